@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace korvala::crypto {
+
+// SHA-256 of the bytes, as 64 lower-case hex characters.
+QString sha256Hex(const QByteArray& data);
+QByteArray sha256(const QByteArray& data);
+QByteArray hmacSha256(const QByteArray& key, const QByteArray& data);
+QString hmacSha256Hex(const QByteArray& key, const QByteArray& data);
+QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int keyLength);
+// Cryptographically strong random bytes; throws StateError when the generator fails.
+QByteArray randomBytes(int count);
+// Compares in time independent of where the inputs differ.
+bool constantTimeEquals(const QByteArray& a, const QByteArray& b);
+
+// AES-256-GCM with a random 12-byte nonce. Sealed form: nonce | ciphertext | 16-byte tag.
+// The key must be 32 bytes (ArgumentError otherwise).
+QByteArray aes256GcmSeal(const QByteArray& key, const QByteArray& plaintext, const QByteArray& associatedData = {});
+// Empty optional when the sealed bytes are short, damaged or sealed under another key.
+std::optional<QByteArray> aes256GcmOpen(const QByteArray& key, const QByteArray& sealed,
+                                        const QByteArray& associatedData = {});
+
+// RSA PKCS#1 v1.5 with SHA-256. `publicKeyPem` is a PEM "PUBLIC KEY" or "RSA PUBLIC KEY".
+// False on any failure, never throws.
+bool rsaSha256Verify(const QByteArray& publicKeyPem, const QByteArray& data, const QByteArray& signature);
+
+}  // namespace korvala::crypto

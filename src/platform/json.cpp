@@ -1,0 +1,41 @@
+#include "platform/json.h"
+
+#include "platform/errors.h"
+
+namespace korvala {
+
+Json parseJson(const QByteArray& text) {
+    auto parsed = tryParseJson(text);
+    if (!parsed) throw ArgumentError(QStringLiteral("invalid_json"));
+    return std::move(*parsed);
+}
+
+Json parseJson(const QString& text) { return parseJson(text.toUtf8()); }
+
+std::optional<Json> tryParseJson(const QByteArray& text) {
+    Json value = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+}
+
+QByteArray dumpJsonBytes(const Json& value) {
+    // Replacement keeps a stray invalid byte from throwing halfway through a write.
+    const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString dumpJson(const Json& value) { return QString::fromUtf8(dumpJsonBytes(value)); }
+
+QString jsonString(const Json& object, const char* key, const QString& fallback) {
+    if (!object.is_object()) return fallback;
+    const auto found = object.find(key);
+    if (found == object.end()) return fallback;
+    return jsonToQString(*found, fallback);
+}
+
+QString jsonToQString(const Json& value, const QString& fallback) {
+    if (!value.is_string()) return fallback;
+    return QString::fromStdString(value.get_ref<const std::string&>());
+}
+
+}  // namespace korvala

@@ -1,0 +1,438 @@
+#include "platform/sqlite.h"
+
+#include <sqlite3.h>
+
+#include <QDebug>
+
+namespace korvala {
+
+namespace {
+
+QString errorText(sqlite3* db, int code) {
+    if (db) return QString::fromUtf8(sqlite3_errmsg(db));
+    return QString::fromUtf8(sqlite3_errstr(code));
+}
+
+void bindValue(sqlite3_stmt* statement, int index, const SqliteValue& value, int& rc) {
+    if (std::holds_alternative<std::monostate>(value)) {
+        rc = sqlite3_bind_null(statement, index);
+    } else if (const auto* i = std::get_if<std::int64_t>(&value)) {
+        rc = sqlite3_bind_int64(statement, index, *i);
+    } else if (const auto* d = std::get_if<double>(&value)) {
+        rc = sqlite3_bind_double(statement, index, *d);
+    } else if (const auto* s = std::get_if<QString>(&value)) {
+        const QByteArray utf8 = s->toUtf8();
+        rc = sqlite3_bind_text64(statement, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+    } else if (const auto* b = std::get_if<QByteArray>(&value)) {
+        rc = sqlite3_bind_blob64(statement, index, b->constData(), static_cast<sqlite3_uint64>(b->size()),
+                                 SQLITE_TRANSIENT);
+    }
+}
+
+}  // namespace
+
+bool SqliteError::isLockError() const noexcept {
+    const int primary = code_ & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool SqliteError::isConstraintError() const noexcept { return (code_ & 0xff) == SQLITE_CONSTRAINT; }
+
+// ---- SqliteRow
+
+void SqliteRow::append(QString name, SqliteValue value) {
+    names_.push_back(std::move(name));
+    values_.push_back(std::move(value));
+}
+
+int SqliteRow::indexOf(const QString& column) const {
+    for (size_t i = 0; i < names_.size(); ++i) {
+        if (names_[i] == column) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+const SqliteValue& SqliteRow::value(const QString& column) const {
+    const int index = indexOf(column);
+    if (index < 0) throw StateError(QStringLiteral("unknown_column:") + column);
+    return values_[static_cast<size_t>(index)];
+}
+
+bool SqliteRow::isNull(const QString& column) const { return korvala::isNull(value(column)); }
+
+std::optional<std::int64_t> SqliteRow::int64(const QString& column) const {
+    const SqliteValue& v = value(column);
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return *i;
+    if (const auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(*d);
+    if (const auto* s = std::get_if<QString>(&v)) {
+        bool ok = false;
+        const qlonglong parsed = s->toLongLong(&ok);
+        if (ok) return parsed;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> SqliteRow::real(const QString& column) const {
+    const SqliteValue& v = value(column);
+    if (const auto* d = std::get_if<double>(&v)) return *d;
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+    if (const auto* s = std::get_if<QString>(&v)) {
+        bool ok = false;
+        const double parsed = s->toDouble(&ok);
+        if (ok) return parsed;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> SqliteRow::text(const QString& column) const {
+    const SqliteValue& v = value(column);
+    if (const auto* s = std::get_if<QString>(&v)) return *s;
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return QString::number(*i);
+    if (const auto* d = std::get_if<double>(&v)) return QString::number(*d, 'g', 17);
+    if (const auto* b = std::get_if<QByteArray>(&v)) return QString::fromUtf8(*b);
+    return std::nullopt;
+}
+
+std::optional<QByteArray> SqliteRow::blob(const QString& column) const {
+    const SqliteValue& v = value(column);
+    if (const auto* b = std::get_if<QByteArray>(&v)) return *b;
+    if (const auto* s = std::get_if<QString>(&v)) return s->toUtf8();
+    return std::nullopt;
+}
+
+std::int64_t SqliteRow::int64Or(const QString& column, std::int64_t fallback) const {
+    return int64(column).value_or(fallback);
+}
+double SqliteRow::realOr(const QString& column, double fallback) const { return real(column).value_or(fallback); }
+QString SqliteRow::textOr(const QString& column, const QString& fallback) const {
+    return text(column).value_or(fallback);
+}
+
+// ---- SqliteStatement
+
+SqliteStatement::SqliteStatement(SqliteConnection& connection, const QString& sql) : connection_(&connection) {
+    sqlite3* db = connection.handle();
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &statement_, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement_);
+        statement_ = nullptr;
+        connection.throwError(rc, QStringLiteral("prepare"));
+    }
+    if (!statement_) throw SqliteError(QStringLiteral("empty_statement"), SQLITE_MISUSE);
+}
+
+SqliteStatement::~SqliteStatement() {
+    if (statement_) sqlite3_finalize(statement_);
+}
+
+SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
+    : connection_(other.connection_), statement_(other.statement_) {
+    other.statement_ = nullptr;
+}
+
+SqliteStatement& SqliteStatement::bind(int index, const SqliteValue& value) {
+    int rc = SQLITE_OK;
+    bindValue(statement_, index, value, rc);
+    if (rc != SQLITE_OK) connection_->throwError(rc, QStringLiteral("bind"));
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::bind(int index, std::int64_t value) { return bind(index, SqliteValue{value}); }
+SqliteStatement& SqliteStatement::bind(int index, double value) { return bind(index, SqliteValue{value}); }
+SqliteStatement& SqliteStatement::bind(int index, const QString& value) { return bind(index, SqliteValue{value}); }
+SqliteStatement& SqliteStatement::bind(int index, const QByteArray& value) { return bind(index, SqliteValue{value}); }
+SqliteStatement& SqliteStatement::bindNull(int index) { return bind(index, SqliteValue{}); }
+
+int SqliteStatement::parameterIndex(const QString& name) const {
+    return sqlite3_bind_parameter_index(statement_, name.toUtf8().constData());
+}
+
+int SqliteStatement::parameterCount() const { return sqlite3_bind_parameter_count(statement_); }
+
+bool SqliteStatement::step() {
+    const int rc = sqlite3_step(statement_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    // The statement's own code is the detailed one; reset so it can be retried.
+    sqlite3_reset(statement_);
+    connection_->throwError(rc, QStringLiteral("step"));
+}
+
+void SqliteStatement::reset() { sqlite3_reset(statement_); }
+void SqliteStatement::clearBindings() { sqlite3_clear_bindings(statement_); }
+
+int SqliteStatement::columnCount() const { return sqlite3_column_count(statement_); }
+
+QString SqliteStatement::columnName(int index) const {
+    return QString::fromUtf8(sqlite3_column_name(statement_, index));
+}
+
+bool SqliteStatement::isNull(int index) const { return sqlite3_column_type(statement_, index) == SQLITE_NULL; }
+
+std::int64_t SqliteStatement::columnInt64(int index) const { return sqlite3_column_int64(statement_, index); }
+
+double SqliteStatement::columnDouble(int index) const { return sqlite3_column_double(statement_, index); }
+
+QString SqliteStatement::columnText(int index) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
+    const int bytes = sqlite3_column_bytes(statement_, index);
+    if (!text) return {};
+    return QString::fromUtf8(text, bytes);
+}
+
+QByteArray SqliteStatement::columnBlob(int index) const {
+    const void* data = sqlite3_column_blob(statement_, index);
+    const int bytes = sqlite3_column_bytes(statement_, index);
+    if (!data || bytes <= 0) return QByteArray();
+    return QByteArray(static_cast<const char*>(data), bytes);
+}
+
+SqliteValue SqliteStatement::columnValue(int index) const {
+    switch (sqlite3_column_type(statement_, index)) {
+        case SQLITE_INTEGER: return columnInt64(index);
+        case SQLITE_FLOAT: return columnDouble(index);
+        case SQLITE_TEXT: return columnText(index);
+        case SQLITE_BLOB: return columnBlob(index);
+        default: return std::monostate{};
+    }
+}
+
+SqliteRow SqliteStatement::row() const {
+    SqliteRow result;
+    const int count = columnCount();
+    for (int i = 0; i < count; ++i) result.append(columnName(i), columnValue(i));
+    return result;
+}
+
+// ---- SqliteConnection
+
+SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) : path_(path) {
+    int flags = SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI;
+    switch (mode) {
+        case OpenMode::ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+        case OpenMode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
+        case OpenMode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+    }
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &database_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = errorText(database_, rc);
+        sqlite3_close_v2(database_);
+        database_ = nullptr;
+        throw SqliteError(QStringLiteral("open failed (%1): %2").arg(path, message), rc);
+    }
+    sqlite3_extended_result_codes(database_, 1);
+}
+
+SqliteConnection::~SqliteConnection() { close(); }
+
+void SqliteConnection::close() {
+    if (!database_) return;
+    // close_v2 defers the real close until stray statements are finalized.
+    sqlite3_close_v2(database_);
+    database_ = nullptr;
+}
+
+sqlite3* SqliteConnection::handle() const {
+    if (!database_) throw StateError(QStringLiteral("database_closed"));
+    return database_;
+}
+
+QString SqliteConnection::lastErrorMessage() const {
+    return database_ ? QString::fromUtf8(sqlite3_errmsg(database_)) : QString();
+}
+
+void SqliteConnection::throwError(int code, const QString& context) const {
+    const int extended = database_ ? sqlite3_extended_errcode(database_) : code;
+    const QString message = database_ ? QString::fromUtf8(sqlite3_errmsg(database_))
+                                      : QString::fromUtf8(sqlite3_errstr(code));
+    throw SqliteError(context + QStringLiteral(": ") + message, extended != 0 ? extended : code);
+}
+
+void SqliteConnection::exec(const QString& sql) {
+    char* error = nullptr;
+    const int rc = sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw SqliteError(QStringLiteral("exec: ") + message, sqlite3_extended_errcode(database_));
+    }
+}
+
+SqliteStatement SqliteConnection::prepare(const QString& sql) { return SqliteStatement(*this, sql); }
+
+static void bindAll(SqliteStatement& statement, const std::vector<SqliteValue>& parameters) {
+    for (size_t i = 0; i < parameters.size(); ++i) statement.bind(static_cast<int>(i) + 1, parameters[i]);
+}
+
+int SqliteConnection::execute(const QString& sql, const std::vector<SqliteValue>& parameters) {
+    SqliteStatement statement = prepare(sql);
+    bindAll(statement, parameters);
+    while (statement.step()) {
+    }
+    return changes();
+}
+
+std::vector<SqliteRow> SqliteConnection::query(const QString& sql, const std::vector<SqliteValue>& parameters) {
+    SqliteStatement statement = prepare(sql);
+    bindAll(statement, parameters);
+    std::vector<SqliteRow> rows;
+    while (statement.step()) rows.push_back(statement.row());
+    return rows;
+}
+
+std::optional<SqliteRow> SqliteConnection::queryOne(const QString& sql, const std::vector<SqliteValue>& parameters) {
+    SqliteStatement statement = prepare(sql);
+    bindAll(statement, parameters);
+    if (!statement.step()) return std::nullopt;
+    return statement.row();
+}
+
+std::optional<std::int64_t> SqliteConnection::queryInt64(const QString& sql,
+                                                         const std::vector<SqliteValue>& parameters) {
+    SqliteStatement statement = prepare(sql);
+    bindAll(statement, parameters);
+    if (!statement.step() || statement.isNull(0)) return std::nullopt;
+    return statement.columnInt64(0);
+}
+
+std::optional<QString> SqliteConnection::queryText(const QString& sql, const std::vector<SqliteValue>& parameters) {
+    SqliteStatement statement = prepare(sql);
+    bindAll(statement, parameters);
+    if (!statement.step() || statement.isNull(0)) return std::nullopt;
+    return statement.columnText(0);
+}
+
+std::int64_t SqliteConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(handle()); }
+int SqliteConnection::changes() const { return sqlite3_changes(handle()); }
+
+int SqliteConnection::userVersion() { return static_cast<int>(queryInt64(QStringLiteral("PRAGMA user_version")).value_or(0)); }
+
+void SqliteConnection::setUserVersion(int version) {
+    exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+bool SqliteConnection::tableExists(const QString& table) {
+    return queryInt64(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table})
+        .has_value();
+}
+
+std::vector<QString> SqliteConnection::columnNames(const QString& table) {
+    std::vector<QString> names;
+    // table_xinfo takes the name as an argument, so no SQL is built from it.
+    for (const SqliteRow& row : query(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {table})) {
+        names.push_back(row.textOr(QStringLiteral("name")));
+    }
+    return names;
+}
+
+void SqliteConnection::setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(handle(), milliseconds); }
+
+SqliteTransaction* SqliteConnection::currentTransaction() const {
+    return transactions_.empty() ? nullptr : transactions_.back();
+}
+
+// ---- SqliteTransaction
+
+SqliteTransaction::SqliteTransaction(SqliteConnection& connection, Mode mode) : connection_(connection) {
+    outer_ = connection.currentTransaction();
+    if (!outer_) {
+        connection.exec(mode == Mode::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    }
+    connection.transactions_.push_back(this);
+}
+
+SqliteTransaction::~SqliteTransaction() {
+    if (done_) return;
+    try {
+        rollback();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[SqliteTransaction] rollback failed:" << error.what();
+    }
+}
+
+SqliteTransaction& SqliteTransaction::root() {
+    SqliteTransaction* tx = this;
+    while (tx->outer_) tx = tx->outer_;
+    return *tx;
+}
+
+bool SqliteTransaction::isRollbackOnly() const {
+    const SqliteTransaction* tx = this;
+    while (tx->outer_) tx = tx->outer_;
+    return tx->rollbackOnly_;
+}
+
+void SqliteTransaction::onCommit(std::function<void()> callback) {
+    root().commitCallbacks_.push_back(std::move(callback));
+}
+
+void SqliteTransaction::onRollback(std::function<void()> callback) {
+    root().rollbackCallbacks_.push_back(std::move(callback));
+}
+
+void SqliteTransaction::commit() {
+    if (done_) throw StateError(QStringLiteral("transaction_finished"));
+    if (connection_.currentTransaction() != this) throw StateError(QStringLiteral("transaction_not_innermost"));
+    if (outer_) {
+        done_ = true;
+        connection_.transactions_.pop_back();
+        return;
+    }
+    if (rollbackOnly_) {
+        rollback();
+        throw StateError(QStringLiteral("transaction_rolled_back"));
+    }
+    try {
+        connection_.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    finish(true);
+}
+
+void SqliteTransaction::rollback() {
+    if (done_) return;
+    if (outer_) {
+        done_ = true;
+        root().rollbackOnly_ = true;
+        auto& stack = connection_.transactions_;
+        if (!stack.empty() && stack.back() == this) stack.pop_back();
+        return;
+    }
+    // A failed COMMIT may already have ended the transaction; ROLLBACK then fails harmlessly.
+    if (connection_.isOpen() && !sqlite3_get_autocommit(connection_.handle())) {
+        try {
+            connection_.exec(QStringLiteral("ROLLBACK"));
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[SqliteTransaction] ROLLBACK failed:" << error.what();
+        }
+    }
+    finish(false);
+}
+
+void SqliteTransaction::finish(bool committed) {
+    done_ = true;
+    auto& stack = connection_.transactions_;
+    // Joined guards left open (a bug) are dropped with their root.
+    while (!stack.empty()) {
+        SqliteTransaction* top = stack.back();
+        stack.pop_back();
+        if (top == this) break;
+        top->done_ = true;
+    }
+    auto callbacks = std::move(committed ? commitCallbacks_ : rollbackCallbacks_);
+    commitCallbacks_.clear();
+    rollbackCallbacks_.clear();
+    for (auto& callback : callbacks) {
+        try {
+            callback();
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[SqliteTransaction] callback failed:" << error.what();
+        }
+    }
+}
+
+}  // namespace korvala

@@ -1,0 +1,206 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "platform/errors.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace korvala {
+
+// A failed SQLite call. `code` is the extended result code.
+class SqliteError : public AppError {
+public:
+    SqliteError(QString message, int code) : AppError(std::move(message)), code_(code) {}
+    int code() const noexcept { return code_; }
+    // SQLITE_BUSY or SQLITE_LOCKED, in any extended form.
+    bool isLockError() const noexcept;
+    // SQLITE_CONSTRAINT, in any extended form.
+    bool isConstraintError() const noexcept;
+
+private:
+    int code_;
+};
+
+// One column value; monostate is SQL NULL.
+using SqliteValue = std::variant<std::monostate, std::int64_t, double, QString, QByteArray>;
+
+inline bool isNull(const SqliteValue& value) { return std::holds_alternative<std::monostate>(value); }
+
+// A result row: columns in the statement's order, looked up by name.
+class SqliteRow {
+public:
+    void append(QString name, SqliteValue value);
+    int size() const { return static_cast<int>(names_.size()); }
+    const QString& name(int index) const { return names_.at(static_cast<size_t>(index)); }
+    const SqliteValue& at(int index) const { return values_.at(static_cast<size_t>(index)); }
+    bool contains(const QString& column) const { return indexOf(column) >= 0; }
+    // Missing column throws StateError: a typo in a column name is a bug, not data.
+    const SqliteValue& value(const QString& column) const;
+    bool isNull(const QString& column) const;
+    std::optional<std::int64_t> int64(const QString& column) const;
+    std::optional<double> real(const QString& column) const;
+    std::optional<QString> text(const QString& column) const;
+    std::optional<QByteArray> blob(const QString& column) const;
+    // Convenience readers with a fallback for NULL.
+    std::int64_t int64Or(const QString& column, std::int64_t fallback) const;
+    double realOr(const QString& column, double fallback) const;
+    QString textOr(const QString& column, const QString& fallback = {}) const;
+
+private:
+    int indexOf(const QString& column) const;
+    std::vector<QString> names_;
+    std::vector<SqliteValue> values_;
+};
+
+class SqliteConnection;
+
+// A prepared statement; finalized by its destructor. Bind indexes start at 1.
+class SqliteStatement {
+public:
+    SqliteStatement(SqliteConnection& connection, const QString& sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+    SqliteStatement(SqliteStatement&& other) noexcept;
+    SqliteStatement& operator=(SqliteStatement&&) = delete;
+
+    SqliteStatement& bind(int index, const SqliteValue& value);
+    SqliteStatement& bind(int index, std::int64_t value);
+    SqliteStatement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+    SqliteStatement& bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value ? 1 : 0)); }
+    SqliteStatement& bind(int index, double value);
+    SqliteStatement& bind(int index, const QString& value);
+    SqliteStatement& bind(int index, const char* value) { return bind(index, QString::fromUtf8(value)); }
+    SqliteStatement& bind(int index, const QByteArray& value);
+    SqliteStatement& bindNull(int index);
+    template <typename T>
+    SqliteStatement& bind(int index, const std::optional<T>& value) {
+        return value ? bind(index, *value) : bindNull(index);
+    }
+    // Named parameter (":name", "@name" or "$name", with its prefix).
+    int parameterIndex(const QString& name) const;
+    int parameterCount() const;
+
+    // Advances; true while a row is available. Throws SqliteError on failure.
+    bool step();
+    void reset();
+    void clearBindings();
+
+    int columnCount() const;
+    QString columnName(int index) const;
+    bool isNull(int index) const;
+    std::int64_t columnInt64(int index) const;
+    double columnDouble(int index) const;
+    QString columnText(int index) const;
+    QByteArray columnBlob(int index) const;
+    SqliteValue columnValue(int index) const;
+    SqliteRow row() const;
+
+    sqlite3_stmt* handle() const { return statement_; }
+
+private:
+    SqliteConnection* connection_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+class SqliteTransaction;
+
+// One open SQLite database. Not thread-safe: used from the main thread only.
+class SqliteConnection {
+public:
+    enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnly };
+
+    // Throws SqliteError when the file cannot be opened.
+    explicit SqliteConnection(const QString& path, OpenMode mode = OpenMode::ReadWriteCreate);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    const QString& path() const { return path_; }
+    bool isOpen() const { return database_ != nullptr; }
+    // Closes now; later calls throw StateError("database_closed").
+    void close();
+
+    // Runs one or more statements without parameters.
+    void exec(const QString& sql);
+    SqliteStatement prepare(const QString& sql);
+    // Runs one statement with positional parameters; returns the changed row count.
+    int execute(const QString& sql, const std::vector<SqliteValue>& parameters = {});
+    std::vector<SqliteRow> query(const QString& sql, const std::vector<SqliteValue>& parameters = {});
+    std::optional<SqliteRow> queryOne(const QString& sql, const std::vector<SqliteValue>& parameters = {});
+    // First column of the first row; empty when there is no row or it is NULL.
+    std::optional<std::int64_t> queryInt64(const QString& sql, const std::vector<SqliteValue>& parameters = {});
+    std::optional<QString> queryText(const QString& sql, const std::vector<SqliteValue>& parameters = {});
+
+    std::int64_t lastInsertRowId() const;
+    int changes() const;
+    int userVersion();
+    void setUserVersion(int version);
+    bool tableExists(const QString& table);
+    std::vector<QString> columnNames(const QString& table);
+    void setBusyTimeout(int milliseconds);
+
+    // The innermost open transaction guard of this connection, or nullptr.
+    SqliteTransaction* currentTransaction() const;
+    bool inTransaction() const { return !transactions_.empty(); }
+
+    sqlite3* handle() const;
+    QString lastErrorMessage() const;
+
+private:
+    friend class SqliteTransaction;
+    friend class SqliteStatement;
+    [[noreturn]] void throwError(int code, const QString& context) const;
+
+    QString path_;
+    sqlite3* database_ = nullptr;
+    std::vector<SqliteTransaction*> transactions_;
+};
+
+// Guard of a transaction. The outermost guard of a connection begins it; a guard made
+// while one is open joins it. Destroyed without commit(), it rolls back the whole
+// transaction (a joined guard marks the outer one rollback-only, whose commit then throws).
+class SqliteTransaction {
+public:
+    enum class Mode { Deferred, Immediate };
+
+    explicit SqliteTransaction(SqliteConnection& connection, Mode mode = Mode::Immediate);
+    ~SqliteTransaction();
+    SqliteTransaction(const SqliteTransaction&) = delete;
+    SqliteTransaction& operator=(const SqliteTransaction&) = delete;
+
+    void commit();
+    void rollback();
+
+    bool isOutermost() const { return outer_ == nullptr; }
+    bool isRollbackOnly() const;
+    SqliteConnection& connection() const { return connection_; }
+    // The guard that began the transaction (this one when outermost).
+    SqliteTransaction& root();
+
+    // Run once after the outermost commit, or after the rollback, in registration order.
+    // A throwing callback is caught so the others still run.
+    void onCommit(std::function<void()> callback);
+    void onRollback(std::function<void()> callback);
+
+private:
+    void finish(bool committed);
+
+    SqliteConnection& connection_;
+    SqliteTransaction* outer_ = nullptr;
+    bool done_ = false;
+    bool rollbackOnly_ = false;
+    std::vector<std::function<void()>> commitCallbacks_;
+    std::vector<std::function<void()>> rollbackCallbacks_;
+};
+
+}  // namespace korvala

@@ -1,0 +1,135 @@
+#include "platform/timestamp.h"
+
+#include <QRegularExpression>
+#include <ctime>
+
+namespace korvala {
+
+namespace {
+
+constexpr std::int64_t kMicrosPerSecond = 1'000'000;
+
+std::int64_t floorDiv(std::int64_t value, std::int64_t divisor) {
+    std::int64_t q = value / divisor;
+    if ((value % divisor != 0) && ((value < 0) != (divisor < 0))) --q;
+    return q;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's algorithm).
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+std::time_t localToEpochSeconds(int year, int month, int day, int hour, int minute, int second) {
+    std::tm parts{};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    parts.tm_isdst = -1;
+    return std::mktime(&parts);
+}
+
+QString formatParts(const std::tm& parts, std::int64_t micros, bool utc) {
+    const int millis = static_cast<int>(micros / 1000);
+    const int rest = static_cast<int>(micros % 1000);
+    QString text = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
+                       .arg(parts.tm_year + 1900, 4, 10, QLatin1Char('0'))
+                       .arg(parts.tm_mon + 1, 2, 10, QLatin1Char('0'))
+                       .arg(parts.tm_mday, 2, 10, QLatin1Char('0'))
+                       .arg(parts.tm_hour, 2, 10, QLatin1Char('0'))
+                       .arg(parts.tm_min, 2, 10, QLatin1Char('0'))
+                       .arg(parts.tm_sec, 2, 10, QLatin1Char('0'))
+                       .arg(millis, 3, 10, QLatin1Char('0'));
+    if (rest != 0) text += QStringLiteral("%1").arg(rest, 3, 10, QLatin1Char('0'));
+    if (utc) text += QLatin1Char('Z');
+    return text;
+}
+
+}  // namespace
+
+Timestamp Timestamp::fromLocal(int year, int month, int day, int hour, int minute, int second, int micros) {
+    const std::time_t seconds = localToEpochSeconds(year, month, day, hour, minute, second);
+    return Timestamp(static_cast<std::int64_t>(seconds) * kMicrosPerSecond + micros);
+}
+
+Timestamp Timestamp::fromUtc(int year, int month, int day, int hour, int minute, int second, int micros) {
+    const std::int64_t days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+    const std::int64_t seconds = days * 86400 + hour * 3600 + minute * 60 + second;
+    return Timestamp(seconds * kMicrosPerSecond + micros);
+}
+
+QString Timestamp::toLocalIso() const {
+    const std::time_t seconds = static_cast<std::time_t>(floorDiv(micros_, kMicrosPerSecond));
+    std::tm parts{};
+    localtime_r(&seconds, &parts);
+    return formatParts(parts, micros_ - static_cast<std::int64_t>(seconds) * kMicrosPerSecond, false);
+}
+
+QString Timestamp::toUtcIso() const {
+    const std::time_t seconds = static_cast<std::time_t>(floorDiv(micros_, kMicrosPerSecond));
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    return formatParts(parts, micros_ - static_cast<std::int64_t>(seconds) * kMicrosPerSecond, true);
+}
+
+QString Timestamp::toLocalDate() const { return toLocalIso().left(10); }
+
+std::optional<Timestamp> Timestamp::parse(const QString& input) {
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[T ](\d{1,2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?)"
+        R"(\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?$)"));
+    const auto match = pattern.match(input.trimmed());
+    if (!match.hasMatch()) return std::nullopt;
+    const int year = match.captured(1).toInt();
+    const int month = match.captured(2).toInt();
+    const int day = match.captured(3).toInt();
+    const int hour = match.captured(4).isEmpty() ? 0 : match.captured(4).toInt();
+    const int minute = match.captured(5).isEmpty() ? 0 : match.captured(5).toInt();
+    const int second = match.captured(6).isEmpty() ? 0 : match.captured(6).toInt();
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) {
+        return std::nullopt;
+    }
+    int micros = 0;
+    if (!match.captured(7).isEmpty()) {
+        const QString digits = (match.captured(7) + QStringLiteral("000000")).left(6);
+        micros = digits.toInt();
+    }
+    const QString zone = match.captured(8);
+    if (zone.isEmpty()) return fromLocal(year, month, day, hour, minute, second, micros);
+    Timestamp utc = fromUtc(year, month, day, hour, minute, second, micros);
+    if (zone.compare(QStringLiteral("Z"), Qt::CaseInsensitive) == 0) return utc;
+    const int sign = zone.startsWith(QLatin1Char('-')) ? -1 : 1;
+    QString digits = zone.mid(1);
+    digits.remove(QLatin1Char(':'));
+    const int offsetHours = digits.left(2).toInt();
+    const int offsetMinutes = digits.size() >= 4 ? digits.mid(2, 2).toInt() : 0;
+    const std::int64_t offsetMicros = sign * (offsetHours * 3600LL + offsetMinutes * 60LL) * kMicrosPerSecond;
+    return utc.plusMicroseconds(-offsetMicros);
+}
+
+std::optional<Timestamp> Timestamp::parseFlexible(const QString& text) {
+    bool isNumber = false;
+    const qlonglong millis = text.trimmed().toLongLong(&isNumber);
+    if (isNumber) return fromMilliseconds(millis);
+    return parse(text);
+}
+
+Timestamp SystemClock::now() const {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    return Timestamp::fromMicroseconds(std::chrono::duration_cast<std::chrono::microseconds>(since).count());
+}
+
+const SystemClock& SystemClock::instance() {
+    static const SystemClock clock;
+    return clock;
+}
+
+}  // namespace korvala

@@ -1,0 +1,47 @@
+#include "platform/turkish_locale.h"
+
+#include <QRegularExpression>
+#include <optional>
+
+namespace korvala {
+
+const QLocale& turkishLocale() {
+    static const QLocale locale(QLocale::Turkish, QLocale::Turkey);
+    return locale;
+}
+
+QString turkishUpper(const QString& text) {
+    QString mapped = text;
+    mapped.replace(QChar(u'i'), QChar(u'İ'));
+    return turkishLocale().toUpper(mapped).replace(QChar(u'ı'), QChar(u'I'));
+}
+
+QString turkishLower(const QString& text) {
+    QString mapped = text;
+    mapped.replace(QChar(u'I'), QChar(u'ı')).replace(QChar(u'İ'), QChar(u'i'));
+    return turkishLocale().toLower(mapped);
+}
+
+QString formatTurkishNumber(double value, int decimals) {
+    QString text = turkishLocale().toString(value, 'f', decimals);
+    // A negative zero would print as "-0,00".
+    if (text.startsWith(QLatin1Char('-')) && text.count(QRegularExpression(QStringLiteral("[1-9]"))) == 0) {
+        text.remove(0, 1);
+    }
+    return text;
+}
+
+std::optional<double> parseTurkishNumber(const QString& input) {
+    QString text = input.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    if (text.contains(QLatin1Char(','))) {
+        text.remove(QLatin1Char('.'));
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    }
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+}  // namespace korvala

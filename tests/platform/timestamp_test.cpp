@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/timestamp.h"
+
+namespace korvala {
+namespace {
+
+// Pins the process time zone for one test and restores it afterwards.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone) {
+        const char* old = std::getenv("TZ");
+        if (old) previous_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneScope() {
+        if (previous_.empty()) unsetenv("TZ"); else setenv("TZ", previous_.c_str(), 1);
+        tzset();
+    }
+
+private:
+    std::string previous_;
+};
+
+TEST(TimestampTest, BothTextsRoundTrip) {
+    ZoneScope zone("Europe/Istanbul");
+    struct Case {
+        const char* name;
+        Timestamp value;
+        const char* local;
+        const char* utc;
+    };
+    const Case cases[] = {
+        {"whole millis", Timestamp::fromUtc(2025, 1, 31, 11, 30, 5, 123000), "2025-01-31T14:30:05.123",
+         "2025-01-31T11:30:05.123Z"},
+        {"micros", Timestamp::fromUtc(2025, 1, 31, 11, 30, 5, 123456), "2025-01-31T14:30:05.123456",
+         "2025-01-31T11:30:05.123456Z"},
+        {"zero", Timestamp::fromUtc(2024, 12, 31, 21, 0, 0, 0), "2025-01-01T00:00:00.000",
+         "2024-12-31T21:00:00.000Z"},
+        {"micros below a milli", Timestamp::fromUtc(2024, 2, 29, 0, 0, 0, 7), "2024-02-29T03:00:00.000007",
+         "2024-02-29T00:00:00.000007Z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.value.toLocalIso(), QString(c.local));
+        EXPECT_EQ(c.value.toUtcIso(), QString(c.utc));
+        EXPECT_EQ(Timestamp::parse(c.local), c.value);
+        EXPECT_EQ(Timestamp::parse(c.utc), c.value);
+    }
+}
+
+TEST(TimestampTest, LocalFormAcrossDaylightSavingChange) {
+    ZoneScope zone("Europe/Berlin");
+    // 2024-03-31 02:00 local clocks jumped to 03:00.
+    const Timestamp before = Timestamp::fromUtc(2024, 3, 31, 0, 59, 59, 500000);
+    const Timestamp after = Timestamp::fromUtc(2024, 3, 31, 1, 0, 0, 0);
+    EXPECT_EQ(before.toLocalIso(), "2024-03-31T01:59:59.500");
+    EXPECT_EQ(after.toLocalIso(), "2024-03-31T03:00:00.000");
+    EXPECT_EQ(Timestamp::parse(before.toLocalIso()), before);
+    EXPECT_EQ(Timestamp::parse(after.toLocalIso()), after);
+    const Timestamp autumn = Timestamp::fromUtc(2024, 10, 27, 2, 30, 0, 0);
+    EXPECT_EQ(autumn.toLocalIso(), "2024-10-27T03:30:00.000");
+}
+
+TEST(TimestampTest, LenientParser) {
+    ZoneScope zone("Europe/Istanbul");
+    const Timestamp noon = Timestamp::fromUtc(2025, 6, 1, 9, 0, 0);
+    struct Case {
+        const char* text;
+        std::optional<Timestamp> expected;
+    };
+    const Case cases[] = {
+        {"2025-06-01 12:00", noon},
+        {"2025-06-01T12:00:00", noon},
+        {" 2025-06-01T09:00:00Z ", noon},
+        {"2025-06-01T11:00:00+02:00", noon},
+        {"2025-06-01T04:00:00-0500", noon},
+        {"2025-06-01T12:00:00.1", noon.plusMilliseconds(100)},
+        {"2025-06-01T12:00:00.123456789", noon.plusMicroseconds(123456)},
+        {"2025-06-01", Timestamp::fromUtc(2025, 5, 31, 21, 0, 0)},
+        {"2025-13-01", std::nullopt},
+        {"yesterday", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Timestamp::parse(c.text), c.expected);
+    }
+    EXPECT_EQ(Timestamp::parseFlexible("1700000000000"), Timestamp::fromMilliseconds(1700000000000));
+}
+
+TEST(TimestampTest, EpochMillisecondsRoundDown) {
+    EXPECT_EQ(Timestamp::fromMicroseconds(1999).epochMilliseconds(), 1);
+    EXPECT_EQ(Timestamp::fromMicroseconds(-1).epochMilliseconds(), -1);
+    EXPECT_EQ(Timestamp::fromMicroseconds(-1000).epochMilliseconds(), -1);
+    EXPECT_EQ(Timestamp::fromMicroseconds(-1001).epochMilliseconds(), -2);
+    ManualClock clock(Timestamp::fromMilliseconds(5));
+    clock.advanceMilliseconds(10);
+    EXPECT_EQ(clock.now().epochMilliseconds(), 15);
+}
+
+}  // namespace
+}  // namespace korvala
