@@ -8,6 +8,7 @@
 #include "infrastructure/services/error_reference.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "platform/errors.h"
+#include "platform/known_folders.h"
 #include "support/temp_dir.h"
 
 namespace korvala {
@@ -154,6 +155,21 @@ TEST_F(TelemetryServiceTest, OnlyWarningsAndAboveAreForwarded) {
     // A forwarder that throws does not reach the caller.
     telemetry.setForwarder([](const Json&) { throw std::runtime_error("upload queue closed"); });
     EXPECT_NO_THROW(telemetry.logStructured("x", TelemetryLevel::error));
+}
+
+TEST_F(TelemetryServiceTest, TheProcessWideServiceWritesUnderDocumentsUntilReplaced) {
+    KnownFolders::overrideRootForTesting(path());
+    TelemetryService::setInstance(nullptr);
+    const QString expected = QDir(KnownFolders::documents()).filePath("telemetry/telemetry_logs.jsonl");
+    EXPECT_EQ(TelemetryService::defaultLogFilePath(), expected);
+    TelemetryService::instance().logEvent("started");
+    EXPECT_TRUE(QFile::exists(expected));
+
+    TelemetryService::setInstance(std::make_unique<TelemetryService>(logPath(), clock_));
+    TelemetryService::instance().logEvent("moved");
+    EXPECT_EQ(lines().size(), 1);
+    TelemetryService::setInstance(nullptr);
+    KnownFolders::overrideRootForTesting({});
 }
 
 TEST(ErrorReferenceTest, IsStableUpperHexOfTheTextsDigest) {
