@@ -210,6 +210,8 @@ void TelemetryService::append(const QByteArray& line) {
         qDebug().noquote() << "[TelemetryService] cannot create folder for" << logFilePath_;
         return;
     }
+    // A file removed meanwhile (a data reset) must not come back from the cache.
+    if (linesLoaded_ && !QFileInfo::exists(logFilePath_)) lines_.clear();
     if (!linesLoaded_ && !loadExistingLines()) {
         qDebug().noquote() << "[TelemetryService] cannot read" << logFilePath_;
         return;

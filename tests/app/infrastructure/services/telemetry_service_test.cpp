@@ -72,6 +72,15 @@ TEST_F(TelemetryServiceTest, KeepsOnlyTheLast1000Lines) {
     EXPECT_EQ(parseJson(written.back())["fields"]["n"], 1005);
 }
 
+TEST_F(TelemetryServiceTest, ALogRemovedWhileRunningStartsAfresh) {
+    TelemetryService telemetry(logPath(), clock_);
+    for (int i = 0; i < 1000; ++i) telemetry.logEvent("old");
+    ASSERT_TRUE(QFile::remove(logPath()));
+    telemetry.logEvent("new");
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_EQ(lastRecord()["event"], "new");
+}
+
 TEST_F(TelemetryServiceTest, AnUnwritableLocationNeverReachesTheCaller) {
     ASSERT_TRUE(testing::writeFile(file("not_a_folder"), "x"));
     TelemetryService underAFile(file("not_a_folder/telemetry/telemetry_logs.jsonl"), clock_);
