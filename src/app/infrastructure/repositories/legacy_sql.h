@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/json.h"
 #include "platform/sqlite.h"
 
 namespace korvala {
@@ -52,5 +53,17 @@ public:
 private:
     SqliteConnection& connection_;
 };
+
+// Rows as JSON objects, the map form the legacy records read.
+std::vector<Json> queryMaps(LegacySql& db, const QString& sql, const std::vector<SqliteValue>& args = {});
+// INSERT of the object's keys as columns (values bound); `verb` may be "INSERT OR REPLACE".
+std::int64_t insertMap(LegacySql& db, const QString& table, const Json& values,
+                       const QString& verb = QStringLiteral("INSERT"));
+// UPDATE of the object's keys as columns; the where-clause's values follow.
+int updateMap(LegacySql& db, const QString& table, const Json& values, const QString& where,
+              const std::vector<SqliteValue>& whereArgs);
+// First column of the first row as an integer (0 when absent or NULL).
+std::int64_t queryCount(LegacySql& db, const QString& sql, const std::vector<SqliteValue>& args = {});
+double queryReal(LegacySql& db, const QString& sql, const std::vector<SqliteValue>& args = {});
 
 }  // namespace korvala

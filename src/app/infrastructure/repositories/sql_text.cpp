@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "domain/utils/turkish_search_fold.h"
+
 namespace korvala::sql_text {
 
 namespace {
@@ -64,17 +66,7 @@ QString escapeLike(const QString& text) {
 
 QString containsPattern(const QString& text) { return QStringLiteral("%") + escapeLike(text) + QStringLiteral("%"); }
 
-QString foldForSearch(const QString& input) {
-    QString text = input;
-    const Fold upper[] = {{u"İ", u"i"}, {u"I", u"i"}, {u"Ş", u"s"}, {u"Ç", u"c"},
-                          {u"Ğ", u"g"}, {u"Ü", u"u"}, {u"Ö", u"o"}};
-    for (const Fold& fold : upper) text.replace(QString::fromUtf16(fold.from), QString::fromUtf16(fold.to));
-    text = text.toLower();
-    text.remove(QChar(0x0307));
-    const Fold lower[] = {{u"ı", u"i"}, {u"ş", u"s"}, {u"ç", u"c"}, {u"ğ", u"g"}, {u"ü", u"u"}, {u"ö", u"o"}};
-    for (const Fold& fold : lower) text.replace(QString::fromUtf16(fold.from), QString::fromUtf16(fold.to));
-    return text.trimmed();
-}
+QString foldForSearch(const QString& text) { return foldTurkishForSearch(text); }
 
 Json rowToJson(const SqliteRow& row) {
     Json map = Json::object();
