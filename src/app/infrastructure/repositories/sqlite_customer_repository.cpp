@@ -1,7 +1,7 @@
 #include "infrastructure/repositories/sqlite_customer_repository.h"
 
 #include "domain/repositories/base_repository.h"
-#include "domain/utils/turkish_text.h"
+#include "config/turkish_normalization.h"
 #include "infrastructure/repositories/customer_queries.h"
 #include "infrastructure/repositories/legacy_sql.h"
 #include "infrastructure/repositories/sql_text.h"
@@ -136,7 +136,7 @@ std::vector<std::pair<QString, QString>> SqliteCustomerRepository::getLookupMap(
         const std::optional<QString> id = row.text(QStringLiteral("id"));
         if (!id) continue;
         const std::optional<QString> name = row.text(QStringLiteral("name"));
-        lookup.emplace_back(*id, name ? turkishToUpper(*name).trimmed() : QStringLiteral("Bilinmeyen Müşteri"));
+        lookup.emplace_back(*id, name ? TurkishNormalization::toTurkishUpperCase(*name) : QStringLiteral("Bilinmeyen Müşteri"));
     }
     return lookup;
 }
