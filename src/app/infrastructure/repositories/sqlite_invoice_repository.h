@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/repositories/i_gib_invoice_repository.h"
+#include "platform/sqlite.h"
 #include "platform/timestamp.h"
 
 namespace korvala {
