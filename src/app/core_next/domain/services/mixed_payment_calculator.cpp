@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core_next/domain/models/money_cents.h"
+#include "domain/utils/math_engine.h"
 
 namespace korvala {
 
 namespace {
 
-// Lira to whole kuruş and back, halves away from zero.
-double roundTL(double value) { return static_cast<double>(MoneyCents::roundHalfAwayFromZero(value * 100.0)) / 100.0; }
+double roundTL(double value) { return MathEngine::roundTL(value); }
 
 bool usable(double value) { return std::isfinite(value) && value >= 0.0; }
 

@@ -49,13 +49,14 @@ SaleOrderEntity CoreSalesFlowNotifier::completeCheckout(const ActorContext& acto
                                                         const std::optional<QString>& idempotencyKey,
                                                         const QString& receiptNo) {
     if (state().isSubmitting) throw StateError(QStringLiteral("Satış işlemi zaten devam ediyor."));
-    setState(state().withSubmitting(true).withErrorMessage(std::nullopt));
-    CheckoutRequest request;
-    request.flowState = state();
-    request.receiptNo = receiptNo;
-    request.idempotencyKey = idempotencyKey;
-    request.actor = actor;
     try {
+        // Inside the try: a listener that throws must not leave the cart marked as submitting.
+        setState(state().withSubmitting(true).withErrorMessage(std::nullopt));
+        CheckoutRequest request;
+        request.flowState = state();
+        request.receiptNo = receiptNo;
+        request.idempotencyKey = idempotencyKey;
+        request.actor = actor;
         SaleOrderEntity sale = checkout_->execute(request);
         CoreSalesFlowState done;
         done.completedSale = sale;

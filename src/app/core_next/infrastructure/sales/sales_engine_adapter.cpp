@@ -1,5 +1,7 @@
 #include "core_next/infrastructure/sales/sales_engine_adapter.h"
 
+#include "infrastructure/migration/cutoff_maintenance_active_exception.h"
+
 namespace korvala {
 
 void SalesEngineAdapter::syncFromCartItems(std::optional<core_next::CustomerEntity> customer,
@@ -37,8 +39,9 @@ SalesEngineCheckoutResult SalesEngineAdapter::executeCheckout(const ActorContext
         result.createdAt = sale.createdAt;
         result.idempotencyKey = idempotencyKey.value_or(receiptNo);
         return result;
+    } catch (const CutoffMaintenanceActiveException&) {
+        throw;
     } catch (const std::exception& error) {
-        if (passThrough_ && passThrough_(error)) throw;
         return SalesEngineCheckoutResult::failure(engineErrorText(error), idempotencyKey);
     }
 }

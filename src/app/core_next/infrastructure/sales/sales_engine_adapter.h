@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -10,14 +9,10 @@
 namespace korvala {
 
 // Lets exactly one sale at a time through to the checkout and turns its outcome into a
-// result. Errors for which `passThrough` answers true (the cut-over maintenance lock) are
-// raised unchanged instead of becoming a failure result.
+// result. The cut-over maintenance lock's refusal is raised unchanged instead.
 class SalesEngineAdapter {
 public:
-    using ErrorFilter = std::function<bool(const std::exception&)>;
-
-    explicit SalesEngineAdapter(std::shared_ptr<CoreSalesFlowNotifier> notifier, ErrorFilter passThrough = {})
-        : notifier_(std::move(notifier)), passThrough_(std::move(passThrough)) {}
+    explicit SalesEngineAdapter(std::shared_ptr<CoreSalesFlowNotifier> notifier) : notifier_(std::move(notifier)) {}
 
     // Loads a complete cart; counted lines of one product at one price merge.
     void syncFromCartItems(std::optional<core_next::CustomerEntity> customer, MoneyCents generalDiscount,
@@ -32,7 +27,6 @@ public:
 
 private:
     const std::shared_ptr<CoreSalesFlowNotifier> notifier_;
-    const ErrorFilter passThrough_;
     bool isBusy_ = false;
 };
 
