@@ -1,0 +1,29 @@
+#include "infrastructure/database/database_error_log.h"
+
+#include <QDebug>
+
+namespace korvala {
+namespace {
+
+DatabaseErrorLog::Sink& sink() {
+    static DatabaseErrorLog::Sink instance;
+    return instance;
+}
+
+}  // namespace
+
+void DatabaseErrorLog::report(const std::exception& error, const QString& context) {
+    try {
+        if (sink()) {
+            sink()(error, context);
+            return;
+        }
+        qWarning().noquote() << "[DatabaseManager]" << context << error.what();
+    } catch (...) {
+        // A broken sink must not turn a logged failure into a new one.
+    }
+}
+
+void DatabaseErrorLog::setSink(Sink sink_) { sink() = std::move(sink_); }
+
+}  // namespace korvala

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <functional>
+
+namespace korvala {
+
+// Where the legacy database reports failures that it absorbs or passes on. The start-up
+// points the sink at telemetry; until then failures go to the debug log. Reporting never
+// throws into the caller.
+class DatabaseErrorLog {
+public:
+    using Sink = std::function<void(const std::exception& error, const QString& context)>;
+
+    static void report(const std::exception& error, const QString& context);
+    // An empty sink restores the debug-log default.
+    static void setSink(Sink sink);
+};
+
+}  // namespace korvala

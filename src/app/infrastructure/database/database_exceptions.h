@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/errors.h"
+
+namespace korvala {
+
+// The file belongs to the core schema or to a newer legacy schema; nothing was opened.
+class IncompatibleDatabaseSchemaException : public AppError {
+public:
+    using AppError::AppError;
+    QString toString() const { return QStringLiteral("IncompatibleDatabaseSchemaException: ") + message(); }
+};
+
+// Writes are held back while the database files are copied.
+class DatabaseLockedException : public AppError {
+public:
+    DatabaseLockedException() : AppError(QStringLiteral("Database is temporarily locked for backup")) {}
+    QString toString() const { return message(); }
+};
+
+// The gateway's connection is closed; reads give nothing, writes fail with this.
+class DatabaseClosedException : public AppError {
+public:
+    DatabaseClosedException() : AppError(QStringLiteral("Veritabanı bağlantısı kapalı.")) {}
+    QString toString() const { return QStringLiteral("DatabaseClosedException: ") + message(); }
+};
+
+}  // namespace korvala

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "infrastructure/database/database_open_hooks.h"
+#include "platform/timestamp.h"
+
+namespace korvala {
+
+class SqliteConnection;
+
+// The side files that protect `korvala_pos.db` and the recoveries that use them. Each runs
+// inside the manager's one open and never for the in-memory database.
+class DatabaseFileRecovery {
+public:
+    static QString upgradeBackupPath(const QString& databasePath);
+    static QString safeSnapshotPath(const QString& databasePath);
+
+    // Copies the file (and its -wal/-shm when present) before an upgrade; throws on failure.
+    static void takeUpgradeBackup(const QString& databasePath);
+    // Copies the file after a good open; a failure is reported and absorbed.
+    static void refreshSafeSnapshot(SqliteConnection& db, const QString& databasePath);
+
+    // A file whose header is not SQLite: it is moved aside under its quarantined name (never
+    // deleted), then replaced by the safe snapshot when one is usable, else by a new database
+    // into which the unsynced sales and postings of the upgrade backup are replayed.
+    // Throws when the damaged file cannot be moved aside.
+    static void rebuildUnreadableFile(const QString& databasePath, const DatabaseOpenHooks& createOnly,
+                                      const Clock& clock);
+
+    // After a failed open: quarantines the file, copies `sourcePath` over it and reopens it.
+    // Throws the recovery's own failure; the caller passes on the first open's error instead.
+    static std::unique_ptr<SqliteConnection> restoreAndReopen(const QString& databasePath, const QString& sourcePath,
+                                                              const DatabaseOpenHooks& reopenHooks,
+                                                              const Clock& clock);
+
+    // Renames the file (and its -wal/-shm) to "<path>.corrupted_<epoch ms>" and prunes; gives the new path.
+    static QString quarantine(const QString& databasePath, const Clock& clock);
+    // Keeps the two newest quarantined copies of the database.
+    static void pruneCorruptedSnapshots(const QString& databasePath);
+};
+
+}  // namespace korvala

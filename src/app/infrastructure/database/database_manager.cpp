@@ -1,0 +1,290 @@
+#include "infrastructure/database/database_manager.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "infrastructure/database/database_error_log.h"
+#include "infrastructure/database/database_exceptions.h"
+#include "infrastructure/database/database_file_recovery.h"
+#include "infrastructure/database/database_open_hooks.h"
+#include "infrastructure/database/database_storage_support.h"
+#include "infrastructure/database/schema/database_schema.h"
+#include "infrastructure/database/schema/database_triggers.h"
+#include "platform/sqlite.h"
+
+namespace korvala {
+namespace {
+
+const QString kInMemoryPath = QStringLiteral(":memory:");
+
+void ignoreFailure(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+DatabaseManager::DatabaseManager(DatabaseManagerOptions options) : options_(std::move(options)) {
+    if (!options_.clock) options_.clock = &SystemClock::instance();
+}
+
+DatabaseManager::~DatabaseManager() = default;
+
+DatabaseManager& DatabaseManager::instance() {
+    static DatabaseManager manager;
+    return manager;
+}
+
+bool DatabaseManager::isInMemory() const { return options_.inMemory.value_or(inMemorySwitch()); }
+
+bool DatabaseManager::inMemorySwitch() { return qEnvironmentVariableIsSet(kInMemoryEnvironmentVariable); }
+
+QString DatabaseManager::getDatabasesPath() const {
+    QString support = options_.applicationSupportFolder ? options_.applicationSupportFolder() : QString();
+    if (support.isEmpty()) support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir(support).filePath(QStringLiteral("databases"));
+}
+
+QString DatabaseManager::getLegacyDatabasePath() const {
+    return QDir(getDatabasesPath()).filePath(QStringLiteral("korvala_pos.db"));
+}
+
+QString DatabaseManager::getCoreNextDatabasePath() const {
+    if (const auto path = coreNextDatabasePathOverride()) return *path;
+    return QDir(getDatabasesPath()).filePath(QStringLiteral("korvala_core_v2.db"));
+}
+
+std::unique_ptr<SqliteConnection> DatabaseManager::openDatabaseConnection(const QString& path, bool) const {
+    // Every connection made here is already separate from the shared one.
+    auto connection = std::make_unique<SqliteConnection>(path, SqliteConnection::OpenMode::ReadOnly);
+    ignoreFailure([&] { connection->setBusyTimeout(kBusyTimeoutMs); });
+    return connection;
+}
+
+SqliteConnection& DatabaseManager::getDatabase() {
+    closedMark_ = false;
+    if (connection_ && connection_->isOpen()) {
+        try {
+            connection_->queryInt64(QStringLiteral("SELECT 1"));
+            return *connection_;
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "[DatabaseManager] ⚠️"
+                               << QStringLiteral("Stale or closed connection detected (%1). Reopening...")
+                                      .arg(QString::fromUtf8(error.what()));
+        }
+    }
+    if (connection_) retire(std::move(connection_));
+    if (opening_) throw StateError(QStringLiteral("database_open_in_progress"));
+    opening_ = true;
+    try {
+        connection_ = openAndSetupDatabase();
+    } catch (...) {
+        opening_ = false;
+        throw;
+    }
+    opening_ = false;
+    return *connection_;
+}
+
+void DatabaseManager::close() {
+    closedMark_ = true;
+    if (!connection_) return;
+    ignoreFailure([&] { connection_->close(); });
+    retire(std::move(connection_));
+}
+
+void DatabaseManager::reset() {
+    closedMark_ = false;
+    if (connection_) retire(std::move(connection_));
+}
+
+bool DatabaseManager::isClosed() const {
+    if (closedMark_) return true;
+    return connection_ && !connection_->isOpen();
+}
+
+void DatabaseManager::retire(std::unique_ptr<SqliteConnection> connection) {
+    if (connection) retired_.push_back(std::move(connection));
+}
+
+std::unique_ptr<SqliteConnection> DatabaseManager::openAndSetupDatabase() {
+    auto db = initializeDatabase();
+    ignoreFailure([&] { db->setBusyTimeout(kBusyTimeoutMs); });
+    DatabaseStorageSupport::verifyDatabaseSchemaInvariants(*db);
+    DatabaseTriggers::verifyAndRepairTriggers(*db);
+    DatabaseStorageSupport::reconcileAllCustomerBalances(*db);
+    DatabaseStorageSupport::standardizeCustomerNamesToTurkishUppercase(*db);
+    return db;
+}
+
+void DatabaseManager::configureConnection(SqliteConnection& db) {
+    ignoreFailure([&] { db.exec(QStringLiteral("PRAGMA busy_timeout = 30000")); });
+    try {
+        db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        db.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    } catch (const std::exception&) {
+    }
+}
+
+void DatabaseManager::onCreate(SqliteConnection& db) const {
+    DatabaseSchema::createTables(db, clock());
+    DatabaseTriggers::createTriggers(db);
+    insertDefaultData(db);
+}
+
+void DatabaseManager::onUpgrade(SqliteConnection& db, int oldVersion) const {
+    DatabaseTriggers::dropTriggers(db);
+    if (options_.upgradeLadder) options_.upgradeLadder(db, oldVersion);
+    // createTriggers makes the audit table first: no ladder step does, and without it every
+    // posting on an upgraded file would fail.
+    DatabaseTriggers::createTriggers(db);
+}
+
+void DatabaseManager::insertDefaultData(SqliteConnection& db) const {
+    db.execute(QStringLiteral(
+                   "INSERT INTO settings (business_name, business_phone, business_address, currency, owner_name, "
+                   "business_email, business_city, business_district, business_type, printer_port, paper_width, "
+                   "print_receipt, print_qr_code, print_product_details, print_barcode, print_copies, vat_categories, "
+                   "sms_enabled, qr_enabled, qr_format, debug_mode, sound_notification_enabled, "
+                   "sms_auto_debt_reminder_enabled, sms_auto_debt_reminder_days, sms_auto_debt_reminder_min_amount, "
+                   "label_printer_enabled, label_printer_name, label_printer_ip, label_printer_port, "
+                   "label_printer_copies, label_printer_language, label_width_mm, label_height_mm, label_gap_mm, "
+                   "label_auto_detect_gap, label_dpi, admin_pin_code, created_at) VALUES ('', '', '', '₺', '', '', "
+                   "'', '', '', 9100, 80, 1, 0, 1, 0, 1, '[]', 0, 0, 'type|id|timestamp|customerId|amount|hash', 0, "
+                   "0, 0, 15, 100.0, 0, NULL, '', 9100, 1, 'tspl', 50, 30, 2, 0, 203, NULL, ?)"),
+               {clock().now().toLocalIso()});
+    const QString createdAt = clock().now().toLocalIso();
+    const QString updatedAt = clock().now().toLocalIso();
+    db.execute(QStringLiteral("INSERT INTO customers (id, name, email, phone, balance, credit_limit, status, "
+                              "created_at, updated_at) VALUES ('', 'Peşin Müşteri', '', '', 0.0, 0.0, 'active', ?, ?)"),
+               {createdAt, updatedAt});
+}
+
+void DatabaseManager::insertWalkInCustomer(SqliteConnection& db, const QString& time) const {
+    db.execute(QStringLiteral("INSERT OR IGNORE INTO customers (id, name, email, phone, balance, status, created_at, "
+                              "updated_at) VALUES ('', 'Peşin Müşteri', '', '', 0.0, 'active', ?, ?)"),
+               {time, time});
+}
+
+void DatabaseManager::mainOpenHook(SqliteConnection& db) const {
+    db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    const QString integrity = db.queryText(QStringLiteral("PRAGMA integrity_check;")).value_or(QString());
+    if (integrity != QLatin1String("ok")) {
+        throw AppError(QStringLiteral("SQLite integrity check failed: ") + integrity);
+    }
+    ignoreFailure([&] { db.exec(QStringLiteral("ALTER TABLE customers ADD COLUMN address TEXT;")); });
+    ignoreFailure([&] {
+        db.exec(QStringLiteral("UPDATE customers SET normalized_name = LOWER(name) WHERE (normalized_name IS NULL "
+                               "OR normalized_name = '') AND name IS NOT NULL AND name != ''"));
+    });
+    try {
+        insertWalkInCustomer(db, clock().now().toUtcIso());
+    } catch (const SqliteError&) {
+    }
+    const auto anomalies = db.query(QStringLiteral("PRAGMA foreign_key_check;"));
+    if (!anomalies.empty()) {
+        QStringList tables;
+        for (const auto& row : anomalies) {
+            const QString table = row.contains(QStringLiteral("table")) ? row.textOr(QStringLiteral("table")) : QString();
+            const QString name = table.isEmpty() ? QStringLiteral("unknown") : table;
+            if (!tables.contains(name)) tables << name;
+        }
+        qDebug().noquote() << "[DatabaseManager] ⚠️"
+                           << QStringLiteral("%1 legacy/sync foreign-key anomalies detected in: %2. Startup will "
+                                             "continue so synchronization can materialize the missing parent records.")
+                                  .arg(anomalies.size())
+                                  .arg(tables.join(QLatin1Char(',')));
+    }
+}
+
+std::unique_ptr<SqliteConnection> DatabaseManager::initializeDatabase() {
+    const bool inMemory = isInMemory();
+    const QString path = inMemory ? kInMemoryPath : getLegacyDatabasePath();
+
+    DatabaseOpenHooks hooks;
+    hooks.version = kSchemaVersion;
+    hooks.configure = &DatabaseManager::configureConnection;
+    hooks.create = [this](SqliteConnection& db) { onCreate(db); };
+    hooks.upgrade = [this](SqliteConnection& db, int oldVersion) { onUpgrade(db, oldVersion); };
+
+    std::optional<QString> snapshotPath;
+    bool upgradeBackupTaken = false;
+    if (!inMemory) {
+        ignoreFailure([&] { QDir().mkpath(QFileInfo(path).absolutePath()); });
+        if (QFileInfo::exists(path) && !DatabaseStorageSupport::isDatabaseFile(path)) {
+            DatabaseOpenHooks createOnly;
+            createOnly.version = kSchemaVersion;
+            createOnly.create = hooks.create;
+            DatabaseFileRecovery::rebuildUnreadableFile(path, createOnly, clock());
+        }
+        if (QFileInfo::exists(path) && DatabaseStorageSupport::isDatabaseFile(path)) {
+            if (DatabaseStorageSupport::isCoreNextDatabase(path)) {
+                throw IncompatibleDatabaseSchemaException(
+                    QStringLiteral("Şema sınırı ihlali: \"%1\" dosyasının Vudu Divu şemasına ait olduğu doğrulandı "
+                                   "(user_version: 3, Vudu Divu tabloları mevcut). Legacy DatabaseManager (şema sürümü "
+                                   "%2) bu veritabanına bağlanamaz ve legacy migration/trigger uygulayamaz. Vudu Divu "
+                                   "veritabanı CoreAppDatabase üzerinden açılmalıdır.")
+                        .arg(path)
+                        .arg(kSchemaVersion));
+            }
+            snapshotPath = DatabaseFileRecovery::safeSnapshotPath(path);
+            const std::uint32_t version = DatabaseStorageSupport::readDatabaseUserVersion(path);
+            if (version > static_cast<std::uint32_t>(kSchemaVersion)) {
+                throw IncompatibleDatabaseSchemaException(
+                    QStringLiteral("Bilinmeyen veya daha yüksek şema sürümü: %1 > %2. Güvensiz açılış veya şema geri "
+                                   "alma engellendi (fail-closed).")
+                        .arg(version)
+                        .arg(kSchemaVersion));
+            }
+            if (version >= 1 && version < static_cast<std::uint32_t>(kSchemaVersion)) {
+                DatabaseFileRecovery::takeUpgradeBackup(path);
+                upgradeBackupTaken = true;
+            }
+        }
+    }
+
+    DatabaseOpenHooks mainHooks = hooks;
+    mainHooks.open = [this](SqliteConnection& db) { mainOpenHook(db); };
+    std::unique_ptr<SqliteConnection> db;
+    try {
+        db = openDatabaseWithHooks(path, mainHooks);
+    } catch (const std::exception& error) {
+        const std::exception_ptr firstFailure = std::current_exception();
+        qDebug().noquote() << "[DatabaseManager] ❌ Database open failed:" << error.what();
+        DatabaseErrorLog::report(error, QStringLiteral("db_open_failed"));
+        if (inMemory) throw;
+        QString source;
+        if (snapshotPath && QFileInfo::exists(*snapshotPath)) {
+            source = *snapshotPath;
+        } else if (upgradeBackupTaken && QFileInfo::exists(DatabaseFileRecovery::upgradeBackupPath(path))) {
+            source = DatabaseFileRecovery::upgradeBackupPath(path);
+        }
+        if (source.isEmpty()) throw;
+        DatabaseOpenHooks reopenHooks = hooks;
+        reopenHooks.open = [](SqliteConnection& restored) {
+            restored.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+            const QString check = restored.queryText(QStringLiteral("PRAGMA integrity_check;")).value_or(QString());
+            if (check != QLatin1String("ok")) {
+                throw AppError(QStringLiteral("Restored snapshot integrity check failed: ") + check);
+            }
+        };
+        try {
+            return DatabaseFileRecovery::restoreAndReopen(path, source, reopenHooks, clock());
+        } catch (const std::exception& recoveryError) {
+            qDebug().noquote() << "[DatabaseManager] ❌ Safe snapshot recovery re-open failed:" << recoveryError.what();
+            DatabaseErrorLog::report(recoveryError, QStringLiteral("db_snapshot_recovery_failed"));
+            std::rethrow_exception(firstFailure);
+        }
+    }
+
+    ignoreFailure([&] { insertWalkInCustomer(*db, clock().now().toLocalIso()); });
+    ignoreFailure([&] { DatabaseSchema::createViews(*db); });
+    if (snapshotPath) DatabaseFileRecovery::refreshSafeSnapshot(*db, path);
+    return db;
+}
+
+}  // namespace korvala

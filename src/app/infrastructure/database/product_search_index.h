@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace korvala {
+
+class SqliteConnection;
+
+// FTS5 trigram index over the folded product texts, kept in step by triggers on `products`.
+class ProductSearchIndex {
+public:
+    // Creates what is missing and rebuilds the whole content. True when the index and its
+    // triggers are in place; false (with every piece removed) where FTS5 or the trigram
+    // tokenizer is missing or any step failed. Never throws.
+    static bool ensure(SqliteConnection& db);
+    // SQL that folds Turkish letters to Latin and lower-cases ASCII, as the index stores text.
+    static QString foldedSql(const QString& column);
+};
+
+}  // namespace korvala

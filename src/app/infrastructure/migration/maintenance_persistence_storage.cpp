@@ -1,0 +1,30 @@
+#include "infrastructure/migration/maintenance_persistence_storage.h"
+
+#include "platform/errors.h"
+#include "platform/json.h"
+
+namespace korvala {
+
+const QString& SharedPreferencesMaintenanceStorage::unreadableRecordMessage() {
+    static const QString message =
+        QStringLiteral("Kalıcı bakım durumu bozuk veya okunamadı. Güvenlik nedeniyle kilitli modda açıldı.");
+    return message;
+}
+
+std::optional<CutoffMaintenanceState> SharedPreferencesMaintenanceStorage::loadState() {
+    try {
+        if (!reader_) return std::nullopt;
+        const std::optional<QString> text = reader_(QString::fromLatin1(kKey));
+        if (!text || text->trimmed().isEmpty()) return std::nullopt;
+        const Json json = parseJson(*text);
+        if (!json.is_object()) throw ArgumentError(QStringLiteral("invalid_maintenance_state"));
+        return CutoffMaintenanceState::fromJson(json);
+    } catch (...) {
+        CutoffMaintenanceState locked;
+        locked.phase = CutoffMaintenancePhase::locked;
+        locked.errorMessage = unreadableRecordMessage();
+        return locked;
+    }
+}
+
+}  // namespace korvala
