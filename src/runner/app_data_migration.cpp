@@ -77,9 +77,10 @@ bool migrateFrom(const fs::path& source, const fs::path& target) {
     if (entryExists(target / "databases") || entryExists(target / "shared_preferences.json")) {
         writeMarker(target / kAppDataMigratedMarker);
     }
-    // remove() deletes a folder only when it is empty, which is the rule here.
-    fs::remove(source, error);
-    fs::remove(source.parent_path(), error);
+    // remove() deletes a folder only when it is empty, which is the rule here; a link in
+    // place of a folder would go whole, so links stay.
+    if (isDirectory(source)) fs::remove(source, error);
+    if (isDirectory(source.parent_path())) fs::remove(source.parent_path(), error);
     return true;
 }
 
