@@ -71,7 +71,7 @@ bool RunnerWindow::event(QEvent* event) {
 
 void RunnerWindow::closeEvent(QCloseEvent* event) {
     event->accept();
-    if (exitOnClose_) QCoreApplication::exit(0);
+    if (exitOnClose_ && exit_) exit_(0);
 }
 
 // The title bar belongs to the desktop's window manager here, which already follows the

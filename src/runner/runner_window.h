@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
+#include <functional>
 
 #include "platform/system_theme.h"
 
@@ -22,8 +24,12 @@ public:
     // undoes the first.
     bool create(const QString& title, QPoint origin, QSize size);
     void setContentWidget(QWidget* content);
-    // Closing the window then ends the event loop with code 0.
-    void setExitOnClose(bool exitOnClose) { exitOnClose_ = exitOnClose; }
+    // Closing the window then ends the event loop with code 0 (through `exit`, which tests
+    // replace: a real exit outside QApplication::exec spoils every later event loop).
+    void setExitOnClose(bool exitOnClose, std::function<void(int)> exit = &QCoreApplication::exit) {
+        exitOnClose_ = exitOnClose;
+        exit_ = std::move(exit);
+    }
     SystemThemeMode appliedTheme() const { return theme_; }
 
 public slots:
@@ -45,6 +51,7 @@ private:
 
     QWidget* content_ = nullptr;
     bool exitOnClose_ = false;
+    std::function<void(int)> exit_;
     bool isCreated_ = false;
     SystemThemeMode theme_ = SystemThemeMode::light;
 };

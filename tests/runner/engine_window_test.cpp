@@ -116,6 +116,20 @@ TEST(EngineWindowTest, AWindowStillPreparingStaysHiddenWhenAskedToTheFront) {
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST(EngineWindowTest, ClosingEndsTheEventLoopWithCodeZeroOnlyWhenAskedTo) {
+    for (const bool exitOnClose : {true, false}) {
+        SCOPED_TRACE(exitOnClose ? "exit on close" : "stay");
+        auto window = engineWindow(builtProject());
+        ASSERT_TRUE(window->create(QStringLiteral("Korvala"), QPoint(10, 10), QSize(1280, 720)));
+        std::vector<int> exits;
+        window->setExitOnClose(exitOnClose, [&exits](int code) { exits.push_back(code); });
+        window->show();
+        EXPECT_TRUE(window->close());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(exits, exitOnClose ? std::vector<int>{0} : std::vector<int>{});
+    }
+}
+
 TEST(CommandLineTest, ForwardsArgumentsAfterTheProgramNameInOrder) {
     struct Case {
         const char* name;

@@ -79,10 +79,20 @@ protected:
 TEST_F(RunnerProcessTest, ShowsItsWindowAndSendsASecondStartToIt) {
     const QString program = QDir(kBuildDir).filePath(QStringLiteral("korvalaos"));
     ASSERT_TRUE(QFileInfo(program).isExecutable());
+    const QString oldData = file("data/" KORVALA_OLD_COMPANY_FOLDER "/Korvala OS");
+    const QString target = file("data/Korvala");
+    ASSERT_TRUE(testing::writeFile(oldData + "/databases/korvala_pos.db", "eski"));
     auto first = start(program);
     QByteArray seen;
     ASSERT_TRUE(waitForLine(*first, "shown 1280x720 Korvala", seen)) << seen.toStdString()
                                                                    << first->readAllStandardError().toStdString();
+    // The first start moved the old data before its window came.
+    EXPECT_EQ(testing::readFile(target + "/databases/korvala_pos.db"), "eski");
+    EXPECT_EQ(testing::readFile(target + "/.appdata_migrated_v1"), "v1");
+
+    // A second start must not move anything, even when the move would otherwise run again.
+    ASSERT_TRUE(QFile::remove(target + "/.appdata_migrated_v1"));
+    ASSERT_TRUE(testing::writeFile(oldData + "/shared_preferences.json", "{}"));
 
     auto second = start(program);
     ASSERT_TRUE(second->waitForFinished(30000));
@@ -90,6 +100,9 @@ TEST_F(RunnerProcessTest, ShowsItsWindowAndSendsASecondStartToIt) {
     EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
     EXPECT_EQ(second->readAllStandardOutput().trimmed(), QByteArray("second-instance activated"));
     EXPECT_TRUE(waitForLine(*first, "activated", seen)) << seen.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(oldData + "/shared_preferences.json"));
+    EXPECT_FALSE(QFileInfo::exists(target + "/shared_preferences.json"));
+    EXPECT_FALSE(QFileInfo::exists(target + "/.appdata_migrated_v1"));
 
     stop(*first);
 }
