@@ -1,6 +1,6 @@
 #include "domain/repositories/customer_search_service.h"
 
-#include "domain/utils/turkish_search_fold.h"
+#include "config/turkish_normalization.h"
 
 namespace korvala {
 
@@ -8,7 +8,7 @@ CustomerSearchResult CustomerSearchService::searchCustomers(int pageSize, int pa
                                                             CustomerBalanceFilter balanceFilter,
                                                             CustomerSortOption sortOption) const {
     CustomerListQuery listQuery;
-    listQuery.searchQuery = foldTurkishForSearch(query);
+    listQuery.searchQuery = TurkishNormalization::normalizeTurkish(query);
     listQuery.balanceFilter = balanceFilter;
     listQuery.sortOption = sortOption;
     listQuery.limit = pageSize;

@@ -1,5 +1,6 @@
 #include "domain/repositories/order_entity.h"
 
+#include "config/id_shortener.h"
 #include "domain/repositories/base_repository.h"
 #include "domain/utils/flexible_date.h"
 
@@ -16,23 +17,6 @@ Json optionalJson(const std::optional<QString>& text) { return text ? Json(toStd
 
 Json optionalTime(const std::optional<Timestamp>& time) {
     return time ? Json(toStd(time->toLocalIso())) : Json(nullptr);
-}
-
-// The short display form of an id, as the screens show it beside an order without number.
-QString shortId(const QString& id) {
-    const QString lower = id.toLower();
-    const auto tail = [&](qsizetype prefixLength) { return id.mid(prefixLength).right(6); };
-    for (const QString& prefix : {QStringLiteral("sale-"), QStringLiteral("sale_")}) {
-        if (lower.startsWith(prefix)) return QStringLiteral("S-") + tail(prefix.size());
-    }
-    for (const QString& prefix : {QStringLiteral("order-"), QStringLiteral("order_"), QStringLiteral("ord-"),
-                                  QStringLiteral("ord_")}) {
-        if (lower.startsWith(prefix)) return QStringLiteral("O-") + tail(prefix.size());
-    }
-    for (const QString& prefix : {QStringLiteral("trans-"), QStringLiteral("trans_")}) {
-        if (lower.startsWith(prefix)) return QStringLiteral("T-") + tail(prefix.size());
-    }
-    return id.left(8).toUpper();
 }
 
 }  // namespace
@@ -102,8 +86,7 @@ double OrderEntity::totalAmount() const {
 
 QString OrderEntity::displayNumber() const {
     if (orderNumber.isEmpty()) {
-        if (id.startsWith(QStringLiteral("SP-"), Qt::CaseInsensitive)) return id.toUpper();
-        return shortId(id);
+        return IdShortener::toShortId(id);
     }
     const qsizetype marker = orderNumber.indexOf(QStringLiteral("-ord-"));
     if (marker > 0) return orderNumber.left(marker);

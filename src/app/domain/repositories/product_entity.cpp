@@ -1,8 +1,8 @@
 #include "domain/repositories/product_entity.h"
 
-#include <QLocale>
 #include <cmath>
 
+#include "config/number_formatting.h"
 #include "domain/repositories/base_repository.h"
 #include "platform/errors.h"
 
@@ -21,17 +21,6 @@ bool readTrackStock(const Json& map) {
     if (found->is_boolean()) return found->get<bool>();
     if (found->is_number()) return found->get<double>() != 0.0;
     return true;
-}
-
-// Whole quantities with "." grouping (1.250); fractions rounded to three decimals, decimal
-// comma, trailing zeros dropped.
-QString turkishQuantity(double quantity) {
-    static const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
-    const double rounded = std::round(quantity * 1000.0) / 1000.0;
-    if (rounded == std::trunc(rounded)) return turkish.toString(static_cast<qlonglong>(rounded));
-    QString text = turkish.toString(rounded, 'f', 3);
-    while (text.endsWith(QChar(u'0'))) text.chop(1);
-    return text;
 }
 
 }  // namespace
@@ -111,6 +100,6 @@ bool ProductEntity::isWeighed() const {
     return unit == QStringLiteral("kg") || unit == QStringLiteral("gram");
 }
 
-QString ProductEntity::formattedQuantity() const { return turkishQuantity(quantity); }
+QString ProductEntity::formattedQuantity() const { return NumberFormatting::toTurkishQuantity(quantity); }
 
 }  // namespace korvala

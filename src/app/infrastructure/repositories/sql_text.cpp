@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "domain/utils/turkish_search_fold.h"
+#include "config/turkish_normalization.h"
 
 namespace korvala::sql_text {
 
@@ -37,23 +37,6 @@ QString foldedColumn(const QString& column) {
     return QStringLiteral("LOWER(%1)").arg(expression);
 }
 
-QString turkishSortKey(const QString& column) {
-    QString expression = QStringLiteral("COALESCE(%1, '')").arg(column);
-    const Fold lowered[] = {{u"Ç", u"ç"}, {u"Ğ", u"ğ"}, {u"I", u"ı"}, {u"İ", u"i"},
-                            {u"Ö", u"ö"}, {u"Ş", u"ş"}, {u"Ü", u"ü"}};
-    for (const Fold& fold : lowered) {
-        expression = QStringLiteral("REPLACE(%1, '%2', '%3')")
-                         .arg(expression, QString::fromUtf16(fold.from), QString::fromUtf16(fold.to));
-    }
-    expression = QStringLiteral("LOWER(%1)").arg(expression);
-    const Fold marked[] = {{u"ç", u"c~"}, {u"ğ", u"g~"}, {u"ı", u"h~"}, {u"ö", u"o~"}, {u"ş", u"s~"}, {u"ü", u"u~"}};
-    for (const Fold& fold : marked) {
-        expression = QStringLiteral("REPLACE(%1, '%2', '%3')")
-                         .arg(expression, QString::fromUtf16(fold.from), QString::fromUtf16(fold.to));
-    }
-    return expression;
-}
-
 QString escapeLike(const QString& text) {
     QString escaped;
     escaped.reserve(text.size());
@@ -66,7 +49,7 @@ QString escapeLike(const QString& text) {
 
 QString containsPattern(const QString& text) { return QStringLiteral("%") + escapeLike(text) + QStringLiteral("%"); }
 
-QString foldForSearch(const QString& text) { return foldTurkishForSearch(text); }
+QString foldForSearch(const QString& text) { return TurkishNormalization::normalizeTurkish(text); }
 
 Json rowToJson(const SqliteRow& row) {
     Json map = Json::object();

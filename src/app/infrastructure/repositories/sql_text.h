@@ -15,9 +15,6 @@ QString placeholders(int count);
 // The column folded the way search text is folded: COALESCE(column, ''), Turkish letters
 // replaced by their ASCII bases (İ I ı → i, Ş ş → s, ...), then LOWER.
 QString foldedColumn(const QString& column);
-// An ORDER BY key over the column that sorts in Turkish alphabetical order (ç after c,
-// ı between h and i, ...).
-QString turkishSortKey(const QString& column);
 // The escape character of every LIKE built here: ... LIKE ? ESCAPE '\'.
 inline constexpr char likeEscape = '\\';
 // `text` with %, _ and the escape character escaped, so it matches literally.

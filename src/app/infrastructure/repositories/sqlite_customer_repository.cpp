@@ -1,9 +1,10 @@
 #include "infrastructure/repositories/sqlite_customer_repository.h"
 
 #include "domain/repositories/base_repository.h"
-#include "domain/utils/turkish_text.h"
+#include "config/turkish_normalization.h"
 #include "infrastructure/repositories/customer_queries.h"
-#include "infrastructure/repositories/legacy_sql.h"
+#include "infrastructure/database/db_gateway.h"
+#include "infrastructure/repositories/repository_sql.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 
@@ -136,7 +137,7 @@ std::vector<std::pair<QString, QString>> SqliteCustomerRepository::getLookupMap(
         const std::optional<QString> id = row.text(QStringLiteral("id"));
         if (!id) continue;
         const std::optional<QString> name = row.text(QStringLiteral("name"));
-        lookup.emplace_back(*id, name ? turkishToUpper(*name).trimmed() : QStringLiteral("Bilinmeyen Müşteri"));
+        lookup.emplace_back(*id, name ? TurkishNormalization::toTurkishUpperCase(*name) : QStringLiteral("Bilinmeyen Müşteri"));
     }
     return lookup;
 }
