@@ -1,7 +1,6 @@
 #include "infrastructure/repositories/sqlite_recovery_repository.h"
 
 #include "infrastructure/database/db_gateway.h"
-#include "infrastructure/repositories/legacy_sql.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 #include "platform/errors.h"
@@ -34,25 +33,6 @@ const Kind& kindOf(const QString& id) {
 
 QString latin(const char* text) { return QString::fromLatin1(text); }
 
-// The outbox speaks LegacySql; this runs its statements on the gateway's open transaction.
-class GatewayLegacySql final : public LegacySql {
-public:
-    explicit GatewayLegacySql(DbGateway& db) : db_(db) {}
-    std::vector<SqliteRow> rawQuery(const QString& sql, const std::vector<SqliteValue>& args = {}) override {
-        return db_.rawQuery(sql, args);
-    }
-    std::int64_t rawInsert(const QString& sql, const std::vector<SqliteValue>& args) override {
-        return db_.rawInsert(sql, args);
-    }
-    int rawUpdate(const QString& sql, const std::vector<SqliteValue>& args) override { return db_.rawUpdate(sql, args); }
-    void execute(const QString& sql) override { db_.execute(sql); }
-    void transaction(const std::function<void()>& body) override { db_.runTransaction(body); }
-    bool inTransaction() const override { return true; }
-
-private:
-    DbGateway& db_;
-};
-
 std::vector<Json> maps(const DbRows& rows) {
     std::vector<Json> result;
     result.reserve(rows.size());
@@ -79,7 +59,6 @@ void SqliteRecoveryRepository::restore(const QString& kindId, const QString& id)
     const QString now = clock_.now().toUtcIso();
     db_.transaction([&] {
         requireDeletedRow(db_, kind, id);
-        GatewayLegacySql outbox(db_);
         db_.rawUpdate(QStringLiteral("UPDATE %1 SET is_deleted = 0, deleted_at = NULL, is_synced = 0, updated_at = ?%2 "
                                      "WHERE id = ?")
                           .arg(latin(kind.table), kind.hasIsActive ? QStringLiteral(", is_active = 1") : QString()),
@@ -94,7 +73,7 @@ void SqliteRecoveryRepository::restore(const QString& kindId, const QString& id)
                 const QString transactionId = row.textOr(QStringLiteral("id"));
                 const DbRows revived =
                     db_.rawQuery(QStringLiteral("SELECT * FROM financial_transactions WHERE id = ?"), {transactionId});
-                SyncOutboxV4::enqueue(outbox, transactionId, QStringLiteral("financial_transaction"),
+                SyncOutboxV4::enqueue(db_, transactionId, QStringLiteral("financial_transaction"),
                                       QStringLiteral("UPSERT"), sql_text::rowToJson(revived.front()));
             }
         }
@@ -110,7 +89,7 @@ void SqliteRecoveryRepository::restore(const QString& kindId, const QString& id)
             }
             payload["items"] = items;
         }
-        SyncOutboxV4::enqueue(outbox, id, latin(kind.id), QStringLiteral("UPSERT"), payload);
+        SyncOutboxV4::enqueue(db_, id, latin(kind.id), QStringLiteral("UPSERT"), payload);
     });
 }
 
@@ -125,8 +104,7 @@ void SqliteRecoveryRepository::purge(const QString& kindId, const QString& id) {
                     {id});
             }
             db_.rawDelete(QStringLiteral("DELETE FROM %1 WHERE id = ? AND is_deleted = 1").arg(latin(kind.table)), {id});
-            GatewayLegacySql outbox(db_);
-            SyncOutboxV4::enqueue(outbox, id, latin(kind.id), QStringLiteral("DELETE"),
+                SyncOutboxV4::enqueue(db_, id, latin(kind.id), QStringLiteral("DELETE"),
                                   Json{{"id", toStd(id)}, {"is_deleted", 1}});
         });
     } catch (const SqliteError& error) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "accounts_fixture.h"
-#include "infrastructure/repositories/legacy_sql.h"
 #include "infrastructure/repositories/sqlite_customer_repository.h"
 #include "infrastructure/repositories/sqlite_recovery_repository.h"
 #include "platform/errors.h"
@@ -45,8 +44,7 @@ protected:
 };
 
 TEST_F(RecoveryRepositoryTest, RestoredCustomerIsVisibleAgainWithOneOutboxRow) {
-    ConnectionLegacySql sql(db());
-    SqliteCustomerRepository customers(sql, clock_);
+    SqliteCustomerRepository customers(*gateway_, clock_);
     EXPECT_EQ(customers.findById(QStringLiteral("c-1")), std::nullopt);
     ASSERT_EQ(repository_->getDeletedItems(QStringLiteral("customer")).size(), 1u);
 
