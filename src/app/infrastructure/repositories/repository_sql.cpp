@@ -51,7 +51,8 @@ const SqliteValue* firstValue(const std::vector<SqliteRow>& rows) {
 }  // namespace
 
 std::int64_t queryCount(DbExecutor& db, const QString& sql, const std::vector<SqliteValue>& args) {
-    const SqliteValue* value = firstValue(db.rawQuery(sql, args));
+    const std::vector<SqliteRow> rows = db.rawQuery(sql, args);
+    const SqliteValue* value = firstValue(rows);
     if (!value) return 0;
     if (const auto* integer = std::get_if<std::int64_t>(value)) return *integer;
     if (const auto* real = std::get_if<double>(value)) return static_cast<std::int64_t>(*real);
@@ -59,7 +60,8 @@ std::int64_t queryCount(DbExecutor& db, const QString& sql, const std::vector<Sq
 }
 
 double queryReal(DbExecutor& db, const QString& sql, const std::vector<SqliteValue>& args) {
-    const SqliteValue* value = firstValue(db.rawQuery(sql, args));
+    const std::vector<SqliteRow> rows = db.rawQuery(sql, args);
+    const SqliteValue* value = firstValue(rows);
     if (!value) return 0.0;
     if (const auto* integer = std::get_if<std::int64_t>(value)) return static_cast<double>(*integer);
     if (const auto* real = std::get_if<double>(value)) return *real;
