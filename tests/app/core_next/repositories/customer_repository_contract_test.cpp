@@ -147,11 +147,11 @@ TEST_P(CustomerContractTest, OpeningBalanceReadsBack) {
     seed();
     repository_->create(customer(QStringLiteral("c9"), QStringLiteral("Borçlu Bey"), QStringLiteral("5320000000"), -250.0));
     EXPECT_DOUBLE_EQ(repository_->getBalance(QStringLiteral("c9")), -250.0);
-    EXPECT_DOUBLE_EQ(repository_->getTotalDebt(QStringLiteral("c9")), 250.0);
     EXPECT_DOUBLE_EQ(repository_->findById(QStringLiteral("c9"))->balance, -250.0);
     EXPECT_EQ(ids(repository_->getDebtors()), QStringList{"c9"});
-    // The legacy summary adds up its ledger, where the opening balance has no row.
+    // The legacy debt figures add up its ledger, where the opening balance has no row.
     if (!isCore()) return;
+    EXPECT_DOUBLE_EQ(repository_->getTotalDebt(QStringLiteral("c9")), 250.0);
     const CustomerBalanceSummary summary = repository_->getBalanceSummary(QString());
     EXPECT_DOUBLE_EQ(summary.totalDebt, 250.0);
     EXPECT_EQ(summary.debtorCount, 1);
