@@ -201,3 +201,44 @@ TEST_F(CoreLedgerTest, StockAdjustmentsSkipUntrackedProducts) {
 
 }  // namespace
 }  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+TEST_F(CoreLedgerTest, RevisingAnOrderForAnotherCustomerMovesItsPayments) {
+    FinancialTransactionEntity sale = entry(QStringLiteral("t-sale"), QStringLiteral("sale"), 100.0, 0.0, 100.0);
+    sale.referenceId = QStringLiteral("o1");
+    ledger().create(sale);
+    for (const auto& [id, amount] : std::vector<std::pair<QString, double>>{{"t-p1", 20.0}, {"t-p2", 30.0}}) {
+        clock_.advanceMilliseconds(1000);
+        FinancialTransactionEntity payment = entry(id, QStringLiteral("payment"), amount, amount, 0.0);
+        payment.referenceId = QStringLiteral("o1");
+        payment.createdAt = clock_.now();
+        ledger().create(payment);
+    }
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT balance_cents FROM customers WHERE id = 'c1'")), -5000);
+
+    OrderSaleRevision revision;
+    revision.customerId = QStringLiteral("c2");
+    revision.orderId = QStringLiteral("o1");
+    revision.totalAmount = 120.0;
+    revision.paidAmount = 0.0;
+    revision.debtAmount = 120.0;
+    revision.paymentMethod = QStringLiteral("cash");
+    clock_.advanceMilliseconds(1000);
+    EXPECT_EQ(ledger().updateOrderSaleTransaction(revision), 1);
+
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT balance_cents FROM customers WHERE id = 'c1'")), 0);
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT balance_cents FROM customers WHERE id = 'c2'")), -7000);
+    EXPECT_TRUE(ledger().getByCustomerId(QStringLiteral("c1")).empty());
+    QStringList moved;
+    for (const SqliteRow& row : db().query(QStringLiteral("SELECT id, amount_cents FROM ledger_entries WHERE customer_id = 'c2' "
+                                                          "AND entry_type = 'PAYMENT' ORDER BY created_at")))
+        moved << row.textOr(QStringLiteral("id")).section(QLatin1Char('-'), -1) + QLatin1Char(':') +
+                     QString::number(row.int64Or(QStringLiteral("amount_cents"), 0));
+    EXPECT_EQ(moved, (QStringList{"1:2000", "2:3000"}));
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM sync_events WHERE operation = 'DELETE'")), 3);
+}
+
+}  // namespace
+}  // namespace korvala::testing
