@@ -205,6 +205,23 @@ TEST_F(RepositoryOverridesTest, FourteenOrNineteenOverridesInTheirOrder) {
     EXPECT_TRUE(*container.read(coreNextSalesEngineEnabledProvider.state));
 }
 
+TEST_F(RepositoryOverridesTest, TheLegacyInvoiceStoreWorksOnTheCoreFile) {
+    auto database = CoreAppDatabase::open(file(QStringLiteral("core.db")));
+    ProviderContainer container(DualDatabaseRoutingCoordinator::createRepositoryOverrides(database, false));
+    const auto invoices = container.read(coreNextGibInvoiceRepositoryProvider);
+    ASSERT_TRUE(invoices);
+    GibInvoiceRecord record;
+    record.id = QStringLiteral("inv-1");
+    record.saleId = QStringLiteral("s1");
+    record.totalAmount = 120.0;
+    record.createdAt = Timestamp::fromLocal(2025, 3, 10, 12);
+    invoices->saveInvoice(record);
+    const auto found = invoices->findById(QStringLiteral("inv-1"));
+    ASSERT_TRUE(found);
+    EXPECT_DOUBLE_EQ(found->totalAmount, 120.0);
+    EXPECT_EQ(found->saleId, QStringLiteral("s1"));
+}
+
 TEST_F(RepositoryOverridesTest, ReplacingTheActiveDatabaseRebuildsEveryCoreRepository) {
     auto first = CoreAppDatabase::open(file(QStringLiteral("first.db")));
     auto second = CoreAppDatabase::open(file(QStringLiteral("second.db")));
