@@ -80,16 +80,16 @@ TEST_F(CoreAccountsTest, APinHashIsNeverHandedOutAsAPassword) {
 }
 
 TEST_F(CoreAccountsTest, InsertReactivatesAndRefusesTakenNames) {
-    users().insertUser(user(QStringLiteral("u1"), QStringLiteral("Ali")), QStringLiteral("hash-1"));
+    users().insertUser(user(QStringLiteral("u1"), QStringLiteral("Ali")), QStringLiteral("pbkdf2-sha256$600000$c2FsdA==$a2V51"));
     EXPECT_EQ(db().queryText(QStringLiteral("SELECT username FROM users WHERE id = 'u1'")), QStringLiteral("u1"));
     users().remove(QStringLiteral("u1"));
     users().insertUser(user(QStringLiteral("u1"), QStringLiteral("Ali Veli")), QString());
     EXPECT_EQ(users().count(), 1);
-    EXPECT_EQ(users().getPasswordHash(QStringLiteral("u1")), QStringLiteral("hash-1"));
+    EXPECT_EQ(users().getPasswordHash(QStringLiteral("u1")), QStringLiteral("pbkdf2-sha256$600000$c2FsdA==$a2V51"));
 
-    users().insertUser(user(QStringLiteral("u2"), QStringLiteral("Ayşe")), QStringLiteral("hash-2"), NewUserFields{QStringLiteral("ayse"), std::nullopt, std::nullopt});
+    users().insertUser(user(QStringLiteral("u2"), QStringLiteral("Ayşe")), QStringLiteral("pbkdf2-sha256$600000$c2FsdA==$a2V52"), NewUserFields{QStringLiteral("ayse"), std::nullopt, std::nullopt});
     try {
-        users().insertUser(user(QStringLiteral("u3"), QStringLiteral("Başka")), QStringLiteral("hash-3"), NewUserFields{QStringLiteral("ayse"), std::nullopt, std::nullopt});
+        users().insertUser(user(QStringLiteral("u3"), QStringLiteral("Başka")), QStringLiteral("pbkdf2-sha256$600000$c2FsdA==$a2V53"), NewUserFields{QStringLiteral("ayse"), std::nullopt, std::nullopt});
         FAIL();
     } catch (const StateError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Bu kullanıcı adı başka bir kullanıcıda kayıtlı."));
@@ -97,6 +97,17 @@ TEST_F(CoreAccountsTest, InsertReactivatesAndRefusesTakenNames) {
     UserFieldUpdates rename;
     rename.username = QStringLiteral("ayse");
     EXPECT_THROW(users().updateUserFields(user(QStringLiteral("u1"), QStringLiteral("Ali")), rename), StateError);
+}
+
+TEST_F(CoreAccountsTest, ClearPasswordsAreRefused) {
+    EXPECT_THROW(users().insertUser(user(QStringLiteral("u1"), QStringLiteral("Ali")), QStringLiteral("gizli123")), ArgumentError);
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM users")), 0);
+    users().insertUser(user(QStringLiteral("u1"), QStringLiteral("Ali")), QString());
+    EXPECT_THROW(users().updatePasswordHash(QStringLiteral("u1"), QStringLiteral("1234")), ArgumentError);
+    UserFieldUpdates updates;
+    updates.pinHash = QStringLiteral("1234");
+    EXPECT_THROW(users().updateUserFields(user(QStringLiteral("u1"), QStringLiteral("Ali")), updates), ArgumentError);
+    EXPECT_FALSE(users().getPasswordHash(QStringLiteral("u1")));
 }
 
 TEST_F(CoreAccountsTest, LastLoginKeepsOneRowWithTheLaterTime) {

@@ -6,6 +6,7 @@
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "domain/models/permission.h"
 #include "domain/utils/flexible_date.h"
+#include "infrastructure/repositories/sqlite_user_repository.h"
 #include "platform/errors.h"
 
 namespace korvala {
@@ -32,6 +33,12 @@ std::optional<QStringList> parsePermissions(const std::optional<QString>& text) 
         codes << QString::fromStdString(element.get<std::string>());
     }
     return codes;
+}
+
+// A hash column never takes a clear password or PIN.
+void assertHashForm(const std::optional<QString>& hash) {
+    if (hash && !SqliteUserRepository::isStoredHashForm(*hash))
+        throw ArgumentError(QStringLiteral("Şifre özeti geçersiz: açık şifre saklanamaz."));
 }
 
 }  // namespace
@@ -116,6 +123,7 @@ std::optional<QString> CoreNextUserRepository::getPasswordHash(const QString& id
 }
 
 void CoreNextUserRepository::updatePasswordHash(const QString& id, const QString& hash) {
+    assertHashForm(hash);
     try {
         context_.db().execute(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"), {hash, id});
     } catch (const std::exception& error) {
@@ -134,6 +142,8 @@ void CoreNextUserRepository::updateLastLogin(const QString& id) {
 }
 
 void CoreNextUserRepository::updateUserFields(const AuthUser& user, const UserFieldUpdates& updates) {
+    assertHashForm(updates.passwordHash);
+    assertHashForm(updates.pinHash);
     QStringList columns{QStringLiteral("display_name = ?"), QStringLiteral("role = ?"), QStringLiteral("email = ?"),
                         QStringLiteral("permissions = ?")};
     std::vector<SqliteValue> values{user.name, userRoleName(user.role), user.email, permissionsJson(user)};
@@ -175,6 +185,8 @@ void CoreNextUserRepository::insertUser(const AuthUser& user, const QString& pas
     if (username.isEmpty()) username = user.id;
     const std::optional<QString> pin = fields.pinHash ? fields.pinHash : user.pinHash;
     const std::optional<QString> businessCode = fields.businessCode ? fields.businessCode : user.businessCode;
+    assertHashForm(passwordHash);
+    assertHashForm(pin);
     try {
         if (context_.db().queryOne(QStringLiteral("SELECT id FROM users WHERE id = ? LIMIT 1"), {user.id})) {
             UserFieldUpdates updates;

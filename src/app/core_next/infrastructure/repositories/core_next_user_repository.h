@@ -5,8 +5,8 @@
 
 namespace korvala {
 
-// Local user accounts in the core `users` table. Hashes are opaque texts here; single
-// statements, no outbox. Reads log and answer empty on a database failure; writes other
+// Local user accounts in the core `users` table. Hash columns take only stored hash forms
+// (ArgumentError for anything that could be a clear password); single statements, no outbox. Reads log and answer empty on a database failure; writes other
 // than the two user-field writes log and carry on.
 class CoreNextUserRepository final : public IUserRepository {
 public:
