@@ -183,6 +183,25 @@ TEST_F(DatabaseRoutingTest, AFailedOpenOfASelectedTargetIsBlocked) {
                                      target + QStringLiteral(", isTargetSelected: true, hasTargetDb: true)"));
 }
 
+TEST_F(DatabaseRoutingTest, StartupRoutingRecordsThePathAndSetsTheEngineFlagOnce) {
+    const QString target = makeTarget(QStringLiteral("core.db"));
+    const DualDatabaseRoutingCoordinator coordinator(DatabaseRoutingResolver{sleeper_});
+    for (const bool engine : {true, false}) {
+        SCOPED_TRACE(engine);
+        CoreAppDatabase::setCoreDatabasePathOverride(std::nullopt);
+        auto overrides = coordinator.routeAtStartup({}, engine, legacy_, QStringLiteral("tenant-1"), target);
+        ASSERT_TRUE(overrides);
+        EXPECT_EQ(overrides->size(), engine ? 19u : 15u);
+        EXPECT_EQ(CoreAppDatabase::coreDatabasePathOverride(), target);
+        ProviderContainer container(std::move(*overrides));
+        EXPECT_EQ(*container.read(coreNextSalesEngineEnabledProvider.state), engine);
+        EXPECT_EQ(static_cast<bool>(container.read(coreNextSaleExecutorProvider)), engine);
+    }
+    CoreAppDatabase::setCoreDatabasePathOverride(std::nullopt);
+    EXPECT_FALSE(coordinator.routeAtStartup({}, true, legacy_, QStringLiteral("other"), target));
+    EXPECT_FALSE(CoreAppDatabase::coreDatabasePathOverride());
+}
+
 class RepositoryOverridesTest : public CoreDatabaseTest {};
 
 TEST_F(RepositoryOverridesTest, FourteenOrNineteenOverridesInTheirOrder) {

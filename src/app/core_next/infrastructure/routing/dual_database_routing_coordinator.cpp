@@ -164,4 +164,19 @@ std::vector<ProviderOverride> DualDatabaseRoutingCoordinator::createRepositoryOv
     return overrides;
 }
 
+std::optional<std::vector<ProviderOverride>> DualDatabaseRoutingCoordinator::routeAtStartup(
+    const SqliteConnectionFactory& dbFactory, bool enableSalesEngine, const QString& legacyDbPath,
+    const std::optional<QString>& requestedTenantId, const QString& targetDbPath) const {
+    const DualDatabaseRoutingResult result = resolveAndOpen(dbFactory, legacyDbPath, requestedTenantId, targetDbPath);
+    if (!result.isTargetSelected || !result.targetDb) return std::nullopt;
+    CoreAppDatabase::setCoreDatabasePathOverride(result.path);
+    std::vector<ProviderOverride> overrides = createRepositoryOverrides(result.targetDb, enableSalesEngine);
+    // With the engine on, the list already starts the flag as true.
+    if (!enableSalesEngine) {
+        overrides.push_back(coreNextSalesEngineEnabledProvider.notifier.overrideWith(
+            [](Ref&) { return std::make_shared<BoolStateNotifier>(false); }));
+    }
+    return overrides;
+}
+
 }  // namespace korvala

@@ -41,6 +41,15 @@ public:
     static std::vector<ProviderOverride> createRepositoryOverrides(std::shared_ptr<CoreAppDatabase> database,
                                                                    bool enableSalesEngine);
 
+    // The start-up routing: when the target is selected and opened, records its path as the
+    // core path override and returns the overrides with the sales-engine flag set to
+    // `enableSalesEngine` (once: a second override of one provider would refuse the whole
+    // list); otherwise none.
+    std::optional<std::vector<ProviderOverride>> routeAtStartup(const SqliteConnectionFactory& dbFactory,
+                                                                bool enableSalesEngine, const QString& legacyDbPath,
+                                                                const std::optional<QString>& requestedTenantId,
+                                                                const QString& targetDbPath) const;
+
 private:
     DatabaseRoutingResolver resolver_;
     DatabaseOpener opener_;
