@@ -46,5 +46,16 @@ SqliteValue nullableText(const std::optional<QString>& text) {
     return *text;
 }
 
+Json toJson(const SqliteValue& value) {
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) return *integer;
+    if (const auto* real = std::get_if<double>(&value)) return *real;
+    if (const auto* text = std::get_if<QString>(&value)) return text->toStdString();
+    return nullptr;
+}
+
+QDate localDate(Timestamp time) { return QDate::fromString(time.toLocalDate(), Qt::ISODate); }
+
+Timestamp localMidnight(QDate date) { return Timestamp::fromLocal(date.year(), date.month(), date.day()); }
+
 }  // namespace core_repo
 }  // namespace korvala

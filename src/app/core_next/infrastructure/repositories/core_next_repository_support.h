@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
+#include "platform/json.h"
 #include "platform/sqlite.h"
 #include "platform/timestamp.h"
 #include "platform/uuid.h"
@@ -42,6 +44,11 @@ Timestamp timestampOr(const SqliteValue& value, Timestamp fallback);
 // Optional text trimmed; none when blank.
 std::optional<QString> trimmedOrNull(const std::optional<QString>& text);
 SqliteValue nullableText(const std::optional<QString>& text);
+// A column value as the flexible date readers take it.
+Json toJson(const SqliteValue& value);
+// Local calendar day of a time, and the local midnight that starts a day.
+QDate localDate(Timestamp time);
+Timestamp localMidnight(QDate date);
 
 }  // namespace core_repo
 }  // namespace korvala
