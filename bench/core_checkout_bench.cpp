@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 
@@ -26,6 +27,7 @@ struct Shop {
     explicit Shop(const char* name) {
         database = CoreAppDatabase::open(folder.filePath(QString::fromLatin1(name)));
         SqliteConnection& db = *database->targetDb();
+        SqliteTransaction seeding(db);
         for (int i = 0; i < 200; ++i) {
             db.execute(QStringLiteral("INSERT INTO products (id, barcode, name, price_cents, stock_quantity, updated_at) "
                                       "VALUES (?, ?, ?, ?, 1000000, 0)"),
@@ -33,6 +35,7 @@ struct Shop {
                         std::int64_t{1000 + i}});
         }
         db.execute(QStringLiteral("INSERT INTO customers (id, name, updated_at) VALUES ('C1', 'Mehmet Yılmaz', 0)"));
+        seeding.commit();
         for (int i = 0; i < lineCount; ++i) {
             products.push_back(core_next::ProductEntity::fromMap(
                 *db.queryOne(QStringLiteral("SELECT * FROM products WHERE id = ?"), {QStringLiteral("P%1").arg(i)})));
@@ -95,6 +98,11 @@ void BM_RawSqliteSameRows(benchmark::State& state) {
     sqlite3_stmt* outbox = prepare("INSERT INTO sync_events (event_id, entity_type, entity_id, operation, payload_json, "
                                    "client_timestamp, group_id, causal_sequence) VALUES (?, ?, ?, 'UPSERT', ?, 1, ?, ?)");
     const std::string payload(900, 'x');
+    const auto join = [](const char* head, const std::string& tail) {
+        std::string joined(head);
+        joined += tail;
+        return joined;
+    };
     const auto run = [](sqlite3_stmt* statement) {
         while (sqlite3_step(statement) == SQLITE_ROW) {
         }
@@ -105,14 +113,14 @@ void BM_RawSqliteSameRows(benchmark::State& state) {
     };
     int counter = 0;
     for (auto _ : state) {
-        const std::string saleId = "S" + std::to_string(++counter);
+        const std::string saleId = join("S", std::to_string(++counter));
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         text(sale, 1, saleId);
-        text(sale, 2, "R" + saleId);
-        text(sale, 3, "K" + saleId);
+        text(sale, 2, join("R", saleId));
+        text(sale, 3, join("K", saleId));
         run(sale);
         for (int line = 0; line < lineCount; ++line) {
-            const std::string product = "P" + std::to_string(line);
+            const std::string product = join("P", std::to_string(line));
             text(item, 1, saleId + "-i" + std::to_string(line));
             text(item, 2, saleId);
             text(item, 3, product);
@@ -133,7 +141,7 @@ void BM_RawSqliteSameRows(benchmark::State& state) {
             run(payment);
         }
         run(customerRead);
-        text(ledger, 1, "tx-fin-" + saleId);
+        text(ledger, 1, join("tx-fin-", saleId));
         text(ledger, 2, saleId);
         run(ledger);
         run(balance);
@@ -154,27 +162,35 @@ void BM_RawSqliteSameRows(benchmark::State& state) {
 }
 BENCHMARK(BM_RawSqliteSameRows)->Unit(benchmark::kMicrosecond);
 
-// 10 000 sales in a row; the counters compare the first and the last thousand.
+// 10 000 sales in a row; the counters compare the first and the last thousand, in wall time
+// (fsync waits included) and in processor time.
 void BM_TenThousandCheckouts(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         Shop shop("long_run.db");
         const CoreCheckoutUseCase checkout(shop.database);
-        std::vector<double> perThousand;
-        Clock::duration spent{};
+        std::vector<double> wallPerSale;
+        std::vector<double> cpuPerSale;
+        Clock::duration wall{};
+        std::clock_t cpu = 0;
         for (int sale = 1; sale <= 10'000; ++sale) {
             const CheckoutRequest request = shop.nextRequest();
             const auto start = Clock::now();
+            const std::clock_t cpuStart = std::clock();
             benchmark::DoNotOptimize(checkout.execute(request));
-            spent += Clock::now() - start;
+            cpu += std::clock() - cpuStart;
+            wall += Clock::now() - start;
             if (sale % 1000 == 0) {
-                perThousand.push_back(std::chrono::duration<double, std::micro>(spent).count() / 1000.0);
-                spent = {};
+                wallPerSale.push_back(std::chrono::duration<double, std::micro>(wall).count() / 1000.0);
+                cpuPerSale.push_back(static_cast<double>(cpu) * 1e6 / CLOCKS_PER_SEC / 1000.0);
+                wall = {};
+                cpu = 0;
             }
         }
-        state.counters["first_1000_us_per_sale"] = perThousand.front();
-        state.counters["last_1000_us_per_sale"] = perThousand.back();
-        state.counters["last_over_first"] = perThousand.back() / perThousand.front();
+        state.counters["first_1000_wall_us"] = wallPerSale.front();
+        state.counters["last_1000_wall_us"] = wallPerSale.back();
+        state.counters["first_1000_cpu_us"] = cpuPerSale.front();
+        state.counters["last_1000_cpu_us"] = cpuPerSale.back();
     }
 }
 BENCHMARK(BM_TenThousandCheckouts)->Iterations(1)->Unit(benchmark::kSecond);
