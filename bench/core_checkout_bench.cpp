@@ -187,6 +187,9 @@ void BM_TenThousandCheckouts(benchmark::State& state) {
                 cpu = 0;
             }
         }
+        std::string series;
+        for (double value : cpuPerSale) series += std::to_string(static_cast<int>(value)) + " ";
+        state.SetLabel("cpu us per sale by thousand: " + series);
         state.counters["first_1000_wall_us"] = wallPerSale.front();
         state.counters["last_1000_wall_us"] = wallPerSale.back();
         state.counters["first_1000_cpu_us"] = cpuPerSale.front();
