@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace korvala {
+
+// Display texts of amounts and quantities in Turkish notation. Pure; never throw.
+class NumberFormatting {
+public:
+    // "₺" before the number, "." between thousands, decimal comma, exactly `decimalDigits`
+    // decimals: 1234.5 → "₺1.234,50", −12 → "-₺12,00". Not the kuruş money text "1234,56 ₺".
+    static QString toTurkishCurrency(double value, int decimalDigits = 2);
+    // Whole values as grouped integers (1250 → "1.250"); others rounded to `maxDigits`
+    // decimals (exact binary value, ties away from zero) with trailing zeros dropped and at most
+    // three decimals (250.5 → "250,5"; 999.96 with one digit → "1.000").
+    static QString toTurkishQuantity(double value, int maxDigits = 3);
+};
+
+}  // namespace korvala

@@ -1,0 +1,42 @@
+#include "core_next/domain/models/money_cents.h"
+
+#include <cmath>
+
+#include "platform/errors.h"
+
+namespace korvala {
+
+std::int64_t MoneyCents::roundHalfAwayFromZero(double value) {
+    // std::round already rounds halves away from zero; the range check keeps the cast defined.
+    const double rounded = std::round(value);
+    if (!std::isfinite(rounded) || rounded < -9223372036854775808.0 || rounded >= 9223372036854775808.0) {
+        throw ArgumentError(QStringLiteral("money_not_finite"));
+    }
+    return static_cast<std::int64_t>(rounded);
+}
+
+MoneyCents MoneyCents::fromLira(double lira) { return MoneyCents(roundHalfAwayFromZero(lira * 100.0)); }
+
+MoneyCents MoneyCents::operator*(double factor) const {
+    return MoneyCents(roundHalfAwayFromZero(static_cast<double>(value_) * factor));
+}
+
+MoneyCents MoneyCents::extractIncludedVat(int ratePercent) const {
+    if (value_ < 1 || ratePercent < 1) return zero;
+    const double vat = static_cast<double>(static_cast<std::int64_t>(ratePercent) * value_) /
+                       static_cast<double>(ratePercent + 100);
+    return MoneyCents(roundHalfAwayFromZero(vat));
+}
+
+QString MoneyCents::formatTL() const {
+    // Unsigned magnitude so the smallest int64 still prints.
+    const std::uint64_t magnitude = value_ < 0 ? 0 - static_cast<std::uint64_t>(value_) : static_cast<std::uint64_t>(value_);
+    return (value_ < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) + QLatin1Char(',') +
+           QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0')) + QStringLiteral(" \u20BA");
+}
+
+QString MoneyCents::toString() const {
+    return QString::number(value_) + QStringLiteral("c (") + formatTL() + QLatin1Char(')');
+}
+
+}  // namespace korvala

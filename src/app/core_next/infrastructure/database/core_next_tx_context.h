@@ -1,0 +1,44 @@
+#pragma once
+
+#include <type_traits>
+
+#include "platform/sqlite.h"
+
+namespace korvala {
+
+// The ambient core transaction. The connection wrapper keeps the stack of open transactions,
+// so "ambient" means: a transaction is open on this connection. Work is synchronous on the main
+// thread, so an open transaction always belongs to the current call chain.
+class CoreNextTxContext {
+public:
+    // Where reads and single statements go: the connection, which carries its open transaction
+    // when there is one, so a read inside another write sees its uncommitted rows.
+    static SqliteConnection& executor(SqliteConnection& fallback) { return fallback; }
+
+    // The transaction a body runs in, or nullptr outside one (for onCommit/onRollback).
+    static SqliteTransaction* currentTransaction(SqliteConnection& connection) {
+        return connection.currentTransaction();
+    }
+
+    // Runs `body(executor)` in one transaction. Inside an open transaction the body joins it:
+    // no savepoint, no commit, and an exception the caller catches leaves the outer
+    // transaction able to commit. Otherwise "BEGIN IMMEDIATE", commit on return, rollback and
+    // rethrow on an exception.
+    template <typename Body>
+    static auto runInTransaction(SqliteConnection& executor, Body&& body)
+        -> std::invoke_result_t<Body&, SqliteConnection&> {
+        using Result = std::invoke_result_t<Body&, SqliteConnection&>;
+        if (executor.inTransaction()) return body(executor);
+        SqliteTransaction transaction(executor, SqliteTransaction::Mode::Immediate);
+        if constexpr (std::is_void_v<Result>) {
+            body(executor);
+            transaction.commit();
+        } else {
+            Result result = body(executor);
+            transaction.commit();
+            return result;
+        }
+    }
+};
+
+}  // namespace korvala

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace korvala {
+
+class SqliteConnection;
+
+// A customer's balance is the signed sum of the customer's ledger rows in kuruş (negative: the
+// customer owes); customers.balance_cents caches it. The walk-in customer is 0 by rule.
+// Each call runs on the connection given, inside the caller's open transaction if there is one.
+class LedgerBalanceRule {
+public:
+    static const QString walkInCustomerId;
+
+    // Throws SqliteError on database failure.
+    static std::int64_t computeLedgerBalanceCents(SqliteConnection& executor, const QString& customerId);
+    // Writes the computed balance (and updated_at) even when unchanged; nothing for the walk-in
+    // customer or an empty id.
+    static std::int64_t recomputeAndPersistCustomerBalance(SqliteConnection& executor, const QString& customerId,
+                                                           std::optional<std::int64_t> nowMs = std::nullopt);
+    // Removes known artefact rows, then rewrites every cached balance that differs from the
+    // ledger; returns how many customers changed. An empty ledger changes nothing.
+    static int reconcileAllCustomerBalancesFromLedger(SqliteConnection& connection,
+                                                      std::optional<std::int64_t> nowMs = std::nullopt);
+
+    // The signed contribution of one row, as SQL over a table alias ("" for none).
+    static QString contributionSql(const QString& alias = {});
+};
+
+}  // namespace korvala

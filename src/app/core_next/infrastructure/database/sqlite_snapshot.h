@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace korvala {
+
+class SqliteConnection;
+
+// What create() proved about a snapshot; also the content of its manifest.
+struct SqliteSnapshotProof {
+    QString path;
+    QString sourcePath;
+    QString sha256;  // 64 lower-case hex characters
+    std::int64_t fileSize = 0;
+
+    bool operator==(const SqliteSnapshotProof&) const = default;
+};
+
+// Consistent, verified copies of a live SQLite database ("VACUUM INTO"), each with a manifest
+// "<snapshot>.manifest.json" that later code checks with verify().
+class SqliteSnapshot {
+public:
+    // Copies the database behind `connection` to `destination`. Throws the failing step's error
+    // (StateError "SQLite yedeği bütünlük kontrolünü geçemedi." when the copy is unsound); on a
+    // failure before the rename nothing is left behind and the destination is untouched.
+    static SqliteSnapshotProof create(SqliteConnection& connection, const QString& destination);
+    // True only when the snapshot matches its manifest and passes the database checks.
+    // Never throws.
+    static bool verify(const QString& snapshotPath, const QString& expectedSourcePath);
+
+    static QString manifestPath(const QString& snapshotPath);
+};
+
+}  // namespace korvala

@@ -1,0 +1,244 @@
+#include "infrastructure/services/telemetry_service.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <cmath>
+#include <cxxabi.h>
+#include <typeinfo>
+
+#if defined(Q_OS_LINUX)
+#include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <windows.h>
+#include <psapi.h>
+#endif
+
+namespace korvala {
+
+namespace {
+
+constexpr int stackLinesKept = 12;
+
+std::unique_ptr<TelemetryService>& installedInstance() {
+    static std::unique_ptr<TelemetryService> service;
+    return service;
+}
+
+QString demangledTypeName(const std::exception& error) {
+    const char* raw = typeid(error).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(raw, nullptr, nullptr, &status), std::free);
+    return QString::fromUtf8(status == 0 && demangled ? demangled.get() : raw);
+}
+
+// "adminPinCode" → "admin pin code", "sms_api_key" → "sms api key".
+QStringList keyWords(const QString& key) {
+    QString spaced;
+    for (int i = 0; i < key.size(); ++i) {
+        const QChar c = key.at(i);
+        if (c.isUpper() && i > 0 && key.at(i - 1).isLower()) spaced += QLatin1Char(' ');
+        spaced += c.isLetterOrNumber() ? c.toLower() : QChar(u' ');
+    }
+    return spaced.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+QString telemetryLevelName(TelemetryLevel level) {
+    switch (level) {
+        case TelemetryLevel::debug: return QStringLiteral("debug");
+        case TelemetryLevel::info: return QStringLiteral("info");
+        case TelemetryLevel::warning: return QStringLiteral("warning");
+        case TelemetryLevel::error: return QStringLiteral("error");
+        case TelemetryLevel::critical: return QStringLiteral("critical");
+    }
+    return QStringLiteral("info");
+}
+
+TelemetryService::TelemetryService(QString logFilePath, const Clock& clock)
+    : logFilePath_(std::move(logFilePath)), clock_(clock) {}
+
+TelemetryService& TelemetryService::instance() {
+    auto& service = installedInstance();
+    if (!service) service = std::make_unique<TelemetryService>(defaultLogFilePath());
+    return *service;
+}
+
+QString TelemetryService::defaultLogFilePath() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).filePath(QStringLiteral("telemetry/telemetry_logs.jsonl"));
+}
+
+void TelemetryService::setInstance(std::unique_ptr<TelemetryService> service) {
+    installedInstance() = std::move(service);
+}
+
+bool TelemetryService::isSecretKey(const QString& key) {
+    const QString flat = key.toLower().remove(QRegularExpression(QStringLiteral("[^a-z0-9]")));
+    static const char* const fragments[] = {"token",  "password",   "passwd",   "secret",  "apikey",
+                                            "pincode", "pinhash",   "credential", "authorization",
+                                            "cookie", "privatekey", "jwt",      "sessionkey"};
+    for (const char* fragment : fragments) {
+        if (flat.contains(QLatin1String(fragment))) return true;
+    }
+    // Short words only as whole words, so "shipping" or "spin" stay readable.
+    const QStringList words = keyWords(key);
+    for (const QString& word : words) {
+        if (word == QLatin1String("pin") || word == QLatin1String("pwd") || word == QLatin1String("otp")) return true;
+    }
+    return false;
+}
+
+Json TelemetryService::maskSecrets(const Json& value) {
+    if (value.is_object()) {
+        Json masked = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (isSecretKey(QString::fromStdString(it.key())) && !it.value().is_null()) {
+                masked[it.key()] = "***";
+            } else {
+                masked[it.key()] = maskSecrets(it.value());
+            }
+        }
+        return masked;
+    }
+    if (value.is_array()) {
+        Json masked = Json::array();
+        for (const auto& item : value) masked.push_back(maskSecrets(item));
+        return masked;
+    }
+    return value;
+}
+
+std::optional<double> TelemetryService::residentMemoryMb() {
+    double bytes = 0;
+#if defined(Q_OS_LINUX)
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QList<QByteArray> parts = statm.readAll().split(' ');
+    if (parts.size() < 2) return std::nullopt;
+    bool ok = false;
+    const qint64 pages = parts.at(1).trimmed().toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    bytes = static_cast<double>(pages) * static_cast<double>(sysconf(_SC_PAGESIZE));
+#elif defined(Q_OS_WIN)
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) return std::nullopt;
+    bytes = static_cast<double>(counters.WorkingSetSize);
+#else
+    return std::nullopt;
+#endif
+    return std::round(bytes / (1024.0 * 1024.0) * 100.0) / 100.0;
+}
+
+void TelemetryService::logStructured(const QString& event, TelemetryLevel level, const Json& fields,
+                                     const std::optional<QString>& correlationId) noexcept {
+    try {
+        Json allFields = Json::object();
+        const auto rss = residentMemoryMb();
+        allFields["rss_mb"] = rss ? Json(*rss) : Json(nullptr);
+        if (fields.is_object()) {
+            for (auto it = fields.begin(); it != fields.end(); ++it) {
+                if (it.key() != "rss_mb") allFields[it.key()] = it.value();
+            }
+        } else if (!fields.is_null()) {
+            allFields["value"] = fields;
+        }
+        Json record = Json::object();
+        record["event"] = toStd(event);
+        record["timestamp"] = toStd(clock_.now().toUtcIso());
+        record["level"] = toStd(telemetryLevelName(level));
+        record["correlation_id"] = correlationId ? Json(toStd(*correlationId)) : Json(nullptr);
+        record["fields"] = maskSecrets(allFields);
+        append(dumpJsonBytes(record));
+        if (forwarder_ && level >= TelemetryLevel::warning) forwarder_(record);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[TelemetryService] record dropped:" << error.what();
+    } catch (...) {
+        qDebug().noquote() << "[TelemetryService] record dropped";
+    }
+}
+
+void TelemetryService::logEvent(const QString& event, const Json& payload) noexcept {
+    logStructured(event, TelemetryLevel::info, payload);
+}
+
+void TelemetryService::logError(const std::exception& error, const QString& stack, const QString& context,
+                                TelemetryLevel level, const std::optional<QString>& correlationId) noexcept {
+    try {
+        logError(demangledTypeName(error), QString::fromUtf8(error.what()), stack, context, level, correlationId);
+    } catch (...) {
+        qDebug().noquote() << "[TelemetryService] error record dropped";
+    }
+}
+
+void TelemetryService::logError(const QString& errorType, const QString& message, const QString& stack,
+                                const QString& context, TelemetryLevel level,
+                                const std::optional<QString>& correlationId) noexcept {
+    try {
+        const QStringList stackLines = stack.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        Json fields = Json::object();
+        fields["error_type"] = toStd(errorType);
+        fields["error"] = toStd(message);
+        fields["stack"] = toStd(stackLines.mid(0, stackLinesKept).join(QLatin1Char('\n')));
+        logStructured(QStringLiteral("error:") + context, level, fields, correlationId);
+    } catch (...) {
+        qDebug().noquote() << "[TelemetryService] error record dropped";
+    }
+}
+
+bool TelemetryService::loadExistingLines() {
+    lines_.clear();
+    QFile file(logFilePath_);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) return false;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.trimmed().isEmpty()) lines_.push_back(line);
+        }
+        while (lines_.size() > static_cast<size_t>(maxLines)) lines_.pop_front();
+    }
+    linesLoaded_ = true;
+    return true;
+}
+
+void TelemetryService::append(const QByteArray& line) {
+    if (!QDir().mkpath(QFileInfo(logFilePath_).absolutePath())) {
+        qDebug().noquote() << "[TelemetryService] cannot create folder for" << logFilePath_;
+        return;
+    }
+    if (!linesLoaded_ && !loadExistingLines()) {
+        qDebug().noquote() << "[TelemetryService] cannot read" << logFilePath_;
+        return;
+    }
+    const bool mustTrim = lines_.size() >= static_cast<size_t>(maxLines);
+    if (!mustTrim) {
+        QFile file(logFilePath_);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line + '\n') != line.size() + 1) {
+            qDebug().noquote() << "[TelemetryService] cannot append to" << logFilePath_;
+            linesLoaded_ = false;  // re-read next time: a partial write may have happened
+            return;
+        }
+        lines_.push_back(line);
+        return;
+    }
+    // Rewritten whole and atomically, so a crash never leaves a cut line behind.
+    std::deque<QByteArray> kept(lines_.begin() + static_cast<std::ptrdiff_t>(lines_.size() - maxLines + 1), lines_.end());
+    kept.push_back(line);
+    QSaveFile file(logFilePath_);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qDebug().noquote() << "[TelemetryService] cannot rewrite" << logFilePath_;
+        return;
+    }
+    for (const QByteArray& keptLine : kept) file.write(keptLine + '\n');
+    if (!file.commit()) {
+        qDebug().noquote() << "[TelemetryService] cannot rewrite" << logFilePath_;
+        return;
+    }
+    lines_ = std::move(kept);
+}
+
+}  // namespace korvala

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/json.h"
+#include "platform/timestamp.h"
+
+namespace korvala {
+
+enum class TelemetryLevel { debug, info, warning, error, critical };
+
+// "debug", "info", "warning", "error", "critical".
+QString telemetryLevelName(TelemetryLevel level);
+
+// The structured telemetry log: a JSON-lines file, one object per line
+//   {"event", "timestamp" (UTC ISO-8601), "level", "correlation_id" (or null), "fields"}
+// kept to its newest `maxLines` lines. Every field map starts with "rss_mb" (resident memory in
+// MiB, two decimals).
+//
+// Contract: no method throws or reports a failure to its caller; a file that cannot be written
+// loses the record and leaves a debug line. Field values whose key names a secret (token,
+// password, PIN, API key, secret, credential…) are written as "***", at any depth.
+// Main thread only.
+class TelemetryService {
+public:
+    static constexpr int maxLines = 1000;
+    // Records of warning and above, after masking; installed by the start-up to queue uploads.
+    using Forwarder = std::function<void(const Json& record)>;
+
+    explicit TelemetryService(QString logFilePath, const Clock& clock = SystemClock::instance());
+
+    // The process-wide instance. Until the start-up installs one, a service writing to the
+    // default file (Documents/telemetry/telemetry_logs.jsonl) is created on first use.
+    static TelemetryService& instance();
+    // Replaces the process-wide instance; nullptr goes back to the default one.
+    static void setInstance(std::unique_ptr<TelemetryService> service);
+    static QString defaultLogFilePath();
+
+    void logStructured(const QString& event, TelemetryLevel level, const Json& fields = Json::object(),
+                       const std::optional<QString>& correlationId = std::nullopt) noexcept;
+    // Level info.
+    void logEvent(const QString& event, const Json& payload = Json::object()) noexcept;
+    // Event "error:" + context with the error's type, message and the first lines of `stack`.
+    void logError(const std::exception& error, const QString& stack, const QString& context,
+                  TelemetryLevel level = TelemetryLevel::error,
+                  const std::optional<QString>& correlationId = std::nullopt) noexcept;
+    void logError(const QString& errorType, const QString& message, const QString& stack, const QString& context,
+                  TelemetryLevel level = TelemetryLevel::error,
+                  const std::optional<QString>& correlationId = std::nullopt) noexcept;
+
+    void setForwarder(Forwarder forwarder) { forwarder_ = std::move(forwarder); }
+    bool hasForwarder() const { return static_cast<bool>(forwarder_); }
+    const QString& logFilePath() const { return logFilePath_; }
+
+    // True when a field of this name must never be written in clear.
+    static bool isSecretKey(const QString& key);
+    // A copy with every secret-named value replaced by "***".
+    static Json maskSecrets(const Json& value);
+    // Resident memory of this process in MiB, two decimals; empty when it cannot be read.
+    static std::optional<double> residentMemoryMb();
+
+private:
+    void append(const QByteArray& line);
+    bool loadExistingLines();
+
+    const QString logFilePath_;
+    const Clock& clock_;
+    Forwarder forwarder_;
+    // The file's lines as last written, so trimming needs no read; loaded on first write.
+    std::deque<QByteArray> lines_;
+    bool linesLoaded_ = false;
+};
+
+}  // namespace korvala

@@ -1,0 +1,184 @@
+#include "platform/shared_preferences.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cmath>
+
+#include "platform/known_folders.h"
+
+namespace korvala {
+
+SharedPreferences::SharedPreferences(QString filePath) : filePath_(std::move(filePath)) { reload(); }
+
+QString SharedPreferences::defaultFilePath() {
+    return QDir(KnownFolders::applicationSupport()).filePath(QStringLiteral("shared_preferences.json"));
+}
+
+bool SharedPreferences::reload() {
+    values_ = Json::object();
+    lastError_.clear();
+    QFile file(filePath_);
+    if (!file.exists()) {
+        status_ = LoadStatus::missing;
+        return true;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        status_ = LoadStatus::unreadable;
+        fail(QStringLiteral("preferences_unreadable: ") + file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    std::optional<Json> parsed = tryParseJson(bytes);
+    if (!parsed || !parsed->is_object()) {
+        status_ = LoadStatus::damaged;
+        // Only the size: the content may hold tokens.
+        fail(QStringLiteral("preferences_damaged: %1 bytes are not a JSON object").arg(bytes.size()));
+        return false;
+    }
+    values_ = std::move(*parsed);
+    status_ = LoadStatus::loaded;
+    return true;
+}
+
+bool SharedPreferences::contains(const QString& key) const { return find(key) != nullptr; }
+
+QStringList SharedPreferences::keys() const {
+    QStringList result;
+    for (const auto& item : values_.items()) result.append(fromStd(item.key()));
+    return result;
+}
+
+const Json* SharedPreferences::find(const QString& key) const {
+    const auto found = values_.find(toStd(key));
+    return found == values_.end() ? nullptr : &*found;
+}
+
+std::optional<bool> SharedPreferences::getBool(const QString& key) const {
+    const Json* value = find(key);
+    if (!value || !value->is_boolean()) return std::nullopt;
+    return value->get<bool>();
+}
+
+std::optional<std::int64_t> SharedPreferences::getInt(const QString& key) const {
+    const Json* value = find(key);
+    if (!value || !value->is_number_integer()) return std::nullopt;
+    if (value->is_number_unsigned()) {
+        const auto unsignedValue = value->get<std::uint64_t>();
+        if (unsignedValue > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+        return static_cast<std::int64_t>(unsignedValue);
+    }
+    return value->get<std::int64_t>();
+}
+
+std::optional<double> SharedPreferences::getDouble(const QString& key) const {
+    const Json* value = find(key);
+    if (!value || !value->is_number()) return std::nullopt;
+    return value->get<double>();
+}
+
+std::optional<QString> SharedPreferences::getString(const QString& key) const {
+    const Json* value = find(key);
+    if (!value || !value->is_string()) return std::nullopt;
+    return jsonToQString(*value);
+}
+
+std::optional<QStringList> SharedPreferences::getStringList(const QString& key) const {
+    const Json* value = find(key);
+    if (!value || !value->is_array()) return std::nullopt;
+    QStringList result;
+    for (const Json& item : *value) {
+        if (!item.is_string()) return std::nullopt;
+        result.append(jsonToQString(item));
+    }
+    return result;
+}
+
+bool SharedPreferences::setBool(const QString& key, bool value) { return store(key, value); }
+bool SharedPreferences::setInt(const QString& key, std::int64_t value) { return store(key, value); }
+
+bool SharedPreferences::setDouble(const QString& key, double value) {
+    if (!std::isfinite(value)) {
+        fail(QStringLiteral("preferences_not_finite: ") + key);
+        return false;
+    }
+    return store(key, value);
+}
+
+bool SharedPreferences::setString(const QString& key, const QString& value) { return store(key, toStd(value)); }
+
+bool SharedPreferences::setStringList(const QString& key, const QStringList& value) {
+    Json list = Json::array();
+    for (const QString& item : value) list.push_back(toStd(item));
+    return store(key, std::move(list));
+}
+
+bool SharedPreferences::remove(const QString& key) {
+    if (!contains(key)) return true;
+    Json next = values_;
+    next.erase(toStd(key));
+    if (!writeFile(next)) return false;
+    values_ = std::move(next);
+    return true;
+}
+
+bool SharedPreferences::clear() {
+    if (values_.empty() && status_ != LoadStatus::damaged && status_ != LoadStatus::unreadable) return true;
+    if (!writeFile(Json::object())) return false;
+    values_ = Json::object();
+    return true;
+}
+
+bool SharedPreferences::store(const QString& key, Json value) {
+    // The copy is what lets a failed write leave memory untouched; the file is small.
+    Json next = values_;
+    next[toStd(key)] = std::move(value);
+    if (!writeFile(next)) return false;
+    values_ = std::move(next);
+    return true;
+}
+
+bool SharedPreferences::writeFile(const Json& values) {
+    if ((status_ == LoadStatus::damaged || status_ == LoadStatus::unreadable) && !moveDamagedFileAside()) {
+        return false;
+    }
+    const QString folder = QFileInfo(filePath_).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        fail(QStringLiteral("preferences_write_failed: cannot create ") + folder);
+        return false;
+    }
+    QSaveFile file(filePath_);
+    const QByteArray bytes = dumpJsonBytes(values);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        fail(QStringLiteral("preferences_write_failed: ") + file.errorString());
+        return false;
+    }
+    status_ = LoadStatus::loaded;
+    lastError_.clear();
+    return true;
+}
+
+bool SharedPreferences::moveDamagedFileAside() {
+    const QString aside = filePath_ + QStringLiteral(".damaged");
+    if (QFile::exists(aside) && !QFile::remove(aside)) {
+        fail(QStringLiteral("preferences_write_failed: cannot replace ") + aside);
+        return false;
+    }
+    if (QFile::exists(filePath_) && !QFile::rename(filePath_, aside)) {
+        fail(QStringLiteral("preferences_write_failed: cannot move the damaged file to ") + aside);
+        return false;
+    }
+    qWarning().noquote() << "[SharedPreferences] damaged file kept as" << aside;
+    // Moved once; a failed write after this must not move the next file aside.
+    status_ = LoadStatus::missing;
+    return true;
+}
+
+void SharedPreferences::fail(const QString& error) {
+    lastError_ = error;
+    qWarning().noquote() << "[SharedPreferences]" << filePath_ << error;
+}
+
+}  // namespace korvala

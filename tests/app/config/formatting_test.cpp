@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <algorithm>
+
+#include "config/id_shortener.h"
+#include "config/number_formatting.h"
+#include "config/turkish_normalization.h"
+#include "platform/sqlite.h"
+#include "support/temp_dir.h"
+
+namespace korvala {
+namespace {
+
+TEST(NumberFormattingTest, TurkishCurrency) {
+    struct Case {
+        double value;
+        int digits;
+        QString expected;
+    };
+    const Case cases[] = {
+        {1234.5, 2, "₺1.234,50"},   {-12, 2, "-₺12,00"},     {0, 2, "₺0,00"},
+        {-0.001, 2, "₺0,00"},       {1234567.891, 2, "₺1.234.567,89"},
+        {999.999, 2, "₺1.000,00"},  {12.5, 0, "₺13"},        {0.1 + 0.2, 2, "₺0,30"},
+        {1500, 3, "₺1.500,000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 / %2").arg(c.value).arg(c.digits).toStdString());
+        EXPECT_EQ(NumberFormatting::toTurkishCurrency(c.value, c.digits), c.expected);
+    }
+    EXPECT_EQ(NumberFormatting::toTurkishCurrency(1234.5), "₺1.234,50");
+}
+
+TEST(NumberFormattingTest, TurkishQuantity) {
+    struct Case {
+        double value;
+        int maxDigits;
+        QString expected;
+    };
+    const Case cases[] = {
+        {1250, 3, "1.250"},      {250.5, 3, "250,5"},      {999.96, 1, "1.000"},
+        {0.125, 2, "0,13"},      // exact tie goes away from zero, not to even
+        {-0.125, 2, "-0,13"},    {2.675, 2, "2,67"},       // 2.675 is 2.67499… as a double
+        {-3, 3, "-3"},           {-0.0001, 3, "0"},        {1234.5678, 3, "1.234,568"},
+        {1.23456789, 6, "1,235"},  // never more than three decimals
+        {0.1 + 0.2, 3, "0,3"},   {1000000.25, 3, "1.000.000,25"},
+        {2.5, 0, "3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 / %2").arg(c.value, 0, 'g', 17).arg(c.maxDigits).toStdString());
+        EXPECT_EQ(NumberFormatting::toTurkishQuantity(c.value, c.maxDigits), c.expected);
+    }
+}
+
+TEST(TurkishNormalizationTest, NormalizeAndUpperCase) {
+    const std::pair<QString, QString> normalized[] = {
+        {"İSTANBUL Işık ÇĞÜÖŞ", "istanbul isik cguos"},
+        {"  Ağaç  ", "agac"},
+        {QString("I") + QChar(0x0307) + "zmir", "izmir"},  // combining dot above left by some keyboards
+        {"", ""},
+    };
+    for (const auto& [input, expected] : normalized) {
+        SCOPED_TRACE(input.toStdString());
+        EXPECT_EQ(TurkishNormalization::normalizeTurkish(input), expected);
+    }
+    const std::pair<QString, QString> upper[] = {
+        {"istanbul ılık", "İSTANBUL ILIK"},
+        {" çiğdem ", "ÇİĞDEM"},
+        {"Şule", "ŞULE"},
+    };
+    for (const auto& [input, expected] : upper) {
+        SCOPED_TRACE(input.toStdString());
+        EXPECT_EQ(TurkishNormalization::toTurkishUpperCase(input), expected);
+    }
+}
+
+QStringList sortedByKey(QStringList words) {
+    std::sort(words.begin(), words.end(),
+              [](const QString& a, const QString& b) { return turkishSortKey(a) < turkishSortKey(b); });
+    return words;
+}
+
+TEST(TurkishSortKeyTest, OrdersTurkishLettersAfterTheirBases) {
+    EXPECT_EQ(sortedByKey({"Dal", "Çiçek", "Cam"}), QStringList({"Cam", "Çiçek", "Dal"}));
+    EXPECT_EQ(sortedByKey({"İnci", "Irmak", "Hasan", "Jale"}), QStringList({"Hasan", "Irmak", "İnci", "Jale"}));
+    EXPECT_EQ(sortedByKey({"Şeker", "Su", "Tuz", "Ördek", "Ot", "Uçak", "Üzüm", "Ğ", "Gül"}),
+              QStringList({"Gül", "Ğ", "Ot", "Ördek", "Su", "Şeker", "Tuz", "Uçak", "Üzüm"}));
+}
+
+class SqliteTurkishSortKeyTest : public testing::TempDirTest {};
+
+TEST_F(SqliteTurkishSortKeyTest, MatchesTheInAppKeyAndOrdersRows) {
+    SqliteConnection db(file("sort.db"));
+    db.exec("CREATE TABLE words (name TEXT)");
+    const QStringList words = {"Dal", "Çiçek", "Cam", "İnci", "Irmak", "ÖZGÜR", "şimşek", "Ğ", "ılık"};
+    for (const auto& word : words) db.execute("INSERT INTO words (name) VALUES (?)", {word});
+    db.execute("INSERT INTO words (name) VALUES (NULL)");
+
+    const QString key = sqliteTurkishSortKey("name");
+    for (const auto& row : db.query("SELECT name, " + key + " AS k FROM words WHERE name IS NOT NULL")) {
+        SCOPED_TRACE(row.textOr("name").toStdString());
+        EXPECT_EQ(row.textOr("k"), turkishSortKey(row.textOr("name")));
+    }
+    QStringList ordered;
+    for (const auto& row : db.query("SELECT name FROM words ORDER BY " + key + ", rowid")) {
+        ordered << row.textOr("name", "<null>");
+    }
+    EXPECT_EQ(ordered, QStringList({"<null>", "Cam", "Çiçek", "Dal", "Ğ", "ılık", "Irmak", "İnci", "ÖZGÜR", "şimşek"}));
+}
+
+TEST(IdShortenerTest, ShortIdsAndIdempotence) {
+    const std::pair<QString, QString> cases[] = {
+        {"sp-000123", "SP-000123"},
+        {"SP-0001234567", "SP-0001234567"},
+        {"sp-12", "SP-12"},  // too few digits: first 8 characters, the same text here
+        {"sale-1a2b3c4d5e", "S-3C4D5E"},
+        {"sale_abc", "S-ABC"},
+        {"order_99f0e1a2b3", "O-E1A2B3"},
+        {"ord-77aa", "O-77AA"},
+        {"ORD_1234567", "O-234567"},
+        {"trans-5f6e7d8c9b", "T-7D8C9B"},
+        {"trans_x", "T-X"},
+        {"3f2504e0-4f89-41d3-9a0c-0305e82c3301", "3F2504E0"},
+        {"abc", "ABC"},
+        {"", ""},
+    };
+    for (const auto& [id, expected] : cases) {
+        SCOPED_TRACE(id.toStdString());
+        const QString once = IdShortener::toShortId(id);
+        EXPECT_EQ(once, expected);
+        EXPECT_EQ(IdShortener::toShortId(once), once);
+    }
+}
+
+}  // namespace
+}  // namespace korvala
