@@ -41,11 +41,15 @@ void recordFailure(SqliteConnection& db, int newVersion, const QString& error, c
     }
 }
 
-// No step adds the customer search columns on a file that passed step 29 without them, yet
-// every customer write and the open fill them.
-void addCustomerSearchColumns(const MigrationSupport& support, int newVersion) {
+// What a new file has and no step gives a file that is past the step's version: the customer
+// search columns (every customer write and the open fill them) and two lookup indexes.
+void addWhatNoStepAdds(const MigrationSupport& support, int newVersion) {
     support.alone(newVersion, MigrationSupport::addColumn("customers", "normalized_name TEXT"));
     support.alone(newVersion, MigrationSupport::addColumn("customers", "normalized_email TEXT"));
+    support.alone(newVersion, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_products_active_lookup ON "
+                                             "products(is_deleted, is_active, category)"));
+    support.alone(newVersion, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_customers_active_lookup ON "
+                                             "customers(is_deleted, is_active)"));
 }
 
 }  // namespace
@@ -53,6 +57,10 @@ void addCustomerSearchColumns(const MigrationSupport& support, int newVersion) {
 void DatabaseMigrations::onUpgrade(SqliteConnection& db, int oldVersion, int newVersion,
                                    const MigrationContext& context) {
     if (!db.currentTransaction()) throw StateError(QStringLiteral("migration_needs_transaction"));
+    // With enforcement on, the table rebuild would cascade its drops into the line items.
+    if (db.queryInt64(QStringLiteral("PRAGMA foreign_keys")).value_or(0) != 0) {
+        throw StateError(QStringLiteral("migration_needs_foreign_keys_off"));
+    }
     const Clock& clock = context.clock ? *context.clock : SystemClock::instance();
     const MigrationSupport support(db, clock);
 
@@ -65,7 +73,7 @@ void DatabaseMigrations::onUpgrade(SqliteConnection& db, int oldVersion, int new
         runMigrationsV2ToV30(support, oldVersion);
         runMigrationsV31ToV49(support, oldVersion, newVersion);
         runMigrationsV50Plus(support, oldVersion, newVersion);
-        addCustomerSearchColumns(support, newVersion);
+        addWhatNoStepAdds(support, newVersion);
     } catch (const std::exception& error) {
         recordFailure(db, newVersion, errorText(error), clock);
         throw;

@@ -114,9 +114,6 @@ void runStep(const MigrationSupport& s, int version) {
     case 55:
         s.alone(55, index("idx_orders_active_lookup", "orders(is_deleted, status, created_at)"));
         s.alone(55, index("idx_order_items_composite", "order_items(order_id, product_id)"));
-        // The two lookups a new file has and no other step creates.
-        s.alone(55, index("idx_products_active_lookup", "products(is_deleted, is_active, category)"));
-        s.alone(55, index("idx_customers_active_lookup", "customers(is_deleted, is_active)"));
         break;
     case 56: ProductSearchIndex::ensure(s.db()); break;
     case 58: step58(s); break;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "infrastructure/database/schema/migrations/legacy_preferences.h"
+
+namespace korvala {
+
+class SharedPreferences;
+
+// The settings move reading the real preferences file. Borrows `preferences`.
+class SharedPreferencesSource final : public LegacyPreferences {
+public:
+    explicit SharedPreferencesSource(SharedPreferences& preferences) : preferences_(preferences) {}
+
+    bool contains(const QString& key) const override;
+    std::optional<bool> getBool(const QString& key) const override;
+    std::optional<std::int64_t> getInt(const QString& key) const override;
+    std::optional<double> getDouble(const QString& key) const override;
+    std::optional<QString> getString(const QString& key) const override;
+    std::optional<QStringList> getStringList(const QString& key) const override;
+    bool remove(const QString& key) override;
+
+private:
+    SharedPreferences& preferences_;
+};
+
+}  // namespace korvala
