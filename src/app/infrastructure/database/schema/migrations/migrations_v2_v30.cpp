@@ -16,8 +16,8 @@ QString uniqueIndex(const char* name, const char* on) {
     return QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2").arg(QLatin1String(name), QLatin1String(on));
 }
 
-// Each column under its own guard: a column that one table already has must not keep the
-// others from being added.
+// Each column under its own guard: a column that a file already has must not keep the others
+// from being added, since later steps and every writer rely on all of them.
 void addColumnsAlone(const MigrationSupport& s, int version, const char* table,
                      std::initializer_list<const char*> definitions) {
     for (const char* definition : definitions) s.alone(version, MigrationSupport::addColumn(table, definition));
@@ -74,11 +74,9 @@ void step13(const MigrationSupport& s) {
 }
 
 void step16(const MigrationSupport& s) {
-    s.group(16, {MigrationSupport::addColumn("settings", "owner_name TEXT DEFAULT ''"),
-                 MigrationSupport::addColumn("settings", "business_email TEXT"),
-                 MigrationSupport::addColumn("settings", "business_city TEXT DEFAULT ''"),
-                 MigrationSupport::addColumn("settings", "business_district TEXT DEFAULT ''"),
-                 MigrationSupport::addColumn("settings", "business_type TEXT DEFAULT ''")});
+    addColumnsAlone(s, 16, "settings",
+                    {"owner_name TEXT DEFAULT ''", "business_email TEXT", "business_city TEXT DEFAULT ''",
+                     "business_district TEXT DEFAULT ''", "business_type TEXT DEFAULT ''"});
 }
 
 void step18(const MigrationSupport& s) {
@@ -149,9 +147,8 @@ void runStep(const MigrationSupport& s, int version) {
                     index("idx_sms_logs_created", "sms_logs(created_at)")});
         break;
     case 12:
-        s.group(12, {MigrationSupport::addColumn("financial_transactions", "logical_clock INTEGER NOT NULL DEFAULT 0"),
-                     MigrationSupport::addColumn("financial_transactions", "device_id TEXT"),
-                     index("idx_ft_logical", "financial_transactions(logical_clock, device_id)")});
+        addColumnsAlone(s, 12, "financial_transactions", {"logical_clock INTEGER NOT NULL DEFAULT 0", "device_id TEXT"});
+        s.alone(12, index("idx_ft_logical", "financial_transactions(logical_clock, device_id)"));
         break;
     case 13: step13(s); break;
     case 15: s.group(15, {QString::fromUtf8(kCreateBusinessProfile)}); break;

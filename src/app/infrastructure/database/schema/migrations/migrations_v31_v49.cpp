@@ -115,8 +115,9 @@ void step49(const MigrationSupport& s) {
 void runStep(const MigrationSupport& s, int version) {
     switch (version) {
     case 31:
-        s.group(31, {column("products", "sale_type TEXT NOT NULL DEFAULT 'piece'"),
-                     column("products", "minimum_weight_grams INTEGER NOT NULL DEFAULT 20")});
+        // Each alone: the catalogue merge of step 51 reads both columns.
+        addColumnsAlone(s, 31, "products",
+                        {"sale_type TEXT NOT NULL DEFAULT 'piece'", "minimum_weight_grams INTEGER NOT NULL DEFAULT 20"});
         break;
     case 32:
         s.group(32, {column("orders", "is_synced INTEGER NOT NULL DEFAULT 0"),
