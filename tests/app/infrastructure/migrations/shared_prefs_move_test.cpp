@@ -20,7 +20,7 @@ class SharedPrefsMoveTest : public TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        prefs_ = std::make_unique<SharedPreferences>(file(QStringLiteral("shared_preferences.json")));
+        prefs_ = std::make_shared<SharedPreferences>(file(QStringLiteral("shared_preferences.json")));
         db_ = std::make_unique<SqliteConnection>(file(QStringLiteral("old.db")));
     }
 
@@ -39,9 +39,8 @@ protected:
     // Runs the upgrade; false when it failed and was rolled back.
     bool upgrade(int version) {
         buildLegacyFixture(*db_, version);
-        SharedPreferencesSource source(*prefs_);
         MigrationContext context;
-        context.preferences = &source;
+        context.preferences = std::make_shared<SharedPreferencesSource>(prefs_);
         try {
             upgradeInTransaction(*db_, version, context);
             return true;
@@ -58,7 +57,7 @@ protected:
         return std::all_of(kSettingKeys.begin(), kSettingKeys.end(), [&](const QString& k) { return prefs_->contains(k); });
     }
 
-    std::unique_ptr<SharedPreferences> prefs_;
+    std::shared_ptr<SharedPreferences> prefs_;
     std::unique_ptr<SqliteConnection> db_;
 };
 
@@ -147,6 +146,26 @@ TEST_F(SharedPrefsMoveTest, ActionLogEntriesBecomeAuditRowsAndBadOnesAreSkipped)
     EXPECT_EQ(db_->queryInt64(QStringLiteral("SELECT COUNT(*) FROM audit_logs")), 2);
 }
 
+TEST_F(SharedPrefsMoveTest, WithoutASettingsRowTheKeysStay) {
+    setAllKeys();
+    buildLegacyFixture(*db_, 21);
+    db_->exec(QStringLiteral("DELETE FROM settings"));
+    MigrationContext context;
+    context.preferences = std::make_shared<SharedPreferencesSource>(prefs_);
+    upgradeInTransaction(*db_, 21, context);
+    EXPECT_TRUE(everySettingKeyLeft());
+}
+
+// The settings are written before the log is read: they stay, and so does the bad log key.
+TEST_F(SharedPrefsMoveTest, AnActionLogOfTheWrongKindStopsOnlyTheLogMove) {
+    setAllKeys();
+    ASSERT_TRUE(prefs_->setString("korvala_audit_logs", "[]"));
+    ASSERT_TRUE(upgrade(21));
+    EXPECT_EQ(settings().int64Or("sms_auto_debt_reminder_days", -1), 30);
+    EXPECT_FALSE(anySettingKeyLeft());
+    EXPECT_TRUE(prefs_->contains("korvala_audit_logs"));
+}
+
 TEST_F(SharedPrefsMoveTest, AnEmptyActionLogStaysInTheFile) {
     ASSERT_TRUE(prefs_->setStringList("korvala_audit_logs", {}));
     ASSERT_TRUE(upgrade(21));
@@ -161,9 +180,8 @@ TEST_F(SharedPrefsMoveTest, AFailedUpgradeKeepsEveryKey) {
     buildLegacyFixture(*db_, 21);
     // A port that is no number stops the printer move, after the settings move.
     db_->exec(QStringLiteral("UPDATE settings SET printer_port = 'yok'"));
-    SharedPreferencesSource source(*prefs_);
     MigrationContext context;
-    context.preferences = &source;
+    context.preferences = std::make_shared<SharedPreferencesSource>(prefs_);
     EXPECT_ANY_THROW(upgradeInTransaction(*db_, 21, context));
     EXPECT_EQ(db_->userVersion(), 21);
     EXPECT_TRUE(everySettingKeyLeft());

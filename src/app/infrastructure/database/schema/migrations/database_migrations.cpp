@@ -81,7 +81,7 @@ void DatabaseMigrations::onUpgrade(SqliteConnection& db, int oldVersion, int new
 
     if (oldVersion < 22 && context.preferences) {
         RandomUuidSource randomUuids;
-        migrateSharedPrefsToSqlite(db, *context.preferences, clock, context.uuids ? *context.uuids : randomUuids);
+        migrateSharedPrefsToSqlite(db, context.preferences, clock, context.uuids ? *context.uuids : randomUuids);
     }
     if (oldVersion < 47 && newVersion >= 47) migratePrintingDevicesAndRoutes(db, clock);
     DatabaseTriggers::createTriggers(db);

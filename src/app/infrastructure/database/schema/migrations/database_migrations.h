@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/timestamp.h"
 
 namespace korvala {
@@ -8,14 +10,14 @@ class LegacyPreferences;
 class SqliteConnection;
 class UuidSource;
 
-// What the upgrade needs besides the file. Pointers are borrowed; they must outlive the
-// caller's transaction (the preference keys are removed after it commits).
+// What the upgrade needs besides the file. The clock and the id source are borrowed for the
+// call; the preferences are shared, since their keys are removed after the caller commits.
 struct MigrationContext {
     const Clock* clock = &SystemClock::instance();
     // Ids for moved action-log entries that had none; null gives random version-4 ids.
     UuidSource* uuids = nullptr;
     // The device-local preferences file; null skips the move of settings kept there.
-    LegacyPreferences* preferences = nullptr;
+    std::shared_ptr<LegacyPreferences> preferences;
 };
 
 // The upgrade ladder of the legacy database: brings a file at `oldVersion` (1 to 65) to

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <memory>
+
 #include "infrastructure/database/schema/migrations/legacy_preferences.h"
 
 namespace korvala {
 
 class SharedPreferences;
 
-// The settings move reading the real preferences file. Borrows `preferences`.
+// The settings move reading the real preferences file.
 class SharedPreferencesSource final : public LegacyPreferences {
 public:
-    explicit SharedPreferencesSource(SharedPreferences& preferences) : preferences_(preferences) {}
+    explicit SharedPreferencesSource(std::shared_ptr<SharedPreferences> preferences)
+        : preferences_(std::move(preferences)) {}
 
     bool contains(const QString& key) const override;
     std::optional<bool> getBool(const QString& key) const override;
@@ -20,7 +23,7 @@ public:
     bool remove(const QString& key) override;
 
 private:
-    SharedPreferences& preferences_;
+    const std::shared_ptr<SharedPreferences> preferences_;
 };
 
 }  // namespace korvala

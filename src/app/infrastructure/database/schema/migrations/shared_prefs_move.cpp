@@ -109,26 +109,28 @@ bool insertAuditEntry(SqliteConnection& db, const QString& entryText, const Cloc
     return true;
 }
 
-void removeAfterCommit(SqliteConnection& db, LegacyPreferences& preferences, QStringList keys) {
-    db.currentTransaction()->root().onCommit([&preferences, keys] {
+void removeAfterCommit(SqliteConnection& db, const std::shared_ptr<LegacyPreferences>& preferences, QStringList keys) {
+    db.currentTransaction()->root().onCommit([preferences, keys] {
         for (const QString& key : keys) {
-            if (!preferences.remove(key)) qDebug().noquote() << "[DB Migration v22] Could not remove key" << key;
+            if (!preferences->remove(key)) qDebug().noquote() << "[DB Migration v22] Could not remove key" << key;
         }
     });
 }
 
-void moveAll(SqliteConnection& db, LegacyPreferences& preferences, const Clock& clock, UuidSource& uuids) {
+void moveAll(SqliteConnection& db, const std::shared_ptr<LegacyPreferences>& shared, const Clock& clock,
+             UuidSource& uuids) {
+    const LegacyPreferences& preferences = *shared;
     if (const auto settings = db.queryOne(QStringLiteral("SELECT id FROM settings LIMIT 1"))) {
         moveSettings(db, preferences, settings->value(QStringLiteral("id")), clock);
         QStringList keys;
         for (const char* key : kSettingKeys) keys << QLatin1String(key);
-        removeAfterCommit(db, preferences, keys);
+        removeAfterCommit(db, shared, keys);
     }
     const std::optional<QStringList> entries = read<QStringList>(
         preferences, kAuditLogKey, [&](const QString& k) { return preferences.getStringList(k); });
     if (entries && !entries->isEmpty()) {
         for (const QString& entry : *entries) insertAuditEntry(db, entry, clock, uuids);
-        removeAfterCommit(db, preferences, {QLatin1String(kAuditLogKey)});
+        removeAfterCommit(db, shared, {QLatin1String(kAuditLogKey)});
         qDebug().noquote() << QStringLiteral("[DB Migration v22] %1 action log entries moved from SharedPreferences "
                                              "to audit_logs.")
                                   .arg(entries->size());
@@ -138,8 +140,8 @@ void moveAll(SqliteConnection& db, LegacyPreferences& preferences, const Clock& 
 
 }  // namespace
 
-void migrateSharedPrefsToSqlite(SqliteConnection& db, LegacyPreferences& preferences, const Clock& clock,
-                                UuidSource& uuids) {
+void migrateSharedPrefsToSqlite(SqliteConnection& db, const std::shared_ptr<LegacyPreferences>& preferences,
+                                const Clock& clock, UuidSource& uuids) {
     try {
         if (!db.currentTransaction()) throw StateError(QStringLiteral("migration_needs_transaction"));
         moveAll(db, preferences, clock, uuids);
