@@ -172,7 +172,9 @@ void DatabaseManager::insertWalkInCustomer(SqliteConnection& db, const QString& 
 
 void DatabaseManager::mainOpenHook(SqliteConnection& db) const {
     db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    const QString integrity = db.queryText(QStringLiteral("PRAGMA integrity_check;")).value_or(QString());
+    // The full check grows with the file (seconds at 200 MB); the open runs the page-level
+    // quick check and the start-up diagnostics run the full one.
+    const QString integrity = DatabaseStorageSupport::quickIntegrityCheck(db);
     if (integrity != QLatin1String("ok")) {
         throw AppError(QStringLiteral("SQLite integrity check failed: ") + integrity);
     }
@@ -267,7 +269,7 @@ std::unique_ptr<SqliteConnection> DatabaseManager::initializeDatabase() {
         DatabaseOpenHooks reopenHooks = hooks;
         reopenHooks.open = [](SqliteConnection& restored) {
             restored.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-            const QString check = restored.queryText(QStringLiteral("PRAGMA integrity_check;")).value_or(QString());
+            const QString check = DatabaseStorageSupport::quickIntegrityCheck(restored);
             if (check != QLatin1String("ok")) {
                 throw AppError(QStringLiteral("Restored snapshot integrity check failed: ") + check);
             }

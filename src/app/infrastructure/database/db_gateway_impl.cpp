@@ -1,0 +1,166 @@
+#include "infrastructure/database/db_gateway_impl.h"
+
+#include "infrastructure/database/database_error_log.h"
+#include "infrastructure/database/database_exceptions.h"
+#include "infrastructure/database/database_manager.h"
+#include "infrastructure/database/db_executor_impl.h"
+#include "infrastructure/database/deferred_events.h"
+#include "infrastructure/migration/cutoff_maintenance_lock.h"
+
+namespace korvala {
+namespace {
+
+bool isClosedFailure(const std::exception& error) {
+    if (dynamic_cast<const DatabaseClosedException*>(&error)) return true;
+    const QString text = QString::fromUtf8(error.what()).toLower();
+    return text.contains(QLatin1String("database_closed")) || text.contains(QLatin1String("connection closed"));
+}
+
+// The gateway's own gate step, under the name of the write.
+void lockStep(const QString& name) {
+    const auto lock = DatabaseManager::globalCutoffMaintenanceLock();
+    if (lock && lock->state().phase != CutoffMaintenancePhase::idle) lock->assertWritePermitted(name);
+    DatabaseManager::waitForWriteLock(name);
+}
+
+}  // namespace
+
+DbGatewayImpl::DbGatewayImpl(DatabaseManager& manager) : manager_(&manager) {}
+
+DbGatewayImpl::DbGatewayImpl(SqliteConnection& fixedConnection) : fixedConnection_(&fixedConnection) {}
+
+bool DbGatewayImpl::isClosed() const { return fixedConnection_ ? !fixedConnection_->isOpen() : manager_->isClosed(); }
+
+SqliteConnection& DbGatewayImpl::db() { return fixedConnection_ ? *fixedConnection_ : manager_->getDatabase(); }
+
+SqliteTransaction* DbGatewayImpl::runningTransaction() const {
+    SqliteConnection* connection = fixedConnection_ ? fixedConnection_ : manager_->cachedConnection();
+    if (!connection || !connection->isOpen()) return nullptr;
+    return connection->currentTransaction();
+}
+
+template <typename Statement>
+auto DbGatewayImpl::read(const QString& context, bool logFailures, Statement&& statement)
+    -> decltype(statement(std::declval<DbExecutor&>())) {
+    if (isClosed()) return {};
+    try {
+        if (SqliteTransaction* running = runningTransaction()) {
+            TransactionExecutorImpl executor(*running);
+            return statement(executor);
+        }
+        DbExecutorImpl executor(db());
+        return statement(executor);
+    } catch (const std::exception& error) {
+        if (logFailures && !isClosedFailure(error)) DatabaseErrorLog::report(error, context);
+        throw;
+    }
+}
+
+template <typename Statement>
+auto DbGatewayImpl::write(const QString& operation, const QString& detail, Statement&& statement)
+    -> decltype(statement(std::declval<DbExecutor&>())) {
+    using Result = decltype(statement(std::declval<DbExecutor&>()));
+    if (SqliteTransaction* running = runningTransaction()) {
+        TransactionExecutorImpl executor(*running);
+        return statement(executor);
+    }
+    auto body = [&]() -> Result {
+        if (isClosed()) throw DatabaseClosedException();
+        try {
+            return DatabaseManager::retryOnLock([&]() -> Result {
+                lockStep(detail);
+                DbExecutorImpl executor(db());
+                return statement(executor);
+            });
+        } catch (const std::exception& error) {
+            if (!isClosedFailure(error)) DatabaseErrorLog::report(error, QStringLiteral("sqlite_gateway:write"));
+            throw;
+        }
+    };
+    const auto lock = DatabaseManager::globalCutoffMaintenanceLock();
+    if (!lock) return body();
+    return lock->drainer().runTrackedWrite(
+        operation, detail,
+        [lock] { return lock->state().phase == CutoffMaintenancePhase::idle && !DatabaseManager::isBackupInProgress(); },
+        [lock] { return lock->state().phase; }, body);
+}
+
+DbRows DbGatewayImpl::query(const QString& table, const DbQueryOptions& options) {
+    return read(QStringLiteral("sqlite_gateway:query:") + table, table != QLatin1String("client_telemetry_logs"),
+                [&](DbExecutor& executor) { return executor.query(table, options); });
+}
+
+DbRows DbGatewayImpl::rawQuery(const QString& sql, const DbArguments& arguments) {
+    return read(QStringLiteral("sqlite_gateway:rawQuery"), true,
+                [&](DbExecutor& executor) { return executor.rawQuery(sql, arguments); });
+}
+
+std::int64_t DbGatewayImpl::insert(const QString& table, const DbValues& values,
+                                   std::optional<ConflictAlgorithm> conflictAlgorithm) {
+    return write(QStringLiteral("DbGateway.insert"), QStringLiteral("insert:") + table,
+                 [&](DbExecutor& executor) { return executor.insert(table, values, conflictAlgorithm); });
+}
+
+int DbGatewayImpl::update(const QString& table, const DbValues& values, const QString& where,
+                          const DbArguments& whereArgs) {
+    return write(QStringLiteral("DbGateway.update"), QStringLiteral("update:") + table,
+                 [&](DbExecutor& executor) { return executor.update(table, values, where, whereArgs); });
+}
+
+int DbGatewayImpl::deleteRows(const QString& table, const QString& where, const DbArguments& whereArgs) {
+    return write(QStringLiteral("DbGateway.delete"), QStringLiteral("delete:") + table,
+                 [&](DbExecutor& executor) { return executor.deleteRows(table, where, whereArgs); });
+}
+
+std::int64_t DbGatewayImpl::rawInsert(const QString& sql, const DbArguments& arguments) {
+    return write(QStringLiteral("DbGateway.rawInsert"), QStringLiteral("rawInsert"),
+                 [&](DbExecutor& executor) { return executor.rawInsert(sql, arguments); });
+}
+
+int DbGatewayImpl::rawUpdate(const QString& sql, const DbArguments& arguments) {
+    return write(QStringLiteral("DbGateway.rawUpdate"), QStringLiteral("rawUpdate"),
+                 [&](DbExecutor& executor) { return executor.rawUpdate(sql, arguments); });
+}
+
+int DbGatewayImpl::rawDelete(const QString& sql, const DbArguments& arguments) {
+    return write(QStringLiteral("DbGateway.rawDelete"), QStringLiteral("rawDelete"),
+                 [&](DbExecutor& executor) { return executor.rawDelete(sql, arguments); });
+}
+
+void DbGatewayImpl::execute(const QString& sql) {
+    write(QStringLiteral("DbGateway.execute"), QStringLiteral("execute"),
+          [&](DbExecutor& executor) { executor.execute(sql); });
+}
+
+void DbGatewayImpl::runTransaction(const std::function<void()>& action) {
+    if (SqliteTransaction* running = runningTransaction()) {
+        if (DeferredEvents::current()) {
+            action();
+            return;
+        }
+        // Joined a transaction opened outside the gateway: hold the events until its commit.
+        DeferredEvents owned;
+        {
+            DeferredEvents::Scope scope(owned);
+            action();
+        }
+        running->onCommit([deliveries = owned.take()]() mutable { DeferredEvents::deliver(std::move(deliveries)); });
+        return;
+    }
+    write(QStringLiteral("DbGateway.transaction"), QStringLiteral("transaction"),
+          [&](DbExecutor&) { outermostTransaction(action); });
+}
+
+void DbGatewayImpl::outermostTransaction(const std::function<void()>& action) {
+    DeferredEvents* const outer = DeferredEvents::current();
+    DeferredEvents owned;
+    SqliteTransaction transaction(db(), SqliteTransaction::Mode::Immediate);
+    {
+        DeferredEvents::Scope scope(outer ? *outer : owned);
+        action();
+    }
+    transaction.commit();
+    if (!outer) DeferredEvents::deliver(owned.take());
+}
+
+}  // namespace korvala

@@ -1,0 +1,286 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include "infrastructure/database/database_exceptions.h"
+#include "infrastructure/database/database_file_recovery.h"
+#include "infrastructure/database/database_storage_support.h"
+#include "legacy_db_fixture.h"
+
+namespace korvala::testing {
+namespace {
+
+QByteArray headerWithVersion(QByteArray bytes, std::uint32_t version) {
+    bytes[60] = static_cast<char>((version >> 24) & 0xff);
+    bytes[61] = static_cast<char>((version >> 16) & 0xff);
+    bytes[62] = static_cast<char>((version >> 8) & 0xff);
+    bytes[63] = static_cast<char>(version & 0xff);
+    return bytes;
+}
+
+class DatabaseManagerTest : public LegacyDbTest {
+protected:
+    QString backupPath() const { return DatabaseFileRecovery::upgradeBackupPath(dbPath()); }
+    QString snapshotPath() const { return DatabaseFileRecovery::safeSnapshotPath(dbPath()); }
+    QStringList quarantined() const {
+        return QDir(QFileInfo(dbPath()).absolutePath())
+            .entryList({QStringLiteral("korvala_pos.db.corrupted_*")}, QDir::Files, QDir::Name);
+    }
+    // A good file left on disk by an earlier start, optionally with one unsynced sale.
+    void prepareExistingFile(const QString& saleId = {}) {
+        db();
+        if (!saleId.isEmpty()) {
+            db().execute(QStringLiteral("INSERT INTO sales (id, total_amount, created_at, updated_at) VALUES (?, 5, 't', 't')"),
+                         {saleId});
+        }
+        manager_->close();
+    }
+    void expectRefused(const QString& messagePart) {
+        try {
+            db();
+            ADD_FAILURE() << "open went through";
+        } catch (const IncompatibleDatabaseSchemaException& error) {
+            EXPECT_TRUE(error.message().contains(messagePart)) << error.what();
+        }
+    }
+};
+
+TEST_F(DatabaseManagerTest, NewInstallationCreatesTheFileAndSnapshotsFromTheSecondStart) {
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(dbPath()).absolutePath()));
+    EXPECT_EQ(db().userVersion(), 66);
+    EXPECT_EQ(DatabaseStorageSupport::fullIntegrityCheck(db()), QStringLiteral("ok"));
+    EXPECT_TRUE(QFileInfo::exists(dbPath()));
+    EXPECT_FALSE(QFileInfo::exists(backupPath()));
+    EXPECT_FALSE(QFileInfo::exists(snapshotPath()));
+    manager_->close();
+    db();
+    EXPECT_TRUE(QFileInfo::exists(snapshotPath()));
+    EXPECT_EQ(DatabaseStorageSupport::readDatabaseUserVersion(snapshotPath()), 66u);
+}
+
+TEST_F(DatabaseManagerTest, HandsOutOneConnectionAndFollowsCloseAndReset) {
+    SqliteConnection& first = db();
+    EXPECT_EQ(&db(), &first);
+    EXPECT_FALSE(manager_->isClosed());
+    manager_->close();
+    EXPECT_TRUE(manager_->isClosed());
+    EXPECT_FALSE(first.isOpen());
+    SqliteConnection& second = db();
+    EXPECT_FALSE(manager_->isClosed());
+    manager_->reset();
+    EXPECT_FALSE(manager_->isClosed());
+    EXPECT_TRUE(second.isOpen());  // forgotten, not closed: borrowers keep a live handle
+    EXPECT_NE(&db(), &second);
+}
+
+TEST_F(DatabaseManagerTest, RefusesNewerAndCoreFilesWithoutTouchingThem) {
+    prepareExistingFile();
+    const QByteArray original = readFile(dbPath());
+    ASSERT_TRUE(writeFile(dbPath(), headerWithVersion(original, 67)));
+    expectRefused(QStringLiteral("Bilinmeyen veya daha yüksek şema sürümü: 67 > 66. Güvensiz açılış veya şema geri "
+                                 "alma engellendi (fail-closed)."));
+    EXPECT_EQ(readFile(dbPath()), headerWithVersion(original, 67));
+    EXPECT_FALSE(QFileInfo::exists(backupPath()));
+    EXPECT_TRUE(quarantined().isEmpty());
+
+    ASSERT_TRUE(writeFile(dbPath(), headerWithVersion(original, 0xFFFFFFFFu)));
+    EXPECT_EQ(DatabaseStorageSupport::readDatabaseUserVersion(dbPath()), 0xFFFFFFFFu);
+    expectRefused(QStringLiteral("4294967295 > 66"));
+
+    QFile::remove(dbPath());
+    {
+        SqliteConnection core(dbPath());
+        core.exec(QStringLiteral("CREATE TABLE ledger_entries (id TEXT); CREATE TABLE filler (x BLOB);"
+                                 "INSERT INTO filler VALUES (zeroblob(2000)); PRAGMA user_version = 3;"));
+    }
+    EXPECT_TRUE(DatabaseStorageSupport::isCoreNextDatabase(dbPath()));
+    expectRefused(QStringLiteral("Şema sınırı ihlali: \"%1\" dosyasının Vudu Divu şemasına ait olduğu").arg(dbPath()));
+    {
+        SqliteConnection core(dbPath());
+        core.exec(QStringLiteral("PRAGMA user_version = 11"));
+    }
+    EXPECT_FALSE(DatabaseStorageSupport::isCoreNextDatabase(dbPath()));
+}
+
+TEST_F(DatabaseManagerTest, HeaderProbes) {
+    QByteArray hundred(100, '\0');
+    hundred.replace(0, 16, QByteArray("SQLite format 3\0", 16));
+    hundred = headerWithVersion(hundred, 0x42);
+    const QString probe = file(QStringLiteral("probe.db"));
+    ASSERT_TRUE(writeFile(probe, hundred));
+    EXPECT_TRUE(DatabaseStorageSupport::isDatabaseFile(probe));
+    EXPECT_EQ(DatabaseStorageSupport::readDatabaseUserVersion(probe), 66u);
+    ASSERT_TRUE(writeFile(probe, hundred.left(63)));
+    EXPECT_EQ(DatabaseStorageSupport::readDatabaseUserVersion(probe), 0u);
+    ASSERT_TRUE(writeFile(probe, QByteArray("SQLite fo")));
+    EXPECT_FALSE(DatabaseStorageSupport::isDatabaseFile(probe));
+    EXPECT_FALSE(DatabaseStorageSupport::isDatabaseFile(file(QStringLiteral("missing.db"))));
+    ASSERT_TRUE(writeFile(probe, QByteArray(511, 'x')));
+    EXPECT_FALSE(DatabaseStorageSupport::isCoreNextDatabase(probe));
+}
+
+TEST_F(DatabaseManagerTest, NonSqliteFileIsQuarantinedAndReplacedByANewDatabase) {
+    ASSERT_TRUE(writeFile(dbPath(), QByteArray("encrypted bytes that are no database")));
+    EXPECT_EQ(db().userVersion(), 66);
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM sales")), 0);
+    ASSERT_EQ(quarantined().size(), 1);
+    EXPECT_EQ(readFile(QFileInfo(dbPath()).dir().filePath(quarantined().first())),
+              QByteArray("encrypted bytes that are no database"));
+}
+
+TEST_F(DatabaseManagerTest, NonSqliteFileReplaysUnsyncedRowsOfTheUpgradeBackup) {
+    prepareExistingFile();
+    {
+        SqliteConnection backup(dbPath());
+        backup.exec(QStringLiteral(
+            "INSERT INTO sales (id, total_amount, created_at, updated_at, is_synced) VALUES ('s1', 5, 't', 't', 0);"
+            "INSERT INTO sales (id, total_amount, created_at, updated_at, is_synced) VALUES ('s2', 6, 't', 't', 0);"
+            "INSERT INTO sales (id, total_amount, created_at, updated_at, is_synced) VALUES ('s3', 7, 't', 't', 1);"
+            "INSERT INTO financial_transactions (id, type, amount, created_at, is_synced) VALUES ('f1', 'sale', 5, 't', 0);"));
+    }
+    ASSERT_TRUE(QFile::copy(dbPath(), backupPath()));
+    ASSERT_TRUE(writeFile(dbPath(), QByteArray(4096, 'z')));
+    auto& connection = db();
+    EXPECT_EQ(connection.queryText(QStringLiteral("SELECT group_concat(id || ':' || is_synced) FROM (SELECT * FROM sales ORDER BY id)")),
+              QStringLiteral("s1:0,s2:0"));
+    EXPECT_EQ(connection.queryInt64(QStringLiteral("SELECT COUNT(*) FROM financial_transactions")), 1);
+    EXPECT_EQ(quarantined().size(), 1);
+}
+
+TEST_F(DatabaseManagerTest, NonSqliteFilePrefersTheNewerSafeSnapshotOverTheUpgradeBackup) {
+    prepareExistingFile(QStringLiteral("old-sale"));
+    ASSERT_TRUE(QFile::copy(dbPath(), backupPath()));
+    db().execute(QStringLiteral("INSERT INTO sales (id, total_amount, created_at, updated_at, is_synced) VALUES ('new-sale', 9, 't', 't', 1)"));
+    manager_->close();
+    db();  // this start refreshes the snapshot with both sales
+    manager_->close();
+    ASSERT_TRUE(writeFile(dbPath(), QByteArray(4096, 'z')));
+    EXPECT_EQ(db().queryText(QStringLiteral("SELECT group_concat(id) FROM (SELECT id FROM sales ORDER BY id)")),
+              QStringLiteral("new-sale,old-sale"));
+    EXPECT_EQ(quarantined().size(), 1);
+}
+
+TEST_F(DatabaseManagerTest, FailedOpenRestoresTheSafeSnapshotAndQuarantinesTheBrokenFile) {
+    prepareExistingFile(QStringLiteral("kept"));
+    db();  // writes the snapshot
+    manager_->close();
+    QByteArray bytes = readFile(dbPath());
+    ASSERT_GT(bytes.size(), 4096);
+    bytes.replace(100, 3000, QByteArray(3000, '\x7f'));  // the schema page
+    ASSERT_TRUE(writeFile(dbPath(), bytes));
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id = 'kept'")), 1);
+    ASSERT_EQ(quarantined().size(), 1);
+    EXPECT_EQ(readFile(QFileInfo(dbPath()).dir().filePath(quarantined().first())), bytes);
+}
+
+TEST_F(DatabaseManagerTest, FailedOpenWithoutARecoverySourceReachesTheCallerAndMovesNothing) {
+    prepareExistingFile();
+    QByteArray bytes = readFile(dbPath());
+    bytes.replace(100, 3000, QByteArray(3000, '\x7f'));
+    ASSERT_TRUE(writeFile(dbPath(), bytes));
+    EXPECT_ANY_THROW(db());
+    EXPECT_TRUE(quarantined().isEmpty());
+    EXPECT_EQ(readFile(dbPath()), bytes);
+    EXPECT_FALSE(manager_->isClosed());
+    EXPECT_EQ(manager_->cachedConnection(), nullptr);
+}
+
+TEST_F(DatabaseManagerTest, UpgradeTakesABackupAndLeavesAFileThatTakesPostings) {
+    db().exec(QStringLiteral("DROP TABLE trigger_audit_logs; PRAGMA user_version = 65;"));
+    manager_->close();
+    EXPECT_EQ(db().userVersion(), 66);
+    EXPECT_EQ(DatabaseStorageSupport::readDatabaseUserVersion(backupPath()), 65u);
+    EXPECT_EQ(DatabaseStorageSupport::readDatabaseUserVersion(snapshotPath()), 66u);
+    db().exec(QStringLiteral("INSERT INTO customers (id, name, created_at, updated_at) VALUES ('c', 'C', 't', 't');"
+                             "INSERT INTO financial_transactions (id, type, customer_id, amount, debt_amount, created_at) "
+                             "VALUES ('f', 'sale', 'c', 10, 10, 't')"));
+    EXPECT_EQ(db().queryOne(QStringLiteral("SELECT balance FROM customers WHERE id = 'c'"))->realOr(QStringLiteral("balance"), 0), -10.0);
+}
+
+TEST_F(DatabaseManagerTest, PruningKeepsTheTwoNewestQuarantinedCopies) {
+    QDir().mkpath(QFileInfo(dbPath()).absolutePath());
+    for (const char* stamp : {"1700000000001", "1700000000002"}) {
+        ASSERT_TRUE(writeFile(dbPath() + QStringLiteral(".corrupted_") + QLatin1String(stamp), "x"));
+    }
+    DatabaseFileRecovery::pruneCorruptedSnapshots(dbPath());
+    EXPECT_EQ(quarantined().size(), 2);
+    for (const char* stamp : {"1700000000003", "1700000000004"}) {
+        ASSERT_TRUE(writeFile(dbPath() + QStringLiteral(".corrupted_") + QLatin1String(stamp), "x"));
+    }
+    DatabaseFileRecovery::pruneCorruptedSnapshots(dbPath());
+    EXPECT_EQ(quarantined(), (QStringList{QStringLiteral("korvala_pos.db.corrupted_1700000000003"),
+                                          QStringLiteral("korvala_pos.db.corrupted_1700000000004")}));
+}
+
+TEST_F(DatabaseManagerTest, SelfHealingRepairsReceiptNumberAndRefusesMissingRequiredColumns) {
+    db().exec(QStringLiteral("ALTER TABLE sales DROP COLUMN receipt_no"));
+    manager_->close();
+    const auto columns = db().columnNames(QStringLiteral("sales"));
+    EXPECT_NE(std::find(columns.begin(), columns.end(), QStringLiteral("receipt_no")), columns.end());
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_sales_receipt'")), 1);
+
+    db().exec(QStringLiteral("ALTER TABLE settings DROP COLUMN sms_sim_subscription_id"));
+    manager_->close();
+    try {
+        db();
+        ADD_FAILURE() << "open went through";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Database invariant violation: Column sms_sim_subscription_id is "
+                                                  "missing from table settings."));
+    }
+}
+
+TEST_F(DatabaseManagerTest, ReconciliationCorrectsOnlyRealDrift) {
+    db().exec(QStringLiteral(
+        "INSERT INTO customers (id, name, created_at, updated_at) VALUES ('a', 'A', 't', 't'), ('b', 'B', 't', 't');"
+        "INSERT INTO financial_transactions (id, type, customer_id, amount, paid_amount, created_at) "
+        "VALUES ('fa', 'payment', 'a', 10.0005, 10.0005, 't'), ('fb', 'payment', 'b', 0.005, 0.005, 't');"
+        "UPDATE customers SET balance = 10.00 WHERE id = 'a'; UPDATE customers SET balance = 0.004 WHERE id = 'b';"));
+    manager_->close();
+    EXPECT_EQ(db().queryOne(QStringLiteral("SELECT balance FROM customers WHERE id = 'a'"))->realOr(QStringLiteral("balance"), 0), 10.0);
+    EXPECT_EQ(db().queryOne(QStringLiteral("SELECT balance FROM customers WHERE id = 'b'"))->realOr(QStringLiteral("balance"), 1), 0.0);
+}
+
+TEST_F(DatabaseManagerTest, NameStandardisationUsesTurkishCase) {
+    auto& connection = db();
+    connection.exec(QStringLiteral(
+        "INSERT INTO customers (id, name, normalized_name, created_at, updated_at) VALUES "
+        "('a', 'istanbul ılık', NULL, 't', 't'), ('b', '  ali  ', 'ali', 't', 't')"));
+    DatabaseStorageSupport::standardizeCustomerNamesToTurkishUppercase(connection);
+    EXPECT_EQ(connection.queryText(QStringLiteral("SELECT name || '|' || normalized_name FROM customers WHERE id = 'a'")),
+              QStringLiteral("İSTANBUL ILIK|istanbul ilik"));
+    EXPECT_EQ(connection.queryText(QStringLiteral("SELECT name || '|' || normalized_name FROM customers WHERE id = 'b'")),
+              QStringLiteral("ALİ|ali"));
+    EXPECT_EQ(connection.queryText(QStringLiteral("SELECT name FROM customers WHERE id = ''")), QStringLiteral("Peşin Müşteri"));
+}
+
+TEST_F(DatabaseManagerTest, ResetRemovesTheFileAndSideFilesButKeepsQuarantine) {
+    prepareExistingFile(QStringLiteral("gone"));
+    db();
+    ASSERT_TRUE(QFile::copy(dbPath(), backupPath()));
+    ASSERT_TRUE(writeFile(dbPath() + QStringLiteral(".bak"), "b"));
+    ASSERT_TRUE(writeFile(dbPath() + QStringLiteral(".corrupted_1700000000000"), "q"));
+    DatabaseStorageSupport::resetDatabase(*manager_);
+    EXPECT_TRUE(manager_->isClosed());
+    for (const QString& gone : {dbPath(), backupPath(), snapshotPath(), dbPath() + QStringLiteral(".bak"),
+                                dbPath() + QStringLiteral("-wal")}) {
+        EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
+    }
+    EXPECT_EQ(quarantined().size(), 1);
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM sales")), 0);
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM settings")), 1);
+}
+
+TEST_F(DatabaseManagerTest, InMemorySwitchNeverLooksAtTheFile) {
+    ASSERT_TRUE(writeFile(dbPath(), QByteArray("not a database")));
+    DatabaseManagerOptions options;
+    options.inMemory = true;
+    auto memory = makeManager(std::move(options));
+    EXPECT_EQ(memory->getDatabase().userVersion(), 66);
+    EXPECT_EQ(readFile(dbPath()), QByteArray("not a database"));
+    EXPECT_TRUE(quarantined().isEmpty());
+}
+
+}  // namespace
+}  // namespace korvala::testing
