@@ -125,6 +125,23 @@ TEST_F(LegacyUpgradeTest, EveryOldFileReachesTheNewSchemaInOnePassAndKeepsItsRow
     }
 }
 
+TEST_F(LegacyUpgradeTest, TheManagerRunsTheLadderWhenNoneIsGiven) {
+    DatabaseManagerOptions options;
+    const QString root = path();
+    options.applicationSupportFolder = [root] { return root; };
+    options.inMemory = false;
+    DatabaseManager manager(std::move(options));
+    QDir().mkpath(QFileInfo(manager.getLegacyDatabasePath()).absolutePath());
+    {
+        SqliteConnection old(manager.getLegacyDatabasePath());
+        buildLegacyFixture(old, 30);
+    }
+    SqliteConnection& db = manager.getDatabase();
+    EXPECT_EQ(db.userVersion(), 66);
+    EXPECT_EQ(historyVersions(db), expectedSteps(30));
+    manager.close();
+}
+
 // The guard of step 13 used to give up on the first existing column and leave the ledger
 // without the flags its triggers read.
 TEST_F(LegacyUpgradeTest, SoftDeleteColumnsReachEveryTableWhenProductsHadThemAlready) {
