@@ -162,6 +162,14 @@ void DatabaseStorageSupport::standardizeCustomerNamesToTurkishUppercase(SqliteCo
     }
 }
 
+QString DatabaseStorageSupport::quickIntegrityCheck(SqliteConnection& db) {
+    return db.queryText(QStringLiteral("PRAGMA quick_check;")).value_or(QString());
+}
+
+QString DatabaseStorageSupport::fullIntegrityCheck(SqliteConnection& db) {
+    return db.queryText(QStringLiteral("PRAGMA integrity_check;")).value_or(QString());
+}
+
 QString DatabaseStorageSupport::toTurkishUpperCase(const QString& text) {
     QString result = text;
     result.replace(QChar(u'i'), QChar(u'İ')).replace(QChar(u'ı'), QChar(u'I'));
