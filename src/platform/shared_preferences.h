@@ -16,9 +16,9 @@ namespace korvala {
 // - Reads are synchronous and come from memory; a key holding another kind of value reads as
 //   none (an integer does read as a double). Values of other kinds found in the file are kept.
 // - Every set/remove/clear rewrites the whole file through QSaveFile (temporary file, then
-//   rename), so a crash mid-write leaves the previous file whole. It returns true once stored;
-//   on failure it returns false, sets lastError() and leaves memory as it was before the call,
-//   so memory never claims what the disk lacks.
+//   rename, synced), so a crash mid-write leaves the previous file whole. It returns true once
+//   stored; on failure it returns false, sets lastError(), logs a warning and leaves memory as
+//   it was before the call, so memory never claims what the disk lacks.
 // - A damaged file (not JSON, or not an object) or an unreadable one sets status() and
 //   lastError(), logs a warning and reads as empty. It stays on disk untouched until the next
 //   write, which first moves it aside to "shared_preferences.json.damaged" (replacing an older
@@ -51,15 +51,15 @@ public:
     std::optional<QString> getString(const QString& key) const;
     std::optional<QStringList> getStringList(const QString& key) const;
 
-    [[nodiscard]] bool setBool(const QString& key, bool value);
-    [[nodiscard]] bool setInt(const QString& key, std::int64_t value);
+    bool setBool(const QString& key, bool value);
+    bool setInt(const QString& key, std::int64_t value);
     // Non-finite numbers have no JSON form and are refused (false, lastError set).
-    [[nodiscard]] bool setDouble(const QString& key, double value);
-    [[nodiscard]] bool setString(const QString& key, const QString& value);
-    [[nodiscard]] bool setStringList(const QString& key, const QStringList& value);
+    bool setDouble(const QString& key, double value);
+    bool setString(const QString& key, const QString& value);
+    bool setStringList(const QString& key, const QStringList& value);
     // Removing a missing key writes nothing and returns true.
-    [[nodiscard]] bool remove(const QString& key);
-    [[nodiscard]] bool clear();
+    bool remove(const QString& key);
+    bool clear();
 
 private:
     const Json* find(const QString& key) const;

@@ -64,7 +64,7 @@ public:
     bool hasListeners() const { return !listeners_->entries.empty(); }
 
     // Drops every listener; later setState calls change nothing. The container calls it when
-    // the notifier's provider is disposed.
+    // the notifier's provider is disposed. An override (to stop timers, say) calls this one.
     virtual void dispose() {
         disposed_ = true;
         listeners_->entries.clear();

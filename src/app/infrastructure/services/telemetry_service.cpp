@@ -6,10 +6,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <cmath>
 #include <cxxabi.h>
 #include <typeinfo>
+
+#include "platform/known_folders.h"
 
 #if defined(Q_OS_LINUX)
 #include <unistd.h>
@@ -70,8 +71,7 @@ TelemetryService& TelemetryService::instance() {
 }
 
 QString TelemetryService::defaultLogFilePath() {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(documents).filePath(QStringLiteral("telemetry/telemetry_logs.jsonl"));
+    return QDir(KnownFolders::documents()).filePath(QStringLiteral("telemetry/telemetry_logs.jsonl"));
 }
 
 void TelemetryService::setInstance(std::unique_ptr<TelemetryService> service) {
@@ -210,6 +210,8 @@ void TelemetryService::append(const QByteArray& line) {
         qDebug().noquote() << "[TelemetryService] cannot create folder for" << logFilePath_;
         return;
     }
+    // A file removed meanwhile (a data reset) must not come back from the cache.
+    if (linesLoaded_ && !QFileInfo::exists(logFilePath_)) lines_.clear();
     if (!linesLoaded_ && !loadExistingLines()) {
         qDebug().noquote() << "[TelemetryService] cannot read" << logFilePath_;
         return;

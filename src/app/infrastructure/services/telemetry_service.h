@@ -33,6 +33,7 @@ public:
     // Records of warning and above, after masking; installed by the start-up to queue uploads.
     using Forwarder = std::function<void(const Json& record)>;
 
+    // `clock` must outlive the service.
     explicit TelemetryService(QString logFilePath, const Clock& clock = SystemClock::instance());
 
     // The process-wide instance. Until the start-up installs one, a service writing to the

@@ -8,6 +8,7 @@
 #include "infrastructure/services/error_reference.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "platform/errors.h"
+#include "platform/known_folders.h"
 #include "support/temp_dir.h"
 
 namespace korvala {
@@ -69,6 +70,15 @@ TEST_F(TelemetryServiceTest, KeepsOnlyTheLast1000Lines) {
     ASSERT_EQ(written.size(), 1000);
     EXPECT_EQ(parseJson(written.front())["fields"]["n"], 6);
     EXPECT_EQ(parseJson(written.back())["fields"]["n"], 1005);
+}
+
+TEST_F(TelemetryServiceTest, ALogRemovedWhileRunningStartsAfresh) {
+    TelemetryService telemetry(logPath(), clock_);
+    for (int i = 0; i < 1000; ++i) telemetry.logEvent("old");
+    ASSERT_TRUE(QFile::remove(logPath()));
+    telemetry.logEvent("new");
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_EQ(lastRecord()["event"], "new");
 }
 
 TEST_F(TelemetryServiceTest, AnUnwritableLocationNeverReachesTheCaller) {
@@ -154,6 +164,21 @@ TEST_F(TelemetryServiceTest, OnlyWarningsAndAboveAreForwarded) {
     // A forwarder that throws does not reach the caller.
     telemetry.setForwarder([](const Json&) { throw std::runtime_error("upload queue closed"); });
     EXPECT_NO_THROW(telemetry.logStructured("x", TelemetryLevel::error));
+}
+
+TEST_F(TelemetryServiceTest, TheProcessWideServiceWritesUnderDocumentsUntilReplaced) {
+    KnownFolders::overrideRootForTesting(path());
+    TelemetryService::setInstance(nullptr);
+    const QString expected = QDir(KnownFolders::documents()).filePath("telemetry/telemetry_logs.jsonl");
+    EXPECT_EQ(TelemetryService::defaultLogFilePath(), expected);
+    TelemetryService::instance().logEvent("started");
+    EXPECT_TRUE(QFile::exists(expected));
+
+    TelemetryService::setInstance(std::make_unique<TelemetryService>(logPath(), clock_));
+    TelemetryService::instance().logEvent("moved");
+    EXPECT_EQ(lines().size(), 1);
+    TelemetryService::setInstance(nullptr);
+    KnownFolders::overrideRootForTesting({});
 }
 
 TEST(ErrorReferenceTest, IsStableUpperHexOfTheTextsDigest) {

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QTcpServer>
+#include <QUrl>
+#include <QUrlQuery>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QTcpSocket;
+
+namespace korvala::testing {
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+struct HttpRequestRecord {
+    QByteArray method;
+    QString path;  // decoded, without the query
+    QUrlQuery query;
+    HttpHeaders headers;  // names in lower case, in arrival order
+    QByteArray body;
+
+    // The first header of that name (any case); empty when absent.
+    QByteArray header(const QByteArray& name) const;
+};
+
+struct ScriptedResponse {
+    int status = 200;
+    HttpHeaders headers;  // Content-Length and Connection are added
+    QByteArray body;
+    std::chrono::milliseconds delay{0};
+    // Closes the connection instead of answering, as a dying server would.
+    bool dropConnection = false;
+
+    static ScriptedResponse json(int status, QByteArray body);
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 and a free port, for client tests: answers scripted
+// responses by method and path, and records every request. Keep-alive connections, bodies by
+// Content-Length (a chunked request body is answered 501). Driven by the Qt event loop.
+class FakeHttpServer : public QObject {
+    Q_OBJECT
+public:
+    explicit FakeHttpServer(QObject* parent = nullptr);
+    ~FakeHttpServer() override;
+
+    // Listens on 127.0.0.1 and a free port.
+    bool listen();
+    quint16 port() const { return server_.serverPort(); }
+    // http://127.0.0.1:<port> followed by path (which may hold a query).
+    QUrl url(const QString& pathAndQuery = QStringLiteral("/")) const;
+
+    // Answers for method + path, given in order; the last one repeats.
+    void script(const QByteArray& method, const QString& path, ScriptedResponse response);
+    // Answers requests no script matches; by default 404 with body "not scripted".
+    void setFallback(std::function<ScriptedResponse(const HttpRequestRecord&)> fallback);
+
+    const QList<HttpRequestRecord>& requests() const { return requests_; }
+    QList<HttpRequestRecord> requestsTo(const QByteArray& method, const QString& path) const;
+    // Runs the event loop until `count` requests arrived in all; false on timeout.
+    bool waitForRequests(int count, int timeoutMs = 5000);
+    // Connections accepted so far.
+    int connectionCount() const { return connectionCount_; }
+
+signals:
+    void requestReceived(const korvala::testing::HttpRequestRecord& request);
+
+private:
+    struct Connection {
+        QTcpSocket* socket = nullptr;
+        QByteArray buffer;
+        bool isAnswering = false;
+    };
+
+    void acceptConnections();
+    void process(Connection& connection);
+    ScriptedResponse answerFor(const HttpRequestRecord& request);
+    void send(QTcpSocket* socket, const ScriptedResponse& response, bool keepAlive);
+
+    QTcpServer server_;
+    std::map<QTcpSocket*, std::unique_ptr<Connection>> connections_;
+    std::map<QPair<QByteArray, QString>, QList<ScriptedResponse>> scripts_;
+    std::function<ScriptedResponse(const HttpRequestRecord&)> fallback_;
+    QList<HttpRequestRecord> requests_;
+    int connectionCount_ = 0;
+};
+
+}  // namespace korvala::testing
