@@ -49,6 +49,7 @@ protected:
 TEST_F(DatabaseManagerTest, NewInstallationCreatesTheFileAndSnapshotsFromTheSecondStart) {
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(dbPath()).absolutePath()));
     EXPECT_EQ(db().userVersion(), 66);
+    EXPECT_EQ(DatabaseStorageSupport::fullIntegrityCheck(db()), QStringLiteral("ok"));
     EXPECT_TRUE(QFileInfo::exists(dbPath()));
     EXPECT_FALSE(QFileInfo::exists(backupPath()));
     EXPECT_FALSE(QFileInfo::exists(snapshotPath()));
