@@ -173,6 +173,19 @@ TEST_F(CoreUpgradeFailureTest, NewerVersionHeldOnlyInTheLogIsRefusedNotStamped) 
     EXPECT_EQ(writer.userVersion(), 66);
 }
 
+TEST_F(CoreUpgradeFailureTest, RefusalNamesAPathHoldingPercentSignsAsIs) {
+    const QString dbPath = file(QStringLiteral("%2 %1/legacy.db"));
+    QDir().mkpath(QFileInfo(dbPath).absolutePath());
+    writeLegacyFixture(dbPath);
+    try {
+        CoreAppDatabase::open(dbPath);
+        ADD_FAILURE() << "legacy file opened";
+    } catch (const core_next::IncompatibleDatabaseSchemaException& error) {
+        EXPECT_TRUE(error.message().contains(QLatin1Char('"') + dbPath + QStringLiteral("\" dosyasının"))) << error.what();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("(user_version: 66 > 9)"))) << error.what();
+    }
+}
+
 class CoreHandleRegistryTest : public CoreDatabaseTest {};
 
 TEST_F(CoreHandleRegistryTest, InMemoryDatabasesAreNeverShared) {
@@ -238,6 +251,19 @@ TEST_F(CoreHandleRegistryTest, CloseAllChecksPointsAndEmptiesTheRegistry) {
     EXPECT_EQ(QFileInfo(file(QStringLiteral("a.db-wal"))).size(), 0);
     EXPECT_EQ(SqliteConnection(file(QStringLiteral("a.db"))).queryText(QStringLiteral("SELECT value FROM app_settings")),
               QStringLiteral("v"));
+}
+
+TEST_F(CoreHandleRegistryTest, QueryBindsValuesAndRefusesNamesThatAreNotIdentifiers) {
+    auto database = CoreAppDatabase::open(CoreAppDatabase::inMemoryPath);
+    database->rawUpdate(QStringLiteral("INSERT INTO app_settings (key, value, updated_at) VALUES ('a', '1', 1), ('b', '2', 2)"));
+    const auto rows = database->query(QStringLiteral("app_settings"), QStringLiteral("updated_at >= ?"),
+                                      {QStringLiteral("key")}, {std::int64_t{1}}, QStringLiteral("key DESC"), 1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().text(QStringLiteral("key")), QStringLiteral("b"));
+    EXPECT_THROW(database->query(QStringLiteral("app_settings; DROP TABLE sales")), ArgumentError);
+    EXPECT_THROW(database->query(QStringLiteral("app_settings"), {}, {QStringLiteral("key, (SELECT 1)")}), ArgumentError);
+    EXPECT_THROW(database->query(QStringLiteral("app_settings"), {}, {}, {}, QStringLiteral("key; DELETE FROM sales")),
+                 ArgumentError);
 }
 
 class CoreDefaultPathTest : public CoreDatabaseTest {};

@@ -3,7 +3,8 @@
 #include "domain/repositories/base_repository.h"
 #include "config/turkish_normalization.h"
 #include "infrastructure/repositories/customer_queries.h"
-#include "infrastructure/repositories/legacy_sql.h"
+#include "infrastructure/database/db_gateway.h"
+#include "infrastructure/repositories/repository_sql.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 

@@ -5,13 +5,13 @@
 
 namespace korvala {
 
-class LegacySql;
+class DbGateway;
 
 // Customers on the legacy `customers` table; balances come from the ledger triggers and are
 // never written here. The executor must outlive the repository.
 class SqliteCustomerRepository final : public ICustomerRepository {
 public:
-    explicit SqliteCustomerRepository(LegacySql& db, const Clock& clock = SystemClock::instance())
+    explicit SqliteCustomerRepository(DbGateway& db, const Clock& clock = SystemClock::instance())
         : db_(db), clock_(clock) {}
 
     std::int64_t create(const CustomerEntity& customer) override;
@@ -40,7 +40,7 @@ private:
     std::vector<Json> legacyNormalizedSearch(const QString& foldedQuery, const QString& phoneQuery);
     std::vector<CustomerEntity> toEntities(const std::vector<Json>& rows) const;
 
-    LegacySql& db_;
+    DbGateway& db_;
     const Clock& clock_;
 };
 

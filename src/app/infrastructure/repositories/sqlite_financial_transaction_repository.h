@@ -5,14 +5,14 @@
 
 namespace korvala {
 
-class LegacySql;
+class DbGateway;
 
 // The customer ledger on `financial_transactions`. Rows are never changed in their amounts,
 // type, customer or reference: a revision supersedes (is_deleted 1, deleted_at) and inserts
 // a successor at a higher logical clock.
 class SqliteFinancialTransactionRepository final : public IFinancialTransactionRepository {
 public:
-    SqliteFinancialTransactionRepository(LegacySql& db, QString deviceId, const Clock& clock = SystemClock::instance())
+    SqliteFinancialTransactionRepository(DbGateway& db, QString deviceId, const Clock& clock = SystemClock::instance())
         : db_(db), deviceId_(std::move(deviceId)), clock_(clock) {}
 
     std::int64_t create(const FinancialTransactionEntity& entry) override;
@@ -29,7 +29,7 @@ private:
                                 const QString& stamp, std::int64_t clock);
     std::vector<FinancialTransactionEntity> liveRows(const QString& column, const QString& value);
 
-    LegacySql& db_;
+    DbGateway& db_;
     const QString deviceId_;
     const Clock& clock_;
 };

@@ -1,6 +1,7 @@
 #include "infrastructure/repositories/sqlite_invoice_repository.h"
 
-#include "infrastructure/repositories/legacy_sql.h"
+#include "infrastructure/database/db_gateway.h"
+#include "infrastructure/repositories/repository_sql.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 #include "platform/uuid.h"
 
@@ -8,7 +9,7 @@ namespace korvala {
 
 namespace {
 
-bool hasTable(LegacySql& db, const QString& name) {
+bool hasTable(DbGateway& db, const QString& name) {
     return !db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? LIMIT 1"), {name})
                 .empty();
 }
@@ -16,7 +17,8 @@ bool hasTable(LegacySql& db, const QString& name) {
 }  // namespace
 
 void SqliteInvoiceRepository::ensureTable() {
-    if (tableReady_) return;
+    // The flag alone could outlive a caller's transaction that rolled the creation back.
+    if (tableReady_ && hasTable(db_, QStringLiteral("gib_invoices"))) return;
     db_.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS gib_invoices (id TEXT PRIMARY KEY, gib_uuid TEXT, invoice_number TEXT, "
         "sale_id TEXT, customer_id TEXT, recipient_json TEXT NOT NULL, items_json TEXT NOT NULL, "
@@ -26,7 +28,7 @@ void SqliteInvoiceRepository::ensureTable() {
         "CREATE INDEX IF NOT EXISTS idx_gib_invoices_sale_id ON gib_invoices(sale_id);"
         "CREATE INDEX IF NOT EXISTS idx_gib_invoices_customer_id ON gib_invoices(customer_id);"
         "CREATE INDEX IF NOT EXISTS idx_gib_invoices_created_at ON gib_invoices(created_at);"));
-    tableReady_ = !db_.inTransaction();
+    tableReady_ = true;
 }
 
 void SqliteInvoiceRepository::announce(const QString& id, const Json& map) {

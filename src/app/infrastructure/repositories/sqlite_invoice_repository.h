@@ -6,13 +6,13 @@
 
 namespace korvala {
 
-class LegacySql;
+class DbGateway;
 
 // The `gib_invoices` store, on the legacy database or (through the core routing) on the
 // core one; only statements both schemas accept. Creates its table on first use.
 class SqliteInvoiceRepository final : public IGibInvoiceRepository {
 public:
-    explicit SqliteInvoiceRepository(LegacySql& db, const Clock& clock = SystemClock::instance())
+    explicit SqliteInvoiceRepository(DbGateway& db, const Clock& clock = SystemClock::instance())
         : db_(db), clock_(clock) {}
 
     void saveInvoice(const GibInvoiceRecord& record) override;
@@ -26,7 +26,7 @@ private:
     void announce(const QString& id, const Json& map);
     std::vector<GibInvoiceRecord> records(const QString& sql, const std::vector<SqliteValue>& args);
 
-    LegacySql& db_;
+    DbGateway& db_;
     const Clock& clock_;
     bool tableReady_ = false;
 };

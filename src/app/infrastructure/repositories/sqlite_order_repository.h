@@ -5,13 +5,13 @@
 
 namespace korvala {
 
-class LegacySql;
+class DbGateway;
 
 // Orders on the legacy `orders` and `order_items` tables, numbered from
 // `order_number_sequence`. Every write runs in one transaction with its outbox mutation.
 class SqliteOrderRepository final : public IOrderRepository {
 public:
-    explicit SqliteOrderRepository(LegacySql& db, const Clock& clock = SystemClock::instance())
+    explicit SqliteOrderRepository(DbGateway& db, const Clock& clock = SystemClock::instance())
         : db_(db), clock_(clock) {}
 
     std::int64_t create(const OrderEntity& order) override;
@@ -32,7 +32,7 @@ private:
     void insertItems(const QString& orderId, const std::vector<Json>& items);
     std::vector<Json> itemsOf(const QString& orderId);
 
-    LegacySql& db_;
+    DbGateway& db_;
     const Clock& clock_;
 };
 

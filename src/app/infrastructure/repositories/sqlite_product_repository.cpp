@@ -2,7 +2,8 @@
 
 #include "domain/repositories/base_repository.h"
 #include "domain/utils/safe_money.h"
-#include "infrastructure/repositories/legacy_sql.h"
+#include "infrastructure/database/db_gateway.h"
+#include "infrastructure/repositories/repository_sql.h"
 #include "infrastructure/repositories/product_barcodes.h"
 #include "infrastructure/repositories/product_dataset_source.h"
 #include "infrastructure/repositories/sql_text.h"
@@ -22,7 +23,7 @@ std::vector<SqliteValue> values(const QStringList& texts) {
     return bound;
 }
 
-bool columnPresent(LegacySql& db, const QString& column, bool fallback) {
+bool columnPresent(DbGateway& db, const QString& column, bool fallback) {
     try {
         for (const SqliteRow& row : db.rawQuery(QStringLiteral("PRAGMA table_info(products)"))) {
             if (row.textOr(QStringLiteral("name")) == column) return true;

@@ -8,14 +8,14 @@
 
 namespace korvala {
 
-class LegacySql;
+class DbGateway;
 class ProductDatasetSource;
 
 // Products on the legacy `products` table, optionally laid over a mounted price dataset
 // (read-only). The executor and the dataset source must outlive the repository.
 class SqliteProductRepository final : public IProductRepository {
 public:
-    explicit SqliteProductRepository(LegacySql& db, ProductDatasetSource* dataset = nullptr,
+    explicit SqliteProductRepository(DbGateway& db, ProductDatasetSource* dataset = nullptr,
                                      const Clock& clock = SystemClock::instance())
         : db_(db), dataset_(dataset), clock_(clock) {}
 
@@ -55,7 +55,7 @@ private:
     static std::optional<ProductEntity> preferred(const std::vector<ProductEntity>& products, const QString& first);
     void noteSlowSearch(std::int64_t elapsedMs, const ProductListFilter& filter, size_t results, bool usedIndex);
 
-    LegacySql& db_;
+    DbGateway& db_;
     ProductDatasetSource* const dataset_;
     const Clock& clock_;
     std::optional<bool> hasIsDeleted_;

@@ -4,7 +4,8 @@
 
 #include "config/turkish_normalization.h"
 #include "domain/repositories/base_repository.h"
-#include "infrastructure/repositories/legacy_sql.h"
+#include "infrastructure/database/db_gateway.h"
+#include "infrastructure/repositories/repository_sql.h"
 #include "infrastructure/repositories/product_barcodes.h"
 #include "infrastructure/repositories/product_dataset_source.h"
 #include "infrastructure/repositories/sql_text.h"

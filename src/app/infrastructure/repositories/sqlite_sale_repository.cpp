@@ -5,7 +5,8 @@
 #include <QStringList>
 
 #include "domain/repositories/base_repository.h"
-#include "infrastructure/repositories/legacy_sql.h"
+#include "infrastructure/database/db_gateway.h"
+#include "infrastructure/repositories/repository_sql.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 #include "platform/errors.h"

@@ -5,13 +5,13 @@
 
 namespace korvala {
 
-class LegacySql;
+class DbGateway;
 
 // Sales on the legacy tables `sales` and `sale_items`. The executor must outlive the
 // repository. Every write runs in one transaction with its outbox mutation.
 class SqliteSaleRepository final : public ISaleRepository {
 public:
-    explicit SqliteSaleRepository(LegacySql& db, const Clock& clock = SystemClock::instance())
+    explicit SqliteSaleRepository(DbGateway& db, const Clock& clock = SystemClock::instance())
         : db_(db), clock_(clock) {}
 
     int create(const SaleEntity& sale) override;
@@ -30,7 +30,7 @@ private:
     std::optional<SaleEntity> findOne(const QString& column, const QString& value);
     std::vector<SaleEntity> enriched(const std::vector<Json>& rows);
 
-    LegacySql& db_;
+    DbGateway& db_;
     const Clock& clock_;
 };
 

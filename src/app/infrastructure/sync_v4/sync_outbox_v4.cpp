@@ -1,6 +1,6 @@
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 
-#include "infrastructure/repositories/legacy_sql.h"
+#include "infrastructure/database/db_executor.h"
 #include "platform/errors.h"
 #include "platform/timestamp.h"
 #include "platform/uuid.h"
@@ -9,20 +9,20 @@ namespace korvala {
 
 namespace {
 
-const QString schemaKey = QStringLiteral("sync_outbox_v4");
-
-bool tableExists(LegacySql& db, const QString& table) {
+bool tableExists(DbExecutor& db, const QString& table) {
     return !db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? LIMIT 1"),
                         {table})
                 .empty();
 }
 
-void createTables(LegacySql& db);
+void createTables(DbExecutor& db);
+std::int64_t firstInteger(const std::vector<SqliteRow>& rows, std::int64_t fallback = 0);
 
-void createSchema(LegacySql& db) {
-    if (!tableExists(db, QStringLiteral("sync_outbox_v4")) || !tableExists(db, QStringLiteral("sync_cursor_v4"))) {
-        createTables(db);
-    }
+void createSchema(DbExecutor& db) {
+    const auto present = db.rawQuery(QStringLiteral(
+        "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN ('sync_outbox_v4', 'sync_cursor_v4')"));
+    if (firstInteger(present) == 2) return;
+    createTables(db);
     bool hasBaseRevision = false;
     for (const SqliteRow& column : db.rawQuery(QStringLiteral("PRAGMA table_info(sync_outbox_v4)"))) {
         if (column.textOr(QStringLiteral("name")) == QStringLiteral("base_revision")) hasBaseRevision = true;
@@ -32,7 +32,7 @@ void createSchema(LegacySql& db) {
     }
 }
 
-void createTables(LegacySql& db) {
+void createTables(DbExecutor& db) {
     db.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS sync_outbox_v4 ("
         "id INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -50,7 +50,7 @@ void createTables(LegacySql& db) {
         "CREATE TABLE IF NOT EXISTS sync_cursor_v4 (key TEXT PRIMARY KEY, cursor INTEGER NOT NULL DEFAULT 0)"));
 }
 
-std::int64_t firstInteger(const std::vector<SqliteRow>& rows, std::int64_t fallback = 0) {
+std::int64_t firstInteger(const std::vector<SqliteRow>& rows, std::int64_t fallback) {
     if (rows.empty() || rows.front().size() == 0) return fallback;
     const SqliteValue& value = rows.front().at(0);
     if (const auto* integer = std::get_if<std::int64_t>(&value)) return *integer;
@@ -64,7 +64,7 @@ std::int64_t firstInteger(const std::vector<SqliteRow>& rows, std::int64_t fallb
 }
 
 // The core pipeline's own pull cursor wins where the database keeps one.
-std::int64_t coreBaseRevision(LegacySql& db, std::int64_t legacyCursor) {
+std::int64_t coreBaseRevision(DbExecutor& db, std::int64_t legacyCursor) {
     if (!tableExists(db, QStringLiteral("app_settings"))) return legacyCursor;
     const auto rows =
         db.rawQuery(QStringLiteral("SELECT value FROM app_settings WHERE key = 'sync_pull_cursor' LIMIT 1"));
@@ -74,7 +74,7 @@ std::int64_t coreBaseRevision(LegacySql& db, std::int64_t legacyCursor) {
     return ok ? cursor : legacyCursor;
 }
 
-void mirrorIntoCoreOutbox(LegacySql& db, const QString& entityId, const QString& entityType, const QString& operation,
+void mirrorIntoCoreOutbox(DbExecutor& db, const QString& entityId, const QString& entityType, const QString& operation,
                           const QString& payloadText, std::int64_t legacyCursor) {
     if (!tableExists(db, QStringLiteral("sync_events"))) return;
     const std::int64_t baseRevision = coreBaseRevision(db, legacyCursor);
@@ -97,15 +97,13 @@ void mirrorIntoCoreOutbox(LegacySql& db, const QString& entityId, const QString&
 
 }  // namespace
 
-void SyncOutboxV4::ensureSchema(LegacySql& db) {
-    if (db.isSchemaReady(schemaKey)) return;
-    // Inside a transaction this repeats on every call: the transaction may still roll the
-    // tables back, so it is not remembered (markSchemaReady ignores it there).
+void SyncOutboxV4::ensureSchema(DbExecutor& db) {
+    // Asked every time rather than remembered: the executor may be a transaction that still
+    // rolls a creation back. Costs one catalogue lookup.
     createSchema(db);
-    db.markSchemaReady(schemaKey);
 }
 
-void SyncOutboxV4::enqueue(LegacySql& db, const QString& entityId, const QString& entityType, const QString& operation,
+void SyncOutboxV4::enqueue(DbExecutor& db, const QString& entityId, const QString& entityType, const QString& operation,
                            const Json& payload) {
     if (operation != QStringLiteral("UPSERT") && operation != QStringLiteral("DELETE")) {
         throw ArgumentError(QStringLiteral("unsupported_outbox_operation"));
@@ -133,7 +131,7 @@ void SyncOutboxV4::enqueue(LegacySql& db, const QString& entityId, const QString
     mirrorIntoCoreOutbox(db, entityId, entityType, operation, payloadText, cursor);
 }
 
-std::int64_t SyncOutboxV4::getPendingCount(LegacySql& db) {
+std::int64_t SyncOutboxV4::getPendingCount(DbExecutor& db) {
     ensureSchema(db);
     return firstInteger(
         db.rawQuery(QStringLiteral("SELECT COUNT(*) FROM sync_outbox_v4 WHERE state IN ('PENDING', 'SENDING')")));

@@ -52,9 +52,8 @@ QString headerRefusal(const QString& path, std::int64_t version) {
     return QStringLiteral("CoreAppDatabase şema sınırı ihlali: \"%1\" dosyasının legacy şemaya ait olduğu tespit "
                           "edildi (user_version: %2 > %3). CoreAppDatabase legacy veritabanlarını açamaz; bu dosya "
                           "DatabaseManager ile açılmalıdır.")
-        .arg(path)
-        .arg(version)
-        .arg(CoreAppDatabase::schemaVersion);
+        // One pass: a "%2" inside the path must not be taken for a placeholder.
+        .arg(path, QString::number(version), QString::number(CoreAppDatabase::schemaVersion));
 }
 
 // user_version straight from the header (4 bytes big-endian at offset 60); 0 when unreadable.

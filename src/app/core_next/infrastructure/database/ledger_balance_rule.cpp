@@ -26,19 +26,18 @@ std::int64_t nowMilliseconds() { return SystemClock::instance().now().epochMilli
 
 const QString LedgerBalanceRule::walkInCustomerId = QStringLiteral("walkin-customer");
 
-QString LedgerBalanceRule::contributionSql(const QString& alias) {
-    const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
-    const QString normalized = QStringLiteral("UPPER(REPLACE(%1entry_type, '_', ''))").arg(prefix);
-    return QStringLiteral("CASE WHEN %1 IN (%2) THEN -%4amount_cents WHEN %1 IN (%3) THEN %4amount_cents ELSE 0 END")
-        .arg(normalized, quotedList(kDebitTypes), quotedList(kCreditTypes), prefix);
+QString LedgerBalanceRule::signSql(const QString& entryTypeColumn) {
+    const QString normalized = QStringLiteral("UPPER(REPLACE(%1, '_', ''))").arg(entryTypeColumn);
+    return QStringLiteral("(CASE WHEN %1 IN (%2) THEN -1 WHEN %1 IN (%3) THEN 1 ELSE 0 END)")
+        .arg(normalized, quotedList(kDebitTypes), quotedList(kCreditTypes));
 }
 
 std::int64_t LedgerBalanceRule::computeLedgerBalanceCents(SqliteConnection& executor, const QString& customerId) {
     const QString id = customerId.trimmed();
     if (id.isEmpty() || id == walkInCustomerId) return 0;
     return executor
-        .queryInt64(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM ledger_entries WHERE customer_id = ?")
-                        .arg(contributionSql()),
+        .queryInt64(QStringLiteral("SELECT COALESCE(SUM(amount_cents * %1), 0) FROM ledger_entries WHERE customer_id = ?")
+                        .arg(signSql(QStringLiteral("entry_type"))),
                     {id})
         .value_or(0);
 }
@@ -65,14 +64,19 @@ int LedgerBalanceRule::reconcileAllCustomerBalancesFromLedger(SqliteConnection& 
         "AND other.customer_id = ledger_entries.customer_id AND other.id <> ledger_entries.id "
         "AND UPPER(other.entry_type) IN ('DEBIT', 'SALE')));"));
     if (connection.queryInt64(QStringLiteral("SELECT COUNT(*) FROM ledger_entries")).value_or(0) == 0) return 0;
+    // The sign is worked out once per distinct entry type rather than once per row: the text
+    // functions dominated the cost on large ledgers.
     return connection.execute(
-        QStringLiteral("UPDATE customers SET balance_cents = sums.total, updated_at = ? "
-                       "FROM (SELECT c.id AS customer_id, COALESCE(grouped.total, 0) AS total FROM customers c "
-                       "LEFT JOIN (SELECT customer_id, SUM(%1) AS total FROM ledger_entries GROUP BY customer_id) grouped "
-                       "ON grouped.customer_id = c.id) AS sums "
+        QStringLiteral("WITH signs AS MATERIALIZED (SELECT entry_type, %1 AS sign "
+                       "FROM (SELECT DISTINCT entry_type FROM ledger_entries)), "
+                       "totals AS (SELECT l.customer_id, SUM(l.amount_cents * s.sign) AS total FROM ledger_entries l "
+                       "JOIN signs s ON s.entry_type = l.entry_type GROUP BY l.customer_id) "
+                       "UPDATE customers SET balance_cents = sums.total, updated_at = ? "
+                       "FROM (SELECT c.id AS customer_id, COALESCE(t.total, 0) AS total FROM customers c "
+                       "LEFT JOIN totals t ON t.customer_id = c.id) AS sums "
                        "WHERE customers.id = sums.customer_id AND customers.id <> ? "
                        "AND customers.balance_cents IS NOT sums.total")
-            .arg(contributionSql()),
+            .arg(signSql(QStringLiteral("entry_type"))),
         {nowMs.value_or(nowMilliseconds()), walkInCustomerId});
 }
 

@@ -26,8 +26,8 @@ public:
     static int reconcileAllCustomerBalancesFromLedger(SqliteConnection& connection,
                                                       std::optional<std::int64_t> nowMs = std::nullopt);
 
-    // The signed contribution of one row, as SQL over a table alias ("" for none).
-    static QString contributionSql(const QString& alias = {});
+    // -1 for a debit, 1 for a credit, 0 otherwise, as SQL over the given entry-type column.
+    static QString signSql(const QString& entryTypeColumn);
 };
 
 }  // namespace korvala

@@ -1,4 +1,4 @@
-#include "infrastructure/repositories/legacy_sql.h"
+#include "infrastructure/repositories/repository_sql.h"
 
 #include <QStringList>
 
@@ -6,28 +6,7 @@
 
 namespace korvala {
 
-std::vector<SqliteRow> ConnectionLegacySql::rawQuery(const QString& sql, const std::vector<SqliteValue>& args) {
-    return connection_.query(sql, args);
-}
-
-std::int64_t ConnectionLegacySql::rawInsert(const QString& sql, const std::vector<SqliteValue>& args) {
-    connection_.execute(sql, args);
-    return connection_.lastInsertRowId();
-}
-
-int ConnectionLegacySql::rawUpdate(const QString& sql, const std::vector<SqliteValue>& args) {
-    return connection_.execute(sql, args);
-}
-
-void ConnectionLegacySql::execute(const QString& sql) { connection_.exec(sql); }
-
-void ConnectionLegacySql::transaction(const std::function<void()>& body) {
-    SqliteTransaction guard(connection_);
-    body();
-    guard.commit();
-}
-
-std::vector<Json> queryMaps(LegacySql& db, const QString& sql, const std::vector<SqliteValue>& args) {
+std::vector<Json> queryMaps(DbExecutor& db, const QString& sql, const std::vector<SqliteValue>& args) {
     const std::vector<SqliteRow> rows = db.rawQuery(sql, args);
     std::vector<Json> maps;
     maps.reserve(rows.size());
@@ -36,7 +15,7 @@ std::vector<Json> queryMaps(LegacySql& db, const QString& sql, const std::vector
 }
 
 // Column names come from the repositories' own maps, never from outside input.
-std::int64_t insertMap(LegacySql& db, const QString& table, const Json& values, const QString& verb) {
+std::int64_t insertMap(DbExecutor& db, const QString& table, const Json& values, const QString& verb) {
     QStringList columns;
     std::vector<SqliteValue> args;
     for (const auto& [key, value] : values.items()) {
@@ -49,7 +28,7 @@ std::int64_t insertMap(LegacySql& db, const QString& table, const Json& values, 
                         args);
 }
 
-int updateMap(LegacySql& db, const QString& table, const Json& values, const QString& where,
+int updateMap(DbExecutor& db, const QString& table, const Json& values, const QString& where,
               const std::vector<SqliteValue>& whereArgs) {
     QStringList assignments;
     std::vector<SqliteValue> args;
@@ -71,16 +50,18 @@ const SqliteValue* firstValue(const std::vector<SqliteRow>& rows) {
 
 }  // namespace
 
-std::int64_t queryCount(LegacySql& db, const QString& sql, const std::vector<SqliteValue>& args) {
-    const SqliteValue* value = firstValue(db.rawQuery(sql, args));
+std::int64_t queryCount(DbExecutor& db, const QString& sql, const std::vector<SqliteValue>& args) {
+    const std::vector<SqliteRow> rows = db.rawQuery(sql, args);
+    const SqliteValue* value = firstValue(rows);
     if (!value) return 0;
     if (const auto* integer = std::get_if<std::int64_t>(value)) return *integer;
     if (const auto* real = std::get_if<double>(value)) return static_cast<std::int64_t>(*real);
     return 0;
 }
 
-double queryReal(LegacySql& db, const QString& sql, const std::vector<SqliteValue>& args) {
-    const SqliteValue* value = firstValue(db.rawQuery(sql, args));
+double queryReal(DbExecutor& db, const QString& sql, const std::vector<SqliteValue>& args) {
+    const std::vector<SqliteRow> rows = db.rawQuery(sql, args);
+    const SqliteValue* value = firstValue(rows);
     if (!value) return 0.0;
     if (const auto* integer = std::get_if<std::int64_t>(value)) return static_cast<double>(*integer);
     if (const auto* real = std::get_if<double>(value)) return *real;
