@@ -66,7 +66,7 @@ void SyncMutation::insertInto(SqliteConnection& connection) const {
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     std::vector<SqliteValue> values;
     for (auto& [column, value] : toDbRow()) values.push_back(std::move(value));
-    connection.execute(sql, values);
+    connection.executeCached(sql, values);
 }
 
 SyncMutation SyncMutation::fromDbRow(const SqliteRow& row) {

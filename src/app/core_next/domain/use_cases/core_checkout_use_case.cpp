@@ -114,7 +114,7 @@ std::vector<PaymentSplitEntity> CoreCheckoutUseCase::normalisePayments(const Che
 }
 
 std::optional<SqliteRow> CoreCheckoutUseCase::findExistingSale(const QString& key, const QString& receiptNo) const {
-    return database_->targetDb()->queryOne(
+    return database_->targetDb()->queryOneCached(
         QStringLiteral("SELECT * FROM sales WHERE idempotency_key = ? OR receipt_no = ? LIMIT 1"), {key, receiptNo});
 }
 

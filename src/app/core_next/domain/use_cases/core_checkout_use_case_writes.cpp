@@ -47,7 +47,7 @@ SaleOrderEntity CoreCheckoutUseCase::writeSale(SqliteConnection& connection, con
                        : MoneyCents::zero;
     }
 
-    connection.execute(
+    connection.executeCached(
         QStringLiteral("INSERT INTO sales (id, receipt_no, customer_id, branch_id, subtotal_cents, discount_cents, "
                        "vat_total_cents, total_cents, paid_cents, debt_cents, status, idempotency_key, created_at) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'COMPLETED', ?, ?)"),
@@ -57,7 +57,7 @@ SaleOrderEntity CoreCheckoutUseCase::writeSale(SqliteConnection& connection, con
 
     for (size_t index = 0; index < lines.size(); ++index) {
         const auto& line = lines[index];
-        connection.execute(
+        connection.executeCached(
             QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, barcode, product_name, unit_price_cents, "
                            "quantity, discount_cents, vat_rate, total_cents) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
             {line.id, saleId, line.productId, line.barcode, line.productName, line.unitPrice.value(), line.quantity,
@@ -66,12 +66,12 @@ SaleOrderEntity CoreCheckoutUseCase::writeSale(SqliteConnection& connection, con
     }
 
     for (const auto& part : payments) {
-        connection.execute(QStringLiteral("INSERT INTO sale_payments (id, sale_id, payment_type, amount_cents, "
+        connection.executeCached(QStringLiteral("INSERT INTO sale_payments (id, sale_id, payment_type, amount_cents, "
                                           "reference_note, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
                            {uuids_->next(), saleId, paymentTypeName(part.type), part.amount.value(),
                             optionalValue(part.referenceNote), saleMillis});
         if (part.type == PaymentType::cash && part.amount.value() > 0) {
-            connection.execute(QStringLiteral("INSERT INTO cash_transactions (id, type, amount_cents, category, "
+            connection.executeCached(QStringLiteral("INSERT INTO cash_transactions (id, type, amount_cents, category, "
                                               "description, created_at) VALUES (?, 'INFLOW', ?, 'SALE', ?, ?)"),
                                {uuids_->next(), part.amount.value(), QStringLiteral("Fiş No: ") + request.receiptNo,
                                 saleMillis});
@@ -123,7 +123,7 @@ SaleOrderEntity CoreCheckoutUseCase::writeSale(SqliteConnection& connection, con
 
 void CoreCheckoutUseCase::writeStock(SqliteConnection& connection, const CheckoutRequest& request,
                                      const CoreCartItem& line, const QString& saleId, Timestamp saleTime) const {
-    const auto product = connection.queryOne(
+    const auto product = connection.queryOneCached(
         QStringLiteral("SELECT stock_quantity, track_stock FROM products WHERE id = ?"), {line.product.id});
     const double previousStock = product ? product->realOr(QStringLiteral("stock_quantity"), 0.0) : 0.0;
     const bool tracksStock = !product || product->isNull(QStringLiteral("track_stock")) ||
@@ -132,15 +132,15 @@ void CoreCheckoutUseCase::writeStock(SqliteConnection& connection, const Checkou
         line.isWeighed ? static_cast<double>(line.quantity) / 1000.0 : static_cast<double>(line.quantity);
     const std::int64_t saleMillis = saleTime.epochMilliseconds();
     if (!tracksStock) {
-        connection.execute(
+        connection.executeCached(
             QStringLiteral("UPDATE products SET sold_quantity = sold_quantity + ?, updated_at = ? WHERE id = ?"),
             {quantity, saleMillis, line.product.id});
         return;
     }
-    connection.execute(QStringLiteral("UPDATE products SET stock_quantity = stock_quantity - ?, "
+    connection.executeCached(QStringLiteral("UPDATE products SET stock_quantity = stock_quantity - ?, "
                                       "sold_quantity = sold_quantity + ?, updated_at = ? WHERE id = ?"),
                        {quantity, quantity, saleMillis, line.product.id});
-    connection.execute(
+    connection.executeCached(
         QStringLiteral("INSERT INTO stock_movements (id, product_id, branch_id, reference_id, reference_type, "
                        "quantity_delta, previous_stock, new_stock, reason, created_by, created_at) "
                        "VALUES (?, ?, ?, ?, 'SALE', ?, ?, ?, ?, ?, ?)"),

@@ -12,12 +12,9 @@ namespace {
 
 std::int64_t roundedQuotient(double value) { return MoneyCents::roundHalfAwayFromZero(value); }
 
-const QString earlierRefundsWhere = QStringLiteral(
-    "status = 'REFUND' AND (receipt_no = ? OR receipt_no LIKE ? ESCAPE '\\')");
+const QString earlierRefundsWhere = earlierRefundsCondition();
 
-std::vector<SqliteValue> earlierRefundArgs(const QString& receiptNo) {
-    return {QStringLiteral("REF-") + receiptNo, refundReceiptLikePattern(receiptNo)};
-}
+std::vector<SqliteValue> earlierRefundArgs(const QString& receiptNo) { return earlierRefundsArguments(receiptNo); }
 
 // Lines still refundable when earlier refunds are consumed in line order.
 std::vector<std::pair<const SaleOrderItemEntity*, std::int64_t>> consumeLines(
@@ -54,7 +51,7 @@ QHash<QString, std::int64_t> refundedQuantities(SqliteConnection& connection, co
         args.push_back(*exceptSaleId);
     }
     QHash<QString, std::int64_t> quantities;
-    for (const SqliteRow& row : connection.query(sql, args)) {
+    for (const SqliteRow& row : connection.queryCached(sql, args)) {
         quantities[row.textOr(QStringLiteral("product_id"))] += row_values::optionalInteger(row, QStringLiteral("quantity")).value_or(0);
     }
     return quantities;
@@ -97,7 +94,7 @@ RefundResultEntity CoreRefundUseCase::execute(const RefundRequest& request) cons
 
 CoreRefundUseCase::Source CoreRefundUseCase::readSource(SqliteConnection& connection, const QString& saleId) {
     using namespace row_values;
-    auto sale = connection.queryOne(QStringLiteral("SELECT * FROM sales WHERE id = ? LIMIT 1"), {saleId});
+    auto sale = connection.queryOneCached(QStringLiteral("SELECT * FROM sales WHERE id = ? LIMIT 1"), {saleId});
     if (!sale) {
         throw StateError(QStringLiteral("İade edilecek orijinal satış bulunamadı (ID: %1).").arg(saleId));
     }
@@ -106,7 +103,7 @@ CoreRefundUseCase::Source CoreRefundUseCase::readSource(SqliteConnection& connec
         throw StateError(QStringLiteral("İptal edilmiş veya iade fişi niteliğindeki satış iade edilemez."));
     }
     Source source{*sale, sale->textOr(QStringLiteral("receipt_no")), {}, {}, 0, 0};
-    for (const SqliteRow& row : connection.query(QStringLiteral("SELECT * FROM sale_items WHERE sale_id = ?"), {saleId})) {
+    for (const SqliteRow& row : connection.queryCached(QStringLiteral("SELECT * FROM sale_items WHERE sale_id = ?"), {saleId})) {
         source.lines.push_back(SaleOrderItemEntity::fromMap(row));
     }
     if (source.lines.empty()) throw StateError(QStringLiteral("Orijinal satışa ait kalem kaydı bulunamadı."));
@@ -157,13 +154,13 @@ CoreRefundUseCase::Plan CoreRefundUseCase::planLines(const Source& source, const
 CoreRefundUseCase::EarlierRefunds CoreRefundUseCase::readEarlierRefunds(SqliteConnection& connection,
                                                                         const QString& receiptNo) {
     EarlierRefunds earlier;
-    const auto rows = connection.query(QStringLiteral("SELECT id, total_cents, paid_cents, debt_cents FROM sales WHERE ") +
+    const auto rows = connection.queryCached(QStringLiteral("SELECT id, total_cents, paid_cents, debt_cents FROM sales WHERE ") +
                                            earlierRefundsWhere,
                                        earlierRefundArgs(receiptNo));
     earlier.count = static_cast<int>(rows.size());
     for (const SqliteRow& row : rows) {
         earlier.total += std::llabs(row.int64Or(QStringLiteral("total_cents"), 0));
-        const auto payments = connection.query(QStringLiteral("SELECT payment_type, amount_cents FROM sale_payments WHERE sale_id = ?"),
+        const auto payments = connection.queryCached(QStringLiteral("SELECT payment_type, amount_cents FROM sale_payments WHERE sale_id = ?"),
                                                {row.textOr(QStringLiteral("id"))});
         if (payments.empty()) {
             earlier.debt += std::llabs(row.int64Or(QStringLiteral("debt_cents"), 0));
@@ -186,7 +183,7 @@ CoreRefundUseCase::EarlierRefunds CoreRefundUseCase::readEarlierRefunds(SqliteCo
 RefundResultEntity CoreRefundUseCase::run(SqliteConnection& connection, const RefundRequest& request) const {
     const Source source = readSource(connection, request.saleId);
     if (request.idempotencyKey && !request.idempotencyKey->trimmed().isEmpty()) {
-        if (auto earlier = connection.queryOne(QStringLiteral("SELECT * FROM sales WHERE idempotency_key = ? LIMIT 1"),
+        if (auto earlier = connection.queryOneCached(QStringLiteral("SELECT * FROM sales WHERE idempotency_key = ? LIMIT 1"),
                                                {*request.idempotencyKey})) {
             return replayOrRefuse(connection, *earlier, source, request);
         }
@@ -195,7 +192,7 @@ RefundResultEntity CoreRefundUseCase::run(SqliteConnection& connection, const Re
     Plan plan = planLines(source, request, refunded);
 
     std::int64_t cashPaid = 0, debt = 0, cardPaid = 0, bankPaid = 0;
-    const auto payments = connection.query(
+    const auto payments = connection.queryCached(
         QStringLiteral("SELECT payment_type, amount_cents FROM sale_payments WHERE sale_id = ? AND amount_cents > 0"),
         {request.saleId});
     if (payments.empty()) {
@@ -266,7 +263,7 @@ RefundResultEntity CoreRefundUseCase::replayOrRefuse(SqliteConnection& connectio
                                                      const Source& source, const RefundRequest& request) {
     const QString key = *request.idempotencyKey;
     const QString earlierId = earlier.textOr(QStringLiteral("id"));
-    if (auto outbox = connection.queryOne(QStringLiteral("SELECT payload_json FROM sync_events WHERE group_id = ? AND "
+    if (auto outbox = connection.queryOneCached(QStringLiteral("SELECT payload_json FROM sync_events WHERE group_id = ? AND "
                                                          "entity_type = 'financial_transaction' LIMIT 1"),
                                           {earlierId})) {
         const auto payload = tryParseJson(outbox->textOr(QStringLiteral("payload_json")).toUtf8());
@@ -282,7 +279,7 @@ RefundResultEntity CoreRefundUseCase::replayOrRefuse(SqliteConnection& connectio
     }
     QHash<QString, std::pair<std::int64_t, std::int64_t>> stored;
     std::int64_t storedTotal = 0;
-    for (const SqliteRow& row : connection.query(
+    for (const SqliteRow& row : connection.queryCached(
              QStringLiteral("SELECT product_id, quantity, total_cents FROM sale_items WHERE sale_id = ? ORDER BY product_id ASC"),
              {earlierId})) {
         auto& entry = stored[row.textOr(QStringLiteral("product_id"))];

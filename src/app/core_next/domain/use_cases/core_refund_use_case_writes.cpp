@@ -36,7 +36,7 @@ void CoreRefundUseCase::write(SqliteConnection& connection, const RefundRequest&
     MoneyCents vat;
     for (const auto& line : plan.lines) vat = vat + line.total.extractIncludedVat(line.vatRate);
 
-    connection.execute(
+    connection.executeCached(
         QStringLiteral("INSERT INTO sales (id, receipt_no, customer_id, branch_id, subtotal_cents, discount_cents, "
                        "vat_total_cents, total_cents, paid_cents, debt_cents, status, idempotency_key, created_at) "
                        "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 'REFUND', ?, ?)"),
@@ -45,12 +45,12 @@ void CoreRefundUseCase::write(SqliteConnection& connection, const RefundRequest&
 
     Json items = Json::array();
     for (const auto& line : plan.lines) {
-        connection.execute(
+        connection.executeCached(
             QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, barcode, product_name, unit_price_cents, "
                            "quantity, discount_cents, vat_rate, total_cents) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
             {line.id, refundId, line.productId, line.barcode, line.productName, line.unitPrice.value(), line.quantity,
              static_cast<std::int64_t>(line.vatRate), line.total.value()});
-        const auto product = connection.queryOne(
+        const auto product = connection.queryOneCached(
             QStringLiteral("SELECT name, stock_quantity, sale_type, unit, track_stock FROM products WHERE id = ? LIMIT 1"),
             {line.productId});
         const bool weighed = product && isProductRowWeighed(productRowJson(product));
@@ -60,17 +60,17 @@ void CoreRefundUseCase::write(SqliteConnection& connection, const RefundRequest&
             weighed ? static_cast<double>(line.quantity) / 1000.0 : static_cast<double>(line.quantity);
         if (keepsStock) {
             const double previous = product ? product->realOr(QStringLiteral("stock_quantity"), 0.0) : 0.0;
-            connection.execute(QStringLiteral("UPDATE products SET stock_quantity = stock_quantity + ?, sold_quantity = "
+            connection.executeCached(QStringLiteral("UPDATE products SET stock_quantity = stock_quantity + ?, sold_quantity = "
                                               "MAX(0.0, sold_quantity - ?), updated_at = ? WHERE id = ?"),
                                {quantity, quantity, millis, line.productId});
-            connection.execute(
+            connection.executeCached(
                 QStringLiteral("INSERT INTO stock_movements (id, product_id, branch_id, reference_id, reference_type, "
                                "quantity_delta, previous_stock, new_stock, reason, created_by, created_at) "
                                "VALUES (?, ?, ?, ?, 'REFUND', ?, ?, ?, ?, ?, ?)"),
                 {uuids_->next(), line.productId, branchId, refundId, quantity, previous, previous + quantity,
                  QStringLiteral("İade: ") + request.reason, request.actor.userId, millis});
         } else {
-            connection.execute(QStringLiteral("UPDATE products SET sold_quantity = MAX(0.0, sold_quantity - ?), "
+            connection.executeCached(QStringLiteral("UPDATE products SET sold_quantity = MAX(0.0, sold_quantity - ?), "
                                               "updated_at = ? WHERE id = ?"),
                                {quantity, millis, line.productId});
         }
@@ -92,13 +92,13 @@ void CoreRefundUseCase::write(SqliteConnection& connection, const RefundRequest&
                         QStringLiteral("tx-ref-") + refundId, MoneyCents(channels.onAccountCents), refundId, time);
     }
     const auto payment = [&](const char* type, std::int64_t amount) {
-        connection.execute(QStringLiteral("INSERT INTO sale_payments (id, sale_id, payment_type, amount_cents, created_at) "
+        connection.executeCached(QStringLiteral("INSERT INTO sale_payments (id, sale_id, payment_type, amount_cents, created_at) "
                                           "VALUES (?, ?, ?, ?, ?)"),
                            {uuids_->next(), refundId, QString::fromLatin1(type), -amount, millis});
     };
     if (channels.cashCents > 0) {
         payment("cash", channels.cashCents);
-        connection.execute(QStringLiteral("INSERT INTO cash_transactions (id, type, amount_cents, category, description, "
+        connection.executeCached(QStringLiteral("INSERT INTO cash_transactions (id, type, amount_cents, category, description, "
                                           "created_at) VALUES (?, 'OUTFLOW', ?, 'REFUND', ?, ?)"),
                            {uuids_->next(), channels.cashCents,
                             QStringLiteral("Satış İadesi (") + receiptNo + QStringLiteral(")"), millis});
