@@ -12,6 +12,9 @@
 #include "infrastructure/database/database_storage_support.h"
 #include "infrastructure/database/schema/database_schema.h"
 #include "infrastructure/database/schema/database_triggers.h"
+#include "infrastructure/database/schema/migrations/database_migrations.h"
+#include "infrastructure/database/schema/migrations/shared_preferences_source.h"
+#include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
 
 namespace korvala {
@@ -30,6 +33,19 @@ void ignoreFailure(const std::function<void()>& step) {
 
 DatabaseManager::DatabaseManager(DatabaseManagerOptions options) : options_(std::move(options)) {
     if (!options_.clock) options_.clock = &SystemClock::instance();
+    if (!options_.upgradeLadder) {
+        const Clock* clock = options_.clock;
+        options_.upgradeLadder = [clock](SqliteConnection& db, int oldVersion) {
+            MigrationContext context;
+            context.clock = clock;
+            // Only files older than 22 kept settings in the preferences file.
+            if (oldVersion < 22) {
+                context.preferences = std::make_shared<SharedPreferencesSource>(
+                    std::make_shared<SharedPreferences>(SharedPreferences::defaultFilePath()));
+            }
+            DatabaseMigrations::onUpgrade(db, oldVersion, kSchemaVersion, context);
+        };
+    }
 }
 
 DatabaseManager::~DatabaseManager() = default;

@@ -26,7 +26,7 @@ struct DatabaseManagerOptions {
     std::optional<bool> inMemory;
     const Clock* clock = &SystemClock::instance();
     // The upgrade ladder from an older version to 66, run inside the open's transaction before
-    // the ledger triggers are re-created. Unset means no steps.
+    // the ledger triggers are re-created. Unset runs the ladder with the device's preferences file.
     std::function<void(SqliteConnection&, int oldVersion)> upgradeLadder;
 };
 
