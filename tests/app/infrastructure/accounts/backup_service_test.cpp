@@ -134,6 +134,9 @@ TEST_F(BackupServiceTest, BackupThenRestoreBringsBackBothDatabasesExactly) {
     const Json manifest = parseJson(testing::readFile(*backup.manifestPath));
     EXPECT_EQ(manifest["legacy"]["file"], "korvala_pos_backup_20260301_120000.db");
     EXPECT_EQ(manifest["core"]["sha256"].get<std::string>().size(), 64u);
+    for (const QString& written : {*backup.legacyPath, *backup.corePath, *backup.manifestPath}) {
+        EXPECT_FALSE(QFile::permissions(written) & (QFileDevice::ReadOther | QFileDevice::ReadGroup));
+    }
 
     changeBoth();
     ASSERT_NE(legacyDigest(), legacyBefore);
