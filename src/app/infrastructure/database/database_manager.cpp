@@ -14,6 +14,7 @@
 #include "infrastructure/database/schema/database_triggers.h"
 #include "infrastructure/database/schema/migrations/database_migrations.h"
 #include "infrastructure/database/schema/migrations/shared_preferences_source.h"
+#include "platform/known_folders.h"
 #include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
 
@@ -61,6 +62,7 @@ bool DatabaseManager::inMemorySwitch() { return qEnvironmentVariableIsSet(kInMem
 
 QString DatabaseManager::getDatabasesPath() const {
     QString support = options_.applicationSupportFolder ? options_.applicationSupportFolder() : QString();
+    if (support.isEmpty()) support = KnownFolders::applicationSupport();
     if (support.isEmpty()) support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return QDir(support).filePath(QStringLiteral("databases"));
 }
@@ -246,8 +248,7 @@ std::unique_ptr<SqliteConnection> DatabaseManager::initializeDatabase() {
                                    "(user_version: 3, Vudu Divu tabloları mevcut). Legacy DatabaseManager (şema sürümü "
                                    "%2) bu veritabanına bağlanamaz ve legacy migration/trigger uygulayamaz. Vudu Divu "
                                    "veritabanı CoreAppDatabase üzerinden açılmalıdır.")
-                        .arg(path)
-                        .arg(kSchemaVersion));
+                        .arg(path, QString::number(kSchemaVersion)));
             }
             snapshotPath = DatabaseFileRecovery::safeSnapshotPath(path);
             const std::uint32_t version = DatabaseStorageSupport::readDatabaseUserVersion(path);

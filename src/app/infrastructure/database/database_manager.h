@@ -19,8 +19,8 @@ class SqliteConnection;
 // How the manager finds its files and what it runs at an open. Tests point the folder at a
 // temporary directory; the start-up passes the application-support folder.
 struct DatabaseManagerOptions {
-    // The application-support folder; the databases live in its "databases" folder. Empty or
-    // unset falls back to the platform's application data location.
+    // The application-support folder; the databases live in its "databases" folder. Unset
+    // means KnownFolders::applicationSupport().
     std::function<QString()> applicationSupportFolder;
     // Overrides the in-memory environment switch when set.
     std::optional<bool> inMemory;
@@ -65,6 +65,10 @@ public:
     // The held connection without opening one; nullptr when none is held.
     SqliteConnection* cachedConnection() const { return connection_.get(); }
     const Clock& clock() const { return *options_.clock; }
+    // Installs the upgrade ladder (the start-up does this on the process-wide instance).
+    void setUpgradeLadder(std::function<void(SqliteConnection&, int oldVersion)> ladder) {
+        options_.upgradeLadder = std::move(ladder);
+    }
 
     // Process-wide values the write gate reads and other subsystems set.
     static bool isBackupInProgress();

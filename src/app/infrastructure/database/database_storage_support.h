@@ -36,10 +36,6 @@ public:
     // Closes the manager and deletes the database with its side files (quarantined copies stay).
     // A failed delete throws StateError and leaves the later files.
     static void resetDatabase(DatabaseManager& manager);
-
-    // Turkish case and search folding of customer names.
-    static QString toTurkishUpperCase(const QString& text);
-    static QString normalizeTurkish(const QString& text);
 };
 
 }  // namespace korvala
