@@ -80,6 +80,31 @@ std::optional<QString> recordedDigest(const QString& manifestPath, const char* s
     return jsonString(*entry, "sha256");
 }
 
+// Backups hold password hashes and the whole ledger: readable by the user only.
+void keepPrivate(const QStringList& paths) {
+    for (const QString& path : paths) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void writeDualManifest(const QString& path, const QString& stamp, const Timestamp& now, const SqliteSnapshotProof& legacy,
+                       const SqliteSnapshotProof& core) {
+    Json manifest = Json::object();
+    manifest["version"] = 1;
+    manifest["created_at"] = toStd(now.toUtcIso());
+    manifest["stamp"] = toStd(stamp);
+    for (const auto& [key, proof] : {std::pair{"legacy", &legacy}, std::pair{"core", &core}}) {
+        manifest[key] = {{"file", toStd(QFileInfo(proof->path).fileName())},
+                         {"sha256", toStd(proof->sha256)},
+                         {"size", proof->fileSize}};
+    }
+    QFile file(path);
+    const QByteArray bytes = dumpJsonBytes(manifest);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+        throw StateError(QStringLiteral("Yedek bildirim dosyası yazılamadı."));
+    }
+    file.close();
+    keepPrivate({path});
+}
+
 }  // namespace
 
 BackupService::BackupService(DatabaseManager& legacy, BackupServiceOptions options)
@@ -122,22 +147,11 @@ DualBackupResult BackupService::backupDualDatabases() {
             result.corePath = target;
         }
         if (legacyProof && coreProof) {
-            Json manifest = Json::object();
-            manifest["version"] = 1;
-            manifest["created_at"] = toStd(options_.clock->now().toUtcIso());
-            manifest["stamp"] = toStd(stamp);
-            for (const auto& [key, proof] : {std::pair{"legacy", &*legacyProof}, std::pair{"core", &*coreProof}}) {
-                manifest[key] = {{"file", toStd(QFileInfo(proof->path).fileName())},
-                                 {"sha256", toStd(proof->sha256)},
-                                 {"size", proof->fileSize}};
-            }
-            const QString manifestPath = QDir(folder).filePath(manifestPrefix + stamp + QStringLiteral(".json"));
-            QFile file(manifestPath);
-            const QByteArray bytes = dumpJsonBytes(manifest);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-                throw StateError(QStringLiteral("Yedek bildirim dosyası yazılamadı."));
-            }
-            result.manifestPath = manifestPath;
+            result.manifestPath = QDir(folder).filePath(manifestPrefix + stamp + QStringLiteral(".json"));
+            writeDualManifest(*result.manifestPath, stamp, options_.clock->now(), *legacyProof, *coreProof);
+        }
+        for (const auto& path : {result.legacyPath, result.corePath}) {
+            if (path) keepPrivate({*path, SqliteSnapshot::manifestPath(*path)});
         }
     } catch (const std::exception& error) {
         // A half-made pair is no backup: nothing of this run stays.

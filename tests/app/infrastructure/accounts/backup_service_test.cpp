@@ -11,6 +11,7 @@
 #include "infrastructure/services/audit_service.h"
 #include "infrastructure/services/automatic_backup_scheduler.h"
 #include "infrastructure/services/backup_service.h"
+#include "infrastructure/services/telemetry_service.h"
 #include "platform/errors.h"
 #include "platform/shared_preferences.h"
 
@@ -134,6 +135,9 @@ TEST_F(BackupServiceTest, BackupThenRestoreBringsBackBothDatabasesExactly) {
     const Json manifest = parseJson(testing::readFile(*backup.manifestPath));
     EXPECT_EQ(manifest["legacy"]["file"], "korvala_pos_backup_20260301_120000.db");
     EXPECT_EQ(manifest["core"]["sha256"].get<std::string>().size(), 64u);
+    for (const QString& written : {*backup.legacyPath, *backup.corePath, *backup.manifestPath}) {
+        EXPECT_FALSE(QFile::permissions(written) & (QFileDevice::ReadOther | QFileDevice::ReadGroup));
+    }
 
     changeBoth();
     ASSERT_NE(legacyDigest(), legacyBefore);
@@ -302,6 +306,17 @@ TEST_F(BackupServiceTest, AutomaticBackupAtMostOnceADay) {
     const auto backups = audits_->getEvents(QStringLiteral("system_backup"), std::nullopt, std::nullopt);
     EXPECT_EQ(backups.size(), 2u);
     EXPECT_TRUE(audits_->verifyIntegrity());
+}
+
+TEST_F(BackupServiceTest, FailedAutomaticRunIsLoggedNotThrown) {
+    TelemetryService::setInstance(std::make_unique<TelemetryService>(file(QStringLiteral("telemetry.jsonl")), clock_));
+    failCorePath_ = true;
+    AutomaticBackupScheduler scheduler([this] { return service_->runAutomaticBackupIfDue(); });
+    EXPECT_FALSE(scheduler.runOnce());
+    EXPECT_FALSE(DatabaseManager::isBackupInProgress());
+    EXPECT_FALSE(prefs_.contains(QString::fromLatin1(BackupService::lastAutomaticBackupKey)));  // retried next time
+    EXPECT_TRUE(testing::readFile(file(QStringLiteral("telemetry.jsonl"))).contains("error:automatic_backup"));
+    TelemetryService::setInstance(nullptr);
 }
 
 }  // namespace
