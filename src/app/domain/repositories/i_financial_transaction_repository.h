@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "domain/repositories/financial_transaction_entity.h"
+
+namespace korvala {
+
+// A revised order's charge: replaces its live sale posting by a successor.
+struct OrderSaleRevision {
+    QString customerId;
+    QString orderId;
+    double totalAmount = 0.0;
+    // What was paid with the order itself.
+    double paidAmount = 0.0;
+    double debtAmount = 0.0;
+    QString paymentMethod;
+    Json metadata = Json::object();
+};
+
+// The customer ledger. Rows are never changed: a correction supersedes a row (marks it
+// deleted) and inserts its successor. Lists are newest first by (logical clock, device id).
+class IFinancialTransactionRepository {
+public:
+    virtual ~IFinancialTransactionRepository() = default;
+
+    // The row id of the inserted row.
+    virtual std::int64_t create(const FinancialTransactionEntity& entry) = 0;
+    virtual std::vector<FinancialTransactionEntity> getByReferenceId(const QString& referenceId) = 0;
+    virtual std::vector<FinancialTransactionEntity> getByCustomerId(const QString& customerId) = 0;
+    // Superseded rows count too.
+    virtual bool existsByReferenceId(const QString& referenceId, const QString& type) = 0;
+    // 1 when an earlier sale row of the order was replaced, 0 when there was none.
+    virtual int updateOrderSaleTransaction(const OrderSaleRevision& revision) = 0;
+    // Live rows only.
+    virtual std::int64_t count() = 0;
+};
+
+}  // namespace korvala

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "domain/repositories/product_entity.h"
+
+namespace korvala {
+
+struct ProductListFilter {
+    std::optional<QString> category;
+    int limit = 150;
+    int offset = 0;
+    std::optional<QString> search;
+    // "price_asc", "price_desc", "category", "name_desc", "best_selling"; else by name.
+    std::optional<QString> sortKey;
+    // "in_stock", "out_of_stock"/"out", "critical"/"low"; else none.
+    std::optional<QString> stockFilter;
+};
+
+// Products keyed by canonical barcode. Writes join a transaction already open in the caller.
+class IProductRepository {
+public:
+    virtual ~IProductRepository() = default;
+
+    virtual std::int64_t create(const ProductEntity& product) = 0;
+    // With `oldId` different from the product's id, the barcode changes.
+    virtual int update(const ProductEntity& product, const std::optional<QString>& oldId = std::nullopt) = 0;
+    virtual int remove(const QString& id) = 0;
+    virtual bool exists(const QString& barcode) = 0;
+    virtual std::int64_t count() = 0;
+    virtual void decreaseStock(const QString& id, double quantity) = 0;
+    virtual void increaseStock(const QString& id, double quantity) = 0;
+
+    virtual std::optional<ProductEntity> findById(const QString& id) = 0;
+    virtual std::optional<ProductEntity> getByBarcode(const QString& barcode) = 0;
+    virtual std::vector<ProductEntity> findAll() = 0;
+    virtual std::vector<ProductEntity> findFiltered(const ProductListFilter& filter) = 0;
+    virtual std::vector<QString> getCategories() = 0;
+    virtual ProductInventorySummary getInventorySummary() = 0;
+    virtual std::vector<ProductEntity> getLowStockProducts(int threshold = 5) = 0;
+};
+
+}  // namespace korvala

@@ -1,0 +1,41 @@
+#include "domain/utils/safe_money.h"
+
+#include <cmath>
+#include <limits>
+
+namespace korvala {
+
+std::int64_t SafeMoney::toCents(double amount) {
+    if (!std::isfinite(amount)) return 0;
+    const double scaled = std::round(amount * 100.0);
+    // Far beyond any shop's money; clamp rather than overflow the conversion.
+    constexpr double limit = 9.0e18;
+    if (scaled >= limit) return static_cast<std::int64_t>(limit);
+    if (scaled <= -limit) return -static_cast<std::int64_t>(limit);
+    return static_cast<std::int64_t>(scaled);
+}
+
+double SafeMoney::add(double a, double b) { return fromCents(toCents(a) + toCents(b)); }
+
+double SafeMoney::subtract(double a, double b) { return fromCents(toCents(a) - toCents(b)); }
+
+bool SafeMoney::isZero(double amount) { return toCents(amount) == 0; }
+
+bool SafeMoney::isPositive(double amount) { return toCents(amount) > 0; }
+
+bool SafeMoney::isGreaterOrEqual(double a, double b) { return toCents(a) >= toCents(b); }
+
+std::vector<double> SafeMoney::splitInstallments(double total, int count) {
+    if (count < 1) return {};
+    const std::int64_t cents = toCents(total);
+    if (count == 1) return {fromCents(cents)};
+    if (cents <= 0) return std::vector<double>(static_cast<size_t>(count), 0.0);
+    std::int64_t share = cents / count;
+    const std::int64_t wholeLira = share - (share % 100);
+    if (wholeLira > 0) share = wholeLira;
+    std::vector<double> parts(static_cast<size_t>(count - 1), fromCents(share));
+    parts.push_back(fromCents(cents - static_cast<std::int64_t>(count - 1) * share));
+    return parts;
+}
+
+}  // namespace korvala

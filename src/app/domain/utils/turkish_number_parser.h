@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace korvala {
+
+// Reads a number typed the Turkish way ("1.250,50", "₺ 12,5", "100 TL") or the English way
+// ("1,250.50"); a miss is an empty optional. With `treatSingleDotThreeDigitsAsThousands`
+// a single dot before exactly three digits groups thousands ("1.250" is 1250, "0.250" 0.25).
+std::optional<double> parseTurkishDouble(const std::optional<QString>& text,
+                                         bool treatSingleDotThreeDigitsAsThousands = false);
+
+// Amount fields: parseTurkishDouble with the thousands reading of a single dot.
+std::optional<double> parseTurkishCurrency(const std::optional<QString>& text);
+
+}  // namespace korvala

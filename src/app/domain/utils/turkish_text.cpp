@@ -1,0 +1,45 @@
+#include "domain/utils/turkish_text.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace korvala {
+
+QString turkishToLower(const QString& text) {
+    QString mapped = text;
+    // Mapped first: the plain mapping would turn İ into i + a combining dot.
+    mapped.replace(QChar(0x0130), QChar(u'i')).replace(QChar(u'I'), QChar(0x0131));
+    return mapped.toLower();
+}
+
+QString turkishToUpper(const QString& text) {
+    QString mapped = text;
+    mapped.replace(QChar(u'i'), QChar(0x0130)).replace(QChar(0x0131), QChar(u'I'));
+    return mapped.toUpper();
+}
+
+QString canonicalTurkishCategoryName(const QString& text) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList words = text.trimmed().split(blanks, Qt::SkipEmptyParts);
+    QStringList result;
+    result.reserve(words.size());
+    for (const QString& word : words) {
+        // One code point, so a surrogate pair stays whole.
+        const qsizetype firstLength = word.at(0).isHighSurrogate() && word.size() > 1 ? 2 : 1;
+        result.append(turkishToUpper(word.left(firstLength)) + turkishToLower(word.mid(firstLength)));
+    }
+    return result.join(QChar(u' '));
+}
+
+std::vector<Json> decodeVatCategoryList(const std::optional<QString>& text) {
+    if (!text || text->trimmed().isEmpty()) return {};
+    const std::optional<Json> decoded = tryParseJson(text->toUtf8());
+    if (!decoded || !decoded->is_array()) return {};
+    std::vector<Json> categories;
+    for (const Json& element : *decoded) {
+        if (element.is_object()) categories.push_back(element);
+    }
+    return categories;
+}
+
+}  // namespace korvala

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "domain/repositories/customer_entity.h"
+#include "platform/json.h"
+
+// The SQL and in-memory rules of the customer lists, shared by the customer repository.
+namespace korvala::customer_queries {
+
+// Every customer column plus "oldest_debt_date" (the first debt its credits do not cover,
+// oldest debts paid first) and "latest_debt_date"; `extraColumns` adds to the select list.
+// The where-clause text is the caller's fixed conditions.
+QString datedCustomerQuery(const QString& where, const QString& extraColumns = {});
+QString escrowFigureColumn();
+QString balanceCondition(CustomerBalanceFilter filter);
+QString orderBy(CustomerSortOption sort);
+
+bool matchesBalance(const Json& row, CustomerBalanceFilter filter);
+void sortRows(std::vector<Json>& rows, CustomerSortOption sort, const QString& foldedQuery);
+CustomerBalanceSummary summaryFromRows(const std::vector<Json>& rows);
+
+}  // namespace korvala::customer_queries

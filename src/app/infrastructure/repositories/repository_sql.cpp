@@ -1,0 +1,71 @@
+#include "infrastructure/repositories/repository_sql.h"
+
+#include <QStringList>
+
+#include "infrastructure/repositories/sql_text.h"
+
+namespace korvala {
+
+std::vector<Json> queryMaps(DbExecutor& db, const QString& sql, const std::vector<SqliteValue>& args) {
+    const std::vector<SqliteRow> rows = db.rawQuery(sql, args);
+    std::vector<Json> maps;
+    maps.reserve(rows.size());
+    for (const SqliteRow& row : rows) maps.push_back(sql_text::rowToJson(row));
+    return maps;
+}
+
+// Column names come from the repositories' own maps, never from outside input.
+std::int64_t insertMap(DbExecutor& db, const QString& table, const Json& values, const QString& verb) {
+    QStringList columns;
+    std::vector<SqliteValue> args;
+    for (const auto& [key, value] : values.items()) {
+        columns.append(QString::fromStdString(key));
+        args.push_back(sql_text::toSqlValue(value));
+    }
+    return db.rawInsert(QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
+                            .arg(verb, table, columns.join(QStringLiteral(", ")),
+                                 sql_text::placeholders(static_cast<int>(args.size()))),
+                        args);
+}
+
+int updateMap(DbExecutor& db, const QString& table, const Json& values, const QString& where,
+              const std::vector<SqliteValue>& whereArgs) {
+    QStringList assignments;
+    std::vector<SqliteValue> args;
+    for (const auto& [key, value] : values.items()) {
+        assignments.append(QString::fromStdString(key) + QStringLiteral(" = ?"));
+        args.push_back(sql_text::toSqlValue(value));
+    }
+    args.insert(args.end(), whereArgs.begin(), whereArgs.end());
+    return db.rawUpdate(
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, assignments.join(QStringLiteral(", ")), where), args);
+}
+
+namespace {
+
+const SqliteValue* firstValue(const std::vector<SqliteRow>& rows) {
+    if (rows.empty() || rows.front().size() == 0) return nullptr;
+    return &rows.front().at(0);
+}
+
+}  // namespace
+
+std::int64_t queryCount(DbExecutor& db, const QString& sql, const std::vector<SqliteValue>& args) {
+    const std::vector<SqliteRow> rows = db.rawQuery(sql, args);
+    const SqliteValue* value = firstValue(rows);
+    if (!value) return 0;
+    if (const auto* integer = std::get_if<std::int64_t>(value)) return *integer;
+    if (const auto* real = std::get_if<double>(value)) return static_cast<std::int64_t>(*real);
+    return 0;
+}
+
+double queryReal(DbExecutor& db, const QString& sql, const std::vector<SqliteValue>& args) {
+    const std::vector<SqliteRow> rows = db.rawQuery(sql, args);
+    const SqliteValue* value = firstValue(rows);
+    if (!value) return 0.0;
+    if (const auto* integer = std::get_if<std::int64_t>(value)) return static_cast<double>(*integer);
+    if (const auto* real = std::get_if<double>(value)) return *real;
+    return 0.0;
+}
+
+}  // namespace korvala

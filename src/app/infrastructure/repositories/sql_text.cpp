@@ -1,0 +1,97 @@
+#include "infrastructure/repositories/sql_text.h"
+
+#include <QStringList>
+
+#include "config/turkish_normalization.h"
+
+namespace korvala::sql_text {
+
+namespace {
+
+struct Fold {
+    const char16_t* from;
+    const char16_t* to;
+};
+
+// In this order, as the stored search columns were folded.
+constexpr Fold sqlFolds[] = {
+    {u"İ", u"i"}, {u"I", u"i"}, {u"ı", u"i"}, {u"Ş", u"s"}, {u"ş", u"s"}, {u"Ç", u"c"}, {u"ç", u"c"},
+    {u"Ğ", u"g"}, {u"ğ", u"g"}, {u"Ü", u"u"}, {u"ü", u"u"}, {u"Ö", u"o"}, {u"ö", u"o"},
+};
+
+}  // namespace
+
+QString placeholders(int count) {
+    QStringList marks;
+    marks.reserve(count);
+    for (int i = 0; i < count; ++i) marks.append(QStringLiteral("?"));
+    return marks.join(QChar(u','));
+}
+
+QString foldedColumn(const QString& column) {
+    QString expression = QStringLiteral("COALESCE(%1, '')").arg(column);
+    for (const Fold& fold : sqlFolds) {
+        expression = QStringLiteral("REPLACE(%1, '%2', '%3')")
+                         .arg(expression, QString::fromUtf16(fold.from), QString::fromUtf16(fold.to));
+    }
+    return QStringLiteral("LOWER(%1)").arg(expression);
+}
+
+QString escapeLike(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QChar(u'%') || c == QChar(u'_') || c == QChar(u'\\')) escaped.append(QChar(u'\\'));
+        escaped.append(c);
+    }
+    return escaped;
+}
+
+QString containsPattern(const QString& text) { return QStringLiteral("%") + escapeLike(text) + QStringLiteral("%"); }
+
+QString foldForSearch(const QString& text) { return TurkishNormalization::normalizeTurkish(text); }
+
+Json rowToJson(const SqliteRow& row) {
+    Json map = Json::object();
+    for (int i = 0; i < row.size(); ++i) {
+        const std::string name = toStd(row.name(i));
+        const SqliteValue& value = row.at(i);
+        if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+            map[name] = *integer;
+        } else if (const auto* real = std::get_if<double>(&value)) {
+            map[name] = *real;
+        } else if (const auto* text = std::get_if<QString>(&value)) {
+            map[name] = toStd(*text);
+        } else if (const auto* blob = std::get_if<QByteArray>(&value)) {
+            map[name] = blob->toBase64().toStdString();
+        } else {
+            map[name] = nullptr;
+        }
+    }
+    return map;
+}
+
+SqliteValue toSqlValue(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+        return std::monostate{};
+    case Json::value_t::boolean:
+        return static_cast<std::int64_t>(value.get<bool>() ? 1 : 0);
+    case Json::value_t::number_integer:
+        return value.get<std::int64_t>();
+    case Json::value_t::number_unsigned:
+        return static_cast<std::int64_t>(value.get<std::uint64_t>());
+    case Json::value_t::number_float:
+        return value.get<double>();
+    case Json::value_t::string:
+        return QString::fromStdString(value.get<std::string>());
+    case Json::value_t::binary:
+    case Json::value_t::object:
+    case Json::value_t::array:
+        return dumpJson(value);
+    }
+    return std::monostate{};
+}
+
+}  // namespace korvala::sql_text

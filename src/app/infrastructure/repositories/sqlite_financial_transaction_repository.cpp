@@ -1,0 +1,201 @@
+#include "infrastructure/repositories/sqlite_financial_transaction_repository.h"
+
+#include "domain/repositories/base_repository.h"
+#include "domain/utils/safe_money.h"
+#include "infrastructure/database/db_gateway.h"
+#include "infrastructure/repositories/repository_sql.h"
+#include "infrastructure/sync_v4/sync_outbox_v4.h"
+#include "platform/errors.h"
+
+namespace korvala {
+
+namespace {
+
+const QString entityType = QStringLiteral("financial_transaction");
+const QString liveCondition = QStringLiteral("(is_deleted = 0 OR is_deleted IS NULL) AND deleted_at IS NULL");
+const QString newestFirst = QStringLiteral("logical_clock DESC, device_id DESC");
+
+Json optionalJson(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
+
+Json deletePayload(const QString& id) {
+    Json payload = Json::object();
+    payload["id"] = toStd(id);
+    payload["is_deleted"] = 1;
+    return payload;
+}
+
+Json decodedObject(const Json& row, const char* key) {
+    const std::optional<QString> text = map_read::optionalText(row, key);
+    if (!text || text->trimmed().isEmpty()) return Json::object();
+    std::optional<Json> decoded = tryParseJson(text->toUtf8());
+    return decoded && decoded->is_object() ? *decoded : Json::object();
+}
+
+}  // namespace
+
+std::int64_t SqliteFinancialTransactionRepository::maxClock() {
+    return queryCount(db_, QStringLiteral("SELECT MAX(logical_clock) as max_clock FROM financial_transactions"));
+}
+
+std::int64_t SqliteFinancialTransactionRepository::create(const FinancialTransactionEntity& entry) {
+    const std::int64_t clock = entry.logicalClock != 0 ? entry.logicalClock : maxClock() + 1;
+    Json row = Json::object();
+    row["id"] = toStd(entry.id);
+    row["type"] = toStd(entry.type);
+    row["customer_id"] = toStd(entry.customerId);
+    row["amount"] = entry.amount;
+    row["paid_amount"] = entry.paidAmount;
+    row["debt_amount"] = entry.debtAmount;
+    row["amount_minor"] = SafeMoney::toCents(entry.amount);
+    row["paid_amount_minor"] = SafeMoney::toCents(entry.paidAmount);
+    row["debt_amount_minor"] = SafeMoney::toCents(entry.debtAmount);
+    row["reference_id"] = optionalJson(entry.referenceId);
+    row["payment_method"] = optionalJson(entry.paymentMethod);
+    row["metadata"] = entry.metadata ? Json(toStd(dumpJson(*entry.metadata))) : Json(nullptr);
+    row["created_at"] = toStd(entry.createdAt.toLocalIso());
+    row["logical_clock"] = clock;
+    row["device_id"] = toStd(entry.deviceId.value_or(deviceId_));
+    row["is_synced"] = 0;
+    std::int64_t rowId = 0;
+    db_.transaction([&] {
+        rowId = insertMap(db_, QStringLiteral("financial_transactions"), row);
+        SyncOutboxV4::enqueue(db_, entry.id, entityType, QStringLiteral("UPSERT"), row);
+    });
+    return rowId;
+}
+
+std::vector<FinancialTransactionEntity> SqliteFinancialTransactionRepository::liveRows(const QString& column,
+                                                                                       const QString& value) {
+    std::vector<FinancialTransactionEntity> entries;
+    for (const Json& row :
+         queryMaps(db_,
+                   QStringLiteral("SELECT * FROM financial_transactions WHERE %1 = ? AND %2 ORDER BY %3")
+                       .arg(column, liveCondition, newestFirst),
+                   {value})) {
+        entries.push_back(FinancialTransactionEntity::fromMap(row, clock_));
+    }
+    return entries;
+}
+
+std::vector<FinancialTransactionEntity> SqliteFinancialTransactionRepository::getByReferenceId(
+    const QString& referenceId) {
+    if (referenceId.isEmpty()) return {};
+    return liveRows(QStringLiteral("reference_id"), referenceId);
+}
+
+std::vector<FinancialTransactionEntity> SqliteFinancialTransactionRepository::getByCustomerId(
+    const QString& customerId) {
+    return liveRows(QStringLiteral("customer_id"), customerId);
+}
+
+bool SqliteFinancialTransactionRepository::existsByReferenceId(const QString& referenceId, const QString& type) {
+    if (referenceId.isEmpty()) return false;
+    return queryCount(db_,
+                      QStringLiteral("SELECT COUNT(*) FROM financial_transactions WHERE reference_id = ? AND type = ?"),
+                      {referenceId, type}) > 0;
+}
+
+std::int64_t SqliteFinancialTransactionRepository::count() {
+    return queryCount(db_, QStringLiteral("SELECT COUNT(*) FROM financial_transactions WHERE ") + liveCondition);
+}
+
+void SqliteFinancialTransactionRepository::supersede(const QString& id, const QString& stamp) {
+    db_.rawUpdate(QStringLiteral("UPDATE financial_transactions SET is_deleted = 1, deleted_at = ?, is_synced = 0 "
+                                 "WHERE id = ?"),
+                  {stamp, id});
+}
+
+int SqliteFinancialTransactionRepository::updateOrderSaleTransaction(const OrderSaleRevision& revision) {
+    int replaced = 0;
+    db_.transaction([&] {
+        const auto found = queryMaps(
+            db_,
+            QStringLiteral("SELECT * FROM financial_transactions WHERE reference_id = ? AND type = ? "
+                           "AND (is_deleted = 0 OR is_deleted IS NULL) ORDER BY %1 LIMIT 1")
+                .arg(newestFirst),
+            {revision.orderId, QStringLiteral("sale")});
+        if (found.empty()) return;
+        const Json& old = found.front();
+        const auto oldIdValue = old.find("id");
+        if (oldIdValue == old.end() || !oldIdValue->is_string()) {
+            throw StateError(QStringLiteral("ledger_row_id_not_text"));
+        }
+        const QString oldId = QString::fromStdString(oldIdValue->get<std::string>());
+        const QString oldCustomer = map_read::text(old, "customer_id").trimmed();
+        const std::int64_t clock = std::max(maxClock(), map_read::integer(old, "logical_clock")) + 1;
+        const Timestamp now = clock_.now();
+        const QString stamp = now.toLocalIso();
+        supersede(oldId, stamp);
+
+        QString method = revision.paymentMethod.trimmed();
+        if (method.isEmpty()) method = map_read::text(old, "payment_method");
+        if (method.isEmpty()) method = QStringLiteral("debt");
+
+        Json metadata = decodedObject(old, "metadata");
+        metadata["origin"] = "order_revision";
+        metadata["superseded_id"] = toStd(oldId);
+        if (revision.metadata.is_object()) {
+            for (const auto& [key, value] : revision.metadata.items()) metadata[key] = value;
+        }
+        const bool givenBreakdown = revision.metadata.is_object() && revision.metadata.contains("payment_breakdown");
+        if (method != QStringLiteral("karma") && !givenBreakdown) metadata.erase("payment_breakdown");
+
+        const QString newId = QStringLiteral("trans-rev-%1-%2").arg(revision.orderId).arg(now.microseconds());
+        Json row = Json::object();
+        row["id"] = toStd(newId);
+        row["type"] = "sale";
+        row["customer_id"] = toStd(revision.customerId);
+        row["amount"] = revision.totalAmount;
+        row["paid_amount"] = revision.paidAmount;
+        row["debt_amount"] = revision.debtAmount;
+        row["amount_minor"] = SafeMoney::toCents(revision.totalAmount);
+        row["paid_amount_minor"] = SafeMoney::toCents(revision.paidAmount);
+        row["debt_amount_minor"] = SafeMoney::toCents(revision.debtAmount);
+        row["created_at"] = toStd(stamp);
+        row["reference_id"] = toStd(revision.orderId);
+        row["payment_method"] = toStd(method);
+        row["logical_clock"] = clock;
+        row["device_id"] = toStd(map_read::optionalText(old, "device_id").value_or(deviceId_));
+        row["description"] = toStd(QStringLiteral("Sipariş Revizyonu: ") + revision.orderId);
+        row["metadata"] = toStd(dumpJson(metadata));
+        row["is_deleted"] = 0;
+        row["is_synced"] = 0;
+        insertMap(db_, QStringLiteral("financial_transactions"), row);
+        SyncOutboxV4::enqueue(db_, oldId, entityType, QStringLiteral("DELETE"), deletePayload(oldId));
+        SyncOutboxV4::enqueue(db_, newId, entityType, QStringLiteral("UPSERT"), row);
+        if (oldCustomer != revision.customerId.trimmed()) {
+            movePaymentsToCustomer(revision.orderId, revision.customerId, now, stamp, clock);
+        }
+        replaced = 1;
+    });
+    return replaced;
+}
+
+void SqliteFinancialTransactionRepository::movePaymentsToCustomer(const QString& orderId, const QString& customerId,
+                                                                  Timestamp revisionTime, const QString& stamp,
+                                                                  std::int64_t clock) {
+    const auto payments = queryMaps(
+        db_, QStringLiteral("SELECT * FROM financial_transactions WHERE reference_id = ? AND type IN ('payment', "
+                            "'collection') AND (is_deleted = 0 OR is_deleted IS NULL) ORDER BY logical_clock ASC"),
+        {orderId});
+    int n = 0;
+    for (const Json& payment : payments) {
+        if (map_read::text(payment, "customer_id").trimmed() == customerId.trimmed()) continue;
+        const QString oldId = map_read::text(payment, "id");
+        supersede(oldId, stamp);
+        ++n;
+        Json copy = payment;
+        const QString newId = QStringLiteral("trans-rev-pay-%1-%2-%3").arg(orderId).arg(revisionTime.microseconds()).arg(n);
+        copy["id"] = toStd(newId);
+        copy["customer_id"] = toStd(customerId);
+        copy["logical_clock"] = clock + n;
+        copy["is_deleted"] = 0;
+        copy["deleted_at"] = nullptr;
+        copy["is_synced"] = 0;
+        insertMap(db_, QStringLiteral("financial_transactions"), copy);
+        SyncOutboxV4::enqueue(db_, oldId, entityType, QStringLiteral("DELETE"), deletePayload(oldId));
+        SyncOutboxV4::enqueue(db_, newId, entityType, QStringLiteral("UPSERT"), copy);
+    }
+}
+
+}  // namespace korvala

@@ -1,0 +1,140 @@
+#include "infrastructure/sync_v4/sync_outbox_v4.h"
+
+#include "infrastructure/database/db_executor.h"
+#include "platform/errors.h"
+#include "platform/timestamp.h"
+#include "platform/uuid.h"
+
+namespace korvala {
+
+namespace {
+
+bool tableExists(DbExecutor& db, const QString& table) {
+    return !db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? LIMIT 1"),
+                        {table})
+                .empty();
+}
+
+void createTables(DbExecutor& db);
+std::int64_t firstInteger(const std::vector<SqliteRow>& rows, std::int64_t fallback = 0);
+
+void createSchema(DbExecutor& db) {
+    const auto present = db.rawQuery(QStringLiteral(
+        "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN ('sync_outbox_v4', 'sync_cursor_v4')"));
+    if (firstInteger(present) == 2) return;
+    createTables(db);
+    bool hasBaseRevision = false;
+    for (const SqliteRow& column : db.rawQuery(QStringLiteral("PRAGMA table_info(sync_outbox_v4)"))) {
+        if (column.textOr(QStringLiteral("name")) == QStringLiteral("base_revision")) hasBaseRevision = true;
+    }
+    if (!hasBaseRevision) {
+        db.execute(QStringLiteral("ALTER TABLE sync_outbox_v4 ADD COLUMN base_revision INTEGER NOT NULL DEFAULT 0"));
+    }
+}
+
+void createTables(DbExecutor& db) {
+    db.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS sync_outbox_v4 ("
+        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "mutation_id TEXT NOT NULL UNIQUE, "
+        "entity_type TEXT NOT NULL, "
+        "entity_id TEXT NOT NULL, "
+        "operation TEXT NOT NULL, "
+        "payload TEXT NOT NULL, "
+        "base_revision INTEGER NOT NULL DEFAULT 0, "
+        "state TEXT NOT NULL, "
+        "attempts INTEGER NOT NULL DEFAULT 0, "
+        "created_at TEXT NOT NULL)"));
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sync_outbox_v4_state ON sync_outbox_v4(state, id)"));
+    db.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS sync_cursor_v4 (key TEXT PRIMARY KEY, cursor INTEGER NOT NULL DEFAULT 0)"));
+}
+
+std::int64_t firstInteger(const std::vector<SqliteRow>& rows, std::int64_t fallback) {
+    if (rows.empty() || rows.front().size() == 0) return fallback;
+    const SqliteValue& value = rows.front().at(0);
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) return *integer;
+    if (const auto* real = std::get_if<double>(&value)) return static_cast<std::int64_t>(*real);
+    if (const auto* text = std::get_if<QString>(&value)) {
+        bool ok = false;
+        const qlonglong parsed = text->trimmed().toLongLong(&ok);
+        return ok ? parsed : fallback;
+    }
+    return fallback;
+}
+
+// The core pipeline's own pull cursor wins where the database keeps one.
+std::int64_t coreBaseRevision(DbExecutor& db, std::int64_t legacyCursor) {
+    if (!tableExists(db, QStringLiteral("app_settings"))) return legacyCursor;
+    const auto rows =
+        db.rawQuery(QStringLiteral("SELECT value FROM app_settings WHERE key = 'sync_pull_cursor' LIMIT 1"));
+    if (rows.empty()) return legacyCursor;
+    bool ok = false;
+    const qlonglong cursor = rows.front().textOr(QStringLiteral("value")).trimmed().toLongLong(&ok);
+    return ok ? cursor : legacyCursor;
+}
+
+void mirrorIntoCoreOutbox(DbExecutor& db, const QString& entityId, const QString& entityType, const QString& operation,
+                          const QString& payloadText, std::int64_t legacyCursor) {
+    if (!tableExists(db, QStringLiteral("sync_events"))) return;
+    const std::int64_t baseRevision = coreBaseRevision(db, legacyCursor);
+    const std::int64_t clientTimestamp = SystemClock::instance().now().epochMilliseconds();
+    const auto pending = db.rawQuery(
+        QStringLiteral("SELECT event_id FROM sync_events WHERE entity_type = ? AND entity_id = ? "
+                       "AND sync_state = 'PENDING' ORDER BY client_timestamp DESC LIMIT 1"),
+        {entityType, entityId});
+    if (!pending.empty()) {
+        db.rawUpdate(QStringLiteral("UPDATE sync_events SET operation = ?, payload_json = ?, base_revision = ?, "
+                                    "client_timestamp = ?, attempts = 0 WHERE event_id = ?"),
+                     {operation, payloadText, baseRevision, clientTimestamp, pending.front().value(QStringLiteral("event_id"))});
+        return;
+    }
+    db.rawInsert(QStringLiteral("INSERT OR REPLACE INTO sync_events (event_id, entity_type, entity_id, operation, "
+                                "payload_json, base_revision, client_timestamp, sync_state, attempts, causal_sequence) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, 'PENDING', 0, 0)"),
+                 {uuidV4(), entityType, entityId, operation, payloadText, baseRevision, clientTimestamp});
+}
+
+}  // namespace
+
+void SyncOutboxV4::ensureSchema(DbExecutor& db) {
+    // Asked every time rather than remembered: the executor may be a transaction that still
+    // rolls a creation back. Costs one catalogue lookup.
+    createSchema(db);
+}
+
+void SyncOutboxV4::enqueue(DbExecutor& db, const QString& entityId, const QString& entityType, const QString& operation,
+                           const Json& payload) {
+    if (operation != QStringLiteral("UPSERT") && operation != QStringLiteral("DELETE")) {
+        throw ArgumentError(QStringLiteral("unsupported_outbox_operation"));
+    }
+    // Encoded first, so a payload that cannot be written fails before any row is.
+    const QString payloadText = dumpJson(payload);
+    ensureSchema(db);
+    const std::int64_t cursor =
+        firstInteger(db.rawQuery(QStringLiteral("SELECT cursor FROM sync_cursor_v4 WHERE key = 'global' LIMIT 1")));
+    const QString now = SystemClock::instance().now().toUtcIso();
+    const auto pending = db.rawQuery(
+        QStringLiteral("SELECT id FROM sync_outbox_v4 WHERE state = 'PENDING' AND entity_type = ? AND entity_id = ? "
+                       "ORDER BY id DESC LIMIT 1"),
+        {entityType, entityId});
+    if (!pending.empty()) {
+        db.rawUpdate(QStringLiteral("UPDATE sync_outbox_v4 SET operation = ?, payload = ?, base_revision = ?, "
+                                    "attempts = 0, created_at = ? WHERE id = ?"),
+                     {operation, payloadText, cursor, now, pending.front().value(QStringLiteral("id"))});
+    } else {
+        db.rawInsert(QStringLiteral("INSERT INTO sync_outbox_v4 (mutation_id, entity_type, entity_id, operation, "
+                                    "payload, base_revision, state, attempts, created_at) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, 'PENDING', 0, ?)"),
+                     {uuidV4(), entityType, entityId, operation, payloadText, cursor, now});
+    }
+    mirrorIntoCoreOutbox(db, entityId, entityType, operation, payloadText, cursor);
+}
+
+std::int64_t SyncOutboxV4::getPendingCount(DbExecutor& db) {
+    ensureSchema(db);
+    return firstInteger(
+        db.rawQuery(QStringLiteral("SELECT COUNT(*) FROM sync_outbox_v4 WHERE state IN ('PENDING', 'SENDING')")));
+}
+
+}  // namespace korvala

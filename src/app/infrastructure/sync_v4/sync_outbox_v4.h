@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "platform/json.h"
+
+namespace korvala {
+
+class DbExecutor;
+
+// The legacy outbox: one pending mutation per entity until it is pushed. Writes run on the
+// executor given, so inside the caller's transaction they commit or roll back with it;
+// database errors pass to the caller.
+class SyncOutboxV4 {
+public:
+    SyncOutboxV4() = delete;
+
+    // A PENDING row of the same entity is rewritten in place (operation, payload, base
+    // revision, attempts 0, created_at now); otherwise a new row with a new mutation id.
+    // Where the database also holds `sync_events`, the change is mirrored there as a
+    // pending event. `operation` is "UPSERT" or "DELETE".
+    static void enqueue(DbExecutor& db, const QString& entityId, const QString& entityType, const QString& operation,
+                        const Json& payload);
+    // Rows in state PENDING or SENDING.
+    static std::int64_t getPendingCount(DbExecutor& db);
+
+    // Creates the outbox and cursor tables where missing and adds an old outbox's missing
+    // base_revision column.
+    static void ensureSchema(DbExecutor& db);
+};
+
+}  // namespace korvala

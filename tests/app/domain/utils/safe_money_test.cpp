@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "domain/repositories/product_entity.h"
+#include "domain/utils/math_engine.h"
+#include "domain/utils/safe_money.h"
+#include "platform/errors.h"
+
+namespace korvala {
+namespace {
+
+TEST(SafeMoneyTest, ToCentsRoundsTheDoubleProductHalfAwayFromZero) {
+    const struct {
+        double lira;
+        std::int64_t cents;
+    } cases[] = {
+        {1.005, 100}, {0.145, 14}, {0.125, 13}, {-0.125, -13}, {2.675, 268}, {10.005, 1001},
+        {0.0, 0},     {1250.5, 125050},
+        {std::numeric_limits<double>::quiet_NaN(), 0}, {std::numeric_limits<double>::infinity(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lira);
+        EXPECT_EQ(SafeMoney::toCents(c.lira), c.cents);
+    }
+}
+
+TEST(SafeMoneyTest, ComparisonsAndSumsWorkInWholeKurus) {
+    EXPECT_TRUE(SafeMoney::isZero(0.004));
+    EXPECT_FALSE(SafeMoney::isZero(0.005));
+    EXPECT_TRUE(SafeMoney::isGreaterOrEqual(19.995, 20));
+    EXPECT_FALSE(SafeMoney::isGreaterOrEqual(9.995, 10));
+    EXPECT_TRUE(SafeMoney::isGreaterOrEqual(10.004, 10));
+    EXPECT_EQ(SafeMoney::add(0.1, 0.2), 0.3);
+    EXPECT_EQ(SafeMoney::subtract(0.3, 0.1), 0.2);
+    EXPECT_TRUE(SafeMoney::isPositive(0.005));
+    EXPECT_FALSE(SafeMoney::isPositive(-0.01));
+}
+
+TEST(SafeMoneyTest, SplitInstallmentsAddsUpExactly) {
+    const struct {
+        double total;
+        int count;
+        std::vector<double> expected;
+    } cases[] = {
+        {1000, 3, {333, 333, 334}},
+        {100.50, 4, {25, 25, 25, 25.50}},
+        {250, 12, {20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 30}},
+        {1199.99, 12, {99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 110.99}},
+        {1, 3, {0.33, 0.33, 0.34}},
+        {0.02, 3, {0, 0, 0.02}},
+        {-50, 2, {0, 0}},
+        {5, 0, {}},
+        {99.99, 1, {99.99}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.total << " / " << c.count);
+        const std::vector<double> parts = SafeMoney::splitInstallments(c.total, c.count);
+        EXPECT_EQ(parts, c.expected);
+        if (c.total > 0 && c.count > 0) {
+            std::int64_t sum = 0;
+            for (double part : parts) sum += SafeMoney::toCents(part);
+            EXPECT_EQ(sum, SafeMoney::toCents(c.total));
+        }
+    }
+}
+
+TEST(MathEngineTest, RoundTlKeepsTheDoubleEffectsAndRefusesNonNumbers) {
+    EXPECT_EQ(MathEngine::roundTL(0.285), 0.28);
+    EXPECT_EQ(MathEngine::roundTL(-0.125), -0.13);
+    EXPECT_EQ(MathEngine::roundTL(12.344), 12.34);
+    EXPECT_THROW(MathEngine::roundTL(std::numeric_limits<double>::quiet_NaN()), ArgumentError);
+    EXPECT_THROW(MathEngine::roundTL(std::numeric_limits<double>::infinity()), ArgumentError);
+}
+
+TEST(MathEngineTest, TotalsOfCartsAndStoredItems) {
+    ProductEntity tea;
+    tea.id = QStringLiteral("1");
+    tea.price = 12.5;
+    ProductEntity sugar;
+    sugar.id = QStringLiteral("2");
+    sugar.price = 0.333;
+    EXPECT_EQ(MathEngine::calculateCartTotal({}), 0.0);
+    EXPECT_EQ(MathEngine::calculateCartTotal({{tea, 2}, {sugar, 3}}), 26.0);
+
+    const std::vector<Json> items = {
+        {{"quantity", 2}, {"unit_price", 10.0}, {"price", 99}},
+        {{"quantity", 1.5}, {"unit_price", nullptr}, {"unitPrice", 4}},
+        {{"quantity", 3}, {"price", 1.111}},
+        {{"unit_price", 50}},
+    };
+    EXPECT_EQ(MathEngine::calculateMappedItemsTotal(items), 29.33);
+    EXPECT_THROW(MathEngine::calculateMappedItemsTotal({{{"quantity", "2"}, {"price", 1}}}), ArgumentError);
+}
+
+}  // namespace
+}  // namespace korvala

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "domain/utils/turkish_tax_id_validator.h"
+#include "domain/utils/turkish_text.h"
+
+namespace korvala {
+namespace {
+
+TEST(TurkishTextTest, CaseFollowsTurkishRules) {
+    EXPECT_EQ(turkishToUpper(QStringLiteral("istanbul ılık")), QStringLiteral("İSTANBUL ILIK"));
+    EXPECT_EQ(turkishToLower(QStringLiteral("DİYARBAKIR")), QStringLiteral("diyarbakır"));
+    EXPECT_EQ(turkishToUpper(QStringLiteral("straße")), QStringLiteral("STRASSE"));
+    EXPECT_EQ(turkishToLower(QStringLiteral("ÇĞÖŞÜ")), QStringLiteral("çğöşü"));
+}
+
+TEST(TurkishTextTest, CanonicalCategoryNames) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"  ıslak   MENDİL ", "Islak Mendil"}, {"içecek", "İçecek"}, {"   ", ""}, {"", ""},
+        {"ŞEKER\tve  TATLI", "Şeker Ve Tatlı"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(canonicalTurkishCategoryName(QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
+    }
+}
+
+TEST(TurkishTextTest, VatCategoryListKeepsOnlyObjectsOfAnArray) {
+    EXPECT_TRUE(decodeVatCategoryList(std::nullopt).empty());
+    EXPECT_TRUE(decodeVatCategoryList(QStringLiteral("  ")).empty());
+    EXPECT_TRUE(decodeVatCategoryList(QStringLiteral("{\"name\":\"Gıda\",\"rate\":1}")).empty());
+    EXPECT_TRUE(decodeVatCategoryList(QStringLiteral("[{")).empty());
+    const auto list = decodeVatCategoryList(QStringLiteral("[5, {\"name\":\"Gıda\",\"rate\":1}]"));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.front().at("rate"), 1);
+}
+
+TEST(TurkishTaxIdTest, ValidationMessages) {
+    const QString tcknOk = QStringLiteral("10000000146");
+    ASSERT_TRUE(isValidTckn(tcknOk));
+    const struct {
+        std::optional<QString> text;
+        bool placeholder;
+        bool required;
+        std::optional<QString> message;
+    } cases[] = {
+        {QString(), false, false, std::nullopt},
+        {std::nullopt, false, true, QStringLiteral("TCKN veya VKN zorunludur")},
+        {QStringLiteral("1 2 3 4 5 6 7 8 9 0"), false, false, std::nullopt},
+        {QStringLiteral("11111111111"), false, false, QStringLiteral("Geçersiz TC Kimlik Numarası")},
+        {QStringLiteral("11111111111"), true, false, std::nullopt},
+        {QStringLiteral("01234567890"), false, false, QStringLiteral("Geçersiz TC Kimlik Numarası")},
+        {QStringLiteral("10000000147"), false, false, QStringLiteral("Geçersiz TC Kimlik Numarası")},
+        {tcknOk, false, true, std::nullopt},
+        {QStringLiteral("123456789"), false, false, QStringLiteral("TC Kimlik No 11, Vergi No 10 haneli olmalıdır")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.value_or(QStringLiteral("<none>")).toStdString());
+        EXPECT_EQ(validateTurkishTaxId(c.text, c.placeholder, c.required), c.message);
+    }
+    EXPECT_EQ(normalizeTaxId(QStringLiteral("TR-12 34٣")), QStringLiteral("1234"));
+}
+
+}  // namespace
+}  // namespace korvala

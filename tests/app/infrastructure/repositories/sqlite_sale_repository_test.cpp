@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "infrastructure/repositories/sqlite_sale_repository.h"
+#include "repository_fixture.h"
+
+namespace korvala {
+namespace {
+
+class SqliteSaleRepositoryTest : public testing::RepositoryTest {
+protected:
+    void SetUp() override {
+        RepositoryTest::SetUp();
+        clock_.set(Timestamp::fromLocal(2025, 3, 1, 14, 5, 9, 123000));
+        repository_ = std::make_unique<SqliteSaleRepository>(gateway(), clock_);
+        addProduct("8690000000011", "ÇAY SÜZGECİ");
+        addProduct("8690000000028", "Şeker");
+        addCustomer("cust-1", "İstanbul Kırtasiye", "+90 500 000 00 01");
+    }
+
+    SaleEntity sale(const QString& id, Timestamp at, QString customerId = {}) {
+        SaleEntity sale;
+        sale.id = id;
+        sale.customerId = std::move(customerId);
+        sale.totalAmount = 30;
+        sale.paidAmount = 30;
+        sale.createdAt = at;
+        sale.items = {Json{{"product_id", "8690000000011"}, {"product_name", "ÇAY SÜZGECİ"}, {"quantity", 2},
+                           {"unit_price", 10.0}},
+                      Json{{"product_id", "8690000000011"}, {"product_name", "ÇAY SÜZGECİ"}, {"quantity", 1},
+                           {"unit_price", 10.0}}};
+        return sale;
+    }
+
+    ManualClock clock_;
+    std::unique_ptr<SqliteSaleRepository> repository_;
+};
+
+TEST_F(SqliteSaleRepositoryTest, CreateStoresLinesAndOnePendingMutationWithTheUpdatePayload) {
+    const SaleEntity created = sale("sale-1", clock_.now());
+    gateway().transaction([&] {
+        repository_->create(created);
+        repository_->update(created.copyWith(12.5, QStringLiteral("partial")));
+    });
+
+    const auto found = repository_->findById("sale-1");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->paidAmount, 12.5);
+    EXPECT_EQ(found->status, "partial");
+    ASSERT_EQ(found->items.size(), 2u);
+    QStringList ids;
+    for (const Json& item : found->items) ids.append(QString::fromStdString(item.at("id").get<std::string>()));
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{"item-sale-1-8690000000011-1", "item-sale-1-8690000000011-2"}));
+
+    const auto rows = outbox("sale", "sale-1");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].payload.at("status"), "partial");
+    EXPECT_EQ(rows[0].payload.at("paid_amount_minor"), 1250);
+    EXPECT_EQ(rows[0].payload.at("items").size(), 2u);
+}
+
+TEST_F(SqliteSaleRepositoryTest, UpdateOfAnUnknownSaleWritesNothing) {
+    EXPECT_EQ(repository_->update(sale("sale-missing", clock_.now())), 0);
+    EXPECT_EQ(outboxCount(), 0);
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM sale_items")), 0);
+}
+
+TEST_F(SqliteSaleRepositoryTest, UpdateReadsTheCamelCasePriceButCreateDoesNot) {
+    SaleEntity camel = sale("sale-camel", clock_.now());
+    camel.items = {Json{{"product_id", "8690000000028"}, {"quantity", 3}, {"unitPrice", 4.5}}};
+    repository_->create(camel);
+    EXPECT_EQ(db().queryText(QStringLiteral("SELECT unit_price FROM sale_items")), "0.0");
+    repository_->update(camel);
+    EXPECT_EQ(db().queryText(QStringLiteral("SELECT subtotal FROM sale_items")), "13.5");
+
+    SaleEntity bad = sale("sale-bad", clock_.now());
+    bad.items = {Json{{"product_id", 42}, {"quantity", 1}}};
+    EXPECT_THROW(repository_->create(bad), ArgumentError);
+    EXPECT_FALSE(repository_->exists("sale-bad"));
+}
+
+TEST_F(SqliteSaleRepositoryTest, DeletedSalesAreHiddenFromReadsButCounted) {
+    repository_->create(sale("sale-1", clock_.now()));
+    db().execute(QStringLiteral("UPDATE sales SET is_deleted = 1"));
+    EXPECT_FALSE(repository_->findById("sale-1"));
+    EXPECT_TRUE(repository_->exists("sale-1"));
+    EXPECT_EQ(repository_->count(), 1);
+    EXPECT_TRUE(repository_->findAll().empty());
+}
+
+TEST_F(SqliteSaleRepositoryTest, SearchFoldsTurkishTextAndTreatsLikeCharactersLiterally) {
+    repository_->create(sale("sale-tea", clock_.now().plusMilliseconds(1)));
+    repository_->create(sale("sale-cust", clock_.now().plusMilliseconds(2), "cust-1"));
+    SaleEntity noted = sale("sale-percent", clock_.now().plusMilliseconds(3));
+    noted.items.clear();
+    repository_->create(noted);
+    db().execute(QStringLiteral("UPDATE sales SET notes = '%50 indirim' WHERE id = 'sale-percent'"));
+
+    const auto idsFor = [&](const QString& search) {
+        SaleListFilter filter;
+        filter.search = search;
+        QStringList ids;
+        for (const SaleEntity& found : repository_->findFiltered(filter)) ids.append(found.id);
+        return ids;
+    };
+    EXPECT_EQ(idsFor("çay süzgeci"), (QStringList{"sale-cust", "sale-tea"}));
+    EXPECT_EQ(idsFor("ISTANBUL"), QStringList{"sale-cust"});
+    EXPECT_EQ(idsFor("500 000"), QStringList{"sale-cust"});
+    EXPECT_EQ(idsFor("%"), QStringList{"sale-percent"});
+    EXPECT_TRUE(idsFor("_").isEmpty());
+    EXPECT_EQ(idsFor("   ").size(), 3);
+}
+
+TEST_F(SqliteSaleRepositoryTest, ListsCarryRefundedQuantitiesAndTodayRevenueCountsCompletedSalesOnly) {
+    repository_->create(sale("sale-1", clock_.now()));
+    SaleEntity partial = sale("sale-2", clock_.now());
+    partial.status = QStringLiteral("partial");
+    repository_->create(partial);
+    SaleEntity late = sale("sale-3", Timestamp::fromLocal(2025, 3, 1, 23, 59, 59, 500000));
+    repository_->create(late);
+    SaleEntity bare = sale("sale-4", clock_.now());
+    bare.items.clear();
+    repository_->create(bare);
+    db().exec(QStringLiteral(
+        "INSERT INTO refunds (id, sale_id, amount, refund_method, reason, created_at) VALUES ('r1', 'sale-1', 10, "
+        "'cash', 'x', 'now');"
+        "INSERT INTO refund_items (id, refund_id, sale_item_id, product_id, quantity, unit_refund_amount, subtotal) "
+        "VALUES ('ri1', 'r1', 'item-sale-1-8690000000011-1', '8690000000011', 1, 10, 10);"));
+
+    EXPECT_EQ(repository_->getTodayRevenue(), 60.0);  // sale-1 and sale-4; not partial, not after 23:59:59.000
+    for (const SaleEntity& found : repository_->findAll()) {
+        SCOPED_TRACE(found.id.toStdString());
+        if (found.id == "sale-4") {
+            EXPECT_TRUE(found.items.empty());
+        }
+        for (const Json& item : found.items) {
+            const bool refunded = item.at("id") == "item-sale-1-8690000000011-1";
+            EXPECT_EQ(item.at("refunded_quantity").get<double>(), refunded ? 1.0 : 0.0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korvala

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "infrastructure/repositories/sqlite_customer_repository.h"
+#include "infrastructure/sync_v4/sync_outbox_v4.h"
+#include "repository_fixture.h"
+
+namespace korvala {
+namespace {
+
+using testing::RepositoryTest;
+
+Json payload(int version) { return Json{{"version", version}}; }
+
+class SyncOutboxV4Test : public RepositoryTest {};
+
+TEST_F(SyncOutboxV4Test, PendingChangesOfOneEntityCoalesceIntoTheFirstMutation) {
+    SyncOutboxV4::enqueue(gateway(), "c1", "customer", "UPSERT", payload(1));
+    const auto first = outbox("customer", "c1");
+    ASSERT_EQ(first.size(), 1u);
+    db().execute(QStringLiteral("UPDATE sync_outbox_v4 SET attempts = 3, created_at = 'old'"));
+
+    SyncOutboxV4::enqueue(gateway(), "c1", "customer", "UPSERT", payload(2));
+    SyncOutboxV4::enqueue(gateway(), "c1", "customer", "DELETE", payload(3));
+
+    const auto rows = outbox("customer", "c1");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].mutationId, first[0].mutationId);
+    EXPECT_EQ(rows[0].operation, "DELETE");
+    EXPECT_EQ(rows[0].payload, payload(3));
+    const auto row = db().queryOne(QStringLiteral("SELECT attempts, created_at FROM sync_outbox_v4"));
+    EXPECT_EQ(row->int64Or(QStringLiteral("attempts"), -1), 0);
+    EXPECT_NE(row->textOr(QStringLiteral("created_at")), QStringLiteral("old"));
+    EXPECT_EQ(SyncOutboxV4::getPendingCount(gateway()), 1);
+}
+
+TEST_F(SyncOutboxV4Test, ARowAlreadyBeingSentIsLeftAloneAndBaseRevisionIsTheCursor) {
+    SyncOutboxV4::enqueue(gateway(), "p1", "product", "UPSERT", payload(1));
+    db().execute(QStringLiteral("UPDATE sync_outbox_v4 SET state = 'SENDING'"));
+    db().execute(QStringLiteral("INSERT INTO sync_cursor_v4 (key, cursor) VALUES ('global', 120)"));
+
+    SyncOutboxV4::enqueue(gateway(), "p1", "product", "UPSERT", payload(2));
+
+    const auto rows = outbox("product", "p1");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[0].mutationId, rows[1].mutationId);
+    EXPECT_EQ(rows[0].payload, payload(1));
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT base_revision FROM sync_outbox_v4 ORDER BY id")), 0);
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT base_revision FROM sync_outbox_v4 ORDER BY id DESC")), 120);
+    db().execute(QStringLiteral("UPDATE sync_outbox_v4 SET state = 'DEAD_LETTER' WHERE id = 1"));
+    EXPECT_EQ(SyncOutboxV4::getPendingCount(gateway()), 1);
+}
+
+TEST_F(SyncOutboxV4Test, ARolledBackWriteLeavesNoOutboxRow) {
+    SqliteCustomerRepository customers(gateway());
+    CustomerEntity customer;
+    customer.id = QStringLiteral("c-rollback");
+    customer.name = QStringLiteral("Ayşe");
+    EXPECT_THROW(gateway().transaction([&] {
+        customers.create(customer);
+        throw StateError(QStringLiteral("after the write"));
+    }),
+                 StateError);
+    EXPECT_EQ(outboxCount(), 0);
+    EXPECT_FALSE(customers.exists(customer.id));
+}
+
+TEST_F(SyncOutboxV4Test, MissingTablesAreCreatedInsideTheCallersTransaction) {
+    db().exec(QStringLiteral("DROP TABLE sync_outbox_v4; DROP TABLE sync_cursor_v4;"));
+    gateway().transaction([&] { SyncOutboxV4::enqueue(gateway(), "o1", "order", "UPSERT", payload(1)); });
+    EXPECT_EQ(outbox("order", "o1").size(), 1u);
+
+    db().exec(QStringLiteral("DROP TABLE sync_outbox_v4; DROP TABLE sync_cursor_v4;"));
+    EXPECT_THROW(gateway().transaction([&] {
+        SyncOutboxV4::enqueue(gateway(), "o1", "order", "UPSERT", payload(1));
+        throw StateError(QStringLiteral("undo"));
+    }),
+                 StateError);
+    // The creation rolled back with the write; the next call creates the tables again.
+    SyncOutboxV4::enqueue(gateway(), "o2", "order", "UPSERT", payload(2));
+    EXPECT_EQ(outbox("order", "o2").size(), 1u);
+}
+
+TEST_F(SyncOutboxV4Test, MirrorsIntoTheCoreOutboxWhereTheFileHasOne) {
+    SyncOutboxV4::enqueue(gateway(), "s0", "sale", "UPSERT", payload(0));
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sync_events'")), 0);
+
+    db().exec(QStringLiteral(
+        "CREATE TABLE sync_events (event_id TEXT PRIMARY KEY NOT NULL, entity_type TEXT NOT NULL, entity_id TEXT NOT "
+        "NULL, operation TEXT NOT NULL, payload_json TEXT NOT NULL, base_revision INTEGER NOT NULL DEFAULT 0, "
+        "client_timestamp INTEGER NOT NULL, sync_state TEXT NOT NULL DEFAULT 'PENDING', attempts INTEGER NOT NULL "
+        "DEFAULT 0, last_error TEXT, group_id TEXT, causal_sequence INTEGER NOT NULL DEFAULT 0);"
+        "CREATE TABLE app_settings (key TEXT PRIMARY KEY, value TEXT);"
+        "INSERT INTO app_settings VALUES ('sync_pull_cursor', '250');"
+        "INSERT INTO sync_cursor_v4 (key, cursor) VALUES ('global', 7);"));
+    SyncOutboxV4::enqueue(gateway(), "s1", "sale", "UPSERT", payload(1));
+    SyncOutboxV4::enqueue(gateway(), "s1", "sale", "UPSERT", payload(2));
+
+    const auto events = db().query(QStringLiteral(
+        "SELECT entity_type, entity_id, operation, payload_json, base_revision, sync_state FROM sync_events"));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].textOr(QStringLiteral("entity_id")), "s1");
+    EXPECT_EQ(parseJson(events[0].textOr(QStringLiteral("payload_json"))), payload(2));
+    EXPECT_EQ(events[0].int64Or(QStringLiteral("base_revision"), 0), 250);
+    EXPECT_EQ(events[0].textOr(QStringLiteral("sync_state")), "PENDING");
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT base_revision FROM sync_outbox_v4 WHERE entity_id = 's1'")), 7);
+}
+
+}  // namespace
+}  // namespace korvala
