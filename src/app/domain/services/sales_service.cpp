@@ -160,7 +160,8 @@ SaleEntity SalesService::createSale(const CreateSaleRequest& request) {
     sale.paymentMethod = request.paymentMethod;
     sale.createdAt = deps_.clock.now();
     for (const SaleItemInput& item : request.items) sale.items.push_back(item.toMap());
-    sale.idempotencyKey = request.idempotencyKey;
+    // Stored as none when empty: the column is unique, and keyless sales must not collide.
+    if (!request.idempotencyKey.isEmpty()) sale.idempotencyKey = request.idempotencyKey;
     sale.isSynced = 0;
     sale.createdBy = request.cashierName;
     return writeSale(sale, request, stopwatch);
