@@ -12,12 +12,9 @@ namespace {
 
 std::int64_t roundedQuotient(double value) { return MoneyCents::roundHalfAwayFromZero(value); }
 
-const QString earlierRefundsWhere = QStringLiteral(
-    "status = 'REFUND' AND (receipt_no = ? OR receipt_no LIKE ? ESCAPE '\\')");
+const QString earlierRefundsWhere = earlierRefundsCondition();
 
-std::vector<SqliteValue> earlierRefundArgs(const QString& receiptNo) {
-    return {QStringLiteral("REF-") + receiptNo, refundReceiptLikePattern(receiptNo)};
-}
+std::vector<SqliteValue> earlierRefundArgs(const QString& receiptNo) { return earlierRefundsArguments(receiptNo); }
 
 // Lines still refundable when earlier refunds are consumed in line order.
 std::vector<std::pair<const SaleOrderItemEntity*, std::int64_t>> consumeLines(

@@ -8,6 +8,7 @@
 #include "core_next/domain/auth/actor_context.h"
 #include "core_next/domain/models/core_enums.h"
 #include "core_next/domain/models/money_cents.h"
+#include "platform/sqlite.h"
 #include "platform/timestamp.h"
 
 namespace korvala {
@@ -44,8 +45,12 @@ struct RefundResultEntity {
     Timestamp refundedAt;
 };
 
-// "REF-" + receipt or "REF-" + receipt + "-%" as a LIKE pattern with `\` as escape, so a
-// receipt holding % or _ matches only itself.
+// "REF-" + receipt + "-%" as a LIKE pattern with `\` as escape, so a receipt holding % or _
+// matches only itself.
 QString refundReceiptLikePattern(const QString& receiptNo);
+// The condition on `sales` that selects the refund rows of one receipt ("REF-" + receipt, or
+// that, "-" and a suffix), and its arguments. The prefix range lets the receipt index serve it.
+QString earlierRefundsCondition();
+std::vector<SqliteValue> earlierRefundsArguments(const QString& receiptNo);
 
 }  // namespace korvala

@@ -110,8 +110,8 @@ std::optional<std::vector<RefundPaymentSplit>> CoreNextSalesBridge::buildRefundP
     std::int64_t lineSum = 0;
     for (const auto& item : items) lineSum += item.int64Or(QStringLiteral("total_cents"), 0);
 
-    const QString earlierWhere = QStringLiteral("status = 'REFUND' AND (receipt_no = ? OR receipt_no LIKE ? ESCAPE '\\')");
-    const std::vector<SqliteValue> earlierArgs = {QStringLiteral("REF-") + receipt, refundReceiptLikePattern(receipt)};
+    const QString earlierWhere = earlierRefundsCondition();
+    const std::vector<SqliteValue> earlierArgs = earlierRefundsArguments(receipt);
     std::int64_t amount = 0;
     if (lines.empty()) {
         std::int64_t refunded = 0;
