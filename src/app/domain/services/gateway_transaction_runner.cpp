@@ -6,7 +6,7 @@
 
 namespace korvala {
 
-void GatewayTransactionRunner::runTransaction(const std::function<void()>& body) { gateway_.runTransaction(body); }
+void GatewayTransactionRunner::runTransaction(const std::function<void()>& body) { gateway_.transaction(body); }
 
 void EventHoldingTransactionRunner::runTransaction(const std::function<void()>& body) {
     inner_.transaction([&] {
