@@ -9,7 +9,8 @@ namespace korvala {
 class BinaryMessenger;
 
 // What the runner hands the application library: the widget to build the screens in, the
-// messenger of the method channels and the process arguments after the program name.
+// messenger of the method channels (platform/channel/method_channel.h; the updater channel is
+// "korvala/windows_updater") and the process arguments after the program name, in order.
 // The runner owns all three; the library keeps no pointer past the host widget's life.
 struct AppHost {
     QWidget* hostWidget = nullptr;

@@ -229,6 +229,7 @@ SqliteConnection::~SqliteConnection() { close(); }
 
 void SqliteConnection::close() {
     if (!database_) return;
+    statementCache_.clear();
     // close_v2 defers the real close until stray statements are finalized.
     sqlite3_close_v2(database_);
     database_ = nullptr;
@@ -280,6 +281,51 @@ std::vector<SqliteRow> SqliteConnection::query(const QString& sql, const std::ve
     std::vector<SqliteRow> rows;
     while (statement.step()) rows.push_back(statement.row());
     return rows;
+}
+
+SqliteStatement& SqliteConnection::cachedStatement(const QString& sql, const std::vector<SqliteValue>& parameters) {
+    auto found = statementCache_.find(sql);
+    if (found == statementCache_.end()) {
+        found = statementCache_.emplace(sql, std::make_unique<SqliteStatement>(*this, sql)).first;
+    }
+    SqliteStatement& statement = *found->second;
+    statement.reset();
+    statement.clearBindings();
+    bindAll(statement, parameters);
+    return statement;
+}
+
+namespace {
+
+// Leaves a cached statement reset, so it holds no read lock between uses.
+struct ResetOnExit {
+    SqliteStatement& statement;
+    ~ResetOnExit() { statement.reset(); }
+};
+
+}  // namespace
+
+int SqliteConnection::executeCached(const QString& sql, const std::vector<SqliteValue>& parameters) {
+    SqliteStatement& statement = cachedStatement(sql, parameters);
+    ResetOnExit guard{statement};
+    while (statement.step()) {
+    }
+    return changes();
+}
+
+std::vector<SqliteRow> SqliteConnection::queryCached(const QString& sql, const std::vector<SqliteValue>& parameters) {
+    SqliteStatement& statement = cachedStatement(sql, parameters);
+    ResetOnExit guard{statement};
+    std::vector<SqliteRow> rows;
+    while (statement.step()) rows.push_back(statement.row());
+    return rows;
+}
+
+std::optional<SqliteRow> SqliteConnection::queryOneCached(const QString& sql, const std::vector<SqliteValue>& parameters) {
+    SqliteStatement& statement = cachedStatement(sql, parameters);
+    ResetOnExit guard{statement};
+    if (!statement.step()) return std::nullopt;
+    return statement.row();
 }
 
 std::optional<SqliteRow> SqliteConnection::queryOne(const QString& sql, const std::vector<SqliteValue>& parameters) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -140,6 +141,11 @@ public:
     // First column of the first row; empty when there is no row or it is NULL.
     std::optional<std::int64_t> queryInt64(const QString& sql, const std::vector<SqliteValue>& parameters = {});
     std::optional<QString> queryText(const QString& sql, const std::vector<SqliteValue>& parameters = {});
+    // The same three through a statement prepared once per connection and kept until close(),
+    // for hot paths that run one SQL text many times. Not reentrant for the same text.
+    int executeCached(const QString& sql, const std::vector<SqliteValue>& parameters = {});
+    std::vector<SqliteRow> queryCached(const QString& sql, const std::vector<SqliteValue>& parameters = {});
+    std::optional<SqliteRow> queryOneCached(const QString& sql, const std::vector<SqliteValue>& parameters = {});
 
     std::int64_t lastInsertRowId() const;
     int changes() const;
@@ -160,10 +166,12 @@ private:
     friend class SqliteTransaction;
     friend class SqliteStatement;
     [[noreturn]] void throwError(int code, const QString& context) const;
+    SqliteStatement& cachedStatement(const QString& sql, const std::vector<SqliteValue>& parameters);
 
     QString path_;
     sqlite3* database_ = nullptr;
     std::vector<SqliteTransaction*> transactions_;
+    std::unordered_map<QString, std::unique_ptr<SqliteStatement>> statementCache_;
 };
 
 // Guard of a transaction. The outermost guard of a connection begins it; a guard made

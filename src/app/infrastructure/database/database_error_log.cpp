@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include "infrastructure/services/telemetry_service.h"
+
 namespace korvala {
 namespace {
 
@@ -18,7 +20,7 @@ void DatabaseErrorLog::report(const std::exception& error, const QString& contex
             sink()(error, context);
             return;
         }
-        qWarning().noquote() << "[DatabaseManager]" << context << error.what();
+        TelemetryService::instance().logError(error, QString(), context);
     } catch (...) {
         // A broken sink must not turn a logged failure into a new one.
     }

@@ -12,6 +12,10 @@
 #include "infrastructure/database/database_storage_support.h"
 #include "infrastructure/database/schema/database_schema.h"
 #include "infrastructure/database/schema/database_triggers.h"
+#include "infrastructure/database/schema/migrations/database_migrations.h"
+#include "infrastructure/database/schema/migrations/shared_preferences_source.h"
+#include "platform/known_folders.h"
+#include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
 
 namespace korvala {
@@ -30,6 +34,19 @@ void ignoreFailure(const std::function<void()>& step) {
 
 DatabaseManager::DatabaseManager(DatabaseManagerOptions options) : options_(std::move(options)) {
     if (!options_.clock) options_.clock = &SystemClock::instance();
+    if (!options_.upgradeLadder) {
+        const Clock* clock = options_.clock;
+        options_.upgradeLadder = [clock](SqliteConnection& db, int oldVersion) {
+            MigrationContext context;
+            context.clock = clock;
+            // Only files older than 22 kept settings in the preferences file.
+            if (oldVersion < 22) {
+                context.preferences = std::make_shared<SharedPreferencesSource>(
+                    std::make_shared<SharedPreferences>(SharedPreferences::defaultFilePath()));
+            }
+            DatabaseMigrations::onUpgrade(db, oldVersion, kSchemaVersion, context);
+        };
+    }
 }
 
 DatabaseManager::~DatabaseManager() = default;
@@ -45,6 +62,7 @@ bool DatabaseManager::inMemorySwitch() { return qEnvironmentVariableIsSet(kInMem
 
 QString DatabaseManager::getDatabasesPath() const {
     QString support = options_.applicationSupportFolder ? options_.applicationSupportFolder() : QString();
+    if (support.isEmpty()) support = KnownFolders::applicationSupport();
     if (support.isEmpty()) support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return QDir(support).filePath(QStringLiteral("databases"));
 }
@@ -172,7 +190,9 @@ void DatabaseManager::insertWalkInCustomer(SqliteConnection& db, const QString& 
 
 void DatabaseManager::mainOpenHook(SqliteConnection& db) const {
     db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    const QString integrity = db.queryText(QStringLiteral("PRAGMA integrity_check;")).value_or(QString());
+    // The full check grows with the file (seconds at 200 MB); the open runs the page-level
+    // quick check and the start-up diagnostics run the full one.
+    const QString integrity = DatabaseStorageSupport::quickIntegrityCheck(db);
     if (integrity != QLatin1String("ok")) {
         throw AppError(QStringLiteral("SQLite integrity check failed: ") + integrity);
     }
@@ -228,8 +248,7 @@ std::unique_ptr<SqliteConnection> DatabaseManager::initializeDatabase() {
                                    "(user_version: 3, Vudu Divu tabloları mevcut). Legacy DatabaseManager (şema sürümü "
                                    "%2) bu veritabanına bağlanamaz ve legacy migration/trigger uygulayamaz. Vudu Divu "
                                    "veritabanı CoreAppDatabase üzerinden açılmalıdır.")
-                        .arg(path)
-                        .arg(kSchemaVersion));
+                        .arg(path, QString::number(kSchemaVersion)));
             }
             snapshotPath = DatabaseFileRecovery::safeSnapshotPath(path);
             const std::uint32_t version = DatabaseStorageSupport::readDatabaseUserVersion(path);
@@ -267,7 +286,7 @@ std::unique_ptr<SqliteConnection> DatabaseManager::initializeDatabase() {
         DatabaseOpenHooks reopenHooks = hooks;
         reopenHooks.open = [](SqliteConnection& restored) {
             restored.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-            const QString check = restored.queryText(QStringLiteral("PRAGMA integrity_check;")).value_or(QString());
+            const QString check = DatabaseStorageSupport::quickIntegrityCheck(restored);
             if (check != QLatin1String("ok")) {
                 throw AppError(QStringLiteral("Restored snapshot integrity check failed: ") + check);
             }

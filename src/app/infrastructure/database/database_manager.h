@@ -19,14 +19,14 @@ class SqliteConnection;
 // How the manager finds its files and what it runs at an open. Tests point the folder at a
 // temporary directory; the start-up passes the application-support folder.
 struct DatabaseManagerOptions {
-    // The application-support folder; the databases live in its "databases" folder. Empty or
-    // unset falls back to the platform's application data location.
+    // The application-support folder; the databases live in its "databases" folder. Unset
+    // means KnownFolders::applicationSupport().
     std::function<QString()> applicationSupportFolder;
     // Overrides the in-memory environment switch when set.
     std::optional<bool> inMemory;
     const Clock* clock = &SystemClock::instance();
     // The upgrade ladder from an older version to 66, run inside the open's transaction before
-    // the ledger triggers are re-created. Unset means no steps.
+    // the ledger triggers are re-created. Unset runs the ladder with the device's preferences file.
     std::function<void(SqliteConnection&, int oldVersion)> upgradeLadder;
 };
 
@@ -65,6 +65,10 @@ public:
     // The held connection without opening one; nullptr when none is held.
     SqliteConnection* cachedConnection() const { return connection_.get(); }
     const Clock& clock() const { return *options_.clock; }
+    // Installs the upgrade ladder (the start-up does this on the process-wide instance).
+    void setUpgradeLadder(std::function<void(SqliteConnection&, int oldVersion)> ladder) {
+        options_.upgradeLadder = std::move(ladder);
+    }
 
     // Process-wide values the write gate reads and other subsystems set.
     static bool isBackupInProgress();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "config/turkish_normalization.h"
 #include "infrastructure/database/database_file_recovery.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/schema/legacy_table_sql.h"
@@ -146,10 +147,10 @@ void DatabaseStorageSupport::standardizeCustomerNamesToTurkishUppercase(SqliteCo
             const QString id = row.textOr(QStringLiteral("id"));
             const QString name = row.textOr(QStringLiteral("name"));
             if (id.isEmpty() || name.isEmpty()) continue;
-            const QString upper = toTurkishUpperCase(name);
+            const QString upper = TurkishNormalization::toTurkishUpperCase(name);
             if (upper == name) continue;
             db.execute(QStringLiteral("UPDATE customers SET name = ?, normalized_name = ? WHERE id = ?"),
-                       {upper, normalizeTurkish(upper), id});
+                       {upper, TurkishNormalization::normalizeTurkish(upper), id});
             ++rewritten;
         }
         transaction.commit();
@@ -162,23 +163,12 @@ void DatabaseStorageSupport::standardizeCustomerNamesToTurkishUppercase(SqliteCo
     }
 }
 
-QString DatabaseStorageSupport::toTurkishUpperCase(const QString& text) {
-    QString result = text;
-    result.replace(QChar(u'i'), QChar(u'İ')).replace(QChar(u'ı'), QChar(u'I'));
-    return result.toUpper().trimmed();
+QString DatabaseStorageSupport::quickIntegrityCheck(SqliteConnection& db) {
+    return db.queryText(QStringLiteral("PRAGMA quick_check;")).value_or(QString());
 }
 
-QString DatabaseStorageSupport::normalizeTurkish(const QString& text) {
-    static const std::pair<char16_t, char16_t> before[] = {{u'İ', u'i'}, {u'I', u'i'}, {u'Ş', u's'}, {u'Ç', u'c'},
-                                                           {u'Ğ', u'g'}, {u'Ü', u'u'}, {u'Ö', u'o'}};
-    static const std::pair<char16_t, char16_t> after[] = {{u'ı', u'i'}, {u'ş', u's'}, {u'ç', u'c'},
-                                                          {u'ğ', u'g'}, {u'ü', u'u'}, {u'ö', u'o'}};
-    QString result = text;
-    for (const auto& [from, to] : before) result.replace(QChar(from), QChar(to));
-    result = result.toLower();
-    result.remove(QChar(u'\u0307'));
-    for (const auto& [from, to] : after) result.replace(QChar(from), QChar(to));
-    return result.trimmed();
+QString DatabaseStorageSupport::fullIntegrityCheck(SqliteConnection& db) {
+    return db.queryText(QStringLiteral("PRAGMA integrity_check;")).value_or(QString());
 }
 
 void DatabaseStorageSupport::resetDatabase(DatabaseManager& manager) {

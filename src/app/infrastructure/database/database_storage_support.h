@@ -28,13 +28,14 @@ public:
     // Rewrites customer names in Turkish upper case once any lacks its search name. Never throws.
     static void standardizeCustomerNamesToTurkishUppercase(SqliteConnection& db);
 
+    // "ok" or the first problem found. The quick form skips index-content checks and runs at
+    // every open; the full form is for the background diagnostics.
+    static QString quickIntegrityCheck(SqliteConnection& db);
+    static QString fullIntegrityCheck(SqliteConnection& db);
+
     // Closes the manager and deletes the database with its side files (quarantined copies stay).
     // A failed delete throws StateError and leaves the later files.
     static void resetDatabase(DatabaseManager& manager);
-
-    // Turkish case and search folding of customer names.
-    static QString toTurkishUpperCase(const QString& text);
-    static QString normalizeTurkish(const QString& text);
 };
 
 }  // namespace korvala

@@ -1,10 +1,10 @@
 #include "infrastructure/database/db_gateway_impl.h"
 
+#include "domain/events/event_publisher.h"
 #include "infrastructure/database/database_error_log.h"
 #include "infrastructure/database/database_exceptions.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/db_executor_impl.h"
-#include "infrastructure/database/deferred_events.h"
 #include "infrastructure/migration/cutoff_maintenance_lock.h"
 
 namespace korvala {
@@ -25,9 +25,11 @@ void lockStep(const QString& name) {
 
 }  // namespace
 
-DbGatewayImpl::DbGatewayImpl(DatabaseManager& manager) : manager_(&manager) {}
+DbGatewayImpl::DbGatewayImpl(DatabaseManager& manager, EventPublisher* publisher)
+    : manager_(&manager), publisher_(publisher) {}
 
-DbGatewayImpl::DbGatewayImpl(SqliteConnection& fixedConnection) : fixedConnection_(&fixedConnection) {}
+DbGatewayImpl::DbGatewayImpl(SqliteConnection& fixedConnection, EventPublisher* publisher)
+    : fixedConnection_(&fixedConnection), publisher_(publisher) {}
 
 bool DbGatewayImpl::isClosed() const { return fixedConnection_ ? !fixedConnection_->isOpen() : manager_->isClosed(); }
 
@@ -134,17 +136,9 @@ void DbGatewayImpl::execute(const QString& sql) {
 
 void DbGatewayImpl::runTransaction(const std::function<void()>& action) {
     if (SqliteTransaction* running = runningTransaction()) {
-        if (DeferredEvents::current()) {
-            action();
-            return;
-        }
-        // Joined a transaction opened outside the gateway: hold the events until its commit.
-        DeferredEvents owned;
-        {
-            DeferredEvents::Scope scope(owned);
-            action();
-        }
-        running->onCommit([deliveries = owned.take()]() mutable { DeferredEvents::deliver(std::move(deliveries)); });
+        // Joins it; a hold that exists already stays, one opened outside the gateway gets one.
+        if (publisher_) publisher_->holdUntilEnd(*running);
+        action();
         return;
     }
     write(QStringLiteral("DbGateway.transaction"), QStringLiteral("transaction"),
@@ -152,15 +146,11 @@ void DbGatewayImpl::runTransaction(const std::function<void()>& action) {
 }
 
 void DbGatewayImpl::outermostTransaction(const std::function<void()>& action) {
-    DeferredEvents* const outer = DeferredEvents::current();
-    DeferredEvents owned;
     SqliteTransaction transaction(db(), SqliteTransaction::Mode::Immediate);
-    {
-        DeferredEvents::Scope scope(outer ? *outer : owned);
-        action();
-    }
+    // A rerun after a lock error begins a new transaction, so it holds a new, empty list.
+    if (publisher_) publisher_->holdUntilEnd(transaction);
+    action();
     transaction.commit();
-    if (!outer) DeferredEvents::deliver(owned.take());
 }
 
 }  // namespace korvala

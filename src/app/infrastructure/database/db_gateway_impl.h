@@ -7,16 +7,19 @@
 namespace korvala {
 
 class DatabaseManager;
+class EventPublisher;
 
 // The only DbGateway. Built over the legacy manager (the usual case) or over a fixed open
 // connection that it never opens or closes. Outside a transaction every write is counted by
 // the cut-over lock, refused while writes are not permitted, passed through the backup gate
 // and rerun while SQLite reports a lock; inside one it runs straight on the transaction.
 // Reads take the short road. Main thread only; writes are serial by construction.
+// With a publisher, events published inside a transaction are held by it until the outermost
+// commit and dropped on rollback; the publisher must outlive the gateway.
 class DbGatewayImpl final : public DbGateway {
 public:
-    explicit DbGatewayImpl(DatabaseManager& manager);
-    explicit DbGatewayImpl(SqliteConnection& fixedConnection);
+    explicit DbGatewayImpl(DatabaseManager& manager, EventPublisher* publisher = nullptr);
+    explicit DbGatewayImpl(SqliteConnection& fixedConnection, EventPublisher* publisher = nullptr);
 
     DbRows query(const QString& table, const DbQueryOptions& options = {}) override;
     DbRows rawQuery(const QString& sql, const DbArguments& arguments = {}) override;
@@ -29,9 +32,11 @@ public:
     int rawUpdate(const QString& sql, const DbArguments& arguments = {}) override;
     int rawDelete(const QString& sql, const DbArguments& arguments = {}) override;
     void execute(const QString& sql) override;
-    void runTransaction(const std::function<void()>& action) override;
 
     bool isClosed() const;
+
+protected:
+    void runTransaction(const std::function<void()>& action) override;
 
 private:
     SqliteConnection& db();
@@ -46,6 +51,7 @@ private:
 
     DatabaseManager* const manager_ = nullptr;
     SqliteConnection* const fixedConnection_ = nullptr;
+    EventPublisher* const publisher_ = nullptr;
 };
 
 }  // namespace korvala

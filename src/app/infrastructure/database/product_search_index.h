@@ -10,7 +10,7 @@ class SqliteConnection;
 class ProductSearchIndex {
 public:
     // Creates what is missing and rebuilds the whole content. True when the index and its
-    // triggers are in place; false (with every piece removed) where FTS5 or the trigram
+    // triggers are in place; false (with everything removed) where FTS5 or the trigram
     // tokenizer is missing or any step failed. Never throws.
     static bool ensure(SqliteConnection& db);
     // SQL that folds Turkish letters to Latin and lower-cases ASCII, as the index stores text.

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/json.h"
+#include "platform/shared_preferences.h"
 
 namespace korvala {
 
@@ -9,6 +10,15 @@ const QString& SharedPreferencesMaintenanceStorage::unreadableRecordMessage() {
     static const QString message =
         QStringLiteral("Kalıcı bakım durumu bozuk veya okunamadı. Güvenlik nedeniyle kilitli modda açıldı.");
     return message;
+}
+
+std::shared_ptr<SharedPreferencesMaintenanceStorage> SharedPreferencesMaintenanceStorage::withInstance(
+    std::function<SharedPreferences*()> store) {
+    return std::make_shared<SharedPreferencesMaintenanceStorage>([store](const QString& key) -> std::optional<QString> {
+        SharedPreferences* preferences = store ? store() : nullptr;
+        if (!preferences) throw StateError(QStringLiteral("shared_preferences_unavailable"));
+        return preferences->getString(key);
+    });
 }
 
 std::optional<CutoffMaintenanceState> SharedPreferencesMaintenanceStorage::loadState() {

@@ -2,11 +2,14 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "infrastructure/migration/cutoff_maintenance_state.h"
 
 namespace korvala {
+
+class SharedPreferences;
 
 // Where the maintenance record lives between processes.
 class IMaintenancePersistenceStorage {
@@ -26,6 +29,8 @@ public:
     using StringReader = std::function<std::optional<QString>(const QString& key)>;
 
     explicit SharedPreferencesMaintenanceStorage(StringReader reader) : reader_(std::move(reader)) {}
+    // Over an opened store; `store` may give nullptr while none is available (which locks).
+    static std::shared_ptr<SharedPreferencesMaintenanceStorage> withInstance(std::function<SharedPreferences*()> store);
 
     std::optional<CutoffMaintenanceState> loadState() override;
 

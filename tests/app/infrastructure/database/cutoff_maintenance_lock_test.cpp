@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/database_write_gate.h"
 #include "infrastructure/migration/cutoff_maintenance_lock.h"
+#include "platform/shared_preferences.h"
 
 namespace korvala::testing {
 namespace {
@@ -52,6 +54,21 @@ TEST(CutoffMaintenanceLockTest, RestoreFailsClosed) {
         EXPECT_EQ(state.phase, c.phase);
         EXPECT_EQ(state.errorMessage, c.message);
     }
+}
+
+TEST(CutoffMaintenanceLockTest, ReadsTheSharedPreferencesFile) {
+    QTemporaryDir dir;
+    SharedPreferences preferences(dir.filePath(QStringLiteral("shared_preferences.json")));
+    preferences.setString(QStringLiteral("korvala_cutoff_maintenance_state_v1"),
+                          QStringLiteral(R"({"phase":"lockingRequested","tenantId":"comp-1"})"));
+    CutoffMaintenanceLock lock(SharedPreferencesMaintenanceStorage::withInstance([&] { return &preferences; }));
+    lock.initializeFromStorage();
+    EXPECT_EQ(lock.state().phase, CutoffMaintenancePhase::locked);
+    EXPECT_EQ(lock.state().tenantId, QStringLiteral("comp-1"));
+
+    CutoffMaintenanceLock unreachable(SharedPreferencesMaintenanceStorage::withInstance([] { return nullptr; }));
+    unreachable.initializeFromStorage();
+    EXPECT_EQ(unreachable.state().phase, CutoffMaintenancePhase::locked);
 }
 
 TEST(CutoffMaintenanceLockTest, StoredFormReadsLenientlyAndRoundTrips) {

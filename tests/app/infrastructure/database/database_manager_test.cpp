@@ -49,6 +49,7 @@ protected:
 TEST_F(DatabaseManagerTest, NewInstallationCreatesTheFileAndSnapshotsFromTheSecondStart) {
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(dbPath()).absolutePath()));
     EXPECT_EQ(db().userVersion(), 66);
+    EXPECT_EQ(DatabaseStorageSupport::fullIntegrityCheck(db()), QStringLiteral("ok"));
     EXPECT_TRUE(QFileInfo::exists(dbPath()));
     EXPECT_FALSE(QFileInfo::exists(backupPath()));
     EXPECT_FALSE(QFileInfo::exists(snapshotPath()));
@@ -279,6 +280,56 @@ TEST_F(DatabaseManagerTest, InMemorySwitchNeverLooksAtTheFile) {
     EXPECT_EQ(memory->getDatabase().userVersion(), 66);
     EXPECT_EQ(readFile(dbPath()), QByteArray("not a database"));
     EXPECT_TRUE(quarantined().isEmpty());
+}
+
+TEST_F(DatabaseManagerTest, FailingUpgradeIsRetriedOnTheSnapshotAndReportsTheFirstError) {
+    db().exec(QStringLiteral("PRAGMA user_version = 65"));
+    manager_->close();
+    ASSERT_TRUE(QFile::copy(dbPath(), snapshotPath()));  // left by an earlier build's good start
+    int ladderRuns = 0;
+    DatabaseManagerOptions options;
+    options.upgradeLadder = [&](SqliteConnection&, int oldVersion) {
+        EXPECT_EQ(oldVersion, 65);
+        throw StateError(QStringLiteral("ladder failed, run %1").arg(++ladderRuns));
+    };
+    auto failing = makeManager(std::move(options));
+    try {
+        failing->getDatabase();
+        ADD_FAILURE() << "open went through";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("ladder failed, run 1"));
+    }
+    EXPECT_EQ(ladderRuns, 2);
+    EXPECT_EQ(quarantined().size(), 1);
+    EXPECT_EQ(DatabaseStorageSupport::readDatabaseUserVersion(dbPath()), 65u);  // rolled back, not half-upgraded
+}
+
+TEST_F(DatabaseManagerTest, OpenRepairsSmallThingsAndToleratesOrphans) {
+    db().exec(QStringLiteral("PRAGMA foreign_keys = OFF; DELETE FROM customers WHERE id = '';"
+                             "INSERT INTO sales (id, customer_id, total_amount, created_at, updated_at) "
+                             "VALUES ('s', 'missing', 1, 't', 't');"));
+    ASSERT_TRUE(writeFile(snapshotPath() + QStringLiteral("-wal"), "stale"));
+    manager_->close();
+    auto& reopened = db();
+    EXPECT_EQ(reopened.queryInt64(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id = ''")), 1);
+    EXPECT_EQ(reopened.queryInt64(QStringLiteral("PRAGMA foreign_keys")), 1);
+    EXPECT_NE(readFile(snapshotPath() + QStringLiteral("-wal")), QByteArray("stale"));
+}
+
+TEST_F(DatabaseManagerTest, ReplacesAConnectionClosedUnderneathAndOpensReadOnlyExtras) {
+    SqliteConnection& first = db();
+    first.close();
+    EXPECT_TRUE(manager_->isClosed());
+    EXPECT_TRUE(db().isOpen());
+    auto extra = manager_->openDatabaseConnection(dbPath(), false);
+    EXPECT_EQ(extra->queryInt64(QStringLiteral("SELECT COUNT(*) FROM settings")), 1);
+    EXPECT_THROW(extra->exec(QStringLiteral("DELETE FROM settings")), SqliteError);
+
+    EXPECT_EQ(manager_->getCoreNextDatabasePath(),
+              QDir(manager_->getDatabasesPath()).filePath(QStringLiteral("korvala_core_v2.db")));
+    DatabaseManager::setCoreNextDatabasePathOverride(QStringLiteral("/elsewhere/core.db"));
+    EXPECT_EQ(manager_->getCoreNextDatabasePath(), QStringLiteral("/elsewhere/core.db"));
+    DatabaseManager::setCoreNextDatabasePathOverride(std::nullopt);
 }
 
 }  // namespace

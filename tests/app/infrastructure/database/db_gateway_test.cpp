@@ -4,7 +4,8 @@
 #include "infrastructure/database/database_error_log.h"
 #include "infrastructure/database/database_exceptions.h"
 #include "infrastructure/database/db_gateway_impl.h"
-#include "infrastructure/database/deferred_events.h"
+#include "domain/events/event_publisher.h"
+#include "domain/events/ledger_events.h"
 #include "legacy_db_fixture.h"
 
 namespace korvala::testing {
@@ -17,7 +18,10 @@ protected:
     void SetUp() override {
         LegacyDbTest::SetUp();
         DatabaseManager::setSleeper(&gateSleeper_);
-        gateway_ = std::make_unique<DbGatewayImpl>(*manager_);
+        gateway_ = std::make_unique<DbGatewayImpl>(*manager_, &publisher_);
+        publisher_.subscribe<StockChangedEvent>([this](const StockChangedEvent&) {
+            delivered_.push_back(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM products")).value_or(-1));
+        });
         DatabaseErrorLog::setSink([this](const std::exception&, const QString& context) { logged_ << context; });
     }
     void TearDown() override {
@@ -35,16 +39,10 @@ protected:
     std::int64_t productCount() {
         return db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM products")).value_or(-1);
     }
-    // Publishes through the deferral hook as the event publisher does.
-    void publish(std::vector<QString>& delivered, const QString& event) {
-        if (auto* deferred = DeferredEvents::current()) {
-            deferred->append([&delivered, event] { delivered.push_back(event); });
-        } else {
-            delivered.push_back(event);
-        }
-    }
-
     CallbackSleeper gateSleeper_;
+    EventPublisher publisher_;
+    // Product count seen by each delivered event.
+    std::vector<std::int64_t> delivered_;
     std::unique_ptr<DbGatewayImpl> gateway_;
     QStringList logged_;
 };
@@ -169,43 +167,49 @@ TEST_F(DbGatewayTest, ClosedDatabaseGivesEmptyReadsAndRefusedWrites) {
 }
 
 TEST_F(DbGatewayTest, EventsAreDeliveredAfterTheOutermostCommitOnly) {
-    std::vector<QString> delivered;
-    db();
-    SqliteConnection observer(dbPath());
-    std::int64_t visibleAtDelivery = -1;
     gateway_->transaction([&] {
         insertProduct(QStringLiteral("p1"));
-        publish(delivered, QStringLiteral("first"));
+        publisher_.publish(StockChangedEvent{});
         gateway_->transaction([&] {
             insertProduct(QStringLiteral("p2"));
-            publish(delivered, QStringLiteral("second"));
+            publisher_.publish(StockChangedEvent{});
         });
-        if (auto* deferred = DeferredEvents::current()) {
-            deferred->append([&] {
-                visibleAtDelivery = observer.queryInt64(QStringLiteral("SELECT COUNT(*) FROM products")).value_or(-1);
-            });
-        }
-        EXPECT_TRUE(delivered.empty());
+        publisher_.deliverPending();
+        EXPECT_TRUE(delivered_.empty());
     });
-    EXPECT_EQ(delivered, (std::vector<QString>{QStringLiteral("first"), QStringLiteral("second")}));
-    EXPECT_EQ(visibleAtDelivery, 2);
+    publisher_.deliverPending();
+    EXPECT_EQ(delivered_, (std::vector<std::int64_t>{2, 2}));
 
-    delivered.clear();
+    delivered_.clear();
     EXPECT_THROW(gateway_->transaction([&] {
                      insertProduct(QStringLiteral("p3"));
-                     publish(delivered, QStringLiteral("lost"));
+                     publisher_.publish(StockChangedEvent{});
                      throw ArgumentError(QStringLiteral("Geçersiz tutar"));
                  }),
                  ArgumentError);
-    EXPECT_TRUE(delivered.empty());
+    publisher_.deliverPending();
+    EXPECT_TRUE(delivered_.empty());
     EXPECT_EQ(productCount(), 2);
     EXPECT_TRUE(logged_.contains(QStringLiteral("sqlite_gateway:write")));
+}
+
+TEST_F(DbGatewayTest, RerunAfterALockDeliversTheEventsOfTheSuccessfulRunOnce) {
+    int runs = 0;
+    gateway_->transaction([&] {
+        publisher_.publish(StockChangedEvent{});
+        insertProduct(QStringLiteral("p1"));
+        if (++runs == 1) throw SqliteError(QStringLiteral("step: database is locked"), 5);
+    });
+    publisher_.deliverPending();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(delivered_, (std::vector<std::int64_t>{1}));
 }
 
 TEST_F(DbGatewayTest, TransactionResultAndTrackedCount) {
     const auto lock = makeLock(std::nullopt);
     DatabaseManager::setGlobalCutoffMaintenanceLock(lock);
-    const int countInside = gateway_->transaction([&] {
+    IDbTransactionRunner& runner = *gateway_;  // what the legacy services are given
+    const int countInside = runner.transaction([&] {
         insertProduct(QStringLiteral("p1"));
         return lock->state().activeWriteCount;
     });

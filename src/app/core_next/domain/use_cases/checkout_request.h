@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "core_next/domain/auth/actor_context.h"
+#include "core_next/domain/models/core_sales_flow_state.h"
+
+namespace korvala {
+
+struct CheckoutRequest {
+    CoreSalesFlowState flowState;
+    QString receiptNo;
+    // None: the receipt number serves as the key.
+    std::optional<QString> idempotencyKey;
+    ActorContext actor;
+    std::optional<QString> branchId;
+};
+
+}  // namespace korvala

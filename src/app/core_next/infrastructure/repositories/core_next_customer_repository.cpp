@@ -1,0 +1,371 @@
+#include "core_next/infrastructure/repositories/core_next_customer_repository.h"
+
+#include <QStringList>
+
+#include "config/turkish_normalization.h"
+#include "core_next/domain/models/sync_mutation.h"
+#include "core_next/infrastructure/database/core_app_database.h"
+#include "core_next/infrastructure/database/core_next_tx_context.h"
+#include "core_next/infrastructure/database/ledger_balance_rule.h"
+#include "core_next/infrastructure/repositories/core_next_customer_helpers.h"
+#include "core_next/infrastructure/repositories/core_next_financial_transaction_repository.h"
+#include "core_next/infrastructure/sync/sync_v4_payload_adapter.h"
+#include "infrastructure/repositories/sql_text.h"
+#include "platform/errors.h"
+
+namespace korvala {
+namespace {
+
+using core_repo::toCents;
+using core_repo::toLira;
+
+const QString kLiveListed = QStringLiteral("c.is_deleted = 0 AND c.is_active = 1 AND c.id != 'walkin-customer'");
+
+std::int64_t creditLimitCents(const CustomerEntity& customer) {
+    return customer.creditLimit && *customer.creditLimit > 0 ? toCents(*customer.creditLimit) : 0;
+}
+
+// The search condition and its five values; empty for a blank query.
+std::pair<QString, std::vector<SqliteValue>> searchCondition(const QString& query) {
+    const QString q = query.trimmed();
+    if (q.isEmpty()) return {};
+    const QString digits = CoreNextCustomerHelpers::normalizePhone(q);
+    const QString folded = TurkishNormalization::normalizeTurkish(q);
+    return {QStringLiteral("(%1 LIKE ? ESCAPE '\\' OR c.phone LIKE ? ESCAPE '\\' OR (? != '' AND c.phone LIKE ? ESCAPE '\\') "
+                           "OR c.tax_number LIKE ? ESCAPE '\\')")
+                .arg(sql_text::foldedColumn(QStringLiteral("c.name"))),
+            {sql_text::containsPattern(folded), sql_text::containsPattern(q), digits, sql_text::containsPattern(digits),
+             sql_text::containsPattern(q)}};
+}
+
+QString sortClause(CustomerSortOption option) {
+    switch (option) {
+    case CustomerSortOption::nameAsc: return QStringLiteral("c.name COLLATE NOCASE ASC");
+    case CustomerSortOption::nameDesc: return QStringLiteral("c.name COLLATE NOCASE DESC");
+    case CustomerSortOption::oldestDebt:
+        return QStringLiteral("CASE WHEN c.balance_cents < 0 AND u.oldest_debt_date IS NOT NULL THEN 0 ELSE 1 END, "
+                              "u.oldest_debt_date ASC, c.balance_cents ASC");
+    case CustomerSortOption::newestDebt:
+        return QStringLiteral("CASE WHEN c.balance_cents < 0 AND u.latest_debt_date IS NOT NULL THEN 0 ELSE 1 END, "
+                              "u.latest_debt_date DESC, c.balance_cents ASC");
+    case CustomerSortOption::highestDebt: return QStringLiteral("c.balance_cents ASC");
+    case CustomerSortOption::lowestDebt: return QStringLiteral("c.balance_cents DESC");
+    case CustomerSortOption::highestEscrow: return QStringLiteral("escrow_remaining_kg DESC, c.name COLLATE NOCASE ASC");
+    }
+    return QStringLiteral("c.name COLLATE NOCASE ASC");
+}
+
+QString balanceCondition(CustomerBalanceFilter filter) {
+    switch (filter) {
+    case CustomerBalanceFilter::all: return {};
+    case CustomerBalanceFilter::debt: return QStringLiteral("c.balance_cents < 0");
+    case CustomerBalanceFilter::credit: return QStringLiteral("c.balance_cents > 0");
+    case CustomerBalanceFilter::clear: return QStringLiteral("c.balance_cents = 0");
+    case CustomerBalanceFilter::hasEscrow: return QStringLiteral("COALESCE(e.escrow_kg, 0) > 0.001");
+    }
+    return {};
+}
+
+const QString kDatedSelect = QStringLiteral(
+    "SELECT c.*, CASE WHEN c.balance_cents < 0 THEN u.oldest_debt_date END AS oldest_debt_date, "
+    "CASE WHEN c.balance_cents < 0 THEN u.latest_debt_date END AS latest_debt_date, "
+    "COALESCE(e.escrow_kg, 0.0) AS escrow_remaining_kg FROM customers c "
+    "LEFT JOIN unpaid_debts u ON u.customer_id = c.id LEFT JOIN active_escrows e ON e.customer_id = c.id ");
+
+}  // namespace
+
+std::shared_ptr<CoreNextCustomerRepository> CoreNextCustomerRepository::fromCoreAppDatabase(const CoreAppDatabase& database) {
+    return std::make_shared<CoreNextCustomerRepository>(CoreNextRepositoryContext::fromCoreAppDatabase(database));
+}
+
+CustomerEntity CoreNextCustomerRepository::rowToEntity(const SqliteRow& row) const {
+    CustomerEntity customer;
+    const QString id = row.textOr(QStringLiteral("id"));
+    customer.id = id == LedgerBalanceRule::walkInCustomerId ? QString() : id;
+    customer.name = row.textOr(QStringLiteral("name"));
+    customer.email = row.textOr(QStringLiteral("email"));
+    customer.phone = row.textOr(QStringLiteral("phone"));
+    customer.address = row.text(QStringLiteral("notes"));
+    customer.taxNumber = core_repo::trimmedOrNull(row.text(QStringLiteral("tax_number")));
+    customer.taxOffice = core_repo::trimmedOrNull(row.text(QStringLiteral("tax_office")));
+    const std::int64_t balance = row.int64Or(QStringLiteral("balance_cents"), 0);
+    customer.balance = toLira(balance);
+    const std::int64_t limit = row.int64Or(QStringLiteral("credit_limit_cents"), 0);
+    if (limit >= 1) customer.creditLimit = toLira(limit);
+    const SqliteValue created =
+        row.contains(QStringLiteral("created_at")) && !row.isNull(QStringLiteral("created_at"))
+            ? row.value(QStringLiteral("created_at"))
+            : row.value(QStringLiteral("updated_at"));
+    customer.createdAt = core_repo::timestampOr(created, context_.now());
+    if (balance < 0) {
+        if (row.contains(QStringLiteral("oldest_debt_date"))) {
+            if (const auto ms = core_repo::parseTimestampMs(row.value(QStringLiteral("oldest_debt_date"))))
+                customer.oldestDebtDate = Timestamp::fromMilliseconds(*ms);
+        }
+        if (row.contains(QStringLiteral("latest_debt_date"))) {
+            if (const auto ms = core_repo::parseTimestampMs(row.value(QStringLiteral("latest_debt_date"))))
+                customer.latestDebtDate = Timestamp::fromMilliseconds(*ms);
+        }
+    }
+    if (row.contains(QStringLiteral("escrow_remaining_kg")))
+        customer.escrowRemainingKg = row.realOr(QStringLiteral("escrow_remaining_kg"), 0.0);
+    return customer;
+}
+
+void CoreNextCustomerRepository::appendCustomerUpsert(SqliteConnection& tx, const CustomerEntity& customer,
+                                                      const QString& id, std::int64_t limitCents, std::int64_t ms) const {
+    CustomerMutationInput input;
+    input.customerId = id;
+    input.name = customer.name;
+    input.time = Timestamp::fromMilliseconds(ms);
+    input.phone = customer.phone;
+    input.email = customer.email;
+    input.address = customer.address;
+    input.taxNumber = customer.taxNumber;
+    input.taxOffice = customer.taxOffice;
+    input.creditLimitCents = limitCents;
+    SyncV4PayloadAdapter::buildCustomerMutation(input, *context_.uuids).insertInto(tx);
+}
+
+void CoreNextCustomerRepository::writeOpeningBalance(SqliteConnection& tx, const QString& id, std::int64_t balanceCents,
+                                                     std::int64_t ms) const {
+    const bool owes = balanceCents < 0;
+    const std::int64_t amount = owes ? -balanceCents : balanceCents;
+    const QString ledgerId = QStringLiteral("ft-open-%1-%2").arg(id).arg(ms);
+    const QString description = owes ? QStringLiteral("Açılış Bakiyesi (Devir Borç)") : QStringLiteral("Açılış Bakiyesi (Devir Alacak)");
+    tx.execute(QStringLiteral("INSERT OR REPLACE INTO ledger_entries (id, customer_id, reference_sale_id, entry_type, "
+                              "amount_cents, balance_after_cents, description, created_at) VALUES (?, ?, NULL, ?, ?, ?, ?, ?)"),
+               {ledgerId, id, owes ? QStringLiteral("DEBIT") : QStringLiteral("COLLECTION"), amount, balanceCents,
+                description, ms});
+    FinancialMutationInput input;
+    input.eventId = QStringLiteral("evt-ft-") + ledgerId;
+    input.transactionId = ledgerId;
+    input.customerId = id;
+    input.createdAt = Timestamp::fromMilliseconds(ms);
+    input.type = owes ? QStringLiteral("manual_debt") : QStringLiteral("collection");
+    input.total = MoneyCents(amount);
+    input.paid = MoneyCents(owes ? 0 : amount);
+    input.debt = MoneyCents(owes ? amount : 0);
+    input.description = description;
+    insertOrReplaceMutation(tx, SyncV4PayloadAdapter::buildFinancialMutation(input));
+}
+
+std::int64_t CoreNextCustomerRepository::create(const CustomerEntity& customer) {
+    return CoreNextTxContext::runInTransaction(context_.db(), [&](SqliteConnection& tx) -> std::int64_t {
+        const std::int64_t ms = context_.nowMs();
+        const std::int64_t balance = toCents(customer.balance);
+        const std::int64_t limit = creditLimitCents(customer);
+        const QString id = customer.id.trimmed();
+        const auto existing = tx.queryOne(QStringLiteral("SELECT id, is_deleted FROM customers WHERE id = ? LIMIT 1"), {id});
+        if (existing && existing->int64Or(QStringLiteral("is_deleted"), 0) == 0) {
+            throw StateError(QStringLiteral("Bu kimliğe sahip aktif bir müşteri zaten mevcut: ") + id);
+        }
+        const std::vector<SqliteValue> values{
+            customer.name.trimmed(), customer.phone.trimmed(), customer.email.trimmed(),
+            core_repo::nullableText(core_repo::trimmedOrNull(customer.taxNumber)),
+            core_repo::nullableText(core_repo::trimmedOrNull(customer.taxOffice)), balance, limit,
+            core_repo::nullableText(customer.address), ms, id};
+        if (existing) {
+            tx.execute(QStringLiteral("UPDATE customers SET name = ?, phone = ?, email = ?, tax_number = ?, tax_office = ?, "
+                                      "balance_cents = ?, credit_limit_cents = ?, notes = ?, is_active = 1, is_deleted = 0, "
+                                      "updated_at = ? WHERE id = ?"),
+                       values);
+        } else {
+            tx.execute(QStringLiteral("INSERT INTO customers (name, phone, email, tax_number, tax_office, balance_cents, "
+                                      "credit_limit_cents, notes, is_active, is_deleted, updated_at, id) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 0, ?, ?)"),
+                       values);
+        }
+        if (balance != 0) writeOpeningBalance(tx, id, balance, ms);
+        appendCustomerUpsert(tx, customer, id, limit, ms);
+        return 1;
+    });
+}
+
+int CoreNextCustomerRepository::update(const CustomerEntity& customer) {
+    return CoreNextTxContext::runInTransaction(context_.db(), [&](SqliteConnection& tx) -> int {
+        const std::int64_t ms = context_.nowMs();
+        const std::int64_t limit = creditLimitCents(customer);
+        const QString id = customer.id.trimmed();
+        const int changed = tx.execute(
+            QStringLiteral("UPDATE customers SET name = ?, phone = ?, email = ?, tax_number = ?, tax_office = ?, "
+                           "credit_limit_cents = ?, notes = ?, is_active = 1, is_deleted = 0, updated_at = ? WHERE id = ?"),
+            {customer.name.trimmed(), customer.phone.trimmed(), customer.email.trimmed(),
+             core_repo::nullableText(core_repo::trimmedOrNull(customer.taxNumber)),
+             core_repo::nullableText(core_repo::trimmedOrNull(customer.taxOffice)), limit,
+             core_repo::nullableText(customer.address), ms, id});
+        if (changed > 0) appendCustomerUpsert(tx, customer, id, limit, ms);
+        return changed;
+    });
+}
+
+int CoreNextCustomerRepository::remove(const QString& id) {
+    return CoreNextTxContext::runInTransaction(context_.db(), [&](SqliteConnection& tx) -> int {
+        const std::int64_t ms = context_.nowMs();
+        const QString trimmed = id.trimmed();
+        const int changed = tx.execute(
+            QStringLiteral("UPDATE customers SET is_deleted = 1, is_active = 0, updated_at = ? WHERE id = ? AND is_deleted = 0"),
+            {ms, trimmed});
+        if (changed > 0) {
+            CustomerMutationInput input;
+            input.customerId = trimmed;
+            input.name = trimmed;
+            input.operation = QStringLiteral("DELETE");
+            input.deleted = true;
+            input.time = Timestamp::fromMilliseconds(ms);
+            SyncV4PayloadAdapter::buildCustomerMutation(input, *context_.uuids).insertInto(tx);
+        }
+        return changed;
+    });
+}
+
+bool CoreNextCustomerRepository::exists(const QString& id) {
+    return CoreNextTxContext::executor(context_.db())
+        .queryOne(QStringLiteral("SELECT id FROM customers WHERE id = ? AND is_deleted = 0 AND is_active = 1 LIMIT 1"),
+                  {id.trimmed()})
+        .has_value();
+}
+
+std::vector<CustomerEntity> CoreNextCustomerRepository::listDated(const QString& where, const std::vector<SqliteValue>& args,
+                                                                  const QString& tail) const {
+    std::vector<CustomerEntity> customers;
+    for (const SqliteRow& row : CoreNextTxContext::executor(context_.db())
+                                    .query(CoreNextCustomerHelpers::unpaidDebtsCte() + kDatedSelect +
+                                               QStringLiteral("WHERE ") + where + tail,
+                                           args)) {
+        customers.push_back(rowToEntity(row));
+    }
+    return customers;
+}
+
+std::optional<CustomerEntity> CoreNextCustomerRepository::findById(const QString& id) {
+    if (id.trimmed().isEmpty()) return std::nullopt;
+    const auto row = CoreNextTxContext::executor(context_.db())
+                         .queryOne(CoreNextCustomerHelpers::unpaidDebtsCte(QStringLiteral("le.customer_id = ?1")) +
+                                       kDatedSelect + QStringLiteral("WHERE c.id = ?1 AND c.is_deleted = 0 AND c.is_active = 1 LIMIT 1"),
+                                   {id});
+    if (!row) return std::nullopt;
+    return rowToEntity(*row);
+}
+
+std::vector<CustomerEntity> CoreNextCustomerRepository::findAll() {
+    return listDated(kLiveListed, {}, QStringLiteral(" ORDER BY c.name COLLATE NOCASE ASC"));
+}
+
+std::vector<CustomerEntity> CoreNextCustomerRepository::search(const QString& query) {
+    const auto [condition, args] = searchCondition(query);
+    if (condition.isEmpty()) return findAll();
+    return listDated(kLiveListed + QStringLiteral(" AND ") + condition, args,
+                     QStringLiteral(" ORDER BY c.name COLLATE NOCASE ASC LIMIT 100"));
+}
+
+std::vector<CustomerEntity> CoreNextCustomerRepository::findFiltered(const CustomerListQuery& query) {
+    QStringList conditions{kLiveListed};
+    std::vector<SqliteValue> args;
+    if (query.searchQuery) {
+        const auto [condition, values] = searchCondition(*query.searchQuery);
+        if (!condition.isEmpty()) {
+            conditions << condition;
+            args = values;
+        }
+    }
+    const QString balance = balanceCondition(query.balanceFilter);
+    if (!balance.isEmpty()) conditions << balance;
+    QString tail = QStringLiteral(" ORDER BY ") + sortClause(query.sortOption);
+    // Callers page with both; without them the whole list is returned.
+    if (query.limit || query.offset) {
+        tail += QStringLiteral(" LIMIT ? OFFSET ?");
+        args.push_back(static_cast<std::int64_t>(query.limit.value_or(-1)));
+        args.push_back(static_cast<std::int64_t>(query.offset.value_or(0)));
+    }
+    return listDated(conditions.join(QStringLiteral(" AND ")), args, tail);
+}
+
+std::vector<CustomerEntity> CoreNextCustomerRepository::getDebtors() {
+    return listDated(QStringLiteral("c.balance_cents < 0 AND c.is_deleted = 0 AND c.is_active = 1"), {},
+                     QStringLiteral(" ORDER BY c.balance_cents ASC"));
+}
+
+std::int64_t CoreNextCustomerRepository::count() {
+    return CoreNextTxContext::executor(context_.db())
+        .queryInt64(QStringLiteral("SELECT COUNT(*) FROM customers c WHERE ") + kLiveListed)
+        .value_or(0);
+}
+
+double CoreNextCustomerRepository::getBalance(const QString& id) {
+    return toLira(CoreNextTxContext::executor(context_.db())
+                      .queryInt64(QStringLiteral("SELECT balance_cents FROM customers WHERE id = ? LIMIT 1"), {id.trimmed()})
+                      .value_or(0));
+}
+
+double CoreNextCustomerRepository::getTotalDebt(const QString& id) {
+    const double balance = getBalance(id);
+    return balance < 0 ? -balance : 0.0;
+}
+
+double CoreNextCustomerRepository::getTotalPaid(const QString& id) {
+    return toLira(CoreNextTxContext::executor(context_.db())
+                      .queryInt64(QStringLiteral("SELECT SUM(amount_cents) FROM ledger_entries WHERE customer_id = ? AND "
+                                                 "UPPER(REPLACE(entry_type, '_', '')) IN ('COLLECTION', 'PAYMENT', "
+                                                 "'CREDITCOLLECTION', 'CREDITADJUSTMENT')"),
+                                  {id.trimmed()})
+                      .value_or(0));
+}
+
+CustomerBalanceSummary CoreNextCustomerRepository::getBalanceSummary(const QString& query) {
+    QString where = kLiveListed;
+    std::vector<SqliteValue> args;
+    const auto [condition, values] = searchCondition(query);
+    if (!condition.isEmpty()) {
+        where += QStringLiteral(" AND ") + condition;
+        args = values;
+    }
+    const auto row = CoreNextTxContext::executor(context_.db())
+                         .queryOne(CoreNextCustomerHelpers::unpaidDebtsCte() +
+                                       QStringLiteral(
+                                           "SELECT COALESCE(SUM(CASE WHEN c.balance_cents < 0 THEN -c.balance_cents END), 0) AS debt,"
+                                           " COALESCE(SUM(CASE WHEN c.balance_cents > 0 THEN c.balance_cents END), 0) AS credit,"
+                                           " COALESCE(SUM(CASE WHEN c.balance_cents < 0 THEN 1 ELSE 0 END), 0) AS debtors,"
+                                           " COALESCE(SUM(CASE WHEN c.balance_cents > 0 THEN 1 ELSE 0 END), 0) AS creditors,"
+                                           " COALESCE(SUM(CASE WHEN c.balance_cents = 0 THEN 1 ELSE 0 END), 0) AS clear,"
+                                           " COALESCE(SUM(COALESCE(e.escrow_kg, 0)), 0.0) AS escrow,"
+                                           " COALESCE(SUM(CASE WHEN COALESCE(e.escrow_kg, 0) > 0.001 THEN 1 ELSE 0 END), 0) AS holders"
+                                           " FROM customers c LEFT JOIN active_escrows e ON e.customer_id = c.id WHERE ") +
+                                       where,
+                                   args);
+    if (!row) return {};
+    CustomerBalanceSummary summary;
+    summary.totalDebt = toLira(row->int64Or(QStringLiteral("debt"), 0));
+    summary.totalCredit = toLira(row->int64Or(QStringLiteral("credit"), 0));
+    summary.debtorCount = row->int64Or(QStringLiteral("debtors"), 0);
+    summary.creditCount = row->int64Or(QStringLiteral("creditors"), 0);
+    summary.clearCount = row->int64Or(QStringLiteral("clear"), 0);
+    summary.totalEscrowKg = row->realOr(QStringLiteral("escrow"), 0.0);
+    summary.escrowCustomerCount = row->int64Or(QStringLiteral("holders"), 0);
+    return summary;
+}
+
+std::vector<std::pair<QString, QString>> CoreNextCustomerRepository::getLookupMap() {
+    std::vector<std::pair<QString, QString>> lookup;
+    for (const SqliteRow& row : CoreNextTxContext::executor(context_.db())
+                                    .query(QStringLiteral("SELECT id, name FROM customers WHERE is_deleted = 0 AND id != '' "
+                                                          "AND id != 'walkin-customer' ORDER BY rowid"))) {
+        const auto name = row.text(QStringLiteral("name"));
+        lookup.emplace_back(row.textOr(QStringLiteral("id")),
+                            name ? TurkishNormalization::toTurkishUpperCase(*name) : QStringLiteral("Bilinmeyen Müşteri"));
+    }
+    return lookup;
+}
+
+CustomerDuplicateCheckResult CoreNextCustomerRepository::checkDuplicates(const std::optional<QString>& excludeId,
+                                                                         const QString& name, const QString& phone) {
+    const QString exclude = excludeId.value_or(QString()).trimmed();
+    const auto rows = CoreNextTxContext::executor(context_.db())
+                          .query(QStringLiteral("SELECT * FROM customers WHERE is_deleted = 0 AND id != 'walkin-customer' "
+                                                "AND (? = '' OR id != ?) ORDER BY rowid"),
+                                 {exclude, exclude});
+    return CoreNextCustomerHelpers::evaluateDuplicates(
+        name, phone, [this](const SqliteRow& row) { return rowToEntity(row); }, rows);
+}
+
+}  // namespace korvala

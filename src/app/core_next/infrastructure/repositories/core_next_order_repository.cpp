@@ -1,0 +1,487 @@
+#include "core_next/infrastructure/repositories/core_next_order_repository.h"
+
+#include <QStringList>
+#include <cmath>
+#include <map>
+
+#include "config/turkish_normalization.h"
+#include "core_next/domain/models/sync_mutation.h"
+#include "core_next/infrastructure/database/core_app_database.h"
+#include "core_next/infrastructure/database/core_next_tx_context.h"
+#include "core_next/infrastructure/sync/sync_v4_payload_adapter.h"
+#include "domain/repositories/base_repository.h"
+#include "domain/utils/flexible_date.h"
+#include "domain/utils/safe_money.h"
+#include "infrastructure/repositories/sql_text.h"
+#include "platform/errors.h"
+
+namespace korvala {
+namespace {
+
+using core_repo::toCents;
+using core_repo::toLira;
+
+const QString kOrphanProduct = QStringLiteral("p-order-orphaned");
+const QString kNotDeleted = QStringLiteral("(o.is_deleted = 0 OR o.is_deleted IS NULL)");
+const QString kSelect = QStringLiteral(
+    "SELECT o.*, c.name AS customer_name, c.phone AS customer_phone FROM orders o "
+    "LEFT JOIN customers c ON c.id = o.customer_id ");
+
+Json valueToJson(const SqliteValue& value) {
+    if (const auto* i = std::get_if<std::int64_t>(&value)) return *i;
+    if (const auto* d = std::get_if<double>(&value)) return *d;
+    if (const auto* t = std::get_if<QString>(&value)) return t->toStdString();
+    return nullptr;
+}
+
+SqliteValue msOrNull(const std::optional<Timestamp>& time) {
+    if (!time) return std::monostate{};
+    return time->epochMilliseconds();
+}
+
+std::int64_t totalCentsOf(const OrderEntity& order) {
+    const double difference = order.subtotalAmount() - order.discountAmount;
+    if (!(difference > 0)) return 0;
+    return toCents(difference);
+}
+
+// Order conditions shared by the list and the counts; `search` as each one reads it.
+void addDateConditions(QStringList& conditions, std::vector<SqliteValue>& args, const std::optional<Timestamp>& from,
+                       const std::optional<Timestamp>& to, bool overdueOnly, std::int64_t nowMs, const QString& alias) {
+    if (from) {
+        conditions << alias + QStringLiteral("created_at >= ?");
+        args.push_back(from->epochMilliseconds());
+    }
+    if (to) {
+        conditions << alias + QStringLiteral("created_at < ?");
+        args.push_back(to->epochMilliseconds());
+    }
+    if (overdueOnly) {
+        conditions << QStringLiteral("%1expected_delivery_date IS NOT NULL AND %1expected_delivery_date < ? AND "
+                                     "%1status NOT IN ('delivered', 'cancelled')")
+                          .arg(alias);
+        args.push_back(nowMs);
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<CoreNextOrderRepository> CoreNextOrderRepository::fromCoreAppDatabase(const CoreAppDatabase& database) {
+    return std::make_shared<CoreNextOrderRepository>(CoreNextRepositoryContext::fromCoreAppDatabase(database));
+}
+
+QString CoreNextOrderRepository::generateOrderNumber(SqliteConnection& tx, const QString& given) const {
+    const QString trimmed = given.trimmed();
+    if (!trimmed.isEmpty()) return trimmed;
+    std::int64_t candidate = 1;
+    if (const auto sequence = tx.queryOne(QStringLiteral("SELECT last_number FROM order_number_sequence WHERE prefix = 'SP' LIMIT 1"))) {
+        candidate = sequence->int64Or(QStringLiteral("last_number"), 0) + 1;
+    } else {
+        const std::int64_t highest =
+            tx.queryInt64(QStringLiteral("SELECT MAX(CAST(SUBSTR(order_number, 4) AS INTEGER)) FROM orders "
+                                         "WHERE order_number LIKE 'SP-%'"))
+                .value_or(0);
+        candidate = highest < 1 ? 1 : highest + 1;
+    }
+    QString number;
+    for (;; ++candidate) {
+        number = QStringLiteral("SP-%1").arg(candidate, 6, 10, QLatin1Char('0'));
+        if (!tx.queryOne(QStringLiteral("SELECT id FROM orders WHERE order_number = ? LIMIT 1"), {number})) break;
+    }
+    tx.execute(QStringLiteral("INSERT OR REPLACE INTO order_number_sequence (prefix, last_number) VALUES ('SP', ?)"),
+               {candidate});
+    return number;
+}
+
+void CoreNextOrderRepository::ensureProductExists(SqliteConnection& tx, const QString& productId,
+                                                  const std::optional<QString>& barcode, const QString& name,
+                                                  std::int64_t priceCents, std::int64_t ms) const {
+    QString id = productId.trimmed();
+    if (id.isEmpty()) id = kOrphanProduct;
+    if (tx.queryOne(QStringLiteral("SELECT id FROM products WHERE id = ? LIMIT 1"), {id})) return;
+    const QString trimmedName = name.trimmed();
+    tx.execute(QStringLiteral("INSERT OR IGNORE INTO products (id, barcode, name, price_cents, vat_rate, unit, stock_quantity, "
+                              "critical_threshold, is_active, is_deleted, updated_at) VALUES (?, ?, ?, ?, 20, 'piece', 0, 0, 0, 1, ?)"),
+               {id, barcode.value_or(QStringLiteral("ORPHAN-") + id),
+                trimmedName.isEmpty() ? QStringLiteral("Ürün") : trimmedName, std::max<std::int64_t>(priceCents, 0), ms});
+}
+
+std::vector<Json> CoreNextOrderRepository::persistOrderItems(SqliteConnection& tx, const std::vector<Json>& items,
+                                                             std::int64_t ms, const QString& orderId) const {
+    std::vector<Json> persisted;
+    int generated = 0;
+    for (const Json& item : items) {
+        QString productId = map_read::text(item, "product_id").trimmed();
+        if (productId.isEmpty()) productId = kOrphanProduct;
+        const QString productName = map_read::text(item, "product_name", QStringLiteral("Ürün"));
+        const std::optional<QString> barcode = map_read::optionalText(item, "barcode");
+        const double quantity = map_read::optionalDouble(item, "quantity").value_or(1.0);
+        const double unitPrice = map_read::optionalDouble(item, "unit_price")
+                                     .value_or(map_read::optionalDouble(item, "price").value_or(0.0));
+        const std::int64_t unitCents = toCents(unitPrice);
+        const std::int64_t totalCents = MoneyCents::roundHalfAwayFromZero(quantity * static_cast<double>(unitCents));
+        QString itemId = map_read::text(item, "id").trimmed();
+        if (itemId.isEmpty()) itemId = QStringLiteral("item-%1-%2-%3").arg(orderId, productId).arg(++generated);
+        ensureProductExists(tx, productId, barcode, productName, unitCents, ms);
+        tx.execute(QStringLiteral("INSERT OR REPLACE INTO order_items (id, order_id, product_id, barcode, product_name, "
+                                  "quantity, unit_price_cents, total_cents, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {itemId, orderId, productId, core_repo::nullableText(barcode), productName, quantity, unitCents,
+                    totalCents, ms});
+        Json row = Json::object();
+        row["id"] = itemId.toStdString();
+        row["order_id"] = orderId.toStdString();
+        row["product_id"] = productId.toStdString();
+        row["barcode"] = barcode ? Json(barcode->toStdString()) : Json(nullptr);
+        row["product_name"] = productName.toStdString();
+        row["quantity"] = quantity;
+        row["unit_price_cents"] = unitCents;
+        row["total_cents"] = totalCents;
+        row["created_at"] = ms;
+        row["unit_price"] = toLira(unitCents);
+        persisted.push_back(row);
+    }
+    return persisted;
+}
+
+std::optional<QString> CoreNextOrderRepository::resolveValidCustomerId(SqliteConnection& tx, const OrderEntity& order,
+                                                                       std::int64_t ms) const {
+    const QString id = order.customerId.trimmed();
+    if (id.isEmpty()) return std::nullopt;
+    if (tx.queryOne(QStringLiteral("SELECT id FROM customers WHERE id = ? LIMIT 1"), {id})) return id;
+    const QString name = order.customerName.value_or(QString()).trimmed();
+    if (name.isEmpty()) return std::nullopt;
+    tx.execute(QStringLiteral("INSERT OR IGNORE INTO customers (id, name, phone, balance_cents, credit_limit_cents, "
+                              "is_active, is_deleted, updated_at) VALUES (?, ?, ?, 0, 0, 1, 0, ?)"),
+               {id, name, core_repo::nullableText(core_repo::trimmedOrNull(order.customerPhone)), ms});
+    return id;
+}
+
+std::int64_t CoreNextOrderRepository::getEntityRevision(SqliteConnection& tx, const QString& orderId) const {
+    const auto revision = tx.queryInt64(
+        QStringLiteral("SELECT revision FROM sync_entity_versions WHERE entity_type = 'order' AND entity_id = ? LIMIT 1"),
+        {orderId});
+    if (revision && *revision > 0) return *revision;
+    const auto cursor = tx.queryText(QStringLiteral("SELECT value FROM app_settings WHERE key = 'sync_pull_cursor' LIMIT 1"));
+    bool ok = false;
+    const qlonglong value = cursor ? cursor->trimmed().toLongLong(&ok) : 0;
+    return ok && value > 0 ? value : 0;
+}
+
+void CoreNextOrderRepository::appendMutation(SqliteConnection& tx, OrderMutationInput input) const {
+    SyncV4PayloadAdapter::buildOrderMutation(input, *context_.uuids).insertInto(tx);
+}
+
+std::int64_t CoreNextOrderRepository::create(const OrderEntity& order) {
+    return CoreNextTxContext::runInTransaction(context_.db(), [&](SqliteConnection& tx) -> std::int64_t {
+        const Timestamp now = context_.now();
+        const std::int64_t ms = now.epochMilliseconds();
+        const QString id = order.id.trimmed();
+        const QString number = generateOrderNumber(tx, order.orderNumber);
+        if (const auto holder = tx.queryOne(QStringLiteral("SELECT id FROM orders WHERE order_number = ? AND id != ? LIMIT 1"),
+                                            {number, id})) {
+            throw StateError(QStringLiteral("Bu sipariş numarası başka bir siparişte kullanılıyor: %1").arg(number));
+        }
+        const std::int64_t totalCents = totalCentsOf(order);
+        const std::int64_t discountCents = toCents(order.discountAmount);
+        const std::optional<QString> customer = resolveValidCustomerId(tx, order, ms);
+        const QString status = order.status.trimmed().isEmpty() ? QStringLiteral("created") : order.status;
+        const std::int64_t orderDate = order.orderDate.epochMilliseconds();
+        tx.execute(QStringLiteral(
+                       "INSERT INTO orders (id, order_number, customer_id, status, total_amount_cents, discount_amount_cents, "
+                       "order_date, expected_delivery_date, actual_delivery_date, notes, created_by, is_deleted, created_at, "
+                       "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?) ON CONFLICT(id) DO UPDATE SET "
+                       "order_number = excluded.order_number, customer_id = excluded.customer_id, status = excluded.status, "
+                       "total_amount_cents = excluded.total_amount_cents, discount_amount_cents = excluded.discount_amount_cents, "
+                       "order_date = excluded.order_date, expected_delivery_date = excluded.expected_delivery_date, "
+                       "actual_delivery_date = excluded.actual_delivery_date, notes = excluded.notes, "
+                       "created_by = excluded.created_by, is_deleted = 0, created_at = excluded.created_at, "
+                       "updated_at = excluded.updated_at"),
+                   {id, number, core_repo::nullableText(customer), status, totalCents, discountCents, orderDate,
+                    msOrNull(order.expectedDeliveryDate), msOrNull(order.actualDeliveryDate),
+                    core_repo::nullableText(order.notes), core_repo::nullableText(order.createdBy), orderDate, ms});
+        const std::int64_t rowId =
+            tx.queryInt64(QStringLiteral("SELECT rowid FROM orders WHERE id = ?"), {id}).value_or(tx.lastInsertRowId());
+        // Saving an order again replaces its own lines.
+        tx.execute(QStringLiteral("DELETE FROM order_items WHERE order_id = ?"), {id});
+        OrderMutationInput input;
+        input.items = persistOrderItems(tx, order.items, ms, id);
+        input.orderId = id;
+        input.orderNumber = number;
+        input.customerId = order.customerId;
+        input.status = status;
+        input.totalCents = totalCents;
+        input.discountCents = discountCents;
+        input.orderDate = order.orderDate;
+        input.updatedAt = now;
+        input.customerName = order.customerName;
+        input.customerPhone = order.customerPhone;
+        input.expectedDeliveryDate = order.expectedDeliveryDate;
+        input.actualDeliveryDate = order.actualDeliveryDate;
+        input.notes = order.notes;
+        input.createdBy = order.createdBy;
+        appendMutation(tx, std::move(input));
+        return rowId;
+    });
+}
+
+int CoreNextOrderRepository::update(const OrderEntity& order) {
+    return CoreNextTxContext::runInTransaction(context_.db(), [&](SqliteConnection& tx) -> int {
+        const Timestamp now = context_.now();
+        const std::int64_t ms = now.epochMilliseconds();
+        const QString id = order.id;
+        const auto stored = tx.queryOne(QStringLiteral("SELECT order_number FROM orders WHERE id = ? LIMIT 1"), {id});
+        if (!stored) return 0;
+        const QString storedNumber = stored->textOr(QStringLiteral("order_number"));
+        const QString given = order.orderNumber;
+        const auto isPlaceholder = [](const QString& n) { return n.startsWith(QLatin1String("SYNC-")); };
+        QString number = storedNumber;
+        if (!given.isEmpty() && !isPlaceholder(given)) {
+            number = given;
+        } else if (storedNumber.isEmpty() || isPlaceholder(storedNumber)) {
+            number = given.isEmpty() ? QStringLiteral("ORD-") + id : given;
+        }
+        if (tx.queryOne(QStringLiteral("SELECT id FROM orders WHERE order_number = ? AND id != ? LIMIT 1"), {number, id})) {
+            throw StateError(QStringLiteral("Bu sipariş numarası başka bir siparişte kullanılıyor: %1").arg(number));
+        }
+        const std::int64_t totalCents = totalCentsOf(order);
+        const std::int64_t discountCents = toCents(order.discountAmount);
+        const std::optional<QString> customer = resolveValidCustomerId(tx, order, ms);
+        tx.execute(QStringLiteral("UPDATE orders SET order_number = ?, customer_id = ?, status = ?, total_amount_cents = ?, "
+                                  "discount_amount_cents = ?, expected_delivery_date = ?, actual_delivery_date = ?, notes = ?, "
+                                  "updated_at = ? WHERE id = ?"),
+                   {number, core_repo::nullableText(customer), order.status, totalCents, discountCents,
+                    msOrNull(order.expectedDeliveryDate), msOrNull(order.actualDeliveryDate),
+                    core_repo::nullableText(order.notes), ms, id});
+        tx.execute(QStringLiteral("DELETE FROM order_items WHERE order_id = ?"), {id});
+        OrderMutationInput input;
+        input.items = persistOrderItems(tx, order.items, ms, id);
+        input.baseRevision = getEntityRevision(tx, id);
+        input.orderId = id;
+        input.orderNumber = number;
+        input.customerId = order.customerId;
+        input.status = order.status;
+        input.totalCents = totalCents;
+        input.discountCents = discountCents;
+        input.orderDate = order.orderDate;
+        input.updatedAt = now;
+        input.customerName = order.customerName;
+        input.customerPhone = order.customerPhone;
+        input.expectedDeliveryDate = order.expectedDeliveryDate;
+        input.actualDeliveryDate = order.actualDeliveryDate;
+        input.notes = order.notes;
+        input.createdBy = order.createdBy;
+        appendMutation(tx, std::move(input));
+        return 1;
+    });
+}
+
+void CoreNextOrderRepository::updateStatus(const QString& id, const QString& status) {
+    CoreNextTxContext::runInTransaction(context_.db(), [&](SqliteConnection& tx) {
+        const auto row = tx.queryOne(QStringLiteral("SELECT * FROM orders WHERE id = ? LIMIT 1"), {id});
+        if (!row) throw AppError(QStringLiteral("Sipariş bulunamadı."));
+        const QString stored = row->textOr(QStringLiteral("status"));
+        const QString lowered = stored.toLower();
+        if (lowered == QLatin1String("delivered") || lowered == QLatin1String("cancelled")) {
+            throw StateError(QStringLiteral("Teslim edilmiş veya iptal edilmiş sipariş durumu değiştirilemez."));
+        }
+        if (stored == status) return;
+        const Timestamp now = context_.now();
+        const std::int64_t ms = now.epochMilliseconds();
+        const bool delivered = status == QLatin1String("delivered");
+        const int changed =
+            delivered ? tx.execute(QStringLiteral("UPDATE orders SET status = ?, updated_at = ?, actual_delivery_date = ? "
+                                                  "WHERE id = ? AND status != ?"),
+                                   {status, ms, ms, id, status})
+                      : tx.execute(QStringLiteral("UPDATE orders SET status = ?, updated_at = ? WHERE id = ? AND status != ?"),
+                                   {status, ms, id, status});
+        if (changed != 1) throw AppError(QStringLiteral("Geçersiz sipariş durumu geçişi."));
+        OrderMutationInput input;
+        for (const SqliteRow& item : tx.query(QStringLiteral("SELECT * FROM order_items WHERE order_id = ?"), {id})) {
+            input.items.push_back(sql_text::rowToJson(item));
+        }
+        input.baseRevision = getEntityRevision(tx, id);
+        input.orderId = id;
+        input.customerId = row->textOr(QStringLiteral("customer_id"));
+        input.discountCents = row->int64Or(QStringLiteral("discount_amount_cents"), 0);
+        input.totalCents = row->int64Or(QStringLiteral("total_amount_cents"), 0);
+        input.orderNumber = row->textOr(QStringLiteral("order_number"), QStringLiteral("ORD-") + id);
+        const SqliteValue date = row->isNull(QStringLiteral("order_date")) ? row->value(QStringLiteral("created_at"))
+                                                                             : row->value(QStringLiteral("order_date"));
+        input.orderDate = parseFlexibleDateTime(valueToJson(date), *context_.clock);
+        input.expectedDeliveryDate = parseFlexibleNullableDateTime(valueToJson(row->value(QStringLiteral("expected_delivery_date"))));
+        input.notes = row->text(QStringLiteral("notes"));
+        input.createdBy = row->text(QStringLiteral("created_by"));
+        input.status = status;
+        input.actualDeliveryDate =
+            delivered ? std::optional<Timestamp>(Timestamp::fromMilliseconds(ms))
+                      : parseFlexibleNullableDateTime(valueToJson(row->value(QStringLiteral("actual_delivery_date"))));
+        input.deleted = row->int64Or(QStringLiteral("is_deleted"), 0) == 1;
+        input.updatedAt = now;
+        appendMutation(tx, std::move(input));
+    });
+}
+
+int CoreNextOrderRepository::remove(const QString& id) {
+    return CoreNextTxContext::runInTransaction(context_.db(), [&](SqliteConnection& tx) -> int {
+        const Timestamp now = context_.now();
+        const std::int64_t ms = now.epochMilliseconds();
+        const auto row = tx.queryOne(QStringLiteral("SELECT * FROM orders WHERE id = ? LIMIT 1"), {id});
+        if (!row) return 0;
+        const int changed = tx.execute(QStringLiteral("UPDATE orders SET is_deleted = 1, updated_at = ? WHERE id = ?"), {ms, id});
+        OrderMutationInput input;
+        input.baseRevision = getEntityRevision(tx, id);
+        input.operation = QStringLiteral("DELETE");
+        input.deleted = true;
+        input.orderId = id;
+        input.customerId = row->textOr(QStringLiteral("customer_id"));
+        input.status = row->textOr(QStringLiteral("status"), QStringLiteral("cancelled"));
+        input.totalCents = row->int64Or(QStringLiteral("total_amount_cents"), 0);
+        input.discountCents = row->int64Or(QStringLiteral("discount_amount_cents"), 0);
+        input.orderNumber = row->textOr(QStringLiteral("order_number"), QStringLiteral("ORD-") + id);
+        const SqliteValue date = row->isNull(QStringLiteral("order_date")) ? row->value(QStringLiteral("created_at"))
+                                                                             : row->value(QStringLiteral("order_date"));
+        input.orderDate = parseFlexibleDateTime(valueToJson(date), *context_.clock);
+        input.updatedAt = now;
+        appendMutation(tx, std::move(input));
+        return changed;
+    });
+}
+
+OrderEntity CoreNextOrderRepository::rowToOrderEntity(const SqliteRow& row, const std::vector<SqliteRow>& items) const {
+    OrderEntity order;
+    order.id = row.textOr(QStringLiteral("id"));
+    order.orderNumber = row.textOr(QStringLiteral("order_number"));
+    order.customerId = row.textOr(QStringLiteral("customer_id"));
+    order.customerName = row.contains(QStringLiteral("customer_name")) ? row.text(QStringLiteral("customer_name")) : std::nullopt;
+    order.customerPhone = row.contains(QStringLiteral("customer_phone")) ? row.text(QStringLiteral("customer_phone")) : std::nullopt;
+    order.status = row.textOr(QStringLiteral("status"), QStringLiteral("created"));
+    const SqliteValue date = row.isNull(QStringLiteral("created_at")) ? row.value(QStringLiteral("order_date"))
+                                                                        : row.value(QStringLiteral("created_at"));
+    order.orderDate = parseFlexibleDateTime(valueToJson(date), *context_.clock);
+    order.expectedDeliveryDate = parseFlexibleNullableDateTime(valueToJson(row.value(QStringLiteral("expected_delivery_date"))));
+    order.actualDeliveryDate = parseFlexibleNullableDateTime(valueToJson(row.value(QStringLiteral("actual_delivery_date"))));
+    order.notes = row.text(QStringLiteral("notes"));
+    order.createdBy = row.text(QStringLiteral("created_by"));
+    order.discountAmount = toLira(row.int64Or(QStringLiteral("discount_amount_cents"), 0));
+    for (const SqliteRow& item : items) {
+        Json map = Json::object();
+        map["id"] = item.isNull(QStringLiteral("id")) ? Json(nullptr) : Json(item.textOr(QStringLiteral("id")).toStdString());
+        map["order_id"] = item.textOr(QStringLiteral("order_id")).toStdString();
+        map["product_id"] = item.textOr(QStringLiteral("product_id")).toStdString();
+        const auto barcode = item.text(QStringLiteral("barcode"));
+        map["barcode"] = barcode ? Json(barcode->toStdString()) : Json(nullptr);
+        map["product_name"] = item.textOr(QStringLiteral("product_name"), QStringLiteral("Ürün")).toStdString();
+        const double quantity = item.realOr(QStringLiteral("quantity"), 1.0);
+        map["quantity"] = quantity;
+        const std::int64_t unitCents = item.int64Or(QStringLiteral("unit_price_cents"), 0);
+        map["unit_price"] = toLira(unitCents);
+        map["unit_price_cents"] = unitCents;
+        map["total_cents"] = item.int64Or(QStringLiteral("total_cents"),
+                                          MoneyCents::roundHalfAwayFromZero(quantity * static_cast<double>(unitCents)));
+        map["created_at"] =
+            parseFlexibleDateTime(valueToJson(item.value(QStringLiteral("created_at"))), *context_.clock).toLocalIso().toStdString();
+        order.items.push_back(map);
+    }
+    return order;
+}
+
+std::vector<OrderEntity> CoreNextOrderRepository::enrichOrders(const std::vector<SqliteRow>& rows) const {
+    if (rows.empty()) return {};
+    std::map<QString, std::vector<SqliteRow>> itemsByOrder;
+    constexpr size_t chunk = 400;
+    SqliteConnection& db = CoreNextTxContext::executor(context_.db());
+    for (size_t start = 0; start < rows.size(); start += chunk) {
+        const size_t end = std::min(rows.size(), start + chunk);
+        std::vector<SqliteValue> ids;
+        for (size_t i = start; i < end; ++i) ids.emplace_back(rows[i].textOr(QStringLiteral("id")));
+        for (const SqliteRow& item :
+             db.query(QStringLiteral("SELECT * FROM order_items WHERE order_id IN (%1)")
+                          .arg(sql_text::placeholders(static_cast<int>(ids.size()))),
+                      ids)) {
+            itemsByOrder[item.textOr(QStringLiteral("order_id"))].push_back(item);
+        }
+    }
+    std::vector<OrderEntity> orders;
+    for (const SqliteRow& row : rows) {
+        const auto found = itemsByOrder.find(row.textOr(QStringLiteral("id")));
+        orders.push_back(rowToOrderEntity(row, found == itemsByOrder.end() ? std::vector<SqliteRow>{} : found->second));
+    }
+    return orders;
+}
+
+std::optional<OrderEntity> CoreNextOrderRepository::findById(const QString& id) {
+    const auto row = CoreNextTxContext::executor(context_.db())
+                         .queryOne(kSelect + QStringLiteral("WHERE o.id = ? AND ") + kNotDeleted + QStringLiteral(" LIMIT 1"), {id});
+    if (!row) return std::nullopt;
+    return enrichOrders({*row}).front();
+}
+
+std::vector<OrderEntity> CoreNextOrderRepository::findFiltered(const OrderListFilter& filter) {
+    QStringList conditions{kNotDeleted};
+    std::vector<SqliteValue> args;
+    const QString status = filter.status.value_or(QString());
+    if (!status.isEmpty() && status != QLatin1String("all")) {
+        conditions << QStringLiteral("o.status = ?");
+        args.push_back(status);
+    }
+    const QString search = filter.search.value_or(QString()).trimmed();
+    if (!search.isEmpty()) {
+        const QString folded = sql_text::containsPattern(TurkishNormalization::normalizeTurkish(search));
+        const QString plain = sql_text::containsPattern(search);
+        conditions << QStringLiteral("(o.id LIKE ? ESCAPE '\\' OR o.order_number LIKE ? ESCAPE '\\' OR o.notes LIKE ? ESCAPE '\\' "
+                                     "OR o.customer_id IN (SELECT id FROM customers WHERE %1 LIKE ? ESCAPE '\\' "
+                                     "OR phone LIKE ? ESCAPE '\\'))")
+                          .arg(sql_text::foldedColumn(QStringLiteral("name")));
+        args.insert(args.end(), {plain, plain, folded, folded, plain});
+    }
+    addDateConditions(conditions, args, filter.dateFrom, filter.dateTo, filter.overdueOnly, context_.nowMs(),
+                      QStringLiteral("o."));
+    args.push_back(static_cast<std::int64_t>(filter.pageSize));
+    args.push_back(static_cast<std::int64_t>(filter.offset));
+    return enrichOrders(CoreNextTxContext::executor(context_.db())
+                            .query(kSelect + QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")) +
+                                       QStringLiteral(" ORDER BY o.created_at DESC LIMIT ? OFFSET ?"),
+                                   args));
+}
+
+std::vector<std::pair<QString, std::int64_t>> CoreNextOrderRepository::getStatusCounts(const OrderStatusCountQuery& query) {
+    QStringList conditions{QStringLiteral("(is_deleted = 0 OR is_deleted IS NULL)")};
+    std::vector<SqliteValue> args;
+    const QString search = query.search.value_or(QString());
+    if (!search.isEmpty()) {
+        const QString pattern = sql_text::containsPattern(search);
+        conditions << QStringLiteral("(id LIKE ? ESCAPE '\\' OR order_number LIKE ? ESCAPE '\\' OR customer_id IN "
+                                     "(SELECT id FROM customers WHERE name LIKE ? ESCAPE '\\' OR phone LIKE ? ESCAPE '\\'))");
+        args.insert(args.end(), {pattern, pattern, pattern, pattern});
+    }
+    addDateConditions(conditions, args, query.dateFrom, query.dateTo, query.overdueOnly, context_.nowMs(), QString());
+    std::vector<std::pair<QString, std::int64_t>> counts{{QStringLiteral("all"), 0},       {QStringLiteral("created"), 0},
+                                                         {QStringLiteral("preparing"), 0}, {QStringLiteral("ready"), 0},
+                                                         {QStringLiteral("delivered"), 0}, {QStringLiteral("cancelled"), 0}};
+    for (const SqliteRow& row : CoreNextTxContext::executor(context_.db())
+                                    .query(QStringLiteral("SELECT status, COUNT(*) AS n FROM orders WHERE ") +
+                                               conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" GROUP BY status"),
+                                           args)) {
+        const std::int64_t n = row.int64Or(QStringLiteral("n"), 0);
+        counts.front().second += n;
+        const auto status = row.text(QStringLiteral("status"));
+        for (size_t i = 1; status && i < counts.size(); ++i) {
+            if (counts[i].first == *status) counts[i].second += n;
+        }
+    }
+    return counts;
+}
+
+bool CoreNextOrderRepository::exists(const QString& id) {
+    return CoreNextTxContext::executor(context_.db())
+        .queryOne(QStringLiteral("SELECT id FROM orders WHERE id = ? AND (is_deleted = 0 OR is_deleted IS NULL) LIMIT 1"), {id})
+        .has_value();
+}
+
+std::int64_t CoreNextOrderRepository::count() {
+    return CoreNextTxContext::executor(context_.db())
+        .queryInt64(QStringLiteral("SELECT COUNT(*) FROM orders WHERE is_deleted = 0 OR is_deleted IS NULL"))
+        .value_or(0);
+}
+
+}  // namespace korvala

@@ -1,0 +1,50 @@
+#include "core_next/infrastructure/repositories/core_next_repository_support.h"
+
+#include "core_next/infrastructure/database/core_app_database.h"
+#include "domain/utils/safe_money.h"
+
+namespace korvala {
+
+CoreNextRepositoryContext CoreNextRepositoryContext::fromCoreAppDatabase(const CoreAppDatabase& database) {
+    CoreNextRepositoryContext context;
+    context.connection = database.targetDb();
+    return context;
+}
+
+namespace core_repo {
+
+std::int64_t toCents(double lira) { return SafeMoney::toCents(lira); }
+
+double toLira(std::int64_t cents) { return SafeMoney::fromCents(cents); }
+
+std::optional<std::int64_t> parseTimestampMs(const SqliteValue& value) {
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) return *integer;
+    if (const auto* real = std::get_if<double>(&value)) return static_cast<std::int64_t>(*real);
+    if (const auto* text = std::get_if<QString>(&value)) {
+        bool ok = false;
+        const qlonglong number = text->trimmed().toLongLong(&ok);
+        if (ok) return number;
+        if (const auto parsed = Timestamp::parse(*text)) return parsed->epochMilliseconds();
+    }
+    return std::nullopt;
+}
+
+Timestamp timestampOr(const SqliteValue& value, Timestamp fallback) {
+    const auto ms = parseTimestampMs(value);
+    return ms ? Timestamp::fromMilliseconds(*ms) : fallback;
+}
+
+std::optional<QString> trimmedOrNull(const std::optional<QString>& text) {
+    if (!text) return std::nullopt;
+    const QString trimmed = text->trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    return trimmed;
+}
+
+SqliteValue nullableText(const std::optional<QString>& text) {
+    if (!text) return std::monostate{};
+    return *text;
+}
+
+}  // namespace core_repo
+}  // namespace korvala

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/sqlite.h"
+#include "platform/timestamp.h"
+#include "platform/uuid.h"
+
+namespace korvala {
+
+class CoreAppDatabase;
+
+// What every core repository shares: the core connection it works on, the clock and the id
+// source. The connection belongs to the CoreAppDatabase handle; a repository never closes it.
+struct CoreNextRepositoryContext {
+    std::shared_ptr<SqliteConnection> connection;
+    const Clock* clock = &SystemClock::instance();
+    std::shared_ptr<UuidSource> uuids = std::make_shared<RandomUuidSource>();
+
+    static CoreNextRepositoryContext fromCoreAppDatabase(const CoreAppDatabase& database);
+
+    SqliteConnection& db() const { return *connection; }
+    Timestamp now() const { return clock->now(); }
+    std::int64_t nowMs() const { return clock->now().epochMilliseconds(); }
+    QString newId(const QString& prefix) const { return prefix + uuids->next(); }
+};
+
+namespace core_repo {
+
+// Lira (legacy double) to kuruş, half away from zero; kuruş back to lira.
+std::int64_t toCents(double lira);
+double toLira(std::int64_t cents);
+
+// Stored time readers: a number is epoch milliseconds, an integer text too, an ISO text is
+// parsed; anything else is none.
+std::optional<std::int64_t> parseTimestampMs(const SqliteValue& value);
+Timestamp timestampOr(const SqliteValue& value, Timestamp fallback);
+
+// Optional text trimmed; none when blank.
+std::optional<QString> trimmedOrNull(const std::optional<QString>& text);
+SqliteValue nullableText(const std::optional<QString>& text);
+
+}  // namespace core_repo
+}  // namespace korvala

@@ -1,0 +1,258 @@
+#include "core_next/infrastructure/repositories/core_next_sale_repository.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QStringList>
+#include <map>
+
+#include "core_next/infrastructure/database/core_app_database.h"
+#include "core_next/infrastructure/database/core_next_tx_context.h"
+#include "infrastructure/repositories/sql_text.h"
+#include "platform/errors.h"
+
+namespace korvala {
+namespace {
+
+using core_repo::toLira;
+
+std::vector<SqliteValue> textValues(const QStringList& texts, qsizetype from, qsizetype to) {
+    std::vector<SqliteValue> values;
+    for (qsizetype i = from; i < to; ++i) values.emplace_back(texts.at(i));
+    return values;
+}
+
+QString paymentMethodOf(const std::vector<SqliteRow>& payments) {
+    if (payments.size() > 1) return QStringLiteral("mixed");
+    if (payments.size() == 1) return payments.front().textOr(QStringLiteral("payment_type"), QStringLiteral("cash"));
+    return QStringLiteral("cash");
+}
+
+}  // namespace
+
+std::shared_ptr<CoreNextSaleRepository> CoreNextSaleRepository::fromCoreAppDatabase(const CoreAppDatabase& database) {
+    return std::make_shared<CoreNextSaleRepository>(CoreNextRepositoryContext::fromCoreAppDatabase(database));
+}
+
+int CoreNextSaleRepository::create(const SaleEntity&) {
+    throw UnsupportedError(QStringLiteral("Yazma işlemleri CoreCheckoutUseCase üzerinden yapılmalıdır."));
+}
+
+int CoreNextSaleRepository::update(const SaleEntity&) {
+    throw UnsupportedError(QStringLiteral("Satış güncellemesi CoreNext Sale Engine üzerinden yönetilmelidir."));
+}
+
+bool CoreNextSaleRepository::isWeighedLine(const QString& productName, const QString& saleType, const QString& unit) {
+    static const QRegularExpression packageWord(QStringLiteral("\\b(pk|pkt|paket|koli|kutu|adet)\\b"),
+                                                QRegularExpression::CaseInsensitiveOption |
+                                                    QRegularExpression::UseUnicodePropertiesOption);
+    if (packageWord.match(productName.toLower()).hasMatch()) return false;
+    const QString type = saleType.toLower();
+    if (type == QLatin1String("weighed")) return true;
+    if (type == QLatin1String("piece")) return false;
+    const QString lowered = unit.toLower();
+    return lowered == QLatin1String("kg") || lowered == QLatin1String("gram") || lowered == QLatin1String("gr");
+}
+
+std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<SqliteRow>& rows) const {
+    if (rows.empty()) return {};
+    SqliteConnection& db = CoreNextTxContext::executor(context_.db());
+    QStringList ids;
+    std::map<QString, QString> receiptOf;
+    QStringList receipts;
+    for (const SqliteRow& row : rows) {
+        const QString id = row.textOr(QStringLiteral("id"));
+        ids << id;
+        const QString receipt = row.textOr(QStringLiteral("receipt_no")).trimmed();
+        if (receipt.isEmpty()) continue;
+        receiptOf[id] = receipt;
+        if (row.textOr(QStringLiteral("status")).toUpper() != QLatin1String("REFUND") && !receipt.startsWith(QLatin1String("REF-")))
+            receipts << receipt;
+    }
+    std::map<QString, std::vector<SqliteRow>> linesBySale, paymentsBySale;
+    for (qsizetype start = 0; start < ids.size(); start += 400) {
+        const qsizetype end = std::min<qsizetype>(ids.size(), start + 400);
+        const std::vector<SqliteValue> chunk = textValues(ids, start, end);
+        const QString in = sql_text::placeholders(static_cast<int>(chunk.size()));
+        for (const SqliteRow& line :
+             db.query(QStringLiteral("SELECT si.*, p.name AS p_name, p.sale_type AS p_sale_type, p.unit AS p_unit FROM sale_items si "
+                                     "LEFT JOIN products p ON p.id = si.product_id WHERE si.sale_id IN (%1)")
+                          .arg(in),
+                      chunk)) {
+            linesBySale[line.textOr(QStringLiteral("sale_id"))].push_back(line);
+        }
+        for (const SqliteRow& payment : db.query(QStringLiteral("SELECT * FROM sale_payments WHERE sale_id IN (%1)").arg(in), chunk))
+            paymentsBySale[payment.textOr(QStringLiteral("sale_id"))].push_back(payment);
+    }
+    // receipt -> product -> returned quantity (stored units)
+    std::map<QString, std::map<QString, double>> returned;
+    for (qsizetype start = 0; start < receipts.size(); start += 100) {
+        const qsizetype end = std::min<qsizetype>(receipts.size(), start + 100);
+        QStringList alternatives;
+        std::vector<SqliteValue> args;
+        for (qsizetype i = start; i < end; ++i) {
+            alternatives << QStringLiteral("(s.receipt_no = ? OR s.receipt_no LIKE ? ESCAPE '\\')");
+            args.emplace_back(QStringLiteral("REF-") + receipts.at(i));
+            args.emplace_back(QStringLiteral("REF-") + sql_text::escapeLike(receipts.at(i)) + QStringLiteral("-%"));
+        }
+        for (const SqliteRow& row :
+             db.query(QStringLiteral("SELECT s.receipt_no, si.product_id, ABS(si.quantity) AS qty FROM sale_items si "
+                                     "JOIN sales s ON s.id = si.sale_id WHERE UPPER(s.status) = 'REFUND' AND (%1)")
+                          .arg(alternatives.join(QStringLiteral(" OR "))),
+                      args)) {
+            const QString product = row.textOr(QStringLiteral("product_id"));
+            const double quantity = row.realOr(QStringLiteral("qty"), 0.0);
+            if (product.isEmpty() || !(quantity > 0)) continue;
+            const QString refundReceipt = row.textOr(QStringLiteral("receipt_no"));
+            for (qsizetype i = start; i < end; ++i) {
+                const QString prefix = QStringLiteral("REF-") + receipts.at(i);
+                if (refundReceipt == prefix || refundReceipt.startsWith(prefix + QLatin1Char('-'))) {
+                    returned[receipts.at(i)][product] += quantity;
+                    break;
+                }
+            }
+        }
+    }
+    std::vector<SaleEntity> sales;
+    for (const SqliteRow& row : rows) {
+        SaleEntity sale;
+        sale.id = row.textOr(QStringLiteral("id"));
+        sale.customerId = row.textOr(QStringLiteral("customer_id"));
+        sale.totalAmount = toLira(row.int64Or(QStringLiteral("total_cents"), 0));
+        sale.paidAmount = toLira(row.int64Or(QStringLiteral("paid_cents"), 0));
+        sale.discountAmount = toLira(row.int64Or(QStringLiteral("discount_cents"), 0));
+        sale.paymentMethod = paymentMethodOf(paymentsBySale[sale.id]);
+        sale.status = row.textOr(QStringLiteral("status"), QStringLiteral("completed")).toLower();
+        sale.createdAt = core_repo::timestampOr(row.value(QStringLiteral("created_at")), context_.now());
+        sale.idempotencyKey = row.text(QStringLiteral("idempotency_key"));
+        sale.isSynced = 0;
+        const auto receipt = receiptOf.find(sale.id);
+        for (const SqliteRow& line : linesBySale[sale.id]) {
+            const QString currentName = line.textOr(QStringLiteral("p_name")).trimmed();
+            const QString name = currentName.isEmpty() ? line.textOr(QStringLiteral("product_name")) : line.textOr(QStringLiteral("p_name"));
+            const bool weighed = isWeighedLine(name, line.textOr(QStringLiteral("p_sale_type")), line.textOr(QStringLiteral("p_unit")));
+            const double divisor = weighed ? 1000.0 : 1.0;
+            const double quantity = line.realOr(QStringLiteral("quantity"), 1.0) / divisor;
+            const QString productId = line.textOr(QStringLiteral("product_id"));
+            double back = 0.0;
+            if (receipt != receiptOf.end()) {
+                const auto products = returned.find(receipt->second);
+                if (products != returned.end()) {
+                    const auto found = products->second.find(productId);
+                    if (found != products->second.end()) back = found->second;
+                }
+            }
+            QString unit = line.textOr(QStringLiteral("p_unit")).toLower();
+            if (unit.isEmpty()) unit = weighed ? QStringLiteral("kg") : QStringLiteral("adet");
+            Json item = Json::object();
+            item["id"] = line.textOr(QStringLiteral("id")).toStdString();
+            item["sale_id"] = line.textOr(QStringLiteral("sale_id")).toStdString();
+            item["product_id"] = productId.toStdString();
+            item["barcode"] = line.textOr(QStringLiteral("barcode")).toStdString();
+            item["product_name"] = name.toStdString();
+            item["unit_price"] = toLira(line.int64Or(QStringLiteral("unit_price_cents"), 0));
+            item["quantity"] = quantity;
+            item["sale_quantity"] = quantity;
+            item["refunded_quantity"] = back / divisor;
+            item["sale_type"] = weighed ? "weighed" : "piece";
+            item["unit"] = unit.toStdString();
+            item["subtotal"] = toLira(line.int64Or(QStringLiteral("total_cents"), 0));
+            item["discount_amount"] = toLira(line.int64Or(QStringLiteral("discount_cents"), 0));
+            item["vat_rate"] = line.int64Or(QStringLiteral("vat_rate"), 20);
+            sale.items.push_back(item);
+        }
+        sales.push_back(std::move(sale));
+    }
+    return sales;
+}
+
+std::optional<SaleEntity> CoreNextSaleRepository::findById(const QString& id) {
+    const auto rows = CoreNextTxContext::executor(context_.db()).query(QStringLiteral("SELECT * FROM sales WHERE id = ? LIMIT 1"), {id});
+    if (rows.empty()) return std::nullopt;
+    return enrichSales(rows).front();
+}
+
+std::optional<SaleEntity> CoreNextSaleRepository::findByIdempotencyKey(const QString& key) {
+    const auto rows = CoreNextTxContext::executor(context_.db())
+                          .query(QStringLiteral("SELECT * FROM sales WHERE idempotency_key = ? LIMIT 1"), {key});
+    if (rows.empty()) return std::nullopt;
+    return enrichSales(rows).front();
+}
+
+bool CoreNextSaleRepository::exists(const QString& id) {
+    return CoreNextTxContext::executor(context_.db()).queryOne(QStringLiteral("SELECT id FROM sales WHERE id = ? LIMIT 1"), {id}).has_value();
+}
+
+std::vector<SaleEntity> CoreNextSaleRepository::findAll() {
+    return enrichSales(CoreNextTxContext::executor(context_.db()).query(QStringLiteral("SELECT * FROM sales ORDER BY created_at DESC")));
+}
+
+std::vector<SaleEntity> CoreNextSaleRepository::findFiltered(const SaleListFilter& filter) {
+    QStringList conditions;
+    std::vector<SqliteValue> args;
+    const QString search = filter.search.value_or(QString());
+    if (!search.isEmpty()) {
+        const QString pattern = sql_text::containsPattern(search);
+        conditions << QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR s.receipt_no LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM "
+                                     "customers c WHERE c.id = s.customer_id AND LOWER(c.name) LIKE ? ESCAPE '\\'))");
+        args.insert(args.end(), {pattern, pattern, sql_text::containsPattern(search.toLower())});
+    }
+    const QString status = filter.status.value_or(QString());
+    if (!status.isEmpty()) {
+        conditions << QStringLiteral("LOWER(s.status) = ?");
+        args.emplace_back(status.toLower());
+    }
+    const QString method = filter.paymentMethod.value_or(QString()).trimmed().toLower();
+    const auto hasPayment = [](const QString& types) {
+        return QStringLiteral("EXISTS (SELECT 1 FROM sale_payments sp WHERE sp.sale_id = s.id AND LOWER(sp.payment_type) IN (%1))")
+            .arg(types);
+    };
+    if (method == QLatin1String("mixed") || method == QLatin1String("karma")) {
+        conditions << QStringLiteral("(SELECT COUNT(DISTINCT sp.payment_type) FROM sale_payments sp WHERE sp.sale_id = s.id "
+                                     "AND sp.amount_cents != 0) > 1");
+    } else if (method == QLatin1String("cash") || method == QLatin1String("nakit")) {
+        conditions << hasPayment(QStringLiteral("'cash'"));
+    } else if (QStringList{"card", "creditcard", "credit_card", "kart"}.contains(method)) {
+        conditions << hasPayment(QStringLiteral("'creditcard', 'card', 'credit_card', 'banktransfer', 'bank_transfer'"));
+    } else if (QStringList{"credit", "veresiye", "debt", "onaccount", "on_account"}.contains(method)) {
+        conditions << QStringLiteral("(s.debt_cents > 0 OR ") + hasPayment(QStringLiteral("'onaccount', 'on_account'")) +
+                          QStringLiteral(")");
+    }
+    QString sql = QStringLiteral("SELECT s.* FROM sales s");
+    if (!conditions.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY s.created_at DESC LIMIT ? OFFSET ?");
+    args.emplace_back(static_cast<std::int64_t>(filter.limit));
+    args.emplace_back(static_cast<std::int64_t>(filter.offset));
+    return enrichSales(CoreNextTxContext::executor(context_.db()).query(sql, args));
+}
+
+std::vector<SaleEntity> CoreNextSaleRepository::getSalesByDateRange(Timestamp start, Timestamp end) {
+    return enrichSales(CoreNextTxContext::executor(context_.db())
+                           .query(QStringLiteral("SELECT * FROM sales WHERE created_at >= ? AND created_at <= ? ORDER BY created_at DESC"),
+                                  {start.epochMilliseconds(), end.epochMilliseconds()}));
+}
+
+std::vector<SaleEntity> CoreNextSaleRepository::getTodaySales() {
+    const QDate today = QDate::fromString(context_.now().toLocalDate(), Qt::ISODate);
+    const Timestamp start = Timestamp::fromLocal(today.year(), today.month(), today.day());
+    const QDate next = today.addDays(1);
+    const Timestamp end = Timestamp::fromLocal(next.year(), next.month(), next.day()).plusMilliseconds(-1);
+    return getSalesByDateRange(start, end);
+}
+
+double CoreNextSaleRepository::getTodayRevenue() {
+    std::int64_t cents = 0;
+    for (const SaleEntity& sale : getTodaySales()) {
+        if (sale.status == QLatin1String("cancelled") || sale.status == QLatin1String("iptal")) continue;
+        cents += core_repo::toCents(sale.totalAmount);
+    }
+    return toLira(cents);
+}
+
+std::int64_t CoreNextSaleRepository::count() {
+    return CoreNextTxContext::executor(context_.db())
+        .queryInt64(QStringLiteral("SELECT COUNT(*) FROM sales WHERE LOWER(COALESCE(status, '')) NOT IN ('cancelled', 'iptal', 'refund') "
+                                   "AND (receipt_no IS NULL OR receipt_no NOT LIKE 'REF-%')"))
+        .value_or(0);
+}
+
+}  // namespace korvala

@@ -1,0 +1,167 @@
+#include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
+
+#include <QDebug>
+
+#include "core_next/domain/use_cases/core_checkout_use_case.h"
+#include "core_next/domain/use_cases/core_refund_use_case.h"
+#include "core_next/infrastructure/database/core_app_database.h"
+#include "core_next/infrastructure/database/core_next_transaction_runner.h"
+#include "core_next/infrastructure/repositories/core_next_customer_repository.h"
+#include "core_next/infrastructure/repositories/core_next_dashboard_repository.h"
+#include "core_next/infrastructure/repositories/core_next_financial_transaction_repository.h"
+#include "core_next/infrastructure/repositories/core_next_installment_repository.h"
+#include "core_next/infrastructure/repositories/core_next_order_repository.h"
+#include "core_next/infrastructure/repositories/core_next_product_repository.h"
+#include "core_next/infrastructure/repositories/core_next_sale_repository.h"
+#include "core_next/infrastructure/repositories/core_next_settings_repository.h"
+#include "core_next/infrastructure/repositories/core_next_user_repository.h"
+#include "core_next/infrastructure/sales/core_sales_flow_notifier.h"
+#include "core_next/infrastructure/sales/sales_engine_adapter.h"
+#include "infrastructure/database/db_gateway_impl.h"
+#include "infrastructure/repositories/sqlite_invoice_repository.h"
+#include "platform/errors.h"
+#include "providers/core_next_providers.h"
+
+namespace korvala {
+namespace {
+
+using DatabasePtr = std::shared_ptr<CoreAppDatabase>;
+
+DatabasePtr activeDatabase(Ref& ref, const DatabasePtr& fallback) {
+    const auto state = ref.watch(coreNextActiveDatabaseProvider.state);
+    if (state && *state && (*state)->isOpen()) return *state;
+    return fallback;
+}
+
+template <class T, class Make>
+ProviderOverride onActive(const Provider<T>& provider, DatabasePtr fallback, Make make) {
+    return provider.overrideWith([fallback, make](Ref& ref) -> std::shared_ptr<T> { return make(activeDatabase(ref, fallback)); });
+}
+
+// A legacy repository over a gateway bound to the core connection; the value keeps both alive.
+template <class Interface, class Repository>
+std::shared_ptr<Interface> onCoreGateway(const DatabasePtr& database) {
+    struct Holder {
+        explicit Holder(const DatabasePtr& database) : database(database), gateway(*database->targetDb()), repository(gateway) {}
+        DatabasePtr database;
+        DbGatewayImpl gateway;
+        Repository repository;
+    };
+    auto holder = std::make_shared<Holder>(database);
+    return std::shared_ptr<Interface>(holder, &holder->repository);
+}
+
+// Nobody is signed in until the session wiring binds its source.
+class NoSignedInActor final : public ActorContextSource {
+public:
+    std::optional<ActorContext> currentActor() const override { return std::nullopt; }
+};
+
+std::shared_ptr<const ActorContextSource> actorsOf(Ref& ref) {
+    std::shared_ptr<const ActorContextSource> actors = ref.watch(actorContextSourceProvider);
+    return actors ? actors : std::make_shared<NoSignedInActor>();
+}
+
+}  // namespace
+
+QString DualDatabaseRoutingResult::toString() const {
+    return QStringLiteral("DualDatabaseRoutingResult(decision: %1, path: %2, isTargetSelected: %3, hasTargetDb: %4)")
+        .arg(korvala::toString(decision), path, isTargetSelected ? QStringLiteral("true") : QStringLiteral("false"),
+             targetDb ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+DualDatabaseRoutingCoordinator::DualDatabaseRoutingCoordinator(DatabaseRoutingResolver resolver, DatabaseOpener opener)
+    : resolver_(resolver), opener_(opener ? std::move(opener) : [](const QString& path) { return CoreAppDatabase::open(path); }) {}
+
+DualDatabaseRoutingResult DualDatabaseRoutingCoordinator::resolveAndOpen(const SqliteConnectionFactory& dbFactory,
+                                                                         const QString& legacyDbPath,
+                                                                         const std::optional<QString>& requestedTenantId,
+                                                                         const QString& targetDbPath) const {
+    const DatabaseRoutingResult result = resolver_.resolve(dbFactory, legacyDbPath, requestedTenantId, targetDbPath);
+    qDebug().noquote() << "[DualDatabaseRoutingCoordinator]" << result.toString();
+    if (result.decision != RoutingDecision::targetSelected) return {result.decision, result.path, false, nullptr};
+    try {
+        DatabasePtr database = opener_(result.path);
+        return {RoutingDecision::targetSelected, result.path, true, std::move(database)};
+    } catch (const std::exception& error) {
+        const auto* app = dynamic_cast<const AppError*>(&error);
+        qDebug().noquote() << "[DualDatabaseRoutingCoordinator] Hedef CoreAppDatabase açılış hatası (fail-closed): "
+                           << (app ? app->message() : QString::fromUtf8(error.what()));
+        return {RoutingDecision::blockedFailClosed, legacyDbPath, false, nullptr};
+    }
+}
+
+std::vector<ProviderOverride> DualDatabaseRoutingCoordinator::createRepositoryOverrides(DatabasePtr database,
+                                                                                        bool enableSalesEngine) {
+    std::vector<ProviderOverride> overrides;
+    overrides.push_back(coreNextActiveDatabaseProvider.notifier.overrideWith(
+        [database](Ref&) { return std::make_shared<CoreNextActiveDatabaseNotifier>(database); }));
+    overrides.push_back(onActive(coreNextTransactionRunnerProvider, database, [](const DatabasePtr& db) -> std::shared_ptr<IDbTransactionRunner> {
+        return std::make_shared<CoreNextTransactionRunner>(db->targetDb());
+    }));
+    overrides.push_back(onActive(coreNextCustomerRepositoryProvider, database, [](const DatabasePtr& db) -> std::shared_ptr<ICustomerRepository> {
+        return CoreNextCustomerRepository::fromCoreAppDatabase(*db);
+    }));
+    overrides.push_back(onActive(coreNextProductRepositoryProvider, database, [](const DatabasePtr& db) -> std::shared_ptr<IProductRepository> {
+        return CoreNextProductRepository::fromCoreAppDatabase(*db);
+    }));
+    overrides.push_back(onActive(coreNextFinancialTransactionRepositoryProvider, database,
+                                 [](const DatabasePtr& db) -> std::shared_ptr<IFinancialTransactionRepository> {
+                                     return CoreNextFinancialTransactionRepository::fromCoreAppDatabase(*db);
+                                 }));
+    overrides.push_back(onActive(coreNextOrderRepositoryProvider, database, [](const DatabasePtr& db) -> std::shared_ptr<IOrderRepository> {
+        return CoreNextOrderRepository::fromCoreAppDatabase(*db);
+    }));
+    overrides.push_back(onActive(coreNextInstallmentRepositoryProvider, database,
+                                 [](const DatabasePtr& db) -> std::shared_ptr<IInstallmentRepository> {
+                                     return CoreNextInstallmentRepository::fromCoreAppDatabase(*db);
+                                 }));
+    // The hazelnut, end-of-day and report repositories come with their own subsystems; until
+    // they are linked in these slots stay empty on the core database too.
+    overrides.push_back(onActive(coreNextHazelnutRepositoryProvider, database,
+                                 [](const DatabasePtr&) -> std::shared_ptr<CoreNextHazelnutRepository> { return nullptr; }));
+    overrides.push_back(onActive(coreNextGibInvoiceRepositoryProvider, database, [](const DatabasePtr& db) {
+        return onCoreGateway<IGibInvoiceRepository, SqliteInvoiceRepository>(db);
+    }));
+    overrides.push_back(onActive(coreNextEndOfDayRepositoryProvider, database,
+                                 [](const DatabasePtr&) -> std::shared_ptr<EndOfDayRepository> { return nullptr; }));
+    overrides.push_back(onActive(coreNextReportRepositoryProvider, database,
+                                 [](const DatabasePtr&) -> std::shared_ptr<SqliteReportRepository> { return nullptr; }));
+    overrides.push_back(onActive(coreNextDashboardRepositoryProvider, database,
+                                 [](const DatabasePtr& db) -> std::shared_ptr<IDashboardRepository> {
+                                     return CoreNextDashboardRepository::fromCoreAppDatabase(*db);
+                                 }));
+    overrides.push_back(onActive(coreNextUserRepositoryProvider, database, [](const DatabasePtr& db) -> std::shared_ptr<IUserRepository> {
+        return CoreNextUserRepository::fromCoreAppDatabase(*db);
+    }));
+    overrides.push_back(onActive(coreNextSettingsRepositoryProvider, database,
+                                 [](const DatabasePtr& db) -> std::shared_ptr<ISettingsRepository> {
+                                     return CoreNextSettingsRepository::fromCoreAppDatabase(*db);
+                                 }));
+    if (!enableSalesEngine) return overrides;
+
+    overrides.push_back(onActive(coreNextSaleRepositoryProvider, database, [](const DatabasePtr& db) -> std::shared_ptr<ISaleRepository> {
+        return CoreNextSaleRepository::fromCoreAppDatabase(*db);
+    }));
+    overrides.push_back(coreNextSalesEngineEnabledProvider.notifier.overrideWith(
+        [](Ref&) { return std::make_shared<BoolStateNotifier>(true); }));
+    overrides.push_back(coreNextSaleExecutorProvider.overrideWith([database](Ref& ref) -> std::shared_ptr<SaleExecutor> {
+        const DatabasePtr active = activeDatabase(ref, database);
+        auto checkout = std::make_shared<const CoreCheckoutUseCase>(active);
+        auto adapter = std::make_shared<SalesEngineAdapter>(std::make_shared<CoreSalesFlowNotifier>(checkout));
+        return std::make_shared<SaleExecutor>(CoreNextSalesBridge::createSaleExecutor(adapter, active, actorsOf(ref)));
+    }));
+    overrides.push_back(coreNextRefundExecutorProvider.overrideWith([database](Ref& ref) -> std::shared_ptr<RefundExecutor> {
+        const DatabasePtr active = activeDatabase(ref, database);
+        auto refunds = std::make_shared<const CoreRefundUseCase>(active);
+        return std::make_shared<RefundExecutor>(CoreNextSalesBridge::createRefundExecutor(active, refunds, actorsOf(ref)));
+    }));
+    // The core sync pipeline provides the pass itself; without an open database there is none.
+    overrides.push_back(coreNextSyncExecutorProvider.overrideWith([database](Ref& ref) -> std::shared_ptr<CoreNextSyncExecutor> {
+        activeDatabase(ref, database);
+        return nullptr;
+    }));
+    return overrides;
+}
+
+}  // namespace korvala

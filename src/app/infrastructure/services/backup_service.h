@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "domain/services/i_backup_service.h"
+#include "platform/timestamp.h"
+
+namespace korvala {
+
+class AuditService;
+class DatabaseManager;
+class SharedPreferences;
+
+struct BackupServiceOptions {
+    // Default: "KorvalaBackups" in the user's documents.
+    std::function<QString()> backupFolder;
+    // Default: the core file the process has chosen, else the default core path.
+    std::function<QString()> coreDatabasePath;
+    const Clock* clock = &SystemClock::instance();
+    // Receives "system_backup" and "system_restore"; none writes no audit entry.
+    AuditService* audit = nullptr;
+    // Holds the day of the last automatic backup; none makes every automatic run due.
+    SharedPreferences* preferences = nullptr;
+    // Shows a backup file to the user; default reveals its folder in the file manager.
+    std::function<void(const QString& path, const QString& subject, const QString& text)> share;
+};
+
+// What one backup run wrote.
+struct DualBackupResult {
+    std::optional<QString> legacyPath;
+    std::optional<QString> corePath;
+    std::optional<QString> manifestPath;  // only when both files were written
+};
+
+// Snapshots of the legacy and the core database in the backup folder:
+//   korvala_pos_backup_<yyyyMMdd_HHmmss>.db, korvala_core_v2_backup_<stamp>.db (each with the
+//   snapshot's own "<file>.manifest.json") and korvala_dual_backup_manifest_<stamp>.json =
+//   {"version", "created_at", "stamp", "legacy": {"file","sha256","size"}, "core": {...}}.
+// While files are copied or replaced the process-wide backup flag is set, so legacy writes
+// wait; it is cleared on every path, also when an error is thrown. Main thread only; the
+// manager and the option targets must outlive the service.
+class BackupService final : public IBackupService {
+public:
+    static constexpr const char* lastAutomaticBackupKey = "korvala_last_auto_backup_date";
+
+    explicit BackupService(DatabaseManager& legacy, BackupServiceOptions options = {});
+
+    QString backupDatabase() override;
+    DualBackupResult backupDualDatabases();
+    QStringList getBackupFiles() override;
+    // Only files inside the backup folder; anything else is an ArgumentError.
+    void deleteBackup(const QString& path) override;
+    void clearAllBackups() override;
+    void shareBackup(const QString& path) override;
+    // The backup (and its partner of the same stamp) is checked before anything live is
+    // touched: schema, integrity and the recorded digests. The live files are moved aside,
+    // replaced, checked, and put back if anything fails. The legacy database is opened again
+    // afterwards (the audit entry lives there); the core one is left for its owner to open.
+    bool restoreDatabase(const QString& path) override;
+    // One automatic backup per local calendar day; the new legacy (or core) path, or none
+    // when today's is already done. Errors reach the caller.
+    std::optional<QString> runAutomaticBackupIfDue();
+
+    QString backupFolder() const;
+    QString coreDatabasePath() const;
+
+private:
+    enum class Schema { legacy, core };
+    struct Candidate {
+        QString backupPath;
+        QString livePath;
+        Schema schema;
+    };
+    Schema checkBackup(const QString& path) const;
+    std::vector<Candidate> restoreCandidates(const QString& path) const;
+    void replaceLiveFiles(const std::vector<Candidate>& candidates);
+    void logAudit(const QString& eventType, const QString& notes) noexcept;
+
+    DatabaseManager& legacy_;
+    BackupServiceOptions options_;
+};
+
+}  // namespace korvala

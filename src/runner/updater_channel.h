@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/channel/method_result.h"
+#include "platform/channel/standard_method_codec.h"
+
+namespace korvala {
+
+class ElevatedLauncher;
+
+inline constexpr const char* kUpdaterChannelName = "korvala/windows_updater";
+inline constexpr const char* kLaunchInstallerMethod = "launchInstaller";
+
+// Answers one call of the updater channel through `result`, exactly once: `launchInstaller`
+// starts the installer elevated through `launcher` and answers "launched" or "cancelled", or
+// the errors INVALID_ARGS / SHELL_EXECUTE_FAILED; any other method is not implemented.
+void HandleUpdaterCall(const MethodCall& call, MethodResult& result, ElevatedLauncher& launcher);
+
+}  // namespace korvala

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "core_next/infrastructure/repositories/core_next_installment_repository.h"
+#include "core_repository_fixture.h"
+#include "platform/errors.h"
+
+namespace korvala::testing {
+namespace {
+
+class CoreInstallmentRepositoryTest : public CoreRepositoryTest {
+protected:
+    CoreNextInstallmentRepository repo() { return CoreNextInstallmentRepository(context_); }
+
+    CustomerInstallmentPlanEntity plan(double total, int count, double down = 0.0, const QString& method = "cash",
+                                       Timestamp firstDue = Timestamp::fromLocal(2025, 1, 31, 15, 45)) {
+        InstallmentPlanRequest request;
+        request.customerId = QStringLiteral("c1");
+        request.description = QStringLiteral("Buzdolabı");
+        request.downPaymentMethod = method;
+        request.firstDueDate = firstDue;
+        request.installmentCount = count;
+        request.downPayment = down;
+        request.totalAmount = total;
+        return repo().createPlan(request);
+    }
+    std::int64_t balance() {
+        return db().queryInt64(QStringLiteral("SELECT balance_cents FROM customers WHERE id = 'c1'")).value_or(0);
+    }
+};
+
+TEST_F(CoreInstallmentRepositoryTest, SplitsTheFinancedAmountWithTheRemainderLast) {
+    struct Case {
+        double total, down;
+        int count;
+        std::vector<double> amounts;
+    };
+    for (const Case& c : std::vector<Case>{{1000.0, 0.0, 3, {333.0, 333.0, 334.0}},
+                                           {1000.0, 100.0, 3, {300.0, 300.0, 300.0}},
+                                           {2.0, 0.0, 3, {0.66, 0.66, 0.68}},
+                                           {100.5, 0.0, 3, {33.0, 33.0, 34.5}}}) {
+        SCOPED_TRACE(c.total);
+        const auto created = plan(c.total, c.count, c.down);
+        std::vector<double> amounts;
+        for (const auto& item : repo().getInstallmentsForPlan(created.id)) amounts.push_back(item.amount);
+        EXPECT_EQ(amounts, c.amounts);
+    }
+}
+
+TEST_F(CoreInstallmentRepositoryTest, DueDatesKeepTheDayOfMonthOrTheMonthsLastDay) {
+    struct Case {
+        Timestamp first;
+        int count;
+        std::vector<QString> dates;
+    };
+    for (const Case& c : std::vector<Case>{
+             {Timestamp::fromLocal(2025, 1, 31, 18, 30), 4, {"2025-01-31", "2025-02-28", "2025-03-31", "2025-04-30"}},
+             {Timestamp::fromLocal(2024, 1, 31), 2, {"2024-01-31", "2024-02-29"}},
+             {Timestamp::fromLocal(2025, 11, 15, 23, 59), 3, {"2025-11-15", "2025-12-15", "2026-01-15"}}}) {
+        SCOPED_TRACE(c.dates.front().toStdString());
+        const auto created = plan(400.0, c.count, 0.0, "cash", c.first);
+        std::vector<QString> dates;
+        for (const auto& item : repo().getInstallmentsForPlan(created.id)) dates.push_back(item.dueDate);
+        EXPECT_EQ(dates, c.dates);
+    }
+}
+
+TEST_F(CoreInstallmentRepositoryTest, PlanBooksDebtDownPaymentAndOrderedOutbox) {
+    const auto created = plan(1000.0, 3, 100.0, "Nakit");
+    EXPECT_EQ(balance(), -90000);
+    EXPECT_EQ(db().queryText(QStringLiteral("SELECT name FROM customers WHERE id = 'c1'")), QStringLiteral("Müşteri (c1)"));
+    EXPECT_EQ(db().queryText(QStringLiteral("SELECT category FROM cash_transactions")), QStringLiteral("INSTALLMENT_DOWNPAYMENT"));
+
+    std::vector<std::pair<QString, int>> sequence;
+    for (const SyncMutation& m : outbox(QStringLiteral("customer_installment_plan"))) sequence.emplace_back(m.entityType, m.causalSequence);
+    for (const SyncMutation& m : outbox(QStringLiteral("customer_installment"))) sequence.emplace_back(m.entityType, m.causalSequence);
+    const std::vector<std::pair<QString, int>> expected{{"customer_installment_plan", 1},
+                                                        {"customer_installment", 2},
+                                                        {"customer_installment", 3},
+                                                        {"customer_installment", 4}};
+    EXPECT_EQ(sequence, expected);
+    for (const SyncMutation& m : outbox(QStringLiteral("customer_installment")))
+        EXPECT_EQ(m.groupId, QStringLiteral("grp-plan-") + created.id);
+    EXPECT_EQ(outbox(QStringLiteral("financial_transaction")).size(), 2u);
+}
+
+TEST_F(CoreInstallmentRepositoryTest, CardDownPaymentWritesNoCashRow) {
+    plan(1000.0, 2, 200.0, "card");
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM cash_transactions")), 0);
+    EXPECT_EQ(balance(), -80000);
+}
+
+TEST_F(CoreInstallmentRepositoryTest, PaymentsAreLimitedToWhatIsLeft) {
+    const auto created = plan(450.0, 3);
+    const auto first = repo().getInstallmentsForPlan(created.id).front();
+    repo().payInstallment(first.id, QStringLiteral(" ilk "), QStringLiteral("cash"), 50.0);
+    try {
+        repo().payInstallment(first.id, {}, QStringLiteral("cash"), 150.01);
+        FAIL() << "an overpayment was accepted";
+    } catch (const ArgumentError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Tahsilat tutarı kalan taksit tutarından (100.00) büyük veya sıfır olamaz."));
+    }
+    EXPECT_THROW(repo().payInstallment(first.id, {}, QStringLiteral("cash"), 0.004), ArgumentError);
+    EXPECT_THROW(repo().payInstallment(first.id, {}, QStringLiteral("cash"), 0.0), ArgumentError);
+    EXPECT_THROW(repo().payInstallment(QStringLiteral("none"), {}, QStringLiteral("cash"), 1.0), StateError);
+
+    const auto partial = repo().getInstallmentsForPlan(created.id).front();
+    EXPECT_EQ(partial.status, QStringLiteral("partial"));
+    EXPECT_FALSE(partial.paidAt);
+    EXPECT_EQ(db().queryText(QStringLiteral("SELECT description FROM ledger_entries WHERE id = ?"),
+                             {*partial.financialTransactionId})
+                  .value_or(QString())
+                  .left(22),
+              QStringLiteral("1. Taksit Tahsilatı (i"));
+}
+
+TEST_F(CoreInstallmentRepositoryTest, OverpayingTheRemaining150NamesIt) {
+    const auto created = plan(450.0, 3);
+    const auto first = repo().getInstallmentsForPlan(created.id).front();
+    try {
+        repo().payInstallment(first.id, {}, QStringLiteral("cash"), 150.5);
+        FAIL();
+    } catch (const ArgumentError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Tahsilat tutarı kalan taksit tutarından (150.00) büyük veya sıfır olamaz."));
+    }
+    EXPECT_EQ(balance(), -45000);
+}
+
+TEST_F(CoreInstallmentRepositoryTest, LastPaymentCompletesThePlan) {
+    const auto created = plan(200.0, 2);
+    for (const auto& item : repo().getInstallmentsForPlan(created.id))
+        repo().payInstallment(item.id, {}, QStringLiteral("cash"), item.amount);
+    EXPECT_EQ(repo().getPlansForCustomer(QStringLiteral("c1")).front().status, QStringLiteral("completed"));
+    EXPECT_EQ(balance(), 0);
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM sync_events WHERE event_id LIKE 'evt-plan-comp-%'")), 1);
+    EXPECT_THROW(repo().payInstallment(repo().getInstallmentsForPlan(created.id).front().id, {}, "cash", 1.0), StateError);
+}
+
+TEST_F(CoreInstallmentRepositoryTest, CancellingRemovesTheWholeFootprint) {
+    const auto created = plan(300.0, 3, 30.0, "cash");
+    const auto first = repo().getInstallmentsForPlan(created.id).front();
+    repo().payInstallment(first.id, {}, QStringLiteral("nakit"), 40.0);
+    repo().payInstallment(first.id, {}, QStringLiteral("nakit"), 50.0);
+    repo().cancelPlan(created.id);
+
+    EXPECT_EQ(balance(), 0);
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM ledger_entries")), 0);
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM cash_transactions")), 0);
+    EXPECT_TRUE(repo().getInstallmentsForPlan(created.id).empty());
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM sync_events WHERE operation = 'DELETE' AND "
+                                             "entity_type = 'financial_transaction'")),
+              4);
+    const auto before = outboxCount();
+    repo().cancelPlan(created.id);
+    repo().cancelPlan(QStringLiteral("plan-none"));
+    EXPECT_EQ(outboxCount(), before);
+}
+
+TEST_F(CoreInstallmentRepositoryTest, DueSummaryCountsOpenInstalmentsByWindow) {
+    const Timestamp now = clock_.now();
+    plan(300.0, 3, 0.0, "cash", Timestamp::fromLocal(2025, 2, 10));   // overdue, 10 Mar today, 10 Apr
+    plan(100.0, 1, 0.0, "cash", Timestamp::fromLocal(2025, 3, 11));   // upcoming
+    plan(100.0, 1, 0.0, "cash", Timestamp::fromLocal(2025, 3, 18));   // eight days on
+    const std::vector<std::pair<QString, std::int64_t>> expected{{"overdue", 1}, {"today", 1}, {"upcoming", 1}};
+    EXPECT_EQ(repo().getDueSummary(), expected);
+    EXPECT_EQ(repo().getDueOrOverdueInstallments(7).size(), 3u);
+    (void)now;
+}
+
+TEST_F(CoreInstallmentRepositoryTest, RefusesBadPlansBeforeWriting) {
+    struct Case {
+        double total, down;
+        int count;
+        QString message;
+    };
+    for (const Case& c : std::vector<Case>{{0.0, 0.0, 1, "Toplam tutar sıfırdan büyük olmalıdır."},
+                                           {100.0, -1.0, 1, "Peşinat negatif olamaz."},
+                                           {100.0, 0.0, 0, "Taksit sayısı en az 1 olmalıdır."},
+                                           {100.0, 100.0, 2, "Peşinat toplam tutardan küçük olmalıdır."}}) {
+        SCOPED_TRACE(c.message.toStdString());
+        try {
+            plan(c.total, c.count, c.down);
+            ADD_FAILURE();
+        } catch (const ArgumentError& error) {
+            EXPECT_EQ(error.message(), c.message);
+        }
+    }
+    EXPECT_EQ(outboxCount(), 0);
+}
+
+}  // namespace
+}  // namespace korvala::testing

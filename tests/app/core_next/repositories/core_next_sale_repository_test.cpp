@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include "core_next/infrastructure/repositories/core_next_dashboard_repository.h"
+#include "core_next/infrastructure/repositories/core_next_sale_repository.h"
+#include "core_repository_fixture.h"
+#include "platform/errors.h"
+
+namespace korvala::testing {
+namespace {
+
+class CoreSaleRepositoryTest : public CoreRepositoryTest {
+protected:
+    void SetUp() override {
+        CoreRepositoryTest::SetUp();
+        product(QStringLiteral("p1"), QStringLiteral("Kalem"), QStringLiteral("piece"), QStringLiteral("adet"));
+        product(QStringLiteral("p2"), QStringLiteral("Fındık"), QStringLiteral("weighed"), QStringLiteral("kg"));
+        product(QStringLiteral("p3"), QStringLiteral("Çay 1 kg paket"), QStringLiteral("weighed"), QStringLiteral("kg"));
+        db().execute(QStringLiteral("INSERT INTO customers (id, name, updated_at) VALUES ('c1', 'Ayşe Demir', 1)"));
+    }
+    void product(const QString& id, const QString& name, const QString& saleType, const QString& unit) {
+        db().execute(QStringLiteral("INSERT INTO products (id, barcode, name, price_cents, sale_type, unit, updated_at) "
+                                    "VALUES (?, ?, ?, 1000, ?, ?, 1)"),
+                     {id, id, name, saleType, unit});
+    }
+    void sale(const QString& id, const QString& receipt, std::int64_t total, Timestamp at,
+              const QString& status = QStringLiteral("COMPLETED"), std::int64_t debt = 0, const QString& customer = {}) {
+        db().execute(QStringLiteral("INSERT INTO sales (id, receipt_no, customer_id, subtotal_cents, total_cents, paid_cents, "
+                                    "debt_cents, status, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {id, receipt, customer.isEmpty() ? SqliteValue() : SqliteValue(customer), total, total, total - debt,
+                      debt, status, at.epochMilliseconds()});
+    }
+    void line(const QString& saleId, const QString& productId, double quantity, std::int64_t total) {
+        static int n = 0;
+        db().execute(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, barcode, product_name, unit_price_cents, "
+                                    "quantity, vat_rate, total_cents) VALUES (?, ?, ?, ?, 'satır', 1000, ?, 20, ?)"),
+                     {QStringLiteral("l%1").arg(++n), saleId, productId, productId, quantity, total});
+    }
+    void payment(const QString& saleId, const QString& type, std::int64_t amount) {
+        static int n = 0;
+        db().execute(QStringLiteral("INSERT INTO sale_payments (id, sale_id, payment_type, amount_cents, created_at) VALUES (?, ?, ?, ?, 1)"),
+                     {QStringLiteral("pay%1").arg(++n), saleId, type, amount});
+    }
+    CoreNextSaleRepository repo() { return CoreNextSaleRepository(context_); }
+    Timestamp at(int hour, int minute = 0) { return Timestamp::fromLocal(2025, 3, 10, hour, minute); }
+};
+
+TEST_F(CoreSaleRepositoryTest, LinesShowWhatWasReturnedInTheSellingUnit) {
+    sale(QStringLiteral("s1"), QStringLiteral("R1"), 5000, at(9));
+    line(QStringLiteral("s1"), QStringLiteral("p1"), 5, 5000);
+    line(QStringLiteral("s1"), QStringLiteral("p2"), 1250, 1250);
+    line(QStringLiteral("s1"), QStringLiteral("p3"), 2, 2000);
+    sale(QStringLiteral("r1"), QStringLiteral("REF-R1"), -1000, at(10), QStringLiteral("REFUND"));
+    line(QStringLiteral("r1"), QStringLiteral("p1"), -1, -1000);
+    line(QStringLiteral("r1"), QStringLiteral("p2"), -500, -500);
+    sale(QStringLiteral("r2"), QStringLiteral("REF-R1-2"), -2000, at(11), QStringLiteral("REFUND"));
+    line(QStringLiteral("r2"), QStringLiteral("p1"), -2, -2000);
+
+    const auto found = repo().findById(QStringLiteral("s1"));
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->items.size(), 3u);
+    EXPECT_EQ(found->items[0]["refunded_quantity"], 3.0);
+    EXPECT_EQ(found->items[1]["quantity"], 1.25);
+    EXPECT_EQ(found->items[1]["sale_quantity"], 1.25);
+    EXPECT_EQ(found->items[1]["refunded_quantity"], 0.5);
+    EXPECT_EQ(found->items[1]["unit"], "kg");
+    EXPECT_EQ(found->items[2]["sale_type"], "piece");
+    EXPECT_EQ(found->items[2]["quantity"], 2.0);
+    EXPECT_EQ(found->status, QStringLiteral("completed"));
+}
+
+TEST_F(CoreSaleRepositoryTest, PaymentMethodComesFromThePaymentRows) {
+    struct Case {
+        QString id;
+        std::vector<QString> types;
+        QString method;
+    };
+    for (const Case& c : std::vector<Case>{{"m1", {"cash", "creditCard"}, "mixed"}, {"m2", {}, "cash"}, {"m3", {"onAccount"}, "onAccount"}}) {
+        SCOPED_TRACE(c.id.toStdString());
+        sale(c.id, c.id, 1000, at(9));
+        for (const QString& type : c.types) payment(c.id, type, 500);
+        EXPECT_EQ(repo().findById(c.id)->paymentMethod, c.method);
+    }
+}
+
+TEST_F(CoreSaleRepositoryTest, TodayRevenueIsNetOfReturnsAndCountsLeaveThemOut) {
+    sale(QStringLiteral("a"), QStringLiteral("A"), 10000, at(0, 0));
+    sale(QStringLiteral("ra"), QStringLiteral("REF-A"), -3000, at(12), QStringLiteral("REFUND"));
+    sale(QStringLiteral("x"), QStringLiteral("X"), 4000, at(13), QStringLiteral("CANCELLED"));
+    sale(QStringLiteral("late"), QStringLiteral("L"), 900, Timestamp::fromLocal(2025, 3, 10, 23, 59, 59, 999000));
+    sale(QStringLiteral("next"), QStringLiteral("N"), 700, Timestamp::fromLocal(2025, 3, 11));
+    EXPECT_DOUBLE_EQ(repo().getTodayRevenue(), 79.0);
+    EXPECT_EQ(repo().getTodaySales().size(), 4u);
+    EXPECT_EQ(repo().count(), 3);
+    EXPECT_EQ(repo().findAll().size(), 5u);
+}
+
+TEST_F(CoreSaleRepositoryTest, PaymentFiltersFollowTheirWords) {
+    sale(QStringLiteral("bank"), QStringLiteral("B"), 1000, at(9));
+    payment(QStringLiteral("bank"), QStringLiteral("bankTransfer"), 1000);
+    sale(QStringLiteral("debt"), QStringLiteral("D"), 1000, at(10), QStringLiteral("COMPLETED"), 1000, QStringLiteral("c1"));
+    sale(QStringLiteral("cash"), QStringLiteral("C"), 1000, at(11));
+    payment(QStringLiteral("cash"), QStringLiteral("cash"), 1000);
+    const auto ids = [&](const SaleListFilter& filter) {
+        QStringList list;
+        for (const SaleEntity& s : repo().findFiltered(filter)) list << s.id;
+        return list;
+    };
+    SaleListFilter filter;
+    filter.paymentMethod = QStringLiteral("kart");
+    EXPECT_EQ(ids(filter), QStringList{"bank"});
+    filter.paymentMethod = QStringLiteral("veresiye");
+    EXPECT_EQ(ids(filter), QStringList{"debt"});
+    filter.paymentMethod.reset();
+    filter.search = QStringLiteral("ayşe");
+    EXPECT_EQ(ids(filter), QStringList{"debt"});
+}
+
+TEST_F(CoreSaleRepositoryTest, WritesGoThroughTheEngineOnly) {
+    EXPECT_THROW(repo().create(SaleEntity{}), UnsupportedError);
+    EXPECT_THROW(repo().update(SaleEntity{}), UnsupportedError);
+}
+
+TEST_F(CoreSaleRepositoryTest, DashboardSummaryNetsReturnsAndAddsCollections) {
+    sale(QStringLiteral("a"), QStringLiteral("A"), 10000, at(9));
+    sale(QStringLiteral("b"), QStringLiteral("B"), 5000, at(10), QStringLiteral("COMPLETED"), 3000, QStringLiteral("c1"));
+    sale(QStringLiteral("ra"), QStringLiteral("REF-A"), -3000, at(11), QStringLiteral("REFUND"));
+    sale(QStringLiteral("x"), QStringLiteral("X"), 4000, at(12), QStringLiteral("CANCELLED"));
+    CoreNextDashboardRepository dashboard(context_);
+    auto summary = dashboard.getTodaySummary();
+    EXPECT_EQ(summary.saleCount, 2);
+    EXPECT_DOUBLE_EQ(summary.revenue, 120.0);
+    EXPECT_DOUBLE_EQ(summary.collected, 90.0);
+    db().execute(QStringLiteral("INSERT INTO ledger_entries (id, customer_id, entry_type, amount_cents, balance_after_cents, "
+                                "description, created_at) VALUES ('le1', 'c1', 'COLLECTION', 2500, 0, 'Tahsilat', ?), "
+                                "('le2', 'c1', 'creditRefund', 900, 0, 'İade', ?)"),
+                 {at(13).epochMilliseconds(), at(13).epochMilliseconds()});
+    summary = dashboard.getTodaySummary();
+    EXPECT_DOUBLE_EQ(summary.collected, 115.0);
+    EXPECT_EQ(dashboard.getWeeklyTrend().size(), 7u);
+    EXPECT_EQ(dashboard.getWeeklyTrend().back().saleCount, 2);
+}
+
+TEST_F(CoreSaleRepositoryTest, DashboardReceivablesAndOrderBuckets) {
+    db().execute(QStringLiteral("UPDATE customers SET balance_cents = -3000 WHERE id = 'c1'"));
+    db().execute(QStringLiteral("INSERT INTO customers (id, name, balance_cents, is_deleted, updated_at) VALUES "
+                                "('c2', 'B', -1250, 0, 1), ('c3', 'C', 500, 0, 1), ('c4', 'D', -10000, 1, 1)"));
+    CoreNextDashboardRepository dashboard(context_);
+    EXPECT_DOUBLE_EQ(dashboard.getTodaySummary().receivables, 42.5);
+    const std::int64_t now = clock_.now().epochMilliseconds();
+    for (const auto& [id, status] : std::vector<std::pair<QString, QString>>{
+             {"o1", "Hazir"}, {"o2", "kargoda"}, {"o3", "teslim"}, {"o4", "iptal"}, {"o5", "refunded"}}) {
+        db().execute(QStringLiteral("INSERT INTO orders (id, order_number, status, total_amount_cents, order_date, created_at, "
+                                    "updated_at) VALUES (?, ?, ?, 1000, ?, ?, ?)"),
+                     {id, id, status, now, now, now});
+    }
+    const DashboardOrderSummary summary = dashboard.getOrderSummary();
+    EXPECT_EQ(summary.todayOrderCount, 4);
+    EXPECT_DOUBLE_EQ(summary.todayOrderRevenue, 40.0);
+    EXPECT_EQ(summary.readyCount, 2);
+    EXPECT_EQ(summary.deliveredCount, 1);
+    EXPECT_EQ(summary.waitingCount, 0);
+    const auto recent = dashboard.getRecentOrders(5);
+    ASSERT_EQ(recent.size(), 5u);
+    EXPECT_EQ(recent.front().customerName, QStringLiteral("Müşteri"));
+}
+
+}  // namespace
+}  // namespace korvala::testing

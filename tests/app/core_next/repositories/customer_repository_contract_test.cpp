@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "contract_fixture.h"
+#include "core_next/infrastructure/repositories/core_next_customer_repository.h"
+#include "infrastructure/repositories/sqlite_customer_repository.h"
+
+namespace korvala::testing {
+namespace {
+
+class CustomerContractTest : public ContractTest {
+protected:
+    void SetUp() override {
+        ContractTest::SetUp();
+        if (isCore()) {
+            repository_ = std::make_unique<CoreNextCustomerRepository>(context_);
+        } else {
+            repository_ = std::make_unique<SqliteCustomerRepository>(*gateway_, clock_);
+        }
+    }
+    void TearDown() override {
+        repository_.reset();
+        ContractTest::TearDown();
+    }
+    CustomerEntity customer(const QString& id, const QString& name, const QString& phone, double balance = 0.0) {
+        CustomerEntity c;
+        c.id = id;
+        c.name = name;
+        c.phone = phone;
+        c.email = id + QStringLiteral("@ornek.com");
+        c.address = QStringLiteral("Atatürk Cad. 5");
+        c.balance = balance;
+        c.createdAt = clock_.now();
+        return c;
+    }
+    QStringList ids(const std::vector<CustomerEntity>& list) {
+        QStringList out;
+        for (const CustomerEntity& c : list) out << c.id;
+        return out;
+    }
+    void seed() {
+        repository_->create(customer(QStringLiteral("c1"), QStringLiteral("Ayşe Yılmaz"), QStringLiteral("0532 111 22 33")));
+        repository_->create(customer(QStringLiteral("c2"), QStringLiteral("ŞÜKRÜ Öztürk"), QStringLiteral("05551234567")));
+        repository_->create(customer(QStringLiteral("c3"), QStringLiteral("Zeki Demir"), QStringLiteral("5329998877")));
+        repository_->remove(QStringLiteral("c3"));
+    }
+
+    std::unique_ptr<ICustomerRepository> repository_;
+};
+
+TEST_P(CustomerContractTest, ListsAndLookupsAgree) {
+    seed();
+    EXPECT_EQ(repository_->count(), 2);
+    EXPECT_EQ(ids(repository_->findAll()), (QStringList{"c1", "c2"}));
+    EXPECT_TRUE(repository_->exists(QStringLiteral("c1")));
+    EXPECT_FALSE(repository_->exists(QStringLiteral("c3")));
+    EXPECT_FALSE(repository_->findById(QStringLiteral("c3")));
+
+    const auto found = repository_->findById(QStringLiteral("c1"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->name, QStringLiteral("Ayşe Yılmaz"));
+    EXPECT_EQ(found->phone, QStringLiteral("0532 111 22 33"));
+    EXPECT_EQ(found->email, QStringLiteral("c1@ornek.com"));
+    EXPECT_EQ(found->address, QStringLiteral("Atatürk Cad. 5"));
+    EXPECT_DOUBLE_EQ(found->balance, 0.0);
+    EXPECT_FALSE(found->creditLimit);
+
+    // The core search also matches a phone as stored and by its bare digits, and a blank
+    // query lists everyone; the legacy search does neither.
+    struct Case {
+        QString query;
+        QStringList expected;
+        std::optional<QStringList> legacyExpected;
+    };
+    for (const Case& c : std::vector<Case>{{"sukru", {"c2"}, std::nullopt},
+                                           {"AYŞE", {"c1"}, std::nullopt},
+                                           {"5551234567", {"c2"}, QStringList{}},
+                                           {"0532 111", {"c1"}, QStringList{}},
+                                           {"%", {}, std::nullopt},
+                                           {"zeki", {}, std::nullopt},
+                                           {"", {"c1", "c2"}, QStringList{}}}) {
+        SCOPED_TRACE(c.query.toStdString());
+        EXPECT_EQ(ids(repository_->search(c.query)), isCore() ? c.expected : c.legacyExpected.value_or(c.expected));
+    }
+    const std::vector<std::pair<QString, QString>> lookup{{"c1", "AYŞE YILMAZ"}, {"c2", "ŞÜKRÜ ÖZTÜRK"}};
+    EXPECT_EQ(repository_->getLookupMap(), lookup);
+}
+
+TEST_P(CustomerContractTest, FiltersAndSortsAgree) {
+    seed();
+    CustomerListQuery query;
+    query.sortOption = CustomerSortOption::nameDesc;
+    query.limit = 10;
+    query.offset = 0;
+    EXPECT_EQ(ids(repository_->findFiltered(query)), (QStringList{"c2", "c1"}));
+    query.limit = 1;
+    query.offset = 1;
+    EXPECT_EQ(ids(repository_->findFiltered(query)), (QStringList{"c1"}));
+    query = {};
+    query.balanceFilter = CustomerBalanceFilter::debt;
+    query.limit = 10;
+    query.offset = 0;
+    EXPECT_TRUE(repository_->findFiltered(query).empty());
+    query.balanceFilter = CustomerBalanceFilter::clear;
+    EXPECT_EQ(repository_->findFiltered(query).size(), 2u);
+    const CustomerBalanceSummary summary = repository_->getBalanceSummary(QString());
+    EXPECT_EQ(summary.clearCount, 2);
+    EXPECT_EQ(summary.debtorCount, 0);
+}
+
+TEST_P(CustomerContractTest, DuplicateRuleAgrees) {
+    seed();
+    // Without a phone the core rule matches the name alone; the legacy rule also wants the
+    // stored customer to have no phone.
+    struct Case {
+        std::optional<QString> exclude;
+        QString name, phone;
+        CustomerDuplicateStatus status;
+        QString match;
+        bool legacyDiffers = false;
+    };
+    for (const Case& c : std::vector<Case>{
+             {std::nullopt, "ayse yilmaz", "+90 532 111 22 33", CustomerDuplicateStatus::exactMatch, "c1"},
+             {std::nullopt, "Başka Biri", "0532-111-22-33", CustomerDuplicateStatus::phoneConflict, "c1"},
+             {std::nullopt, "Ayşe Yılmaz", "", CustomerDuplicateStatus::exactMatch, "c1", true},
+             {std::nullopt, "Ayşe Yılmaz", "05000000000", CustomerDuplicateStatus::none, ""},
+             {QStringLiteral("c1"), "Ayşe Yılmaz", "", CustomerDuplicateStatus::none, ""},
+             {std::nullopt, "Zeki Demir", "", CustomerDuplicateStatus::none, ""}}) {
+        SCOPED_TRACE((c.name + QLatin1Char('/') + c.phone).toStdString());
+        const auto result = repository_->checkDuplicates(c.exclude, c.name, c.phone);
+        const bool none = !isCore() && c.legacyDiffers;
+        EXPECT_EQ(result.status, none ? CustomerDuplicateStatus::none : c.status);
+        EXPECT_EQ(result.customer ? result.customer->id : QString(), none ? QString() : c.match);
+    }
+}
+
+TEST_P(CustomerContractTest, MissingIdsChangeNothing) {
+    seed();
+    EXPECT_EQ(repository_->update(customer(QStringLiteral("ghost"), QStringLiteral("Yok"), QString())), 0);
+    EXPECT_EQ(repository_->remove(QStringLiteral("ghost")), 0);
+    EXPECT_EQ(repository_->update(customer(QStringLiteral("c1"), QStringLiteral("Ayşe Kaya"), QStringLiteral("0532 111 22 33"))), 1);
+    EXPECT_EQ(repository_->findById(QStringLiteral("c1"))->name, QStringLiteral("Ayşe Kaya"));
+    EXPECT_DOUBLE_EQ(repository_->getBalance(QStringLiteral("ghost")), 0.0);
+    EXPECT_DOUBLE_EQ(repository_->getTotalDebt(QStringLiteral("ghost")), 0.0);
+}
+
+TEST_P(CustomerContractTest, OpeningBalanceReadsBack) {
+    seed();
+    repository_->create(customer(QStringLiteral("c9"), QStringLiteral("Borçlu Bey"), QStringLiteral("5320000000"), -250.0));
+    EXPECT_DOUBLE_EQ(repository_->getBalance(QStringLiteral("c9")), -250.0);
+    EXPECT_DOUBLE_EQ(repository_->getTotalDebt(QStringLiteral("c9")), 250.0);
+    EXPECT_DOUBLE_EQ(repository_->findById(QStringLiteral("c9"))->balance, -250.0);
+    EXPECT_EQ(ids(repository_->getDebtors()), QStringList{"c9"});
+    // The legacy summary adds up its ledger, where the opening balance has no row.
+    if (!isCore()) return;
+    const CustomerBalanceSummary summary = repository_->getBalanceSummary(QString());
+    EXPECT_DOUBLE_EQ(summary.totalDebt, 250.0);
+    EXPECT_EQ(summary.debtorCount, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDatabases, CustomerContractTest, ::testing::Values(Backend::legacy, Backend::core), backendName);
+
+}  // namespace
+}  // namespace korvala::testing

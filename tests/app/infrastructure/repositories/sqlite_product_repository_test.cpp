@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include "infrastructure/repositories/product_dataset_source.h"
+#include "infrastructure/repositories/sqlite_product_repository.h"
+#include "repository_fixture.h"
+
+namespace korvala {
+namespace {
+
+class SqliteProductRepositoryTest : public testing::RepositoryTest {
+protected:
+    void SetUp() override {
+        RepositoryTest::SetUp();
+        repository_ = std::make_unique<SqliteProductRepository>(gateway(), nullptr, clock_);
+    }
+
+    ProductEntity product(const QString& id, const QString& name, double price = 10, double quantity = 5) {
+        ProductEntity product;
+        product.id = id;
+        product.name = name;
+        product.price = price;
+        product.quantity = quantity;
+        return product;
+    }
+    void addOrder(const QString& id, const QString& status, const QString& productId, double quantity, double price) {
+        db().execute(QStringLiteral("INSERT INTO orders (id, order_number, status, total_amount, discount_amount, "
+                                    "created_at, updated_at) VALUES (?, ?, ?, ?, 5, 'x', 'x')"),
+                     {id, id, status, quantity * price - 5});
+        db().execute(QStringLiteral("INSERT INTO order_items (id, order_id, product_id, quantity, unit_price, "
+                                    "created_at) VALUES (?, ?, ?, ?, ?, 'x')"),
+                     {id + QStringLiteral("-1"), id, productId, quantity, price});
+    }
+    double orderTotal(const QString& id) {
+        return db().queryOne(QStringLiteral("SELECT total_amount FROM orders WHERE id = ?"), {id})->realOr(
+            QStringLiteral("total_amount"), -1);
+    }
+    QStringList ids(const std::vector<ProductEntity>& products) {
+        QStringList result;
+        for (const auto& p : products) result.append(p.id);
+        return result;
+    }
+    QString messageOf(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const AppError& error) {
+            return error.message();
+        }
+        return {};
+    }
+
+    ManualClock clock_;
+    std::unique_ptr<SqliteProductRepository> repository_;
+};
+
+TEST_F(SqliteProductRepositoryTest, CreateStoresTheCanonicalBarcodeAndRefusesAnEquivalentOne) {
+    repository_->create(product("0869000000001", "Tuz"));
+    EXPECT_TRUE(repository_->findById("869000000001"));
+    EXPECT_TRUE(repository_->getByBarcode("0869000000001"));
+    EXPECT_EQ(outbox("product", "869000000001").size(), 1u);
+    EXPECT_TRUE(messageOf([&] { repository_->create(product("869000000001", "Tuz 2")); })
+                    .startsWith("Bu barkod (869000000001) mevcut"));
+}
+
+TEST_F(SqliteProductRepositoryTest, ABarcodeOfADeletedProductWithSalesCanBeUsedAgain) {
+    repository_->create(product("111", "Eski"));
+    db().exec(QStringLiteral(
+        "INSERT INTO sales (id, total_amount, created_at, updated_at) VALUES ('s1', 10, 'x', 'x');"
+        "INSERT INTO sale_items (id, sale_id, product_id, quantity, unit_price, subtotal, created_at) "
+        "VALUES ('si1', 's1', '111', 1, 10, 10, 'x');"));
+    EXPECT_EQ(repository_->remove("111"), 1);
+    repository_->create(product("111", "Yeni"));
+    EXPECT_EQ(repository_->findById("111")->name, "Yeni");
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM sale_items WHERE product_id = '111'")), 1);
+}
+
+TEST_F(SqliteProductRepositoryTest, UpdateMarksStockChangesAndRepricesOpenOrdersOnlyForANewPrice) {
+    repository_->create(product("p1", "Çay", 10, 5));
+    addOrder("ready", "ready", "p1", 2, 10);
+    addOrder("shipped", "shipped", "p1", 2, 10);
+    db().execute(QStringLiteral("UPDATE order_items SET unit_price = 9 WHERE order_id = 'ready'"));
+
+    repository_->update(product("p1", "Çay Paketi", 10, 5));  // same price, same stock
+    EXPECT_FALSE(outbox("product", "p1").back().payload.contains("stock_override"));
+    EXPECT_EQ(db().queryText(QStringLiteral("SELECT unit_price FROM order_items WHERE order_id = 'ready'")), "9.0");
+
+    repository_->update(product("p1", "Çay", 12.5, 7));
+    EXPECT_EQ(outbox("product", "p1").back().payload.at("stock_override"), true);
+    EXPECT_EQ(orderTotal("ready"), 2 * 12.5 - 5);
+    EXPECT_EQ(orderTotal("shipped"), 15);
+
+    const auto before = outboxCount();
+    EXPECT_EQ(repository_->update(product("ghost", "Yok")), 0);
+    EXPECT_EQ(outboxCount(), before);
+}
+
+TEST_F(SqliteProductRepositoryTest, BarcodeChangeMovesLinesAndNeverReplacesAnotherProduct) {
+    repository_->create(product("old", "Kalem", 10));
+    repository_->create(product("taken", "Silgi"));
+    addOrder("o1", "created", "old", 1, 10);
+
+    EXPECT_EQ(messageOf([&] { repository_->update(product("taken", "Kalem"), QStringLiteral("old")); }),
+              "Bu barkod kodu (taken) zaten başka bir üründe kullanılıyor: Silgi.");
+    EXPECT_EQ(repository_->findById("taken")->name, "Silgi");
+
+    EXPECT_EQ(repository_->update(product("new", "Kalem", 11), QStringLiteral("old")), 1);
+    EXPECT_FALSE(repository_->findById("old"));
+    EXPECT_EQ(db().queryText(QStringLiteral("SELECT product_id FROM order_items")), "new");
+    EXPECT_EQ(orderTotal("o1"), 11 - 5);
+    EXPECT_EQ(outbox("product", "old").back().operation, "DELETE");
+    EXPECT_EQ(outbox("product", "new").back().operation, "UPSERT");
+    EXPECT_EQ(repository_->update(product("newer", "Yok"), QStringLiteral("missing")), 0);
+    EXPECT_FALSE(repository_->findById("newer"));
+}
+
+TEST_F(SqliteProductRepositoryTest, DeleteAndStockMoves) {
+    EXPECT_EQ(repository_->remove("   "), 0);
+    EXPECT_EQ(repository_->remove("ghost"), 0);
+    EXPECT_EQ(outboxCount(), 0);
+    repository_->create(product("t", "Sayılan", 1, 1));
+    ProductEntity untracked = product("u", "Sayılmayan", 1, 1);
+    untracked.trackStock = false;
+    repository_->create(untracked);
+    repository_->decreaseStock("t", 3);
+    repository_->decreaseStock("u", 3);
+    EXPECT_EQ(repository_->findById("t")->quantity, -2);
+    EXPECT_EQ(repository_->findById("u")->quantity, 1);
+    repository_->increaseStock("t", 0.5);
+    EXPECT_EQ(repository_->findById("t")->quantity, -1.5);
+}
+
+TEST_F(SqliteProductRepositoryTest, SearchWithAndWithoutTheIndex) {
+    repository_->create(product("8690000000011", "ÇAY SÜZGECİ"));
+    repository_->create(product("123", "Kalem"));
+    repository_->create(product("9", "Yüzde %50 \"Özel\" Set"));
+    const auto search = [&](SqliteProductRepository& repo, const QString& text) {
+        ProductListFilter filter;
+        filter.search = text;
+        return ids(repo.findFiltered(filter));
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "index" : "folded LIKE");
+        SqliteProductRepository repo(gateway(), nullptr, clock_);
+        EXPECT_EQ(search(repo, "çay"), QStringList{"8690000000011"});
+        EXPECT_EQ(search(repo, "süzgeci"), QStringList{"8690000000011"});
+        EXPECT_EQ(search(repo, "000123"), QStringList{"123"});
+        EXPECT_EQ(search(repo, "\"özel\""), QStringList{"9"});
+        EXPECT_EQ(search(repo, "%"), QStringList{"9"});
+        EXPECT_EQ(search(repo, "08690000000011"), QStringList{"8690000000011"});  // leading zeros dropped
+        EXPECT_EQ(search(repo, "ça"), QStringList{"8690000000011"});              // too short for the index
+        db().exec(QStringLiteral("DROP TABLE IF EXISTS product_search_fts"));
+    }
+}
+
+TEST_F(SqliteProductRepositoryTest, FiltersSortsAndFigures) {
+    ProductEntity none = product("a", "Cam", 5, 0);
+    none.trackStock = false;
+    repository_->create(none);
+    repository_->create(product("b", "Çiçek", 20, 0));
+    repository_->create(product("c", "Dal", 1, 6));
+    ProductEntity low = product("d", "Ekmek", 2, 5);
+    low.category = QStringLiteral("");
+    repository_->create(low);
+    const auto list = [&](const char* stock, const char* sort) {
+        ProductListFilter filter;
+        filter.stockFilter = QString::fromUtf8(stock);
+        filter.sortKey = QString::fromUtf8(sort);
+        return ids(repository_->findFiltered(filter));
+    };
+    EXPECT_EQ(list("", ""), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(list("in_stock", ""), (QStringList{"a", "c", "d"}));
+    EXPECT_EQ(list("critical", ""), QStringList{"d"});
+    EXPECT_EQ(list("out", "price_desc"), QStringList{"b"});
+    EXPECT_EQ(list("", "name_desc"), (QStringList{"d", "c", "b", "a"}));
+
+    EXPECT_EQ(repository_->getCategories(), std::vector<QString>{"Genel"});
+    EXPECT_EQ(ids(repository_->getLowStockProducts(1)), (QStringList{"b", "d"}));
+    const ProductInventorySummary summary = repository_->getInventorySummary();
+    EXPECT_EQ(summary.productCount, 4);
+    EXPECT_EQ(summary.stockValue, 6 * 1 + 5 * 2);
+    EXPECT_EQ(summary.criticalCount, 2);
+    EXPECT_EQ(repository_->count(), 4);
+}
+
+class FileDataset final : public ProductDatasetSource {
+public:
+    explicit FileDataset(const QString& path) : connection_(path) {
+        connection_.exec(QStringLiteral(
+            "CREATE TABLE products (barcode TEXT NOT NULL, name TEXT NOT NULL, brand TEXT, category TEXT NOT NULL, "
+            "vat_rate REAL);"
+            "CREATE TABLE prices (barcode TEXT, market_name TEXT, price REAL);"
+            "INSERT INTO products VALUES ('d1', 'Süt', 'İnek', 'Süt Ürünleri', NULL), ('d2', 'Yoğurt', NULL, "
+            "'Süt Ürünleri', 8), ('d3', 'Peynir', NULL, 'Süt Ürünleri', 1);"
+            "INSERT INTO prices VALUES ('d1', 'Pazar', 30), ('d2', 'Başka', 99), ('d3', 'Pazar', 120);"));
+    }
+    SqliteConnection* database() override { return &connection_; }
+    QString selectedMarket() const override { return QStringLiteral("Pazar"); }
+
+private:
+    SqliteConnection connection_;
+};
+
+TEST_F(SqliteProductRepositoryTest, AMountedDatasetIsOverlaidByLocalRows) {
+    FileDataset dataset(file("dataset.db"));
+    SqliteProductRepository repo(gateway(), &dataset, clock_);
+    repository_->create(product("local-only", "Yerel"));
+    repository_->create(product("d3", "Peynir", 150, 4));
+    ProductEntity deleted = product("d1", "Süt");
+    repository_->create(deleted);
+    repository_->remove("d1");
+
+    const auto all = repo.findAll();
+    EXPECT_EQ(ids(all), (QStringList{"d2", "d3"}));
+    EXPECT_EQ(all[0].price, 0.0);
+    EXPECT_EQ(all[0].quantity, 99);
+    EXPECT_EQ(all[0].vat, 8);
+    EXPECT_EQ(all[1].price, 150);
+    EXPECT_FALSE(repo.findById("d1"));
+
+    EXPECT_TRUE(messageOf([&] { repo.update(product("local-only", "X"), QStringLiteral("d3")); })
+                    .startsWith("Bu barkod kodu (local-only) zaten başka bir üründe kullanılıyor: Yerel"));
+    EXPECT_EQ(repo.findById("d3")->name, "Peynir");
+
+    repo.decreaseStock("d2", 2);
+    EXPECT_EQ(db().queryText(QStringLiteral("SELECT quantity FROM products WHERE id = 'd2'")), "97");
+    EXPECT_EQ(outbox("product", "d2").back().payload.at("quantity"), 99.0);
+    EXPECT_EQ(repo.count(), 3);
+}
+
+TEST(ProductEntityTest, RowReadingAndDerivedValues) {
+    const ProductEntity read = ProductEntity::fromMap(Json{{"price", "12,5"}, {"track_stock", 0}, {"vat", "x"}});
+    EXPECT_EQ(read.price, 0.0);
+    EXPECT_FALSE(read.trackStock);
+    EXPECT_FALSE(read.vat);
+    EXPECT_EQ(read.minStock, 5);
+    EXPECT_TRUE(ProductEntity::fromMap(Json::object()).trackStock);
+
+    const struct {
+        const char* name;
+        const char* unit;
+        const char* saleType;
+        bool weighed;
+    } cases[] = {
+        {"Fındık Paket", "kg", "weighed", false}, {"Fındık", "kg", "piece", false},
+        {"Fındık", "gram", "other", true},        {"Fındık", "kg", "weighed", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProductEntity product;
+        product.name = QString::fromUtf8(c.name);
+        product.unit = QString::fromUtf8(c.unit);
+        product.saleType = QString::fromUtf8(c.saleType);
+        EXPECT_EQ(product.isWeighed(), c.weighed);
+    }
+    ProductEntity priced;
+    priced.price = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(priced.toMap(), ArgumentError);
+}
+
+}  // namespace
+}  // namespace korvala

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "support/temp_dir.h"
+
+namespace korvala {
+namespace {
+
+const QString kBuildDir = QStringLiteral(KORVALA_BUILD_DIR);
+
+// Runs the built program as a user would, with a home, data and runtime folder of its own.
+class RunnerProcessTest : public testing::TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        for (const char* folder : {"home", "data", "config", "cache", "runtime"}) {
+            ASSERT_TRUE(QDir().mkpath(file(QString::fromLatin1(folder))));
+        }
+        QFile::setPermissions(file("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", file("home"));
+        environment.insert("XDG_DATA_HOME", file("data"));
+        environment.insert("XDG_CONFIG_HOME", file("config"));
+        environment.insert("XDG_CACHE_HOME", file("cache"));
+        environment.insert("XDG_RUNTIME_DIR", file("runtime"));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("KORVALA_RUNNER_REPORT", "1");
+        if (!environment.contains("LSAN_OPTIONS")) {
+            const QString suppressions = QFileInfo(QStringLiteral(__FILE__)).dir().filePath("../lsan.supp");
+            environment.insert("LSAN_OPTIONS", "suppressions=" + QFileInfo(suppressions).absoluteFilePath());
+        }
+        return environment;
+    }
+
+    std::unique_ptr<QProcess> start(const QString& program) const {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment());
+        process->setProcessChannelMode(QProcess::SeparateChannels);
+        process->start(program, {});
+        EXPECT_TRUE(process->waitForStarted(10000));
+        return process;
+    }
+
+    // Collects standard output until a line equals `expected` or the time is up.
+    static bool waitForLine(QProcess& process, const QByteArray& expected, QByteArray& seen, int timeoutMs = 30000) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < timeoutMs) {
+            while (process.canReadLine()) {
+                const QByteArray line = process.readLine().trimmed();
+                seen += line + '\n';
+                if (line == expected) return true;
+            }
+            if (process.state() == QProcess::NotRunning) return false;
+            process.waitForReadyRead(200);
+        }
+        return false;
+    }
+
+    static void stop(QProcess& process) {
+        process.terminate();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+TEST_F(RunnerProcessTest, ShowsItsWindowAndSendsASecondStartToIt) {
+    const QString program = QDir(kBuildDir).filePath(QStringLiteral("korvalaos"));
+    ASSERT_TRUE(QFileInfo(program).isExecutable());
+    const QString oldData = file("data/" KORVALA_OLD_COMPANY_FOLDER "/Korvala OS");
+    const QString target = file("data/Korvala");
+    ASSERT_TRUE(testing::writeFile(oldData + "/databases/korvala_pos.db", "eski"));
+    auto first = start(program);
+    QByteArray seen;
+    ASSERT_TRUE(waitForLine(*first, "shown 1280x720 Korvala", seen)) << seen.toStdString()
+                                                                   << first->readAllStandardError().toStdString();
+    // The first start moved the old data before its window came.
+    EXPECT_EQ(testing::readFile(target + "/databases/korvala_pos.db"), "eski");
+    EXPECT_EQ(testing::readFile(target + "/.appdata_migrated_v1"), "v1");
+
+    // A second start must not move anything, even when the move would otherwise run again.
+    ASSERT_TRUE(QFile::remove(target + "/.appdata_migrated_v1"));
+    ASSERT_TRUE(testing::writeFile(oldData + "/shared_preferences.json", "{}"));
+
+    auto second = start(program);
+    ASSERT_TRUE(second->waitForFinished(30000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+    EXPECT_EQ(second->readAllStandardOutput().trimmed(), QByteArray("second-instance activated"));
+    EXPECT_TRUE(waitForLine(*first, "activated", seen)) << seen.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(oldData + "/shared_preferences.json"));
+    EXPECT_FALSE(QFileInfo::exists(target + "/shared_preferences.json"));
+    EXPECT_FALSE(QFileInfo::exists(target + "/.appdata_migrated_v1"));
+
+    stop(*first);
+}
+
+TEST_F(RunnerProcessTest, EndsWithCodeOneWithoutTheApplicationLibrary) {
+    ASSERT_TRUE(QDir().mkpath(file("bin")));
+    const QString program = file("bin/korvalaos");
+    ASSERT_TRUE(QFile::copy(QDir(kBuildDir).filePath(QStringLiteral("korvalaos")), program));
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto process = start(program);
+    ASSERT_TRUE(process->waitForFinished(30000));
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 1) << process->readAllStandardError().toStdString();
+    EXPECT_TRUE(process->readAllStandardOutput().isEmpty());
+}
+
+}  // namespace
+}  // namespace korvala
