@@ -14,7 +14,6 @@
 #include <string>
 
 #include "domain/events/event_publisher.h"
-#include "domain/services/gateway_transaction_runner.h"
 #include "domain/services/inventory_service.h"
 #include "domain/services/payment_service.h"
 #include "domain/services/sales_service.h"
@@ -40,13 +39,13 @@ struct Shop {
     std::unique_ptr<DatabaseManager> manager;
     std::unique_ptr<DbGatewayImpl> gateway;
 
-    Shop() {
+    explicit Shop(EventPublisher* events) {
         DatabaseManagerOptions options;
         const QString root = dir.path();
         options.applicationSupportFolder = [root] { return root; };
         options.inMemory = false;
         manager = std::make_unique<DatabaseManager>(std::move(options));
-        gateway = std::make_unique<DbGatewayImpl>(*manager);
+        gateway = std::make_unique<DbGatewayImpl>(*manager, events);
         for (int i = 0; i < kLines; ++i) {
             db().execute(QStringLiteral("INSERT INTO products (id, name, price, quantity, created_at, updated_at) "
                                         "VALUES (?, ?, 10, 1000000000, '2025-01-01T00:00:00.000', "
@@ -58,12 +57,11 @@ struct Shop {
 };
 
 void BM_ServiceCashSale(benchmark::State& state) {
-    Shop shop;
     EventPublisher events;
+    Shop shop(&events);
     RandomUuidSource uuids;
     TelemetryService telemetry(QDir(shop.dir.path()).filePath(QStringLiteral("telemetry.jsonl")));
-    GatewayTransactionRunner gatewayRunner(*shop.gateway);
-    EventHoldingTransactionRunner runner(gatewayRunner, [&shop]() -> SqliteConnection& { return shop.db(); }, events);
+    DbGateway& runner = *shop.gateway;
     SqliteSaleRepository sales(*shop.gateway);
     SqliteFinancialTransactionRepository ledger(*shop.gateway, QStringLiteral("device-1"));
     SqliteCustomerRepository customers(*shop.gateway);
@@ -129,7 +127,7 @@ void exec(sqlite3* db, const char* sql) {
 }
 
 void BM_RawSqlCashSale(benchmark::State& state) {
-    Shop shop;
+    Shop shop(nullptr);
     sqlite3* db = shop.db().handle();
     Statement sale(db,
                    "INSERT INTO sales (id, customer_id, total_amount, paid_amount, discount_amount, payment_method, "

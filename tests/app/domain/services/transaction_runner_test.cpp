@@ -6,7 +6,7 @@
 #include "core_next/infrastructure/database/core_next_transaction_runner.h"
 #include "domain/events/event_publisher.h"
 #include "domain/events/ledger_events.h"
-#include "domain/services/gateway_transaction_runner.h"
+#include "domain/services/event_holding_transaction_runner.h"
 #include "platform/sqlite.h"
 #include "support/temp_dir.h"
 
