@@ -238,6 +238,38 @@ void SqliteInstallmentRepository::payInstallment(const QString& installmentId, d
     });
 }
 
+std::vector<QString> SqliteInstallmentRepository::planLedgerIds(const QString& planId,
+                                                                const std::vector<Json>& installments) {
+    std::vector<QString> ids;
+    std::set<QString> seen;
+    const auto remember = [&](const QString& id) {
+        if (!id.isEmpty() && seen.insert(id).second) ids.push_back(id);
+    };
+    std::vector<SqliteValue> installmentIds;
+    for (const Json& row : installments) {
+        installmentIds.emplace_back(map_read::text(row, "id"));
+        remember(map_read::text(row, "financial_transaction_id"));
+    }
+    for (const Json& row : queryMaps(
+             db_, QStringLiteral("SELECT id FROM financial_transactions WHERE reference_id = ? AND is_deleted = 0"),
+             {planId})) {
+        remember(map_read::text(row, "id"));
+    }
+    if (!installmentIds.empty()) {
+        QStringList marks;
+        for (size_t i = 0; i < installmentIds.size(); ++i) marks.append(QStringLiteral("?"));
+        for (const Json& row :
+             queryMaps(db_,
+                       QStringLiteral("SELECT id FROM financial_transactions WHERE reference_id IN (%1) AND "
+                                      "is_deleted = 0")
+                           .arg(marks.join(QLatin1Char(','))),
+                       installmentIds)) {
+            remember(map_read::text(row, "id"));
+        }
+    }
+    return ids;
+}
+
 void SqliteInstallmentRepository::cancelPlan(const QString& planId) {
     db_.transaction([&] {
         const Timestamp now = clock_.now();
@@ -258,16 +290,6 @@ void SqliteInstallmentRepository::cancelPlan(const QString& planId) {
 
         const auto installments =
             queryMaps(db_, QStringLiteral("SELECT * FROM customer_installments WHERE plan_id = ?"), {planId});
-        std::vector<QString> ledgerIds;
-        std::set<QString> seen;
-        const auto remember = [&](const QString& id) {
-            if (!id.isEmpty() && seen.insert(id).second) ledgerIds.push_back(id);
-        };
-        std::vector<SqliteValue> installmentIds;
-        for (const Json& row : installments) {
-            installmentIds.emplace_back(map_read::text(row, "id"));
-            remember(map_read::text(row, "financial_transaction_id"));
-        }
         db_.rawUpdate(QStringLiteral("UPDATE customer_installments SET status = 'cancelled', is_deleted = 1, "
                                      "updated_at = ?, is_synced = 0 WHERE plan_id = ?"),
                       {stamp, planId});
@@ -281,24 +303,7 @@ void SqliteInstallmentRepository::cancelPlan(const QString& planId) {
             payload["updated_at"] = toStd(stamp);
             SyncOutboxV4::enqueue(db_, map_read::text(row, "id"), installmentType, removal, payload);
         }
-        for (const Json& row : queryMaps(db_,
-                                         QStringLiteral("SELECT id FROM financial_transactions WHERE reference_id = ? "
-                                                        "AND is_deleted = 0"),
-                                         {planId})) {
-            remember(map_read::text(row, "id"));
-        }
-        if (!installmentIds.empty()) {
-            QStringList marks;
-            for (size_t i = 0; i < installmentIds.size(); ++i) marks.append(QStringLiteral("?"));
-            for (const Json& row :
-                 queryMaps(db_,
-                           QStringLiteral("SELECT id FROM financial_transactions WHERE reference_id IN (%1) AND "
-                                          "is_deleted = 0")
-                               .arg(marks.join(QLatin1Char(','))),
-                           installmentIds)) {
-                remember(map_read::text(row, "id"));
-            }
-        }
+        const std::vector<QString> ledgerIds = planLedgerIds(planId, installments);
         for (const QString& id : ledgerIds) {
             db_.rawUpdate(QStringLiteral("UPDATE financial_transactions SET is_deleted = 1, is_synced = 0, "
                                          "deleted_at = ? WHERE id = ?"),

@@ -36,6 +36,8 @@ public:
 
 private:
     void insertPosting(const Json& row);
+    // The plan's own postings and every payment of its instalments, each once, in first-seen order.
+    std::vector<QString> planLedgerIds(const QString& planId, const std::vector<Json>& installments);
     void addCashInflow(const QString& id, std::int64_t amountCents, const QString& category,
                        const QString& description, Timestamp at);
 

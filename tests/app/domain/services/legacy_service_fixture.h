@@ -5,7 +5,6 @@
 
 #include "app/infrastructure/repositories/repository_fixture.h"
 #include "domain/events/event_publisher.h"
-#include "domain/services/gateway_transaction_runner.h"
 #include "domain/services/inventory_service.h"
 #include "domain/services/payment_service.h"
 #include "domain/services/sales_service.h"
@@ -36,11 +35,11 @@ class LegacyServiceTest : public RepositoryTest {
 protected:
     void SetUp() override {
         RepositoryTest::SetUp();
+        // As in production: the gateway is the services' transaction runner and holds their
+        // events until its outermost commit.
+        gateway_ = std::make_unique<DbGatewayImpl>(*manager_, &events_);
         clock_.set(Timestamp::fromLocal(2026, 3, 10, 11, 30, 0));
         telemetry_ = std::make_unique<TelemetryService>(path() + QStringLiteral("/telemetry.jsonl"), clock_);
-        gatewayRunner_ = std::make_unique<GatewayTransactionRunner>(gateway());
-        runner_ = std::make_unique<EventHoldingTransactionRunner>(
-            *gatewayRunner_, [this]() -> SqliteConnection& { return db(); }, events_);
         sales_ = std::make_unique<SqliteSaleRepository>(gateway(), clock_);
         ledger_ = std::make_unique<SqliteFinancialTransactionRepository>(gateway(), QStringLiteral("device-1"), clock_);
         customers_ = std::make_unique<SqliteCustomerRepository>(gateway(), clock_);
@@ -50,11 +49,11 @@ protected:
             gateway(), [] { return std::optional<AuthUser>(); }, uuids_, clock_);
         inventory_ = std::make_unique<InventoryService>(*products_, events_);
         payments_ = std::make_unique<PaymentService>(PaymentService::Dependencies{
-            *customers_, *ledger_, events_, *runner_,
+            *customers_, *ledger_, events_, gateway(),
             [this](const QString& action, const QString& details) { audit_->log(action, details); }, clock_});
         refunds_ = std::make_unique<SqliteRefundMutationStore>(gateway(), uuids_, clock_);
         salesService_ = std::make_unique<SalesService>(SalesService::Dependencies{
-            *sales_, *inventory_, *payments_, events_, *runner_, *refunds_, *telemetry_, uuids_,
+            *sales_, *inventory_, *payments_, events_, gateway(), *refunds_, *telemetry_, uuids_,
             [this](const QString& customerId) { ledgerChecks_.push_back(customerId); }, clock_});
         events_.subscribeAll([this](const DomainEvent& event) { delivered_.push_back(event.typeName()); });
     }
@@ -70,8 +69,6 @@ protected:
         customers_.reset();
         ledger_.reset();
         sales_.reset();
-        runner_.reset();
-        gatewayRunner_.reset();
         RepositoryTest::TearDown();
     }
 
@@ -119,8 +116,6 @@ protected:
     SequenceUuidSource uuids_;
     EventPublisher events_;
     std::unique_ptr<TelemetryService> telemetry_;
-    std::unique_ptr<GatewayTransactionRunner> gatewayRunner_;
-    std::unique_ptr<EventHoldingTransactionRunner> runner_;
     std::unique_ptr<SqliteSaleRepository> sales_;
     std::unique_ptr<SqliteFinancialTransactionRepository> ledger_;
     std::unique_ptr<SqliteCustomerRepository> customers_;

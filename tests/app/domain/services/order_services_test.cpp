@@ -14,9 +14,9 @@ protected:
     void SetUp() override {
         LegacyServiceTest::SetUp();
         lifecycle_ = std::make_unique<OrderLifecycleService>(
-            OrderLifecycleService::Dependencies{*runner_, *orders_, *inventory_, *payments_, events_, *telemetry_});
+            OrderLifecycleService::Dependencies{gateway(), *orders_, *inventory_, *payments_, events_, *telemetry_});
         cancellation_ = std::make_unique<OrderCancellationService>(OrderCancellationService::Dependencies{
-            *orders_, *inventory_, *payments_, *ledger_, *runner_,
+            *orders_, *inventory_, *payments_, *ledger_, gateway(),
             [this](const QString& customerId) { ledgerChecks_.push_back(customerId); }});
         for (const char* id : {"p1", "p2", "p3"}) addProduct(id, QStringLiteral("Ürün %1").arg(id), 50, 20);
         addCustomerWith(QStringLiteral("c1"), QStringLiteral("Ayşe"), 0, std::nullopt);

@@ -41,7 +41,7 @@ protected:
         LegacyServiceTest::SetUp();
         failing_ = std::make_unique<FailingUpdateSaleRepository>(*sales_);
         service_ = std::make_unique<SalesService>(SalesService::Dependencies{
-            *failing_, *inventory_, *payments_, events_, *runner_, *refunds_, *telemetry_, uuids_,
+            *failing_, *inventory_, *payments_, events_, gateway(), *refunds_, *telemetry_, uuids_,
             [this](const QString& customerId) { ledgerChecks_.push_back(customerId); }, clock_});
         addProduct(QStringLiteral("bread"), QStringLiteral("Ekmek"), 7.5, 50);
         addProduct(QStringLiteral("cheese"), QStringLiteral("Peynir"), 200, 10);

@@ -6,27 +6,13 @@
 
 namespace korvala {
 
-class DbGateway;
 class EventPublisher;
 class SqliteConnection;
 
-// The legacy gateway as a transaction runner, so services written against
-// IDbTransactionRunner run on the legacy database unchanged.
-class GatewayTransactionRunner final : public IDbTransactionRunner {
-public:
-    // The gateway must outlive the runner.
-    explicit GatewayTransactionRunner(DbGateway& gateway) : gateway_(gateway) {}
-
-protected:
-    void runTransaction(const std::function<void()>& body) override;
-
-private:
-    DbGateway& gateway_;
-};
-
-// Wraps a runner so that domain events published inside its transactions reach listeners only
-// after the outermost commit and are dropped on rollback. `connection` names the connection the
-// inner runner opens its transaction on (it may change after a reset, hence a function).
+// Wraps a runner that does not hold events itself (the core database's) so that domain events
+// published inside its transactions reach listeners only after the outermost commit and are
+// dropped on rollback, as the legacy gateway does. `connection` names the connection the inner
+// runner opens its transaction on (a function, as it may change after a reset).
 class EventHoldingTransactionRunner final : public IDbTransactionRunner {
 public:
     using ConnectionAccess = std::function<SqliteConnection&()>;
