@@ -1,0 +1,151 @@
+#include "domain/services/cart_persistence_service.h"
+
+#include <QDebug>
+#include <cmath>
+
+#include "domain/utils/safe_money.h"
+#include "platform/errors.h"
+#include "platform/shared_preferences.h"
+
+namespace korvala {
+namespace {
+
+const QString quantitiesKey = QStringLiteral("korvala_cart_quantities");
+const QString productsKey = QStringLiteral("korvala_cart_products");
+const QString customerKey = QStringLiteral("korvala_cart_customer");
+const QString methodKey = QStringLiteral("korvala_cart_payment_method");
+const QString paidKey = QStringLiteral("korvala_cart_paid_amount");
+const QString paidCentsKey = QStringLiteral("korvala_cart_paid_amount_cents");
+const QString discountKey = QStringLiteral("korvala_cart_discount_amount");
+const QString discountCentsKey = QStringLiteral("korvala_cart_discount_amount_cents");
+const QString statusKey = QStringLiteral("korvala_cart_fsm_status");
+const QString idempotencyKey = QStringLiteral("korvala_cart_idempotency_key");
+const QString cashTenderedKey = QStringLiteral("korvala_cart_karma_cash_tendered");
+const QString cashAppliedKey = QStringLiteral("korvala_cart_karma_cash_applied");
+const QString cardKey = QStringLiteral("korvala_cart_karma_card");
+const QString debtKey = QStringLiteral("korvala_cart_karma_debt");
+const QString changeKey = QStringLiteral("korvala_cart_karma_change");
+const QStringList karmaKeys{cashTenderedKey, cashAppliedKey, cardKey, debtKey, changeKey};
+
+void check(SharedPreferences& preferences, bool stored) {
+    if (!stored) throw StateError(QStringLiteral("Sepet kaydedilemedi: ") + preferences.lastError());
+}
+
+std::optional<std::int64_t> quantityOf(const Json& value) {
+    if (value.is_null()) return std::nullopt;
+    if (value.is_number()) return static_cast<std::int64_t>(std::trunc(value.get<double>()));
+    const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>())
+                                           : QString::fromStdString(value.dump());
+    bool ok = false;
+    const std::int64_t parsed = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<std::int64_t>(parsed) : std::nullopt;
+}
+
+void warn(const QString& message) { qDebug().noquote() << QStringLiteral("⚠️ ") + message; }
+
+}  // namespace
+
+void CartPersistenceService::saveCart(const CartSnapshot& cart) {
+    Json quantities = Json::object();
+    for (const auto& [id, quantity] : cart.cartQuantities) quantities[toStd(id)] = quantity;
+    check(preferences_, preferences_.setString(quantitiesKey, dumpJson(quantities)));
+    Json products = Json::object();
+    for (const auto& [id, product] : cart.cartProducts) products[toStd(id)] = product.toMap();
+    check(preferences_, preferences_.setString(productsKey, dumpJson(products)));
+
+    check(preferences_, preferences_.setString(methodKey, cart.paymentMethod));
+    check(preferences_, preferences_.setDouble(paidKey, cart.paidAmount));
+    check(preferences_, preferences_.setInt(paidCentsKey, cart.paidAmountCents));
+    check(preferences_, preferences_.setDouble(discountKey, cart.discountAmount));
+    check(preferences_, preferences_.setInt(discountCentsKey, cart.discountAmountCents));
+    check(preferences_, preferences_.setString(statusKey, cart.fsmStatus));
+    check(preferences_, preferences_.setString(idempotencyKey, cart.idempotencyKey));
+
+    if (cart.paymentMethod == QLatin1String("karma")) {
+        check(preferences_, preferences_.setDouble(cashTenderedKey, cart.karmaCashTendered));
+        check(preferences_, preferences_.setDouble(cashAppliedKey, cart.karmaCashApplied));
+        check(preferences_, preferences_.setDouble(cardKey, cart.karmaCard));
+        check(preferences_, preferences_.setDouble(debtKey, cart.karmaDebt));
+        check(preferences_, preferences_.setDouble(changeKey, cart.karmaChange));
+    } else {
+        for (const QString& key : karmaKeys) check(preferences_, preferences_.remove(key));
+    }
+
+    if (cart.selectedCustomer) {
+        check(preferences_, preferences_.setString(customerKey, dumpJson(cart.selectedCustomer->toMap())));
+    } else {
+        check(preferences_, preferences_.remove(customerKey));
+    }
+}
+
+CartSnapshot CartPersistenceService::loadCart() const {
+    CartSnapshot cart;
+    cart.paymentMethod = preferences_.getString(methodKey).value_or(QStringLiteral("cash"));
+    cart.paidAmount = preferences_.getDouble(paidKey).value_or(0.0);
+    cart.paidAmountCents = preferences_.getInt(paidCentsKey).value_or(SafeMoney::toCents(cart.paidAmount));
+    cart.discountAmount = preferences_.getDouble(discountKey).value_or(0.0);
+    cart.discountAmountCents =
+        preferences_.getInt(discountCentsKey).value_or(SafeMoney::toCents(cart.discountAmount));
+    cart.karmaCashTendered = preferences_.getDouble(cashTenderedKey).value_or(0.0);
+    cart.karmaCashApplied = preferences_.getDouble(cashAppliedKey).value_or(0.0);
+    cart.karmaCard = preferences_.getDouble(cardKey).value_or(0.0);
+    cart.karmaDebt = preferences_.getDouble(debtKey).value_or(0.0);
+    cart.karmaChange = preferences_.getDouble(changeKey).value_or(0.0);
+    cart.fsmStatus = preferences_.getString(statusKey).value_or(QStringLiteral("idle"));
+    cart.idempotencyKey = preferences_.getString(idempotencyKey).value_or(QString());
+
+    if (const auto text = preferences_.getString(quantitiesKey)) {
+        try {
+            const Json decoded = parseJson(*text);
+            if (decoded.is_object()) {
+                for (const auto& [key, value] : decoded.items()) {
+                    const auto quantity = quantityOf(value);
+                    if (quantity && *quantity > 0) cart.cartQuantities.emplace_back(QString::fromStdString(key), *quantity);
+                }
+            }
+        } catch (const std::exception& error) {
+            warn(QStringLiteral("CartPersistenceService.loadCart failed to decode quantities: ") +
+                 QString::fromUtf8(error.what()));
+        }
+    }
+    if (const auto text = preferences_.getString(productsKey)) {
+        try {
+            const Json decoded = parseJson(*text);
+            if (decoded.is_object()) {
+                for (const auto& [key, value] : decoded.items()) {
+                    if (!value.is_object()) continue;
+                    const QString id = QString::fromStdString(key);
+                    try {
+                        cart.cartProducts.emplace_back(id, ProductEntity::fromMap(value));
+                    } catch (const std::exception& error) {
+                        warn(QStringLiteral("CartPersistenceService: Failed to restore product %1: %2")
+                                 .arg(id, QString::fromUtf8(error.what())));
+                    }
+                }
+            }
+        } catch (const std::exception& error) {
+            warn(QStringLiteral("CartPersistenceService.loadCart failed to decode products: ") +
+                 QString::fromUtf8(error.what()));
+        }
+    }
+    if (const auto text = preferences_.getString(customerKey)) {
+        try {
+            const Json decoded = parseJson(*text);
+            if (decoded.is_object()) cart.selectedCustomer = CustomerEntity::fromMap(decoded);
+        } catch (const std::exception& error) {
+            warn(QStringLiteral("CartPersistenceService.loadCart failed to decode customer: ") +
+                 QString::fromUtf8(error.what()));
+        }
+    }
+    return cart;
+}
+
+void CartPersistenceService::clearCart() {
+    for (const QString& key : {quantitiesKey, productsKey, customerKey, methodKey, paidKey, paidCentsKey, discountKey,
+                               discountCentsKey, statusKey, idempotencyKey}) {
+        check(preferences_, preferences_.remove(key));
+    }
+    for (const QString& key : karmaKeys) check(preferences_, preferences_.remove(key));
+}
+
+}  // namespace korvala

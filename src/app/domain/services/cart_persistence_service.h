@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "domain/repositories/customer_entity.h"
+#include "domain/repositories/product_entity.h"
+
+namespace korvala {
+
+class SharedPreferences;
+
+// The counter sale in progress, as the sales flow saves and restores it.
+struct CartSnapshot {
+    // Product id → pieces, or grams for weighed goods; in cart order.
+    std::vector<std::pair<QString, std::int64_t>> cartQuantities;
+    std::vector<std::pair<QString, ProductEntity>> cartProducts;
+    std::optional<CustomerEntity> selectedCustomer;
+    QString paymentMethod = QStringLiteral("cash");
+    double paidAmount = 0.0;
+    std::int64_t paidAmountCents = 0;
+    double discountAmount = 0.0;
+    std::int64_t discountAmountCents = 0;
+    // Mixed payment parts; stored only while the method is "karma".
+    double karmaCashTendered = 0.0;
+    double karmaCashApplied = 0.0;
+    double karmaCard = 0.0;
+    double karmaDebt = 0.0;
+    double karmaChange = 0.0;
+    QString fsmStatus = QStringLiteral("idle");
+    QString idempotencyKey;
+};
+
+// Keeps the cart in the shared-preferences file under the "korvala_cart_" keys so that it
+// survives a restart. Keys are written one by one; an interrupted save leaves a mixture that
+// loadCart reads like any other. The preferences must outlive the service.
+class CartPersistenceService {
+public:
+    explicit CartPersistenceService(SharedPreferences& preferences) : preferences_(preferences) {}
+
+    // Throws StateError when a key cannot be stored.
+    void saveCart(const CartSnapshot& cart);
+    // Never fails: unreadable parts fall back to empty values.
+    CartSnapshot loadCart() const;
+    void clearCart();
+
+private:
+    SharedPreferences& preferences_;
+};
+
+}  // namespace korvala

@@ -1,0 +1,118 @@
+#include "domain/services/inventory_service.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+#include "domain/events/event_publisher.h"
+#include "domain/events/ledger_events.h"
+#include "domain/repositories/i_product_repository.h"
+#include "domain/services/service_exceptions.h"
+
+namespace korvala {
+namespace {
+
+constexpr double stockMargin = 0.0001;
+
+void addTo(InventoryService::QuantityMap& map, const QString& productId, double quantity) {
+    const auto found = std::find_if(map.begin(), map.end(), [&](const auto& entry) { return entry.first == productId; });
+    if (found == map.end()) {
+        map.emplace_back(productId, quantity);
+    } else {
+        found->second += quantity;
+    }
+}
+
+bool counts(const SaleItemInput& line) { return !line.productId.isEmpty() && line.effectiveQuantity() > 0; }
+
+// Whole stock values show without decimals, others in their shortest form.
+QString stockText(double quantity) {
+    if (std::isfinite(quantity) && quantity == std::trunc(quantity) && std::fabs(quantity) < 1e15) {
+        return QString::number(static_cast<long long>(quantity));
+    }
+    QString text = QString::number(quantity, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) text += QStringLiteral(".0");
+    return text;
+}
+
+QString requestedText(const ProductEntity& product, double requested) {
+    return QString::number(requested, 'f', product.isWeighed() ? 3 : 1);
+}
+
+}  // namespace
+
+void InventoryService::verifyStockAvailability(const std::vector<SaleItemInput>& lines) {
+    QuantityMap requested;
+    for (const SaleItemInput& line : lines) {
+        if (counts(line)) addTo(requested, line.productId, line.effectiveQuantity());
+    }
+    for (const auto& [productId, quantity] : requested) {
+        const auto product = products_.findById(productId);
+        if (!product) throw ProductNotFoundException(productId);
+        if (product->trackStock && product->quantity + stockMargin < quantity) {
+            throw InsufficientStockException(QStringLiteral("Yetersiz stok: \"%1\" için mevcut stok: %2, talep edilen: %3")
+                                                 .arg(product->name, stockText(product->quantity),
+                                                      requestedText(*product, quantity)));
+        }
+    }
+}
+
+void InventoryService::decreaseStock(const std::vector<SaleItemInput>& lines) {
+    for (const SaleItemInput& line : lines) {
+        if (line.effectiveQuantity() > 0) moveStock(line.productId, line.effectiveQuantity(), true);
+    }
+}
+
+void InventoryService::increaseStock(const std::vector<SaleItemInput>& lines) {
+    for (const SaleItemInput& line : lines) {
+        if (line.effectiveQuantity() > 0) moveStock(line.productId, line.effectiveQuantity(), false);
+    }
+}
+
+InventoryService::QuantityMap InventoryService::computeNetDeltas(const std::vector<SaleItemInput>& newLines,
+                                                                 const std::vector<SaleItemInput>& previousLines) {
+    QuantityMap deltas;
+    for (const SaleItemInput& line : previousLines) {
+        if (counts(line)) addTo(deltas, line.productId, -line.effectiveQuantity());
+    }
+    for (const SaleItemInput& line : newLines) {
+        if (counts(line)) addTo(deltas, line.productId, line.effectiveQuantity());
+    }
+    return deltas;
+}
+
+void InventoryService::verifyStockDeltaAvailability(const std::vector<SaleItemInput>& newLines,
+                                                    const std::vector<SaleItemInput>& previousLines) {
+    for (const auto& [productId, delta] : computeNetDeltas(newLines, previousLines)) {
+        if (delta <= stockMargin) continue;
+        const auto product = products_.findById(productId);
+        if (!product) throw ProductNotFoundException(productId);
+        if (product->trackStock && product->quantity + stockMargin < delta) {
+            throw InsufficientStockException(
+                QStringLiteral("Yetersiz stok: \"%1\" için mevcut ek stok: %2, ek talep edilen: %3")
+                    .arg(product->name, stockText(product->quantity), requestedText(*product, delta)));
+        }
+    }
+}
+
+void InventoryService::applyStockDelta(const std::vector<SaleItemInput>& newLines,
+                                       const std::vector<SaleItemInput>& previousLines) {
+    for (const auto& [productId, delta] : computeNetDeltas(newLines, previousLines)) {
+        if (delta > stockMargin) {
+            moveStock(productId, delta, true);
+        } else if (delta < -stockMargin) {
+            moveStock(productId, -delta, false);
+        }
+    }
+}
+
+void InventoryService::moveStock(const QString& productId, double quantity, bool decrease) {
+    if (decrease) {
+        products_.decreaseStock(productId, quantity);
+    } else {
+        products_.increaseStock(productId, quantity);
+    }
+    events_.publish(StockChangedEvent{});
+}
+
+}  // namespace korvala

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <utility>
+#include <vector>
+
+#include "domain/repositories/sale_entity.h"
+
+namespace korvala {
+
+class EventPublisher;
+class IProductRepository;
+
+// Checks and moves product stock for sales and orders. Opens no transaction: its writes join
+// the caller's, which is what keeps a check and the following move consistent. Publishes one
+// StockChangedEvent per move (held until commit by the caller's runner).
+class InventoryService {
+public:
+    // Product id → quantity, in the order the ids first appear.
+    using QuantityMap = std::vector<std::pair<QString, double>>;
+
+    // Both must outlive the service.
+    InventoryService(IProductRepository& products, EventPublisher& events) : products_(products), events_(events) {}
+
+    // Throws ProductNotFoundException or InsufficientStockException for the first failing product.
+    void verifyStockAvailability(const std::vector<SaleItemInput>& lines);
+    void decreaseStock(const std::vector<SaleItemInput>& lines);
+    void increaseStock(const std::vector<SaleItemInput>& lines);
+    // For an edited order: only the extra quantity per product must be in stock.
+    void verifyStockDeltaAvailability(const std::vector<SaleItemInput>& newLines,
+                                      const std::vector<SaleItemInput>& previousLines);
+    void applyStockDelta(const std::vector<SaleItemInput>& newLines, const std::vector<SaleItemInput>& previousLines);
+
+    // New minus previous quantity per product; previous products first.
+    static QuantityMap computeNetDeltas(const std::vector<SaleItemInput>& newLines,
+                                        const std::vector<SaleItemInput>& previousLines);
+
+private:
+    void moveStock(const QString& productId, double quantity, bool decrease);
+
+    IProductRepository& products_;
+    EventPublisher& events_;
+};
+
+}  // namespace korvala
