@@ -118,6 +118,8 @@ TEST_F(CoreOrderRepositoryTest, CreateNeverDeletesAnotherOrder) {
     EXPECT_EQ(repo().count(), 2);
     EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM order_items WHERE order_id = 'o2'")), 2);
     EXPECT_EQ(repo().findById(QStringLiteral("o2"))->notes, QStringLiteral("ikinci kayıt"));
+    repo().create(order(QStringLiteral("o2")));
+    EXPECT_EQ(numberOf(QStringLiteral("o2")), QStringLiteral("SP-000051"));
 }
 
 TEST_F(CoreOrderRepositoryTest, MissingOrdersAreNeitherUpdatedNorDeletedNorQueued) {

@@ -146,7 +146,12 @@ std::int64_t CoreNextOrderRepository::create(const OrderEntity& order) {
         const Timestamp now = context_.now();
         const std::int64_t ms = now.epochMilliseconds();
         const QString id = order.id.trimmed();
-        const QString number = generateOrderNumber(tx, order.orderNumber);
+        // Saving a stored order again keeps its number instead of drawing a new one.
+        const std::optional<QString> storedNumber =
+            tx.queryText(QStringLiteral("SELECT order_number FROM orders WHERE id = ? LIMIT 1"), {id});
+        const bool keepStored = order.orderNumber.trimmed().isEmpty() && storedNumber && !storedNumber->isEmpty() &&
+                                !storedNumber->startsWith(QLatin1String("SYNC-"));
+        const QString number = keepStored ? *storedNumber : generateOrderNumber(tx, order.orderNumber);
         if (const auto holder = tx.queryOne(QStringLiteral("SELECT id FROM orders WHERE order_number = ? AND id != ? LIMIT 1"),
                                             {number, id})) {
             throw StateError(QStringLiteral("Bu sipariş numarası başka bir siparişte kullanılıyor: %1").arg(number));
