@@ -242,3 +242,61 @@ TEST_F(CoreLedgerTest, RevisingAnOrderForAnotherCustomerMovesItsPayments) {
 
 }  // namespace
 }  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+TEST_F(CoreLedgerTest, UnpaidDebtDatesCoverTheNewestDebitsThatAreOwed) {
+    struct Case {
+        std::int64_t owedCents;
+        int oldestMonth, newestMonth;
+    };
+    for (const Case& c : std::vector<Case>{{15000, 1, 3}, {12000, 2, 3}, {4000, 3, 3}}) {
+        SCOPED_TRACE(c.owedCents);
+        db().exec(QStringLiteral("DELETE FROM ledger_entries; DELETE FROM customers;"));
+        db().execute(QStringLiteral("INSERT INTO customers (id, name, balance_cents, updated_at) VALUES ('d1', 'Borçlu', ?, 1)"),
+                     {-c.owedCents});
+        int n = 0;
+        for (const auto& [month, cents] : std::vector<std::pair<int, std::int64_t>>{{1, 10000}, {2, 8000}, {3, 5000}}) {
+            db().execute(QStringLiteral("INSERT INTO ledger_entries (id, customer_id, entry_type, amount_cents, balance_after_cents, "
+                                        "description, created_at) VALUES (?, 'd1', 'DEBIT', ?, 0, 'Borç', ?)"),
+                         {QStringLiteral("le%1").arg(++n), cents, Timestamp::fromLocal(2025, month, 15).epochMilliseconds()});
+        }
+        const auto customer = customers().findById(QStringLiteral("d1"));
+        ASSERT_TRUE(customer);
+        ASSERT_TRUE(customer->oldestDebtDate && customer->latestDebtDate);
+        EXPECT_EQ(*customer->oldestDebtDate, Timestamp::fromLocal(2025, c.oldestMonth, 15));
+        EXPECT_EQ(*customer->latestDebtDate, Timestamp::fromLocal(2025, c.newestMonth, 15));
+        EXPECT_EQ(customers().getDebtors().size(), 1u);
+    }
+}
+
+TEST_F(CoreLedgerTest, BestSellingCountsWeighedGramsAsKilogramsAndSkipsRefunds) {
+    for (const auto& [id, name, saleType] : std::vector<std::tuple<QString, QString, QString>>{
+             {"111", "Elma", "weighed"}, {"222", "Kalem", "piece"}, {"333", "Defter", "piece"}}) {
+        ProductEntity product;
+        product.id = id;
+        product.name = name;
+        product.saleType = saleType;
+        products().create(product);
+    }
+    const auto sale = [&](const QString& id, const QString& receipt, const QString& status, const QString& product, double quantity) {
+        db().execute(QStringLiteral("INSERT INTO sales (id, receipt_no, subtotal_cents, total_cents, paid_cents, status, created_at) "
+                                    "VALUES (?, ?, 0, 0, 0, ?, 1)"),
+                     {id, receipt, status});
+        db().execute(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, barcode, product_name, unit_price_cents, "
+                                    "quantity, vat_rate, total_cents) VALUES (?, ?, ?, ?, 'x', 0, ?, 20, 0)"),
+                     {id + QStringLiteral("-l"), id, product, product, quantity});
+    };
+    sale(QStringLiteral("s1"), QStringLiteral("R1"), QStringLiteral("COMPLETED"), QStringLiteral("111"), 2500);  // 2.5 kg
+    sale(QStringLiteral("s2"), QStringLiteral("R2"), QStringLiteral("COMPLETED"), QStringLiteral("222"), 3);
+    sale(QStringLiteral("s3"), QStringLiteral("REF-R2"), QStringLiteral("REFUND"), QStringLiteral("333"), 50);
+    ProductListFilter filter;
+    filter.sortKey = QStringLiteral("best_selling");
+    QStringList ids;
+    for (const ProductEntity& p : products().findFiltered(filter)) ids << p.id;
+    EXPECT_EQ(ids, (QStringList{"222", "111", "333"}));
+}
+
+}  // namespace
+}  // namespace korvala::testing
