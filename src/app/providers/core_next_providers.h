@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core_next/infrastructure/repositories/i_dashboard_repository.h"
-#include "core_next/infrastructure/repositories/i_installment_repository.h"
+#include "domain/repositories/i_installment_repository.h"
 #include "core_next/infrastructure/sales/core_next_sales_bridge.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_db_transaction_runner.h"

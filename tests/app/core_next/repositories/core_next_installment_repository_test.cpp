@@ -16,7 +16,7 @@ protected:
         InstallmentPlanRequest request;
         request.customerId = QStringLiteral("c1");
         request.description = QStringLiteral("Buzdolabı");
-        request.downPaymentMethod = method;
+        request.paymentMethod = method;
         request.firstDueDate = firstDue;
         request.installmentCount = count;
         request.downPayment = down;
@@ -92,16 +92,16 @@ TEST_F(CoreInstallmentRepositoryTest, CardDownPaymentWritesNoCashRow) {
 TEST_F(CoreInstallmentRepositoryTest, PaymentsAreLimitedToWhatIsLeft) {
     const auto created = plan(450.0, 3);
     const auto first = repo().getInstallmentsForPlan(created.id).front();
-    repo().payInstallment(first.id, QStringLiteral(" ilk "), QStringLiteral("cash"), 50.0);
+    repo().payInstallment(first.id, 50.0, QStringLiteral("cash"), QStringLiteral(" ilk "));
     try {
-        repo().payInstallment(first.id, {}, QStringLiteral("cash"), 150.01);
+        repo().payInstallment(first.id, 150.01, QStringLiteral("cash"), QString());
         FAIL() << "an overpayment was accepted";
     } catch (const ArgumentError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Tahsilat tutarı kalan taksit tutarından (100.00) büyük veya sıfır olamaz."));
     }
-    EXPECT_THROW(repo().payInstallment(first.id, {}, QStringLiteral("cash"), 0.004), ArgumentError);
-    EXPECT_THROW(repo().payInstallment(first.id, {}, QStringLiteral("cash"), 0.0), ArgumentError);
-    EXPECT_THROW(repo().payInstallment(QStringLiteral("none"), {}, QStringLiteral("cash"), 1.0), StateError);
+    EXPECT_THROW(repo().payInstallment(first.id, 0.004, QStringLiteral("cash"), QString()), ArgumentError);
+    EXPECT_THROW(repo().payInstallment(first.id, 0.0, QStringLiteral("cash"), QString()), ArgumentError);
+    EXPECT_THROW(repo().payInstallment(QStringLiteral("none"), 1.0, QStringLiteral("cash"), QString()), StateError);
 
     const auto partial = repo().getInstallmentsForPlan(created.id).front();
     EXPECT_EQ(partial.status, QStringLiteral("partial"));
@@ -117,7 +117,7 @@ TEST_F(CoreInstallmentRepositoryTest, OverpayingTheRemaining150NamesIt) {
     const auto created = plan(450.0, 3);
     const auto first = repo().getInstallmentsForPlan(created.id).front();
     try {
-        repo().payInstallment(first.id, {}, QStringLiteral("cash"), 150.5);
+        repo().payInstallment(first.id, 150.5, QStringLiteral("cash"), QString());
         FAIL();
     } catch (const ArgumentError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Tahsilat tutarı kalan taksit tutarından (150.00) büyük veya sıfır olamaz."));
@@ -128,18 +128,18 @@ TEST_F(CoreInstallmentRepositoryTest, OverpayingTheRemaining150NamesIt) {
 TEST_F(CoreInstallmentRepositoryTest, LastPaymentCompletesThePlan) {
     const auto created = plan(200.0, 2);
     for (const auto& item : repo().getInstallmentsForPlan(created.id))
-        repo().payInstallment(item.id, {}, QStringLiteral("cash"), item.amount);
+        repo().payInstallment(item.id, item.amount, QStringLiteral("cash"), QString());
     EXPECT_EQ(repo().getPlansForCustomer(QStringLiteral("c1")).front().status, QStringLiteral("completed"));
     EXPECT_EQ(balance(), 0);
     EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM sync_events WHERE event_id LIKE 'evt-plan-comp-%'")), 1);
-    EXPECT_THROW(repo().payInstallment(repo().getInstallmentsForPlan(created.id).front().id, {}, "cash", 1.0), StateError);
+    EXPECT_THROW(repo().payInstallment(repo().getInstallmentsForPlan(created.id).front().id, 1.0, "cash", QString()), StateError);
 }
 
 TEST_F(CoreInstallmentRepositoryTest, CancellingRemovesTheWholeFootprint) {
     const auto created = plan(300.0, 3, 30.0, "cash");
     const auto first = repo().getInstallmentsForPlan(created.id).front();
-    repo().payInstallment(first.id, {}, QStringLiteral("nakit"), 40.0);
-    repo().payInstallment(first.id, {}, QStringLiteral("nakit"), 50.0);
+    repo().payInstallment(first.id, 40.0, QStringLiteral("nakit"), QString());
+    repo().payInstallment(first.id, 50.0, QStringLiteral("nakit"), QString());
     repo().cancelPlan(created.id);
 
     EXPECT_EQ(balance(), 0);
@@ -160,7 +160,7 @@ TEST_F(CoreInstallmentRepositoryTest, DueSummaryCountsOpenInstalmentsByWindow) {
     plan(300.0, 3, 0.0, "cash", Timestamp::fromLocal(2025, 2, 10));   // overdue, 10 Mar today, 10 Apr
     plan(100.0, 1, 0.0, "cash", Timestamp::fromLocal(2025, 3, 11));   // upcoming
     plan(100.0, 1, 0.0, "cash", Timestamp::fromLocal(2025, 3, 18));   // eight days on
-    const std::vector<std::pair<QString, std::int64_t>> expected{{"overdue", 1}, {"today", 1}, {"upcoming", 1}};
+    const std::map<QString, std::int64_t> expected{{"overdue", 1}, {"today", 1}, {"upcoming", 1}};
     EXPECT_EQ(repo().getDueSummary(), expected);
     EXPECT_EQ(repo().getDueOrOverdueInstallments(7).size(), 3u);
     (void)now;

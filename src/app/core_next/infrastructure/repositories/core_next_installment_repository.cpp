@@ -176,9 +176,9 @@ CustomerInstallmentPlanEntity CoreNextInstallmentRepository::createPlan(const In
             down.createdAt = now;
             down.referenceId = planId;
             down.metadata = Json{{"notes", notes.toStdString()}};
-            down.paymentMethod = request.downPaymentMethod;
+            down.paymentMethod = request.paymentMethod;
             ledger.create(down);
-            if (isCash(request.downPaymentMethod)) {
+            if (isCash(request.paymentMethod)) {
                 tx.execute(QStringLiteral("INSERT OR IGNORE INTO cash_transactions (id, type, amount_cents, category, "
                                           "description, created_at) VALUES (?, 'INFLOW', ?, 'INSTALLMENT_DOWNPAYMENT', ?, ?)"),
                            {down.id, downCents, notes, ms});
@@ -188,8 +188,8 @@ CustomerInstallmentPlanEntity CoreNextInstallmentRepository::createPlan(const In
     return plan;
 }
 
-void CoreNextInstallmentRepository::payInstallment(const QString& installmentId, const QString& note,
-                                                   const QString& paymentMethod, double amount) {
+void CoreNextInstallmentRepository::payInstallment(const QString& installmentId, double amount,
+                                                   const QString& paymentMethod, const QString& note) {
     if (!(amount > 0)) throw ArgumentError(QStringLiteral("Tahsilat tutarı sıfırdan büyük olmalıdır."));
     CoreNextTxContext::runInTransaction(context_.db(), [&](SqliteConnection& tx) {
         const auto row = tx.queryOne(

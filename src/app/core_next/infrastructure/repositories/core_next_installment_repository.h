@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core_next/infrastructure/repositories/core_next_repository_support.h"
-#include "core_next/infrastructure/repositories/i_installment_repository.h"
+#include "domain/repositories/i_installment_repository.h"
 
 namespace korvala {
 
@@ -18,16 +18,16 @@ public:
     CustomerInstallmentPlanEntity createPlan(const InstallmentPlanRequest& request) override;
     // ArgumentError for an amount not above 0 or above what is left; StateError for an
     // instalment that is missing, paid or cancelled.
-    void payInstallment(const QString& installmentId, const QString& note, const QString& paymentMethod,
-                        double amount) override;
+    void payInstallment(const QString& installmentId, double amount, const QString& paymentMethod,
+                        const QString& note) override;
     // Removes the plan's whole footprint from the ledger and the cash drawer; a missing or
     // already cancelled plan is left alone.
     void cancelPlan(const QString& planId) override;
     std::vector<CustomerInstallmentPlanEntity> getPlansForCustomer(const QString& customerId) override;
     std::vector<CustomerInstallmentEntity> getInstallmentsForPlan(const QString& planId) override;
     std::vector<CustomerInstallmentEntity> getInstallmentsForCustomer(const QString& customerId) override;
-    std::vector<CustomerInstallmentEntity> getDueOrOverdueInstallments(int daysAhead = 7) override;
-    std::vector<std::pair<QString, std::int64_t>> getDueSummary() override;
+    std::vector<CustomerInstallmentEntity> getDueOrOverdueInstallments(int daysAhead) override;
+    std::map<QString, std::int64_t> getDueSummary() override;
 
     // The same day of month k months on, clamped to the month's last day, at local midnight.
     static Timestamp addMonths(Timestamp date, int months);

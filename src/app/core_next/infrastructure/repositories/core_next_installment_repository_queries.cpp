@@ -128,7 +128,7 @@ std::vector<CustomerInstallmentEntity> CoreNextInstallmentRepository::getDueOrOv
                                       {window.week}));
 }
 
-std::vector<std::pair<QString, std::int64_t>> CoreNextInstallmentRepository::getDueSummary() {
+std::map<QString, std::int64_t> CoreNextInstallmentRepository::getDueSummary() {
     const DueWindow window = dueWindow(context_.now());
     SqliteConnection& db = CoreNextTxContext::executor(context_.db());
     const auto countWhere = [&](const QString& condition, const std::vector<SqliteValue>& args) {
