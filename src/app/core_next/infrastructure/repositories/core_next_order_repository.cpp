@@ -34,6 +34,42 @@ std::int64_t totalCentsOf(const OrderEntity& order) {
     return toCents(difference);
 }
 
+// The mutation of an order written from its entity (create and update).
+OrderMutationInput mutationFromEntity(const OrderEntity& order, const QString& number, const QString& status,
+                                      std::int64_t totalCents, std::int64_t discountCents, Timestamp now) {
+    OrderMutationInput input;
+    input.orderId = order.id;
+    input.orderNumber = number;
+    input.customerId = order.customerId;
+    input.status = status;
+    input.totalCents = totalCents;
+    input.discountCents = discountCents;
+    input.orderDate = order.orderDate;
+    input.updatedAt = now;
+    input.customerName = order.customerName;
+    input.customerPhone = order.customerPhone;
+    input.expectedDeliveryDate = order.expectedDeliveryDate;
+    input.actualDeliveryDate = order.actualDeliveryDate;
+    input.notes = order.notes;
+    input.createdBy = order.createdBy;
+    return input;
+}
+
+// The mutation of a stored order row (status change and delete).
+OrderMutationInput mutationFromRow(const SqliteRow& row, const QString& id, Timestamp now, const Clock& clock) {
+    OrderMutationInput input;
+    input.orderId = id;
+    input.customerId = row.textOr(QStringLiteral("customer_id"));
+    input.totalCents = row.int64Or(QStringLiteral("total_amount_cents"), 0);
+    input.discountCents = row.int64Or(QStringLiteral("discount_amount_cents"), 0);
+    input.orderNumber = row.textOr(QStringLiteral("order_number"), QStringLiteral("ORD-") + id);
+    const SqliteValue date = row.isNull(QStringLiteral("order_date")) ? row.value(QStringLiteral("created_at"))
+                                                                        : row.value(QStringLiteral("order_date"));
+    input.orderDate = parseFlexibleDateTime(core_repo::toJson(date), clock);
+    input.updatedAt = now;
+    return input;
+}
+
 }  // namespace
 
 std::shared_ptr<CoreNextOrderRepository> CoreNextOrderRepository::fromCoreAppDatabase(const CoreAppDatabase& database) {
@@ -178,22 +214,9 @@ std::int64_t CoreNextOrderRepository::create(const OrderEntity& order) {
             tx.queryInt64(QStringLiteral("SELECT rowid FROM orders WHERE id = ?"), {id}).value_or(tx.lastInsertRowId());
         // Saving an order again replaces its own lines.
         tx.execute(QStringLiteral("DELETE FROM order_items WHERE order_id = ?"), {id});
-        OrderMutationInput input;
-        input.items = persistOrderItems(tx, order.items, ms, id);
+        OrderMutationInput input = mutationFromEntity(order, number, status, totalCents, discountCents, now);
         input.orderId = id;
-        input.orderNumber = number;
-        input.customerId = order.customerId;
-        input.status = status;
-        input.totalCents = totalCents;
-        input.discountCents = discountCents;
-        input.orderDate = order.orderDate;
-        input.updatedAt = now;
-        input.customerName = order.customerName;
-        input.customerPhone = order.customerPhone;
-        input.expectedDeliveryDate = order.expectedDeliveryDate;
-        input.actualDeliveryDate = order.actualDeliveryDate;
-        input.notes = order.notes;
-        input.createdBy = order.createdBy;
+        input.items = persistOrderItems(tx, order.items, ms, id);
         appendMutation(tx, std::move(input));
         return rowId;
     });
@@ -228,23 +251,9 @@ int CoreNextOrderRepository::update(const OrderEntity& order) {
                     msOrNull(order.expectedDeliveryDate), msOrNull(order.actualDeliveryDate),
                     core_repo::nullableText(order.notes), ms, id});
         tx.execute(QStringLiteral("DELETE FROM order_items WHERE order_id = ?"), {id});
-        OrderMutationInput input;
+        OrderMutationInput input = mutationFromEntity(order, number, order.status, totalCents, discountCents, now);
         input.items = persistOrderItems(tx, order.items, ms, id);
         input.baseRevision = getEntityRevision(tx, id);
-        input.orderId = id;
-        input.orderNumber = number;
-        input.customerId = order.customerId;
-        input.status = order.status;
-        input.totalCents = totalCents;
-        input.discountCents = discountCents;
-        input.orderDate = order.orderDate;
-        input.updatedAt = now;
-        input.customerName = order.customerName;
-        input.customerPhone = order.customerPhone;
-        input.expectedDeliveryDate = order.expectedDeliveryDate;
-        input.actualDeliveryDate = order.actualDeliveryDate;
-        input.notes = order.notes;
-        input.createdBy = order.createdBy;
         appendMutation(tx, std::move(input));
         return 1;
     });
@@ -270,19 +279,11 @@ void CoreNextOrderRepository::updateStatus(const QString& id, const QString& sta
                       : tx.execute(QStringLiteral("UPDATE orders SET status = ?, updated_at = ? WHERE id = ? AND status != ?"),
                                    {status, ms, id, status});
         if (changed != 1) throw AppError(QStringLiteral("Geçersiz sipariş durumu geçişi."));
-        OrderMutationInput input;
+        OrderMutationInput input = mutationFromRow(*row, id, now, *context_.clock);
         for (const SqliteRow& item : tx.query(QStringLiteral("SELECT * FROM order_items WHERE order_id = ?"), {id})) {
             input.items.push_back(sql_text::rowToJson(item));
         }
         input.baseRevision = getEntityRevision(tx, id);
-        input.orderId = id;
-        input.customerId = row->textOr(QStringLiteral("customer_id"));
-        input.discountCents = row->int64Or(QStringLiteral("discount_amount_cents"), 0);
-        input.totalCents = row->int64Or(QStringLiteral("total_amount_cents"), 0);
-        input.orderNumber = row->textOr(QStringLiteral("order_number"), QStringLiteral("ORD-") + id);
-        const SqliteValue date = row->isNull(QStringLiteral("order_date")) ? row->value(QStringLiteral("created_at"))
-                                                                             : row->value(QStringLiteral("order_date"));
-        input.orderDate = parseFlexibleDateTime(core_repo::toJson(date), *context_.clock);
         input.expectedDeliveryDate = parseFlexibleNullableDateTime(core_repo::toJson(row->value(QStringLiteral("expected_delivery_date"))));
         input.notes = row->text(QStringLiteral("notes"));
         input.createdBy = row->text(QStringLiteral("created_by"));
@@ -291,7 +292,6 @@ void CoreNextOrderRepository::updateStatus(const QString& id, const QString& sta
             delivered ? std::optional<Timestamp>(Timestamp::fromMilliseconds(ms))
                       : parseFlexibleNullableDateTime(core_repo::toJson(row->value(QStringLiteral("actual_delivery_date"))));
         input.deleted = row->int64Or(QStringLiteral("is_deleted"), 0) == 1;
-        input.updatedAt = now;
         appendMutation(tx, std::move(input));
     });
 }
@@ -303,20 +303,11 @@ int CoreNextOrderRepository::remove(const QString& id) {
         const auto row = tx.queryOne(QStringLiteral("SELECT * FROM orders WHERE id = ? LIMIT 1"), {id});
         if (!row) return 0;
         const int changed = tx.execute(QStringLiteral("UPDATE orders SET is_deleted = 1, updated_at = ? WHERE id = ?"), {ms, id});
-        OrderMutationInput input;
+        OrderMutationInput input = mutationFromRow(*row, id, now, *context_.clock);
         input.baseRevision = getEntityRevision(tx, id);
         input.operation = QStringLiteral("DELETE");
         input.deleted = true;
-        input.orderId = id;
-        input.customerId = row->textOr(QStringLiteral("customer_id"));
         input.status = row->textOr(QStringLiteral("status"), QStringLiteral("cancelled"));
-        input.totalCents = row->int64Or(QStringLiteral("total_amount_cents"), 0);
-        input.discountCents = row->int64Or(QStringLiteral("discount_amount_cents"), 0);
-        input.orderNumber = row->textOr(QStringLiteral("order_number"), QStringLiteral("ORD-") + id);
-        const SqliteValue date = row->isNull(QStringLiteral("order_date")) ? row->value(QStringLiteral("created_at"))
-                                                                             : row->value(QStringLiteral("order_date"));
-        input.orderDate = parseFlexibleDateTime(core_repo::toJson(date), *context_.clock);
-        input.updatedAt = now;
         appendMutation(tx, std::move(input));
         return changed;
     });
