@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "infrastructure/repositories/sql_text.h"
+#include "infrastructure/sync_v4/sync_outbox_v4.h"
 
 namespace korvala {
 
@@ -66,6 +67,17 @@ double queryReal(DbExecutor& db, const QString& sql, const std::vector<SqliteVal
     if (const auto* integer = std::get_if<std::int64_t>(value)) return static_cast<double>(*integer);
     if (const auto* real = std::get_if<double>(value)) return *real;
     return 0.0;
+}
+
+int softDeleteWithOutbox(DbGateway& db, const QString& table, const QString& entityType, const QString& id,
+                         const Json& changes) {
+    int changed = 0;
+    db.transaction([&] {
+        changed = updateMap(db, table, changes, QStringLiteral("id = ?"), {id});
+        if (changed == 0) return;
+        SyncOutboxV4::enqueue(db, id, entityType, QStringLiteral("DELETE"), changes);
+    });
+    return changed;
 }
 
 }  // namespace korvala

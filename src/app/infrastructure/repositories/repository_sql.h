@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "infrastructure/database/db_executor.h"
+#include "infrastructure/database/db_gateway.h"
 #include "platform/json.h"
 #include "platform/sqlite.h"
 
@@ -21,5 +22,9 @@ int updateMap(DbExecutor& db, const QString& table, const Json& values, const QS
 // First column of the first row as an integer (0 when absent or NULL).
 std::int64_t queryCount(DbExecutor& db, const QString& sql, const std::vector<SqliteValue>& args = {});
 double queryReal(DbExecutor& db, const QString& sql, const std::vector<SqliteValue>& args = {});
+// Applies `changes` to the row `id` of `table` and queues its DELETE in the same transaction.
+// Returns the changed row count; a missing id writes no outbox row.
+int softDeleteWithOutbox(DbGateway& db, const QString& table, const QString& entityType, const QString& id,
+                         const Json& changes);
 
 }  // namespace korvala

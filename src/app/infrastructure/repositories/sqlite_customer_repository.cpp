@@ -97,13 +97,7 @@ int SqliteCustomerRepository::remove(const QString& id) {
     map["deleted_at"] = toStd(now);
     map["updated_at"] = toStd(now);
     map["is_synced"] = 0;
-    int changed = 0;
-    db_.transaction([&] {
-        changed = updateMap(db_, QStringLiteral("customers"), map, QStringLiteral("id = ?"), {id});
-        if (changed == 0) return;
-        SyncOutboxV4::enqueue(db_, id, entityType, QStringLiteral("DELETE"), map);
-    });
-    return changed;
+    return softDeleteWithOutbox(db_, QStringLiteral("customers"), entityType, id, map);
 }
 
 bool SqliteCustomerRepository::exists(const QString& id) {

@@ -215,13 +215,7 @@ int SqliteProductRepository::remove(const QString& rawId) {
     map["deleted_at"] = toStd(now);
     map["updated_at"] = toStd(now);
     map["is_synced"] = 0;
-    int changed = 0;
-    db_.transaction([&] {
-        changed = updateMap(db_, QStringLiteral("products"), map, QStringLiteral("id = ?"), {id});
-        if (changed == 0) return;
-        SyncOutboxV4::enqueue(db_, id, entityType, QStringLiteral("DELETE"), map);
-    });
-    return changed;
+    return softDeleteWithOutbox(db_, QStringLiteral("products"), entityType, id, map);
 }
 
 bool SqliteProductRepository::exists(const QString& barcode) {
