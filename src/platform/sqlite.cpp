@@ -32,6 +32,16 @@ void bindValue(sqlite3_stmt* statement, int index, const SqliteValue& value, int
 
 }  // namespace
 
+QString escapeLike(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QChar(u'%') || c == QChar(u'_') || c == QChar(u'\\')) escaped.append(QChar(u'\\'));
+        escaped.append(c);
+    }
+    return escaped;
+}
+
 bool SqliteError::isLockError() const noexcept {
     const int primary = code_ & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;

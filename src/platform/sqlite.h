@@ -36,6 +36,9 @@ using SqliteValue = std::variant<std::monostate, std::int64_t, double, QString, 
 
 inline bool isNull(const SqliteValue& value) { return std::holds_alternative<std::monostate>(value); }
 
+// Text for a LIKE pattern written with ESCAPE '\': `%`, `_` and `\` match only themselves.
+QString escapeLike(const QString& text);
+
 // A result row: columns in the statement's order, looked up by name.
 class SqliteRow {
 public:

@@ -37,15 +37,6 @@ QString foldedColumn(const QString& column) {
     return QStringLiteral("LOWER(%1)").arg(expression);
 }
 
-QString escapeLike(const QString& text) {
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == QChar(u'%') || c == QChar(u'_') || c == QChar(u'\\')) escaped.append(QChar(u'\\'));
-        escaped.append(c);
-    }
-    return escaped;
-}
 
 QString containsPattern(const QString& text) { return QStringLiteral("%") + escapeLike(text) + QStringLiteral("%"); }
 

@@ -17,8 +17,6 @@ QString placeholders(int count);
 QString foldedColumn(const QString& column);
 // The escape character of every LIKE built here: ... LIKE ? ESCAPE '\'.
 inline constexpr char likeEscape = '\\';
-// `text` with %, _ and the escape character escaped, so it matches literally.
-QString escapeLike(const QString& text);
 // "%text%" escaped for LIKE ... ESCAPE '\'.
 QString containsPattern(const QString& text);
 // The search form of text: Turkish letters to their ASCII bases, lower case, trimmed.

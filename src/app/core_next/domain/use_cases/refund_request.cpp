@@ -3,12 +3,7 @@
 namespace korvala {
 
 QString refundReceiptLikePattern(const QString& receiptNo) {
-    QString escaped;
-    for (const QChar character : receiptNo) {
-        if (character == u'\\' || character == u'%' || character == u'_') escaped += u'\\';
-        escaped += character;
-    }
-    return QStringLiteral("REF-") + escaped + QStringLiteral("-%");
+    return QStringLiteral("REF-") + escapeLike(receiptNo) + QStringLiteral("-%");
 }
 
 QString earlierRefundsCondition() {

@@ -92,7 +92,7 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<Sq
         for (qsizetype i = start; i < end; ++i) {
             alternatives << QStringLiteral("(s.receipt_no = ? OR s.receipt_no LIKE ? ESCAPE '\\')");
             args.emplace_back(QStringLiteral("REF-") + receipts.at(i));
-            args.emplace_back(QStringLiteral("REF-") + sql_text::escapeLike(receipts.at(i)) + QStringLiteral("-%"));
+            args.emplace_back(QStringLiteral("REF-") + escapeLike(receipts.at(i)) + QStringLiteral("-%"));
         }
         for (const SqliteRow& row :
              db.query(QStringLiteral("SELECT s.receipt_no, si.product_id, ABS(si.quantity) AS qty FROM sale_items si "
