@@ -1,22 +1,15 @@
 #include "domain/utils/turkish_text.h"
 
+#include "platform/turkish_locale.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
 namespace korvala {
 
-QString turkishToLower(const QString& text) {
-    QString mapped = text;
-    // Mapped first: the plain mapping would turn İ into i + a combining dot.
-    mapped.replace(QChar(0x0130), QChar(u'i')).replace(QChar(u'I'), QChar(0x0131));
-    return mapped.toLower();
-}
+QString turkishToLower(const QString& text) { return turkishLower(text); }
 
-QString turkishToUpper(const QString& text) {
-    QString mapped = text;
-    mapped.replace(QChar(u'i'), QChar(0x0130)).replace(QChar(0x0131), QChar(u'I'));
-    return mapped.toUpper();
-}
+QString turkishToUpper(const QString& text) { return turkishUpper(text); }
 
 QString canonicalTurkishCategoryName(const QString& text) {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
