@@ -126,7 +126,10 @@ bool DatabaseManager::isClosed() const {
 }
 
 void DatabaseManager::retire(std::unique_ptr<SqliteConnection> connection) {
-    if (connection) retired_.push_back(std::move(connection));
+    if (!connection) return;
+    // A retired connection may stay open for holders of it, but keeps no prepared statements.
+    connection->clearStatementCache();
+    retired_.push_back(std::move(connection));
 }
 
 std::unique_ptr<SqliteConnection> DatabaseManager::openAndSetupDatabase() {

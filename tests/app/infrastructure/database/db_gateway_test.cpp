@@ -269,5 +269,38 @@ TEST_F(DbGatewayTest, FixedConnectionGatewayNeverOpensOrClosesIt) {
     EXPECT_THROW(core.insert(QStringLiteral("t"), {{QStringLiteral("x"), std::int64_t{8}}}), DatabaseClosedException);
 }
 
+TEST_F(DbGatewayTest, ConnectionsTheManagerLetsGoKeepNoPreparedStatements) {
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "reset");
+        SqliteConnection& first = db();
+        insertProduct(close ? QStringLiteral("c") : QStringLiteral("r"));
+        ASSERT_FALSE(gateway_->rawQuery(QStringLiteral("SELECT id FROM products")).empty());
+        ASSERT_GT(first.cachedStatementCount(), 0u);
+        if (close) {
+            manager_->close();
+        } else {
+            manager_->reset();
+        }
+        EXPECT_EQ(first.cachedStatementCount(), 0u);
+        if (close) db();
+        // The next connection prepares its own and sees every committed row.
+        EXPECT_EQ(gateway_->rawQuery(QStringLiteral("SELECT id FROM products")).size(), close ? 2u : 1u);
+    }
+}
+
+TEST_F(DbGatewayTest, RolledBackWriteLeavesNoStatementHoldingTheDatabase) {
+    EXPECT_THROW(gateway_->transaction([&] {
+        insertProduct(QStringLiteral("p1"));
+        ASSERT_EQ(gateway_->rawQuery(QStringLiteral("SELECT id FROM products")).size(), 1u);
+        throw StateError(QStringLiteral("boom"));
+    }), StateError);
+    EXPECT_EQ(productCount(), 0);
+    // Another connection can take the write lock at once: nothing of ours is left mid-step.
+    SqliteConnection other(dbPath());
+    other.setBusyTimeout(0);
+    EXPECT_NO_THROW(other.exec(QStringLiteral("BEGIN IMMEDIATE; DELETE FROM products; COMMIT")));
+    EXPECT_NO_THROW(db().exec(QStringLiteral("CREATE TABLE after_rollback (x INTEGER); DROP TABLE after_rollback")));
+}
+
 }  // namespace
 }  // namespace korvala::testing
