@@ -87,7 +87,7 @@ SqliteConnection& DatabaseManager::getDatabase() {
     closedMark_ = false;
     if (connection_ && connection_->isOpen()) {
         try {
-            connection_->queryInt64(QStringLiteral("SELECT 1"));
+            connection_->queryOneCached(QStringLiteral("SELECT 1"));
             return *connection_;
         } catch (const std::exception& error) {
             qDebug().noquote() << "[DatabaseManager] ⚠️"
