@@ -1,15 +1,26 @@
 #include "infrastructure/database/db_executor_impl.h"
 
-#include <QRegularExpression>
 
 #include "infrastructure/database/database_manager.h"
 
 namespace korvala {
 namespace {
 
+bool isWordStart(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_';
+}
+
+bool isWordChar(QChar c) { return isWordStart(c) || (c.unicode() >= u'0' && c.unicode() <= u'9'); }
+
+// Checked by hand on the hot write path; accepts exactly what ^[A-Za-z_][A-Za-z0-9_]*$ did,
+// including its one trailing newline.
 const QString& checkedIdentifier(const QString& name) {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!identifier.match(name).hasMatch()) throw ArgumentError(QStringLiteral("invalid_identifier"));
+    qsizetype end = name.size();
+    if (end > 0 && name.at(end - 1) == u'\n') --end;
+    bool valid = end > 0 && isWordStart(name.at(0));
+    for (qsizetype i = 1; valid && i < end; ++i) valid = isWordChar(name.at(i));
+    if (!valid) throw ArgumentError(QStringLiteral("invalid_identifier"));
     return name;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "gate_support.h"
 #include "infrastructure/database/database_error_log.h"
 #include "infrastructure/database/database_exceptions.h"
@@ -300,6 +302,27 @@ TEST_F(DbGatewayTest, RolledBackWriteLeavesNoStatementHoldingTheDatabase) {
     other.setBusyTimeout(0);
     EXPECT_NO_THROW(other.exec(QStringLiteral("BEGIN IMMEDIATE; DELETE FROM products; COMMIT")));
     EXPECT_NO_THROW(db().exec(QStringLiteral("CREATE TABLE after_rollback (x INTEGER); DROP TABLE after_rollback")));
+}
+
+TEST_F(DbGatewayTest, TableNamesAreCheckedExactlyAsTheIdentifierPattern) {
+    // The pattern the check must keep agreeing with, trailing-newline quirk included.
+    const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QStringList names{QStringLiteral("products"), QStringLiteral("_t9"), QStringLiteral("products\n"),
+                            QString(),                  QStringLiteral("\n"), QStringLiteral("9t"),
+                            QStringLiteral("a b"),      QStringLiteral("a-b"), QStringLiteral("ürün"),
+                            QStringLiteral("t\n\n"),    QStringLiteral("\nt"), QStringLiteral("t;--")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        bool refused = false;
+        try {
+            gateway_->query(name);
+        } catch (const ArgumentError&) {
+            refused = true;
+        } catch (const SqliteError&) {
+            // Passed the check; the table just does not exist.
+        }
+        EXPECT_EQ(refused, !pattern.match(name).hasMatch());
+    }
 }
 
 }  // namespace
