@@ -296,6 +296,7 @@ std::vector<SqliteRow> SqliteConnection::query(const QString& sql, const std::ve
 SqliteStatement& SqliteConnection::cachedStatement(const QString& sql, const std::vector<SqliteValue>& parameters) {
     auto found = statementCache_.find(sql);
     if (found == statementCache_.end()) {
+        if (statementCache_.size() >= kStatementCacheLimit) statementCache_.clear();
         found = statementCache_.emplace(sql, std::make_unique<SqliteStatement>(*this, sql)).first;
     }
     SqliteStatement& statement = *found->second;
@@ -314,6 +315,8 @@ struct ResetOnExit {
 };
 
 }  // namespace
+
+void SqliteConnection::clearStatementCache() { statementCache_.clear(); }
 
 int SqliteConnection::executeCached(const QString& sql, const std::vector<SqliteValue>& parameters) {
     SqliteStatement& statement = cachedStatement(sql, parameters);

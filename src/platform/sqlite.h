@@ -149,6 +149,13 @@ public:
     int executeCached(const QString& sql, const std::vector<SqliteValue>& parameters = {});
     std::vector<SqliteRow> queryCached(const QString& sql, const std::vector<SqliteValue>& parameters = {});
     std::optional<SqliteRow> queryOneCached(const QString& sql, const std::vector<SqliteValue>& parameters = {});
+    // Finalizes every cached statement, e.g. when the connection is handed off but stays open.
+    void clearStatementCache();
+    // Number of statements the cache holds now.
+    std::size_t cachedStatementCount() const { return statementCache_.size(); }
+    // Beyond this many distinct texts the cache starts afresh, so SQL built with inlined
+    // values cannot grow it without bound.
+    static constexpr std::size_t kStatementCacheLimit = 256;
 
     std::int64_t lastInsertRowId() const;
     int changes() const;

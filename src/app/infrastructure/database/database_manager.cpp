@@ -87,7 +87,7 @@ SqliteConnection& DatabaseManager::getDatabase() {
     closedMark_ = false;
     if (connection_ && connection_->isOpen()) {
         try {
-            connection_->queryInt64(QStringLiteral("SELECT 1"));
+            connection_->queryOneCached(QStringLiteral("SELECT 1"));
             return *connection_;
         } catch (const std::exception& error) {
             qDebug().noquote() << "[DatabaseManager] ⚠️"
@@ -126,7 +126,10 @@ bool DatabaseManager::isClosed() const {
 }
 
 void DatabaseManager::retire(std::unique_ptr<SqliteConnection> connection) {
-    if (connection) retired_.push_back(std::move(connection));
+    if (!connection) return;
+    // A retired connection may stay open for holders of it, but keeps no prepared statements.
+    connection->clearStatementCache();
+    retired_.push_back(std::move(connection));
 }
 
 std::unique_ptr<SqliteConnection> DatabaseManager::openAndSetupDatabase() {

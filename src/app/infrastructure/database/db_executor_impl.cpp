@@ -1,15 +1,26 @@
 #include "infrastructure/database/db_executor_impl.h"
 
-#include <QRegularExpression>
 
 #include "infrastructure/database/database_manager.h"
 
 namespace korvala {
 namespace {
 
+bool isWordStart(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_';
+}
+
+bool isWordChar(QChar c) { return isWordStart(c) || (c.unicode() >= u'0' && c.unicode() <= u'9'); }
+
+// Checked by hand on the hot write path; accepts exactly what ^[A-Za-z_][A-Za-z0-9_]*$ did,
+// including its one trailing newline.
 const QString& checkedIdentifier(const QString& name) {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!identifier.match(name).hasMatch()) throw ArgumentError(QStringLiteral("invalid_identifier"));
+    qsizetype end = name.size();
+    if (end > 0 && name.at(end - 1) == u'\n') --end;
+    bool valid = end > 0 && isWordStart(name.at(0));
+    for (qsizetype i = 1; valid && i < end; ++i) valid = isWordChar(name.at(i));
+    if (!valid) throw ArgumentError(QStringLiteral("invalid_identifier"));
     return name;
 }
 
@@ -55,11 +66,11 @@ DbRows DbExecutorImpl::query(const QString& table, const DbQueryOptions& options
         sql += QStringLiteral(" OFFSET ?");
         arguments.push_back(static_cast<std::int64_t>(*options.offset));
     }
-    return connection_.query(sql, arguments);
+    return connection_.queryCached(sql, arguments);
 }
 
 DbRows DbExecutorImpl::rawQuery(const QString& sql, const DbArguments& arguments) {
-    return connection_.query(sql, arguments);
+    return connection_.queryCached(sql, arguments);
 }
 
 std::int64_t DbExecutorImpl::insert(const QString& table, const DbValues& values,
@@ -79,7 +90,7 @@ std::int64_t DbExecutorImpl::insert(const QString& table, const DbValues& values
                   .arg(conflictClause(conflictAlgorithm), checkedIdentifier(table), columns.join(QStringLiteral(", ")),
                        placeholders.join(QStringLiteral(", ")));
     }
-    connection_.execute(sql, valuesOf(values));
+    connection_.executeCached(sql, valuesOf(values));
     return connection_.lastInsertRowId();
 }
 
@@ -93,30 +104,30 @@ int DbExecutorImpl::update(const QString& table, const DbValues& values, const Q
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
     DbArguments arguments = valuesOf(values);
     arguments.insert(arguments.end(), whereArgs.begin(), whereArgs.end());
-    return connection_.execute(sql, arguments);
+    return connection_.executeCached(sql, arguments);
 }
 
 int DbExecutorImpl::deleteRows(const QString& table, const QString& where, const DbArguments& whereArgs) {
     checkLock();
     QString sql = QStringLiteral("DELETE FROM %1").arg(checkedIdentifier(table));
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
-    return connection_.execute(sql, whereArgs);
+    return connection_.executeCached(sql, whereArgs);
 }
 
 std::int64_t DbExecutorImpl::rawInsert(const QString& sql, const DbArguments& arguments) {
     checkLock();
-    connection_.execute(sql, arguments);
+    connection_.executeCached(sql, arguments);
     return connection_.lastInsertRowId();
 }
 
 int DbExecutorImpl::rawUpdate(const QString& sql, const DbArguments& arguments) {
     checkLock();
-    return connection_.execute(sql, arguments);
+    return connection_.executeCached(sql, arguments);
 }
 
 int DbExecutorImpl::rawDelete(const QString& sql, const DbArguments& arguments) {
     checkLock();
-    return connection_.execute(sql, arguments);
+    return connection_.executeCached(sql, arguments);
 }
 
 void DbExecutorImpl::execute(const QString& sql) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "gate_support.h"
 #include "infrastructure/database/database_error_log.h"
 #include "infrastructure/database/database_exceptions.h"
@@ -267,6 +269,60 @@ TEST_F(DbGatewayTest, FixedConnectionGatewayNeverOpensOrClosesIt) {
     EXPECT_TRUE(core.isClosed());
     EXPECT_TRUE(core.query(QStringLiteral("t")).empty());
     EXPECT_THROW(core.insert(QStringLiteral("t"), {{QStringLiteral("x"), std::int64_t{8}}}), DatabaseClosedException);
+}
+
+TEST_F(DbGatewayTest, ConnectionsTheManagerLetsGoKeepNoPreparedStatements) {
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "reset");
+        SqliteConnection& first = db();
+        insertProduct(close ? QStringLiteral("c") : QStringLiteral("r"));
+        ASSERT_FALSE(gateway_->rawQuery(QStringLiteral("SELECT id FROM products")).empty());
+        ASSERT_GT(first.cachedStatementCount(), 0u);
+        if (close) {
+            manager_->close();
+        } else {
+            manager_->reset();
+        }
+        EXPECT_EQ(first.cachedStatementCount(), 0u);
+        if (close) db();
+        // The next connection prepares its own and sees every committed row.
+        EXPECT_EQ(gateway_->rawQuery(QStringLiteral("SELECT id FROM products")).size(), close ? 2u : 1u);
+    }
+}
+
+TEST_F(DbGatewayTest, RolledBackWriteLeavesNoStatementHoldingTheDatabase) {
+    EXPECT_THROW(gateway_->transaction([&] {
+        insertProduct(QStringLiteral("p1"));
+        ASSERT_EQ(gateway_->rawQuery(QStringLiteral("SELECT id FROM products")).size(), 1u);
+        throw StateError(QStringLiteral("boom"));
+    }), StateError);
+    EXPECT_EQ(productCount(), 0);
+    // Another connection can take the write lock at once: nothing of ours is left mid-step.
+    SqliteConnection other(dbPath());
+    other.setBusyTimeout(0);
+    EXPECT_NO_THROW(other.exec(QStringLiteral("BEGIN IMMEDIATE; DELETE FROM products; COMMIT")));
+    EXPECT_NO_THROW(db().exec(QStringLiteral("CREATE TABLE after_rollback (x INTEGER); DROP TABLE after_rollback")));
+}
+
+TEST_F(DbGatewayTest, TableNamesAreCheckedExactlyAsTheIdentifierPattern) {
+    // The pattern the check must keep agreeing with, trailing-newline quirk included.
+    const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QStringList names{QStringLiteral("products"), QStringLiteral("_t9"), QStringLiteral("products\n"),
+                            QString(),                  QStringLiteral("\n"), QStringLiteral("9t"),
+                            QStringLiteral("a b"),      QStringLiteral("a-b"), QStringLiteral("ürün"),
+                            QStringLiteral("t\n\n"),    QStringLiteral("\nt"), QStringLiteral("t;--")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        bool refused = false;
+        try {
+            gateway_->query(name);
+        } catch (const ArgumentError&) {
+            refused = true;
+        } catch (const SqliteError&) {
+            // Passed the check; the table just does not exist.
+        }
+        EXPECT_EQ(refused, !pattern.match(name).hasMatch());
+    }
 }
 
 }  // namespace
