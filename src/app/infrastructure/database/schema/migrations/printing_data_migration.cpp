@@ -102,18 +102,36 @@ struct DeviceRow {
     Json capabilities;
 };
 
-DeviceRow receiptDevice(const SqliteRow& s) {
+// Which settings columns describe one printer, and what it is called when they are empty.
+struct DeviceColumns {
+    const char* idColumn;
+    const char* defaultId;
+    const char* nameColumn;
+    const char* defaultName;
+    const char* hostColumn;
+    const char* portColumn;
+    const char* language;
+};
+
+// The parts every printer shares: id, name, language, and a spooler or TCP transport.
+DeviceRow baseDevice(const SqliteRow& s, const DeviceColumns& columns) {
     DeviceRow device;
-    const QString printerName = textOf(s, "printer_name");
-    const QString host = textOf(s, "printer_ip");
-    device.id = textOf(s, "active_receipt_printer_id", QStringLiteral("receipt-printer-primary"));
-    device.name = printerName.isEmpty() ? QStringLiteral("Fiş Yazıcısı") : printerName;
-    device.language = QStringLiteral("escPos");
+    const QString printerName = textOf(s, columns.nameColumn);
+    const QString host = textOf(s, columns.hostColumn);
+    device.id = textOf(s, columns.idColumn, QString::fromUtf8(columns.defaultId));
+    device.name = printerName.isEmpty() ? QString::fromUtf8(columns.defaultName) : printerName;
+    device.language = QString::fromUtf8(columns.language);
     device.transport = host.isEmpty() ? QStringLiteral("windowsSpooler") : QStringLiteral("tcp");
     device.config = Json::object();
     device.config["printerName"] = toStd(printerName);
     device.config["host"] = toStd(host);
-    device.config["port"] = integerOf(s, "printer_port", 9100);
+    device.config["port"] = integerOf(s, columns.portColumn, 9100);
+    return device;
+}
+
+DeviceRow receiptDevice(const SqliteRow& s) {
+    DeviceRow device = baseDevice(s, {"active_receipt_printer_id", "receipt-printer-primary", "printer_name",
+                                      "Fiş Yazıcısı", "printer_ip", "printer_port", "escPos"});
     device.config["paperWidth"] = integerOf(s, "paper_width", 58);
     // Cutting and the drawer belong to the receipt design, not to the device.
     device.capabilities = Json::object();
@@ -125,17 +143,8 @@ DeviceRow receiptDevice(const SqliteRow& s) {
 }
 
 DeviceRow labelDevice(const SqliteRow& s) {
-    DeviceRow device;
-    const QString printerName = textOf(s, "label_printer_name");
-    const QString host = textOf(s, "label_printer_ip");
-    device.id = textOf(s, "active_label_printer_id", QStringLiteral("label-printer-primary"));
-    device.name = printerName.isEmpty() ? QStringLiteral("Etiket Yazıcısı") : printerName;
-    device.language = QStringLiteral("tspl");
-    device.transport = host.isEmpty() ? QStringLiteral("windowsSpooler") : QStringLiteral("tcp");
-    device.config = Json::object();
-    device.config["printerName"] = toStd(printerName);
-    device.config["host"] = toStd(host);
-    device.config["port"] = integerOf(s, "label_printer_port", 9100);
+    DeviceRow device = baseDevice(s, {"active_label_printer_id", "label-printer-primary", "label_printer_name",
+                                      "Etiket Yazıcısı", "label_printer_ip", "label_printer_port", "tspl"});
     device.config["labelWidthMm"] = integerOf(s, "label_width_mm", 50);
     device.config["labelHeightMm"] = integerOf(s, "label_height_mm", 30);
     device.config["labelGapMm"] = integerOf(s, "label_gap_mm", 2);
