@@ -227,6 +227,8 @@ int migrateCash(const MigrationRun& run) {
             const QString id = textOr(row, QStringLiteral("id"));
             auto expenseDate = optionalEpochMs(row, QStringLiteral("expense_date"));
             if (!expenseDate) expenseDate = optionalEpochMs(row, QStringLiteral("date"));
+            // Files that keep neither column date an expense by its creation, not by the move.
+            if (!expenseDate) expenseDate = optionalEpochMs(row, QStringLiteral("created_at"));
             const std::int64_t date = expenseDate.value_or(run.nowMs());
             run.writer.write(QStringLiteral("INSERT OR IGNORE INTO cash_expenses (id, amount_cents, category, description, "
                                             "expense_date, created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
