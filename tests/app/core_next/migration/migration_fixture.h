@@ -5,6 +5,10 @@
 #include "app/domain/services/legacy_service_fixture.h"
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/migration/migration_bridge_engine.h"
+#include "infrastructure/repositories/sqlite_audit_repository.h"
+#include "infrastructure/repositories/sqlite_installment_repository.h"
+#include "infrastructure/repositories/sqlite_invoice_repository.h"
+#include "infrastructure/services/audit_service.h"
 
 namespace korvala::testing {
 
@@ -79,6 +83,79 @@ protected:
                               "'2026-03-01T10:00:00.000')"),
                {id, customer.isEmpty() ? SqliteValue() : SqliteValue(customer), QStringLiteral("R-") + id, total, paid,
                 method, status});
+    }
+
+    // A small shop written through the legacy services and repositories: sales with debt and
+    // mixed payments, a collection, a refund, an order, an instalment plan, an audit chain, an
+    // invoice, the outbox they queue and a pull cursor.
+    void buildShop() {
+        addProduct(QStringLiteral("p1"), QStringLiteral("Çay"), 12.5, 40);
+        addProduct(QStringLiteral("p2"), QStringLiteral("Şeker"), 30, 20);
+        CustomerEntity ayse;
+        ayse.id = QStringLiteral("c1");
+        ayse.name = QStringLiteral("Ayşe Yılmaz");
+        ayse.phone = QStringLiteral("05551112233");
+        customers_->create(ayse);
+        CustomerEntity can = ayse;
+        can.id = QStringLiteral("c2");
+        can.name = QStringLiteral("Can Demir");
+        can.phone = QStringLiteral("05554445566");
+        customers_->create(can);
+
+        sell(QStringLiteral("c1"), {line("p1", 2, 12.5), line("p2", 1, 30)}, QStringLiteral("karma"), 20);
+        sell(QStringLiteral("c2"), {line("p2", 2, 30)}, QStringLiteral("debt"), 0);
+        const SaleEntity cash = sell({}, {line("p1", 4, 12.5)}, QStringLiteral("cash"), 50);
+        clock_.advanceMilliseconds(60'000);
+        payments_->recordCollection(QStringLiteral("c1"), QStringLiteral("cash"), QStringLiteral("Tahsilat"), std::nullopt, 15);
+        SaleItemInput back;
+        back.saleItemId = QStringLiteral("item-%1-p1-1").arg(cash.id);
+        back.saleQuantity = 1;
+        salesService_->returnItems({back}, QStringLiteral("Bozuk"), QStringLiteral("cash"), cash.id);
+
+        OrderEntity order;
+        order.id = QStringLiteral("ord-1");
+        order.customerId = QStringLiteral("c2");
+        order.orderDate = clock_.now();
+        order.items = {Json{{"product_id", "p1"}, {"product_name", "Çay"}, {"quantity", 3}, {"unit_price", 12.5}}};
+        orders_->create(order);
+
+        SqliteInstallmentRepository instalments(gateway(), uuids_, clock_);
+        InstallmentPlanRequest plan;
+        plan.customerId = QStringLiteral("c2");
+        plan.totalAmount = 90;
+        plan.downPayment = 30;
+        plan.installmentCount = 2;
+        plan.firstDueDate = Timestamp::fromLocal(2026, 4, 1);
+        plan.paymentMethod = QStringLiteral("cash");
+        instalments.createPlan(plan);
+
+        SqliteAuditRepository auditRows(gateway());
+        AuditService audit(auditRows, [] { return std::optional<AuthUser>(); }, [] { return std::optional<QString>(); },
+                           uuids_, clock_);
+        AuditEventDetails details;
+        details.entityId = QStringLiteral("c1");
+        audit.logEvent(QStringLiteral("customer"), QStringLiteral("CUSTOMER_CREATED"), details);
+        audit.logEvent(QStringLiteral("customer"), QStringLiteral("CUSTOMER_UPDATED"), details);
+
+        SqliteInvoiceRepository invoices(gateway(), clock_);
+        GibInvoiceRecord invoice;
+        invoice.id = QStringLiteral("inv-1");
+        invoice.saleId = cash.id;
+        invoice.totalAmount = 50;
+        invoice.totalWithoutVat = 41.67;
+        invoice.totalVat = 8.33;
+        invoices.saveInvoice(invoice);
+
+        legacy(QStringLiteral("INSERT OR REPLACE INTO sync_cursor_v4 (key, cursor) VALUES ('global', 77)"));
+    }
+    SaleEntity sell(const QString& customer, std::vector<SaleItemInput> items, const QString& method, double paid) {
+        SalesService::CreateSaleRequest request;
+        request.customerId = customer;
+        request.items = std::move(items);
+        request.paymentMethod = method;
+        request.paidAmount = paid;
+        clock_.advanceMilliseconds(60'000);
+        return salesService_->createSale(request);
     }
 
     std::shared_ptr<CoreAppDatabase> core_;
