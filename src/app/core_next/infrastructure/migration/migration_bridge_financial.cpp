@@ -72,19 +72,6 @@ int migrateOutbox(const MigrationRun& run) {
     return count;
 }
 
-void writeOrderPlaceholder(const MigrationRun& run, const SqliteRow& item, const QString& productId,
-                           std::int64_t unitPrice, QSet<QString>& productIds) {
-    QString barcode = textOr(item, QStringLiteral("barcode"));
-    if (barcode.isEmpty()) barcode = QStringLiteral("ORPHAN-") + productId;
-    run.writer.write(QStringLiteral("INSERT OR IGNORE INTO products (id, barcode, name, price_cents, vat_rate, unit, "
-                                    "stock_quantity, critical_threshold, is_active, is_deleted, updated_at) "
-                                    "VALUES (?, ?, ?, ?, 20, 'piece', 0, 0, 0, 1, ?)"),
-                     {productId, barcode, textOr(item, QStringLiteral("product_name"), QStringLiteral("Ürün")), unitPrice,
-                      run.nowMs()},
-                     QStringLiteral("products"), productId);
-    productIds.insert(productId);
-}
-
 void migrateOrderItems(const MigrationRun& run, const QSet<QString>& orderIds, QSet<QString>& productIds) {
     if (!legacyTableExists(run.legacy, QStringLiteral("order_items"))) return;
     for (const SqliteRow& item : run.legacy.query(QStringLiteral("SELECT * FROM order_items"))) {
@@ -98,7 +85,13 @@ void migrateOrderItems(const MigrationRun& run, const QSet<QString>& orderIds, Q
         const std::int64_t total = totalLira ? liraCents(totalLira) : liraCents(unitLira.value_or(0.0) * quantity);
         if (!productIds.contains(productId)) {
             if (productId.isEmpty()) productId = QStringLiteral("p-order-orphaned");
-            if (!productIds.contains(productId)) writeOrderPlaceholder(run, item, productId, unitPrice, productIds);
+            if (!productIds.contains(productId)) {
+                QString barcode = textOr(item, QStringLiteral("barcode"));
+                if (barcode.isEmpty()) barcode = QStringLiteral("ORPHAN-") + productId;
+                writePlaceholderProduct(run, productId, barcode,
+                                        textOr(item, QStringLiteral("product_name"), QStringLiteral("Ürün")), unitPrice,
+                                        productIds);
+            }
         }
         const QString id = textOr(item, QStringLiteral("id"));
         run.writer.write(QStringLiteral("INSERT OR IGNORE INTO order_items (id, order_id, product_id, barcode, product_name, "

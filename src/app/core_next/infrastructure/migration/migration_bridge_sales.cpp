@@ -137,18 +137,6 @@ void writeSale(const MigrationRun& run, bool hasPaymentTable, const SqliteRow& r
     writePayments(run, hasPaymentTable, id, row, amounts, createdAt);
 }
 
-void ensurePlaceholderProduct(const MigrationRun& run, const SqliteRow& item, const QString& productId,
-                              QSet<QString>& productIds) {
-    run.writer.write(QStringLiteral("INSERT OR IGNORE INTO products (id, barcode, name, price_cents, vat_rate, unit, "
-                                    "stock_quantity, critical_threshold, is_active, is_deleted, updated_at) "
-                                    "VALUES (?, ?, ?, 0, 20, 'piece', 0, 0, 0, 1, ?)"),
-                     {productId, QStringLiteral("ORPHAN-") + productId,
-                      textOf(item, QStringLiteral("product_name")).value_or(QStringLiteral("Eski Bilinmeyen Ürün")),
-                      run.nowMs()},
-                     QStringLiteral("products"), productId);
-    productIds.insert(productId);
-}
-
 int migrateItems(const MigrationRun& run, const QHash<QString, QString>& productBarcodeMap,
                  const QSet<QString>& validSalesSet, QSet<QString>& productIds) {
     int count = 0;
@@ -158,7 +146,11 @@ int migrateItems(const MigrationRun& run, const QHash<QString, QString>& product
         QString productId = textOr(item, QStringLiteral("product_id"));
         if (!productIds.contains(productId)) {
             if (productId.isEmpty()) productId = QStringLiteral("p-legacy-orphaned");
-            if (!productIds.contains(productId)) ensurePlaceholderProduct(run, item, productId, productIds);
+            if (!productIds.contains(productId)) {
+                writePlaceholderProduct(run, productId, QStringLiteral("ORPHAN-") + productId,
+                                        textOf(item, QStringLiteral("product_name")).value_or(QStringLiteral("Eski Bilinmeyen Ürün")),
+                                        0, productIds);
+            }
         }
         QString barcode = textOf(item, QStringLiteral("barcode")).value_or(productBarcodeMap.value(productId));
         if (barcode.isEmpty()) barcode = QStringLiteral("BC-") + productId;

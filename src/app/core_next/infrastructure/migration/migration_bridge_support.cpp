@@ -157,4 +157,13 @@ void CoreRowWriter::failRecord(const QString& table, const QString& legacyId, co
                      legacyId + QStringLiteral(" yazılamadı (") + reason + QStringLiteral(")."));
 }
 
+void writePlaceholderProduct(const MigrationRun& run, const QString& id, const QString& barcode, const QString& name,
+                             std::int64_t priceCents, QSet<QString>& productIds) {
+    run.writer.write(QStringLiteral("INSERT OR IGNORE INTO products (id, barcode, name, price_cents, vat_rate, unit, "
+                                    "stock_quantity, critical_threshold, is_active, is_deleted, updated_at) "
+                                    "VALUES (?, ?, ?, ?, 20, 'piece', 0, 0, 0, 1, ?)"),
+                     {id, barcode, name, priceCents, run.nowMs()}, QStringLiteral("products"), id);
+    productIds.insert(id);
+}
+
 }  // namespace korvala::migration_bridge

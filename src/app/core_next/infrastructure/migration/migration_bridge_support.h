@@ -82,4 +82,8 @@ struct MigrationRun {
     std::int64_t nowMs() const { return clock.now().epochMilliseconds(); }
 };
 
+// A hidden, deleted product that keeps a line attached whose product no longer exists.
+void writePlaceholderProduct(const MigrationRun& run, const QString& id, const QString& barcode, const QString& name,
+                             std::int64_t priceCents, QSet<QString>& productIds);
+
 }  // namespace korvala::migration_bridge
