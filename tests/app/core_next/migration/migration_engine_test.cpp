@@ -159,7 +159,9 @@ TEST_F(MigrationEngineTest, TheWorkerCopiesOnItsOwnThreadAndReportsStagesInOrder
     QObject::connect(&worker, &MigrationBridgeWorker::stageStarted, [&stages](MigrationStage stage) { stages.push_back(stage); });
     QObject::connect(&worker, &MigrationBridgeWorker::finished, [&result](const MigrationReport& report) { result = report; });
     QSignalSpy done(&worker, &MigrationBridgeWorker::finished);
-    worker.start(job());
+    MigrationJob withSnapshot = job();
+    withSnapshot.legacyFilePath = dbPath();
+    worker.start(withSnapshot);
     EXPECT_THROW(worker.start(job()), StateError);
     ASSERT_TRUE(done.wait(30000));
     ASSERT_TRUE(result && result->isSuccess) << (result ? result->errorMessage.value_or(QString()).toStdString() : "");
@@ -168,6 +170,7 @@ TEST_F(MigrationEngineTest, TheWorkerCopiesOnItsOwnThreadAndReportsStagesInOrder
                                                     MigrationStage::refundHistory, MigrationStage::financialAndOutbox,
                                                     MigrationStage::completion}));
     EXPECT_EQ(coreCount(QStringLiteral("sales"), QStringLiteral("status != 'REFUND'")), 3);
+    EXPECT_TRUE(SqliteSnapshot::verify(dbPath() + QStringLiteral(".backup"), dbPath()));
 }
 
 TEST_F(MigrationEngineTest, AFullRunReadsBackAsTheLegacyRepositoriesReadTheOriginals) {

@@ -107,7 +107,11 @@ int MigrationBridgeEngine::migrateRefundHistory(const MigrationRun& run, QSet<QS
     }
     for (const SqliteRow& refund : refunds) {
         const QString id = textOr(refund, QStringLiteral("id"));
-        CoreRefundProjection::persist(run.core(), id, refundItems(run.legacy, refund, id), rowToJson(refund));
+        try {
+            CoreRefundProjection::persist(run.core(), id, refundItems(run.legacy, refund, id), rowToJson(refund));
+        } catch (const SqliteError& error) {
+            CoreRowWriter::failWrite(error, QStringLiteral("refunds"), id);
+        }
         validSalesSet.insert(id);
     }
     return static_cast<int>(refunds.size());

@@ -144,12 +144,16 @@ int CoreRowWriter::write(const QString& sql, const std::vector<SqliteValue>& val
     try {
         changed = core_.executeCached(sql, values);
     } catch (const SqliteError& error) {
-        if (!error.isConstraintError()) throw;
-        failRecord(table, legacyId, constraintReason(error.code()));
+        failWrite(error, table, legacyId);
     }
     ++rowsWritten_;
     if (afterRow_) afterRow_(rowsWritten_);
     return changed;
+}
+
+void CoreRowWriter::failWrite(const SqliteError& error, const QString& table, const QString& legacyId) {
+    if (!error.isConstraintError()) throw error;
+    failRecord(table, legacyId, constraintReason(error.code()));
 }
 
 void CoreRowWriter::failRecord(const QString& table, const QString& legacyId, const QString& reason) {

@@ -63,6 +63,8 @@ public:
     SqliteConnection& connection() const { return core_; }
 
     [[noreturn]] static void failRecord(const QString& table, const QString& legacyId, const QString& reason);
+    // A constraint refusal in Turkish; any other error is rethrown as it is.
+    [[noreturn]] static void failWrite(const SqliteError& error, const QString& table, const QString& legacyId);
 
 private:
     SqliteConnection& core_;
