@@ -97,6 +97,7 @@ TEST_F(MigrationCatalogTest, ACategoriesTableWinsAndUpsertsItsRows) {
 
 TEST_F(MigrationCatalogTest, EveryBalanceIsProvenAgainstItsLedgerToTheKurus) {
     addCustomer(QStringLiteral("c1"), QStringLiteral("Ayşe"));
+    addCustomer(QStringLiteral("c2"), QStringLiteral("Mehmet"));
     posting(QStringLiteral("f1"), QStringLiteral("sale"), QStringLiteral("c1"), 100, 30, 70,
             QStringLiteral("2026-03-01T10:00:00.000"), {}, QStringLiteral("veresiye"));
     {
@@ -107,27 +108,29 @@ TEST_F(MigrationCatalogTest, EveryBalanceIsProvenAgainstItsLedgerToTheKurus) {
     }
     struct Case {
         const char* name;
+        const char* id;
         double balance;
-        QString expected;
+        double kept;
+        const char* expected;
     };
     const Case cases[] = {
-        {"one kuruş off", -69.99,
+        {"one kuruş off", "c1", -69.99, -70,
          "Bad state: MÜŞTERİ BAKİYE SAPMASI TESPİT EDİLDİ! Müşteri: c1 (Ayşe) için customers.balance (-6999 kuruş) ile "
          "v_customer_ledger_effect defter toplamı (-7000 kuruş) uyuşmuyor! Finansal bütünlük ve adli kural gereği "
          "migrasyon güvenli biçimde durduruldu."},
-        {"no ledger rows at all", 5.0, "(500 kuruş) ile v_customer_ledger_effect defter toplamı (0 kuruş)"},
+        {"no ledger rows at all", "c2", 5.0, 0, "(500 kuruş) ile v_customer_ledger_effect defter toplamı (0 kuruş)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString id = QString::fromLatin1(c.name).contains(u"no ledger") ? QStringLiteral("c2") : QStringLiteral("c1");
-        if (id == u"c2") addCustomer(id, QStringLiteral("Mehmet"));
+        const QString id = QString::fromLatin1(c.id);
         legacy(QStringLiteral("UPDATE customers SET balance = ? WHERE id = ?"), {c.balance, id});
         const std::int64_t before = migratedRowCount();
         const MigrationReport report = migrate(false);
         EXPECT_FALSE(report.isSuccess);
-        EXPECT_TRUE(report.errorMessage.value_or(QString()).contains(c.expected)) << report.errorMessage.value_or(QString()).toStdString();
+        EXPECT_TRUE(report.errorMessage.value_or(QString()).contains(QString::fromUtf8(c.expected)))
+            << report.errorMessage.value_or(QString()).toStdString();
         EXPECT_EQ(migratedRowCount(), before);
-        legacy(QStringLiteral("UPDATE customers SET balance = ? WHERE id = ?"), {id == u"c1" ? -70.0 : 0.0, id});
+        legacy(QStringLiteral("UPDATE customers SET balance = ? WHERE id = ?"), {c.kept, id});
     }
 }
 
