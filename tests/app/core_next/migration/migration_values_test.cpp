@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core_next/infrastructure/migration/cutover_source_audit.h"
+#include "core_next/infrastructure/migration/migration_bridge_support.h"
 #include "migration_fixture.h"
 
 namespace korvala {
@@ -32,6 +33,34 @@ TEST(MigrationAmounts, LiraIsAuthoritativeAndTheShadowOnlyFillsIn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(MigrationBridgeEngine::resolveAmountCents(c.lira, c.minor), c.expected);
+    }
+}
+
+TEST(MigrationTimes, LegacyTimesAreEpochMillisecondsOrLocalText) {
+    constexpr std::int64_t fallback = 42;
+    struct Case {
+        const char* name;
+        SqliteValue value;
+        std::int64_t expected;
+        std::optional<std::int64_t> asIsoText;  // instalment columns read text only
+    };
+    const std::int64_t lateEvening = Timestamp::fromLocal(2026, 3, 1, 23, 30).epochMilliseconds();
+    const std::int64_t afterMidnight = Timestamp::fromLocal(2026, 3, 2, 0, 30).epochMilliseconds();
+    const Case cases[] = {
+        {"integer is already epoch ms", std::int64_t{1'700'000'000'123}, 1'700'000'000'123, std::nullopt},
+        {"local text late in the evening", QStringLiteral("2026-03-01T23:30:00.000"), lateEvening, lateEvening},
+        {"local text after midnight with a space", QStringLiteral("2026-03-02 00:30"), afterMidnight, afterMidnight},
+        {"text with a zone", QStringLiteral("2026-03-01T20:30:00Z"), lateEvening, lateEvening},
+        {"unreadable text", QStringLiteral("yarın"), fallback, std::nullopt},
+        {"a real number", 1.7e12, fallback, std::nullopt},
+        {"no value", SqliteValue(), fallback, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SqliteRow row;
+        row.append(QStringLiteral("at"), c.value);
+        EXPECT_EQ(migration_bridge::epochMs(row, QStringLiteral("at"), fallback), c.expected);
+        EXPECT_EQ(migration_bridge::isoEpochMs(row, QStringLiteral("at")), c.asIsoText);
     }
 }
 
