@@ -164,6 +164,43 @@ TEST_F(MigrationAuxiliaryTest, InstalmentsCashAuditSharedTablesAndTheCursorMoveA
               "1234");
 }
 
+TEST_F(MigrationAuxiliaryTest, OlderTableShapesAreReadThroughTheirOwnColumns) {
+    legacy(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    db().exec(QStringLiteral("DROP TABLE sync_outbox_v4; DROP TABLE order_items; DROP TABLE orders; DROP TABLE cash_counts"));
+    legacy(QStringLiteral("CREATE TABLE sync_outbox_v4 (id INTEGER PRIMARY KEY, mutation_id TEXT, entity_type TEXT, "
+                          "entity_id TEXT, operation TEXT, payload TEXT, state TEXT, created_at TEXT, "
+                          "causal_sequence INTEGER, group_id TEXT)"));
+    legacy(QStringLiteral("INSERT INTO sync_outbox_v4 VALUES (9, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 5, 'g1')"));
+    legacy(QStringLiteral("CREATE TABLE orders (id TEXT, customer_id TEXT, total_amount REAL, created_at TEXT)"));
+    legacy(QStringLiteral("INSERT INTO orders VALUES ('o1', 'c1', 25, '2026-03-01T09:00:00.000')"));
+    legacy(QStringLiteral("CREATE TABLE order_items (id TEXT, order_id TEXT, product_id TEXT, barcode TEXT, quantity REAL, "
+                          "unit_price REAL, total_price REAL)"));
+    legacy(QStringLiteral("INSERT INTO order_items VALUES ('oi1', 'o1', NULL, '869', 3, 10, 25)"));
+    legacy(QStringLiteral("CREATE TABLE cash_counts (id TEXT, count_date TEXT, expected_amount REAL, actual_amount REAL)"));
+    legacy(QStringLiteral("INSERT INTO cash_counts VALUES ('cc1', '2026-03-01T20:00:00.000', 100, 97.5)"));
+
+    const MigrationReport report = migrate();
+    ASSERT_TRUE(report.isSuccess) << report.errorMessage.value_or(QString()).toStdString();
+    const SqliteRow event = coreRow(QStringLiteral("sync_events"), QStringLiteral("legacy-mutation-9"), QStringLiteral("event_id"));
+    EXPECT_EQ(event.textOr("sync_state"), "PENDING");
+    EXPECT_EQ(event.textOr("entity_type"), "unknown");
+    EXPECT_EQ(event.textOr("operation"), "UPSERT");
+    EXPECT_EQ(event.textOr("payload_json"), "{}");
+    EXPECT_EQ(event.int64Or("causal_sequence", 0), 5);
+    EXPECT_EQ(event.textOr("group_id"), "g1");
+    EXPECT_EQ(event.int64Or("client_timestamp", 0), clock_.now().epochMilliseconds());
+
+    const SqliteRow order = coreRow(QStringLiteral("orders"), QStringLiteral("o1"));
+    EXPECT_EQ(order.textOr("order_number"), "ORD-o1");
+    EXPECT_EQ(order.textOr("status"), "pending");
+    const SqliteRow item = coreRow(QStringLiteral("order_items"), QStringLiteral("oi1"));
+    EXPECT_EQ(item.textOr("product_id"), "p-order-orphaned");
+    EXPECT_EQ(item.textOr("product_name"), "Ürün");
+    EXPECT_EQ(item.int64Or("total_cents", 0), 2500);  // the stored line total, not 3 × 10
+    EXPECT_EQ(coreRow(QStringLiteral("products"), QStringLiteral("p-order-orphaned")).textOr("barcode"), "869");
+    EXPECT_EQ(coreRow(QStringLiteral("cash_counts"), QStringLiteral("cc1")).int64Or("difference_cents", 0), -250);
+}
+
 TEST_F(MigrationAuxiliaryTest, AZeroCursorWritesNoCursor) {
     legacy(QStringLiteral("INSERT OR REPLACE INTO sync_cursor_v4 (key, cursor) VALUES ('global', 0)"));
     ASSERT_TRUE(migrate().isSuccess);
