@@ -34,6 +34,7 @@ TEST(MigrationAmounts, LiraIsAuthoritativeAndTheShadowOnlyFillsIn) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(MigrationBridgeEngine::resolveAmountCents(c.lira, c.minor), c.expected);
     }
+    EXPECT_THROW(MigrationBridgeEngine::resolveAmountCents(0.0, 1e19), ArgumentError);
 }
 
 TEST(MigrationTimes, LegacyTimesAreEpochMillisecondsOrLocalText) {

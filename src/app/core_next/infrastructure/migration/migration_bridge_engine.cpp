@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <cmath>
 
 #include "core_next/domain/models/money_cents.h"
 #include "core_next/infrastructure/database/core_app_database.h"
@@ -57,6 +58,8 @@ MigrationBridgeEngine::MigrationBridgeEngine(std::shared_ptr<CoreAppDatabase> ta
 std::int64_t MigrationBridgeEngine::resolveAmountCents(std::optional<double> lira, std::optional<double> minor) {
     const std::int64_t liraKurus = lira ? MoneyCents::fromLira(*lira).value() : 0;
     if (!minor || !std::isfinite(*minor)) return liraKurus;
+    // Beyond ±2^63 the cast would be undefined; such a shadow is no amount at all.
+    if (std::fabs(*minor) >= 9.2e18) throw ArgumentError(QStringLiteral("amount_out_of_range"));
     const auto minorKurus = static_cast<std::int64_t>(std::trunc(*minor));
     return liraKurus == 0 && minorKurus != 0 ? minorKurus : liraKurus;
 }

@@ -65,7 +65,7 @@ std::optional<double> numberOf(const SqliteRow& row, const QString& column) {
 
 std::optional<std::int64_t> integerOf(const SqliteRow& row, const QString& column) {
     if (const auto number = numberOf(row, column)) {
-        if (std::isfinite(*number)) return static_cast<std::int64_t>(std::trunc(*number));
+        if (std::isfinite(*number) && std::fabs(*number) < 9.2e18) return static_cast<std::int64_t>(std::trunc(*number));
     }
     return std::nullopt;
 }
