@@ -201,6 +201,19 @@ TEST_F(MigrationAuxiliaryTest, OlderTableShapesAreReadThroughTheirOwnColumns) {
     EXPECT_EQ(coreRow(QStringLiteral("cash_counts"), QStringLiteral("cc1")).int64Or("difference_cents", 0), -250);
 }
 
+TEST_F(MigrationAuxiliaryTest, AnOrderNumberTakenOnTheCoreSideNamesTheOrder) {
+    core().execute(QStringLiteral("INSERT INTO orders (id, order_number, total_amount_cents, order_date, created_at, "
+                                  "updated_at) VALUES ('core-1', 'SIP-1', 0, 1, 1, 1)"));
+    legacy(QStringLiteral("INSERT INTO orders (id, order_number, created_at, updated_at) VALUES ('o1', 'SIP-1', "
+                          "'2026-03-01', '2026-03-01')"));
+    const MigrationReport report = migrate();
+    EXPECT_FALSE(report.isSuccess);
+    EXPECT_EQ(report.errorMessage.value_or(QString()),
+              "Bad state: Eski veri aktarılamadı: orders tablosuna eski kayıt o1 yazılamadı (sipariş numarası başka bir "
+              "siparişte kullanılıyor).");
+    EXPECT_EQ(coreCount(QStringLiteral("orders")), 1);
+}
+
 TEST_F(MigrationAuxiliaryTest, AZeroCursorWritesNoCursor) {
     legacy(QStringLiteral("INSERT OR REPLACE INTO sync_cursor_v4 (key, cursor) VALUES ('global', 0)"));
     ASSERT_TRUE(migrate().isSuccess);

@@ -134,10 +134,8 @@ int migrateOrders(const MigrationRun& run, const QSet<QString>& customerIds, QSe
              nullable(textOf(row, QStringLiteral("created_by"))), integerOf(row, QStringLiteral("is_deleted")).value_or(0),
              createdAt, epochMs(row, QStringLiteral("updated_at"), createdAt)},
             QStringLiteral("orders"), id);
-        // The only way an ignored order has no row of its id is a taken order number.
-        if (written == 0 && !run.core().queryOneCached(QStringLiteral("SELECT id FROM orders WHERE id = ?"), {id})) {
-            CoreRowWriter::failRecord(QStringLiteral("orders"), id, QStringLiteral("sipariş numarası başka bir siparişte kullanılıyor"));
-        }
+        requireRecordKept(run, written, QStringLiteral("orders"), id,
+                          QStringLiteral("sipariş numarası başka bir siparişte kullanılıyor"));
     }
     migrateOrderItems(run, orderIds, productIds);
     return count;

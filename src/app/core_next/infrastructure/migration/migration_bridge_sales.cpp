@@ -129,11 +129,8 @@ void writeSale(const MigrationRun& run, bool hasPaymentTable, const SqliteRow& r
          amounts.discount, amounts.total, amounts.paid, amounts.total - amounts.paid, status,
          textOf(row, QStringLiteral("idempotency_key")).value_or(id), createdAt},
         QStringLiteral("sales"), id);
-    // An ignored insert with no row of this id means its receipt number or key is taken:
-    // going on would lose the sale without a word.
-    if (written == 0 && !run.core().queryOneCached(QStringLiteral("SELECT id FROM sales WHERE id = ?"), {id})) {
-        CoreRowWriter::failRecord(QStringLiteral("sales"), id, QStringLiteral("fiş numarası veya işlem anahtarı başka bir satışta kullanılıyor"));
-    }
+    requireRecordKept(run, written, QStringLiteral("sales"), id,
+                      QStringLiteral("fiş numarası veya işlem anahtarı başka bir satışta kullanılıyor"));
     writePayments(run, hasPaymentTable, id, row, amounts, createdAt);
 }
 

@@ -161,6 +161,14 @@ void CoreRowWriter::failRecord(const QString& table, const QString& legacyId, co
                      legacyId + QStringLiteral(" yazılamadı (") + reason + QStringLiteral(")."));
 }
 
+void requireRecordKept(const MigrationRun& run, int written, const QString& table, const QString& id,
+                       const QString& reason) {
+    if (written > 0) return;
+    if (!isPlainIdentifier(table)) throw ArgumentError(QStringLiteral("invalid_table_name"));
+    if (run.core().queryOneCached(QStringLiteral("SELECT id FROM %1 WHERE id = ?").arg(table), {id})) return;
+    CoreRowWriter::failRecord(table, id, reason);
+}
+
 void writePlaceholderProduct(const MigrationRun& run, const QString& id, const QString& barcode, const QString& name,
                              std::int64_t priceCents, QSet<QString>& productIds) {
     run.writer.write(QStringLiteral("INSERT OR IGNORE INTO products (id, barcode, name, price_cents, vat_rate, unit, "

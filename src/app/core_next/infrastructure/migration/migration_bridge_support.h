@@ -84,6 +84,11 @@ struct MigrationRun {
     std::int64_t nowMs() const { return clock.now().epochMilliseconds(); }
 };
 
+// An insert-or-ignore that left no row of its id lost the record to a clash on another unique
+// column; going on would drop it without a word. `table` is a code constant.
+void requireRecordKept(const MigrationRun& run, int written, const QString& table, const QString& id,
+                       const QString& reason);
+
 // A hidden, deleted product that keeps a line attached whose product no longer exists.
 void writePlaceholderProduct(const MigrationRun& run, const QString& id, const QString& barcode, const QString& name,
                              std::int64_t priceCents, QSet<QString>& productIds);
