@@ -66,10 +66,13 @@ bool start(ReceiptContext& receipt) {
     }
     if (!Fields::isTrue(receipt.design, "showLogo")) return false;
     const Json* logo = Fields::find(receipt.payload, "logoEscPosBase64");
-    if (!logo || !logo->is_string() || logo->get_ref<const std::string&>().empty()) return false;
+    if (!logo) return false;
+    const auto notBase64 = [] { return ArgumentError(QStringLiteral("\"logoEscPosBase64\" geçerli bir Base64 metni değil.")); };
+    if (!logo->is_string()) throw notBase64();
+    if (logo->get_ref<const std::string&>().empty()) return false;
     const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(logo->get<std::string>()),
                                                         QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) throw ArgumentError(QStringLiteral("\"logoEscPosBase64\" geçerli bir Base64 metni değil."));
+    if (!decoded) throw notBase64();
     receipt.command({27, 97, 1});
     receipt.out.append(*decoded);
     receipt.out.append('\n');

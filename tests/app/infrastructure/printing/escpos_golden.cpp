@@ -34,7 +34,7 @@ QString printable(const QByteArray& text) {
     for (const char byte : text) {
         const auto value = static_cast<unsigned char>(byte);
         if (value >= 32 && value < 127) result += QChar(value);
-        else result += QStringLiteral("\\x%1").arg(value, 2, 16, QLatin1Char('0')).toUpper().replace(u"\\X", u"\\x");
+        else result += QStringLiteral("\\x") + QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
     }
     return result;
 }
@@ -74,8 +74,8 @@ void dumpGs(Reader& reader, QStringList& lines) {
         if (reader.next() != 'k') break;
         const int pl = reader.next(), ph = reader.next();
         const QByteArray body = reader.take(pl + 256 * ph);
-        const QString function = QStringLiteral("%1 %2").arg(int(static_cast<unsigned char>(body.value(0))))
-                                     .arg(int(static_cast<unsigned char>(body.value(1))));
+        const auto at = [&body](int index) { return index < body.size() ? int(static_cast<unsigned char>(body[index])) : -1; };
+        const QString function = QStringLiteral("%1 %2").arg(at(0)).arg(at(1));
         lines << QStringLiteral("GS ( k pL=%1 pH=%2 fn=%3 data=\"%4\"").arg(pl).arg(ph).arg(function)
                      .arg(printable(body.mid(2)));
         return;
