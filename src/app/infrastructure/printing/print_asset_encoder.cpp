@@ -128,6 +128,8 @@ QString PrintAssetEncoder::diskCopyUrlPath() {
 
 void PrintAssetEncoder::resetCaches() { caches() = PrintAssetCaches{}; }
 
+bool PrintAssetEncoder::isRasterCached(const QString& key) { return caches().rasters.contains(key); }
+
 QCoro::Task<std::optional<QByteArray>> PrintAssetEncoder::loadLogo(std::optional<QString> reference) {
     if (!reference || reference->isEmpty()) co_return std::nullopt;
     const QString text = *reference;

@@ -33,6 +33,7 @@ public:
     static QString diskCopyUrlPath();
     // Empties the three caches.
     static void resetCaches();
+    static bool isRasterCached(const QString& key);
 };
 
 }  // namespace korvala
