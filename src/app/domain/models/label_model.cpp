@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "domain/printing/print_record_fields.h"
 #include "platform/errors.h"
 
 namespace korvala {
@@ -18,26 +19,11 @@ const Json* valueOf(const Json& map, const char* key) {
     return &*found;
 }
 
-QString requiredText(const Json& map, const char* key) {
-    const Json* value = valueOf(map, key);
-    if (!value || !value->is_string()) refuse(key);
-    return fromStd(value->get<std::string>());
-}
-
 double requiredNumber(const Json& map, const char* key) {
     const Json* value = valueOf(map, key);
     if (!value || !value->is_number()) refuse(key);
     return value->get<double>();
 }
-
-std::optional<QString> optionalText(const Json& map, const char* key) {
-    const Json* value = valueOf(map, key);
-    if (!value) return std::nullopt;
-    if (!value->is_string()) refuse(key);
-    return fromStd(value->get<std::string>());
-}
-
-Json textOrNull(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
 
 // A zone letter or offset after the time makes the text a UTC time.
 bool namesZone(const QString& text) {
@@ -52,14 +38,14 @@ Json LabelModel::toMap() const {
     map["productName"] = toStd(productName);
     map["weight"] = weight;
     map["price"] = price;
-    map["barcode"] = textOrNull(barcode);
+    map["barcode"] = print_fields::nullable(barcode);
     map["qrData"] = toStd(qrData);
     map["timestamp"] = toStd(isUtcTimestamp ? timestamp.toUtcIso() : timestamp.toLocalIso());
-    map["batchNo"] = textOrNull(batchNo);
-    map["brand"] = textOrNull(brand);
+    map["batchNo"] = print_fields::nullable(batchNo);
+    map["brand"] = print_fields::nullable(brand);
     map["unit"] = toStd(unit);
-    map["shelfCode"] = textOrNull(shelfCode);
-    map["businessName"] = textOrNull(businessName);
+    map["shelfCode"] = print_fields::nullable(shelfCode);
+    map["businessName"] = print_fields::nullable(businessName);
     map["origin"] = toStd(origin);
     map["vat"] = vat ? Json(*vat) : Json(nullptr);
     map["unitPrice"] = unitPrice ? Json(*unitPrice) : Json(nullptr);
@@ -69,25 +55,24 @@ Json LabelModel::toMap() const {
 LabelModel LabelModel::fromMap(const Json& map) {
     if (!map.is_object()) throw ArgumentError(QStringLiteral("Etiket verisi bir nesne olmalı."));
     LabelModel label;
-    label.productName = requiredText(map, "productName");
+    label.productName = print_fields::requiredText(map, "productName");
     label.weight = requiredNumber(map, "weight");
     label.price = requiredNumber(map, "price");
-    label.barcode = optionalText(map, "barcode");
-    label.qrData = requiredText(map, "qrData");
-    const QString timestampText = requiredText(map, "timestamp");
+    label.barcode = print_fields::optionalText(map, "barcode");
+    label.qrData = print_fields::requiredText(map, "qrData");
+    const QString timestampText = print_fields::requiredText(map, "timestamp");
     const auto parsed = Timestamp::parse(timestampText);
     if (!parsed) refuse("timestamp");
     label.timestamp = *parsed;
     label.isUtcTimestamp = namesZone(timestampText);
-    label.batchNo = optionalText(map, "batchNo");
-    label.brand = optionalText(map, "brand");
-    label.unit = optionalText(map, "unit").value_or(QStringLiteral("adet"));
-    label.shelfCode = optionalText(map, "shelfCode");
-    label.businessName = optionalText(map, "businessName");
-    label.origin = optionalText(map, "origin").value_or(QStringLiteral("TÜRKİYE"));
-    if (const Json* vat = valueOf(map, "vat")) {
-        if (!vat->is_number_integer()) refuse("vat");
-        const auto rate = vat->get<std::int64_t>();
+    label.batchNo = print_fields::optionalText(map, "batchNo");
+    label.brand = print_fields::optionalText(map, "brand");
+    label.unit = print_fields::optionalText(map, "unit").value_or(QStringLiteral("adet"));
+    label.shelfCode = print_fields::optionalText(map, "shelfCode");
+    label.businessName = print_fields::optionalText(map, "businessName");
+    label.origin = print_fields::optionalText(map, "origin").value_or(QStringLiteral("TÜRKİYE"));
+    if (valueOf(map, "vat")) {
+        const auto rate = print_fields::requiredInteger(map, "vat");
         if (rate < std::numeric_limits<int>::min() || rate > std::numeric_limits<int>::max()) refuse("vat");
         label.vat = static_cast<int>(rate);
     }

@@ -1,5 +1,7 @@
 #include "infrastructure/printing/printing_renderers_codecs.h"
 
+#include "infrastructure/printing/receipt_fields.h"
+
 namespace korvala {
 
 namespace {
@@ -35,11 +37,6 @@ char letterByte(const TurkishLetter& letter, TurkishTextEncoding encoding) {
     return '?';
 }
 
-QString jsonText(const Json& value) {
-    if (value.is_string()) return fromStd(value.get_ref<const std::string&>());
-    return fromStd(value.dump());
-}
-
 }  // namespace
 
 QByteArray EscPosCodecs::encode(const QString& text, TurkishTextEncoding encoding) {
@@ -67,18 +64,14 @@ QByteArray EscPosCodecs::cp857(const QString& text) { return encode(text, Turkis
 QByteArray EscPosCodecs::cp1254(const QString& text) { return encode(text, TurkishTextEncoding::cp1254); }
 
 EscPosTextMode EscPosCodecs::textModeOf(const Json& design) {
-    QString mode = QStringLiteral("universal");
-    if (design.is_object()) {
-        const auto found = design.find("turkishMode");
-        if (found != design.end() && !found->is_null()) mode = jsonText(*found);
-    }
+    const Json* value = ReceiptFields::find(design, "turkishMode");
+    const QString mode = value ? ReceiptFields::rawText(*value) : QStringLiteral("universal");
     if (mode == u"cp857_xprinter") return {TurkishTextEncoding::cp857, 24};
     if (mode == u"cp1254") return {TurkishTextEncoding::cp1254, 70};
     if (mode != u"cp857") return {};
     for (const char* key : {"printerBrand", "model", "driver"}) {
-        const auto found = design.find(key);
-        if (found == design.end() || found->is_null()) continue;
-        if (jsonText(*found).toLower().contains(u"xprinter")) return {TurkishTextEncoding::cp857, 24};
+        const Json* name = ReceiptFields::find(design, key);
+        if (name && ReceiptFields::rawText(*name).toLower().contains(u"xprinter")) return {TurkishTextEncoding::cp857, 24};
     }
     return {TurkishTextEncoding::cp857, 13};
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "infrastructure/printing/receipt_fields.h"
 #include "platform/errors.h"
 
 namespace korvala {
@@ -18,11 +19,6 @@ QString padRight(const QString& text, int width) {
 
 QString padLeft(const QString& text, int width) {
     return text.size() >= width ? text : QString(width - text.size(), u' ') + text;
-}
-
-QString valueText(const Json& value) {
-    if (value.is_string()) return fromStd(value.get_ref<const std::string&>());
-    return fromStd(value.dump());
 }
 
 // Rounds the decimal digits of `digits` (integer part, then fractional) at `decimals`, half
@@ -140,7 +136,7 @@ double ReceiptLineLayout::decimal(const Json& value) {
     if (value.is_number()) return value.get<double>();
     if (value.is_null()) return 0;
     bool ok = false;
-    const double parsed = valueText(value).trimmed().toDouble(&ok);
+    const double parsed = ReceiptFields::rawText(value).trimmed().toDouble(&ok);
     return ok ? parsed : 0;
 }
 
@@ -161,7 +157,7 @@ qint64 ReceiptLineLayout::integer(const Json& value) {
         return static_cast<qint64>(std::clamp(number, -9.2e18, 9.2e18));
     }
     if (value.is_null()) return fallback;
-    QString text = valueText(value).trimmed();
+    QString text = ReceiptFields::rawText(value).trimmed();
     bool negative = false;
     if (text.startsWith(u'-') || text.startsWith(u'+')) {
         negative = text.front() == u'-';
