@@ -233,6 +233,26 @@ TEST(EscPosReceiptRendererTest, FooterAndLogoChoices) {
     }
 }
 
+TEST(EscPosReceiptRendererTest, ItemTableByKindAndSwitch) {
+    struct Case {
+        const char* kind;
+        Json showProductDetails;
+        bool hasTable;
+    };
+    const Case cases[] = {
+        {"sale", nullptr, true},      {"sale", false, false},      {"sale", "false", true}, {"SALE", 0, true},
+        {"collection", true, false},  {"tahsilat", nullptr, true}, {"refund", false, false},
+        {"installment_plan", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.showProductDetails.dump());
+        ReceiptJobParts parts = saleReceipt(58);
+        parts.document()["kind"] = c.kind;
+        if (!c.showProductDetails.is_null()) parts.design["showProductDetails"] = c.showProductDetails;
+        EXPECT_EQ(parts.render().contains("URUN ADI"), c.hasTable);
+    }
+}
+
 TEST(EscPosReceiptRendererTest, BadInputFailsWithTheFieldNamed) {
     struct Case {
         const char* name;
