@@ -21,8 +21,7 @@ QString padLeft(const QString& text, int width) {
     return text.size() >= width ? text : QString(width - text.size(), u' ') + text;
 }
 
-// Rounds the decimal digits of `digits` (integer part, then fractional) at `decimals`, half
-// away from zero, as text.
+// Rounds a fixed-point decimal text at `decimals` places, half away from zero.
 QString roundDigits(std::string text, int decimals) {
     const bool negative = !text.empty() && text.front() == '-';
     if (negative) text.erase(0, 1);
@@ -84,21 +83,17 @@ QString ReceiptLineLayout::productRow(const QString& name, const QString& quanti
 }
 
 QString ReceiptLineLayout::metaGridRow(const QString& left, const QString& label, const QString& value, int width) {
-    int leftWidth = width >= 48 ? 32 : static_cast<int>(std::lround(width * 0.6));
     QString labelText = label.trimmed();
     if (labelText.endsWith(u':')) labelText = padRight(labelText.chopped(1).trimmed(), 5) + u':';
     labelText = padRight(labelText, 8);
-    const QString valueText = value.trimmed();
-    const int valueWidth = std::clamp(width - leftWidth - 8, 4, 20);
-    const int overflow = static_cast<int>(valueText.size()) - valueWidth;
-    if (overflow > 0) leftWidth = std::max(leftWidth - overflow, 0);
+    int leftWidth = width >= 48 ? 32 : static_cast<int>(std::lround(width * 0.6));
+    const QString valueField = padLeft(value.trimmed(), std::clamp(width - leftWidth - 8, 4, 20));
+    // A value wider than its column takes its room from the left text, never from itself.
+    const auto excess = leftWidth + labelText.size() + valueField.size() - width;
+    if (excess > 0) leftWidth = std::max(leftWidth - static_cast<int>(excess), 0);
     QString leftText = left.trimmed();
-    if (leftText.size() > leftWidth - 1) leftText = leftText.left(std::max(leftWidth - 1, 0));
-    QString row = padRight(leftText, leftWidth) + labelText + padLeft(valueText, valueWidth);
-    row = padRight(row, width);
-    // Only the label's padding may still pass the width; the value keeps every character.
-    if (row.size() > width && overflow <= 0) row.truncate(width);
-    return row;
+    if (leftText.size() > leftWidth - 1) leftText.truncate(std::max(leftWidth - 1, 0));
+    return padRight(padRight(leftText, leftWidth) + labelText + valueField, width);
 }
 
 QStringList ReceiptLineLayout::wrap(const QString& text, int width) {

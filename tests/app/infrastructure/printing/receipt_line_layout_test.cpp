@@ -83,6 +83,9 @@ TEST(ReceiptLineLayoutTest, MetaGridRowKeepsTheValueWhole) {
     EXPECT_EQ(row.size(), 48);
     EXPECT_TRUE(row.endsWith(QStringLiteral("Borc :  ") + balance)) << row.toStdString();
     EXPECT_EQ(row.left(30), QString(29, u'M') + u' ');
+    // Narrow rows keep the value too.
+    EXPECT_EQ(Layout::metaGridRow(QStringLiteral("S.No: #1"), QStringLiteral("Tarih:"), QStringLiteral("19.12.26"), 20),
+              QStringLiteral("S.N Tarih:  19.12.26"));
     const QString short_ = Layout::metaGridRow(QStringLiteral("Mus.: Ali"), QStringLiteral("Borc:"), balance, 48);
     EXPECT_EQ(short_, QStringLiteral("Mus.: Ali") + spaces(21) + QStringLiteral("Borc :  ") + balance);
 }
