@@ -8,8 +8,8 @@
 
 namespace korvala::testing {
 
-// A receipt job's three parts, built from small defaults and edited per case.
-struct ReceiptJobParts {
+// A receipt job's three objects, built from small defaults and edited per case.
+struct ReceiptJobInput {
     Json payload;
     Json design;
     Json capabilities;
@@ -19,8 +19,8 @@ struct ReceiptJobParts {
 };
 
 // The shop, a design like the seeded default and an 80 mm printer with drawer and cutter.
-ReceiptJobParts baseReceipt(int paperWidthMm = 80);
-// A sale of two items with customer, mixed payment, barcode-free number and QR data.
-ReceiptJobParts saleReceipt(int paperWidthMm = 80);
+ReceiptJobInput baseReceipt(int paperWidthMm = 80);
+// A sale of two items with customer, mixed payment, a number for the barcode and QR data.
+ReceiptJobInput saleReceipt(int paperWidthMm = 80);
 
 }  // namespace korvala::testing

@@ -28,25 +28,25 @@ TEST(EscPosReceiptRendererTest, OutsideTextCannotDriveThePrinter) {
     dirtyText += QStringLiteral(" Veli");
     spacedText += QStringLiteral(" Veli");
     // Fields printed as they are; wrapped fields split at white space, so they are counted below.
-    const auto fill = [](ReceiptJobParts& parts, const QString& text) {
+    const auto fill = [](ReceiptJobInput& input, const QString& text) {
         const std::string value = toStd(text);
-        parts.document()["customerName"] = value;
-        parts.document()["cashier"] = value;
-        parts.document()["customerPhone"] = value;
-        parts.payload["business"]["name"] = value;
-        parts.payload["business"]["phone"] = value;
-        parts.payload["items"][0]["name"] = value;
+        input.document()["customerName"] = value;
+        input.document()["cashier"] = value;
+        input.document()["customerPhone"] = value;
+        input.payload["business"]["name"] = value;
+        input.payload["business"]["phone"] = value;
+        input.payload["items"][0]["name"] = value;
     };
     for (const int paper : {58, 80}) {
         SCOPED_TRACE(paper);
-        ReceiptJobParts dirty = saleReceipt(paper);
-        ReceiptJobParts spaced = saleReceipt(paper);
+        ReceiptJobInput dirty = saleReceipt(paper);
+        ReceiptJobInput spaced = saleReceipt(paper);
         fill(dirty, dirtyText);
         fill(spaced, spacedText);
         EXPECT_EQ(dirty.render(), spaced.render());
 
-        ReceiptJobParts noted = saleReceipt(paper);
-        ReceiptJobParts plain = saleReceipt(paper);
+        ReceiptJobInput noted = saleReceipt(paper);
+        ReceiptJobInput plain = saleReceipt(paper);
         noted.document()["notes"] = toStd(dirtyText);
         plain.document()["notes"] = "Ali Veli";
         const QByteArray bytes = noted.render();
@@ -58,13 +58,13 @@ TEST(EscPosReceiptRendererTest, OutsideTextCannotDriveThePrinter) {
 }
 
 TEST(EscPosReceiptRendererTest, WideBalancePrintsWholeOnTheGrid) {
-    ReceiptJobParts parts = saleReceipt(80);
-    parts.document()["customerName"] = "Mehmet Ozturk Gida Ticaret Limited Sirketi";
-    parts.document()["customerBalance"] = -123456.78;
-    EXPECT_TRUE(hasLine(dumpEscPos(parts.render()),
+    ReceiptJobInput input = saleReceipt(80);
+    input.document()["customerName"] = "Mehmet Ozturk Gida Ticaret Limited Sirketi";
+    input.document()["customerBalance"] = -123456.78;
+    EXPECT_TRUE(hasLine(dumpEscPos(input.render()),
                         QStringLiteral("Mus.: Mehmet Ozturk Gida Ticar ") + QStringLiteral("Borc :  123456.78")));
-    parts.document()["customerBalance"] = 100000;
-    EXPECT_TRUE(hasLine(dumpEscPos(parts.render()),
+    input.document()["customerBalance"] = 100000;
+    EXPECT_TRUE(hasLine(dumpEscPos(input.render()),
                         QStringLiteral("Mus.: Mehmet Ozturk Gida Tica ") + QStringLiteral("Borc :  -100000.00")));
 }
 
@@ -75,9 +75,9 @@ TEST(EscPosReceiptRendererTest, BarcodeLengthLimit) {
     };
     for (const Case c : {Case{253, true}, Case{254, false}, Case{400, false}}) {
         SCOPED_TRACE(c.length);
-        ReceiptJobParts parts = saleReceipt(58);
-        parts.document()["barcode"] = std::string(c.length, '7') + "ğ";
-        const QByteArray bytes = parts.render();
+        ReceiptJobInput input = saleReceipt(58);
+        input.document()["barcode"] = std::string(c.length, '7') + "ğ";
+        const QByteArray bytes = input.render();
         const QByteArray command = QByteArray("\x1D\x6B\x49", 3) + char(c.length + 2) + "{B";
         EXPECT_EQ(bytes.contains(command + QByteArray(c.length, '7') + '\n'), c.isPrinted);
         EXPECT_EQ(bytes.contains(QByteArray("\x1D\x6B", 2)), c.isPrinted);
@@ -105,11 +105,11 @@ TEST(EscPosReceiptRendererTest, QrDataPrintsOnlyWhenAskedAndWhenItFits) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ReceiptJobParts parts = saleReceipt(80);
-        parts.document()["kind"] = c.kind;
-        parts.document()["qrData"] = std::string(c.dataLength, 'q');
-        if (!c.showQrCode.is_null()) parts.design["showQrCode"] = c.showQrCode;
-        EXPECT_EQ(parts.render().contains(QByteArray("\x1D(k", 3)), c.isPrinted);
+        ReceiptJobInput input = saleReceipt(80);
+        input.document()["kind"] = c.kind;
+        input.document()["qrData"] = std::string(c.dataLength, 'q');
+        if (!c.showQrCode.is_null()) input.design["showQrCode"] = c.showQrCode;
+        EXPECT_EQ(input.render().contains(QByteArray("\x1D(k", 3)), c.isPrinted);
     }
 }
 
@@ -125,10 +125,10 @@ TEST(EscPosReceiptRendererTest, PaperWidthFromCapabilities) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.capabilities);
-        ReceiptJobParts parts = saleReceipt();
-        parts.capabilities = Json::parse(c.capabilities);
-        EXPECT_TRUE(parts.render().contains(QByteArray(c.width, '-') + '\n'));
-        EXPECT_FALSE(parts.render().contains(QByteArray(c.width + 1, '-')));
+        ReceiptJobInput input = saleReceipt();
+        input.capabilities = Json::parse(c.capabilities);
+        EXPECT_TRUE(input.render().contains(QByteArray(c.width, '-') + '\n'));
+        EXPECT_FALSE(input.render().contains(QByteArray(c.width + 1, '-')));
     }
 }
 
@@ -195,10 +195,10 @@ TEST(EscPosReceiptRendererTest, TotalsAndBalanceRules) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ReceiptJobParts parts = baseReceipt(58);
-        parts.payload["document"] = Json::parse(c.document);
-        parts.payload.update(Json::parse(c.payload));
-        const QStringList dump = dumpEscPos(parts.render());
+        ReceiptJobInput input = baseReceipt(58);
+        input.payload["document"] = Json::parse(c.document);
+        input.payload.update(Json::parse(c.payload));
+        const QStringList dump = dumpEscPos(input.render());
         for (const QString& line : c.present) EXPECT_TRUE(hasLine(dump, line)) << line.toStdString() << "\n" << dump.join(u'\n').toStdString();
         for (const QString& text : c.absent) {
             EXPECT_FALSE(dump.join(u'\n').contains(text)) << text.toStdString();
@@ -221,10 +221,10 @@ TEST(EscPosReceiptRendererTest, FooterAndLogoChoices) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ReceiptJobParts parts = baseReceipt(58);
-        parts.payload["business"] = Json::parse(c.business);
-        parts.design = Json::parse(c.design);
-        const QByteArray bytes = parts.render();
+        ReceiptJobInput input = baseReceipt(58);
+        input.payload["business"] = Json::parse(c.business);
+        input.design = Json::parse(c.design);
+        const QByteArray bytes = input.render();
         const QByteArray tail = QByteArray("\x1B\x61\x01", 3) +
                                 (*c.footer ? QByteArray("\x1B\x45\x01") + c.footer + "\n" + QByteArray("\x1B\x45\x00", 3)
                                            : QByteArray()) +
@@ -246,50 +246,50 @@ TEST(EscPosReceiptRendererTest, ItemTableByKindAndSwitch) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.showProductDetails.dump());
-        ReceiptJobParts parts = saleReceipt(58);
-        parts.document()["kind"] = c.kind;
-        if (!c.showProductDetails.is_null()) parts.design["showProductDetails"] = c.showProductDetails;
-        EXPECT_EQ(parts.render().contains("URUN ADI"), c.hasTable);
+        ReceiptJobInput input = saleReceipt(58);
+        input.document()["kind"] = c.kind;
+        if (!c.showProductDetails.is_null()) input.design["showProductDetails"] = c.showProductDetails;
+        EXPECT_EQ(input.render().contains("URUN ADI"), c.hasTable);
     }
 }
 
 TEST(EscPosReceiptRendererTest, BadInputFailsWithTheFieldNamed) {
     struct Case {
         const char* name;
-        std::function<void(ReceiptJobParts&)> edit;
+        std::function<void(ReceiptJobInput&)> edit;
         const char* field;
     };
     const Case cases[] = {
-        {"business a list", [](ReceiptJobParts& p) { p.payload["business"] = Json::array(); }, "business"},
-        {"document a text", [](ReceiptJobParts& p) { p.payload["document"] = "sale"; }, "document"},
-        {"items an object", [](ReceiptJobParts& p) { p.payload["items"] = Json::object(); }, "items"},
-        {"item a number", [](ReceiptJobParts& p) { p.payload["items"].push_back(3); }, "items"},
-        {"installments an object", [](ReceiptJobParts& p) {
+        {"business a list", [](ReceiptJobInput& p) { p.payload["business"] = Json::array(); }, "business"},
+        {"document a text", [](ReceiptJobInput& p) { p.payload["document"] = "sale"; }, "document"},
+        {"items an object", [](ReceiptJobInput& p) { p.payload["items"] = Json::object(); }, "items"},
+        {"item a number", [](ReceiptJobInput& p) { p.payload["items"].push_back(3); }, "items"},
+        {"installments an object", [](ReceiptJobInput& p) {
              p.document()["kind"] = "installment_plan";
              p.document()["installments"] = Json::object();
          }, "installments"},
-        {"breakdown a list", [](ReceiptJobParts& p) { p.document()["paymentBreakdown"] = Json::array(); }, "paymentBreakdown"},
-        {"document items a text", [](ReceiptJobParts& p) {
+        {"breakdown a list", [](ReceiptJobInput& p) { p.document()["paymentBreakdown"] = Json::array(); }, "paymentBreakdown"},
+        {"document items a text", [](ReceiptJobInput& p) {
              p.document()["vat"] = 5;
              p.document()["items"] = "x";
          }, "items"},
-        {"logo not Base64", [](ReceiptJobParts& p) { p.payload["logoEscPosBase64"] = "***"; }, "logoEscPosBase64"},
-        {"logo a number", [](ReceiptJobParts& p) { p.payload["logoEscPosBase64"] = 12; }, "logoEscPosBase64"},
-        {"e-archive rate a text", [](ReceiptJobParts& p) {
+        {"logo not Base64", [](ReceiptJobInput& p) { p.payload["logoEscPosBase64"] = "***"; }, "logoEscPosBase64"},
+        {"logo a number", [](ReceiptJobInput& p) { p.payload["logoEscPosBase64"] = 12; }, "logoEscPosBase64"},
+        {"e-archive rate a text", [](ReceiptJobInput& p) {
              p.document()["kind"] = "gib_invoice";
              p.payload["items"][0]["vat_rate"] = "18";
          }, "vat_rate"},
-        {"e-archive item not an object", [](ReceiptJobParts& p) {
+        {"e-archive item not an object", [](ReceiptJobInput& p) {
              p.document()["kind"] = "gib_invoice";
              p.payload["items"].push_back("x");
          }, "items"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ReceiptJobParts parts = saleReceipt(58);
-        c.edit(parts);
+        ReceiptJobInput input = saleReceipt(58);
+        c.edit(input);
         try {
-            parts.render();
+            input.render();
             ADD_FAILURE() << "rendered";
         } catch (const ArgumentError& error) {
             EXPECT_TRUE(error.message().contains(QString::fromLatin1(c.field))) << error.message().toStdString();
@@ -314,15 +314,15 @@ TEST(EscPosReceiptRendererTest, BadInputFailsWithTheFieldNamed) {
 }
 
 TEST(EscPosReceiptRendererTest, RendersTheJobItIsGiven) {
-    const ReceiptJobParts parts = saleReceipt(80);
+    const ReceiptJobInput input = saleReceipt(80);
     PrintJobRecord job;
     job.kind = PrintDocumentKind::receipt;
     job.rendererVersion = QStringLiteral("escpos-v1");
-    job.payloadJson = dumpJson(parts.payload);
-    job.designSnapshotJson = dumpJson(parts.design);
-    job.capabilitySnapshotJson = dumpJson(parts.capabilities);
+    job.payloadJson = dumpJson(input.payload);
+    job.designSnapshotJson = dumpJson(input.design);
+    job.capabilitySnapshotJson = dumpJson(input.capabilities);
     const EscPosReceiptRenderer renderer;
-    EXPECT_EQ(renderer.render(job).bytes, parts.render());
+    EXPECT_EQ(renderer.render(job).bytes, input.render());
     EXPECT_TRUE(renderer.supports(PrintDocumentKind::receipt, QStringLiteral("escpos-v1")));
 }
 
