@@ -233,6 +233,43 @@ TEST(EscPosReceiptRendererTest, FooterAndLogoChoices) {
     }
 }
 
+TEST(EscPosReceiptRendererTest, TitleByKind) {
+    struct Case {
+        const char* document;
+        bool showHeaderTitle;
+        const char* title;  // "" for none
+    };
+    const Case cases[] = {
+        {R"({"kind": "sale"})", false, ""},
+        {R"({"kind": "sale"})", true, "[ SATIS FISI ]"},
+        {R"({"kind": " Satis "})", true, "[ SATIS FISI ]"},
+        {R"({"kind": "collection"})", true, "[ TAHSILAT MAKBUZU ]"},
+        {R"({"kind": "tahsilat"})", false, ""},
+        {R"({"kind": "iade"})", false, "[ IADE FISI ]"},
+        {R"({"kind": "rapor"})", false, "[ RAPOR ]"},
+        {R"({"kind": "order"})", false, ""},
+        {R"({})", true, "[ SIPARIS FISI ]"},
+        {R"({"kind": "hazelnut_escrow", "returnKg": 0.01})", false, "[ EMANET FINDIK TESLIM FISI ]"},
+        {R"({"kind": "hazelnut_escrow", "returnKg": 0.02})", false, "[ EMANET FINDIK IADE TUTANAGI ]"},
+        {R"({"kind": "hazelnut_price_cut", "isDirectPurchase": "true"})", false, "[ FIYAT KESIM & MAHSUP BORDROSU ]"},
+        {R"({"kind": "gib_invoice", "invoiceStatus": "signed", "isMustahsil": 1})", false,
+         "[ E-ARSIV FATURA BILGI FISI ]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.document) + (c.showHeaderTitle ? " with title" : ""));
+        ReceiptJobInput input = baseReceipt(58);
+        input.payload["document"] = Json::parse(c.document);
+        input.design["showHeaderTitle"] = c.showHeaderTitle;
+        const QStringList dump = dumpEscPos(input.render());
+        const auto titles = dump.filter(QStringLiteral("| ["));
+        if (*c.title) {
+            EXPECT_EQ(titles, QStringList{QStringLiteral("| ") + QString::fromLatin1(c.title)});
+        } else {
+            EXPECT_TRUE(titles.isEmpty()) << titles.join(u',').toStdString();
+        }
+    }
+}
+
 TEST(EscPosReceiptRendererTest, ItemTableByKindAndSwitch) {
     struct Case {
         const char* kind;
