@@ -10,7 +10,7 @@ namespace korvala {
 namespace {
 
 [[noreturn]] void refuse(const char* key) {
-    throw ArgumentError(QStringLiteral("Etiket alanı geçersiz: %1").arg(QLatin1String(key)));
+    throw ArgumentError(QStringLiteral("Yazdırma kaydında geçersiz veya eksik alan: %1").arg(QLatin1String(key)));
 }
 
 const Json* valueOf(const Json& map, const char* key) {
