@@ -36,7 +36,7 @@ protected:
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("KORVALA_RUNNER_REPORT", "1");
         if (!environment.contains("LSAN_OPTIONS")) {
-            const QString suppressions = QFileInfo(QStringLiteral(__FILE__)).dir().filePath("../lsan.supp");
+            const QString suppressions = QStringLiteral(KORVALA_TESTS_DIR "/lsan.supp");
             environment.insert("LSAN_OPTIONS", "suppressions=" + QFileInfo(suppressions).absoluteFilePath());
         }
         return environment;

@@ -112,7 +112,8 @@ void dumpEsc(Reader& reader, QStringList& lines) {
 }
 
 QString goldenPath(const QString& name, const char* extension) {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("golden/") + name + QLatin1String(extension));
+    // __FILE__ is relative to the build folder, and ctest runs each suite from another one.
+    return QStringLiteral(KORVALA_TESTS_DIR "/app/infrastructure/printing/golden/") + name + QLatin1String(extension);
 }
 
 }  // namespace
