@@ -45,7 +45,7 @@ QCoro::Task<TerminalPaymentResult> awaitAnswer(SerialPort& port, const PaymentRe
                                                std::chrono::milliseconds limit) {
     DeviceWakeup wakeup;
     QSocketNotifier notifier(qintptr(port.readHandle()), QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &wakeup, &DeviceWakeup::wake);
+    wakeup.listen(&notifier, &QSocketNotifier::activated);
     const DeviceDeadline deadline = deviceDeadlineAfter(limit);
     QByteArray buffer;
     while (true) {
@@ -53,7 +53,7 @@ QCoro::Task<TerminalPaymentResult> awaitAnswer(SerialPort& port, const PaymentRe
         while (std::optional<QByteArray> payload = takeSerialFrame(buffer)) {
             if (std::optional<TerminalPaymentResult> result = readableAnswer(*payload, request)) co_return *result;
         }
-        if (!co_await waitForWake(wakeup, deadline)) {
+        if (!co_await wakeup.until(deadline)) {
             throw HardwareFailure(QStringLiteral("POS_TIMEOUT"),
                                   QStringLiteral("POS işlem zaman aşımına uğradı (Kart okutulmadı veya yanıt alınamadı)."));
         }

@@ -1,6 +1,5 @@
 #include "infrastructure/hardware/tcp_payment_terminal_adapter.h"
 
-#include <QCoro/QCoroAbstractSocket>
 #include <QStringDecoder>
 #include <QTcpSocket>
 
@@ -26,11 +25,25 @@ std::optional<QByteArray> takeFirstLine(const QByteArray& buffer, bool isClosed)
     return std::nullopt;
 }
 
+// True once connected; false when the attempt failed or the limit passed.
+QCoro::Task<bool> connectWithin(QTcpSocket& socket, const QString& host, int port, std::chrono::milliseconds limit) {
+    DeviceWakeup wakeup;
+    wakeup.listen(&socket, &QTcpSocket::stateChanged);
+    wakeup.listen(&socket, &QTcpSocket::errorOccurred);
+    const DeviceDeadline deadline = deviceDeadlineAfter(limit);
+    socket.connectToHost(host, quint16(port));
+    while (true) {
+        if (socket.state() == QAbstractSocket::ConnectedState) co_return true;
+        if (socket.state() == QAbstractSocket::UnconnectedState) co_return false;
+        if (!co_await wakeup.until(deadline)) co_return false;
+    }
+}
+
 QCoro::Task<QByteArray> readFirstLine(QTcpSocket& socket, std::chrono::milliseconds limit) {
     DeviceWakeup wakeup;
-    QObject::connect(&socket, &QTcpSocket::readyRead, &wakeup, &DeviceWakeup::wake);
-    QObject::connect(&socket, &QTcpSocket::disconnected, &wakeup, &DeviceWakeup::wake);
-    QObject::connect(&socket, &QTcpSocket::errorOccurred, &wakeup, &DeviceWakeup::wake);
+    wakeup.listen(&socket, &QTcpSocket::readyRead);
+    wakeup.listen(&socket, &QTcpSocket::disconnected);
+    wakeup.listen(&socket, &QTcpSocket::errorOccurred);
     const DeviceDeadline deadline = deviceDeadlineAfter(limit);
     QByteArray buffer;
     while (true) {
@@ -38,7 +51,7 @@ QCoro::Task<QByteArray> readFirstLine(QTcpSocket& socket, std::chrono::milliseco
         const bool isClosed = socket.state() != QAbstractSocket::ConnectedState;
         if (std::optional<QByteArray> line = takeFirstLine(buffer, isClosed)) co_return *line;
         if (isClosed) throw StateError(QStringLiteral("bağlantı yanıt satırı gelmeden kapandı"));
-        if (!co_await waitForWake(wakeup, deadline)) {
+        if (!co_await wakeup.until(deadline)) {
             throw StateError(QStringLiteral("yanıt %1 ms içinde gelmedi").arg(limit.count()));
         }
     }
@@ -48,9 +61,7 @@ QCoro::Task<Json> exchange(TcpPaymentTerminalAdapter::Settings settings, Json re
                            std::chrono::milliseconds connectLimit, std::chrono::milliseconds answerLimit) {
     // Destroyed on every path, which closes the connection.
     QTcpSocket socket;
-    const bool isConnected = co_await qCoro(socket).connectToHost(
-        settings.host, quint16(settings.port), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol, connectLimit);
-    if (!isConnected) {
+    if (!co_await connectWithin(socket, settings.host, settings.port, connectLimit)) {
         const QString reason = socket.error() == QAbstractSocket::UnknownSocketError
                                    ? QStringLiteral("bağlantı %1 ms içinde kurulamadı").arg(connectLimit.count())
                                    : socket.errorString();
