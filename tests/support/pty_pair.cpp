@@ -1,11 +1,9 @@
 #include "support/pty_pair.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
-#include <QThread>
+#include <QTest>
 #include <QTimer>
 #include <cerrno>
 #include <cstdlib>
@@ -49,13 +47,7 @@ void PtyPair::readMaster() {
 }
 
 bool PtyPair::waitForReceived(qsizetype count, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (received_.size() < count) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::usleep(200);
-    }
-    return true;
+    return QTest::qWaitFor([&] { return received_.size() >= count; }, timeoutMs);
 }
 
 void PtyPair::send(const QByteArray& bytes) {

@@ -65,16 +65,18 @@ TerminalPaymentJournal::TerminalPaymentJournal(DatabaseManager& database, const 
     : database_(database), clock_(clock), uuids_(uuids != nullptr ? uuids : &randomUuids_) {}
 
 std::optional<TerminalPaymentIntent> TerminalPaymentJournal::findByIdempotencyKey(const QString& idempotencyKey) const {
-    const std::optional<SqliteRow> row = database_.getDatabase().queryOneCached(
-        QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM terminal_payment_intents WHERE idempotency_key = ? LIMIT 1"),
-        {idempotencyKey});
-    if (!row) return std::nullopt;
-    return intentFrom(*row);
+    return findOne(QStringLiteral("idempotency_key = ?"), idempotencyKey);
 }
 
 std::optional<TerminalPaymentIntent> TerminalPaymentJournal::findById(const QString& id) const {
+    return findOne(QStringLiteral("id = ?"), id);
+}
+
+std::optional<TerminalPaymentIntent> TerminalPaymentJournal::findOne(const QString& condition, const QString& value) const {
     const std::optional<SqliteRow> row = database_.getDatabase().queryOneCached(
-        QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM terminal_payment_intents WHERE id = ? LIMIT 1"), {id});
+        QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM terminal_payment_intents WHERE ") + condition +
+            QStringLiteral(" LIMIT 1"),
+        {value});
     if (!row) return std::nullopt;
     return intentFrom(*row);
 }

@@ -67,6 +67,8 @@ private:
         std::optional<QString> errorMessage;
         std::optional<QString> authorizationCode;
     };
+    // `condition` is a fixed text of this class, never built from input.
+    std::optional<TerminalPaymentIntent> findOne(const QString& condition, const QString& value) const;
     bool mark(const QString& id, const Mark& change, const QString& allowedCondition);
     QString nowText() const;
 
