@@ -106,6 +106,15 @@ TEST_F(CardPaymentTest, RefusalsBeforeTheSaleWriteNothing) {
     EXPECT_TRUE(journalRows().isEmpty());
 }
 
+TEST_F(CardPaymentTest, AJournalThatCannotBeWrittenKeepsTheTerminalUnasked) {
+    db().exec(QStringLiteral("CREATE TRIGGER refuse_insert BEFORE INSERT ON terminal_payment_intents "
+                             "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+    const auto outcome = authorize(QStringLiteral("k1"), 10.0);
+    EXPECT_TRUE(outcome.text.contains(QStringLiteral("disk I/O error"))) << outcome.text.toStdString();
+    EXPECT_EQ(takeEvents(), (QStringList{"bridge capabilities", QStringLiteral("failed ") + outcome.text}));
+    EXPECT_TRUE(journalRows().isEmpty());
+}
+
 TEST_F(CardPaymentTest, AReusedKeyNeverChargesTwice) {
     const QString pendingRefusal = QStringLiteral(
         "Bu ödeme için terminale gönderilen önceki işlem sonuçlanmadı; kart tekrar çekilmedi. Terminal fişini kontrol edin.");
@@ -134,7 +143,8 @@ TEST_F(CardPaymentTest, AReusedKeyNeverChargesTwice) {
         {"approved, then the caller's store failed",
          [&] {
              approve();
-             journal_->markUnreconciled(journal_->findByIdempotencyKey("key")->id, "disk dolu");
+             const AuthorizedCardPayment stored{journal_->findByIdempotencyKey("key")->id, {}};
+             service_->markUnreconciled(stored, StateError(QStringLiteral("disk dolu")));
          },
          40.0, 0, {}, "unreconciled|40|TRY|000000|card_payment|-|disk dolu"},
         {"pending row",

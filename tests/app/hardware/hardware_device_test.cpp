@@ -131,7 +131,7 @@ TEST(HardwareFailureText, IsCodeColonMessage) {
     const HardwareFailure failure(QStringLiteral("POS_TIMEOUT"), QStringLiteral("zaman aşımı"));
     EXPECT_EQ(failure.text(), QStringLiteral("POS_TIMEOUT: zaman aşımı"));
     EXPECT_STREQ(failure.what(), "POS_TIMEOUT: zaman aşımı");
-    EXPECT_EQ(failure.userMessage(), QStringLiteral("zaman aşımı"));
+    EXPECT_EQ(failure.message(), QStringLiteral("zaman aşımı"));
 }
 
 TEST(DeviceConfigurationReaders, IntegersAreLenientBoolsAndTextsAreStrict) {

@@ -24,20 +24,24 @@ struct HardwareTestResult {
     bool operator==(const HardwareTestResult&) const = default;
 };
 
-// What every device driver throws: an upper-case code and a Turkish message for the user.
-// what() and text() give "CODE: message".
+// What every device driver throws: an upper-case code, and message() the Turkish text for the
+// user. what() and text() give the text form "CODE: message", which journals and logs keep.
 class HardwareFailure : public AppError {
 public:
     HardwareFailure(QString code, QString message)
-        : AppError(code + QStringLiteral(": ") + message), code_(std::move(code)), userMessage_(std::move(message)) {}
+        : AppError(std::move(message)),
+          code_(std::move(code)),
+          text_(code_ + QStringLiteral(": ") + AppError::message()),
+          textUtf8_(text_.toUtf8()) {}
 
     const QString& code() const noexcept { return code_; }
-    const QString& userMessage() const noexcept { return userMessage_; }
-    const QString& text() const noexcept { return AppError::message(); }
+    const QString& text() const noexcept { return text_; }
+    const char* what() const noexcept override { return textUtf8_.constData(); }
 
 private:
     QString code_;
-    QString userMessage_;
+    QString text_;
+    QByteArray textUtf8_;
 };
 
 }  // namespace korvala
