@@ -1,5 +1,7 @@
 #include "domain/hardware/hardware_config.h"
 
+#include <vector>
+
 #include "platform/errors.h"
 #include "platform/shared_preferences.h"
 
