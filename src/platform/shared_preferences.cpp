@@ -124,6 +124,36 @@ bool SharedPreferences::remove(const QString& key) {
     return true;
 }
 
+static bool isStorableValue(const Json& value) {
+    if (value.is_boolean() || value.is_number_integer() || value.is_string()) return true;
+    if (value.is_number_float()) return std::isfinite(value.get<double>());
+    if (!value.is_array()) return false;
+    for (const Json& item : value) {
+        if (!item.is_string()) return false;
+    }
+    return true;
+}
+
+bool SharedPreferences::update(const Json& values, const QStringList& removedKeys) {
+    if (!values.is_object()) {
+        fail(QStringLiteral("preferences_update_refused: not an object"));
+        return false;
+    }
+    Json next = values_;
+    for (const auto& [key, value] : values.items()) {
+        if (!isStorableValue(value)) {
+            fail(QStringLiteral("preferences_update_refused: ") + fromStd(key));
+            return false;
+        }
+        next[key] = value;
+    }
+    for (const QString& key : removedKeys) next.erase(toStd(key));
+    if (next == values_) return true;
+    if (!writeFile(next)) return false;
+    values_ = std::move(next);
+    return true;
+}
+
 bool SharedPreferences::clear() {
     if (values_.empty() && status_ != LoadStatus::damaged && status_ != LoadStatus::unreadable) return true;
     if (!writeFile(Json::object())) return false;

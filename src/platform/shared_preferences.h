@@ -59,6 +59,10 @@ public:
     bool setStringList(const QString& key, const QStringList& value);
     // Removing a missing key writes nothing and returns true.
     bool remove(const QString& key);
+    // Several sets and removals in one rewrite: all of them are stored, or none. Each value
+    // must be of a kind the file holds (bool, integer, finite double, string, list of
+    // strings); otherwise nothing is written and false is returned.
+    bool update(const Json& values, const QStringList& removedKeys = {});
     bool clear();
 
 private:

@@ -155,6 +155,29 @@ TEST_F(SharedPreferencesTest, DamagedFileThatCannotBeKeptAsideIsNotOverwritten) 
     EXPECT_EQ(testing::readFile(prefsPath()), "{broken");
 }
 
+TEST_F(SharedPreferencesTest, UpdateStoresAllOrNothingInOneRewrite) {
+    SharedPreferences prefs(prefsPath());
+    ASSERT_TRUE(prefs.setString(QStringLiteral("old"), QStringLiteral("x")));
+    ASSERT_TRUE(prefs.setInt(QStringLiteral("kept"), 1));
+
+    Json refused = Json::object();
+    refused["a"] = "ok";
+    refused["b"] = Json::object();
+    EXPECT_FALSE(prefs.update(refused, {QStringLiteral("old")}));
+    EXPECT_FALSE(prefs.contains(QStringLiteral("a")));
+    EXPECT_TRUE(prefs.contains(QStringLiteral("old")));
+
+    Json values = Json::object();
+    values["a"] = "ok";
+    values["n"] = 7;
+    values["list"] = Json::array({"x", "y"});
+    EXPECT_TRUE(prefs.update(values, {QStringLiteral("old"), QStringLiteral("never-there")}));
+    SharedPreferences reread(prefsPath());
+    EXPECT_EQ(reread.keys(), (QStringList{"kept", "a", "n", "list"}));
+    EXPECT_EQ(reread.getInt(QStringLiteral("n")), 7);
+    EXPECT_EQ(reread.getStringList(QStringLiteral("list")), (QStringList{"x", "y"}));
+}
+
 TEST_F(SharedPreferencesTest, ReloadSeesAnotherWriter) {
     SharedPreferences prefs(prefsPath());
     ASSERT_TRUE(prefs.setInt("font_scale", 1));
