@@ -1,8 +1,12 @@
+#include <QDirIterator>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "accounts_fixture.h"
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "domain/services/password_hash_service.h"
+#include "infrastructure/database/database_file_recovery.h"
+#include "infrastructure/database/legacy_secret_scrub.h"
 #include "infrastructure/repositories/sqlite_business_profile_repository.h"
 #include "infrastructure/repositories/sqlite_settings_repository.h"
 #include "infrastructure/repositories/sqlite_user_repository.h"
@@ -110,6 +114,59 @@ TEST_F(SettingsRepositoryTest, ClearSmsKeyMovesIntoSecureStorage) {
     EXPECT_EQ(secrets.readSecretSync(QStringLiteral("sms_api_key")), QStringLiteral("sk-live-42"));
     repository.updateSettings(repository.getSettings());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM settings WHERE sms_api_key IS NOT NULL")), 0);
+}
+
+// Every file under the application's folder: recursive, hidden ones included.
+QStringList filesUnder(const QString& root) {
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << it.next();
+    return files;
+}
+
+int modeOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return -1;
+    return static_cast<int>(info.st_mode & 0777);
+}
+
+// An old file holding the SMS key in clear is upgraded (its backup and the snapshot then hold
+// the key too); once the key has moved into the secure storage, no file holds it in any
+// encoding, and every file is the user's alone.
+TEST_F(SettingsRepositoryTest, MovedSmsKeyLeavesNoCopyAnywhereAndFilesAreTheUsersOnly) {
+    const QString key = QStringLiteral("sk-live-4242-gizli-anahtar");
+    db().exec(QStringLiteral("DROP TABLE trigger_audit_logs; PRAGMA user_version = 65;"));
+    db().execute(QStringLiteral("UPDATE settings SET sms_api_key = ?"), {key});
+    manager_->close();
+    ASSERT_EQ(db().userVersion(), 66);
+    const QString databasePath = manager_->getLegacyDatabasePath();
+    ASSERT_TRUE(testing::readFile(DatabaseFileRecovery::upgradeBackupPath(databasePath)).contains(key.toUtf8()));
+
+    SharedPreferences prefs(file(QStringLiteral("shared_preferences.json")));
+    KeyFileSecretKeySource keys(file(QStringLiteral("secure_storage.key")));
+    SecureTokenStorage secrets(prefs, keys);
+    SqliteSettingsRepository repository(*gateway_, clock_, &secrets,
+                                        [&] { EXPECT_TRUE(LegacySecretScrub::clearSmsApiKey(db(), databasePath)); });
+    repository.getSettings();
+    ASSERT_EQ(secrets.readSecretSync(QStringLiteral("sms_api_key")), key);
+
+    const QByteArray utf16le(reinterpret_cast<const char*>(key.utf16()), key.size() * 2);
+    QByteArray utf16be = utf16le;
+    for (qsizetype i = 0; i + 1 < utf16be.size(); i += 2) std::swap(utf16be[i], utf16be[i + 1]);
+    const QList<QByteArray> forms = {key.toUtf8(), utf16le, utf16be, key.toUtf8().toBase64(QByteArray::OmitTrailingEquals)};
+    const QStringList files = filesUnder(path());
+    ASSERT_GE(files.size(), 5);
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray bytes = testing::readFile(name);
+        for (const QByteArray& form : forms) EXPECT_FALSE(bytes.contains(form));
+        EXPECT_EQ(modeOf(name), 0600);
+    }
+    QDirIterator folders(path(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (folders.hasNext()) {
+        const QString folder = folders.next();
+        EXPECT_EQ(modeOf(folder), 0700) << folder.toStdString();
+    }
 }
 
 TEST_F(SettingsRepositoryTest, RoundTripThroughCoreFile) {
