@@ -292,6 +292,52 @@ TEST_F(DatabaseManagerTest, FailedStartsKeepTheFirstDamagedCopy) {
     EXPECT_EQ(quarantined().first(), lastOld);
 }
 
+// Whatever lies at the path, the open never crashes and the user's bytes stay on disk whole:
+// in the live file when the open is refused, in a quarantined copy when it is replaced.
+TEST_F(DatabaseManagerTest, BadFilesAreRefusedOrSetAsideNeverLost) {
+    QByteArray good;
+    {
+        db();
+        manager_->close();
+        good = readFile(dbPath());
+    }
+    QByteArray random(10 * 1024, '\0');
+    std::uint32_t seed = 12345;
+    for (char& byte : random) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<char>(seed >> 24);
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"zero bytes", {}},
+        {"truncated", good.left(2 * 4096)},
+        {"header only", good.left(100)},
+        {"foreign", QByteArray("%PDF-1.4\n").append(QByteArray(8182, '\0'))},
+        {"random", random},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        manager_->close();
+        QDir(QFileInfo(dbPath()).absolutePath()).removeRecursively();
+        ASSERT_TRUE(writeFile(dbPath(), item.bytes));
+        bool opened = false;
+        try {
+            opened = db().userVersion() == 66;
+        } catch (const std::exception& error) {
+            EXPECT_FALSE(QString::fromUtf8(error.what()).isEmpty());
+        }
+        if (opened) {
+            ASSERT_EQ(quarantined().size(), 1);
+            EXPECT_EQ(readFile(QFileInfo(dbPath()).dir().filePath(quarantined().first())), item.bytes);
+        } else {
+            EXPECT_TRUE(quarantined().isEmpty());
+            EXPECT_EQ(readFile(dbPath()), item.bytes);
+        }
+    }
+}
+
 // Every file of the database folder holds the shop's data: the user's alone, also for a file
 // an older version left readable by others.
 TEST_F(DatabaseManagerTest, EveryFileOfTheFolderIsTheUsersOnly) {
