@@ -1,5 +1,4 @@
 #include <QFile>
-#include <sys/stat.h>
 #include <functional>
 
 #include "core_database_test_support.h"
@@ -21,12 +20,6 @@ struct FixtureCase {
 };
 
 // Column shape of every table, to compare an upgraded file with a new one.
-int modeOf(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return -1;
-    return static_cast<int>(info.st_mode & 0777);
-}
-
 // A good version-9 file with rows, then one page in its middle overwritten with zeros.
 void writeFileWithAZeroedPage(const QString& path) {
     {
@@ -123,9 +116,9 @@ TEST_F(CoreAppDatabaseTest, OpensUpgradesOrRefusesEachKindOfFile) {
                 EXPECT_EQ(columnShapes(db), freshShapes);
                 EXPECT_EQ(QFileInfo::exists(backup), fixture.backupVersion != 0);
                 // Also a file an older version left readable by others, and its copy.
-                EXPECT_EQ(modeOf(dbPath), 0600);
+                EXPECT_EQ(fileMode(dbPath), 0600);
                 if (fixture.backupVersion != 0) {
-                    EXPECT_EQ(modeOf(backup), 0600);
+                    EXPECT_EQ(fileMode(backup), 0600);
                 }
                 if (fixture.backupVersion != 0) {
                     EXPECT_EQ(readFile(backup), before);

@@ -1,6 +1,5 @@
 #include <QDirIterator>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "accounts_fixture.h"
 #include "core_next/infrastructure/database/core_app_database.h"
@@ -124,12 +123,6 @@ QStringList filesUnder(const QString& root) {
     return files;
 }
 
-int modeOf(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return -1;
-    return static_cast<int>(info.st_mode & 0777);
-}
-
 // An old file holding the SMS key in clear is upgraded (its backup and the snapshot then hold
 // the key too); once the key has moved into the secure storage, no file holds it in any
 // encoding, and every file is the user's alone.
@@ -160,12 +153,12 @@ TEST_F(SettingsRepositoryTest, MovedSmsKeyLeavesNoCopyAnywhereAndFilesAreTheUser
         SCOPED_TRACE(name.toStdString());
         const QByteArray bytes = testing::readFile(name);
         for (const QByteArray& form : forms) EXPECT_FALSE(bytes.contains(form));
-        EXPECT_EQ(modeOf(name), 0600);
+        EXPECT_EQ(testing::fileMode(name), 0600);
     }
     QDirIterator folders(path(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (folders.hasNext()) {
         const QString folder = folders.next();
-        EXPECT_EQ(modeOf(folder), 0700) << folder.toStdString();
+        EXPECT_EQ(testing::fileMode(folder), 0700) << folder.toStdString();
     }
 }
 

@@ -12,12 +12,6 @@
 namespace korvala::testing {
 namespace {
 
-int fileMode(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return -1;
-    return static_cast<int>(info.st_mode & 0777);
-}
-
 QByteArray headerWithVersion(QByteArray bytes, std::uint32_t version) {
     bytes[60] = static_cast<char>((version >> 24) & 0xff);
     bytes[61] = static_cast<char>((version >> 16) & 0xff);
