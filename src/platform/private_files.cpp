@@ -23,7 +23,6 @@ bool PrivateFiles::makeFolder(const QString& path) {
     }
     if (!QDir().mkpath(path)) return false;
     for (const QString& folder : created) QFile::setPermissions(folder, kOwnerFolder);
-    restrict(path);
     return true;
 }
 

@@ -8,8 +8,8 @@ namespace korvala {
 // 0700 folders. Everything here works on the path as given and never follows it elsewhere.
 class PrivateFiles {
 public:
-    // Creates the folder and missing parents; the folders it creates and the folder itself
-    // are owner-only. False when it cannot be made.
+    // Creates the folder and missing parents; the folders it creates are owner-only (one that
+    // existed is left as it is: it may be the user's own). False when it cannot be made.
     static bool makeFolder(const QString& path);
     // Narrows an existing file (0600) or folder (0700) to its owner; a missing path is left.
     static void restrict(const QString& path);

@@ -261,7 +261,9 @@ void DatabaseFileRecovery::pruneCorruptedSnapshots(const QString& databasePath) 
             copies.push_back({entry.absoluteFilePath(), isNumber ? stamp : std::numeric_limits<std::int64_t>::max()});
         }
         if (copies.size() <= 2) return;
-        std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) { return a.path < b.path; });
+        std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
+            return a.stamp != b.stamp ? a.stamp < b.stamp : a.path < b.path;
+        });
         // Copies made since the last good open may hold the only data left (the live file and
         // the snapshot failing together): every one of them stays. Older ones go, oldest
         // first, while more than two remain. With no good open on record, nothing is old.

@@ -242,7 +242,9 @@ std::unique_ptr<SqliteConnection> DatabaseManager::initializeDatabase() {
     // Held until the file is open: a second process waits instead of judging a half-made file.
     std::optional<DatabaseCreationLock> creationLock;
     if (!inMemory) {
+        // The databases folder is ours alone, also when an older version made it.
         ignoreFailure([&] { PrivateFiles::makeFolder(QFileInfo(path).absolutePath()); });
+        PrivateFiles::restrict(QFileInfo(path).absolutePath());
         creationLock.emplace(path);
         const bool existed = QFileInfo::exists(path);
         DatabaseOpenHooks createOnly;

@@ -34,6 +34,9 @@ TEST_F(TelemetryServiceTest, WritesOneObjectPerLineWithRssFirst) {
     telemetry.logEvent("catalog_search_slow", {{"time_ms", 12}});
 
     ASSERT_EQ(lines().size(), 2);
+    // Field values may name customers and sales: the log is the user's alone.
+    EXPECT_EQ(testing::fileMode(logPath()), 0600);
+    EXPECT_EQ(testing::fileMode(file("telemetry")), 0700);
     const Json first = parseJson(lines().at(0));
     std::vector<std::string> keys;
     for (auto it = first.begin(); it != first.end(); ++it) keys.push_back(it.key());
@@ -60,6 +63,7 @@ TEST_F(TelemetryServiceTest, KeepsOnlyTheLast1000Lines) {
     }
     auto written = lines();
     ASSERT_EQ(written.size(), 1000);
+    EXPECT_EQ(testing::fileMode(logPath()), 0600) << "rewritten whole, still private";
     EXPECT_EQ(parseJson(written.front())["fields"]["n"], 5);
     EXPECT_EQ(parseJson(written.back())["fields"]["n"], 1004);
 
