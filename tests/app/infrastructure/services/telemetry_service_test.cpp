@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <stdexcept>
+#include <sys/stat.h>
 
 #include "infrastructure/services/error_reference.h"
 #include "infrastructure/services/telemetry_service.h"
@@ -34,9 +35,6 @@ TEST_F(TelemetryServiceTest, WritesOneObjectPerLineWithRssFirst) {
     telemetry.logEvent("catalog_search_slow", {{"time_ms", 12}});
 
     ASSERT_EQ(lines().size(), 2);
-    // Field values may name customers and sales: the log is the user's alone.
-    EXPECT_EQ(testing::fileMode(logPath()), 0600);
-    EXPECT_EQ(testing::fileMode(file("telemetry")), 0700);
     const Json first = parseJson(lines().at(0));
     std::vector<std::string> keys;
     for (auto it = first.begin(); it != first.end(); ++it) keys.push_back(it.key());
@@ -63,7 +61,6 @@ TEST_F(TelemetryServiceTest, KeepsOnlyTheLast1000Lines) {
     }
     auto written = lines();
     ASSERT_EQ(written.size(), 1000);
-    EXPECT_EQ(testing::fileMode(logPath()), 0600) << "rewritten whole, still private";
     EXPECT_EQ(parseJson(written.front())["fields"]["n"], 5);
     EXPECT_EQ(parseJson(written.back())["fields"]["n"], 1004);
 
@@ -183,6 +180,23 @@ TEST_F(TelemetryServiceTest, TheProcessWideServiceWritesUnderDocumentsUntilRepla
     EXPECT_EQ(lines().size(), 1);
     TelemetryService::setInstance(nullptr);
     KnownFolders::overrideRootForTesting({});
+}
+
+// Field values may name customers and sales: the log and its folder are the user's alone,
+// when first made and after the log is cut back and replaced.
+TEST_F(TelemetryServiceTest, LogAndFolderAreTheUsersOnly) {
+    const auto inodeOf = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t{0};
+    };
+    TelemetryService telemetry(logPath(), clock_);
+    telemetry.logEvent("tick", {{"n", 0}});
+    EXPECT_EQ(testing::fileMode(logPath()), 0600);
+    EXPECT_EQ(testing::fileMode(file("telemetry")), 0700);
+    const auto first = inodeOf(logPath());
+    for (int n = 1; n < 5000 && inodeOf(logPath()) == first; ++n) telemetry.logEvent("tick", {{"n", n}});
+    ASSERT_NE(inodeOf(logPath()), first) << "never cut back";
+    EXPECT_EQ(testing::fileMode(logPath()), 0600);
 }
 
 TEST(ErrorReferenceTest, IsStableUpperHexOfTheTextsDigest) {

@@ -114,6 +114,7 @@ void restorePreUpgradeCopy(const QString& path, const QString& backup) {
 }
 
 void configure(SqliteConnection& connection) {
+    connection.exec(QStringLiteral("PRAGMA foreign_keys = ON;"));
     try {
         connection.query(QStringLiteral("PRAGMA journal_mode = WAL;"));
         connection.exec(QStringLiteral("PRAGMA synchronous = FULL;"));
@@ -183,7 +184,6 @@ void repairSaleTypes(SqliteConnection& connection) {
 // be the file the user had. Reads only.
 void judgeBeforeWriting(SqliteConnection& connection, bool isDiskDb) {
     try {
-        connection.exec(QStringLiteral("PRAGMA foreign_keys = ON;"));
         // Another process may hold the file for a moment; waiting is not a write.
         connection.exec(QStringLiteral("PRAGMA busy_timeout = 30000;"));
         if (isDiskDb) {
