@@ -30,8 +30,11 @@ DatabaseCreationLock::DatabaseCreationLock(const QString& databasePath, std::chr
     // whose process is gone is taken over.
     lock_->setStaleLockTime(0);
     if (!lock_->tryLock(static_cast<int>(wait.count()))) {
-        throw StateError(QStringLiteral("Veritabanı dosyası başka bir işlem tarafından hazırlanıyor; lütfen biraz sonra "
-                                        "yeniden deneyin."));
+        if (lock_->error() == QLockFile::LockFailedError) {
+            throw StateError(QStringLiteral("Veritabanı dosyası başka bir işlem tarafından hazırlanıyor; lütfen biraz "
+                                            "sonra yeniden deneyin."));
+        }
+        throw StateError(QStringLiteral("Veritabanı klasörüne yazılamıyor: %1").arg(QFileInfo(databasePath).absolutePath()));
     }
     PrivateFiles::restrict(lockPath(databasePath));
 }

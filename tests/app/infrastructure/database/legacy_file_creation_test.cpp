@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "infrastructure/database/database_file_creation.h"
 #include "infrastructure/database/database_manager.h"
+#include "infrastructure/database/database_open_hooks.h"
+#include "platform/errors.h"
 #include "platform/sqlite.h"
 #include "support/temp_dir.h"
 
@@ -83,6 +86,60 @@ TEST_F(LegacyFileCreationTest, TwoProcessesCreatingAtOnceShareOneWholeFile) {
                       reported[k])
                 << "process " << k;
         }
+    }
+}
+
+// A build that died half-way leaves its temporary file behind, and a file may appear at the
+// path while one is built: the leftover is cleared, the file that appeared is kept as it is.
+TEST_F(LegacyFileCreationTest, BuildsUnderATemporaryNameAndNeverReplacesAFile) {
+    DatabaseOpenHooks createOnly;
+    createOnly.version = 66;
+    createOnly.create = [](SqliteConnection& db) { db.exec(QStringLiteral("CREATE TABLE made (id INTEGER)")); };
+    const struct {
+        const char* name;
+        std::optional<QByteArray> leftover;
+        std::optional<QByteArray> existing;
+    } cases[] = {
+        {"clean", std::nullopt, std::nullopt},
+        {"leftover of a dead build", QByteArray("half a database"), std::nullopt},
+        {"a file appeared meanwhile", std::nullopt, QByteArray("another process's file")},
+    };
+    int index = 0;
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        const QString path = file(QStringLiteral("case%1/korvala_pos.db").arg(index++));
+        const QString building = DatabaseFileCreation::buildingPath(path);
+        if (item.leftover) {
+            ASSERT_TRUE(writeFile(building, *item.leftover));
+        }
+        if (item.existing) {
+            ASSERT_TRUE(writeFile(path, *item.existing));
+        }
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+
+        DatabaseFileCreation::createAtomically(path, createOnly);
+        EXPECT_FALSE(QFileInfo::exists(building));
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files).size(), 1);
+        if (item.existing) {
+            EXPECT_EQ(readFile(path), *item.existing);
+        } else {
+            SqliteConnection made(path, SqliteConnection::OpenMode::ReadOnly);
+            EXPECT_EQ(made.userVersion(), 66);
+            EXPECT_TRUE(made.tableExists(QStringLiteral("made")));
+            EXPECT_EQ(fileMode(path), 0600);
+        }
+    }
+}
+
+TEST_F(LegacyFileCreationTest, LockHeldElsewhereIsReportedInTurkish) {
+    const QString path = file(QStringLiteral("korvala_pos.db"));
+    DatabaseCreationLock held(path);
+    try {
+        DatabaseCreationLock second(path, std::chrono::milliseconds(50));
+        ADD_FAILURE() << "taken twice";
+    } catch (const StateError& error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Veritabanı dosyası başka bir işlem tarafından hazırlanıyor")))
+            << error.what();
     }
 }
 
