@@ -5,15 +5,9 @@
 
 namespace korvala {
 
-Json parseJson(const QByteArray& text) {
-    if (isJsonNestedTooDeep(text)) throw ArgumentError(QStringLiteral("json_nesting_too_deep"));
-    auto parsed = tryParseJson(text);
-    if (!parsed) throw ArgumentError(QStringLiteral("invalid_json"));
-    return std::move(*parsed);
-}
+namespace {
 
-Json parseJson(const QString& text) { return parseJson(text.toUtf8()); }
-
+// Scanned before parsing: every later dump or copy of the value recurses once per level.
 bool isJsonNestedTooDeep(const QByteArray& text) {
     // Brackets inside strings do not nest; an escaped quote does not end the string.
     int depth = 0;
@@ -38,6 +32,17 @@ bool isJsonNestedTooDeep(const QByteArray& text) {
     }
     return false;
 }
+
+}  // namespace
+
+Json parseJson(const QByteArray& text) {
+    if (isJsonNestedTooDeep(text)) throw ArgumentError(QStringLiteral("json_nesting_too_deep"));
+    auto parsed = tryParseJson(text);
+    if (!parsed) throw ArgumentError(QStringLiteral("invalid_json"));
+    return std::move(*parsed);
+}
+
+Json parseJson(const QString& text) { return parseJson(text.toUtf8()); }
 
 std::optional<Json> tryParseJson(const QByteArray& text) {
     if (isJsonNestedTooDeep(text)) return std::nullopt;

@@ -21,9 +21,6 @@ Json parseJson(const QString& text);
 // Like parseJson, but a miss (malformed or too deep) is an empty optional.
 std::optional<Json> tryParseJson(const QByteArray& text);
 
-// True when the text nests arrays and objects deeper than kMaxNestingDepth.
-bool isJsonNestedTooDeep(const QByteArray& text);
-
 // Compact text, UTF-8, no escaping of non-ASCII characters.
 QString dumpJson(const Json& value);
 QByteArray dumpJsonBytes(const Json& value);
