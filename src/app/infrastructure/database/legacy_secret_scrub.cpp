@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "infrastructure/database/database_file_recovery.h"
+#include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/database_storage_support.h"
 #include "platform/sqlite.h"
 
@@ -41,7 +42,8 @@ bool LegacySecretScrub::clearSmsApiKey(SqliteConnection& live, const QString& da
          {DatabaseFileRecovery::upgradeBackupPath(databasePath), DatabaseFileRecovery::safeSnapshotPath(databasePath)}) {
         clearInCopy(copy);
     }
-    if (live.inTransaction()) return false;
+    // A backup copying the files meanwhile must not see them rewritten under it.
+    if (live.inTransaction() || DatabaseManager::isBackupInProgress()) return false;
     try {
         rebuild(live);
         return true;

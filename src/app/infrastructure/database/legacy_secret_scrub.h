@@ -12,8 +12,8 @@ class LegacySecretScrub {
 public:
     // Empties `settings.sms_api_key` in the upgrade backup and the safe snapshot, then rebuilds
     // them and the live file (VACUUM) and empties the logs, so no old page keeps the key. The
-    // live file can only be rebuilt outside a transaction: inside one, only the copies are
-    // done and false is returned. Damaged copies are left alone. Never throws.
+    // live file is rebuilt only outside a transaction and while no backup runs; otherwise only
+    // the copies are done and false is returned. Damaged copies are left alone. Never throws.
     static bool clearSmsApiKey(SqliteConnection& live, const QString& databasePath);
 };
 

@@ -19,6 +19,21 @@ namespace {
 
 class SettingsRepositoryTest : public testing::AccountsDbTest {
 protected:
+    // A version-65 file whose settings row holds `key` in clear, opened (and so upgraded)
+    // once: the upgrade backup and the safe snapshot now hold the key too.
+    QString upgradeOldFileHoldingSmsKey(const QString& key) {
+        db().exec(QStringLiteral("DROP TABLE trigger_audit_logs; PRAGMA user_version = 65;"));
+        db().execute(QStringLiteral("UPDATE settings SET sms_api_key = ?"), {key});
+        manager_->close();
+        EXPECT_EQ(db().userVersion(), 66);
+        const QString databasePath = manager_->getLegacyDatabasePath();
+        for (const QString& copy :
+             {DatabaseFileRecovery::upgradeBackupPath(databasePath), DatabaseFileRecovery::safeSnapshotPath(databasePath)}) {
+            EXPECT_TRUE(testing::readFile(copy).contains(key.toUtf8())) << copy.toStdString();
+        }
+        return databasePath;
+    }
+
     static Settings customised(const Settings& base) {
         return base.copyWith([](Settings& s) {
             s.businessName = QStringLiteral("Çınar Fındık Ticaret");
@@ -128,12 +143,7 @@ QStringList filesUnder(const QString& root) {
 // encoding, and every file is the user's alone.
 TEST_F(SettingsRepositoryTest, MovedSmsKeyLeavesNoCopyAnywhereAndFilesAreTheUsersOnly) {
     const QString key = QStringLiteral("sk-live-4242-gizli-anahtar");
-    db().exec(QStringLiteral("DROP TABLE trigger_audit_logs; PRAGMA user_version = 65;"));
-    db().execute(QStringLiteral("UPDATE settings SET sms_api_key = ?"), {key});
-    manager_->close();
-    ASSERT_EQ(db().userVersion(), 66);
-    const QString databasePath = manager_->getLegacyDatabasePath();
-    ASSERT_TRUE(testing::readFile(DatabaseFileRecovery::upgradeBackupPath(databasePath)).contains(key.toUtf8()));
+    const QString databasePath = upgradeOldFileHoldingSmsKey(key);
 
     SharedPreferences prefs(file(QStringLiteral("shared_preferences.json")));
     KeyFileSecretKeySource keys(file(QStringLiteral("secure_storage.key")));
@@ -160,6 +170,24 @@ TEST_F(SettingsRepositoryTest, MovedSmsKeyLeavesNoCopyAnywhereAndFilesAreTheUser
         const QString folder = folders.next();
         EXPECT_EQ(testing::fileMode(folder), 0700) << folder.toStdString();
     }
+}
+
+// Inside a transaction the live file cannot be rebuilt; the copies still lose the key.
+TEST_F(SettingsRepositoryTest, InsideATransactionOnlyTheCopiesAreCleared) {
+    const QString key = QStringLiteral("sk-live-77-in-tx");
+    const QString databasePath = upgradeOldFileHoldingSmsKey(key);
+    {
+        SqliteTransaction transaction(db());
+        EXPECT_FALSE(LegacySecretScrub::clearSmsApiKey(db(), databasePath));
+        transaction.commit();
+    }
+    for (const QString& copy :
+         {DatabaseFileRecovery::upgradeBackupPath(databasePath), DatabaseFileRecovery::safeSnapshotPath(databasePath)}) {
+        EXPECT_FALSE(testing::readFile(copy).contains(key.toUtf8())) << copy.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("-wal")) &&
+                     testing::readFile(copy + QStringLiteral("-wal")).contains(key.toUtf8()));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM settings WHERE sms_api_key IS NOT NULL")), 1);
 }
 
 TEST_F(SettingsRepositoryTest, RoundTripThroughCoreFile) {
