@@ -20,22 +20,43 @@ struct FixtureCase {
 };
 
 // Column shape of every table, to compare an upgraded file with a new one.
-// A good version-9 file with rows, then one page in its middle overwritten with zeros.
-void writeFileWithAZeroedPage(const QString& path) {
-    {
-        SqliteConnection writer(path);
-        writer.exec(QStringLiteral("PRAGMA page_size = 4096; CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
-                                   "CREATE INDEX notes_body ON notes (body);"));
-        for (int i = 0; i < 200; ++i) {
-            writer.execute(QStringLiteral("INSERT INTO notes (body) VALUES (?)"), {QString(100, QLatin1Char('a' + i % 26))});
-        }
-        writer.setUserVersion(9);
+// A good version-9 file of a few dozen pages.
+void writeNotesFile(const QString& path) {
+    SqliteConnection writer(path);
+    writer.exec(QStringLiteral("PRAGMA page_size = 4096; CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
+                               "CREATE INDEX notes_body ON notes (body);"));
+    for (int i = 0; i < 200; ++i) {
+        writer.execute(QStringLiteral("INSERT INTO notes (body) VALUES (?)"), {QString(100, QLatin1Char('a' + i % 26))});
     }
+    writer.setUserVersion(9);
+}
+
+void zeroAMiddlePage(const QString& path) {
     QByteArray bytes = readFile(path);
     const int pages = static_cast<int>(bytes.size() / 4096);
     ASSERT_GT(pages, 4);
     bytes.replace((pages / 2) * 4096, 4096, QByteArray(4096, '\0'));
     ASSERT_TRUE(writeFile(path, bytes));
+}
+
+void writeFileWithAZeroedPage(const QString& path) {
+    writeNotesFile(path);
+    zeroAMiddlePage(path);
+}
+
+// The same damage, with committed changes still waiting in the log beside the file: taken
+// while another connection held the log open, so nothing was copied back yet.
+void writeFileWithAZeroedPageAndAPendingLog(const QString& path) {
+    const QString source = path + QStringLiteral(".source");
+    writeNotesFile(source);
+    SqliteConnection writer(source);
+    writer.query(QStringLiteral("PRAGMA journal_mode = WAL"));
+    writer.query(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+    writer.exec(QStringLiteral("CREATE TABLE pending (id INTEGER); INSERT INTO pending VALUES (1);"));
+    ASSERT_TRUE(writeFile(path, readFile(source)));
+    ASSERT_TRUE(writeFile(path + QStringLiteral("-wal"), readFile(source + QStringLiteral("-wal"))));
+    ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+    zeroAMiddlePage(path);
 }
 
 // A legacy file that an old version left at a low user_version: only its tables tell.
@@ -68,6 +89,8 @@ TEST_F(CoreAppDatabaseTest, OpensUpgradesOrRefusesEachKindOfFile) {
         {"foreign 8 KiB", [](const QString& p) { writeFile(p, QByteArray("%PDF-1.4\n").append(QByteArray(8182, '\0'))); },
          Outcome::damaged, 0},
         {"one zeroed page", [](const QString& p) { writeFileWithAZeroedPage(p); }, Outcome::damaged, 0},
+        {"one zeroed page, log pending", [](const QString& p) { writeFileWithAZeroedPageAndAPendingLog(p); },
+         Outcome::damaged, 0},
         {"truncated v9",
          [](const QString& p) {
              CoreAppDatabase::open(p)->close();

@@ -183,6 +183,8 @@ void repairSaleTypes(SqliteConnection& connection) {
 // switch rewrites header bytes and the repairs write pages, so a refused file would no longer
 // be the file the user had. Reads only.
 void judgeBeforeWriting(SqliteConnection& connection, bool isDiskDb) {
+    // Closing the last connection would copy a pending log into the file being refused.
+    sqlite3_db_config(connection.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     try {
         // Another process may hold the file for a moment; waiting is not a write.
         connection.exec(QStringLiteral("PRAGMA busy_timeout = 30000;"));
@@ -199,6 +201,7 @@ void judgeBeforeWriting(SqliteConnection& connection, bool isDiskDb) {
                 headerRefusal(connection.path(), static_cast<std::uint32_t>(version)));
         }
         refuseLegacyTables(connection);
+        sqlite3_db_config(connection.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     } catch (const core_next::DamagedDatabaseException&) {
         throw;
     } catch (const SqliteError& error) {
