@@ -17,8 +17,8 @@
 #include "infrastructure/services/audit_service.h"
 #include "platform/errors.h"
 #include "platform/json.h"
-#include "platform/private_files.h"
 #include "platform/known_folders.h"
+#include "platform/private_files.h"
 #include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
 
