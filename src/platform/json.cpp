@@ -1,10 +1,42 @@
 #include "platform/json.h"
 
 #include "platform/errors.h"
+#include "platform/nesting_limit.h"
 
 namespace korvala {
 
+namespace {
+
+// Scanned before parsing: every later dump or copy of the value recurses once per level.
+bool isJsonNestedTooDeep(const QByteArray& text) {
+    // Brackets inside strings do not nest; an escaped quote does not end the string.
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNestingDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 Json parseJson(const QByteArray& text) {
+    if (isJsonNestedTooDeep(text)) throw ArgumentError(QStringLiteral("json_nesting_too_deep"));
     auto parsed = tryParseJson(text);
     if (!parsed) throw ArgumentError(QStringLiteral("invalid_json"));
     return std::move(*parsed);
@@ -13,6 +45,7 @@ Json parseJson(const QByteArray& text) {
 Json parseJson(const QString& text) { return parseJson(text.toUtf8()); }
 
 std::optional<Json> tryParseJson(const QByteArray& text) {
+    if (isJsonNestedTooDeep(text)) return std::nullopt;
     Json value = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
     if (value.is_discarded()) return std::nullopt;
     return value;

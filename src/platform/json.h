@@ -14,10 +14,11 @@ using Json = nlohmann::ordered_json;
 inline std::string toStd(const QString& text) { return text.toStdString(); }
 inline QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 
-// Parses JSON text; throws ArgumentError("invalid_json") on malformed input.
+// Parses JSON text; throws ArgumentError("invalid_json") on malformed input and
+// ArgumentError("json_nesting_too_deep") past kMaxNestingDepth levels of arrays and objects.
 Json parseJson(const QByteArray& text);
 Json parseJson(const QString& text);
-// Like parseJson, but a miss is an empty optional.
+// Like parseJson, but a miss (malformed or too deep) is an empty optional.
 std::optional<Json> tryParseJson(const QByteArray& text);
 
 // Compact text, UTF-8, no escaping of non-ASCII characters.

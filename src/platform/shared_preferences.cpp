@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/known_folders.h"
+#include "platform/private_files.h"
 
 namespace korvala {
 
@@ -175,13 +176,15 @@ bool SharedPreferences::writeFile(const Json& values) {
         return false;
     }
     const QString folder = QFileInfo(filePath_).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    if (!PrivateFiles::makeFolder(folder)) {
         fail(QStringLiteral("preferences_write_failed: cannot create ") + folder);
         return false;
     }
     QSaveFile file(filePath_);
     const QByteArray bytes = dumpJsonBytes(values);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Tokens live in this file, encrypted: still the user's alone.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(bytes) != bytes.size() || !file.commit()) {
         fail(QStringLiteral("preferences_write_failed: ") + file.errorString());
         return false;
     }

@@ -49,6 +49,11 @@ bool SqliteError::isLockError() const noexcept {
 
 bool SqliteError::isConstraintError() const noexcept { return (code_ & 0xff) == SQLITE_CONSTRAINT; }
 
+bool SqliteError::isDamagedFileError() const noexcept {
+    const int primary = code_ & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 // ---- SqliteRow
 
 void SqliteRow::append(QString name, SqliteValue value) {

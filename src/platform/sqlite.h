@@ -26,6 +26,8 @@ public:
     bool isLockError() const noexcept;
     // SQLITE_CONSTRAINT, in any extended form.
     bool isConstraintError() const noexcept;
+    // SQLITE_CORRUPT or SQLITE_NOTADB: the file itself is damaged or not a database.
+    bool isDamagedFileError() const noexcept;
 
 private:
     int code_;

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <ctime>
+#include <limits>
 
 namespace korvala {
 
@@ -117,8 +118,14 @@ std::optional<Timestamp> Timestamp::parse(const QString& input) {
 
 std::optional<Timestamp> Timestamp::parseFlexible(const QString& text) {
     bool isNumber = false;
-    const qlonglong millis = text.trimmed().toLongLong(&isNumber);
-    if (isNumber) return fromMilliseconds(millis);
+    const QString trimmed = text.trimmed();
+    const qlonglong millis = trimmed.toLongLong(&isNumber);
+    if (isNumber) {
+        // Microseconds must fit in 64 bits; a wrapped product would be another moment.
+        constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 1000;
+        if (millis > kLimit || millis < -kLimit) return std::nullopt;
+        return fromMilliseconds(millis);
+    }
     return parse(text);
 }
 

@@ -120,6 +120,8 @@ TEST_F(SharedPreferencesTest, DamagedFileIsReportedKeptAsideAndReplacedOnWrite) 
         {"not an object", R"(["s3cr3t"])"},
         {"empty", ""},
         {"not UTF-8 text", QByteArray("\xff\xfe\x00s3cr3t", 9)},
+        // Valid JSON whose rewrite would recurse 100 000 frames deep.
+        {"nested 100 000 deep", "{\"sec_token\":\"s3cr3t\",\"deep\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <limits>
 
 #include <cstdlib>
 #include <ctime>
@@ -91,6 +92,34 @@ TEST(TimestampTest, LenientParser) {
         EXPECT_EQ(Timestamp::parse(c.text), c.expected);
     }
     EXPECT_EQ(Timestamp::parseFlexible("1700000000000"), Timestamp::fromMilliseconds(1700000000000));
+}
+
+// Microseconds are held in 64 bits: millisecond texts whose microseconds would not fit are
+// refused instead of wrapping round to another moment.
+TEST(TimestampTest, FlexibleMillisecondsAroundTheSixtyFourBitLimit) {
+    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 1000;  // 9223372036854775
+    struct Case {
+        const char* text;
+        std::optional<Timestamp> expected;
+    };
+    const Case cases[] = {
+        {"9223372036854775", Timestamp::fromMilliseconds(limit)},
+        {"-9223372036854775", Timestamp::fromMilliseconds(-limit)},
+        {" 0 ", Timestamp::fromMilliseconds(0)},
+        {"9223372036854776", std::nullopt},
+        {"-9223372036854776", std::nullopt},
+        {"9223372036854775807", std::nullopt},
+        {"-9223372036854775808", std::nullopt},
+        {"9223372036854775808", std::nullopt},
+        {"18446744073709551617", std::nullopt},
+        {"99999999999999999999999999", std::nullopt},
+        {"-99999999999999999999999999", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Timestamp::parseFlexible(QString::fromLatin1(c.text)), c.expected);
+    }
+    EXPECT_EQ(Timestamp::parseFlexible("9223372036854775")->microseconds(), limit * 1000);
 }
 
 TEST(TimestampTest, EpochMillisecondsRoundDown) {

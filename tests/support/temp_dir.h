@@ -21,5 +21,7 @@ private:
 // Writes bytes to a file (folders made as needed); returns false on failure.
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+// The permission bits (st_mode & 0777) of a path; -1 when it does not exist.
+int fileMode(const QString& path);
 
 }  // namespace korvala::testing

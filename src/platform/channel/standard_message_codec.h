@@ -5,6 +5,7 @@
 
 #include "platform/channel/encodable_value.h"
 #include "platform/errors.h"
+#include "platform/nesting_limit.h"
 
 namespace korvala {
 
@@ -28,7 +29,7 @@ public:
 // renumber them.
 class StandardMessageCodec {
 public:
-    static constexpr int kMaxNesting = 64;
+    static constexpr int kMaxNesting = kMaxNestingDepth;
 
     // Reads values from a byte range it does not own; every read is bounds-checked.
     class Reader {

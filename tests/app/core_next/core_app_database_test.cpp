@@ -3,13 +3,14 @@
 
 #include "core_database_test_support.h"
 #include "core_fixture_files.h"
+#include "core_next/infrastructure/database/damaged_database_exception.h"
 #include "core_next/infrastructure/database/database_path.h"
 #include "core_next/infrastructure/database/incompatible_database_schema_exception.h"
 
 namespace korvala::testing {
 namespace {
 
-enum class Outcome { opens, refusedByHeader, refusedByTables, notADatabase };
+enum class Outcome { opens, refusedByHeader, refusedByTables, damaged };
 
 struct FixtureCase {
     const char* name;
@@ -19,6 +20,52 @@ struct FixtureCase {
 };
 
 // Column shape of every table, to compare an upgraded file with a new one.
+// A good version-9 file of a few dozen pages.
+void writeNotesFile(const QString& path) {
+    SqliteConnection writer(path);
+    writer.exec(QStringLiteral("PRAGMA page_size = 4096; CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
+                               "CREATE INDEX notes_body ON notes (body);"));
+    for (int i = 0; i < 200; ++i) {
+        writer.execute(QStringLiteral("INSERT INTO notes (body) VALUES (?)"), {QString(100, QLatin1Char('a' + i % 26))});
+    }
+    writer.setUserVersion(9);
+}
+
+void zeroAMiddlePage(const QString& path) {
+    QByteArray bytes = readFile(path);
+    const int pages = static_cast<int>(bytes.size() / 4096);
+    ASSERT_GT(pages, 4);
+    bytes.replace((pages / 2) * 4096, 4096, QByteArray(4096, '\0'));
+    ASSERT_TRUE(writeFile(path, bytes));
+}
+
+void writeFileWithAZeroedPage(const QString& path) {
+    writeNotesFile(path);
+    zeroAMiddlePage(path);
+}
+
+// The same damage, with committed changes still waiting in the log beside the file: taken
+// while another connection held the log open, so nothing was copied back yet.
+void writeFileWithAZeroedPageAndAPendingLog(const QString& path) {
+    const QString source = path + QStringLiteral(".source");
+    writeNotesFile(source);
+    SqliteConnection writer(source);
+    writer.query(QStringLiteral("PRAGMA journal_mode = WAL"));
+    writer.query(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+    writer.exec(QStringLiteral("CREATE TABLE pending (id INTEGER); INSERT INTO pending VALUES (1);"));
+    ASSERT_TRUE(writeFile(path, readFile(source)));
+    ASSERT_TRUE(writeFile(path + QStringLiteral("-wal"), readFile(source + QStringLiteral("-wal"))));
+    ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+    zeroAMiddlePage(path);
+}
+
+// A legacy file that an old version left at a low user_version: only its tables tell.
+void writeLegacyTablesAtVersion(const QString& path, int version) {
+    SqliteConnection writer(path);
+    writer.exec(QStringLiteral("CREATE TABLE financial_transactions (id TEXT PRIMARY KEY); CREATE TABLE sms_logs (id TEXT)"));
+    writer.setUserVersion(version);
+}
+
 QMap<QString, QSet<QString>> columnShapes(SqliteConnection& connection) {
     QMap<QString, QSet<QString>> shapes;
     for (const QString& table : schemaNames(connection, QStringLiteral("table"))) {
@@ -38,7 +85,20 @@ TEST_F(CoreAppDatabaseTest, OpensUpgradesOrRefusesEachKindOfFile) {
     std::vector<FixtureCase> cases = {
         {"new", [](const QString&) {}, Outcome::opens, 0},
         {"0 bytes", [](const QString& p) { writeFile(p, {}); }, Outcome::opens, 0},
-        {"63 bytes", [](const QString& p) { writeFile(p, QByteArray(63, 'x')); }, Outcome::notADatabase, 0},
+        {"63 bytes", [](const QString& p) { writeFile(p, QByteArray(63, 'x')); }, Outcome::damaged, 0},
+        {"foreign 8 KiB", [](const QString& p) { writeFile(p, QByteArray("%PDF-1.4\n").append(QByteArray(8182, '\0'))); },
+         Outcome::damaged, 0},
+        {"one zeroed page", [](const QString& p) { writeFileWithAZeroedPage(p); }, Outcome::damaged, 0},
+        {"one zeroed page, log pending", [](const QString& p) { writeFileWithAZeroedPageAndAPendingLog(p); },
+         Outcome::damaged, 0},
+        {"truncated v9",
+         [](const QString& p) {
+             CoreAppDatabase::open(p)->close();
+             writeFile(p, readFile(p).left(3 * 4096));
+         },
+         Outcome::damaged, 0},
+        {"legacy tables at v0", [](const QString& p) { writeLegacyTablesAtVersion(p, 0); }, Outcome::refusedByTables, 0},
+        {"legacy tables at v5", [](const QString& p) { writeLegacyTablesAtVersion(p, 5); }, Outcome::refusedByTables, 0},
         {"v9", [](const QString& p) { CoreAppDatabase::open(p)->close(); }, Outcome::opens, 0},
         {"v9 with sms_logs",
          [](const QString& p) {
@@ -78,6 +138,11 @@ TEST_F(CoreAppDatabaseTest, OpensUpgradesOrRefusesEachKindOfFile) {
                 EXPECT_EQ(schemaNames(db, QStringLiteral("trigger")), QSet<QString>{QStringLiteral("sync_event_capture_revision")});
                 EXPECT_EQ(columnShapes(db), freshShapes);
                 EXPECT_EQ(QFileInfo::exists(backup), fixture.backupVersion != 0);
+                // Also a file an older version left readable by others, and its copy.
+                EXPECT_EQ(fileMode(dbPath), 0600);
+                if (fixture.backupVersion != 0) {
+                    EXPECT_EQ(fileMode(backup), 0600);
+                }
                 if (fixture.backupVersion != 0) {
                     EXPECT_EQ(readFile(backup), before);
                     EXPECT_EQ(db.queryInt64(QStringLiteral("SELECT balance_cents FROM customers WHERE id = 'c1'")), -600);
@@ -107,16 +172,25 @@ TEST_F(CoreAppDatabaseTest, OpensUpgradesOrRefusesEachKindOfFile) {
                     CoreAppDatabase::open(dbPath);
                     ADD_FAILURE() << "file with legacy tables opened";
                 } catch (const core_next::IncompatibleDatabaseSchemaException& error) {
-                    EXPECT_EQ(error.message(), QStringLiteral("CoreAppDatabase şema sınırı ihlali: Veritabanında legacy "
-                                                              "tablolar (sms_logs) tespit edildi."));
+                    EXPECT_TRUE(error.message().startsWith(QStringLiteral("CoreAppDatabase şema sınırı ihlali: "
+                                                                          "Veritabanında legacy tablolar (")))
+                        << error.what();
+                    EXPECT_TRUE(error.message().contains(QStringLiteral("sms_logs"))) << error.what();
                 }
                 break;
-            case Outcome::notADatabase:
-                EXPECT_THROW(CoreAppDatabase::open(dbPath), SqliteError);
-                EXPECT_EQ(readFile(dbPath), before);
+            case Outcome::damaged:
+                try {
+                    CoreAppDatabase::open(dbPath);
+                    ADD_FAILURE() << "damaged file opened";
+                } catch (const core_next::DamagedDatabaseException& error) {
+                    EXPECT_TRUE(error.message().startsWith(QStringLiteral("CoreAppDatabase dosyası hasarlı: \"") + dbPath))
+                        << error.what();
+                }
                 break;
         }
         if (fixture.outcome != Outcome::opens) {
+            // The whole file, header included: a refused file is the user's file as it was.
+            EXPECT_EQ(readFile(dbPath), before);
             EXPECT_EQ(CoreAppDatabase::findActiveByPath(dbPath), nullptr);
             EXPECT_TRUE(QDir(QFileInfo(dbPath).absolutePath())
                             .entryList({QStringLiteral("*.bak")}, QDir::Files)

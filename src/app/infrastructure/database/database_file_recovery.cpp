@@ -4,10 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <algorithm>
+#include <limits>
 
 #include "infrastructure/database/database_error_log.h"
+#include "infrastructure/database/database_file_creation.h"
 #include "infrastructure/database/database_storage_support.h"
+#include "platform/private_files.h"
 #include "platform/sqlite.h"
 
 namespace korvala {
@@ -30,6 +34,7 @@ void removeIfExists(const QString& path) {
 void copyReplacing(const QString& from, const QString& to) {
     removeIfExists(to);
     if (!QFile::copy(from, to)) throw StateError(QStringLiteral("file_copy_failed:%1").arg(to));
+    PrivateFiles::restrict(to);
 }
 
 void renameIfExists(const QString& from, const QString& to) {
@@ -103,6 +108,7 @@ void replayRows(SqliteConnection& db, const QString& table, const std::vector<Sq
 
 void createAndReplay(const QString& databasePath, const DatabaseOpenHooks& createOnly, const PendingRows& pending) {
     try {
+        DatabaseFileCreation::createAtomically(databasePath, createOnly);
         auto fresh = openDatabaseWithHooks(databasePath, createOnly);
         if (!pending.isEmpty()) {
             qDebug().noquote() << "[DatabaseManager] 🔄 Replaying recovered pending queue into the new clean database...";
@@ -208,22 +214,66 @@ QString DatabaseFileRecovery::quarantine(const QString& databasePath, const Cloc
     return target;
 }
 
+QString DatabaseFileRecovery::lastSuccessfulOpenPath(const QString& databasePath) {
+    return databasePath + QStringLiteral(".last_open");
+}
+
+void DatabaseFileRecovery::recordSuccessfulOpen(const QString& databasePath, const Clock& clock) {
+    QSaveFile file(lastSuccessfulOpenPath(databasePath));
+    const QByteArray stamp = QByteArray::number(static_cast<qlonglong>(clock.now().epochMilliseconds()));
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(stamp) != stamp.size() || !file.commit()) {
+        // Without it pruning only keeps more copies, never fewer.
+        qDebug().noquote() << "[DatabaseManager] ⚠️ Last open time not recorded:" << file.errorString();
+    }
+}
+
+std::optional<std::int64_t> DatabaseFileRecovery::lastSuccessfulOpen(const QString& databasePath) {
+    QFile file(lastSuccessfulOpenPath(databasePath));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    bool isNumber = false;
+    const qlonglong stamp = file.read(32).trimmed().toLongLong(&isNumber);
+    if (!isNumber) return std::nullopt;
+    return stamp;
+}
+
+void DatabaseFileRecovery::keepPrivate(const QString& databasePath) {
+    for (const QString& suffix : {QString(), kWal, kShm}) PrivateFiles::restrict(databasePath + suffix);
+}
+
 void DatabaseFileRecovery::pruneCorruptedSnapshots(const QString& databasePath) {
     try {
         const QFileInfo info(databasePath);
         QDir folder = info.dir();
         if (!folder.exists()) return;
         const QString prefix = info.fileName() + QStringLiteral(".corrupted_");
-        QStringList copies;
+        struct Copy {
+            QString path;
+            std::int64_t stamp;
+        };
+        std::vector<Copy> copies;
         for (const QFileInfo& entry : folder.entryInfoList(QDir::Files)) {
             const QString name = entry.fileName();
             if (!name.startsWith(prefix) || name.endsWith(kWal) || name.endsWith(kShm)) continue;
-            copies << entry.absoluteFilePath();
+            bool isNumber = false;
+            const qlonglong stamp = name.mid(prefix.size()).toLongLong(&isNumber);
+            // A name we did not write is no copy we may judge the age of.
+            copies.push_back({entry.absoluteFilePath(), isNumber ? stamp : std::numeric_limits<std::int64_t>::max()});
         }
         if (copies.size() <= 2) return;
-        copies.sort();
-        for (qsizetype i = 0; i < copies.size() - 2; ++i) {
-            for (const QString& suffix : {QString(), kWal, kShm}) QFile::remove(copies[i] + suffix);
+        std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
+            return a.stamp != b.stamp ? a.stamp < b.stamp : a.path < b.path;
+        });
+        // Copies made since the last good open may hold the only data left (the live file and
+        // the snapshot failing together): every one of them stays. Older ones go, oldest
+        // first, while more than two remain. With no good open on record, nothing is old.
+        const std::optional<std::int64_t> lastOpen = lastSuccessfulOpen(databasePath);
+        if (!lastOpen) return;
+        std::size_t remaining = copies.size();
+        for (const Copy& copy : copies) {
+            if (remaining <= 2 || copy.stamp > *lastOpen) break;
+            for (const QString& suffix : {QString(), kWal, kShm}) QFile::remove(copy.path + suffix);
+            --remaining;
         }
     } catch (const std::exception&) {
     }

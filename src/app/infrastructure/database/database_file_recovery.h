@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "infrastructure/database/database_open_hooks.h"
 #include "platform/timestamp.h"
@@ -37,8 +39,16 @@ public:
 
     // Renames the file (and its -wal/-shm) to "<path>.corrupted_<epoch ms>" and prunes; gives the new path.
     static QString quarantine(const QString& databasePath, const Clock& clock);
-    // Keeps the two newest quarantined copies of the database.
+    // Removes quarantined copies older than the last good open, oldest first, while more than
+    // two copies remain. Copies made since then are never removed.
     static void pruneCorruptedSnapshots(const QString& databasePath);
+
+    // The time of the last open that went through, in epoch milliseconds, kept beside the file.
+    static QString lastSuccessfulOpenPath(const QString& databasePath);
+    static void recordSuccessfulOpen(const QString& databasePath, const Clock& clock);
+    static std::optional<std::int64_t> lastSuccessfulOpen(const QString& databasePath);
+    // Narrows the file and its -wal/-shm to the user.
+    static void keepPrivate(const QString& databasePath);
 };
 
 }  // namespace korvala

@@ -7,6 +7,7 @@
 
 #include "infrastructure/database/database_error_log.h"
 #include "infrastructure/database/database_exceptions.h"
+#include "infrastructure/database/database_file_creation.h"
 #include "infrastructure/database/database_file_recovery.h"
 #include "infrastructure/database/database_open_hooks.h"
 #include "infrastructure/database/database_storage_support.h"
@@ -15,6 +16,7 @@
 #include "infrastructure/database/schema/migrations/database_migrations.h"
 #include "infrastructure/database/schema/migrations/shared_preferences_source.h"
 #include "platform/known_folders.h"
+#include "platform/private_files.h"
 #include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
 
@@ -139,6 +141,7 @@ std::unique_ptr<SqliteConnection> DatabaseManager::openAndSetupDatabase() {
     DatabaseTriggers::verifyAndRepairTriggers(*db);
     DatabaseStorageSupport::reconcileAllCustomerBalances(*db);
     DatabaseStorageSupport::standardizeCustomerNamesToTurkishUppercase(*db);
+    if (!isInMemory()) DatabaseFileRecovery::recordSuccessfulOpen(getLegacyDatabasePath(), clock());
     return db;
 }
 
@@ -236,15 +239,22 @@ std::unique_ptr<SqliteConnection> DatabaseManager::initializeDatabase() {
 
     std::optional<QString> snapshotPath;
     bool upgradeBackupTaken = false;
+    // Held until the file is open: a second process waits instead of judging a half-made file.
+    std::optional<DatabaseCreationLock> creationLock;
     if (!inMemory) {
-        ignoreFailure([&] { QDir().mkpath(QFileInfo(path).absolutePath()); });
-        if (QFileInfo::exists(path) && !DatabaseStorageSupport::isDatabaseFile(path)) {
-            DatabaseOpenHooks createOnly;
-            createOnly.version = kSchemaVersion;
-            createOnly.create = hooks.create;
+        // The databases folder is ours alone, also when an older version made it.
+        ignoreFailure([&] { PrivateFiles::makeFolder(QFileInfo(path).absolutePath()); });
+        PrivateFiles::restrict(QFileInfo(path).absolutePath());
+        creationLock.emplace(path);
+        const bool existed = QFileInfo::exists(path);
+        DatabaseOpenHooks createOnly;
+        createOnly.version = kSchemaVersion;
+        createOnly.create = hooks.create;
+        if (existed && !DatabaseStorageSupport::isDatabaseFile(path)) {
             DatabaseFileRecovery::rebuildUnreadableFile(path, createOnly, clock());
         }
-        if (QFileInfo::exists(path) && DatabaseStorageSupport::isDatabaseFile(path)) {
+        if (!QFileInfo::exists(path)) DatabaseFileCreation::createAtomically(path, createOnly);
+        if (existed && DatabaseStorageSupport::isDatabaseFile(path)) {
             if (DatabaseStorageSupport::isCoreNextDatabase(path)) {
                 throw IncompatibleDatabaseSchemaException(
                     QStringLiteral("Şema sınırı ihlali: \"%1\" dosyasının Vudu Divu şemasına ait olduğu doğrulandı "
@@ -306,6 +316,7 @@ std::unique_ptr<SqliteConnection> DatabaseManager::initializeDatabase() {
     ignoreFailure([&] { insertWalkInCustomer(*db, clock().now().toLocalIso()); });
     ignoreFailure([&] { DatabaseSchema::createViews(*db); });
     if (snapshotPath) DatabaseFileRecovery::refreshSafeSnapshot(*db, path);
+    if (!inMemory) DatabaseFileRecovery::keepPrivate(path);
     return db;
 }
 

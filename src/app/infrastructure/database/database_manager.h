@@ -32,7 +32,9 @@ struct DatabaseManagerOptions {
 
 // The one owner of the legacy database `korvala_pos.db`. Opens it once, hands the same
 // connection to every caller (who borrow it and never close it), creates, upgrades, checks,
-// heals and recovers the file. Main thread only.
+// heals and recovers the file. Main thread only. Across processes, the file is judged, made,
+// upgraded and recovered only under the lock "korvala_pos.db.lock" beside it; a new file
+// appears only whole, and every good open is recorded in "korvala_pos.db.last_open".
 class DatabaseManager {
 public:
     static constexpr int kSchemaVersion = 66;

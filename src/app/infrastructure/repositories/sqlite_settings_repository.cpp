@@ -55,6 +55,7 @@ void SqliteSettingsRepository::moveClearSmsKey(std::int64_t rowId, const QString
             secrets_->saveToken(QString::fromLatin1(smsApiKeySecret), key);
         }
         db_.rawUpdate(QStringLiteral("UPDATE settings SET sms_api_key = NULL WHERE id = ?"), {rowId});
+        if (afterSecretMoved_) afterSecretMoved_();
     } catch (const std::exception& error) {
         // The key stays where it was; the settings still load.
         qDebug().noquote() << "[SqliteSettingsRepository] SMS key not moved:" << QString::fromUtf8(error.what());

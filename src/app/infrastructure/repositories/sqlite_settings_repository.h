@@ -3,6 +3,8 @@
 #include "domain/repositories/i_settings_repository.h"
 #include "platform/timestamp.h"
 
+#include <functional>
+
 namespace korvala {
 
 class DbGateway;
@@ -13,14 +15,16 @@ class SecureTokenStorage;
 //
 // The row's `sms_api_key` column is never written from the record. When a secure storage is
 // given, a key that an older version left there in clear is moved into it under
-// "sms_api_key" and the column is emptied on the next read.
+// "sms_api_key" and the column is emptied on the next read; `afterSecretMoved` then runs, so
+// the composition root can clear the key from the file's copies too.
 class SqliteSettingsRepository final : public ISettingsRepository {
 public:
     static constexpr const char* smsApiKeySecret = "sms_api_key";
 
     explicit SqliteSettingsRepository(DbGateway& db, const Clock& clock = SystemClock::instance(),
-                                      SecureTokenStorage* secrets = nullptr)
-        : db_(db), clock_(clock), secrets_(secrets) {}
+                                      SecureTokenStorage* secrets = nullptr,
+                                      std::function<void()> afterSecretMoved = {})
+        : db_(db), clock_(clock), secrets_(secrets), afterSecretMoved_(std::move(afterSecretMoved)) {}
 
     // The stored record; a table without rows gives the record's defaults (nothing written).
     Settings getSettings() override;
@@ -34,6 +38,7 @@ private:
     DbGateway& db_;
     const Clock& clock_;
     SecureTokenStorage* const secrets_;
+    const std::function<void()> afterSecretMoved_;
 };
 
 }  // namespace korvala

@@ -18,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/json.h"
 #include "platform/known_folders.h"
+#include "platform/private_files.h"
 #include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
 
@@ -122,7 +123,7 @@ QString BackupService::coreDatabasePath() const {
 
 DualBackupResult BackupService::backupDualDatabases() {
     const QString folder = backupFolder();
-    if (!QDir().mkpath(folder)) throw StateError(QStringLiteral("Veritabanı yedeği oluşturulamadı."));
+    if (!PrivateFiles::makeFolder(folder)) throw StateError(QStringLiteral("Veritabanı yedeği oluşturulamadı."));
     const QString stamp = QDateTime::fromMSecsSinceEpoch(options_.clock->now().epochMilliseconds())
                               .toString(QStringLiteral("yyyyMMdd_HHmmss"));
     DualBackupResult result;

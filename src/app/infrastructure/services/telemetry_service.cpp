@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include "platform/known_folders.h"
+#include "platform/private_files.h"
 
 #if defined(Q_OS_LINUX)
 #include <unistd.h>
@@ -206,7 +207,7 @@ bool TelemetryService::loadExistingLines() {
 }
 
 void TelemetryService::append(const QByteArray& line) {
-    if (!QDir().mkpath(QFileInfo(logFilePath_).absolutePath())) {
+    if (!PrivateFiles::makeFolder(QFileInfo(logFilePath_).absolutePath())) {
         qDebug().noquote() << "[TelemetryService] cannot create folder for" << logFilePath_;
         return;
     }
@@ -219,7 +220,8 @@ void TelemetryService::append(const QByteArray& line) {
     const bool mustTrim = lines_.size() >= static_cast<size_t>(maxLines);
     if (!mustTrim) {
         QFile file(logFilePath_);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line + '\n') != line.size() + 1) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            file.write(line + '\n') != line.size() + 1) {
             qDebug().noquote() << "[TelemetryService] cannot append to" << logFilePath_;
             linesLoaded_ = false;  // re-read next time: a partial write may have happened
             return;
@@ -231,7 +233,7 @@ void TelemetryService::append(const QByteArray& line) {
     std::deque<QByteArray> kept(lines_.begin() + static_cast<std::ptrdiff_t>(lines_.size() - maxLines + 1), lines_.end());
     kept.push_back(line);
     QSaveFile file(logFilePath_);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         qDebug().noquote() << "[TelemetryService] cannot rewrite" << logFilePath_;
         return;
     }

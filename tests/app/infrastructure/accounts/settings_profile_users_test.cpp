@@ -1,8 +1,11 @@
+#include <QDirIterator>
 #include <gtest/gtest.h>
 
 #include "accounts_fixture.h"
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "domain/services/password_hash_service.h"
+#include "infrastructure/database/database_file_recovery.h"
+#include "infrastructure/database/legacy_secret_scrub.h"
 #include "infrastructure/repositories/sqlite_business_profile_repository.h"
 #include "infrastructure/repositories/sqlite_settings_repository.h"
 #include "infrastructure/repositories/sqlite_user_repository.h"
@@ -16,6 +19,21 @@ namespace {
 
 class SettingsRepositoryTest : public testing::AccountsDbTest {
 protected:
+    // A version-65 file whose settings row holds `key` in clear, opened (and so upgraded)
+    // once: the upgrade backup and the safe snapshot now hold the key too.
+    QString upgradeOldFileHoldingSmsKey(const QString& key) {
+        db().exec(QStringLiteral("DROP TABLE trigger_audit_logs; PRAGMA user_version = 65;"));
+        db().execute(QStringLiteral("UPDATE settings SET sms_api_key = ?"), {key});
+        manager_->close();
+        EXPECT_EQ(db().userVersion(), 66);
+        const QString databasePath = manager_->getLegacyDatabasePath();
+        for (const QString& copy :
+             {DatabaseFileRecovery::upgradeBackupPath(databasePath), DatabaseFileRecovery::safeSnapshotPath(databasePath)}) {
+            EXPECT_TRUE(testing::readFile(copy).contains(key.toUtf8())) << copy.toStdString();
+        }
+        return databasePath;
+    }
+
     static Settings customised(const Settings& base) {
         return base.copyWith([](Settings& s) {
             s.businessName = QStringLiteral("Çınar Fındık Ticaret");
@@ -110,6 +128,66 @@ TEST_F(SettingsRepositoryTest, ClearSmsKeyMovesIntoSecureStorage) {
     EXPECT_EQ(secrets.readSecretSync(QStringLiteral("sms_api_key")), QStringLiteral("sk-live-42"));
     repository.updateSettings(repository.getSettings());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM settings WHERE sms_api_key IS NOT NULL")), 0);
+}
+
+// Every file under the application's folder: recursive, hidden ones included.
+QStringList filesUnder(const QString& root) {
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << it.next();
+    return files;
+}
+
+// An old file holding the SMS key in clear is upgraded (its backup and the snapshot then hold
+// the key too); once the key has moved into the secure storage, no file holds it in any
+// encoding, and every file is the user's alone.
+TEST_F(SettingsRepositoryTest, MovedSmsKeyLeavesNoCopyAnywhereAndFilesAreTheUsersOnly) {
+    const QString key = QStringLiteral("sk-live-4242-gizli-anahtar");
+    const QString databasePath = upgradeOldFileHoldingSmsKey(key);
+
+    SharedPreferences prefs(file(QStringLiteral("shared_preferences.json")));
+    KeyFileSecretKeySource keys(file(QStringLiteral("secure_storage.key")));
+    SecureTokenStorage secrets(prefs, keys);
+    SqliteSettingsRepository repository(*gateway_, clock_, &secrets,
+                                        [&] { EXPECT_TRUE(LegacySecretScrub::clearSmsApiKey(db(), databasePath)); });
+    repository.getSettings();
+    ASSERT_EQ(secrets.readSecretSync(QStringLiteral("sms_api_key")), key);
+
+    const QByteArray utf16le(reinterpret_cast<const char*>(key.utf16()), key.size() * 2);
+    QByteArray utf16be = utf16le;
+    for (qsizetype i = 0; i + 1 < utf16be.size(); i += 2) std::swap(utf16be[i], utf16be[i + 1]);
+    const QList<QByteArray> forms = {key.toUtf8(), utf16le, utf16be, key.toUtf8().toBase64(QByteArray::OmitTrailingEquals)};
+    const QStringList files = filesUnder(path());
+    ASSERT_GE(files.size(), 5);
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray bytes = testing::readFile(name);
+        for (const QByteArray& form : forms) EXPECT_FALSE(bytes.contains(form));
+        EXPECT_EQ(testing::fileMode(name), 0600);
+    }
+    QDirIterator folders(path(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (folders.hasNext()) {
+        const QString folder = folders.next();
+        EXPECT_EQ(testing::fileMode(folder), 0700) << folder.toStdString();
+    }
+}
+
+// Inside a transaction the live file cannot be rebuilt; the copies still lose the key.
+TEST_F(SettingsRepositoryTest, InsideATransactionOnlyTheCopiesAreCleared) {
+    const QString key = QStringLiteral("sk-live-77-in-tx");
+    const QString databasePath = upgradeOldFileHoldingSmsKey(key);
+    {
+        SqliteTransaction transaction(db());
+        EXPECT_FALSE(LegacySecretScrub::clearSmsApiKey(db(), databasePath));
+        transaction.commit();
+    }
+    for (const QString& copy :
+         {DatabaseFileRecovery::upgradeBackupPath(databasePath), DatabaseFileRecovery::safeSnapshotPath(databasePath)}) {
+        EXPECT_FALSE(testing::readFile(copy).contains(key.toUtf8())) << copy.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("-wal")) &&
+                     testing::readFile(copy + QStringLiteral("-wal")).contains(key.toUtf8()));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM settings WHERE sms_api_key IS NOT NULL")), 1);
 }
 
 TEST_F(SettingsRepositoryTest, RoundTripThroughCoreFile) {

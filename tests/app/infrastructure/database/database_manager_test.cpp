@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "infrastructure/database/database_exceptions.h"
 #include "infrastructure/database/database_file_recovery.h"
@@ -23,9 +24,12 @@ class DatabaseManagerTest : public LegacyDbTest {
 protected:
     QString backupPath() const { return DatabaseFileRecovery::upgradeBackupPath(dbPath()); }
     QString snapshotPath() const { return DatabaseFileRecovery::safeSnapshotPath(dbPath()); }
+    // The copies themselves, without the logs moved aside with them.
     QStringList quarantined() const {
-        return QDir(QFileInfo(dbPath()).absolutePath())
-            .entryList({QStringLiteral("korvala_pos.db.corrupted_*")}, QDir::Files, QDir::Name);
+        QStringList copies = QDir(QFileInfo(dbPath()).absolutePath())
+                                 .entryList({QStringLiteral("korvala_pos.db.corrupted_*")}, QDir::Files, QDir::Name);
+        copies.removeIf([](const QString& name) { return name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm")); });
+        return copies;
     }
     // A good file left on disk by an earlier start, optionally with one unsynced sale.
     void prepareExistingFile(const QString& saleId = {}) {
@@ -198,19 +202,155 @@ TEST_F(DatabaseManagerTest, UpgradeTakesABackupAndLeavesAFileThatTakesPostings) 
     EXPECT_EQ(db().queryOne(QStringLiteral("SELECT balance FROM customers WHERE id = 'c'"))->realOr(QStringLiteral("balance"), 0), -10.0);
 }
 
-TEST_F(DatabaseManagerTest, PruningKeepsTheTwoNewestQuarantinedCopies) {
-    QDir().mkpath(QFileInfo(dbPath()).absolutePath());
-    for (const char* stamp : {"1700000000001", "1700000000002"}) {
-        ASSERT_TRUE(writeFile(dbPath() + QStringLiteral(".corrupted_") + QLatin1String(stamp), "x"));
+// Copies made since the last good open are never pruned; older ones go, oldest first, while
+// more than two copies remain.
+TEST_F(DatabaseManagerTest, PruningRemovesOnlyCopiesOlderThanTheLastGoodOpen) {
+    const struct {
+        const char* name;
+        std::vector<int> copies;
+        std::optional<int> lastGoodOpen;
+        std::vector<int> kept;
+    } cases[] = {
+        {"no good open on record", {1, 2, 3, 4}, std::nullopt, {1, 2, 3, 4}},
+        {"all older: the two newest stay", {1, 2, 3, 4}, 9, {3, 4}},
+        {"exactly two older", {1, 2}, 9, {1, 2}},
+        {"all newer", {3, 4, 5, 6}, 2, {3, 4, 5, 6}},
+        {"older pruned, newer kept", {1, 2, 3, 4, 5}, 2, {3, 4, 5}},
+        {"one older kept to make two", {1, 5}, 3, {1, 5}},
+        {"older beyond the two newest", {1, 2, 5}, 3, {2, 5}},
+    };
+    const auto name = [](int stamp) { return QStringLiteral("korvala_pos.db.corrupted_17000000000%1").arg(stamp, 2, 10, QLatin1Char('0')); };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        const QDir folder(QFileInfo(dbPath()).absolutePath());
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder.path());
+        for (const int stamp : item.copies) {
+            ASSERT_TRUE(writeFile(folder.filePath(name(stamp)), "x"));
+            ASSERT_TRUE(writeFile(folder.filePath(name(stamp) + QStringLiteral("-wal")), "w"));
+        }
+        if (item.lastGoodOpen) {
+            ManualClock clock(Timestamp::fromMilliseconds(1'700'000'000'000 + *item.lastGoodOpen));
+            DatabaseFileRecovery::recordSuccessfulOpen(dbPath(), clock);
+        }
+        DatabaseFileRecovery::pruneCorruptedSnapshots(dbPath());
+        QStringList expected;
+        for (const int stamp : item.kept) expected << name(stamp) << name(stamp) + QStringLiteral("-wal");
+        EXPECT_EQ(folder.entryList({QStringLiteral("korvala_pos.db.corrupted_*")}, QDir::Files, QDir::Name)
+                      .join(QLatin1Char(' '))
+                      .toStdString(),
+                  expected.join(QLatin1Char(' ')).toStdString());
     }
-    DatabaseFileRecovery::pruneCorruptedSnapshots(dbPath());
-    EXPECT_EQ(quarantined().size(), 2);
-    for (const char* stamp : {"1700000000003", "1700000000004"}) {
-        ASSERT_TRUE(writeFile(dbPath() + QStringLiteral(".corrupted_") + QLatin1String(stamp), "x"));
+}
+
+// The live file and its snapshot both damaged: every failed start sets the live file aside
+// and restores the damaged snapshot, which fails again. The user's own file must outlive
+// any number of such starts.
+TEST_F(DatabaseManagerTest, FailedStartsKeepTheFirstDamagedCopy) {
+    ManualClock clock;
+    DatabaseManagerOptions options;
+    options.clock = &clock;
+    manager_ = makeManager(options);
+    const auto damage = [](const QString& path) {
+        QByteArray bytes = readFile(path);
+        bytes.replace(100, 3000, QByteArray(3000, '\x7f'));
+        return writeFile(path, bytes);
+    };
+    prepareExistingFile(QStringLiteral("kept"));
+    db();  // writes the snapshot
+    manager_->close();
+    ASSERT_TRUE(damage(dbPath()));
+    // Its log would put the damaged page back whole.
+    QFile::remove(snapshotPath() + QStringLiteral("-wal"));
+    ASSERT_TRUE(damage(snapshotPath()));
+    const QByteArray original = readFile(dbPath());
+
+    for (int start = 0; start < 6; ++start) {
+        clock.advanceMilliseconds(1000);
+        EXPECT_ANY_THROW(db());
     }
-    DatabaseFileRecovery::pruneCorruptedSnapshots(dbPath());
-    EXPECT_EQ(quarantined(), (QStringList{QStringLiteral("korvala_pos.db.corrupted_1700000000003"),
-                                          QStringLiteral("korvala_pos.db.corrupted_1700000000004")}));
+    ASSERT_EQ(quarantined().size(), 6) << quarantined().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(readFile(QFileInfo(dbPath()).dir().filePath(quarantined().first())), original);
+
+    // A good start (a new file here), then one more failure: the copies from before the good
+    // start are pruned to make two, the new one stays.
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(dbPath() + suffix);
+    clock.advanceMilliseconds(1000);
+    db();
+    manager_->close();
+    ASSERT_TRUE(damage(dbPath()));
+    const QString lastOld = quarantined().last();
+    clock.advanceMilliseconds(1000);
+    EXPECT_ANY_THROW(db());
+    ASSERT_EQ(quarantined().size(), 2) << quarantined().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(quarantined().first(), lastOld);
+}
+
+// Whatever lies at the path, the open never crashes and the user's bytes stay on disk whole:
+// in the live file when the open is refused, in a quarantined copy when it is replaced.
+TEST_F(DatabaseManagerTest, BadFilesAreRefusedOrSetAsideNeverLost) {
+    QByteArray good;
+    {
+        db();
+        manager_->close();
+        good = readFile(dbPath());
+    }
+    QByteArray random(10 * 1024, '\0');
+    std::uint32_t seed = 12345;
+    for (char& byte : random) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<char>(seed >> 24);
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"zero bytes", {}},
+        {"truncated", good.left(2 * 4096)},
+        {"header only", good.left(100)},
+        {"foreign", QByteArray("%PDF-1.4\n").append(QByteArray(8182, '\0'))},
+        {"random", random},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        manager_->close();
+        QDir(QFileInfo(dbPath()).absolutePath()).removeRecursively();
+        ASSERT_TRUE(writeFile(dbPath(), item.bytes));
+        bool opened = false;
+        try {
+            opened = db().userVersion() == 66;
+        } catch (const std::exception& error) {
+            EXPECT_FALSE(QString::fromUtf8(error.what()).isEmpty());
+        }
+        if (opened) {
+            ASSERT_EQ(quarantined().size(), 1);
+            EXPECT_EQ(readFile(QFileInfo(dbPath()).dir().filePath(quarantined().first())), item.bytes);
+        } else {
+            EXPECT_TRUE(quarantined().isEmpty());
+            EXPECT_EQ(readFile(dbPath()), item.bytes);
+        }
+    }
+}
+
+// Every file of the database folder holds the shop's data: the user's alone, also for a file
+// an older version left readable by others.
+TEST_F(DatabaseManagerTest, EveryFileOfTheFolderIsTheUsersOnly) {
+    db();
+    manager_->close();
+    db().exec(QStringLiteral("INSERT INTO sync_cursor_v4 (key, cursor) VALUES ('k', 1)"));
+    const QDir folder(QFileInfo(dbPath()).absolutePath());
+    EXPECT_TRUE(QFileInfo::exists(snapshotPath()));
+    EXPECT_TRUE(QFileInfo::exists(dbPath() + QStringLiteral("-wal")));
+    EXPECT_EQ(fileMode(folder.path()), 0700);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(fileMode(folder.filePath(name)), 0600);
+    }
+
+    manager_->close();
+    ASSERT_EQ(::chmod(QFile::encodeName(dbPath()).constData(), 0644), 0);
+    db();
+    EXPECT_EQ(fileMode(dbPath()), 0600);
 }
 
 TEST_F(DatabaseManagerTest, SelfHealingRepairsReceiptNumberAndRefusesMissingRequiredColumns) {

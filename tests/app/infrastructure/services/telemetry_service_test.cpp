@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <stdexcept>
+#include <sys/stat.h>
 
 #include "infrastructure/services/error_reference.h"
 #include "infrastructure/services/telemetry_service.h"
@@ -179,6 +180,23 @@ TEST_F(TelemetryServiceTest, TheProcessWideServiceWritesUnderDocumentsUntilRepla
     EXPECT_EQ(lines().size(), 1);
     TelemetryService::setInstance(nullptr);
     KnownFolders::overrideRootForTesting({});
+}
+
+// Field values may name customers and sales: the log and its folder are the user's alone,
+// when first made and after the log is cut back and replaced.
+TEST_F(TelemetryServiceTest, LogAndFolderAreTheUsersOnly) {
+    const auto inodeOf = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t{0};
+    };
+    TelemetryService telemetry(logPath(), clock_);
+    telemetry.logEvent("tick", {{"n", 0}});
+    EXPECT_EQ(testing::fileMode(logPath()), 0600);
+    EXPECT_EQ(testing::fileMode(file("telemetry")), 0700);
+    const auto first = inodeOf(logPath());
+    for (int n = 1; n < 5000 && inodeOf(logPath()) == first; ++n) telemetry.logEvent("tick", {{"n", n}});
+    ASSERT_NE(inodeOf(logPath()), first) << "never cut back";
+    EXPECT_EQ(testing::fileMode(logPath()), 0600);
 }
 
 TEST(ErrorReferenceTest, IsStableUpperHexOfTheTextsDigest) {

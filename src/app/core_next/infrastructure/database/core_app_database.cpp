@@ -10,11 +10,15 @@
 #include <algorithm>
 
 #include "core_next/infrastructure/database/core_schema_definitions.h"
+#include "core_next/infrastructure/database/damaged_database_exception.h"
 #include "core_next/infrastructure/database/database_path.h"
 #include "core_next/infrastructure/database/file_operations.h"
 #include "core_next/infrastructure/database/incompatible_database_schema_exception.h"
 #include "core_next/infrastructure/database/ledger_balance_rule.h"
 #include "platform/known_folders.h"
+#include "platform/private_files.h"
+
+#include <sqlite3.h>
 
 namespace korvala {
 
@@ -120,6 +124,12 @@ void configure(SqliteConnection& connection) {
     }
 }
 
+QString damagedRefusal(const QString& path, const QString& detail) {
+    return QStringLiteral("CoreAppDatabase dosyası hasarlı: \"%1\" sayfa denetimini geçemedi (%2). Dosya değiştirilmeden "
+                          "bırakıldı; kurtarma veya yedekten geri yükleme ekranından ilerleyin.")
+        .arg(path, detail);
+}
+
 void createOrUpgradeSchema(SqliteConnection& connection) {
     connection.exec(QStringLiteral("BEGIN EXCLUSIVE"));
     try {
@@ -169,12 +179,53 @@ void repairSaleTypes(SqliteConnection& connection) {
         "OR LOWER(name) LIKE '%paket%' OR LOWER(name) LIKE '%koli%');"));
 }
 
-std::shared_ptr<SqliteConnection> openConnectionAtCurrentVersion(const QString& path, bool isDiskDb) {
+// Everything that can refuse the file, before anything writes to it: the journal-mode
+// switch rewrites header bytes and the repairs write pages, so a refused file would no longer
+// be the file the user had. Reads only.
+void judgeBeforeWriting(SqliteConnection& connection, bool isDiskDb) {
+    // Closing the last connection would copy a pending log into the file being refused.
+    sqlite3_db_config(connection.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    try {
+        // Another process may hold the file for a moment; waiting is not a write.
+        connection.exec(QStringLiteral("PRAGMA busy_timeout = 30000;"));
+        if (isDiskDb) {
+            const QString check = connection.queryText(QStringLiteral("PRAGMA quick_check")).value_or(QString());
+            if (check != QLatin1String("ok")) {
+                throw core_next::DamagedDatabaseException(damagedRefusal(connection.path(), check), SQLITE_CORRUPT);
+            }
+        }
+        const int version = connection.userVersion();
+        // The header can be older than a write-ahead log that already holds a newer version.
+        if (version > CoreAppDatabase::schemaVersion) {
+            throw core_next::IncompatibleDatabaseSchemaException(
+                headerRefusal(connection.path(), static_cast<std::uint32_t>(version)));
+        }
+        refuseLegacyTables(connection);
+        sqlite3_db_config(connection.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    } catch (const core_next::DamagedDatabaseException&) {
+        throw;
+    } catch (const SqliteError& error) {
+        if (!error.isDamagedFileError()) throw;
+        throw core_next::DamagedDatabaseException(damagedRefusal(connection.path(), error.message()), error.code());
+    }
+}
+
+void keepPrivate(const QString& path) {
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        PrivateFiles::restrict(path + suffix);
+    }
+}
+
+std::shared_ptr<SqliteConnection> openConnectionAtCurrentVersion(const QString& path, bool isDiskDb,
+                                                                 const std::function<void()>& beforeFirstWrite) {
+    // A new file is created owner-only; SQLite gives its -wal and -shm the same mode.
+    if (isDiskDb && !QFileInfo::exists(path)) PrivateFiles::createEmptyFile(path);
     auto connection = std::make_shared<SqliteConnection>(path);
     try {
+        judgeBeforeWriting(*connection, isDiskDb);
+        beforeFirstWrite();
         configure(*connection);
         if (connection->userVersion() != CoreAppDatabase::schemaVersion) createOrUpgradeSchema(*connection);
-        refuseLegacyTables(*connection);
         if (isDiskDb) {
             LedgerBalanceRule::reconcileAllCustomerBalancesFromLedger(*connection);
             repairSaleTypes(*connection);
@@ -184,6 +235,7 @@ std::shared_ptr<SqliteConnection> openConnectionAtCurrentVersion(const QString& 
         connection->close();
         throw;
     }
+    if (isDiskDb) keepPrivate(path);
     return connection;
 }
 
@@ -221,19 +273,24 @@ std::shared_ptr<CoreAppDatabase> CoreAppDatabase::open(const QString& path) {
 }
 
 std::shared_ptr<CoreAppDatabase> CoreAppDatabase::openDatabaseAtPath(const QString& path, bool isDiskDb) {
-    std::optional<QString> preUpgradeCopy;
+    std::int64_t headerVersion = 0;
     if (isDiskDb) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
         const QFileInfo info(path);
         if (info.exists() && info.size() >= kSmallestHeaderFile) {
-            const std::int64_t version = readUserVersion(path);
-            if (version > schemaVersion) throw core_next::IncompatibleDatabaseSchemaException(headerRefusal(path, version));
-            if (version >= 1 && version < schemaVersion) preUpgradeCopy = makePreUpgradeCopy(path, version);
+            headerVersion = readUserVersion(path);
+            if (headerVersion > schemaVersion) {
+                throw core_next::IncompatibleDatabaseSchemaException(headerRefusal(path, headerVersion));
+            }
         }
     }
+    std::optional<QString> preUpgradeCopy;
+    const auto copyBeforeUpgrade = [&] {
+        if (headerVersion >= 1 && headerVersion < schemaVersion) preUpgradeCopy = makePreUpgradeCopy(path, headerVersion);
+    };
     std::shared_ptr<SqliteConnection> connection;
     try {
-        connection = openConnectionAtCurrentVersion(path, isDiskDb);
+        connection = openConnectionAtCurrentVersion(path, isDiskDb, copyBeforeUpgrade);
     } catch (...) {
         if (preUpgradeCopy) restorePreUpgradeCopy(path, *preUpgradeCopy);
         throw;

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <filesystem>
 
+#include "platform/private_files.h"
+
 namespace korvala {
 
 namespace {
@@ -20,6 +22,8 @@ std::filesystem::path toFileSystemPath(const QString& path) {
 void copyFileReplacing(const QString& from, const QString& to) {
     std::filesystem::copy_file(toFileSystemPath(from), toFileSystemPath(to),
                                std::filesystem::copy_options::overwrite_existing);
+    // A copy of the shop's data is private even when an older version left the source open.
+    PrivateFiles::restrict(to);
 }
 
 void renameReplacing(const QString& from, const QString& to) {

@@ -171,8 +171,8 @@ FinancialTransactionEntity CoreNextFinancialTxHelpers::rowToEntity(const SqliteR
         const QString json = text.mid(match.capturedEnd()).trimmed();
         text = text.left(match.capturedStart()).trimmed();
         if (!json.isEmpty()) {
-            const Json decoded = Json::parse(json.toStdString(), nullptr, false);
-            if (!decoded.is_discarded() && decoded.is_object()) metadata = decoded;
+            const std::optional<Json> decoded = tryParseJson(json.toUtf8());
+            if (decoded && decoded->is_object()) metadata = *decoded;
         }
     }
     const QString clean = cleanText(text);

@@ -43,7 +43,7 @@ Settings CoreNextSettingsRepository::getSettings() {
     }
     try {
         const QString text = row->textOr(QStringLiteral("value"), QStringLiteral("{}"));
-        const Json decoded = Json::parse(text.toStdString());
+        const Json decoded = parseJson(text);
         if (!decoded.is_object()) throw ArgumentError(QStringLiteral("business_settings_not_object"));
         return Settings::fromMap(decoded, *context_.clock);
     } catch (const std::exception& error) {

@@ -25,10 +25,10 @@ QString permissionsJson(const AuthUser& user) {
 
 std::optional<QStringList> parsePermissions(const std::optional<QString>& text) {
     if (!text || text->trimmed().isEmpty()) return std::nullopt;
-    const Json decoded = Json::parse(text->toStdString(), nullptr, false);
-    if (decoded.is_discarded() || !decoded.is_array()) return std::nullopt;
+    const std::optional<Json> decoded = tryParseJson(text->toUtf8());
+    if (!decoded || !decoded->is_array()) return std::nullopt;
     QStringList codes;
-    for (const Json& element : decoded) {
+    for (const Json& element : *decoded) {
         if (!element.is_string()) return std::nullopt;
         codes << QString::fromStdString(element.get<std::string>());
     }

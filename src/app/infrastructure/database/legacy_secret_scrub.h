@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace korvala {
+
+class SqliteConnection;
+
+// A secret that left the legacy `settings` row for the secure storage must not stay readable
+// anywhere else: in the copies kept beside the file, or in pages SQLite freed but never wiped.
+class LegacySecretScrub {
+public:
+    // Empties `settings.sms_api_key` in the upgrade backup and the safe snapshot, then rebuilds
+    // them and the live file (VACUUM) and empties the logs, so no old page keeps the key. The
+    // live file is rebuilt only outside a transaction and while no backup runs; otherwise only
+    // the copies are done and false is returned. Damaged copies are left alone. Never throws.
+    static bool clearSmsApiKey(SqliteConnection& live, const QString& databasePath);
+};
+
+}  // namespace korvala
