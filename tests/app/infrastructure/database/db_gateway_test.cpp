@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         LegacyDbTest::SetUp();
         DatabaseManager::setSleeper(&gateSleeper_);
-        gateway_ = std::make_unique<DbGatewayImpl>(*manager_, &publisher_);
+        gateway_ = std::make_unique<DbGatewayImpl>(*manager_, publisher_);
         publisher_.subscribe<StockChangedEvent>([this](const StockChangedEvent&) {
             delivered_.push_back(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM products")).value_or(-1));
         });
@@ -261,7 +261,7 @@ TEST_F(DbGatewayTest, StatementsBindValuesAndRefuseOddNames) {
 TEST_F(DbGatewayTest, FixedConnectionGatewayNeverOpensOrClosesIt) {
     SqliteConnection fixed(file(QStringLiteral("core.db")));
     fixed.exec(QStringLiteral("CREATE TABLE t (x INTEGER)"));
-    DbGatewayImpl core(fixed);
+    DbGatewayImpl core(fixed, publisher_);
     core.transaction([&] { core.insert(QStringLiteral("t"), {{QStringLiteral("x"), std::int64_t{7}}}); });
     EXPECT_EQ(core.rawQuery(QStringLiteral("SELECT x FROM t")).size(), 1u);
     EXPECT_EQ(manager_->cachedConnection(), nullptr);
