@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QThread>
+#include <cmath>
 
 namespace korvala {
 
@@ -75,7 +76,13 @@ bool SqliteRow::isNull(const QString& column) const { return korvala::isNull(val
 std::optional<std::int64_t> SqliteRow::int64(const QString& column) const {
     const SqliteValue& v = value(column);
     if (const auto* i = std::get_if<std::int64_t>(&v)) return *i;
-    if (const auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(*d);
+    if (const auto* d = std::get_if<double>(&v)) {
+        // Cutting 2.5 to 2, or casting beyond the range, would change the stored value.
+        if (!std::isfinite(*d) || *d != std::trunc(*d) || *d < -9223372036854775808.0 || *d >= 9223372036854775808.0) {
+            throw StateError(QStringLiteral("not_an_integer:") + column);
+        }
+        return static_cast<std::int64_t>(*d);
+    }
     if (const auto* s = std::get_if<QString>(&v)) {
         bool ok = false;
         const qlonglong parsed = s->toLongLong(&ok);

@@ -51,6 +51,7 @@ public:
     // Missing column throws StateError: a typo in a column name is a bug, not data.
     const SqliteValue& value(const QString& column) const;
     bool isNull(const QString& column) const;
+    // A REAL that is not a whole number within the 64-bit range throws StateError.
     std::optional<std::int64_t> int64(const QString& column) const;
     std::optional<double> real(const QString& column) const;
     std::optional<QString> text(const QString& column) const;

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QTimer>
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include "platform/sqlite.h"
@@ -43,6 +44,34 @@ TEST_F(SqliteTest, TypedBindsAndNullAwareReads) {
     EXPECT_FALSE(rows[1].text("name").has_value());
     EXPECT_EQ(rows[1].textOr("name", "yok"), "yok");
     EXPECT_THROW(rows[0].value("missing"), StateError);
+}
+
+TEST_F(SqliteTest, IntegerReadOfARealKeepsItsValueOrRefuses) {
+    struct Case {
+        const char* sql;
+        std::optional<std::int64_t> value;  // none: refused
+    };
+    const Case cases[] = {
+        {"SELECT 42.0 AS v", 42},
+        {"SELECT -7.0 AS v", -7},
+        {"SELECT 2.5 AS v", std::nullopt},
+        {"SELECT -0.1 AS v", std::nullopt},
+        {"SELECT 9.3e18 AS v", std::nullopt},
+        {"SELECT -9.3e18 AS v", std::nullopt},
+        {"SELECT 9e999 AS v", std::nullopt},
+        {"SELECT -9223372036854775808.0 AS v", std::numeric_limits<std::int64_t>::min()},
+        {"SELECT 12 AS v", 12},
+        {"SELECT '15' AS v", 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const SqliteRow row = *db_->queryOne(QString::fromLatin1(c.sql));
+        if (c.value) {
+            EXPECT_EQ(row.int64("v"), c.value);
+        } else {
+            EXPECT_THROW(row.int64("v"), StateError);
+        }
+    }
 }
 
 TEST_F(SqliteTest, ErrorsCarryCodesAndStatementsStayUsable) {

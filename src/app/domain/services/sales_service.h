@@ -20,7 +20,7 @@ class IRefundMutationStore;
 class ISaleRepository;
 class InventoryService;
 class PaymentService;
-class TelemetryService;
+class TelemetrySink;
 class UuidSource;
 
 // Records counter sales, later payments on them and sale returns. A sale is validated,
@@ -39,7 +39,7 @@ public:
         EventPublisher& events;
         IDbTransactionRunner& transactions;
         IRefundMutationStore& refunds;
-        TelemetryService& telemetry;
+        TelemetrySink& telemetry;
         UuidSource& uuids;
         LedgerInvariantCheck verifyLedgerInvariant;
         const Clock& clock = SystemClock::instance();

@@ -167,6 +167,10 @@ void TelemetryService::logEvent(const QString& event, const Json& payload) noexc
     logStructured(event, TelemetryLevel::info, payload);
 }
 
+void TelemetryService::logRecoveredError(const std::exception& error, const QString& context) noexcept {
+    logError(error, QString(), context, TelemetryLevel::warning);
+}
+
 void TelemetryService::logError(const std::exception& error, const QString& stack, const QString& context,
                                 TelemetryLevel level, const std::optional<QString>& correlationId) noexcept {
     try {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "domain/services/telemetry_sink.h"
 #include "platform/json.h"
 #include "platform/timestamp.h"
 
@@ -29,7 +30,7 @@ QString telemetryLevelName(TelemetryLevel level);
 // loses the record and leaves a debug line. Field values whose key names a secret (token,
 // password, PIN, API key, secret, credential…) are written as "***", at any depth.
 // Main thread only.
-class TelemetryService {
+class TelemetryService final : public TelemetrySink {
 public:
     static constexpr int maxLines = 1000;
     static constexpr int trimInterval = 100;
@@ -49,7 +50,9 @@ public:
     void logStructured(const QString& event, TelemetryLevel level, const Json& fields = Json::object(),
                        const std::optional<QString>& correlationId = std::nullopt) noexcept;
     // Level info.
-    void logEvent(const QString& event, const Json& payload = Json::object()) noexcept;
+    void logEvent(const QString& event, const Json& payload = Json::object()) noexcept override;
+    // Level warning, without a stack.
+    void logRecoveredError(const std::exception& error, const QString& context) noexcept override;
     // Event "error:" + context with the error's type, message and the first lines of `stack`.
     void logError(const std::exception& error, const QString& stack, const QString& context,
                   TelemetryLevel level = TelemetryLevel::error,
