@@ -25,12 +25,18 @@ AppEnvironment environmentFromName(const QString& name) {
     return AppEnvironment::production;
 }
 
+// The run-time override serves development and the tests' fake cloud.
+QString apiBaseUrlSetting() {
+    const QString overridden = qEnvironmentVariable("KORVALA_API_BASE_URL").trimmed();
+    return overridden.isEmpty() ? QStringLiteral(KORVALA_API_BASE_URL) : overridden;
+}
+
 }  // namespace
 
 const EnvironmentConfig& EnvironmentConfig::current() {
     static const EnvironmentConfig config{
         environmentFromName(QStringLiteral(KORVALA_ENVIRONMENT)),
-        QStringLiteral(KORVALA_API_BASE_URL),
+        apiBaseUrlSetting(),
         QStringLiteral(KORVALA_RELEASE_CHANNEL),
         QStringLiteral(KORVALA_CRASH_REPORT_DSN),
     };

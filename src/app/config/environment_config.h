@@ -10,7 +10,8 @@ enum class AppEnvironment { development, test, production };
 // the defaults below are for local builds only.
 struct EnvironmentConfig {
     AppEnvironment environment = AppEnvironment::production;
-    // HTTPS address of the cloud API, its path ending in "/api/v1".
+    // HTTPS address of the cloud API, its path ending in "/api/v1"; the environment variable
+    // KORVALA_API_BASE_URL, when set and not blank, replaces the build's address.
     QString apiBaseUrl;
     QString releaseChannel;
     // Empty turns crash reporting off.

@@ -1,0 +1,20 @@
+#include "infrastructure/network/api_exception.h"
+
+namespace korvala {
+
+ApiException::ApiException(QString message, std::optional<int> statusCode, std::optional<QString> body)
+    : AppError(std::move(message)), statusCode_(statusCode), body_(std::move(body)) {}
+
+QString ApiException::toString() const {
+    const QString status = statusCode_ ? QString::number(*statusCode_) : QStringLiteral("null");
+    return QStringLiteral("ApiException: %1 (Status: %2)").arg(message(), status);
+}
+
+ApiException ApiException::sessionExpired() { return ApiException(QStringLiteral("Session expired"), 401); }
+
+ApiException ApiException::timeout() {
+    return ApiException(
+        QStringLiteral("Ağ bağlantısı zaman aşımına uğradı (20s). Lütfen bağlantınızı kontrol edin."), 408);
+}
+
+}  // namespace korvala
