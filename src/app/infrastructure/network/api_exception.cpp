@@ -10,6 +10,11 @@ QString ApiException::toString() const {
     return QStringLiteral("ApiException: %1 (Status: %2)").arg(message(), status);
 }
 
+QString ApiException::textOf(const std::exception& error) {
+    if (const auto* api = dynamic_cast<const ApiException*>(&error)) return api->toString();
+    return QString::fromUtf8(error.what());
+}
+
 ApiException ApiException::sessionExpired() { return ApiException(QStringLiteral("Session expired"), 401); }
 
 ApiException ApiException::timeout() {

@@ -19,6 +19,9 @@ public:
     // "ApiException: <message> (Status: <status or null>)".
     QString toString() const;
 
+    // The text form of any error: toString() for this type, what() for others.
+    static QString textOf(const std::exception& error);
+
     static ApiException sessionExpired();
     static ApiException timeout();
 

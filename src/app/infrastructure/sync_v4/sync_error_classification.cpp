@@ -25,10 +25,7 @@ struct MessageRow {
 
 }  // namespace
 
-QString syncErrorText(const std::exception& error) {
-    if (const auto* api = dynamic_cast<const ApiException*>(&error)) return api->toString();
-    return QString::fromUtf8(error.what());
-}
+QString syncErrorText(const std::exception& error) { return ApiException::textOf(error); }
 
 bool isSyncNetworkError(const QString& errorText) {
     return containsAny(lowered(errorText),
