@@ -20,11 +20,11 @@ std::vector<Json> OutboxStorage::read() const {
     return entries;
 }
 
-void OutboxStorage::save(std::vector<Json> entries) const {
-    QStringList texts;
+void OutboxStorage::save(std::vector<Json>& entries) const {
     const size_t keep = static_cast<size_t>(maxEntries_);
-    const size_t first = entries.size() > keep ? entries.size() - keep : 0;
-    for (size_t i = first; i < entries.size(); ++i) texts.append(dumpJson(entries[i]));
+    if (entries.size() > keep) entries.erase(entries.begin(), entries.end() - static_cast<std::ptrdiff_t>(keep));
+    QStringList texts;
+    for (const Json& entry : entries) texts.append(dumpJson(entry));
     if (!preferences_->setStringList(key_, texts)) throw StateError(QStringLiteral("outbox_save_failed"));
 }
 

@@ -13,14 +13,15 @@ class SharedPreferences;
 
 // A queue of JSON objects kept as texts under one preferences key, oldest first.
 // Contract: read() drops texts that are not JSON objects and entries without `idKey`; they
-// disappear from the file at the next save. save() keeps the newest `maxEntries` and throws
-// StateError("outbox_save_failed") when the file could not be written.
+// disappear from the file at the next save. save() trims `entries` to the newest `maxEntries`,
+// so memory matches the file, and throws StateError("outbox_save_failed") when the file could
+// not be written.
 class OutboxStorage {
 public:
     OutboxStorage(std::shared_ptr<SharedPreferences> preferences, QString key, const char* idKey, int maxEntries);
 
     std::vector<Json> read() const;
-    void save(std::vector<Json> entries) const;
+    void save(std::vector<Json>& entries) const;
     // The entry's id as text ("" when absent).
     QString idOf(const Json& entry) const;
     SharedPreferences& preferences() const { return *preferences_; }

@@ -93,7 +93,7 @@ QCoro::Task<> WhatsappNotificationOutbox::enqueueNow(Json event) {
     entry["_enqueued_at"] = toStd(clock_.now().toUtcIso());
     entry["_attempt_count"] = 0;
     entries.push_back(std::move(entry));
-    storage_.save(std::move(entries));
+    storage_.save(entries);
 }
 
 bool WhatsappNotificationOutbox::isCompanyMismatch(const Json& entry, const QString& signedInCompany) const {
