@@ -25,18 +25,17 @@ AppEnvironment environmentFromName(const QString& name) {
     return AppEnvironment::production;
 }
 
-// The run-time override serves development and the tests' fake cloud.
-QString apiBaseUrlSetting() {
-    const QString overridden = qEnvironmentVariable("KORVALA_API_BASE_URL").trimmed();
+}  // namespace
+
+QString EnvironmentConfig::apiBaseUrlFrom(const QString& environmentValue) {
+    const QString overridden = environmentValue.trimmed();
     return overridden.isEmpty() ? QStringLiteral(KORVALA_API_BASE_URL) : overridden;
 }
-
-}  // namespace
 
 const EnvironmentConfig& EnvironmentConfig::current() {
     static const EnvironmentConfig config{
         environmentFromName(QStringLiteral(KORVALA_ENVIRONMENT)),
-        apiBaseUrlSetting(),
+        apiBaseUrlFrom(qEnvironmentVariable("KORVALA_API_BASE_URL")),
         QStringLiteral(KORVALA_RELEASE_CHANNEL),
         QStringLiteral(KORVALA_CRASH_REPORT_DSN),
     };

@@ -18,6 +18,9 @@ struct EnvironmentConfig {
     QString crashReportDsn;
 
     static const EnvironmentConfig& current();
+    // The value of KORVALA_API_BASE_URL when it is not blank (development, the fake cloud),
+    // else the build's address.
+    static QString apiBaseUrlFrom(const QString& environmentValue);
 
     // The realtime address: wss for an https base (else ws), the API host, the explicit port
     // (else 443 or 80), and the base path without a trailing "/" + "/realtime/live".
