@@ -77,8 +77,8 @@ ScriptedResponse FakeSyncService::push(const QString& company, const Json& body)
             results.push_back(Json{{"mutation_id", toStd(mutationId)}, {"revision", revision}});
         }
     }
-    if (isDroppingNextPush_) {
-        isDroppingNextPush_ = false;
+    if (pushesToDrop_ > 0) {
+        --pushesToDrop_;
         ScriptedResponse dropped;
         dropped.dropConnection = true;
         return dropped;

@@ -32,8 +32,10 @@ public:
     void conflictOn(const QString& entityId, std::int64_t serverRevision) { conflicts_[entityId] = serverRevision; }
     // Pushes of this entity are refused with `error`.
     void rejectOn(const QString& entityId, const QString& error) { rejections_[entityId] = error; }
-    // The next push is stored, then its connection closes unanswered.
-    void dropNextPushUnanswered() { isDroppingNextPush_ = true; }
+    // The next `count` pushes are stored, then their connections close unanswered. Qt's HTTP
+    // stack sends a request again when a connection closes before any answer, so a client
+    // sees the failure only once its resends are dropped too.
+    void dropNextPushesUnanswered(int count = 1) { pushesToDrop_ = count; }
     // Every sync request is answered with this status (426 asks for a newer protocol).
     void forceStatus(std::optional<int> status) { forcedStatus_ = status; }
     // Every sync answer waits this long.
@@ -59,7 +61,7 @@ private:
     std::map<QString, QString> rejections_;
     std::optional<int> forcedStatus_;
     std::chrono::milliseconds delay_{0};
-    bool isDroppingNextPush_ = false;
+    int pushesToDrop_ = 0;
 };
 
 Json changeToJson(const FakeSyncService::Change& change);
