@@ -48,9 +48,11 @@ Certificate newCertificate(EVP_PKEY* key, const char* commonName, long serial) {
     return certificate;
 }
 
-QByteArray pemOf(X509* certificate) {
+// What `write` puts into a memory stream.
+template <class Write>
+QByteArray pemFrom(Write write) {
     BIO* bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(bio, certificate);
+    write(bio);
     char* data = nullptr;
     const long size = BIO_get_mem_data(bio, &data);
     QByteArray pem(data, size);
@@ -58,14 +60,12 @@ QByteArray pemOf(X509* certificate) {
     return pem;
 }
 
+QByteArray pemOf(X509* certificate) {
+    return pemFrom([certificate](BIO* bio) { PEM_write_bio_X509(bio, certificate); });
+}
+
 QByteArray pemOf(EVP_PKEY* key) {
-    BIO* bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
-    char* data = nullptr;
-    const long size = BIO_get_mem_data(bio, &data);
-    QByteArray pem(data, size);
-    BIO_free(bio);
-    return pem;
+    return pemFrom([key](BIO* bio) { PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr); });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QTest>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -22,7 +23,14 @@ public:
         qInstallMessageHandler(previous_);
         active() = nullptr;
     }
-    QStringList matching(const QString& start) const { return lines_.filter(QRegularExpression("^" + QRegularExpression::escape(start))); }
+    // The lines that begin with `start`.
+    QStringList matching(const QString& start) const {
+        QStringList found;
+        for (const QString& line : lines_) {
+            if (line.startsWith(start)) found.append(line);
+        }
+        return found;
+    }
 
 private:
     static DebugLines*& active() {
