@@ -56,7 +56,10 @@ public:
     void setOnSessionExpired(SessionExpired callback) { onSessionExpired_ = std::move(callback); }
     void setVersionSource(VersionSource source) { versionSource_ = std::move(source); }
 
-    // `method` is "GET", "POST", "PUT", "PATCH" or "DELETE"; `path` begins with "/".
+    // `method` is "GET", "POST", "PUT", "PATCH" or "DELETE"; `path` begins with "/". A caller
+    // that creates something passes the key of its user action, kept across retries and
+    // restarts; without one a POST, PUT or DELETE gets a fresh UUID, a GET or PATCH none.
+    // A GET is sent without a body.
     QCoro::Task<ApiResponse> send(QByteArray method, QString path, std::optional<Json> body = std::nullopt,
                                   std::optional<QString> idempotencyKey = std::nullopt);
     QCoro::Task<ApiResponse> get(QString path);
