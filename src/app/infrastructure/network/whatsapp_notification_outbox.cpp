@@ -113,67 +113,70 @@ bool WhatsappNotificationOutbox::isExpired(const Json& entry) const {
     return ageMicros > std::chrono::duration_cast<std::chrono::microseconds>(limits_.maxAge).count();
 }
 
+void WhatsappNotificationOutbox::dropFirst(std::vector<Json>& entries, const QString& line) const {
+    if (!line.isEmpty()) qDebug().noquote() << line;
+    entries.erase(entries.begin());
+    storage_.save(entries);
+}
+
+std::optional<QString> WhatsappNotificationOutbox::unsendableLine(const Json& entry, const QString& company) const {
+    const QString eventKey = outboxText(entry, "event_key");
+    if (isCompanyMismatch(entry, company))
+        return QStringLiteral("WhatsApp bildirimi şirket uyuşmazlığı nedeniyle kuyruktan düşürüldü: ") + eventKey;
+    if (isExpired(entry)) return QStringLiteral("WhatsApp bildirimi zaman aşımı (TTL) nedeniyle kuyruktan düşürüldü: ") + eventKey;
+    return std::nullopt;
+}
+
 QCoro::Task<int> WhatsappNotificationOutbox::flushNow() {
     const QPointer<WhatsappNotificationOutbox> alive(this);
     const QString company = storage_.preferences().getString(kCompanyKey).value_or(QString());
     std::vector<Json> entries = storage_.read();
     int count = 0;
     while (!entries.empty()) {
-        Json& entry = entries.front();
-        const QString eventKey = outboxText(entry, "event_key");
-        if (isCompanyMismatch(entry, company)) {
-            qDebug().noquote() << "WhatsApp bildirimi şirket uyuşmazlığı nedeniyle kuyruktan düşürüldü: " + eventKey;
-            entries.erase(entries.begin());
-            storage_.save(entries);
+        if (const std::optional<QString> line = unsendableLine(entries.front(), company)) {
+            dropFirst(entries, *line);
             continue;
         }
-        if (isExpired(entry)) {
-            qDebug().noquote() << "WhatsApp bildirimi zaman aşımı (TTL) nedeniyle kuyruktan düşürüldü: " + eventKey;
-            entries.erase(entries.begin());
-            storage_.save(entries);
-            continue;
-        }
-        const SendOutcome outcome = co_await sendEntry(entry);
+        const SendOutcome outcome = co_await sendEntry(entries.front());
         if (!alive) co_return count;
-        Json& sent = entries.front();
-        if (outcome.kind != SendOutcome::Kind::failed) {
-            if (outcome.kind == SendOutcome::Kind::accepted) ++count;
-            entries.erase(entries.begin());
-            storage_.save(entries);
+        if (outcome.kind == SendOutcome::Kind::failed) {
+            if (!settleFailure(entries, outcome)) co_return count;
             continue;
         }
-        const QString status = outcome.status ? QString::number(*outcome.status) : QStringLiteral("null");
-        switch (outcome.failure) {
-        case OutboxFailure::permanent:
-            qDebug().noquote() << QStringLiteral("WhatsApp bildirimi kalıcı olarak işlenemez (%1); kuyruktan kaldırıldı: %2")
-                                      .arg(status, outcome.error);
-            entries.erase(entries.begin());
-            storage_.save(entries);
-            continue;
-        case OutboxFailure::awaitingSession:
-            logThrottledFailure(QStringLiteral("WhatsApp bildirimi için oturum doğrulaması bekleniyor (%1).").arg(status));
-            co_return count;
-        case OutboxFailure::transient: break;
-        }
-        const std::int64_t attempts = SyncValueRules::syncInt(SyncValueRules::member(sent, "_attempt_count")) + 1;
-        if (attempts >= limits_.maxAttempts) {
-            qDebug().noquote() << QStringLiteral("WhatsApp bildirimi %1 deneme sonunda düşürüldü (%2): %3")
-                                      .arg(attempts)
-                                      .arg(eventKey, outcome.error);
-            entries.erase(entries.begin());
-            storage_.save(entries);
-            continue;
-        }
-        sent["_attempt_count"] = attempts;
-        sent["_last_error_at"] = toStd(clock_.now().toUtcIso());
-        storage_.save(entries);
-        logThrottledFailure(QStringLiteral("WhatsApp bildirimi gönderilemedi (deneme %1/%2); kuyrukta tutuluyor: %3")
-                                .arg(attempts)
-                                .arg(limits_.maxAttempts)
-                                .arg(outcome.error));
-        co_return count;
+        if (outcome.kind == SendOutcome::Kind::accepted) ++count;
+        dropFirst(entries, {});
     }
     co_return count;
+}
+
+bool WhatsappNotificationOutbox::settleFailure(std::vector<Json>& entries, const SendOutcome& outcome) {
+    Json& entry = entries.front();
+    const QString status = outcome.status ? QString::number(*outcome.status) : QStringLiteral("null");
+    switch (outcome.failure) {
+    case OutboxFailure::permanent:
+        dropFirst(entries, QStringLiteral("WhatsApp bildirimi kalıcı olarak işlenemez (%1); kuyruktan kaldırıldı: %2")
+                               .arg(status, outcome.error));
+        return true;
+    case OutboxFailure::awaitingSession:
+        logThrottledFailure(QStringLiteral("WhatsApp bildirimi için oturum doğrulaması bekleniyor (%1).").arg(status));
+        return false;
+    case OutboxFailure::transient: break;
+    }
+    const std::int64_t attempts = SyncValueRules::syncInt(SyncValueRules::member(entry, "_attempt_count")) + 1;
+    if (attempts >= limits_.maxAttempts) {
+        dropFirst(entries, QStringLiteral("WhatsApp bildirimi %1 deneme sonunda düşürüldü (%2): %3")
+                               .arg(attempts)
+                               .arg(outboxText(entry, "event_key"), outcome.error));
+        return true;
+    }
+    entry["_attempt_count"] = attempts;
+    entry["_last_error_at"] = toStd(clock_.now().toUtcIso());
+    storage_.save(entries);
+    logThrottledFailure(QStringLiteral("WhatsApp bildirimi gönderilemedi (deneme %1/%2); kuyrukta tutuluyor: %3")
+                            .arg(attempts)
+                            .arg(limits_.maxAttempts)
+                            .arg(outcome.error));
+    return false;
 }
 
 QCoro::Task<WhatsappNotificationOutbox::SendOutcome> WhatsappNotificationOutbox::sendEntry(Json entry) {

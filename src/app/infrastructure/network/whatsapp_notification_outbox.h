@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "infrastructure/network/outbox_storage.h"
 #include "platform/json.h"
@@ -70,6 +71,11 @@ private:
     QCoro::Task<SendOutcome> sendEntry(Json entry);
     QCoro::Task<bool> sendDirectNow(Json event);
     QCoro::Task<> flushDiscardingCount();
+    // The debug line of an entry dropped unsent (another company's, or too old), else none.
+    std::optional<QString> unsendableLine(const Json& entry, const QString& company) const;
+    // True when the run goes on (the entry was dropped), false when it stops.
+    bool settleFailure(std::vector<Json>& entries, const SendOutcome& outcome);
+    void dropFirst(std::vector<Json>& entries, const QString& line) const;
     bool isCompanyMismatch(const Json& entry, const QString& signedInCompany) const;
     bool isExpired(const Json& entry) const;
     void logThrottledFailure(const QString& line);
