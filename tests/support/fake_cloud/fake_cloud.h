@@ -19,9 +19,17 @@ namespace korvala::testing {
 // request is recorded with its headers. Tests add routes of their own (checked first, by
 // method and wire path; a route answering nullopt passes to the built-in answer).
 //
-// Built in: bearer tokens per company ("/api/v1/auth/refresh" trades a refresh token for a
-// new pair), "/api/v1/users/me", the company record with versions, the logo upload, WhatsApp
-// events (a repeated Idempotency-Key is a duplicate), SMS reports and the sync service.
+// Built in (paths as on the wire):
+//   POST /api/v1/auth/refresh {refresh_token} -> {access_token, refresh_token}; 401 for an
+//        unknown refresh token, failRefreshWith() for other answers
+//   GET  /api/v1/users/me -> {id, email, company_id, role}
+//   GET/PATCH /api/v1/company: the record with `version` and `updated_at`; a PATCH without
+//        `force` must carry the current `expected_version`; 409 {"code": ...} on demand
+//   POST /api/v1/company/logo (multipart part "logo") -> {display_url}
+//   POST /api/v1/whatsapp/events -> {queued} or {duplicate} by Idempotency-Key
+//   POST /api/v1/notifications/sync-local -> {stored} or {duplicate}
+//   /api/v4/sync/...: see FakeSyncService
+// Any other request bearing a valid token is answered 404; one without, 401.
 class FakeCloud : public QObject {
 public:
     using Route = std::function<std::optional<ScriptedResponse>(const HttpRequestRecord&)>;
