@@ -17,7 +17,7 @@ using Http = std::unique_ptr<http_t, HttpCloser>;
 
 class CupsRawPrinterSpooler final : public RawPrinterSpooler {
 public:
-    explicit CupsRawPrinterSpooler(const QString& server) {
+    explicit CupsRawPrinterSpooler(const QString& server) : server_(server.toUtf8()) {
         const int colon = server.lastIndexOf(QLatin1Char(':'));
         if (server.isEmpty()) {
             host_ = QByteArray(cupsServer());
@@ -72,6 +72,9 @@ public:
 
 private:
     Http connect() const {
+        // The job calls look the queue up again on the thread's default server, which CUPS
+        // keeps per thread: point it at ours on every call's thread.
+        if (!server_.isEmpty()) cupsSetServer(server_.constData());
         Http http(httpConnect2(host_.constData(), port_, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1,
                                connectTimeoutMs, nullptr));
         if (!http) qDebug().noquote() << "[CupsRawPrinterSpooler]" << "no connection to" << host_ << port_;
@@ -90,6 +93,7 @@ private:
         cupsFreeDests(count, dests);
     }
 
+    QByteArray server_;
     QByteArray host_;
     int port_ = 631;
 };

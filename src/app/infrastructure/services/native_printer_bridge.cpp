@@ -45,6 +45,13 @@ QString resolvePrinterName(RawPrinterSpooler& spooler, const QString& printerNam
     return printers.isEmpty() ? printerName : printers.front();
 }
 
+QCoro::Task<std::optional<QString>> rememberDefault(std::shared_ptr<std::optional<QString>> known,
+                                                    QCoro::Task<std::optional<QString>> lookup) {
+    auto found = co_await std::move(lookup);
+    *known = found;
+    co_return found;
+}
+
 }  // namespace
 
 NativePrinterBridge::NativePrinterBridge(std::shared_ptr<RawPrinterSpooler> spooler, std::chrono::milliseconds callLimit)
@@ -73,26 +80,23 @@ bool NativePrinterBridge::isDefaultPrinterAlias(const QString& printerName) {
            name == QStringLiteral("default printer");
 }
 
+// Not coroutines themselves: the worker call is built and handed back whole, so no lambda
+// temporary lives across a suspension.
 QCoro::Task<bool> NativePrinterBridge::printUsbRaw(QString printerName, QByteArray bytes) {
-    std::shared_ptr<RawPrinterSpooler> spooler = spooler_;
-    co_return co_await onWorker<bool>(worker_, callLimit_, [spooler, printerName, bytes] {
+    return onWorker<bool>(worker_, callLimit_, [spooler = spooler_, printerName, bytes] {
         const QString name = resolvePrinterName(*spooler, printerName);
         return spooler->printRaw(name, bytes, QStringLiteral("Korvala OS Raw Receipt"));
     });
 }
 
 QCoro::Task<QStringList> NativePrinterBridge::getWindowsPrinters() {
-    std::shared_ptr<RawPrinterSpooler> spooler = spooler_;
-    co_return co_await onWorker<QStringList>(worker_, callLimit_, [spooler] { return spooler->printers(); });
+    return onWorker<QStringList>(worker_, callLimit_, [spooler = spooler_] { return spooler->printers(); });
 }
 
 QCoro::Task<std::optional<QString>> NativePrinterBridge::getDefaultWindowsPrinter() {
-    std::shared_ptr<RawPrinterSpooler> spooler = spooler_;
-    const auto known = lastKnownDefault_;
-    auto found =
-        co_await onWorker<std::optional<QString>>(worker_, callLimit_, [spooler] { return spooler->defaultPrinter(); });
-    *known = found;
-    co_return found;
+    return rememberDefault(lastKnownDefault_, onWorker<std::optional<QString>>(worker_, callLimit_, [spooler = spooler_] {
+                               return spooler->defaultPrinter();
+                           }));
 }
 
 QCoro::Task<bool> NativePrinterBridge::hasSunmiPrinter() { co_return false; }
