@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "app/infrastructure/repositories/repository_fixture.h"
@@ -93,6 +94,16 @@ protected:
                          .arg(row.textOr(QStringLiteral("error_code")));
         }
         return lines;
+    }
+
+    // The Turkish refusal `call` raises; empty when it is not refused.
+    static QString refusal(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const PrintingConfigurationException& error) {
+            return error.message();
+        }
+        return {};
     }
 
     PrintJobRecord job(const QString& id) {

@@ -63,12 +63,7 @@ TEST_F(PrintingProvisionerTest, SettingsAndExistingRowsDecideWhatIsCreated) {
                                            Json{{"host", "10.0.0.30"}, {"deviceId", "own-value"}}));
         }
         if (!c.refusal.isEmpty()) {
-            try {
-                repository_->enqueue(1, c.kind, QStringLiteral("{}"));
-                ADD_FAILURE() << "not refused";
-            } catch (const PrintingConfigurationException& error) {
-                EXPECT_EQ(error.message(), c.refusal);
-            }
+            EXPECT_EQ(refusal([&] { repository_->enqueue(1, c.kind, QStringLiteral("{}")); }), c.refusal);
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM printer_devices")), 0);
             continue;
         }
@@ -125,12 +120,8 @@ TEST_F(PrintingProvisionerTest, RepairsARouteAndSnapshotsSurviveLaterEdits) {
     disabled = *repository_->getDevice(QStringLiteral("yeni"));
     disabled.enabled = false;
     repository_->saveDevice(disabled);
-    try {
-        repository_->enqueue(1, PrintDocumentKind::receipt, QStringLiteral("{}"));
-        ADD_FAILURE() << "not refused";
-    } catch (const PrintingConfigurationException& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Yazdırma rotasındaki cihaz bulunamadı veya devre dışı."));
-    }
+    EXPECT_EQ(refusal([&] { repository_->enqueue(1, PrintDocumentKind::receipt, QStringLiteral("{}")); }),
+              QStringLiteral("Yazdırma rotasındaki cihaz bulunamadı veya devre dışı."));
 }
 
 TEST_F(PrintingProvisionerTest, EverythingCreatedRollsBackWithAFailedEnqueue) {

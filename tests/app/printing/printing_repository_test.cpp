@@ -217,12 +217,7 @@ TEST_F(PrintingRepositoryTest, RouteAndDeviceRulesRefuseWithoutWriting) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            c.call();
-            ADD_FAILURE() << "not refused";
-        } catch (const PrintingConfigurationException& error) {
-            EXPECT_EQ(error.message(), c.message);
-        }
+        EXPECT_EQ(refusal(c.call), c.message);
         EXPECT_EQ(repository_->getRoute(PrintDocumentKind::receipt), good);
         EXPECT_EQ(repository_->getDevices().size(), 3u);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM print_jobs")), 0);
@@ -238,12 +233,8 @@ TEST_F(PrintingRepositoryTest, CopiesAreCheckedBeforeAnyWrite) {
     setSettings(QStringLiteral("printer_ip = '10.0.0.9'"));
     for (int copies : {0, 21, -1}) {
         SCOPED_TRACE(copies);
-        try {
-            repository_->enqueue(copies, PrintDocumentKind::receipt, QStringLiteral("{}"));
-            ADD_FAILURE() << "not refused";
-        } catch (const PrintingConfigurationException& error) {
-            EXPECT_EQ(error.message(), QStringLiteral("Kopya sayısı 1 ile 20 arasında olmalıdır."));
-        }
+        EXPECT_EQ(refusal([&] { repository_->enqueue(copies, PrintDocumentKind::receipt, QStringLiteral("{}")); }),
+                  QStringLiteral("Kopya sayısı 1 ile 20 arasında olmalıdır."));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM printer_devices")), 0);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM printer_routes")), 0);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM print_jobs")), 0);
