@@ -15,17 +15,48 @@ FakeTcpPrinter::~FakeTcpPrinter() {
     for (const Connection& connection : connections_) QObject::disconnect(connection.socket, nullptr, this, nullptr);
 }
 
-bool FakeTcpPrinter::listen() { return server_.listen(QHostAddress::LocalHost, 0); }
+bool FakeTcpPrinter::listen() {
+    if (!server_.listen(QHostAddress::LocalHost, port_)) return false;
+    port_ = server_.serverPort();
+    return true;
+}
+
+void FakeTcpPrinter::refuseConnections() { server_.close(); }
+
+void FakeTcpPrinter::stopReadingAfter(qsizetype count) { stopReadingAt_ = count; }
+
+void FakeTcpPrinter::closeAfter(qsizetype count) { closeAt_ = count; }
+
+void FakeTcpPrinter::takeBytes(int index) {
+    Connection& connection = connections_[index];
+    QTcpSocket* socket = connection.socket;
+    if (stopReadingAt_) {
+        const qsizetype room = *stopReadingAt_ - connection.bytes.size();
+        if (room > 0) connection.bytes.append(socket->read(room));
+        return;
+    }
+    connection.bytes.append(socket->readAll());
+    if (closeAt_ && connection.bytes.size() >= *closeAt_ && !connection.isClosed) {
+        connection.bytes.truncate(*closeAt_);
+        connection.isClosed = true;
+        socket->abort();
+    }
+}
 
 void FakeTcpPrinter::acceptConnections() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
         const int index = int(connections_.size());
         connections_.append({socket, {}, false});
         // The socket belongs to the server and lives until this printer ends.
-        connect(socket, &QTcpSocket::readyRead, this,
-                [this, index, socket] { connections_[index].bytes.append(socket->readAll()); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, index, socket] {
-            connections_[index].bytes.append(socket->readAll());
+        if (stopReadingAt_) {
+            // Qt stops taking bytes from the system once its buffer is full; the small
+            // system buffer then fills and the client's writes stall.
+            socket->setReadBufferSize(*stopReadingAt_);
+            socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+        }
+        connect(socket, &QTcpSocket::readyRead, this, [this, index] { takeBytes(index); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, index] {
+            if (!connections_[index].isClosed) takeBytes(index);
             connections_[index].isClosed = true;
         });
     }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QTcpServer>
+#include <optional>
 
 class QTcpSocket;
 
@@ -18,7 +19,15 @@ public:
     ~FakeTcpPrinter() override;
 
     bool listen();
-    quint16 port() const { return server_.serverPort(); }
+    quint16 port() const { return port_; }
+
+    // Connections are refused from now on (the port stays reserved for this printer).
+    void refuseConnections();
+    // New connections take `count` bytes, then stop reading with small socket buffers, so a
+    // client's flush of a larger payload really waits.
+    void stopReadingAfter(qsizetype count);
+    // New connections are closed by the printer once `count` bytes arrived.
+    void closeAfter(qsizetype count);
 
     int connectionCount() const { return int(connections_.size()); }
     QByteArray received(int connection) const;
@@ -39,8 +48,12 @@ private:
     };
 
     void acceptConnections();
+    void takeBytes(int index);
 
     QTcpServer server_;
+    quint16 port_ = 0;
+    std::optional<qsizetype> stopReadingAt_;
+    std::optional<qsizetype> closeAt_;
     QList<Connection> connections_;
 };
 

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "infrastructure/database/db_gateway.h"
+#include "infrastructure/printing/bluetooth_print_transport.h"
+#include "infrastructure/printing/cloud_relay_print_transport.h"
+#include "infrastructure/printing/embedded_print_transport.h"
+#include "infrastructure/printing/print_queue_coordinator.h"
+#include "infrastructure/printing/print_renderer.h"
+#include "infrastructure/printing/printing_runtime.h"
+#include "infrastructure/printing/tcp_print_transport.h"
+#include "infrastructure/printing/windows_spooler_print_transport.h"
+#include "infrastructure/repositories/sqlite_printing_repository.h"
+#include "infrastructure/services/native_printer_bridge.h"
+#include "platform/raw_printer_spooler.h"
+#include "platform/state/provider.h"
+#include "platform/state/provider_container.h"
+#include "presentation/controllers/printing_controller.h"
+
+namespace korvala {
+
+using PrintRendererList = std::vector<std::shared_ptr<const PrintRenderer>>;
+using PrintQueuePrint = CloudRelayPrintTransport::QueuePrint;
+
+// The legacy database's gateway; the composition root overrides this slot.
+inline const Provider<DbGateway> printingDbGatewayProvider{QStringLiteral("printingDbGatewayProvider"),
+                                                           [](Ref&) { return std::shared_ptr<DbGateway>(); }};
+
+// The renderers in their registration order; the rendering area overrides this slot.
+inline const Provider<PrintRendererList> printRenderersProvider{
+    QStringLiteral("printRenderersProvider"), [](Ref&) { return std::make_shared<PrintRendererList>(); }};
+
+// The shared printers' queue-print operation; without one the cloud relay fails as without a
+// session.
+inline const Provider<PrintQueuePrint> sharedPrinterQueuePrintProvider{
+    QStringLiteral("sharedPrinterQueuePrintProvider"), [](Ref&) { return std::make_shared<PrintQueuePrint>(); }};
+
+inline const Provider<NativePrinterBridge> nativePrinterBridgeProvider{
+    QStringLiteral("nativePrinterBridgeProvider"),
+    [](Ref&) { return std::make_shared<NativePrinterBridge>(createCupsRawPrinterSpooler()); }};
+
+inline const Provider<PrintingRepository> printingRepositoryProvider{
+    QStringLiteral("printingRepositoryProvider"), [](Ref& ref) -> std::shared_ptr<PrintingRepository> {
+        const std::shared_ptr<DbGateway> gateway = ref.watch(printingDbGatewayProvider);
+        if (!gateway) return nullptr;
+        const std::shared_ptr<NativePrinterBridge> bridge = ref.watch(nativePrinterBridgeProvider);
+        // The repository reaches the gateway by reference: one allocation keeps both alive.
+        struct Held {
+            std::shared_ptr<DbGateway> gateway;
+            SqlitePrintingRepository repository;
+        };
+        const Clock& clock = SystemClock::instance();
+        auto held = std::make_shared<Held>(Held{
+            gateway, SqlitePrintingRepository(*gateway, clock, PrintingAutoProvisioner(clock, [bridge] {
+                                                  return bridge->lastKnownDefaultPrinter();
+                                              }))});
+        return std::shared_ptr<PrintingRepository>(held, &held->repository);
+    }};
+
+inline const Provider<PrintQueueCoordinator> printQueueCoordinatorProvider{
+    QStringLiteral("printQueueCoordinatorProvider"),
+    [](Ref& ref) -> std::shared_ptr<PrintQueueCoordinator> {
+        const auto repository = ref.watch(printingRepositoryProvider);
+        if (!repository) return nullptr;
+        const auto bridge = ref.watch(nativePrinterBridgeProvider);
+        const auto queuePrint = ref.watch(sharedPrinterQueuePrintProvider);
+        std::vector<std::shared_ptr<PrintTransport>> transports = {
+            std::make_shared<TcpPrintTransport>(),
+            std::make_shared<WindowsSpoolerPrintTransport>(
+                [bridge](QString name, QByteArray bytes) { return bridge->printUsbRaw(name, bytes); }),
+            std::make_shared<BluetoothPrintTransport>(NativePrinterBridge::connectBluetoothDevice,
+                                                      NativePrinterBridge::printBluetoothRaw),
+            std::make_shared<EmbeddedPrintTransport>(NativePrinterBridge::printSunmiRaw),
+            std::make_shared<CloudRelayPrintTransport>(*queuePrint)};
+        return std::make_shared<PrintQueueCoordinator>(repository, *ref.watch(printRenderersProvider),
+                                                       std::move(transports));
+    },
+    [](PrintQueueCoordinator& coordinator) { coordinator.dispose(); }};
+
+inline const Provider<PrintingRuntime> printingRuntimeProvider{
+    QStringLiteral("printingRuntimeProvider"),
+    [](Ref& ref) -> std::shared_ptr<PrintingRuntime> {
+        const auto repository = ref.watch(printingRepositoryProvider);
+        const auto coordinator = ref.watch(printQueueCoordinatorProvider);
+        if (!repository || !coordinator) return nullptr;
+        return std::make_shared<PrintingRuntime>(repository, coordinator);
+    },
+    [](PrintingRuntime& runtime) { runtime.dispose(); }};
+
+inline const Provider<PrintingController> printingControllerProvider{
+    QStringLiteral("printingControllerProvider"), [](Ref& ref) -> std::shared_ptr<PrintingController> {
+        const auto repository = ref.watch(printingRepositoryProvider);
+        if (!repository) return nullptr;
+        return std::make_shared<PrintingController>(repository);
+    }};
+
+}  // namespace korvala
