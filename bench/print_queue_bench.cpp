@@ -13,6 +13,7 @@
 #include <map>
 #include <qcorotask.h>
 
+#include "domain/events/event_publisher.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/db_gateway_impl.h"
 #include "infrastructure/printing/printing_runtime.h"
@@ -52,6 +53,7 @@ private:
 struct Shop {
     QTemporaryDir dir;
     std::unique_ptr<DatabaseManager> manager;
+    EventPublisher events;
     std::unique_ptr<DbGatewayImpl> gateway;
     std::shared_ptr<SqlitePrintingRepository> repository;
 
@@ -61,7 +63,7 @@ struct Shop {
         options.applicationSupportFolder = [root] { return root; };
         options.inMemory = false;
         manager = std::make_unique<DatabaseManager>(std::move(options));
-        gateway = std::make_unique<DbGatewayImpl>(*manager);
+        gateway = std::make_unique<DbGatewayImpl>(*manager, events);
         repository = std::make_shared<SqlitePrintingRepository>(
             *gateway, SystemClock::instance(), PrintingAutoProvisioner(SystemClock::instance(), {}));
     }

@@ -9,6 +9,7 @@
 #include "infrastructure/printing/embedded_print_transport.h"
 #include "infrastructure/printing/print_queue_coordinator.h"
 #include "infrastructure/printing/print_renderer.h"
+#include "infrastructure/printing/printing_renderers.h"
 #include "infrastructure/printing/printing_runtime.h"
 #include "infrastructure/printing/tcp_print_transport.h"
 #include "infrastructure/printing/windows_spooler_print_transport.h"
@@ -21,16 +22,16 @@
 
 namespace korvala {
 
-using PrintRendererList = std::vector<std::shared_ptr<const PrintRenderer>>;
 using PrintQueuePrint = CloudRelayPrintTransport::QueuePrint;
 
 // The legacy database's gateway; the composition root overrides this slot.
 inline const Provider<DbGateway> printingDbGatewayProvider{QStringLiteral("printingDbGatewayProvider"),
                                                            [](Ref&) { return std::shared_ptr<DbGateway>(); }};
 
-// The renderers in their registration order; the rendering area overrides this slot.
+// The renderers in their registration order.
 inline const Provider<PrintRendererList> printRenderersProvider{
-    QStringLiteral("printRenderersProvider"), [](Ref&) { return std::make_shared<PrintRendererList>(); }};
+    QStringLiteral("printRenderersProvider"),
+    [](Ref&) { return std::make_shared<PrintRendererList>(defaultPrintRenderers()); }};
 
 // The shared printers' queue-print operation; without one the cloud relay fails as without a
 // session.

@@ -5,6 +5,7 @@
 
 #include <QTcpSocket>
 
+#include "domain/events/event_publisher.h"
 #include "queue_fixture.h"
 
 namespace korvala::testing {
@@ -51,7 +52,8 @@ TEST_F(PrintCrashTest, NextStartRecoversJobsOfAKilledProcess) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             auto manager = makeManager();
-            DbGatewayImpl childGateway(*manager);
+            EventPublisher childEvents;
+            DbGatewayImpl childGateway(*manager, childEvents);
             auto childRepository = std::make_shared<SqlitePrintingRepository>(
                 childGateway, SystemClock::instance(), PrintingAutoProvisioner(SystemClock::instance(), {}));
             if (c.dieInRender) {
