@@ -2,11 +2,16 @@
 
 #include <sqlite3.h>
 
+#include "platform/sqlite_search_fold.h"
+
 #include <QDebug>
+#include <atomic>
 
 namespace korvala {
 
 namespace {
+
+std::atomic<std::uint64_t> nextConnectionSerial{1};
 
 QString errorText(sqlite3* db, int code) {
     if (db) return QString::fromUtf8(sqlite3_errmsg(db));
@@ -216,9 +221,12 @@ SqliteRow SqliteStatement::row() const {
     return result;
 }
 
+int SqliteStatement::reprepareCount() const { return sqlite3_stmt_status(statement_, SQLITE_STMTSTATUS_REPREPARE, 0); }
+
 // ---- SqliteConnection
 
-SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) : path_(path) {
+SqliteConnection::SqliteConnection(const QString& path, OpenMode mode)
+    : path_(path), serial_(nextConnectionSerial.fetch_add(1, std::memory_order_relaxed)) {
     int flags = SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI;
     switch (mode) {
         case OpenMode::ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
@@ -233,6 +241,7 @@ SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) : path_(p
         throw SqliteError(QStringLiteral("open failed (%1): %2").arg(path, message), rc);
     }
     sqlite3_extended_result_codes(database_, 1);
+    registerSearchFold(database_);
 }
 
 SqliteConnection::~SqliteConnection() { close(); }
@@ -332,6 +341,18 @@ std::vector<SqliteRow> SqliteConnection::queryCached(const QString& sql, const s
     std::vector<SqliteRow> rows;
     while (statement.step()) rows.push_back(statement.row());
     return rows;
+}
+
+int SqliteConnection::queryEachCached(const QString& sql, const std::vector<SqliteValue>& parameters,
+                                      const std::function<void(const SqliteStatement&)>& onRow) {
+    SqliteStatement& statement = cachedStatement(sql, parameters);
+    ResetOnExit guard{statement};
+    int count = 0;
+    while (statement.step()) {
+        onRow(statement);
+        ++count;
+    }
+    return count;
 }
 
 std::optional<SqliteRow> SqliteConnection::queryOneCached(const QString& sql, const std::vector<SqliteValue>& parameters) {

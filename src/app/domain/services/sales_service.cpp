@@ -179,7 +179,7 @@ SaleEntity SalesService::writeSale(const SaleEntity& sale, const CreateSaleReque
                                               sale.paidAmount, sale.totalAmount);
             deps_.inventory.decreaseStock(request.items);
             SaleEntity finished = sale.copyWith(sale.paidAmount, finalStatus(sale.paidAmount, sale.totalAmount));
-            deps_.sales.update(finished);
+            deps_.sales.updateStatus(finished);
 
             SaleCreatedEvent event;
             event.customerId = sale.customerId;

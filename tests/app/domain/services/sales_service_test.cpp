@@ -16,6 +16,10 @@ public:
         if (failUpdate) throw StateError(QStringLiteral("disk I/O error"));
         return inner_.update(sale);
     }
+    int updateStatus(const SaleEntity& sale) override {
+        if (failUpdate) throw StateError(QStringLiteral("disk I/O error"));
+        return inner_.updateStatus(sale);
+    }
     std::optional<SaleEntity> findById(const QString& id) override { return inner_.findById(id); }
     std::optional<SaleEntity> findByIdempotencyKey(const QString& key) override {
         return inner_.findByIdempotencyKey(key);

@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -330,6 +331,60 @@ TEST_F(DatabaseManagerTest, ReplacesAConnectionClosedUnderneathAndOpensReadOnlyE
     DatabaseManager::setCoreNextDatabasePathOverride(QStringLiteral("/elsewhere/core.db"));
     EXPECT_EQ(manager_->getCoreNextDatabasePath(), QStringLiteral("/elsewhere/core.db"));
     DatabaseManager::setCoreNextDatabasePathOverride(std::nullopt);
+}
+
+
+// A byte of the snapshot's last page changed in place, its time kept: a later copy restores it,
+// so the mark tells whether the open copied the file again.
+void markSnapshot(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QDateTime time = QFileInfo(path).lastModified();
+    ASSERT_TRUE(file.seek(file.size() - 1));
+    ASSERT_EQ(file.write("\xA5", 1), 1);
+    file.flush();
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+bool isMarked(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(file.size() - 1)) return false;
+    return file.read(1) == QByteArray("\xA5", 1);
+}
+
+// As if the file had last been written an hour ago, so its time vouches for a copy.
+void ageFile(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+}
+
+TEST_F(DatabaseManagerTest, SafeSnapshotIsCopiedOnlyWhenTheFileChangedSinceTheLastCompleteOne) {
+    prepareExistingFile(QStringLiteral("first"));
+    ageFile(dbPath());
+    db();  // the first snapshot
+    manager_->close();
+    markSnapshot(snapshotPath());
+
+    db();
+    manager_->close();
+    EXPECT_TRUE(isMarked(snapshotPath())) << "an unchanged file was copied again";
+
+    db().execute(QStringLiteral("INSERT INTO sales (id, total_amount, created_at, updated_at, is_synced) "
+                                "VALUES ('second', 9, 't', 't', 1)"));
+    manager_->close();
+    db();
+    manager_->close();
+    EXPECT_FALSE(isMarked(snapshotPath()));
+    {
+        SqliteConnection snapshot(snapshotPath(), SqliteConnection::OpenMode::ReadOnly);
+        EXPECT_EQ(snapshot.queryInt64(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id = 'second'")), 1);
+    }
+    // Written a moment ago, the file's time cannot vouch for the copy: the next open copies again.
+    markSnapshot(snapshotPath());
+    db();
+    manager_->close();
+    EXPECT_FALSE(isMarked(snapshotPath()));
 }
 
 }  // namespace
