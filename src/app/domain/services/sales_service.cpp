@@ -169,8 +169,9 @@ SaleEntity SalesService::createSale(const CreateSaleRequest& request) {
 
 SaleEntity SalesService::writeSale(const SaleEntity& sale, const CreateSaleRequest& request,
                                    const QElapsedTimer& stopwatch) {
+    SaleEntity finished;
     try {
-        return deps_.transactions.transaction([&] {
+        finished = deps_.transactions.transaction([&] {
             deps_.inventory.verifyStockAvailability(request.items);
             SaleEntity processing = sale;
             processing.status = QStringLiteral("processing");
@@ -178,29 +179,11 @@ SaleEntity SalesService::writeSale(const SaleEntity& sale, const CreateSaleReque
             deps_.payments.processSalePayment(sale.customerId, sale.paymentMethod, sale.id, request.terminalMetadata,
                                               sale.paidAmount, sale.totalAmount);
             deps_.inventory.decreaseStock(request.items);
-            SaleEntity finished = sale.copyWith(sale.paidAmount, finalStatus(sale.paidAmount, sale.totalAmount));
-            deps_.sales.updateStatus(finished);
-
-            SaleCreatedEvent event;
-            event.customerId = sale.customerId;
-            for (const SaleItemInput& item : request.items) event.items.append(itemLineText(item));
-            event.paymentMethod = sale.paymentMethod;
-            event.saleId = sale.id;
-            event.saleNumber = std::llabs(static_cast<long long>(qHash(sale.id, 0)));
-            event.totalAmount = sale.totalAmount;
-            event.paidAmount = sale.paidAmount;
-            event.discountAmount = sale.discountAmount;
-            event.createdAt = deps_.clock.now();
-            deps_.events.publish(std::move(event));
-
-            deps_.telemetry.logEvent(QStringLiteral("sale_checkout"),
-                                     Json{{"sale_id", toStd(sale.id)},
-                                          {"items_count", request.items.size()},
-                                          {"total_amount", sale.totalAmount},
-                                          {"time_ms", stopwatch.elapsed()},
-                                          {"status", "success"}});
+            SaleEntity written = sale.copyWith(sale.paidAmount, finalStatus(sale.paidAmount, sale.totalAmount));
+            deps_.sales.updateStatus(written);
+            deps_.events.publish(saleCreatedEvent(sale, request));
             verifyLedger(sale.customerId);
-            return finished;
+            return written;
         });
     } catch (const std::exception& error) {
         SaleFailedEvent failed;
@@ -213,6 +196,27 @@ SaleEntity SalesService::writeSale(const SaleEntity& sale, const CreateSaleReque
                                                                        {"error", error.what()}});
         throw;
     }
+    // After the commit and outside the write lock; the service never throws.
+    deps_.telemetry.logEvent(QStringLiteral("sale_checkout"), Json{{"sale_id", toStd(sale.id)},
+                                                                   {"items_count", request.items.size()},
+                                                                   {"total_amount", sale.totalAmount},
+                                                                   {"time_ms", stopwatch.elapsed()},
+                                                                   {"status", "success"}});
+    return finished;
+}
+
+SaleCreatedEvent SalesService::saleCreatedEvent(const SaleEntity& sale, const CreateSaleRequest& request) const {
+    SaleCreatedEvent event;
+    event.customerId = sale.customerId;
+    for (const SaleItemInput& item : request.items) event.items.append(itemLineText(item));
+    event.paymentMethod = sale.paymentMethod;
+    event.saleId = sale.id;
+    event.saleNumber = std::llabs(static_cast<long long>(qHash(sale.id, 0)));
+    event.totalAmount = sale.totalAmount;
+    event.paidAmount = sale.paidAmount;
+    event.discountAmount = sale.discountAmount;
+    event.createdAt = deps_.clock.now();
+    return event;
 }
 
 void SalesService::recordPayment(const QString& paymentMethod, const QString& saleId,

@@ -15,6 +15,7 @@ namespace korvala {
 
 class EventPublisher;
 class IDbTransactionRunner;
+class SaleCreatedEvent;
 class IRefundMutationStore;
 class ISaleRepository;
 class InventoryService;
@@ -72,6 +73,7 @@ private:
     void checkReplayMatches(const SaleEntity& stored, const CreateSaleRequest& request, double total,
                             double discount) const;
     void verifyLedger(const QString& customerId) const;
+    SaleCreatedEvent saleCreatedEvent(const SaleEntity& sale, const CreateSaleRequest& request) const;
 
     Dependencies deps_;
 };

@@ -213,6 +213,7 @@ TEST_F(SalesServiceTest, FailureAtTheLastWriteLeavesNothingBehind) {
     const QByteArray text = log.readAll();
     EXPECT_TRUE(text.contains("\"status\":\"failed\"")) << text.toStdString();
     EXPECT_TRUE(text.contains("disk I/O error"));
+    EXPECT_FALSE(text.contains("\"status\":\"success\""));
 }
 
 TEST_F(SalesServiceTest, StockShortageRollsBackAndReachesTheCaller) {
