@@ -278,9 +278,9 @@ void coreCheckouts() {
     const auto rawSale = [&] {
         const std::string saleId = key();
         exec(db, "BEGIN IMMEDIATE");
-        sale.text(1, saleId).text(2, "R" + saleId).text(3, key()).run();
+        sale.text(1, saleId).text(2, std::string("R").append(saleId)).text(3, key()).run();
         for (int i = 0; i < kLines; ++i) {
-            const std::string product = "P" + std::to_string(i);
+            const std::string product = std::to_string(i).insert(0, "P");
             item.text(1, key()).text(2, saleId).text(3, product).run();
             stockRead.text(1, product).run();
             stock.text(1, product).run();
@@ -307,7 +307,7 @@ void coreCheckouts() {
 
 // ---- Catalogue: import, search, barcode lookup, open
 
-QString barcodeOf(int i) { return QStringLiteral("869%1").arg(i, 10, 10, QLatin1Char('0')); }
+QString barcodeOf(int i) { return QStringLiteral("868%1").arg(i, 10, 10, QLatin1Char('0')); }
 
 ProductEntity catalogueProduct(int i, std::mt19937& random) {
     static const char* const words[] = {"Çikolatalı", "Gofret", "Şeker", "Ayçiçek", "Yağı", "Süt", "İnce", "Makarna",
@@ -413,6 +413,11 @@ void catalogue() {
 void growLegacyFile(SqliteConnection& db, int megabytes) {
     db.exec(QStringLiteral("BEGIN"));
     db.exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
+        "INSERT INTO products (id, name, price, quantity, created_at, updated_at) "
+        "SELECT '869' || printf('%010d', i), 'Ürün ' || i, 10, 100, '2025-01-01T00:00:00.000', "
+        "'2025-01-01T00:00:00.000' FROM n"));
+    db.exec(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
         "INSERT INTO customers (id, name, phone, balance, created_at, updated_at) "
         "SELECT 'cust-' || i, 'MÜŞTERİ ' || i, '0555' || i, 0, '2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000' "
@@ -433,7 +438,7 @@ void growLegacyFile(SqliteConnection& db, int megabytes) {
         db.execute(QStringLiteral(
                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
                        "INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, unit_price, subtotal, "
-                       "created_at) SELECT 'gi-' || ?1 || '-' || i, 'grow-' || ?1 || '-' || (i / 4 + 1), "
+                       "created_at) SELECT 'gi-' || ?1 || '-' || i, 'grow-' || ?1 || '-' || ((i - 1) / 4 + 1), "
                        "'869' || printf('%010d', i % 1000), 'Ürün adı ' || i, 2, 10, 20, "
                        "'2025-06-01T10:00:00.000' FROM n"),
                    {std::int64_t{round}});
@@ -502,6 +507,7 @@ void legacyOpen(int megabytes) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bool quick = false;
     QString only;
     for (int i = 1; i < argc; ++i) {
