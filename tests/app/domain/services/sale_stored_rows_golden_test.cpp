@@ -22,27 +22,10 @@ QString valueText(const SqliteValue& value) {
 }
 
 // The final status written by rewriting the sale's lines, as every other sale update does.
-class RewritingStatusRepository final : public ISaleRepository {
+class RewritingStatusRepository final : public testing::ForwardingSaleRepository {
 public:
-    explicit RewritingStatusRepository(ISaleRepository& inner) : inner_(inner) {}
-    int create(const SaleEntity& sale) override { return inner_.create(sale); }
-    int update(const SaleEntity& sale) override { return inner_.update(sale); }
+    using ForwardingSaleRepository::ForwardingSaleRepository;
     int updateStatus(const SaleEntity& sale) override { return inner_.update(sale); }
-    std::optional<SaleEntity> findById(const QString& id) override { return inner_.findById(id); }
-    std::optional<SaleEntity> findByIdempotencyKey(const QString& key) override {
-        return inner_.findByIdempotencyKey(key);
-    }
-    std::vector<SaleEntity> findAll() override { return inner_.findAll(); }
-    std::vector<SaleEntity> findFiltered(const SaleListFilter& filter) override { return inner_.findFiltered(filter); }
-    std::vector<SaleEntity> getSalesByDateRange(Timestamp start, Timestamp end) override {
-        return inner_.getSalesByDateRange(start, end);
-    }
-    double getTodayRevenue() override { return inner_.getTodayRevenue(); }
-    std::int64_t count() override { return inner_.count(); }
-    bool exists(const QString& id) override { return inner_.exists(id); }
-
-private:
-    ISaleRepository& inner_;
 };
 
 // Every column with its storage class, so a value that turns from real into integer shows.
