@@ -5,6 +5,8 @@
 // A plain program (no repetitions): run it from a Release build; "--quick" shrinks every size.
 #include <sqlite3.h>
 
+#include <time.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -45,6 +47,13 @@ constexpr int kLines = 5;
 constexpr int kImportBatch = 500;
 
 double msSince(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
+
+// Processor time of this thread: steadier than wall time on a shared machine.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 void check(int rc, sqlite3* db, const char* what) {
     if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return;
@@ -357,18 +366,21 @@ void catalogue() {
                 "(goal >= 1000)\n",
                 g_products, kImportBatch, importMs / 1000, g_products / (importMs / 1000));
 
-    std::printf("\nSearch at %d products (150 per page), median of 7:\n", g_products);
+    std::printf("\nSearch at %d products (150 per page), median of 7, wall and processor time:\n", g_products);
     for (const char* text : {"a", "ç", "ı", "su", "ka", "şe", "gof", "makarna"}) {
         ProductListFilter filter;
         filter.search = QString::fromUtf8(text);
         std::vector<double> times;
+        std::vector<double> cpu;
         size_t found = 0;
         for (int run = 0; run < 7; ++run) {
             timer.restart();
+            const double cpuStart = threadCpuMs();
             found = products.findFiltered(filter).size();
+            cpu.push_back(threadCpuMs() - cpuStart);
             times.push_back(msSince(timer));
         }
-        std::printf("  \"%s\": %7.2f ms (%zu shown)%s\n", text, median(times), found,
+        std::printf("  \"%s\": %7.2f ms, cpu %7.2f ms (%zu shown)%s\n", text, median(times), median(cpu), found,
                     QString::fromUtf8(text).size() <= 2 ? " (goal <= 50 ms)" : "");
     }
 
@@ -379,11 +391,14 @@ void catalogue() {
     for (int i = 0; i < lookups; ++i) codes.push_back(barcodeOf(anyProduct(random)));
     for (int i = 0; i < 500; ++i) benchmark_keep(products.getByBarcode(codes[static_cast<size_t>(i)]));
     timer.restart();
+    double cpuStart = threadCpuMs();
     for (const QString& code : codes) benchmark_keep(products.getByBarcode(code));
     const double repositoryUs = msSince(timer) * 1000 / lookups;
+    const double repositoryCpuUs = (threadCpuMs() - cpuStart) * 1000 / lookups;
     sqlite3* db = shop.db().handle();
     Raw byCode(db, "SELECT * FROM products WHERE is_active = 1 AND (id IN (?) OR sku IN (?))");
     timer.restart();
+    cpuStart = threadCpuMs();
     double priceSum = 0;
     for (const QString& code : codes) {
         const std::string ean = code.toStdString();
@@ -403,8 +418,11 @@ void catalogue() {
         sqlite3_reset(byCode.handle);
     }
     const double rawUs = msSince(timer) * 1000 / lookups;
-    std::printf("\nBarcode lookup at %d products: repository %.1f us, raw sqlite3 %.1f us = %.2fx (goal <= 1.3x)%s\n",
-                g_products, repositoryUs, rawUs, repositoryUs / rawUs, priceSum < 0 ? "!" : "");
+    const double rawCpuUs = (threadCpuMs() - cpuStart) * 1000 / lookups;
+    std::printf("\nBarcode lookup at %d products: repository %.1f us, raw sqlite3 %.1f us = %.2fx wall, %.2fx cpu "
+                "(%.1f / %.1f us) (goal <= 1.3x)%s\n",
+                g_products, repositoryUs, rawUs, repositoryUs / rawUs, repositoryCpuUs / rawCpuUs, repositoryCpuUs,
+                rawCpuUs, priceSum < 0 ? "!" : "");
 }
 
 // ---- Legacy open
@@ -513,11 +531,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument == QLatin1String("--quick")) quick = true;
+        else if (argument.startsWith(QLatin1String("--products="))) korvala::g_products = argument.mid(11).toInt();
         else only = argument;
     }
     if (quick) {
         korvala::g_sales = 1000;
-        korvala::g_products = 5000;
+        korvala::g_products = std::min(korvala::g_products, 5000);
     }
     if (only.isEmpty() || only == QLatin1String("legacy")) korvala::legacySales();
     if (only.isEmpty() || only == QLatin1String("core")) korvala::coreCheckouts();
