@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -492,8 +493,44 @@ void legacyOpen(int megabytes) {
         manager.close();
     }
     const double size = static_cast<double>(QFileInfo(path).size()) / (1024 * 1024);
-    const double changed = timedOpen(dir.path());
+    // As a shop's file is at the day's first start: last written well before.
+    const QDateTime lastWritten = QDateTime::currentDateTime().addSecs(-3600);
+    const auto age = [&path](const QDateTime& time) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadWrite)) file.setFileTime(time, QFileDevice::FileModificationTime);
+    };
+    // A byte of the snapshot's last page, its time kept: a new copy puts the file's byte back.
+    const QString snapshot = DatabaseFileRecovery::safeSnapshotPath(path);
+    const auto mark = [&snapshot] {
+        QFile file(snapshot);
+        const QDateTime time = QFileInfo(snapshot).lastModified();
+        if (!file.open(QIODevice::ReadWrite) || !file.seek(file.size() - 1)) return;
+        file.write("\xA5", 1);
+        file.flush();
+        file.setFileTime(time, QFileDevice::FileModificationTime);
+    };
+    const auto copied = [&snapshot] {
+        QFile file(snapshot);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(file.size() - 1)) return "?";
+        return file.read(1) == QByteArray("\xA5", 1) ? "no" : "yes";
+    };
+    // The first opens repair what the raw filling left (search names) and take the snapshot.
+    age(lastWritten);
+    timedOpen(dir.path());
+    age(lastWritten);
+    timedOpen(dir.path());
+    age(lastWritten);
+    mark();
     const double unchanged = timedOpen(dir.path());
+    const char* unchangedCopied = copied();
+    {
+        SqliteConnection writer(path);
+        writer.exec(QStringLiteral("UPDATE sales SET notes = 'x' WHERE rowid = 1"));
+    }
+    age(lastWritten.addSecs(600));
+    mark();
+    const double changed = timedOpen(dir.path());
+    const char* changedCopied = copied();
     // Each step on its own, on the same file.
     SqliteConnection db(path);
     QElapsedTimer timer;
@@ -511,8 +548,9 @@ void legacyOpen(int megabytes) {
     QFile::copy(path, path + QStringLiteral(".copy"));
     const double copy = msSince(timer);
     QFile::remove(path + QStringLiteral(".copy"));
-    std::printf("\nLegacy open of a %.0f MB file: %.0f ms after a change (snapshot copied), %.0f ms unchanged\n", size,
-                changed, unchanged);
+    std::printf("\nLegacy open of a %.0f MB file: %.0f ms after a change (snapshot copied: %s), %.0f ms unchanged "
+                "(snapshot copied: %s)\n",
+                size, changed, changedCopied, unchanged, unchangedCopied);
     std::printf("  steps alone, as share of the open after a change: quick_check %.0f ms (%.0f%%), "
                 "foreign_key_check %.0f ms (%.0f%%, not in the open), balance reconciliation %.0f ms (%.0f%%), "
                 "file copy %.0f ms (%.0f%%)\n",
