@@ -20,6 +20,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "core_next/domain/use_cases/core_checkout_use_case.h"
 #include "core_next/infrastructure/database/core_app_database.h"
@@ -209,6 +210,28 @@ void legacySales() {
         service.createSale(request);
         events.deliverPending();
     };
+    // Statements per sale on each side; the trace's trigger entries ("-- TRIGGER ...") are not counted.
+    struct Count {
+        int statements = 0;
+        bool list = false;
+    };
+    const auto trace = [](unsigned, void* context, void* statement, void* text) {
+        if (std::string_view(static_cast<const char*>(text)).starts_with("--")) return 0;
+        auto* count = static_cast<Count*>(context);
+        ++count->statements;
+        if (count->list) std::fprintf(stderr, "  %s\n", sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+        return 0;
+    };
+    Count serviceCount{0, qEnvironmentVariableIsSet("KORVALA_LIST_STATEMENTS")}, rawCount;
+    for (int i = 0; i < 3; ++i) serviceSale();  // warm-up: schema looks, caches
+    rawSale();
+    sqlite3_trace_v2(shop.db().handle(), SQLITE_TRACE_STMT, trace, &serviceCount);
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, trace, &rawCount);
+    serviceSale();
+    rawSale();
+    sqlite3_trace_v2(shop.db().handle(), 0, nullptr, nullptr);
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    std::printf("\nLegacy counter sale: %d statements, raw sqlite3 %d\n", serviceCount.statements, rawCount.statements);
     Series measured, raw;
     runAlternating(serviceSale, rawSale, measured, raw);
     printSeries("Legacy counter sale (cash, 5 lines)", measured, raw);
@@ -443,8 +466,7 @@ void growLegacyFile(SqliteConnection& db, int megabytes) {
         "FROM n"));
     db.exec(QStringLiteral("COMMIT"));
     int round = 0;
-    while (QFileInfo(db.path()).size() + QFileInfo(db.path() + QStringLiteral("-wal")).size() <
-           static_cast<qint64>(megabytes) * 1024 * 1024) {
+    while (QFileInfo(db.path()).size() < static_cast<qint64>(megabytes) * 1024 * 1024) {
         ++round;
         db.exec(QStringLiteral("BEGIN"));
         db.execute(QStringLiteral(
@@ -462,6 +484,7 @@ void growLegacyFile(SqliteConnection& db, int megabytes) {
                        "'2025-06-01T10:00:00.000' FROM n"),
                    {std::int64_t{round}});
         db.exec(QStringLiteral("COMMIT"));
+        db.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     }
     db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
