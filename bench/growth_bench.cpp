@@ -90,18 +90,24 @@ void exec(sqlite3* db, const char* sql) { check(sqlite3_exec(db, sql, nullptr, n
 
 struct Series {
     std::vector<double> msPerSale;
+    std::vector<double> cpuMsPerSale;
 };
 
 void printSeries(const char* title, const Series& measured, const Series& raw) {
-    std::printf("\n%s: ms per sale by thousand (measured / raw sqlite3 = ratio)\n", title);
+    std::printf("\n%s: ms per sale by thousand (measured / raw sqlite3 = ratio; processor time the same way)\n",
+                title);
     for (size_t i = 0; i < measured.msPerSale.size(); ++i) {
-        std::printf("  %2zu: %7.3f / %7.3f = %5.2fx\n", i + 1, measured.msPerSale[i], raw.msPerSale[i],
-                    measured.msPerSale[i] / raw.msPerSale[i]);
+        std::printf("  %2zu: %7.3f / %7.3f = %5.2fx   cpu %7.3f / %7.3f = %5.2fx\n", i + 1, measured.msPerSale[i],
+                    raw.msPerSale[i], measured.msPerSale[i] / raw.msPerSale[i], measured.cpuMsPerSale[i],
+                    raw.cpuMsPerSale[i], measured.cpuMsPerSale[i] / raw.cpuMsPerSale[i]);
     }
     const double first = measured.msPerSale.front();
     const double last = measured.msPerSale.back();
-    std::printf("  last / first thousand = %.2fx (goal <= 1.2x); raw last / first = %.2fx\n", last / first,
-                raw.msPerSale.back() / raw.msPerSale.front());
+    std::printf("  last / first thousand = %.2fx (goal <= 1.2x); raw last / first = %.2fx; processor time: "
+                "%.2fx, raw %.2fx\n",
+                last / first, raw.msPerSale.back() / raw.msPerSale.front(),
+                measured.cpuMsPerSale.back() / measured.cpuMsPerSale.front(),
+                raw.cpuMsPerSale.back() / raw.cpuMsPerSale.front());
 }
 
 // Alternates blocks of `block` sales of the two sides so both see the same machine.
@@ -111,11 +117,15 @@ void runAlternating(const std::function<void()>& measuredSale, const std::functi
     for (int b = 0; b < 10; ++b) {
         QElapsedTimer timer;
         timer.start();
+        double cpu = threadCpuMs();
         for (int i = 0; i < block; ++i) measuredSale();
         measured.msPerSale.push_back(msSince(timer) / block);
+        measured.cpuMsPerSale.push_back((threadCpuMs() - cpu) / block);
         timer.restart();
+        cpu = threadCpuMs();
         for (int i = 0; i < block; ++i) rawSale();
         raw.msPerSale.push_back(msSince(timer) / block);
+        raw.cpuMsPerSale.push_back((threadCpuMs() - cpu) / block);
     }
 }
 
@@ -410,7 +420,9 @@ void catalogue() {
 
     // Barcode lookups of random products, through the repository and raw with the same SQL.
     std::uniform_int_distribution<int> anyProduct(0, g_products - 1);
-    const int lookups = 20'000;
+    const int lookups = qEnvironmentVariableIntValue("KORVALA_BARCODE_LOOKUPS") > 0
+                            ? qEnvironmentVariableIntValue("KORVALA_BARCODE_LOOKUPS")
+                            : 20'000;
     std::vector<QString> codes;
     for (int i = 0; i < lookups; ++i) codes.push_back(barcodeOf(anyProduct(random)));
     for (int i = 0; i < 500; ++i) benchmark_keep(products.getByBarcode(codes[static_cast<size_t>(i)]));
