@@ -22,8 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "core_next/domain/use_cases/core_checkout_use_case.h"
-#include "core_next/infrastructure/database/core_app_database.h"
+#include "bench_shops.h"
 #include "domain/events/event_publisher.h"
 #include "domain/services/inventory_service.h"
 #include "domain/services/payment_service.h"
@@ -43,9 +42,12 @@
 namespace korvala {
 namespace {
 
+using bench::CoreShop;
+using bench::kLines;
+using bench::LegacyShop;
+
 int g_sales = 10'000;
 int g_products = 100'000;
-constexpr int kLines = 5;
 constexpr int kImportBatch = 500;
 
 double msSince(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
@@ -130,28 +132,6 @@ void runAlternating(const std::function<void()>& measuredSale, const std::functi
 }
 
 // ---- Legacy counter sale
-
-struct LegacyShop {
-    QTemporaryDir dir;
-    std::unique_ptr<DatabaseManager> manager;
-    std::unique_ptr<DbGatewayImpl> gateway;
-
-    explicit LegacyShop(EventPublisher* events) {
-        DatabaseManagerOptions options;
-        const QString root = dir.path();
-        options.applicationSupportFolder = [root] { return root; };
-        options.inMemory = false;
-        manager = std::make_unique<DatabaseManager>(std::move(options));
-        gateway = std::make_unique<DbGatewayImpl>(*manager, events);
-        for (int i = 0; i < kLines; ++i) {
-            db().execute(QStringLiteral("INSERT INTO products (id, name, price, quantity, created_at, updated_at) "
-                                        "VALUES (?, ?, 10, 1000000000, '2025-01-01T00:00:00.000', "
-                                        "'2025-01-01T00:00:00.000')"),
-                         {QStringLiteral("869000000001%1").arg(i), QStringLiteral("Ürün %1").arg(i)});
-        }
-    }
-    SqliteConnection& db() { return manager->getDatabase(); }
-};
 
 void legacySales() {
     EventPublisher events;
@@ -249,47 +229,6 @@ void legacySales() {
 
 // ---- Core checkout
 
-struct CoreShop {
-    QTemporaryDir folder;
-    std::shared_ptr<CoreAppDatabase> database;
-    std::vector<core_next::ProductEntity> products;
-    core_next::CustomerEntity customer;
-    int receipt = 0;
-
-    explicit CoreShop(const char* name) {
-        database = CoreAppDatabase::open(folder.filePath(QString::fromLatin1(name)));
-        SqliteConnection& db = *database->targetDb();
-        SqliteTransaction seeding(db);
-        for (int i = 0; i < 200; ++i) {
-            db.execute(QStringLiteral("INSERT INTO products (id, barcode, name, price_cents, stock_quantity, updated_at) "
-                                      "VALUES (?, ?, ?, ?, 1000000, 0)"),
-                       {QStringLiteral("P%1").arg(i), QStringLiteral("B%1").arg(i), QStringLiteral("Ürün %1").arg(i),
-                        std::int64_t{1000 + i}});
-        }
-        db.execute(QStringLiteral("INSERT INTO customers (id, name, updated_at) VALUES ('C1', 'Mehmet Yılmaz', 0)"));
-        seeding.commit();
-        for (int i = 0; i < kLines; ++i) {
-            products.push_back(core_next::ProductEntity::fromMap(
-                *db.queryOne(QStringLiteral("SELECT * FROM products WHERE id = ?"), {QStringLiteral("P%1").arg(i)})));
-        }
-        customer = core_next::CustomerEntity::fromMap(*db.queryOne(QStringLiteral("SELECT * FROM customers")));
-    }
-
-    CheckoutRequest nextRequest() {
-        CheckoutRequest request;
-        std::int64_t total = 0;
-        for (const auto& product : products) {
-            request.flowState.items.push_back({product, 2, product.price, MoneyCents::zero, false});
-            total += 2 * product.price.value();
-        }
-        request.flowState.selectedCustomer = customer;
-        request.flowState.paymentSplits = {{PaymentType::creditCard, MoneyCents(total - 2000), {}}};
-        request.receiptNo = QStringLiteral("RCP-%1").arg(++receipt);
-        request.actor = {QStringLiteral("user-1"), AppRole::cashier, QStringLiteral("Kasiyer")};
-        return request;
-    }
-};
-
 void coreCheckouts() {
     CoreShop shop("use_case.db");
     CoreShop rawShop("raw.db");
@@ -318,12 +257,14 @@ void coreCheckouts() {
     RandomUuidSource uuids;
     // Random row keys, as the use case's UUIDs are.
     const auto key = [&uuids] { return uuids.next().toStdString(); };
+    std::vector<std::string> productIds;
+    for (int i = 0; i < kLines; ++i) productIds.push_back(QStringLiteral("P%1").arg(i).toStdString());
     const auto rawSale = [&] {
         const std::string saleId = key();
         exec(db, "BEGIN IMMEDIATE");
         sale.text(1, saleId).text(2, std::string("R").append(saleId)).text(3, key()).run();
         for (int i = 0; i < kLines; ++i) {
-            const std::string product = std::to_string(i).insert(0, "P");
+            const std::string& product = productIds[static_cast<size_t>(i)];
             item.text(1, key()).text(2, saleId).text(3, product).run();
             stockRead.text(1, product).run();
             stock.text(1, product).run();

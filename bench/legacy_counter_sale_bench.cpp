@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_shops.h"
 #include "domain/events/event_publisher.h"
 #include "domain/services/inventory_service.h"
 #include "domain/services/payment_service.h"
@@ -31,30 +32,9 @@ namespace {
 
 using namespace korvala;
 
-constexpr int kLines = 5;
+using bench::kLines;
 
-// One legacy file in a temporary folder with five products in stock.
-struct Shop {
-    QTemporaryDir dir;
-    std::unique_ptr<DatabaseManager> manager;
-    std::unique_ptr<DbGatewayImpl> gateway;
-
-    explicit Shop(EventPublisher* events) {
-        DatabaseManagerOptions options;
-        const QString root = dir.path();
-        options.applicationSupportFolder = [root] { return root; };
-        options.inMemory = false;
-        manager = std::make_unique<DatabaseManager>(std::move(options));
-        gateway = std::make_unique<DbGatewayImpl>(*manager, events);
-        for (int i = 0; i < kLines; ++i) {
-            db().execute(QStringLiteral("INSERT INTO products (id, name, price, quantity, created_at, updated_at) "
-                                        "VALUES (?, ?, 10, 1000000000, '2025-01-01T00:00:00.000', "
-                                        "'2025-01-01T00:00:00.000')"),
-                         {QStringLiteral("869000000001%1").arg(i), QStringLiteral("Ürün %1").arg(i)});
-        }
-    }
-    SqliteConnection& db() { return manager->getDatabase(); }
-};
+using Shop = bench::LegacyShop;
 
 void BM_ServiceCashSale(benchmark::State& state) {
     EventPublisher events;
