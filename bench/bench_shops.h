@@ -1,14 +1,26 @@
 #pragma once
 // The shops the benchmarks sell in: a legacy file with five products in stock, and a core file
 // with 200 products and a customer, each in its own temporary folder.
+#include <QDir>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
 
 #include "core_next/domain/use_cases/core_checkout_use_case.h"
 #include "core_next/infrastructure/database/core_app_database.h"
+#include "domain/events/event_publisher.h"
+#include "domain/services/inventory_service.h"
+#include "domain/services/payment_service.h"
+#include "domain/services/sales_service.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/db_gateway_impl.h"
+#include "infrastructure/repositories/sqlite_customer_repository.h"
+#include "infrastructure/repositories/sqlite_financial_transaction_repository.h"
+#include "infrastructure/repositories/sqlite_product_repository.h"
+#include "infrastructure/repositories/sqlite_refund_mutation_store.h"
+#include "infrastructure/repositories/sqlite_sale_repository.h"
+#include "infrastructure/services/telemetry_service.h"
+#include "platform/uuid.h"
 
 namespace korvala::bench {
 
@@ -74,6 +86,45 @@ struct CoreShop {
         request.receiptNo = QStringLiteral("RCP-%1").arg(++receipt);
         request.actor = {QStringLiteral("user-1"), AppRole::cashier, QStringLiteral("Kasiyer")};
         return request;
+    }
+};
+
+// The legacy sales service wired as in production over a LegacyShop, selling the same 5-line
+// cash sale under a new idempotency key each time.
+struct LegacyCounter {
+    EventPublisher events;
+    LegacyShop shop{&events};
+    RandomUuidSource uuids;
+    TelemetryService telemetry{QDir(shop.dir.path()).filePath(QStringLiteral("telemetry.jsonl"))};
+    SqliteSaleRepository sales{*shop.gateway};
+    SqliteFinancialTransactionRepository ledger{*shop.gateway, QStringLiteral("device-1")};
+    SqliteCustomerRepository customers{*shop.gateway};
+    SqliteProductRepository products{*shop.gateway};
+    SqliteRefundMutationStore refunds{*shop.gateway, uuids};
+    InventoryService inventory{products, events};
+    PaymentService payments{{customers, ledger, events, *shop.gateway, {}}};
+    SalesService service{{sales, inventory, payments, events, *shop.gateway, refunds, telemetry, uuids, {}}};
+    SalesService::CreateSaleRequest request;
+
+    LegacyCounter() {
+        request.cashierName = QStringLiteral("Kasiyer");
+        request.paymentMethod = QStringLiteral("cash");
+        for (int i = 0; i < kLines; ++i) {
+            SaleItemInput item;
+            item.productId = QStringLiteral("869000000001%1").arg(i);
+            item.productName = QStringLiteral("Ürün %1").arg(i);
+            item.quantity = 2;
+            item.saleQuantity = 2;
+            item.unitPrice = 10;
+            request.items.push_back(item);
+        }
+        request.paidAmount = 100;
+    }
+    SaleEntity sell() {
+        request.idempotencyKey = uuids.next();
+        SaleEntity sale = service.createSale(request);
+        events.deliverPending();
+        return sale;
     }
 };
 

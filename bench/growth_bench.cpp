@@ -134,33 +134,8 @@ void runAlternating(const std::function<void()>& measuredSale, const std::functi
 // ---- Legacy counter sale
 
 void legacySales() {
-    EventPublisher events;
-    LegacyShop shop(&events);
+    bench::LegacyCounter counter;
     LegacyShop rawShop(nullptr);
-    RandomUuidSource uuids;
-    TelemetryService telemetry(QDir(shop.dir.path()).filePath(QStringLiteral("telemetry.jsonl")));
-    SqliteSaleRepository sales(*shop.gateway);
-    SqliteFinancialTransactionRepository ledger(*shop.gateway, QStringLiteral("device-1"));
-    SqliteCustomerRepository customers(*shop.gateway);
-    SqliteProductRepository products(*shop.gateway);
-    SqliteRefundMutationStore refunds(*shop.gateway, uuids);
-    InventoryService inventory(products, events);
-    PaymentService payments({customers, ledger, events, *shop.gateway, {}});
-    SalesService service({sales, inventory, payments, events, *shop.gateway, refunds, telemetry, uuids, {}});
-    SalesService::CreateSaleRequest request;
-    request.cashierName = QStringLiteral("Kasiyer");
-    request.paymentMethod = QStringLiteral("cash");
-    for (int i = 0; i < kLines; ++i) {
-        SaleItemInput item;
-        item.productId = QStringLiteral("869000000001%1").arg(i);
-        item.productName = QStringLiteral("Ürün %1").arg(i);
-        item.quantity = 2;
-        item.saleQuantity = 2;
-        item.unitPrice = 10;
-        request.items.push_back(item);
-    }
-    request.paidAmount = 100;
-
     sqlite3* db = rawShop.db().handle();
     Raw sale(db, "INSERT INTO sales (id, customer_id, total_amount, paid_amount, discount_amount, payment_method, "
                  "status, created_at, updated_at, idempotency_key, is_synced, created_by) "
@@ -195,11 +170,7 @@ void legacySales() {
             .run();
         exec(db, "COMMIT");
     };
-    const auto serviceSale = [&] {
-        request.idempotencyKey = uuids.next();
-        service.createSale(request);
-        events.deliverPending();
-    };
+    const auto serviceSale = [&] { counter.sell(); };
     // Statements per sale on each side; the trace's trigger entries ("-- TRIGGER ...") are not counted.
     struct Count {
         int statements = 0;
@@ -215,11 +186,11 @@ void legacySales() {
     Count serviceCount{0, qEnvironmentVariableIsSet("KORVALA_LIST_STATEMENTS")}, rawCount;
     for (int i = 0; i < 3; ++i) serviceSale();  // warm-up: schema looks, caches
     rawSale();
-    sqlite3_trace_v2(shop.db().handle(), SQLITE_TRACE_STMT, trace, &serviceCount);
+    sqlite3_trace_v2(counter.shop.db().handle(), SQLITE_TRACE_STMT, trace, &serviceCount);
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT, trace, &rawCount);
     serviceSale();
     rawSale();
-    sqlite3_trace_v2(shop.db().handle(), 0, nullptr, nullptr);
+    sqlite3_trace_v2(counter.shop.db().handle(), 0, nullptr, nullptr);
     sqlite3_trace_v2(db, 0, nullptr, nullptr);
     std::printf("\nLegacy counter sale: %d statements, raw sqlite3 %d\n", serviceCount.statements, rawCount.statements);
     Series measured, raw;

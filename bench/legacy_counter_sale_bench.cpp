@@ -37,38 +37,8 @@ using bench::kLines;
 using Shop = bench::LegacyShop;
 
 void BM_ServiceCashSale(benchmark::State& state) {
-    EventPublisher events;
-    Shop shop(&events);
-    RandomUuidSource uuids;
-    TelemetryService telemetry(QDir(shop.dir.path()).filePath(QStringLiteral("telemetry.jsonl")));
-    DbGateway& runner = *shop.gateway;
-    SqliteSaleRepository sales(*shop.gateway);
-    SqliteFinancialTransactionRepository ledger(*shop.gateway, QStringLiteral("device-1"));
-    SqliteCustomerRepository customers(*shop.gateway);
-    SqliteProductRepository products(*shop.gateway);
-    SqliteRefundMutationStore refunds(*shop.gateway, uuids);
-    InventoryService inventory(products, events);
-    PaymentService payments({customers, ledger, events, runner, {}});
-    SalesService service({sales, inventory, payments, events, runner, refunds, telemetry, uuids, {}});
-
-    SalesService::CreateSaleRequest request;
-    request.cashierName = QStringLiteral("Kasiyer");
-    request.paymentMethod = QStringLiteral("cash");
-    for (int i = 0; i < kLines; ++i) {
-        SaleItemInput item;
-        item.productId = QStringLiteral("869000000001%1").arg(i);
-        item.productName = QStringLiteral("Ürün %1").arg(i);
-        item.quantity = 2;
-        item.saleQuantity = 2;
-        item.unitPrice = 10;
-        request.items.push_back(item);
-    }
-    request.paidAmount = 100;
-    for (auto _ : state) {
-        request.idempotencyKey = uuids.next();
-        benchmark::DoNotOptimize(service.createSale(request));
-        events.deliverPending();
-    }
+    bench::LegacyCounter counter;
+    for (auto _ : state) benchmark::DoNotOptimize(counter.sell());
 }
 BENCHMARK(BM_ServiceCashSale)->Unit(benchmark::kMillisecond);
 
