@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -466,38 +467,51 @@ void legacyOpen(int megabytes) {
     timedOpen(dir.path());
     age(lastWritten);
     timedOpen(dir.path());
-    age(lastWritten);
-    mark();
-    const double unchanged = timedOpen(dir.path());
-    const char* unchangedCopied = copied();
-    {
-        SqliteConnection writer(path);
-        writer.exec(QStringLiteral("UPDATE sales SET notes = 'x' WHERE rowid = 1"));
+    // Five of each, alternating, medians quoted: the machine is shared.
+    std::vector<double> unchangedTimes, changedTimes, quickTimes, foreignKeyTimes, reconcileTimes, copyTimes;
+    int copiedWhenUnchanged = 0, copiedWhenChanged = 0;
+    for (int round = 0; round < 5; ++round) {
+        // Left as the last open left it: unchanged since the last snapshot.
+        mark();
+        unchangedTimes.push_back(timedOpen(dir.path()));
+        if (std::strcmp(copied(), "yes") == 0) ++copiedWhenUnchanged;
+        {
+            SqliteConnection writer(path);
+            writer.execute(QStringLiteral("UPDATE sales SET notes = ? WHERE rowid = 1"), {QString::number(round)});
+        }
+        age(lastWritten.addSecs(60 * (round + 1)));
+        mark();
+        changedTimes.push_back(timedOpen(dir.path()));
+        if (std::strcmp(copied(), "yes") == 0) ++copiedWhenChanged;
+        // Each step on its own, on the same file.
+        SqliteConnection db(path);
+        QElapsedTimer timer;
+        timer.start();
+        DatabaseStorageSupport::quickIntegrityCheck(db);
+        quickTimes.push_back(msSince(timer));
+        timer.restart();
+        db.query(QStringLiteral("PRAGMA foreign_key_check"));
+        foreignKeyTimes.push_back(msSince(timer));
+        timer.restart();
+        DatabaseStorageSupport::reconcileAllCustomerBalances(db);
+        reconcileTimes.push_back(msSince(timer));
+        db.close();
+        timer.restart();
+        QFile::copy(path, path + QStringLiteral(".copy"));
+        copyTimes.push_back(msSince(timer));
+        QFile::remove(path + QStringLiteral(".copy"));
     }
-    age(lastWritten.addSecs(600));
-    mark();
-    const double changed = timedOpen(dir.path());
-    const char* changedCopied = copied();
-    // Each step on its own, on the same file.
-    SqliteConnection db(path);
-    QElapsedTimer timer;
-    timer.start();
-    DatabaseStorageSupport::quickIntegrityCheck(db);
-    const double quick = msSince(timer);
-    timer.restart();
-    db.query(QStringLiteral("PRAGMA foreign_key_check"));
-    const double foreignKeys = msSince(timer);
-    timer.restart();
-    DatabaseStorageSupport::reconcileAllCustomerBalances(db);
-    const double reconcile = msSince(timer);
-    db.close();
-    timer.restart();
-    QFile::copy(path, path + QStringLiteral(".copy"));
-    const double copy = msSince(timer);
-    QFile::remove(path + QStringLiteral(".copy"));
-    std::printf("\nLegacy open of a %.0f MB file: %.0f ms after a change (snapshot copied: %s), %.0f ms unchanged "
-                "(snapshot copied: %s)\n",
-                size, changed, changedCopied, unchanged, unchangedCopied);
+    const double unchanged = median(unchangedTimes);
+    const double changed = median(changedTimes);
+    const double quick = median(quickTimes);
+    const double foreignKeys = median(foreignKeyTimes);
+    const double reconcile = median(reconcileTimes);
+    const double copy = median(copyTimes);
+    const QByteArray changedCopied = QByteArray::number(copiedWhenChanged) + "/5";
+    const QByteArray unchangedCopied = QByteArray::number(copiedWhenUnchanged) + "/5";
+    std::printf("\nLegacy open of a %.0f MB file, medians of 5: %.0f ms after a change (snapshot copied %s), "
+                "%.0f ms unchanged (snapshot copied %s)\n",
+                size, changed, changedCopied.constData(), unchanged, unchangedCopied.constData());
     std::printf("  steps alone, as share of the open after a change: quick_check %.0f ms (%.0f%%), "
                 "foreign_key_check %.0f ms (%.0f%%, not in the open), balance reconciliation %.0f ms (%.0f%%), "
                 "file copy %.0f ms (%.0f%%)\n",
