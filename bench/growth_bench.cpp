@@ -290,6 +290,50 @@ void benchmark_keep(const std::optional<ProductEntity>& product) {
     if (product) sink = sink + static_cast<int>(product->id.size());
 }
 
+double median(std::vector<double> values);
+
+// The one- and two-letter search as the repository ran it before: a chain of REPLACE calls
+// for every folded column and for the sort key. Timed in the same run, so the gain shows
+// apart from how busy the machine is.
+QString replaced(QString sql, const std::vector<std::pair<const char*, const char*>>& pairs) {
+    for (const auto& [from, to] : pairs) {
+        sql = QStringLiteral("REPLACE(%1, '%2', '%3')").arg(sql, QString::fromUtf8(from), QString::fromUtf8(to));
+    }
+    return sql;
+}
+
+void formerShortSearch(SqliteConnection& db, QElapsedTimer& timer) {
+    const std::vector<std::pair<const char*, const char*>> folds = {
+        {"İ", "i"}, {"I", "i"}, {"ı", "i"}, {"Ş", "s"}, {"ş", "s"}, {"Ç", "c"}, {"ç", "c"},
+        {"Ğ", "g"}, {"ğ", "g"}, {"Ü", "u"}, {"ü", "u"}, {"Ö", "o"}, {"ö", "o"}};
+    const std::vector<std::pair<const char*, const char*>> capitals = {
+        {"Ç", "ç"}, {"Ğ", "ğ"}, {"I", "ı"}, {"İ", "i"}, {"Ö", "ö"}, {"Ş", "ş"}, {"Ü", "ü"}};
+    const std::vector<std::pair<const char*, const char*>> marked = {
+        {"ç", "c~"}, {"ğ", "g~"}, {"ı", "h~"}, {"ö", "o~"}, {"ş", "s~"}, {"ü", "u~"}};
+    const auto folded = [&](const char* column) {
+        return QStringLiteral("LOWER(%1)").arg(replaced(QStringLiteral("COALESCE(%1, '')").arg(QLatin1String(column)), folds));
+    };
+    const QString sortKey =
+        replaced(QStringLiteral("LOWER(%1)").arg(replaced(QStringLiteral("COALESCE(name, '')"), capitals)), marked);
+    const QString sql =
+        QStringLiteral("SELECT * FROM products WHERE is_active = 1 AND (id IN (?) OR id LIKE ? ESCAPE '\\' OR sku "
+                       "LIKE ? ESCAPE '\\' OR %1 LIKE ? ESCAPE '\\' OR %2 LIKE ? ESCAPE '\\' OR %3 LIKE ? ESCAPE "
+                       "'\\' OR %4 LIKE ? ESCAPE '\\') ORDER BY %5 ASC, id ASC LIMIT 150 OFFSET 0")
+            .arg(folded("name"), folded("description"), folded("brand"), folded("shelf_code"), sortKey);
+    std::printf("  the former SQL of the same searches, median of 3:\n");
+    for (const char* text : {"a", "su"}) {
+        const QString typed = QString::fromUtf8(text);
+        const QString like = QStringLiteral("%") + typed + QStringLiteral("%");
+        std::vector<double> times;
+        for (int run = 0; run < 3; ++run) {
+            timer.restart();
+            db.query(sql, {typed, like, like, like, like, like, like});
+            times.push_back(msSince(timer));
+        }
+        std::printf("  \"%s\": %7.2f ms\n", text, median(times));
+    }
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -330,6 +374,8 @@ void catalogue() {
         std::printf("  \"%s\": %7.2f ms, cpu %7.2f ms (%zu shown)%s\n", text, median(times), median(cpu), found,
                     QString::fromUtf8(text).size() <= 2 ? " (goal <= 50 ms)" : "");
     }
+
+    formerShortSearch(shop.db(), timer);
 
     // Barcode lookups of random products, through the repository and raw with the same SQL.
     std::uniform_int_distribution<int> anyProduct(0, g_products - 1);

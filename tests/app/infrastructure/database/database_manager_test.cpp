@@ -2,6 +2,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
+#include <mutex>
 #include <gtest/gtest.h>
 
 #include "infrastructure/database/database_exceptions.h"
@@ -315,6 +317,48 @@ TEST_F(DatabaseManagerTest, OpenRepairsSmallThingsAndToleratesOrphans) {
     EXPECT_EQ(reopened.queryInt64(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id = ''")), 1);
     EXPECT_EQ(reopened.queryInt64(QStringLiteral("PRAGMA foreign_keys")), 1);
     EXPECT_NE(readFile(snapshotPath() + QStringLiteral("-wal")), QByteArray("stale"));
+}
+
+// Debug lines of any thread, kept while the capture lives.
+class LogCapture {
+public:
+    LogCapture() { previous_ = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(previous_); }
+    static QStringList lines() {
+        const std::lock_guard lock(mutex());
+        return captured();
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) {
+        const std::lock_guard lock(mutex());
+        captured().append(message);
+    }
+    static std::mutex& mutex() {
+        static std::mutex instance;
+        return instance;
+    }
+    static QStringList& captured() {
+        static QStringList instance;
+        return instance;
+    }
+    QtMessageHandler previous_;
+};
+
+TEST_F(DatabaseManagerTest, ForeignKeyAnomaliesAreLoggedByTheBackgroundDiagnosticsNotTheOpen) {
+    db().exec(QStringLiteral("PRAGMA foreign_keys = OFF;"
+                             "INSERT INTO sales (id, customer_id, total_amount, created_at, updated_at) "
+                             "VALUES ('s', 'missing', 1, 't', 't');"));
+    manager_->close();
+    LogCapture capture;
+    db();
+    const auto anomalyLines = [] {
+        return LogCapture::lines().filter(QStringLiteral("foreign-key anomalies detected in: sales"));
+    };
+    EXPECT_TRUE(anomalyLines().isEmpty()) << "the open still runs the check";
+    DatabaseStorageSupport::startBackgroundDiagnostics(dbPath());
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(anomalyLines().size(), 1) << LogCapture::lines().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(DatabaseManagerTest, ReplacesAConnectionClosedUnderneathAndOpensReadOnlyExtras) {
