@@ -9,54 +9,14 @@
 #include <cstdio>
 #include <map>
 
-#include "core_next/domain/use_cases/core_checkout_use_case.h"
-#include "core_next/infrastructure/database/core_app_database.h"
+#include "bench_shops.h"
 
 namespace korvala {
 namespace {
 
-constexpr int lineCount = 5;
+constexpr int lineCount = bench::kLines;
 
-struct Shop {
-    QTemporaryDir folder;
-    std::shared_ptr<CoreAppDatabase> database;
-    std::vector<core_next::ProductEntity> products;
-    core_next::CustomerEntity customer;
-    int receipt = 0;
-
-    explicit Shop(const char* name) {
-        database = CoreAppDatabase::open(folder.filePath(QString::fromLatin1(name)));
-        SqliteConnection& db = *database->targetDb();
-        SqliteTransaction seeding(db);
-        for (int i = 0; i < 200; ++i) {
-            db.execute(QStringLiteral("INSERT INTO products (id, barcode, name, price_cents, stock_quantity, updated_at) "
-                                      "VALUES (?, ?, ?, ?, 1000000, 0)"),
-                       {QStringLiteral("P%1").arg(i), QStringLiteral("B%1").arg(i), QStringLiteral("Ürün %1").arg(i),
-                        std::int64_t{1000 + i}});
-        }
-        db.execute(QStringLiteral("INSERT INTO customers (id, name, updated_at) VALUES ('C1', 'Mehmet Yılmaz', 0)"));
-        seeding.commit();
-        for (int i = 0; i < lineCount; ++i) {
-            products.push_back(core_next::ProductEntity::fromMap(
-                *db.queryOne(QStringLiteral("SELECT * FROM products WHERE id = ?"), {QStringLiteral("P%1").arg(i)})));
-        }
-        customer = core_next::CustomerEntity::fromMap(*db.queryOne(QStringLiteral("SELECT * FROM customers")));
-    }
-
-    CheckoutRequest nextRequest() {
-        CheckoutRequest request;
-        std::int64_t total = 0;
-        for (const auto& product : products) {
-            request.flowState.items.push_back({product, 2, product.price, MoneyCents::zero, false});
-            total += 2 * product.price.value();
-        }
-        request.flowState.selectedCustomer = customer;
-        request.flowState.paymentSplits = {{PaymentType::creditCard, MoneyCents(total - 2000), {}}};
-        request.receiptNo = QStringLiteral("RCP-%1").arg(++receipt);
-        request.actor = {QStringLiteral("user-1"), AppRole::cashier, QStringLiteral("Kasiyer")};
-        return request;
-    }
-};
+using Shop = bench::CoreShop;
 
 void BM_CheckoutUseCase(benchmark::State& state) {
     Shop shop("use_case.db");

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_shops.h"
 #include "domain/events/event_publisher.h"
 #include "domain/services/inventory_service.h"
 #include "domain/services/payment_service.h"
@@ -31,64 +32,13 @@ namespace {
 
 using namespace korvala;
 
-constexpr int kLines = 5;
+using bench::kLines;
 
-// One legacy file in a temporary folder with five products in stock.
-struct Shop {
-    QTemporaryDir dir;
-    std::unique_ptr<DatabaseManager> manager;
-    std::unique_ptr<DbGatewayImpl> gateway;
-
-    explicit Shop(EventPublisher& events) {
-        DatabaseManagerOptions options;
-        const QString root = dir.path();
-        options.applicationSupportFolder = [root] { return root; };
-        options.inMemory = false;
-        manager = std::make_unique<DatabaseManager>(std::move(options));
-        gateway = std::make_unique<DbGatewayImpl>(*manager, events);
-        for (int i = 0; i < kLines; ++i) {
-            db().execute(QStringLiteral("INSERT INTO products (id, name, price, quantity, created_at, updated_at) "
-                                        "VALUES (?, ?, 10, 1000000000, '2025-01-01T00:00:00.000', "
-                                        "'2025-01-01T00:00:00.000')"),
-                         {QStringLiteral("869000000001%1").arg(i), QStringLiteral("Ürün %1").arg(i)});
-        }
-    }
-    SqliteConnection& db() { return manager->getDatabase(); }
-};
+using Shop = bench::LegacyShop;
 
 void BM_ServiceCashSale(benchmark::State& state) {
-    EventPublisher events;
-    Shop shop(events);
-    RandomUuidSource uuids;
-    TelemetryService telemetry(QDir(shop.dir.path()).filePath(QStringLiteral("telemetry.jsonl")));
-    DbGateway& runner = *shop.gateway;
-    SqliteSaleRepository sales(*shop.gateway);
-    SqliteFinancialTransactionRepository ledger(*shop.gateway, QStringLiteral("device-1"));
-    SqliteCustomerRepository customers(*shop.gateway);
-    SqliteProductRepository products(*shop.gateway);
-    SqliteRefundMutationStore refunds(*shop.gateway, uuids);
-    InventoryService inventory(products, events);
-    PaymentService payments({customers, ledger, events, runner, {}});
-    SalesService service({sales, inventory, payments, events, runner, refunds, telemetry, uuids, {}});
-
-    SalesService::CreateSaleRequest request;
-    request.cashierName = QStringLiteral("Kasiyer");
-    request.paymentMethod = QStringLiteral("cash");
-    for (int i = 0; i < kLines; ++i) {
-        SaleItemInput item;
-        item.productId = QStringLiteral("869000000001%1").arg(i);
-        item.productName = QStringLiteral("Ürün %1").arg(i);
-        item.quantity = 2;
-        item.saleQuantity = 2;
-        item.unitPrice = 10;
-        request.items.push_back(item);
-    }
-    request.paidAmount = 100;
-    for (auto _ : state) {
-        request.idempotencyKey = uuids.next();
-        benchmark::DoNotOptimize(service.createSale(request));
-        events.deliverPending();
-    }
+    bench::LegacyCounter counter;
+    for (auto _ : state) benchmark::DoNotOptimize(counter.sell());
 }
 BENCHMARK(BM_ServiceCashSale)->Unit(benchmark::kMillisecond);
 
@@ -127,8 +77,7 @@ void exec(sqlite3* db, const char* sql) {
 }
 
 void BM_RawSqlCashSale(benchmark::State& state) {
-    EventPublisher events;
-    Shop shop(events);
+    Shop shop(nullptr);
     sqlite3* db = shop.db().handle();
     Statement sale(db,
                    "INSERT INTO sales (id, customer_id, total_amount, paid_amount, discount_amount, payment_method, "

@@ -2,13 +2,18 @@
 
 #include <sqlite3.h>
 
+#include "platform/sqlite_search_fold.h"
+
 #include <QDebug>
 #include <QThread>
+#include <atomic>
 #include <cmath>
 
 namespace korvala {
 
 namespace {
+
+std::atomic<std::uint64_t> nextConnectionSerial{1};
 
 QString errorText(sqlite3* db, int code) {
     if (db) return QString::fromUtf8(sqlite3_errmsg(db));
@@ -231,10 +236,14 @@ SqliteRow SqliteStatement::row() const {
     return result;
 }
 
+int SqliteStatement::reprepareCount() const { return sqlite3_stmt_status(statement_, SQLITE_STMTSTATUS_REPREPARE, 0); }
+
 // ---- SqliteConnection
 
 SqliteConnection::SqliteConnection(const QString& path, OpenMode mode)
-    : path_(path), owner_(QThread::currentThread()) {
+    : path_(path),
+      serial_(nextConnectionSerial.fetch_add(1, std::memory_order_relaxed)),
+      owner_(QThread::currentThread()) {
     // The owner-thread guard replaces SQLite's own mutex.
     int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     switch (mode) {
@@ -250,6 +259,7 @@ SqliteConnection::SqliteConnection(const QString& path, OpenMode mode)
         throw SqliteError(QStringLiteral("open failed (%1): %2").arg(path, message), rc);
     }
     sqlite3_extended_result_codes(database_, 1);
+    registerSearchFold(database_);
 }
 
 SqliteConnection::~SqliteConnection() { close(); }
@@ -363,6 +373,18 @@ std::vector<SqliteRow> SqliteConnection::queryCached(const QString& sql, const s
     std::vector<SqliteRow> rows;
     while (statement.step()) rows.push_back(statement.row());
     return rows;
+}
+
+int SqliteConnection::queryEachCached(const QString& sql, const std::vector<SqliteValue>& parameters,
+                                      const std::function<void(const SqliteStatement&)>& onRow) {
+    SqliteStatement& statement = cachedStatement(sql, parameters);
+    ResetOnExit guard{statement};
+    int count = 0;
+    while (statement.step()) {
+        onRow(statement);
+        ++count;
+    }
+    return count;
 }
 
 std::optional<SqliteRow> SqliteConnection::queryOneCached(const QString& sql, const std::vector<SqliteValue>& parameters) {

@@ -119,6 +119,9 @@ public:
     QByteArray columnBlob(int index) const;
     SqliteValue columnValue(int index) const;
     SqliteRow row() const;
+    // Times SQLite prepared this statement anew after a schema change, when its result
+    // columns may have moved.
+    int reprepareCount() const;
 
     sqlite3_stmt* handle() const { return statement_; }
 
@@ -145,6 +148,9 @@ public:
 
     const QString& path() const { return path_; }
     bool isOpen() const { return database_ != nullptr; }
+    // Unique among the connections this process opens, so per-connection memos never mistake
+    // a new connection for an old one at the same address.
+    std::uint64_t serial() const { return serial_; }
     // Closes now; later calls throw StateError("database_closed").
     void close();
 
@@ -163,6 +169,9 @@ public:
     int executeCached(const QString& sql, const std::vector<SqliteValue>& parameters = {});
     std::vector<SqliteRow> queryCached(const QString& sql, const std::vector<SqliteValue>& parameters = {});
     std::optional<SqliteRow> queryOneCached(const QString& sql, const std::vector<SqliteValue>& parameters = {});
+    // Hands each result row's statement to `onRow`, building no row record; returns the count.
+    int queryEachCached(const QString& sql, const std::vector<SqliteValue>& parameters,
+                        const std::function<void(const SqliteStatement&)>& onRow);
     // Finalizes every cached statement, e.g. when the connection is handed off but stays open.
     void clearStatementCache();
     // Number of statements the cache holds now.
@@ -196,6 +205,7 @@ private:
     SqliteStatement& cachedStatement(const QString& sql, const std::vector<SqliteValue>& parameters);
 
     QString path_;
+    const std::uint64_t serial_;
     sqlite3* database_ = nullptr;
     QThread* const owner_;
     std::vector<SqliteTransaction*> transactions_;

@@ -40,19 +40,7 @@ QString turkishSortKey(const QString& text) {
 }
 
 QString sqliteTurkishSortKey(const QString& sqlExpression) {
-    // SQLite's LOWER folds ASCII only, so the Turkish capitals are lowered by hand first.
-    static const std::pair<const char16_t*, const char16_t*> capitals[] = {
-        {u"Ç", u"ç"}, {u"Ğ", u"ğ"}, {u"I", u"ı"}, {u"İ", u"i"}, {u"Ö", u"ö"}, {u"Ş", u"ş"}, {u"Ü", u"ü"},
-    };
-    QString sql = QStringLiteral("COALESCE(%1, '')").arg(sqlExpression);
-    for (const auto& [from, to] : capitals) {
-        sql = QStringLiteral("REPLACE(%1, '%2', '%3')").arg(sql, QString::fromUtf16(from), QString::fromUtf16(to));
-    }
-    sql = QStringLiteral("LOWER(%1)").arg(sql);
-    for (const auto& [letter, replacement] : sortReplacements) {
-        sql = QStringLiteral("REPLACE(%1, '%2', '%3')").arg(sql, QString::fromUtf16(letter), QString::fromLatin1(replacement));
-    }
-    return sql;
+    return QStringLiteral("turkish_sort_key(%1)").arg(sqlExpression);
 }
 
 }  // namespace korvala

@@ -18,7 +18,8 @@ public:
 QString turkishSortKey(const QString& text);
 
 // The same key as an SQL expression over `sqlExpression` (a column or expression written by
-// the program, never outside input). NULL sorts as the empty text.
+// the program, never outside input), through the turkish_sort_key function every connection
+// of ours has. NULL sorts as the empty text.
 QString sqliteTurkishSortKey(const QString& sqlExpression);
 
 }  // namespace korvala

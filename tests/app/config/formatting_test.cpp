@@ -108,6 +108,39 @@ TEST_F(SqliteTurkishSortKeyTest, MatchesTheInAppKeyAndOrdersRows) {
     EXPECT_EQ(ordered, QStringList({"<null>", "Cam", "Çiçek", "Dal", "Ğ", "ılık", "Irmak", "İnci", "ÖZGÜR", "şimşek"}));
 }
 
+// The key as SQL built it before, as REPLACE and LOWER calls.
+QString formerSortKeySql(const QString& column) {
+    const std::pair<const char*, const char*> capitals[] = {{"Ç", "ç"}, {"Ğ", "ğ"}, {"I", "ı"}, {"İ", "i"},
+                                                            {"Ö", "ö"}, {"Ş", "ş"}, {"Ü", "ü"}};
+    const std::pair<const char*, const char*> marked[] = {{"ç", "c~"}, {"ğ", "g~"}, {"ı", "h~"},
+                                                          {"ö", "o~"}, {"ş", "s~"}, {"ü", "u~"}};
+    QString sql = QStringLiteral("COALESCE(%1, '')").arg(column);
+    for (const auto& [from, to] : capitals) {
+        sql = QStringLiteral("REPLACE(%1, '%2', '%3')").arg(sql, QString::fromUtf8(from), QString::fromUtf8(to));
+    }
+    sql = QStringLiteral("LOWER(%1)").arg(sql);
+    for (const auto& [from, to] : marked) {
+        sql = QStringLiteral("REPLACE(%1, '%2', '%3')").arg(sql, QString::fromUtf8(from), QString::fromUtf8(to));
+    }
+    return sql;
+}
+
+TEST_F(SqliteTurkishSortKeyTest, GivesTheBytesOfTheFormerExpression) {
+    SqliteConnection db(file("former.db"));
+    db.exec("CREATE TABLE words (v)");
+    const char* const texts[] = {"ABCÇDEFGĞHIİJKLMNOÖPRSŞTUÜVYZ", "abcçdefgğhıijklmnoöprsştuüvyz", "I\u0307 i\u0307 ı",
+                                 "s\u0327 u\u0308", "ÂÎÛ âîû Ä ß", "~c c~ h~", "", "50% _x_"};
+    for (const char* text : texts) db.execute("INSERT INTO words VALUES (?)", {QString::fromUtf8(text)});
+    db.exec("INSERT INTO words VALUES (NULL), (7), (2.5), (x'49c4b1c4'), (x'c3'), (x'ffc387')");
+    const auto rows = db.query(QStringLiteral("SELECT hex(v) AS v, hex(%1) AS fast, hex(%2) AS slow FROM words")
+                                   .arg(sqliteTurkishSortKey("v"), formerSortKeySql("v")));
+    ASSERT_EQ(rows.size(), std::size(texts) + 6);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.textOr("v").toStdString());
+        EXPECT_EQ(row.textOr("fast"), row.textOr("slow"));
+    }
+}
+
 TEST(IdShortenerTest, ShortIdsAndIdempotence) {
     const std::pair<QString, QString> cases[] = {
         {"sp-000123", "SP-000123"},

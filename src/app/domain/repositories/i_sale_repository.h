@@ -26,6 +26,9 @@ public:
     virtual int create(const SaleEntity& sale) = 0;
     // 1, or 0 for a sale that is not stored (nothing is written then).
     virtual int update(const SaleEntity& sale) = 0;
+    // As update, for a sale whose stored lines already are `sale.items` (the final status of a
+    // sale written in the same transaction): a repository may leave the lines untouched.
+    virtual int updateStatus(const SaleEntity& sale) { return update(sale); }
     virtual std::optional<SaleEntity> findById(const QString& id) = 0;
     virtual std::optional<SaleEntity> findByIdempotencyKey(const QString& key) = 0;
     // With lines and each line's "refunded_quantity".

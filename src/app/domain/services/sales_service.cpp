@@ -182,7 +182,7 @@ SaleEntity SalesService::writeSale(const SaleEntity& sale, const CreateSaleReque
                                               sale.paidAmount, sale.totalAmount);
             deps_.inventory.decreaseStock(request.items);
             SaleEntity written = sale.copyWith(sale.paidAmount, finalStatus(sale.paidAmount, sale.totalAmount));
-            deps_.sales.update(written);
+            deps_.sales.updateStatus(written);
             deps_.events.publish(saleCreatedEvent(sale, request));
             verifyLedger(sale.customerId);
             return written;

@@ -1,5 +1,6 @@
 #include "infrastructure/database/database_file_recovery.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,53 @@ void copyReplacing(const QString& from, const QString& to) {
     removeIfExists(to);
     if (!QFile::copy(from, to)) throw StateError(QStringLiteral("file_copy_failed:%1").arg(to));
     PrivateFiles::restrict(to);
+}
+
+// SQLite's file change counter, from the header; empty when the header cannot be read.
+std::optional<quint32> changeCounter(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray header = file.read(28);
+    if (header.size() < 28) return std::nullopt;
+    const auto byte = [&](int i) { return static_cast<quint32>(static_cast<unsigned char>(header.at(i))); };
+    return byte(24) << 24 | byte(25) << 16 | byte(26) << 8 | byte(27);
+}
+
+// A complete snapshot carries the file's modification time, stamped after its last copy: the
+// same counter, size and time mean the file has not been written since. The counter alone
+// does not do in WAL mode, where a commit that leaves page 1 alone does not raise it.
+bool snapshotIsCurrent(const QString& databasePath, const QString& snapshot) {
+    const QFileInfo file(databasePath);
+    const QFileInfo copy(snapshot);
+    if (!copy.exists() || file.size() != copy.size()) return false;
+    if (file.lastModified() != copy.lastModified()) return false;
+    const auto counter = changeCounter(databasePath);
+    return counter && counter == changeCounter(snapshot) && DatabaseStorageSupport::isDatabaseFile(snapshot);
+}
+
+// File times are coarse (a few milliseconds, seconds on some file systems): a write just
+// after a recent one may keep its time. Only a file time well in the past vouches for the
+// copy; otherwise the snapshot gets a time a day before, and the next open copies again.
+void stampSnapshot(const QString& databasePath, const QString& snapshot) {
+    const QDateTime written = QFileInfo(databasePath).lastModified();
+    const bool settled = written.isValid() && written.secsTo(QDateTime::currentDateTime()) >= 2;
+    QFile stamped(snapshot);
+    if (!stamped.open(QIODevice::ReadWrite)) return;
+    stamped.setFileTime(settled ? written : QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
+}
+
+// True when every WAL frame is in the main file, so the file alone holds the content.
+bool checkpointFully(SqliteConnection& db) {
+    try {
+        const auto row = db.queryOne(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        if (!row || row->size() < 3) return false;
+        const auto busy = std::get_if<std::int64_t>(&row->at(0));
+        const auto log = std::get_if<std::int64_t>(&row->at(1));
+        const auto done = std::get_if<std::int64_t>(&row->at(2));
+        return busy && log && done && *busy == 0 && *log == *done;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void renameIfExists(const QString& from, const QString& to) {
@@ -143,17 +191,16 @@ void DatabaseFileRecovery::takeUpgradeBackup(const QString& databasePath) {
 }
 
 void DatabaseFileRecovery::refreshSafeSnapshot(SqliteConnection& db, const QString& databasePath) {
-    try {
-        db.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-    } catch (const std::exception&) {
-    }
+    const bool fileHoldsAll = checkpointFully(db);
     try {
         if (!QFileInfo::exists(databasePath)) return;
         const QString snapshot = safeSnapshotPath(databasePath);
+        if (fileHoldsAll && snapshotIsCurrent(databasePath, snapshot)) return;
         copyReplacing(databasePath, snapshot);
         removeIfExists(snapshot + kWal);
         if (QFileInfo::exists(databasePath + kWal)) copyReplacing(databasePath + kWal, snapshot + kWal);
         removeIfExists(snapshot + kShm);
+        stampSnapshot(databasePath, snapshot);
     } catch (const std::exception& error) {
         qDebug().noquote() << "[DatabaseManager] ⚠️ Safe snapshot update failed:" << error.what();
         DatabaseErrorLog::report(error, QStringLiteral("db_safe_snapshot_failed"));

@@ -149,6 +149,8 @@ std::unique_ptr<SqliteConnection> DatabaseManager::openAndSetupDatabase() {
 
 void DatabaseManager::configureConnection(SqliteConnection& db) {
     ignoreFailure([&] { db.exec(QStringLiteral("PRAGMA busy_timeout = 30000")); });
+    // 32 MB: a shop's working set of random row keys stays in memory as the file grows.
+    ignoreFailure([&] { db.exec(QStringLiteral("PRAGMA cache_size = -32768")); });
     try {
         db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         db.exec(QStringLiteral("PRAGMA synchronous = FULL"));
@@ -212,20 +214,6 @@ void DatabaseManager::mainOpenHook(SqliteConnection& db) const {
     try {
         insertWalkInCustomer(db, clock().now().toUtcIso());
     } catch (const SqliteError&) {
-    }
-    const auto anomalies = db.query(QStringLiteral("PRAGMA foreign_key_check;"));
-    if (!anomalies.empty()) {
-        QStringList tables;
-        for (const auto& row : anomalies) {
-            const QString table = row.contains(QStringLiteral("table")) ? row.textOr(QStringLiteral("table")) : QString();
-            const QString name = table.isEmpty() ? QStringLiteral("unknown") : table;
-            if (!tables.contains(name)) tables << name;
-        }
-        qDebug().noquote() << "[DatabaseManager] ⚠️"
-                           << QStringLiteral("%1 legacy/sync foreign-key anomalies detected in: %2. Startup will "
-                                             "continue so synchronization can materialize the missing parent records.")
-                                  .arg(anomalies.size())
-                                  .arg(tables.join(QLatin1Char(',')));
     }
 }
 

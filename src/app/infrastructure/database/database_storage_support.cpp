@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <algorithm>
 
 #include "config/turkish_normalization.h"
@@ -165,6 +166,34 @@ void DatabaseStorageSupport::standardizeCustomerNamesToTurkishUppercase(SqliteCo
 
 QString DatabaseStorageSupport::quickIntegrityCheck(SqliteConnection& db) {
     return db.queryText(QStringLiteral("PRAGMA quick_check;")).value_or(QString());
+}
+
+void DatabaseStorageSupport::logForeignKeyAnomalies(SqliteConnection& db) {
+    const auto anomalies = db.query(QStringLiteral("PRAGMA foreign_key_check;"));
+    if (anomalies.empty()) return;
+    QStringList tables;
+    for (const auto& row : anomalies) {
+        const QString table = row.contains(QStringLiteral("table")) ? row.textOr(QStringLiteral("table")) : QString();
+        const QString name = table.isEmpty() ? QStringLiteral("unknown") : table;
+        if (!tables.contains(name)) tables << name;
+    }
+    qDebug().noquote() << "[DatabaseManager] ⚠️"
+                       << QStringLiteral("%1 legacy/sync foreign-key anomalies detected in: %2. Startup will "
+                                         "continue so synchronization can materialize the missing parent records.")
+                              .arg(anomalies.size())
+                              .arg(tables.join(QLatin1Char(',')));
+}
+
+void DatabaseStorageSupport::startBackgroundDiagnostics(const QString& databasePath) {
+    QThreadPool::globalInstance()->start([databasePath] {
+        try {
+            SqliteConnection db(databasePath, SqliteConnection::OpenMode::ReadOnly);
+            db.setBusyTimeout(DatabaseManager::kBusyTimeoutMs);
+            logForeignKeyAnomalies(db);
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "[DatabaseManager] start-up diagnostics failed:" << error.what();
+        }
+    });
 }
 
 QString DatabaseStorageSupport::fullIntegrityCheck(SqliteConnection& db) {

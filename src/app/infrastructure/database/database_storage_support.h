@@ -32,6 +32,13 @@ public:
     // every open; the full form is for the background diagnostics.
     static QString quickIntegrityCheck(SqliteConnection& db);
     static QString fullIntegrityCheck(SqliteConnection& db);
+    // Logs the rows of "PRAGMA foreign_key_check" by table; they only warn, sync brings the
+    // missing parents. Throws the check's SqliteError.
+    static void logForeignKeyAnomalies(SqliteConnection& db);
+    // The start-up diagnostics of a file: on a pool thread with its own read-only connection,
+    // so the open does not wait on checks whose results are only logged. For the start-up
+    // once it is running: the reader holds the file, so never around a restore. Never throws.
+    static void startBackgroundDiagnostics(const QString& databasePath);
 
     // Closes the manager and deletes the database with its side files (quarantined copies stay).
     // A failed delete throws StateError and leaves the later files.

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -36,6 +37,10 @@ public:
 
     virtual DbRows query(const QString& table, const DbQueryOptions& options = {}) = 0;
     virtual DbRows rawQuery(const QString& sql, const DbArguments& arguments = {}) = 0;
+    // As rawQuery, handing each row's statement to `onRow` instead of building rows, for hot
+    // readers that look their columns up by index. Returns the row count.
+    virtual int rawQueryEach(const QString& sql, const DbArguments& arguments,
+                             const std::function<void(const SqliteStatement&)>& onRow) = 0;
     // The new row id.
     virtual std::int64_t insert(const QString& table, const DbValues& values,
                                 std::optional<ConflictAlgorithm> conflictAlgorithm = std::nullopt) = 0;
@@ -48,6 +53,8 @@ public:
     virtual int rawDelete(const QString& sql, const DbArguments& arguments = {}) = 0;
     // Statements without a result, such as DDL.
     virtual void execute(const QString& sql) = 0;
+    // The connection the statements run on, for per-connection memos; may open it.
+    virtual SqliteConnection& sqliteConnection() = 0;
 };
 
 }  // namespace korvala

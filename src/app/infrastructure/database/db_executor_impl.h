@@ -11,6 +11,10 @@ public:
 
     DbRows query(const QString& table, const DbQueryOptions& options = {}) override;
     DbRows rawQuery(const QString& sql, const DbArguments& arguments = {}) override;
+    int rawQueryEach(const QString& sql, const DbArguments& arguments,
+                     const std::function<void(const SqliteStatement&)>& onRow) override {
+        return connection_.queryEachCached(sql, arguments, onRow);
+    }
     std::int64_t insert(const QString& table, const DbValues& values,
                         std::optional<ConflictAlgorithm> conflictAlgorithm = std::nullopt) override;
     int update(const QString& table, const DbValues& values, const QString& where,
@@ -20,6 +24,7 @@ public:
     int rawUpdate(const QString& sql, const DbArguments& arguments = {}) override;
     int rawDelete(const QString& sql, const DbArguments& arguments = {}) override;
     void execute(const QString& sql) override;
+    SqliteConnection& sqliteConnection() override { return connection_; }
 
 protected:
     // The gate check before a write; inside a transaction it has been passed already.

@@ -97,6 +97,12 @@ DbRows DbGatewayImpl::rawQuery(const QString& sql, const DbArguments& arguments)
                 [&](DbExecutor& executor) { return executor.rawQuery(sql, arguments); });
 }
 
+int DbGatewayImpl::rawQueryEach(const QString& sql, const DbArguments& arguments,
+                                const std::function<void(const SqliteStatement&)>& onRow) {
+    return read(QStringLiteral("sqlite_gateway:rawQuery"), true,
+                [&](DbExecutor& executor) { return executor.rawQueryEach(sql, arguments, onRow); });
+}
+
 std::int64_t DbGatewayImpl::insert(const QString& table, const DbValues& values,
                                    std::optional<ConflictAlgorithm> conflictAlgorithm) {
     return write(QStringLiteral("DbGateway.insert"), QStringLiteral("insert:") + table,

@@ -24,6 +24,8 @@ public:
 
     DbRows query(const QString& table, const DbQueryOptions& options = {}) override;
     DbRows rawQuery(const QString& sql, const DbArguments& arguments = {}) override;
+    int rawQueryEach(const QString& sql, const DbArguments& arguments,
+                     const std::function<void(const SqliteStatement&)>& onRow) override;
     std::int64_t insert(const QString& table, const DbValues& values,
                         std::optional<ConflictAlgorithm> conflictAlgorithm = std::nullopt) override;
     int update(const QString& table, const DbValues& values, const QString& where,
@@ -33,6 +35,7 @@ public:
     int rawUpdate(const QString& sql, const DbArguments& arguments = {}) override;
     int rawDelete(const QString& sql, const DbArguments& arguments = {}) override;
     void execute(const QString& sql) override;
+    SqliteConnection& sqliteConnection() override { return db(); }
 
     bool isClosed() const;
 

@@ -1,5 +1,7 @@
 #include "infrastructure/database/product_search_index.h"
 
+#include <QDebug>
+
 #include "platform/sqlite.h"
 
 namespace korvala {
@@ -21,8 +23,35 @@ QString indexRowSql(const QString& row) {
 
 const QString kColumns = QStringLiteral("rowid, id, name, description, brand, shelf_code, sku");
 
+constexpr const char* kTriggers[] = {"products_search_fts_bi", "products_search_fts_ai", "products_search_fts_ad",
+                                     "products_search_fts_au"};
+
+void dropTriggers(SqliteConnection& db) {
+    for (const char* trigger : kTriggers) db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(trigger)));
+}
+
+// Every index row is addressed by its product's rowid: a lookup by id would scan the index.
+// An insert that replaces a product by id removes the replaced row's entry first, since
+// SQLite runs no delete trigger for a replaced row.
+void createTriggers(SqliteConnection& db) {
+    db.exec(QStringLiteral("CREATE TRIGGER products_search_fts_bi BEFORE INSERT ON products BEGIN "
+                           "DELETE FROM product_search_fts WHERE rowid IN (SELECT rowid FROM products WHERE id = NEW.id); "
+                           "END;"));
+    db.exec(QStringLiteral("CREATE TRIGGER products_search_fts_ai AFTER INSERT ON products BEGIN "
+                           "DELETE FROM product_search_fts WHERE rowid = NEW.rowid; "
+                           "INSERT INTO product_search_fts (%1) VALUES (%2); END;")
+                .arg(kColumns, indexRowSql(QStringLiteral("NEW"))));
+    db.exec(QStringLiteral("CREATE TRIGGER products_search_fts_ad AFTER DELETE ON products BEGIN "
+                           "DELETE FROM product_search_fts WHERE rowid = OLD.rowid; END;"));
+    db.exec(QStringLiteral("CREATE TRIGGER products_search_fts_au AFTER UPDATE OF id, name, "
+                           "description, brand, shelf_code, sku ON products BEGIN "
+                           "DELETE FROM product_search_fts WHERE rowid = OLD.rowid; "
+                           "INSERT INTO product_search_fts (%1) VALUES (%2); END;")
+                .arg(kColumns, indexRowSql(QStringLiteral("NEW"))));
+}
+
 void removeIndex(SqliteConnection& db) {
-    for (const char* trigger : {"products_search_fts_ai", "products_search_fts_ad", "products_search_fts_au"}) {
+    for (const char* trigger : kTriggers) {
         try {
             db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(trigger)));
         } catch (const std::exception&) {
@@ -35,7 +64,6 @@ void removeIndex(SqliteConnection& db) {
 }
 
 }  // namespace
-
 QString ProductSearchIndex::foldedSql(const QString& column) {
     QString expression = QStringLiteral("COALESCE(%1, '')").arg(column);
     for (const auto& pair : kFoldPairs) {
@@ -49,18 +77,8 @@ bool ProductSearchIndex::ensure(SqliteConnection& db) {
     try {
         db.exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS product_search_fts USING fts5("
                                "id, name, description, brand, shelf_code, sku, tokenize = 'trigram')"));
-        db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS products_search_fts_ai AFTER INSERT ON products BEGIN "
-                               "DELETE FROM product_search_fts WHERE id = NEW.id; "
-                               "INSERT INTO product_search_fts (%1) VALUES (%2); END;")
-                    .arg(kColumns, indexRowSql(QStringLiteral("NEW"))));
-        db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS products_search_fts_ad AFTER DELETE ON products BEGIN "
-                               "DELETE FROM product_search_fts WHERE rowid = OLD.rowid; END;"));
-        db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS products_search_fts_au AFTER UPDATE OF id, name, "
-                               "description, brand, shelf_code, sku ON products BEGIN "
-                               "DELETE FROM product_search_fts WHERE rowid = OLD.rowid; "
-                               "DELETE FROM product_search_fts WHERE id = NEW.id; "
-                               "INSERT INTO product_search_fts (%1) VALUES (%2); END;")
-                    .arg(kColumns, indexRowSql(QStringLiteral("NEW"))));
+        dropTriggers(db);
+        createTriggers(db);
         db.exec(QStringLiteral("DELETE FROM product_search_fts"));
         db.exec(QStringLiteral("INSERT INTO product_search_fts (%1) SELECT %2 FROM products p")
                     .arg(kColumns, indexRowSql(QStringLiteral("p"))));
@@ -68,6 +86,20 @@ bool ProductSearchIndex::ensure(SqliteConnection& db) {
     } catch (const std::exception&) {
         removeIndex(db);
         return false;
+    }
+}
+
+void ProductSearchIndex::upgradeTriggers(SqliteConnection& db) {
+    try {
+        const auto current = db.queryText(QStringLiteral(
+            "SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = 'products_search_fts_bi'"));
+        if (current || !db.tableExists(QStringLiteral("product_search_fts"))) return;
+        SqliteTransaction transaction(db);
+        dropTriggers(db);
+        createTriggers(db);
+        transaction.commit();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[ProductSearchIndex] trigger upgrade failed:" << error.what();
     }
 }
 

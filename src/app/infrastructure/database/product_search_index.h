@@ -13,7 +13,11 @@ public:
     // triggers are in place; false (with everything removed) where FTS5 or the trigram
     // tokenizer is missing or any step failed. Never throws.
     static bool ensure(SqliteConnection& db);
+    // Replaces triggers of an older file that addressed index rows by product id; the
+    // content stays. Failures are logged, never thrown: search still works, only slower.
+    static void upgradeTriggers(SqliteConnection& db);
     // SQL that folds Turkish letters to Latin and lower-cases ASCII, as the index stores text.
+    // Plain SQL, so the triggers run on any connection, ours or not.
     static QString foldedSql(const QString& column);
 };
 

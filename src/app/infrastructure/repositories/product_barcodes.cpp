@@ -1,22 +1,25 @@
 #include "infrastructure/repositories/product_barcodes.h"
 
-#include <QRegularExpression>
 
 namespace korvala::product_barcodes {
 
 namespace {
 
-bool allDigits(const QString& text) {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    return digits.match(text).hasMatch();
+// By hand on the scan path; the texts are trimmed, so no trailing newline needs care.
+bool allDigits(QStringView text) {
+    if (text.isEmpty()) return false;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 QString normalize(const QString& barcode) {
     QString text = barcode.trimmed();
-    static const QRegularExpression spreadsheetNumber(QStringLiteral("^[0-9]+\\.0$"));
-    if (spreadsheetNumber.match(text).hasMatch()) text.chop(2);
+    // "123.0" as a spreadsheet writes a number.
+    if (text.endsWith(QLatin1String(".0")) && allDigits(QStringView(text).chopped(2))) text.chop(2);
     if (text.size() == 13 && text.startsWith(QChar(u'0')) && allDigits(text)) text.remove(0, 1);
     return text;
 }

@@ -6,20 +6,6 @@
 
 namespace korvala::sql_text {
 
-namespace {
-
-struct Fold {
-    const char16_t* from;
-    const char16_t* to;
-};
-
-// In this order, as the stored search columns were folded.
-constexpr Fold sqlFolds[] = {
-    {u"İ", u"i"}, {u"I", u"i"}, {u"ı", u"i"}, {u"Ş", u"s"}, {u"ş", u"s"}, {u"Ç", u"c"}, {u"ç", u"c"},
-    {u"Ğ", u"g"}, {u"ğ", u"g"}, {u"Ü", u"u"}, {u"ü", u"u"}, {u"Ö", u"o"}, {u"ö", u"o"},
-};
-
-}  // namespace
 
 QString placeholders(int count) {
     QStringList marks;
@@ -28,14 +14,7 @@ QString placeholders(int count) {
     return marks.join(QChar(u','));
 }
 
-QString foldedColumn(const QString& column) {
-    QString expression = QStringLiteral("COALESCE(%1, '')").arg(column);
-    for (const Fold& fold : sqlFolds) {
-        expression = QStringLiteral("REPLACE(%1, '%2', '%3')")
-                         .arg(expression, QString::fromUtf16(fold.from), QString::fromUtf16(fold.to));
-    }
-    return QStringLiteral("LOWER(%1)").arg(expression);
-}
+QString foldedColumn(const QString& column) { return QStringLiteral("search_fold(%1)").arg(column); }
 
 
 QString containsPattern(const QString& text) { return QStringLiteral("%") + escapeLike(text) + QStringLiteral("%"); }

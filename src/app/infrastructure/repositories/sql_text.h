@@ -12,8 +12,8 @@ namespace korvala::sql_text {
 
 // "?,?,?" for `count` values.
 QString placeholders(int count);
-// The column folded the way search text is folded: COALESCE(column, ''), Turkish letters
-// replaced by their ASCII bases (İ I ı → i, Ş ş → s, ...), then LOWER.
+// The column folded the way the search index folds it (search_fold, registered on every
+// connection): NULL as empty, Turkish letters to their ASCII bases, ASCII lower case.
 QString foldedColumn(const QString& column);
 // The escape character of every LIKE built here: ... LIKE ? ESCAPE '\'.
 inline constexpr char likeEscape = '\\';

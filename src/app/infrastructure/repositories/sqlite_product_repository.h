@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "domain/repositories/i_product_repository.h"
+#include "infrastructure/repositories/product_row_reader.h"
 #include "platform/timestamp.h"
 
 namespace korvala {
@@ -61,6 +62,9 @@ private:
     std::optional<bool> hasIsDeleted_;
     std::optional<bool> hasTrackStock_;
     std::optional<bool> hasSearchIndex_;
+    // One per statement shape, so each keeps its column indexes.
+    ProductRowReader lookupReader_;
+    ProductRowReader listReader_;
     std::optional<Timestamp> lastSlowSearchNotice_;
 };
 

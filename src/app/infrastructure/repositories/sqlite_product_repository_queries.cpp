@@ -116,9 +116,8 @@ std::vector<ProductEntity> SqliteProductRepository::queryProducts(Match match, c
         args = values(candidates + candidates);
     }
     std::vector<ProductEntity> products;
-    for (const Json& row : queryMaps(db_, QStringLiteral("SELECT * FROM products WHERE ") + where, args)) {
-        products.push_back(ProductEntity::fromMap(row));
-    }
+    db_.rawQueryEach(QStringLiteral("SELECT * FROM products WHERE ") + where, args,
+                     [&](const SqliteStatement& row) { products.push_back(lookupReader_.read(row)); });
     return products;
 }
 
@@ -217,7 +216,8 @@ std::vector<ProductEntity> SqliteProductRepository::findFiltered(const ProductLi
         if (usedIndex) {
             QString phrase = folded;
             phrase.replace(QChar(u'"'), QStringLiteral("\"\""));
-            conditions.append(QStringLiteral("(id IN (%1) OR id IN (SELECT id FROM product_search_fts WHERE "
+            // The index's rowid is the product's, so matches join without a lookup by id.
+            conditions.append(QStringLiteral("(id IN (%1) OR rowid IN (SELECT rowid FROM product_search_fts WHERE "
                                              "product_search_fts MATCH ?))")
                                   .arg(marks));
             args.emplace_back(QStringLiteral("\"") + phrase + QStringLiteral("\""));
@@ -239,13 +239,9 @@ std::vector<ProductEntity> SqliteProductRepository::findFiltered(const ProductLi
     args.emplace_back(static_cast<std::int64_t>(filter.limit));
     args.emplace_back(static_cast<std::int64_t>(filter.offset));
     std::vector<ProductEntity> products;
-    for (const Json& row : queryMaps(db_,
-                                     QStringLiteral("SELECT * FROM products WHERE %1 ORDER BY %2 LIMIT ? OFFSET ?")
-                                         .arg(conditions.join(QStringLiteral(" AND ")),
-                                              orderFor(filter.sortKey.value_or(QString()))),
-                                     args)) {
-        products.push_back(ProductEntity::fromMap(row));
-    }
+    db_.rawQueryEach(QStringLiteral("SELECT * FROM products WHERE %1 ORDER BY %2 LIMIT ? OFFSET ?")
+                         .arg(conditions.join(QStringLiteral(" AND ")), orderFor(filter.sortKey.value_or(QString()))),
+                     args, [&](const SqliteStatement& row) { products.push_back(listReader_.read(row)); });
     noteSlowSearch(stopwatch.elapsed(), filter, products.size(), usedIndex);
     return products;
 }

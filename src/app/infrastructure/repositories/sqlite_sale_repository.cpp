@@ -77,24 +77,33 @@ int SqliteSaleRepository::create(const SaleEntity& sale) {
     return 1;
 }
 
-int SqliteSaleRepository::update(const SaleEntity& sale) {
-    int changed = 0;
-    db_.transaction([&] {
-        changed = db_.rawUpdate(
-            QStringLiteral("UPDATE sales SET total_amount = ?, paid_amount = ?, discount_amount = ?, status = ?, "
-                           "is_synced = ?, idempotency_key = ?, updated_at = ? WHERE id = ?"),
-            {sale.totalAmount, sale.paidAmount, sale.discountAmount, sale.status,
-             static_cast<std::int64_t>(sale.isSynced),
-             sale.idempotencyKey ? SqliteValue(*sale.idempotencyKey) : SqliteValue(), clock_.now().toLocalIso(),
-             sale.id});
-        // No stored sale: nothing to rewrite and nothing for the cloud to learn.
-        if (changed == 0) return;
+int SqliteSaleRepository::writeSaleRow(const SaleEntity& sale, bool rewriteLines) {
+    const int changed = db_.rawUpdate(
+        QStringLiteral("UPDATE sales SET total_amount = ?, paid_amount = ?, discount_amount = ?, status = ?, "
+                       "is_synced = ?, idempotency_key = ?, updated_at = ? WHERE id = ?"),
+        {sale.totalAmount, sale.paidAmount, sale.discountAmount, sale.status, static_cast<std::int64_t>(sale.isSynced),
+         sale.idempotencyKey ? SqliteValue(*sale.idempotencyKey) : SqliteValue(), clock_.now().toLocalIso(), sale.id});
+    // No stored sale: nothing to rewrite and nothing for the cloud to learn.
+    if (changed == 0) return 0;
+    if (rewriteLines) {
         db_.rawUpdate(QStringLiteral("DELETE FROM sale_items WHERE sale_id = ?"), {sale.id});
         insertItems(sale.id, sale.items, true);
-        Json payload = sale.toMap();
-        payload["items"] = Json(sale.items);
-        SyncOutboxV4::enqueue(db_, sale.id, QStringLiteral("sale"), QStringLiteral("UPSERT"), payload);
-    });
+    }
+    Json payload = sale.toMap();
+    payload["items"] = Json(sale.items);
+    SyncOutboxV4::enqueue(db_, sale.id, QStringLiteral("sale"), QStringLiteral("UPSERT"), payload);
+    return changed;
+}
+
+int SqliteSaleRepository::update(const SaleEntity& sale) {
+    int changed = 0;
+    db_.transaction([&] { changed = writeSaleRow(sale, true); });
+    return changed > 0 ? 1 : 0;
+}
+
+int SqliteSaleRepository::updateStatus(const SaleEntity& sale) {
+    int changed = 0;
+    db_.transaction([&] { changed = writeSaleRow(sale, false); });
     return changed > 0 ? 1 : 0;
 }
 

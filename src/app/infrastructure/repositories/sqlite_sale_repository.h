@@ -16,6 +16,8 @@ public:
 
     int create(const SaleEntity& sale) override;
     int update(const SaleEntity& sale) override;
+    // Writes the sale row and rewrites its pending outbox mutation; the lines stay.
+    int updateStatus(const SaleEntity& sale) override;
     std::optional<SaleEntity> findById(const QString& id) override;
     std::optional<SaleEntity> findByIdempotencyKey(const QString& key) override;
     std::vector<SaleEntity> findAll() override;
@@ -26,6 +28,8 @@ public:
     bool exists(const QString& id) override;
 
 private:
+    // The sale row's changed count; with its mutation when a row was changed.
+    int writeSaleRow(const SaleEntity& sale, bool rewriteLines);
     void insertItems(const QString& saleId, const std::vector<Json>& items, bool acceptCamelCasePrice);
     std::optional<SaleEntity> findOne(const QString& column, const QString& value);
     std::vector<SaleEntity> enriched(const std::vector<Json>& rows);

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <cmath>
 #include <cxxabi.h>
@@ -80,7 +79,11 @@ void TelemetryService::setInstance(std::unique_ptr<TelemetryService> service) {
 }
 
 bool TelemetryService::isSecretKey(const QString& key) {
-    const QString flat = key.toLower().remove(QRegularExpression(QStringLiteral("[^a-z0-9]")));
+    // Letters and digits only, by hand: a pattern compiled per key cost more than the record.
+    QString flat;
+    for (const QChar c : key.toLower()) {
+        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) flat.append(c);
+    }
     static const char* const fragments[] = {"token",  "password",   "passwd",   "secret",  "apikey",
                                             "pincode", "pinhash",   "credential", "authorization",
                                             "cookie", "privatekey", "jwt",      "sessionkey"};

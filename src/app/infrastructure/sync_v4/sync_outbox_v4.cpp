@@ -9,19 +9,10 @@ namespace korvala {
 
 namespace {
 
-bool tableExists(DbExecutor& db, const QString& table) {
-    return !db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? LIMIT 1"),
-                        {table})
-                .empty();
-}
-
 void createTables(DbExecutor& db);
 std::int64_t firstInteger(const std::vector<SqliteRow>& rows, std::int64_t fallback = 0);
 
 void createSchema(DbExecutor& db) {
-    const auto present = db.rawQuery(QStringLiteral(
-        "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN ('sync_outbox_v4', 'sync_cursor_v4')"));
-    if (firstInteger(present) == 2) return;
     createTables(db);
     bool hasBaseRevision = false;
     for (const SqliteRow& column : db.rawQuery(QStringLiteral("PRAGMA table_info(sync_outbox_v4)"))) {
@@ -46,8 +37,56 @@ void createTables(DbExecutor& db) {
         "attempts INTEGER NOT NULL DEFAULT 0, "
         "created_at TEXT NOT NULL)"));
     db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sync_outbox_v4_state ON sync_outbox_v4(state, id)"));
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sync_outbox_v4_entity "
+                              "ON sync_outbox_v4(entity_type, entity_id, state)"));
     db.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS sync_cursor_v4 (key TEXT PRIMARY KEY, cursor INTEGER NOT NULL DEFAULT 0)"));
+}
+
+// What enqueue needs of the catalogue, as seen at one schema version of one connection.
+struct SchemaFacts {
+    std::uint64_t connectionSerial = 0;
+    std::int64_t schemaVersion = -1;
+    bool hasSyncEvents = false;
+    bool hasAppSettings = false;
+};
+
+// Per thread, because each thread keeps its own connections; a handful of connections at most.
+thread_local std::vector<SchemaFacts> knownSchemas;
+constexpr std::size_t kKnownSchemaLimit = 8;
+
+std::int64_t schemaVersionOf(SqliteConnection& connection) {
+    const auto row = connection.queryOneCached(QStringLiteral("PRAGMA schema_version"));
+    return row && row->size() > 0 ? std::get<std::int64_t>(row->at(0)) : -1;
+}
+
+// Looks the catalogue up only when this connection's schema changed since the last look, and
+// creates what is missing. Facts seen right after a creation are not kept: the creation may
+// still roll back with the caller's transaction.
+SchemaFacts schemaFacts(DbExecutor& db) {
+    SqliteConnection& connection = db.sqliteConnection();
+    const std::int64_t version = schemaVersionOf(connection);
+    for (const SchemaFacts& known : knownSchemas) {
+        if (known.connectionSerial == connection.serial() && known.schemaVersion == version) return known;
+    }
+    SchemaFacts facts{connection.serial(), version};
+    int outboxParts = 0;
+    for (const SqliteRow& row : db.rawQuery(QStringLiteral(
+             "SELECT name FROM sqlite_master WHERE name IN ('sync_outbox_v4', 'sync_cursor_v4', "
+             "'idx_sync_outbox_v4_entity', 'sync_events', 'app_settings')"))) {
+        const QString name = row.textOr(QStringLiteral("name"));
+        if (name == QLatin1String("sync_events")) facts.hasSyncEvents = true;
+        else if (name == QLatin1String("app_settings")) facts.hasAppSettings = true;
+        else ++outboxParts;
+    }
+    if (outboxParts < 3) {
+        createSchema(db);
+        return facts;
+    }
+    std::erase_if(knownSchemas, [&](const SchemaFacts& known) { return known.connectionSerial == facts.connectionSerial; });
+    if (knownSchemas.size() >= kKnownSchemaLimit) knownSchemas.erase(knownSchemas.begin());
+    knownSchemas.push_back(facts);
+    return facts;
 }
 
 std::int64_t firstInteger(const std::vector<SqliteRow>& rows, std::int64_t fallback) {
@@ -64,8 +103,8 @@ std::int64_t firstInteger(const std::vector<SqliteRow>& rows, std::int64_t fallb
 }
 
 // The core pipeline's own pull cursor wins where the database keeps one.
-std::int64_t coreBaseRevision(DbExecutor& db, std::int64_t legacyCursor) {
-    if (!tableExists(db, QStringLiteral("app_settings"))) return legacyCursor;
+std::int64_t coreBaseRevision(DbExecutor& db, const SchemaFacts& schema, std::int64_t legacyCursor) {
+    if (!schema.hasAppSettings) return legacyCursor;
     const auto rows =
         db.rawQuery(QStringLiteral("SELECT value FROM app_settings WHERE key = 'sync_pull_cursor' LIMIT 1"));
     if (rows.empty()) return legacyCursor;
@@ -74,10 +113,11 @@ std::int64_t coreBaseRevision(DbExecutor& db, std::int64_t legacyCursor) {
     return ok ? cursor : legacyCursor;
 }
 
-void mirrorIntoCoreOutbox(DbExecutor& db, const QString& entityId, const QString& entityType, const QString& operation,
-                          const QString& payloadText, std::int64_t legacyCursor) {
-    if (!tableExists(db, QStringLiteral("sync_events"))) return;
-    const std::int64_t baseRevision = coreBaseRevision(db, legacyCursor);
+void mirrorIntoCoreOutbox(DbExecutor& db, const SchemaFacts& schema, const QString& entityId,
+                          const QString& entityType, const QString& operation, const QString& payloadText,
+                          std::int64_t legacyCursor) {
+    if (!schema.hasSyncEvents) return;
+    const std::int64_t baseRevision = coreBaseRevision(db, schema, legacyCursor);
     const std::int64_t clientTimestamp = SystemClock::instance().now().epochMilliseconds();
     const auto pending = db.rawQuery(
         QStringLiteral("SELECT event_id FROM sync_events WHERE entity_type = ? AND entity_id = ? "
@@ -97,11 +137,7 @@ void mirrorIntoCoreOutbox(DbExecutor& db, const QString& entityId, const QString
 
 }  // namespace
 
-void SyncOutboxV4::ensureSchema(DbExecutor& db) {
-    // Asked every time rather than remembered: the executor may be a transaction that still
-    // rolls a creation back. Costs one catalogue lookup.
-    createSchema(db);
-}
+void SyncOutboxV4::ensureSchema(DbExecutor& db) { schemaFacts(db); }
 
 void SyncOutboxV4::enqueue(DbExecutor& db, const QString& entityId, const QString& entityType, const QString& operation,
                            const Json& payload) {
@@ -110,7 +146,7 @@ void SyncOutboxV4::enqueue(DbExecutor& db, const QString& entityId, const QStrin
     }
     // Encoded first, so a payload that cannot be written fails before any row is.
     const QString payloadText = dumpJson(payload);
-    ensureSchema(db);
+    const SchemaFacts schema = schemaFacts(db);
     const std::int64_t cursor =
         firstInteger(db.rawQuery(QStringLiteral("SELECT cursor FROM sync_cursor_v4 WHERE key = 'global' LIMIT 1")));
     const QString now = SystemClock::instance().now().toUtcIso();
@@ -128,7 +164,7 @@ void SyncOutboxV4::enqueue(DbExecutor& db, const QString& entityId, const QStrin
                                     "VALUES (?, ?, ?, ?, ?, ?, 'PENDING', 0, ?)"),
                      {uuidV4(), entityType, entityId, operation, payloadText, cursor, now});
     }
-    mirrorIntoCoreOutbox(db, entityId, entityType, operation, payloadText, cursor);
+    mirrorIntoCoreOutbox(db, schema, entityId, entityType, operation, payloadText, cursor);
 }
 
 std::int64_t SyncOutboxV4::getPendingCount(DbExecutor& db) {

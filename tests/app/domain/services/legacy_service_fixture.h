@@ -29,6 +29,30 @@ private:
     int count_ = 0;
 };
 
+// Forwards every call to the real repository; tests override the calls they change.
+class ForwardingSaleRepository : public ISaleRepository {
+public:
+    explicit ForwardingSaleRepository(ISaleRepository& inner) : inner_(inner) {}
+    int create(const SaleEntity& sale) override { return inner_.create(sale); }
+    int update(const SaleEntity& sale) override { return inner_.update(sale); }
+    int updateStatus(const SaleEntity& sale) override { return inner_.updateStatus(sale); }
+    std::optional<SaleEntity> findById(const QString& id) override { return inner_.findById(id); }
+    std::optional<SaleEntity> findByIdempotencyKey(const QString& key) override {
+        return inner_.findByIdempotencyKey(key);
+    }
+    std::vector<SaleEntity> findAll() override { return inner_.findAll(); }
+    std::vector<SaleEntity> findFiltered(const SaleListFilter& filter) override { return inner_.findFiltered(filter); }
+    std::vector<SaleEntity> getSalesByDateRange(Timestamp start, Timestamp end) override {
+        return inner_.getSalesByDateRange(start, end);
+    }
+    double getTodayRevenue() override { return inner_.getTodayRevenue(); }
+    std::int64_t count() override { return inner_.count(); }
+    bool exists(const QString& id) override { return inner_.exists(id); }
+
+protected:
+    ISaleRepository& inner_;
+};
+
 // The legacy services wired as in production over a fresh v66 file: real repositories on a
 // real gateway, events held until commit, the real audit log.
 class LegacyServiceTest : public RepositoryTest {

@@ -9,31 +9,19 @@ namespace korvala {
 namespace {
 
 // The real sale repository whose final status write can be made to fail.
-class FailingUpdateSaleRepository final : public ISaleRepository {
+class FailingUpdateSaleRepository final : public testing::ForwardingSaleRepository {
 public:
-    explicit FailingUpdateSaleRepository(ISaleRepository& inner) : inner_(inner) {}
-    int create(const SaleEntity& sale) override { return inner_.create(sale); }
+    using ForwardingSaleRepository::ForwardingSaleRepository;
     int update(const SaleEntity& sale) override {
         if (failUpdate) throw StateError(QStringLiteral("disk I/O error"));
         return inner_.update(sale);
     }
-    std::optional<SaleEntity> findById(const QString& id) override { return inner_.findById(id); }
-    std::optional<SaleEntity> findByIdempotencyKey(const QString& key) override {
-        return inner_.findByIdempotencyKey(key);
+    int updateStatus(const SaleEntity& sale) override {
+        if (failUpdate) throw StateError(QStringLiteral("disk I/O error"));
+        return inner_.updateStatus(sale);
     }
-    std::vector<SaleEntity> findAll() override { return inner_.findAll(); }
-    std::vector<SaleEntity> findFiltered(const SaleListFilter& filter) override { return inner_.findFiltered(filter); }
-    std::vector<SaleEntity> getSalesByDateRange(Timestamp start, Timestamp end) override {
-        return inner_.getSalesByDateRange(start, end);
-    }
-    double getTodayRevenue() override { return inner_.getTodayRevenue(); }
-    std::int64_t count() override { return inner_.count(); }
-    bool exists(const QString& id) override { return inner_.exists(id); }
 
     bool failUpdate = false;
-
-private:
-    ISaleRepository& inner_;
 };
 
 class SalesServiceTest : public testing::LegacyServiceTest {

@@ -27,7 +27,8 @@ TEST_F(CrashSafetyTest, KilledTransactionLeavesNoPartialRows) {
         auto manager = makeManager();
         DbGatewayImpl childGateway(*manager, events);
         childGateway.transaction([&] {
-            const QString filler(200, QLatin1Char('x'));
+            // Past the connection's 32 MB page cache, so pages spill into the log before the commit.
+            const QString filler(2000, QLatin1Char('x'));
             for (int i = 0; i < 20000; ++i) {
                 childGateway.rawInsert(QStringLiteral("INSERT INTO sync_cursor_v4 (key, cursor) VALUES (?, ?)"),
                                        {filler + QString::number(i), std::int64_t{i}});

@@ -1,6 +1,9 @@
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
+#include <mutex>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -456,6 +459,48 @@ TEST_F(DatabaseManagerTest, OpenRepairsSmallThingsAndToleratesOrphans) {
     EXPECT_NE(readFile(snapshotPath() + QStringLiteral("-wal")), QByteArray("stale"));
 }
 
+// Debug lines of any thread, kept while the capture lives.
+class LogCapture {
+public:
+    LogCapture() { previous_ = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(previous_); }
+    static QStringList lines() {
+        const std::lock_guard lock(mutex());
+        return captured();
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) {
+        const std::lock_guard lock(mutex());
+        captured().append(message);
+    }
+    static std::mutex& mutex() {
+        static std::mutex instance;
+        return instance;
+    }
+    static QStringList& captured() {
+        static QStringList instance;
+        return instance;
+    }
+    QtMessageHandler previous_;
+};
+
+TEST_F(DatabaseManagerTest, ForeignKeyAnomaliesAreLoggedByTheBackgroundDiagnosticsNotTheOpen) {
+    db().exec(QStringLiteral("PRAGMA foreign_keys = OFF;"
+                             "INSERT INTO sales (id, customer_id, total_amount, created_at, updated_at) "
+                             "VALUES ('s', 'missing', 1, 't', 't');"));
+    manager_->close();
+    LogCapture capture;
+    db();
+    const auto anomalyLines = [] {
+        return LogCapture::lines().filter(QStringLiteral("foreign-key anomalies detected in: sales"));
+    };
+    EXPECT_TRUE(anomalyLines().isEmpty()) << "the open still runs the check";
+    DatabaseStorageSupport::startBackgroundDiagnostics(dbPath());
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(anomalyLines().size(), 1) << LogCapture::lines().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(DatabaseManagerTest, ReplacesAConnectionClosedUnderneathAndOpensReadOnlyExtras) {
     SqliteConnection& first = db();
     first.close();
@@ -470,6 +515,60 @@ TEST_F(DatabaseManagerTest, ReplacesAConnectionClosedUnderneathAndOpensReadOnlyE
     DatabaseManager::setCoreNextDatabasePathOverride(QStringLiteral("/elsewhere/core.db"));
     EXPECT_EQ(manager_->getCoreNextDatabasePath(), QStringLiteral("/elsewhere/core.db"));
     DatabaseManager::setCoreNextDatabasePathOverride(std::nullopt);
+}
+
+
+// A byte of the snapshot's last page changed in place, its time kept: a later copy restores it,
+// so the mark tells whether the open copied the file again.
+void markSnapshot(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QDateTime time = QFileInfo(path).lastModified();
+    ASSERT_TRUE(file.seek(file.size() - 1));
+    ASSERT_EQ(file.write("\xA5", 1), 1);
+    file.flush();
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+bool isMarked(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(file.size() - 1)) return false;
+    return file.read(1) == QByteArray("\xA5", 1);
+}
+
+// As if the file had last been written an hour ago, so its time vouches for a copy.
+void ageFile(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+}
+
+TEST_F(DatabaseManagerTest, SafeSnapshotIsCopiedOnlyWhenTheFileChangedSinceTheLastCompleteOne) {
+    prepareExistingFile(QStringLiteral("first"));
+    ageFile(dbPath());
+    db();  // the first snapshot
+    manager_->close();
+    markSnapshot(snapshotPath());
+
+    db();
+    manager_->close();
+    EXPECT_TRUE(isMarked(snapshotPath())) << "an unchanged file was copied again";
+
+    db().execute(QStringLiteral("INSERT INTO sales (id, total_amount, created_at, updated_at, is_synced) "
+                                "VALUES ('second', 9, 't', 't', 1)"));
+    manager_->close();
+    db();
+    manager_->close();
+    EXPECT_FALSE(isMarked(snapshotPath()));
+    {
+        SqliteConnection snapshot(snapshotPath(), SqliteConnection::OpenMode::ReadOnly);
+        EXPECT_EQ(snapshot.queryInt64(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id = 'second'")), 1);
+    }
+    // Written a moment ago, the file's time cannot vouch for the copy: the next open copies again.
+    markSnapshot(snapshotPath());
+    db();
+    manager_->close();
+    EXPECT_FALSE(isMarked(snapshotPath()));
 }
 
 }  // namespace

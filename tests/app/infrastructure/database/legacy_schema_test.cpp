@@ -70,7 +70,7 @@ const char* const kExpectedIndexes[] = {
     "idx_print_queue_created", "idx_print_queue_status", "idx_products_active_lookup", "idx_products_category",
     "idx_products_name", "idx_refund_items_sale_item", "idx_sale_items_product", "idx_sale_items_sale",
     "idx_sales_created", "idx_sales_customer", "idx_sales_idempotency", "idx_sales_status", "idx_sales_synced",
-    "idx_sms_logs_created", "idx_sms_logs_status", "idx_sync_outbox_v4_state", "idx_sync_quarantine_v4_created",
+    "idx_sms_logs_created", "idx_sms_logs_status", "idx_sync_outbox_v4_entity", "idx_sync_outbox_v4_state", "idx_sync_quarantine_v4_created",
     "idx_sync_state_occurred", "idx_sync_state_session", "idx_terminal_payment_intents_state",
     "idx_trigger_audit_customer", "idx_users_username", "idx_warehouses_name",
 };
@@ -120,7 +120,8 @@ TEST_F(LegacySchemaTest, NewFileHasEveryIndexTriggerAndView) {
     EXPECT_EQ(namesOf(connection, "trigger"),
               (QSet<QString>{QStringLiteral("trg_ft_block_update"), QStringLiteral("trg_ft_block_delete"),
                              QStringLiteral("trg_ft_insert"), QStringLiteral("trg_ft_update"),
-                             QStringLiteral("trg_ft_delete"), QStringLiteral("products_search_fts_ai"),
+                             QStringLiteral("trg_ft_delete"), QStringLiteral("products_search_fts_bi"),
+                             QStringLiteral("products_search_fts_ai"),
                              QStringLiteral("products_search_fts_au"), QStringLiteral("products_search_fts_ad")}));
     EXPECT_TRUE(connection.tableExists(QStringLiteral("product_search_fts")));
     EXPECT_EQ(connection.queryInt64(QStringLiteral("SELECT COUNT(*) FROM product_search_fts")), 0);

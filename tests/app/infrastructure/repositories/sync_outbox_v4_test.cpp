@@ -105,5 +105,26 @@ TEST_F(SyncOutboxV4Test, MirrorsIntoTheCoreOutboxWhereTheFileHasOne) {
     EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT base_revision FROM sync_outbox_v4 WHERE entity_id = 's1'")), 7);
 }
 
+TEST_F(SyncOutboxV4Test, PendingRowOfAnEntityIsFoundThroughItsOwnIndex) {
+    db().exec(QStringLiteral("DROP INDEX idx_sync_outbox_v4_entity"));
+    for (int i = 0; i < 50; ++i) {
+        SyncOutboxV4::enqueue(gateway(), QStringLiteral("c%1").arg(i), "customer", "UPSERT", payload(i));
+    }
+    // An older file's outbox gets the index with the first write.
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = "
+                                             "'idx_sync_outbox_v4_entity'")),
+              1);
+    QStringList plan;
+    for (const SqliteRow& row : db().query(QStringLiteral(
+             "EXPLAIN QUERY PLAN SELECT id FROM sync_outbox_v4 WHERE state = 'PENDING' AND entity_type = ? AND "
+             "entity_id = ? ORDER BY id DESC LIMIT 1"),
+             {QStringLiteral("customer"), QStringLiteral("c7")})) {
+        plan << row.textOr(QStringLiteral("detail"));
+    }
+    EXPECT_TRUE(plan.join(QLatin1Char(' ')).contains(QStringLiteral("idx_sync_outbox_v4_entity")))
+        << plan.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(outboxCount(), 50);
+}
+
 }  // namespace
 }  // namespace korvala

@@ -115,6 +115,8 @@ void restorePreUpgradeCopy(const QString& path, const QString& backup) {
 
 void configure(SqliteConnection& connection) {
     connection.exec(QStringLiteral("PRAGMA foreign_keys = ON;"));
+    // 32 MB: random row keys stay in memory as the file grows.
+    connection.exec(QStringLiteral("PRAGMA cache_size = -32768;"));
     try {
         connection.query(QStringLiteral("PRAGMA journal_mode = WAL;"));
         connection.exec(QStringLiteral("PRAGMA synchronous = FULL;"));

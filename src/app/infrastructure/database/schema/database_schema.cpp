@@ -16,6 +16,17 @@ void createIndexes(SqliteConnection& db, std::initializer_list<const char*> name
     for (const char* name : names) db.exec(indexSql(name));
 }
 
+// A view already stored with this very text is left alone: rewriting it at every open would
+// change the file, and the open copies the safe snapshot only for a changed file.
+void replaceView(SqliteConnection& db, const QString& name, const QString& createSql) {
+    if (db.queryText(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?"), {name}) ==
+        createSql) {
+        return;
+    }
+    db.exec(QStringLiteral("DROP VIEW IF EXISTS %1").arg(name));
+    db.exec(createSql);
+}
+
 QString settledAtOnce(const QString& p) {
     return QStringLiteral("LOWER(COALESCE(%1payment_method, '')) IN ('cash', 'card', 'nakit', 'kart')").arg(p);
 }
@@ -63,9 +74,8 @@ QString DatabaseSchema::balanceEffectSql(const QString& alias) {
 }
 
 void DatabaseSchema::createViews(SqliteConnection& db) {
-    db.exec(QStringLiteral("DROP VIEW IF EXISTS v_financial_ledger;"));
     const QString saleCredit = saleCreditSql();
-    db.exec(QStringLiteral(
+    replaceView(db, QStringLiteral("v_financial_ledger"), QStringLiteral(
                 "CREATE VIEW v_financial_ledger AS SELECT id, type, customer_id, amount, paid_amount, debt_amount, "
                 "reference_id, created_at, "
                 "CASE type WHEN 'sale' THEN amount WHEN 'manual_debt' THEN amount "
@@ -75,13 +85,13 @@ void DatabaseSchema::createViews(SqliteConnection& db) {
                 "WHEN 'collection' THEN (CASE WHEN paid_amount > 0 THEN paid_amount ELSE MAX(COALESCE(amount, 0.0), 0.0) END) "
                 "WHEN 'refund' THEN (%2) "
                 "WHEN 'cancellation' THEN -(%1) ELSE 0 END AS credit "
-                "FROM financial_transactions WHERE COALESCE(is_deleted, 0) = 0 AND deleted_at IS NULL;")
-                .arg(saleCredit, refundCreditSql(QString())));
-    db.exec(QStringLiteral("DROP VIEW IF EXISTS v_customer_ledger_effect;"));
-    db.exec(QStringLiteral("CREATE VIEW v_customer_ledger_effect AS SELECT id, customer_id, type, amount, paid_amount, "
-                           "debt_amount, reference_id, created_at, is_deleted, deleted_at, %1 AS balance_effect "
-                           "FROM financial_transactions;")
-                .arg(balanceEffectSql()));
+                "FROM financial_transactions WHERE COALESCE(is_deleted, 0) = 0 AND deleted_at IS NULL")
+                    .arg(saleCredit, refundCreditSql(QString())));
+    replaceView(db, QStringLiteral("v_customer_ledger_effect"),
+                QStringLiteral("CREATE VIEW v_customer_ledger_effect AS SELECT id, customer_id, type, amount, "
+                               "paid_amount, debt_amount, reference_id, created_at, is_deleted, deleted_at, %1 AS "
+                               "balance_effect FROM financial_transactions")
+                    .arg(balanceEffectSql()));
 }
 
 void DatabaseSchema::createTables(SqliteConnection& db, const Clock& clock) {
@@ -99,7 +109,7 @@ void DatabaseSchema::createTables(SqliteConnection& db, const Clock& clock) {
     run(db, kCreateOrders);
     run(db, kCreateOrderItems);
     run(db, kCreateSyncOutboxV4);
-    createIndexes(db, {"idx_sync_outbox_v4_state"});
+    createIndexes(db, {"idx_sync_outbox_v4_state", "idx_sync_outbox_v4_entity"});
     run(db, kCreateSyncCursorV4);
     run(db, kCreateSyncConflictsV4);
     run(db, kCreateSyncQuarantineV4);

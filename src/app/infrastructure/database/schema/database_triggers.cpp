@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "infrastructure/database/database_error_log.h"
+#include "infrastructure/database/product_search_index.h"
 #include "infrastructure/database/schema/database_schema.h"
 #include "infrastructure/database/schema/database_schema_auxiliary.h"
 #include "platform/sqlite.h"
@@ -55,6 +56,7 @@ void DatabaseTriggers::createTriggers(SqliteConnection& db) {
 }
 
 void DatabaseTriggers::verifyAndRepairTriggers(SqliteConnection& db) {
+    ProductSearchIndex::upgradeTriggers(db);
     const auto present = db.queryInt64(QStringLiteral(
         "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' "
         "AND name IN ('trg_ft_insert', 'trg_ft_block_update', 'trg_ft_block_delete')"));

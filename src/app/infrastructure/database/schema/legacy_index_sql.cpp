@@ -45,6 +45,7 @@ constexpr IndexDefinition kIndexes[] = {
     {"idx_audit_events_timestamp", "audit_events (timestamp)"},
     {"idx_audit_events_type", "audit_events (event_type)"},
     {"idx_sync_outbox_v4_state", "sync_outbox_v4 (state, id)"},
+    {"idx_sync_outbox_v4_entity", "sync_outbox_v4 (entity_type, entity_id, state)"},
     {"idx_failed_push_resolved", "failed_push_log (resolved)"},
     {"idx_failed_push_next_retry", "failed_push_log (next_retry_at)"},
     {"idx_sync_state_session", "sync_state_log (session_id)"},

@@ -42,7 +42,7 @@ void recordFailure(SqliteConnection& db, int newVersion, const QString& error, c
 }
 
 // What a new file has and no step gives a file that is past the step's version: the customer
-// search columns (every customer write and the open fill them) and two lookup indexes.
+// search columns (every customer write and the open fill them) and three lookup indexes.
 void addWhatNoStepAdds(const MigrationSupport& support, int newVersion) {
     support.alone(newVersion, MigrationSupport::addColumn("customers", "normalized_name TEXT"));
     support.alone(newVersion, MigrationSupport::addColumn("customers", "normalized_email TEXT"));
@@ -50,6 +50,8 @@ void addWhatNoStepAdds(const MigrationSupport& support, int newVersion) {
                                              "products(is_deleted, is_active, category)"));
     support.alone(newVersion, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_customers_active_lookup ON "
                                              "customers(is_deleted, is_active)"));
+    support.alone(newVersion, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sync_outbox_v4_entity ON "
+                                             "sync_outbox_v4(entity_type, entity_id, state)"));
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+#include "platform/sqlite_search_fold.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+
+namespace korvala {
+namespace {
+
+// Second byte of the two-byte UTF-8 forms, by lead byte, folded to ASCII; 0 keeps the pair.
+char foldPair(unsigned char lead, unsigned char next) {
+    switch (lead) {
+        case 0xC3:
+            switch (next) {
+                case 0x87: case 0xA7: return 'c';  // Ç ç
+                case 0x9C: case 0xBC: return 'u';  // Ü ü
+                case 0x96: case 0xB6: return 'o';  // Ö ö
+                default: return 0;
+            }
+        case 0xC4:
+            switch (next) {
+                case 0xB0: case 0xB1: return 'i';  // İ ı
+                case 0x9E: case 0x9F: return 'g';  // Ğ ğ
+                default: return 0;
+            }
+        case 0xC5:
+            return next == 0x9E || next == 0x9F ? 's' : 0;  // Ş ş
+        default: return 0;
+    }
+}
+
+void searchFold(sqlite3_context* context, int, sqlite3_value** arguments) {
+    // Text of any value as REPLACE sees it; NULL is the empty text, as COALESCE(x, '') made it.
+    const auto* text = sqlite3_value_text(arguments[0]);
+    const int size = text ? sqlite3_value_bytes(arguments[0]) : 0;
+    // Never longer than the input. One buffer per thread, reused: SQLite copies the result.
+    thread_local std::string buffer;
+    buffer.resize(static_cast<std::size_t>(size));
+    char* const folded = buffer.data();
+    int length = 0;
+    for (int i = 0; i < size; ++i) {
+        const unsigned char byte = text[i];
+        if (i + 1 < size) {
+            if (const char ascii = foldPair(byte, text[i + 1])) {
+                folded[length++] = ascii;
+                ++i;
+                continue;
+            }
+        }
+        // LOWER without ICU changes ASCII letters only.
+        folded[length++] = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : static_cast<char>(byte);
+    }
+    sqlite3_result_text(context, folded, length, SQLITE_TRANSIENT);
+}
+
+// The Turkish letters of both cases as they sort: after their Latin base ("c~" after "c"),
+// dotless ı as "h~" and dotted İ as "i". Null keeps the pair.
+const char* sortPair(unsigned char lead, unsigned char next) {
+    switch (lead) {
+        case 0xC3:
+            switch (next) {
+                case 0x87: case 0xA7: return "c~";  // Ç ç
+                case 0x96: case 0xB6: return "o~";  // Ö ö
+                case 0x9C: case 0xBC: return "u~";  // Ü ü
+                default: return nullptr;
+            }
+        case 0xC4:
+            switch (next) {
+                case 0x9E: case 0x9F: return "g~";  // Ğ ğ
+                case 0xB0: return "i";              // İ
+                case 0xB1: return "h~";             // ı
+                default: return nullptr;
+            }
+        case 0xC5:
+            return next == 0x9E || next == 0x9F ? "s~" : nullptr;  // Ş ş
+        default: return nullptr;
+    }
+}
+
+void turkishSortKey(sqlite3_context* context, int, sqlite3_value** arguments) {
+    const auto* text = sqlite3_value_text(arguments[0]);
+    const int size = text ? sqlite3_value_bytes(arguments[0]) : 0;
+    // Each byte gives at most two.
+    thread_local std::string buffer;
+    buffer.resize(2 * static_cast<std::size_t>(size));
+    char* const key = buffer.data();
+    int length = 0;
+    const auto append = [&](const char* sorted) {
+        while (*sorted) key[length++] = *sorted++;
+    };
+    for (int i = 0; i < size; ++i) {
+        const unsigned char byte = text[i];
+        if (i + 1 < size) {
+            if (const char* sorted = sortPair(byte, text[i + 1])) {
+                append(sorted);
+                ++i;
+                continue;
+            }
+        }
+        if (byte == 'I') {
+            append("h~");  // the capital of ı
+        } else {
+            key[length++] = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : static_cast<char>(byte);
+        }
+    }
+    sqlite3_result_text(context, key, length, SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+void registerSearchFold(sqlite3* database) {
+    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_function_v2(database, "search_fold", 1, flags, nullptr, &searchFold, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(database, "turkish_sort_key", 1, flags, nullptr, &turkishSortKey, nullptr, nullptr,
+                               nullptr);
+}
+
+}  // namespace korvala

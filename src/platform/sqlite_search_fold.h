@@ -1,0 +1,16 @@
+#pragma once
+
+struct sqlite3;
+
+namespace korvala {
+
+// The SQL function search_fold(x): the text of x (empty for NULL) with Turkish letters
+// folded to their Latin bases (İ I ı → i, Ş ş → s, Ç ç → c, Ğ ğ → g, Ü ü → u, Ö ö → o) and
+// ASCII lower-cased, byte for byte as LOWER over nested REPLACE calls gives it, in one pass.
+// And turkish_sort_key(x): the Turkish sort key of x (see turkishSortKey), byte for byte as
+// the REPLACE and LOWER chain that built it in SQL gave it.
+// Both are deterministic; only this process's connections know them, so they stay out of
+// stored SQL (views, triggers, indexes) that other programs may run.
+void registerSearchFold(sqlite3* database);
+
+}  // namespace korvala
