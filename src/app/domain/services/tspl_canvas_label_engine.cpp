@@ -92,23 +92,11 @@ QByteArray TsplCanvasLabelEngine::rasterRows(const QImage& canvas) {
 QByteArray TsplCanvasLabelEngine::labelCommands(const CanvasLabelGeometry& geometry, int gapMm, int direction,
                                                 const QImage& canvas) {
     const QByteArray rows = rasterRows(canvas);
-    QByteArray out;
-    out.reserve(rows.size() + 160);
-    const auto line = [&out](const QString& text) {
-        out.append(text.toLatin1());
-        out.append("\r\n", 2);
-    };
-    line(QStringLiteral("SIZE %1 mm,%2 mm").arg(geometry.widthMm).arg(geometry.heightMm));
-    line(QStringLiteral("GAP %1 mm,0 mm").arg(gapMm > 0 ? gapMm : 0));
-    line(QStringLiteral("DENSITY 8"));
-    line(QStringLiteral("DIRECTION %1").arg(direction == 1 ? 1 : 0));
-    line(QStringLiteral("REFERENCE 0,0"));
-    line(QStringLiteral("CLS"));
-    out.append(QStringLiteral("BITMAP 0,0,%1,%2,0,").arg((canvas.width() + 7) / 8).arg(canvas.height()).toLatin1());
-    out.append(rows);
-    out.append("\r\n", 2);
-    line(QStringLiteral("PRINT 1,1"));
-    return out;
+    TsplBuffer out;
+    writeLabelHeader(out, geometry.widthMm, geometry.heightMm, gapMm, direction, false);
+    out.addAll(bitmapCommand(0, 0, (canvas.width() + 7) / 8, canvas.height(), rows));
+    out.writeln(QStringLiteral("PRINT 1,1"));
+    return out.bytes();
 }
 
 }  // namespace korvala

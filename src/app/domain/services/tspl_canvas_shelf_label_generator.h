@@ -12,7 +12,8 @@
 
 namespace korvala {
 
-// A laid-out text and the top-left corner of its box; centred lines sit in `boxWidth`.
+// A laid-out text and the top-left corner of its box; with `centredIn` each line is centred in
+// that width.
 struct PlacedLabelText {
     LabelTextStyle style;
     LabelTextBlock block;

@@ -48,6 +48,23 @@ void TsplBuffer::boldText(int x, int y, const QString& font, int xMultiplier, in
 
 void TsplBuffer::addAll(const QByteArray& bytes) { bytes_.append(bytes); }
 
+void writeLabelHeader(TsplBuffer& out, int widthMm, int heightMm, int gapMm, int direction, bool detectsGap) {
+    out.writeln(QStringLiteral("SIZE %1 mm,%2 mm").arg(widthMm).arg(heightMm));
+    out.writeln(QStringLiteral("GAP %1 mm,0 mm").arg(std::max(gapMm, 0)));
+    out.writelnIf(detectsGap, QStringLiteral("GAPDETECT"));
+    out.writeln(QStringLiteral("DENSITY 8"));
+    out.writeln(QStringLiteral("DIRECTION %1").arg(direction == 1 ? 1 : 0));
+    out.writeln(QStringLiteral("REFERENCE 0,0"));
+    out.writeln(QStringLiteral("CLS"));
+}
+
+QByteArray bitmapCommand(int x, int y, int rowBytes, int height, const QByteArray& rows) {
+    QByteArray command = QStringLiteral("BITMAP %1,%2,%3,%4,0,").arg(x).arg(y).arg(rowBytes).arg(height).toLatin1();
+    command.append(rows);
+    command.append("\r\n", 2);
+    return command;
+}
+
 QString tsplCommandText(const QString& text) {
     QString safe = text;
     for (QChar& character : safe) {

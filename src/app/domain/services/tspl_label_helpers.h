@@ -31,6 +31,12 @@ private:
     QByteArray bytes_;
 };
 
+// SIZE to CLS of one label; a gap below 0 is written as 0.
+void writeLabelHeader(TsplBuffer& out, int widthMm, int heightMm, int gapMm, int direction, bool detectsGap);
+
+// A BITMAP of `rows` (a 0 bit prints a dot), `rowBytes` to a row, ending in CR LF.
+QByteArray bitmapCommand(int x, int y, int rowBytes, int height, const QByteArray& rows);
+
 // Text that sits inside a quoted TSPL argument: control characters would end the command line
 // and a double quote would end the argument, so they become a blank and an apostrophe.
 QString tsplCommandText(const QString& text);

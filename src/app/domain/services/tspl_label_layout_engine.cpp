@@ -49,16 +49,6 @@ Geometry geometryOf(const TsplLabelInput& input) {
     return g;
 }
 
-void writeHeader(TsplBuffer& out, const Geometry& g, const TsplLabelInput& input) {
-    out.writeln(QStringLiteral("SIZE %1 mm,%2 mm").arg(g.widthMm).arg(g.heightMm));
-    out.writeln(QStringLiteral("GAP %1 mm,0 mm").arg(g.gapMm));
-    out.writelnIf(input.autoDetectGap, QStringLiteral("GAPDETECT"));
-    out.writeln(QStringLiteral("DENSITY 8"));
-    out.writeln(QStringLiteral("DIRECTION %1").arg(input.direction == 1 ? 1 : 0));
-    out.writeln(QStringLiteral("REFERENCE 0,0"));
-    out.writeln(QStringLiteral("CLS"));
-}
-
 int writeBusiness(TsplBuffer& out, const Geometry& g, const TsplLabelInput& input, int y) {
     const int logoHeight = roundHalfAway(clampTo(0.18 * g.height * g.fontScale, 12.0, 36.0));
     if (const auto bitmap = TsplLabelLayoutEngine::generateTsplBitmap(input.logoBytes, g.printable, y, logoHeight)) {
@@ -136,7 +126,7 @@ QByteArray TsplLabelLayoutEngine::generateLabelBytes(const TsplLabelInput& input
     const Geometry g = geometryOf(input);
     const QString barcode = tspl::barcode(input.model.barcode.value_or(QString()));
     TsplBuffer out;
-    writeHeader(out, g, input);
+    writeLabelHeader(out, g.widthMm, g.heightMm, g.gapMm, input.direction, input.autoDetectGap);
     int y = g.start;
     if (input.showBusinessName) y = writeBusiness(out, g, input, y);
     const QString brand = input.model.brand.value_or(QString()).trimmed();
@@ -213,10 +203,7 @@ std::optional<TsplBitmap> TsplLabelLayoutEngine::generateTsplBitmap(const std::o
         }
     }
     const int x = clampTo(roundHalfAway((labelWidthDots - width) / 2.0), 10, labelWidthDots - width);
-    QByteArray command = QStringLiteral("BITMAP %1,%2,%3,%4,0,").arg(x).arg(y).arg(rowBytes).arg(height).toLatin1();
-    command.append(data);
-    command.append("\r\n", 2);
-    return TsplBitmap{command, height};
+    return TsplBitmap{bitmapCommand(x, y, rowBytes, height, data), height};
 }
 
 QImage TsplLabelLayoutEngine::cropLogoWhitespace(const QImage& source) {
