@@ -43,9 +43,8 @@ void renderJob(benchmark::State& state, bool isTextEngine) {
     const PrintJobRecord job = jobOfLabels(isTextEngine);
     const TsplProductLabelRenderer renderer;
     for (auto _ : state) benchmark::DoNotOptimize(renderer.render(job));
-    state.counters["per_label_ms"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * labelsPerJob / 1000.0,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_label"] = benchmark::Counter(static_cast<double>(state.iterations()) * labelsPerJob,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_ProductLabelsTextEngine(benchmark::State& state) { renderJob(state, true); }
