@@ -33,18 +33,188 @@ double noteSize(qsizetype length, bool isLarge, bool isTall) {
     return sizes[row][column];
 }
 
-// The running measure of one order label.
-struct Measure {
-    const LabelTextMeasurer& measurer;
-    std::vector<ElementBoundingBox> elements;
+// One order label being measured: its geometry, its sizes and the elements placed so far.
+class OrderMeasure {
+public:
+    OrderMeasure(const OrderContentInput& input, const LabelTextMeasurer& measurer)
+        : input_(input), measurer_(measurer), k_(input.media.dotsPerMm()) {
+        const MediaProfile& media = input.media;
+        const bool isWide = media.widthMm > 54;
+        left_ = roundHalfAway((isWide ? 5 : 4) * k_);
+        rightMargin_ = roundHalfAway((isWide ? 3.5 : 5.5) * k_);
+        right_ = roundHalfAway(media.effectivePrintableDots() - rightMargin_ - 2);
+        usable_ = clampTo(right_ - left_, 60.0, 1000.0);
+        y_ = roundHalfAway((media.heightMm > 30 ? 2.5 : 1) * k_);
+        const double scale = input.fontSize == u"Küçük" ? 0.88 : input.fontSize == u"Büyük" ? 1.15 : 1.0;
+        isLarge_ = media.widthMm >= 70;
+        isTall_ = media.heightMm > 40;
+        header_ = (isLarge_ ? (isTall_ ? 26 : 21) : 18) * scale;
+        detail_ = (isLarge_ ? (isTall_ ? 22 : 18) : 15) * scale;
+        total_ = (isLarge_ ? (isTall_ ? 28 : 24) : 19) * scale;
+        note_ = input.note.value_or(QString()).trimmed();
+        noteFont_ = noteSize(note_.size(), isLarge_, isTall_) * scale;
+    }
 
+    void orderLine();
+    void customer();
+    void previousDebt();
+    void items();
+    void footer();
+    ContentSize result() const;
+
+private:
     LabelTextBlock add(const QString& name, const QString& text, LabelTextStyle style, double maximumWidth, double x,
                        double y, int maximumLines = 0) {
-        const LabelTextBlock block = measurer.layout(text, style, maximumWidth, maximumLines);
-        elements.push_back({name, x, y, block.width, block.height});
+        const LabelTextBlock block = measurer_.layout(text, style, maximumWidth, maximumLines);
+        elements_.push_back({name, x, y, block.width, block.height});
         return block;
     }
+    void place(const QString& name, double x, double y, const LabelTextBlock& block) {
+        elements_.push_back({name, x, y, block.width, block.height});
+    }
+    double dividerHeight() const { return isLarge_ ? 2 : 1.2; }
+    Json itemList() const;
+
+    const OrderContentInput& input_;
+    const LabelTextMeasurer& measurer_;
+    const double k_;
+    double left_ = 0, rightMargin_ = 0, right_ = 0, usable_ = 0, y_ = 0;
+    bool isLarge_ = false, isTall_ = false;
+    double header_ = 0, detail_ = 0, total_ = 0, noteFont_ = 0;
+    QString note_;
+    double widestRow_ = 0;
+    double footerEnd_ = 0;
+    std::vector<ElementBoundingBox> elements_;
 };
+
+void OrderMeasure::orderLine() {
+    if (!input_.showOrderNo && !input_.showDate) return;
+    const QString text = QStringLiteral("Sip #") + (input_.showOrderNo ? input_.orderNo : QString());
+    const LabelTextBlock order = add(QStringLiteral("OrderNo"), text, {header_, 700}, 0.55 * usable_, left_, y_);
+    double height = order.height;
+    if (input_.showDate && input_.timestamp) {
+        const QString iso = input_.timestamp->toLocalIso();
+        const QString when = iso.mid(8, 2) + u'.' + iso.mid(5, 2) + u' ' + iso.mid(11, 5);
+        const LabelTextBlock date = measurer_.layout(when, {0.88 * header_, 500}, 0.4 * usable_);
+        double x = right_ - date.width;
+        if (!isLarge_) x = std::max(left_, std::min(order.width + left_ + 16, right_ - date.width));
+        place(QStringLiteral("Date"), x, y_, date);
+        height = std::max(height, date.height);
+    }
+    y_ += std::max(height, header_) + 2;
+}
+
+void OrderMeasure::customer() {
+    if (!input_.showCustomerName) return;
+    const QString name = QStringLiteral("Müş: ") + DynamicLabelSizeEngine::displayCustomerName(input_.customerName);
+    const QString phone = input_.customerPhone.value_or(QString()).trimmed();
+    const QString phoneText = QStringLiteral("Tel: ") + phone;
+    if (isLarge_ && !phone.isEmpty()) {
+        const LabelTextBlock nameBlock = add(QStringLiteral("CustomerName"), name, {header_, 700}, 0.58 * usable_, left_, y_);
+        const LabelTextBlock phoneBlock = measurer_.layout(phoneText, {detail_, 600}, 0.4 * usable_);
+        place(QStringLiteral("CustomerPhone"), right_ - phoneBlock.width, y_, phoneBlock);
+        y_ += std::max(nameBlock.height, phoneBlock.height) + 2;
+        return;
+    }
+    y_ += add(QStringLiteral("CustomerName"), name, {header_, 700}, usable_, left_, y_).height + 1;
+    if (!phone.isEmpty()) y_ += add(QStringLiteral("CustomerPhone"), phoneText, {detail_, 400}, usable_, left_, y_).height + 1;
+}
+
+void OrderMeasure::previousDebt() {
+    if (input_.previousDebt <= 0.001) return;
+    const QString text = QStringLiteral("Geçmiş Borç: ") + money(input_.previousDebt) + QStringLiteral(" TL");
+    y_ += add(QStringLiteral("PreviousDebt"), text, {detail_, 700}, usable_, left_, y_).height + 1;
+}
+
+Json OrderMeasure::itemList() const {
+    if (input_.items && input_.items->is_array() && !input_.items->empty()) return *input_.items;
+    Json item = {{"product_name", toStd(input_.productName.trimmed())}, {"quantity", input_.quantity}};
+    if (input_.totalAmount) item["total"] = *input_.totalAmount;
+    return Json::array({item});
+}
+
+void OrderMeasure::items() {
+    elements_.push_back({QStringLiteral("HeaderDivider"), left_, y_ + 2, right_ - left_, dividerHeight()});
+    y_ += 4.5;
+    int index = 0;
+    for (const Json& item : itemList()) {
+        const QString suffix = QString::number(++index);
+        QString name = textAt(item, "product_name");
+        if (name.isEmpty()) name = textAt(item, "name");
+        if (name.isEmpty()) name = QStringLiteral("Ürün");
+        name = name.trimmed();
+        const LabelTextBlock detail = measurer_.layout(DynamicLabelSizeEngine::itemDetailText(item), {detail_, 600},
+                                                       isLarge_ ? 0.65 * usable_ : usable_, isLarge_ ? 1 : 2);
+        if (isLarge_) {
+            const double nameWidth = clampTo(usable_ - detail.width - 12, 60.0, usable_);
+            const LabelTextBlock nameBlock =
+                add(QStringLiteral("ItemName_") + suffix, name, {header_, 700}, nameWidth, left_, y_, 2);
+            place(QStringLiteral("ItemDetail_") + suffix, clampTo(right_ - detail.width, left_, right_), y_, detail);
+            widestRow_ = std::max(widestRow_, nameBlock.width + detail.width + 12);
+            y_ += std::max(nameBlock.height, detail.height) + (isTall_ ? 5 : 2.5);
+        } else {
+            const LabelTextBlock nameBlock =
+                add(QStringLiteral("ItemName_") + suffix, name, {header_, 700}, usable_, left_, y_, 2);
+            y_ += nameBlock.height + 0.5;
+            place(QStringLiteral("ItemDetail_") + suffix, left_, y_, detail);
+            widestRow_ = std::max({widestRow_, nameBlock.width, detail.width});
+            y_ += detail.height + 2;
+        }
+    }
+    elements_.push_back({QStringLiteral("ItemsDivider"), left_, y_ + 1.5, right_ - left_, dividerHeight()});
+}
+
+void OrderMeasure::footer() {
+    const double top = y_ + 4;
+    const MediaProfile& media = input_.media;
+    const QString qrText = input_.qrData && !input_.qrData->trimmed().isEmpty() ? input_.qrData->trimmed()
+                                                                                  : QStringLiteral("order|") + input_.orderNo;
+    const bool showsQr = input_.showQrCode && !qrText.isEmpty();
+    const int cell = isLarge_ && isTall_ ? (media.dpi >= 300 ? 4 : 3) : (media.dpi >= 300 ? 3 : 2);
+    const double qrSide = (qrText.size() <= 25 ? 29 : 35) * cell;
+    const double reserve = (media.widthMm > 54 ? 2.5 : 7) * k_;
+    const double qrX = clampTo(static_cast<double>(roundHalfAway(media.effectivePrintableDots() - qrSide - reserve)),
+                               static_cast<double>(roundHalfAway(left_)), static_cast<double>(roundHalfAway(right_ - qrSide)));
+    const double width = showsQr ? clampTo(qrX - left_ - 8, 60.0, usable_) : usable_;
+
+    double p = top;
+    if (!note_.isEmpty()) {
+        p += add(QStringLiteral("FooterNote"), QStringLiteral("Not: ") + note_, {noteFont_, 600, true}, width, left_, p, 6)
+                 .height +
+             1.5;
+    }
+    p += add(QStringLiteral("FooterPayment"), QStringLiteral("Ödeme: ") + input_.paymentStatus, {header_, 600}, width,
+             left_, p)
+             .height +
+         1.5;
+    if (input_.showTotalAmount && input_.totalAmount) {
+        QString total = QStringLiteral("TOPLAM: ") + money(*input_.totalAmount) + QStringLiteral(" TL");
+        if (input_.discountAmount > 0.009) total += QStringLiteral(" (İnd: -") + money(input_.discountAmount) + QStringLiteral(" TL)");
+        p += add(QStringLiteral("FooterTotal"), total, {total_, 700}, width, left_, p).height + 1.5;
+    }
+    if (showsQr) {
+        elements_.push_back({QStringLiteral("QRCode"), qrX, top, qrSide, qrSide});
+        if (isLarge_) elements_.push_back({QStringLiteral("QRCaption"), qrX, top + qrSide + 1, qrSide, 12});
+        p = std::max(p, top + qrSide + (isLarge_ ? 14 : 0));
+    }
+    footerEnd_ = p;
+}
+
+ContentSize OrderMeasure::result() const {
+    double unionRight = 0, unionBottom = 0;
+    for (const ElementBoundingBox& element : elements_) {
+        unionRight = std::max(unionRight, element.right());
+        unionBottom = std::max(unionBottom, element.bottom());
+    }
+    if (unionRight > right_) {
+        qDebug().noquote() << QStringLiteral("[DynamicLabelEngine] WIDTH OVERFLOW DETECTED during measurement: content "
+                                             "right %1 > usableRight %2")
+                                  .arg(QString::number(unionRight, 'f', 1), QString::number(right_, 'f', 1));
+    }
+    const double height = std::max(footerEnd_, unionBottom);
+    const double width = left_ + widestRow_ + rightMargin_;
+    return {width / k_, height / k_, width, height};
+}
 
 }  // namespace
 
@@ -81,161 +251,13 @@ ContentSize DynamicLabelSizeEngine::measureOrderContent(const OrderContentInput&
 
 ContentSize DynamicLabelSizeEngine::measureOrderContent(const OrderContentInput& input,
                                                         const LabelTextMeasurer& measurer) {
-    const MediaProfile& media = input.media;
-    const double k = media.dotsPerMm();
-    const bool isWide = media.widthMm > 54;
-    const double left = roundHalfAway((isWide ? 5 : 4) * k);
-    const double rightMargin = roundHalfAway((isWide ? 3.5 : 5.5) * k);
-    const double right = roundHalfAway(media.effectivePrintableDots() - rightMargin - 2);
-    const double usable = clampTo(right - left, 60.0, 1000.0);
-    double y = roundHalfAway((media.heightMm > 30 ? 2.5 : 1) * k);
-
-    const double scale = input.fontSize == u"Küçük" ? 0.88 : input.fontSize == u"Büyük" ? 1.15 : 1.0;
-    const bool isLarge = media.widthMm >= 70;
-    const bool isTall = media.heightMm > 40;
-    const double header = (isLarge ? (isTall ? 26 : 21) : 18) * scale;
-    const double detail = (isLarge ? (isTall ? 22 : 18) : 15) * scale;
-    const double totalSize = (isLarge ? (isTall ? 28 : 24) : 19) * scale;
-    const QString note = input.note.value_or(QString()).trimmed();
-    const double noteFont = noteSize(note.size(), isLarge, isTall) * scale;
-
-    Json items = input.items && input.items->is_array() ? *input.items : Json::array();
-    if (items.empty()) {
-        Json item = {{"product_name", toStd(input.productName.trimmed())}, {"quantity", input.quantity}};
-        if (input.totalAmount) item["total"] = *input.totalAmount;
-        items.push_back(item);
-    }
-
-    Measure measure{measurer, {}};
-    if (input.showOrderNo || input.showDate) {
-        const QString orderText = QStringLiteral("Sip #") + (input.showOrderNo ? input.orderNo : QString());
-        const LabelTextBlock order = measure.add(QStringLiteral("OrderNo"), orderText, {header, 700}, 0.55 * usable, left, y);
-        double lineHeight = order.height;
-        if (input.showDate && input.timestamp) {
-            const LabelTextBlock date = measurer.layout(input.timestamp->toLocalIso().mid(8, 2) + u'.' +
-                                                            input.timestamp->toLocalIso().mid(5, 2) + u' ' +
-                                                            input.timestamp->toLocalIso().mid(11, 5),
-                                                        {0.88 * header, 500}, 0.4 * usable);
-            double x = right - date.width;
-            if (!isLarge) x = std::max(left, std::min(order.width + left + 16, right - date.width));
-            measure.elements.push_back({QStringLiteral("Date"), x, y, date.width, date.height});
-            lineHeight = std::max(lineHeight, date.height);
-        }
-        y += std::max(lineHeight, header) + 2;
-    }
-    if (input.showCustomerName) {
-        const QString nameText = QStringLiteral("Müş: ") + displayCustomerName(input.customerName);
-        const QString phone = input.customerPhone.value_or(QString()).trimmed();
-        if (isLarge && !phone.isEmpty()) {
-            const LabelTextBlock name =
-                measure.add(QStringLiteral("CustomerName"), nameText, {header, 700}, 0.58 * usable, left, y);
-            const LabelTextBlock phoneBlock =
-                measurer.layout(QStringLiteral("Tel: ") + phone, {detail, 600}, 0.4 * usable);
-            measure.elements.push_back({QStringLiteral("CustomerPhone"), right - phoneBlock.width, y, phoneBlock.width,
-                                        phoneBlock.height});
-            y += std::max(name.height, phoneBlock.height) + 2;
-        } else {
-            y += measure.add(QStringLiteral("CustomerName"), nameText, {header, 700}, usable, left, y).height + 1;
-            if (!phone.isEmpty()) {
-                y += measure.add(QStringLiteral("CustomerPhone"), QStringLiteral("Tel: ") + phone, {detail, 400}, usable,
-                                 left, y)
-                         .height +
-                     1;
-            }
-        }
-    }
-    if (input.previousDebt > 0.001) {
-        y += measure.add(QStringLiteral("PreviousDebt"),
-                         QStringLiteral("Geçmiş Borç: ") + money(input.previousDebt) + QStringLiteral(" TL"),
-                         {detail, 700}, usable, left, y)
-                 .height +
-             1;
-    }
-    const double dividerHeight = isLarge ? 2 : 1.2;
-    measure.elements.push_back({QStringLiteral("HeaderDivider"), left, y + 2, right - left, dividerHeight});
-    y += 4.5;
-
-    double widestRow = 0;
-    int index = 0;
-    for (const Json& item : items) {
-        ++index;
-        QString name = textAt(item, "product_name");
-        if (name.isEmpty()) name = textAt(item, "name");
-        if (name.isEmpty()) name = QStringLiteral("Ürün");
-        name = name.trimmed();
-        const QString detailText = itemDetailText(item);
-        const QString suffix = QString::number(index);
-        const LabelTextBlock detailBlock =
-            measurer.layout(detailText, {detail, 600}, isLarge ? 0.65 * usable : usable, isLarge ? 1 : 2);
-        if (isLarge) {
-            const double nameWidth = clampTo(usable - detailBlock.width - 12, 60.0, usable);
-            const LabelTextBlock nameBlock =
-                measure.add(QStringLiteral("ItemName_") + suffix, name, {header, 700}, nameWidth, left, y, 2);
-            measure.elements.push_back({QStringLiteral("ItemDetail_") + suffix,
-                                        clampTo(right - detailBlock.width, left, right), y, detailBlock.width,
-                                        detailBlock.height});
-            widestRow = std::max(widestRow, nameBlock.width + detailBlock.width + 12);
-            y += std::max(nameBlock.height, detailBlock.height) + (isTall ? 5 : 2.5);
-        } else {
-            const LabelTextBlock nameBlock =
-                measure.add(QStringLiteral("ItemName_") + suffix, name, {header, 700}, usable, left, y, 2);
-            y += nameBlock.height + 0.5;
-            measure.elements.push_back(
-                {QStringLiteral("ItemDetail_") + suffix, left, y, detailBlock.width, detailBlock.height});
-            widestRow = std::max({widestRow, nameBlock.width, detailBlock.width});
-            y += detailBlock.height + 2;
-        }
-    }
-    measure.elements.push_back({QStringLiteral("ItemsDivider"), left, y + 1.5, right - left, dividerHeight});
-    const double footerTop = y + 4;
-
-    const QString qrText = input.qrData && !input.qrData->trimmed().isEmpty() ? input.qrData->trimmed()
-                                                                                : QStringLiteral("order|") + input.orderNo;
-    const bool showsQr = input.showQrCode && !qrText.isEmpty();
-    const int cell = isLarge && isTall ? (media.dpi >= 300 ? 4 : 3) : (media.dpi >= 300 ? 3 : 2);
-    const double qrSide = (qrText.size() <= 25 ? 29 : 35) * cell;
-    const double reserve = (isWide ? 2.5 : 7) * k;
-    const double qrX = clampTo(static_cast<double>(roundHalfAway(media.effectivePrintableDots() - qrSide - reserve)),
-                               static_cast<double>(roundHalfAway(left)), static_cast<double>(roundHalfAway(right - qrSide)));
-    const double footerWidth = showsQr ? clampTo(qrX - left - 8, 60.0, usable) : usable;
-
-    double p = footerTop;
-    if (!note.isEmpty()) {
-        p += measure.add(QStringLiteral("FooterNote"), QStringLiteral("Not: ") + note, {noteFont, 600, true}, footerWidth,
-                         left, p, 6)
-                 .height +
-             1.5;
-    }
-    p += measure.add(QStringLiteral("FooterPayment"), QStringLiteral("Ödeme: ") + input.paymentStatus, {header, 600},
-                     footerWidth, left, p)
-             .height +
-         1.5;
-    if (input.showTotalAmount && input.totalAmount) {
-        const QString total = input.discountAmount > 0.009
-                                  ? QStringLiteral("TOPLAM: ") + money(*input.totalAmount) + QStringLiteral(" TL (İnd: -") +
-                                        money(input.discountAmount) + QStringLiteral(" TL)")
-                                  : QStringLiteral("TOPLAM: ") + money(*input.totalAmount) + QStringLiteral(" TL");
-        p += measure.add(QStringLiteral("FooterTotal"), total, {totalSize, 700}, footerWidth, left, p).height + 1.5;
-    }
-    if (showsQr) {
-        measure.elements.push_back({QStringLiteral("QRCode"), qrX, footerTop, qrSide, qrSide});
-        if (isLarge) measure.elements.push_back({QStringLiteral("QRCaption"), qrX, footerTop + qrSide + 1, qrSide, 12});
-        p = std::max(p, footerTop + qrSide + (isLarge ? 14 : 0));
-    }
-
-    double unionRight = 0, unionBottom = 0;
-    for (const ElementBoundingBox& element : measure.elements) {
-        unionRight = std::max(unionRight, element.right());
-        unionBottom = std::max(unionBottom, element.bottom());
-    }
-    if (unionRight > right) {
-        qDebug().noquote() << QStringLiteral("[DynamicLabelEngine] WIDTH OVERFLOW DETECTED during measurement: content "
-                                             "right %1 > usableRight %2")
-                                  .arg(QString::number(unionRight, 'f', 1), QString::number(right, 'f', 1));
-    }
-    const double height = std::max(p, unionBottom);
-    const double widthDots = left + widestRow + rightMargin;
-    return {widthDots / k, height / k, widthDots, height};
+    OrderMeasure measure(input, measurer);
+    measure.orderLine();
+    measure.customer();
+    measure.previousDebt();
+    measure.items();
+    measure.footer();
+    return measure.result();
 }
 
 TargetPageSize DynamicLabelSizeEngine::determineTargetSize(const ContentSize& content, const MediaProfile& media) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "domain/services/image_background.h"
 #include "domain/services/tspl_label_helpers.h"
 
 namespace korvala {
@@ -180,26 +181,18 @@ std::optional<TsplBitmap> TsplLabelLayoutEngine::generateTsplBitmap(const std::o
         }
     }
 
-    const QRgb corners[] = {resized.pixel(0, 0), resized.pixel(width - 1, 0), resized.pixel(0, height - 1),
-                            resized.pixel(width - 1, height - 1)};
-    double alpha = 0, red = 0, green = 0, blue = 0;
-    for (const QRgb corner : corners) {
-        alpha += qAlpha(corner) / 4.0;
-        red += qRed(corner) / 4.0;
-        green += qGreen(corner) / 4.0;
-        blue += qBlue(corner) / 4.0;
-    }
-    const bool isTransparentBackground = alpha < 128;
+    const ImageBackground background = ImageBackground::ofCorners(resized);
     const int rowBytes = width / 8;
     QByteArray data(static_cast<qsizetype>(rowBytes) * height, static_cast<char>(0xFF));
     for (int row = 0; row < height; ++row) {
         const auto* line = reinterpret_cast<const QRgb*>(resized.constScanLine(row));
         for (int column = 0; column < width; ++column) {
             const QRgb pixel = line[column];
-            const double distance = std::abs(qRed(pixel) - red) + std::abs(qGreen(pixel) - green) +
-                                    std::abs(qBlue(pixel) - blue);
-            const bool isDot = isTransparentBackground ? qAlpha(pixel) >= 32 : qAlpha(pixel) >= 128 && distance >= 45;
-            if (isDot) data[row * rowBytes + column / 8] = static_cast<char>(data[row * rowBytes + column / 8] & ~(0x80 >> (column % 8)));
+            const bool isDot = background.isTransparent() ? qAlpha(pixel) >= 32
+                                                          : qAlpha(pixel) >= 128 && background.distance(pixel) >= 45;
+            if (!isDot) continue;
+            char& byte = data[row * rowBytes + column / 8];
+            byte = static_cast<char>(byte & ~(0x80 >> (column % 8)));
         }
     }
     const int x = clampTo(roundHalfAway((labelWidthDots - width) / 2.0), 10, labelWidthDots - width);

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "domain/models/label_model.h"
+#include "domain/services/tspl_label_layout_engine.h"
 
 namespace korvala::testing {
 
@@ -19,6 +20,12 @@ inline LabelModel sampleLabel() {
     label.brand = QStringLiteral("Karadeniz");
     label.businessName = QStringLiteral("Korvala Kuruyemiş");
     return label;
+}
+
+inline TsplLabelInput sampleInput() {
+    TsplLabelInput input;
+    input.model = sampleLabel();
+    return input;
 }
 
 inline QByteArray pngOf(const QImage& image) {

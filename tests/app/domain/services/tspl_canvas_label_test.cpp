@@ -10,14 +10,8 @@
 namespace korvala {
 namespace {
 
-using testing::sampleLabel;
+using testing::sampleInput;
 using testing::tsplCommands;
-
-TsplLabelInput sampleInput() {
-    TsplLabelInput input;
-    input.model = sampleLabel();
-    return input;
-}
 
 QByteArray render(const TsplLabelInput& input) {
     return TsplCanvasShelfLabelGenerator::generateShelfLabelBytes(input, TsplCanvasLabelEngine::ensureFontLoaded());

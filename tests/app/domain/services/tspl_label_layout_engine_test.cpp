@@ -13,14 +13,8 @@ namespace {
 
 using testing::crossImage;
 using testing::pngOf;
-using testing::sampleLabel;
+using testing::sampleInput;
 using testing::tsplCommands;
-
-TsplLabelInput sampleInput() {
-    TsplLabelInput input;
-    input.model = sampleLabel();
-    return input;
-}
 
 QStringList commandsOf(const TsplLabelInput& input) {
     return tsplCommands(TsplLabelLayoutEngine::generateLabelBytes(input));

@@ -42,6 +42,19 @@ struct LabelJob {
     }
 };
 
+// A text-engine job from the four sources' JSON texts.
+LabelJob jobFromSources(const char* payload, const char* capabilities, const char* config, const char* design,
+                        Json labels = Json::array({labelMap()})) {
+    LabelJob job;
+    job.payload = Json::parse(payload);
+    job.payload["labels"] = std::move(labels);
+    job.capabilities = Json::parse(capabilities);
+    job.transport["config"] = Json::parse(config);
+    job.design = Json::parse(design);
+    if (!job.design.contains("engine")) job.design["engine"] = "legacy";
+    return job;
+}
+
 QStringList commandsOf(const LabelJob& job) { return tsplCommands(TsplProductLabelRenderer().render(job.record()).bytes); }
 
 QString errorOf(const PrintJobRecord& job) {
@@ -82,13 +95,7 @@ TEST(TsplProductLabelRendererTest, MediaSizePrecedence) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LabelJob job;
-        job.payload = Json::parse(c.payload);
-        job.payload["labels"] = Json::array({labelMap()});
-        job.capabilities = Json::parse(c.capabilities);
-        job.transport["config"] = Json::parse(c.config);
-        job.design = Json::parse(c.design);
-        job.design["engine"] = "legacy";
+        const LabelJob job = jobFromSources(c.payload, c.capabilities, c.config, c.design);
         EXPECT_EQ(commandsOf(job).value(0), QString::fromLatin1(c.size));
     }
 }
@@ -122,13 +129,7 @@ TEST(TsplProductLabelRendererTest, FirstPresentGapAndDpi) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LabelJob job;
-        job.payload = Json::parse(c.payload);
-        job.payload["labels"] = Json::array({labelMap()});
-        job.capabilities = Json::parse(c.capabilities);
-        job.transport["config"] = Json::parse(c.config);
-        job.design = Json::parse(c.design);
-        job.design["engine"] = "legacy";
+        const LabelJob job = jobFromSources(c.payload, c.capabilities, c.config, c.design);
         const QStringList commands = commandsOf(job);
         EXPECT_EQ(commands.value(1), QString::fromLatin1(c.gap));
         EXPECT_EQ(commands.filter(QStringLiteral("BAR ")).value(0), QString::fromLatin1(c.bar));
@@ -145,21 +146,17 @@ TEST(TsplProductLabelRendererTest, GapDetectionOnTheFirstTextLabelOnly) {
         int expected;
     };
     const Case cases[] = {
-        {"payload", R"({"autoDetectGap": true})", "{}", "{}", R"({"engine": "legacy"})", 1},
-        {"capability", "{}", R"({"autoDetectGap": true})", "{}", R"({"engine": "legacy"})", 1},
-        {"configuration", "{}", "{}", R"({"autoDetectLabelGap": true})", R"({"engine": "legacy"})", 1},
-        {"design", "{}", "{}", "{}", R"({"engine": "legacy", "autoDetectGap": true})", 1},
-        {"not exactly true", R"({"autoDetectGap": 1})", R"({"autoDetectGap": "true"})", "{}", R"({"engine": "legacy"})", 0},
-        {"canvas never", R"({"autoDetectGap": true})", "{}", "{}", "{}", 0},
+        {"payload", R"({"autoDetectGap": true})", "{}", "{}", "{}", 1},
+        {"capability", "{}", R"({"autoDetectGap": true})", "{}", "{}", 1},
+        {"configuration", "{}", "{}", R"({"autoDetectLabelGap": true})", "{}", 1},
+        {"design", "{}", "{}", "{}", R"({"autoDetectGap": true})", 1},
+        {"not exactly true", R"({"autoDetectGap": 1})", R"({"autoDetectGap": "true"})", "{}", "{}", 0},
+        {"canvas never", R"({"autoDetectGap": true})", "{}", "{}", R"({"engine": "canvas"})", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LabelJob job;
-        job.payload = Json::parse(c.payload);
-        job.payload["labels"] = Json::array({labelMap("Bir"), labelMap("İki"), labelMap("Üç")});
-        job.capabilities = Json::parse(c.capabilities);
-        job.transport["config"] = Json::parse(c.config);
-        job.design = Json::parse(c.design);
+        const LabelJob job = jobFromSources(c.payload, c.capabilities, c.config, c.design,
+                                            Json::array({labelMap("Bir"), labelMap("İki"), labelMap("Üç")}));
         const QStringList commands = commandsOf(job);
         EXPECT_EQ(commands.count(QStringLiteral("PRINT 1,1")), 3);
         EXPECT_EQ(commands.count(QStringLiteral("GAPDETECT")), c.expected);
