@@ -121,6 +121,38 @@ void writePrice(TsplBuffer& out, const Geometry& g, const TsplLabelInput& input,
     }
 }
 
+// Nearest neighbour from the centre of each target pixel.
+QImage resizeNearest(const QImage& image, int width, int height) {
+    QImage resized(width, height, QImage::Format_ARGB32);
+    for (int row = 0; row < height; ++row) {
+        const int sourceRow = std::min(image.height() - 1, static_cast<int>((row + 0.5) * image.height() / height));
+        for (int column = 0; column < width; ++column) {
+            const int sourceColumn = std::min(image.width() - 1, static_cast<int>((column + 0.5) * image.width() / width));
+            resized.setPixel(column, row, image.pixel(sourceColumn, sourceRow));
+        }
+    }
+    return resized;
+}
+
+// Rows of a logo whose width is a multiple of 8; a pixel standing out from the corners prints.
+QByteArray logoRows(const QImage& image) {
+    const ImageBackground background = ImageBackground::ofCorners(image);
+    const int rowBytes = image.width() / 8;
+    QByteArray data(static_cast<qsizetype>(rowBytes) * image.height(), static_cast<char>(0xFF));
+    for (int row = 0; row < image.height(); ++row) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+        for (int column = 0; column < image.width(); ++column) {
+            const QRgb pixel = line[column];
+            const bool isDot = background.isTransparent() ? qAlpha(pixel) >= 32
+                                                          : qAlpha(pixel) >= 128 && background.distance(pixel) >= 45;
+            if (!isDot) continue;
+            char& byte = data[row * rowBytes + column / 8];
+            byte = static_cast<char>(byte & ~(0x80 >> (column % 8)));
+        }
+    }
+    return data;
+}
+
 }  // namespace
 
 QByteArray TsplLabelLayoutEngine::generateLabelBytes(const TsplLabelInput& input) {
@@ -171,30 +203,8 @@ std::optional<TsplBitmap> TsplLabelLayoutEngine::generateTsplBitmap(const std::o
     const int height = clampTo(roundHalfAway(image.height() * scale), 8, maximumHeight);
     const int width = std::max(8, (targetWidth + 7) / 8 * 8);
 
-    // Nearest neighbour from the centre of each target pixel.
-    QImage resized(width, height, QImage::Format_ARGB32);
-    for (int row = 0; row < height; ++row) {
-        const int sourceRow = std::min(image.height() - 1, static_cast<int>((row + 0.5) * image.height() / height));
-        for (int column = 0; column < width; ++column) {
-            const int sourceColumn = std::min(image.width() - 1, static_cast<int>((column + 0.5) * image.width() / width));
-            resized.setPixel(column, row, image.pixel(sourceColumn, sourceRow));
-        }
-    }
-
-    const ImageBackground background = ImageBackground::ofCorners(resized);
+    const QByteArray data = logoRows(resizeNearest(image, width, height));
     const int rowBytes = width / 8;
-    QByteArray data(static_cast<qsizetype>(rowBytes) * height, static_cast<char>(0xFF));
-    for (int row = 0; row < height; ++row) {
-        const auto* line = reinterpret_cast<const QRgb*>(resized.constScanLine(row));
-        for (int column = 0; column < width; ++column) {
-            const QRgb pixel = line[column];
-            const bool isDot = background.isTransparent() ? qAlpha(pixel) >= 32
-                                                          : qAlpha(pixel) >= 128 && background.distance(pixel) >= 45;
-            if (!isDot) continue;
-            char& byte = data[row * rowBytes + column / 8];
-            byte = static_cast<char>(byte & ~(0x80 >> (column % 8)));
-        }
-    }
     const int x = clampTo(roundHalfAway((labelWidthDots - width) / 2.0), 10, labelWidthDots - width);
     return TsplBitmap{bitmapCommand(x, y, rowBytes, height, data), height};
 }
