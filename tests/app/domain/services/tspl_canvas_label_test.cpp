@@ -240,6 +240,43 @@ TEST(TsplCanvasLabelTest, LayoutOnFixedMetrics) {
     EXPECT_TRUE(crowded.unitPrice.block.lines.join(QString()).endsWith(QStringLiteral("/ Ad.")));
 }
 
+TEST(TsplCanvasLabelTest, HeaderBandOnFixedMetrics) {
+    const testing::FixedTextMeasurer measurer;
+    const TsplLabelInput input = sampleInput();
+    // 50 × 30 mm at 203 dpi: band 55.2 high below the 12-dot top margin.
+    const auto headerOf = [&](const std::optional<QImage>& logo) {
+        return TsplCanvasShelfLabelGenerator::layout(input, logo, measurer);
+    };
+    const ShelfLabelLayout framed = headerOf(QImage(400, 128, QImage::Format_ARGB32));
+    EXPECT_EQ(framed.logoSource, QRect(19, 19, 368, 90));
+    ASSERT_TRUE(framed.logoTarget);
+    EXPECT_DOUBLE_EQ(framed.logoTarget->width(), 55.2 * 368 / 90);
+    EXPECT_DOUBLE_EQ(framed.logoTarget->height(), 55.2);
+    EXPECT_DOUBLE_EQ(framed.logoTarget->left(), (384 - 55.2 * 368 / 90) / 2);
+    EXPECT_DOUBLE_EQ(framed.middleTop, 12 + 55.2 + 2);
+    EXPECT_FALSE(framed.businessName);
+
+    // A wide logo is held to 0.72 of the content width and centred in the band.
+    const ShelfLabelLayout wide = headerOf(QImage(1000, 100, QImage::Format_ARGB32));
+    EXPECT_DOUBLE_EQ(wide.logoTarget->width(), 0.72 * 336);
+    EXPECT_DOUBLE_EQ(wide.logoTarget->top(), 12 + (55.2 - 0.72 * 336 / 10) / 2);
+
+    const ShelfLabelLayout named = headerOf(std::nullopt);
+    ASSERT_TRUE(named.businessName);
+    EXPECT_DOUBLE_EQ(named.businessName->style.size, 0.75 * 55.2);
+    EXPECT_EQ(named.businessName->style.weight, 700);
+    EXPECT_DOUBLE_EQ(named.businessName->x, (384 - named.businessName->block.width) / 2);
+
+    TsplLabelInput branded = input;
+    branded.showBrand = true;
+    branded.model.brand = QString(80, u'B');
+    const ShelfLabelLayout cut = TsplCanvasShelfLabelGenerator::layout(branded, std::nullopt, measurer);
+    ASSERT_TRUE(cut.brand);
+    EXPECT_EQ(cut.brand->block.lines.size(), 1);
+    EXPECT_TRUE(cut.brand->block.lines[0].endsWith(u'…'));
+    EXPECT_DOUBLE_EQ(cut.name.y - cut.brand->y, cut.brand->block.height + 2);
+}
+
 TEST(TsplCanvasLabelTest, PriceParts) {
     struct Case {
         double price;
