@@ -12,6 +12,7 @@
 #include <cmath>
 #include <deque>
 
+#include "domain/services/image_background.h"
 #include "infrastructure/printing/image_resampler.h"
 #include "infrastructure/printing/logo_download.h"
 #include "infrastructure/printing/printing_renderers_codecs.h"
@@ -162,16 +163,8 @@ QImage fitForPrinter(const QImage& decoded, int maximumWidth) {
 QByteArray rasterCommand(const QImage& image) {
     const int width = image.width();
     const int height = image.height();
-    const QRgb corners[] = {image.pixel(0, 0), image.pixel(width - 1, 0), image.pixel(0, height - 1),
-                            image.pixel(width - 1, height - 1)};
-    double alpha = 0, red = 0, green = 0, blue = 0;
-    for (const QRgb corner : corners) {
-        alpha += qAlpha(corner) / 4.0;
-        red += qRed(corner) / 4.0;
-        green += qGreen(corner) / 4.0;
-        blue += qBlue(corner) / 4.0;
-    }
-    const bool isOpaqueBackground = alpha >= 128;
+    const ImageBackground background = ImageBackground::ofCorners(image);
+    const bool isOpaqueBackground = !background.isTransparent();
     const int bytesPerRow = (width + 7) / 8;
     QByteArray bytes;
     bytes.reserve(8 + bytesPerRow * height);
@@ -186,8 +179,7 @@ QByteArray rasterCommand(const QImage& image) {
                 const QRgb pixel = line[x];
                 bool isBlack = false;
                 if (isOpaqueBackground) {
-                    const double distance =
-                        std::abs(qRed(pixel) - red) + std::abs(qGreen(pixel) - green) + std::abs(qBlue(pixel) - blue);
+                    const double distance = background.distance(pixel);
                     const double luminance = 0.299 * qRed(pixel) + 0.587 * qGreen(pixel) + 0.114 * qBlue(pixel);
                     isBlack = qAlpha(pixel) >= 64 && (distance >= 40 || luminance < 210);
                 } else {

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "infrastructure/printing/escpos_receipt_renderer.h"
+#include "infrastructure/printing/tspl_product_label_renderer.h"
 #include "platform/errors.h"
 
 namespace korvala {
@@ -52,8 +53,9 @@ QByteArray LegacyRawPrintRenderer::parseBytes(const QString& payload) {
 }
 
 PrintRendererList defaultPrintRenderers() {
-    // The two label renderers join after the receipt renderer.
-    return {std::make_shared<LegacyRawPrintRenderer>(), std::make_shared<EscPosReceiptRenderer>()};
+    // The order label renderer joins after the product label renderer.
+    return {std::make_shared<LegacyRawPrintRenderer>(), std::make_shared<EscPosReceiptRenderer>(),
+            std::make_shared<TsplProductLabelRenderer>()};
 }
 
 const PrintRenderer* findPrintRenderer(const PrintRendererList& renderers, PrintDocumentKind kind,

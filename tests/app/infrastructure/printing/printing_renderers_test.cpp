@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "infrastructure/printing/escpos_receipt_renderer.h"
+#include "infrastructure/printing/tspl_product_label_renderer.h"
 #include "infrastructure/printing/printing_renderers.h"
 #include "platform/errors.h"
 
@@ -32,12 +33,17 @@ TEST(PrintRenderersTest, RegistryPicksOneRendererByKindAndExactVersion) {
         {receipt, "legacy-raw", ""},
         {receipt, "", ""},
         {receipt, "1.0.0", ""},
-        // Label renderers are not in the list yet, so their versions find none.
-        {productLabel, "tspl-product-v1", ""},
+        {productLabel, "tspl-product-v1", "product"},
+        {productLabel, "tspl-product", "product"},
+        {productLabel, "tspl-productx-2", "product"},
+        {productLabel, " tspl-product-v1", ""},
+        {productLabel, "TSPL-product-v1", ""},
+        {orderLabel, "tspl-product-v1", ""},
+        {receipt, "tspl-product-v1", ""},
         {productLabel, "tspl-order-v1", ""},
     };
     const PrintRendererList renderers = defaultPrintRenderers();
-    ASSERT_EQ(renderers.size(), 2u);
+    ASSERT_EQ(renderers.size(), 3u);
     for (const auto& c : cases) {
         const QString version = QString::fromLatin1(c.version);
         SCOPED_TRACE(printingName(c.kind).toStdString() + " '" + c.version + "'");
@@ -47,6 +53,8 @@ TEST(PrintRenderersTest, RegistryPicksOneRendererByKindAndExactVersion) {
             EXPECT_EQ(found, nullptr);
         } else if (expected == "raw") {
             EXPECT_NE(dynamic_cast<const LegacyRawPrintRenderer*>(found), nullptr);
+        } else if (expected == "product") {
+            EXPECT_NE(dynamic_cast<const TsplProductLabelRenderer*>(found), nullptr);
         } else {
             EXPECT_NE(dynamic_cast<const EscPosReceiptRenderer*>(found), nullptr);
         }

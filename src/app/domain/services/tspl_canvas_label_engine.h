@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace korvala {
+
+class LabelFontLoader;
+
+// A canvas label's size in dots: one canvas pixel per printer dot, rows padded to whole bytes.
+struct CanvasLabelGeometry {
+    int widthMm = 50;
+    int heightMm = 30;
+    int dpi = 203;
+    int rowBytes = 0;
+    int width = 0;   // 8 × rowBytes
+    int height = 0;
+    int sideMargin = 0;
+    int topMargin = 0;
+    int bottomMargin = 0;
+
+    double dots(double millimetres) const { return millimetres * dpi / 25.4; }
+    int right() const { return width - sideMargin; }
+    int contentWidth() const { return right() - sideMargin; }
+};
+
+// The parts every bitmap label shares: the font, the canvas size, the bars and the commands.
+class TsplCanvasLabelEngine {
+public:
+    TsplCanvasLabelEngine() = delete;
+
+    // The label font family for this run, loaded on the first call only.
+    static std::optional<QString> ensureFontLoaded();
+    static LabelFontLoader& fontLoader();
+
+    // Sizes clamped (width 20..150 mm, height 15..120 mm, dpi under 100 read as 203); media of
+    // 54 mm or less prints at most 48 mm, and a printable width over 100 dots narrows it further.
+    static CanvasLabelGeometry geometryOf(int widthMm, int heightMm, int dpi, std::optional<int> printableWidthDots);
+
+    // A white canvas of the geometry's size at one dot per point.
+    static QImage blankCanvas(const CanvasLabelGeometry& geometry);
+
+    // The Code 128 modules of `data` (true is a bar), or nothing when the symbol refuses the data.
+    static std::optional<std::vector<bool>> code128Modules(const QString& data);
+
+    // The rows of a canvas as BITMAP data: a dark opaque pixel clears its bit.
+    // Throws StateError when the image holds no pixels.
+    static QByteArray rasterRows(const QImage& canvas);
+
+    // SIZE to PRINT around the canvas drawn as one BITMAP at the top-left corner.
+    static QByteArray labelCommands(const CanvasLabelGeometry& geometry, int gapMm, int direction, const QImage& canvas);
+};
+
+}  // namespace korvala
