@@ -84,7 +84,7 @@ TEST(TsplLabelLayoutEngineTest, PresetGoldens) {
         input.showBrand = c.showBrand;
         input.fontSize = QString::fromUtf8(c.fontSize);
         if (c.hasLogo) input.logoBytes = logo;
-        testing::expectTsplGolden(QFileInfo(QStringLiteral(__FILE__)).path(), QString::fromLatin1(c.name),
+        testing::expectTsplGolden(QStringLiteral(KORVALA_TESTS_DIR "/app/domain/services"), QString::fromLatin1(c.name),
                                   TsplLabelLayoutEngine::generateLabelBytes(input));
     }
 }
