@@ -43,11 +43,16 @@ LiveScaleDialog::LiveScaleDialog(const ProductEntity& product, std::shared_ptr<S
 
 LiveScaleDialog::~LiveScaleDialog() = default;
 
+std::shared_ptr<ScaleHardwareNotifier> LiveScaleDialog::openScale(ProviderContainer& container) {
+    const std::shared_ptr<ScaleHardwareNotifier> scale = container.read(scaleHardwareProvider.notifier);
+    // A fresh notifier is connecting already; one whose scale went away tries once more.
+    if (!scale->state().connected && !scale->isConnecting()) scale->startConnect();
+    return scale;
+}
+
 std::optional<std::int64_t> LiveScaleDialog::weigh(const ProductEntity& product, ProviderContainer& container,
                                                    QWidget* parent) {
-    const std::shared_ptr<ScaleHardwareNotifier> scale = container.read(scaleHardwareProvider.notifier);
-    if (!scale->state().connected) scale->startConnect();
-    LiveScaleDialog dialog(product, scale, *container.read(scaleClockProvider), parent);
+    LiveScaleDialog dialog(product, openScale(container), *container.read(scaleClockProvider), parent);
     dialog.exec();
     return dialog.grams();
 }
@@ -67,9 +72,11 @@ void LiveScaleDialog::buildLayout() {
     weightBox->setStyleSheet(QStringLiteral("#weightBox { background: #F3F4F6; border-radius: 8px; }"));
     auto* weightLayout = new QVBoxLayout(weightBox);
     weightLabel_ = new QLabel(weightBox);
+    weightLabel_->setObjectName(QStringLiteral("weightLabel"));
     weightLabel_->setAlignment(Qt::AlignCenter);
     weightLabel_->setStyleSheet(QStringLiteral("font-size: 40px; font-weight: bold;"));
     priceLabel_ = new QLabel(weightBox);
+    priceLabel_->setObjectName(QStringLiteral("priceLabel"));
     priceLabel_->setAlignment(Qt::AlignCenter);
     priceLabel_->setWordWrap(true);
     weightLayout->addWidget(weightLabel_);
@@ -78,8 +85,10 @@ void LiveScaleDialog::buildLayout() {
 
     auto* statusRow = new QHBoxLayout();
     statusLabel_ = new QLabel(this);
+    statusLabel_->setObjectName(QStringLiteral("statusLabel"));
     statusLabel_->setWordWrap(true);
     toggleButton_ = plainButton(QString(), this);
+    toggleButton_->setObjectName(QStringLiteral("toggleButton"));
     QObject::connect(toggleButton_, &QPushButton::clicked, this, [this] {
         model_.toggleManualMode();
         render();
@@ -89,11 +98,13 @@ void LiveScaleDialog::buildLayout() {
     layout->addLayout(statusRow);
 
     manualArea_ = new QWidget(this);
+    manualArea_->setObjectName(QStringLiteral("manualArea"));
     auto* manualLayout = new QVBoxLayout(manualArea_);
     manualLayout->setContentsMargins(0, 0, 0, 0);
     gramsLabel_ = new QLabel(manualArea_);
     auto* fieldRow = new QHBoxLayout();
     gramsField_ = new QLineEdit(manualArea_);
+    gramsField_->setObjectName(QStringLiteral("gramsField"));
     gramsField_->setPlaceholderText(QStringLiteral("Örn: 500 (= 0.500 kg)"));
     gramsField_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), gramsField_));
     gramsField_->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -108,6 +119,7 @@ void LiveScaleDialog::buildLayout() {
     for (const WeightPreset& preset : LiveScaleModel::presets()) {
         QPushButton* chip = plainButton(preset.label, manualArea_);
         chip->setCheckable(true);
+        chip->setObjectName(QStringLiteral("preset%1").arg(preset.grams));
         chip->setProperty("grams", qlonglong(preset.grams));
         QObject::connect(chip, &QPushButton::clicked, this, [this, grams = preset.grams] {
             gramsField_->setText(QString::number(grams));
@@ -122,8 +134,11 @@ void LiveScaleDialog::buildLayout() {
 
     auto* buttonRow = new QHBoxLayout();
     cancelButton_ = plainButton(QStringLiteral("İptal"), this);
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     addButton_ = plainButton(QStringLiteral("Sepete Ekle"), this);
     addButton_->setObjectName(QStringLiteral("addButton"));
+    addButton_->setMinimumWidth(120);
+    cancelButton_->setMinimumWidth(90);
     QObject::connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     QObject::connect(addButton_, &QPushButton::clicked, this, [this] { submitWeight(); });
     buttonRow->addStretch(1);

@@ -27,7 +27,8 @@ public:
                     QWidget* parent = nullptr);
     ~LiveScaleDialog() override;
 
-    // Opens the application's scale connection again when it was closed.
+    // The application's scale, connected again when its connection was closed.
+    static std::shared_ptr<ScaleHardwareNotifier> openScale(ProviderContainer& container);
     static std::optional<std::int64_t> weigh(const ProductEntity& product, ProviderContainer& container,
                                              QWidget* parent = nullptr);
 
