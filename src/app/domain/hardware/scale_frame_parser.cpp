@@ -35,6 +35,8 @@ std::optional<ScaleReading> ScaleFrameParser::parse(const QString& line, const Q
     static const QRegularExpression unstablePattern(QStringLiteral("(^|[,\\s])(US|UNSTABLE|MOTION)([,\\s]|$)"));
 
     const QString trimmed = line.trimmed();
+    // Every CR LF line end gives an empty line; no pattern can match it.
+    if (trimmed.isEmpty()) return std::nullopt;
     QList<NumberMatch> matches;
     for (QRegularExpressionMatchIterator it = numberPattern.globalMatch(trimmed); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
@@ -46,7 +48,8 @@ std::optional<ScaleReading> ScaleFrameParser::parse(const QString& line, const Q
     QString number = chosen.number;
     const double value = number.replace(u',', u'.').toDouble();
     const QString unit = chosen.unit.isEmpty() ? defaultUnit : chosen.unit;
-    const double grams = unit.toLower() == QLatin1String("kg") ? value * 1000.0 : value;
+    const bool isKilograms = unit.compare(QLatin1String("kg"), Qt::CaseInsensitive) == 0;
+    const double grams = isKilograms ? value * 1000.0 : value;
 
     const QString upper = trimmed.toUpper();
     ScaleReading reading;
