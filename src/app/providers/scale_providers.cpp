@@ -1,7 +1,5 @@
 #include "providers/scale_providers.h"
 
-#include <QDebug>
-
 #include "domain/hardware/hardware_config.h"
 #include "domain/hardware/scale_hardware_notifier.h"
 #include "domain/hardware/serial_scale_adapter.h"
@@ -17,12 +15,8 @@ std::shared_ptr<const Clock> makeScaleClock(Ref&) {
 }
 
 std::shared_ptr<IScaleAdapter> makeScaleAdapter(Ref& ref) {
-    std::shared_ptr<HardwareConfig> config;
-    try {
-        config = ref.watch(hardwareConfigProvider);
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "[scaleAdapterProvider] hardware configuration unreadable:" << error.what();
-    }
+    const std::shared_ptr<HardwareConfig> config =
+        hardware_provider_detail::watchReadableHardwareConfig(ref, "[scaleAdapterProvider]");
     if (!config || !config->hasScale()) return std::make_shared<UnconfiguredScaleAdapter>();
     const std::shared_ptr<const Clock> clock = ref.watch(scaleClockProvider);
     std::shared_ptr<IScaleAdapter> adapter;
