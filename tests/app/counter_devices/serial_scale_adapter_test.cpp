@@ -115,39 +115,55 @@ TEST(SerialScaleAdapterTest, AnUnknownPortFailsWithThePortLayersOwnError) {
     EXPECT_EQ(outcome->error, QStringLiteral("no such port: ") + missing);
 }
 
-// A real pty port whose close fails once, as a driver's may.
-class FailingClosePort final : public SerialPort {
+// A real pty port whose close or first read fails, as a driver's may.
+class FlakyPort final : public SerialPort {
 public:
-    explicit FailingClosePort(std::unique_ptr<SerialPort> port) : port_(std::move(port)) {}
+    FlakyPort(std::unique_ptr<SerialPort> port, bool failsClose, std::shared_ptr<int> readFailures)
+        : port_(std::move(port)), failsClose_(failsClose), readFailures_(std::move(readFailures)) {}
     const QString& name() const override { return port_->name(); }
     void open(SerialAccess access) override { port_->open(access); }
     void configure(const SerialPortSettings& settings) override { port_->configure(settings); }
     void discardInput() override { port_->discardInput(); }
     qint64 writeNonBlocking(const QByteArray& bytes) override { return port_->writeNonBlocking(bytes); }
-    QByteArray readAvailable() override { return port_->readAvailable(); }
+    QByteArray readAvailable() override {
+        QByteArray bytes = port_->readAvailable();
+        if (!bytes.isEmpty() && *readFailures_ > 0) {
+            --*readFailures_;
+            throw SerialPortError(QStringLiteral("read refused"));
+        }
+        return bytes;
+    }
     int readHandle() const override { return port_->readHandle(); }
-    void close() override { throw SerialPortError(QStringLiteral("close refused")); }
+    void close() override {
+        if (failsClose_) throw SerialPortError(QStringLiteral("close refused"));
+        port_->close();
+    }
 
 private:
     std::unique_ptr<SerialPort> port_;
+    const bool failsClose_;
+    const std::shared_ptr<int> readFailures_;
 };
 
-class FailingClosePorts final : public SerialPortProvider {
+class FlakyPorts final : public SerialPortProvider {
 public:
-    explicit FailingClosePorts(QString path) : ports_(QStringList{path}) {}
+    FlakyPorts(QString path, bool failsClose, int readFailures = 0)
+        : ports_(QStringList{path}), failsClose_(failsClose), readFailures_(std::make_shared<int>(readFailures)) {}
     QStringList listPorts() const override { return ports_.listPorts(); }
     std::unique_ptr<SerialPort> portByName(const QString& name) const override {
-        return std::make_unique<FailingClosePort>(ports_.portByName(name));
+        return std::make_unique<FlakyPort>(ports_.portByName(name), failsClose_, readFailures_);
     }
 
 private:
     TermiosSerialPortProvider ports_;
+    const bool failsClose_;
+    const std::shared_ptr<int> readFailures_;
 };
 
 TEST(SerialScaleAdapterTest, DisconnectRunsEveryStepWhenOneFails) {
     PtyPair pty;
     ASSERT_TRUE(pty.isValid());
-    SerialScaleAdapter adapter(settingsFor(pty), std::make_shared<FailingClosePorts>(pty.slavePath()),
+    SerialScaleAdapter adapter(settingsFor(pty), std::make_shared<FlakyPorts>(pty.slavePath(), true),
                                SystemClock::instance());
     ScaleEventLog log(adapter);
     ASSERT_EQ(connectAndWait(adapter), std::nullopt);
@@ -172,6 +188,24 @@ TEST(SerialScaleAdapterTest, DisconnectRunsEveryStepWhenOneFails) {
     pty.send("1.000kg\n");
     ASSERT_TRUE(log.waitFor(2));
     EXPECT_EQ(log.events()[1], QStringLiteral("reading #1 1000 g"));
+}
+
+TEST(SerialScaleAdapterTest, AFailedReadIsReportedAndTheNextConnectOpensThePortAgain) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.isValid());
+    SerialScaleAdapter adapter(settingsFor(pty), std::make_shared<FlakyPorts>(pty.slavePath(), false, 1),
+                               SystemClock::instance());
+    ScaleEventLog log(adapter);
+    ASSERT_EQ(connectAndWait(adapter), std::nullopt);
+    pty.send("1.000kg\n");
+    ASSERT_TRUE(log.waitFor(1));
+    EXPECT_EQ(log.events(), QStringList{QStringLiteral("SCALE_SERIAL_READ_FAILED: Seri terazi okunamadı: read refused")});
+
+    ASSERT_EQ(connectAndWait(adapter), std::nullopt);
+    EXPECT_EQ(pty.portHandleCount(), 1);
+    pty.send("2.000kg\n");
+    ASSERT_TRUE(log.waitFor(3));
+    EXPECT_EQ(log.events().mid(1), (QStringList{"frame 0 '2.000kg'", "reading #1 2000 g"}));
 }
 
 }  // namespace

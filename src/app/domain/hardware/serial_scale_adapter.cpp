@@ -32,7 +32,9 @@ SerialScaleAdapter::SerialScaleAdapter(Settings settings, std::shared_ptr<Serial
 SerialScaleAdapter::~SerialScaleAdapter() { disconnect(); }
 
 QCoro::Task<> SerialScaleAdapter::connect() {
-    if ((port_ && port_->readHandle() >= 0) || isDisposed()) co_return;
+    if (isDisposed()) co_return;
+    // A reader ended by a failed read hears nothing more: open the port afresh.
+    if (port_ && port_->readHandle() >= 0 && reader_ && reader_->isEnabled()) co_return;
     disconnect();
     openPort();
     co_return;
