@@ -48,6 +48,24 @@ void BM_ScaleLinesThroughCutterAndParser(benchmark::State& state) {
 }
 BENCHMARK(BM_ScaleLinesThroughCutterAndParser)->Unit(benchmark::kMillisecond);
 
+// The parser alone, on the same weight lines.
+void BM_ScaleParserAlone(benchmark::State& state) {
+    ScaleLineCutter cutter;
+    QStringList lines = cutter.push(scaleStream());
+    lines.removeAll(QString());
+    const QString unit = QStringLiteral("kg");
+    std::int64_t grams = 0;
+    for (auto _ : state) {
+        std::int64_t sequence = 0;
+        for (const QString& line : lines) {
+            if (auto reading = ScaleFrameParser::parse(line, unit, ++sequence, SystemClock::instance())) grams += reading->grams;
+        }
+    }
+    benchmark::DoNotOptimize(grams);
+    state.SetItemsProcessed(state.iterations() * lines.size());
+}
+BENCHMARK(BM_ScaleParserAlone)->Unit(benchmark::kMillisecond);
+
 class BenchScreen final : public QWidget, public BarcodeScannerMixin {
 public:
     BenchScreen() : BarcodeScannerMixin(this, SystemClock::instance()) { initBarcodeScanner(); }
