@@ -2,8 +2,8 @@
 
 #include "domain/hardware/hardware_config.h"
 #include "domain/hardware/scale_hardware_notifier.h"
-#include "domain/hardware/serial_scale_adapter.h"
-#include "domain/hardware/tcp_scale_adapter.h"
+#include "infrastructure/hardware/serial_scale_adapter.h"
+#include "infrastructure/hardware/tcp_scale_adapter.h"
 #include "platform/timestamp.h"
 #include "providers/hardware_providers.h"
 

@@ -8,8 +8,8 @@
 
 #include "domain/hardware/hardware_config.h"
 #include "domain/hardware/scale_hardware_notifier.h"
-#include "domain/hardware/tcp_scale_adapter.h"
 #include "domain/repositories/product_entity.h"
+#include "infrastructure/hardware/tcp_scale_adapter.h"
 #include "platform/shared_preferences.h"
 #include "platform/state/provider_container.h"
 #include "platform/timestamp.h"

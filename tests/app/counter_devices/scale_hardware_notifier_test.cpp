@@ -5,8 +5,8 @@
 
 #include "domain/hardware/hardware_config.h"
 #include "domain/hardware/scale_hardware_notifier.h"
-#include "domain/hardware/serial_scale_adapter.h"
-#include "domain/hardware/tcp_scale_adapter.h"
+#include "infrastructure/hardware/serial_scale_adapter.h"
+#include "infrastructure/hardware/tcp_scale_adapter.h"
 #include "platform/serial_port.h"
 #include "platform/shared_preferences.h"
 #include "providers/hardware_providers.h"

@@ -5,7 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "domain/hardware/serial_scale_adapter.h"
+#include "infrastructure/hardware/serial_scale_adapter.h"
 #include "platform/serial_port.h"
 #include "platform/timestamp.h"
 #include "scale_test_support.h"

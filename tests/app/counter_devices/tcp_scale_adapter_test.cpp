@@ -2,7 +2,7 @@
 
 #include <QTcpServer>
 
-#include "domain/hardware/tcp_scale_adapter.h"
+#include "infrastructure/hardware/tcp_scale_adapter.h"
 #include "platform/timestamp.h"
 #include "scale_test_support.h"
 #include "support/fake_scale.h"

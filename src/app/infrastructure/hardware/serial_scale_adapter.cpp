@@ -1,4 +1,4 @@
-#include "domain/hardware/serial_scale_adapter.h"
+#include "infrastructure/hardware/serial_scale_adapter.h"
 
 #include <QDebug>
 #include <QSocketNotifier>

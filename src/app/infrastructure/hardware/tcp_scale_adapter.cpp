@@ -1,4 +1,4 @@
-#include "domain/hardware/tcp_scale_adapter.h"
+#include "infrastructure/hardware/tcp_scale_adapter.h"
 
 #include <QTcpSocket>
 
