@@ -131,13 +131,16 @@ TEST_F(LiveScaleDialogTest, AStableWeightIsAddedWithTheNewestReadingsGrams) {
     QTest::qWait(20);
     EXPECT_EQ(text(dialog, "statusLabel"), QStringLiteral("Stabil ağırlık bekleniyor…"));
     EXPECT_FALSE(isAddEnabled(dialog));
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
 
     scale.send("ST,GS,+  1.251kg\r\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return text(dialog, "statusLabel") == QStringLiteral("AĞIRLIK STABİL"); }));
     EXPECT_EQ(text(dialog, "weightLabel"), QStringLiteral("1.251 kg"));
     EXPECT_EQ(text(dialog, "priceLabel"), QStringLiteral("₺80,00/kg  •  Toplam ₺100,08"));
     snapshot(dialog, QStringLiteral("live_scale_stable"));
-    QTest::mouseClick(part<QPushButton>(dialog, "addButton"), Qt::LeftButton);
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.grams(), 1251);
     notifier->dispose();
 }

@@ -23,9 +23,8 @@ LiveScaleModel::Product modelProduct(const ProductEntity& product) {
 
 QPushButton* plainButton(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
-    // Enter belongs to the grams field, never to a default button.
+    // A focused button does not take Enter from the add button.
     button->setAutoDefault(false);
-    button->setDefault(false);
     return button;
 }
 
@@ -138,6 +137,9 @@ void LiveScaleDialog::buildLayout() {
     addButton_ = plainButton(QStringLiteral("Sepete Ekle"), this);
     addButton_->setObjectName(QStringLiteral("addButton"));
     addButton_->setMinimumWidth(120);
+    // Enter adds in scale mode too; in the grams field it submits once, since the dialog has
+    // closed or the button is disabled by the time the dialog sees the key.
+    addButton_->setDefault(true);
     cancelButton_->setMinimumWidth(90);
     QObject::connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     QObject::connect(addButton_, &QPushButton::clicked, this, [this] { submitWeight(); });
