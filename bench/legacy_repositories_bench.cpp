@@ -15,7 +15,6 @@
 #include "domain/events/event_publisher.h"
 #include "infrastructure/database/db_gateway_impl.h"
 #include "infrastructure/database/product_search_index.h"
-#include "infrastructure/repositories/product_barcodes.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/repositories/sqlite_product_repository.h"
 #include "infrastructure/services/telemetry_service.h"

@@ -42,8 +42,8 @@ public:
     }
 
     const QString& name() const override { return name_; }
-    void open() override {
-        checkLibrary(sp_open(port_, SP_MODE_READ_WRITE));
+    void open(SerialAccess access) override {
+        checkLibrary(sp_open(port_, access == SerialAccess::readOnly ? SP_MODE_READ : SP_MODE_READ_WRITE));
         isOpen_ = true;
     }
     void configure(const SerialPortSettings& settings) override {
@@ -108,8 +108,9 @@ public:
     ~TermiosSerialPort() override { close(); }
 
     const QString& name() const override { return name_; }
-    void open() override {
-        fd_ = ::open(name_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    void open(SerialAccess access) override {
+        const int mode = access == SerialAccess::readOnly ? O_RDONLY : O_RDWR;
+        fd_ = ::open(name_.toLocal8Bit().constData(), mode | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd_ < 0) throwSystemError();
     }
     void configure(const SerialPortSettings& settings) override {

@@ -18,6 +18,8 @@ public:
 
 enum class SerialParity { none, odd, even };
 
+enum class SerialAccess { readWrite, readOnly };
+
 struct SerialPortSettings {
     int baudRate = 9600;
     int dataBits = 8;
@@ -25,14 +27,14 @@ struct SerialPortSettings {
     SerialParity parity = SerialParity::none;
 };
 
-// One serial port, opened for reading and writing. Every call throws SerialPortError on
+// One serial port. Every call throws SerialPortError on
 // failure; the destructor closes and releases the port. Main thread only.
 class SerialPort {
 public:
     virtual ~SerialPort() = default;
 
     virtual const QString& name() const = 0;
-    virtual void open() = 0;
+    virtual void open(SerialAccess access = SerialAccess::readWrite) = 0;
     // No flow control, whatever else the settings say.
     virtual void configure(const SerialPortSettings& settings) = 0;
     // Drops bytes received and not yet read.

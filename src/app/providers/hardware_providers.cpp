@@ -24,6 +24,15 @@ std::shared_ptr<HardwareConfig> makeHardwareConfig(Ref& ref) {
     return std::make_shared<HardwareConfig>(HardwareConfig::fromPreferences(*ref.watch(sharedPreferencesProvider)));
 }
 
+std::shared_ptr<HardwareConfig> watchReadableHardwareConfig(Ref& ref, const char* who) {
+    try {
+        return ref.watch(hardwareConfigProvider);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << who << "hardware configuration unreadable:" << error.what();
+        return nullptr;
+    }
+}
+
 std::shared_ptr<DeviceManager> makeDeviceManager(Ref& ref) {
     return std::make_shared<DeviceManager>(ref.watch(sharedPreferencesProvider));
 }
@@ -31,12 +40,7 @@ std::shared_ptr<DeviceManager> makeDeviceManager(Ref& ref) {
 std::shared_ptr<SerialPortProvider> makeSerialPorts(Ref&) { return std::make_shared<LibSerialPortProvider>(); }
 
 std::shared_ptr<IPaymentTerminalAdapter> makePaymentTerminalAdapter(Ref& ref) {
-    std::shared_ptr<HardwareConfig> config;
-    try {
-        config = ref.watch(hardwareConfigProvider);
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "[paymentTerminalAdapterProvider] hardware configuration unreadable:" << error.what();
-    }
+    const std::shared_ptr<HardwareConfig> config = watchReadableHardwareConfig(ref, "[paymentTerminalAdapterProvider]");
     if (!config || !config->hasPosBridge()) return std::make_shared<UnconfiguredPaymentTerminal>();
     if (config->posConnection == QLatin1String("serial")) {
         SerialPaymentTerminalAdapter::Settings settings;

@@ -16,6 +16,8 @@ struct HardwareConfig;
 namespace hardware_provider_detail {
 std::shared_ptr<HardwareDeviceRepository> makeHardwareDeviceRepository(Ref& ref);
 std::shared_ptr<HardwareConfig> makeHardwareConfig(Ref& ref);
+// The configuration watched, or none (logged under `who`) while it cannot be read.
+std::shared_ptr<HardwareConfig> watchReadableHardwareConfig(Ref& ref, const char* who);
 std::shared_ptr<DeviceManager> makeDeviceManager(Ref& ref);
 std::shared_ptr<SerialPortProvider> makeSerialPorts(Ref& ref);
 std::shared_ptr<IPaymentTerminalAdapter> makePaymentTerminalAdapter(Ref& ref);

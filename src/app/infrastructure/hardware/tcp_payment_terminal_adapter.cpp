@@ -6,6 +6,7 @@
 #include "domain/hardware/hardware_status.h"
 #include "infrastructure/hardware/device_wakeup.h"
 #include "infrastructure/hardware/payment_terminal_messages.h"
+#include "infrastructure/hardware/tcp_connect.h"
 #include "platform/errors.h"
 
 namespace korvala {
@@ -23,20 +24,6 @@ std::optional<QByteArray> takeFirstLine(const QByteArray& buffer, bool isClosed)
     if (end >= 0) return buffer.left(end);
     if (isClosed && !buffer.isEmpty()) return buffer;
     return std::nullopt;
-}
-
-// True once connected; false when the attempt failed or the limit passed.
-QCoro::Task<bool> connectWithin(QTcpSocket& socket, const QString& host, int port, std::chrono::milliseconds limit) {
-    DeviceWakeup wakeup;
-    wakeup.listen(&socket, &QTcpSocket::stateChanged);
-    wakeup.listen(&socket, &QTcpSocket::errorOccurred);
-    const DeviceDeadline deadline = deviceDeadlineAfter(limit);
-    socket.connectToHost(host, quint16(port));
-    while (true) {
-        if (socket.state() == QAbstractSocket::ConnectedState) co_return true;
-        if (socket.state() == QAbstractSocket::UnconnectedState) co_return false;
-        if (!co_await wakeup.until(deadline)) co_return false;
-    }
 }
 
 QCoro::Task<QByteArray> readFirstLine(QTcpSocket& socket, std::chrono::milliseconds limit) {

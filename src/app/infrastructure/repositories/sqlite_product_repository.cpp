@@ -1,10 +1,10 @@
 #include "infrastructure/repositories/sqlite_product_repository.h"
 
 #include "domain/repositories/base_repository.h"
+#include "domain/services/barcode_standard.h"
 #include "domain/utils/safe_money.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/repository_sql.h"
-#include "infrastructure/repositories/product_barcodes.h"
 #include "infrastructure/repositories/product_dataset_source.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
@@ -55,8 +55,8 @@ Json SqliteProductRepository::rowFor(const ProductEntity& product) {
 }
 
 std::int64_t SqliteProductRepository::create(const ProductEntity& given) {
-    const QString newId = product_barcodes::normalize(given.id);
-    const QStringList candidates = product_barcodes::lookupCandidates(given.id);
+    const QString newId = BarcodeStandard::normalize(given.id);
+    const QStringList candidates = BarcodeStandard::lookupCandidates(given.id);
     ProductEntity product = given;
     product.id = newId;
     const QString notDeleted =
@@ -131,7 +131,7 @@ int SqliteProductRepository::update(const ProductEntity& product, const std::opt
 void SqliteProductRepository::refuseTakenBarcode(const QString& newId) {
     // An active local product under any form of the new barcode must never be replaced,
     // whether or not a dataset is mounted.
-    const QStringList candidates = product_barcodes::lookupCandidates(newId);
+    const QStringList candidates = BarcodeStandard::lookupCandidates(newId);
     const QString notDeleted =
         hasIsDeletedColumn() ? QStringLiteral(" AND (is_deleted = 0 OR is_deleted IS NULL)") : QString();
     const auto holder =
@@ -219,7 +219,7 @@ int SqliteProductRepository::remove(const QString& rawId) {
 }
 
 bool SqliteProductRepository::exists(const QString& barcode) {
-    const QStringList candidates = product_barcodes::lookupCandidates(barcode);
+    const QStringList candidates = BarcodeStandard::lookupCandidates(barcode);
     const QString marks = sql_text::placeholders(static_cast<int>(candidates.size()));
     if (isDatasetMounted()) {
         return !dataset_->database()

@@ -4,9 +4,9 @@
 
 #include "config/turkish_normalization.h"
 #include "domain/repositories/base_repository.h"
+#include "domain/services/barcode_standard.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/repository_sql.h"
-#include "infrastructure/repositories/product_barcodes.h"
 #include "infrastructure/repositories/product_dataset_source.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/repositories/sqlite_product_repository.h"
@@ -175,7 +175,7 @@ std::optional<ProductEntity> SqliteProductRepository::preferred(const std::vecto
 std::optional<ProductEntity> SqliteProductRepository::findById(const QString& rawId) {
     const QString id = rawId.trimmed();
     if (id.isEmpty()) return std::nullopt;
-    const QStringList candidates = product_barcodes::lookupCandidates(id);
+    const QStringList candidates = BarcodeStandard::lookupCandidates(id);
     return preferred(queryProducts(Match::idIn, candidates), candidates.front());
 }
 
@@ -184,7 +184,7 @@ std::vector<ProductEntity> SqliteProductRepository::findAll() { return queryProd
 std::optional<ProductEntity> SqliteProductRepository::getByBarcode(const QString& rawBarcode) {
     const QString barcode = rawBarcode.trimmed();
     if (barcode.isEmpty()) return std::nullopt;
-    const QStringList candidates = product_barcodes::lookupCandidates(barcode);
+    const QStringList candidates = BarcodeStandard::lookupCandidates(barcode);
     try {
         if (auto found = preferred(queryProducts(Match::idOrSkuIn, candidates), candidates.front())) return found;
     } catch (const std::exception&) {
@@ -206,7 +206,7 @@ std::vector<ProductEntity> SqliteProductRepository::findFiltered(const ProductLi
     const QString text = filter.search.value_or(QString()).trimmed();
     if (!text.isEmpty()) {
         const QString folded = TurkishNormalization::normalizeTurkish(text);
-        QStringList candidates = product_barcodes::lookupCandidates(text);
+        QStringList candidates = BarcodeStandard::lookupCandidates(text);
         QString unpadded = text;
         while (unpadded.startsWith(QChar(u'0'))) unpadded.remove(0, 1);
         if (!unpadded.isEmpty() && !candidates.contains(unpadded)) candidates.append(unpadded);
