@@ -18,11 +18,14 @@ class QThread;
 
 namespace korvala {
 
-// A failed SQLite call. `code` is the extended result code.
+// A failed SQLite call. `code` is SQLite's extended result code; the error code and the retry
+// flag follow from it (busy and locked may be retried, nothing else).
 class SqliteError : public AppError {
 public:
-    SqliteError(QString message, int code) : AppError(std::move(message)), code_(code) {}
+    SqliteError(QString message, int code);
     int code() const noexcept { return code_; }
+    // The kind of failure an extended SQLite result code stands for.
+    static AppErrorCode errorCodeFor(int sqliteCode) noexcept;
     // SQLITE_BUSY or SQLITE_LOCKED, in any extended form.
     bool isLockError() const noexcept;
     // SQLITE_CONSTRAINT, in any extended form.
@@ -30,6 +33,12 @@ public:
 
 private:
     int code_;
+};
+
+// A call on a connection that was closed ("database_closed").
+class SqliteClosedError : public StateError {
+public:
+    SqliteClosedError() : StateError(QStringLiteral("database_closed")) {}
 };
 
 // One column value; monostate is SQL NULL.
@@ -136,7 +145,7 @@ public:
 
     const QString& path() const { return path_; }
     bool isOpen() const { return database_ != nullptr; }
-    // Closes now; later calls throw StateError("database_closed").
+    // Closes now; later calls throw SqliteClosedError.
     void close();
 
     // Runs one or more statements without parameters.

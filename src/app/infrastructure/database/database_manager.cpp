@@ -10,6 +10,7 @@
 #include "infrastructure/database/database_file_recovery.h"
 #include "infrastructure/database/database_open_hooks.h"
 #include "infrastructure/database/database_storage_support.h"
+#include "infrastructure/database/durability_pragmas.h"
 #include "infrastructure/database/schema/database_schema.h"
 #include "infrastructure/database/schema/database_triggers.h"
 #include "infrastructure/database/schema/migrations/database_migrations.h"
@@ -23,10 +24,12 @@ namespace {
 
 const QString kInMemoryPath = QStringLiteral(":memory:");
 
+// For open-time repairs and tunings that the next open tries again; logged, never fatal.
 void ignoreFailure(const std::function<void()>& step) {
     try {
         step();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[DatabaseManager] open step skipped:" << error.what();
     }
 }
 
@@ -36,13 +39,18 @@ DatabaseManager::DatabaseManager(DatabaseManagerOptions options) : options_(std:
     if (!options_.clock) options_.clock = &SystemClock::instance();
     if (!options_.upgradeLadder) {
         const Clock* clock = options_.clock;
-        options_.upgradeLadder = [clock](SqliteConnection& db, int oldVersion) {
+        options_.upgradeLadder = [clock, supportFolder = options_.applicationSupportFolder](SqliteConnection& db,
+                                                                                           int oldVersion) {
             MigrationContext context;
             context.clock = clock;
-            // Only files older than 22 kept settings in the preferences file.
+            // Only files older than 22 kept settings in the preferences file: the one beside this
+            // manager's databases, never the user's own when a test or a check names a folder.
             if (oldVersion < 22) {
-                context.preferences = std::make_shared<SharedPreferencesSource>(
-                    std::make_shared<SharedPreferences>(SharedPreferences::defaultFilePath()));
+                const QString folder = supportFolder ? supportFolder() : QString();
+                const QString path = folder.isEmpty() ? SharedPreferences::defaultFilePath()
+                                                      : QDir(folder).filePath(QStringLiteral("shared_preferences.json"));
+                context.preferences =
+                    std::make_shared<SharedPreferencesSource>(std::make_shared<SharedPreferences>(path));
             }
             DatabaseMigrations::onUpgrade(db, oldVersion, kSchemaVersion, context);
         };
@@ -144,11 +152,7 @@ std::unique_ptr<SqliteConnection> DatabaseManager::openAndSetupDatabase() {
 
 void DatabaseManager::configureConnection(SqliteConnection& db) {
     ignoreFailure([&] { db.exec(QStringLiteral("PRAGMA busy_timeout = 30000")); });
-    try {
-        db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-        db.exec(QStringLiteral("PRAGMA synchronous = FULL"));
-    } catch (const std::exception&) {
-    }
+    applyDurabilityPragmas(db);
 }
 
 void DatabaseManager::onCreate(SqliteConnection& db) const {

@@ -14,10 +14,8 @@ namespace korvala {
 namespace {
 
 bool isUniqueViolation(const AppError& error) {
-    if (const auto* sqlite = dynamic_cast<const SqliteError*>(&error)) {
-        if (sqlite->code() == SQLITE_CONSTRAINT_UNIQUE || sqlite->code() == SQLITE_CONSTRAINT_PRIMARYKEY) return true;
-    }
-    return error.message().contains(u"UNIQUE constraint failed");
+    const auto* sqlite = dynamic_cast<const SqliteError*>(&error);
+    return sqlite && (sqlite->code() == SQLITE_CONSTRAINT_UNIQUE || sqlite->code() == SQLITE_CONSTRAINT_PRIMARYKEY);
 }
 
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }

@@ -14,6 +14,7 @@
 #include "core_next/infrastructure/database/file_operations.h"
 #include "core_next/infrastructure/database/incompatible_database_schema_exception.h"
 #include "core_next/infrastructure/database/ledger_balance_rule.h"
+#include "infrastructure/database/durability_pragmas.h"
 #include "platform/known_folders.h"
 
 namespace korvala {
@@ -111,13 +112,8 @@ void restorePreUpgradeCopy(const QString& path, const QString& backup) {
 
 void configure(SqliteConnection& connection) {
     connection.exec(QStringLiteral("PRAGMA foreign_keys = ON;"));
-    try {
-        connection.query(QStringLiteral("PRAGMA journal_mode = WAL;"));
-        connection.exec(QStringLiteral("PRAGMA synchronous = FULL;"));
-        connection.exec(QStringLiteral("PRAGMA busy_timeout = 30000;"));
-    } catch (const std::exception&) {
-        // A file system without WAL support still opens, in its default journal mode.
-    }
+    applyDurabilityPragmas(connection);
+    connection.setBusyTimeout(30'000);
 }
 
 void createOrUpgradeSchema(SqliteConnection& connection) {
