@@ -98,8 +98,8 @@ QCoro::Task<> driveGuarded(GuardedRace<T>* race, QCoro::Task<T> task) {
     const auto released = std::move(race->self);
 }
 
-// Holds no reference: the awaiting frame keeps the race alive, and owning awaiters copied by
-// the coroutine machinery have been seen released once too often.
+// Holds no reference: the awaiting frame keeps the race alive, and this compiler destroys an
+// aggregate temporary of an await twice.
 template <typename T>
 struct GuardedAwaiter {
     GuardedRace<T>* race;

@@ -32,7 +32,8 @@ QCoro::Task<T> runOnWorkerThread(std::function<T()> work) {
     std::optional<T> value;
     std::exception_ptr failure;
     try {
-        value = co_await qCoro(future).waitForFinished();
+        auto watched = qCoro(future);  // named: no temporary inside the await
+        value = co_await watched.waitForFinished();
     } catch (...) {
         failure = std::current_exception();
     }

@@ -139,7 +139,9 @@ void DatabaseFileRecovery::takeUpgradeBackup(const QString& databasePath) {
 void DatabaseFileRecovery::refreshSafeSnapshot(SqliteConnection& db, const QString& databasePath) {
     try {
         db.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // The copy below takes the log file along, so it stays whole without the checkpoint.
+        qDebug().noquote() << "[DatabaseFileRecovery] checkpoint skipped:" << error.what();
     }
     try {
         if (!QFileInfo::exists(databasePath)) return;
@@ -225,7 +227,9 @@ void DatabaseFileRecovery::pruneCorruptedSnapshots(const QString& databasePath) 
         for (qsizetype i = 0; i < copies.size() - 2; ++i) {
             for (const QString& suffix : {QString(), kWal, kShm}) QFile::remove(copies[i] + suffix);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // Old copies left behind only cost space; the next refresh prunes them again.
+        qDebug().noquote() << "[DatabaseFileRecovery] old safe copies not pruned:" << error.what();
     }
 }
 

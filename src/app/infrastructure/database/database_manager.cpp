@@ -210,7 +210,9 @@ void DatabaseManager::mainOpenHook(SqliteConnection& db) const {
     });
     try {
         insertWalkInCustomer(db, clock().now().toUtcIso());
-    } catch (const SqliteError&) {
+    } catch (const SqliteError& error) {
+        // The open goes on without it: the walk-in row is a convenience the next open retries.
+        qDebug().noquote() << "[DatabaseManager] walk-in customer not written:" << error.what();
     }
     const auto anomalies = db.query(QStringLiteral("PRAGMA foreign_key_check;"));
     if (!anomalies.empty()) {

@@ -1,5 +1,7 @@
 #include "infrastructure/database/product_search_index.h"
 
+#include <QDebug>
+
 #include "platform/sqlite.h"
 
 namespace korvala {
@@ -25,12 +27,15 @@ void removeIndex(SqliteConnection& db) {
     for (const char* trigger : {"products_search_fts_ai", "products_search_fts_ad", "products_search_fts_au"}) {
         try {
             db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(trigger)));
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            // Removal is best effort: the searches fall back to LIKE while anything is left.
+            qDebug().noquote() << "[ProductSearchIndex] trigger not dropped:" << trigger << error.what();
         }
     }
     try {
         db.exec(QStringLiteral("DROP TABLE IF EXISTS product_search_fts"));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[ProductSearchIndex] index table not dropped:" << error.what();
     }
 }
 

@@ -185,8 +185,10 @@ DualBackupResult BackupService::finishBackup(DualBackupResult result) noexcept {
 DualBackupResult BackupService::backupDualDatabases() { return finishBackup(writeSnapshots(snapshotPlan())); }
 
 QCoro::Task<DualBackupResult> BackupService::backupDualDatabasesInBackground() {
-    const SnapshotPlan plan = snapshotPlan();
-    DualBackupResult result = co_await runOnWorkerThread<DualBackupResult>([plan] { return writeSnapshots(plan); });
+    // Named, not a temporary of the await: this compiler destroys a closure temporary there twice.
+    std::function<DualBackupResult()> work = [plan = snapshotPlan()] { return writeSnapshots(plan); };
+    QCoro::Task<DualBackupResult> copying = runOnWorkerThread<DualBackupResult>(std::move(work));
+    DualBackupResult result = co_await std::move(copying);
     co_return finishBackup(std::move(result));
 }
 

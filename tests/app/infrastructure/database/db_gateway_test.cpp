@@ -67,12 +67,23 @@ TEST(RetryOnLockTest, PausesGrowByHalfAndStopAfterSixRuns) {
     runs = 0;
     EXPECT_THROW(DatabaseManager::retryOnLock([&]() -> int {
                      ++runs;
-                     throw DatabaseLockedException();
+                     throw SqliteError(QStringLiteral("step: database is locked"), SQLITE_BUSY_SNAPSHOT);
                  }),
-                 DatabaseLockedException);
+                 SqliteError);
     EXPECT_EQ(runs, 6);
     EXPECT_EQ(sleeper.pauses, (std::vector<milliseconds>{milliseconds(100), milliseconds(150), milliseconds(225),
                                                          milliseconds(338), milliseconds(507)}));
+
+    // The backup gate's refusal is no SQLite lock: no rerun can end a file copy.
+    sleeper.pauses.clear();
+    runs = 0;
+    EXPECT_THROW(DatabaseManager::retryOnLock([&]() -> int {
+                     ++runs;
+                     throw DatabaseLockedException();
+                 }),
+                 DatabaseLockedException);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(sleeper.pauses.empty());
 
     sleeper.pauses.clear();
     runs = 0;
