@@ -79,6 +79,10 @@ bool SqliteError::isLockError() const noexcept {
 
 bool SqliteError::isConstraintError() const noexcept { return (code_ & 0xff) == SQLITE_CONSTRAINT; }
 
+bool SqliteError::isUniqueViolation() const noexcept {
+    return code_ == SQLITE_CONSTRAINT_UNIQUE || code_ == SQLITE_CONSTRAINT_PRIMARYKEY;
+}
+
 // ---- SqliteRow
 
 void SqliteRow::append(QString name, SqliteValue value) {

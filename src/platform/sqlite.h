@@ -30,6 +30,8 @@ public:
     bool isLockError() const noexcept;
     // SQLITE_CONSTRAINT, in any extended form.
     bool isConstraintError() const noexcept;
+    // A UNIQUE or PRIMARY KEY constraint refused the write.
+    bool isUniqueViolation() const noexcept;
 
 private:
     int code_;

@@ -1,7 +1,5 @@
 #include "core_next/domain/use_cases/core_checkout_use_case.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 
 #include "core_next/domain/models/row_values.h"
@@ -15,7 +13,7 @@ namespace {
 
 bool isUniqueViolation(const AppError& error) {
     const auto* sqlite = dynamic_cast<const SqliteError*>(&error);
-    return sqlite && (sqlite->code() == SQLITE_CONSTRAINT_UNIQUE || sqlite->code() == SQLITE_CONSTRAINT_PRIMARYKEY);
+    return sqlite && sqlite->isUniqueViolation();
 }
 
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
