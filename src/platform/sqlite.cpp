@@ -315,7 +315,7 @@ void SqliteConnection::checkAccess() const {
 }
 
 void SqliteConnection::refuseAccess(const char* reason) const {
-    throw StateError(QLatin1String(reason) + QStringLiteral(": ") + path_);
+    throw SqliteAccessError(QLatin1String(reason) + QStringLiteral(": ") + path_);
 }
 
 void SqliteConnection::exec(const QString& sql) {
@@ -480,10 +480,11 @@ SqliteTransaction::SqliteTransaction(SqliteConnection& connection, Mode mode)
     : connection_(connection),
       outer_(connection.currentTransaction()),
       savepoint_(outer_ ? QStringLiteral("korvala_sp_%1").arg(connection.transactions_.size()) : QString()) {
+    // Prepared once per connection: a sale opens several of these.
     if (outer_) {
-        connection.exec(QStringLiteral("SAVEPOINT ") + savepoint_);
+        connection.executeCached(QStringLiteral("SAVEPOINT ") + savepoint_);
     } else {
-        connection.exec(QLatin1String(beginStatement(mode)));
+        connection.executeCached(QLatin1String(beginStatement(mode)));
         connection.transactionLoopLevel_ = connection.owner_->loopLevel();
     }
     connection.transactions_.push_back(this);
@@ -516,7 +517,7 @@ void SqliteTransaction::commit() {
     if (done_) throw StateError(QStringLiteral("transaction_finished"));
     if (connection_.currentTransaction() != this) throw StateError(QStringLiteral("transaction_not_innermost"));
     try {
-        connection_.exec(outer_ ? QStringLiteral("RELEASE ") + savepoint_ : QStringLiteral("COMMIT"));
+        connection_.executeCached(outer_ ? QStringLiteral("RELEASE ") + savepoint_ : QStringLiteral("COMMIT"));
     } catch (...) {
         rollback();
         throw;
@@ -531,9 +532,10 @@ void SqliteTransaction::rollback() {
     if (connection_.isOpen() && !sqlite3_get_autocommit(connection_.handle())) {
         try {
             if (outer_) {
-                connection_.exec(QStringLiteral("ROLLBACK TO ") + savepoint_ + QStringLiteral("; RELEASE ") + savepoint_);
+                connection_.executeCached(QStringLiteral("ROLLBACK TO ") + savepoint_);
+                connection_.executeCached(QStringLiteral("RELEASE ") + savepoint_);
             } else {
-                connection_.exec(QStringLiteral("ROLLBACK"));
+                connection_.executeCached(QStringLiteral("ROLLBACK"));
             }
         } catch (const std::exception& error) {
             qWarning().noquote() << "[SqliteTransaction] rollback failed:" << error.what();

@@ -46,6 +46,13 @@ public:
 // One column value; monostate is SQL NULL.
 using SqliteValue = std::variant<std::monostate, std::int64_t, double, QString, QByteArray>;
 
+// A statement refused by a connection's guards (wrong thread, nested event loop, a transaction
+// SQLite already ended). Never a sign of a stale connection: reopening would hide the fault.
+class SqliteAccessError : public StateError {
+public:
+    using StateError::StateError;
+};
+
 inline bool isNull(const SqliteValue& value) { return std::holds_alternative<std::monostate>(value); }
 
 // Text for a LIKE pattern written with ESCAPE '\': `%`, `_` and `\` match only themselves.

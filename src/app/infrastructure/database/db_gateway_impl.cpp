@@ -136,13 +136,13 @@ void DbGatewayImpl::execute(const QString& sql) {
 
 void DbGatewayImpl::runTransaction(const std::function<void()>& action) {
     // Nested: a savepoint, past the write discipline the outermost transaction went through.
-    if (runningTransaction()) return heldTransaction(action);
+    if (SqliteTransaction* running = runningTransaction()) return heldTransaction(running->connection(), action);
     write(QStringLiteral("DbGateway.transaction"), QStringLiteral("transaction"),
-          [&](DbExecutor&) { heldTransaction(action); });
+          [&](DbExecutor&) { heldTransaction(db(), action); });
 }
 
-void DbGatewayImpl::heldTransaction(const std::function<void()>& action) {
-    SqliteTransaction transaction(db(), SqliteTransaction::Mode::Immediate);
+void DbGatewayImpl::heldTransaction(SqliteConnection& connection, const std::function<void()>& action) {
+    SqliteTransaction transaction(connection, SqliteTransaction::Mode::Immediate);
     // A rerun after a lock error begins a new transaction, so it holds a new, empty list.
     publisher_.holdUntilEnd(transaction);
     action();

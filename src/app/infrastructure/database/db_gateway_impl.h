@@ -48,7 +48,7 @@ private:
     template <typename Statement>
     auto write(const QString& operation, const QString& detail, Statement&& statement)
         -> decltype(statement(std::declval<DbExecutor&>()));
-    void heldTransaction(const std::function<void()>& action);
+    void heldTransaction(SqliteConnection& connection, const std::function<void()>& action);
 
     DatabaseManager* const manager_ = nullptr;
     SqliteConnection* const fixedConnection_ = nullptr;

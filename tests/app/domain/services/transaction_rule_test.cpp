@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -226,6 +228,30 @@ TEST_F(TransactionRuleTest, EventsOfABodyNestedByAnyEntryInsideAHeldOneFollowIts
     events_->deliverPending();
     EXPECT_EQ(rowsOf(core), (QStringList{"a", "d"}));
     EXPECT_EQ(delivered_, (QStringList{"a", "d"}));
+}
+
+TEST_F(TransactionRuleTest, WorkOfAModalDialogOpenedInsideABodyIsRefusedNotJoined) {
+    for (const Entry& entry : entries()) {
+        SCOPED_TRACE(entry.name);
+        entry.connection->exec(QStringLiteral("DELETE FROM rule_rows"));
+        QString refusal;
+        entry.run([&] {
+            entry.write("body");
+            QDialog dialog;
+            // What a timer (backup, sync, event delivery) does while the dialog waits.
+            QTimer::singleShot(0, &dialog, [&] {
+                try {
+                    entry.run([&] { entry.write("timer"); });
+                } catch (const StateError& error) {
+                    refusal = error.message();
+                }
+                dialog.reject();
+            });
+            dialog.exec();
+        });
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("sqlite_nested_event_loop: "))) << refusal.toStdString();
+        EXPECT_EQ(rowsOf(*entry.connection), QStringList{"body"});
+    }
 }
 
 }  // namespace

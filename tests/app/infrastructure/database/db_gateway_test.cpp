@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QRegularExpression>
+#include <QThread>
 
 #include "gate_support.h"
 #include "infrastructure/database/database_error_log.h"
@@ -322,6 +323,23 @@ TEST_F(DbGatewayTest, RolledBackWriteLeavesNoStatementHoldingTheDatabase) {
     other.setBusyTimeout(0);
     EXPECT_NO_THROW(other.exec(QStringLiteral("BEGIN IMMEDIATE; DELETE FROM products; COMMIT")));
     EXPECT_NO_THROW(db().exec(QStringLiteral("CREATE TABLE after_rollback (x INTEGER); DROP TABLE after_rollback")));
+}
+
+TEST_F(DbGatewayTest, AWriteFromAnotherThreadIsRefusedWithoutReopeningTheConnection) {
+    SqliteConnection& before = db();
+    QString refusal;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            insertProduct(QStringLiteral("p1"));
+        } catch (const StateError& error) {
+            refusal = error.message();
+        }
+    }));
+    thread->start();
+    ASSERT_TRUE(thread->wait(10000));
+    EXPECT_EQ(refusal, QStringLiteral("sqlite_wrong_thread: ") + dbPath());
+    EXPECT_EQ(&db(), &before) << "a refusal is no stale connection";
+    EXPECT_EQ(productCount(), 0);
 }
 
 TEST_F(DbGatewayTest, TableNamesAreCheckedExactlyAsTheIdentifierPattern) {
