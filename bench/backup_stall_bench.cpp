@@ -7,10 +7,13 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <functional>
 
 #include "infrastructure/database/database_manager.h"
@@ -108,14 +111,33 @@ int main(int argc, char** argv) {
     service.clearAllBackups();
     std::printf("backup on a worker thread:   worst stall %8.1f ms, total %8.1f ms\n", onWorker.worstMs, onWorker.totalMs);
 
-    const QString vacuumTarget = QDir(root).filePath(QStringLiteral("vacuum.db"));
-    const QString backupTarget = QDir(root).filePath(QStringLiteral("online.db"));
-    const double vacuumMs = timed([&] {
-        SqliteConnection source(live, SqliteConnection::OpenMode::ReadOnly);
-        source.execute(QStringLiteral("VACUUM INTO ?"), {vacuumTarget});
-    });
-    const double onlineMs = timed([&] { onlineBackup(live, backupTarget); });
-    std::printf("snapshot only: VACUUM INTO %8.1f ms, online backup API %8.1f ms\n", vacuumMs, onlineMs);
+    // Alternating rounds, so neither method always meets a warmer page cache.
+    std::vector<double> vacuumRuns;
+    std::vector<double> onlineRuns;
+    for (int round = 0; round < 3; ++round) {
+        const QString vacuumTarget = QDir(root).filePath(QStringLiteral("vacuum%1.db").arg(round));
+        const QString backupTarget = QDir(root).filePath(QStringLiteral("online%1.db").arg(round));
+        const auto vacuum = [&] {
+            vacuumRuns.push_back(timed([&] {
+                SqliteConnection source(live, SqliteConnection::OpenMode::ReadOnly);
+                source.execute(QStringLiteral("VACUUM INTO ?"), {vacuumTarget});
+            }));
+        };
+        const auto online = [&] { onlineRuns.push_back(timed([&] { onlineBackup(live, backupTarget); })); };
+        if (round % 2 == 0) {
+            vacuum();
+            online();
+        } else {
+            online();
+            vacuum();
+        }
+        QFile::remove(vacuumTarget);
+        QFile::remove(backupTarget);
+    }
+    std::sort(vacuumRuns.begin(), vacuumRuns.end());
+    std::sort(onlineRuns.begin(), onlineRuns.end());
+    std::printf("snapshot only, median of 3: VACUUM INTO %8.1f ms, online backup API %8.1f ms\n", vacuumRuns[1],
+                onlineRuns[1]);
     manager.close();
     return 0;
 }
