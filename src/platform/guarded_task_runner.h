@@ -18,11 +18,12 @@
 
 namespace korvala {
 
-// Every network, device and timer task runs through this helper.
+// Every network, device and timer task runs through this helper, and so does any await whose
+// owner may go away before the answer comes (a page, a notifier, a service).
 //
 // Contract: `guarded` binds a task to a context object. The caller co_awaits it; once the
-// context is destroyed, or `timeLimit` (zero: none) has passed, the await ends at once with an
-// AppError (code cancelled or timeout) and the task's own result is dropped when it comes. So
+// context is destroyed, or `timeLimit` (zero: none) has passed, the await ends at once with
+// a StateError of code cancelled or timeout and the task's own result is dropped when it comes. So
 // code after the await never runs for a dead owner, as long as no catch between there and the
 // top touches the owner (let `cancelled` propagate). The task itself is not stopped: its body
 // must end by itself. Never open a database transaction across the await, nor hold a
@@ -43,9 +44,9 @@ public:
     static void start(QObject* context, QCoro::Task<> task, const QString& tag, ErrorHandler onError = {},
                       std::chrono::milliseconds timeLimit = std::chrono::milliseconds::zero());
 
-    // The errors the await ends with.
-    static AppError cancelledError() { return AppError(AppErrorCode::cancelled, QStringLiteral("task_cancelled")); }
-    static AppError timeoutError() { return AppError(AppErrorCode::timeout, QStringLiteral("task_time_limit")); }
+    // The errors the await ends with: StateErrors with the cancelled and the timeout code.
+    static StateError cancelledError() { return StateError(AppErrorCode::cancelled, QStringLiteral("task_cancelled")); }
+    static StateError timeoutError() { return StateError(AppErrorCode::timeout, QStringLiteral("task_time_limit")); }
 };
 
 namespace detail {
