@@ -135,8 +135,8 @@ BackupService::SnapshotPlan BackupService::snapshotPlan() const {
     return plan;
 }
 
-// Each source is read through a connection of its own inside one read transaction (VACUUM
-// INTO), so writers on other connections go on and the copy is the state when it began.
+// Each source is read through a connection of its own inside one read transaction (the
+// snapshot's online backup), so writers go on and the copy is the state when it began.
 DualBackupResult BackupService::writeSnapshots(const SnapshotPlan& plan) {
     if (!QDir().mkpath(plan.folder)) throw StateError(QStringLiteral("Veritabanı yedeği oluşturulamadı."));
     DualBackupResult result;
