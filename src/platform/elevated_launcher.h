@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace korvala {
@@ -26,17 +28,20 @@ struct LaunchOutcome {
     bool operator==(const LaunchOutcome&) const = default;
 };
 
-// Starts a program with administrator rights, asking the user. Returns once the user decided
-// and the program runs (or could not start); never waits for the program to end.
+// Starts a program with administrator rights, asking the user. The task ends once the user
+// decided and the program runs (or could not start); it never waits for the program to end.
 class ElevatedLauncher {
 public:
     virtual ~ElevatedLauncher() = default;
     // `parameters` is one command-line text; it is split into arguments, never run by a shell.
-    virtual LaunchOutcome launch(const QString& path, const QString& parameters) = 0;
+    virtual QCoro::Task<LaunchOutcome> launch(QString path, QString parameters) = 0;
 };
 
 // Starts through an elevation program (pkexec: exit 126 = the user dismissed the prompt,
-// 127 = not authorised) or, when none is given, as a plain process of this user.
+// 127 = not authorised) or, when none is given, as a plain process of this user. The wait for
+// the user's decision is event-driven on the calling thread: the program's exit, or descriptor 3
+// closing when the elevation program starts the installer (it closes every inherited
+// descriptor above 2 as it does), or the prompt time limit. Main thread only.
 class ProcessElevatedLauncher final : public ElevatedLauncher {
 public:
     // pkexec on the PATH, or empty when there is none.
@@ -46,15 +51,15 @@ public:
                                      std::chrono::milliseconds promptTimeout = std::chrono::minutes(10));
     ~ProcessElevatedLauncher() override;
 
-    LaunchOutcome launch(const QString& path, const QString& parameters) override;
+    QCoro::Task<LaunchOutcome> launch(QString path, QString parameters) override;
 
 private:
-    LaunchOutcome waitForDecision(int processId, const QString& path);
     void reapFinishedChildren();
 
     const QString elevationProgram_;
     const std::chrono::milliseconds promptTimeout_;
-    std::vector<int> runningChildren_;
+    // Shared with running launches, which may end after the launcher.
+    const std::shared_ptr<std::vector<int>> runningChildren_;
 };
 
 }  // namespace korvala

@@ -1,44 +1,28 @@
 #include "platform/guarded_task_runner.h"
 
 #include <QDebug>
-#include <QTimer>
-#include <memory>
-
-#include "platform/errors.h"
 
 namespace korvala {
 
 namespace {
 
-struct RunState {
-    QPointer<QObject> context;
-    QString tag;
-    GuardedTaskRunner::ErrorHandler onError;
-    bool isSettled = false;
-};
-
-void report(RunState& state, std::exception_ptr error) {
-    if (state.isSettled || state.context.isNull()) return;
-    state.isSettled = true;
-    if (state.onError) {
-        state.onError(error);
-        return;
-    }
+QCoro::Task<> runGuarded(QPointer<QObject> context, QCoro::Task<> task, QString tag, GuardedTaskRunner::ErrorHandler onError,
+                         std::chrono::milliseconds timeLimit) {
     try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        qDebug().noquote() << state.tag << "task failed:" << failure.what();
+        co_await GuardedTaskRunner::guarded(context.data(), std::move(task), timeLimit);
     } catch (...) {
-        qDebug().noquote() << state.tag << "task failed";
-    }
-}
-
-QCoro::Task<> drive(std::shared_ptr<RunState> state, QCoro::Task<> task) {
-    try {
-        co_await std::move(task);
-        state->isSettled = true;
-    } catch (...) {
-        report(*state, std::current_exception());
+        if (context.isNull()) co_return;  // the owner went away: nobody is left to tell
+        if (onError) {
+            onError(std::current_exception());
+            co_return;
+        }
+        try {
+            throw;
+        } catch (const std::exception& failure) {
+            qDebug().noquote() << tag << "task failed:" << failure.what();
+        } catch (...) {
+            qDebug().noquote() << tag << "task failed";
+        }
     }
 }
 
@@ -46,14 +30,9 @@ QCoro::Task<> drive(std::shared_ptr<RunState> state, QCoro::Task<> task) {
 
 void GuardedTaskRunner::start(QObject* context, QCoro::Task<> task, const QString& tag, ErrorHandler onError,
                               std::chrono::milliseconds timeLimit) {
-    auto state = std::make_shared<RunState>(RunState{context, tag, std::move(onError)});
-    if (timeLimit.count() > 0 && context != nullptr) {
-        QTimer::singleShot(timeLimit, context, [state] {
-            report(*state, std::make_exception_ptr(StateError(QStringLiteral("task_time_limit"))));
-        });
-    }
+    if (!context) return;
     // Not awaited on purpose: QCoro keeps a dropped task's frame alive until it ends.
-    drive(std::move(state), std::move(task));
+    runGuarded(QPointer<QObject>(context), std::move(task), tag, std::move(onError), timeLimit);
 }
 
 }  // namespace korvala

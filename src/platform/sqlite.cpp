@@ -49,6 +49,34 @@ QString escapeLike(const QString& text) {
     return escaped;
 }
 
+SqliteError::SqliteError(QString message, int code)
+    : AppError(errorCodeFor(code), std::move(message)), code_(code) {}
+
+AppErrorCode SqliteError::errorCodeFor(int sqliteCode) noexcept {
+    switch (sqliteCode & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return AppErrorCode::lockedBusy;
+        case SQLITE_CONSTRAINT:
+            return AppErrorCode::constraint;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return AppErrorCode::corruptFile;
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return AppErrorCode::io;
+        case SQLITE_INTERRUPT:
+            return AppErrorCode::cancelled;
+        case SQLITE_NOTFOUND:
+            return AppErrorCode::notFound;
+        default:
+            return AppErrorCode::unknown;
+    }
+}
+
 bool SqliteError::isLockError() const noexcept {
     const int primary = code_ & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
@@ -59,6 +87,10 @@ bool SqliteError::isConstraintError() const noexcept { return (code_ & 0xff) == 
 bool SqliteError::isDamagedFileError() const noexcept {
     const int primary = code_ & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool SqliteError::isUniqueViolation() const noexcept {
+    return code_ == SQLITE_CONSTRAINT_UNIQUE || code_ == SQLITE_CONSTRAINT_PRIMARYKEY;
 }
 
 // ---- SqliteRow
@@ -273,7 +305,7 @@ void SqliteConnection::close() {
 }
 
 sqlite3* SqliteConnection::handle() const {
-    if (!database_) throw StateError(QStringLiteral("database_closed"));
+    if (!database_) throw SqliteClosedError();
     return database_;
 }
 

@@ -18,20 +18,31 @@ class QThread;
 
 namespace korvala {
 
-// A failed SQLite call. `code` is the extended result code.
+// A failed SQLite call. `code` is SQLite's extended result code; the error code and the retry
+// flag follow from it (busy and locked may be retried, nothing else).
 class SqliteError : public AppError {
 public:
-    SqliteError(QString message, int code) : AppError(std::move(message)), code_(code) {}
+    SqliteError(QString message, int code);
     int code() const noexcept { return code_; }
+    // The kind of failure an extended SQLite result code stands for.
+    static AppErrorCode errorCodeFor(int sqliteCode) noexcept;
     // SQLITE_BUSY or SQLITE_LOCKED, in any extended form.
     bool isLockError() const noexcept;
     // SQLITE_CONSTRAINT, in any extended form.
     bool isConstraintError() const noexcept;
     // SQLITE_CORRUPT or SQLITE_NOTADB: the file itself is damaged or not a database.
     bool isDamagedFileError() const noexcept;
+    // A UNIQUE or PRIMARY KEY constraint refused the write.
+    bool isUniqueViolation() const noexcept;
 
 private:
     int code_;
+};
+
+// A call on a connection that was closed ("database_closed").
+class SqliteClosedError : public StateError {
+public:
+    SqliteClosedError() : StateError(QStringLiteral("database_closed")) {}
 };
 
 // One column value; monostate is SQL NULL.
@@ -151,7 +162,7 @@ public:
     // Unique among the connections this process opens, so per-connection memos never mistake
     // a new connection for an old one at the same address.
     std::uint64_t serial() const { return serial_; }
-    // Closes now; later calls throw StateError("database_closed").
+    // Closes now; later calls throw SqliteClosedError.
     void close();
 
     // Runs one or more statements without parameters.

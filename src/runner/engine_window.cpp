@@ -1,5 +1,6 @@
 #include "runner/engine_window.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QTimer>
 
@@ -35,16 +36,22 @@ bool EngineWindow::onCreate() {
 
 bool EngineWindow::startApplication() {
     library_.setFileName(project_.libraryPath);
-    if (!library_.load()) return false;
+    if (!library_.load()) {
+        qWarning().noquote() << "[EngineWindow] application library not loaded:" << library_.errorString();
+        return false;
+    }
     const auto entry = reinterpret_cast<AppEntryFunction>(library_.resolve(kAppEntrySymbol));
-    if (!entry) return false;
+    if (!entry) {
+        qWarning().noquote() << "[EngineWindow] application entry not found:" << library_.errorString();
+        return false;
+    }
 
     messenger_ = std::make_unique<InProcessBinaryMessenger>();
     plugins_ = std::make_unique<PluginRegistry>(messenger_.get());
     RegisterRunnerPlugins(*plugins_);
     updaterChannel_ = std::make_unique<MethodChannel>(QString::fromLatin1(kUpdaterChannelName), messenger_.get());
     updaterChannel_->setMethodCallHandler([this](const MethodCall& call, std::unique_ptr<MethodResult> result) {
-        HandleUpdaterCall(call, *result, *launcher_);
+        HandleUpdaterCall(call, std::move(result), *launcher_, this);
     });
 
     host_ = new QWidget(this);
@@ -53,8 +60,13 @@ bool EngineWindow::startApplication() {
     const AppHost appHost{host_, messenger_.get(), project_.entryArguments};
     try {
         return entry(&appHost) == 0;
+    } catch (const std::exception& error) {
+        // The entry promises not to throw; a broken library still must not crash us.
+        qWarning().noquote() << "[EngineWindow] application entry threw:" << error.what();
+        return false;
     } catch (...) {
-        return false;  // the entry promises not to throw; a broken library still must not crash us
+        qWarning().noquote() << "[EngineWindow] application entry threw";
+        return false;
     }
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
 
 #include "platform/elevated_launcher.h"
 #include "support/temp_dir.h"
@@ -37,6 +39,8 @@ protected:
         return {};
     }
 
+    // As pkexec does, the installer gets none of the descriptors above 2.
+    static constexpr char kElevationStarts[] = "exec \"$@\" 3>&-";
     static constexpr char kRecordingInstaller[] =
         "for a in \"$@\"; do printf '[%s]' \"$a\" >> \"$RECORD\"; done; echo end >> \"$RECORD\"";
 };
@@ -44,7 +48,7 @@ protected:
 TEST_F(ElevatedLauncherTest, PlainStartSplitsParametersWithoutAShell) {
     ProcessElevatedLauncher launcher{QString()};
     const QString installer = script(QStringLiteral("kurulum.sh"), kRecordingInstaller);
-    EXPECT_EQ(launcher.launch(installer, QStringLiteral("/S \"C:\\Program Files\\Korvala\" ;touch x $(id)")),
+    EXPECT_EQ(QCoro::waitFor(launcher.launch(installer, QStringLiteral("/S \"C:\\Program Files\\Korvala\" ;touch x $(id)"))),
               LaunchOutcome::started());
     EXPECT_EQ(waitForRecord(), QByteArray("[/S][C:\\Program Files\\Korvala][;touch][x][$(id)]end\n"));
     EXPECT_FALSE(QFile::exists(file("x")));
@@ -52,7 +56,7 @@ TEST_F(ElevatedLauncherTest, PlainStartSplitsParametersWithoutAShell) {
 
 TEST_F(ElevatedLauncherTest, FailuresCarryTheWindowsErrorNumbers) {
     const QString notExecutable = script(QStringLiteral("plain.sh"), "exit 0", false);
-    const QString elevationAllows = script(QStringLiteral("pkexec"), "exec \"$@\"");
+    const QString elevationAllows = script(QStringLiteral("pkexec"), kElevationStarts);
     struct Case {
         const char* name;
         QString elevation;
@@ -70,7 +74,7 @@ TEST_F(ElevatedLauncherTest, FailuresCarryTheWindowsErrorNumbers) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         ProcessElevatedLauncher launcher(row.elevation);
-        EXPECT_EQ(launcher.launch(row.path, QString()), row.expected);
+        EXPECT_EQ(QCoro::waitFor(launcher.launch(row.path, QString())), row.expected);
     }
 }
 
@@ -89,7 +93,7 @@ TEST_F(ElevatedLauncherTest, ElevatedStartReadsTheUsersDecision) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         ProcessElevatedLauncher launcher(script(QStringLiteral("pkexec"), row.elevationBody));
-        EXPECT_EQ(launcher.launch(installer, QStringLiteral("--quiet")), row.expected);
+        EXPECT_EQ(QCoro::waitFor(launcher.launch(installer, QStringLiteral("--quiet"))), row.expected);
         EXPECT_FALSE(QFile::exists(file("record.txt")));
     }
 }
@@ -98,10 +102,10 @@ TEST_F(ElevatedLauncherTest, ElevatedStartReturnsWhileTheInstallerRuns) {
     // The installer keeps running after its record: "started" must not wait for its end.
     const QString installer =
         script(QStringLiteral("kurulum.sh"), QByteArray(kRecordingInstaller) + "\nsleep 3");
-    ProcessElevatedLauncher launcher(script(QStringLiteral("pkexec"), "exec \"$@\""));
+    ProcessElevatedLauncher launcher(script(QStringLiteral("pkexec"), kElevationStarts));
     QElapsedTimer took;
     took.start();
-    EXPECT_EQ(launcher.launch(installer, QStringLiteral("--quiet \"a b\"")), LaunchOutcome::started());
+    EXPECT_EQ(QCoro::waitFor(launcher.launch(installer, QStringLiteral("--quiet \"a b\""))), LaunchOutcome::started());
     EXPECT_LT(took.elapsed(), 10000);
     EXPECT_EQ(waitForRecord(), QByteArray("[--quiet][a b]end\n"));
 }
@@ -109,7 +113,22 @@ TEST_F(ElevatedLauncherTest, ElevatedStartReturnsWhileTheInstallerRuns) {
 TEST_F(ElevatedLauncherTest, APromptNobodyAnswersCountsAsCancelled) {
     const QString installer = script(QStringLiteral("kurulum.sh"), kRecordingInstaller);
     ProcessElevatedLauncher launcher(script(QStringLiteral("pkexec"), "exec sleep 30"), std::chrono::milliseconds(300));
-    EXPECT_EQ(launcher.launch(installer, QString()), LaunchOutcome::cancelled());
+    EXPECT_EQ(QCoro::waitFor(launcher.launch(installer, QString())), LaunchOutcome::cancelled());
+}
+
+TEST_F(ElevatedLauncherTest, TheWaitEndsOnTheChildsExitWhileTheEventLoopRuns) {
+    const QString installer = script(QStringLiteral("kurulum.sh"), kRecordingInstaller);
+    ProcessElevatedLauncher launcher(script(QStringLiteral("pkexec"), "sleep 0.5; exit 126"));
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(QCoro::waitFor(launcher.launch(installer, QString())), LaunchOutcome::cancelled());
+    // Far below the ten-minute limit, and the loop kept turning while the prompt was open.
+    EXPECT_LT(took.elapsed(), 5000);
+    EXPECT_GE(ticks, 10);
 }
 
 }  // namespace

@@ -1,61 +1,101 @@
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
+#include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/guarded_task_runner.h"
+#include "support/await.h"
 
 namespace korvala {
 namespace {
 
-QCoro::Task<> failAfter(int ms, bool* hasEnded) {
+using std::chrono::milliseconds;
+
+QCoro::Task<int> answerAfter(milliseconds delay, int value) {
     QTimer timer;
     timer.setSingleShot(true);
-    timer.start(ms);
+    timer.start(delay);
     co_await timer;
-    *hasEnded = true;
-    throw StateError(QStringLiteral("boom"));
+    co_return value;
 }
 
-QString messageOf(std::exception_ptr error) {
+// What the owner of a guarded await went through; `log` outlives the owner on purpose.
+QCoro::Task<> ownerStep(QObject* owner, std::shared_ptr<std::vector<QString>> log, milliseconds delay,
+                        milliseconds limit) {
+    log->push_back(QStringLiteral("before"));
+    const int value = co_await GuardedTaskRunner::guarded(owner, answerAfter(delay, 7), limit);
+    log->push_back(QStringLiteral("after %1").arg(value));
+}
+
+AppErrorCode codeOfRun(QCoro::Task<> task) {
     try {
-        std::rethrow_exception(error);
-    } catch (const AppError& failure) {
-        return failure.message();
+        if (const auto failure = testing::waitForFailure(std::move(task))) std::rethrow_exception(failure);
+    } catch (const AppError& error) {
+        return error.errorCode();
     }
-    return {};
+    return AppErrorCode::unknown;
 }
 
-TEST(GuardedTaskRunner, reportsFailuresOnlyWhileTheContextLives) {
+TEST(GuardedTaskRunnerTest, AnAwaitEndsWithTheTaskTheLimitOrTheOwner) {
     struct Case {
         const char* name;
-        bool destroyContext;
-        int taskMs;
-        int limitMs;
-        QStringList reported;
+        milliseconds delay;
+        milliseconds limit;
+        std::optional<milliseconds> ownerDiesAfter;
+        std::vector<QString> log;
+        AppErrorCode code;  // unknown: finished normally
     };
     const Case cases[] = {
-        {"failure reaches the handler", false, 10, 0, {"boom"}},
-        {"context gone: nothing reported", true, 10, 0, {}},
-        {"time limit first, late end ignored", false, 200, 20, {"task_time_limit"}},
+        {"normal finish", milliseconds(20), milliseconds::zero(), std::nullopt, {"before", "after 7"}, AppErrorCode::unknown},
+        {"finish within the limit", milliseconds(20), milliseconds(2000), std::nullopt, {"before", "after 7"},
+         AppErrorCode::unknown},
+        {"limit reached", milliseconds(2000), milliseconds(50), std::nullopt, {"before"}, AppErrorCode::timeout},
+        {"owner deleted mid-await", milliseconds(300), milliseconds::zero(), milliseconds(30), {"before"},
+         AppErrorCode::cancelled},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto context = std::make_unique<QObject>();
-        QStringList reported;
-        bool hasEnded = false;
-        GuardedTaskRunner::start(
-            context.get(), failAfter(c.taskMs, &hasEnded), QStringLiteral("[test]"),
-            [&reported](std::exception_ptr error) { reported.append(messageOf(error)); },
-            std::chrono::milliseconds(c.limitMs));
-        if (c.destroyContext) context.reset();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return hasEnded; }, 2000));
-        QTest::qWait(20);
-        EXPECT_EQ(reported, c.reported);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto owner = std::make_unique<QObject>();
+        auto log = std::make_shared<std::vector<QString>>();
+        if (row.ownerDiesAfter) QTimer::singleShot(*row.ownerDiesAfter, [&owner] { owner.reset(); });
+        EXPECT_EQ(codeOfRun(ownerStep(owner.get(), log, row.delay, row.limit)), row.code);
+        EXPECT_EQ(*log, row.log);
     }
+    // The dropped inner tasks still end on their own; wait so none outlives the test.
+    QTest::qWait(2100);
+}
+
+TEST(GuardedTaskRunnerTest, AStartedTaskReportsItsFailureOnlyWhileTheOwnerLives) {
+    std::vector<AppErrorCode> reported;
+    const auto record = [&](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const AppError& failure) {
+            reported.push_back(failure.errorCode());
+        }
+    };
+    auto owner = std::make_unique<QObject>();
+    GuardedTaskRunner::start(owner.get(), []() -> QCoro::Task<> {
+        co_await answerAfter(milliseconds(10), 0);
+        throw AppError(AppErrorCode::network, QStringLiteral("offline"));
+    }(), QStringLiteral("[test]"), record);
+    GuardedTaskRunner::start(owner.get(), []() -> QCoro::Task<> { co_await answerAfter(milliseconds(500), 0); }(),
+                             QStringLiteral("[test]"), record, milliseconds(40));
+    GuardedTaskRunner::start(owner.get(), []() -> QCoro::Task<> {
+        co_await answerAfter(milliseconds(150), 0);
+        throw AppError(AppErrorCode::io, QStringLiteral("late"));
+    }(), QStringLiteral("[test]"), record);
+    QTest::qWait(100);
+    owner.reset();
+    QTest::qWait(600);
+    EXPECT_EQ(reported, (std::vector<AppErrorCode>{AppErrorCode::network, AppErrorCode::timeout}));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace {
 
 class NeverLauncher final : public ElevatedLauncher {
 public:
-    LaunchOutcome launch(const QString&, const QString&) override { return LaunchOutcome::failed(5); }
+    QCoro::Task<LaunchOutcome> launch(QString, QString) override { co_return LaunchOutcome::failed(5); }
 };
 
 std::unique_ptr<EngineWindow> engineWindow(EngineProject project) {

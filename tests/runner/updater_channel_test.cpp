@@ -20,9 +20,9 @@ public:
         bool operator==(const Launch&) const = default;
     };
 
-    LaunchOutcome launch(const QString& path, const QString& parameters) override {
+    QCoro::Task<LaunchOutcome> launch(QString path, QString parameters) override {
         launches.push_back({path, parameters});
-        return outcome;
+        co_return outcome;
     }
 
     LaunchOutcome outcome = LaunchOutcome::started();
@@ -40,7 +40,7 @@ class UpdaterChannelTest : public ::testing::Test {
 protected:
     UpdaterChannelTest() {
         served_.setMethodCallHandler([this](const MethodCall& call, std::unique_ptr<MethodResult> result) {
-            HandleUpdaterCall(call, *result, *launcher_);
+            HandleUpdaterCall(call, std::move(result), *launcher_, &context_);
         });
     }
 
@@ -55,6 +55,7 @@ protected:
         return answer;
     }
 
+    QObject context_;
     InProcessBinaryMessenger messenger_;
     MethodChannel served_{QString::fromLatin1(kUpdaterChannelName), &messenger_};
     MethodChannel caller_{QStringLiteral("korvala/windows_updater"), &messenger_};
@@ -141,10 +142,11 @@ class UpdaterChannelRealStartTest : public testing::TempDirTest {};
 
 TEST_F(UpdaterChannelRealStartTest, AMissingInstallerReportsTheFileNotFoundNumber) {
     ProcessElevatedLauncher launcher{QString()};
+    QObject context;
     std::optional<MethodResponse> answer;
-    MethodResult result([&](const MethodResponse& response) { answer = response; });
+    auto result = std::make_unique<MethodResult>([&](const MethodResponse& response) { answer = response; });
     HandleUpdaterCall(MethodCall{"launchInstaller", arguments({{"installerPath", EncodableValue(file("yok.run"))}})},
-                      result, launcher);
+                      std::move(result), launcher, &context);
     EXPECT_EQ(answer, MethodResponse::error("SHELL_EXECUTE_FAILED", "ShellExecuteExW failed: 2"));
 }
 

@@ -98,7 +98,7 @@ TEST_F(SqliteSnapshotTest, CaseOfPathsCountsOnlyWhereTheFileSystemIgnoresIt) {
 }
 
 TEST_F(SqliteSnapshotTest, FailedCreateLeavesNothingBehind) {
-    // Missing folder: VACUUM INTO cannot create the file.
+    // Missing folder: the copy cannot create the file.
     EXPECT_THROW(SqliteSnapshot::create(*database_->targetDb(), file(QStringLiteral("missing/copy.db"))), SqliteError);
     EXPECT_FALSE(QDir(file(QStringLiteral("missing"))).exists());
 

@@ -1,23 +1,32 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <utility>
 #include <vector>
+
+#include "platform/guarded_task_runner.h"
 
 namespace korvala {
 
 // Loads a long list page by page and keeps the pages loaded so far. An answer that arrives
 // after a newer first-page load started is dropped, so an outdated search never lands in the
-// list. The owner reads items(), isLoading() and hasMore(); it must outlive every running load.
+// list. The owner reads items(), isLoading() and hasMore(). A load still running when the
+// service goes ends with the cancelled error and touches nothing of it.
 template <typename T>
 class PaginationService {
 public:
     // (offset, limit, search text) → one page.
     using FetchPage = std::function<QCoro::Task<std::vector<T>>(int offset, int limit, QString query)>;
 
-    PaginationService(FetchPage fetchPage, int pageSize) : fetchPage_(std::move(fetchPage)), pageSize_(pageSize) {}
+    // A fetch running past `fetchTimeLimit` (zero: none) ends with the timeout error.
+    PaginationService(FetchPage fetchPage, int pageSize,
+                      std::chrono::milliseconds fetchTimeLimit = std::chrono::milliseconds::zero())
+        : fetchPage_(std::move(fetchPage)), pageSize_(pageSize), fetchTimeLimit_(fetchTimeLimit) {}
 
     const std::vector<T>& items() const { return items_; }
     bool isLoading() const { return isLoading_; }
@@ -33,11 +42,12 @@ public:
         isLoading_ = true;
         currentPage_ = 0;
         query_ = text;
+        const QPointer<QObject> alive(&guard_);
         std::vector<T> page;
         try {
-            page = co_await fetchPage_(0, pageSize_, text);
+            page = co_await fetch(0, text);
         } catch (...) {
-            if (generation == loadGeneration_) isLoading_ = false;
+            if (alive && generation == loadGeneration_) isLoading_ = false;
             throw;
         }
         if (generation != loadGeneration_) co_return;
@@ -52,11 +62,12 @@ public:
         const int generation = loadGeneration_;
         const int page = currentPage_;
         isLoading_ = true;
+        const QPointer<QObject> alive(&guard_);
         std::vector<T> answer;
         try {
-            answer = co_await fetchPage_((page + 1) * pageSize_, pageSize_, query_);
+            answer = co_await fetch((page + 1) * pageSize_, query_);
         } catch (...) {
-            if (generation == loadGeneration_) isLoading_ = false;
+            if (alive && generation == loadGeneration_) isLoading_ = false;
             throw;
         }
         if (generation != loadGeneration_) co_return;
@@ -72,14 +83,21 @@ public:
     }
 
 private:
+    QCoro::Task<std::vector<T>> fetch(int offset, QString text) {
+        return GuardedTaskRunner::guarded(&guard_, fetchPage_(offset, pageSize_, std::move(text)), fetchTimeLimit_);
+    }
+
     const FetchPage fetchPage_;
     const int pageSize_;
+    const std::chrono::milliseconds fetchTimeLimit_;
     std::vector<T> items_;
     bool isLoading_ = false;
     bool hasMore_ = true;
     int currentPage_ = 0;
     QString query_;
     int loadGeneration_ = 0;
+    // Its end cancels the loads still awaiting a page.
+    QObject guard_;
 };
 
 }  // namespace korvala

@@ -16,14 +16,14 @@ public:
 // Writes are held back while the database files are copied.
 class DatabaseLockedException : public AppError {
 public:
-    DatabaseLockedException() : AppError(QStringLiteral("Database is temporarily locked for backup")) {}
+    DatabaseLockedException() : AppError(AppErrorCode::lockedBusy, QStringLiteral("Database is temporarily locked for backup")) {}
     QString toString() const { return message(); }
 };
 
 // The gateway's connection is closed; reads give nothing, writes fail with this.
 class DatabaseClosedException : public AppError {
 public:
-    DatabaseClosedException() : AppError(QStringLiteral("Veritabanı bağlantısı kapalı.")) {}
+    DatabaseClosedException() : AppError(AppErrorCode::refusedByRule, QStringLiteral("Veritabanı bağlantısı kapalı.")) {}
     QString toString() const { return QStringLiteral("DatabaseClosedException: ") + message(); }
 };
 

@@ -80,7 +80,9 @@ bool checkpointFully(SqliteConnection& db) {
         const auto log = std::get_if<std::int64_t>(&row->at(1));
         const auto done = std::get_if<std::int64_t>(&row->at(2));
         return busy && log && done && *busy == 0 && *log == *done;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // The copy then takes the log file along, so it stays whole without the checkpoint.
+        qDebug().noquote() << "[DatabaseFileRecovery] checkpoint skipped:" << error.what();
         return false;
     }
 }
@@ -322,7 +324,9 @@ void DatabaseFileRecovery::pruneCorruptedSnapshots(const QString& databasePath) 
             for (const QString& suffix : {QString(), kWal, kShm}) QFile::remove(copy.path + suffix);
             --remaining;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // Old copies left behind only cost space; the next refresh prunes them again.
+        qDebug().noquote() << "[DatabaseFileRecovery] old safe copies not pruned:" << error.what();
     }
 }
 

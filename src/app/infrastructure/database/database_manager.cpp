@@ -11,6 +11,7 @@
 #include "infrastructure/database/database_file_recovery.h"
 #include "infrastructure/database/database_open_hooks.h"
 #include "infrastructure/database/database_storage_support.h"
+#include "infrastructure/database/durability_pragmas.h"
 #include "infrastructure/database/schema/database_schema.h"
 #include "infrastructure/database/schema/database_triggers.h"
 #include "infrastructure/database/schema/migrations/database_migrations.h"
@@ -25,10 +26,12 @@ namespace {
 
 const QString kInMemoryPath = QStringLiteral(":memory:");
 
+// For open-time repairs and tunings that the next open tries again; logged, never fatal.
 void ignoreFailure(const std::function<void()>& step) {
     try {
         step();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[DatabaseManager] open step skipped:" << error.what();
     }
 }
 
@@ -38,13 +41,18 @@ DatabaseManager::DatabaseManager(DatabaseManagerOptions options) : options_(std:
     if (!options_.clock) options_.clock = &SystemClock::instance();
     if (!options_.upgradeLadder) {
         const Clock* clock = options_.clock;
-        options_.upgradeLadder = [clock](SqliteConnection& db, int oldVersion) {
+        options_.upgradeLadder = [clock, supportFolder = options_.applicationSupportFolder](SqliteConnection& db,
+                                                                                           int oldVersion) {
             MigrationContext context;
             context.clock = clock;
-            // Only files older than 22 kept settings in the preferences file.
+            // Only files older than 22 kept settings in the preferences file: the one beside this
+            // manager's databases, never the user's own when a test or a check names a folder.
             if (oldVersion < 22) {
-                context.preferences = std::make_shared<SharedPreferencesSource>(
-                    std::make_shared<SharedPreferences>(SharedPreferences::defaultFilePath()));
+                const QString folder = supportFolder ? supportFolder() : QString();
+                const QString path = folder.isEmpty() ? SharedPreferences::defaultFilePath()
+                                                      : QDir(folder).filePath(QStringLiteral("shared_preferences.json"));
+                context.preferences =
+                    std::make_shared<SharedPreferencesSource>(std::make_shared<SharedPreferences>(path));
             }
             DatabaseMigrations::onUpgrade(db, oldVersion, kSchemaVersion, context);
         };
@@ -151,11 +159,7 @@ void DatabaseManager::configureConnection(SqliteConnection& db) {
     ignoreFailure([&] { db.exec(QStringLiteral("PRAGMA busy_timeout = 30000")); });
     // 32 MB: a shop's working set of random row keys stays in memory as the file grows.
     ignoreFailure([&] { db.exec(QStringLiteral("PRAGMA cache_size = -32768")); });
-    try {
-        db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-        db.exec(QStringLiteral("PRAGMA synchronous = FULL"));
-    } catch (const std::exception&) {
-    }
+    applyDurabilityPragmas(db);
 }
 
 void DatabaseManager::onCreate(SqliteConnection& db) const {
@@ -213,7 +217,9 @@ void DatabaseManager::mainOpenHook(SqliteConnection& db) const {
     });
     try {
         insertWalkInCustomer(db, clock().now().toUtcIso());
-    } catch (const SqliteError&) {
+    } catch (const SqliteError& error) {
+        // The open goes on without it: the walk-in row is a convenience the next open retries.
+        qDebug().noquote() << "[DatabaseManager] walk-in customer not written:" << error.what();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "infrastructure/database/database_exceptions.h"
 #include "platform/sleeper.h"
 #include "platform/timestamp.h"
 
@@ -84,12 +85,13 @@ public:
     // The write gate. Pauses go through the gate's sleeper (real by default).
     static void setSleeper(Sleeper* sleeper);
     static Sleeper& sleeper();
-    // Returns once writes may go on: throws CutoffMaintenanceActiveException while the global
-    // lock is not idle, DatabaseLockedException when a backup holds the files past the limit.
+    // Returns at once when writes may go on; never waits: throws CutoffMaintenanceActiveException
+    // while the global lock is not idle, DatabaseLockedException while files are being replaced.
     static void waitForWriteLock(const QString& operation = QStringLiteral("DatabaseManager.waitForWriteLock"));
     static bool isDatabaseLocked(const std::exception& error);
     static int nextRetryDelayMs(int currentMs);
-    // Runs `action`, rerunning it up to five times while it fails with a lock error.
+    // Runs `action`, rerunning it up to five times while SQLite reports busy or locked. The
+    // backup gate's refusal goes on at once: no rerun here can end a file copy.
     template <typename Action>
     static auto retryOnLock(Action&& action) -> decltype(action()) {
         int failures = 0;
@@ -100,6 +102,7 @@ public:
             } catch (const std::exception& error) {
                 ++failures;
                 if (failures > 5 || !isDatabaseLocked(error)) throw;
+                if (dynamic_cast<const DatabaseLockedException*>(&error)) throw;
                 sleeper().sleep(std::chrono::milliseconds(delayMs));
                 delayMs = nextRetryDelayMs(delayMs);
             }

@@ -1,5 +1,6 @@
 #include "infrastructure/database/database_write_gate.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "infrastructure/database/database_exceptions.h"
@@ -11,7 +12,8 @@ namespace korvala {
 namespace {
 
 struct GateState {
-    bool isBackupInProgress = false;
+    // Set by whichever thread copies or replaces the files; read by writers on any thread.
+    std::atomic<bool> isBackupInProgress = false;
     std::shared_ptr<CutoffMaintenanceLock> lock;
     std::optional<QString> coreNextPathOverride;
     Sleeper* sleeper = nullptr;
@@ -42,29 +44,15 @@ void DatabaseManager::setCoreNextDatabasePathOverride(std::optional<QString> pat
 void DatabaseManager::setSleeper(Sleeper* sleeper) { gate().sleeper = sleeper; }
 Sleeper& DatabaseManager::sleeper() { return gate().sleeper ? *gate().sleeper : RealSleeper::instance(); }
 
+// Refuses at once instead of polling: the flag is held only while files are replaced, by a
+// stretch of work that a pause on this thread cannot shorten (or that runs on this very thread).
 void DatabaseManager::waitForWriteLock(const QString& operation) {
     if (const auto lock = gate().lock; lockBlocksWrites(lock)) lock->assertWritePermitted(operation);
-    const int tryLimit = inMemorySwitch() ? 2 : 600;
-    int tries = 0;
-    while (true) {
-        const auto lock = gate().lock;
-        if (!gate().isBackupInProgress && !lockBlocksWrites(lock)) return;
-        // The cut-over may have started while this write waited for a backup.
-        if (lockBlocksWrites(lock)) lock->assertWritePermitted(operation);
-        if (++tries >= tryLimit) throw DatabaseLockedException();
-        sleeper().sleep(std::chrono::milliseconds(50));
-    }
+    if (gate().isBackupInProgress.load()) throw DatabaseLockedException();
 }
 
 bool DatabaseManager::isDatabaseLocked(const std::exception& error) {
-    if (dynamic_cast<const DatabaseLockedException*>(&error)) return true;
-    if (const auto* sqlite = dynamic_cast<const SqliteError*>(&error); sqlite && sqlite->isLockError()) return true;
-    const QString text = QString::fromUtf8(error.what()).toLower();
-    for (const char* marker : {"database is locked", "sqlite_error: 5", "sqlite_error: 261", "code 5", "code 261",
-                               "sqlite_busy"}) {
-        if (text.contains(QLatin1String(marker))) return true;
-    }
-    return false;
+    return errorCodeOf(error) == AppErrorCode::lockedBusy;
 }
 
 int DatabaseManager::nextRetryDelayMs(int currentMs) {

@@ -6,14 +6,13 @@
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/db_executor_impl.h"
 #include "infrastructure/migration/cutoff_maintenance_lock.h"
+#include "platform/sqlite.h"
 
 namespace korvala {
 namespace {
 
 bool isClosedFailure(const std::exception& error) {
-    if (dynamic_cast<const DatabaseClosedException*>(&error)) return true;
-    const QString text = QString::fromUtf8(error.what()).toLower();
-    return text.contains(QLatin1String("database_closed")) || text.contains(QLatin1String("connection closed"));
+    return dynamic_cast<const DatabaseClosedException*>(&error) || dynamic_cast<const SqliteClosedError*>(&error);
 }
 
 // The gateway's own gate step, under the name of the write.
@@ -44,7 +43,8 @@ SqliteTransaction* DbGatewayImpl::runningTransaction() const {
 template <typename Statement>
 auto DbGatewayImpl::read(const QString& context, bool logFailures, Statement&& statement)
     -> decltype(statement(std::declval<DbExecutor&>())) {
-    if (isClosed()) return {};
+    // An empty answer here would read as "no such rows" and hide the closed file.
+    if (isClosed()) throw DatabaseClosedException();
     try {
         if (SqliteTransaction* running = runningTransaction()) {
             TransactionExecutorImpl executor(*running);

@@ -54,12 +54,15 @@ void removeIndex(SqliteConnection& db) {
     for (const char* trigger : kTriggers) {
         try {
             db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(trigger)));
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            // Removal is best effort: the searches fall back to LIKE while anything is left.
+            qDebug().noquote() << "[ProductSearchIndex] trigger not dropped:" << trigger << error.what();
         }
     }
     try {
         db.exec(QStringLiteral("DROP TABLE IF EXISTS product_search_fts"));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[ProductSearchIndex] index table not dropped:" << error.what();
     }
 }
 

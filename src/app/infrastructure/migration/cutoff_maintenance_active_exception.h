@@ -12,7 +12,7 @@ namespace korvala {
 class CutoffMaintenanceActiveException : public AppError {
 public:
     CutoffMaintenanceActiveException(QString message, CutoffMaintenancePhase phase, QString operation, Timestamp time)
-        : AppError(std::move(message)), phase_(phase), operation_(std::move(operation)), time_(time) {}
+        : AppError(AppErrorCode::refusedByRule, std::move(message)), phase_(phase), operation_(std::move(operation)), time_(time) {}
 
     CutoffMaintenancePhase phase() const { return phase_; }
     const QString& operation() const { return operation_; }

@@ -1,5 +1,7 @@
 #include "infrastructure/repositories/sqlite_product_repository.h"
 
+#include <QDebug>
+
 #include "domain/repositories/base_repository.h"
 #include "domain/services/barcode_standard.h"
 #include "domain/utils/safe_money.h"
@@ -80,7 +82,9 @@ std::int64_t SqliteProductRepository::create(const ProductEntity& given) {
         // reference check waits for the new row, at commit.
         try {
             db_.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            // Without it the reference check runs per statement and refuses what it must refuse.
+            qDebug().noquote() << "[SqliteProductRepository] deferred reference check unavailable:" << error.what();
         }
         const QString retired = hasIsDeletedColumn() ? QStringLiteral("(is_deleted = 1 OR is_active = 0)")
                                                      : QStringLiteral("is_active = 0");
@@ -156,7 +160,9 @@ int SqliteProductRepository::changeBarcode(const ProductEntity& product, const Q
         if (old.empty()) return;
         try {
             db_.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            // Without it the reference check runs per statement and refuses what it must refuse.
+            qDebug().noquote() << "[SqliteProductRepository] deferred reference check unavailable:" << error.what();
         }
         const QString now = clock_.now().toLocalIso();
         Json row = rowFor(product);

@@ -1,4 +1,6 @@
 // The reading half of SqliteProductRepository: lookups, lists, search and figures.
+#include <sqlite3.h>
+
 #include <QElapsedTimer>
 #include <QHash>
 
@@ -11,6 +13,7 @@
 #include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/repositories/sqlite_product_repository.h"
 #include "infrastructure/services/telemetry_service.h"
+#include "platform/sqlite.h"
 
 namespace korvala {
 
@@ -187,8 +190,10 @@ std::optional<ProductEntity> SqliteProductRepository::getByBarcode(const QString
     const QStringList candidates = BarcodeStandard::lookupCandidates(barcode);
     try {
         if (auto found = preferred(queryProducts(Match::idOrSkuIn, candidates), candidates.front())) return found;
-    } catch (const std::exception&) {
-        // A catalogue without a sku column: the id lookup below still answers.
+    } catch (const SqliteError& error) {
+        // Only a catalogue without a sku column (a plain SQL error) falls back to the id lookup;
+        // a busy, locked or unreadable file is no "not found".
+        if (error.code() != SQLITE_ERROR) throw;
     }
     return findById(barcode);
 }

@@ -21,6 +21,7 @@
 #include "platform/private_files.h"
 #include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
+#include "platform/worker_thread.h"
 
 namespace korvala {
 
@@ -121,35 +122,40 @@ QString BackupService::coreDatabasePath() const {
     return CoreAppDatabase::coreDatabasePathOverride().value_or(CoreAppDatabase::resolveDefaultDatabasePath());
 }
 
-DualBackupResult BackupService::backupDualDatabases() {
-    const QString folder = backupFolder();
-    if (!PrivateFiles::makeFolder(folder)) throw StateError(QStringLiteral("Veritabanı yedeği oluşturulamadı."));
-    const QString stamp = QDateTime::fromMSecsSinceEpoch(options_.clock->now().epochMilliseconds())
-                              .toString(QStringLiteral("yyyyMMdd_HHmmss"));
+BackupService::SnapshotPlan BackupService::snapshotPlan() const {
+    SnapshotPlan plan;
+    plan.folder = backupFolder();
+    plan.now = options_.clock->now();
+    plan.stamp = QDateTime::fromMSecsSinceEpoch(plan.now.epochMilliseconds()).toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    if (!legacy_.isInMemory()) {
+        legacy_.getDatabase();  // a first backup of a new install creates the file
+        plan.legacySource = legacy_.getLegacyDatabasePath();
+    }
+    const QString corePath = coreDatabasePath();
+    if (!corePath.isEmpty() && corePath != CoreAppDatabase::inMemoryPath && QFile::exists(corePath)) plan.coreSource = corePath;
+    return plan;
+}
+
+// Each source is read through a connection of its own inside one read transaction (the
+// snapshot's online backup), so writers go on and the copy is the state when it began.
+DualBackupResult BackupService::writeSnapshots(const SnapshotPlan& plan) {
+    if (!PrivateFiles::makeFolder(plan.folder)) throw StateError(QStringLiteral("Veritabanı yedeği oluşturulamadı."));
     DualBackupResult result;
     std::optional<SqliteSnapshotProof> legacyProof;
     std::optional<SqliteSnapshotProof> coreProof;
+    const auto snapshot = [&](const QString& source, const QString& prefix, std::optional<QString>& path) {
+        const QString target = QDir(plan.folder).filePath(prefix + plan.stamp + QStringLiteral(".db"));
+        SqliteConnection connection(source, SqliteConnection::OpenMode::ReadOnly);
+        connection.setBusyTimeout(30'000);
+        path = target;
+        return SqliteSnapshot::create(connection, target);
+    };
     try {
-        BackupFlag flag;
-        if (!legacy_.isInMemory()) {
-            const QString target = QDir(folder).filePath(legacyPrefix + stamp + QStringLiteral(".db"));
-            legacyProof = SqliteSnapshot::create(legacy_.getDatabase(), target);
-            result.legacyPath = target;
-        }
-        const QString corePath = coreDatabasePath();
-        if (!corePath.isEmpty() && corePath != CoreAppDatabase::inMemoryPath && QFile::exists(corePath)) {
-            const QString target = QDir(folder).filePath(corePrefix + stamp + QStringLiteral(".db"));
-            if (const auto active = CoreAppDatabase::findActiveByPath(corePath); active && active->isOpen()) {
-                coreProof = SqliteSnapshot::create(*active->targetDb(), target);
-            } else {
-                SqliteConnection source(corePath, SqliteConnection::OpenMode::ReadOnly);
-                coreProof = SqliteSnapshot::create(source, target);
-            }
-            result.corePath = target;
-        }
+        if (plan.legacySource) legacyProof = snapshot(*plan.legacySource, legacyPrefix, result.legacyPath);
+        if (plan.coreSource) coreProof = snapshot(*plan.coreSource, corePrefix, result.corePath);
         if (legacyProof && coreProof) {
-            result.manifestPath = QDir(folder).filePath(manifestPrefix + stamp + QStringLiteral(".json"));
-            writeDualManifest(*result.manifestPath, stamp, options_.clock->now(), *legacyProof, *coreProof);
+            result.manifestPath = QDir(plan.folder).filePath(manifestPrefix + plan.stamp + QStringLiteral(".json"));
+            writeDualManifest(*result.manifestPath, plan.stamp, plan.now, *legacyProof, *coreProof);
         }
         for (const auto& path : {result.legacyPath, result.corePath}) {
             if (path) keepPrivate({*path, SqliteSnapshot::manifestPath(*path)});
@@ -163,29 +169,65 @@ DualBackupResult BackupService::backupDualDatabases() {
             }
         }
         const QString cause = causeOf(error);
-        throw StateError(cause.isEmpty() ? QStringLiteral("Veritabanı yedeği oluşturulamadı.")
+        throw StateError(errorCodeOf(error),
+                         cause.isEmpty() ? QStringLiteral("Veritabanı yedeği oluşturulamadı.")
                                          : QStringLiteral("Veritabanı yedeği oluşturulamadı: ") + cause);
     }
+    return result;
+}
+
+DualBackupResult BackupService::finishBackup(DualBackupResult result) noexcept {
     logAudit(QStringLiteral("system_backup"),
              QStringLiteral("Veritabanı yedeği alındı: ") +
                  QFileInfo(result.legacyPath.value_or(result.corePath.value_or(QString()))).fileName());
     return result;
 }
 
-QString BackupService::backupDatabase() {
-    const DualBackupResult result = backupDualDatabases();
+DualBackupResult BackupService::backupDualDatabases() { return finishBackup(writeSnapshots(snapshotPlan())); }
+
+QCoro::Task<DualBackupResult> BackupService::backupDualDatabasesInBackground() {
+    // Named, not a temporary of the await: this compiler destroys a closure temporary there twice.
+    std::function<DualBackupResult()> work = [plan = snapshotPlan()] { return writeSnapshots(plan); };
+    QCoro::Task<DualBackupResult> copying = runOnWorkerThread<DualBackupResult>(std::move(work));
+    DualBackupResult result = co_await std::move(copying);
+    co_return finishBackup(std::move(result));
+}
+
+namespace {
+
+QString mainPathOf(const DualBackupResult& result) {
     if (result.legacyPath) return *result.legacyPath;
     if (result.corePath) return *result.corePath;
     throw StateError(QStringLiteral("Veritabanı yedeği oluşturulamadı."));
 }
 
-std::optional<QString> BackupService::runAutomaticBackupIfDue() {
-    const QString today = options_.clock->now().toLocalDate();
+}  // namespace
+
+QString BackupService::backupDatabase() { return mainPathOf(backupDualDatabases()); }
+
+bool BackupService::isAutomaticBackupDue() const {
     const QString key = QString::fromLatin1(lastAutomaticBackupKey);
-    if (options_.preferences && options_.preferences->getString(key) == today) return std::nullopt;
+    return !options_.preferences || options_.preferences->getString(key) != options_.clock->now().toLocalDate();
+}
+
+void BackupService::markAutomaticBackupDone(const Timestamp& startedAt) {
+    if (options_.preferences) options_.preferences->setString(QString::fromLatin1(lastAutomaticBackupKey), startedAt.toLocalDate());
+}
+
+std::optional<QString> BackupService::runAutomaticBackupIfDue() {
+    if (!isAutomaticBackupDue()) return std::nullopt;
+    const Timestamp startedAt = options_.clock->now();
     const QString path = backupDatabase();
-    if (options_.preferences) options_.preferences->setString(key, today);
+    markAutomaticBackupDone(startedAt);
     return path;
+}
+
+QCoro::Task<std::optional<QString>> BackupService::runAutomaticBackupIfDueInBackground() {
+    if (!isAutomaticBackupDue()) co_return std::nullopt;
+    const Timestamp startedAt = options_.clock->now();
+    const QString path = mainPathOf(co_await backupDualDatabasesInBackground());
+    markAutomaticBackupDone(startedAt);
+    co_return path;
 }
 
 QStringList BackupService::getBackupFiles() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -38,9 +39,9 @@ struct DualBackupResult {
 //   korvala_pos_backup_<yyyyMMdd_HHmmss>.db, korvala_core_v2_backup_<stamp>.db (each with the
 //   snapshot's own "<file>.manifest.json") and korvala_dual_backup_manifest_<stamp>.json =
 //   {"version", "created_at", "stamp", "legacy": {"file","sha256","size"}, "core": {...}}.
-// While files are copied or replaced the process-wide backup flag is set, so legacy writes
-// wait; it is cleared on every path, also when an error is thrown. Main thread only; the
-// manager and the option targets must outlive the service.
+// A backup is a snapshot read beside the writers and never stops them; only a restore, which
+// replaces the live files, holds the process-wide backup flag (cleared on every path). Called
+// on the main thread; the manager, the option targets and the service outlive every task.
 class BackupService final : public IBackupService {
 public:
     static constexpr const char* lastAutomaticBackupKey = "korvala_last_auto_backup_date";
@@ -49,6 +50,8 @@ public:
 
     QString backupDatabase() override;
     DualBackupResult backupDualDatabases();
+    // The same, with the copying, checking and hashing on a worker thread.
+    QCoro::Task<DualBackupResult> backupDualDatabasesInBackground();
     QStringList getBackupFiles() override;
     // Only files inside the backup folder; anything else is an ArgumentError.
     void deleteBackup(const QString& path) override;
@@ -62,11 +65,27 @@ public:
     // One automatic backup per local calendar day; the new legacy (or core) path, or none
     // when today's is already done. Errors reach the caller.
     std::optional<QString> runAutomaticBackupIfDue();
+    QCoro::Task<std::optional<QString>> runAutomaticBackupIfDueInBackground();
 
     QString backupFolder() const;
     QString coreDatabasePath() const;
 
 private:
+    // What a backup run copies, taken on the main thread so the worker reads nothing shared.
+    struct SnapshotPlan {
+        QString folder;
+        QString stamp;
+        Timestamp now;
+        std::optional<QString> legacySource;
+        std::optional<QString> coreSource;
+    };
+    SnapshotPlan snapshotPlan() const;
+    // Any thread: opens its own connections.
+    static DualBackupResult writeSnapshots(const SnapshotPlan& plan);
+    DualBackupResult finishBackup(DualBackupResult result) noexcept;
+    bool isAutomaticBackupDue() const;
+    void markAutomaticBackupDone(const Timestamp& startedAt);
+
     enum class Schema { legacy, core };
     struct Candidate {
         QString backupPath;

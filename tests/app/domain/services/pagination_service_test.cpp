@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "domain/services/pagination_service.h"
+#include "platform/errors.h"
+#include "support/await.h"
 
 namespace korvala {
 namespace {
@@ -135,6 +137,45 @@ TEST_F(PaginationServiceTest, FailedNextPageKeepsTheListAndIsAskedAgain) {
     QCoro::waitFor(retry);
     EXPECT_EQ(service_.currentPage(), 1);
     EXPECT_EQ(service_.items().size(), 6u);
+}
+
+TEST(PaginationServiceLifetimeTest, AServiceGoneMidLoadIsNeverTouchedAgain) {
+    auto pending = std::make_shared<PendingFetch>();
+    auto service = std::make_unique<PaginationService<int>>(
+        [pending](int, int, QString) -> QCoro::Task<std::vector<int>> {
+            co_await Gate{pending.get()};
+            co_return std::vector<int>{1, 2, 3};
+        },
+        3);
+    auto load = service->loadFirstPage(QStringLiteral("a"));
+    service.reset();
+    const auto failure = testing::waitForFailure(std::move(load));
+    try {
+        if (failure) std::rethrow_exception(failure);
+        ADD_FAILURE() << "the load went on";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.errorCode(), AppErrorCode::cancelled);
+    }
+    pending->release({});  // the answer still arrives and is dropped
+}
+
+TEST(PaginationServiceLifetimeTest, AFetchPastItsTimeLimitEndsTheLoad) {
+    auto pending = std::make_shared<PendingFetch>();
+    PaginationService<int> service(
+        [pending](int, int, QString) -> QCoro::Task<std::vector<int>> {
+            co_await Gate{pending.get()};
+            co_return std::vector<int>{};
+        },
+        3, std::chrono::milliseconds(30));
+    const auto failure = testing::waitForFailure(service.loadFirstPage(QString()));
+    try {
+        if (failure) std::rethrow_exception(failure);
+        ADD_FAILURE() << "no time limit";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.errorCode(), AppErrorCode::timeout);
+    }
+    EXPECT_FALSE(service.isLoading());
+    pending->release({});
 }
 
 }  // namespace

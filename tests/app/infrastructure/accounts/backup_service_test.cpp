@@ -1,12 +1,17 @@
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QCoro/QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
 
 #include "accounts_fixture.h"
 #include "core_next/infrastructure/database/core_app_database.h"
+#include "core_next/infrastructure/database/sqlite_snapshot.h"
 #include "infrastructure/repositories/sqlite_audit_repository.h"
 #include "infrastructure/services/audit_service.h"
 #include "infrastructure/services/automatic_backup_scheduler.h"
@@ -127,7 +132,7 @@ TEST_F(BackupServiceTest, BackupThenRestoreBringsBackBothDatabasesExactly) {
     const Digest legacyBefore = legacyDigest();
     const Digest coreBefore = coreDigest();
     const DualBackupResult backup = service_->backupDualDatabases();
-    EXPECT_TRUE(flagSeen_);
+    EXPECT_FALSE(flagSeen_);  // a snapshot stops no writer
     EXPECT_FALSE(DatabaseManager::isBackupInProgress());
     ASSERT_TRUE(backup.legacyPath && backup.corePath && backup.manifestPath);
     EXPECT_TRUE(backup.legacyPath->endsWith(QStringLiteral("korvala_pos_backup_20260301_120000.db")));
@@ -292,14 +297,16 @@ TEST_F(BackupServiceTest, ListingDeletingAndClearing) {
 }
 
 TEST_F(BackupServiceTest, AutomaticBackupAtMostOnceADay) {
-    AutomaticBackupScheduler scheduler([this] { return service_->runAutomaticBackupIfDue(); });
+    AutomaticBackupScheduler scheduler([this] { return service_->runAutomaticBackupIfDueInBackground(); });
     scheduler.start();
     EXPECT_TRUE(scheduler.isActive());
+    EXPECT_TRUE(scheduler.isRunning());  // the copy runs on its worker; start() did not wait for it
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !scheduler.isRunning(); }, 20'000));
     EXPECT_EQ(service_->getBackupFiles().size(), 2);
     clock_.advanceMilliseconds(4 * 3'600'000);
-    EXPECT_FALSE(scheduler.runOnce());
+    EXPECT_FALSE(QCoro::waitFor(scheduler.runOnce()));
     clock_.advanceMilliseconds(20 * 3'600'000);
-    EXPECT_TRUE(scheduler.runOnce());
+    EXPECT_TRUE(QCoro::waitFor(scheduler.runOnce()));
     EXPECT_EQ(service_->getBackupFiles().size(), 4);
     scheduler.stop();
 
@@ -311,12 +318,69 @@ TEST_F(BackupServiceTest, AutomaticBackupAtMostOnceADay) {
 TEST_F(BackupServiceTest, FailedAutomaticRunIsLoggedNotThrown) {
     TelemetryService::setInstance(std::make_unique<TelemetryService>(file(QStringLiteral("telemetry.jsonl")), clock_));
     failCorePath_ = true;
-    AutomaticBackupScheduler scheduler([this] { return service_->runAutomaticBackupIfDue(); });
-    EXPECT_FALSE(scheduler.runOnce());
+    AutomaticBackupScheduler scheduler([this] { return service_->runAutomaticBackupIfDueInBackground(); });
+    EXPECT_FALSE(QCoro::waitFor(scheduler.runOnce()));
     EXPECT_FALSE(DatabaseManager::isBackupInProgress());
     EXPECT_FALSE(prefs_.contains(QString::fromLatin1(BackupService::lastAutomaticBackupKey)));  // retried next time
     EXPECT_TRUE(testing::readFile(file(QStringLiteral("telemetry.jsonl"))).contains("error:automatic_backup"));
     TelemetryService::setInstance(nullptr);
+}
+
+// Sequence numbers 1..n without a gap, or -1.
+std::int64_t contiguousTicks(const QString& path) {
+    SqliteConnection db(path, SqliteConnection::OpenMode::ReadOnly);
+    const auto count = db.queryInt64(QStringLiteral("SELECT count(*) FROM ticks")).value_or(0);
+    const auto top = db.queryInt64(QStringLiteral("SELECT coalesce(max(seq), 0) FROM ticks")).value_or(0);
+    db.close();
+    return count == top ? count : -1;
+}
+
+TEST_F(BackupServiceTest, WritesGoOnWhileABackupCopiesAndTheCopyIsItsStartingState) {
+    db().exec(QStringLiteral("CREATE TABLE ticks (seq INTEGER PRIMARY KEY, at TEXT NOT NULL);"
+                             "CREATE TABLE ballast (b BLOB NOT NULL);"
+                             "INSERT INTO ballast SELECT randomblob(4000) FROM (WITH RECURSIVE n(i) AS "
+                             "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3500) SELECT i FROM n);"));
+    ASSERT_GT(QFileInfo(manager_->getLegacyDatabasePath()).size() + QFileInfo(manager_->getLegacyDatabasePath() + "-wal").size(),
+              12'000'000);
+
+    int committed = 0;
+    qint64 longestWriteMs = 0;
+    QTimer writer;
+    QObject::connect(&writer, &QTimer::timeout, [&] {
+        if (committed == 200) return writer.stop();
+        QElapsedTimer took;
+        took.start();
+        gateway_->transaction([&] {
+            gateway_->rawInsert(QStringLiteral("INSERT INTO ticks (seq, at) VALUES (?, 'x')"), {std::int64_t{committed + 1}});
+        });
+        ++committed;
+        longestWriteMs = std::max(longestWriteMs, took.elapsed());
+    });
+
+    auto backup = service_->backupDualDatabasesInBackground();
+    const int committedBeforeStart = committed;
+    writer.start(0);
+    const DualBackupResult result = QCoro::waitFor(std::move(backup));
+    const int committedAtEnd = committed;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return committed == 200; }, 20'000));
+    std::printf("[ backup ] %d of 200 writes committed while the backup ran; longest write %lld ms\n",
+                committedAtEnd - committedBeforeStart, static_cast<long long>(longestWriteMs));
+    EXPECT_GT(committedAtEnd, committedBeforeStart);  // the writer was never held for the copy
+
+    ASSERT_TRUE(result.legacyPath);
+    EXPECT_TRUE(SqliteSnapshot::verify(*result.legacyPath, manager_->getLegacyDatabasePath()));
+    {
+        SqliteConnection check(*result.legacyPath, SqliteConnection::OpenMode::ReadOnly);
+        EXPECT_EQ(check.queryText(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    }
+    // A snapshot holds a whole prefix of the commits: what was committed when its read began.
+    const std::int64_t inBackup = contiguousTicks(*result.legacyPath);
+    EXPECT_GE(inBackup, committedBeforeStart);
+    EXPECT_LE(inBackup, committedAtEnd);
+
+    EXPECT_TRUE(service_->restoreDatabase(*result.legacyPath));
+    EXPECT_EQ(contiguousTicks(manager_->getLegacyDatabasePath()), inBackup);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ticks")), inBackup);
 }
 
 }  // namespace

@@ -146,10 +146,11 @@ TEST(WriteGateTest, GlobalLockChecksAndTheBackupGate) {
     EXPECT_EQ(currentCutoffMaintenanceState(), CutoffMaintenanceState::idleState());
     EXPECT_NO_THROW(assertCutoffMaintenanceWritePermitted(QStringLiteral("x")));
 
-    // The cut-over starts while a write waits for the backup: the next check refuses it.
-    sleeper.onSleep = [](int pause) {
-        if (pause == 3) DatabaseManager::setGlobalCutoffMaintenanceLock(makeLock(CutoffMaintenancePhase::locked));
-    };
+    // Files being replaced: refused at once, nothing polled.
+    EXPECT_THROW(DatabaseManager::waitForWriteLock(), DatabaseLockedException);
+    EXPECT_TRUE(sleeper.pauses.empty());
+
+    DatabaseManager::setGlobalCutoffMaintenanceLock(makeLock(CutoffMaintenancePhase::locked));
     try {
         DatabaseManager::waitForWriteLock(QStringLiteral("OrderController.save"));
         ADD_FAILURE() << "gate opened";
@@ -157,7 +158,7 @@ TEST(WriteGateTest, GlobalLockChecksAndTheBackupGate) {
         EXPECT_EQ(error.message(), QStringLiteral("Merkezi kesim kilidi devrede. Veritabanına yazma engellendi."));
         EXPECT_EQ(error.operation(), QStringLiteral("OrderController.save"));
     }
-    EXPECT_EQ(sleeper.pauses.size(), 3u);
+    EXPECT_TRUE(sleeper.pauses.empty());
     EXPECT_FALSE(isCutoffMaintenanceWritePermitted());
     EXPECT_EQ(currentCutoffMaintenanceState().phase, CutoffMaintenancePhase::locked);
     EXPECT_THROW(assertCutoffMaintenanceWritePermitted(QStringLiteral("x")), CutoffMaintenanceActiveException);

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
 
 #include <QRegularExpression>
 #include <QThread>
@@ -65,12 +68,23 @@ TEST(RetryOnLockTest, PausesGrowByHalfAndStopAfterSixRuns) {
     runs = 0;
     EXPECT_THROW(DatabaseManager::retryOnLock([&]() -> int {
                      ++runs;
-                     throw DatabaseLockedException();
+                     throw SqliteError(QStringLiteral("step: database is locked"), SQLITE_BUSY_SNAPSHOT);
                  }),
-                 DatabaseLockedException);
+                 SqliteError);
     EXPECT_EQ(runs, 6);
     EXPECT_EQ(sleeper.pauses, (std::vector<milliseconds>{milliseconds(100), milliseconds(150), milliseconds(225),
                                                          milliseconds(338), milliseconds(507)}));
+
+    // The backup gate's refusal is no SQLite lock: no rerun can end a file copy.
+    sleeper.pauses.clear();
+    runs = 0;
+    EXPECT_THROW(DatabaseManager::retryOnLock([&]() -> int {
+                     ++runs;
+                     throw DatabaseLockedException();
+                 }),
+                 DatabaseLockedException);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(sleeper.pauses.empty());
 
     sleeper.pauses.clear();
     runs = 0;
@@ -84,20 +98,29 @@ TEST(RetryOnLockTest, PausesGrowByHalfAndStopAfterSixRuns) {
     DatabaseManager::setSleeper(nullptr);
 }
 
-TEST(IsDatabaseLockedTest, RecognisesLockErrorsByTypeAndText) {
+TEST(IsDatabaseLockedTest, AsksTheErrorsCodeNeverItsText) {
     struct Case {
-        const char* text;
+        const char* name;
+        std::function<void()> failing;
         bool locked;
     };
     const Case cases[] = {
-        {"step: database is locked (code 5)", true}, {"SQLITE_BUSY: busy", true}, {"sqlite_error: 261", true},
-        {"disk I/O error code 517", true},           {"no such table: products", false},
+        {"busy", [] { throw SqliteError(QStringLiteral("step: database is locked"), SQLITE_BUSY); }, true},
+        {"busy while recovering", [] { throw SqliteError(QStringLiteral("x"), SQLITE_BUSY_RECOVERY); }, true},
+        {"locked shared cache", [] { throw SqliteError(QStringLiteral("x"), SQLITE_LOCKED_SHAREDCACHE); }, true},
+        {"backup gate", [] { throw DatabaseLockedException(); }, true},
+        {"text that only looks locked", [] { throw AppError(QStringLiteral("step: database is locked (code 5)")); }, false},
+        {"disk error whose number holds a 5", [] { throw SqliteError(QStringLiteral("x"), SQLITE_IOERR_SHORT_READ); }, false},
+        {"missing table", [] { throw SqliteError(QStringLiteral("no such table: products"), SQLITE_ERROR); }, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(DatabaseManager::isDatabaseLocked(AppError(QString::fromLatin1(c.text))), c.locked);
+        SCOPED_TRACE(c.name);
+        try {
+            c.failing();
+        } catch (const std::exception& error) {
+            EXPECT_EQ(DatabaseManager::isDatabaseLocked(error), c.locked);
+        }
     }
-    EXPECT_TRUE(DatabaseManager::isDatabaseLocked(DatabaseLockedException()));
     EXPECT_EQ(DatabaseLockedException().message(), QStringLiteral("Database is temporarily locked for backup"));
 }
 
@@ -130,36 +153,33 @@ TEST_F(DbGatewayTest, MaintenanceLockRefusesWritesButNotReads) {
     EXPECT_EQ(productCount(), 0);
 }
 
-TEST_F(DbGatewayTest, BackupRefusesAtOnceWithALockAndIsWaitedOutWithout) {
+TEST_F(DbGatewayTest, FilesBeingReplacedRefuseAWriteAtOnceWithoutAPause) {
     DatabaseManager::setGlobalCutoffMaintenanceLock(makeLock(std::nullopt));
     DatabaseManager::setBackupInProgress(true);
     EXPECT_THROW(gateway_->deleteRows(QStringLiteral("customers"), QStringLiteral("id = 'x'")),
                  CutoffMaintenanceActiveException);
-    EXPECT_TRUE(gateSleeper_.pauses.empty());
-
     DatabaseManager::setGlobalCutoffMaintenanceLock(nullptr);
-    gateSleeper_.onSleep = [](int pause) {
-        if (pause == 20) DatabaseManager::setBackupInProgress(false);
-    };
+    try {
+        insertProduct(QStringLiteral("p1"));
+        ADD_FAILURE() << "write went through";
+    } catch (const DatabaseLockedException& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Database is temporarily locked for backup"));
+        EXPECT_TRUE(error.isRetryable());
+    }
+    EXPECT_TRUE(gateSleeper_.pauses.empty());  // neither polled nor rerun: no pause here can end a copy
+    EXPECT_TRUE(logged_.contains(QStringLiteral("sqlite_gateway:write")));
+
+    DatabaseManager::setBackupInProgress(false);
     insertProduct(QStringLiteral("p1"));
-    EXPECT_EQ(gateSleeper_.pauses, std::vector<milliseconds>(20, milliseconds(50)));
     EXPECT_EQ(productCount(), 1);
 }
 
-TEST_F(DbGatewayTest, BackupHeldForeverFailsAfterEveryRerun) {
-    DatabaseManager::setBackupInProgress(true);
-    EXPECT_THROW(insertProduct(QStringLiteral("p1")), DatabaseLockedException);
-    const auto gatePauses = std::count(gateSleeper_.pauses.begin(), gateSleeper_.pauses.end(), milliseconds(50));
-    EXPECT_EQ(gatePauses, 6 * 599);
-    EXPECT_EQ(gateSleeper_.pauses.size(), static_cast<size_t>(6 * 599 + 5));
-    EXPECT_TRUE(logged_.contains(QStringLiteral("sqlite_gateway:write")));
-}
-
-TEST_F(DbGatewayTest, ClosedDatabaseGivesEmptyReadsAndRefusedWrites) {
+TEST_F(DbGatewayTest, ClosedDatabaseRefusesReadsAndWritesAlike) {
     db();
     manager_->close();
-    EXPECT_TRUE(gateway_->query(QStringLiteral("products")).empty());
-    EXPECT_TRUE(gateway_->rawQuery(QStringLiteral("SELECT 1")).empty());
+    // An empty answer would read as "no such rows".
+    EXPECT_THROW(gateway_->query(QStringLiteral("products")), DatabaseClosedException);
+    EXPECT_THROW(gateway_->rawQuery(QStringLiteral("SELECT 1")), DatabaseClosedException);
     try {
         insertProduct(QStringLiteral("p1"));
         ADD_FAILURE() << "write went through";
@@ -268,7 +288,7 @@ TEST_F(DbGatewayTest, FixedConnectionGatewayNeverOpensOrClosesIt) {
     EXPECT_EQ(manager_->cachedConnection(), nullptr);
     fixed.close();
     EXPECT_TRUE(core.isClosed());
-    EXPECT_TRUE(core.query(QStringLiteral("t")).empty());
+    EXPECT_THROW(core.query(QStringLiteral("t")), DatabaseClosedException);
     EXPECT_THROW(core.insert(QStringLiteral("t"), {{QStringLiteral("x"), std::int64_t{8}}}), DatabaseClosedException);
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "infrastructure/repositories/product_barcodes.h"
+#include "domain/services/barcode_standard.h"
 
 namespace korvala {
 namespace {
@@ -24,8 +24,8 @@ TEST(ProductBarcodesTest, NormalFormAndLookupCandidates) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        EXPECT_EQ(product_barcodes::normalize(QString::fromUtf8(c.typed)), QString::fromUtf8(c.normal));
-        EXPECT_EQ(product_barcodes::lookupCandidates(QString::fromUtf8(c.typed)), c.candidates);
+        EXPECT_EQ(BarcodeStandard::normalize(QString::fromUtf8(c.typed)), QString::fromUtf8(c.normal));
+        EXPECT_EQ(BarcodeStandard::lookupCandidates(QString::fromUtf8(c.typed)), c.candidates);
     }
 }
 

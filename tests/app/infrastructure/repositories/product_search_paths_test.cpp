@@ -4,7 +4,7 @@
 
 #include "config/turkish_normalization.h"
 #include "infrastructure/database/product_search_index.h"
-#include "infrastructure/repositories/product_barcodes.h"
+#include "domain/services/barcode_standard.h"
 #include "infrastructure/repositories/sqlite_product_repository.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "repository_fixture.h"
@@ -19,7 +19,7 @@ protected:
     QSet<QString> formerPath(const QString& typed) {
         const QString text = typed.trimmed();
         const QString folded = TurkishNormalization::normalizeTurkish(text);
-        QStringList candidates = product_barcodes::lookupCandidates(text);
+        QStringList candidates = BarcodeStandard::lookupCandidates(text);
         QString unpadded = text;
         while (unpadded.startsWith(QChar(u'0'))) unpadded.remove(0, 1);
         if (!unpadded.isEmpty() && !candidates.contains(unpadded)) candidates.append(unpadded);

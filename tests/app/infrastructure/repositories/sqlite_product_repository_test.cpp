@@ -52,6 +52,26 @@ protected:
     std::unique_ptr<SqliteProductRepository> repository_;
 };
 
+TEST_F(SqliteProductRepositoryTest, ABarcodeLookupOnALockedFileFailsInsteadOfAnsweringNone) {
+    repository_->create(product(QStringLiteral("8690000000017"), QStringLiteral("Fındık")));
+    db().setBusyTimeout(0);
+    // A WAL reader keeps its snapshot beside any writer; a file in rollback mode held
+    // exclusively by another connection refuses it.
+    db().exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    SqliteConnection other(db().path());
+    other.exec(QStringLiteral("BEGIN EXCLUSIVE; UPDATE products SET name = 'x'"));
+    try {
+        const auto found = repository_->getByBarcode(QStringLiteral("8690000000017"));
+        ADD_FAILURE() << "answered " << (found ? "a product" : "none");
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.errorCode(), AppErrorCode::lockedBusy);
+    }
+    other.exec(QStringLiteral("ROLLBACK"));
+    other.close();
+    EXPECT_EQ(repository_->getByBarcode(QStringLiteral("8690000000017"))->name, QStringLiteral("Fındık"));
+    EXPECT_FALSE(repository_->getByBarcode(QStringLiteral("8690000000024")));
+}
+
 TEST_F(SqliteProductRepositoryTest, CreateStoresTheCanonicalBarcodeAndRefusesAnEquivalentOne) {
     repository_->create(product("0869000000001", "Tuz"));
     EXPECT_TRUE(repository_->findById("869000000001"));

@@ -1,7 +1,5 @@
 #include "core_next/domain/use_cases/core_checkout_use_case.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 
 #include "core_next/domain/models/row_values.h"
@@ -14,10 +12,8 @@ namespace korvala {
 namespace {
 
 bool isUniqueViolation(const AppError& error) {
-    if (const auto* sqlite = dynamic_cast<const SqliteError*>(&error)) {
-        if (sqlite->code() == SQLITE_CONSTRAINT_UNIQUE || sqlite->code() == SQLITE_CONSTRAINT_PRIMARYKEY) return true;
-    }
-    return error.message().contains(u"UNIQUE constraint failed");
+    const auto* sqlite = dynamic_cast<const SqliteError*>(&error);
+    return sqlite && sqlite->isUniqueViolation();
 }
 
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }

@@ -15,6 +15,7 @@
 #include "core_next/infrastructure/database/file_operations.h"
 #include "core_next/infrastructure/database/incompatible_database_schema_exception.h"
 #include "core_next/infrastructure/database/ledger_balance_rule.h"
+#include "infrastructure/database/durability_pragmas.h"
 #include "platform/known_folders.h"
 #include "platform/private_files.h"
 
@@ -117,13 +118,8 @@ void configure(SqliteConnection& connection) {
     connection.exec(QStringLiteral("PRAGMA foreign_keys = ON;"));
     // 32 MB: random row keys stay in memory as the file grows.
     connection.exec(QStringLiteral("PRAGMA cache_size = -32768;"));
-    try {
-        connection.query(QStringLiteral("PRAGMA journal_mode = WAL;"));
-        connection.exec(QStringLiteral("PRAGMA synchronous = FULL;"));
-        connection.exec(QStringLiteral("PRAGMA busy_timeout = 30000;"));
-    } catch (const std::exception&) {
-        // A file system without WAL support still opens, in its default journal mode.
-    }
+    applyDurabilityPragmas(connection);
+    connection.setBusyTimeout(30'000);
 }
 
 QString damagedRefusal(const QString& path, const QString& detail) {

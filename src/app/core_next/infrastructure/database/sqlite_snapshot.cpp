@@ -1,5 +1,7 @@
 #include "core_next/infrastructure/database/sqlite_snapshot.h"
 
+#include <sqlite3.h>
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -61,6 +63,22 @@ void writeDurably(const QString& path, const QByteArray& bytes) {
     if (!synced) throw StateError(QStringLiteral("snapshot_manifest_write_failed"));
 }
 
+// SQLite's online backup in a single step: the whole copy is read inside one read transaction
+// of the source, so writers on other connections go on (WAL) and the copy is the state when it
+// began. Measured on a 100 MB file it is faster than VACUUM INTO, which rebuilds every table.
+void copyDatabase(SqliteConnection& source, const QString& destination) {
+    SqliteConnection target(destination);
+    sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+    if (!backup) throw SqliteError(QStringLiteral("backup_init: ") + target.lastErrorMessage(), sqlite3_extended_errcode(target.handle()));
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE) throw SqliteError(QStringLiteral("backup_step: ") + QString::fromUtf8(sqlite3_errstr(stepped)), stepped);
+    if (finished != SQLITE_OK) throw SqliteError(QStringLiteral("backup_finish: ") + target.lastErrorMessage(), finished);
+    // The copy keeps the source's journal mode; a backup file stands alone, without a log beside it.
+    target.queryText(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    target.close();
+}
+
 void removeQuietly(const QString& path) {
     try {
         removeFileIfExists(path);
@@ -79,12 +97,12 @@ SqliteSnapshotProof SqliteSnapshot::create(SqliteConnection& connection, const Q
     const QString temporary = destination + QLatin1Char('.') + uuidV4() + QStringLiteral(".tmp");
     SqliteSnapshotProof proof;
     try {
-        connection.execute(QStringLiteral("VACUUM INTO ?"), {temporary});
+        copyDatabase(connection, temporary);
         verifyDatabase(temporary);
         proof = {destination, connection.path(), sha256OfFile(temporary), QFileInfo(temporary).size()};
         renameReplacing(temporary, destination);
     } catch (...) {
-        removeQuietly(temporary);
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) removeQuietly(temporary + QLatin1String(suffix));
         throw;
     }
 

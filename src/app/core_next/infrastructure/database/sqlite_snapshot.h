@@ -17,7 +17,7 @@ struct SqliteSnapshotProof {
     bool operator==(const SqliteSnapshotProof&) const = default;
 };
 
-// Consistent, verified copies of a live SQLite database ("VACUUM INTO"), each with a manifest
+// Consistent, verified copies of a live SQLite database (the online backup in one step), each with a manifest
 // "<snapshot>.manifest.json" that later code checks with verify().
 class SqliteSnapshot {
 public:

@@ -8,6 +8,7 @@
 #include "domain/utils/flexible_date.h"
 #include "infrastructure/repositories/sqlite_user_repository.h"
 #include "platform/errors.h"
+#include "platform/sqlite.h"
 
 namespace korvala {
 namespace {
@@ -172,7 +173,7 @@ void CoreNextUserRepository::updateUserFields(const AuthUser& user, const UserFi
     try {
         context_.db().execute(QStringLiteral("UPDATE users SET %1 WHERE id = ?").arg(columns.join(QStringLiteral(", "))), values);
     } catch (const std::exception& error) {
-        if (errorText(error).toLower().contains(QLatin1String("unique")))
+        if (const auto* sqlite = dynamic_cast<const SqliteError*>(&error); sqlite && sqlite->isUniqueViolation())
             throw StateError(QStringLiteral("Bu kullanıcı adı başka bir kullanıcıda kullanılıyor."));
         qDebug().noquote() << "[CoreNextUserRepo] updateUserFields error:" << errorText(error);
         throw;
@@ -205,7 +206,7 @@ void CoreNextUserRepository::insertUser(const AuthUser& user, const QString& pas
     } catch (const StateError&) {
         throw;
     } catch (const std::exception& error) {
-        if (errorText(error).toLower().contains(QLatin1String("unique")))
+        if (const auto* sqlite = dynamic_cast<const SqliteError*>(&error); sqlite && sqlite->isUniqueViolation())
             throw StateError(QStringLiteral("Bu kullanıcı adı başka bir kullanıcıda kayıtlı."));
         qDebug().noquote() << "[CoreNextUserRepo] insertUser error:" << errorText(error);
         throw;

@@ -1,5 +1,7 @@
 #include "core_next/infrastructure/routing/database_routing_resolver.h"
 
+#include <sqlite3.h>
+
 #include <QFileInfo>
 #include <QSet>
 #include <chrono>
@@ -69,11 +71,8 @@ SqliteConnectionFactory DatabaseRoutingResolver::defaultFactory() {
     return [](const QString& path, SqliteConnection::OpenMode mode) { return std::make_unique<SqliteConnection>(path, mode); };
 }
 
-bool DatabaseRoutingResolver::isSqliteLockOrRecoveryError(const QString& errorText) {
-    const QString text = errorText.toLower();
-    return text.contains(QLatin1String("sqlite_error: 261")) || text.contains(QLatin1String("code 261")) ||
-           text.contains(QLatin1String("sqlite_error: 5")) || text.contains(QLatin1String("code 5)")) ||
-           text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("busy"));
+bool DatabaseRoutingResolver::isSqliteLockOrRecoveryError(const std::exception& error) {
+    return errorCodeOf(error) == AppErrorCode::lockedBusy;
 }
 
 std::unique_ptr<SqliteConnection> DatabaseRoutingResolver::openAndVerifyTargetDb(const SqliteConnectionFactory& factory,
@@ -85,10 +84,11 @@ std::unique_ptr<SqliteConnection> DatabaseRoutingResolver::openAndVerifyTargetDb
         try {
             return openChecked(factory, path, SqliteConnection::OpenMode::ReadOnly, false);
         } catch (const std::exception& error) {
-            const QString text = errorText(error);
-            if (!isSqliteLockOrRecoveryError(text)) throw;
-            lastError = text;
-            if (text.contains(QLatin1String("261")) || QFileInfo::exists(path + QStringLiteral("-wal"))) {
+            if (!isSqliteLockOrRecoveryError(error)) throw;
+            lastError = errorText(error);
+            const auto* sqlite = dynamic_cast<const SqliteError*>(&error);
+            const bool isRecovering = sqlite && sqlite->code() == SQLITE_BUSY_RECOVERY;
+            if (isRecovering || QFileInfo::exists(path + QStringLiteral("-wal"))) {
                 try {
                     return openChecked(factory, path, SqliteConnection::OpenMode::ReadWrite, true);
                 } catch (const std::exception& recovery) {

@@ -45,7 +45,7 @@ public:
     std::unique_ptr<SqliteConnection> openAndVerifyTargetDb(const SqliteConnectionFactory& factory,
                                                             const QString& path) const;
 
-    static bool isSqliteLockOrRecoveryError(const QString& errorText);
+    static bool isSqliteLockOrRecoveryError(const std::exception& error);
     static SqliteConnectionFactory defaultFactory();
 
 private:

@@ -31,13 +31,16 @@ QString errorText(const std::exception& error) {
 void recordFailure(SqliteConnection& db, int newVersion, const QString& error, const Clock& clock) {
     try {
         DatabaseTriggers::createTriggers(db);
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
+        // Already reporting a failed step; the next open creates the triggers again.
+        qDebug().noquote() << "[DatabaseMigrations] triggers not restored:" << failure.what();
     }
     try {
         db.execute(QStringLiteral("INSERT INTO app_migration_history (version, migrated_at, status, error_message) "
                                   "VALUES (?, ?, 'failed', ?)"),
                    {std::int64_t{newVersion}, clock.now().toLocalIso(), error});
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
+        qDebug().noquote() << "[DatabaseMigrations] failure of version" << newVersion << "not recorded:" << failure.what();
     }
 }
 
