@@ -39,7 +39,7 @@ struct Shop {
     std::unique_ptr<DatabaseManager> manager;
     std::unique_ptr<DbGatewayImpl> gateway;
 
-    explicit Shop(EventPublisher* events) {
+    explicit Shop(EventPublisher& events) {
         DatabaseManagerOptions options;
         const QString root = dir.path();
         options.applicationSupportFolder = [root] { return root; };
@@ -58,7 +58,7 @@ struct Shop {
 
 void BM_ServiceCashSale(benchmark::State& state) {
     EventPublisher events;
-    Shop shop(&events);
+    Shop shop(events);
     RandomUuidSource uuids;
     TelemetryService telemetry(QDir(shop.dir.path()).filePath(QStringLiteral("telemetry.jsonl")));
     DbGateway& runner = *shop.gateway;
@@ -127,7 +127,8 @@ void exec(sqlite3* db, const char* sql) {
 }
 
 void BM_RawSqlCashSale(benchmark::State& state) {
-    Shop shop(nullptr);
+    EventPublisher events;
+    Shop shop(events);
     sqlite3* db = shop.db().handle();
     Statement sale(db,
                    "INSERT INTO sales (id, customer_id, total_amount, paid_amount, discount_amount, payment_method, "

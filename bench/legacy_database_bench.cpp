@@ -10,6 +10,7 @@
 
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/database_storage_support.h"
+#include "domain/events/event_publisher.h"
 #include "infrastructure/database/db_gateway_impl.h"
 #include "platform/sqlite.h"
 
@@ -141,7 +142,8 @@ BENCHMARK(BM_RawSqliteSingleRowInserts)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_GatewaySingleRowInserts(benchmark::State& state) {
     const QString root = benchRoot().filePath(QStringLiteral("gateway"));
     auto manager = makeManager(root);
-    DbGatewayImpl gateway(*manager);
+    EventPublisher events;
+    DbGatewayImpl gateway(*manager, events);
     int round = 0;
     QElapsedTimer timer;
     timer.start();

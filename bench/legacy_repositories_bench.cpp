@@ -12,6 +12,7 @@
 
 #include "config/turkish_normalization.h"
 #include "infrastructure/database/database_manager.h"
+#include "domain/events/event_publisher.h"
 #include "infrastructure/database/db_gateway_impl.h"
 #include "infrastructure/database/product_search_index.h"
 #include "infrastructure/repositories/product_barcodes.h"
@@ -43,6 +44,7 @@ QString barcodeOf(int i) { return QStringLiteral("869%1").arg(i, 10, 10, QChar(u
 struct Catalogue {
     QTemporaryDir dir;
     std::unique_ptr<DatabaseManager> manager;
+    EventPublisher events;
     std::unique_ptr<DbGatewayImpl> gateway;
     std::unique_ptr<SqliteProductRepository> repository;
     sqlite3* raw = nullptr;
@@ -72,7 +74,7 @@ struct Catalogue {
         }
         transaction.commit();
         if (withIndex) ProductSearchIndex::ensure(db);
-        gateway = std::make_unique<DbGatewayImpl>(*manager);
+        gateway = std::make_unique<DbGatewayImpl>(*manager, events);
         repository = std::make_unique<SqliteProductRepository>(*gateway);
         sqlite3_open_v2(manager->getLegacyDatabasePath().toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     }

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <QDebug>
+#include <QThread>
+#include <cmath>
 
 namespace korvala {
 
@@ -79,7 +81,13 @@ bool SqliteRow::isNull(const QString& column) const { return korvala::isNull(val
 std::optional<std::int64_t> SqliteRow::int64(const QString& column) const {
     const SqliteValue& v = value(column);
     if (const auto* i = std::get_if<std::int64_t>(&v)) return *i;
-    if (const auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(*d);
+    if (const auto* d = std::get_if<double>(&v)) {
+        // Cutting 2.5 to 2, or casting beyond the range, would change the stored value.
+        if (!std::isfinite(*d) || *d != std::trunc(*d) || *d < -9223372036854775808.0 || *d >= 9223372036854775808.0) {
+            throw StateError(QStringLiteral("not_an_integer:") + column);
+        }
+        return static_cast<std::int64_t>(*d);
+    }
     if (const auto* s = std::get_if<QString>(&v)) {
         bool ok = false;
         const qlonglong parsed = s->toLongLong(&ok);
@@ -128,6 +136,7 @@ QString SqliteRow::textOr(const QString& column, const QString& fallback) const 
 
 SqliteStatement::SqliteStatement(SqliteConnection& connection, const QString& sql) : connection_(&connection) {
     sqlite3* db = connection.handle();
+    connection.checkAccess();
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &statement_, nullptr);
     if (rc != SQLITE_OK) {
@@ -167,6 +176,7 @@ int SqliteStatement::parameterIndex(const QString& name) const {
 int SqliteStatement::parameterCount() const { return sqlite3_bind_parameter_count(statement_); }
 
 bool SqliteStatement::step() {
+    connection_->checkAccess();
     const int rc = sqlite3_step(statement_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -223,8 +233,10 @@ SqliteRow SqliteStatement::row() const {
 
 // ---- SqliteConnection
 
-SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) : path_(path) {
-    int flags = SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI;
+SqliteConnection::SqliteConnection(const QString& path, OpenMode mode)
+    : path_(path), owner_(QThread::currentThread()) {
+    // The owner-thread guard replaces SQLite's own mutex.
+    int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     switch (mode) {
         case OpenMode::ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
         case OpenMode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
@@ -266,7 +278,21 @@ void SqliteConnection::throwError(int code, const QString& context) const {
     throw SqliteError(context + QStringLiteral(": ") + message, extended != 0 ? extended : code);
 }
 
+void SqliteConnection::checkAccess() const {
+    if (QThread::currentThread() != owner_) refuseAccess("sqlite_wrong_thread");
+    if (transactions_.empty() || !database_) return;
+    if (owner_->loopLevel() > transactionLoopLevel_) refuseAccess("sqlite_nested_event_loop");
+    // SQLite rolls a whole transaction back by itself on some failures (full disk, I/O);
+    // a statement after that would commit on its own instead of with the transaction.
+    if (sqlite3_get_autocommit(database_)) refuseAccess("sqlite_transaction_lost");
+}
+
+void SqliteConnection::refuseAccess(const char* reason) const {
+    throw SqliteAccessError(QLatin1String(reason) + QStringLiteral(": ") + path_);
+}
+
 void SqliteConnection::exec(const QString& sql) {
+    checkAccess();
     char* error = nullptr;
     const int rc = sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
@@ -399,10 +425,40 @@ SqliteTransaction* SqliteConnection::currentTransaction() const {
 
 // ---- SqliteTransaction
 
-SqliteTransaction::SqliteTransaction(SqliteConnection& connection, Mode mode) : connection_(connection) {
-    outer_ = connection.currentTransaction();
-    if (!outer_) {
-        connection.exec(mode == Mode::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+namespace {
+
+const char* beginStatement(SqliteTransaction::Mode mode) {
+    switch (mode) {
+        case SqliteTransaction::Mode::Deferred: return "BEGIN";
+        case SqliteTransaction::Mode::Immediate: return "BEGIN IMMEDIATE";
+        case SqliteTransaction::Mode::Exclusive: return "BEGIN EXCLUSIVE";
+    }
+    return "BEGIN IMMEDIATE";
+}
+
+template <typename Callbacks, typename... Args>
+void runCallbacks(Callbacks callbacks, Args... args) {
+    for (auto& callback : callbacks) {
+        try {
+            callback(args...);
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[SqliteTransaction] callback failed:" << error.what();
+        }
+    }
+}
+
+}  // namespace
+
+SqliteTransaction::SqliteTransaction(SqliteConnection& connection, Mode mode)
+    : connection_(connection),
+      outer_(connection.currentTransaction()),
+      savepoint_(outer_ ? QStringLiteral("korvala_sp_%1").arg(connection.transactions_.size()) : QString()) {
+    // Prepared once per connection: a sale opens several of these.
+    if (outer_) {
+        connection.executeCached(QStringLiteral("SAVEPOINT ") + savepoint_);
+    } else {
+        connection.executeCached(QLatin1String(beginStatement(mode)));
+        connection.transactionLoopLevel_ = connection.owner_->loopLevel();
     }
     connection.transactions_.push_back(this);
 }
@@ -422,34 +478,19 @@ SqliteTransaction& SqliteTransaction::root() {
     return *tx;
 }
 
-bool SqliteTransaction::isRollbackOnly() const {
-    const SqliteTransaction* tx = this;
-    while (tx->outer_) tx = tx->outer_;
-    return tx->rollbackOnly_;
-}
-
-void SqliteTransaction::onCommit(std::function<void()> callback) {
-    root().commitCallbacks_.push_back(std::move(callback));
-}
+void SqliteTransaction::onCommit(std::function<void()> callback) { commitCallbacks_.push_back(std::move(callback)); }
 
 void SqliteTransaction::onRollback(std::function<void()> callback) {
-    root().rollbackCallbacks_.push_back(std::move(callback));
+    rollbackCallbacks_.push_back(std::move(callback));
 }
+
+void SqliteTransaction::onEnd(std::function<void(bool)> callback) { endCallbacks_.push_back(std::move(callback)); }
 
 void SqliteTransaction::commit() {
     if (done_) throw StateError(QStringLiteral("transaction_finished"));
     if (connection_.currentTransaction() != this) throw StateError(QStringLiteral("transaction_not_innermost"));
-    if (outer_) {
-        done_ = true;
-        connection_.transactions_.pop_back();
-        return;
-    }
-    if (rollbackOnly_) {
-        rollback();
-        throw StateError(QStringLiteral("transaction_rolled_back"));
-    }
     try {
-        connection_.exec(QStringLiteral("COMMIT"));
+        connection_.executeCached(outer_ ? QStringLiteral("RELEASE ") + savepoint_ : QStringLiteral("COMMIT"));
     } catch (...) {
         rollback();
         throw;
@@ -459,44 +500,48 @@ void SqliteTransaction::commit() {
 
 void SqliteTransaction::rollback() {
     if (done_) return;
-    if (outer_) {
-        done_ = true;
-        root().rollbackOnly_ = true;
-        auto& stack = connection_.transactions_;
-        if (!stack.empty() && stack.back() == this) stack.pop_back();
-        return;
-    }
-    // A failed COMMIT may already have ended the transaction; ROLLBACK then fails harmlessly.
+    // A failed COMMIT or a failing statement may already have ended the transaction; there is
+    // nothing left to undo then.
     if (connection_.isOpen() && !sqlite3_get_autocommit(connection_.handle())) {
         try {
-            connection_.exec(QStringLiteral("ROLLBACK"));
+            if (outer_) {
+                connection_.executeCached(QStringLiteral("ROLLBACK TO ") + savepoint_);
+                connection_.executeCached(QStringLiteral("RELEASE ") + savepoint_);
+            } else {
+                connection_.executeCached(QStringLiteral("ROLLBACK"));
+            }
         } catch (const std::exception& error) {
-            qWarning().noquote() << "[SqliteTransaction] ROLLBACK failed:" << error.what();
+            qWarning().noquote() << "[SqliteTransaction] rollback failed:" << error.what();
         }
     }
     finish(false);
 }
 
-void SqliteTransaction::finish(bool committed) {
-    done_ = true;
+void SqliteTransaction::popFromConnection() {
     auto& stack = connection_.transactions_;
-    // Joined guards left open (a bug) are dropped with their root.
+    // Guards left open inside this one (a bug) end with it.
     while (!stack.empty()) {
         SqliteTransaction* top = stack.back();
         stack.pop_back();
         if (top == this) break;
         top->done_ = true;
     }
-    auto callbacks = std::move(committed ? commitCallbacks_ : rollbackCallbacks_);
+}
+
+void SqliteTransaction::finish(bool committed) {
+    done_ = true;
+    popFromConnection();
+    runCallbacks(std::move(endCallbacks_), committed);
+    endCallbacks_.clear();
+    if (committed && outer_) {
+        // The writes now belong to the enclosing guard, and so do their callbacks.
+        for (auto& callback : commitCallbacks_) outer_->commitCallbacks_.push_back(std::move(callback));
+        for (auto& callback : rollbackCallbacks_) outer_->rollbackCallbacks_.push_back(std::move(callback));
+    } else {
+        runCallbacks(std::move(committed ? commitCallbacks_ : rollbackCallbacks_));
+    }
     commitCallbacks_.clear();
     rollbackCallbacks_.clear();
-    for (auto& callback : callbacks) {
-        try {
-            callback();
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "[SqliteTransaction] callback failed:" << error.what();
-        }
-    }
 }
 
 }  // namespace korvala

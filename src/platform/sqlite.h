@@ -14,6 +14,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class QThread;
 
 namespace korvala {
 
@@ -36,6 +37,13 @@ private:
 // One column value; monostate is SQL NULL.
 using SqliteValue = std::variant<std::monostate, std::int64_t, double, QString, QByteArray>;
 
+// A statement refused by a connection's guards (wrong thread, nested event loop, a transaction
+// SQLite already ended). Never a sign of a stale connection: reopening would hide the fault.
+class SqliteAccessError : public StateError {
+public:
+    using StateError::StateError;
+};
+
 inline bool isNull(const SqliteValue& value) { return std::holds_alternative<std::monostate>(value); }
 
 // Text for a LIKE pattern written with ESCAPE '\': `%`, `_` and `\` match only themselves.
@@ -52,6 +60,7 @@ public:
     // Missing column throws StateError: a typo in a column name is a bug, not data.
     const SqliteValue& value(const QString& column) const;
     bool isNull(const QString& column) const;
+    // A REAL that is not a whole number within the 64-bit range throws StateError.
     std::optional<std::int64_t> int64(const QString& column) const;
     std::optional<double> real(const QString& column) const;
     std::optional<QString> text(const QString& column) const;
@@ -120,7 +129,10 @@ private:
 
 class SqliteTransaction;
 
-// One open SQLite database. Not thread-safe: used from the main thread only.
+// One open SQLite database, bound to the thread that opened it. Every statement from another
+// thread, or from a deeper event-loop level (a modal dialog, a nested wait) than the one that
+// began the open transaction, throws StateError naming the file: such a statement would run
+// unsynchronised or silently join a transaction that is not its own.
 class SqliteConnection {
 public:
     enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnly };
@@ -178,49 +190,66 @@ private:
     friend class SqliteTransaction;
     friend class SqliteStatement;
     [[noreturn]] void throwError(int code, const QString& context) const;
+    // The thread and loop-level guard, plus a transaction that SQLite ended on its own.
+    void checkAccess() const;
+    [[noreturn]] void refuseAccess(const char* reason) const;
     SqliteStatement& cachedStatement(const QString& sql, const std::vector<SqliteValue>& parameters);
 
     QString path_;
     sqlite3* database_ = nullptr;
+    QThread* const owner_;
     std::vector<SqliteTransaction*> transactions_;
+    // QThread::loopLevel() when the outermost open transaction began.
+    int transactionLoopLevel_ = 0;
     std::unordered_map<QString, std::unique_ptr<SqliteStatement>> statementCache_;
 };
 
-// Guard of a transaction. The outermost guard of a connection begins it; a guard made
-// while one is open joins it. Destroyed without commit(), it rolls back the whole
-// transaction (a joined guard marks the outer one rollback-only, whose commit then throws).
+// Guard of a transaction. The outermost guard of a connection begins it; a guard made while
+// one is open is a SAVEPOINT inside it. Destroyed without commit(), a guard undoes its own
+// writes only (the whole transaction when outermost); the failure that caused it goes on to
+// the caller, who may catch it and commit the rest. A nested commit() keeps its writes for
+// the enclosing guard; only the outermost commit makes them durable.
 class SqliteTransaction {
 public:
-    enum class Mode { Deferred, Immediate };
+    enum class Mode { Deferred, Immediate, Exclusive };
 
+    // The mode applies to the outermost guard only.
     explicit SqliteTransaction(SqliteConnection& connection, Mode mode = Mode::Immediate);
     ~SqliteTransaction();
     SqliteTransaction(const SqliteTransaction&) = delete;
     SqliteTransaction& operator=(const SqliteTransaction&) = delete;
 
+    // Throws when called on a guard that is not the innermost open one.
     void commit();
     void rollback();
 
     bool isOutermost() const { return outer_ == nullptr; }
-    bool isRollbackOnly() const;
+    // The enclosing guard, or nullptr when outermost.
+    SqliteTransaction* outer() const { return outer_; }
     SqliteConnection& connection() const { return connection_; }
     // The guard that began the transaction (this one when outermost).
     SqliteTransaction& root();
 
-    // Run once after the outermost commit, or after the rollback, in registration order.
-    // A throwing callback is caught so the others still run.
+    // After the outermost commit, when this guard's writes are part of it; in registration order.
     void onCommit(std::function<void()> callback);
+    // Once this guard's writes are undone: by its own rollback or an enclosing one.
     void onRollback(std::function<void()> callback);
+    // When this guard itself ends (a nested guard at its release or rollback), with whether it
+    // committed. For holders that hand their state to the enclosing guard.
+    void onEnd(std::function<void(bool committed)> callback);
+    // Callbacks are caught when they throw, so the others still run.
 
 private:
+    void popFromConnection();
     void finish(bool committed);
 
     SqliteConnection& connection_;
-    SqliteTransaction* outer_ = nullptr;
+    SqliteTransaction* const outer_;
+    const QString savepoint_;
     bool done_ = false;
-    bool rollbackOnly_ = false;
     std::vector<std::function<void()>> commitCallbacks_;
     std::vector<std::function<void()>> rollbackCallbacks_;
+    std::vector<std::function<void(bool)>> endCallbacks_;
 };
 
 }  // namespace korvala

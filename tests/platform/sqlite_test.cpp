@@ -1,5 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <QDialog>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <functional>
+#include <limits>
+#include <optional>
+
 #include "platform/sqlite.h"
 #include "support/temp_dir.h"
 
@@ -36,6 +46,34 @@ TEST_F(SqliteTest, TypedBindsAndNullAwareReads) {
     EXPECT_THROW(rows[0].value("missing"), StateError);
 }
 
+TEST_F(SqliteTest, IntegerReadOfARealKeepsItsValueOrRefuses) {
+    struct Case {
+        const char* sql;
+        std::optional<std::int64_t> value;  // none: refused
+    };
+    const Case cases[] = {
+        {"SELECT 42.0 AS v", 42},
+        {"SELECT -7.0 AS v", -7},
+        {"SELECT 2.5 AS v", std::nullopt},
+        {"SELECT -0.1 AS v", std::nullopt},
+        {"SELECT 9.3e18 AS v", std::nullopt},
+        {"SELECT -9.3e18 AS v", std::nullopt},
+        {"SELECT 9e999 AS v", std::nullopt},
+        {"SELECT -9223372036854775808.0 AS v", std::numeric_limits<std::int64_t>::min()},
+        {"SELECT 12 AS v", 12},
+        {"SELECT '15' AS v", 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const SqliteRow row = *db_->queryOne(QString::fromLatin1(c.sql));
+        if (c.value) {
+            EXPECT_EQ(row.int64("v"), c.value);
+        } else {
+            EXPECT_THROW(row.int64("v"), StateError);
+        }
+    }
+}
+
 TEST_F(SqliteTest, ErrorsCarryCodesAndStatementsStayUsable) {
     db_->exec("CREATE TABLE u (k TEXT UNIQUE)");
     db_->execute("INSERT INTO u VALUES (?)", {QString("a")});
@@ -50,71 +88,154 @@ TEST_F(SqliteTest, ErrorsCarryCodesAndStatementsStayUsable) {
     EXPECT_EQ(db_->columnNames("t"), (std::vector<QString>{"id", "name", "amount", "data"}));
 }
 
-TEST_F(SqliteTest, NestedTransactionJoinsAndCommitsOnce) {
+TEST_F(SqliteTest, NestedGuardIsASavepointThatUndoesOnlyItsOwnWrites) {
+    SqliteConnection other(file("test.db"));
     {
         SqliteTransaction outer(*db_);
         db_->execute("INSERT INTO t (name) VALUES ('a')");
         {
-            SqliteTransaction inner(*db_);
-            EXPECT_FALSE(inner.isOutermost());
-            EXPECT_EQ(db_->currentTransaction(), &inner);
+            SqliteTransaction kept(*db_);
+            EXPECT_FALSE(kept.isOutermost());
+            EXPECT_EQ(db_->currentTransaction(), &kept);
             db_->execute("INSERT INTO t (name) VALUES ('b')");
-            inner.commit();
+            kept.commit();
+        }
+        {
+            SqliteTransaction dropped(*db_);
+            db_->execute("INSERT INTO t (name) VALUES ('c')");
+            // Left without commit: the caller caught a failure and goes on.
         }
         EXPECT_EQ(db_->currentTransaction(), &outer);
-        // Another connection sees nothing before the outer commit.
-        SqliteConnection other(file("test.db"));
-        EXPECT_EQ(other.queryInt64("SELECT COUNT(*) FROM t"), 0);
+        db_->execute("INSERT INTO t (name) VALUES ('d')");
+        EXPECT_EQ(other.queryInt64("SELECT COUNT(*) FROM t"), 0) << "nothing is durable before the outer commit";
         outer.commit();
-        EXPECT_EQ(other.queryInt64("SELECT COUNT(*) FROM t"), 2);
     }
+    EXPECT_EQ(other.queryText("SELECT group_concat(name, '') FROM t"), QStringLiteral("abd"));
     EXPECT_FALSE(db_->inTransaction());
 }
 
-TEST_F(SqliteTest, ExceptionInInnerRollsBackBoth) {
-    bool committed = false;
-    bool rolledBack = false;
-    try {
-        SqliteTransaction outer(*db_);
-        outer.onCommit([&] { committed = true; });
-        outer.onRollback([&] { rolledBack = true; });
-        db_->execute("INSERT INTO t (name) VALUES ('a')");
-        SqliteTransaction inner(*db_);
-        db_->execute("INSERT INTO t (name) VALUES ('b')");
-        throw std::runtime_error("boom");
-    } catch (const std::runtime_error&) {
-    }
-    EXPECT_EQ(count(), 0);
-    EXPECT_FALSE(committed);
-    EXPECT_TRUE(rolledBack);
-    EXPECT_FALSE(db_->inTransaction());
-}
-
-TEST_F(SqliteTest, InnerRollbackMakesOuterCommitFail) {
-    SqliteTransaction outer(*db_);
-    db_->execute("INSERT INTO t (name) VALUES ('a')");
-    {
-        SqliteTransaction inner(*db_);
-        // Dropped without commit: the caller swallowed an error.
-    }
-    EXPECT_TRUE(outer.isRollbackOnly());
-    EXPECT_THROW(outer.commit(), StateError);
-    EXPECT_EQ(count(), 0);
-}
-
-TEST_F(SqliteTest, CommitCallbacksRunAfterOutermostCommitOnly) {
+TEST_F(SqliteTest, CallbacksFollowTheWritesTheyBelongTo) {
     std::vector<QString> log;
-    SqliteTransaction outer(*db_);
+    const auto note = [&log](const char* what) { return [&log, what] { log.push_back(QString::fromLatin1(what)); }; };
     {
+        SqliteTransaction outer(*db_);
+        outer.onEnd([&](bool committed) { log.push_back(committed ? "outer ended" : "outer ended badly"); });
+        {
+            SqliteTransaction inner(*db_);
+            inner.onCommit(note("kept commit"));
+            inner.onRollback(note("kept rollback"));
+            inner.onEnd([&](bool committed) { log.push_back(committed ? "kept ended" : "kept ended badly"); });
+            inner.commit();
+        }
+        {
+            SqliteTransaction inner(*db_);
+            inner.onCommit(note("dropped commit"));
+            inner.onRollback(note("dropped rollback"));
+        }
+        EXPECT_EQ(log, (std::vector<QString>{"kept ended", "dropped rollback"}));
+        outer.onCommit([] { throw std::runtime_error("listener failed"); });
+        outer.onCommit(note("outer commit"));
+        outer.commit();
+    }
+    EXPECT_EQ(log, (std::vector<QString>{"kept ended", "dropped rollback", "outer ended", "kept commit", "outer commit"}));
+
+    // Undone with the outer transaction, a released guard's rollback callbacks run as well.
+    log.clear();
+    {
+        SqliteTransaction outer(*db_);
         SqliteTransaction inner(*db_);
-        inner.onCommit([&] { log.push_back("inner"); });
+        inner.onCommit(note("inner commit"));
+        inner.onRollback(note("inner rollback"));
         inner.commit();
     }
-    EXPECT_TRUE(log.empty());
-    outer.onCommit([&] { throw std::runtime_error("listener failed"); });
-    outer.onCommit([&] { log.push_back("outer"); });
-    outer.commit();
-    EXPECT_EQ(log, (std::vector<QString>{"inner", "outer"}));
+    EXPECT_EQ(log, std::vector<QString>{"inner rollback"});
+}
+
+TEST_F(SqliteTest, TransactionEndedBySqliteItselfRefusesFurtherWork) {
+    SqliteTransaction outer(*db_);
+    db_->execute("INSERT INTO t (name) VALUES ('a')");
+    // What a full disk or an I/O error does to the transaction behind the wrapper's back.
+    ASSERT_EQ(sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    try {
+        db_->execute("INSERT INTO t (name) VALUES ('b')");
+        ADD_FAILURE() << "a row would have committed on its own";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), "sqlite_transaction_lost: " + file("test.db"));
+    }
+    EXPECT_THROW(outer.commit(), StateError);
+    EXPECT_FALSE(db_->inTransaction());
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(SqliteTest, StatementFromANestedEventLoopInsideATransactionIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(std::function<void()>)> runNestedLoop;
+    };
+    const Case cases[] = {
+        {"modal dialog",
+         [](std::function<void()> inside) {
+             QDialog dialog;
+             QTimer::singleShot(0, &dialog, [&] {
+                 inside();
+                 dialog.reject();
+             });
+             dialog.exec();
+         }},
+        {"event loop of a wait",
+         [](std::function<void()> inside) {
+             QEventLoop loop;
+             QTimer::singleShot(0, &loop, [&] {
+                 inside();
+                 loop.quit();
+             });
+             loop.exec();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db_->exec("DELETE FROM t");
+        QString refusal;
+        const auto timerWork = [&] {
+            try {
+                db_->execute("INSERT INTO t (name) VALUES ('from the loop')");
+            } catch (const StateError& error) {
+                refusal = error.message();
+            }
+        };
+        SqliteTransaction transaction(*db_);
+        db_->execute("INSERT INTO t (name) VALUES ('body')");
+        c.runNestedLoop(timerWork);
+        EXPECT_EQ(refusal, "sqlite_nested_event_loop: " + file("test.db"));
+        transaction.commit();
+        EXPECT_EQ(db_->queryText("SELECT group_concat(name) FROM t"), QStringLiteral("body"));
+
+        // Without an open transaction the same work runs.
+        refusal.clear();
+        c.runNestedLoop(timerWork);
+        EXPECT_TRUE(refusal.isEmpty());
+        EXPECT_EQ(count(), 2);
+    }
+}
+
+TEST_F(SqliteTest, StatementFromAnotherThreadIsRefused) {
+    QString refusal;
+    std::optional<std::int64_t> ownCount;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            db_->queryInt64("SELECT COUNT(*) FROM t");
+        } catch (const StateError& error) {
+            refusal = error.message();
+        }
+        // A connection opened on the worker is that worker's own.
+        SqliteConnection own(file("test.db"));
+        ownCount = own.queryInt64("SELECT COUNT(*) FROM t");
+    }));
+    thread->start();
+    ASSERT_TRUE(thread->wait(10000));
+    EXPECT_EQ(refusal, "sqlite_wrong_thread: " + file("test.db"));
+    EXPECT_EQ(ownCount, 0);
+    EXPECT_EQ(count(), 0);
 }
 
 TEST_F(SqliteTest, ClosedConnectionRefusesWork) {

@@ -2,13 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "domain/exceptions/auth_exception.h"
-
 namespace korvala {
 
 AppException AppException::from(const std::exception& error) {
     if (const auto* app = dynamic_cast<const AppException*>(&error)) return *app;
-    if (const auto* auth = dynamic_cast<const AuthException*>(&error)) return AuthenticationException(auth->message());
     if (const auto* argument = dynamic_cast<const ArgumentError*>(&error)) return ValidationException(argument->message());
     if (dynamic_cast<const nlohmann::json::exception*>(&error) != nullptr) {
         return ValidationException(QString::fromUtf8(error.what()));

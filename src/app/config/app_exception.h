@@ -15,8 +15,8 @@ public:
     AppException(AppExceptionKind kind, QString message) : AppError(std::move(message)), kind_(kind) {}
     AppExceptionKind kind() const { return kind_; }
 
-    // Maps any caught error: an AppException stays as it is, an AuthException becomes an
-    // authentication error with its message, an argument or JSON format error a validation
+    // Maps any caught error: an AppException stays as it is (an AuthException is an
+    // authentication error with its message), an argument or JSON format error a validation
     // error, anything else an unknown error with the error's text.
     static AppException from(std::exception_ptr error);
     static AppException from(const std::exception& error);

@@ -3,6 +3,7 @@
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/database/core_next_transaction_runner.h"
 #include "core_next/infrastructure/database/core_next_tx_context.h"
+#include "domain/events/event_publisher.h"
 #include "platform/errors.h"
 
 namespace korvala {
@@ -62,7 +63,7 @@ TEST_F(CoreNextTxContextTest, AnExceptionInTheInnerBodyRollsBackBoth) {
     EXPECT_FALSE(db().inTransaction());
 }
 
-TEST_F(CoreNextTxContextTest, AnInnerFailureCaughtByTheOuterBodyLeavesItAbleToCommit) {
+TEST_F(CoreNextTxContextTest, AnInnerFailureCaughtByTheOuterBodyCommitsNoneOfTheInnerRows) {
     CoreNextTxContext::runInTransaction(db(), [this](SqliteConnection& executor) {
         writeSetting(QStringLiteral("outer"));
         try {
@@ -74,7 +75,7 @@ TEST_F(CoreNextTxContextTest, AnInnerFailureCaughtByTheOuterBodyLeavesItAbleToCo
         }
         writeSetting(QStringLiteral("after"));
     });
-    EXPECT_EQ(settings(), (QStringList{"after", "inner", "outer"}));
+    EXPECT_EQ(settings(), (QStringList{"after", "outer"}));
 }
 
 TEST_F(CoreNextTxContextTest, WritesOutsideATransactionCommitOneByOne) {
@@ -85,7 +86,7 @@ TEST_F(CoreNextTxContextTest, WritesOutsideATransactionCommitOneByOne) {
 }
 
 TEST_F(CoreNextTxContextTest, RunnerGivesOneTransactionToEveryRepositoryCall) {
-    CoreNextTransactionRunner concrete(database_->targetDb());
+    CoreNextTransactionRunner concrete(database_->targetDb(), std::make_shared<EventPublisher>());
     IDbTransactionRunner& runner = concrete;
     const QString result = runner.transaction([this] {
         writeSetting(QStringLiteral("a"));

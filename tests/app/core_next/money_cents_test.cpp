@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <optional>
+
 #include <cmath>
 #include <limits>
 
@@ -70,6 +74,36 @@ TEST(MoneyCentsTest, ArithmeticAndOrder) {
     EXPECT_EQ(a.compareTo(MoneyCents(1999)), 0);
     EXPECT_EQ(a.compareTo(MoneyCents::zero), 1);
     EXPECT_EQ(a, MoneyCents(1999));
+}
+
+TEST(MoneyCentsTest, ArithmeticPastTheRangeIsRefusedNotWrapped) {
+    constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t bottom = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        const char* name;
+        std::function<MoneyCents()> operation;
+        std::optional<std::int64_t> result;  // none: refused
+    };
+    const Case cases[] = {
+        {"sum at the top", [] { return MoneyCents(top - 1) + MoneyCents(1); }, top},
+        {"sum past the top", [] { return MoneyCents(top) + MoneyCents(1); }, std::nullopt},
+        {"sum past the bottom", [] { return MoneyCents(bottom) + MoneyCents(-1); }, std::nullopt},
+        {"difference at the bottom", [] { return MoneyCents(bottom + 1) - MoneyCents(1); }, bottom},
+        {"difference past the bottom", [] { return MoneyCents(bottom) - MoneyCents(1); }, std::nullopt},
+        {"difference past the top", [] { return MoneyCents(top) - MoneyCents(-1); }, std::nullopt},
+        {"negation of the bottom", [] { return -MoneyCents(bottom); }, std::nullopt},
+        {"negation of the top", [] { return -MoneyCents(top); }, -top},
+        {"product past the top", [] { return MoneyCents(top / 2 + 1) * 2.0; }, std::nullopt},
+        {"product past the bottom", [] { return MoneyCents(top / 2 + 1) * -2.5; }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.result) {
+            EXPECT_EQ(c.operation().value(), *c.result);
+        } else {
+            EXPECT_THROW(c.operation(), ArgumentError);
+        }
+    }
 }
 
 }  // namespace

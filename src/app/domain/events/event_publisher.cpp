@@ -17,6 +17,7 @@ void EventPublisher::publishShared(std::type_index declaredType, QString declare
                                    std::shared_ptr<const DomainEvent> event) {
     try {
         QueuedEvent queued{declaredType, std::move(declaredName), std::move(event)};
+        holdOpenedInside();
         if (!holds_.empty()) {
             holds_.back().events.push_back(std::move(queued));
             return;
@@ -50,33 +51,49 @@ void EventPublisher::unsubscribe(SubscriptionId id) {
 
 void EventPublisher::holdUntilEnd(SqliteTransaction& transaction) {
     // A finished guard would never call back, and its events would be held for ever.
-    SqliteTransaction* current = transaction.connection().currentTransaction();
-    if (current == nullptr || &current->root() != &transaction.root()) {
+    std::vector<SqliteTransaction*> chain;
+    bool open = false;
+    for (SqliteTransaction* guard = transaction.connection().currentTransaction(); guard; guard = guard->outer()) {
+        open = open || guard == &transaction;
+        if (open) chain.push_back(guard);
+    }
+    if (!open) {
         qWarning().noquote() << "[EventPublisher] holdUntilEnd on a finished transaction ignored";
         return;
     }
-    SqliteTransaction& root = transaction.root();
+    for (auto guard = chain.rbegin(); guard != chain.rend(); ++guard) hold(**guard);
+}
+
+void EventPublisher::hold(SqliteTransaction& guard) {
     const bool alreadyHeld =
-        std::any_of(holds_.begin(), holds_.end(), [&root](const Hold& hold) { return hold.root == &root; });
+        std::any_of(holds_.begin(), holds_.end(), [&guard](const Hold& hold) { return hold.guard == &guard; });
     if (alreadyHeld) return;
-    holds_.push_back({&root, {}});
+    holds_.push_back({&guard, &guard.connection(), {}});
     const std::weak_ptr<int> alive = lifetime_;
-    const SqliteTransaction* key = &root;
-    root.onCommit([this, alive, key] {
-        if (!alive.expired()) endHold(key, true);
-    });
-    root.onRollback([this, alive, key] {
-        if (!alive.expired()) endHold(key, false);
+    const SqliteTransaction* key = &guard;
+    guard.onEnd([this, alive, key](bool committed) {
+        if (!alive.expired()) endHold(key, committed);
     });
 }
 
-void EventPublisher::endHold(const SqliteTransaction* root, bool committed) {
-    const auto found = std::find_if(holds_.begin(), holds_.end(), [root](const Hold& hold) { return hold.root == root; });
+void EventPublisher::holdOpenedInside() {
+    if (holds_.empty()) return;
+    SqliteTransaction* current = holds_.back().connection->currentTransaction();
+    if (current && current != holds_.back().guard) holdUntilEnd(*current);
+}
+
+void EventPublisher::endHold(const SqliteTransaction* guard, bool committed) {
+    const auto found =
+        std::find_if(holds_.begin(), holds_.end(), [guard](const Hold& hold) { return hold.guard == guard; });
     if (found == holds_.end()) return;
     std::vector<QueuedEvent> events = std::move(found->events);
+    const bool isEnclosed = found != holds_.begin();
+    if (committed && isEnclosed) {
+        auto& enclosing = (found - 1)->events;
+        for (auto& queued : events) enclosing.push_back(std::move(queued));
+    }
     holds_.erase(found);
-    if (!committed) return;
-    // Through publishShared, so an enclosing hold (another connection's transaction) keeps them.
+    if (!committed || isEnclosed) return;
     for (auto& queued : events) publishShared(queued.declaredType, std::move(queued.declaredName), std::move(queued.event));
 }
 

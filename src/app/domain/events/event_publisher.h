@@ -16,6 +16,7 @@ class QObject;
 
 namespace korvala {
 
+class SqliteConnection;
 class SqliteTransaction;
 
 // Delivers domain events to their listeners after the publisher's own work has finished.
@@ -27,12 +28,12 @@ class SqliteTransaction;
 // throws is logged as "Error in event listener for <type>: <error>" and the others still run.
 // No publish call ever throws.
 //
-// Holding events until a transaction ends: the legacy database gateway calls
-// holdUntilEnd(transaction) when it begins its outermost transaction. Until that transaction
-// finishes, every publish() appends to the held list and does nothing else; after the
-// outermost commit the held events are published in order (history, then deferred delivery),
-// and after a rollback they are dropped. Nested gateway calls may call holdUntilEnd again with
-// a joined guard: it is a no-op for a transaction that is already held.
+// Holding events until a transaction ends: every transaction runner calls holdUntilEnd with
+// the guard it opens. Until that guard ends, every publish() appends to its held list and does
+// nothing else. A nested guard that commits hands its events to the enclosing one; a guard that
+// rolls back drops its own events only; after the outermost commit the held events are published
+// in order (history, then deferred delivery). A guard opened inside a held one on the same
+// connection is held as well, whoever opened it, so its rollback drops its events too.
 //
 // Main thread only. The publisher must outlive its listeners' subscriptions; a transaction
 // that outlives the publisher ends without touching it.
@@ -75,7 +76,8 @@ public:
     // Unknown or already removed ids are ignored.
     void unsubscribe(SubscriptionId id);
 
-    // See the class comment. The hold ends with the outermost transaction of `transaction`.
+    // See the class comment. Holds `transaction` and every open guard enclosing it; a guard
+    // already held, or one that is no longer open, is left as it is.
     void holdUntilEnd(SqliteTransaction& transaction);
     bool isHolding() const { return !holds_.empty(); }
 
@@ -99,7 +101,8 @@ private:
         std::shared_ptr<const DomainEvent> event;
     };
     struct Hold {
-        const SqliteTransaction* root;
+        const SqliteTransaction* guard;
+        const SqliteConnection* connection;
         std::vector<QueuedEvent> events;
     };
 
@@ -108,7 +111,9 @@ private:
     void scheduleDelivery();
     void deliver(const QueuedEvent& queued);
     void runListeners(std::vector<ListenerEntry> listeners, const QString& typeName, const DomainEvent& event) const;
-    void endHold(const SqliteTransaction* root, bool committed);
+    void hold(SqliteTransaction& guard);
+    void holdOpenedInside();
+    void endHold(const SqliteTransaction* guard, bool committed);
 
     std::map<std::type_index, std::vector<ListenerEntry>> listeners_;
     std::vector<ListenerEntry> allListeners_;

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "platform/errors.h"
+#include "config/app_exception.h"
 
 namespace korvala {
 
 // A sign-in, session or account-rights failure; the message is the Turkish text to show.
-class AuthException : public AppError {
+// Screens see it as an authentication error without the mapping knowing this layer.
+class AuthException : public AuthenticationException {
 public:
-    using AppError::AppError;
+    using AuthenticationException::AuthenticationException;
 };
 
 }  // namespace korvala

@@ -13,9 +13,11 @@ class IDbTransactionRunner {
 public:
     virtual ~IDbTransactionRunner() = default;
 
-    // Runs `action` inside one transaction and returns its value. An exception from the action
-    // rolls the transaction back and propagates unchanged. Called inside an open transaction of
-    // the same database, the action joins it.
+    // Runs `action` inside one transaction and returns its value; the outermost call is the
+    // transaction, a nested call a savepoint in it. An exception from the action undoes the
+    // action's own writes and propagates unchanged: a caller that catches it may go on, and
+    // commits none of them. Domain events published inside are delivered after the outermost
+    // commit, in order, and only those of the work that committed.
     template <typename Action>
     auto transaction(Action&& action) -> std::invoke_result_t<Action&> {
         using Result = std::invoke_result_t<Action&>;
@@ -29,8 +31,8 @@ public:
     }
 
 protected:
-    // The one operation an implementation provides: begin (or join), run, commit; roll back
-    // and rethrow when `body` throws.
+    // The one operation an implementation provides: begin (or open a savepoint) and hold the
+    // events, run, commit; roll back its own writes and rethrow when `body` throws.
     virtual void runTransaction(const std::function<void()>& body) = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "domain/repositories/i_order_repository.h"
 #include "domain/services/inventory_service.h"
 #include "domain/services/payment_service.h"
+#include "domain/utils/safe_money.h"
 #include "platform/errors.h"
 
 namespace korvala {
@@ -88,7 +89,7 @@ void OrderCancellationService::cancel(const QString& orderId) {
         if (!lines.empty()) deps_.inventory.increaseStock(lines);
         if (hasSaleRow || hasPaymentRow) {
             deps_.payments.processSaleCancellation(order->customerId, orderId, paidInAll, total);
-            if (creditBack > 0.009 && !order->customerId.isEmpty()) {
+            if (SafeMoney::compare(creditBack, 0, SafeMoney::Margin::settled) > 0 && !order->customerId.isEmpty()) {
                 deps_.payments.processRefund(order->customerId, QStringLiteral("refund-cancel-") + orderId,
                                              QStringLiteral("balance"), orderId, creditBack);
             }
@@ -142,7 +143,7 @@ double OrderCancellationService::refund(const std::vector<SaleItemInput>& lines,
         for (const auto& row : earlier) alreadyRefunded += row.amount;
 
         const double total = order->totalAmount();
-        if (total > 0 && alreadyRefunded + amount > total + 0.01) {
+        if (total > 0 && SafeMoney::compare(alreadyRefunded + amount, total, SafeMoney::Margin::overpayment) > 0) {
             const double rest = std::clamp(total - alreadyRefunded, 0.0, total);
             if (!wholeOrder) {
                 throw StateError(QStringLiteral("Toplam iade tutarı sipariş tutarını (₺%1) aşamaz. Kalan iade edilebilir "
@@ -151,11 +152,11 @@ double OrderCancellationService::refund(const std::vector<SaleItemInput>& lines,
             }
             amount = rest;
         }
-        if (amount <= 0.009) throw StateError(QStringLiteral("İade tutarı sıfırdan büyük olmalıdır."));
+        if (SafeMoney::compare(amount, 0, SafeMoney::Margin::settled) <= 0) throw StateError(QStringLiteral("İade tutarı sıfırdan büyük olmalıdır."));
 
         // Taking back part of every line is still a partial return: only the money reaching
         // the total closes the order.
-        const bool reachesTotal = alreadyRefunded + amount >= total - 0.01;
+        const bool reachesTotal = SafeMoney::compare(alreadyRefunded + amount, total, SafeMoney::Margin::overpayment) >= 0;
         const QString newStatus =
             wholeOrder || reachesTotal ? QStringLiteral("cancelled") : QStringLiteral("partially_refunded");
         const QString noteLine =

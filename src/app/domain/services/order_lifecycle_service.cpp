@@ -10,7 +10,7 @@
 #include "domain/repositories/i_order_repository.h"
 #include "domain/services/inventory_service.h"
 #include "domain/services/payment_service.h"
-#include "infrastructure/services/telemetry_service.h"
+#include "domain/services/telemetry_sink.h"
 #include "platform/errors.h"
 
 namespace korvala {
@@ -99,8 +99,7 @@ OrderEntity OrderLifecycleService::createOrder(const QStringList& itemLines, con
         event.paymentStatus = paymentStatusLabel(paidAmount, totalAmount);
         deps_.events.publish(std::move(event));
     } catch (const std::exception& error) {
-        deps_.telemetry.logError(error, QString(), QStringLiteral("OrderLifecycleService.createOrder"),
-                                 TelemetryLevel::warning);
+        deps_.telemetry.logRecoveredError(error, QStringLiteral("OrderLifecycleService.createOrder"));
     }
     return stored;
 }

@@ -16,7 +16,7 @@ class IDbTransactionRunner;
 class IOrderRepository;
 class InventoryService;
 class PaymentService;
-class TelemetryService;
+class TelemetrySink;
 
 // Creates and revises orders together with their stock moves and ledger rows, each in one
 // transaction of the runner. Works through interfaces only, so it runs on either database.
@@ -28,7 +28,7 @@ public:
         InventoryService& inventory;
         PaymentService& payments;
         EventPublisher& events;
-        TelemetryService& telemetry;
+        TelemetrySink& telemetry;
     };
     // Everything referenced must outlive the service.
     explicit OrderLifecycleService(Dependencies dependencies) : deps_(dependencies) {}

@@ -11,13 +11,17 @@
 #include "domain/repositories/i_db_transaction_runner.h"
 #include "domain/repositories/i_financial_transaction_repository.h"
 #include "domain/services/service_exceptions.h"
+#include "domain/utils/safe_money.h"
 
 namespace korvala {
 namespace {
 
-constexpr double settledTolerance = 0.009;
+using Margin = SafeMoney::Margin;
 
-double openDebtOf(double balance) { return balance < -settledTolerance ? -balance : 0.0; }
+// A debt, balance or rest of at least one kuruş.
+bool isOpen(double amount) { return SafeMoney::compare(amount, 0, Margin::settled) > 0; }
+
+double openDebtOf(double balance) { return isOpen(-balance) ? -balance : 0.0; }
 
 void requireFiniteAtLeastZero(const char* name, double value) {
     if (!std::isfinite(value) || value < 0) {
@@ -73,9 +77,9 @@ void PaymentService::checkCreditLimit(const QString& customerId, double addedDeb
     const double limit = *customer->creditLimit;
     const double current = openDebtOf(customer->balance);
     double added = addedDebt;
-    if (customer->balance > settledTolerance) added = std::max(0.0, added - customer->balance);
+    if (isOpen(customer->balance)) added = std::max(0.0, added - customer->balance);
     const double projected = current + added;
-    if (projected > limit + settledTolerance) throw CreditLimitExceededException(customer->name, limit, projected);
+    if (SafeMoney::compare(projected, limit, Margin::settled) > 0) throw CreditLimitExceededException(customer->name, limit, projected);
 }
 
 void PaymentService::processSalePayment(const QString& customerId, const QString& paymentMethod,
@@ -88,7 +92,7 @@ void PaymentService::processSalePayment(const QString& customerId, const QString
     }
     if (isDuplicateTransaction(referenceId, QStringLiteral("sale"))) return;
     const double debt = totalAmount - paidAmount;
-    if (debt > settledTolerance) {
+    if (isOpen(debt)) {
         if (customerId.trimmed().isEmpty()) {
             throw ArgumentError(QStringLiteral("Borç/veresiye kalan satışlar için müşteri seçilmesi zorunludur."));
         }
@@ -133,10 +137,10 @@ QString PaymentService::recordCollection(const QString& customerId, const QStrin
     const QString id = deps_.transactions.transaction([&] {
         const auto customer = deps_.customers.findById(customerId);
         const double openDebt = customer ? openDebtOf(customer->balance) : 0.0;
-        if (openDebt <= settledTolerance) {
+        if (!isOpen(openDebt)) {
             throw StateError(QStringLiteral("Müşterinin açık borcu bulunmamaktadır. Alacak kaydı oluşturulamaz."));
         }
-        if (amount > openDebt + 0.01) {
+        if (SafeMoney::compare(amount, openDebt, Margin::overpayment) > 0) {
             throw ArgumentError(QStringLiteral("Tahsilat tutarı (₺%1) mevcut borcu (₺%2) aşamaz.")
                                     .arg(QString::number(amount, 'f', 2), QString::number(openDebt, 'f', 2)));
         }
@@ -265,7 +269,7 @@ void PaymentService::reviseOrderPayment(const QString& newCustomerId, const QStr
     const double upfront = std::clamp(paidAmount - laterPaid, 0.0, totalAmount);
     const double debt = std::clamp(totalAmount - upfront, 0.0, totalAmount);
     const double openAfter = std::max(0.0, debt - laterPaid);
-    if (openAfter > settledTolerance) {
+    if (isOpen(openAfter)) {
         if (newCustomerId.trimmed().isEmpty()) {
             throw ArgumentError(QStringLiteral("Borç/veresiye kalan siparişler için müşteri seçilmesi zorunludur."));
         }
@@ -274,14 +278,14 @@ void PaymentService::reviseOrderPayment(const QString& newCustomerId, const QStr
             alreadyCounted = std::max(0.0, saleRow->debtAmount - laterPaid);
         }
         const double added = std::max(0.0, openAfter - alreadyCounted);
-        if (added > settledTolerance) checkCreditLimit(newCustomerId, added);
+        if (isOpen(added)) checkCreditLimit(newCustomerId, added);
     }
     QString method = paymentMethod.trimmed();
     if (method.isEmpty() && saleRow && saleRow->paymentMethod) method = *saleRow->paymentMethod;
     if (method.isEmpty()) {
-        if (debt > settledTolerance && upfront > settledTolerance) {
+        if (isOpen(debt) && isOpen(upfront)) {
             method = QStringLiteral("karma");
-        } else if (debt > settledTolerance) {
+        } else if (isOpen(debt)) {
             method = QStringLiteral("debt");
         } else {
             method = QStringLiteral("cash");

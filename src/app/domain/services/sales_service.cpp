@@ -16,8 +16,8 @@
 #include "domain/services/inventory_service.h"
 #include "domain/services/payment_service.h"
 #include "domain/services/service_exceptions.h"
+#include "domain/services/telemetry_sink.h"
 #include "domain/utils/safe_money.h"
-#include "infrastructure/services/telemetry_service.h"
 #include "platform/errors.h"
 #include "platform/uuid.h"
 
@@ -75,9 +75,11 @@ std::vector<LineKey> requestedLines(const std::vector<SaleItemInput>& items) {
 
 bool sameAmount(double a, double b) { return SafeMoney::toCents(a) == SafeMoney::toCents(b); }
 
+using Margin = SafeMoney::Margin;
+
 QString finalStatus(double paid, double total) {
-    if (paid >= total - 0.009) return QStringLiteral("completed");
-    if (paid > 0.009) return QStringLiteral("partial");
+    if (SafeMoney::compare(paid, total, Margin::settled) >= 0) return QStringLiteral("completed");
+    if (SafeMoney::compare(paid, 0, Margin::settled) > 0) return QStringLiteral("partial");
     return QStringLiteral("pending");
 }
 
@@ -141,12 +143,12 @@ SaleEntity SalesService::createSale(const CreateSaleRequest& request) {
         throw ArgumentError(QStringLiteral("Veresiye satışta başlangıç ödemesi sıfır olmalıdır; kısmi ödeme için karma "
                                            "yöntemini kullanın."));
     }
-    if ((isDebt || total - paid > 0.009) && request.customerId.trimmed().isEmpty()) {
+    if ((isDebt || SafeMoney::compare(total, paid, Margin::settled) > 0) && request.customerId.trimmed().isEmpty()) {
         throw ArgumentError(QStringLiteral("Borç/veresiye kalan satışlar için müşteri seçilmesi zorunludur."));
     }
     const bool paysAtOnce =
         request.paymentMethod == QLatin1String("cash") || request.paymentMethod == QLatin1String("card");
-    if (paysAtOnce && std::fabs(paid - total) > 0.001) {
+    if (paysAtOnce && SafeMoney::compare(paid, total, Margin::paidInFull) != 0) {
         throw ArgumentError(QStringLiteral("Nakit ve kart satışları tam ödenmelidir; kısmi ödeme için karma yöntemini "
                                            "kullanın."));
     }
@@ -169,8 +171,9 @@ SaleEntity SalesService::createSale(const CreateSaleRequest& request) {
 
 SaleEntity SalesService::writeSale(const SaleEntity& sale, const CreateSaleRequest& request,
                                    const QElapsedTimer& stopwatch) {
+    SaleEntity finished;
     try {
-        return deps_.transactions.transaction([&] {
+        finished = deps_.transactions.transaction([&] {
             deps_.inventory.verifyStockAvailability(request.items);
             SaleEntity processing = sale;
             processing.status = QStringLiteral("processing");
@@ -178,29 +181,11 @@ SaleEntity SalesService::writeSale(const SaleEntity& sale, const CreateSaleReque
             deps_.payments.processSalePayment(sale.customerId, sale.paymentMethod, sale.id, request.terminalMetadata,
                                               sale.paidAmount, sale.totalAmount);
             deps_.inventory.decreaseStock(request.items);
-            SaleEntity finished = sale.copyWith(sale.paidAmount, finalStatus(sale.paidAmount, sale.totalAmount));
-            deps_.sales.update(finished);
-
-            SaleCreatedEvent event;
-            event.customerId = sale.customerId;
-            for (const SaleItemInput& item : request.items) event.items.append(itemLineText(item));
-            event.paymentMethod = sale.paymentMethod;
-            event.saleId = sale.id;
-            event.saleNumber = std::llabs(static_cast<long long>(qHash(sale.id, 0)));
-            event.totalAmount = sale.totalAmount;
-            event.paidAmount = sale.paidAmount;
-            event.discountAmount = sale.discountAmount;
-            event.createdAt = deps_.clock.now();
-            deps_.events.publish(std::move(event));
-
-            deps_.telemetry.logEvent(QStringLiteral("sale_checkout"),
-                                     Json{{"sale_id", toStd(sale.id)},
-                                          {"items_count", request.items.size()},
-                                          {"total_amount", sale.totalAmount},
-                                          {"time_ms", stopwatch.elapsed()},
-                                          {"status", "success"}});
+            SaleEntity written = sale.copyWith(sale.paidAmount, finalStatus(sale.paidAmount, sale.totalAmount));
+            deps_.sales.update(written);
+            deps_.events.publish(saleCreatedEvent(sale, request));
             verifyLedger(sale.customerId);
-            return finished;
+            return written;
         });
     } catch (const std::exception& error) {
         SaleFailedEvent failed;
@@ -213,6 +198,27 @@ SaleEntity SalesService::writeSale(const SaleEntity& sale, const CreateSaleReque
                                                                        {"error", error.what()}});
         throw;
     }
+    // After the commit and outside the write lock; the service never throws.
+    deps_.telemetry.logEvent(QStringLiteral("sale_checkout"), Json{{"sale_id", toStd(sale.id)},
+                                                                   {"items_count", request.items.size()},
+                                                                   {"total_amount", sale.totalAmount},
+                                                                   {"time_ms", stopwatch.elapsed()},
+                                                                   {"status", "success"}});
+    return finished;
+}
+
+SaleCreatedEvent SalesService::saleCreatedEvent(const SaleEntity& sale, const CreateSaleRequest& request) const {
+    SaleCreatedEvent event;
+    event.customerId = sale.customerId;
+    for (const SaleItemInput& item : request.items) event.items.append(itemLineText(item));
+    event.paymentMethod = sale.paymentMethod;
+    event.saleId = sale.id;
+    event.saleNumber = std::llabs(static_cast<long long>(qHash(sale.id, 0)));
+    event.totalAmount = sale.totalAmount;
+    event.paidAmount = sale.paidAmount;
+    event.discountAmount = sale.discountAmount;
+    event.createdAt = deps_.clock.now();
+    return event;
 }
 
 void SalesService::recordPayment(const QString& paymentMethod, const QString& saleId,
@@ -228,16 +234,19 @@ void SalesService::recordPayment(const QString& paymentMethod, const QString& sa
             throw StateError(QStringLiteral("İptal edilmiş satışa ödeme eklenemez."));
         }
         const double remaining = sale->totalAmount - sale->paidAmount;
-        if (remaining <= 0.01) throw StateError(QStringLiteral("Bu satışın ödemesi zaten tamamlanmıştır."));
-        if (amount > remaining + 0.01) {
+        if (SafeMoney::compare(remaining, 0, Margin::overpayment) <= 0) {
+            throw StateError(QStringLiteral("Bu satışın ödemesi zaten tamamlanmıştır."));
+        }
+        if (SafeMoney::compare(amount, remaining, Margin::overpayment) > 0) {
             throw NamedArgumentError(
                 QStringLiteral("amount"), amount,
                 QStringLiteral("Ödeme tutarı kalan tutarı (%1) aşamaz.").arg(QString::number(remaining, 'f', 2)));
         }
         const double applied = std::min(amount, remaining);
         const double newPaid = sale->paidAmount + applied;
-        const QString status = sale->totalAmount - newPaid > 0.01 ? QStringLiteral("partial")
-                                                                   : QStringLiteral("completed");
+        const QString status = SafeMoney::compare(sale->totalAmount, newPaid, Margin::overpayment) > 0
+                                   ? QStringLiteral("partial")
+                                   : QStringLiteral("completed");
         deps_.sales.update(sale->copyWith(newPaid, status));
         deps_.payments.recordPartialPayment(sale->customerId, paymentMethod, saleId, metadata, applied,
                                             sale->paidAmount, sale->totalAmount);

@@ -15,11 +15,12 @@ namespace korvala {
 
 class EventPublisher;
 class IDbTransactionRunner;
+class SaleCreatedEvent;
 class IRefundMutationStore;
 class ISaleRepository;
 class InventoryService;
 class PaymentService;
-class TelemetryService;
+class TelemetrySink;
 class UuidSource;
 
 // Records counter sales, later payments on them and sale returns. A sale is validated,
@@ -38,7 +39,7 @@ public:
         EventPublisher& events;
         IDbTransactionRunner& transactions;
         IRefundMutationStore& refunds;
-        TelemetryService& telemetry;
+        TelemetrySink& telemetry;
         UuidSource& uuids;
         LedgerInvariantCheck verifyLedgerInvariant;
         const Clock& clock = SystemClock::instance();
@@ -72,6 +73,7 @@ private:
     void checkReplayMatches(const SaleEntity& stored, const CreateSaleRequest& request, double total,
                             double discount) const;
     void verifyLedger(const QString& customerId) const;
+    SaleCreatedEvent saleCreatedEvent(const SaleEntity& sale, const CreateSaleRequest& request) const;
 
     Dependencies deps_;
 };

@@ -15,6 +15,21 @@ std::int64_t SafeMoney::toCents(double amount) {
     return static_cast<std::int64_t>(scaled);
 }
 
+int SafeMoney::compare(double a, double b, Margin margin) {
+    double kurus = 0;
+    switch (margin) {
+        case Margin::settled: kurus = 0.9; break;
+        case Margin::paidInFull: kurus = 0.1; break;
+        case Margin::overpayment: kurus = 1.0; break;
+    }
+    // In kuruş to six decimals: the noise of a double subtraction (99.99 - 100 is not quite
+    // one kuruş) must not move an amount across an inclusive margin.
+    const double difference = std::round((a - b) * 1e8) / 1e6;
+    if (difference > kurus) return 1;
+    if (difference < -kurus) return -1;
+    return 0;
+}
+
 double SafeMoney::add(double a, double b) { return fromCents(toCents(a) + toCents(b)); }
 
 double SafeMoney::subtract(double a, double b) { return fromCents(toCents(a) - toCents(b)); }

@@ -5,11 +5,25 @@
 
 namespace korvala {
 
-// Lira amounts held as doubles, made exact by going through whole kuruş. Every operation
-// converts its arguments with toCents first; NaN and infinities count as 0 kuruş.
+// Lira amounts held as doubles, made exact by going through whole kuruş.
+//
+// Rounding, the one policy of the legacy amounts: lira × 100 as the double holds it, halves away
+// from zero (the step MoneyCents::fromLira takes). Nothing here throws: NaN and infinities count
+// as 0 kuruş, and beyond ±9·10^18 kuruş the value clamps; the services refuse such input before
+// it reaches a sum.
 class SafeMoney {
 public:
     SafeMoney() = delete;
+
+    // How far apart two amounts may lie, in kuruş, and still count as equal under a rule.
+    enum class Margin {
+        settled,      // 0.9 kuruş: a rest, debt or balance below one kuruş is settled
+        paidInFull,   // 0.1 kuruş: a cash or card sale is paid to the total
+        overpayment,  // 1 kuruş: a later payment or a refund may pass what is owed by one kuruş
+    };
+    // -1, 0 or 1 as `a` lies below `b`, within the margin of it (inclusive), or above it.
+    // Compares the difference in kuruş, so sub-kuruş margins keep their meaning.
+    static int compare(double a, double b, Margin margin);
 
     // amount × 100 as the double holds it, rounded half away from zero (1.005 → 100).
     static std::int64_t toCents(double amount);

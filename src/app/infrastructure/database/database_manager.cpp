@@ -91,6 +91,8 @@ SqliteConnection& DatabaseManager::getDatabase() {
         try {
             connection_->queryOneCached(QStringLiteral("SELECT 1"));
             return *connection_;
+        } catch (const SqliteAccessError&) {
+            throw;
         } catch (const std::exception& error) {
             qDebug().noquote() << "[DatabaseManager] ⚠️"
                                << QStringLiteral("Stale or closed connection detected (%1). Reopening...")

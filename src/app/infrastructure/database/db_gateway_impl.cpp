@@ -25,10 +25,10 @@ void lockStep(const QString& name) {
 
 }  // namespace
 
-DbGatewayImpl::DbGatewayImpl(DatabaseManager& manager, EventPublisher* publisher)
+DbGatewayImpl::DbGatewayImpl(DatabaseManager& manager, EventPublisher& publisher)
     : manager_(&manager), publisher_(publisher) {}
 
-DbGatewayImpl::DbGatewayImpl(SqliteConnection& fixedConnection, EventPublisher* publisher)
+DbGatewayImpl::DbGatewayImpl(SqliteConnection& fixedConnection, EventPublisher& publisher)
     : fixedConnection_(&fixedConnection), publisher_(publisher) {}
 
 bool DbGatewayImpl::isClosed() const { return fixedConnection_ ? !fixedConnection_->isOpen() : manager_->isClosed(); }
@@ -135,20 +135,16 @@ void DbGatewayImpl::execute(const QString& sql) {
 }
 
 void DbGatewayImpl::runTransaction(const std::function<void()>& action) {
-    if (SqliteTransaction* running = runningTransaction()) {
-        // Joins it; a hold that exists already stays, one opened outside the gateway gets one.
-        if (publisher_) publisher_->holdUntilEnd(*running);
-        action();
-        return;
-    }
+    // Nested: a savepoint, past the write discipline the outermost transaction went through.
+    if (SqliteTransaction* running = runningTransaction()) return heldTransaction(running->connection(), action);
     write(QStringLiteral("DbGateway.transaction"), QStringLiteral("transaction"),
-          [&](DbExecutor&) { outermostTransaction(action); });
+          [&](DbExecutor&) { heldTransaction(db(), action); });
 }
 
-void DbGatewayImpl::outermostTransaction(const std::function<void()>& action) {
-    SqliteTransaction transaction(db(), SqliteTransaction::Mode::Immediate);
+void DbGatewayImpl::heldTransaction(SqliteConnection& connection, const std::function<void()>& action) {
+    SqliteTransaction transaction(connection, SqliteTransaction::Mode::Immediate);
     // A rerun after a lock error begins a new transaction, so it holds a new, empty list.
-    if (publisher_) publisher_->holdUntilEnd(transaction);
+    publisher_.holdUntilEnd(transaction);
     action();
     transaction.commit();
 }

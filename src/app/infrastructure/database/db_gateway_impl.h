@@ -14,12 +14,13 @@ class EventPublisher;
 // the cut-over lock, refused while writes are not permitted, passed through the backup gate
 // and rerun while SQLite reports a lock; inside one it runs straight on the transaction.
 // Reads take the short road. Main thread only; writes are serial by construction.
-// With a publisher, events published inside a transaction are held by it until the outermost
-// commit and dropped on rollback; the publisher must outlive the gateway.
+// transaction() inside an open transaction of the same connection is a savepoint: a failed
+// action undoes only its own writes and events. Events published inside a transaction are held
+// by the publisher until the outermost commit; the publisher must outlive the gateway.
 class DbGatewayImpl final : public DbGateway {
 public:
-    explicit DbGatewayImpl(DatabaseManager& manager, EventPublisher* publisher = nullptr);
-    explicit DbGatewayImpl(SqliteConnection& fixedConnection, EventPublisher* publisher = nullptr);
+    DbGatewayImpl(DatabaseManager& manager, EventPublisher& publisher);
+    DbGatewayImpl(SqliteConnection& fixedConnection, EventPublisher& publisher);
 
     DbRows query(const QString& table, const DbQueryOptions& options = {}) override;
     DbRows rawQuery(const QString& sql, const DbArguments& arguments = {}) override;
@@ -47,11 +48,11 @@ private:
     template <typename Statement>
     auto write(const QString& operation, const QString& detail, Statement&& statement)
         -> decltype(statement(std::declval<DbExecutor&>()));
-    void outermostTransaction(const std::function<void()>& action);
+    void heldTransaction(SqliteConnection& connection, const std::function<void()>& action);
 
     DatabaseManager* const manager_ = nullptr;
     SqliteConnection* const fixedConnection_ = nullptr;
-    EventPublisher* const publisher_ = nullptr;
+    EventPublisher& publisher_;
 };
 
 }  // namespace korvala

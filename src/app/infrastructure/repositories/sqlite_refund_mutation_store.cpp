@@ -88,12 +88,12 @@ QString SqliteRefundMutationStore::create(const std::vector<RefundLineRequest>& 
         if (amount > already && already + amount > total && already + amount - total <= 0.02) {
             amount = twoDecimals(total - already);
         }
-        if (!(amount > 0) || already + amount > total + 0.01) {
+        if (!(amount > 0) || SafeMoney::compare(already + amount, total, SafeMoney::Margin::overpayment) > 0) {
             throw StateError(QStringLiteral("İade satış toplamını aşamaz."));
         }
         const double newRefunded = twoDecimals(already + amount);
         const QString newState =
-            newRefunded >= total - 0.01 ? QStringLiteral("refunded") : QStringLiteral("partially_refunded");
+            SafeMoney::compare(newRefunded, total, SafeMoney::Margin::overpayment) >= 0 ? QStringLiteral("refunded") : QStringLiteral("partially_refunded");
         const QString now = clock_.now().toUtcIso();
 
         db_.rawInsert(QStringLiteral("INSERT INTO refunds (id, sale_id, amount, refund_method, external_reference, "

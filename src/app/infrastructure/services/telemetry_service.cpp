@@ -168,6 +168,10 @@ void TelemetryService::logEvent(const QString& event, const Json& payload) noexc
     logStructured(event, TelemetryLevel::info, payload);
 }
 
+void TelemetryService::logRecoveredError(const std::exception& error, const QString& context) noexcept {
+    logError(error, QString(), context, TelemetryLevel::warning);
+}
+
 void TelemetryService::logError(const std::exception& error, const QString& stack, const QString& context,
                                 TelemetryLevel level, const std::optional<QString>& correlationId) noexcept {
     try {
@@ -200,10 +204,29 @@ bool TelemetryService::loadExistingLines() {
         for (const QByteArray& line : file.readAll().split('\n')) {
             if (!line.trimmed().isEmpty()) lines_.push_back(line);
         }
-        while (lines_.size() > static_cast<size_t>(maxLines)) lines_.pop_front();
     }
     linesLoaded_ = true;
+    // The cut at start: whatever an earlier process left beyond the limit goes now.
+    if (lines_.size() > static_cast<size_t>(maxLines)) trim();
     return true;
+}
+
+void TelemetryService::trim() {
+    appendedSinceTrim_ = 0;
+    if (lines_.size() <= static_cast<size_t>(maxLines)) return;
+    std::deque<QByteArray> kept(lines_.end() - maxLines, lines_.end());
+    // Rewritten whole and atomically, so a crash never leaves a cut line behind.
+    QSaveFile file(logFilePath_);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        qDebug().noquote() << "[TelemetryService] cannot rewrite" << logFilePath_;
+        return;
+    }
+    for (const QByteArray& keptLine : kept) file.write(keptLine + '\n');
+    if (!file.commit()) {
+        qDebug().noquote() << "[TelemetryService] cannot rewrite" << logFilePath_;
+        return;
+    }
+    lines_ = std::move(kept);
 }
 
 void TelemetryService::append(const QByteArray& line) {
@@ -217,32 +240,16 @@ void TelemetryService::append(const QByteArray& line) {
         qDebug().noquote() << "[TelemetryService] cannot read" << logFilePath_;
         return;
     }
-    const bool mustTrim = lines_.size() >= static_cast<size_t>(maxLines);
-    if (!mustTrim) {
-        QFile file(logFilePath_);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-            file.write(line + '\n') != line.size() + 1) {
-            qDebug().noquote() << "[TelemetryService] cannot append to" << logFilePath_;
-            linesLoaded_ = false;  // re-read next time: a partial write may have happened
-            return;
-        }
-        lines_.push_back(line);
+    QFile file(logFilePath_);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(line + '\n') != line.size() + 1) {
+        qDebug().noquote() << "[TelemetryService] cannot append to" << logFilePath_;
+        linesLoaded_ = false;  // re-read next time: a partial write may have happened
         return;
     }
-    // Rewritten whole and atomically, so a crash never leaves a cut line behind.
-    std::deque<QByteArray> kept(lines_.begin() + static_cast<std::ptrdiff_t>(lines_.size() - maxLines + 1), lines_.end());
-    kept.push_back(line);
-    QSaveFile file(logFilePath_);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        qDebug().noquote() << "[TelemetryService] cannot rewrite" << logFilePath_;
-        return;
-    }
-    for (const QByteArray& keptLine : kept) file.write(keptLine + '\n');
-    if (!file.commit()) {
-        qDebug().noquote() << "[TelemetryService] cannot rewrite" << logFilePath_;
-        return;
-    }
-    lines_ = std::move(kept);
+    file.close();
+    lines_.push_back(line);
+    if (++appendedSinceTrim_ >= trimInterval && lines_.size() > static_cast<size_t>(maxLines)) trim();
 }
 
 }  // namespace korvala

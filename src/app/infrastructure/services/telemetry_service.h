@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "domain/services/telemetry_sink.h"
 #include "platform/json.h"
 #include "platform/timestamp.h"
 
@@ -20,16 +21,19 @@ QString telemetryLevelName(TelemetryLevel level);
 
 // The structured telemetry log: a JSON-lines file, one object per line
 //   {"event", "timestamp" (UTC ISO-8601), "level", "correlation_id" (or null), "fields"}
-// kept to its newest `maxLines` lines. Every field map starts with "rss_mb" (resident memory in
-// MiB, two decimals).
+// kept near its newest `maxLines` lines. Records are appended; the file is cut back to its last
+// `maxLines` lines on the first write of a process and then at most once per `trimInterval`
+// records, so it may hold up to `maxLines + trimInterval - 1` lines between cuts. Every field map
+// starts with "rss_mb" (resident memory in MiB, two decimals).
 //
 // Contract: no method throws or reports a failure to its caller; a file that cannot be written
 // loses the record and leaves a debug line. Field values whose key names a secret (token,
 // password, PIN, API key, secret, credential…) are written as "***", at any depth.
 // Main thread only.
-class TelemetryService {
+class TelemetryService final : public TelemetrySink {
 public:
     static constexpr int maxLines = 1000;
+    static constexpr int trimInterval = 100;
     // Records of warning and above, after masking; installed by the start-up to queue uploads.
     using Forwarder = std::function<void(const Json& record)>;
 
@@ -46,7 +50,9 @@ public:
     void logStructured(const QString& event, TelemetryLevel level, const Json& fields = Json::object(),
                        const std::optional<QString>& correlationId = std::nullopt) noexcept;
     // Level info.
-    void logEvent(const QString& event, const Json& payload = Json::object()) noexcept;
+    void logEvent(const QString& event, const Json& payload = Json::object()) noexcept override;
+    // Level warning, without a stack.
+    void logRecoveredError(const std::exception& error, const QString& context) noexcept override;
     // Event "error:" + context with the error's type, message and the first lines of `stack`.
     void logError(const std::exception& error, const QString& stack, const QString& context,
                   TelemetryLevel level = TelemetryLevel::error,
@@ -69,6 +75,7 @@ public:
 private:
     void append(const QByteArray& line);
     bool loadExistingLines();
+    void trim();
 
     const QString logFilePath_;
     const Clock& clock_;
@@ -76,6 +83,7 @@ private:
     // The file's lines as last written, so trimming needs no read; loaded on first write.
     std::deque<QByteArray> lines_;
     bool linesLoaded_ = false;
+    int appendedSinceTrim_ = 0;
 };
 
 }  // namespace korvala

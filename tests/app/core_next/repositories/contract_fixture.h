@@ -7,6 +7,7 @@
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/repositories/core_next_repository_support.h"
 #include "core_repository_fixture.h"
+#include "domain/events/event_publisher.h"
 #include "infrastructure/database/db_gateway_impl.h"
 
 namespace korvala::testing {
@@ -32,7 +33,7 @@ protected:
             context_.clock = &clock_;
             context_.uuids = std::make_shared<CountingUuidSource>();
         } else {
-            gateway_ = std::make_unique<DbGatewayImpl>(*manager_);
+            gateway_ = std::make_unique<DbGatewayImpl>(*manager_, events_);
         }
     }
     void TearDown() override {
@@ -49,6 +50,7 @@ protected:
     ManualClock clock_{Timestamp::fromLocal(2025, 3, 10, 12, 0, 0)};
     std::shared_ptr<CoreAppDatabase> core_;
     CoreNextRepositoryContext context_;
+    EventPublisher events_;
     std::unique_ptr<DbGatewayImpl> gateway_;
 };
 

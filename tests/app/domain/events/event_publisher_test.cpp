@@ -157,6 +157,7 @@ TEST_F(EventHoldTest, HeldEventsAreDeliveredInOrderAfterTheOutermostCommit) {
         publisher_.publish(sale("a"));
         {
             SqliteTransaction joined(*connection_);
+            publisher_.holdUntilEnd(joined);
             publisher_.holdUntilEnd(joined);  // already held: no second hold
             publisher_.publish(sale("b"));
             joined.commit();
@@ -195,17 +196,26 @@ TEST_F(EventHoldTest, NothingIsDeliveredAfterARollback) {
     EXPECT_EQ(delivered_, QStringList({"next"}));
 }
 
-TEST_F(EventHoldTest, AJoinedGuardThatRollsBackDropsTheWholeTransactionsEvents) {
-    SqliteTransaction outer(*connection_);
-    publisher_.holdUntilEnd(outer);
-    publisher_.publish(sale("a"));
+TEST_F(EventHoldTest, ANestedGuardThatRollsBackDropsOnlyItsOwnEvents) {
     {
-        SqliteTransaction joined(*connection_);
-        publisher_.publish(sale("b"));
-    }  // joined guard rolls back: the outer commit must fail
-    EXPECT_THROW(outer.commit(), StateError);
+        SqliteTransaction outer(*connection_);
+        publisher_.holdUntilEnd(outer);
+        publisher_.publish(sale("a"));
+        {
+            // Opened by code that holds nothing: the outer hold covers it all the same.
+            SqliteTransaction nested(*connection_);
+            publisher_.publish(sale("b"));
+            {
+                SqliteTransaction deeper(*connection_);
+                publisher_.publish(sale("c"));
+                deeper.commit();
+            }
+        }
+        publisher_.publish(sale("d"));
+        outer.commit();
+    }
     publisher_.deliverPending();
-    EXPECT_TRUE(delivered_.isEmpty());
+    EXPECT_EQ(delivered_, QStringList({"a", "d"}));
     EXPECT_FALSE(publisher_.isHolding());
 }
 

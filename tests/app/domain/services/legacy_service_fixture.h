@@ -34,10 +34,9 @@ private:
 class LegacyServiceTest : public RepositoryTest {
 protected:
     void SetUp() override {
-        RepositoryTest::SetUp();
         // As in production: the gateway is the services' transaction runner and holds their
         // events until its outermost commit.
-        gateway_ = std::make_unique<DbGatewayImpl>(*manager_, &events_);
+        RepositoryTest::SetUp();
         clock_.set(Timestamp::fromLocal(2026, 3, 10, 11, 30, 0));
         telemetry_ = std::make_unique<TelemetryService>(path() + QStringLiteral("/telemetry.jsonl"), clock_);
         sales_ = std::make_unique<SqliteSaleRepository>(gateway(), clock_);
@@ -114,7 +113,6 @@ protected:
 
     ManualClock clock_;
     SequenceUuidSource uuids_;
-    EventPublisher events_;
     std::unique_ptr<TelemetryService> telemetry_;
     std::unique_ptr<SqliteSaleRepository> sales_;
     std::unique_ptr<SqliteFinancialTransactionRepository> ledger_;

@@ -3,6 +3,7 @@
 #include "legacy_service_fixture.h"
 #include "domain/events/sale_events.h"
 #include "domain/services/service_exceptions.h"
+#include "domain/services/telemetry_sink.h"
 
 namespace korvala {
 namespace {
@@ -209,6 +210,49 @@ TEST_F(SalesServiceTest, FailureAtTheLastWriteLeavesNothingBehind) {
     const QByteArray text = log.readAll();
     EXPECT_TRUE(text.contains("\"status\":\"failed\"")) << text.toStdString();
     EXPECT_TRUE(text.contains("disk I/O error"));
+    EXPECT_FALSE(text.contains("\"status\":\"success\""));
+}
+
+// Records what the sale's telemetry saw of the database when it was written.
+class CommitWatchingTelemetry final : public TelemetrySink {
+public:
+    CommitWatchingTelemetry(SqliteConnection& connection, QString path) : connection_(connection), path_(std::move(path)) {}
+    void logEvent(const QString& event, const Json& payload) noexcept override {
+        SqliteConnection other(path_);
+        records.push_back({event, QString::fromStdString(payload.value("status", "")), connection_.inTransaction(),
+                           other.queryInt64(QStringLiteral("SELECT COUNT(*) FROM sales")).value_or(-1)});
+    }
+    void logRecoveredError(const std::exception&, const QString&) noexcept override {}
+
+    struct Record {
+        QString event;
+        QString status;
+        bool insideTransaction;
+        std::int64_t committedSales;
+    };
+    std::vector<Record> records;
+
+private:
+    SqliteConnection& connection_;
+    const QString path_;
+};
+
+TEST_F(SalesServiceTest, TelemetryOfASaleIsWrittenAfterItsCommitAndClaimsOnlyWhatHappened) {
+    CommitWatchingTelemetry telemetry(db(), dbPath());
+    SalesService service(SalesService::Dependencies{*failing_, *inventory_, *payments_, events_, gateway(), *refunds_,
+                                                    telemetry, uuids_, {}, clock_});
+    service.createSale(request(QStringLiteral("cash"), 115));
+    ASSERT_EQ(telemetry.records.size(), 1u);
+    EXPECT_EQ(telemetry.records[0].status, "success");
+    EXPECT_FALSE(telemetry.records[0].insideTransaction);
+    EXPECT_EQ(telemetry.records[0].committedSales, 1) << "another connection sees the sale it reports";
+
+    failing_->failUpdate = true;
+    EXPECT_THROW(service.createSale(request(QStringLiteral("cash"), 115, {}, QStringLiteral("key-2"))), StateError);
+    ASSERT_EQ(telemetry.records.size(), 2u);
+    EXPECT_EQ(telemetry.records[1].status, "failed");
+    EXPECT_FALSE(telemetry.records[1].insideTransaction);
+    EXPECT_EQ(telemetry.records[1].committedSales, 1);
 }
 
 TEST_F(SalesServiceTest, StockShortageRollsBackAndReachesTheCaller) {

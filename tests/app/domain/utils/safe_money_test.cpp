@@ -38,6 +38,35 @@ TEST(SafeMoneyTest, ComparisonsAndSumsWorkInWholeKurus) {
     EXPECT_FALSE(SafeMoney::isPositive(-0.01));
 }
 
+TEST(SafeMoneyTest, CompareHoldsEachRuleToItsMarginInKurus) {
+    using Margin = SafeMoney::Margin;
+    const struct {
+        const char* name;
+        double a;
+        double b;
+        Margin margin;
+        int expected;
+    } cases[] = {
+        {"paid to the kuruş is settled", 99.991, 100, Margin::settled, 0},
+        {"a refund one kuruş short reaches the total", 99.99, 100, Margin::overpayment, 0},
+        {"a kuruş short is open", 99.99, 100, Margin::settled, -1},
+        {"half a kuruş paid is nothing", 0.005, 0, Margin::settled, 0},
+        {"one kuruş paid is something", 0.01, 0, Margin::settled, 1},
+        {"a debt of one kuruş is open", -0.01, 0, Margin::settled, -1},
+        {"cash paid within a tenth of a kuruş", 99.9995, 100, Margin::paidInFull, 0},
+        {"cash short by a fifth of a kuruş", 99.998, 100, Margin::paidInFull, -1},
+        {"one kuruş over what is owed is let through", 50.01, 50, Margin::overpayment, 0},
+        {"two kuruş over is refused", 50.02, 50, Margin::overpayment, 1},
+        {"two kuruş under is below", 49.98, 50, Margin::overpayment, -1},
+        {"large amounts keep the margin", 1e9 + 0.02, 1e9, Margin::overpayment, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SafeMoney::compare(c.a, c.b, c.margin), c.expected);
+        EXPECT_EQ(SafeMoney::compare(c.b, c.a, c.margin), -c.expected);
+    }
+}
+
 TEST(SafeMoneyTest, SplitInstallmentsAddsUpExactly) {
     const struct {
         double total;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "infrastructure/database/database_manager.h"
+#include "domain/events/event_publisher.h"
 #include "infrastructure/database/db_gateway_impl.h"
 #include "platform/sleeper.h"
 #include "platform/sqlite.h"
@@ -36,7 +37,7 @@ protected:
         options.inMemory = false;
         options.clock = &clock_;
         manager_ = std::make_unique<DatabaseManager>(std::move(options));
-        gateway_ = std::make_unique<DbGatewayImpl>(*manager_);
+        gateway_ = std::make_unique<DbGatewayImpl>(*manager_, events_);
     }
     void TearDown() override {
         gateway_.reset();
@@ -54,6 +55,7 @@ protected:
     CountingUuidSource uuids_;
     RecordingSleeper sleeper_;
     std::unique_ptr<DatabaseManager> manager_;
+    EventPublisher events_;
     std::unique_ptr<DbGatewayImpl> gateway_;
 };
 

@@ -81,7 +81,8 @@ TEST_F(SettingsRepositoryTest, RoundTripOnV66FileSurvivesReopen) {
     options.applicationSupportFolder = [root] { return root; };
     options.inMemory = false;
     DatabaseManager reopened(options);
-    DbGatewayImpl gateway(reopened);
+    EventPublisher events;
+    DbGatewayImpl gateway(reopened, events);
     const Settings stored = SqliteSettingsRepository(gateway, clock_).getSettings();
     EXPECT_EQ(stored.updatedAt, clock_.now());
     EXPECT_EQ(stored.copyWith([](Settings& s) { s.updatedAt.reset(); }), wanted);

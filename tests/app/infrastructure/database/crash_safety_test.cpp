@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "domain/events/event_publisher.h"
 #include "infrastructure/database/db_gateway_impl.h"
 #include "legacy_db_fixture.h"
 
@@ -15,7 +16,8 @@ using CrashSafetyTest = LegacyDbTest;
 // A process killed inside a gateway transaction, after enough rows to spill pages into the
 // write-ahead log, leaves a file that opens with the committed rows only.
 TEST_F(CrashSafetyTest, KilledTransactionLeavesNoPartialRows) {
-    DbGatewayImpl gateway(*manager_);
+    EventPublisher events;
+    DbGatewayImpl gateway(*manager_, events);
     gateway.rawInsert(QStringLiteral("INSERT INTO sync_cursor_v4 (key, cursor) VALUES ('committed', 1)"));
     manager_->close();
 
@@ -23,7 +25,7 @@ TEST_F(CrashSafetyTest, KilledTransactionLeavesNoPartialRows) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         auto manager = makeManager();
-        DbGatewayImpl childGateway(*manager);
+        DbGatewayImpl childGateway(*manager, events);
         childGateway.transaction([&] {
             const QString filler(200, QLatin1Char('x'));
             for (int i = 0; i < 20000; ++i) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QThread>
 
 #include "gate_support.h"
 #include "infrastructure/database/database_error_log.h"
@@ -20,7 +21,7 @@ protected:
     void SetUp() override {
         LegacyDbTest::SetUp();
         DatabaseManager::setSleeper(&gateSleeper_);
-        gateway_ = std::make_unique<DbGatewayImpl>(*manager_, &publisher_);
+        gateway_ = std::make_unique<DbGatewayImpl>(*manager_, publisher_);
         publisher_.subscribe<StockChangedEvent>([this](const StockChangedEvent&) {
             delivered_.push_back(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM products")).value_or(-1));
         });
@@ -261,7 +262,7 @@ TEST_F(DbGatewayTest, StatementsBindValuesAndRefuseOddNames) {
 TEST_F(DbGatewayTest, FixedConnectionGatewayNeverOpensOrClosesIt) {
     SqliteConnection fixed(file(QStringLiteral("core.db")));
     fixed.exec(QStringLiteral("CREATE TABLE t (x INTEGER)"));
-    DbGatewayImpl core(fixed);
+    DbGatewayImpl core(fixed, publisher_);
     core.transaction([&] { core.insert(QStringLiteral("t"), {{QStringLiteral("x"), std::int64_t{7}}}); });
     EXPECT_EQ(core.rawQuery(QStringLiteral("SELECT x FROM t")).size(), 1u);
     EXPECT_EQ(manager_->cachedConnection(), nullptr);
@@ -302,6 +303,23 @@ TEST_F(DbGatewayTest, RolledBackWriteLeavesNoStatementHoldingTheDatabase) {
     other.setBusyTimeout(0);
     EXPECT_NO_THROW(other.exec(QStringLiteral("BEGIN IMMEDIATE; DELETE FROM products; COMMIT")));
     EXPECT_NO_THROW(db().exec(QStringLiteral("CREATE TABLE after_rollback (x INTEGER); DROP TABLE after_rollback")));
+}
+
+TEST_F(DbGatewayTest, AWriteFromAnotherThreadIsRefusedWithoutReopeningTheConnection) {
+    SqliteConnection& before = db();
+    QString refusal;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            insertProduct(QStringLiteral("p1"));
+        } catch (const StateError& error) {
+            refusal = error.message();
+        }
+    }));
+    thread->start();
+    ASSERT_TRUE(thread->wait(10000));
+    EXPECT_EQ(refusal, QStringLiteral("sqlite_wrong_thread: ") + dbPath());
+    EXPECT_EQ(&db(), &before) << "a refusal is no stale connection";
+    EXPECT_EQ(productCount(), 0);
 }
 
 TEST_F(DbGatewayTest, TableNamesAreCheckedExactlyAsTheIdentifierPattern) {

@@ -3,17 +3,19 @@
 #include <memory>
 
 #include "app/infrastructure/database/legacy_db_fixture.h"
+#include "domain/events/event_publisher.h"
 #include "infrastructure/database/db_gateway_impl.h"
 #include "platform/json.h"
 
 namespace korvala::testing {
 
-// A fresh legacy file (full schema, triggers, default rows) behind a real gateway.
+// A fresh legacy file (full schema, triggers, default rows) behind a real gateway, which holds
+// the events published inside its transactions.
 class RepositoryTest : public LegacyDbTest {
 protected:
     void SetUp() override {
         LegacyDbTest::SetUp();
-        gateway_ = std::make_unique<DbGatewayImpl>(*manager_);
+        gateway_ = std::make_unique<DbGatewayImpl>(*manager_, events_);
     }
     void TearDown() override {
         gateway_.reset();
@@ -54,6 +56,7 @@ protected:
         return db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM sync_outbox_v4")).value_or(0);
     }
 
+    EventPublisher events_;
     std::unique_ptr<DbGatewayImpl> gateway_;
 };
 

@@ -54,23 +54,48 @@ TEST_F(TelemetryServiceTest, WritesOneObjectPerLineWithRssFirst) {
     EXPECT_EQ(second["fields"]["time_ms"], 12);
 }
 
-TEST_F(TelemetryServiceTest, KeepsOnlyTheLast1000Lines) {
+ino_t inodeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The file is the contiguous tail of what was logged, ending with the newest record.
+void expectTail(const QList<QByteArray>& written, int newest) {
+    ASSERT_FALSE(written.isEmpty());
+    const int first = newest - static_cast<int>(written.size()) + 1;
+    for (int i = 0; i < written.size(); ++i) {
+        ASSERT_EQ(parseJson(written.at(i))["fields"]["n"], first + i) << "line " << i;
+    }
+}
+
+TEST_F(TelemetryServiceTest, AppendsAndCutsBackToTheLast1000LinesNowAndThen) {
+    constexpr int limit = TelemetryService::maxLines;
+    constexpr int slack = TelemetryService::trimInterval - 1;
     {
         TelemetryService telemetry(logPath(), clock_);
-        for (int i = 0; i < 1005; ++i) telemetry.logEvent("tick", {{"n", i}});
+        for (int i = 0; i < 1250; ++i) {
+            telemetry.logEvent("tick", {{"n", i}});
+            if (i % 37 == 0) {
+                ASSERT_LE(lines().size(), limit + slack) << "after record " << i;
+            }
+        }
+        const auto written = lines();
+        EXPECT_GE(written.size(), limit);
+        EXPECT_LE(written.size(), limit + slack);
+        expectTail(written, 1249);
     }
-    auto written = lines();
-    ASSERT_EQ(written.size(), 1000);
-    EXPECT_EQ(parseJson(written.front())["fields"]["n"], 5);
-    EXPECT_EQ(parseJson(written.back())["fields"]["n"], 1004);
-
-    // A later process appending to the same file keeps the limit too.
-    TelemetryService again(logPath(), clock_);
-    again.logEvent("tick", {{"n", 1005}});
-    written = lines();
-    ASSERT_EQ(written.size(), 1000);
-    EXPECT_EQ(parseJson(written.front())["fields"]["n"], 6);
-    EXPECT_EQ(parseJson(written.back())["fields"]["n"], 1005);
+    // Between cuts records are only appended to the same file; a cut replaces it.
+    TelemetryService telemetry(logPath(), clock_);
+    telemetry.logEvent("tick", {{"n", 1250}});
+    ASSERT_EQ(lines().size(), limit + 1) << "a new process cuts before its first record";
+    expectTail(lines(), 1250);
+    const auto inode = inodeOf(logPath());
+    for (int n = 1251; n < 1250 + slack; ++n) telemetry.logEvent("tick", {{"n", n}});
+    ASSERT_EQ(lines().size(), limit + slack);
+    EXPECT_EQ(inodeOf(logPath()), inode);
+    telemetry.logEvent("tick", {{"n", 1250 + slack}});
+    ASSERT_EQ(lines().size(), limit);
+    expectTail(lines(), 1250 + slack);
 }
 
 TEST_F(TelemetryServiceTest, ALogRemovedWhileRunningStartsAfresh) {

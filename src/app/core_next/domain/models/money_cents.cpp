@@ -17,6 +17,24 @@ std::int64_t MoneyCents::roundHalfAwayFromZero(double value) {
 
 MoneyCents MoneyCents::fromLira(double lira) { return MoneyCents(roundHalfAwayFromZero(lira * 100.0)); }
 
+static void refuseOverflow(bool overflowed) {
+    if (overflowed) throw ArgumentError(QStringLiteral("money_overflow"));
+}
+
+MoneyCents MoneyCents::operator+(MoneyCents other) const {
+    std::int64_t sum = 0;
+    refuseOverflow(__builtin_add_overflow(value_, other.value_, &sum));
+    return MoneyCents(sum);
+}
+
+MoneyCents MoneyCents::operator-(MoneyCents other) const {
+    std::int64_t difference = 0;
+    refuseOverflow(__builtin_sub_overflow(value_, other.value_, &difference));
+    return MoneyCents(difference);
+}
+
+MoneyCents MoneyCents::operator-() const { return MoneyCents(0) - *this; }
+
 MoneyCents MoneyCents::operator*(double factor) const {
     return MoneyCents(roundHalfAwayFromZero(static_cast<double>(value_) * factor));
 }

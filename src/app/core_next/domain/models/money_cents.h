@@ -24,9 +24,11 @@ public:
     double toLira() const { return static_cast<double>(value_) / 100.0; }
     constexpr bool isNegative() const { return value_ < 0; }
 
-    constexpr MoneyCents operator+(MoneyCents other) const { return MoneyCents(value_ + other.value_); }
-    constexpr MoneyCents operator-(MoneyCents other) const { return MoneyCents(value_ - other.value_); }
-    constexpr MoneyCents operator-() const { return MoneyCents(-value_); }
+    // Sums, differences and products beyond the 64-bit range throw ArgumentError
+    // ("money_overflow"; "money_not_finite" for a product), never wrap.
+    MoneyCents operator+(MoneyCents other) const;
+    MoneyCents operator-(MoneyCents other) const;
+    MoneyCents operator-() const;
     // The product is formed in double precision and rounded like fromLira.
     MoneyCents operator*(double factor) const;
 

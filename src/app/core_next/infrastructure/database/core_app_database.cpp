@@ -131,32 +131,23 @@ QString damagedRefusal(const QString& path, const QString& detail) {
 }
 
 void createOrUpgradeSchema(SqliteConnection& connection) {
-    connection.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-    try {
-        const int version = connection.userVersion();
-        if (version == 0) {
-            QStringList batch;
-            for (const QString& sql : CoreSchemaDefinitions::creationStatements()) batch << sql;
-            for (const QString& sql : CoreSchemaDefinitions::indexStatements()) batch << sql;
-            connection.exec(batch.join(QLatin1Char('\n')));
-        } else if (version >= 1 && version < CoreAppDatabase::schemaVersion) {
-            CoreSchemaDefinitions::migrate(connection, version, CoreAppDatabase::schemaVersion);
-        } else {
-            // The header can be older than a write-ahead log that already holds a newer
-            // version; such a file must never be stamped as version 9.
-            throw core_next::IncompatibleDatabaseSchemaException(
-                headerRefusal(connection.path(), static_cast<std::uint32_t>(version)));
-        }
-        connection.setUserVersion(CoreAppDatabase::schemaVersion);
-        connection.exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            connection.exec(QStringLiteral("ROLLBACK"));
-        } catch (const std::exception&) {
-            // Already ended by the failing statement.
-        }
-        throw;
+    SqliteTransaction transaction(connection, SqliteTransaction::Mode::Exclusive);
+    const int version = connection.userVersion();
+    if (version == 0) {
+        QStringList batch;
+        for (const QString& sql : CoreSchemaDefinitions::creationStatements()) batch << sql;
+        for (const QString& sql : CoreSchemaDefinitions::indexStatements()) batch << sql;
+        connection.exec(batch.join(QLatin1Char('\n')));
+    } else if (version >= 1 && version < CoreAppDatabase::schemaVersion) {
+        CoreSchemaDefinitions::migrate(connection, version, CoreAppDatabase::schemaVersion);
+    } else {
+        // The header can be older than a write-ahead log that already holds a newer
+        // version; such a file must never be stamped as version 9.
+        throw core_next::IncompatibleDatabaseSchemaException(
+            headerRefusal(connection.path(), static_cast<std::uint32_t>(version)));
     }
+    connection.setUserVersion(CoreAppDatabase::schemaVersion);
+    transaction.commit();
 }
 
 void refuseLegacyTables(SqliteConnection& connection) {

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core_next/infrastructure/database/core_next_tx_context.h"
 #include "platform/sqlite.h"
 
 namespace korvala {
@@ -63,19 +64,11 @@ public:
                                  std::optional<int> limit = std::nullopt) const;
     int rawUpdate(const QString& sql) const;
 
-    // Runs `action(connection)` in one "BEGIN IMMEDIATE" transaction: commit on return,
-    // rollback and rethrow on an exception. Inside an open transaction it joins it.
+    // Runs `action(connection)` as CoreNextTxContext::runInTransaction does. It holds no
+    // events: code that publishes goes through the transaction runner instead.
     template <typename Action>
     auto transaction(Action&& action) const -> std::invoke_result_t<Action&, SqliteConnection&> {
-        SqliteTransaction guard(*targetDb_, SqliteTransaction::Mode::Immediate);
-        if constexpr (std::is_void_v<std::invoke_result_t<Action&, SqliteConnection&>>) {
-            action(*targetDb_);
-            guard.commit();
-        } else {
-            auto result = action(*targetDb_);
-            guard.commit();
-            return result;
-        }
+        return CoreNextTxContext::runInTransaction(*targetDb_, std::forward<Action>(action));
     }
 
     // Unregisters, then closes the connection. Harmless twice.

@@ -7,18 +7,22 @@
 
 namespace korvala {
 
+class EventPublisher;
+
 // The transaction runner of the core database: services that wrap several repository calls in
-// transaction() get one core transaction, which the repositories join. Shares the connection
-// of the core handle; never closes it.
+// transaction() get one core transaction (a savepoint when nested), which the repositories
+// join. Domain events published inside reach listeners after the outermost commit only. Shares
+// the connection of the core handle; never closes it.
 class CoreNextTransactionRunner final : public IDbTransactionRunner {
 public:
-    explicit CoreNextTransactionRunner(std::shared_ptr<SqliteConnection> connection);
+    CoreNextTransactionRunner(std::shared_ptr<SqliteConnection> connection, std::shared_ptr<EventPublisher> publisher);
 
 protected:
     void runTransaction(const std::function<void()>& body) override;
 
 private:
     const std::shared_ptr<SqliteConnection> connection_;
+    const std::shared_ptr<EventPublisher> publisher_;
 };
 
 }  // namespace korvala

@@ -20,15 +20,13 @@ public:
         return connection.currentTransaction();
     }
 
-    // Runs `body(executor)` in one transaction. Inside an open transaction the body joins it:
-    // no savepoint, no commit, and an exception the caller catches leaves the outer
-    // transaction able to commit. Otherwise "BEGIN IMMEDIATE", commit on return, rollback and
-    // rethrow on an exception.
+    // Runs `body(executor)` in one transaction: "BEGIN IMMEDIATE", or a savepoint inside an open
+    // one. Commit on return; on an exception the body's own writes are undone and the exception
+    // propagates, so a caller that catches it commits none of them.
     template <typename Body>
     static auto runInTransaction(SqliteConnection& executor, Body&& body)
         -> std::invoke_result_t<Body&, SqliteConnection&> {
         using Result = std::invoke_result_t<Body&, SqliteConnection&>;
-        if (executor.inTransaction()) return body(executor);
         SqliteTransaction transaction(executor, SqliteTransaction::Mode::Immediate);
         if constexpr (std::is_void_v<Result>) {
             body(executor);

@@ -21,6 +21,7 @@
 #include "infrastructure/repositories/sqlite_invoice_repository.h"
 #include "platform/errors.h"
 #include "providers/core_next_providers.h"
+#include "providers/event_providers.h"
 
 namespace korvala {
 namespace {
@@ -38,16 +39,26 @@ ProviderOverride onActive(const Provider<T>& provider, DatabasePtr fallback, Mak
     return provider.overrideWith([fallback, make](Ref& ref) -> std::shared_ptr<T> { return make(activeDatabase(ref, fallback)); });
 }
 
-// A legacy repository over a gateway bound to the core connection; the value keeps both alive.
+// As onActive, for values that also need the application's event publisher.
+template <class T, class Make>
+ProviderOverride onActiveWithEvents(const Provider<T>& provider, DatabasePtr fallback, Make make) {
+    return provider.overrideWith([fallback, make](Ref& ref) -> std::shared_ptr<T> {
+        return make(activeDatabase(ref, fallback), ref.watch(eventPublisherProvider));
+    });
+}
+
+// A legacy repository over a gateway bound to the core connection; the value keeps all alive.
 template <class Interface, class Repository>
-std::shared_ptr<Interface> onCoreGateway(const DatabasePtr& database) {
+std::shared_ptr<Interface> onCoreGateway(const DatabasePtr& database, const std::shared_ptr<EventPublisher>& events) {
     struct Holder {
-        explicit Holder(const DatabasePtr& database) : database(database), gateway(*database->targetDb()), repository(gateway) {}
+        Holder(const DatabasePtr& database, const std::shared_ptr<EventPublisher>& events)
+            : database(database), events(events), gateway(*database->targetDb(), *events), repository(gateway) {}
         DatabasePtr database;
+        std::shared_ptr<EventPublisher> events;
         DbGatewayImpl gateway;
         Repository repository;
     };
-    auto holder = std::make_shared<Holder>(database);
+    auto holder = std::make_shared<Holder>(database, events);
     return std::shared_ptr<Interface>(holder, &holder->repository);
 }
 
@@ -96,9 +107,11 @@ std::vector<ProviderOverride> DualDatabaseRoutingCoordinator::createRepositoryOv
     std::vector<ProviderOverride> overrides;
     overrides.push_back(coreNextActiveDatabaseProvider.notifier.overrideWith(
         [database](Ref&) { return std::make_shared<CoreNextActiveDatabaseNotifier>(database); }));
-    overrides.push_back(onActive(coreNextTransactionRunnerProvider, database, [](const DatabasePtr& db) -> std::shared_ptr<IDbTransactionRunner> {
-        return std::make_shared<CoreNextTransactionRunner>(db->targetDb());
-    }));
+    overrides.push_back(onActiveWithEvents(coreNextTransactionRunnerProvider, database,
+                                           [](const DatabasePtr& db, const std::shared_ptr<EventPublisher>& events)
+                                               -> std::shared_ptr<IDbTransactionRunner> {
+                                               return std::make_shared<CoreNextTransactionRunner>(db->targetDb(), events);
+                                           }));
     overrides.push_back(onActive(coreNextCustomerRepositoryProvider, database, [](const DatabasePtr& db) -> std::shared_ptr<ICustomerRepository> {
         return CoreNextCustomerRepository::fromCoreAppDatabase(*db);
     }));
@@ -120,9 +133,10 @@ std::vector<ProviderOverride> DualDatabaseRoutingCoordinator::createRepositoryOv
     // they are linked in these slots stay empty on the core database too.
     overrides.push_back(onActive(coreNextHazelnutRepositoryProvider, database,
                                  [](const DatabasePtr&) -> std::shared_ptr<CoreNextHazelnutRepository> { return nullptr; }));
-    overrides.push_back(onActive(coreNextGibInvoiceRepositoryProvider, database, [](const DatabasePtr& db) {
-        return onCoreGateway<IGibInvoiceRepository, SqliteInvoiceRepository>(db);
-    }));
+    overrides.push_back(onActiveWithEvents(coreNextGibInvoiceRepositoryProvider, database,
+                                           [](const DatabasePtr& db, const std::shared_ptr<EventPublisher>& events) {
+                                               return onCoreGateway<IGibInvoiceRepository, SqliteInvoiceRepository>(db, events);
+                                           }));
     overrides.push_back(onActive(coreNextEndOfDayRepositoryProvider, database,
                                  [](const DatabasePtr&) -> std::shared_ptr<EndOfDayRepository> { return nullptr; }));
     overrides.push_back(onActive(coreNextReportRepositoryProvider, database,

@@ -38,6 +38,12 @@ std::int64_t rounded(double value) {
     return MoneyCents::roundHalfAwayFromZero(value);
 }
 
+// Lira of a stored payload, through the one rounding of MoneyCents.
+std::int64_t centsOfLira(double lira) {
+    if (!std::isfinite(lira)) throw ArgumentError(QStringLiteral("invalid_refund_number"));
+    return MoneyCents::fromLira(lira).value();
+}
+
 std::optional<std::int64_t> refundTime(const Json& payload) {
     if (!present(payload, "created_at")) return std::nullopt;
     const Json& value = payload.at("created_at");
@@ -84,9 +90,9 @@ SourceLine sourceLine(SqliteConnection& connection, const QString& saleId, const
     line.barcode = present(item, "barcode") ? textOf(item, "barcode") : QStringLiteral("BAR-") + key;
     line.productName = present(item, "product_name") ? textOf(item, "product_name") : QStringLiteral("Ürün (") + key + QStringLiteral(")");
     if (present(item, "unit_price_cents")) line.unitPriceCents = rounded(numberOf(item.at("unit_price_cents")));
-    else if (present(item, "unit_price")) line.unitPriceCents = rounded(numberOf(item.at("unit_price")) * 100.0);
-    else if (present(item, "price")) line.unitPriceCents = rounded(numberOf(item.at("price")) * 100.0);
-    if (present(item, "subtotal")) line.totalCents = rounded(numberOf(item.at("subtotal")) * 100.0);
+    else if (present(item, "unit_price")) line.unitPriceCents = centsOfLira(numberOf(item.at("unit_price")));
+    else if (present(item, "price")) line.unitPriceCents = centsOfLira(numberOf(item.at("price")));
+    if (present(item, "subtotal")) line.totalCents = centsOfLira(numberOf(item.at("subtotal")));
     return line;
 }
 
@@ -101,7 +107,7 @@ void CoreRefundProjection::persist(SqliteConnection& transaction, const QString&
                                    const std::vector<Json>& items, const Json& payload) {
     const QString saleId = textOf(payload, "sale_id");
     auto source = transaction.queryOne(QStringLiteral("SELECT * FROM sales WHERE id = ?"), {saleId});
-    const std::int64_t amount = rounded(numberOf(present(payload, "amount") ? payload.at("amount") : Json(nullptr)) * 100.0);
+    const std::int64_t amount = centsOfLira(numberOf(present(payload, "amount") ? payload.at("amount") : Json(nullptr)));
     if (amount < 1 || items.empty() || (present(payload, "status") && textOf(payload, "status").toLower() != u"completed")) {
         throw StateError(QStringLiteral("invalid_refund"));
     }
@@ -153,8 +159,8 @@ void CoreRefundProjection::persist(SqliteConnection& transaction, const QString&
         const std::int64_t stored = weighed && quantityUnit != u"gram" && quantityUnit != u"g" ? rounded(quantity * 1000.0)
                                                                                                 : rounded(quantity);
         std::int64_t lineAmount = 0;
-        if (present(item, "subtotal")) lineAmount = rounded(numberOf(item.at("subtotal")) * 100.0);
-        else if (present(item, "unit_refund_amount")) lineAmount = rounded(numberOf(item.at("unit_refund_amount")) * quantity * 100.0);
+        if (present(item, "subtotal")) lineAmount = centsOfLira(numberOf(item.at("subtotal")));
+        else if (present(item, "unit_refund_amount")) lineAmount = centsOfLira(numberOf(item.at("unit_refund_amount")) * quantity);
         else lineAmount = rounded(static_cast<double>(from.totalCents) / from.quantity * static_cast<double>(stored));
         if (lineAmount < 0 || stored <= 0) throw StateError(QStringLiteral("invalid_refund_item"));
         QString name = from.productName;
