@@ -27,10 +27,15 @@ AppEnvironment environmentFromName(const QString& name) {
 
 }  // namespace
 
+QString EnvironmentConfig::apiBaseUrlFrom(const QString& environmentValue) {
+    const QString overridden = environmentValue.trimmed();
+    return overridden.isEmpty() ? QStringLiteral(KORVALA_API_BASE_URL) : overridden;
+}
+
 const EnvironmentConfig& EnvironmentConfig::current() {
     static const EnvironmentConfig config{
         environmentFromName(QStringLiteral(KORVALA_ENVIRONMENT)),
-        QStringLiteral(KORVALA_API_BASE_URL),
+        apiBaseUrlFrom(qEnvironmentVariable("KORVALA_API_BASE_URL")),
         QStringLiteral(KORVALA_RELEASE_CHANNEL),
         QStringLiteral(KORVALA_CRASH_REPORT_DSN),
     };

@@ -34,6 +34,13 @@ TEST(EnvironmentConfigTest, TheBuildsApiBaseIsHttpsEndingInApiV1) {
     EXPECT_TRUE(base.path().endsWith("/api/v1"));
 }
 
+TEST(EnvironmentConfigTest, TheEnvironmentOverridesTheApiBaseWhenNotBlank) {
+    const QString built = EnvironmentConfig::apiBaseUrlFrom(QString());
+    EXPECT_EQ(EnvironmentConfig::apiBaseUrlFrom(QStringLiteral("   ")), built);
+    EXPECT_EQ(EnvironmentConfig::apiBaseUrlFrom(QStringLiteral(" http://127.0.0.1:5001/api/v1 ")),
+              QStringLiteral("http://127.0.0.1:5001/api/v1"));
+}
+
 TEST(AppExceptionTest, FromMapsEachKindOfError) {
     struct Case {
         const char* name;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "platform/json.h"
+
+namespace korvala {
+
+struct ApiResponse {
+    int statusCode = 0;
+    QString body;
+
+    // The body as JSON; throws ArgumentError("invalid_json") when it is not JSON.
+    Json json() const;
+    bool isSuccess() const { return statusCode >= 200 && statusCode <= 299; }
+
+    // Decodes with the Content-Type's charset; without one, "application/json" is UTF-8 and
+    // every other type Latin-1. An unknown charset is read as if none were named.
+    static QString decodeBody(const QByteArray& bytes, const QByteArray& contentType);
+
+    bool operator==(const ApiResponse&) const = default;
+};
+
+}  // namespace korvala

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/state/provider.h"
+
+namespace korvala {
+
+class ApiClient;
+class SharedPreferences;
+class WhatsappNotificationOutbox;
+
+namespace network_providers_detail {
+std::shared_ptr<SharedPreferences> createSharedPreferences(Ref& ref);
+std::shared_ptr<ApiClient> createApiClient(Ref& ref);
+std::shared_ptr<WhatsappNotificationOutbox> createWhatsappNotificationOutbox(Ref& ref);
+void disposeWhatsappNotificationOutbox(WhatsappNotificationOutbox& outbox);
+}  // namespace network_providers_detail
+
+// The device-local preferences file at its default place; start-up may override it.
+inline const Provider<SharedPreferences> sharedPreferencesProvider{
+    QStringLiteral("sharedPreferencesProvider"), network_providers_detail::createSharedPreferences};
+
+// The one cloud client of the process; sign-in installs its token and callbacks.
+inline const Provider<ApiClient> apiClientProvider{QStringLiteral("apiClientProvider"),
+                                                   network_providers_detail::createApiClient};
+
+// One outbox on the shared client: flushed once at creation and every 15 s until disposed.
+inline const Provider<WhatsappNotificationOutbox> whatsappNotificationOutboxProvider{
+    QStringLiteral("whatsappNotificationOutboxProvider"), network_providers_detail::createWhatsappNotificationOutbox,
+    network_providers_detail::disposeWhatsappNotificationOutbox};
+
+}  // namespace korvala

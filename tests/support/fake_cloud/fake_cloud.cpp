@@ -1,0 +1,169 @@
+#include "support/fake_cloud/fake_cloud.h"
+
+#include <QDateTime>
+
+namespace korvala::testing {
+
+namespace {
+
+ScriptedResponse jsonAnswer(int status, const Json& body) { return ScriptedResponse::json(status, dumpJsonBytes(body)); }
+
+bool isOpenPath(const QString& path) {
+    return path.startsWith(QLatin1String("/api/v1/auth/")) || path == QLatin1String("/api/v1/releases/history") ||
+           path == QLatin1String("/api/v1/updates/latest-metadata");
+}
+
+QString nowUtc() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+
+}  // namespace
+
+FakeCloud::FakeCloud(QObject* parent) : QObject(parent) {
+    company_ = Json{{"id", toStd(kCompanyId)}, {"name", "Bulut Bakkal"},   {"phone", "0212 000 00 00"},
+                    {"address", "Kadıköy"},    {"tax_number", "1111111111"}, {"logo_url", nullptr},
+                    {"owner_name", "Ayşe"},    {"email", "bakkal@example.test"}, {"city", "İstanbul"},
+                    {"district", "Kadıköy"},   {"type", "market"},        {"currency", "₺"},
+                    {"version", 1},            {"updated_at", "2026-01-01T09:00:00.000Z"}};
+    server_.setFallback([this](const HttpRequestRecord& request) { return dispatch(request); });
+}
+
+QString FakeCloud::baseUrl() const { return server_.url(QStringLiteral("/api/v1")).toString(); }
+
+void FakeCloud::route(const QByteArray& method, const QString& path, Route route) {
+    routes_[{method.toUpper(), path}] = std::move(route);
+}
+
+QString FakeCloud::issueToken(const QString& companyId) {
+    const QString token = QStringLiteral("access-%1-%2").arg(companyId).arg(++tokenSerial_);
+    tokens_[token] = companyId;
+    return token;
+}
+
+QString FakeCloud::issueRefreshToken(const QString& companyId) {
+    const QString token = QStringLiteral("refresh-%1-%2").arg(companyId).arg(++tokenSerial_);
+    refreshTokens_[token] = companyId;
+    return token;
+}
+
+std::optional<QString> FakeCloud::companyOf(const HttpRequestRecord& request) const {
+    if (!isAuthRequired_) return kCompanyId;
+    const QByteArray authorization = request.header("authorization");
+    if (!authorization.startsWith("Bearer ")) return std::nullopt;
+    const auto found = tokens_.find(QString::fromUtf8(authorization.mid(7)));
+    if (found == tokens_.end()) return std::nullopt;
+    return found->second;
+}
+
+ScriptedResponse FakeCloud::dispatch(const HttpRequestRecord& request) {
+    if (const auto found = routes_.find({request.method, request.path}); found != routes_.end()) {
+        if (std::optional<ScriptedResponse> answer = found->second(request)) return *answer;
+    }
+    if (request.method == "POST" && request.path == QLatin1String("/api/v1/auth/refresh")) return refresh(request);
+    if (isOpenPath(request.path)) return jsonAnswer(404, Json{{"error", "not_found"}});
+    const std::optional<QString> company = companyOf(request);
+    if (!company) return jsonAnswer(401, Json{{"error", "unauthorized"}});
+    if (std::optional<ScriptedResponse> synced = sync_.answer(*company, request)) return *synced;
+    const QString& path = request.path;
+    if (request.method == "GET" && path == QLatin1String("/api/v1/users/me")) {
+        return jsonAnswer(200, Json{{"id", "user-1"}, {"email", "kasa@example.test"}, {"company_id", toStd(*company)},
+                                    {"role", "admin"}});
+    }
+    if (path == QLatin1String("/api/v1/company")) return companyAnswer(request);
+    if (request.method == "POST" && path == QLatin1String("/api/v1/company/logo")) return uploadLogo(request);
+    if (request.method == "POST" && path == QLatin1String("/api/v1/whatsapp/events"))
+        return storeOnce(whatsappEvents_, whatsappKeys_, request, "queued");
+    if (request.method == "POST" && path == QLatin1String("/api/v1/notifications/sync-local"))
+        return storeOnce(smsReports_, smsKeys_, request, "stored");
+    return jsonAnswer(404, Json{{"error", "not_found"}});
+}
+
+ScriptedResponse FakeCloud::refresh(const HttpRequestRecord& request) {
+    ++refreshCount_;
+    if (refreshFailure_) return jsonAnswer(*refreshFailure_, Json{{"error", "refresh_failed"}});
+    const Json body = tryParseJson(request.body).value_or(Json::object());
+    const QString presented = jsonString(body, "refresh_token");
+    const auto found = refreshTokens_.find(presented);
+    if (found == refreshTokens_.end()) return jsonAnswer(401, Json{{"error", "invalid_refresh_token"}});
+    const QString companyId = found->second;
+    refreshTokens_.erase(found);
+    return jsonAnswer(200, Json{{"access_token", toStd(issueToken(companyId))},
+                                {"refresh_token", toStd(issueRefreshToken(companyId))}});
+}
+
+ScriptedResponse FakeCloud::companyAnswer(const HttpRequestRecord& request) {
+    if (request.method == "GET") return jsonAnswer(200, isCompanyNull_ ? Json(nullptr) : company_);
+    if (request.method != "PATCH") return jsonAnswer(405, Json{{"error", "method_not_allowed"}});
+    const std::optional<Json> body = tryParseJson(request.body);
+    if (!body || !body->is_object()) return jsonAnswer(400, Json{{"error", "invalid_body"}});
+    return patchCompany(*body);
+}
+
+ScriptedResponse FakeCloud::patchCompany(const Json& body) {
+    if (!pendingConflicts_.isEmpty()) {
+        return ScriptedResponse::json(409, pendingConflicts_.takeFirst());
+    }
+    if (!foreignTaxNumber_.isEmpty() && jsonString(body, "tax_number") == foreignTaxNumber_) {
+        return jsonAnswer(409, Json{{"code", "TAX_NUMBER_CONFLICT"}});
+    }
+    const bool isForced = body.value("force", false);
+    if (!isForced && body.value("expected_version", Json()) != company_["version"]) {
+        return jsonAnswer(409, Json{{"code", "VERSION_CONFLICT"}, {"version", company_["version"]}});
+    }
+    for (const auto& [key, value] : body.items()) {
+        if (key == "expected_version" || key == "force") continue;
+        company_[key] = value;
+    }
+    company_["version"] = company_["version"].get<std::int64_t>() + 1;
+    company_["updated_at"] = toStd(nowUtc());
+    return jsonAnswer(200, company_);
+}
+
+ScriptedResponse FakeCloud::uploadLogo(const HttpRequestRecord& request) {
+    const auto parts = multipartParts(request);
+    const auto logo = parts.find("logo");
+    if (logo == parts.end()) return jsonAnswer(400, Json{{"error", "logo_missing"}});
+    uploadedLogos_.append(logo->second);
+    const QString address = QStringLiteral("https://cdn.example.test/logos/%1.png").arg(uploadedLogos_.size());
+    return jsonAnswer(200, Json{{"display_url", toStd(address)}});
+}
+
+ScriptedResponse FakeCloud::storeOnce(QList<Json>& store, QSet<QByteArray>& keys, const HttpRequestRecord& request,
+                                      const char* acceptedFlag) {
+    const QByteArray key = request.header("idempotency-key");
+    if (!key.isEmpty() && keys.contains(key)) return jsonAnswer(200, Json{{"duplicate", true}});
+    const std::optional<Json> body = tryParseJson(request.body);
+    if (!body || !body->is_object()) return jsonAnswer(400, Json{{"error", "invalid_body"}});
+    if (!key.isEmpty()) keys.insert(key);
+    store.append(*body);
+    return jsonAnswer(200, Json{{acceptedFlag, true}});
+}
+
+std::map<QByteArray, QByteArray> multipartParts(const HttpRequestRecord& request) {
+    std::map<QByteArray, QByteArray> parts;
+    const QByteArray contentType = request.header("content-type");
+    const qsizetype at = contentType.indexOf("boundary=");
+    if (at < 0) return parts;
+    QByteArray boundary = contentType.mid(at + 9).trimmed();
+    if (boundary.startsWith('"')) boundary = boundary.mid(1, boundary.size() - 2);
+    const QByteArray delimiter = "--" + boundary;
+    qsizetype position = request.body.indexOf(delimiter);
+    while (position >= 0) {
+        const qsizetype start = position + delimiter.size();
+        if (request.body.mid(start, 2) == "--") break;
+        const qsizetype next = request.body.indexOf(delimiter, start);
+        if (next < 0) break;
+        const QByteArray part = request.body.mid(start + 2, next - start - 4);  // CRLF after the delimiter and before the next
+        const qsizetype headEnd = part.indexOf("\r\n\r\n");
+        if (headEnd >= 0) {
+            const QByteArray head = part.left(headEnd);
+            const qsizetype nameAt = head.indexOf("name=\"");
+            if (nameAt >= 0) {
+                const qsizetype nameEnd = head.indexOf('"', nameAt + 6);
+                parts[head.mid(nameAt + 6, nameEnd - nameAt - 6)] = part.mid(headEnd + 4);
+            }
+        }
+        position = next;
+    }
+    return parts;
+}
+
+}  // namespace korvala::testing

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "platform/json.h"
+#include "support/fake_cloud/fake_sync_service.h"
+#include "support/fake_http_server.h"
+
+namespace korvala::testing {
+
+// The maker's cloud on 127.0.0.1 and a free port, over FakeHttpServer's fallback. Every
+// request is recorded with its headers. Tests add routes of their own (checked first, by
+// method and wire path; a route answering nullopt passes to the built-in answer).
+//
+// Built in (paths as on the wire):
+//   POST /api/v1/auth/refresh {refresh_token} -> {access_token, refresh_token}; 401 for an
+//        unknown refresh token, failRefreshWith() for other answers
+//   GET  /api/v1/users/me -> {id, email, company_id, role}
+//   GET/PATCH /api/v1/company: the record with `version` and `updated_at`; a PATCH without
+//        `force` must carry the current `expected_version`; 409 {"code": ...} on demand
+//   POST /api/v1/company/logo (multipart part "logo") -> {display_url}
+//   POST /api/v1/whatsapp/events -> {queued} or {duplicate} by Idempotency-Key
+//   POST /api/v1/notifications/sync-local -> {stored} or {duplicate}
+//   /api/v4/sync/...: see FakeSyncService
+// Any other request bearing a valid token is answered 404; one without, 401.
+class FakeCloud : public QObject {
+public:
+    using Route = std::function<std::optional<ScriptedResponse>(const HttpRequestRecord&)>;
+    static inline const QString kCompanyId = QStringLiteral("company-1");
+
+    explicit FakeCloud(QObject* parent = nullptr);
+
+    bool listen() { return server_.listen(); }
+    // http://127.0.0.1:<port>/api/v1
+    QString baseUrl() const;
+    FakeHttpServer& server() { return server_; }
+    const QList<HttpRequestRecord>& requests() const { return server_.requests(); }
+    QList<HttpRequestRecord> requestsTo(const QByteArray& method, const QString& path) const {
+        return server_.requestsTo(method, path);
+    }
+
+    void route(const QByteArray& method, const QString& path, Route route);
+
+    // Auth: without requireAuth every request counts as kCompanyId's.
+    void setRequireAuth(bool required) { isAuthRequired_ = required; }
+    QString issueToken(const QString& companyId = kCompanyId);
+    QString issueRefreshToken(const QString& companyId = kCompanyId);
+    // Requests bearing this token are answered 401 from now on.
+    void expireToken(const QString& token) { tokens_.erase(token); }
+    // The refresh endpoint answers this status instead of a new token (nullopt: normal).
+    void failRefreshWith(std::optional<int> status) { refreshFailure_ = status; }
+    int refreshCount() const { return refreshCount_; }
+
+    // The company record of kCompanyId, including `version` and `updated_at`.
+    Json& company() { return company_; }
+    // GET answers JSON null instead of the record.
+    void setCompanyNull(bool isNull) { isCompanyNull_ = isNull; }
+    // The next PATCH is answered 409 with this body and changes nothing.
+    void conflictNextPatch(QByteArray body) { pendingConflicts_.append(std::move(body)); }
+    // A PATCH carrying this tax number is answered 409 "TAX_NUMBER_CONFLICT".
+    void setForeignTaxNumber(QString taxNumber) { foreignTaxNumber_ = std::move(taxNumber); }
+    const QList<QByteArray>& uploadedLogos() const { return uploadedLogos_; }
+
+    // Accepted WhatsApp events and SMS reports, each stored once per idempotency key.
+    const QList<Json>& whatsappEvents() const { return whatsappEvents_; }
+    const QList<Json>& smsReports() const { return smsReports_; }
+
+    FakeSyncService& sync() { return sync_; }
+
+private:
+    ScriptedResponse dispatch(const HttpRequestRecord& request);
+    std::optional<QString> companyOf(const HttpRequestRecord& request) const;
+    ScriptedResponse refresh(const HttpRequestRecord& request);
+    ScriptedResponse companyAnswer(const HttpRequestRecord& request);
+    ScriptedResponse patchCompany(const Json& body);
+    ScriptedResponse uploadLogo(const HttpRequestRecord& request);
+    ScriptedResponse storeOnce(QList<Json>& store, QSet<QByteArray>& keys, const HttpRequestRecord& request,
+                               const char* acceptedFlag);
+
+    FakeHttpServer server_;
+    std::map<std::pair<QByteArray, QString>, Route> routes_;
+    bool isAuthRequired_ = true;
+    std::map<QString, QString> tokens_;
+    std::map<QString, QString> refreshTokens_;
+    std::optional<int> refreshFailure_;
+    int refreshCount_ = 0;
+    int tokenSerial_ = 0;
+    Json company_;
+    bool isCompanyNull_ = false;
+    QList<QByteArray> pendingConflicts_;
+    QString foreignTaxNumber_;
+    QList<QByteArray> uploadedLogos_;
+    QList<Json> whatsappEvents_;
+    QSet<QByteArray> whatsappKeys_;
+    QList<Json> smsReports_;
+    QSet<QByteArray> smsKeys_;
+    FakeSyncService sync_;
+};
+
+// The parts of a multipart/form-data body: name -> bytes.
+std::map<QByteArray, QByteArray> multipartParts(const HttpRequestRecord& request);
+
+}  // namespace korvala::testing

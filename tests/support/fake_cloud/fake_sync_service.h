@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "platform/json.h"
+#include "support/fake_http_server.h"
+
+namespace korvala::testing {
+
+// The cloud's sync service: one revisioned change log per company. A push is deduplicated
+// by `mutation_id` (a repeat is acknowledged with its first revision and stored once).
+class FakeSyncService {
+public:
+    struct Change {
+        std::int64_t revision = 0;
+        QString mutationId;
+        QString deviceId;
+        QString entityType;
+        QString entityId;
+        QString operation;
+        Json payload = Json::object();
+        QString createdAt;
+    };
+
+    // Pushes of this entity meet a newer server revision.
+    void conflictOn(const QString& entityId, std::int64_t serverRevision) { conflicts_[entityId] = serverRevision; }
+    // Pushes of this entity are refused with `error`.
+    void rejectOn(const QString& entityId, const QString& error) { rejections_[entityId] = error; }
+    // The next `count` pushes are stored, then their connections close unanswered. Qt's HTTP
+    // stack sends a request again when a connection closes before any answer, so a client
+    // sees the failure only once its resends are dropped too.
+    void dropNextPushesUnanswered(int count = 1) { pushesToDrop_ = count; }
+    // Every sync request is answered with this status (426 asks for a newer protocol).
+    void forceStatus(std::optional<int> status) { forcedStatus_ = status; }
+    // Every sync answer waits this long.
+    void delayAnswers(std::chrono::milliseconds delay) { delay_ = delay; }
+
+    // A change made by another device, appended with the next revision.
+    std::int64_t append(const QString& company, Change change);
+    const std::vector<Change>& changes(const QString& company) { return logs_[company]; }
+    std::int64_t latestRevision(const QString& company) const;
+
+    std::optional<ScriptedResponse> answer(const QString& company, const HttpRequestRecord& request);
+
+private:
+    ScriptedResponse push(const QString& company, const Json& body);
+    ScriptedResponse pull(const QString& company, const HttpRequestRecord& request) const;
+    ScriptedResponse bootstrap(const QString& company) const;
+    ScriptedResponse reset(const QString& company, const Json& body, const QString& scope);
+    ScriptedResponse finish(ScriptedResponse response) const;
+
+    std::map<QString, std::vector<Change>> logs_;
+    std::map<QString, std::map<QString, std::int64_t>> storedMutations_;
+    std::map<QString, std::int64_t> conflicts_;
+    std::map<QString, QString> rejections_;
+    std::optional<int> forcedStatus_;
+    std::chrono::milliseconds delay_{0};
+    int pushesToDrop_ = 0;
+};
+
+Json changeToJson(const FakeSyncService::Change& change);
+
+}  // namespace korvala::testing
