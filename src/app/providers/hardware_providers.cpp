@@ -16,10 +16,6 @@
 
 namespace korvala::hardware_provider_detail {
 
-std::shared_ptr<SharedPreferences> makeSharedPreferences(Ref&) {
-    return std::make_shared<SharedPreferences>(SharedPreferences::defaultFilePath());
-}
-
 std::shared_ptr<HardwareDeviceRepository> makeHardwareDeviceRepository(Ref& ref) {
     return std::make_shared<SharedPreferencesHardwareDeviceRepository>(ref.watch(sharedPreferencesProvider));
 }

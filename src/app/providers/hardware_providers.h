@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/state/provider.h"
+#include "providers/shared_preferences_providers.h"
 
 namespace korvala {
 
@@ -14,7 +15,6 @@ class TerminalPaymentJournal;
 struct HardwareConfig;
 
 namespace hardware_provider_detail {
-std::shared_ptr<SharedPreferences> makeSharedPreferences(Ref& ref);
 std::shared_ptr<HardwareDeviceRepository> makeHardwareDeviceRepository(Ref& ref);
 std::shared_ptr<HardwareConfig> makeHardwareConfig(Ref& ref);
 std::shared_ptr<DeviceManager> makeDeviceManager(Ref& ref);
@@ -23,10 +23,6 @@ std::shared_ptr<IPaymentTerminalAdapter> makePaymentTerminalAdapter(Ref& ref);
 std::shared_ptr<TerminalPaymentJournal> makeTerminalPaymentJournal(Ref& ref);
 std::shared_ptr<PhysicalCardPaymentService> makePhysicalCardPaymentService(Ref& ref);
 }  // namespace hardware_provider_detail
-
-// The device-local "shared_preferences.json" in the application-support folder.
-inline const Provider<SharedPreferences> sharedPreferencesProvider{
-    QStringLiteral("sharedPreferencesProvider"), hardware_provider_detail::makeSharedPreferences};
 
 inline const Provider<HardwareDeviceRepository> hardwareDeviceRepositoryProvider{
     QStringLiteral("hardwareDeviceRepositoryProvider"), hardware_provider_detail::makeHardwareDeviceRepository};

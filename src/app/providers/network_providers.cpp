@@ -7,10 +7,6 @@
 
 namespace korvala::network_providers_detail {
 
-std::shared_ptr<SharedPreferences> createSharedPreferences(Ref&) {
-    return std::make_shared<SharedPreferences>(SharedPreferences::defaultFilePath());
-}
-
 std::shared_ptr<ApiClient> createApiClient(Ref&) { return std::make_shared<ApiClient>(); }
 
 std::shared_ptr<WhatsappNotificationOutbox> createWhatsappNotificationOutbox(Ref& ref) {

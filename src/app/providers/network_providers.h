@@ -3,23 +3,18 @@
 #include <memory>
 
 #include "platform/state/provider.h"
+#include "providers/shared_preferences_providers.h"
 
 namespace korvala {
 
 class ApiClient;
-class SharedPreferences;
 class WhatsappNotificationOutbox;
 
 namespace network_providers_detail {
-std::shared_ptr<SharedPreferences> createSharedPreferences(Ref& ref);
 std::shared_ptr<ApiClient> createApiClient(Ref& ref);
 std::shared_ptr<WhatsappNotificationOutbox> createWhatsappNotificationOutbox(Ref& ref);
 void disposeWhatsappNotificationOutbox(WhatsappNotificationOutbox& outbox);
 }  // namespace network_providers_detail
-
-// The device-local preferences file at its default place; start-up may override it.
-inline const Provider<SharedPreferences> sharedPreferencesProvider{
-    QStringLiteral("sharedPreferencesProvider"), network_providers_detail::createSharedPreferences};
 
 // The one cloud client of the process; sign-in installs its token and callbacks.
 inline const Provider<ApiClient> apiClientProvider{QStringLiteral("apiClientProvider"),

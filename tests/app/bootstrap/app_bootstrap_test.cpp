@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "core_next/infrastructure/database/core_app_database.h"
+#include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
+#include "infrastructure/bootstrap/error_boundary.h"
+#include "infrastructure/migration/cutoff_maintenance_lock.h"
+#include "infrastructure/repositories/sqlite_customer_repository.h"
+#include "platform/errors.h"
+#include "platform/shared_preferences.h"
+#include "platform/state/provider_container.h"
+#include "presentation/widgets/branded_splash_screen.h"
+#include "providers/core_next_providers.h"
+#include "providers/database_providers.h"
+#include "providers/repository_providers.h"
+#include "providers/shared_preferences_providers.h"
+#include "startup_fixture.h"
+#include "support/temp_dir.h"
+
+namespace korvala::testing {
+namespace {
+
+TEST(AppBootstrapSteps, RunInTheStartOrderWithTheEmptyPlacesListed) {
+    const QStringList expected{
+        "crashReporting", "trustedRootCertificate", "errorBoundary",     "turkishLocale",
+        "sqliteSetup",    "sharedPreferences",      "maintenanceLock",   "legacyDatabase",
+        "apiClient",      "authentication",         "datasetLoader",     "cutoverPreparation",
+        "freshInstallInitializer", "databaseRouting", "pilotGate",       "migrationRunner",
+        "engineWiring",   "engineChoiceLog",        "selectedCorePath"};
+    AppBootstrap bootstrap;
+    EXPECT_EQ(bootstrap.preAppStepNames(), expected);
+    QStringList places;
+    for (const AppBootstrap::Step& step : bootstrap.preAppSteps()) {
+        if (!step.body) places << step.name;
+    }
+    EXPECT_EQ(places, (QStringList{"crashReporting", "authentication", "datasetLoader", "cutoverPreparation",
+                                   "freshInstallInitializer", "pilotGate", "migrationRunner"}));
+}
+
+class AppStartTest : public StartupTest {};
+
+TEST_F(AppStartTest, FallBacksLetTheStartGoOn) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases{
+        {"missing certificate", [] {}, [] {}},
+        {"unreadable lock storage",
+         [this] {
+             options_.bootstrap.lockStorage = [](const std::shared_ptr<SharedPreferences>&)
+                 -> std::shared_ptr<IMaintenancePersistenceStorage> { throw StateError("storage unreachable"); };
+         },
+         [] {
+             const auto lock = DatabaseManager::globalCutoffMaintenanceLock();
+             ASSERT_NE(lock, nullptr);
+             EXPECT_EQ(lock->state().phase, CutoffMaintenancePhase::idle);
+         }},
+        {"damaged preferences file",
+         [] { ASSERT_TRUE(writeFile(SharedPreferences::defaultFilePath(), "{not json")); },
+         [this] {
+             const auto preferences = root_->container()->read(sharedPreferencesProvider);
+             EXPECT_EQ(preferences->status(), SharedPreferences::LoadStatus::damaged);
+         }},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TearDown();
+        options_ = AppRootOptions{};
+        SetUp();
+        testCase.arrange();
+        startApp();
+        ASSERT_EQ(phase(), AppStartState::Phase::ready) << root_->startNotifier().state().errorText.toStdString();
+        EXPECT_EQ(root_->stack()->currentWidget(), root_->framePlace());
+        testCase.check();
+    }
+}
+
+TEST_F(AppStartTest, NewerLegacySchemaShowsTheFailureAndRetryStartsCleanAfterTheFileIsReplaced) {
+    writeNewerSchemaLegacyFile();
+    AppCompositionRoot& root = startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::failed);
+    const AppStartState failed = root.startNotifier().state();
+    EXPECT_TRUE(failed.errorText.contains(QStringLiteral("daha yüksek şema sürümü"))) << failed.errorText.toStdString();
+    EXPECT_EQ(failed.errorReference, ErrorBoundary::generateErrorReference(failed.errorText));
+    EXPECT_TRUE(failed.errorReference.contains(QRegularExpression(QStringLiteral("^ERR-[0-9A-F]{6}$"))));
+    EXPECT_EQ(root.stack()->currentWidget(), root.failureScreen());
+    EXPECT_EQ(root.container(), nullptr);
+    auto* title = root.failureScreen()->findChild<QLabel*>(QStringLiteral("splashTitle"));
+    auto* reference = root.failureScreen()->findChild<QLabel*>(QStringLiteral("splashReference"));
+    EXPECT_EQ(title->text(), QStringLiteral("Sistem Başlatılamadı"));
+    EXPECT_TRUE(reference->text().endsWith(failed.errorReference));
+
+    // What the failed attempt left, which the retry must not meet.
+    DatabaseManager::setBackupInProgress(true);
+    DatabaseManager::setCoreNextDatabasePathOverride(file("stale-core.db"));
+    CoreAppDatabase::setCoreDatabasePathOverride(file("stale-core.db"));
+    const auto staleLock = DatabaseManager::globalCutoffMaintenanceLock();
+    ASSERT_NE(staleLock, nullptr);
+
+    ASSERT_TRUE(QFile::remove(legacyPath()));
+    host_->show();
+    host_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host_.get()));
+    auto* retry = root.failureScreen()->findChild<QPushButton*>(QStringLiteral("splashRetry"));
+    ASSERT_TRUE(retry->isVisible());
+    EXPECT_TRUE(retry->hasFocus());
+    QTest::keyClick(root.failureScreen(), Qt::Key_Return);
+    waitWhileStarting();
+
+    ASSERT_EQ(phase(), AppStartState::Phase::ready) << root.startNotifier().state().errorText.toStdString();
+    EXPECT_FALSE(DatabaseManager::isBackupInProgress());
+    EXPECT_EQ(DatabaseManager::coreNextDatabasePathOverride(), std::nullopt);
+    EXPECT_EQ(CoreAppDatabase::coreDatabasePathOverride(), std::nullopt);
+    EXPECT_NE(DatabaseManager::globalCutoffMaintenanceLock(), staleLock);
+    EXPECT_EQ(root.stack()->currentWidget(), root.framePlace());
+    EXPECT_TRUE(QFile::exists(legacyPath()));
+}
+
+TEST_F(AppStartTest, RepositoriesAreLegacyWithoutACoreSlotAndTheCoreTwinWithOne) {
+    startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready);
+    ProviderContainer& container = *root_->container();
+    const auto legacy = container.read(customerRepositoryProvider);
+    EXPECT_NE(dynamic_cast<SqliteCustomerRepository*>(legacy.get()), nullptr);
+    EXPECT_FALSE(container.read(coreNextSalesEngineEnabledProvider.state).operator*());
+
+    // The routing's overrides on a core file put the core twin in place.
+    const QString corePath = file("core/korvala_core_v2.db");
+    QDir().mkpath(file("core"));
+    const auto core = CoreAppDatabase::open(corePath);
+    ProviderContainer routed(DualDatabaseRoutingCoordinator::createRepositoryOverrides(core, false));
+    const auto twin = routed.read(customerRepositoryProvider);
+    EXPECT_EQ(dynamic_cast<SqliteCustomerRepository*>(twin.get()), nullptr);
+    EXPECT_EQ(twin, routed.read(coreNextCustomerRepositoryProvider));
+}
+
+}  // namespace
+}  // namespace korvala::testing
