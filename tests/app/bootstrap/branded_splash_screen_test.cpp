@@ -41,7 +41,7 @@ TEST(BrandedSplashScreen, StartFailureFitsEveryWindowSizeWithItsRetryFocused) {
         EXPECT_TRUE(retry->isVisible());
         EXPECT_TRUE(retry->hasFocus());
         // At most five lines of the error, and everything inside the window.
-        EXPECT_LE(error->height(), error->fontMetrics().lineSpacing() * 5 + 5 * 4);
+        EXPECT_LE(error->height(), error->fontMetrics().lineSpacing() * 5);
         const QRect retryArea(retry->mapTo(&screen, QPoint(0, 0)), retry->size());
         EXPECT_TRUE(screen.rect().contains(retryArea));
         EXPECT_GE(retry->width(), error->width() - 2);

@@ -31,6 +31,7 @@ BrandedSplashScreen::BrandedSplashScreen(QWidget* parent) : QWidget(parent) {
     outer->setContentsMargins(24, 24, 24, 24);
     auto* column = new QWidget(this);
     column->setMaximumWidth(520);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(column);
     layout->setSpacing(12);
     brand_ = makeLabel(QStringLiteral("splashBrand"), column, QStringLiteral("font-size: 32px; font-weight: 700; color: #11875D;"));
@@ -43,8 +44,10 @@ BrandedSplashScreen::BrandedSplashScreen(QWidget* parent) : QWidget(parent) {
     progressBar_->setTextVisible(false);
     progressText_ = makeLabel(QStringLiteral("splashProgressText"), column, QStringLiteral("font-size: 13px; color: #4B5563;"));
     error_ = makeLabel(QStringLiteral("splashError"), column, QStringLiteral("font-size: 14px; color: #DC2626;"));
-    const int lineHeight = error_->fontMetrics().lineSpacing() + 4;
-    error_->setMaximumHeight(lineHeight * maxErrorLines);
+    // Top-aligned and exactly five lines high, so a longer text is cut between lines, never
+    // through one; the whole text stays in the tooltip.
+    error_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    error_->setMaximumHeight(error_->fontMetrics().lineSpacing() * maxErrorLines);
     reference_ = makeLabel(QStringLiteral("splashReference"), column, QStringLiteral("font-size: 13px; color: #6B7280;"));
     technical_ = makeLabel(QStringLiteral("splashTechnical"), column, QStringLiteral("font-size: 12px; color: #6B7280;"));
     retry_ = new QPushButton(QStringLiteral("Tekrar Dene"), column);
@@ -59,8 +62,12 @@ BrandedSplashScreen::BrandedSplashScreen(QWidget* parent) : QWidget(parent) {
                                                            reference_, technical_, retry_}) {
         layout->addWidget(widget);
     }
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(column, 4);
+    row->addStretch(1);
     outer->addStretch(1);
-    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addLayout(row);
     outer->addStretch(1);
     setContent({});
 }
@@ -78,6 +85,7 @@ void BrandedSplashScreen::setContent(const BrandedSplashContent& content) {
     progressText_->setText(QStringLiteral("%") + QString::number(percent));
     progressText_->setVisible(hasProgress);
     error_->setText(content.errorText.value_or(QString()));
+    error_->setToolTip(content.errorText.value_or(QString()));
     error_->setVisible(isFailure);
     reference_->setText(QStringLiteral("Hata referansı: ") + content.errorReference);
     reference_->setVisible(isFailure && !content.errorReference.isEmpty());
