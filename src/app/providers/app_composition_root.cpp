@@ -16,6 +16,7 @@
 #include "infrastructure/services/automatic_backup_scheduler.h"
 #include "infrastructure/services/backup_service.h"
 #include "infrastructure/services/telemetry_service.h"
+#include "infrastructure/services/version_checker.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/app_start_notifier.h"
 #include "presentation/widgets/branded_splash_screen.h"
@@ -88,6 +89,9 @@ AppCompositionRoot::AppCompositionRoot(QWidget* host, AppRootOptions options)
     if (QCoreApplication::instance()) {
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { quitCleanly(); });
     }
+    // Sync and the update check take this signal when they land.
+    connect(new ApplicationResumeWatcher(this), &ApplicationResumeWatcher::resumed, this,
+            [] { qDebug().noquote() << "[App] resumed"; });
 }
 
 AppCompositionRoot::~AppCompositionRoot() {

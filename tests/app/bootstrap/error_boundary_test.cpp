@@ -39,8 +39,9 @@ TEST_F(ErrorBoundaryTest, ASlotThatThrowsLeavesTheApplicationRunningWithOneError
     QTimer::singleShot(0, &context, [&] { laterSlotRan = true; });
     for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
     EXPECT_TRUE(laterSlotRan);
-    const std::vector<Json> logged = records();
-    ASSERT_EQ(logged.size(), 1u);
+    std::vector<Json> logged = records();
+    std::erase_if(logged, [](const Json& record) { return !record["event"].get<std::string>().starts_with("error:"); });
+    ASSERT_EQ(logged.size(), 1u) << records().back().dump();
     EXPECT_EQ(logged[0]["event"], "error:sale_button");
     EXPECT_EQ(logged[0]["level"], "error");
     EXPECT_EQ(logged[0]["fields"]["error"], "stok yetersiz");

@@ -15,6 +15,7 @@
 #include "infrastructure/migration/cutoff_maintenance_lock.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/network/trusted_ca_http_overrides.h"
+#include "infrastructure/services/version_checker.h"
 #include "platform/errors.h"
 #include "platform/shared_preferences.h"
 #include "platform/state/state_notifier_provider.h"
@@ -133,6 +134,7 @@ void AppBootstrap::publishMaintenanceLock(PreAppState& state) const {
         state.maintenanceLock = std::make_shared<CutoffMaintenanceLock>(storage);
     }
     DatabaseManager::setGlobalCutoffMaintenanceLock(state.maintenanceLock);
+    state.overrides.push_back(cutoffMaintenanceLockProvider.overrideWithValue(state.maintenanceLock));
 }
 
 void AppBootstrap::openLegacyDatabase(PreAppState& state) const {
@@ -148,6 +150,8 @@ void AppBootstrap::openLegacyDatabase(PreAppState& state) const {
 void AppBootstrap::createApiClient(PreAppState& state) const {
     state.apiClient = options_.apiBaseUrl.isEmpty() ? std::make_shared<ApiClient>()
                                                     : std::make_shared<ApiClient>(options_.apiBaseUrl);
+    VersionChecker().getAppVersion();
+    state.apiClient->setVersionSource([] { return VersionChecker::currentAppVersion(); });
     state.overrides.push_back(apiClientProvider.overrideWithValue(state.apiClient));
 }
 
