@@ -212,13 +212,15 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
 void AppCompositionRoot::runDiagnostics() {
     diagnosticsLog_.clear();
     StepTimer& timer = options_.timer ? *options_.timer : static_cast<StepTimer&>(qtTimer_);
-    StartupDiagnosticsRunner runner(this, diagnosticsSteps(), timer, [this](const QString& line) {
-        diagnosticsLog_.push_back(line);
-        logDiagnostics(line);
-    });
-    runner.start([this] {
-        if (firstRoute_) firstRoute_();
-    });
+    AppBootstrap::runStartupDiagnostics(
+        this, diagnosticsSteps(), timer,
+        [this](const QString& line) {
+            diagnosticsLog_.push_back(line);
+            logDiagnostics(line);
+        },
+        [this] {
+            if (firstRoute_) firstRoute_();
+        });
 }
 
 }  // namespace korvala

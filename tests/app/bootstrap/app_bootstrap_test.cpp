@@ -124,6 +124,57 @@ TEST_F(AppStartTest, NewerLegacySchemaShowsTheFailureAndRetryStartsCleanAfterThe
     EXPECT_TRUE(QFile::exists(legacyPath()));
 }
 
+TEST_F(AppStartTest, DiagnosticsRunInTheStartOrderAndTheFirstRouteWaitsOnlyForLocalSteps) {
+    startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready);
+    QStringList names;
+    QStringList beforeRoute;
+    for (const DiagnosticsStep& step : root_->diagnosticsSteps()) {
+        names << step.name;
+        if (step.isBeforeFirstRoute) beforeRoute << step.name;
+    }
+    EXPECT_EQ(names, (QStringList{"integrityCheck", "cutoverCoordinator", "rollbackState", "crashRecovery", "stuckSmsJobs",
+                                  "automaticBackupSchedule", "hardwareDevices", "printRuntime", "remoteConfiguration",
+                                  "warmUp"}));
+    EXPECT_EQ(beforeRoute,
+              (QStringList{"integrityCheck", "cutoverCoordinator", "rollbackState", "crashRecovery", "stuckSmsJobs"}));
+    ASSERT_TRUE(waitForDiagnostics(QStringLiteral("warmUp skipped")));
+    const DiagnosticsLog& log = root_->diagnosticsLog();
+    const auto routed = std::find(log.begin(), log.end(), QStringLiteral("first route"));
+    const auto backup = std::find(log.begin(), log.end(), QStringLiteral("automaticBackupSchedule started"));
+    EXPECT_LT(routed, backup);
+    EXPECT_NE(std::find(log.begin(), log.end(), QStringLiteral("integrityCheck done")), log.end());
+}
+
+QStringList capturedDebugLines;
+void captureDebug(QtMsgType, const QMessageLogContext&, const QString& message) { capturedDebugLines << message; }
+
+TEST_F(AppStartTest, ACorePathOverrideNamingAMissingOrForeignFileFallsBackWithItsReason) {
+    const QString foreign = file("foreign.db");
+    {
+        SqliteConnection db(foreign);
+        db.exec(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY); PRAGMA user_version = 1;"));
+    }
+    for (const QString& corePath : {file("absent/korvala_core_v2.db"), foreign}) {
+        SCOPED_TRACE(corePath.toStdString());
+        TearDown();
+        SetUp();
+        DatabaseManager::setCoreNextDatabasePathOverride(corePath);
+        capturedDebugLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureDebug);
+        startApp();
+        qInstallMessageHandler(previous);
+        ASSERT_EQ(phase(), AppStartState::Phase::ready) << root_->startNotifier().state().errorText.toStdString();
+        const QString routing = capturedDebugLines.filter(QStringLiteral("[DualDatabaseRoutingCoordinator]")).join('\n');
+        EXPECT_TRUE(routing.contains(QStringLiteral("reason: "))) << routing.toStdString();
+        EXPECT_FALSE(routing.contains(QStringLiteral("targetSelected"))) << routing.toStdString();
+        EXPECT_TRUE(capturedDebugLines.contains(QStringLiteral("[Bootstrap] Engine: legacy")));
+        EXPECT_EQ(AppBootstrap::selectedCoreDatabasePath(), std::nullopt);
+        EXPECT_NE(dynamic_cast<SqliteCustomerRepository*>(root_->container()->read(customerRepositoryProvider).get()),
+                  nullptr);
+    }
+}
+
 TEST_F(AppStartTest, RepositoriesAreLegacyWithoutACoreSlotAndTheCoreTwinWithOne) {
     startApp();
     ASSERT_EQ(phase(), AppStartState::Phase::ready);

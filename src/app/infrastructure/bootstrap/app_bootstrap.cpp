@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <sqlite3.h>
 
@@ -78,9 +79,13 @@ QStringList AppBootstrap::preAppStepNames() const {
 
 PreAppState AppBootstrap::initPreApp() {
     PreAppState state;
+    QElapsedTimer clock;
     for (const Step& step : steps_) {
         if (!step.body) continue;
+        clock.start();
         step.body(state);
+        // Start-up time is a budget; the log says which step spends it.
+        qDebug().noquote() << "[Bootstrap]" << step.name << clock.elapsed() << "ms";
     }
     return state;
 }
@@ -188,6 +193,11 @@ void AppBootstrap::logEngineChoice(PreAppState& state) const {
 
 void AppBootstrap::keepSelectedCorePath(PreAppState& state) const {
     selectedCorePath = state.routingOverrides ? CoreAppDatabase::coreDatabasePathOverride() : std::nullopt;
+}
+
+void AppBootstrap::runStartupDiagnostics(QObject* context, std::vector<DiagnosticsStep> steps, StepTimer& timer,
+                                         std::function<void(const QString&)> logger, std::function<void()> firstRoute) {
+    StartupDiagnosticsRunner(context, std::move(steps), timer, std::move(logger)).start(std::move(firstRoute));
 }
 
 void AppBootstrap::resetForRetry(DatabaseManager& manager) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "infrastructure/bootstrap/startup_diagnostics.h"
 #include "platform/state/provider.h"
 
 namespace korvala {
@@ -67,6 +68,11 @@ public:
 
     // Runs every step in order on the main thread.
     PreAppState initPreApp();
+
+    // After the first frame: runs `steps` in order, each within its limit; `firstRoute` once the
+    // steps before the first route have settled.
+    static void runStartupDiagnostics(QObject* context, std::vector<DiagnosticsStep> steps, StepTimer& timer,
+                                      std::function<void(const QString&)> logger, std::function<void()> firstRoute);
 
     // Clears what a failed start left in process-wide values, so a retry meets none of it:
     // the manager's handle, the backup flag, the maintenance lock and both core path values.
