@@ -146,6 +146,23 @@ TEST_F(AppStartTest, DiagnosticsRunInTheStartOrderAndTheFirstRouteWaitsOnlyForLo
     EXPECT_NE(std::find(log.begin(), log.end(), QStringLiteral("integrityCheck done")), log.end());
 }
 
+TEST_F(AppStartTest, ADamagedDatabaseFileIsACriticalEventNamingItAndTheStartGoesOn) {
+    QDir().mkpath(QFileInfo(manager_->getCoreNextDatabasePath()).absolutePath());
+    damageDatabaseFile(writeFilledDatabase(manager_->getCoreNextDatabasePath(), 2000));
+    startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready);
+    ASSERT_TRUE(waitForDiagnostics(QStringLiteral("integrityCheck done")));
+    const QByteArray telemetry = readFile(telemetryPath());
+    QStringList damaged;
+    for (const QByteArray& line : telemetry.split('\n')) {
+        if (line.contains("database_integrity_damage")) damaged << QString::fromUtf8(line);
+    }
+    ASSERT_EQ(damaged.size(), 1) << telemetry.toStdString();
+    EXPECT_TRUE(damaged[0].contains(QStringLiteral("\"level\":\"critical\"")));
+    EXPECT_TRUE(damaged[0].contains(QStringLiteral("\"file\":\"core\"")));
+    EXPECT_TRUE(damaged[0].contains(manager_->getCoreNextDatabasePath()));
+}
+
 QStringList capturedDebugLines;
 void captureDebug(QtMsgType, const QMessageLogContext&, const QString& message) { capturedDebugLines << message; }
 

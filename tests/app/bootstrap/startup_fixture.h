@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QWidget>
 #include <memory>
 
@@ -17,6 +18,32 @@
 #include "support/temp_dir.h"
 
 namespace korvala::testing {
+
+// A database with a table, an index and `rows` rows whose foreign keys are not enforced.
+inline QString writeFilledDatabase(const QString& path, int rows) {
+    SqliteConnection db(path);
+    db.exec(QStringLiteral("PRAGMA foreign_keys = OFF; CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+                           "CREATE TABLE child (id INTEGER PRIMARY KEY, parent_id INTEGER REFERENCES parent(id), "
+                           "body TEXT); CREATE INDEX child_body ON child(body);"));
+    db.exec(QStringLiteral("BEGIN"));
+    for (int row = 0; row < rows; ++row) {
+        db.execute(QStringLiteral("INSERT INTO child (parent_id, body) VALUES (NULL, ?)"),
+                   {QString(300, QChar(u'ş')) + QString::number(row)});
+    }
+    db.exec(QStringLiteral("COMMIT"));
+    return path;
+}
+
+// Overwrites the middle of the file, where the table's and the index's pages lie.
+inline void damageDatabaseFile(const QString& path) {
+    QFile data(path);
+    ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+    const qint64 size = data.size();
+    for (qint64 offset = size / 4; offset < size * 3 / 4; offset += 4096) {
+        data.seek(offset + 100);
+        data.write(QByteArray(900, '\x5A'));
+    }
+}
 
 // A start in a temporary home: its own folders, legacy manager, telemetry file and API
 // address on a closed local port, and nothing left in process-wide values afterwards.
