@@ -1,19 +1,23 @@
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QDebug>
 #include <QWidget>
 
 #include "platform/app_host.h"
+#include "providers/app_composition_root.h"
 
 extern "C" __attribute__((visibility("default"))) int korvala_app_main(const korvala::AppHost* host) {
     try {
         if (!host || !host->hostWidget) return 1;
-        auto* layout = new QVBoxLayout(host->hostWidget);
-        auto* title = new QLabel(QStringLiteral("Korvala"), host->hostWidget);
-        title->setObjectName(QStringLiteral("startScreenTitle"));
-        title->setAlignment(Qt::AlignCenter);
-        layout->addWidget(title);
+        korvala::AppRootOptions options;
+        options.isReporting = qEnvironmentVariableIsSet("KORVALA_RUNNER_REPORT");
+        // Owned by the host widget: it ends with the window.
+        auto* root = new korvala::AppCompositionRoot(host->hostWidget, std::move(options));
+        root->start();
         return 0;
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[korvala_app_main] start failed:" << error.what();
+        return 1;
     } catch (...) {
+        qDebug().noquote() << "[korvala_app_main] start failed";
         return 1;
     }
 }

@@ -6,8 +6,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "platform/sqlite.h"
 #include "support/temp_dir.h"
 
 namespace korvala {
@@ -42,11 +45,14 @@ protected:
         return environment;
     }
 
-    std::unique_ptr<QProcess> start(const QString& program) const {
+    std::unique_ptr<QProcess> start(const QString& program, const QStringList& arguments = {}) const {
         auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment());
+        QProcessEnvironment env = environment();
+        // A closed local port: the start must not need the cloud.
+        env.insert("KORVALA_API_BASE_URL", "http://127.0.0.1:9");
+        process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::SeparateChannels);
-        process->start(program, {});
+        process->start(program, arguments);
         EXPECT_TRUE(process->waitForStarted(10000));
         return process;
     }
@@ -81,18 +87,21 @@ TEST_F(RunnerProcessTest, ShowsItsWindowAndSendsASecondStartToIt) {
     ASSERT_TRUE(QFileInfo(program).isExecutable());
     const QString oldData = file("data/" KORVALA_OLD_COMPANY_FOLDER "/Korvala OS");
     const QString target = file("data/Korvala");
+    // The database makes the old folder one worth moving; the application rebuilds a file it
+    // cannot read, so the move is checked on a file the application never writes at start.
     ASSERT_TRUE(testing::writeFile(oldData + "/databases/korvala_pos.db", "eski"));
+    ASSERT_TRUE(testing::writeFile(oldData + "/product_images/eski.txt", "eski"));
     auto first = start(program);
     QByteArray seen;
     ASSERT_TRUE(waitForLine(*first, "shown 1280x720 Korvala", seen)) << seen.toStdString()
                                                                    << first->readAllStandardError().toStdString();
     // The first start moved the old data before its window came.
-    EXPECT_EQ(testing::readFile(target + "/databases/korvala_pos.db"), "eski");
+    EXPECT_EQ(testing::readFile(target + "/product_images/eski.txt"), "eski");
     EXPECT_EQ(testing::readFile(target + "/.appdata_migrated_v1"), "v1");
 
     // A second start must not move anything, even when the move would otherwise run again.
     ASSERT_TRUE(QFile::remove(target + "/.appdata_migrated_v1"));
-    ASSERT_TRUE(testing::writeFile(oldData + "/shared_preferences.json", "{}"));
+    ASSERT_TRUE(testing::writeFile(oldData + "/product_images/yeni.txt", "yeni"));
 
     auto second = start(program);
     ASSERT_TRUE(second->waitForFinished(30000));
@@ -100,11 +109,76 @@ TEST_F(RunnerProcessTest, ShowsItsWindowAndSendsASecondStartToIt) {
     EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
     EXPECT_EQ(second->readAllStandardOutput().trimmed(), QByteArray("second-instance activated"));
     EXPECT_TRUE(waitForLine(*first, "activated", seen)) << seen.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(oldData + "/shared_preferences.json"));
-    EXPECT_FALSE(QFileInfo::exists(target + "/shared_preferences.json"));
+    EXPECT_TRUE(QFileInfo::exists(oldData + "/product_images/yeni.txt"));
+    EXPECT_FALSE(QFileInfo::exists(target + "/product_images/yeni.txt"));
     EXPECT_FALSE(QFileInfo::exists(target + "/.appdata_migrated_v1"));
 
     stop(*first);
+}
+
+TEST_F(RunnerProcessTest, StartsOnAFreshHomeUnderXvfbAndRecoversAfterAKill) {
+    const QString program = QDir(kBuildDir).filePath(QStringLiteral("korvalaos"));
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    QByteArray seen;
+    auto first = start(program);
+    ASSERT_TRUE(waitForLine(*first, "app ready", seen)) << seen.toStdString()
+                                                        << first->readAllStandardError().toStdString();
+    const QString support = file("data/Korvala");
+    EXPECT_TRUE(QFileInfo::exists(support + "/app_running.lock"));
+    first->kill();
+    first->waitForFinished(10000);
+
+    // A send the killed process was in the middle of.
+    {
+        SqliteConnection db(support + "/databases/korvala_pos.db");
+        db.execute(QStringLiteral("INSERT INTO sync_outbox_v4 (mutation_id, entity_type, entity_id, operation, payload, "
+                                  "state, attempts, created_at) VALUES ('m1', 'product', 'p1', 'UPSERT', '{}', 'SENDING', "
+                                  "1, '2026-01-01T10:00:00.000')"));
+    }
+    auto second = start(program);
+    ASSERT_TRUE(waitForLine(*second, "app ready", seen)) << seen.toStdString();
+    QString state;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 20000) {
+        SqliteConnection db(support + "/databases/korvala_pos.db", SqliteConnection::OpenMode::ReadOnly);
+        state = db.queryText(QStringLiteral("SELECT state FROM sync_outbox_v4 WHERE mutation_id = 'm1'")).value_or("");
+        if (state == QLatin1String("PENDING")) break;
+        second->waitForReadyRead(200);
+    }
+    EXPECT_EQ(state, QStringLiteral("PENDING"));
+    stop(*second);
+
+    // On a real display too; the time limit ends the program should the display go first.
+    if (!xvfb.isEmpty()) {
+        auto onDisplay = start(xvfb, {QStringLiteral("-a"), QStringLiteral("timeout"), QStringLiteral("30"), program});
+        EXPECT_TRUE(waitForLine(*onDisplay, "app ready", seen)) << seen.toStdString();
+        stop(*onDisplay);
+    }
+}
+
+TEST_F(RunnerProcessTest, ANewerLegacySchemaShowsTheStartFailureWithItsReference) {
+    const QString program = QDir(kBuildDir).filePath(QStringLiteral("korvalaos"));
+    ASSERT_TRUE(QDir().mkpath(file("data/Korvala/databases")));
+    {
+        SqliteConnection db(file("data/Korvala/databases/korvala_pos.db"));
+        db.exec(QStringLiteral("CREATE TABLE later_things (id INTEGER PRIMARY KEY); PRAGMA user_version = 99;"));
+    }
+    auto process = start(program);
+    QByteArray seen;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000 && !seen.contains("app start-failed")) {
+        process->waitForReadyRead(200);
+        seen += process->readAllStandardOutput();
+    }
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^app start-failed ERR-[0-9A-F]{6}$"),
+                                   QRegularExpression::MultilineOption)
+                    .match(QString::fromUtf8(seen))
+                    .hasMatch())
+        << seen.toStdString();
+    EXPECT_FALSE(seen.contains("app ready"));
+    stop(*process);
 }
 
 TEST_F(RunnerProcessTest, EndsWithCodeOneWithoutTheApplicationLibrary) {

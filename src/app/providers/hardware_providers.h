@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/state/provider.h"
-#include "providers/preferences_providers.h"
+#include "providers/shared_preferences_providers.h"
 
 namespace korvala {
 
@@ -24,7 +24,6 @@ std::shared_ptr<IPaymentTerminalAdapter> makePaymentTerminalAdapter(Ref& ref);
 std::shared_ptr<TerminalPaymentJournal> makeTerminalPaymentJournal(Ref& ref);
 std::shared_ptr<PhysicalCardPaymentService> makePhysicalCardPaymentService(Ref& ref);
 }  // namespace hardware_provider_detail
-
 
 inline const Provider<HardwareDeviceRepository> hardwareDeviceRepositoryProvider{
     QStringLiteral("hardwareDeviceRepositoryProvider"), hardware_provider_detail::makeHardwareDeviceRepository};

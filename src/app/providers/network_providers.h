@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/state/provider.h"
-#include "providers/preferences_providers.h"
+#include "providers/shared_preferences_providers.h"
 
 namespace korvala {
 
@@ -15,7 +15,6 @@ std::shared_ptr<ApiClient> createApiClient(Ref& ref);
 std::shared_ptr<WhatsappNotificationOutbox> createWhatsappNotificationOutbox(Ref& ref);
 void disposeWhatsappNotificationOutbox(WhatsappNotificationOutbox& outbox);
 }  // namespace network_providers_detail
-
 
 // The one cloud client of the process; sign-in installs its token and callbacks.
 inline const Provider<ApiClient> apiClientProvider{QStringLiteral("apiClientProvider"),

@@ -91,6 +91,21 @@ ProviderContainer::Element& ProviderContainer::build(const ProviderBase& provide
 
 void ProviderContainer::invalidate(const ProviderBase& provider) { invalidateFrom(provider, true); }
 
+int ProviderContainer::invalidateByName(const QString& name) {
+    std::vector<const ProviderBase*> named;
+    for (const auto& [provider, element] : elements_) {
+        if (provider->name() == name) named.push_back(provider);
+    }
+    int count = 0;
+    for (const ProviderBase* provider : named) {
+        // An earlier one's invalidation may already have taken this one with it.
+        if (!exists(*provider)) continue;
+        invalidate(*provider);
+        ++count;
+    }
+    return count;
+}
+
 void ProviderContainer::invalidateFrom(const ProviderBase& provider, bool includeSelf) {
     std::vector<Element*> affected;
     std::vector<const ProviderBase*> pending{&provider};

@@ -83,6 +83,10 @@ public:
     // built first); each is built again on its next read. A provider in the middle of being
     // built cannot be invalidated (StateError).
     void invalidate(const ProviderBase& provider);
+    // invalidate() of every provider of that name that holds a value: for a caller that
+    // knows a screen's provider only by name. Returns how many were invalidated; a name never
+    // built invalidates nothing.
+    int invalidateByName(const QString& name);
     // Whether the provider holds a value now.
     bool exists(const ProviderBase& provider) const;
 

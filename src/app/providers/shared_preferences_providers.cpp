@@ -1,11 +1,11 @@
-#include "providers/preferences_providers.h"
+#include "providers/shared_preferences_providers.h"
 
 #include "platform/shared_preferences.h"
 
-namespace korvala::preferences_providers_detail {
+namespace korvala::shared_preferences_provider_detail {
 
 std::shared_ptr<SharedPreferences> createSharedPreferences(Ref&) {
     return std::make_shared<SharedPreferences>(SharedPreferences::defaultFilePath());
 }
 
-}  // namespace korvala::preferences_providers_detail
+}  // namespace korvala::shared_preferences_provider_detail

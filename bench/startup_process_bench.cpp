@@ -1,0 +1,111 @@
+// Cold start of the program to its first application screen, as a ratio to the bare runner
+// (the same program with a one-label library). Each run is a new process on a prepared home.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "infrastructure/database/database_manager.h"
+#include "platform/sqlite.h"
+
+namespace {
+
+const QString kBuildDir = QStringLiteral(KORVALA_BUILD_DIR);
+
+struct Home {
+    QTemporaryDir dir;
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* folder : {"home", "data", "config", "cache", "runtime"}) {
+            QDir().mkpath(dir.filePath(QString::fromLatin1(folder)));
+        }
+        QFile::setPermissions(dir.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert("HOME", dir.filePath("home"));
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        env.insert("XDG_CACHE_HOME", dir.filePath("cache"));
+        env.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("KORVALA_RUNNER_REPORT", "1");
+        env.insert("KORVALA_API_BASE_URL", "http://127.0.0.1:9");
+        return env;
+    }
+};
+
+// A legacy database of about 50 MB: products with long descriptions.
+void fillLegacyDatabase(const Home& home) {
+    const QString support = home.dir.filePath("data/Korvala");
+    korvala::DatabaseManagerOptions options;
+    options.applicationSupportFolder = [support] { return support; };
+    options.inMemory = false;
+    korvala::DatabaseManager manager(std::move(options));
+    korvala::SqliteConnection& db = manager.getDatabase();
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS bench_filler (id INTEGER PRIMARY KEY, body TEXT)"));
+    const QString body(2000, QLatin1Char('x'));
+    db.exec(QStringLiteral("BEGIN"));
+    for (int row = 0; row < 25000; ++row) db.execute(QStringLiteral("INSERT INTO bench_filler (body) VALUES (?)"), {body});
+    db.exec(QStringLiteral("COMMIT"));
+    manager.close();
+}
+
+// Milliseconds from the process start to `line` on its standard output.
+double timeToLine(const QString& program, const Home& home, const QByteArray& line) {
+    QProcess process;
+    process.setProcessEnvironment(home.environment());
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {});
+    QByteArray seen;
+    double elapsed = -1;
+    while (clock.elapsed() < 30000 && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(5);
+        seen += process.readAllStandardOutput();
+        if (seen.contains(line)) {
+            elapsed = double(clock.nsecsElapsed()) / 1e6;
+            break;
+        }
+    }
+    process.kill();
+    process.waitForFinished(5000);
+    return elapsed;
+}
+
+void runStart(benchmark::State& state, const QString& program, bool isLargeHome, const QByteArray& line) {
+    Home home;
+    if (isLargeHome) fillLegacyDatabase(home);
+    for (auto _ : state) {
+        const double ms = timeToLine(program, home, line);
+        if (ms < 0) {
+            state.SkipWithError("the program never reached its first screen");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+
+void BM_BareRunner(benchmark::State& state) {
+    runStart(state, kBuildDir + "/bench_bare/korvalaos", false, "shown 1280x720");
+}
+void BM_AppFreshHome(benchmark::State& state) {
+    runStart(state, kBuildDir + "/korvalaos", false, "shown 1280x720");
+}
+void BM_AppWith50MbLegacyDatabase(benchmark::State& state) {
+    runStart(state, kBuildDir + "/korvalaos", true, "shown 1280x720");
+}
+
+BENCHMARK(BM_BareRunner)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_AppFreshHome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_AppWith50MbLegacyDatabase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

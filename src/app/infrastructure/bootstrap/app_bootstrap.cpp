@@ -1,0 +1,216 @@
+#include "infrastructure/bootstrap/app_bootstrap.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <sqlite3.h>
+
+#include "core_next/infrastructure/database/core_app_database.h"
+#include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
+#include "domain/events/event_publisher.h"
+#include "infrastructure/bootstrap/error_boundary.h"
+#include "infrastructure/database/database_manager.h"
+#include "infrastructure/database/db_gateway_impl.h"
+#include "infrastructure/migration/cutoff_maintenance_lock.h"
+#include "infrastructure/network/api_client.h"
+#include "infrastructure/network/trusted_ca_http_overrides.h"
+#include "infrastructure/services/version_checker.h"
+#include "platform/errors.h"
+#include "platform/shared_preferences.h"
+#include "platform/state/state_notifier_provider.h"
+#include "platform/turkish_locale.h"
+#include "providers/core_next_providers.h"
+#include "providers/database_providers.h"
+#include "providers/event_providers.h"
+#include "providers/network_providers.h"
+#include "providers/shared_preferences_providers.h"
+
+namespace korvala {
+
+namespace {
+
+std::optional<QString> selectedCorePath;
+
+// The oldest SQLite with everything the schemas use (RETURNING, DROP COLUMN, the trigram index).
+constexpr int kMinimumSqliteVersion = 3035000;
+
+template <class T>
+std::shared_ptr<T> unowned(T& value) {
+    return std::shared_ptr<T>(&value, [](T*) {});
+}
+
+}  // namespace
+
+AppBootstrap::AppBootstrap(BootstrapOptions options) : options_(std::move(options)) {
+    auto place = [](const char* name) { return Step{QString::fromLatin1(name), {}}; };
+    auto step = [this](const char* name, void (AppBootstrap::*body)(PreAppState&) const) {
+        return Step{QString::fromLatin1(name), [this, body](PreAppState& state) { (this->*body)(state); }};
+    };
+    steps_ = {
+        place("crashReporting"),
+        step("trustedRootCertificate", &AppBootstrap::loadTrustedRoot),
+        Step{QStringLiteral("errorBoundary"), [](PreAppState&) { ErrorBoundary::install(); }},
+        Step{QStringLiteral("turkishLocale"), [](PreAppState&) { QLocale::setDefault(turkishLocale()); }},
+        step("sqliteSetup", &AppBootstrap::setUpSqlite),
+        step("sharedPreferences", &AppBootstrap::loadPreferences),
+        step("maintenanceLock", &AppBootstrap::publishMaintenanceLock),
+        step("legacyDatabase", &AppBootstrap::openLegacyDatabase),
+        step("apiClient", &AppBootstrap::createApiClient),
+        place("authentication"),
+        place("datasetLoader"),
+        place("cutoverPreparation"),
+        place("freshInstallInitializer"),
+        step("databaseRouting", &AppBootstrap::routeDatabases),
+        place("pilotGate"),
+        place("migrationRunner"),
+        step("engineWiring", &AppBootstrap::wireEngine),
+        step("engineChoiceLog", &AppBootstrap::logEngineChoice),
+        step("selectedCorePath", &AppBootstrap::keepSelectedCorePath),
+    };
+}
+
+QStringList AppBootstrap::preAppStepNames() const {
+    QStringList names;
+    for (const Step& step : steps_) names << step.name;
+    return names;
+}
+
+PreAppState AppBootstrap::initPreApp() {
+    PreAppState state;
+    QElapsedTimer clock;
+    for (const Step& step : steps_) {
+        if (!step.body) continue;
+        clock.start();
+        step.body(state);
+        // Start-up time is a budget; the log says which step spends it.
+        qDebug().noquote() << "[Bootstrap]" << step.name << clock.elapsed() << "ms";
+    }
+    return state;
+}
+
+QString AppBootstrap::defaultCertificatePath() {
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QStringLiteral("data/assets/certificates/isrgrootx1.pem"));
+}
+
+DatabaseManager& AppBootstrap::manager() const {
+    return options_.databaseManager ? *options_.databaseManager : DatabaseManager::instance();
+}
+
+void AppBootstrap::loadTrustedRoot(PreAppState&) const {
+    // A missing root is logged by the overrides; the system roots stay and the start goes on.
+    TrustedCaHttpOverrides::installFromPemFile(options_.certificatePath.isEmpty() ? defaultCertificatePath()
+                                                                                   : options_.certificatePath);
+}
+
+void AppBootstrap::setUpSqlite(PreAppState&) const {
+    if (sqlite3_libversion_number() < kMinimumSqliteVersion || sqlite3_threadsafe() == 0) {
+        throw StateError(QStringLiteral("SQLite sürümü desteklenmiyor: ") + QString::fromLatin1(sqlite3_libversion()));
+    }
+}
+
+void AppBootstrap::loadPreferences(PreAppState& state) const {
+    state.preferences = std::make_shared<SharedPreferences>(
+        options_.preferencesPath.isEmpty() ? SharedPreferences::defaultFilePath() : options_.preferencesPath);
+    // A damaged file reads as empty and is set aside on the next write; the start goes on.
+    if (state.preferences->status() == SharedPreferences::LoadStatus::damaged ||
+        state.preferences->status() == SharedPreferences::LoadStatus::unreadable) {
+        qDebug().noquote() << "[Bootstrap] Preferences file unusable, starting empty:" << state.preferences->lastError();
+    }
+    state.overrides.push_back(sharedPreferencesProvider.overrideWithValue(state.preferences));
+}
+
+void AppBootstrap::publishMaintenanceLock(PreAppState& state) const {
+    std::shared_ptr<IMaintenancePersistenceStorage> storage;
+    try {
+        if (options_.lockStorage) {
+            storage = options_.lockStorage(state.preferences);
+        } else {
+            const std::shared_ptr<SharedPreferences> preferences = state.preferences;
+            storage = SharedPreferencesMaintenanceStorage::withInstance([preferences] { return preferences.get(); });
+        }
+        auto lock = std::make_shared<CutoffMaintenanceLock>(storage);
+        lock->initializeFromStorage();
+        state.maintenanceLock = std::move(lock);
+    } catch (...) {
+        qDebug().noquote() << "[Bootstrap] Cutoff lock initialization fallback: " + ErrorBoundary::errorText(std::current_exception());
+        state.maintenanceLock = std::make_shared<CutoffMaintenanceLock>(storage);
+    }
+    DatabaseManager::setGlobalCutoffMaintenanceLock(state.maintenanceLock);
+    state.overrides.push_back(cutoffMaintenanceLockProvider.overrideWithValue(state.maintenanceLock));
+}
+
+void AppBootstrap::openLegacyDatabase(PreAppState& state) const {
+    DatabaseManager& legacy = manager();
+    legacy.getDatabase();
+    state.eventPublisher = std::make_shared<EventPublisher>();
+    state.gateway = std::make_shared<DbGatewayImpl>(legacy, *state.eventPublisher);
+    state.overrides.push_back(databaseManagerProvider.overrideWithValue(unowned(legacy)));
+    state.overrides.push_back(eventPublisherProvider.overrideWithValue(state.eventPublisher));
+    state.overrides.push_back(dbGatewayProvider.overrideWithValue(state.gateway));
+}
+
+void AppBootstrap::createApiClient(PreAppState& state) const {
+    state.apiClient = options_.apiBaseUrl.isEmpty() ? std::make_shared<ApiClient>()
+                                                    : std::make_shared<ApiClient>(options_.apiBaseUrl);
+    VersionChecker().getAppVersion();
+    state.apiClient->setVersionSource([] { return VersionChecker::currentAppVersion(); });
+    state.overrides.push_back(apiClientProvider.overrideWithValue(state.apiClient));
+}
+
+void AppBootstrap::routeDatabases(PreAppState& state) const {
+    DatabaseManager& legacy = manager();
+    const QString legacyPath = legacy.isInMemory() ? QString() : legacy.getLegacyDatabasePath();
+    const QString targetPath = DatabaseManager::coreNextDatabasePathOverride().value_or(legacy.getCoreNextDatabasePath());
+    state.routingOverrides = DualDatabaseRoutingCoordinator().routeAtStartup(
+        DatabaseRoutingResolver::defaultFactory(), state.isCorePilotActive, legacyPath, state.companyId, targetPath);
+}
+
+void AppBootstrap::wireEngine(PreAppState& state) const {
+    if (state.routingOverrides) {
+        // The core list carries the engine flag and the executors itself.
+        for (ProviderOverride& entry : *state.routingOverrides) state.overrides.push_back(std::move(entry));
+        state.engineChoice = QStringLiteral("core ") + CoreAppDatabase::coreDatabasePathOverride().value_or(QString());
+        return;
+    }
+    state.engineChoice = QStringLiteral("legacy");
+    if (state.gateway) {
+        const std::shared_ptr<DbGatewayImpl> gateway = state.gateway;
+        state.overrides.push_back(
+            coreNextTransactionRunnerProvider.overrideWithValue(std::shared_ptr<IDbTransactionRunner>(gateway, gateway.get())));
+    }
+    if (!state.isCorePilotActive) {
+        state.overrides.push_back(coreNextSalesEngineEnabledProvider.notifier.overrideWith(
+            [](Ref&) { return std::make_shared<BoolStateNotifier>(false); }));
+    }
+}
+
+void AppBootstrap::logEngineChoice(PreAppState& state) const {
+    qDebug().noquote() << "[Bootstrap] Engine:" << state.engineChoice;
+}
+
+void AppBootstrap::keepSelectedCorePath(PreAppState& state) const {
+    selectedCorePath = state.routingOverrides ? CoreAppDatabase::coreDatabasePathOverride() : std::nullopt;
+}
+
+void AppBootstrap::runStartupDiagnostics(QObject* context, std::vector<DiagnosticsStep> steps, StepTimer& timer,
+                                         std::function<void(const QString&)> logger, std::function<void()> firstRoute) {
+    StartupDiagnosticsRunner(context, std::move(steps), timer, std::move(logger)).start(std::move(firstRoute));
+}
+
+void AppBootstrap::resetForRetry(DatabaseManager& manager) {
+    manager.reset();
+    DatabaseManager::setBackupInProgress(false);
+    DatabaseManager::setGlobalCutoffMaintenanceLock(nullptr);
+    DatabaseManager::setCoreNextDatabasePathOverride(std::nullopt);
+    CoreAppDatabase::setCoreDatabasePathOverride(std::nullopt);
+    selectedCorePath.reset();
+}
+
+std::optional<QString> AppBootstrap::selectedCoreDatabasePath() { return selectedCorePath; }
+
+void AppBootstrap::clearSelectedCoreDatabasePath() { selectedCorePath.reset(); }
+
+}  // namespace korvala

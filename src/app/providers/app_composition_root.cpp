@@ -1,0 +1,226 @@
+#include "providers/app_composition_root.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTextStream>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "domain/repositories/i_database_health_repository.h"
+#include "infrastructure/bootstrap/crash_recovery_manager.h"
+#include "infrastructure/bootstrap/error_boundary.h"
+#include "infrastructure/database/database_manager.h"
+#include "infrastructure/database/db_gateway.h"
+#include "infrastructure/services/automatic_backup_scheduler.h"
+#include "infrastructure/services/backup_service.h"
+#include "infrastructure/services/telemetry_service.h"
+#include "infrastructure/services/version_checker.h"
+#include "platform/state/provider_container.h"
+#include "presentation/controllers/app_start_notifier.h"
+#include "presentation/widgets/branded_splash_screen.h"
+#include "providers/database_providers.h"
+#include "providers/repository_providers.h"
+
+namespace korvala {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+QCoro::Task<> runNow(std::function<void()> body) {
+    body();
+    co_return;
+}
+
+Json fieldsOf(const DatabaseFileHealth& file) {
+    return Json{{"file", file.name.toStdString()},
+                {"path", file.path.toStdString()},
+                {"result", file.integrityResult.toStdString()},
+                {"error", file.error.toStdString()},
+                {"foreign_key_violations", file.foreignKeyViolations}};
+}
+
+void logDiagnostics(const QString& line) {
+    const bool isProblem = line.contains(QStringLiteral(" failed: ")) || line.endsWith(QStringLiteral(" timed out"));
+    TelemetryService::instance().logStructured(QStringLiteral("startup_diagnostics"),
+                                               isProblem ? TelemetryLevel::warning : TelemetryLevel::info,
+                                               Json{{"step", line.toStdString()}});
+}
+
+QWidget* makeFramePlace(QWidget* parent) {
+    // The application frame takes this place; until then the start shows its name.
+    auto* place = new QWidget(parent);
+    place->setObjectName(QStringLiteral("appFramePlace"));
+    auto* layout = new QVBoxLayout(place);
+    auto* title = new QLabel(QStringLiteral("Korvala"), place);
+    title->setObjectName(QStringLiteral("startScreenTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    return place;
+}
+
+}  // namespace
+
+AppCompositionRoot::AppCompositionRoot(QWidget* host, AppRootOptions options)
+    : QObject(host), options_(std::move(options)), crashMarker_(options_.crashMarkerFolder) {
+    stack_ = new QStackedWidget(host);
+    stack_->setObjectName(QStringLiteral("appRootStack"));
+    splash_ = new BrandedSplashScreen(stack_);
+    BrandedSplashContent starting;
+    starting.title = QStringLiteral("Korvala OS");
+    starting.detail = QStringLiteral("Sistem başlatılıyor…");
+    splash_->setContent(starting);
+    failure_ = new BrandedSplashScreen(stack_);
+    frame_ = makeFramePlace(stack_);
+    stack_->addWidget(splash_);
+    stack_->addWidget(failure_);
+    stack_->addWidget(frame_);
+    if (host) {
+        auto* layout = host->layout() ? host->layout() : new QVBoxLayout(host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(stack_);
+    }
+    notifier_ = std::make_unique<AppStartNotifier>([this] { attempt(); }, [this] { cleanUp(); });
+    connect(failure_, &BrandedSplashScreen::retryRequested, this, [this] {
+        ErrorBoundary::guard(QStringLiteral("app_start_retry"), [this] { notifier_->retry(); });
+    });
+    if (QCoreApplication::instance()) {
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { quitCleanly(); });
+    }
+    // Sync and the update check take this signal when they land.
+    connect(new ApplicationResumeWatcher(this), &ApplicationResumeWatcher::resumed, this,
+            [] { qDebug().noquote() << "[App] resumed"; });
+}
+
+AppCompositionRoot::~AppCompositionRoot() {
+    subscription_.cancel();
+    container_.reset();
+    preApp_.reset();
+}
+
+void AppCompositionRoot::start() {
+    if (!isCrashMarkerWritten_) {
+        crashMarker_.begin();
+        isCrashMarkerWritten_ = true;
+    }
+    stack_->setCurrentWidget(splash_);
+    subscription_ = notifier_->addListener([this](const AppStartState& state) { render(state); }, false);
+    QTimer::singleShot(0, this, [this] {
+        ErrorBoundary::guard(QStringLiteral("app_start"), [this] { notifier_->start(); });
+    });
+}
+
+void AppCompositionRoot::quitCleanly() noexcept { crashMarker_.end(); }
+
+void AppCompositionRoot::attempt() {
+    AppBootstrap bootstrap(options_.bootstrap);
+    auto state = std::make_unique<PreAppState>(bootstrap.initPreApp());
+    preApp_ = std::move(state);
+    container_ = std::make_unique<ProviderContainer>(preApp_->overrides);
+}
+
+void AppCompositionRoot::cleanUp() {
+    container_.reset();
+    preApp_.reset();
+    AppBootstrap::resetForRetry(options_.bootstrap.databaseManager ? *options_.bootstrap.databaseManager
+                                                                   : DatabaseManager::instance());
+}
+
+void AppCompositionRoot::render(const AppStartState& state) {
+    switch (state.phase) {
+        case AppStartState::Phase::starting:
+            stack_->setCurrentWidget(splash_);
+            return;
+        case AppStartState::Phase::failed: {
+            BrandedSplashContent failed;
+            failed.errorText = state.errorText;
+            failed.errorReference = state.errorReference;
+            failed.hasRetry = true;
+            failure_->setContent(failed);
+            stack_->setCurrentWidget(failure_);
+            failure_->setFocus();
+            report(QStringLiteral("app start-failed ") + state.errorReference);
+            return;
+        }
+        case AppStartState::Phase::ready:
+            stack_->setCurrentWidget(frame_);
+            report(QString::fromLatin1(readyReport));
+            // After the first frame is painted.
+            QTimer::singleShot(0, this, [this] { runDiagnostics(); });
+            return;
+    }
+}
+
+void AppCompositionRoot::report(const QString& line) const {
+    qDebug().noquote() << "[App]" << line;
+    if (!options_.isReporting) return;
+    QTextStream out(stdout);
+    out << line << Qt::endl;
+}
+
+std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
+    QPointer<AppCompositionRoot> self(this);
+    auto place = [](const char* name, milliseconds limit, bool isBeforeFirstRoute) {
+        return DiagnosticsStep{QString::fromLatin1(name), limit, {}, isBeforeFirstRoute};
+    };
+    DiagnosticsStep integrity{QStringLiteral("integrityCheck"), milliseconds(15000), [self]() -> QCoro::Task<> {
+        if (!self || !self->container_) co_return;
+        const std::shared_ptr<IDatabaseHealthRepository> health = self->container_->read(databaseHealthRepositoryProvider);
+        const DatabaseHealthReport report = co_await health->fullReport();
+        for (const DatabaseFileHealth& file : report.files) {
+            if (file.isHealthy()) continue;
+            TelemetryService::instance().logStructured(QStringLiteral("database_integrity_damage"),
+                                                       TelemetryLevel::critical, fieldsOf(file));
+        }
+    }};
+    DiagnosticsStep crashRecovery{QStringLiteral("crashRecovery"), milliseconds(5000), [self] {
+        return runNow([self] {
+            if (!self || !self->container_ || !self->crashMarker_.wasCrashDetected()) return;
+            const CrashRecoverySummary summary =
+                CrashRecoveryManager(*self->container_->read(dbGatewayProvider)).recoverInterruptedSyncJobs();
+            TelemetryService::instance().logEvent(
+                QStringLiteral("crash_recovery"),
+                Json{{"dead_lettered", summary.deadLettered}, {"requeued", summary.requeued}});
+        });
+    }};
+    DiagnosticsStep backups{QStringLiteral("automaticBackupSchedule"), milliseconds(0),
+                            [self] {
+                                return runNow([self] {
+                                    if (!self || !self->container_) return;
+                                    const std::shared_ptr<BackupService> service =
+                                        self->container_->read(backupServiceProvider);
+                                    auto* scheduler = new AutomaticBackupScheduler(
+                                        [service] { return service->runAutomaticBackupIfDue(); }, self);
+                                    scheduler->start();
+                                });
+                            },
+                            false};
+    return {integrity,
+            place("cutoverCoordinator", milliseconds(0), true),
+            place("rollbackState", milliseconds(0), true),
+            crashRecovery,
+            place("stuckSmsJobs", milliseconds(0), true),
+            backups,
+            place("hardwareDevices", milliseconds(3000), false),
+            place("printRuntime", milliseconds(4000), false),
+            place("remoteConfiguration", milliseconds(3000), false),
+            place("warmUp", milliseconds(0), false)};
+}
+
+void AppCompositionRoot::runDiagnostics() {
+    diagnosticsLog_.clear();
+    StepTimer& timer = options_.timer ? *options_.timer : static_cast<StepTimer&>(qtTimer_);
+    AppBootstrap::runStartupDiagnostics(
+        this, diagnosticsSteps(), timer,
+        [this](const QString& line) {
+            diagnosticsLog_.push_back(line);
+            logDiagnostics(line);
+        },
+        [this] {
+            if (firstRoute_) firstRoute_();
+        });
+}
+
+}  // namespace korvala

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "infrastructure/bootstrap/app_bootstrap.h"
+#include "infrastructure/bootstrap/crash_marker.h"
+#include "infrastructure/bootstrap/startup_diagnostics.h"
+#include "platform/state/state_notifier.h"
+
+class QStackedWidget;
+class QWidget;
+
+namespace korvala {
+
+class AppStartNotifier;
+class BrandedSplashScreen;
+class ProviderContainer;
+struct AppStartState;
+
+struct AppRootOptions {
+    BootstrapOptions bootstrap;
+    // Folder of the crash marker; empty: the application-support folder.
+    QString crashMarkerFolder;
+    // Time limits of the diagnostics; null uses Qt timers.
+    StepTimer* timer = nullptr;
+    // Lines "app ready" and "app start-failed <reference>" on standard output.
+    bool isReporting = false;
+};
+
+// The composition root: the root stack (splash, start-failure screen, the application frame's
+// place), the start with its retry, the root provider container made from the start's
+// overrides, and the start-up diagnostics after the first frame. Main thread only.
+class AppCompositionRoot final : public QObject {
+public:
+    AppCompositionRoot(QWidget* host, AppRootOptions options = {});
+    ~AppCompositionRoot() override;
+
+    // Shows the splash and starts on the next turn of the event loop, so the splash paints.
+    void start();
+    // The clean quit: removes the crash marker. Runs on the application's aboutToQuit.
+    void quitCleanly() noexcept;
+
+    AppStartNotifier& startNotifier() { return *notifier_; }
+    // Null while starting or after a failure.
+    ProviderContainer* container() const { return container_.get(); }
+    QStackedWidget* stack() const { return stack_; }
+    BrandedSplashScreen* failureScreen() const { return failure_; }
+    QWidget* framePlace() const { return frame_; }
+    const DiagnosticsLog& diagnosticsLog() const { return diagnosticsLog_; }
+    bool wasCrashDetected() const { return crashMarker_.wasCrashDetected(); }
+    // The diagnostics in their order; each step reads the root container.
+    std::vector<DiagnosticsStep> diagnosticsSteps();
+    // Runs when the diagnostics allow the first route; the frame fills it.
+    void setFirstRoute(std::function<void()> firstRoute) { firstRoute_ = std::move(firstRoute); }
+
+    static constexpr const char* readyReport = "app ready";
+
+private:
+    void attempt();
+    void cleanUp();
+    void render(const AppStartState& state);
+    void runDiagnostics();
+    void report(const QString& line) const;
+
+    AppRootOptions options_;
+    QtStepTimer qtTimer_;
+    CrashMarker crashMarker_;
+    QStackedWidget* stack_ = nullptr;
+    BrandedSplashScreen* splash_ = nullptr;
+    BrandedSplashScreen* failure_ = nullptr;
+    QWidget* frame_ = nullptr;
+    std::unique_ptr<PreAppState> preApp_;
+    std::unique_ptr<ProviderContainer> container_;
+    std::unique_ptr<AppStartNotifier> notifier_;
+    ListenerSubscription subscription_;
+    std::function<void()> firstRoute_;
+    DiagnosticsLog diagnosticsLog_;
+    bool isCrashMarkerWritten_ = false;
+};
+
+}  // namespace korvala

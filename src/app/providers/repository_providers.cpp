@@ -1,0 +1,149 @@
+#include "providers/repository_providers.h"
+
+#include "core_next/infrastructure/database/core_app_database.h"
+#include "domain/repositories/customer_search_service.h"
+#include "domain/services/device_manager.h"
+#include "infrastructure/database/database_manager.h"
+#include "infrastructure/database/db_gateway.h"
+#include "infrastructure/repositories/sqlite_audit_repository.h"
+#include "infrastructure/repositories/sqlite_business_profile_repository.h"
+#include "infrastructure/repositories/sqlite_customer_repository.h"
+#include "infrastructure/repositories/sqlite_financial_transaction_repository.h"
+#include "infrastructure/repositories/sqlite_installment_repository.h"
+#include "infrastructure/repositories/sqlite_order_repository.h"
+#include "infrastructure/repositories/sqlite_product_repository.h"
+#include "infrastructure/repositories/sqlite_recovery_repository.h"
+#include "infrastructure/repositories/sqlite_sale_repository.h"
+#include "infrastructure/repositories/sqlite_settings_repository.h"
+#include "infrastructure/repositories/sqlite_user_repository.h"
+#include "infrastructure/services/audit_log_service.h"
+#include "infrastructure/services/audit_service.h"
+#include "infrastructure/services/backup_service.h"
+#include "platform/shared_preferences.h"
+#include "platform/state/provider_container.h"
+#include "platform/uuid.h"
+#include "providers/core_next_providers.h"
+#include "providers/database_providers.h"
+#include "providers/hardware_providers.h"
+
+namespace korvala::repository_provider_detail {
+
+namespace {
+
+// A value that borrows what it was built from keeps those alive for as long as it lives.
+template <class T, class... Owners>
+std::shared_ptr<T> keeping(std::shared_ptr<T> value, Owners... owners) {
+    T* raw = value.get();
+    return std::shared_ptr<T>(raw, [value = std::move(value), owners...](T*) mutable { value.reset(); });
+}
+
+template <class Interface, class Legacy, class... Extra>
+std::shared_ptr<Interface> coreOrLegacy(Ref& ref, const Provider<Interface>& coreSlot, Extra&&... extra) {
+    if (std::shared_ptr<Interface> core = ref.watch(coreSlot)) return core;
+    const std::shared_ptr<DbGateway> gateway = ref.watch(dbGatewayProvider);
+    return keeping<Interface>(std::make_shared<Legacy>(*gateway, std::forward<Extra>(extra)...), gateway);
+}
+
+template <class Interface, class Legacy>
+std::shared_ptr<Interface> legacyOnly(Ref& ref) {
+    const std::shared_ptr<DbGateway> gateway = ref.watch(dbGatewayProvider);
+    return keeping<Interface>(std::make_shared<Legacy>(*gateway), gateway);
+}
+
+UuidSource& uuids() {
+    static RandomUuidSource source;
+    return source;
+}
+
+}  // namespace
+
+std::shared_ptr<IProductRepository> products(Ref& ref) {
+    return coreOrLegacy<IProductRepository, SqliteProductRepository>(ref, coreNextProductRepositoryProvider);
+}
+std::shared_ptr<ICustomerRepository> customers(Ref& ref) {
+    return coreOrLegacy<ICustomerRepository, SqliteCustomerRepository>(ref, coreNextCustomerRepositoryProvider);
+}
+std::shared_ptr<IOrderRepository> orders(Ref& ref) {
+    return coreOrLegacy<IOrderRepository, SqliteOrderRepository>(ref, coreNextOrderRepositoryProvider);
+}
+std::shared_ptr<ISaleRepository> sales(Ref& ref) {
+    return coreOrLegacy<ISaleRepository, SqliteSaleRepository>(ref, coreNextSaleRepositoryProvider);
+}
+std::shared_ptr<IFinancialTransactionRepository> financialTransactions(Ref& ref) {
+    if (auto core = ref.watch(coreNextFinancialTransactionRepositoryProvider)) return core;
+    const QString deviceId = ref.watch(deviceManagerProvider)->getDeviceId();
+    return coreOrLegacy<IFinancialTransactionRepository, SqliteFinancialTransactionRepository>(
+        ref, coreNextFinancialTransactionRepositoryProvider, deviceId);
+}
+std::shared_ptr<ISettingsRepository> settings(Ref& ref) {
+    return coreOrLegacy<ISettingsRepository, SqliteSettingsRepository>(ref, coreNextSettingsRepositoryProvider);
+}
+std::shared_ptr<IUserRepository> users(Ref& ref) {
+    return coreOrLegacy<IUserRepository, SqliteUserRepository>(ref, coreNextUserRepositoryProvider);
+}
+std::shared_ptr<IInstallmentRepository> installments(Ref& ref) {
+    return coreOrLegacy<IInstallmentRepository, SqliteInstallmentRepository>(ref, coreNextInstallmentRepositoryProvider,
+                                                                             uuids());
+}
+std::shared_ptr<IBusinessProfileRepository> businessProfile(Ref& ref) {
+    return legacyOnly<IBusinessProfileRepository, SqliteBusinessProfileRepository>(ref);
+}
+std::shared_ptr<IRecoveryRepository> recovery(Ref& ref) {
+    return legacyOnly<IRecoveryRepository, SqliteRecoveryRepository>(ref);
+}
+std::shared_ptr<IAuditRepository> audit(Ref& ref) { return legacyOnly<IAuditRepository, SqliteAuditRepository>(ref); }
+
+std::shared_ptr<AuditService> auditService(Ref& ref) {
+    const std::shared_ptr<IAuditRepository> repository = ref.watch(auditRepositoryProvider);
+    const std::shared_ptr<DeviceManager> devices = ref.watch(deviceManagerProvider);
+    // The signed-in user comes with the session wiring; until then events carry none.
+    auto service = std::make_shared<AuditService>(
+        *repository, [] { return std::optional<AuthUser>(); },
+        [devices]() -> std::optional<QString> { return devices->getDeviceId(); }, uuids());
+    return keeping(std::move(service), repository, devices);
+}
+
+std::shared_ptr<AuditLogService> auditLogService(Ref& ref) {
+    const std::shared_ptr<DbGateway> gateway = ref.watch(dbGatewayProvider);
+    return keeping(std::make_shared<AuditLogService>(*gateway, [] { return std::optional<AuthUser>(); }, uuids()),
+                   gateway);
+}
+
+std::shared_ptr<BackupService> backupService(Ref& ref) {
+    const std::shared_ptr<DatabaseManager> manager = ref.watch(databaseManagerProvider);
+    const std::shared_ptr<SharedPreferences> preferences = ref.watch(sharedPreferencesProvider);
+    const std::shared_ptr<AuditService> auditTrail = ref.watch(auditServiceProvider);
+    BackupServiceOptions options;
+    options.preferences = preferences.get();
+    options.audit = auditTrail.get();
+    options.coreDatabasePath = [manager] {
+        return CoreAppDatabase::coreDatabasePathOverride().value_or(manager->getCoreNextDatabasePath());
+    };
+    return keeping(std::make_shared<BackupService>(*manager, std::move(options)), manager, preferences, auditTrail);
+}
+
+std::shared_ptr<CustomerSearchService> customerSearch(Ref& ref) {
+    const std::shared_ptr<ICustomerRepository> repository = ref.watch(customerRepositoryProvider);
+    return keeping(std::make_shared<CustomerSearchService>(*repository), repository);
+}
+
+std::shared_ptr<std::vector<ProductEntity>> allProducts(Ref& ref) {
+    return std::make_shared<std::vector<ProductEntity>>(ref.watch(productRepositoryProvider)->findAll());
+}
+std::shared_ptr<std::vector<ProductEntity>> lowStockProducts(Ref& ref) {
+    return std::make_shared<std::vector<ProductEntity>>(ref.watch(productRepositoryProvider)->getLowStockProducts());
+}
+std::shared_ptr<std::vector<CustomerEntity>> allCustomers(Ref& ref) {
+    return std::make_shared<std::vector<CustomerEntity>>(ref.watch(customerRepositoryProvider)->findAll());
+}
+std::shared_ptr<std::vector<CustomerEntity>> debtors(Ref& ref) {
+    return std::make_shared<std::vector<CustomerEntity>>(ref.watch(customerRepositoryProvider)->getDebtors());
+}
+std::shared_ptr<std::vector<SaleEntity>> allSales(Ref& ref) {
+    return std::make_shared<std::vector<SaleEntity>>(ref.watch(saleRepositoryProvider)->findAll());
+}
+std::shared_ptr<double> todayRevenue(Ref& ref) {
+    return std::make_shared<double>(ref.watch(saleRepositoryProvider)->getTodayRevenue());
+}
+
+}  // namespace korvala::repository_provider_detail

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "core_next/infrastructure/database/core_app_database.h"
+#include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
+#include "infrastructure/bootstrap/error_boundary.h"
+#include "infrastructure/migration/cutoff_maintenance_lock.h"
+#include "infrastructure/repositories/sqlite_customer_repository.h"
+#include "platform/errors.h"
+#include "platform/shared_preferences.h"
+#include "platform/state/provider_container.h"
+#include "presentation/widgets/branded_splash_screen.h"
+#include "providers/core_next_providers.h"
+#include "providers/database_providers.h"
+#include "providers/repository_providers.h"
+#include "providers/shared_preferences_providers.h"
+#include "startup_fixture.h"
+#include "support/temp_dir.h"
+
+namespace korvala::testing {
+namespace {
+
+TEST(AppBootstrapSteps, RunInTheStartOrderWithTheEmptyPlacesListed) {
+    const QStringList expected{
+        "crashReporting", "trustedRootCertificate", "errorBoundary",     "turkishLocale",
+        "sqliteSetup",    "sharedPreferences",      "maintenanceLock",   "legacyDatabase",
+        "apiClient",      "authentication",         "datasetLoader",     "cutoverPreparation",
+        "freshInstallInitializer", "databaseRouting", "pilotGate",       "migrationRunner",
+        "engineWiring",   "engineChoiceLog",        "selectedCorePath"};
+    AppBootstrap bootstrap;
+    EXPECT_EQ(bootstrap.preAppStepNames(), expected);
+    QStringList places;
+    for (const AppBootstrap::Step& step : bootstrap.preAppSteps()) {
+        if (!step.body) places << step.name;
+    }
+    EXPECT_EQ(places, (QStringList{"crashReporting", "authentication", "datasetLoader", "cutoverPreparation",
+                                   "freshInstallInitializer", "pilotGate", "migrationRunner"}));
+}
+
+class AppStartTest : public StartupTest {};
+
+TEST_F(AppStartTest, FallBacksLetTheStartGoOn) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases{
+        {"missing certificate", [] {}, [] {}},
+        {"unreadable lock storage",
+         [this] {
+             options_.bootstrap.lockStorage = [](const std::shared_ptr<SharedPreferences>&)
+                 -> std::shared_ptr<IMaintenancePersistenceStorage> { throw StateError("storage unreachable"); };
+         },
+         [] {
+             const auto lock = DatabaseManager::globalCutoffMaintenanceLock();
+             ASSERT_NE(lock, nullptr);
+             EXPECT_EQ(lock->state().phase, CutoffMaintenancePhase::idle);
+         }},
+        {"damaged preferences file",
+         [] { ASSERT_TRUE(writeFile(SharedPreferences::defaultFilePath(), "{not json")); },
+         [this] {
+             const auto preferences = root_->container()->read(sharedPreferencesProvider);
+             EXPECT_EQ(preferences->status(), SharedPreferences::LoadStatus::damaged);
+         }},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TearDown();
+        options_ = AppRootOptions{};
+        SetUp();
+        testCase.arrange();
+        startApp();
+        ASSERT_EQ(phase(), AppStartState::Phase::ready) << root_->startNotifier().state().errorText.toStdString();
+        EXPECT_EQ(root_->stack()->currentWidget(), root_->framePlace());
+        testCase.check();
+    }
+}
+
+TEST_F(AppStartTest, NewerLegacySchemaShowsTheFailureAndRetryStartsCleanAfterTheFileIsReplaced) {
+    writeNewerSchemaLegacyFile();
+    AppCompositionRoot& root = startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::failed);
+    const AppStartState failed = root.startNotifier().state();
+    EXPECT_TRUE(failed.errorText.contains(QStringLiteral("daha yüksek şema sürümü"))) << failed.errorText.toStdString();
+    EXPECT_EQ(failed.errorReference, ErrorBoundary::generateErrorReference(failed.errorText));
+    EXPECT_TRUE(failed.errorReference.contains(QRegularExpression(QStringLiteral("^ERR-[0-9A-F]{6}$"))));
+    EXPECT_EQ(root.stack()->currentWidget(), root.failureScreen());
+    EXPECT_EQ(root.container(), nullptr);
+    auto* title = root.failureScreen()->findChild<QLabel*>(QStringLiteral("splashTitle"));
+    auto* reference = root.failureScreen()->findChild<QLabel*>(QStringLiteral("splashReference"));
+    EXPECT_EQ(title->text(), QStringLiteral("Sistem Başlatılamadı"));
+    EXPECT_TRUE(reference->text().endsWith(failed.errorReference));
+
+    // What the failed attempt left, which the retry must not meet.
+    DatabaseManager::setBackupInProgress(true);
+    DatabaseManager::setCoreNextDatabasePathOverride(file("stale-core.db"));
+    CoreAppDatabase::setCoreDatabasePathOverride(file("stale-core.db"));
+    const auto staleLock = DatabaseManager::globalCutoffMaintenanceLock();
+    ASSERT_NE(staleLock, nullptr);
+
+    ASSERT_TRUE(QFile::remove(legacyPath()));
+    host_->show();
+    host_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host_.get()));
+    auto* retry = root.failureScreen()->findChild<QPushButton*>(QStringLiteral("splashRetry"));
+    ASSERT_TRUE(retry->isVisible());
+    EXPECT_TRUE(retry->hasFocus());
+    QTest::keyClick(root.failureScreen(), Qt::Key_Return);
+    waitWhileStarting();
+
+    ASSERT_EQ(phase(), AppStartState::Phase::ready) << root.startNotifier().state().errorText.toStdString();
+    EXPECT_FALSE(DatabaseManager::isBackupInProgress());
+    EXPECT_EQ(DatabaseManager::coreNextDatabasePathOverride(), std::nullopt);
+    EXPECT_EQ(CoreAppDatabase::coreDatabasePathOverride(), std::nullopt);
+    EXPECT_NE(DatabaseManager::globalCutoffMaintenanceLock(), staleLock);
+    EXPECT_EQ(root.stack()->currentWidget(), root.framePlace());
+    EXPECT_TRUE(QFile::exists(legacyPath()));
+}
+
+TEST_F(AppStartTest, DiagnosticsRunInTheStartOrderAndTheFirstRouteWaitsOnlyForLocalSteps) {
+    startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready);
+    QStringList names;
+    QStringList beforeRoute;
+    for (const DiagnosticsStep& step : root_->diagnosticsSteps()) {
+        names << step.name;
+        if (step.isBeforeFirstRoute) beforeRoute << step.name;
+    }
+    EXPECT_EQ(names, (QStringList{"integrityCheck", "cutoverCoordinator", "rollbackState", "crashRecovery", "stuckSmsJobs",
+                                  "automaticBackupSchedule", "hardwareDevices", "printRuntime", "remoteConfiguration",
+                                  "warmUp"}));
+    EXPECT_EQ(beforeRoute,
+              (QStringList{"integrityCheck", "cutoverCoordinator", "rollbackState", "crashRecovery", "stuckSmsJobs"}));
+    ASSERT_TRUE(waitForDiagnostics(QStringLiteral("warmUp skipped")));
+    const DiagnosticsLog& log = root_->diagnosticsLog();
+    const auto routed = std::find(log.begin(), log.end(), QStringLiteral("first route"));
+    const auto backup = std::find(log.begin(), log.end(), QStringLiteral("automaticBackupSchedule started"));
+    EXPECT_LT(routed, backup);
+    EXPECT_NE(std::find(log.begin(), log.end(), QStringLiteral("integrityCheck done")), log.end());
+}
+
+TEST_F(AppStartTest, ADamagedDatabaseFileIsACriticalEventNamingItAndTheStartGoesOn) {
+    QDir().mkpath(QFileInfo(manager_->getCoreNextDatabasePath()).absolutePath());
+    damageDatabaseFile(writeFilledDatabase(manager_->getCoreNextDatabasePath(), 2000));
+    startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready);
+    ASSERT_TRUE(waitForDiagnostics(QStringLiteral("integrityCheck done")));
+    const QByteArray telemetry = readFile(telemetryPath());
+    QStringList damaged;
+    for (const QByteArray& line : telemetry.split('\n')) {
+        if (line.contains("database_integrity_damage")) damaged << QString::fromUtf8(line);
+    }
+    ASSERT_EQ(damaged.size(), 1) << telemetry.toStdString();
+    EXPECT_TRUE(damaged[0].contains(QStringLiteral("\"level\":\"critical\"")));
+    EXPECT_TRUE(damaged[0].contains(QStringLiteral("\"file\":\"core\"")));
+    EXPECT_TRUE(damaged[0].contains(manager_->getCoreNextDatabasePath()));
+}
+
+QStringList capturedDebugLines;
+void captureDebug(QtMsgType, const QMessageLogContext&, const QString& message) { capturedDebugLines << message; }
+
+TEST_F(AppStartTest, ACorePathOverrideNamingAMissingOrForeignFileFallsBackWithItsReason) {
+    const QString foreign = file("foreign.db");
+    {
+        SqliteConnection db(foreign);
+        db.exec(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY); PRAGMA user_version = 1;"));
+    }
+    for (const QString& corePath : {file("absent/korvala_core_v2.db"), foreign}) {
+        SCOPED_TRACE(corePath.toStdString());
+        TearDown();
+        SetUp();
+        DatabaseManager::setCoreNextDatabasePathOverride(corePath);
+        capturedDebugLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureDebug);
+        startApp();
+        qInstallMessageHandler(previous);
+        ASSERT_EQ(phase(), AppStartState::Phase::ready) << root_->startNotifier().state().errorText.toStdString();
+        const QString routing = capturedDebugLines.filter(QStringLiteral("[DualDatabaseRoutingCoordinator]")).join('\n');
+        EXPECT_TRUE(routing.contains(QStringLiteral("reason: "))) << routing.toStdString();
+        EXPECT_FALSE(routing.contains(QStringLiteral("targetSelected"))) << routing.toStdString();
+        EXPECT_TRUE(capturedDebugLines.contains(QStringLiteral("[Bootstrap] Engine: legacy")));
+        EXPECT_EQ(AppBootstrap::selectedCoreDatabasePath(), std::nullopt);
+        EXPECT_NE(dynamic_cast<SqliteCustomerRepository*>(root_->container()->read(customerRepositoryProvider).get()),
+                  nullptr);
+    }
+}
+
+TEST_F(AppStartTest, RepositoriesAreLegacyWithoutACoreSlotAndTheCoreTwinWithOne) {
+    startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready);
+    ProviderContainer& container = *root_->container();
+    const auto legacy = container.read(customerRepositoryProvider);
+    EXPECT_NE(dynamic_cast<SqliteCustomerRepository*>(legacy.get()), nullptr);
+    EXPECT_FALSE(container.read(coreNextSalesEngineEnabledProvider.state).operator*());
+
+    // The routing's overrides on a core file put the core twin in place.
+    const QString corePath = file("core/korvala_core_v2.db");
+    QDir().mkpath(file("core"));
+    const auto core = CoreAppDatabase::open(corePath);
+    ProviderContainer routed(DualDatabaseRoutingCoordinator::createRepositoryOverrides(core, false));
+    const auto twin = routed.read(customerRepositoryProvider);
+    EXPECT_EQ(dynamic_cast<SqliteCustomerRepository*>(twin.get()), nullptr);
+    EXPECT_EQ(twin, routed.read(coreNextCustomerRepositoryProvider));
+}
+
+}  // namespace
+}  // namespace korvala::testing

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QWidget>
+#include <memory>
+
+#include "core_next/infrastructure/database/core_app_database.h"
+#include "infrastructure/database/database_manager.h"
+#include "infrastructure/services/telemetry_service.h"
+#include "platform/known_folders.h"
+#include "platform/sleeper.h"
+#include "platform/sqlite.h"
+#include "presentation/controllers/app_start_notifier.h"
+#include "providers/app_composition_root.h"
+#include "support/temp_dir.h"
+
+namespace korvala::testing {
+
+// A database with a table, an index and `rows` rows whose foreign keys are not enforced.
+inline QString writeFilledDatabase(const QString& path, int rows) {
+    SqliteConnection db(path);
+    db.exec(QStringLiteral("PRAGMA foreign_keys = OFF; CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+                           "CREATE TABLE child (id INTEGER PRIMARY KEY, parent_id INTEGER REFERENCES parent(id), "
+                           "body TEXT); CREATE INDEX child_body ON child(body);"));
+    db.exec(QStringLiteral("BEGIN"));
+    for (int row = 0; row < rows; ++row) {
+        db.execute(QStringLiteral("INSERT INTO child (parent_id, body) VALUES (NULL, ?)"),
+                   {QString(300, QChar(u'ş')) + QString::number(row)});
+    }
+    db.exec(QStringLiteral("COMMIT"));
+    return path;
+}
+
+// Overwrites the middle of the file, where the table's and the index's pages lie.
+inline void damageDatabaseFile(const QString& path) {
+    QFile data(path);
+    ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+    const qint64 size = data.size();
+    for (qint64 offset = size / 4; offset < size * 3 / 4; offset += 4096) {
+        data.seek(offset + 100);
+        data.write(QByteArray(900, '\x5A'));
+    }
+}
+
+// A start in a temporary home: its own folders, legacy manager, telemetry file and API
+// address on a closed local port, and nothing left in process-wide values afterwards.
+class StartupTest : public TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        KnownFolders::overrideRootForTesting(path());
+        DatabaseManager::setSleeper(&sleeper_);
+        const QString support = KnownFolders::applicationSupport();
+        DatabaseManagerOptions managerOptions;
+        managerOptions.applicationSupportFolder = [support] { return support; };
+        managerOptions.inMemory = false;
+        manager_ = std::make_unique<DatabaseManager>(std::move(managerOptions));
+        TelemetryService::setInstance(std::make_unique<TelemetryService>(telemetryPath()));
+        options_.bootstrap.databaseManager = manager_.get();
+        options_.bootstrap.certificatePath = file("missing-root.pem");
+        options_.bootstrap.apiBaseUrl = QStringLiteral("http://127.0.0.1:9");
+        options_.crashMarkerFolder = support;
+    }
+    void TearDown() override {
+        root_.reset();
+        host_.reset();
+        AppBootstrap::resetForRetry(*manager_);
+        manager_.reset();
+        TelemetryService::setInstance(nullptr);
+        DatabaseManager::setSleeper(nullptr);
+        KnownFolders::overrideRootForTesting(QString());
+    }
+
+    QString telemetryPath() const { return file("telemetry.jsonl"); }
+    QString supportFolder() const { return KnownFolders::applicationSupport(); }
+    QString legacyPath() const { return manager_->getLegacyDatabasePath(); }
+
+    // A database file of a schema newer than this application knows.
+    void writeNewerSchemaLegacyFile() {
+        QDir().mkpath(QFileInfo(legacyPath()).absolutePath());
+        SqliteConnection db(legacyPath());
+        db.exec(QStringLiteral("CREATE TABLE future_things (id INTEGER PRIMARY KEY); PRAGMA user_version = 99;"));
+    }
+
+    // Builds the root and runs the start until it is ready or failed.
+    AppCompositionRoot& startApp() {
+        host_ = std::make_unique<QWidget>();
+        host_->resize(1280, 720);
+        root_ = std::make_unique<AppCompositionRoot>(host_.get(), options_);
+        root_->start();
+        waitWhileStarting();
+        return *root_;
+    }
+    void waitWhileStarting(int timeoutMs = 20000) {
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        } while (root_->startNotifier().state().phase == AppStartState::Phase::starting && waited.elapsed() < timeoutMs);
+    }
+    // Runs the event loop until the diagnostics have logged `line`.
+    bool waitForDiagnostics(const QString& line, int timeoutMs = 20000) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < timeoutMs) {
+            const DiagnosticsLog& log = root_->diagnosticsLog();
+            if (std::find(log.begin(), log.end(), line) != log.end()) return true;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return false;
+    }
+    AppStartState::Phase phase() const { return root_->startNotifier().state().phase; }
+
+    RecordingSleeper sleeper_;
+    std::unique_ptr<DatabaseManager> manager_;
+    AppRootOptions options_;
+    std::unique_ptr<QWidget> host_;
+    std::unique_ptr<AppCompositionRoot> root_;
+};
+
+}  // namespace korvala::testing
