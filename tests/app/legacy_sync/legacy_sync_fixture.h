@@ -35,6 +35,9 @@ struct Device {
         for (const char* flag : {"sync_v4_legacy_snapshot_v1", "sync_v4_unsynced_product_recovery_v1",
                                  "v4_order_status_catchup_sync_v3"})
             preferences->setBool(QString::fromLatin1(flag), true);
+        // A filled-in profile the cloud already matches, so passes report only their changes.
+        executor->rawUpdate(QStringLiteral("UPDATE settings SET business_name = 'Deneme Dükkanı'"));
+        preferences->setInt(QStringLiteral("sync_v4_company_version"), 1000);
     }
 
     SyncV4Service::Options options() {
