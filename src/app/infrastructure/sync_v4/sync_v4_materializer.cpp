@@ -8,6 +8,7 @@
 #include "infrastructure/services/data_reset_service.h"
 #include "platform/errors.h"
 #include "platform/sqlite.h"
+#include "infrastructure/sync_v4/sync_value_rules.h"
 
 namespace korvala {
 
@@ -55,6 +56,8 @@ QString optionalText(const Json& object, const char* key) {
     if (!value->is_string()) throw StateError(QStringLiteral("invalid_%1").arg(QString::fromLatin1(key)));
     return fromStd(value->get<std::string>()).trimmed();
 }
+
+double roundedLira(double amount) { return SafeMoney::fromCents(SafeMoney::toCents(amount)); }
 
 bool isBlank(const Json* value) { return !value || (value->is_string() && fromStd(value->get<std::string>()).trimmed().isEmpty()); }
 
@@ -317,9 +320,8 @@ int SyncV4Materializer::apply(DbExecutor& db, const Json& change) {
     }
     if (entityType == QLatin1String("refund")) {
         if (isDelete) throw StateError(QStringLiteral("immutable_refund"));
-        // Refund rows need their own rules (stock back once, one ledger row); until they are
-        // written, a refund is parked with a replayable reason rather than half-applied.
-        throw StateError(QStringLiteral("refund_materialization_pending"));
+        applyRefund(db, entityId, *payload);
+        return 0;
     }
     const std::optional<QString> table = tableOf(entityType);
     if (!table) {
@@ -538,6 +540,85 @@ void SyncV4Materializer::writeItems(DbExecutor& db, bool isSale, const QString& 
                          {itemId, parentId, productId, shownName, quantity, unitPrice, createdAt});
         }
     }
+}
+
+void SyncV4Materializer::applyRefund(DbExecutor& db, const QString& refundId, const Json& payload) {
+    if (exists(db, QStringLiteral("refunds"), refundId)) return;
+    const QString saleId = textForm(member(payload, "sale_id"));
+    const auto sales = db.rawQuery(QStringLiteral("SELECT * FROM sales WHERE id = ? LIMIT 1"), {saleId});
+    if (sales.empty()) throw StateError(QStringLiteral("refund_sale_missing"));
+    const Json* items = member(payload, "items");
+    if (!items || !items->is_array() || items->empty()) throw StateError(QStringLiteral("refund_items_missing"));
+
+    struct Line {
+        QString saleItemId;
+        QString productId;
+        double quantity;
+        double unitAmount;
+        double subtotal;
+    };
+    std::vector<Line> lines;
+    std::int64_t amountCents = 0;
+    for (const Json& element : *items) {
+        const QString saleItemId = textForm(member(element, "sale_item_id"));
+        const double returned = syncDouble(member(element, "quantity"));
+        const auto sold = db.rawQuery(QStringLiteral("SELECT si.product_id, si.quantity, si.subtotal, (SELECT COALESCE(SUM(ri.quantity), 0) "
+                                                     "FROM refund_items ri WHERE ri.sale_item_id = si.id) AS refunded "
+                                                     "FROM sale_items si WHERE si.id = ? AND si.sale_id = ? LIMIT 1"),
+                                      {saleItemId, saleId});
+        if (sold.empty() || returned <= 0.0001) throw StateError(QStringLiteral("invalid_refund_item"));
+        const double soldQuantity = sold.front().realOr(QStringLiteral("quantity"), 0.0);
+        if (returned > soldQuantity - sold.front().realOr(QStringLiteral("refunded"), 0.0) + 0.0001)
+            throw StateError(QStringLiteral("invalid_refund_quantity"));
+        const double unitAmount = soldQuantity == 0.0 ? 0.0 : sold.front().realOr(QStringLiteral("subtotal"), 0.0) / soldQuantity;
+        const double subtotal = roundedLira(unitAmount * returned);
+        amountCents += SafeMoney::toCents(subtotal);
+        lines.push_back({saleItemId, sold.front().textOr(QStringLiteral("product_id")), returned, unitAmount, subtotal});
+    }
+    const double amount = SafeMoney::fromCents(amountCents);
+
+    QString time;
+    const Json* created = member(payload, "created_at");
+    if (!created) {
+        time = now();
+    } else if (created->is_number()) {
+        time = Timestamp::fromMilliseconds(static_cast<std::int64_t>(created->get<double>())).toUtcIso();
+    } else {
+        const std::optional<Timestamp> parsed = Timestamp::parse(textForm(created).trimmed());
+        if (!parsed) throw SyncFormatError(QStringLiteral("invalid_refund_timestamp"));
+        time = parsed->toUtcIso();
+    }
+    const QString method = member(payload, "refund_method") ? textForm(member(payload, "refund_method")) : QStringLiteral("balance");
+    const QString reason = textForm(member(payload, "reason"));
+    const Json* reference = member(payload, "external_reference");
+    const bool isProjection = member(payload, "_snapshot_projection") && payload["_snapshot_projection"] == true;
+
+    db.rawInsert(QStringLiteral("INSERT INTO refunds (id, sale_id, amount, refund_method, external_reference, reason, status, created_at) "
+                                "VALUES (?, ?, ?, ?, ?, ?, 'completed', ?)"),
+                 {refundId, saleId, amount, method, reference ? SqliteValue(textForm(reference)) : SqliteValue(), reason, time});
+    for (const Line& line : lines) {
+        db.rawInsert(QStringLiteral("INSERT INTO refund_items (id, refund_id, sale_item_id, product_id, quantity, unit_refund_amount, subtotal) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                     {QStringLiteral("sync-%1-%2").arg(refundId, line.saleItemId), refundId, line.saleItemId, line.productId,
+                      line.quantity, line.unitAmount, line.subtotal});
+        if (!isProjection)
+            db.rawUpdate(QStringLiteral("UPDATE products SET quantity = quantity + ?, updated_at = ? WHERE id = ?"),
+                         {line.quantity, time, line.productId});
+    }
+    const SqliteRow& sale = sales.front();
+    const double refunded = SafeMoney::fromCents(SafeMoney::toCents(sale.realOr(QStringLiteral("refunded_amount"), 0.0)) + amountCents);
+    const bool isWhole = refunded >= sale.realOr(QStringLiteral("total_amount"), 0.0) - 0.01;
+    db.rawUpdate(QStringLiteral("UPDATE sales SET refunded_amount = ?, refunded_amount_minor = ?, fsm_state = ?, updated_at = ? WHERE id = ?"),
+                 {refunded, SafeMoney::toCents(refunded), isWhole ? QStringLiteral("refunded") : QStringLiteral("partially_refunded"),
+                  time, saleId});
+    const QString customerId = sale.textOr(QStringLiteral("customer_id"));
+    if (isProjection || customerId.isEmpty()) return;
+    const double paid = method == QLatin1String("balance") ? 0.0 : amount;
+    db.rawInsert(QStringLiteral("INSERT OR IGNORE INTO financial_transactions (id, type, customer_id, amount, amount_minor, paid_amount, "
+                                "paid_amount_minor, debt_amount, reference_id, description, payment_method, created_at, is_synced) "
+                                "VALUES (?, 'refund', ?, ?, ?, ?, ?, 0.0, ?, ?, ?, ?, 1)"),
+                 {QStringLiteral("refund-") + refundId, customerId, amount, amountCents, paid, SafeMoney::toCents(paid), refundId,
+                  reason, method, time});
 }
 
 }  // namespace korvala

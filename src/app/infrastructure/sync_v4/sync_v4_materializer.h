@@ -47,6 +47,9 @@ public:
     static void disambiguateOrderNumber(DbExecutor& db, Json& row, const QString& orderId);
     static int recalculateCustomerBalance(DbExecutor& db, const QString& customerId);
     const Table& columnsOf(DbExecutor& db, const QString& table);
+    // A refund is written once, checked against the local sale before any write; its amount
+    // comes from the sale, never from the payload.
+    void applyRefund(DbExecutor& db, const QString& refundId, const Json& payload);
 
 private:
     void applyDelete(DbExecutor& db, const QString& table, const QString& id);
