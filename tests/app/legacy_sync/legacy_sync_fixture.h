@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/infrastructure/database/legacy_db_fixture.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/db_executor_impl.h"
 #include "infrastructure/network/api_client.h"
@@ -82,18 +83,16 @@ struct Device {
     std::vector<QString> steps;
 };
 
-class LegacySyncTest : public TempDirTest {
+// Devices in folders of their own under the temporary folder, one fake cloud for all.
+class LegacySyncTest : public LegacyDbTest {
 protected:
     void SetUp() override {
-        TempDirTest::SetUp();
-        DatabaseManager::setSleeper(&sleeper_);
-        DatabaseManager::setBackupInProgress(false);
-        DatabaseManager::setGlobalCutoffMaintenanceLock(nullptr);
+        LegacyDbTest::SetUp();
         ASSERT_TRUE(cloud_.listen());
     }
     void TearDown() override {
         devices_.clear();
-        DatabaseManager::setSleeper(nullptr);
+        LegacyDbTest::TearDown();
     }
     Device& device(const QString& name = QStringLiteral("dev-a")) {
         for (auto& known : devices_)
@@ -115,7 +114,6 @@ protected:
         return found;
     }
 
-    RecordingSleeper sleeper_;
     FakeCloud cloud_;
     std::vector<std::pair<QString, std::unique_ptr<Device>>> devices_;
 };

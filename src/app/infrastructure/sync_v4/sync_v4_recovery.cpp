@@ -5,6 +5,7 @@
 
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/db_executor_impl.h"
+#include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 #include "infrastructure/sync_v4/sync_v4_materializer.h"
 #include "platform/shared_preferences.h"
@@ -52,20 +53,6 @@ void queueRow(DbExecutor& executor, const QString& entityType, const Json& row) 
 }
 
 }  // namespace
-
-Json sqliteRowToJson(const SqliteRow& row) {
-    Json object = Json::object();
-    for (int index = 0; index < row.size(); ++index) {
-        const std::string name = toStd(row.name(index));
-        const SqliteValue& value = row.at(index);
-        if (const auto* integer = std::get_if<std::int64_t>(&value)) object[name] = *integer;
-        else if (const auto* real = std::get_if<double>(&value)) object[name] = *real;
-        else if (const auto* text = std::get_if<QString>(&value)) object[name] = toStd(*text);
-        else if (const auto* blob = std::get_if<QByteArray>(&value)) object[name] = blob->toBase64().toStdString();
-        else object[name] = nullptr;
-    }
-    return object;
-}
 
 int SyncV4Recovery::levelOf(const QString& entityType) {
     static const std::map<QString, int> levels{
@@ -127,7 +114,7 @@ Json SyncV4Recovery::rowPayload(DbExecutor& db, const QString& entityType, const
     const QString sql = isSale ? QStringLiteral("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid")
                                : QStringLiteral("SELECT * FROM order_items WHERE order_id = ? ORDER BY rowid");
     Json items = Json::array();
-    for (const SqliteRow& item : db.rawQuery(sql, {textOfMember(row, "id")})) items.push_back(sqliteRowToJson(item));
+    for (const SqliteRow& item : db.rawQuery(sql, {textOfMember(row, "id")})) items.push_back(sql_text::rowToJson(item));
     payload["items"] = std::move(items);
     return payload;
 }
@@ -153,7 +140,7 @@ void SyncV4Recovery::snapshotPreV4DataOnce(SqliteConnection& db, SharedPreferenc
                      QStringLiteral("SELECT t.* FROM \"%1\" t WHERE NOT EXISTS (SELECT 1 FROM sync_outbox_v4 o "
                                     "WHERE o.entity_type = ? AND o.entity_id = t.id)").arg(table),
                      {type})) {
-                const Json row = sqliteRowToJson(stored);
+                const Json row = sql_text::rowToJson(stored);
                 const QString id = textOfMember(row, "id");
                 if (id.isEmpty()) continue;
                 executor.rawInsert(QStringLiteral("INSERT INTO sync_outbox_v4 (mutation_id, entity_type, entity_id, operation, "
@@ -176,7 +163,7 @@ void SyncV4Recovery::recoverUnsyncedImportedProductsOnce(SqliteConnection& db, S
         for (const SqliteRow& stored : executor.rawQuery(QStringLiteral(
                  "SELECT p.* FROM products p WHERE (p.is_synced = 0 OR p.is_synced IS NULL) AND NOT EXISTS "
                  "(SELECT 1 FROM sync_outbox_v4 o WHERE o.entity_type = 'product' AND o.entity_id = p.id) ORDER BY p.id"))) {
-            queueRow(executor, QStringLiteral("product"), sqliteRowToJson(stored));
+            queueRow(executor, QStringLiteral("product"), sql_text::rowToJson(stored));
         }
         transaction.commit();
     }
@@ -196,7 +183,7 @@ void SyncV4Recovery::reconcileAllOrdersStatusCatchUpOnce(SqliteConnection& db, S
             executor.rawUpdate(QStringLiteral("UPDATE orders SET is_synced = 0 WHERE id = ?"), {id});
             const auto order = executor.rawQuery(QStringLiteral("SELECT * FROM orders WHERE id = ?"), {id});
             SyncOutboxV4::enqueue(executor, id, QStringLiteral("order"), QStringLiteral("UPSERT"),
-                                  rowPayload(executor, QStringLiteral("order"), sqliteRowToJson(order.front())));
+                                  rowPayload(executor, QStringLiteral("order"), sql_text::rowToJson(order.front())));
         }
         transaction.commit();
     }
@@ -236,7 +223,7 @@ void SyncV4Recovery::recoverUnsyncedAndRejectedEntities(SqliteConnection& db) {
                          .arg(table)
                          .arg(kUnsyncedRowsPerType),
                      {type})) {
-                queueRow(inTransaction, type, sqliteRowToJson(stored));
+                queueRow(inTransaction, type, sql_text::rowToJson(stored));
             }
         }
         transaction.commit();

@@ -40,7 +40,4 @@ public:
     static Json rowPayload(DbExecutor& db, const QString& entityType, const Json& row);
 };
 
-// A result row as a JSON object.
-Json sqliteRowToJson(const class SqliteRow& row);
-
 }  // namespace korvala

@@ -9,6 +9,7 @@
 #include "infrastructure/database/db_executor_impl.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/network/api_exception.h"
+#include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/services/data_reset_service.h"
 #include "infrastructure/sync_v4/company_profile_sync.h"
 #include "infrastructure/sync_v4/product_image_sync.h"
@@ -318,7 +319,7 @@ QCoro::Task<> SyncV4Service::pushRounds(SqliteConnection& db, const QString& dev
         std::vector<Json> entries;
         std::map<std::int64_t, const SqliteRow*> byId;
         for (const SqliteRow& row : rows) {
-            entries.push_back(sqliteRowToJson(row));
+            entries.push_back(sql_text::rowToJson(row));
             byId[row.int64Or(QStringLiteral("id"), 0)] = &row;
         }
         const std::vector<Json> ordered = SyncV4Recovery::dependencyOrder(entries);
