@@ -96,6 +96,10 @@ TEST_F(SyncV4MaterializerTest, writesPulledRowsByTheRulesOfTheLocalSchema) {
          {change("customer", "c-1", Json::object(), "DELETE")}, "SELECT is_deleted || is_synced FROM customers WHERE id = 'c-1'", "11"},
         {"hard delete without the mark", "INSERT INTO cash_counts (id, date, created_at, updated_at) VALUES ('cc-1', 'd', 'x', 'x')",
          {change("cash_count", "cc-1", Json::object(), "DELETE")}, "SELECT COUNT(*) FROM cash_counts", "0"},
+        {"refused delete deactivates",
+         "INSERT INTO warehouses (id, name, created_at, updated_at) VALUES ('w-1', 'Depo', 'x', 'x'); "
+         "CREATE TRIGGER keep_w BEFORE DELETE ON warehouses BEGIN SELECT RAISE(ABORT, 'in use'); END",
+         {change("warehouse", "w-1", Json::object(), "DELETE")}, "SELECT is_active FROM warehouses WHERE id = 'w-1'", "0"},
         {"unknown type parked, not raised", "", {change("coupon", "k-1", {{"code", "YAZ"}})},
          "SELECT source || '/' || error_message FROM sync_quarantine_v4", "materializer/unknown_entity_type"},
         {"catalogue reset", tea, {change("system_reset", "r-1", {{"scope", "catalog"}})},
@@ -153,6 +157,12 @@ TEST_F(SyncV4MaterializerTest, refusesWhatItCannotWrite) {
         }
     }
     EXPECT_EQ(d.count(QStringLiteral("SELECT COUNT(*) AS n FROM sales")), 0);
+
+    // A refused delete on a table that can neither mark nor deactivate reaches the caller.
+    d.sql().execute(QStringLiteral("INSERT INTO cash_counts (id, date, created_at, updated_at) VALUES ('cc-1', 'd', 'x', 'x')"));
+    d.sql().execute(QStringLiteral("CREATE TRIGGER keep_cc BEFORE DELETE ON cash_counts BEGIN SELECT RAISE(ABORT, 'in use'); END"));
+    EXPECT_ANY_THROW(apply(d, {change("cash_count", "cc-1", Json::object(), "DELETE")}));
+    EXPECT_EQ(d.count(QStringLiteral("SELECT COUNT(*) AS n FROM cash_counts")), 1);
 }
 
 TEST_F(SyncV4MaterializerTest, aNewLedgerRowRecalculatesItsCustomer) {
