@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/infrastructure/database/gate_support.h"
 #include "app/legacy_sync/legacy_sync_fixture.h"
 
 namespace korvala::testing {
@@ -154,6 +155,19 @@ TEST_F(SyncV4PushTest, aPushStoredButUnansweredIsSentAgainAndAppliedOnce) {
     EXPECT_EQ(b.real(QStringLiteral("SELECT quantity FROM products WHERE id = 'p-1'")), 8.0);
     b.sync();
     EXPECT_EQ(b.real(QStringLiteral("SELECT quantity FROM products WHERE id = 'p-1'")), 8.0);
+}
+
+// While the cut-over holds the database the pass ends at its gate, before any request.
+TEST_F(SyncV4PushTest, aHeldMaintenanceLockEndsThePassAtTheGate) {
+    Device& a = device();
+    a.enqueue(QStringLiteral("c-1"), QStringLiteral("customer"), customerPayload(QStringLiteral("1")));
+    const int before = static_cast<int>(cloud_.requests().size());
+    DatabaseManager::setGlobalCutoffMaintenanceLock(makeLock(CutoffMaintenancePhase::locked));
+    EXPECT_ANY_THROW(a.sync());
+    DatabaseManager::setGlobalCutoffMaintenanceLock(nullptr);
+    EXPECT_EQ(cloud_.requests().size(), before);
+    EXPECT_EQ(a.log(), "");
+    EXPECT_EQ(a.text(QStringLiteral("SELECT state FROM sync_outbox_v4")), QStringLiteral("PENDING"));
 }
 
 }  // namespace
