@@ -52,6 +52,19 @@ void queueRow(DbExecutor& executor, const QString& entityType, const Json& row) 
                           SyncV4Recovery::rowPayload(executor, entityType, row));
 }
 
+// The flag is written only after the work committed, so a failed run comes again next pass.
+template <class Work>
+void runOnce(SqliteConnection& db, SharedPreferences& preferences, const QString& flag, Work&& work) {
+    if (preferences.getBool(flag).value_or(false)) return;
+    {
+        SqliteTransaction transaction(db);
+        TransactionExecutorImpl executor(transaction);
+        work(executor);
+        transaction.commit();
+    }
+    preferences.setBool(flag, true);
+}
+
 }  // namespace
 
 int SyncV4Recovery::levelOf(const QString& entityType) {
@@ -127,10 +140,7 @@ void SyncV4Recovery::runAll(SqliteConnection& db, SharedPreferences& preferences
 }
 
 void SyncV4Recovery::snapshotPreV4DataOnce(SqliteConnection& db, SharedPreferences& preferences) {
-    if (preferences.getBool(kSnapshotFlag).value_or(false)) return;
-    {
-        SqliteTransaction transaction(db);
-        TransactionExecutorImpl executor(transaction);
+    runOnce(db, preferences, kSnapshotFlag, [](DbExecutor& executor) {
         SyncOutboxV4::ensureSchema(executor);
         const QString now = SystemClock::instance().now().toUtcIso();
         for (const QString& type : {QStringLiteral("product"), QStringLiteral("customer"), QStringLiteral("order"),
@@ -150,31 +160,21 @@ void SyncV4Recovery::snapshotPreV4DataOnce(SqliteConnection& db, SharedPreferenc
                                     dumpJson(rowPayload(executor, type, row)), now});
             }
         }
-        transaction.commit();
-    }
-    preferences.setBool(kSnapshotFlag, true);
+    });
 }
 
 void SyncV4Recovery::recoverUnsyncedImportedProductsOnce(SqliteConnection& db, SharedPreferences& preferences) {
-    if (preferences.getBool(kImportedProductsFlag).value_or(false)) return;
-    {
-        SqliteTransaction transaction(db);
-        TransactionExecutorImpl executor(transaction);
+    runOnce(db, preferences, kImportedProductsFlag, [](DbExecutor& executor) {
         for (const SqliteRow& stored : executor.rawQuery(QStringLiteral(
                  "SELECT p.* FROM products p WHERE (p.is_synced = 0 OR p.is_synced IS NULL) AND NOT EXISTS "
                  "(SELECT 1 FROM sync_outbox_v4 o WHERE o.entity_type = 'product' AND o.entity_id = p.id) ORDER BY p.id"))) {
             queueRow(executor, QStringLiteral("product"), sql_text::rowToJson(stored));
         }
-        transaction.commit();
-    }
-    preferences.setBool(kImportedProductsFlag, true);
+    });
 }
 
 void SyncV4Recovery::reconcileAllOrdersStatusCatchUpOnce(SqliteConnection& db, SharedPreferences& preferences) {
-    if (preferences.getBool(kOrderCatchUpFlag).value_or(false)) return;
-    {
-        SqliteTransaction transaction(db);
-        TransactionExecutorImpl executor(transaction);
+    runOnce(db, preferences, kOrderCatchUpFlag, [](DbExecutor& executor) {
         for (const SqliteRow& stored : executor.rawQuery(QStringLiteral(
                  "SELECT id FROM orders WHERE (is_deleted = 0 OR is_deleted IS NULL) AND COALESCE(id, '') != '' "
                  "ORDER BY created_at DESC LIMIT 500"))) {
@@ -185,9 +185,7 @@ void SyncV4Recovery::reconcileAllOrdersStatusCatchUpOnce(SqliteConnection& db, S
             SyncOutboxV4::enqueue(executor, id, QStringLiteral("order"), QStringLiteral("UPSERT"),
                                   rowPayload(executor, QStringLiteral("order"), sql_text::rowToJson(order.front())));
         }
-        transaction.commit();
-    }
-    preferences.setBool(kOrderCatchUpFlag, true);
+    });
 }
 
 void SyncV4Recovery::recoverUnsyncedAndRejectedEntities(SqliteConnection& db) {
