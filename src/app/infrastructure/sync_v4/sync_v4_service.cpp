@@ -1,0 +1,495 @@
+#include "infrastructure/sync_v4/sync_v4_service.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <map>
+
+#include "domain/services/device_manager.h"
+#include "infrastructure/database/database_manager.h"
+#include "infrastructure/database/db_executor_impl.h"
+#include "infrastructure/network/api_client.h"
+#include "infrastructure/network/api_exception.h"
+#include "infrastructure/repositories/sql_text.h"
+#include "infrastructure/services/data_reset_service.h"
+#include "infrastructure/sync_v4/company_profile_sync.h"
+#include "infrastructure/sync_v4/product_image_sync.h"
+#include "infrastructure/sync_v4/sync_outbox_v4.h"
+#include "infrastructure/sync_v4/sync_pull_response_dto.h"
+#include "infrastructure/sync_v4/sync_push_response_dto.h"
+#include "infrastructure/sync_v4/sync_requests.h"
+#include "infrastructure/sync_v4/sync_v4_materializer.h"
+#include "infrastructure/sync_v4/sync_v4_recovery.h"
+#include "platform/shared_preferences.h"
+#include "platform/sqlite.h"
+
+namespace korvala {
+
+namespace {
+
+const QString kConflictText = QStringLiteral(" kayıt başka bir aygıttaki daha yeni değişiklikle çakıştı.");
+
+QString memberText(const Json& object, const char* key) {
+    if (!object.is_object()) return {};
+    const auto found = object.find(key);
+    if (found == object.end() || found->is_null()) return {};
+    return found->is_string() ? fromStd(found->get<std::string>()) : fromStd(found->dump());
+}
+
+QString scopeOf(const Json& change) {
+    if (memberText(change, "entity_type") != QLatin1String("system_reset")) return {};
+    const auto payload = change.find("payload");
+    return payload != change.end() && payload->is_object() ? memberText(*payload, "scope") : QString();
+}
+
+template <class Body>
+auto inTransaction(SqliteConnection& db, Body&& body) {
+    return DatabaseManager::retryOnLock([&] {
+        SqliteTransaction transaction(db);
+        TransactionExecutorImpl executor(transaction);
+        if constexpr (std::is_void_v<decltype(body(executor))>) {
+            body(executor);
+            transaction.commit();
+        } else {
+            auto value = body(executor);
+            transaction.commit();
+            return value;
+        }
+    });
+}
+
+std::vector<Json> normalisedChanges(const std::vector<SyncPullChangeDto>& changes) {
+    std::vector<Json> maps;
+    maps.reserve(changes.size());
+    for (const SyncPullChangeDto& change : changes) maps.push_back(change.toMap());
+    return SyncV4Recovery::dependencyOrder(maps);
+}
+
+// The same batch sent again carries the same key, so a retried round is one action.
+QString batchKey(const Json& body) {
+    return QString::fromLatin1(QCryptographicHash::hash(dumpJsonBytes(body), QCryptographicHash::Sha256).toHex());
+}
+
+std::int64_t cursorOf(DbExecutor& db, bool& hasRow) {
+    const auto rows = db.rawQuery(QStringLiteral("SELECT cursor FROM sync_cursor_v4 WHERE key = 'global' LIMIT 1"));
+    hasRow = !rows.empty();
+    return hasRow ? rows.front().int64Or(QStringLiteral("cursor"), 0) : 0;
+}
+
+}  // namespace
+
+SyncV4Service::SyncV4Service(Options options) : options_(std::move(options)) {
+    if (!options_.images) options_.images = std::make_shared<NoProductImageSync>();
+    if (!options_.catalogSourceResetter) options_.catalogSourceResetter = []() -> QCoro::Task<> { co_return; };
+    if (!options_.companyId) options_.companyId = [] { return QString(); };
+    if (!options_.database) options_.database = &DatabaseManager::instance();
+}
+
+SyncV4Service::~SyncV4Service() = default;
+
+void SyncV4Service::step(const QString& name) const {
+    if (options_.onStep) options_.onStep(name);
+}
+
+QString SyncV4Service::deviceId() const { return DeviceManager::resolveDeviceId(*options_.preferences); }
+
+bool SyncV4Service::isTransientNetworkFailure(const QString& errorText) {
+    // The last marker is this client's own text for a transport failure.
+    static const QStringList markers{
+        QStringLiteral("SocketException"),  QStringLiteral("TimeoutException"),     QStringLiteral("ClientException"),
+        QStringLiteral("HandshakeException"), QStringLiteral("Failed host lookup"), QStringLiteral("No Internet connection"),
+        QStringLiteral("Connection refused"), QStringLiteral("Network is unreachable"),
+        QStringLiteral("Network error during request")};
+    for (const QString& marker : markers)
+        if (errorText.contains(marker)) return true;
+    return false;
+}
+
+bool SyncV4Service::isCatalogReset(const Json& change) { return scopeOf(change) == QLatin1String("catalog"); }
+
+bool SyncV4Service::isProductImageReset(const Json& change) {
+    const QString scope = scopeOf(change);
+    return scope == QLatin1String("operational") || scope == QLatin1String("catalog");
+}
+
+void SyncV4Service::ensureQuarantineTable(DbExecutor& db) {
+    db.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS sync_quarantine_v4 (id INTEGER PRIMARY KEY AUTOINCREMENT, source TEXT NOT NULL, "
+        "mutation_id TEXT, entity_type TEXT NOT NULL, entity_id TEXT, operation TEXT, payload TEXT, "
+        "error_message TEXT NOT NULL, quarantined_at TEXT NOT NULL)"));
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sync_quarantine_v4_created ON sync_quarantine_v4(quarantined_at)"));
+}
+
+int SyncV4Service::reconcileCustomerBalances(DbExecutor& db) {
+    return db.rawUpdate(QStringLiteral(
+        "UPDATE customers SET balance = ledger.value, balance_minor = CAST(ROUND(ledger.value * 100) AS INTEGER) "
+        "FROM (SELECT c.id AS customer, CASE WHEN ABS(COALESCE(SUM(e.balance_effect), 0.0)) < 0.009 THEN 0.0 "
+        "ELSE COALESCE(SUM(e.balance_effect), 0.0) END AS value FROM customers c "
+        "LEFT JOIN v_customer_ledger_effect e ON e.customer_id = c.id GROUP BY c.id) AS ledger "
+        "WHERE customers.id = ledger.customer AND ABS(COALESCE(customers.balance, 0.0) - ledger.value) > 0.000001"));
+}
+
+void SyncV4Service::storeCursor(DbExecutor& db, std::int64_t cursor) {
+    db.rawInsert(QStringLiteral("INSERT OR REPLACE INTO sync_cursor_v4 (key, cursor) VALUES ('global', ?)"), {cursor});
+}
+
+SyncV4PageOutcome SyncV4Service::applyChangeBatchWithQuarantine(SqliteConnection& db, const std::vector<Json>& changes,
+                                                                std::int64_t cursor, QSet<QString>& touched,
+                                                                const QString& source) {
+    if (changes.empty()) {
+        inTransaction(db, [&](DbExecutor& executor) { storeCursor(executor, cursor); });
+        return {};
+    }
+    {
+        DbExecutorImpl executor(db);
+        ensureQuarantineTable(executor);
+    }
+    SyncV4Materializer materializer(*options_.clock);
+    try {
+        QSet<QString> pageTouched;
+        const int reconciled = inTransaction(db, [&](DbExecutor& executor) {
+            pageTouched.clear();
+            int delta = 0;
+            for (const Json& change : changes) {
+                const QString type = memberText(change, "entity_type");
+                if (!type.isEmpty()) pageTouched.insert(type);
+                delta += materializer.apply(executor, change);
+            }
+            delta += reconcileCustomerBalances(executor);
+            storeCursor(executor, cursor);
+            step(QStringLiteral("page before commit"));
+            return delta;
+        });
+        touched.unite(pageTouched);
+        step(QStringLiteral("page committed"));
+        return {static_cast<int>(changes.size()), 0, reconciled};
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[SyncV4] Page transaction failed:" << error.what()
+                           << "Switching to isolated row quarantine mode.";
+    }
+
+    SyncV4PageOutcome outcome;
+    std::exception_ptr unparked;
+    const QString now = options_.clock->now().toUtcIso();
+    for (const Json& change : changes) {
+        const QString type = memberText(change, "entity_type");
+        if (!type.isEmpty()) touched.insert(type);
+        try {
+            outcome.reconciledDelta += inTransaction(db, [&](DbExecutor& executor) { return materializer.apply(executor, change); });
+            ++outcome.applied;
+            continue;
+        } catch (const std::exception& error) {
+            const QString id = memberText(change, "entity_id");
+            qDebug().noquote() << "[SyncV4] Change failed:" << type << id << error.what();
+            const auto mutation = change.find("mutation_id");
+            const auto payload = change.find("payload");
+            try {
+                DbExecutorImpl executor(db);
+                executor.rawInsert(
+                    QStringLiteral("INSERT INTO sync_quarantine_v4 (source, mutation_id, entity_type, entity_id, operation, "
+                                   "payload, error_message, quarantined_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {source,
+                     mutation != change.end() && !mutation->is_null() ? SqliteValue(memberText(change, "mutation_id"))
+                                                                      : SqliteValue(),
+                     type, id, memberText(change, "operation"),
+                     payload != change.end() && !payload->is_null() ? dumpJson(*payload) : QString(),
+                     QString::fromUtf8(error.what()), now});
+                ++outcome.quarantined;
+            } catch (const std::exception& parkError) {
+                // Neither applied nor parked: the cursor must not pass it, or it is lost.
+                qDebug().noquote() << "[SyncV4] Quarantine insert failed:" << parkError.what();
+                if (!unparked) unparked = std::current_exception();
+            }
+        }
+    }
+    if (unparked) std::rethrow_exception(unparked);
+    inTransaction(db, [&](DbExecutor& executor) {
+        if (outcome.applied > 0) outcome.reconciledDelta += reconcileCustomerBalances(executor);
+        storeCursor(executor, cursor);
+    });
+    qDebug().noquote() << "[SyncV4] Isolated mode applied" << outcome.applied << "quarantined" << outcome.quarantined
+                       << "cursor" << cursor;
+    return outcome;
+}
+
+void SyncV4Service::replayRecoverableQuarantineRows(SqliteConnection& db, std::int64_t bound, QSet<QString>& touched) {
+    DbExecutorImpl reader(db);
+    const auto rows = reader.rawQuery(QStringLiteral("SELECT * FROM sync_quarantine_v4 WHERE id <= ? AND error_message != "
+                                                     "'unknown_entity_type' ORDER BY id ASC LIMIT ?"),
+                                      {bound, std::int64_t{kReplayBatch}});
+    SyncV4Materializer materializer(*options_.clock);
+    for (const SqliteRow& row : rows) {
+        const QString type = row.textOr(QStringLiteral("entity_type"));
+        const QString id = row.textOr(QStringLiteral("entity_id"));
+        const QString payloadText = row.textOr(QStringLiteral("payload"));
+        if (type.isEmpty() || id.isEmpty() || payloadText.isEmpty()) continue;
+        try {
+            const Json payload = parseJson(payloadText);
+            if (!payload.is_object()) continue;
+            Json change{{"entity_type", toStd(type)}, {"entity_id", toStd(id)},
+                        {"operation", toStd(row.textOr(QStringLiteral("operation"), QStringLiteral("UPSERT")))},
+                        {"payload", payload}};
+            if (!row.isNull(QStringLiteral("mutation_id"))) change["mutation_id"] = toStd(row.textOr(QStringLiteral("mutation_id")));
+            inTransaction(db, [&](DbExecutor& executor) {
+                materializer.apply(executor, change);
+                executor.rawDelete(QStringLiteral("DELETE FROM sync_quarantine_v4 WHERE id = ?"), {row.value(QStringLiteral("id"))});
+            });
+            touched.insert(type);
+            qDebug().noquote() << "[SyncV4] Healed quarantined change" << type << id;
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "[SyncV4] Quarantined change deferred" << type << id << error.what();
+        }
+    }
+}
+
+void SyncV4Service::settleRound(SqliteConnection& db, const std::vector<Json>& batch, const Json& answer,
+                                SyncV4Result& result) {
+    const SyncPushResponseDto response = SyncPushResponseDto::fromJson(answer);
+    QSet<QString> acknowledged;
+    for (const SyncPushAckResult& ack : response.results)
+        if (!ack.mutationId.isEmpty()) acknowledged.insert(ack.mutationId);
+    QSet<QString> conflicted;
+    for (const SyncPushConflict& conflict : response.conflicts)
+        if (!conflict.mutationId.isEmpty()) conflicted.insert(conflict.mutationId);
+    QSet<QString> rejected;
+    for (const SyncPushRejected& refusal : response.rejected)
+        if (refusal.mutationId && !refusal.mutationId->isEmpty()) rejected.insert(*refusal.mutationId);
+
+    int failed = 0;
+    QStringList errors;
+    inTransaction(db, [&](DbExecutor& executor) {
+        failed = 0;
+        errors.clear();
+        if (!acknowledged.isEmpty()) {
+            for (const Json& row : batch) {
+                const QString entityId = memberText(row, "entity_id");
+                if (!acknowledged.contains(memberText(row, "mutation_id")) || entityId.isEmpty()) continue;
+                const auto table = SyncV4Materializer::tableOf(memberText(row, "entity_type"));
+                if (!table) continue;
+                try {
+                    SqliteTransaction mark(executor.sqliteConnection());
+                    executor.rawUpdate(QStringLiteral("UPDATE \"%1\" SET is_synced = 1 WHERE id = ?").arg(*table), {entityId});
+                    mark.commit();
+                } catch (const std::exception&) {
+                    // A table without the flag, or a row gone meanwhile: the outbox row still goes.
+                }
+            }
+            for (const QString& mutation : acknowledged)
+                executor.rawDelete(QStringLiteral("DELETE FROM sync_outbox_v4 WHERE mutation_id = ?"), {mutation});
+        }
+        if (!conflicted.isEmpty()) {
+            for (const QString& mutation : conflicted)
+                executor.rawUpdate(QStringLiteral("UPDATE sync_outbox_v4 SET state = 'CONFLICT' WHERE mutation_id = ?"), {mutation});
+            for (const SyncPushConflict& conflict : response.conflicts)
+                executor.insert(QStringLiteral("sync_conflicts_v4"), conflict.toDbRow(*options_.clock), ConflictAlgorithm::replace);
+            failed += static_cast<int>(conflicted.size());
+            errors << QString::number(conflicted.size()) + kConflictText;
+        }
+        if (!rejected.isEmpty()) {
+            for (const QString& mutation : rejected)
+                executor.rawUpdate(QStringLiteral("UPDATE sync_outbox_v4 SET state = CASE WHEN attempts >= ? THEN 'DEAD_LETTER' "
+                                                  "ELSE 'REJECTED' END, attempts = attempts + 1 WHERE mutation_id = ?"),
+                                   {std::int64_t{kMaxAttemptsBeforeDeadLetter}, mutation});
+            failed += static_cast<int>(rejected.size());
+            for (const SyncPushRejected& refusal : response.rejected)
+                errors << refusal.mutationId.value_or(QStringLiteral("bilinmeyen")) + QStringLiteral(": ") + refusal.error;
+        }
+    });
+    result.failed += failed;
+    result.errors << errors;
+    result.synced += static_cast<int>(acknowledged.size());
+}
+
+QCoro::Task<> SyncV4Service::pushRounds(SqliteConnection& db, const QString& device, SyncV4Result& result,
+                                        std::exception_ptr& failure) {
+    const auto readBatch = [&] {
+        return DatabaseManager::retryOnLock([&] {
+            return DbExecutorImpl(db).rawQuery(QStringLiteral("SELECT * FROM sync_outbox_v4 WHERE state = 'PENDING' ORDER BY id ASC LIMIT ?"),
+                                               {std::int64_t{SyncRequests::kMaxPushMutations}});
+        });
+    };
+    while (true) {
+        DbRows rows;
+        try {
+            rows = readBatch();
+        } catch (...) {
+            failure = std::current_exception();
+            co_return;
+        }
+        if (rows.empty()) co_return;
+        std::vector<Json> entries;
+        std::map<std::int64_t, const SqliteRow*> byId;
+        for (const SqliteRow& row : rows) {
+            entries.push_back(sql_text::rowToJson(row));
+            byId[row.int64Or(QStringLiteral("id"), 0)] = &row;
+        }
+        const std::vector<Json> ordered = SyncV4Recovery::dependencyOrder(entries);
+        DbRows orderedRows;
+        for (const Json& entry : ordered) orderedRows.push_back(*byId.at(entry["id"].get<std::int64_t>()));
+        try {
+            DatabaseManager::retryOnLock([&] {
+                SqliteTransaction transaction(db);
+                TransactionExecutorImpl executor(transaction);
+                for (const SqliteRow& row : orderedRows)
+                    executor.rawUpdate(QStringLiteral("UPDATE sync_outbox_v4 SET state = 'SENDING' WHERE id = ?"), {row.value(QStringLiteral("id"))});
+                transaction.commit();
+            });
+        } catch (...) {
+            failure = std::current_exception();
+            co_return;
+        }
+        step(QStringLiteral("push %1").arg(orderedRows.size()));
+        std::exception_ptr roundFailure;
+        QString failureText;
+        try {
+            const Json body = SyncRequests::pushBody(device, orderedRows);
+            const ApiResponse response = co_await options_.client->post(SyncRequests::kPushPath, body, batchKey(body));
+            settleRound(db, ordered, response.json(), result);
+        } catch (const std::exception& error) {
+            roundFailure = std::current_exception();
+            failureText = ApiException::textOf(error);
+        }
+        if (roundFailure) {
+            const bool transient = isTransientNetworkFailure(failureText);
+            try {
+                DatabaseManager::retryOnLock([&] {
+                    DbExecutorImpl(db).rawUpdate(QStringLiteral("UPDATE sync_outbox_v4 SET state = 'PENDING', attempts = attempts + ? "
+                                                                "WHERE state = 'SENDING'"),
+                                                 {std::int64_t{transient ? 0 : 1}});
+                });
+            } catch (const std::exception& error) {
+                qDebug().noquote() << "[SyncV4] Could not free the rows of a failed push:" << error.what();
+            }
+            step(QStringLiteral("push failed"));
+            failure = roundFailure;
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<> SyncV4Service::pullAll(SqliteConnection& db, const QString& device, SyncV4Result& result, bool& imageReset,
+                                     bool& catalogReset) {
+    bool hasCursorRow = false;
+    DbExecutorImpl reader(db);
+    std::int64_t cursor = cursorOf(reader, hasCursorRow);
+    const auto noteResets = [&](const std::vector<Json>& changes) {
+        for (const Json& change : changes) {
+            imageReset = imageReset || isProductImageReset(change);
+            catalogReset = catalogReset || isCatalogReset(change);
+        }
+    };
+    if (!hasCursorRow) {
+        const ApiResponse response = co_await options_.client->get(SyncRequests::bootstrapPath(device));
+        const SyncBootstrapResponseDto page = SyncBootstrapResponseDto::fromJson(response.json());
+        const std::vector<Json> changes = normalisedChanges(page.changes);
+        noteResets(changes);
+        cursor = page.nextCursor;
+        step(QStringLiteral("bootstrap %1").arg(changes.size()));
+        const SyncV4PageOutcome outcome =
+            applyChangeBatchWithQuarantine(db, changes, cursor, result.touchedEntityTypes, QStringLiteral("bootstrap"));
+        result.pulled += static_cast<int>(changes.size());
+        result.reconciled += outcome.reconciledDelta;
+    }
+    while (true) {
+        const ApiResponse response = co_await options_.client->get(SyncRequests::pullPath(cursor, device));
+        const SyncPullResponseDto page = SyncPullResponseDto::fromJson(response.json(), cursor);
+        const std::vector<Json> changes = normalisedChanges(page.changes);
+        noteResets(changes);
+        step(QStringLiteral("pull %1").arg(changes.size()));
+        const SyncV4PageOutcome outcome =
+            applyChangeBatchWithQuarantine(db, changes, page.nextCursor, result.touchedEntityTypes, QStringLiteral("pull"));
+        result.pulled += static_cast<int>(changes.size());
+        result.reconciled += outcome.reconciledDelta;
+        if (static_cast<int>(changes.size()) < SyncRequests::kPullLimit || page.nextCursor <= cursor) co_return;
+        cursor = page.nextCursor;
+    }
+}
+
+QCoro::Task<SyncV4Result> SyncV4Service::sync() {
+    DatabaseManager::waitForWriteLock(QStringLiteral("SyncV4Service.sync"));
+    DatabaseManager& manager = *options_.database;
+    manager.getDatabase();
+    step(QStringLiteral("gate"));
+
+    bool profileChanged = false;
+    try {
+        std::unique_ptr<DbExecutorImpl> profileExecutor;
+        CompanyProfileSync profile(options_.client, options_.preferences,
+                                   [&manager, &profileExecutor]() -> DbExecutor& {
+                                       profileExecutor = std::make_unique<DbExecutorImpl>(manager.getDatabase());
+                                       return *profileExecutor;
+                                   },
+                                   *options_.clock);
+        profileChanged = co_await profile.syncCompanyProfile();
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[SyncV4] Company profile sync failed:" << error.what();
+    }
+    step(QStringLiteral("profile"));
+    const QString device = deviceId();
+
+    try {
+        std::weak_ptr<ApiClient> client = options_.client;
+        options_.images->setAccessTokenSource([client]() -> std::optional<QString> {
+            const auto held = client.lock();
+            return held ? held->jwtToken() : std::nullopt;
+        });
+        co_await options_.images->start(options_.companyId());
+        co_await options_.images->prepareLocalPictures();
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[SyncV4] Picture preparation skipped:" << error.what();
+    }
+
+    SqliteConnection& db = manager.getDatabase();
+    {
+        DbExecutorImpl executor(db);
+        SyncOutboxV4::ensureSchema(executor);
+    }
+    SyncV4Recovery::runAll(db, *options_.preferences);
+    step(QStringLiteral("repair"));
+    DatabaseManager::retryOnLock([&] {
+        DbExecutorImpl(db).rawUpdate(QStringLiteral("UPDATE sync_outbox_v4 SET state = 'PENDING' WHERE state = 'SENDING'"));
+    });
+
+    SyncV4Result result;
+    std::exception_ptr pushFailure;
+    co_await pushRounds(db, device, result, pushFailure);
+
+    std::int64_t replayBound = 0;
+    {
+        DbExecutorImpl executor(db);
+        ensureQuarantineTable(executor);
+        const auto rows = executor.rawQuery(QStringLiteral("SELECT COALESCE(MAX(id), 0) AS bound FROM sync_quarantine_v4"));
+        replayBound = rows.front().int64Or(QStringLiteral("bound"), 0);
+    }
+    if (profileChanged) {
+        result.touchedEntityTypes.insert(QStringLiteral("settings"));
+        result.pulled += 1;
+    }
+    bool imageReset = false;
+    bool catalogReset = false;
+    co_await pullAll(manager.getDatabase(), device, result, imageReset, catalogReset);
+
+    SqliteConnection& after = manager.getDatabase();
+    if (replayBound > 0) {
+        replayRecoverableQuarantineRows(after, replayBound, result.touchedEntityTypes);
+        step(QStringLiteral("replay"));
+    }
+    result.reconciled += inTransaction(after, [](DbExecutor& executor) { return reconcileCustomerBalances(executor); });
+    if (imageReset) {
+        DataResetService::clearProductImages(options_.supportDirectory);
+        step(QStringLiteral("pictures cleared"));
+    }
+    if (catalogReset) {
+        co_await options_.catalogSourceResetter();
+        step(QStringLiteral("catalogue source reset"));
+    }
+    try {
+        result.pulled += co_await options_.images->fetchMissingPictures();
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[SyncV4] Picture fetch skipped:" << error.what();
+    }
+    if (pushFailure) std::rethrow_exception(pushFailure);
+    step(QStringLiteral("done"));
+    co_return result;
+}
+
+}  // namespace korvala

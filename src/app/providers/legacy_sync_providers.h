@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "platform/state/provider.h"
+#include "providers/network_providers.h"
+#include "providers/preferences_providers.h"
+
+namespace korvala {
+
+class BootstrapSyncService;
+
+// The company of the signed-in cloud account, read when asked; empty when none. Sign-in
+// overrides it; until then the bootstrap keys fall back to the stored user.
+struct SignedInCompany {
+    std::function<QString()> current = [] { return QString(); };
+};
+
+namespace legacy_sync_providers_detail {
+std::shared_ptr<SignedInCompany> createSignedInCompany(Ref& ref);
+std::shared_ptr<BootstrapSyncService> createBootstrapSyncService(Ref& ref);
+}  // namespace legacy_sync_providers_detail
+
+inline const Provider<SignedInCompany> legacySyncCompanyProvider{QStringLiteral("legacySyncCompanyProvider"),
+                                                                 legacy_sync_providers_detail::createSignedInCompany};
+
+// A fresh service on the shared client and preferences, for the onboarding's first pass.
+inline const Provider<BootstrapSyncService> bootstrapSyncServiceProvider{
+    QStringLiteral("bootstrapSyncServiceProvider"), legacy_sync_providers_detail::createBootstrapSyncService};
+
+}  // namespace korvala

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "app/legacy_sync/legacy_sync_fixture.h"
+
+namespace korvala::testing {
+namespace {
+
+const QString kPullPath = QStringLiteral("/api/v4/sync/pull");
+
+Json customer(const QString& id) { return Json{{"id", toStd(id)}, {"name", toStd(QStringLiteral("Müşteri ") + id)}}; }
+
+std::int64_t cursorOf(Device& device) {
+    const auto rows = device.sql().rawQuery(QStringLiteral("SELECT cursor FROM sync_cursor_v4 WHERE key = 'global'"));
+    return rows.empty() ? -1 : rows.front().int64Or(QStringLiteral("cursor"), -1);
+}
+
+Json change(const QString& type, const QString& id, const Json& payload, const QString& operation = QStringLiteral("UPSERT")) {
+    return Json{{"entity_type", toStd(type)}, {"entity_id", toStd(id)}, {"operation", toStd(operation)}, {"payload", payload}};
+}
+
+class SyncV4PullTest : public LegacySyncTest {};
+
+TEST_F(SyncV4PullTest, bootstrapsWithoutACursorThenPullsFromItInTheSamePass) {
+    Device& a = device();
+    for (int index = 0; index < 3; ++index) remote(QStringLiteral("customer"), QStringLiteral("c-%1").arg(index), customer(QString::number(index)));
+
+    const SyncV4Result first = a.sync();
+
+    EXPECT_EQ(first.pulled, 3);
+    EXPECT_TRUE(first.touchedEntityTypes.contains(QStringLiteral("customer")));
+    EXPECT_EQ(cursorOf(a), 3);
+    const auto pulls = cloud_.requestsTo("GET", kPullPath);
+    ASSERT_EQ(pulls.size(), 1);
+    EXPECT_EQ(pulls.front().query.queryItemValue(QStringLiteral("cursor")), QStringLiteral("3"));
+    EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) AS n FROM customers WHERE id LIKE 'c-%'")), 3);
+
+    remote(QStringLiteral("customer"), QStringLiteral("c-9"), customer(QStringLiteral("9")));
+    a.steps.clear();
+    EXPECT_EQ(a.sync().pulled, 1);
+    EXPECT_EQ(a.log(), "gate | profile | repair | pull 1 | page before commit | page committed | done");
+    EXPECT_EQ(cursorOf(a), 4);
+}
+
+TEST_F(SyncV4PullTest, pagesUntilAShortPageOrACursorThatDidNotMove) {
+    Device& a = device();
+    a.sql().rawInsert(QStringLiteral("INSERT INTO sync_cursor_v4 (key, cursor) VALUES ('global', 0)"));
+    for (int index = 0; index < 450; ++index) remote(QStringLiteral("customer"), QStringLiteral("c-%1").arg(index), customer(QString::number(index)));
+
+    EXPECT_EQ(a.sync().pulled, 450);
+    std::vector<QString> cursors;
+    for (const HttpRequestRecord& request : cloud_.requestsTo("GET", kPullPath)) cursors.push_back(request.query.queryItemValue(QStringLiteral("cursor")));
+    EXPECT_EQ(cursors, (std::vector<QString>{"0", "200", "400"}));
+    EXPECT_EQ(cursorOf(a), 450);
+
+    // A full page whose cursor stays put ends the pulling instead of asking forever.
+    Device& b = device(QStringLiteral("dev-b"));
+    b.sql().rawInsert(QStringLiteral("INSERT INTO sync_cursor_v4 (key, cursor) VALUES ('global', 7)"));
+    cloud_.route("GET", kPullPath, [](const HttpRequestRecord&) -> std::optional<ScriptedResponse> {
+        Json changes = Json::array();
+        for (int index = 0; index < 200; ++index)
+            changes.push_back(Json{{"revision", 7}, {"entity_type", "customer"}, {"entity_id", toStd(QStringLiteral("s-%1").arg(index))},
+                                   {"operation", "UPSERT"}, {"payload", {{"name", "Aynı"}}}});
+        return ScriptedResponse::json(200, dumpJsonBytes(Json{{"changes", changes}, {"next_cursor", 7}}));
+    });
+    const int before = static_cast<int>(cloud_.requestsTo("GET", kPullPath).size());
+    b.sync();
+    EXPECT_EQ(cloud_.requestsTo("GET", kPullPath).size(), before + 1);
+}
+
+// A page whose 2nd and 6th changes cannot be written: the rest apply, the two are parked, the
+// cursor moves; once their cause is gone the next pass's replay applies them.
+TEST_F(SyncV4PullTest, parksFailingChangesAndReplaysThemOnceTheirCauseIsGone) {
+    Device& a = device();
+    a.sql().rawInsert(QStringLiteral("INSERT INTO sync_cursor_v4 (key, cursor) VALUES ('global', 0)"));
+    for (int index = 1; index <= 8; ++index) {
+        if (index == 2 || index == 6) {
+            remote(QStringLiteral("cash_expense"), QStringLiteral("e-%1").arg(index),
+                   Json{{"amount", 12.5}, {"description", "Çay ocağı"}, {"created_at", "2026-06-01T09:00:00.000Z"}});
+        } else {
+            remote(QStringLiteral("customer"), QStringLiteral("c-%1").arg(index), customer(QString::number(index)));
+        }
+    }
+    a.sql().execute(QStringLiteral("ALTER TABLE cash_expenses RENAME TO cash_expenses_away"));
+
+    const SyncV4Result first = a.sync();
+
+    EXPECT_EQ(first.pulled, 8);
+    EXPECT_EQ(cursorOf(a), 8);
+    EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) AS n FROM customers WHERE id LIKE 'c-%'")), 6);
+    const auto parked = a.sql().rawQuery(QStringLiteral("SELECT source, entity_id, error_message FROM sync_quarantine_v4 ORDER BY id"));
+    ASSERT_EQ(parked.size(), 2u);
+    EXPECT_EQ(parked[0].textOr(QStringLiteral("source")), QStringLiteral("pull"));
+    EXPECT_EQ(parked[0].textOr(QStringLiteral("entity_id")), QStringLiteral("e-2"));
+    EXPECT_TRUE(parked[1].textOr(QStringLiteral("error_message")).contains(QStringLiteral("cash_expenses")));
+    EXPECT_TRUE(first.touchedEntityTypes.contains(QStringLiteral("cash_expense")));
+
+    // Still failing: the rows stay as they were.
+    a.sync();
+    EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) AS n FROM sync_quarantine_v4")), 2);
+
+    a.sql().execute(QStringLiteral("ALTER TABLE cash_expenses_away RENAME TO cash_expenses"));
+    const SyncV4Result healed = a.sync();
+    EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) AS n FROM sync_quarantine_v4")), 0);
+    EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) AS n FROM cash_expenses")), 2);
+    EXPECT_TRUE(healed.touchedEntityTypes.contains(QStringLiteral("cash_expense")));
+}
+
+// A change that can be neither written nor parked keeps the cursor, so the page comes again.
+TEST_F(SyncV4PullTest, aChangeThatCannotBeParkedKeepsTheCursorAndComesAgain) {
+    Device& a = device();
+    a.sql().rawInsert(QStringLiteral("INSERT INTO sync_cursor_v4 (key, cursor) VALUES ('global', 0)"));
+    remote(QStringLiteral("customer"), QStringLiteral("c-1"), customer(QStringLiteral("1")));
+    remote(QStringLiteral("system_reset"), QStringLiteral("r-1"), Json{{"scope", "everything"}});
+    a.sql().execute(QStringLiteral("CREATE TRIGGER no_parking BEFORE INSERT ON sync_quarantine_v4 "
+                                   "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+
+    EXPECT_ANY_THROW(a.sync());
+    EXPECT_EQ(cursorOf(a), 0);
+
+    a.sql().execute(QStringLiteral("DROP TRIGGER no_parking"));
+    a.sync();
+    EXPECT_EQ(cursorOf(a), 2);
+    EXPECT_EQ(a.text(QStringLiteral("SELECT error_message FROM sync_quarantine_v4")), QStringLiteral("unsupported_system_reset_scope"));
+}
+
+TEST_F(SyncV4PullTest, anAnswerThatIsNotJsonFailsBeforeAnythingIsApplied) {
+    Device& a = device();
+    a.sql().rawInsert(QStringLiteral("INSERT INTO sync_cursor_v4 (key, cursor) VALUES ('global', 5)"));
+    cloud_.route("GET", kPullPath, [](const HttpRequestRecord&) -> std::optional<ScriptedResponse> {
+        ScriptedResponse broken = ScriptedResponse::json(200, "<html>bakım</html>");
+        return broken;
+    });
+    EXPECT_ANY_THROW(a.sync());
+    EXPECT_EQ(cursorOf(a), 5);
+}
+
+// Malformed changes are parked with their reason while the rest of the page applies, and
+// payload keys that are no column never reach a statement.
+TEST_F(SyncV4PullTest, badChangesAreParkedWhileTheRestOfThePageApplies) {
+    Device& a = device();
+    SyncV4Service service(a.options());
+    Json hostile = customer(QStringLiteral("ok"));
+    hostile["name = 'x'; DROP TABLE sales; --"] = "1";
+    const std::vector<Json> page{
+        Json{{"entity_type", 5}, {"entity_id", "x-1"}, {"payload", Json::object()}},
+        Json{{"entity_type", "customer"}, {"entity_id", nullptr}, {"payload", Json::object()}},
+        Json{{"entity_type", "customer"}, {"entity_id", "x-3"}, {"payload", "not an object"}},
+        change(QStringLiteral("system_reset"), QStringLiteral("r-1"), Json{{"scope", "weird"}}),
+        change(QStringLiteral("customer"), QStringLiteral("c-ok"), hostile),
+    };
+    QSet<QString> touched;
+
+    const SyncV4PageOutcome outcome = service.applyChangeBatchWithQuarantine(a.db(), page, 42, touched, QStringLiteral("pull"));
+
+    EXPECT_EQ(outcome.applied, 1);
+    EXPECT_EQ(outcome.quarantined, 4);
+    EXPECT_EQ(cursorOf(a), 42);
+    EXPECT_EQ(a.text(QStringLiteral("SELECT name FROM customers WHERE id = 'c-ok'")), QStringLiteral("Müşteri ok"));
+    EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master WHERE name = 'sales'")), 1);
+    std::vector<QString> errors;
+    for (const SqliteRow& row : a.sql().rawQuery(QStringLiteral("SELECT error_message FROM sync_quarantine_v4 ORDER BY id")))
+        errors.push_back(row.textOr(QStringLiteral("error_message")));
+    EXPECT_EQ(errors, (std::vector<QString>{"invalid_change_identity", "invalid_change_identity", "invalid_change_payload",
+                                            "unsupported_system_reset_scope"}));
+}
+
+TEST_F(SyncV4PullTest, balancesFollowTheLedgerAfterAPage) {
+    Device& a = device();
+    struct Case {
+        const char* id;
+        double stored;
+        std::vector<double> ledger;
+        double expected;
+    };
+    // A sale on account lowers the balance by its debt.
+    const std::vector<Case> cases{{"c-drift", -100.0, {99.995}, -99.995}, {"c-dust", 3.0, {0.004}, 0.0},
+                                  {"c-fine", -50.0, {50.0}, -50.0}};
+    int serial = 0;
+    for (const Case& item : cases) {
+        a.sql().rawInsert(QStringLiteral("INSERT INTO customers (id, name, balance, created_at, updated_at) VALUES (?, ?, 0, 'x', 'x')"),
+                          {QString::fromLatin1(item.id), QString::fromLatin1(item.id)});
+        for (double amount : item.ledger)
+            a.sql().rawInsert(QStringLiteral("INSERT INTO financial_transactions (id, type, customer_id, amount, debt_amount, created_at) "
+                                             "VALUES (?, 'sale', ?, ?, ?, 'x')"),
+                              {QStringLiteral("ft-%1").arg(++serial), QString::fromLatin1(item.id), amount, amount});
+        a.sql().rawUpdate(QStringLiteral("UPDATE customers SET balance = ? WHERE id = ?"), {item.stored, QString::fromLatin1(item.id)});
+    }
+    const int changed = SyncV4Service::reconcileCustomerBalances(a.sql());
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.id);
+        EXPECT_NEAR(a.real(QStringLiteral("SELECT balance FROM customers WHERE id = ?"), {QString::fromLatin1(item.id)}), item.expected, 1e-9);
+    }
+    EXPECT_EQ(changed, 2);
+}
+
+// Killed around a page's transaction, a device holds the page and its cursor together or
+// neither; pulling again then applies nothing twice.
+TEST_F(SyncV4PullTest, aPassKilledAroundAPageKeepsPageAndCursorTogether) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (const char* killAt : {"page before commit", "page committed"}) {
+        SCOPED_TRACE(killAt);
+        Device& a = device(QStringLiteral("dev-%1").arg(QString::fromLatin1(killAt).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        a.sql().rawInsert(QStringLiteral("INSERT INTO products (id, name, price, quantity, created_at, updated_at) "
+                                         "VALUES ('p-1', 'Çay', 10, 10, 'x', 'x')"));
+        const std::vector<Json> page{change(QStringLiteral("sale"), QStringLiteral("s-1"),
+                                            Json{{"total_amount", 20.0}, {"created_at", "2026-06-01T10:00:00.000Z"},
+                                                 {"items", Json::array({Json{{"product_id", "p-1"}, {"quantity", 2}, {"unit_price", 10.0}}})}})};
+        const QString step = QString::fromLatin1(killAt);
+        EXPECT_EXIT(
+            {
+                SyncV4Service::Options options = a.options();
+                options.onStep = [step](const QString& now) {
+                    if (now == step) std::raise(SIGKILL);
+                };
+                SyncV4Service service(options);
+                QSet<QString> touched;
+                service.applyChangeBatchWithQuarantine(a.db(), page, 9, touched, QStringLiteral("pull"));
+                std::exit(0);
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+        a.manager->reset();
+        a.executor = std::make_unique<DbExecutorImpl>(a.db());
+        const bool isStored = step == QLatin1String("page committed");
+        EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) AS n FROM sales WHERE id = 's-1'")), isStored ? 1 : 0);
+        EXPECT_EQ(cursorOf(a), isStored ? 9 : -1);
+
+        SyncV4Service again(a.options());
+        QSet<QString> touched;
+        again.applyChangeBatchWithQuarantine(a.db(), page, 9, touched, QStringLiteral("pull"));
+        EXPECT_EQ(a.real(QStringLiteral("SELECT quantity FROM products WHERE id = 'p-1'")), 8.0);
+        EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) AS n FROM sale_items WHERE sale_id = 's-1'")), 1);
+    }
+}
+
+// Device A sells 2 of 10 and queues the product (now 8) before the sale. Device B takes the
+// product's 8 and then lowers it again for the new sale: the two devices end at 8 and 6.
+TEST_F(SyncV4PullTest, anotherDevicesProductChangeBeforeItsSaleLowersStockAgain) {
+    Device& a = device();
+    Device& b = device(QStringLiteral("dev-b"));
+    remote(QStringLiteral("product"), QStringLiteral("p-1"), Json{{"name", "Çay"}, {"price", 10.0}, {"quantity", 10}});
+    a.sync();
+    b.sync();
+    a.sql().rawUpdate(QStringLiteral("UPDATE products SET quantity = 8 WHERE id = 'p-1'"));
+    a.sql().rawInsert(QStringLiteral("INSERT INTO sales (id, total_amount, created_at, updated_at) VALUES ('s-1', 20, 'x', 'x')"));
+    a.enqueue(QStringLiteral("p-1"), QStringLiteral("product"), Json{{"id", "p-1"}, {"name", "Çay"}, {"price", 10.0}, {"quantity", 8}});
+    a.enqueue(QStringLiteral("s-1"), QStringLiteral("sale"),
+              Json{{"id", "s-1"}, {"total_amount", 20.0}, {"created_at", "2026-06-01T10:00:00.000Z"},
+                   {"items", Json::array({Json{{"product_id", "p-1"}, {"quantity", 2}, {"unit_price", 10.0}}})}});
+    a.sync();
+    b.sync();
+    EXPECT_EQ(a.real(QStringLiteral("SELECT quantity FROM products WHERE id = 'p-1'")), 8.0);
+    EXPECT_EQ(b.real(QStringLiteral("SELECT quantity FROM products WHERE id = 'p-1'")), 6.0);
+}
+
+}  // namespace
+}  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+TEST_F(SyncV4PullTest, aChangedProfileCountsAsPulledAndTouchesTheSettings) {
+    Device& a = device();
+    a.sql().rawUpdate(QStringLiteral("UPDATE settings SET business_name = 'Korvala OS'"));
+    cloud_.company()["name"] = "Fındık Evi";
+    const SyncV4Result result = a.sync();
+    EXPECT_EQ(result.pulled, 1);
+    EXPECT_TRUE(result.touchedEntityTypes.contains(QStringLiteral("settings")));
+    EXPECT_EQ(a.text(QStringLiteral("SELECT business_name FROM settings")), QStringLiteral("Fındık Evi"));
+}
+
+// Reset notices act after every page: pictures go for both scopes, the catalogue source only
+// for a catalogue reset.
+TEST_F(SyncV4PullTest, resetNoticesClearPicturesAndTheCatalogueSourceAfterThePages) {
+    for (const char* scope : {"operational", "catalog"}) {
+        SCOPED_TRACE(scope);
+        Device& a = device(QStringLiteral("dev-%1").arg(QString::fromLatin1(scope)));
+        remote(QStringLiteral("system_reset"), QStringLiteral("r-%1").arg(QString::fromLatin1(scope)), Json{{"scope", scope}});
+        const QString pictures = QDir(a.manager->getDatabasesPath()).filePath(QStringLiteral("product_images"));
+        QDir().mkpath(pictures);
+        int resets = 0;
+        SyncV4Service::Options options = a.options();
+        options.catalogSourceResetter = [&]() -> QCoro::Task<> {
+            ++resets;
+            co_return;
+        };
+        SyncV4Service service(options);
+        runTask(service.sync());
+        EXPECT_FALSE(QDir(pictures).exists());
+        EXPECT_EQ(resets, QString::fromLatin1(scope) == QLatin1String("catalog") ? 1 : 0);
+        EXPECT_TRUE(QString::fromStdString(a.log()).contains(QStringLiteral("done")));
+    }
+}
+
+}  // namespace
+}  // namespace korvala::testing
