@@ -192,7 +192,7 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
                                     const std::shared_ptr<BackupService> service =
                                         self->container_->read(backupServiceProvider);
                                     auto* scheduler = new AutomaticBackupScheduler(
-                                        [service] { return service->runAutomaticBackupIfDue(); }, self);
+                                        [service] { return service->runAutomaticBackupIfDueInBackground(); }, self);
                                     scheduler->start();
                                 });
                             },

@@ -6,7 +6,7 @@
 
 #include "platform/state/provider.h"
 #include "providers/network_providers.h"
-#include "providers/preferences_providers.h"
+#include "providers/shared_preferences_providers.h"
 
 namespace korvala {
 
