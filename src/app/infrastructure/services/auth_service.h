@@ -54,6 +54,8 @@ public:
     // The session ends here at once (stored user and both tokens removed); the server's
     // session is revoked afterwards, best effort.
     QCoro::Task<> logout(QString code, QString reason);
+    // POST "/auth/logout" with the refresh token; failures are only logged.
+    QCoro::Task<> revokeServerSession(QString refreshToken);
     // Callers during a refresh share its one request. False when the server refuses or no
     // refresh token is stored; a network failure is ApiException 503.
     QCoro::Task<bool> refreshToken();
@@ -91,7 +93,6 @@ private:
     void clearStoredSession();
     QCoro::Task<> runRefresh(std::shared_ptr<SharedRefresh> refresh);
     QCoro::Task<bool> sendRefresh();
-    QCoro::Task<> revokeServerSession(QString refreshToken);
     void endSessionQuietly(const QString& reason, const QString& code);
 
     ApiClient& api_;
