@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/infrastructure/accounts/accounts_fixture.h"
+#include "app/infrastructure/network/cloud_test_support.h"
 #include "domain/exceptions/auth_exception.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/repositories/sqlite_user_repository.h"

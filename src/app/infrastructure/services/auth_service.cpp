@@ -292,11 +292,10 @@ QCoro::Task<> AuthService::triggerSessionExpired(QString reason, QString code) {
 }
 
 void AuthService::endSessionQuietly(const QString& reason, const QString& code) {
-    const std::optional<QString> refreshToken = storedRefreshToken();
+    // The server ended this session itself (refused refresh, deactivated account): there is
+    // nothing left to revoke, and no request is left running after the session.
     userOps_->recordLogoutReason(reason, code);
     clearStoredSession();
-    // Best effort and not awaited; the local session is already gone.
-    if (refreshToken) revokeServerSession(*refreshToken);
     if (sessionEnded_) sessionEnded_(reason, code);
 }
 
