@@ -80,6 +80,11 @@ std::shared_ptr<AuthService> createAuthService(Ref& ref) {
     holder->service = std::make_unique<AuthService>(
         *holder->api, *holder->preferences, *holder->secrets,
         [&container] { return container.read(authUserRepositoryProvider); }, TelemetryService::instance());
+    // The shared client must not call into a service that is gone.
+    ref.onDispose([api = holder->api] {
+        api->setOnTokenRefresh({});
+        api->setOnSessionExpired({});
+    });
     return std::shared_ptr<AuthService>(holder, holder->service.get());
 }
 
