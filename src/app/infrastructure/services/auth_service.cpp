@@ -152,8 +152,8 @@ void AuthService::storeLocalUser(const AuthUser& user, const QString& password) 
     try {
         const QString hash = hasher_.hashPassword(password);
         if (users->getPasswordHash(user.id)) {
-            users->updateUserFields(user, UserFieldUpdates{user.businessCode, true, hash, std::nullopt,
-                                                           user.username.value_or(QString())});
+            // A user name or business code the cloud did not send stays as the shop set it.
+            users->updateUserFields(user, UserFieldUpdates{user.businessCode, true, hash, std::nullopt, user.username});
         } else {
             users->insertUser(user, hash, NewUserFields{user.username, user.businessCode, std::nullopt});
         }
