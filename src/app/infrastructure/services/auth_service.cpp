@@ -1,6 +1,5 @@
 #include "infrastructure/services/auth_service.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDebug>
 
 #include "domain/exceptions/auth_exception.h"
@@ -232,23 +231,11 @@ QCoro::Task<bool> AuthService::refreshToken() {
     if (!refresh) {
         refresh = std::make_shared<SharedRefresh>();
         refreshInFlight_ = refresh;
-        runRefresh(refresh);
+        SharedRefresh::run(refresh, [this] { return sendRefresh(); }, &refreshInFlight_);
     }
-    if (!refresh->isSettled()) co_await qCoro(refresh.get(), &SharedRefresh::settled);
+    co_await SharedRefresh::waitFor(refresh);
     if (refresh->error()) std::rethrow_exception(refresh->error());
     co_return refresh->result();
-}
-
-QCoro::Task<> AuthService::runRefresh(std::shared_ptr<SharedRefresh> refresh) {
-    bool result = false;
-    std::exception_ptr error;
-    try {
-        result = co_await sendRefresh();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (refreshInFlight_ == refresh) refreshInFlight_.reset();
-    refresh->settle(result, error);
 }
 
 QCoro::Task<bool> AuthService::sendRefresh() {

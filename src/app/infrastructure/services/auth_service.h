@@ -91,7 +91,6 @@ private:
     void adoptCompany(const QString& companyId);
     void stampVerified(const QString& userId);
     void clearStoredSession();
-    QCoro::Task<> runRefresh(std::shared_ptr<SharedRefresh> refresh);
     QCoro::Task<bool> sendRefresh();
     void endSessionQuietly(const QString& reason, const QString& code);
 
