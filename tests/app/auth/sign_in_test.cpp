@@ -131,6 +131,9 @@ TEST_F(SignInTest, ServerRolesAndPermissionsReadSafely) {
         {R"("role":"cashier","permissions":["sales:view",3])", UserRole::cashier, Permissions::codesForRole(UserRole::cashier)},
         {R"("role":"cashier","permissions":["sales:view"])", UserRole::cashier, {QStringLiteral("sales:view")}},
     };
+    EXPECT_EQ(AuthService::parseServerRole(std::nullopt), UserRole::staff);
+    EXPECT_EQ(AuthService::parseServerRole(QStringLiteral("sysadmin")), UserRole::sysadmin);
+    EXPECT_EQ(AuthService::parseServerRole(QStringLiteral(" admin")), UserRole::staff);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user);
         answerLogin(200, QByteArray(R"({"access_token":"t","refresh_token":"r","user":{"id":"u-1","company_id":"c",)") +
