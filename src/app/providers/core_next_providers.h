@@ -39,9 +39,14 @@ std::shared_ptr<T> none(Ref&) {
 inline const StateNotifierProvider<CoreNextActiveDatabaseNotifier> coreNextActiveDatabaseProvider{
     QStringLiteral("coreNextActiveDatabaseProvider"), [](Ref&) { return std::make_shared<CoreNextActiveDatabaseNotifier>(); }};
 
-// Filled by the wiring of the signed-in session; the core executors take the actor from it.
+namespace provider_detail {
+// The signed-in user of the session state, asked at each call.
+std::shared_ptr<ActorContextSource> createSessionActorSource(Ref& ref);
+}  // namespace provider_detail
+
+// The session's user; the core executors take the actor only from here.
 inline const Provider<ActorContextSource> actorContextSourceProvider{QStringLiteral("actorContextSourceProvider"),
-                                                                     provider_detail::none<ActorContextSource>};
+                                                                     provider_detail::createSessionActorSource};
 
 // By default the legacy gateway's runner, set by the legacy wiring; the core routing puts a
 // runner on the core connection here.

@@ -58,12 +58,19 @@ ScriptedResponse FakeCloud::dispatch(const HttpRequestRecord& request) {
         if (std::optional<ScriptedResponse> answer = found->second(request)) return *answer;
     }
     if (request.method == "POST" && request.path == QLatin1String("/api/v1/auth/refresh")) return refresh(request);
+    if (request.method == "POST" && request.path == QLatin1String("/api/v1/auth/login")) return login(request);
+    if (request.method == "POST" && request.path == QLatin1String("/api/v1/auth/logout")) return logout(request);
+    if (request.method == "POST" && request.path == QLatin1String("/api/v1/auth/change-password")) {
+        return changePassword(request);
+    }
     if (isOpenPath(request.path)) return jsonAnswer(404, Json{{"error", "not_found"}});
     const std::optional<QString> company = companyOf(request);
     if (!company) return jsonAnswer(401, Json{{"error", "unauthorized"}});
     if (std::optional<ScriptedResponse> synced = sync_.answer(*company, request)) return *synced;
     const QString& path = request.path;
+    if (path.startsWith(QLatin1String("/api/v1/portal/users"))) return portal(request);
     if (request.method == "GET" && path == QLatin1String("/api/v1/users/me")) {
+        if (const std::optional<QString> email = accountOf(request)) return jsonAnswer(200, accounts_.at(*email).user);
         return jsonAnswer(200, Json{{"id", "user-1"}, {"email", "kasa@example.test"}, {"company_id", toStd(*company)},
                                     {"role", "admin"}});
     }
@@ -73,6 +80,81 @@ ScriptedResponse FakeCloud::dispatch(const HttpRequestRecord& request) {
         return storeOnce(whatsappEvents_, whatsappKeys_, request, "queued");
     if (request.method == "POST" && path == QLatin1String("/api/v1/notifications/sync-local"))
         return storeOnce(smsReports_, smsKeys_, request, "stored");
+    return jsonAnswer(404, Json{{"error", "not_found"}});
+}
+
+void FakeCloud::addAccount(const Json& user, const QString& password) {
+    Json stored = user;
+    if (!stored.contains("company_id")) stored["company_id"] = toStd(kCompanyId);
+    accounts_[jsonString(stored, "email")] = Account{stored, password};
+}
+
+std::optional<QString> FakeCloud::accountOf(const HttpRequestRecord& request) const {
+    const QByteArray authorization = request.header("authorization");
+    if (!authorization.startsWith("Bearer ")) return std::nullopt;
+    const auto found = tokenAccounts_.find(QString::fromUtf8(authorization.mid(7)));
+    if (found == tokenAccounts_.end() || !accounts_.contains(found->second)) return std::nullopt;
+    return found->second;
+}
+
+ScriptedResponse FakeCloud::login(const HttpRequestRecord& request) {
+    const Json body = tryParseJson(request.body).value_or(Json::object());
+    const QString email = jsonString(body, "email");
+    const auto found = accounts_.find(email);
+    if (found == accounts_.end() || found->second.password != jsonString(body, "password")) {
+        return jsonAnswer(401, Json{{"message", "E-posta veya şifre hatalı."}});
+    }
+    const QString company = jsonString(found->second.user, "company_id", kCompanyId);
+    const QString access = issueToken(company);
+    tokenAccounts_[access] = email;
+    return jsonAnswer(200, Json{{"access_token", toStd(access)},
+                                {"refresh_token", toStd(issueRefreshToken(company))},
+                                {"user", found->second.user}});
+}
+
+ScriptedResponse FakeCloud::logout(const HttpRequestRecord& request) {
+    const QString presented = jsonString(tryParseJson(request.body).value_or(Json::object()), "refresh_token");
+    refreshTokens_.erase(presented);
+    revokedRefreshTokens_.append(presented);
+    return jsonAnswer(200, Json{{"revoked", true}});
+}
+
+ScriptedResponse FakeCloud::changePassword(const HttpRequestRecord& request) {
+    const std::optional<QString> email = accountOf(request);
+    if (!email) return jsonAnswer(401, Json{{"error", "unauthorized"}});
+    const Json body = tryParseJson(request.body).value_or(Json::object());
+    Account& account = accounts_.at(*email);
+    if (account.password != jsonString(body, "old_password")) {
+        return jsonAnswer(400, Json{{"error", {{"message", "Mevcut şifre yanlış."}}}});
+    }
+    account.password = jsonString(body, "new_password");
+    return jsonAnswer(200, Json{{"changed", true}});
+}
+
+ScriptedResponse FakeCloud::portal(const HttpRequestRecord& request) {
+    const QString base = QStringLiteral("/api/v1/portal/users");
+    const std::optional<Json> body = tryParseJson(request.body);
+    if (request.path == base) {
+        if (request.method == "GET") return jsonAnswer(200, Json{{"users", portalUsers_}});
+        if (request.method != "POST" || !body || !body->is_object()) return jsonAnswer(400, Json{{"error", "invalid_body"}});
+        Json user = *body;
+        user["id"] = toStd(QStringLiteral("portal-%1").arg(++portalSerial_));
+        portalUsers_.push_back(user);
+        return jsonAnswer(201, Json{{"user_id", user["id"]}});
+    }
+    const QString id = request.path.mid(base.size() + 1);
+    for (auto it = portalUsers_.begin(); it != portalUsers_.end(); ++it) {
+        if (jsonString(*it, "id") != id) continue;
+        if (request.method == "DELETE") {
+            portalUsers_.erase(it);
+            return jsonAnswer(200, Json{{"deleted", true}});
+        }
+        if (request.method == "PATCH" && body && body->is_object()) {
+            for (const auto& [key, value] : body->items()) (*it)[key] = value;
+            return jsonAnswer(200, *it);
+        }
+        return jsonAnswer(405, Json{{"error", "method_not_allowed"}});
+    }
     return jsonAnswer(404, Json{{"error", "not_found"}});
 }
 

@@ -22,7 +22,12 @@ namespace korvala::testing {
 // Built in (paths as on the wire):
 //   POST /api/v1/auth/refresh {refresh_token} -> {access_token, refresh_token}; 401 for an
 //        unknown refresh token, failRefreshWith() for other answers
-//   GET  /api/v1/users/me -> {id, email, company_id, role}
+//   POST /api/v1/auth/login {email, password} -> {access_token, refresh_token, user} for an
+//        account added with addAccount; 401 {"message"} otherwise
+//   POST /api/v1/auth/logout {refresh_token}: the refresh token stops working
+//   POST /api/v1/auth/change-password {old_password, new_password} for the token's account
+//   GET  /api/v1/users/me -> the token's account user, else {id, email, company_id, role}
+//   GET/POST /api/v1/portal/users, PATCH/DELETE /api/v1/portal/users/<id>: portalUsers()
 //   GET/PATCH /api/v1/company: the record with `version` and `updated_at`; a PATCH without
 //        `force` must carry the current `expected_version`; 409 {"code": ...} on demand
 //   POST /api/v1/company/logo (multipart part "logo") -> {display_url}
@@ -74,6 +79,16 @@ public:
 
     FakeSyncService& sync() { return sync_; }
 
+    // An account the sign-in accepts; `user` is the "user" object answered (its "email" and
+    // "company_id" are the account's). Tokens it is given lead /users/me to `user`.
+    void addAccount(const Json& user, const QString& password);
+    Json& account(const QString& email) { return accounts_[email].user; }
+    QString accountPassword(const QString& email) const { return accounts_.at(email).password; }
+    // Revoked at /auth/logout.
+    const QStringList& revokedRefreshTokens() const { return revokedRefreshTokens_; }
+    // The portal's user list; POST appends {id: "portal-<n>", ...body}.
+    Json& portalUsers() { return portalUsers_; }
+
 private:
     ScriptedResponse dispatch(const HttpRequestRecord& request);
     std::optional<QString> companyOf(const HttpRequestRecord& request) const;
@@ -81,6 +96,11 @@ private:
     ScriptedResponse companyAnswer(const HttpRequestRecord& request);
     ScriptedResponse patchCompany(const Json& body);
     ScriptedResponse uploadLogo(const HttpRequestRecord& request);
+    ScriptedResponse login(const HttpRequestRecord& request);
+    ScriptedResponse logout(const HttpRequestRecord& request);
+    ScriptedResponse changePassword(const HttpRequestRecord& request);
+    ScriptedResponse portal(const HttpRequestRecord& request);
+    std::optional<QString> accountOf(const HttpRequestRecord& request) const;
     ScriptedResponse storeOnce(QList<Json>& store, QSet<QByteArray>& keys, const HttpRequestRecord& request,
                                const char* acceptedFlag);
 
@@ -102,6 +122,15 @@ private:
     QList<Json> smsReports_;
     QSet<QByteArray> smsKeys_;
     FakeSyncService sync_;
+    struct Account {
+        Json user;
+        QString password;
+    };
+    std::map<QString, Account> accounts_;
+    std::map<QString, QString> tokenAccounts_;
+    QStringList revokedRefreshTokens_;
+    Json portalUsers_ = Json::array();
+    int portalSerial_ = 0;
 };
 
 // The parts of a multipart/form-data body: name -> bytes.

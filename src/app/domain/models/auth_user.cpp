@@ -66,7 +66,8 @@ AuthUser AuthUser::fromJson(const Json& json) {
     user.username = optionalText(json, {"username"});
     user.pinHash = optionalText(json, {"pin"});
     user.businessCode = optionalText(json, {"businessCode", "business_code"});
-    user.role = userRoleFromName(optionalText(json, {"role"}).value_or(QString())).value_or(UserRole::cashier);
+    // A role this version does not know must not gain more than the least rights.
+    user.role = userRoleFromName(optionalText(json, {"role"}).value_or(QString())).value_or(UserRole::staff);
     if (const auto found = json.find("permissions"); found != json.end() && !found->is_null()) {
         if (!found->is_array()) invalid();
         for (const auto& code : *found) {

@@ -57,7 +57,7 @@ struct AuthUser {
     // written there: the session file is no place for a credential.
     Json toJson() const;
     // Reads the session form; "company_id", "business_code" and "created_at" are accepted
-    // too. An unknown role reads as cashier. Throws ArgumentError("invalid_auth_user") when
+    // too. An unknown or missing role reads as staff. Throws ArgumentError("invalid_auth_user") when
     // the value is no object, "id" is missing, or a field has the wrong type.
     static AuthUser fromJson(const Json& json);
 

@@ -156,9 +156,9 @@ QCoro::Task<ApiResponse> ApiClient::refreshAndRetry(Exchange exchange, std::opti
         if (!refresh) {
             refresh = std::make_shared<SharedRefresh>();
             refreshInFlight_ = refresh;
-            runRefresh(refresh);
+            SharedRefresh::run(refresh, onTokenRefresh_, &refreshInFlight_);
         }
-        co_await awaitRefresh(refresh);
+        co_await SharedRefresh::waitFor(refresh);
         if (refresh->error()) {
             try {
                 std::rethrow_exception(refresh->error());
@@ -181,22 +181,6 @@ QCoro::Task<ApiResponse> ApiClient::refreshAndRetry(Exchange exchange, std::opti
         throw ApiException::sessionExpired();
     }
     throw statusFailure(retried);
-}
-
-QCoro::Task<> ApiClient::awaitRefresh(std::shared_ptr<SharedRefresh> refresh) {
-    if (!refresh->isSettled()) co_await qCoro(refresh.get(), &SharedRefresh::settled);
-}
-
-QCoro::Task<> ApiClient::runRefresh(std::shared_ptr<SharedRefresh> refresh) {
-    bool result = false;
-    std::exception_ptr error;
-    try {
-        result = co_await onTokenRefresh_();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (refreshInFlight_ == refresh) refreshInFlight_.reset();
-    refresh->settle(result, error);
 }
 
 void ApiClient::invalidateSession(const QString& reason) {

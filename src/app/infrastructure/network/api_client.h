@@ -85,8 +85,6 @@ private:
     };
     QCoro::Task<ApiResponse> transmit(Exchange exchange, ApiHeaders headers);
     QCoro::Task<ApiResponse> refreshAndRetry(Exchange exchange, std::optional<QString> tokenUsed);
-    QCoro::Task<> awaitRefresh(std::shared_ptr<SharedRefresh> refresh);
-    QCoro::Task<> runRefresh(std::shared_ptr<SharedRefresh> refresh);
     void invalidateSession(const QString& reason);
 
     const QString baseUrl_;

@@ -14,6 +14,20 @@ const QString emailTaken = QStringLiteral("Bu e-posta adresi başka bir kullanı
 const QString usernameTaken = QStringLiteral("Bu kullanıcı adı başka bir kullanıcıda kullanılıyor.");
 const QString badHash = QStringLiteral("Şifre özeti geçersiz: açık şifre saklanamaz.");
 
+// The e-mail column is unique and NOT NULL, so a user without an e-mail is stored under an
+// address of its own that no mail server or sign-in ever takes.
+const QString reservedEmailDomain = QStringLiteral("@portal.invalid");
+
+QString storedEmail(const AuthUser& user) {
+    const QString email = user.email.trimmed();
+    return email.isEmpty() ? user.id + reservedEmailDomain : email;
+}
+
+QString readEmail(const SqliteRow& row) {
+    const QString email = row.textOr(QStringLiteral("email"));
+    return email.endsWith(reservedEmailDomain, Qt::CaseInsensitive) ? QString() : email;
+}
+
 SqliteValue optionalValue(const std::optional<QString>& text) { return text ? SqliteValue(*text) : SqliteValue(); }
 
 // An empty user name is stored as NULL: the unique index skips NULLs but not empty texts.
@@ -47,7 +61,7 @@ AuthUser toUser(const SqliteRow& row) {
     if (user.name.isEmpty() && row.contains(QStringLiteral("display_name"))) {
         user.name = row.textOr(QStringLiteral("display_name"));
     }
-    user.email = row.textOr(QStringLiteral("email"));
+    user.email = readEmail(row);
     if (!row.isNull(QStringLiteral("username"))) user.username = row.text(QStringLiteral("username"));
     if (!row.isNull(QStringLiteral("pin_hash"))) user.pinHash = row.text(QStringLiteral("pin_hash"));
     if (!row.isNull(QStringLiteral("business_code"))) user.businessCode = row.text(QStringLiteral("business_code"));
@@ -90,7 +104,7 @@ std::optional<AuthUser> SqliteUserRepository::findByUsername(const QString& logi
     if (trimmed.isEmpty()) return std::nullopt;
     DbRows rows = db_.rawQuery(
         QStringLiteral("SELECT * FROM users WHERE username = ? AND is_active = 1 ORDER BY id LIMIT 1"), {trimmed});
-    if (rows.empty()) {
+    if (rows.empty() && !trimmed.endsWith(reservedEmailDomain, Qt::CaseInsensitive)) {
         rows = db_.rawQuery(
             QStringLiteral("SELECT * FROM users WHERE LOWER(email) = ? AND email <> '' AND is_active = 1 ORDER BY id LIMIT 1"),
             {trimmed.toLower()});
@@ -118,7 +132,7 @@ void SqliteUserRepository::updateLastLogin(const QString& id) {
 
 void SqliteUserRepository::assertUnique(const QString& id, const QString& email, const std::optional<QString>& username) {
     const DbRows sameEmail = db_.rawQuery(
-        QStringLiteral("SELECT id FROM users WHERE LOWER(email) = ? AND id <> ? LIMIT 1"), {email.trimmed().toLower(), id});
+        QStringLiteral("SELECT id FROM users WHERE LOWER(email) = ? AND id <> ? LIMIT 1"), {email.toLower(), id});
     if (!sameEmail.empty()) throw ArgumentError(emailTaken);
     if (!username) return;
     const DbRows sameName =
@@ -132,11 +146,11 @@ void SqliteUserRepository::insertUser(const AuthUser& user, const QString& passw
     const auto username = storedUsername(fields.username ? fields.username : user.username);
     const QString now = clock_.now().toLocalIso();
     db_.transaction([&] {
-        assertUnique(user.id, user.email, username);
+        assertUnique(user.id, storedEmail(user), username);
         db_.rawInsert(QStringLiteral("INSERT INTO users (id, name, email, password_hash, role, is_active, created_at, "
                                      "updated_at, username, pin_hash, business_code, permissions) "
                                      "VALUES (?,?,?,?,?,1,?,?,?,?,?,?)"),
-                      {user.id, user.name, user.email.trimmed(), passwordHash, userRoleName(user.role), now, now,
+                      {user.id, user.name, storedEmail(user), passwordHash, userRoleName(user.role), now, now,
                        optionalValue(username), optionalValue(fields.pinHash ? fields.pinHash : user.pinHash),
                        optionalValue(fields.businessCode ? fields.businessCode : user.businessCode),
                        permissionsText(user.permissions)});
@@ -147,7 +161,7 @@ void SqliteUserRepository::updateUserFields(const AuthUser& user, const UserFiel
     assertHashForm(updates.passwordHash);
     assertHashForm(updates.pinHash);
     QString sql = QStringLiteral("UPDATE users SET name = ?, email = ?, role = ?, permissions = ?, updated_at = ?");
-    DbArguments arguments{user.name, user.email.trimmed(), userRoleName(user.role), permissionsText(user.permissions),
+    DbArguments arguments{user.name, storedEmail(user), userRoleName(user.role), permissionsText(user.permissions),
                           clock_.now().toLocalIso()};
     if (updates.businessCode) {
         sql += QStringLiteral(", business_code = ?");
@@ -173,7 +187,7 @@ void SqliteUserRepository::updateUserFields(const AuthUser& user, const UserFiel
     sql += QStringLiteral(" WHERE id = ?");
     arguments.emplace_back(user.id);
     db_.transaction([&] {
-        assertUnique(user.id, user.email, username);
+        assertUnique(user.id, storedEmail(user), username);
         db_.rawUpdate(sql, arguments);
     });
 }

@@ -9,8 +9,9 @@ class DbGateway;
 
 // Users on the legacy `users` table. E-mails are unique without regard to case and user names
 // are unique over the whole table (sign-in looks a user name up without a business code),
-// each refused with a Turkish ArgumentError before the database is asked. Deactivated users
-// are listed but never found for sign-in. The gateway and clock must outlive the repository.
+// each refused with a Turkish ArgumentError before the database is asked. A user without an
+// e-mail is stored under "<id>@portal.invalid", read back as empty and never found by it.
+// Deactivated users are listed but never found for sign-in. The gateway and clock must outlive the repository.
 class SqliteUserRepository final : public IUserRepository {
 public:
     explicit SqliteUserRepository(DbGateway& db, const Clock& clock = SystemClock::instance())

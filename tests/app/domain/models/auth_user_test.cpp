@@ -37,7 +37,10 @@ TEST(AuthUserTest, ReadsSnakeCaseFallbacksAndRefusesBadValues) {
         R"({"id":"u-2","company_id":"c-1","business_code":"B","role":"unknown","created_at":"2025-02-01T10:00:00.000"})"));
     EXPECT_EQ(read.companyId, "c-1");
     EXPECT_EQ(read.businessCode, "B");
-    EXPECT_EQ(read.role, UserRole::cashier);
+    // An unknown role must not gain a cashier's rights; "Owner" is not the exact name either.
+    EXPECT_EQ(read.role, UserRole::staff);
+    EXPECT_EQ(AuthUser::fromJson(Json::parse(R"({"id":"x","role":"Owner"})")).role, UserRole::staff);
+    EXPECT_EQ(AuthUser::fromJson(Json::parse(R"({"id":"x"})")).role, UserRole::staff);
     EXPECT_TRUE(read.permissions.isEmpty());
     EXPECT_EQ(read.createdAt, Timestamp::fromLocal(2025, 2, 1, 10));
     // companyId wins over company_id.

@@ -323,6 +323,23 @@ TEST_F(UserRepositoryTest, DuplicatesAndClearPasswordsAreRefused) {
     EXPECT_EQ(repository.count(), 1);
 }
 
+TEST_F(UserRepositoryTest, UsersWithoutAnEmailEachKeepAnAddressThatNeverSignsIn) {
+    SqliteUserRepository repository(*gateway_, clock_);
+    for (const char* id : {"p-1", "p-2"}) repository.insertUser(user(QString::fromLatin1(id), QStringLiteral("Portal"), QString()), {});
+    EXPECT_EQ(repository.count(), 2);
+    for (const AuthUser& stored : repository.findAll()) EXPECT_EQ(stored.email, QString());
+    EXPECT_EQ(db().queryText(QStringLiteral("SELECT email FROM users WHERE id = 'p-2'")), "p-2@portal.invalid");
+    EXPECT_EQ(repository.findByUsername(QStringLiteral("p-1@portal.invalid")), std::nullopt);
+    EXPECT_EQ(repository.findByUsername(QString()), std::nullopt);
+
+    // An update that leaves the e-mail empty keeps the reserved address; a real one replaces it.
+    AuthUser renamed = user(QStringLiteral("p-1"), QStringLiteral("Yeni"), QString());
+    repository.updateUserFields(renamed);
+    renamed.email = QStringLiteral("p1@example.com");
+    repository.updateUserFields(renamed);
+    EXPECT_EQ(repository.findByUsername(QStringLiteral("p1@example.com"))->id, "p-1");
+}
+
 TEST_F(UserRepositoryTest, UpdateFieldsDeactivateAndDelete) {
     SqliteUserRepository repository(*gateway_, clock_);
     repository.insertUser(user(QStringLiteral("u-1"), QStringLiteral("Ayşe"), QStringLiteral("ayse@example.com")), {},
