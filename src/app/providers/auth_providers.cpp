@@ -13,7 +13,7 @@
 #include "presentation/controllers/session_cleanup_coordinator.h"
 #include "providers/core_next_providers.h"
 #include "providers/network_providers.h"
-#include "providers/preferences_providers.h"
+#include "providers/shared_preferences_providers.h"
 
 namespace korvala {
 

@@ -7,7 +7,7 @@
 #include "providers/auth_providers.h"
 #include "providers/core_next_providers.h"
 #include "providers/network_providers.h"
-#include "providers/preferences_providers.h"
+#include "providers/shared_preferences_providers.h"
 
 namespace korvala {
 namespace {
