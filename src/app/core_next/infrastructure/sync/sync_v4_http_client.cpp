@@ -21,7 +21,8 @@ bool isPresent(const std::optional<QString>& token) { return token && !token->tr
 // Reads an answer by its status; a 2xx body that is no JSON is a format failure.
 Json readAnswer(int status, const QByteArray& body) {
     const std::optional<Json> decoded = tryParseJson(body);
-    if (!decoded && status >= 200 && status <= 299) {
+    // A 204 carries no body by definition; it fails below as an unexpected status.
+    if (!decoded && status >= 200 && status <= 299 && status != 204) {
         throw SyncFormatException(QStringLiteral("Geçersiz JSON yanıtı: ") + QString::fromUtf8(body), std::nullopt);
     }
     if (status == 200 || status == 201) return *decoded;
@@ -71,21 +72,24 @@ QCoro::Task<SyncPushResponseDto> SyncV4HttpClient::push(std::vector<SyncMutation
     Json list = Json::array();
     for (const SyncMutation& mutation : mutations) list.push_back(mutation.toServerMutationDto());
     const Json body{{"device_id", toStd(deviceId_)}, {"mutations", list}};
-    const Json answer = co_await run({"POST", QStringLiteral("/push"), dumpJsonBytes(body),
-                                      "Push yanıtı geçerli bir JSON nesnesi olmalıdır."});
+    // Named first: a braced temporary inside co_await is destroyed twice by this compiler.
+    Request request{"POST", QStringLiteral("/push"), dumpJsonBytes(body), "Push yanıtı geçerli bir JSON nesnesi olmalıdır."};
+    const Json answer = co_await run(std::move(request));
     co_return readRecord<SyncPushResponseDto>(answer);
 }
 
 QCoro::Task<SyncPullResponseDto> SyncV4HttpClient::pull(std::int64_t cursor) {
     const QString path = QStringLiteral("/pull?cursor=%1&limit=%2&device_id=%3")
                              .arg(QString::number(cursor), QString::number(kPullLimit), encoded(deviceId_));
-    const Json answer = co_await run({"GET", path, {}, "Pull yanıtı geçerli bir JSON nesnesi olmalıdır."});
+    Request request{"GET", path, {}, "Pull yanıtı geçerli bir JSON nesnesi olmalıdır."};
+    const Json answer = co_await run(std::move(request));
     co_return readRecord<SyncPullResponseDto>(answer);
 }
 
 QCoro::Task<SyncBootstrapResponseDto> SyncV4HttpClient::bootstrap() {
     const QString path = QStringLiteral("/bootstrap?device_id=") + encoded(deviceId_);
-    const Json answer = co_await run({"GET", path, {}, "Bootstrap yanıtı geçerli bir JSON nesnesi olmalıdır."});
+    Request request{"GET", path, {}, "Bootstrap yanıtı geçerli bir JSON nesnesi olmalıdır."};
+    const Json answer = co_await run(std::move(request));
     co_return readRecord<SyncBootstrapResponseDto>(answer);
 }
 
