@@ -23,14 +23,14 @@ inline const QString kOtherDevice = QStringLiteral("device-B");
 struct OutboxRow {
     QString eventId;
     QString entityType = QStringLiteral("customer");
-    QString entityId;
+    QString entityId{};
     Json payload = Json::object();
     QString state = QStringLiteral("PENDING");
     int attempts = 0;
-    std::optional<QString> group;
+    std::optional<QString> group{};
     int sequence = 0;
     std::int64_t timestamp = 0;
-    std::optional<QString> lastError;
+    std::optional<QString> lastError{};
 };
 
 struct RowState {
@@ -109,7 +109,8 @@ protected:
         QList<QStringList> batches;
         for (const HttpRequestRecord& request : cloud.requestsTo("POST", QStringLiteral("/api/v4/sync/push"))) {
             QStringList ids;
-            for (const Json& mutation : parseJson(request.body)["mutations"]) ids << fromStd(mutation["mutation_id"].get<std::string>());
+            const Json body = parseJson(request.body);
+            for (const Json& mutation : body["mutations"]) ids << fromStd(mutation["mutation_id"].get<std::string>());
             batches << ids;
         }
         return batches;
