@@ -20,6 +20,22 @@ std::int64_t countOf(SqliteConnection& connection, const QString& sql, const std
 
 QString troubleText(const OutboxProcessResult& cycle) { return cycle.errorMessage.value_or(kPushIncomplete); }
 
+// A push cycle whose raised failure is kept as text, so the pass can go on to the pull.
+struct Cycle {
+    std::optional<OutboxProcessResult> result;
+    QString failure;
+};
+
+QCoro::Task<Cycle> runCycle(SyncV4OutboxProcessor& processor) {
+    Cycle cycle;
+    try {
+        cycle.result = co_await processor.processOutbox();
+    } catch (const std::exception& error) {
+        cycle.failure = failureText(error);
+    }
+    co_return cycle;
+}
+
 QString unresolvedBreakdown(SqliteConnection& connection, std::int64_t highWaterMark) {
     const auto rows = connection.query(
         QStringLiteral("SELECT COALESCE(sync_state, 'NULL') AS state, entity_type, COALESCE(last_error, '') AS error, "
@@ -59,15 +75,10 @@ QCoro::Task<PullWorkerResult> CoreNextSyncCoordinator::synchronize() {
     bool hadConflicts = false;
     int cyclesThatSent = 0;
     for (int cycle = 0; cycle < kMaxPushCycles; ++cycle) {
-        std::optional<OutboxProcessResult> outcome;
-        QString failure;
-        try {
-            outcome = co_await processor.processOutbox();
-        } catch (const std::exception& error) {
-            failure = failureText(error);
-        }
+        const Cycle cycled = co_await runCycle(processor);
+        const std::optional<OutboxProcessResult>& outcome = cycled.result;
         if (!outcome) {
-            problems << QStringLiteral("sync_push_failed: ") + failure;
+            problems << QStringLiteral("sync_push_failed: ") + cycled.failure;
             break;
         }
         if (outcome->sentCount > 0) ++cyclesThatSent;
@@ -86,15 +97,10 @@ QCoro::Task<PullWorkerResult> CoreNextSyncCoordinator::synchronize() {
     if (pull.success && !pull.hasMore) {
         if (hadConflicts) {
             for (int cycle = 0; cycle < kMaxPushCycles; ++cycle) {
-                std::optional<OutboxProcessResult> outcome;
-                QString failure;
-                try {
-                    outcome = co_await processor.processOutbox();
-                } catch (const std::exception& error) {
-                    failure = failureText(error);
-                }
+                const Cycle cycled = co_await runCycle(processor);
+                const std::optional<OutboxProcessResult>& outcome = cycled.result;
                 if (!outcome) {
-                    problems << QStringLiteral("sync_push_retry_failed: ") + failure;
+                    problems << QStringLiteral("sync_push_retry_failed: ") + cycled.failure;
                     break;
                 }
                 if (outcome->hasTrouble()) break;
@@ -108,15 +114,10 @@ QCoro::Task<PullWorkerResult> CoreNextSyncCoordinator::synchronize() {
                 connection, QStringLiteral("SELECT COUNT(*) FROM sync_events WHERE rowid > ? AND sync_state = 'PENDING'"),
                 {highWaterMark});
             for (std::int64_t cycle = 0; fresh > 0 && cycle < kMaxPushCycles - fresh; ++cycle) {
-                std::optional<OutboxProcessResult> outcome;
-                QString failure;
-                try {
-                    outcome = co_await processor.processOutbox();
-                } catch (const std::exception& error) {
-                    failure = failureText(error);
-                }
+                const Cycle cycled = co_await runCycle(processor);
+                const std::optional<OutboxProcessResult>& outcome = cycled.result;
                 if (!outcome) {
-                    problems << QStringLiteral("sync_push_failed: ") + failure;
+                    problems << QStringLiteral("sync_push_failed: ") + cycled.failure;
                     break;
                 }
                 if (outcome->hasTrouble()) {
