@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <string>
@@ -102,6 +103,28 @@ struct Fixture {
         capturing = false;
         statements = captured;
         printPlan(db);
+        printRatio(db);
+    }
+
+    // A plain side-by-side figure besides the library's own, requeueing outside the clock.
+    void printRatio(sqlite3* db) {
+        constexpr int kRounds = 60;
+        qint64 wrapped = 0;
+        qint64 raw = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            check(sqlite3_exec(db, kRequeue, nullptr, nullptr, nullptr), db);
+            QElapsedTimer clock;
+            clock.start();
+            cycle();
+            wrapped += clock.nsecsElapsed();
+            check(sqlite3_exec(db, kRequeue, nullptr, nullptr, nullptr), db);
+            clock.restart();
+            replay(db, statements);
+            raw += clock.nsecsElapsed();
+        }
+        std::printf("push cycle local work %.3f ms, raw sqlite3 %.3f ms, ratio %.2fx (goal <= 2x)\n",
+                    static_cast<double>(wrapped) / kRounds / 1e6, static_cast<double>(raw) / kRounds / 1e6,
+                    static_cast<double>(wrapped) / static_cast<double>(raw));
     }
 
     void cycle() {
