@@ -42,7 +42,7 @@ QString unresolvedBreakdown(SqliteConnection& connection, std::int64_t highWater
                        "COUNT(*) AS cnt FROM sync_events "
                        "WHERE (sync_state IS NULL OR sync_state NOT IN ('SYNCED', 'RESOLVED_LOCAL')) "
                        "AND NOT (rowid > ? AND sync_state = 'PENDING' AND attempts = 0) "
-                       "GROUP BY 1, 2, 3 ORDER BY cnt DESC LIMIT 5"),
+                       "GROUP BY 1, 2, 3 ORDER BY cnt DESC, 1, 2, 3 LIMIT 5"),
         {highWaterMark});
     QStringList groups;
     for (const SqliteRow& row : rows) {

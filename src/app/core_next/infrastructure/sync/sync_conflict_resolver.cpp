@@ -65,10 +65,10 @@ void SyncConflictResolver::report(const QString& error, std::shared_ptr<CoreAppD
         "SELECT COALESCE(sync_state, 'NULL') AS sync_state, entity_type, COALESCE(last_error, '') AS last_error, "
         "MAX(attempts) AS max_attempts, COUNT(*) AS cnt FROM sync_events "
         "WHERE sync_state IS NULL OR sync_state NOT IN ('SYNCED', 'RESOLVED_LOCAL') "
-        "GROUP BY 1, 2, 3 ORDER BY cnt DESC LIMIT 25"));
+        "GROUP BY 1, 2, 3 ORDER BY cnt DESC, 1, 2, 3 LIMIT 25"));
     const auto inbox = connection.query(QStringLiteral(
         "SELECT entity_type, COALESCE(error, '') AS error, COUNT(*) AS cnt FROM sync_inbox "
-        "GROUP BY 1, 2 ORDER BY cnt DESC LIMIT 15"));
+        "GROUP BY 1, 2 ORDER BY cnt DESC, 1, 2 LIMIT 15"));
     if (outbox.empty() && inbox.empty()) return;
 
     QStringList groups;

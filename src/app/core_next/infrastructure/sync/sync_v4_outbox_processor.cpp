@@ -17,9 +17,12 @@ const QString kStaleReset = QStringLiteral("stale_before_operational_reset");
 const QString kUnacknowledged = QStringLiteral("unacknowledged_by_server");
 const QString kMaxAttempts = QStringLiteral("max_attempts_exceeded: ");
 
+// Two index searches instead of one OR, which the planner answers with a scan of the whole
+// outbox; a row without state counts as pending.
 const QString kSelectBatch = QStringLiteral(
-    "SELECT e.* FROM sync_events e "
-    "WHERE e.sync_state IN ('PENDING', 'TRANSIENT_ERROR') OR e.sync_state IS NULL "
+    "SELECT e.* FROM sync_events e WHERE e.rowid IN ("
+    "SELECT rowid FROM sync_events WHERE sync_state IN ('PENDING', 'TRANSIENT_ERROR') "
+    "UNION ALL SELECT rowid FROM sync_events WHERE sync_state IS NULL) "
     "ORDER BY CASE WHEN e.group_id IS NULL THEN e.client_timestamp "
     "ELSE (SELECT MIN(g.client_timestamp) FROM sync_events g WHERE g.group_id = e.group_id) END, "
     "COALESCE(e.group_id, e.event_id), e.causal_sequence, e.client_timestamp LIMIT 100");
