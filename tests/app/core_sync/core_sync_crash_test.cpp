@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 
 #include "app/core_sync/core_sync_test_support.h"
@@ -28,40 +27,49 @@ protected:
     }
 };
 
+// The pushing till: a process of its own (this program again), so that its Qt and SQLite
+// state are its own. It runs only when the parent names the core file.
+TEST(CoreSyncCrashChild, PushesUntilKilled) {
+    const QString corePath = qEnvironmentVariable("KORVALA_CRASH_CHILD_CORE");
+    if (corePath.isEmpty()) GTEST_SKIP() << "run by the crash test only";
+    auto own = CoreAppDatabase::open(corePath);
+    SyncV4HttpClient pushing(qEnvironmentVariable("KORVALA_CRASH_CHILD_BASE"), kDevice, nullptr,
+                             []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+                             std::chrono::seconds(60));
+    SyncV4OutboxProcessor processor(own, pushing);
+    auto cycle = processor.processOutbox();
+    QEventLoop loop;
+    QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 TEST_F(CoreSyncCrashTest, RowsOfAProcessKilledMidPushAreSentAgainAndHeldOnceByTheServer) {
     for (const QString& id : {QStringLiteral("sale-1"), QStringLiteral("sale-2")}) {
         addRow({.eventId = QStringLiteral("ev-") + id, .entityType = QStringLiteral("sale"), .entityId = id});
     }
     const QString corePath = file(QStringLiteral("core.db"));
     cloud.sync().delayAnswers(std::chrono::seconds(30));
-    // The child must not share the parent's connection.
     database.reset();
     CoreAppDatabase::closeAllActiveConnections();
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        auto own = CoreAppDatabase::open(corePath);
-        SyncV4HttpClient pushing(syncBase(), kDevice, nullptr,
-                                 []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
-        SyncV4OutboxProcessor processor(own, pushing);
-        auto cycle = processor.processOutbox();
-        QEventLoop loop;
-        QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
-        loop.exec();
-        _exit(0);
-    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KORVALA_CRASH_CHILD_CORE"), corePath);
+    environment.insert(QStringLiteral("KORVALA_CRASH_CHILD_BASE"), syncBase());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CoreSyncCrashChild.*")});
+    ASSERT_TRUE(child.waitForStarted());
 
     SqliteConnection watcher(corePath);
     const auto inFlight = [&] {
         return watcher.queryInt64(QStringLiteral("SELECT COUNT(*) FROM sync_events WHERE sync_state = 'IN_FLIGHT'")).value_or(0);
     };
-    const bool isPushed = serveUntil([&] { return cloud.sync().changes(FakeCloud::kCompanyId).size() == 2; });
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const bool isPushed = serveUntil([&] { return cloud.sync().changes(FakeCloud::kCompanyId).size() == 2; }, 30'000);
+    child.kill();  // SIGKILL
+    ASSERT_TRUE(child.waitForFinished());
     ASSERT_TRUE(isPushed) << "the child's push never reached the cloud";
-    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(inFlight(), 2);
     watcher.close();
 

@@ -105,9 +105,10 @@ protected:
     }
     std::int64_t count(const QString& sql) { return db().queryInt64(sql).value_or(0); }
     // Pushed mutation ids, request by request.
-    QList<QStringList> pushedBatches() {
+    QList<QStringList> pushedBatches() { return pushedBatches(cloud); }
+    static QList<QStringList> pushedBatches(const FakeCloud& server) {
         QList<QStringList> batches;
-        for (const HttpRequestRecord& request : cloud.requestsTo("POST", QStringLiteral("/api/v4/sync/push"))) {
+        for (const HttpRequestRecord& request : server.requestsTo("POST", QStringLiteral("/api/v4/sync/push"))) {
             QStringList ids;
             const Json body = parseJson(request.body);
             for (const Json& mutation : body["mutations"]) ids << fromStd(mutation["mutation_id"].get<std::string>());

@@ -209,14 +209,7 @@ TEST_F(OutboxPushTest, AValidationRefusalOfTheBatchRefusesOnlyTheOffendingGroup)
         EXPECT_EQ(result.syncedCount, 2);
         EXPECT_EQ(result.rejectedCount, 1);
         EXPECT_EQ(result.errorMessage, entry.error);
-        QList<QStringList> batches;
-        for (const HttpRequestRecord& request : fresh.requestsTo("POST", QStringLiteral("/api/v4/sync/push"))) {
-            QStringList ids;
-            const Json body = parseJson(request.body);
-            for (const Json& mutation : body["mutations"]) ids << fromStd(mutation["mutation_id"].get<std::string>());
-            batches << ids;
-        }
-        EXPECT_EQ(batches, (QList<QStringList>{{"s1", "f1", "c1"}, {"s1", "f1"}, {"c1"}}));
+        EXPECT_EQ(pushedBatches(fresh), (QList<QStringList>{{"s1", "f1", "c1"}, {"s1", "f1"}, {"c1"}}));
         EXPECT_EQ(rowState(QStringLiteral("c1")).state, QStringLiteral("REJECTED"));
         EXPECT_EQ(rowState(QStringLiteral("c1")).lastError, entry.lastError);
         EXPECT_EQ(rowState(QStringLiteral("s1")).state, QStringLiteral("SYNCED"));

@@ -113,7 +113,8 @@ QCoro::Task<PullWorkerResult> CoreNextSyncCoordinator::synchronize() {
             const std::int64_t fresh = countOf(
                 connection, QStringLiteral("SELECT COUNT(*) FROM sync_events WHERE rowid > ? AND sync_state = 'PENDING'"),
                 {highWaterMark});
-            for (std::int64_t cycle = 0; fresh > 0 && cycle < kMaxPushCycles - fresh; ++cycle) {
+            // What the first push left of its cycles.
+            for (int cycle = 0; fresh > 0 && cycle < kMaxPushCycles - cyclesThatSent; ++cycle) {
                 const Cycle cycled = co_await runCycle(processor);
                 const std::optional<OutboxProcessResult>& outcome = cycled.result;
                 if (!outcome) {

@@ -6,6 +6,7 @@
 
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/sync/sync_v4_http_client.h"
+#include "core_next/infrastructure/sync/sync_v4_pull_ingestion_service.h"
 #include "platform/uuid.h"
 
 namespace korvala::core_next {
@@ -92,11 +93,7 @@ QString SyncV4OutboxProcessor::normalisedEventId(const QString& eventId) {
 }
 
 std::int64_t SyncV4OutboxProcessor::cursor() const {
-    const auto value = database_->targetDb()->queryText(
-        QStringLiteral("SELECT value FROM app_settings WHERE key = 'sync_pull_cursor'"));
-    bool isNumber = false;
-    const qlonglong parsed = value ? value->trimmed().toLongLong(&isNumber) : 0;
-    return isNumber ? parsed : 0;
+    return integerSetting(*database_->targetDb(), SyncV4PullIngestionService::kCursorKey);
 }
 
 QCoro::Task<OutboxProcessResult> SyncV4OutboxProcessor::processOutbox() {

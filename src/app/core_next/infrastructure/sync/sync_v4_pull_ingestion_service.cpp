@@ -86,13 +86,6 @@ QSet<QString> keysOf(const SyncPullChange& change) {
     return keys;
 }
 
-std::int64_t settingInt(SqliteConnection& connection, const QString& key) {
-    const auto value = connection.queryText(QStringLiteral("SELECT value FROM app_settings WHERE key = ?"), {key});
-    bool isNumber = false;
-    const qlonglong parsed = value ? value->trimmed().toLongLong(&isNumber) : 0;
-    return isNumber ? parsed : 0;
-}
-
 const QHash<QString, QStringList>& domainsByType() {
     static const QHash<QString, QStringList> table{
         {QStringLiteral("order"), {QStringLiteral("order"), QStringLiteral("customer"), QStringLiteral("product")}},
@@ -123,6 +116,13 @@ void addDomains(QSet<QString>& domains, const QString& type) {
 }
 
 }  // namespace
+
+std::int64_t integerSetting(SqliteConnection& connection, const QString& key) {
+    const auto value = connection.queryText(QStringLiteral("SELECT value FROM app_settings WHERE key = ?"), {key});
+    bool isNumber = false;
+    const qlonglong parsed = value ? value->trimmed().toLongLong(&isNumber) : 0;
+    return isNumber ? parsed : 0;
+}
 
 const QStringList& PullIngestorTable::entityTypes() {
     static const QStringList types{
@@ -176,7 +176,7 @@ PullIngestionResult SyncV4PullIngestionService::ingestBootstrap(const SyncBootst
 }
 
 std::int64_t SyncV4PullIngestionService::getSavedCursor(SqliteConnection* transaction) const {
-    return settingInt(transaction ? *transaction : *database_->targetDb(), kCursorKey);
+    return integerSetting(transaction ? *transaction : *database_->targetDb(), kCursorKey);
 }
 
 PullIngestionResult SyncV4PullIngestionService::applyChanges(const std::vector<SyncPullChange>& changes, bool isBootstrap,
@@ -222,8 +222,8 @@ PullIngestionResult SyncV4PullIngestionService::applyChanges(const std::vector<S
         std::stable_sort(ordered.begin(), ordered.end(),
                          [](const auto& left, const auto& right) { return left.second.revision < right.second.revision; });
 
-        std::int64_t catalogFloor = settingInt(connection, QStringLiteral("sync_catalog_reset_revision"));
-        std::int64_t operationalFloor = settingInt(connection, QStringLiteral("sync_operational_reset_revision"));
+        std::int64_t catalogFloor = integerSetting(connection, QStringLiteral("sync_catalog_reset_revision"));
+        std::int64_t operationalFloor = integerSetting(connection, QStringLiteral("sync_operational_reset_revision"));
         QSet<QString> blocked;
         PullIngestionResult result;
 

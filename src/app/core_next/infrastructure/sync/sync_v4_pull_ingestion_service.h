@@ -18,6 +18,9 @@ class SqliteConnection;
 
 namespace korvala::core_next {
 
+// An `app_settings` value read as an integer; missing or unreadable gives 0.
+std::int64_t integerSetting(SqliteConnection& connection, const QString& key);
+
 // What an ingestor receives besides the open page transaction and the change.
 struct PullIngestFlags {
     bool isDelete = false;
