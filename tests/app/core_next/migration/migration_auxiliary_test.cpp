@@ -87,7 +87,7 @@ TEST_F(MigrationAuxiliaryTest, TheCarriedOutboxReachesTheCloudAndOnlyRefusedRows
         testing::runTask(coordinator.synchronize());
         ADD_FAILURE() << "refused rows went unreported";
     } catch (const StateError& error) {
-        EXPECT_EQ(error.message().toStdString(), std::string("sync_outbox_unresolved(REJECTED:customer:1[max], "
+        EXPECT_EQ(error.message().toStdString(), std::string("sync_outbox_unresolved(REJECTED:customer:1, "
                                                   "REJECTED:customer:1[validation_failed])"));
     }
     QStringList pushed;
