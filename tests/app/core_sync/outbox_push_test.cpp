@@ -75,6 +75,17 @@ TEST_F(OutboxPushTest, RowsLeftInFlightByADeadCycleAreSentAgain) {
     EXPECT_EQ(rowState(QStringLiteral("e1")).state, QStringLiteral("SYNCED"));
 }
 
+TEST_F(OutboxPushTest, CyclesOfOneProcessorRunOneAfterAnother) {
+    addRow({.eventId = QStringLiteral("e1")});
+    cloud.sync().delayAnswers(std::chrono::milliseconds(100));
+    auto first = processor->processOutbox();
+    // Run at once, this cycle would heal the first one's rows back to pending and send them again.
+    auto second = processor->processOutbox();
+    EXPECT_EQ(runTask(std::move(first)).syncedCount, 1);
+    EXPECT_EQ(runTask(std::move(second)).sentCount, 0);
+    EXPECT_EQ(pushedBatches().size(), 1);
+}
+
 struct AnswerCase {
     const char* name;
     int attempts;

@@ -93,6 +93,16 @@ TEST_F(PullWorkerTest, NetworkFailuresAreRetriedThenFailByKind) {
             EXPECT_TRUE(result.hasMore);
         }
     }
+    // An unreadable answer is no network trouble: nothing is ingested and the cursor stays.
+    appendCustomers(3);
+    cloud.sync().answerNonJson(QByteArray("<html>"));
+    const PullWorkerResult unreadable = runTask(worker->pullAll());
+    EXPECT_TRUE(unreadable.fatal);
+    EXPECT_EQ(unreadable.cursor, 0);
+    EXPECT_EQ(setting(QStringLiteral("sync_pull_cursor")).value_or(QStringLiteral("0")), QStringLiteral("0"));
+    EXPECT_TRUE(applied.isEmpty());
+    cloud.sync().answerNonJson(std::nullopt);
+
     // Time-outs belong to the network family too.
     cloud.route("GET", QStringLiteral("/api/v4/sync/pull"), [](const HttpRequestRecord&) { return std::optional<ScriptedResponse>(); });
     cloud.sync().delayAnswers(std::chrono::milliseconds(800));
