@@ -214,7 +214,6 @@ PullIngestionResult SyncV4PullIngestionService::applyChanges(const std::vector<S
             const QString key = pageKey(change);
             work.insert(key, change);
             if (isBootstrap) bootstrapKeys.insert(key);
-            else bootstrapKeys.remove(key);
         }
         std::vector<std::pair<QString, SyncPullChange>> ordered;
         ordered.reserve(static_cast<std::size_t>(work.size()));
