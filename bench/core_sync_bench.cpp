@@ -15,6 +15,7 @@
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/sync/sync_v4_http_client.h"
 #include "core_next/infrastructure/sync/sync_v4_outbox_processor.h"
+#include "core_next/infrastructure/sync/sync_v4_pull_ingestion_service.h"
 
 namespace {
 
@@ -179,6 +180,37 @@ void BM_PushCycleRawSqlite(benchmark::State& state) {
     }
 }
 
+// Pages of 200 pulled customer changes through the engine with an ingestor that only writes
+// its entity's marker, beside the same outbox of 50 000 rows; goal 5 000 changes a second.
+void BM_PullPageIngestion(benchmark::State& state) {
+    Fixture& bench = fixture();
+    korvala::core_next::PullIngestorTable ingestors;
+    ingestors.set(QStringLiteral("customer"), [](korvala::SqliteConnection& connection,
+                                                 const korvala::core_next::SyncPullChange& change,
+                                                 const korvala::core_next::PullIngestFlags&) {
+        connection.executeCached(QStringLiteral("INSERT OR REPLACE INTO app_settings (key, value, updated_at) VALUES (?, ?, 0)"),
+                                 {change.entityId, QString::number(change.revision)});
+    });
+    korvala::core_next::SyncV4PullIngestionService engine(bench.database, QStringLiteral("bench"), ingestors);
+    std::int64_t revision = 0;
+    for (auto _ : state) {
+        korvala::core_next::SyncPullResponseDto page;
+        for (int index = 0; index < 200; ++index) {
+            korvala::core_next::SyncPullChange change;
+            change.revision = ++revision;
+            change.deviceId = QStringLiteral("other");
+            change.entityType = QStringLiteral("customer");
+            change.entityId = QStringLiteral("c%1").arg(revision % 5000);
+            change.payload = korvala::Json{{"name", "Ayşe"}, {"phone", "05551112233"}, {"balance", 12.5}};
+            page.changes.push_back(std::move(change));
+        }
+        page.nextCursor = revision;
+        engine.ingestPull(page);
+    }
+    state.SetItemsProcessed(state.iterations() * 200);
+}
+
+BENCHMARK(BM_PullPageIngestion)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PushCycleLocalWork)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PushCycleRawSqlite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
