@@ -16,7 +16,14 @@ ScriptedResponse jsonAnswer(int status, const Json& body) { return ScriptedRespo
 
 }  // namespace
 
-Json changeToJson(const FakeSyncService::Change& change) {
+Json changeToJson(const FakeSyncService::Change& change, bool asInstallationId) {
+    if (asInstallationId) {
+        return Json{{"revision", change.revision},        {"mutation_id", toStd(change.mutationId)},
+                    {"installation_id", toStd(change.deviceId)}, {"device_id", "stale-device"},
+                    {"entity_type", toStd(change.entityType)}, {"entity_id", toStd(change.entityId)},
+                    {"operation", toStd(change.operation)},   {"payload", change.payload},
+                    {"created_at", toStd(change.createdAt)}};
+    }
     return Json{{"revision", change.revision},        {"mutation_id", toStd(change.mutationId)},
                 {"device_id", toStd(change.deviceId)}, {"entity_type", toStd(change.entityType)},
                 {"entity_id", toStd(change.entityId)}, {"operation", toStd(change.operation)},
@@ -39,6 +46,7 @@ std::optional<ScriptedResponse> FakeSyncService::answer(const QString& company, 
     const QString& path = request.path;
     if (!path.startsWith(QLatin1String("/api/v4/sync/"))) return std::nullopt;
     if (forcedStatus_) return finish(jsonAnswer(*forcedStatus_, Json{{"error", "forced"}}));
+    if (nonJsonBody_) return finish(ScriptedResponse{200, {{"Content-Type", "text/html"}}, *nonJsonBody_});
     const Json body = tryParseJson(request.body).value_or(Json::object());
     if (request.method == "POST" && path.endsWith(QLatin1String("/push"))) return push(company, body);
     if (request.method == "GET" && path.endsWith(QLatin1String("/pull"))) return finish(pull(company, request));
@@ -57,8 +65,15 @@ ScriptedResponse FakeSyncService::push(const QString& company, const Json& body)
     const QString deviceId = text(body, "device_id");
     const Json mutations = body.is_object() && body.contains("mutations") ? body["mutations"] : Json::array();
     for (const Json& mutation : mutations) {
+        const auto refusal = batchRefusals_.find(text(mutation, "entity_id"));
+        if (refusal != batchRefusals_.end()) {
+            return finish(jsonAnswer(refusal->second.first, Json{{"error", toStd(refusal->second.second)}}));
+        }
+    }
+    for (const Json& mutation : mutations) {
         const QString mutationId = text(mutation, "mutation_id");
         const QString entityId = text(mutation, "entity_id");
+        if (leftOut_.contains(entityId)) continue;
         auto& stored = storedMutations_[company];
         if (const auto known = stored.find(mutationId); known != stored.end()) {
             results.push_back(Json{{"mutation_id", toStd(mutationId)}, {"revision", known->second}});
@@ -86,8 +101,12 @@ ScriptedResponse FakeSyncService::push(const QString& company, const Json& body)
     return finish(jsonAnswer(200, Json{{"results", results}, {"conflicts", conflicts}, {"rejected", rejected}}));
 }
 
-ScriptedResponse FakeSyncService::pull(const QString& company, const HttpRequestRecord& request) const {
-    const std::int64_t cursor = request.query.queryItemValue(QStringLiteral("cursor")).toLongLong();
+ScriptedResponse FakeSyncService::pull(const QString& company, const HttpRequestRecord& request) {
+    std::int64_t cursor = request.query.queryItemValue(QStringLiteral("cursor")).toLongLong();
+    if (replaysNextPull_) {
+        replaysNextPull_ = false;
+        cursor = 0;
+    }
     const std::int64_t limit = request.query.queryItemValue(QStringLiteral("limit")).toLongLong();
     Json changes = Json::array();
     std::int64_t next = cursor;
@@ -96,7 +115,7 @@ ScriptedResponse FakeSyncService::pull(const QString& company, const HttpRequest
         for (const Change& change : found->second) {
             if (change.revision <= cursor) continue;
             if (limit > 0 && static_cast<std::int64_t>(changes.size()) >= limit) break;
-            changes.push_back(changeToJson(change));
+            changes.push_back(changeToJson(change, sendsInstallationIds_));
             next = change.revision;
         }
     }
@@ -107,7 +126,7 @@ ScriptedResponse FakeSyncService::bootstrap(const QString& company) const {
     Json changes = Json::array();
     const auto found = logs_.find(company);
     if (found != logs_.end()) {
-        for (const Change& change : found->second) changes.push_back(changeToJson(change));
+        for (const Change& change : found->second) changes.push_back(changeToJson(change, sendsInstallationIds_));
     }
     return jsonAnswer(200, Json{{"changes", changes}, {"next_cursor", latestRevision(company)}});
 }

@@ -38,6 +38,18 @@ public:
     void dropNextPushesUnanswered(int count = 1) { pushesToDrop_ = count; }
     // Every sync request is answered with this status (426 asks for a newer protocol).
     void forceStatus(std::optional<int> status) { forcedStatus_ = status; }
+    // Pushes holding this entity are refused whole with this status and error code.
+    void refuseBatchesWith(const QString& entityId, int status, const QString& error) {
+        batchRefusals_[entityId] = {status, error};
+    }
+    // Mutations of this entity are neither stored nor named in the push answer.
+    void leaveOutOfAnswers(const QString& entityId) { leftOut_.insert(entityId); }
+    // Every sync answer is this body, not JSON, with status 200.
+    void answerNonJson(std::optional<QByteArray> body) { nonJsonBody_ = std::move(body); }
+    // Pulled changes name their origin under "installation_id" (with a stale "device_id").
+    void sendInstallationIds(bool isOn) { sendsInstallationIds_ = isOn; }
+    // The next pull answers from revision 0 again, as a server that lost its place would.
+    void replayNextPull() { replaysNextPull_ = true; }
     // Every sync answer waits this long.
     void delayAnswers(std::chrono::milliseconds delay) { delay_ = delay; }
 
@@ -50,7 +62,7 @@ public:
 
 private:
     ScriptedResponse push(const QString& company, const Json& body);
-    ScriptedResponse pull(const QString& company, const HttpRequestRecord& request) const;
+    ScriptedResponse pull(const QString& company, const HttpRequestRecord& request);
     ScriptedResponse bootstrap(const QString& company) const;
     ScriptedResponse reset(const QString& company, const Json& body, const QString& scope);
     ScriptedResponse finish(ScriptedResponse response) const;
@@ -62,8 +74,13 @@ private:
     std::optional<int> forcedStatus_;
     std::chrono::milliseconds delay_{0};
     int pushesToDrop_ = 0;
+    std::map<QString, std::pair<int, QString>> batchRefusals_;
+    QSet<QString> leftOut_;
+    std::optional<QByteArray> nonJsonBody_;
+    bool sendsInstallationIds_ = false;
+    bool replaysNextPull_ = false;
 };
 
-Json changeToJson(const FakeSyncService::Change& change);
+Json changeToJson(const FakeSyncService::Change& change, bool asInstallationId = false);
 
 }  // namespace korvala::testing

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "core_next/infrastructure/sync/core_next_sync_coordinator.h"
+#include "core_next/infrastructure/sync/sync_v4_http_client.h"
 #include "migration_fixture.h"
+#include "support/fake_cloud/fake_cloud.h"
+#include "support/run_task.h"
 
 namespace korvala {
 namespace {
@@ -59,6 +63,38 @@ TEST_F(MigrationAuxiliaryTest, UnsentOutboxRowsAreCarriedSoEveryChangeIsPushedOr
         EXPECT_EQ(row->int64Or("causal_sequence", 0), firstId + index);
         EXPECT_EQ(row->int64Or("client_timestamp", 0), Timestamp::fromLocal(2026, 3, 1, 10, 0, 0).epochMilliseconds());
     }
+}
+
+TEST_F(MigrationAuxiliaryTest, TheCarriedOutboxReachesTheCloudAndOnlyRefusedRowsStayForReview) {
+    legacy(QStringLiteral("ALTER TABLE sync_outbox_v4 ADD COLUMN last_error TEXT"));
+    for (const char* state : {"PENDING", "IN_FLIGHT", "FAILED", "CONFLICT", "REJECTED", "DEAD_LETTER"}) {
+        outboxRow(QStringLiteral("m-") + QString::fromLatin1(state), QString::fromLatin1(state),
+                  QString::fromLatin1(std::string_view(state) == "REJECTED" ? "validation_failed" : ""));
+    }
+    ASSERT_TRUE(migrate().isSuccess);
+
+    testing::FakeCloud cloud;
+    ASSERT_TRUE(cloud.listen());
+    cloud.setRequireAuth(false);
+    core_next::SyncV4HttpClient client(cloud.baseUrl().chopped(7) + QStringLiteral("/api/v4/sync"), QStringLiteral("till-1"),
+                                       nullptr, []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
+    // The echoes of our own pushes come back; customer ingestion is not the point here.
+    core_next::PullIngestorTable ingestors;
+    ingestors.set(QStringLiteral("customer"), [](SqliteConnection&, const core_next::SyncPullChange&,
+                                                 const core_next::PullIngestFlags&) {});
+    core_next::CoreNextSyncCoordinator coordinator(core_, client, ingestors);
+    try {
+        testing::runTask(coordinator.synchronize());
+        ADD_FAILURE() << "refused rows went unreported";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message().toStdString(), std::string("sync_outbox_unresolved(REJECTED:customer:1, "
+                                                  "REJECTED:customer:1[validation_failed])"));
+    }
+    QStringList pushed;
+    for (const auto& change : cloud.sync().changes(testing::FakeCloud::kCompanyId)) pushed << change.mutationId;
+    EXPECT_EQ(pushed, (QStringList{"m-CONFLICT", "m-FAILED", "m-IN_FLIGHT", "m-PENDING"}));
+    EXPECT_EQ(coreCount(QStringLiteral("sync_events"), QStringLiteral("sync_state = 'SYNCED'")), 4);
+    EXPECT_EQ(coreCount(QStringLiteral("sync_events"), QStringLiteral("sync_state = 'REJECTED'")), 2);
 }
 
 TEST_F(MigrationAuxiliaryTest, OrdersKeepTheirItemsThroughPlaceholders) {

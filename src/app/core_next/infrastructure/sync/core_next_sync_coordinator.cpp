@@ -1,0 +1,167 @@
+#include "core_next/infrastructure/sync/core_next_sync_coordinator.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include "core_next/infrastructure/database/core_app_database.h"
+#include "core_next/infrastructure/sync/sync_v4_http_client.h"
+#include "core_next/infrastructure/sync/sync_v4_outbox_processor.h"
+#include "platform/sqlite.h"
+
+namespace korvala::core_next {
+
+namespace {
+
+const QString kPushIncomplete = QStringLiteral("sync_push_incomplete");
+
+std::int64_t countOf(SqliteConnection& connection, const QString& sql, const std::vector<SqliteValue>& arguments = {}) {
+    return connection.queryInt64(sql, arguments).value_or(0);
+}
+
+QString troubleText(const OutboxProcessResult& cycle) { return cycle.errorMessage.value_or(kPushIncomplete); }
+
+// A push cycle whose raised failure is kept as text, so the pass can go on to the pull.
+struct Cycle {
+    std::optional<OutboxProcessResult> result;
+    QString failure;
+};
+
+QCoro::Task<Cycle> runCycle(SyncV4OutboxProcessor& processor) {
+    Cycle cycle;
+    try {
+        cycle.result = co_await processor.processOutbox();
+    } catch (const std::exception& error) {
+        cycle.failure = failureText(error);
+    }
+    co_return cycle;
+}
+
+QString unresolvedBreakdown(SqliteConnection& connection, std::int64_t highWaterMark) {
+    const auto rows = connection.query(
+        QStringLiteral("SELECT COALESCE(sync_state, 'NULL') AS state, entity_type, COALESCE(last_error, '') AS error, "
+                       "COUNT(*) AS cnt FROM sync_events "
+                       "WHERE (sync_state IS NULL OR sync_state NOT IN ('SYNCED', 'RESOLVED_LOCAL')) "
+                       "AND NOT (rowid > ? AND sync_state = 'PENDING' AND attempts = 0) "
+                       "GROUP BY 1, 2, 3 ORDER BY cnt DESC, 1, 2, 3 LIMIT 5"),
+        {highWaterMark});
+    QStringList groups;
+    for (const SqliteRow& row : rows) {
+        QString group = row.textOr(QStringLiteral("state")) + QLatin1Char(':') + row.textOr(QStringLiteral("entity_type")) +
+                        QLatin1Char(':') + QString::number(row.int64Or(QStringLiteral("cnt"), 0));
+        const QString error = row.textOr(QStringLiteral("error")).trimmed();
+        if (!error.isEmpty()) group += QLatin1Char('[') + error + QLatin1Char(']');
+        groups << group;
+    }
+    return groups.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+CoreNextSyncCoordinator::CoreNextSyncCoordinator(std::shared_ptr<CoreAppDatabase> database, SyncV4HttpClient& client,
+                                                 const PullIngestorTable& ingestors)
+    : database_(std::move(database)), client_(client), ingestors_(ingestors) {}
+
+QCoro::Task<PullWorkerResult> CoreNextSyncCoordinator::synchronize() {
+    if (client_.deviceId().trimmed().isEmpty()) {
+        throw StateError(QStringLiteral("Cihaz kimliği boş: eşitleme başlatılamadı (sync_device_id_missing)."));
+    }
+    SqliteConnection& connection = *database_->targetDb();
+    const std::int64_t highWaterMark = countOf(connection, QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM sync_events"));
+    SyncV4OutboxProcessor processor(database_, client_);
+    SyncV4PullIngestionService ingestion(database_, client_.deviceId(), ingestors_);
+    SyncV4PullWorker worker(client_, ingestion, 200, 3, std::chrono::milliseconds(50));
+    QStringList problems;
+
+    bool hadConflicts = false;
+    int cyclesThatSent = 0;
+    for (int cycle = 0; cycle < kMaxPushCycles; ++cycle) {
+        const Cycle cycled = co_await runCycle(processor);
+        const std::optional<OutboxProcessResult>& outcome = cycled.result;
+        if (!outcome) {
+            problems << QStringLiteral("sync_push_failed: ") + cycled.failure;
+            break;
+        }
+        if (outcome->sentCount > 0) ++cyclesThatSent;
+        if (outcome->hasTrouble()) {
+            problems << troubleText(*outcome);
+            hadConflicts = hadConflicts || outcome->conflictCount > 0;
+            break;
+        }
+        if (outcome->sentCount == 0) break;
+    }
+
+    const PullWorkerResult pull = co_await worker.pullAll();
+    if (!pull.success) problems << pull.errorMessage.value_or(QStringLiteral("sync_pull_failed"));
+    else if (pull.hasMore) problems << QStringLiteral("sync_pull_incomplete");
+
+    if (pull.success && !pull.hasMore) {
+        if (hadConflicts) {
+            for (int cycle = 0; cycle < kMaxPushCycles; ++cycle) {
+                const Cycle cycled = co_await runCycle(processor);
+                const std::optional<OutboxProcessResult>& outcome = cycled.result;
+                if (!outcome) {
+                    problems << QStringLiteral("sync_push_retry_failed: ") + cycled.failure;
+                    break;
+                }
+                if (outcome->hasTrouble()) break;
+                if (outcome->sentCount == 0 || cycle == kMaxPushCycles - 1) {
+                    problems.removeAll(kPushIncomplete);
+                    break;
+                }
+            }
+        } else if (problems.isEmpty() && cyclesThatSent < kMaxPushCycles) {
+            const std::int64_t fresh = countOf(
+                connection, QStringLiteral("SELECT COUNT(*) FROM sync_events WHERE rowid > ? AND sync_state = 'PENDING'"),
+                {highWaterMark});
+            // What the first push left of its cycles.
+            for (int cycle = 0; fresh > 0 && cycle < kMaxPushCycles - cyclesThatSent; ++cycle) {
+                const Cycle cycled = co_await runCycle(processor);
+                const std::optional<OutboxProcessResult>& outcome = cycled.result;
+                if (!outcome) {
+                    problems << QStringLiteral("sync_push_failed: ") + cycled.failure;
+                    break;
+                }
+                if (outcome->hasTrouble()) {
+                    problems << troubleText(*outcome);
+                    break;
+                }
+                if (outcome->sentCount == 0) break;
+            }
+        }
+    }
+
+    const QString breakdown = unresolvedBreakdown(connection, highWaterMark);
+    if (!breakdown.isEmpty()) problems << QStringLiteral("sync_outbox_unresolved(") + breakdown + QLatin1Char(')');
+    if (countOf(connection, QStringLiteral("SELECT COUNT(*) FROM sync_inbox")) > 0) {
+        problems << QStringLiteral("sync_inbox_unresolved");
+    }
+    if (!problems.isEmpty()) throw StateError(problems.join(QStringLiteral("; ")));
+
+    const bool hasFreshRows =
+        countOf(connection,
+                QStringLiteral("SELECT COUNT(*) FROM sync_events WHERE rowid > ? AND sync_state = 'PENDING' AND attempts = 0"),
+                {highWaterMark}) > 0;
+    co_return hasFreshRows ? pull.withFollowUpPush() : pull;
+}
+
+QCoro::Task<bool> CoreNextBootstrapRepair::runIfNeeded(std::shared_ptr<CoreAppDatabase> database, SyncV4PullWorker& worker) {
+    SqliteConnection& connection = *database->targetDb();
+    const auto marker = connection.queryText(QStringLiteral("SELECT value FROM app_settings WHERE key = ?"), {kMarkerKey});
+    if (marker == QStringLiteral("completed")) co_return false;
+    if (countOf(connection, QStringLiteral("SELECT COUNT(*) FROM sync_events WHERE sync_state IS NULL "
+                                           "OR sync_state IN ('PENDING', 'TRANSIENT_ERROR')")) > 0) {
+        co_return false;
+    }
+    const PullBatchResult result = co_await worker.bootstrap();
+    if (!result.success) {
+        throw StateError(QStringLiteral("sync_bootstrap_repair_failed: ") + result.errorMessage.value_or(QStringLiteral("unknown")));
+    }
+    if (countOf(connection, QStringLiteral("SELECT COUNT(*) FROM sync_inbox")) == 0) {
+        database->targetDb()->execute(
+            QStringLiteral("INSERT OR REPLACE INTO app_settings (key, value, updated_at) VALUES (?, 'completed', ?)"),
+            {kMarkerKey, QDateTime::currentMSecsSinceEpoch()});
+    }
+    co_return result.appliedCount > 0;
+}
+
+}  // namespace korvala::core_next

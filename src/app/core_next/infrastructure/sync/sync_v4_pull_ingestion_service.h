@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "core_next/domain/models/sync_dtos.h"
+#include "platform/errors.h"
+
+namespace korvala {
+class CoreAppDatabase;
+class SqliteConnection;
+}  // namespace korvala
+
+namespace korvala::core_next {
+
+// An `app_settings` value read as an integer; missing or unreadable gives 0.
+std::int64_t integerSetting(SqliteConnection& connection, const QString& key);
+
+// What an ingestor receives besides the open page transaction and the change.
+struct PullIngestFlags {
+    bool isDelete = false;
+    bool isBootstrap = false;
+    QString localDeviceId;
+};
+
+// Thrown by an ingestor that cannot apply a change for a data reason (a clash, lines it
+// refuses): the change's own writes are undone and it is parked with the reason, blocking
+// nothing after it. Any other failure rolls the whole page back.
+class PullChangeRefused : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// Ingestors run synchronously inside the page transaction and never commit or roll back.
+using PullIngestor = std::function<void(SqliteConnection&, const SyncPullChange&, const PullIngestFlags&)>;
+
+// The entity types the engine knows, with the ingestor each one has so far. A known type
+// without an ingestor is parked as an unknown one is, and applied once its ingestor exists.
+class PullIngestorTable {
+public:
+    static const QStringList& entityTypes();
+    // The process-wide table the ingestors register into.
+    static PullIngestorTable& standard();
+
+    void set(const QString& entityType, PullIngestor ingestor);
+    const PullIngestor* find(const QString& entityType) const;
+
+private:
+    std::map<QString, PullIngestor> ingestors_;
+};
+
+struct PullIngestionResult {
+    int productsApplied = 0;
+    int customersApplied = 0;
+    int salesApplied = 0;
+    int refundsApplied = 0;
+    bool isSuccess = true;
+    QSet<QString> changedDomains;
+};
+
+// Folds one page of pulled changes (and every parked one) into the core database in one
+// transaction: all of it lands, or nothing does.
+class SyncV4PullIngestionService {
+public:
+    static inline const QString kCursorKey = QStringLiteral("sync_pull_cursor");
+
+    SyncV4PullIngestionService(std::shared_ptr<CoreAppDatabase> database, QString localDeviceId,
+                               const PullIngestorTable& ingestors = PullIngestorTable::standard());
+
+    PullIngestionResult ingestPull(const SyncPullResponseDto& reply);
+    PullIngestionResult ingestBootstrap(const SyncBootstrapResponseDto& reply);
+    std::int64_t getSavedCursor(SqliteConnection* transaction = nullptr) const;
+
+    // Loose readers every ingestor reads payload values through.
+    static double numDouble(const Json* value, double fallback = 0.0);
+    static std::int64_t numInt(const Json* value, std::int64_t fallback = 0);
+    static std::optional<std::int64_t> parseEpochMs(const Json* value);
+    // Lira to kuruş, half away from zero; a "<key>_cents" member wins.
+    static std::int64_t centsOf(const Json& payload, const char* liraKey);
+
+    static const QSet<QString>& allDomains();
+
+private:
+    PullIngestionResult applyChanges(const std::vector<SyncPullChange>& changes, bool isBootstrap, std::int64_t nextCursor);
+
+    std::shared_ptr<CoreAppDatabase> database_;
+    QString localDeviceId_;
+    const PullIngestorTable& ingestors_;
+};
+
+}  // namespace korvala::core_next
