@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPainter>
+#include <QRectF>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -45,6 +47,8 @@ public:
 
     // The Code 128 modules of `data` (true is a bar), or nothing when the symbol refuses the data.
     static std::optional<std::vector<bool>> code128Modules(const QString& data);
+    // The modules spread evenly over `band`, each bar filled black.
+    static void drawBars(QPainter& painter, const std::vector<bool>& modules, const QRectF& band);
 
     // The rows of a canvas as BITMAP data: a dark opaque pixel clears its bit.
     // Throws StateError when the image holds no pixels.

@@ -142,14 +142,7 @@ void drawText(QPainter& painter, const QtLabelTextMeasurer& fonts, const PlacedL
 
 void drawBarcode(QPainter& painter, const ShelfLabelLayout& layout) {
     const auto modules = TsplCanvasLabelEngine::code128Modules(layout.barcodeData);
-    if (!modules) return;
-    const double moduleWidth = layout.barcodeBand.width() / static_cast<double>(modules->size());
-    for (size_t index = 0; index < modules->size(); ++index) {
-        if (!(*modules)[index]) continue;
-        painter.fillRect(QRectF(layout.barcodeBand.left() + static_cast<double>(index) * moduleWidth,
-                                layout.barcodeBand.top(), moduleWidth, layout.barcodeBand.height()),
-                         Qt::black);
-    }
+    if (modules) TsplCanvasLabelEngine::drawBars(painter, *modules, layout.barcodeBand);
 }
 
 }  // namespace
