@@ -82,6 +82,24 @@ void TsplCanvasLabelEngine::drawBars(QPainter& painter, const std::vector<bool>&
     }
 }
 
+void TsplCanvasLabelEngine::drawBlock(QPainter& painter, const QFont& font, const LabelTextBlock& block, double x,
+                                      double y) {
+    painter.setFont(font);
+    for (qsizetype index = 0; index < block.lines.size(); ++index) {
+        painter.drawText(QPointF(x, y + block.ascent + static_cast<double>(index) * block.lineHeight), block.lines[index]);
+    }
+}
+
+QString TsplCanvasLabelEngine::formatCompactPhone(const QString& phone) {
+    QString digits;
+    for (const QChar character : phone) {
+        if (character >= u'0' && character <= u'9') digits += character;
+    }
+    if (digits.startsWith(QLatin1String("90")) && digits.size() > 10) digits.remove(0, 2);
+    if (digits.startsWith(u'0')) digits.remove(0, 1);
+    return digits;
+}
+
 QByteArray TsplCanvasLabelEngine::rasterRows(const QImage& canvas) {
     if (canvas.isNull() || canvas.width() <= 0 || canvas.height() <= 0) {
         throw StateError(QStringLiteral("Canvas rasterization failed for shelf label"));

@@ -26,11 +26,7 @@ public:
     }
 
     void draw(const LabelTextBlock& block, double size, int weight, double x, double y) {
-        painter_.setFont(fonts_.fontFor({size, weight}));
-        for (qsizetype index = 0; index < block.lines.size(); ++index) {
-            painter_.drawText(QPointF(x, y + block.ascent + static_cast<double>(index) * block.lineHeight),
-                              block.lines[index]);
-        }
+        TsplCanvasLabelEngine::drawBlock(painter_, fonts_.fontFor({size, weight}), block, x, y);
     }
 
 private:

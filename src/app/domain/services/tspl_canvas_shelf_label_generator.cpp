@@ -134,6 +134,7 @@ void drawText(QPainter& painter, const QtLabelTextMeasurer& fonts, const PlacedL
     painter.setFont(fonts.fontFor(text.style));
     for (qsizetype index = 0; index < text.block.lines.size(); ++index) {
         const double lineWidth = text.block.lineWidths[static_cast<size_t>(index)];
+        // Centred texts are centred line by line, so they cannot share the plain block drawing.
         const double x = text.x + (text.centredIn ? (*text.centredIn - lineWidth) / 2 : 0.0);
         const double baseline = text.y + text.block.ascent + static_cast<double>(index) * text.block.lineHeight;
         painter.drawText(QPointF(x, baseline), text.block.lines[index]);

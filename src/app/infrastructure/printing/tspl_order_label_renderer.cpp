@@ -2,6 +2,7 @@
 
 #include "domain/printing/dynamic_label_size_engine.h"
 #include "domain/services/tspl_canvas_label_engine.h"
+#include "domain/services/tspl_canvas_order_generator.h"
 #include "domain/services/tspl_canvas_sack_label_generator.h"
 #include "domain/services/tspl_label_order_generator.h"
 #include "infrastructure/printing/label_job_media.h"
@@ -183,6 +184,41 @@ QByteArray textLabel(const OrderFields& f, const LabelJobMedia& media) {
     return TsplLabelOrderGenerator::generateOrderLabelBytes(input);
 }
 
+QByteArray canvasLabel(const OrderFields& f, const LabelJobMedia& media, const std::optional<QString>& family) {
+    CanvasOrderInput input;
+    input.businessName = f.businessName;
+    input.customerName = f.customerName;
+    input.customerPhone = f.customerPhone;
+    input.direction = media.direction;
+    input.dpi = media.dpi;
+    input.discountAmount = f.discountAmount;
+    input.previousDebt = f.previousDebt;
+    input.quantity = f.quantity;
+    input.widthMm = media.widthMm;
+    input.heightMm = media.heightMm;
+    input.gapMm = media.gapMm;
+    input.timestamp = f.timestamp;
+    input.showTotalAmount = f.showTotalAmount;
+    input.showQrCode = f.showQrCode;
+    input.showOrderNo = f.showOrderNo;
+    input.showItemsCount = f.showItemsCount;
+    input.showDate = f.showDate;
+    input.showCustomerName = f.showCustomerName;
+    input.showBusinessName = f.showBusinessName;
+    input.qrData = f.qrData;
+    input.productName = f.productName;
+    input.printableWidthDots = media.printableWidthDots;
+    input.paymentStatus = f.paymentStatus;
+    input.paginateOnOverflow = f.paginateOnOverflow;
+    input.totalAmount = f.totalAmount;
+    input.orderNo = f.orderNo;
+    input.note = f.note;
+    input.itemsCount = f.itemsCount;
+    input.items = f.items;
+    input.fontSize = f.fontSize;
+    return TsplCanvasOrderGenerator::generateOrderLabelBytes(input, family);
+}
+
 }  // namespace
 
 bool TsplOrderLabelRenderer::supports(PrintDocumentKind kind, const QString& rendererVersion) const {
@@ -196,8 +232,8 @@ RenderedPrintDocument TsplOrderLabelRenderer::render(const PrintJobRecord& job) 
     if (Fields::isTrue(sources.payload, "isSackLabel")) return {sackLabel(sources, media, family, clock_)};
     if (media.widthMm < 1) throw PrintLayoutException::invalidMediaWidth();
     const OrderFields fields = orderFieldsOf(sources);
-    const MediaProfile profile = mediaProfileOf(media);
-    checkTextLayout(fields, profile, family);
+    if (!labelUsesTextEngine(sources.design)) return {canvasLabel(fields, media, family)};
+    checkTextLayout(fields, mediaProfileOf(media), family);
     return {textLabel(fields, media)};
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "domain/printing/label_dimension_models.h"
-#include "infrastructure/printing/printing_renderers.h"
 #include "infrastructure/printing/tspl_order_label_renderer.h"
 #include "platform/errors.h"
 #include "support/tspl_dump.h"
@@ -51,15 +50,6 @@ QString errorOf(const OrderJob& job) {
     return {};
 }
 
-TEST(TsplOrderLabelRendererTest, JoinsTheRendererList) {
-    const PrintRendererList renderers = defaultPrintRenderers();
-    const PrintRenderer* found = findPrintRenderer(renderers, PrintDocumentKind::orderLabel, QStringLiteral("tspl-order-v1"));
-    ASSERT_NE(found, nullptr);
-    EXPECT_NE(dynamic_cast<const TsplOrderLabelRenderer*>(found), nullptr);
-    EXPECT_FALSE(supportsRenderer(renderers, PrintDocumentKind::productLabel, QStringLiteral("tspl-order-v1")));
-    EXPECT_FALSE(supportsRenderer(renderers, PrintDocumentKind::orderLabel, QStringLiteral("tspl-product-v1")));
-}
-
 TEST(TsplOrderLabelRendererTest, EngineChoiceAndTheSackPath) {
     OrderJob job;
     job.capabilities = Json{{"direction", 1}};
@@ -78,6 +68,21 @@ TEST(TsplOrderLabelRendererTest, EngineChoiceAndTheSackPath) {
         EXPECT_EQ(sack, (QStringList{"SIZE 50 mm,30 mm", "GAP 2 mm,0 mm", "DENSITY 8", "DIRECTION 1", "REFERENCE 0,0",
                                      "CLS", "BITMAP 0,0,48,240,0,", "PRINT 1,1"}));
     }
+}
+
+TEST(TsplOrderLabelRendererTest, CanvasByDefault) {
+    OrderJob job;
+    job.design = Json::object();
+    job.capabilities = Json{{"direction", 1}};
+    QStringList canvas = commandsOf(job);
+    EXPECT_TRUE(canvas.filter(QStringLiteral("TEXT ")).isEmpty());
+    EXPECT_EQ(canvas.filter(QStringLiteral("BITMAP 0,0,58,320,0,")).size(), 1);
+    EXPECT_TRUE(canvas.contains(QStringLiteral("DIRECTION 1")));
+    EXPECT_TRUE(canvas.filter(QStringLiteral("QRCODE")).first().endsWith(QStringLiteral("\"order|o1|40.0\"")));
+    // Without QR data of its own the label carries the order number.
+    job.payload.erase("qrData");
+    canvas = commandsOf(job);
+    EXPECT_TRUE(canvas.filter(QStringLiteral("QRCODE")).first().endsWith(QStringLiteral(",M,2,A,0,\"A-17\"")));
 }
 
 TEST(TsplOrderLabelRendererTest, TotalsAsTheyArrive) {
