@@ -2,6 +2,7 @@
 
 #include "domain/services/tspl_canvas_label_engine.h"
 #include "domain/services/tspl_canvas_order_generator.h"
+#include "domain/services/tspl_canvas_order_painter.h"
 #include "support/tspl_dump.h"
 
 namespace korvala {
@@ -163,6 +164,56 @@ TEST(TsplCanvasOrderTest, CompactPhone) {
         EXPECT_EQ(TsplCanvasLabelEngine::formatCompactPhone(QString::fromLatin1(c.phone)), QString::fromLatin1(c.compact))
             << c.phone;
     }
+}
+
+}  // namespace
+}  // namespace korvala
+
+namespace korvala {
+namespace {
+
+OrderPageParams pageParams(int pageCount, const char* dateText) {
+    OrderPageParams p;
+    p.geometry = TsplCanvasOrderGenerator::geometryOf(58, 40, 203, std::nullopt);
+    p.headerSize = 18;
+    p.detailSize = 15;
+    p.noteSize = 19.5;
+    p.totalSize = 16.1;
+    p.orderNo = QStringLiteral("A-17");
+    p.customerName = QStringLiteral("Ayşe Yılmaz");
+    p.dateText = QString::fromLatin1(dateText);
+    p.paymentStatus = QStringLiteral("Ödendi");
+    p.pages.resize(static_cast<std::size_t>(pageCount));
+    return p;
+}
+
+const ElementBoundingBox& elementNamed(const PaintedOrderPage& page, const char* name) {
+    const auto found = std::find_if(page.elements.begin(), page.elements.end(),
+                                    [&](const ElementBoundingBox& box) { return box.name == QLatin1String(name); });
+    EXPECT_NE(found, page.elements.end()) << name;
+    return *found;
+}
+
+QString nameList(const PaintedOrderPage& page) {
+    QStringList names;
+    for (const ElementBoundingBox& box : page.elements) names << box.name;
+    return names.join(u' ');
+}
+
+// Page texts are judged by what they take on the page: a counter or " - Devam" widens its text.
+TEST(TsplCanvasOrderPainterTest, CountersAndContinuation) {
+    const TsplCanvasOrderPainter painter(TsplCanvasLabelEngine::ensureFontLoaded().value_or(QString()));
+    const double single = elementNamed(painter.paintPage(pageParams(1, "04.08 12:34"), 0), "OrderNo").width;
+    const double counted = elementNamed(painter.paintPage(pageParams(2, "04.08 12:34"), 0), "OrderNo").width;
+    EXPECT_GT(counted, single + 20);
+
+    const PaintedOrderPage dated = painter.paintPage(pageParams(2, "04.08 12:34"), 1);
+    const PaintedOrderPage undated = painter.paintPage(pageParams(2, ""), 1);
+    EXPECT_EQ(nameList(dated), u"ContinuationHeader Date HeaderDivider ItemsDivider FooterPayment");
+    EXPECT_EQ(nameList(undated), u"ContinuationHeader HeaderDivider ItemsDivider FooterPayment");
+    EXPECT_GT(elementNamed(undated, "ContinuationHeader").width, elementNamed(dated, "ContinuationHeader").width + 40);
+    EXPECT_EQ(nameList(painter.paintPage(pageParams(2, ""), 0)),
+              u"OrderNo CustomerName HeaderDivider ItemsDivider");
 }
 
 }  // namespace
