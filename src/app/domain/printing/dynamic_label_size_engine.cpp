@@ -26,13 +26,6 @@ QString textAt(const Json& item, const char* key) {
     return found->is_string() ? fromStd(found->get<std::string>()) : fromStd(found->dump());
 }
 
-double noteSize(qsizetype length, bool isLarge, bool isTall) {
-    const int column = (isLarge ? 2 : 0) + (isTall ? 1 : 0);
-    static constexpr double sizes[3][4] = {{19.5, 22, 23, 28}, {16, 18, 18, 23}, {14, 16, 18, 20}};
-    const int row = length <= 45 ? 0 : length <= 90 ? 1 : 2;
-    return sizes[row][column];
-}
-
 // One order label being measured: its geometry, its sizes and the elements placed so far.
 class OrderMeasure {
 public:
@@ -52,7 +45,7 @@ public:
         detail_ = (isLarge_ ? (isTall_ ? 22 : 18) : 15) * scale;
         total_ = (isLarge_ ? (isTall_ ? 28 : 24) : 19) * scale;
         note_ = input.note.value_or(QString()).trimmed();
-        noteFont_ = noteSize(note_.size(), isLarge_, isTall_) * scale;
+        noteFont_ = DynamicLabelSizeEngine::noteSize(note_.size(), isLarge_, isTall_) * scale;
     }
 
     void orderLine();
@@ -139,10 +132,7 @@ void OrderMeasure::items() {
     int index = 0;
     for (const Json& item : itemList()) {
         const QString suffix = QString::number(++index);
-        QString name = textAt(item, "product_name");
-        if (name.isEmpty()) name = textAt(item, "name");
-        if (name.isEmpty()) name = QStringLiteral("Ürün");
-        name = name.trimmed();
+        const QString name = DynamicLabelSizeEngine::itemNameText(item);
         const LabelTextBlock detail = measurer_.layout(DynamicLabelSizeEngine::itemDetailText(item), {detail_, 600},
                                                        isLarge_ ? 0.65 * usable_ : usable_, isLarge_ ? 1 : 2);
         if (isLarge_) {
@@ -225,6 +215,20 @@ QString DynamicLabelSizeEngine::displayCustomerName(const QString& customerName)
         return QStringLiteral("Genel Müşteri");
     }
     return name;
+}
+
+double DynamicLabelSizeEngine::noteSize(qsizetype length, bool isLarge, bool isTall) {
+    const int column = (isLarge ? 2 : 0) + (isTall ? 1 : 0);
+    static constexpr double sizes[3][4] = {{19.5, 22, 23, 28}, {16, 18, 18, 23}, {14, 16, 18, 20}};
+    const int row = length <= 45 ? 0 : length <= 90 ? 1 : 2;
+    return sizes[row][column];
+}
+
+QString DynamicLabelSizeEngine::itemNameText(const Json& item) {
+    QString name = textAt(item, "product_name");
+    if (name.isEmpty()) name = textAt(item, "name");
+    if (name.isEmpty()) name = QStringLiteral("Ürün");
+    return name.trimmed();
 }
 
 QString DynamicLabelSizeEngine::itemDetailText(const Json& item) {

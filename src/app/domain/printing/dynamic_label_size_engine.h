@@ -56,6 +56,10 @@ public:
     static QString displayCustomerName(const QString& customerName);
     // The detail text of one order line ("2 x 5.00 = 10.00 TL" and its shorter forms).
     static QString itemDetailText(const Json& item);
+    // "product_name", else "name", else "Ürün", trimmed.
+    static QString itemNameText(const Json& item);
+    // The note's size in dots before the font scale, by its length and the label's size.
+    static double noteSize(qsizetype length, bool isLarge, bool isTall);
 };
 
 }  // namespace korvala

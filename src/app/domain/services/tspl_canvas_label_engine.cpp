@@ -1,5 +1,7 @@
 #include "domain/services/tspl_canvas_label_engine.h"
 
+#include <QPainter>
+
 #include <zint.h>
 
 #include <memory>
@@ -68,6 +70,34 @@ std::optional<std::vector<bool>> TsplCanvasLabelEngine::code128Modules(const QSt
         modules[static_cast<size_t>(column)] = (symbol->encoded_data[0][column >> 3] >> (column & 7)) & 1;
     }
     return modules;
+}
+
+void TsplCanvasLabelEngine::drawBars(QPainter& painter, const std::vector<bool>& modules, const QRectF& band) {
+    const double moduleWidth = band.width() / static_cast<double>(modules.size());
+    for (size_t index = 0; index < modules.size(); ++index) {
+        if (!modules[index]) continue;
+        painter.fillRect(QRectF(band.left() + static_cast<double>(index) * moduleWidth, band.top(), moduleWidth,
+                                band.height()),
+                         Qt::black);
+    }
+}
+
+void TsplCanvasLabelEngine::drawBlock(QPainter& painter, const QFont& font, const LabelTextBlock& block, double x,
+                                      double y) {
+    painter.setFont(font);
+    for (qsizetype index = 0; index < block.lines.size(); ++index) {
+        painter.drawText(QPointF(x, y + block.ascent + static_cast<double>(index) * block.lineHeight), block.lines[index]);
+    }
+}
+
+QString TsplCanvasLabelEngine::formatCompactPhone(const QString& phone) {
+    QString digits;
+    for (const QChar character : phone) {
+        if (character >= u'0' && character <= u'9') digits += character;
+    }
+    if (digits.startsWith(QLatin1String("90")) && digits.size() > 10) digits.remove(0, 2);
+    if (digits.startsWith(u'0')) digits.remove(0, 1);
+    return digits;
 }
 
 QByteArray TsplCanvasLabelEngine::rasterRows(const QImage& canvas) {

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPainter>
+#include <QRectF>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -9,6 +11,7 @@
 namespace korvala {
 
 class LabelFontLoader;
+struct LabelTextBlock;
 
 // A canvas label's size in dots: one canvas pixel per printer dot, rows padded to whole bytes.
 struct CanvasLabelGeometry {
@@ -45,6 +48,12 @@ public:
 
     // The Code 128 modules of `data` (true is a bar), or nothing when the symbol refuses the data.
     static std::optional<std::vector<bool>> code128Modules(const QString& data);
+    // The modules spread evenly over `band`, each bar filled black.
+    static void drawBars(QPainter& painter, const std::vector<bool>& modules, const QRectF& band);
+    // Every line of `block` from its top-left corner, in the painter's pen colour.
+    static void drawBlock(QPainter& painter, const QFont& font, const LabelTextBlock& block, double x, double y);
+    // Digits only, without a leading 90 of a long number or a leading 0.
+    static QString formatCompactPhone(const QString& phone);
 
     // The rows of a canvas as BITMAP data: a dark opaque pixel clears its bit.
     // Throws StateError when the image holds no pixels.

@@ -134,6 +134,7 @@ void drawText(QPainter& painter, const QtLabelTextMeasurer& fonts, const PlacedL
     painter.setFont(fonts.fontFor(text.style));
     for (qsizetype index = 0; index < text.block.lines.size(); ++index) {
         const double lineWidth = text.block.lineWidths[static_cast<size_t>(index)];
+        // Centred texts are centred line by line, so they cannot share the plain block drawing.
         const double x = text.x + (text.centredIn ? (*text.centredIn - lineWidth) / 2 : 0.0);
         const double baseline = text.y + text.block.ascent + static_cast<double>(index) * text.block.lineHeight;
         painter.drawText(QPointF(x, baseline), text.block.lines[index]);
@@ -142,14 +143,7 @@ void drawText(QPainter& painter, const QtLabelTextMeasurer& fonts, const PlacedL
 
 void drawBarcode(QPainter& painter, const ShelfLabelLayout& layout) {
     const auto modules = TsplCanvasLabelEngine::code128Modules(layout.barcodeData);
-    if (!modules) return;
-    const double moduleWidth = layout.barcodeBand.width() / static_cast<double>(modules->size());
-    for (size_t index = 0; index < modules->size(); ++index) {
-        if (!(*modules)[index]) continue;
-        painter.fillRect(QRectF(layout.barcodeBand.left() + static_cast<double>(index) * moduleWidth,
-                                layout.barcodeBand.top(), moduleWidth, layout.barcodeBand.height()),
-                         Qt::black);
-    }
+    if (modules) TsplCanvasLabelEngine::drawBars(painter, *modules, layout.barcodeBand);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "infrastructure/printing/escpos_receipt_renderer.h"
+#include "infrastructure/printing/tspl_order_label_renderer.h"
 #include "infrastructure/printing/tspl_product_label_renderer.h"
 #include "platform/errors.h"
 
@@ -53,9 +54,8 @@ QByteArray LegacyRawPrintRenderer::parseBytes(const QString& payload) {
 }
 
 PrintRendererList defaultPrintRenderers() {
-    // The order label renderer joins after the product label renderer.
     return {std::make_shared<LegacyRawPrintRenderer>(), std::make_shared<EscPosReceiptRenderer>(),
-            std::make_shared<TsplProductLabelRenderer>()};
+            std::make_shared<TsplProductLabelRenderer>(), std::make_shared<TsplOrderLabelRenderer>()};
 }
 
 const PrintRenderer* findPrintRenderer(const PrintRendererList& renderers, PrintDocumentKind kind,

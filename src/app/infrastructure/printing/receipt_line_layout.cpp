@@ -127,12 +127,12 @@ QStringList ReceiptLineLayout::wrap(const QString& text, int width) {
     return lines;
 }
 
-double ReceiptLineLayout::decimal(const Json& value) {
+double ReceiptLineLayout::decimal(const Json& value, double fallback) {
     if (value.is_number()) return value.get<double>();
-    if (value.is_null()) return 0;
+    if (value.is_null()) return fallback;
     bool ok = false;
     const double parsed = ReceiptFields::rawText(value).trimmed().toDouble(&ok);
-    return ok ? parsed : 0;
+    return ok ? parsed : fallback;
 }
 
 qint64 ReceiptLineLayout::integer(const Json& value) {

@@ -32,8 +32,8 @@ public:
     // Word wrap at white space; a word longer than the width is split.
     static QStringList wrap(const QString& text, int width);
 
-    // A number, or text holding a decimal number with a point; anything else 0.
-    static double decimal(const Json& value);
+    // A number, or text holding a decimal number with a point; anything else the fallback.
+    static double decimal(const Json& value, double fallback = 0);
     // A number truncated, or text holding a decimal or 0x integer; anything else 58.
     static qint64 integer(const Json& value);
     // "2" for a whole value, else the shortest text that reads back as the value.

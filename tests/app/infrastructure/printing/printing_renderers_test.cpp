@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "infrastructure/printing/escpos_receipt_renderer.h"
+#include "infrastructure/printing/tspl_order_label_renderer.h"
 #include "infrastructure/printing/tspl_product_label_renderer.h"
 #include "infrastructure/printing/printing_renderers.h"
 #include "platform/errors.h"
@@ -41,9 +42,13 @@ TEST(PrintRenderersTest, RegistryPicksOneRendererByKindAndExactVersion) {
         {orderLabel, "tspl-product-v1", ""},
         {receipt, "tspl-product-v1", ""},
         {productLabel, "tspl-order-v1", ""},
+        {orderLabel, "tspl-order-v1", "order"},
+        {orderLabel, "tspl-order", "order"},
+        {orderLabel, "TSPL-order-v1", ""},
+        {receipt, "tspl-order-v1", ""},
     };
     const PrintRendererList renderers = defaultPrintRenderers();
-    ASSERT_EQ(renderers.size(), 3u);
+    ASSERT_EQ(renderers.size(), 4u);
     for (const auto& c : cases) {
         const QString version = QString::fromLatin1(c.version);
         SCOPED_TRACE(printingName(c.kind).toStdString() + " '" + c.version + "'");
@@ -55,6 +60,8 @@ TEST(PrintRenderersTest, RegistryPicksOneRendererByKindAndExactVersion) {
             EXPECT_NE(dynamic_cast<const LegacyRawPrintRenderer*>(found), nullptr);
         } else if (expected == "product") {
             EXPECT_NE(dynamic_cast<const TsplProductLabelRenderer*>(found), nullptr);
+        } else if (expected == "order") {
+            EXPECT_NE(dynamic_cast<const TsplOrderLabelRenderer*>(found), nullptr);
         } else {
             EXPECT_NE(dynamic_cast<const EscPosReceiptRenderer*>(found), nullptr);
         }
