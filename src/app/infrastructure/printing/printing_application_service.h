@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcorotask.h>
+#include <vector>
+
+#include "domain/models/settings.h"
+#include "domain/printing/print_job_record.h"
+#include "domain/printing/printing_repository.h"
+#include "domain/repositories/customer_entity.h"
+#include "domain/repositories/order_entity.h"
+#include "domain/repositories/sale_entity.h"
+#include "infrastructure/printing/printing_runtime.h"
+#include "platform/json.h"
+
+namespace korvala {
+
+struct OrderReceiptOptions {
+    int copies = 1;
+    std::optional<QString> notes;
+    std::optional<double> paidAmount;
+    std::optional<Json> paymentBreakdown;
+    std::optional<QString> paymentMethod;
+};
+
+// The one way business documents enter the print queue: each operation builds the document's
+// payload from the records it is given, stores it as a job and wakes the runtime. It never
+// prints; it completes once the job row is stored.
+class PrintingApplicationService {
+public:
+    virtual ~PrintingApplicationService() = default;
+
+    virtual QCoro::Task<PrintJobRecord> queueSaleReceipt(SaleEntity sale, std::vector<Json> items,
+                                                         std::optional<CustomerEntity> customer, Settings settings,
+                                                         std::optional<Json> paymentBreakdown = std::nullopt) = 0;
+    virtual QCoro::Task<PrintJobRecord> queueOrderReceipt(OrderEntity order, std::vector<Json> items,
+                                                          std::optional<CustomerEntity> customer, Settings settings,
+                                                          OrderReceiptOptions options = {}) = 0;
+    virtual QCoro::Task<PrintJobRecord> queueCollectionReceipt(CustomerEntity customer, QString method,
+                                                               std::optional<QString> notes, Settings settings,
+                                                               double amount) = 0;
+};
+
+// Payloads as JSON objects in the renderers' key order; money in lira as the entities hold it.
+// Main thread only.
+class SqlitePrintingApplicationService final : public PrintingApplicationService {
+public:
+    using CustomerLookup = std::function<QCoro::Task<std::optional<CustomerEntity>>(QString customerId)>;
+
+    SqlitePrintingApplicationService(std::shared_ptr<PrintingRepository> repository,
+                                     std::shared_ptr<PrintingRuntime> runtime, CustomerLookup customers,
+                                     const Clock& clock = SystemClock::instance());
+
+    QCoro::Task<PrintJobRecord> queueSaleReceipt(SaleEntity sale, std::vector<Json> items,
+                                                 std::optional<CustomerEntity> customer, Settings settings,
+                                                 std::optional<Json> paymentBreakdown = std::nullopt) override;
+    QCoro::Task<PrintJobRecord> queueOrderReceipt(OrderEntity order, std::vector<Json> items,
+                                                  std::optional<CustomerEntity> customer, Settings settings,
+                                                  OrderReceiptOptions options = {}) override;
+    QCoro::Task<PrintJobRecord> queueCollectionReceipt(CustomerEntity customer, QString method,
+                                                       std::optional<QString> notes, Settings settings,
+                                                       double amount) override;
+
+    // The shared pieces, public for the document groups and their tests.
+    static Json businessBlock(const Settings& settings);
+    // Throws ArgumentError for a number field of another kind.
+    static Json normalisedItem(const Json& item);
+    static double lineTotal(const Json& item);
+    static QString displayName(const QString& candidate, const QString& customerId);
+    static QString paymentLabel(const QString& method);
+    static QString shortNumber(const QString& text);
+    static QString shortDate(const Timestamp& time);
+    // The shortest text that reads back as the number; whole numbers keep one decimal (150.0).
+    static QString decimalText(double value);
+    static bool opensDrawer(const QString& paymentMethod, const std::optional<Json>& breakdown);
+
+private:
+    struct Envelope;
+    QCoro::Task<PrintJobRecord> receipt(Settings settings, Json document, std::vector<Json> items,
+                                        std::optional<int> requestedCopies);
+    QCoro::Task<std::optional<CustomerEntity>> completedCustomer(std::optional<CustomerEntity> customer,
+                                                                 QString customerId);
+
+    const std::shared_ptr<PrintingRepository> repository_;
+    const std::shared_ptr<PrintingRuntime> runtime_;
+    const CustomerLookup customers_;
+    const Clock& clock_;
+};
+
+// Stores one job and wakes the runtime; a failing start is swallowed, the job waits queued.
+QCoro::Task<PrintJobRecord> enqueuePrintJob(std::shared_ptr<PrintingRepository> repository,
+                                            std::shared_ptr<PrintingRuntime> runtime, PrintDocumentKind kind,
+                                            const Json& payload, int copies);
+
+}  // namespace korvala
