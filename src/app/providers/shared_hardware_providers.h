@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "infrastructure/printing/physical_print_test_service.h"
 #include "infrastructure/services/shared_hardware_worker.h"
 #include "providers/printing_providers.h"
 #include "providers/shared_hardware_service_providers.h"
@@ -32,13 +31,5 @@ inline const Provider<SharedHardwareWorker> sharedHardwareWorkerProvider{
             SharedHardwareWorker::telemetryRecorder());
     },
     [](SharedHardwareWorker& worker) { worker.dispose(); }};
-
-inline const Provider<PhysicalPrintTestService> physicalPrintTestServiceProvider{
-    QStringLiteral("physicalPrintTestServiceProvider"), [](Ref& ref) -> std::shared_ptr<PhysicalPrintTestService> {
-        const auto repository = ref.watch(printingRepositoryProvider);
-        const auto runtime = ref.watch(printingRuntimeProvider);
-        if (!repository || !runtime) return nullptr;
-        return std::make_shared<PhysicalPrintTestService>(repository, runtime);
-    }};
 
 }  // namespace korvala
