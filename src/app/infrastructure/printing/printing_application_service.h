@@ -11,7 +11,9 @@
 #include "domain/printing/print_job_record.h"
 #include "domain/printing/printing_repository.h"
 #include "domain/repositories/customer_entity.h"
+#include "domain/repositories/hazelnut_entities.h"
 #include "domain/repositories/order_entity.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/repositories/sale_entity.h"
 #include "infrastructure/printing/printing_runtime.h"
 #include "platform/json.h"
@@ -24,6 +26,27 @@ struct OrderReceiptOptions {
     std::optional<double> paidAmount;
     std::optional<Json> paymentBreakdown;
     std::optional<QString> paymentMethod;
+};
+
+struct OrderLabelOptions {
+    int copies = 1;
+    std::optional<QString> paymentStatusOverride;
+    std::optional<double> previousDebt;
+};
+
+// The media a label payload is laid out on.
+struct LabelGeometry {
+    int widthMm = 50;
+    int heightMm = 30;
+    int gapMm = 2;
+    int dpi = 203;
+    // Configured on the device; otherwise derived from the width.
+    std::optional<int> configuredPrintableWidthDots;
+    bool autoDetectGap = false;
+
+    int printableWidthDots(int width) const;
+    // The six keys of every label payload, added to `payload` in their order.
+    void writeTo(Json& payload, int width, int height) const;
 };
 
 // The one way business documents enter the print queue: each operation builds the document's
@@ -42,6 +65,15 @@ public:
     virtual QCoro::Task<PrintJobRecord> queueCollectionReceipt(CustomerEntity customer, QString method,
                                                                std::optional<QString> notes, Settings settings,
                                                                double amount) = 0;
+    virtual QCoro::Task<std::vector<PrintJobRecord>> queueProductLabels(std::vector<ProductEntity> products,
+                                                                        Settings settings) = 0;
+    virtual QCoro::Task<PrintJobRecord> queueOrderLabel(OrderEntity order, std::vector<Json> items, Settings settings,
+                                                        std::optional<CustomerEntity> customer, double paidAmount,
+                                                        OrderLabelOptions options = {}) = 0;
+    virtual QCoro::Task<std::vector<PrintJobRecord>> queueHazelnutSackLabels(std::optional<int> customSackCount,
+                                                                             CustomerEntity customer,
+                                                                             CustomerHazelnutEscrowEntity escrow,
+                                                                             Settings settings) = 0;
 };
 
 // Payloads as JSON objects in the renderers' key order; money in lira as the entities hold it.
@@ -63,6 +95,20 @@ public:
     QCoro::Task<PrintJobRecord> queueCollectionReceipt(CustomerEntity customer, QString method,
                                                        std::optional<QString> notes, Settings settings,
                                                        double amount) override;
+    QCoro::Task<std::vector<PrintJobRecord>> queueProductLabels(std::vector<ProductEntity> products,
+                                                                Settings settings) override;
+    QCoro::Task<PrintJobRecord> queueOrderLabel(OrderEntity order, std::vector<Json> items, Settings settings,
+                                                std::optional<CustomerEntity> customer, double paidAmount,
+                                                OrderLabelOptions options = {}) override;
+    QCoro::Task<std::vector<PrintJobRecord>> queueHazelnutSackLabels(std::optional<int> customSackCount,
+                                                                     CustomerEntity customer,
+                                                                     CustomerHazelnutEscrowEntity escrow,
+                                                                     Settings settings) override;
+
+    // Device capabilities, then its configuration, then the settings. Throws ArgumentError for
+    // a value of the wrong kind.
+    static LabelGeometry resolveLabelGeometry(const std::optional<PrinterDeviceProfile>& device,
+                                              const Settings& settings);
 
     // The shared pieces, public for the document groups and their tests.
     static Json businessBlock(const Settings& settings);
@@ -78,7 +124,7 @@ public:
     static bool opensDrawer(const QString& paymentMethod, const std::optional<Json>& breakdown);
 
 private:
-    struct Envelope;
+    std::optional<PrinterDeviceProfile> routedDevice(PrintDocumentKind kind) const;
     QCoro::Task<PrintJobRecord> receipt(Settings settings, Json document, std::vector<Json> items,
                                         std::optional<int> requestedCopies);
     QCoro::Task<std::optional<CustomerEntity>> completedCustomer(std::optional<CustomerEntity> customer,

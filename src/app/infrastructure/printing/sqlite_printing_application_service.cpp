@@ -137,10 +137,7 @@ QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::receipt(Settings s
     const std::shared_ptr<PrintingRepository> repository = repository_;
     const std::shared_ptr<PrintingRuntime> runtime = runtime_;
 
-    std::optional<PrinterDeviceProfile> device;
-    if (const std::optional<PrinterRoute> route = repository->getRoute(PrintDocumentKind::receipt)) {
-        device = repository->getDevice(route->deviceId);
-    }
+    const std::optional<PrinterDeviceProfile> device = routedDevice(PrintDocumentKind::receipt);
     int paperWidth = 58;
     int copies = 1;
     if (device) {
@@ -163,6 +160,11 @@ QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::receipt(Settings s
         }
     }
     co_return co_await enqueuePrintJob(repository, runtime, PrintDocumentKind::receipt, payload, copies);
+}
+
+std::optional<PrinterDeviceProfile> SqlitePrintingApplicationService::routedDevice(PrintDocumentKind kind) const {
+    const std::optional<PrinterRoute> route = repository_->getRoute(kind);
+    return route ? repository_->getDevice(route->deviceId) : std::nullopt;
 }
 
 QCoro::Task<PrintJobRecord> enqueuePrintJob(std::shared_ptr<PrintingRepository> repository,
