@@ -136,6 +136,62 @@ TEST_F(PrintDocumentTest, CollectionReceiptGolden) {
                   .arg(clock_.now().epochMilliseconds()));
 }
 
+TEST_F(PrintDocumentTest, InstalmentAndReportReceiptsGolden) {
+    routeReceiptsTo(QStringLiteral("kasa"), 9100);
+    auto printing = service();
+    CustomerEntity payer = customer(QStringLiteral("musteri-1"), QStringLiteral("Ayşe Şahin"), -900);
+    CustomerInstallmentPlanEntity plan;
+    plan.id = QStringLiteral("plan-0000-abcdef");
+    plan.totalAmount = 1200;
+    plan.downPayment = 300;
+    plan.installmentCount = 2;
+    plan.description = QStringLiteral("Buzdolabı");
+    plan.createdAt = Timestamp::fromLocal(2025, 3, 1, 10, 5, 59);
+    CustomerInstallmentEntity first;
+    first.installmentNo = 1;
+    first.amount = 450;
+    first.dueDate = QStringLiteral("2025-04-01");
+    CustomerInstallmentEntity second = first;
+    second.installmentNo = 2;
+    second.dueDate = QStringLiteral("2025-05-01");
+    EXPECT_EQ(dumpJson(payloadOf(runTask(printing.queueInstallmentPlanReceipt(payer, {first, second}, plan, settings_)))
+                           ["document"]),
+              QStringLiteral(R"({"kind":"installment_plan","number":"TK-ABCDEF","date":"2025-03-01 10:05",)"
+                             R"("customerName":"Ayşe Şahin","customerPhone":"0532 111 22 33","customerBalance":-900.0,)"
+                             R"("description":"Buzdolabı","total":1200.0,"downPayment":300.0,"financedAmount":900.0,)"
+                             R"("installmentCount":2,"openDrawer":true,"installments":[{"no":1,"date":"2025-04-01",)"
+                             R"("amount":450.0},{"no":2,"date":"2025-05-01","amount":450.0}]})"));
+    plan.id = QStringLiteral("plan-1");
+    EXPECT_EQ(payloadOf(runTask(printing.queueInstallmentPlanReceipt(payer, {}, plan, settings_)))["document"]["number"],
+              "TK-plan-1");
+
+    const QString millis = QString::number(clock_.now().epochMilliseconds());
+    EXPECT_EQ(dumpJson(payloadOf(runTask(printing.queueInstallmentPaymentReceipt(payer, first, std::nullopt,
+                                                                                 QStringLiteral("Nakit"), 1, 450, 450,
+                                                                                 settings_)))["document"]),
+              QStringLiteral(R"({"kind":"installment_collection","number":"TT-%1","date":"2025-03-10 09:00",)"
+                             R"("payment":"Nakit","customerName":"Ayşe Şahin","customerPhone":"0532 111 22 33",)"
+                             R"("customerBalance":-900.0,"installmentNo":1,"paid":450.0,"total":450.0,)"
+                             R"("remainingCount":1,"remainingDebt":450.0,"nextDueDate":null,"openDrawer":true})")
+                  .arg(millis.mid(7)));
+
+    ReportSummary summary;
+    summary.totalRevenue = 1000;
+    summary.totalSales = 12;
+    summary.totalDebt = 123.456;
+    summary.totalCollected = 876.5;
+    summary.range.preset = DateRangePreset::last3Months;
+    const Json report = payloadOf(runTask(printing.queueReport(
+        QStringLiteral("X"), summary, {{QStringLiteral("Kuruyemiş"), 900, 4, 90}, {QStringLiteral("Boş"), 0, 0, 0}},
+        settings_)));
+    EXPECT_EQ(dumpJson(report["document"]),
+              QStringLiteral(R"({"kind":"report","number":"X RAPORU","date":"2025-03-10 09:00","payment":"Son 3 Ay",)"
+                             R"("subtotal":1000.0,"total":1000.0,"paid":876.5,"notes":"12 satış · Borç 123.46"})"));
+    EXPECT_EQ(dumpJson(report["items"]),
+              QStringLiteral(R"([{"name":"Kuruyemiş","quantity":4.0,"unitPrice":225.0,"total":900.0},)"
+                             R"({"name":"Boş","quantity":0.0,"unitPrice":0.0,"total":0.0}])"));
+}
+
 QString pngDataUri(int width) {
     QImage image(width, 16, QImage::Format_RGB32);
     image.fill(Qt::black);

@@ -10,7 +10,9 @@
 #include "domain/models/settings.h"
 #include "domain/printing/print_job_record.h"
 #include "domain/printing/printing_repository.h"
+#include "domain/reports/report_records.h"
 #include "domain/repositories/customer_entity.h"
+#include "domain/repositories/customer_installment_entity.h"
 #include "domain/repositories/hazelnut_entities.h"
 #include "domain/repositories/order_entity.h"
 #include "domain/repositories/product_entity.h"
@@ -74,6 +76,15 @@ public:
                                                                              CustomerEntity customer,
                                                                              CustomerHazelnutEscrowEntity escrow,
                                                                              Settings settings) = 0;
+    virtual QCoro::Task<PrintJobRecord> queueInstallmentPlanReceipt(CustomerEntity customer,
+                                                                    std::vector<CustomerInstallmentEntity> installments,
+                                                                    CustomerInstallmentPlanEntity plan,
+                                                                    Settings settings) = 0;
+    virtual QCoro::Task<PrintJobRecord> queueInstallmentPaymentReceipt(
+        CustomerEntity customer, CustomerInstallmentEntity installment, std::optional<QString> nextDueDate,
+        QString paymentMethod, int remainingCount, double amountPaid, double remainingDebt, Settings settings) = 0;
+    virtual QCoro::Task<PrintJobRecord> queueReport(QString title, ReportSummary summary,
+                                                    std::vector<CategoryRevenue> categories, Settings settings) = 0;
 };
 
 // Payloads as JSON objects in the renderers' key order; money in lira as the entities hold it.
@@ -104,6 +115,17 @@ public:
                                                                      CustomerEntity customer,
                                                                      CustomerHazelnutEscrowEntity escrow,
                                                                      Settings settings) override;
+    QCoro::Task<PrintJobRecord> queueInstallmentPlanReceipt(CustomerEntity customer,
+                                                            std::vector<CustomerInstallmentEntity> installments,
+                                                            CustomerInstallmentPlanEntity plan,
+                                                            Settings settings) override;
+    QCoro::Task<PrintJobRecord> queueInstallmentPaymentReceipt(CustomerEntity customer,
+                                                               CustomerInstallmentEntity installment,
+                                                               std::optional<QString> nextDueDate, QString paymentMethod,
+                                                               int remainingCount, double amountPaid,
+                                                               double remainingDebt, Settings settings) override;
+    QCoro::Task<PrintJobRecord> queueReport(QString title, ReportSummary summary,
+                                            std::vector<CategoryRevenue> categories, Settings settings) override;
 
     // Device capabilities, then its configuration, then the settings. Throws ArgumentError for
     // a value of the wrong kind.
@@ -121,6 +143,8 @@ public:
     static QString shortDate(const Timestamp& time);
     // The shortest text that reads back as the number; whole numbers keep one decimal (150.0).
     static QString decimalText(double value);
+    // Exactly `decimals` places, rounded to the nearest, with a point.
+    static QString fixedText(double value, int decimals);
     static bool opensDrawer(const QString& paymentMethod, const std::optional<Json>& breakdown);
 
 private:

@@ -113,6 +113,10 @@ QString SqlitePrintingApplicationService::shortDate(const Timestamp& time) {
 
 QString SqlitePrintingApplicationService::decimalText(double value) { return fromStd(Json(value).dump()); }
 
+QString SqlitePrintingApplicationService::fixedText(double value, int decimals) {
+    return QString::number(value, 'f', decimals);
+}
+
 bool SqlitePrintingApplicationService::opensDrawer(const QString& paymentMethod, const std::optional<Json>& breakdown) {
     if (paymentMethod == QLatin1String("cash")) return true;
     if (!breakdown) return false;
