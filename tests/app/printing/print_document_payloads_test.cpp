@@ -192,6 +192,87 @@ TEST_F(PrintDocumentTest, InstalmentAndReportReceiptsGolden) {
                              R"({"name":"Boş","quantity":0.0,"unitPrice":0.0,"total":0.0}])"));
 }
 
+TEST_F(PrintDocumentTest, HazelnutReceiptsGolden) {
+    routeReceiptsTo(QStringLiteral("kasa"), 9100);
+    auto printing = service();
+    CustomerEntity producer = customer(QStringLiteral("uretici-1"), QStringLiteral("Hasan Çelik"), -500);
+    const QString millis = QString::number(clock_.now().epochMilliseconds());
+
+    HazelnutAdvance advance;
+    advance.advanceType = HazelnutAdvanceType::freeTl;
+    advance.amount = 1234.5;
+    advance.paymentMethod = QStringLiteral("Cash");
+    EXPECT_EQ(dumpJson(payloadOf(runTask(printing.queueHazelnutAdvanceReceipt(advance, producer, settings_)))["document"]),
+              QStringLiteral(R"({"kind":"hazelnut_advance","number":"AV-%1","date":"2025-03-10 09:00",)"
+                             R"("customerName":"Hasan Çelik","customerPhone":"0532 111 22 33","customerBalance":-500.0,)"
+                             R"("total":1234.5,"payment":"Banka / Havale","advanceType":"free_tl",)"
+                             R"x("advanceTypeLabel":"Serbest TL (Cari Borç)","commitmentKg":null,)x"
+                             R"("seasonYear":"2025 Hasat Sezonu","notes":null,"openDrawer":false,"barcode":"AV-%1",)"
+                             R"("qrData":"advance|uretici-1|1234.50|%2"})")
+                  .arg(millis.mid(7), millis));
+    advance.advanceType = HazelnutAdvanceType::fixedKg;
+    advance.paymentMethod = QStringLiteral("cash");
+    advance.fixedPricePerKg = 140;
+    advance.commitmentKg = 10;
+    advance.seasonYear = QStringLiteral("2024-2025");
+    const Json fixed = payloadOf(runTask(printing.queueHazelnutAdvanceReceipt(advance, producer, settings_)))["document"];
+    EXPECT_EQ(fixed["payment"], "Nakit");
+    EXPECT_EQ(fixed["openDrawer"], true);
+    EXPECT_EQ(fixed["fixedPricePerKg"], 140.0);
+    EXPECT_FALSE(fixed.contains("discountPerKg"));
+    EXPECT_EQ(fixed["seasonYear"], "2024-2025");
+
+    CustomerHazelnutEscrowEntity escrow;
+    escrow.id = QStringLiteral("e5f6a7b8-0000-4000-8000-000000000009");
+    escrow.receiptNo = QStringLiteral("  ");
+    escrow.warehouseName = QStringLiteral("Silo 2");
+    escrow.sackCount = 4;
+    escrow.grossKg = 210;
+    escrow.tareKg = 10;
+    escrow.netKg = 200;
+    escrow.remainingKg = 150;
+    escrow.rendiment = 52.25;
+    escrow.createdAt = Timestamp::fromLocal(2025, 8, 20, 7, 15);
+    escrow.updatedAt = Timestamp::fromLocal(2025, 9, 1, 16, 40);
+    EXPECT_EQ(dumpJson(payloadOf(runTask(printing.queueHazelnutEscrowReceipt(producer, escrow, 50.0, settings_, 300)))
+                           ["document"]),
+              QStringLiteral(R"({"kind":"hazelnut_escrow","number":"EM-E5F6A7B8","date":"2025-09-01 16:40",)"
+                             R"("customerName":"Hasan Çelik","customerPhone":"0532 111 22 33","customerBalance":-500.0,)"
+                             R"("warehouseName":"Silo 2","sackCount":4,"tareKg":10.0,"grossKg":210.0,"netKg":200.0,)"
+                             R"("remainingBatchKg":150.0,"returnKg":50.0,"rendiment":52.25,"totalRemainingKg":300.0,)"
+                             R"("notes":null,"barcode":"EM-E5F6A7B8","qrData":"escrow|EM-E5F6A7B8|200.0|52.3"})"));
+    const Json intake =
+        payloadOf(runTask(printing.queueHazelnutEscrowReceipt(producer, escrow, std::nullopt, settings_, 300)))["document"];
+    EXPECT_EQ(intake["date"], "2025-08-20 07:15");
+    EXPECT_FALSE(intake.contains("returnKg"));
+
+    HazelnutPriceCutEntity cut;
+    cut.id = QStringLiteral("pc-9f8e7d6c");
+    cut.cutKg = 100;
+    cut.rendiment = 51;
+    cut.basePrice50 = 140;
+    cut.effectivePrice = 142.8;
+    cut.grossAmount = 14280;
+    cut.stopajRate = 2;
+    cut.stopajAmount = 285.6;
+    cut.borsaRate = 0.2;
+    cut.borsaAmount = 28.56;
+    cut.totalAmount = 13965.84;
+    cut.createdAt = Timestamp::fromLocal(2025, 9, 2, 11, 0);
+    producer.taxNumber = QStringLiteral("12345678901");
+    EXPECT_EQ(dumpJson(payloadOf(runTask(printing.queueHazelnutPriceCutReceipt(std::nullopt, producer, 500.0, escrow, cut,
+                                                                               50, settings_)))["document"]),
+              QStringLiteral(R"({"kind":"hazelnut_price_cut","number":"PC-9F8E7","date":"2025-09-02 11:00",)"
+                             R"("customerName":"Hasan Çelik","customerPhone":"0532 111 22 33",)"
+                             R"("customerTaxNumber":"12345678901","customerTaxOffice":null,"customerBalance":-500.0,)"
+                             R"("escrowReceiptNo":"  ","warehouseName":"Silo 2","isDirectPurchase":false,"cutKg":100.0,)"
+                             R"("rendiment":51.0,"basePrice50":140.0,"effectivePrice":142.8,"grossAmount":14280.0,)"
+                             R"("stopajRate":2.0,"stopajAmount":285.6,"borsaRate":0.2,"borsaAmount":28.56,)"
+                             R"("total":13965.84,"settlementType":"ACCOUNT_CREDIT","debtOffsetAmount":500.0,)"
+                             R"("remainingEscrowKg":50.0,"notes":null,"barcode":"PC-9F8E7",)"
+                             R"("qrData":"pricecut|pc-9f8e7d6c|100.0|13965.84"})"));
+}
+
 QString pngDataUri(int width) {
     QImage image(width, 16, QImage::Format_RGB32);
     image.fill(Qt::black);
@@ -361,6 +442,11 @@ TEST(PrintDocumentText, PaymentLabelsDrawerAndNumbers) {
     EXPECT_EQ(S::decimalText(150), QStringLiteral("150.0"));
     EXPECT_EQ(S::decimalText(12.5), QStringLiteral("12.5"));
     EXPECT_EQ(S::decimalText(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
+    const std::vector<std::tuple<double, int, QString>> fixed = {
+        {52.25, 1, "52.3"}, {1500, 2, "1500.00"}, {1234.5, 2, "1234.50"}, {0.125, 2, "0.13"},
+        {2.675, 2, "2.67"},  {9.995, 2, "9.99"},   {99.96, 1, "100.0"},   {-1.25, 1, "-1.3"},
+        {-0.001, 2, "0.00"}, {7, 0, "7"}};
+    for (const auto& [value, decimals, text] : fixed) EXPECT_EQ(S::fixedText(value, decimals), text) << value;
     EXPECT_EQ(dumpJson(S::normalisedItem(Json{{"product_name", "  "}})),
               QStringLiteral(R"({"name":"Ürün","quantity":0.0,"unitPrice":0.0,"total":0.0})"));
     EXPECT_EQ(dumpJson(S::normalisedItem(Json{{"product_name", " Çay "}, {"quantity", 1.5}, {"unit_price", 3}})),

@@ -30,6 +30,17 @@ struct OrderReceiptOptions {
     std::optional<QString> paymentMethod;
 };
 
+struct HazelnutAdvance {
+    HazelnutAdvanceType advanceType = HazelnutAdvanceType::freeTl;
+    double amount = 0.0;
+    std::optional<double> commitmentKg;
+    std::optional<double> discountPerKg;
+    std::optional<double> fixedPricePerKg;
+    std::optional<QString> notes;
+    QString paymentMethod;
+    std::optional<QString> seasonYear;
+};
+
 struct OrderLabelOptions {
     int copies = 1;
     std::optional<QString> paymentStatusOverride;
@@ -85,6 +96,18 @@ public:
         QString paymentMethod, int remainingCount, double amountPaid, double remainingDebt, Settings settings) = 0;
     virtual QCoro::Task<PrintJobRecord> queueReport(QString title, ReportSummary summary,
                                                     std::vector<CategoryRevenue> categories, Settings settings) = 0;
+    virtual QCoro::Task<PrintJobRecord> queueHazelnutAdvanceReceipt(HazelnutAdvance advance, CustomerEntity customer,
+                                                                    Settings settings) = 0;
+    virtual QCoro::Task<PrintJobRecord> queueHazelnutEscrowReceipt(CustomerEntity customer,
+                                                                   CustomerHazelnutEscrowEntity escrow,
+                                                                   std::optional<double> returnKg, Settings settings,
+                                                                   double totalRemainingKg) = 0;
+    virtual QCoro::Task<PrintJobRecord> queueHazelnutPriceCutReceipt(std::optional<double> cashPaidAmount,
+                                                                     CustomerEntity customer,
+                                                                     std::optional<double> debtOffsetAmount,
+                                                                     CustomerHazelnutEscrowEntity escrow,
+                                                                     HazelnutPriceCutEntity priceCut,
+                                                                     double remainingEscrowKg, Settings settings) = 0;
 };
 
 // Payloads as JSON objects in the renderers' key order; money in lira as the entities hold it.
@@ -126,6 +149,17 @@ public:
                                                                double remainingDebt, Settings settings) override;
     QCoro::Task<PrintJobRecord> queueReport(QString title, ReportSummary summary,
                                             std::vector<CategoryRevenue> categories, Settings settings) override;
+    QCoro::Task<PrintJobRecord> queueHazelnutAdvanceReceipt(HazelnutAdvance advance, CustomerEntity customer,
+                                                            Settings settings) override;
+    QCoro::Task<PrintJobRecord> queueHazelnutEscrowReceipt(CustomerEntity customer, CustomerHazelnutEscrowEntity escrow,
+                                                           std::optional<double> returnKg, Settings settings,
+                                                           double totalRemainingKg) override;
+    QCoro::Task<PrintJobRecord> queueHazelnutPriceCutReceipt(std::optional<double> cashPaidAmount,
+                                                             CustomerEntity customer,
+                                                             std::optional<double> debtOffsetAmount,
+                                                             CustomerHazelnutEscrowEntity escrow,
+                                                             HazelnutPriceCutEntity priceCut, double remainingEscrowKg,
+                                                             Settings settings) override;
 
     // Device capabilities, then its configuration, then the settings. Throws ArgumentError for
     // a value of the wrong kind.

@@ -114,7 +114,25 @@ QString SqlitePrintingApplicationService::shortDate(const Timestamp& time) {
 QString SqlitePrintingApplicationService::decimalText(double value) { return fromStd(Json(value).dump()); }
 
 QString SqlitePrintingApplicationService::fixedText(double value, int decimals) {
-    return QString::number(value, 'f', decimals);
+    if (!std::isfinite(value)) return QString::number(value);
+    // printf breaks exact ties to even (52.25 -> 52.2); receipts round them away from zero.
+    const QString exact = QString::number(std::fabs(value), 'f', decimals + 40);
+    const qsizetype point = exact.indexOf(QLatin1Char('.'));
+    QString kept = exact.left(point + 1 + decimals);
+    if (exact.at(point + 1 + decimals) >= QLatin1Char('5')) {
+        for (qsizetype i = kept.size() - 1; i >= 0; --i) {
+            if (kept[i] == QLatin1Char('.')) continue;
+            if (kept[i] != QLatin1Char('9')) {
+                kept[i] = QChar(kept[i].unicode() + 1);
+                break;
+            }
+            kept[i] = QLatin1Char('0');
+            if (i == 0) kept.prepend(QLatin1Char('1'));
+        }
+    }
+    if (kept.endsWith(QLatin1Char('.'))) kept.chop(1);
+    const bool isZero = kept.count(QLatin1Char('0')) + kept.count(QLatin1Char('.')) == kept.size();
+    return value < 0 && !isZero ? QLatin1Char('-') + kept : kept;
 }
 
 bool SqlitePrintingApplicationService::opensDrawer(const QString& paymentMethod, const std::optional<Json>& breakdown) {
