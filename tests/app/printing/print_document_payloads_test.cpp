@@ -273,6 +273,43 @@ TEST_F(PrintDocumentTest, HazelnutReceiptsGolden) {
                              R"("qrData":"pricecut|pc-9f8e7d6c|100.0|13965.84"})"));
 }
 
+TEST_F(PrintDocumentTest, EArchiveReceiptGolden) {
+    routeReceiptsTo(QStringLiteral("kasa"), 9100);
+    auto printing = service();
+    GibInvoiceRecord record;
+    record.id = QStringLiteral("inv-1a2b3c4d");
+    record.recipient = Json{{"identifier", "11111111111"}, {"titleOrName", "Ayşe Şahin"}, {"city", "Giresun"}};
+    record.items = {Json{{"name", "Fındık"}, {"quantity", 2}, {"unit", "KGM"}, {"unitPrice", 50}, {"vatRate", 20},
+                         {"discountAmount", 10}}};
+    record.totalWithoutVat = 90;
+    record.totalVat = 18;
+    record.totalAmount = 108;
+    record.createdAt = Timestamp::fromLocal(2025, 3, 10, 8, 30);
+    const Json payload = payloadOf(runTask(printing.queueGibInvoiceReceipt(record, settings_)));
+    EXPECT_EQ(dumpJson(payload["document"]),
+              QStringLiteral(R"({"kind":"gib_invoice","number":"INV-1A2B","date":"2025-03-10T08:30:00.000",)"
+                             R"("invoiceStatus":"draft","invoiceType":"Satış","isMustahsil":false,"ettn":"",)"
+                             R"("invoiceNumber":"","customerName":"Ayşe Şahin","recipientIdentifier":"11111111111",)"
+                             R"("recipientTaxOffice":null,"recipientAddress":null,"recipientCity":"Giresun",)"
+                             R"("customerPhone":null,"subtotal":90.0,"vat":18.0,"total":108.0,"notes":null,)"
+                             R"("qrData":"inv-1a2b3c4d"})"));
+    EXPECT_EQ(dumpJson(payload["items"]),
+              QStringLiteral(R"([{"name":"Fındık","quantity":2.0,"unitPrice":50.0,"total":108.0}])"));
+
+    record.gibUuid = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+    record.invoiceType = QStringLiteral("MUSTAHSIL");
+    record.signedAt = Timestamp::fromLocal(2025, 3, 11, 9, 0);
+    const Json signedDocument = payloadOf(runTask(printing.queueGibInvoiceReceipt(record, settings_)))["document"];
+    EXPECT_EQ(signedDocument["number"], "0F8FAD5B");
+    EXPECT_EQ(signedDocument["date"], "2025-03-11T09:00:00.000");
+    EXPECT_EQ(signedDocument["invoiceType"], "e-Müstahsil Makbuzu");
+    EXPECT_EQ(signedDocument["isMustahsil"], true);
+    EXPECT_EQ(signedDocument["qrData"], "0f8fad5b-d9cb-469f-a165-70867728950e");
+    record.invoiceNumber = QStringLiteral(" GIB2025000000001 ");
+    EXPECT_EQ(payloadOf(runTask(printing.queueGibInvoiceReceipt(record, settings_)))["document"]["number"],
+              "GIB2025000000001");
+}
+
 QString pngDataUri(int width) {
     QImage image(width, 16, QImage::Format_RGB32);
     image.fill(Qt::black);

@@ -13,6 +13,7 @@
 #include "domain/reports/report_records.h"
 #include "domain/repositories/customer_entity.h"
 #include "domain/repositories/customer_installment_entity.h"
+#include "domain/repositories/gib_invoice_record.h"
 #include "domain/repositories/hazelnut_entities.h"
 #include "domain/repositories/order_entity.h"
 #include "domain/repositories/product_entity.h"
@@ -108,6 +109,7 @@ public:
                                                                      CustomerHazelnutEscrowEntity escrow,
                                                                      HazelnutPriceCutEntity priceCut,
                                                                      double remainingEscrowKg, Settings settings) = 0;
+    virtual QCoro::Task<PrintJobRecord> queueGibInvoiceReceipt(GibInvoiceRecord record, Settings settings) = 0;
 };
 
 // Payloads as JSON objects in the renderers' key order; money in lira as the entities hold it.
@@ -131,6 +133,7 @@ public:
                                                        double amount) override;
     QCoro::Task<std::vector<PrintJobRecord>> queueProductLabels(std::vector<ProductEntity> products,
                                                                 Settings settings) override;
+    QCoro::Task<PrintJobRecord> queueGibInvoiceReceipt(GibInvoiceRecord record, Settings settings) override;
     QCoro::Task<PrintJobRecord> queueOrderLabel(OrderEntity order, std::vector<Json> items, Settings settings,
                                                 std::optional<CustomerEntity> customer, double paidAmount,
                                                 OrderLabelOptions options = {}) override;
