@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "document_records.h"
 #include "infrastructure/printing/printing_application_service.h"
 #include "printing_fixture.h"
 #include "support/run_task.h"
@@ -36,13 +37,8 @@ protected:
                                 QStringLiteral("order-label-default-v1"), clock_.now()});
     }
 
-    static CustomerEntity customer(const QString& id, const QString& name, double balance) {
-        CustomerEntity entity;
-        entity.id = id;
-        entity.name = name;
-        entity.phone = QStringLiteral("0532 111 22 33");
-        entity.balance = balance;
-        return entity;
+    static CustomerEntity customer(const QString& id, const QString& name, double balance = 0.0) {
+        return documentCustomer(id, name, balance);
     }
 
     static OrderEntity order(double itemTotal) {

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "infrastructure/printing/print_asset_encoder.h"
+#include "document_records.h"
 #include "infrastructure/printing/printing_application_service.h"
 #include "queue_fixture.h"
 #include "support/run_task.h"
@@ -38,12 +39,7 @@ protected:
     }
 
     static CustomerEntity customer(const QString& id, const QString& name, double balance = 0.0) {
-        CustomerEntity entity;
-        entity.id = id;
-        entity.name = name;
-        entity.phone = QStringLiteral("0532 111 22 33");
-        entity.balance = balance;
-        return entity;
+        return documentCustomer(id, name, balance);
     }
 
     SaleEntity sale() const {
