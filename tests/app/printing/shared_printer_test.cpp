@@ -8,6 +8,7 @@
 #include "queue_fixture.h"
 #include "support/fake_cloud/fake_shared_hardware.h"
 #include "support/run_task.h"
+#include <qcorotimer.h>
 
 namespace korvala::testing {
 namespace {
@@ -287,6 +288,30 @@ TEST_F(SharedPrinterTest, PresencePublishesOwnEnabledDevicesWithTheirCapabilitie
     EXPECT_THROW(runTask(serviceA_->publishPresence(devices)), ArgumentError);
     runTask(runtime->publishNow());
     EXPECT_EQ(hardware_.presenceOf(QStringLiteral("device-a")).size(), 4u);
+}
+
+TEST_F(SharedPrinterTest, PresencePublishesOneAtATimeAndStopsWithItsTimer) {
+    HardwareDevice printer;
+    printer.id = QStringLiteral("fis");
+    int loads = 0;
+    auto runtime = std::make_shared<SharedHardwarePresenceRuntime>(
+        serviceA_,
+        [&]() -> QCoro::Task<std::vector<HardwareDevice>> {
+            ++loads;
+            co_await QCoro::sleepFor(50ms);
+            co_return std::vector<HardwareDevice>{printer};
+        },
+        100ms);
+    runtime->start();
+    runTask(runtime->publishNow());  // returns at once: the start's publish still runs
+    EXPECT_EQ(loads, 1);
+    QTest::qWait(260);
+    runtime->dispose();
+    const int afterDispose = loads;
+    EXPECT_GE(afterDispose, 2);
+    QTest::qWait(250);
+    EXPECT_EQ(loads, afterDispose);
+    EXPECT_EQ(cloud_.requestsTo("PUT", "/api/v4/sync/shared-hardware/presence").size(), afterDispose);
 }
 
 TEST_F(SharedPrinterTest, ClaimAnswersAreReadStrictly) {
