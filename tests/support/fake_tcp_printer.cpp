@@ -21,6 +21,12 @@ bool FakeTcpPrinter::listen() {
     return true;
 }
 
+bool FakeTcpPrinter::listen(const QString& address, quint16 port) {
+    if (!server_.listen(QHostAddress(address), port)) return false;
+    port_ = server_.serverPort();
+    return true;
+}
+
 void FakeTcpPrinter::refuseConnections() { server_.close(); }
 
 void FakeTcpPrinter::stopReadingAfter(qsizetype count) { stopReadingAt_ = count; }

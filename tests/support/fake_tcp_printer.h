@@ -19,6 +19,8 @@ public:
     ~FakeTcpPrinter() override;
 
     bool listen();
+    // On another loopback address (127.0.0.x) and a given port, for network scans.
+    bool listen(const QString& address, quint16 port);
     quint16 port() const { return port_; }
 
     // Connections are refused from now on (the port stays reserved for this printer).

@@ -19,6 +19,7 @@
 #include "platform/state/provider.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/printing_controller.h"
+#include "providers/shared_hardware_service_providers.h"
 
 namespace korvala {
 
@@ -33,10 +34,16 @@ inline const Provider<PrintRendererList> printRenderersProvider{
     QStringLiteral("printRenderersProvider"),
     [](Ref&) { return std::make_shared<PrintRendererList>(defaultPrintRenderers()); }};
 
-// The shared printers' queue-print operation; without one the cloud relay fails as without a
-// session.
+// The shared printers' queue-print operation, through the cloud's hardware jobs.
 inline const Provider<PrintQueuePrint> sharedPrinterQueuePrintProvider{
-    QStringLiteral("sharedPrinterQueuePrintProvider"), [](Ref&) { return std::make_shared<PrintQueuePrint>(); }};
+    QStringLiteral("sharedPrinterQueuePrintProvider"), [](Ref& ref) {
+        const std::shared_ptr<SharedHardwareService> service = ref.watch(sharedHardwareServiceProvider);
+        return std::make_shared<PrintQueuePrint>([service](QString hardwareId, QString operation, QByteArray bytes,
+                                                           int copies, QString idempotencyKey) {
+            return service->queuePrint(std::move(bytes), copies, std::move(hardwareId), std::move(idempotencyKey),
+                                       std::move(operation));
+        });
+    }};
 
 inline const Provider<NativePrinterBridge> nativePrinterBridgeProvider{
     QStringLiteral("nativePrinterBridgeProvider"),

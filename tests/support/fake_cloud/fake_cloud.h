@@ -34,6 +34,8 @@ namespace korvala::testing {
 //   POST /api/v1/whatsapp/events -> {queued} or {duplicate} by Idempotency-Key
 //   POST /api/v1/notifications/sync-local -> {stored} or {duplicate}
 //   /api/v4/sync/...: see FakeSyncService
+//   /api/v4/sync/shared-hardware/..., /api/v4/sync/hardware-jobs...: see FakeSharedHardware,
+//        which a test installs
 // Any other request bearing a valid token is answered 404; one without, 401.
 class FakeCloud : public QObject {
 public:
@@ -88,10 +90,11 @@ public:
     const QStringList& revokedRefreshTokens() const { return revokedRefreshTokens_; }
     // The portal's user list; POST appends {id: "portal-<n>", ...body}.
     Json& portalUsers() { return portalUsers_; }
+    // The company whose token the request bears; none without a valid one.
+    std::optional<QString> companyOf(const HttpRequestRecord& request) const;
 
 private:
     ScriptedResponse dispatch(const HttpRequestRecord& request);
-    std::optional<QString> companyOf(const HttpRequestRecord& request) const;
     ScriptedResponse refresh(const HttpRequestRecord& request);
     ScriptedResponse companyAnswer(const HttpRequestRecord& request);
     ScriptedResponse patchCompany(const Json& body);

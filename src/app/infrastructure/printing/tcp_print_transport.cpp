@@ -10,6 +10,17 @@
 
 namespace korvala {
 
+QCoro::Task<bool> connectTcpWithin(QTcpSocket& socket, const QString& host, quint16 port, std::chrono::milliseconds limit) {
+    const QDeadlineTimer deadline(limit);
+    socket.connectToHost(host, port);
+    while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState) {
+        if (deadline.hasExpired()) co_return false;
+        const auto left = std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
+        co_await qCoro(&socket, &QAbstractSocket::stateChanged, left);
+    }
+    co_return socket.state() == QAbstractSocket::ConnectedState;
+}
+
 namespace {
 
 PrintTransportException invalidConfiguration() {
@@ -40,18 +51,6 @@ QCoro::Task<bool> flushed(QTcpSocket& socket, std::chrono::milliseconds limit) {
     co_return socket.state() == QAbstractSocket::ConnectedState;
 }
 
-// Ends as soon as the connection is up or has failed (a refusal must not wait out the limit).
-QCoro::Task<bool> connected(QTcpSocket& socket, const QString& host, quint16 port, std::chrono::milliseconds limit) {
-    const QDeadlineTimer deadline(limit);
-    socket.connectToHost(host, port);
-    while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState) {
-        if (deadline.hasExpired()) co_return false;
-        const auto left = std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
-        co_await qCoro(&socket, &QAbstractSocket::stateChanged, left);
-    }
-    co_return socket.state() == QAbstractSocket::ConnectedState;
-}
-
 // A free coroutine holding only its own copies: it may outlive the transport when the
 // caller's limit gives up on it.
 QCoro::Task<PrintTransportObservation> sendOverTcp(TcpPrintTransport::Limits limits, QByteArray bytes, Json config,
@@ -62,7 +61,7 @@ QCoro::Task<PrintTransportObservation> sendOverTcp(TcpPrintTransport::Limits lim
 
     QTcpSocket socket;
     bool begun = false;
-    bool ok = co_await connected(socket, host, static_cast<quint16>(port), limits.connect);
+    bool ok = co_await connectTcpWithin(socket, host, static_cast<quint16>(port), limits.connect);
     for (int copy = 0; ok && copy < copies; ++copy) {
         ok = socket.write(bytes) == bytes.size();
         begun = true;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QString>
 #include <chrono>
+#include <qcorotask.h>
+
+class QTcpSocket;
 
 #include "domain/printing/print_transport.h"
 
@@ -31,5 +35,9 @@ public:
 private:
     const Limits limits_;
 };
+
+// Ends as soon as the connection is up or has failed: a refusal must not wait out the limit.
+QCoro::Task<bool> connectTcpWithin(QTcpSocket& socket, const QString& host, quint16 port,
+                                   std::chrono::milliseconds limit);
 
 }  // namespace korvala

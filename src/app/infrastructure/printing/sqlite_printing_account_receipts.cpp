@@ -1,0 +1,100 @@
+#include "infrastructure/printing/sqlite_printing_application_service_detail.h"
+
+namespace korvala {
+
+using namespace print_payload;
+
+namespace {
+
+QString periodLabel(DateRangePreset preset) {
+    switch (preset) {
+    case DateRangePreset::today:
+        return QStringLiteral("Bugün");
+    case DateRangePreset::thisWeek:
+        return QStringLiteral("Bu Hafta");
+    case DateRangePreset::thisMonth:
+        return QStringLiteral("Bu Ay");
+    case DateRangePreset::last3Months:
+        return QStringLiteral("Son 3 Ay");
+    case DateRangePreset::custom:
+        break;
+    }
+    return QStringLiteral("Özel Aralık");
+}
+
+}  // namespace
+
+QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueInstallmentPlanReceipt(
+    CustomerEntity customer, std::vector<CustomerInstallmentEntity> installments, CustomerInstallmentPlanEntity plan,
+    Settings settings) {
+    Json rows = Json::array();
+    for (const CustomerInstallmentEntity& installment : installments) {
+        rows.push_back(Json{{"no", installment.installmentNo},
+                            {"date", toStd(installment.dueDate)},
+                            {"amount", installment.amount}});
+    }
+    const QString number = plan.id.size() > 8 ? plan.id.right(6).toUpper() : plan.id;
+    Json document{{"kind", "installment_plan"},
+                  {"number", toStd(QStringLiteral("TK-") + number)},
+                  {"date", toStd(shortDate(plan.createdAt))},
+                  {"customerName", toStd(customer.name)},
+                  {"customerPhone", toStd(customer.phone)},
+                  {"customerBalance", customer.balance},
+                  {"description", toStd(plan.description)},
+                  {"total", plan.totalAmount},
+                  {"downPayment", plan.downPayment},
+                  {"financedAmount", plan.financedAmount()},
+                  {"installmentCount", plan.installmentCount},
+                  {"openDrawer", plan.downPayment > 0},
+                  {"installments", std::move(rows)}};
+    co_return co_await receipt(std::move(settings), std::move(document), {}, std::nullopt);
+}
+
+QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueInstallmentPaymentReceipt(
+    CustomerEntity customer, CustomerInstallmentEntity installment, std::optional<QString> nextDueDate,
+    QString paymentMethod, int remainingCount, double amountPaid, double remainingDebt, Settings settings) {
+    const Timestamp now = clock_.now();
+    const QString word = paymentMethod.toLower();
+    Json document{{"kind", "installment_collection"},
+                  {"number", toStd(QStringLiteral("TT-") + QString::number(now.epochMilliseconds()).mid(7))},
+                  {"date", toStd(shortDate(now))},
+                  {"payment", toStd(paymentLabel(paymentMethod))},
+                  {"customerName", toStd(customer.name)},
+                  {"customerPhone", toStd(customer.phone)},
+                  {"customerBalance", customer.balance},
+                  {"installmentNo", installment.installmentNo},
+                  {"paid", amountPaid},
+                  {"total", amountPaid},
+                  {"remainingCount", remainingCount},
+                  {"remainingDebt", remainingDebt},
+                  {"nextDueDate", textOrNull(nextDueDate)},
+                  {"openDrawer", word == QLatin1String("cash") || word == QLatin1String("nakit")}};
+    co_return co_await receipt(std::move(settings), std::move(document), {}, std::nullopt);
+}
+
+QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueReport(QString title, ReportSummary summary,
+                                                                          std::vector<CategoryRevenue> categories,
+                                                                          Settings settings) {
+    std::vector<Json> items;
+    for (const CategoryRevenue& category : categories) {
+        const double unit = category.count == 0 ? 0.0 : category.totalAmount / category.count;
+        items.push_back(Json{{"name", toStd(category.categoryName)},
+                             {"product_name", toStd(category.categoryName)},
+                             {"quantity", category.count},
+                             {"unitPrice", unit},
+                             {"unit_price", unit},
+                             {"total", category.totalAmount}});
+    }
+    Json document{{"kind", "report"},
+                  {"number", toStd(title + QStringLiteral(" RAPORU"))},
+                  {"date", toStd(shortDate(clock_.now()))},
+                  {"payment", toStd(periodLabel(summary.range.preset))},
+                  {"subtotal", summary.totalRevenue},
+                  {"total", summary.totalRevenue},
+                  {"paid", summary.totalCollected},
+                  {"notes", toStd(QString::number(summary.totalSales) + QStringLiteral(" satış · Borç ") +
+                                  fixedText(summary.totalDebt, 2))}};
+    co_return co_await receipt(std::move(settings), std::move(document), std::move(items), std::nullopt);
+}
+
+}  // namespace korvala

@@ -1,0 +1,104 @@
+#include "infrastructure/printing/sqlite_printing_application_service_detail.h"
+
+namespace korvala {
+
+using namespace print_payload;
+
+namespace {
+
+using Service = SqlitePrintingApplicationService;
+
+// The items' sum when it is above 0, else the document's own figure.
+double subtotalOf(const std::vector<Json>& items, double fallback) {
+    double sum = 0.0;
+    for (const Json& item : items) sum += Service::lineTotal(item);
+    return sum > 0 ? sum : fallback;
+}
+
+Json breakdownOrNull(const std::optional<Json>& breakdown) { return breakdown ? *breakdown : Json(nullptr); }
+
+}  // namespace
+
+QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueSaleReceipt(SaleEntity sale, std::vector<Json> items,
+                                                                               std::optional<CustomerEntity> customer,
+                                                                               Settings settings,
+                                                                               std::optional<Json> paymentBreakdown) {
+    customer = co_await completedCustomer(std::move(customer), sale.customerId);
+    Json document{
+        {"kind", "sale"},
+        {"number", toStd(shortNumber(sale.id))},
+        {"date", toStd(sale.createdAt.toLocalIso())},
+        {"payment", toStd(paymentLabel(sale.paymentMethod))},
+        {"paymentBreakdown", breakdownOrNull(paymentBreakdown)},
+        {"cashier", textOrNull(sale.createdBy)},
+        {"customerName", toStd(displayName(customer ? customer->name : QString(), sale.customerId))},
+        {"customerPhone", customer ? Json(toStd(customer->phone)) : Json(nullptr)},
+        {"customerBalance", customer ? Json(customer->balance) : Json(nullptr)},
+        {"subtotal", subtotalOf(items, sale.totalAmount + sale.discountAmount)},
+        {"discount", sale.discountAmount},
+        {"total", sale.totalAmount},
+        {"paid", sale.paidAmount},
+        {"remaining", sale.totalAmount - sale.paidAmount},
+        {"openDrawer", opensDrawer(sale.paymentMethod, paymentBreakdown)},
+        {"qrData", toStd(QStringLiteral("sale|") + sale.id + QLatin1Char('|') + decimalText(sale.totalAmount))}};
+    co_return co_await receipt(std::move(settings), std::move(document), std::move(items), std::nullopt);
+}
+
+QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueOrderReceipt(OrderEntity order,
+                                                                                std::vector<Json> items,
+                                                                                std::optional<CustomerEntity> customer,
+                                                                                Settings settings,
+                                                                                OrderReceiptOptions options) {
+    customer = co_await completedCustomer(std::move(customer), order.customerId);
+    QString candidate;
+    if (customer) {
+        candidate = customer->name;
+    } else if (order.customerName && !order.customerName->trimmed().isEmpty()) {
+        candidate = *order.customerName;
+    }
+    const double subtotal = order.subtotalAmount();
+    const double net = subtotal - order.discountAmount;
+    const double total = net > 0 ? net : 0.0;
+    const QString method = options.paymentMethod.value_or(QString());
+    Json document{
+        {"kind", "order"},
+        {"number", toStd(order.displayNumber())},
+        {"date", toStd(order.orderDate.toLocalIso())},
+        {"payment", toStd(options.paymentMethod ? paymentLabel(*options.paymentMethod) : QStringLiteral("Sipariş"))},
+        {"paymentBreakdown", breakdownOrNull(options.paymentBreakdown)},
+        {"cashier", textOrNull(order.createdBy)},
+        {"customerName", toStd(displayName(candidate, order.customerId))},
+        {"customerPhone", customer ? Json(toStd(customer->phone)) : textOrNull(order.customerPhone)},
+        {"customerBalance", customer ? Json(customer->balance) : Json(nullptr)},
+        {"subtotal", subtotalOf(items, subtotal)},
+        {"discount", order.discountAmount},
+        {"total", total},
+        {"paid", options.paidAmount ? Json(*options.paidAmount) : Json(nullptr)},
+        {"notes", textOrNull(options.notes ? options.notes : order.notes)},
+        {"openDrawer", opensDrawer(method, options.paymentBreakdown)},
+        {"qrData", toStd(QStringLiteral("order|") + order.id + QLatin1Char('|') + decimalText(total))},
+        {"barcode", toStd(order.displayNumber())}};
+    co_return co_await receipt(std::move(settings), std::move(document), std::move(items), options.copies);
+}
+
+QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueCollectionReceipt(CustomerEntity customer,
+                                                                                     QString method,
+                                                                                     std::optional<QString> notes,
+                                                                                     Settings settings, double amount) {
+    const Timestamp now = clock_.now();
+    const QString word = method.toLower();
+    Json document{{"kind", "collection"},
+                  {"number", toStd(QStringLiteral("TAH-") + QString::number(now.epochMilliseconds()))},
+                  {"date", toStd(shortDate(now))},
+                  {"payment", toStd(paymentLabel(method))},
+                  {"customerName", toStd(customer.name)},
+                  {"customerBalance", customer.balance},
+                  {"subtotal", amount},
+                  {"total", amount},
+                  {"paid", amount},
+                  {"notes", textOrNull(notes)},
+                  {"openDrawer", word == QLatin1String("cash") || word == QLatin1String("nakit")}};
+    co_return co_await receipt(std::move(settings), std::move(document), {}, std::nullopt);
+}
+
+}  // namespace korvala
