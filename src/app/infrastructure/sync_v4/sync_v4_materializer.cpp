@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "config/turkish_normalization.h"
+#include "domain/services/barcode_standard.h"
 #include "domain/utils/safe_money.h"
 #include "infrastructure/services/data_reset_service.h"
 #include "platform/errors.h"
@@ -60,6 +61,26 @@ QString optionalText(const Json& object, const char* key) {
 double roundedLira(double amount) { return SafeMoney::fromCents(SafeMoney::toCents(amount)); }
 
 bool isBlank(const Json* value) { return !value || (value->is_string() && fromStd(value->get<std::string>()).trimmed().isEmpty()); }
+
+// A product pulled under another written form of a catalogue barcode (a spreadsheet's ".0", a
+// lost leading zero) updates the catalogue's product instead of adding its twin, but only when
+// name and price show it is the same article.
+void takeOverBarcodeForm(DbExecutor& db, QString& id, Json& payload) {
+    const QString form = BarcodeStandard::normalizeReadyCatalog(id);
+    if (form == id) return;
+    const auto stored =
+        db.rawQuery(QStringLiteral("SELECT name, price, image_url FROM products WHERE id = ? LIMIT 1"), {form});
+    if (stored.empty()) return;
+    const SqliteRow& existing = stored.front();
+    const QString existingName = existing.textOr(QStringLiteral("name")).trimmed().toLower();
+    if (existingName != textForm(member(payload, "name")).trimmed().toLower()) return;
+    const double price = SyncV4Materializer::syncDouble(member(payload, "price"));
+    if (SafeMoney::compare(existing.realOr(QStringLiteral("price"), 0.0), price, SafeMoney::Margin::overpayment) != 0) return;
+    const QString image = existing.textOr(QStringLiteral("image_url"));
+    if (isBlank(member(payload, "image_url")) && !image.isEmpty()) payload["image_url"] = toStd(image);
+    if (member(payload, "sku") && textForm(member(payload, "sku")) == id) payload["sku"] = toStd(form);
+    id = form;
+}
 
 std::int64_t syncInteger(const Json* value) {
     if (!value) return 0;
@@ -426,6 +447,7 @@ int SyncV4Materializer::applyUpsert(DbExecutor& db, const QString& entityType, c
         if (member(payload, "count_date") && !member(payload, "date")) payload["date"] = payload["count_date"];
         if (member(payload, "date") && !member(payload, "count_date")) payload["count_date"] = payload["date"];
     }
+    if (entityType == QLatin1String("product")) takeOverBarcodeForm(db, id, payload);
     std::optional<Json> items;
     if (payload.contains("items")) {
         items = payload["items"];
