@@ -39,6 +39,11 @@ QCoro::Task<> runNow(std::function<void()> body) {
     co_return;
 }
 
+// A backup its scheduler stopped waiting for still ends on a live service.
+QCoro::Task<std::optional<QString>> backUpIfDue(std::shared_ptr<BackupService> service) {
+    co_return co_await service->runAutomaticBackupIfDueInBackground();
+}
+
 Json fieldsOf(const DatabaseFileHealth& file) {
     return Json{{"file", file.name.toStdString()},
                 {"path", file.path.toStdString()},
@@ -214,7 +219,7 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
                                     const std::shared_ptr<BackupService> service =
                                         self->container_->read(backupServiceProvider);
                                     auto* scheduler = new AutomaticBackupScheduler(
-                                        [service] { return service->runAutomaticBackupIfDueInBackground(); }, self);
+                                        [service] { return backUpIfDue(service); }, self);
                                     scheduler->start();
                                 });
                             },
