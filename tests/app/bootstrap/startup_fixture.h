@@ -79,7 +79,8 @@ protected:
         KnownFolders::overrideRootForTesting(QString());
     }
 
-    // A backup the diagnostics began ends on the root's database objects: let it end first.
+    // A backup the diagnostics began ends on the root's database objects: let it end first. A
+    // failed backup marks nothing, hence the short cap.
     void waitForStartedBackup() {
         if (!root_ || !root_->container()) return;
         const DiagnosticsLog& log = root_->diagnosticsLog();
@@ -88,7 +89,7 @@ protected:
         const QString key = QString::fromLatin1(BackupService::lastAutomaticBackupKey);
         QElapsedTimer waited;
         waited.start();
-        while (!preferences->getString(key) && waited.elapsed() < 20000) {
+        while (!preferences->getString(key) && waited.elapsed() < 5000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
     }
