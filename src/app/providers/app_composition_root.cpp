@@ -12,15 +12,20 @@
 #include "infrastructure/bootstrap/crash_recovery_manager.h"
 #include "infrastructure/bootstrap/error_boundary.h"
 #include "infrastructure/database/database_manager.h"
+#include "infrastructure/database/database_storage_support.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/services/automatic_backup_scheduler.h"
 #include "infrastructure/services/backup_service.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "infrastructure/services/version_checker.h"
+#include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/app_start_notifier.h"
 #include "presentation/widgets/branded_splash_screen.h"
+#include "presentation/controllers/session_cleanup_coordinator.h"
+#include "providers/auth_providers.h"
 #include "providers/database_providers.h"
+#include "providers/printing_providers.h"
 #include "providers/repository_providers.h"
 
 namespace korvala {
@@ -32,6 +37,11 @@ using std::chrono::milliseconds;
 QCoro::Task<> runNow(std::function<void()> body) {
     body();
     co_return;
+}
+
+// A backup its scheduler stopped waiting for still ends on a live service.
+QCoro::Task<std::optional<QString>> backUpIfDue(std::shared_ptr<BackupService> service) {
+    co_return co_await service->runAutomaticBackupIfDueInBackground();
 }
 
 Json fieldsOf(const DatabaseFileHealth& file) {
@@ -119,6 +129,20 @@ void AppCompositionRoot::attempt() {
     auto state = std::make_unique<PreAppState>(bootstrap.initPreApp());
     preApp_ = std::move(state);
     container_ = std::make_unique<ProviderContainer>(preApp_->overrides);
+    startAuthSession();
+}
+
+void AppCompositionRoot::startAuthSession() {
+    ProviderContainer& container = *container_;
+    // Runs on its own after the start: an unreachable cloud must not hold the first frame.
+    GuardedTaskRunner::start(this, bootstrapAuthSession(container), QStringLiteral("[AuthBootstrap]"));
+    const std::shared_ptr<SessionCleanupCoordinator> cleanup = container.read(sessionCleanupCoordinatorProvider);
+    // What one user saw must not be shown to the next.
+    for (const ProviderBase* list : std::initializer_list<const ProviderBase*>{
+             &allProductsProvider, &lowStockProductsProvider, &allCustomersProvider, &debtorsProvider,
+             &allSalesProvider, &todayRevenueProvider}) {
+        cleanup->registerPerUserProvider(*list);
+    }
 }
 
 void AppCompositionRoot::cleanUp() {
@@ -167,6 +191,9 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
     };
     DiagnosticsStep integrity{QStringLiteral("integrityCheck"), milliseconds(15000), [self]() -> QCoro::Task<> {
         if (!self || !self->container_) co_return;
+        const std::shared_ptr<DatabaseManager> manager = self->container_->read(databaseManagerProvider);
+        // The foreign-key check is slow on a big file, so it runs off the open, on its own connection.
+        if (!manager->isInMemory()) DatabaseStorageSupport::startBackgroundDiagnostics(manager->getLegacyDatabasePath());
         const std::shared_ptr<IDatabaseHealthRepository> health = self->container_->read(databaseHealthRepositoryProvider);
         const DatabaseHealthReport report = co_await health->fullReport();
         for (const DatabaseFileHealth& file : report.files) {
@@ -192,11 +219,19 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
                                     const std::shared_ptr<BackupService> service =
                                         self->container_->read(backupServiceProvider);
                                     auto* scheduler = new AutomaticBackupScheduler(
-                                        [service] { return service->runAutomaticBackupIfDueInBackground(); }, self);
+                                        [service] { return backUpIfDue(service); }, self);
                                     scheduler->start();
                                 });
                             },
                             false};
+    DiagnosticsStep printRuntime{QStringLiteral("printRuntime"), milliseconds(4000),
+                                 [self]() -> QCoro::Task<> {
+                                     if (!self || !self->container_) co_return;
+                                     const std::shared_ptr<PrintingRuntime> runtime =
+                                         self->container_->read(printingRuntimeProvider);
+                                     if (runtime) co_await runtime->start();
+                                 },
+                                 false};
     return {integrity,
             place("cutoverCoordinator", milliseconds(0), true),
             place("rollbackState", milliseconds(0), true),
@@ -204,7 +239,7 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
             place("stuckSmsJobs", milliseconds(0), true),
             backups,
             place("hardwareDevices", milliseconds(3000), false),
-            place("printRuntime", milliseconds(4000), false),
+            printRuntime,
             place("remoteConfiguration", milliseconds(3000), false),
             place("warmUp", milliseconds(0), false)};
 }

@@ -62,6 +62,7 @@ public:
 
 private:
     void attempt();
+    void startAuthSession();
     void cleanUp();
     void render(const AppStartState& state);
     void runDiagnostics();

@@ -10,7 +10,11 @@
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/services/telemetry_service.h"
+#include "infrastructure/services/backup_service.h"
 #include "platform/known_folders.h"
+#include "platform/shared_preferences.h"
+#include "platform/state/provider_container.h"
+#include "providers/shared_preferences_providers.h"
 #include "platform/sleeper.h"
 #include "platform/sqlite.h"
 #include "presentation/controllers/app_start_notifier.h"
@@ -65,6 +69,7 @@ protected:
         options_.crashMarkerFolder = support;
     }
     void TearDown() override {
+        waitForStartedBackup();
         root_.reset();
         host_.reset();
         AppBootstrap::resetForRetry(*manager_);
@@ -72,6 +77,21 @@ protected:
         TelemetryService::setInstance(nullptr);
         DatabaseManager::setSleeper(nullptr);
         KnownFolders::overrideRootForTesting(QString());
+    }
+
+    // A backup the diagnostics began ends on the root's database objects: let it end first. A
+    // failed backup marks nothing, hence the short cap.
+    void waitForStartedBackup() {
+        if (!root_ || !root_->container()) return;
+        const DiagnosticsLog& log = root_->diagnosticsLog();
+        if (std::find(log.begin(), log.end(), QStringLiteral("automaticBackupSchedule started")) == log.end()) return;
+        const auto preferences = root_->container()->read(sharedPreferencesProvider);
+        const QString key = QString::fromLatin1(BackupService::lastAutomaticBackupKey);
+        QElapsedTimer waited;
+        waited.start();
+        while (!preferences->getString(key) && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
     }
 
     QString telemetryPath() const { return file("telemetry.jsonl"); }

@@ -24,7 +24,10 @@
 #include "providers/core_next_providers.h"
 #include "providers/database_providers.h"
 #include "providers/event_providers.h"
+#include "providers/auth_providers.h"
 #include "providers/network_providers.h"
+#include "providers/printing_providers.h"
+#include "providers/repository_providers.h"
 #include "providers/shared_preferences_providers.h"
 
 namespace korvala {
@@ -58,7 +61,11 @@ AppBootstrap::AppBootstrap(BootstrapOptions options) : options_(std::move(option
         step("maintenanceLock", &AppBootstrap::publishMaintenanceLock),
         step("legacyDatabase", &AppBootstrap::openLegacyDatabase),
         step("apiClient", &AppBootstrap::createApiClient),
-        place("authentication"),
+        Step{QStringLiteral("authentication"), [](PreAppState& state) {
+                 // Read at each use, so it follows the store the routing below settles on.
+                 state.overrides.push_back(authUserRepositoryProvider.overrideWith(
+                     [](Ref& ref) { return ref.watch(userRepositoryProvider); }));
+             }},
         place("datasetLoader"),
         place("cutoverPreparation"),
         place("freshInstallInitializer"),
@@ -150,6 +157,7 @@ void AppBootstrap::openLegacyDatabase(PreAppState& state) const {
     state.overrides.push_back(databaseManagerProvider.overrideWithValue(unowned(legacy)));
     state.overrides.push_back(eventPublisherProvider.overrideWithValue(state.eventPublisher));
     state.overrides.push_back(dbGatewayProvider.overrideWithValue(state.gateway));
+    state.overrides.push_back(printingDbGatewayProvider.overrideWithValue(state.gateway));
 }
 
 void AppBootstrap::createApiClient(PreAppState& state) const {

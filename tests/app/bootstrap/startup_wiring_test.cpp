@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThreadPool>
+
+#include "infrastructure/repositories/sqlite_user_repository.h"
+#include "platform/sqlite.h"
+#include "platform/state/provider_container.h"
+#include "presentation/controllers/session_cleanup_coordinator.h"
+#include "providers/auth_providers.h"
+#include "providers/printing_providers.h"
+#include "providers/repository_providers.h"
+#include "startup_fixture.h"
+
+namespace korvala::testing {
+namespace {
+
+class StartupWiringTest : public StartupTest {};
+
+TEST_F(StartupWiringTest, SignInUsesTheRoutedUserStoreAndTheSessionCleanUpExists) {
+    startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready);
+    ProviderContainer& container = *root_->container();
+    const std::shared_ptr<IUserRepository> users = container.read(authUserRepositoryProvider);
+    ASSERT_NE(users, nullptr) << "the sign-in fall-back has no local users";
+    EXPECT_NE(dynamic_cast<SqliteUserRepository*>(users.get()), nullptr);
+    EXPECT_EQ(users, container.read(userRepositoryProvider));
+    EXPECT_NE(container.read(sessionCleanupCoordinatorProvider), nullptr);
+}
+
+TEST_F(StartupWiringTest, ThePrintRuntimeStartsOnTheLegacyDatabaseAfterTheFirstRoute) {
+    startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready);
+    ASSERT_TRUE(waitForDiagnostics(QStringLiteral("printRuntime done")));
+    const std::shared_ptr<PrintingRuntime> runtime = root_->container()->read(printingRuntimeProvider);
+    ASSERT_NE(runtime, nullptr);
+    EXPECT_TRUE(runtime->isStarted());
+}
+
+QMutex capturedMutex;
+QStringList captured;
+void captureDebug(QtMsgType, const QMessageLogContext&, const QString& message) {
+    const QMutexLocker lock(&capturedMutex);
+    captured << message;
+}
+bool anyCaptured(const QString& part) {
+    const QMutexLocker lock(&capturedMutex);
+    return !captured.filter(part).isEmpty();
+}
+
+TEST_F(StartupWiringTest, TheDiagnosticsReportForeignKeyAnomaliesOfTheLegacyFile) {
+    startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready);
+    ASSERT_TRUE(waitForDiagnostics(QStringLiteral("integrityCheck done")));
+    {
+        SqliteConnection db(legacyPath());
+        db.exec(QStringLiteral("PRAGMA foreign_keys = OFF; CREATE TABLE stray_parent (id INTEGER PRIMARY KEY);"
+                               "CREATE TABLE stray_child (id INTEGER PRIMARY KEY, "
+                               "parent_id INTEGER REFERENCES stray_parent(id));"
+                               "INSERT INTO stray_child (parent_id) VALUES (7);"));
+    }
+    captured.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureDebug);
+    root_->diagnosticsSteps().front().body();
+    QElapsedTimer waited;
+    waited.start();
+    while (!anyCaptured(QStringLiteral("foreign-key anomalies detected in: stray_child")) && waited.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(anyCaptured(QStringLiteral("foreign-key anomalies detected in: stray_child")));
+}
+
+}  // namespace
+}  // namespace korvala::testing
