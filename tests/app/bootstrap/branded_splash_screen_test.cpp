@@ -47,6 +47,14 @@ TEST(BrandedSplashScreen, StartFailureFitsEveryWindowSizeWithItsRetryFocused) {
         EXPECT_GE(retry->width(), error->width() - 2);
         EXPECT_TRUE(screen.grab().save(QDir(outFolder).filePath(
             QStringLiteral("start_failure_%1x%2.png").arg(size.width()).arg(size.height()))));
+        BrandedSplashContent starting;
+        starting.title = QStringLiteral("Veriler taşınıyor");
+        starting.progress = 0.426;
+        screen.setContent(starting);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(retry->isVisible());
+        EXPECT_TRUE(screen.grab().save(QDir(outFolder).filePath(
+            QStringLiteral("splash_progress_%1x%2.png").arg(size.width()).arg(size.height()))));
     }
 }
 

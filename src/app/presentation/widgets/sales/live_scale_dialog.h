@@ -19,6 +19,8 @@ class ScaleHardwareNotifier;
 struct ProductEntity;
 
 // Weighs one product sold by weight. Modal; returns whole grams, or nothing when cancelled.
+// `weigh` runs a nested event loop: call it only outside any database transaction (the
+// connection refuses statements from the dialog's loop while one is open).
 // Redraws on every change of the scale state, so each reading is seen.
 class LiveScaleDialog final : public QDialog {
     Q_OBJECT
