@@ -167,4 +167,49 @@ bool rsaSha256Verify(const QByteArray& publicKeyPem, const QByteArray& data, con
                             static_cast<size_t>(data.size())) == 1;
 }
 
+bool rsaSha256VerifyDigest(const QByteArray& publicKeyPem, const QByteArray& digest, const QByteArray& signature) {
+    if (publicKeyPem.isEmpty() || signature.isEmpty() || digest.size() != 32) return false;
+    auto key = readPublicKey(publicKeyPem);
+    if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) return false;
+    std::unique_ptr<EVP_PKEY_CTX, void (*)(EVP_PKEY_CTX*)> context(EVP_PKEY_CTX_new(key.get(), nullptr),
+                                                                  EVP_PKEY_CTX_free);
+    if (!context || EVP_PKEY_verify_init(context.get()) != 1) return false;
+    if (EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) != 1) return false;
+    if (EVP_PKEY_CTX_set_signature_md(context.get(), EVP_sha256()) != 1) return false;
+    return EVP_PKEY_verify(context.get(), bytes(signature), static_cast<size_t>(signature.size()), bytes(digest),
+                           static_cast<size_t>(digest.size())) == 1;
+}
+
+struct Sha256Stream::Context {
+    std::unique_ptr<EVP_MD_CTX, MdContextDeleter> digest{EVP_MD_CTX_new()};
+    bool isFinished = false;
+};
+
+Sha256Stream::Sha256Stream() : context_(std::make_unique<Context>()) {
+    if (!context_->digest || EVP_DigestInit_ex(context_->digest.get(), EVP_sha256(), nullptr) != 1) {
+        throw StateError(QStringLiteral("sha256_unavailable"));
+    }
+}
+
+Sha256Stream::~Sha256Stream() = default;
+
+void Sha256Stream::update(const char* data, qsizetype size) {
+    if (context_->isFinished) throw StateError(QStringLiteral("sha256_finished"));
+    if (size > 0 && EVP_DigestUpdate(context_->digest.get(), data, static_cast<size_t>(size)) != 1) {
+        throw StateError(QStringLiteral("sha256_failed"));
+    }
+}
+
+QByteArray Sha256Stream::finish() {
+    if (context_->isFinished) throw StateError(QStringLiteral("sha256_finished"));
+    context_->isFinished = true;
+    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context_->digest.get(), bytes(digest), &length) != 1) {
+        throw StateError(QStringLiteral("sha256_failed"));
+    }
+    digest.resize(static_cast<qsizetype>(length));
+    return digest;
+}
+
 }  // namespace korvala::crypto

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace korvala::crypto {
@@ -27,5 +28,26 @@ std::optional<QByteArray> aes256GcmOpen(const QByteArray& key, const QByteArray&
 // RSA PKCS#1 v1.5 with SHA-256. `publicKeyPem` is a PEM "PUBLIC KEY" or "RSA PUBLIC KEY".
 // False on any failure, never throws.
 bool rsaSha256Verify(const QByteArray& publicKeyPem, const QByteArray& data, const QByteArray& signature);
+// The same check over a SHA-256 digest already computed (32 bytes), so a large file is read once.
+bool rsaSha256VerifyDigest(const QByteArray& publicKeyPem, const QByteArray& digest, const QByteArray& signature);
+
+// SHA-256 fed piece by piece, for data that does not fit in memory. Throws StateError when
+// OpenSSL cannot start a digest.
+class Sha256Stream {
+public:
+    Sha256Stream();
+    ~Sha256Stream();
+    Sha256Stream(const Sha256Stream&) = delete;
+    Sha256Stream& operator=(const Sha256Stream&) = delete;
+
+    void update(const char* data, qsizetype size);
+    void update(const QByteArray& data) { update(data.constData(), data.size()); }
+    // The 32-byte digest; the stream cannot be fed afterwards.
+    QByteArray finish();
+
+private:
+    struct Context;
+    std::unique_ptr<Context> context_;
+};
 
 }  // namespace korvala::crypto

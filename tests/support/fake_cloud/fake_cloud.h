@@ -36,6 +36,7 @@ namespace korvala::testing {
 //   /api/v4/sync/...: see FakeSyncService
 //   /api/v4/sync/shared-hardware/..., /api/v4/sync/hardware-jobs...: see FakeSharedHardware,
 //        which a test installs
+//   telemetry, remote configuration, releases, support tickets: see FakeUpkeepService
 // Any other request bearing a valid token is answered 404; one without, 401.
 class FakeCloud : public QObject {
 public:

@@ -141,6 +141,11 @@ std::optional<double> TelemetryService::residentMemoryMb() {
 
 void TelemetryService::logStructured(const QString& event, TelemetryLevel level, const Json& fields,
                                      const std::optional<QString>& correlationId) noexcept {
+    logRecord(event, level, fields, correlationId, nullptr);
+}
+
+void TelemetryService::logRecord(const QString& event, TelemetryLevel level, const Json& fields,
+                                 const std::optional<QString>& correlationId, const std::exception* error) noexcept {
     try {
         Json allFields = Json::object();
         const auto rss = residentMemoryMb();
@@ -160,6 +165,7 @@ void TelemetryService::logStructured(const QString& event, TelemetryLevel level,
         record["fields"] = maskSecrets(allFields);
         append(dumpJsonBytes(record));
         if (forwarder_ && level >= TelemetryLevel::warning) forwarder_(record);
+        if (crashForwarder_ && level >= TelemetryLevel::error) crashForwarder_(error, record);
     } catch (const std::exception& error) {
         qDebug().noquote() << "[TelemetryService] record dropped:" << error.what();
     } catch (...) {
@@ -178,7 +184,8 @@ void TelemetryService::logRecoveredError(const std::exception& error, const QStr
 void TelemetryService::logError(const std::exception& error, const QString& stack, const QString& context,
                                 TelemetryLevel level, const std::optional<QString>& correlationId) noexcept {
     try {
-        logError(demangledTypeName(error), QString::fromUtf8(error.what()), stack, context, level, correlationId);
+        logErrorRecord(demangledTypeName(error), QString::fromUtf8(error.what()), stack, context, level, correlationId,
+                       &error);
     } catch (...) {
         qDebug().noquote() << "[TelemetryService] error record dropped";
     }
@@ -187,13 +194,20 @@ void TelemetryService::logError(const std::exception& error, const QString& stac
 void TelemetryService::logError(const QString& errorType, const QString& message, const QString& stack,
                                 const QString& context, TelemetryLevel level,
                                 const std::optional<QString>& correlationId) noexcept {
+    logErrorRecord(errorType, message, stack, context, level, correlationId, nullptr);
+}
+
+void TelemetryService::logErrorRecord(const QString& errorType, const QString& message, const QString& stack,
+                                      const QString& context, TelemetryLevel level,
+                                      const std::optional<QString>& correlationId,
+                                      const std::exception* error) noexcept {
     try {
         const QStringList stackLines = stack.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         Json fields = Json::object();
         fields["error_type"] = toStd(errorType);
         fields["error"] = toStd(message);
         fields["stack"] = toStd(stackLines.mid(0, stackLinesKept).join(QLatin1Char('\n')));
-        logStructured(QStringLiteral("error:") + context, level, fields, correlationId);
+        logRecord(QStringLiteral("error:") + context, level, fields, correlationId, error);
     } catch (...) {
         qDebug().noquote() << "[TelemetryService] error record dropped";
     }

@@ -36,6 +36,9 @@ public:
     static constexpr int trimInterval = 100;
     // Records of warning and above, after masking; installed by the start-up to queue uploads.
     using Forwarder = std::function<void(const Json& record)>;
+    // Records of error and above after masking, with the error they were logged for (null
+    // for a record logged without one); installed by the start-up for crash reports.
+    using CrashForwarder = std::function<void(const std::exception* error, const Json& record)>;
 
     // `clock` must outlive the service.
     explicit TelemetryService(QString logFilePath, const Clock& clock = SystemClock::instance());
@@ -63,6 +66,7 @@ public:
 
     void setForwarder(Forwarder forwarder) { forwarder_ = std::move(forwarder); }
     bool hasForwarder() const { return static_cast<bool>(forwarder_); }
+    void setCrashForwarder(CrashForwarder forwarder) { crashForwarder_ = std::move(forwarder); }
     const QString& logFilePath() const { return logFilePath_; }
 
     // True when a field of this name must never be written in clear.
@@ -73,6 +77,11 @@ public:
     static std::optional<double> residentMemoryMb();
 
 private:
+    void logRecord(const QString& event, TelemetryLevel level, const Json& fields,
+                   const std::optional<QString>& correlationId, const std::exception* error) noexcept;
+    void logErrorRecord(const QString& errorType, const QString& message, const QString& stack, const QString& context,
+                        TelemetryLevel level, const std::optional<QString>& correlationId,
+                        const std::exception* error) noexcept;
     void append(const QByteArray& line);
     bool loadExistingLines();
     void trim();
@@ -80,6 +89,7 @@ private:
     const QString logFilePath_;
     const Clock& clock_;
     Forwarder forwarder_;
+    CrashForwarder crashForwarder_;
     // The file's lines as last written, so trimming needs no read; loaded on first write.
     std::deque<QByteArray> lines_;
     bool linesLoaded_ = false;

@@ -1,0 +1,101 @@
+#include "platform/crash_reporter.h"
+
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace korvala {
+
+namespace {
+
+std::unique_ptr<CrashReporter>& installedInstance() {
+    static std::unique_ptr<CrashReporter> reporter;
+    return reporter;
+}
+
+}  // namespace
+
+CrashReporter::CrashReporter(const QString& dsn, std::chrono::milliseconds timeLimit, QObject* parent)
+    : QObject(parent), timeLimit_(timeLimit) {
+    const QString trimmed = dsn.trimmed();
+    if (trimmed.isEmpty()) return;
+    const QUrl url(trimmed, QUrl::StrictMode);
+    QString project = url.path();
+    while (project.startsWith(QLatin1Char('/'))) project.remove(0, 1);
+    while (project.endsWith(QLatin1Char('/'))) project.chop(1);
+    const bool isHttp = url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
+    if (!url.isValid() || !isHttp || url.host().isEmpty() || url.userName().isEmpty() || project.isEmpty() ||
+        project.contains(QLatin1Char('/'))) {
+        qDebug().noquote() << "[CrashReporter] unusable DSN; reporting is off";
+        return;
+    }
+    key_ = url.userName(QUrl::FullyDecoded).toUtf8();
+    QUrl endpoint;
+    endpoint.setScheme(url.scheme());
+    endpoint.setHost(url.host());
+    endpoint.setPort(url.port());
+    endpoint.setPath(QStringLiteral("/api/%1/events").arg(project));
+    endpoint_ = endpoint;
+    network_ = std::make_unique<QNetworkAccessManager>();
+}
+
+CrashReporter::~CrashReporter() {
+    if (current_) {
+        current_->disconnect(this);
+        current_->abort();
+        current_->deleteLater();
+    }
+}
+
+CrashReporter& CrashReporter::instance() {
+    auto& reporter = installedInstance();
+    if (!reporter) reporter = std::make_unique<CrashReporter>(QString());
+    return *reporter;
+}
+
+void CrashReporter::setInstance(std::unique_ptr<CrashReporter> reporter) { installedInstance() = std::move(reporter); }
+
+void CrashReporter::capture(Json event) noexcept {
+    try {
+        if (!isEnabled()) return;
+        if (queue_.size() >= static_cast<size_t>(maxQueued)) {
+            qDebug().noquote() << "[CrashReporter] queue full; event dropped";
+            return;
+        }
+        queue_.push_back(std::move(event));
+        // Sent from the event loop: the caller may be inside a transaction or a destructor.
+        if (queue_.size() == 1) QTimer::singleShot(0, this, [this] { sendNext(); });
+    } catch (...) {
+        qDebug().noquote() << "[CrashReporter] event dropped";
+    }
+}
+
+void CrashReporter::sendNext() {
+    if (current_ || queue_.empty()) return;
+    QNetworkRequest request(endpoint_);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("X-Crash-Report-Key", key_);
+    current_ = network_->post(request, dumpJsonBytes(queue_.front()));
+    connect(current_, &QNetworkReply::finished, this, [this] { finishCurrent(); });
+    limit_ = new QTimer(current_);
+    limit_->setSingleShot(true);
+    connect(limit_, &QTimer::timeout, current_, &QNetworkReply::abort);
+    limit_->start(timeLimit_);
+}
+
+void CrashReporter::finishCurrent() {
+    QNetworkReply* reply = std::exchange(current_, nullptr);
+    limit_ = nullptr;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+        // Host and status only: the DSN's key stays out of the log.
+        qDebug().noquote() << "[CrashReporter] event not accepted by" << endpoint_.host() << "status" << status;
+    }
+    reply->deleteLater();
+    if (!queue_.empty()) queue_.pop_front();
+    sendNext();
+}
+
+}  // namespace korvala
