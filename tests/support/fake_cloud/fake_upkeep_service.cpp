@@ -2,6 +2,7 @@
 
 #include <QSslKey>
 #include <QSslSocket>
+#include <QUrl>
 
 namespace korvala::testing {
 
@@ -132,7 +133,7 @@ void FakeReleaseDownloads::answer(QSslSocket* socket, QByteArray* received) {
     const QList<QByteArray> requestLine = received->left(received->indexOf("\r\n")).split(' ');
     received->clear();
     ++requestCount_;
-    const QString path = requestLine.size() > 1 ? QString::fromUtf8(requestLine.at(1)) : QString();
+    const QString path = requestLine.size() > 1 ? QUrl::fromPercentEncoding(requestLine.at(1)) : QString();
     const auto found = files_.find(path);
     const QByteArray body = found == files_.end() ? QByteArray("not found") : found->second;
     const QByteArray status = found == files_.end() ? "404 Not Found" : "200 OK";
