@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace korvala {
+
+// Saves exported files for the user to pass on.
+class FileSaverHelper {
+public:
+    // What a share names the file as; only the catalogue export shares today.
+    static inline const QString kShareSubject = QStringLiteral("Korvala OS Ürün Kataloğu Dışa Aktar");
+    // Shows the saved file to the user (here: reveals its folder in the file manager); false
+    // when that failed.
+    using Share = std::function<bool(const QString& path, const QString& subject)>;
+
+    // Writes `bytes` to `fileName` in the temporary folder, replacing a file of that name, and
+    // shares it while `context` is shown. Returns the path. Throws StateError with a Turkish
+    // message when the name leaves the folder, the write fails or the share fails.
+    static QString saveAndShareFile(const QByteArray& bytes, const QWidget* context, const QString& fileName,
+                                    const Share& share = {});
+};
+
+}  // namespace korvala
