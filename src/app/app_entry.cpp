@@ -9,6 +9,7 @@ extern "C" __attribute__((visibility("default"))) int korvala_app_main(const kor
         if (!host || !host->hostWidget) return 1;
         korvala::AppRootOptions options;
         options.isReporting = qEnvironmentVariableIsSet("KORVALA_RUNNER_REPORT");
+        options.messenger = host->messenger;
         // Owned by the host widget: it ends with the window.
         auto* root = new korvala::AppCompositionRoot(host->hostWidget, std::move(options));
         root->start();

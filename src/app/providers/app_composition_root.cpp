@@ -27,6 +27,8 @@
 #include "providers/database_providers.h"
 #include "providers/printing_providers.h"
 #include "providers/repository_providers.h"
+#include "providers/upkeep_providers.h"
+#include "infrastructure/services/remote_config_service.h"
 
 namespace korvala {
 
@@ -99,9 +101,11 @@ AppCompositionRoot::AppCompositionRoot(QWidget* host, AppRootOptions options)
     if (QCoreApplication::instance()) {
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { quitCleanly(); });
     }
-    // Sync and the update check take this signal when they land.
-    connect(new ApplicationResumeWatcher(this), &ApplicationResumeWatcher::resumed, this,
-            [] { qDebug().noquote() << "[App] resumed"; });
+    // Sync takes this signal when it lands.
+    connect(new ApplicationResumeWatcher(this), &ApplicationResumeWatcher::resumed, this, [this] {
+        qDebug().noquote() << "[App] resumed";
+        if (container_) container_->read(updateOfferProvider.notifier)->onResume();
+    });
 }
 
 AppCompositionRoot::~AppCompositionRoot() {
@@ -128,8 +132,20 @@ void AppCompositionRoot::attempt() {
     AppBootstrap bootstrap(options_.bootstrap);
     auto state = std::make_unique<PreAppState>(bootstrap.initPreApp());
     preApp_ = std::move(state);
+    if (options_.messenger) {
+        BinaryMessenger* messenger = options_.messenger;
+        preApp_->overrides.push_back(
+            hostMessengerProvider.overrideWithValue(std::shared_ptr<BinaryMessenger>(messenger, [](BinaryMessenger*) {})));
+    }
     container_ = std::make_unique<ProviderContainer>(preApp_->overrides);
     startAuthSession();
+    startUpkeep();
+}
+
+void AppCompositionRoot::startUpkeep() {
+    // Warnings and above reach the upload queue from here on.
+    container_->read(telemetryBridgeProvider);
+    container_->read(updateOfferProvider.notifier)->start();
 }
 
 void AppCompositionRoot::startAuthSession() {
@@ -240,7 +256,14 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
             backups,
             place("hardwareDevices", milliseconds(3000), false),
             printRuntime,
-            place("remoteConfiguration", milliseconds(3000), false),
+            DiagnosticsStep{QStringLiteral("remoteConfiguration"), RemoteConfigService::fetchTimeLimit,
+                            [self]() -> QCoro::Task<> {
+                                if (!self || !self->container_) co_return;
+                                const std::shared_ptr<RemoteConfigService> remote =
+                                    self->container_->read(remoteConfigServiceProvider);
+                                co_await remote->fetch();
+                            },
+                            false},
             place("warmUp", milliseconds(0), false)};
 }
 

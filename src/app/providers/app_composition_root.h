@@ -18,6 +18,7 @@ class QWidget;
 namespace korvala {
 
 class AppStartNotifier;
+class BinaryMessenger;
 class BrandedSplashScreen;
 class ProviderContainer;
 struct AppStartState;
@@ -30,6 +31,8 @@ struct AppRootOptions {
     StepTimer* timer = nullptr;
     // Lines "app ready" and "app start-failed <reference>" on standard output.
     bool isReporting = false;
+    // The runner's messenger (the updater channel); none outside the runner.
+    BinaryMessenger* messenger = nullptr;
 };
 
 // The composition root: the root stack (splash, start-failure screen, the application frame's
@@ -63,6 +66,7 @@ public:
 private:
     void attempt();
     void startAuthSession();
+    void startUpkeep();
     void cleanUp();
     void render(const AppStartState& state);
     void runDiagnostics();

@@ -39,7 +39,7 @@ TEST(AppBootstrapSteps, RunInTheStartOrderWithTheEmptyPlacesListed) {
     for (const AppBootstrap::Step& step : bootstrap.preAppSteps()) {
         if (!step.body) places << step.name;
     }
-    EXPECT_EQ(places, (QStringList{"crashReporting", "datasetLoader", "cutoverPreparation",
+    EXPECT_EQ(places, (QStringList{"datasetLoader", "cutoverPreparation",
                                    "freshInstallInitializer", "pilotGate", "migrationRunner"}));
 }
 

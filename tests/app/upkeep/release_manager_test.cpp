@@ -3,7 +3,15 @@
 #include <QDir>
 #include <QSslConfiguration>
 
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
 #include "infrastructure/services/release_manager_service.h"
+#include "presentation/controllers/update_offer_notifier.h"
+#include "presentation/widgets/update_dialog.h"
 #include "infrastructure/services/release_version.h"
 #include "platform/channel/binary_messenger.h"
 #include "platform/channel/method_channel.h"
@@ -336,6 +344,96 @@ TEST_F(ReleaseDownloadTest, aDownloadedInstallerThenRunsThroughTheChannel) {
     const QString path = runTask(manager->downloadUpdate(offer));
     EXPECT_EQ(runTask(manager->installUpdate(path, offer.sha256, offer.signature)), InstallResult::success);
     ASSERT_EQ(calls_.size(), 1u);
+}
+
+TEST_F(ReleaseManagerTest, theOfferKeepsTheLastAnswerThroughAFailedCheck) {
+    upkeep_.latestRelease() = Json{{"version", "2.0.0"}, {"download_url", "https://cdn.example/a.exe"}};
+    int inputsRead = 0;
+    UpdateOfferNotifier offers(std::shared_ptr<ReleaseManagerService>(service(options())), [&] {
+        ++inputsRead;
+        return UpdateCheckInputs{QStringLiteral("company-1"), QStringLiteral("1.5.3+411"), QStringLiteral("d-1"),
+                                 std::nullopt};
+    });
+    runTask(offers.checkNow());
+    EXPECT_TRUE(offers.state().isUpdateAvailable);
+    EXPECT_EQ(offers.state().version, QStringLiteral("2.0.0"));
+
+    upkeep_.failWith(FakeUpkeepService::Endpoint::release, 502);
+    offers.onResume();
+    ASSERT_TRUE(cloud_.server().waitForRequests(2));
+    for (int i = 0; i < 50 && !offers.lastCheck().isCheckFailed; ++i) QTest::qWait(20);
+    EXPECT_EQ(offers.lastCheck(), UpdateInfo::failed(QStringLiteral("Sunucu yanıt vermedi (502).")));
+    EXPECT_EQ(offers.state().version, QStringLiteral("2.0.0"));
+
+    upkeep_.failWith(FakeUpkeepService::Endpoint::release, std::nullopt);
+    upkeep_.latestRelease() = Json{{"version", "1.5.3"}};
+    runTask(offers.checkNow());
+    EXPECT_FALSE(offers.state().isUpdateAvailable);
+    EXPECT_EQ(inputsRead, 3);
+    offers.dispose();
+}
+
+class UpdateDialogTest : public ReleaseDownloadTest {
+protected:
+    void grabTo(QWidget& widget, const QString& name) {
+        const QString folder = QStringLiteral(KORVALA_BUILD_DIR "/upkeep_screens");
+        QDir().mkpath(folder);
+        ASSERT_TRUE(widget.grab().save(QDir(folder).filePath(name)));
+    }
+    UpdateInfo servedOffer(const QString& signature, bool isForced = false) {
+        downloads_.serve(QStringLiteral("/r/KorvalaSetup-2.0.0.exe"), installerBytes_);
+        UpdateInfo offer = offerFor(downloads_.url(QStringLiteral("/r/KorvalaSetup-2.0.0.exe")), sha_);
+        offer.signature = signature;
+        offer.isForced = isForced;
+        offer.notes = QStringLiteral(
+            "• Terazi bağlantısı koptuğunda satış ekranı donmuyor.\n• Ürün arama Türkçe harflerle (İ, ı, Ş, ğ) "
+            "doğru sıralanıyor.\n• Gün sonu raporunda kuruş yuvarlaması düzeltildi.");
+        return offer;
+    }
+    static bool waitFor(const std::function<bool()>& condition) {
+        for (int i = 0; i < 250 && !condition(); ++i) QTest::qWait(20);
+        return condition();
+    }
+};
+
+TEST_F(UpdateDialogTest, installingDownloadsVerifiesAndAcceptsOnceStarted) {
+    answerChannelWith(MethodResponse::success(EncodableValue("launched")));
+    UpdateDialog dialog(service(options()), servedOffer(signature_));
+    dialog.resize(560, 420);
+    dialog.show();
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("updateTitle"))->text(), QStringLiteral("Yeni sürüm hazır: 2.0.0"));
+    grabTo(dialog, QStringLiteral("update_dialog_offered.png"));
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("updateInstall")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return dialog.result() == QDialog::Accepted; }));
+    EXPECT_EQ(dialog.notifier().state().phase, UpdateDialogState::Phase::started);
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(quits_, std::vector<milliseconds>{milliseconds(100)});
+}
+
+TEST_F(UpdateDialogTest, aRefusedInstallerSaysSoAndAForcedOfferCannotBeDismissed) {
+    answerChannelWith(MethodResponse::success(EncodableValue("launched")));
+    UpdateDialog dialog(service(options()), servedOffer(key_.sign("something else"), true));
+    dialog.resize(560, 420);
+    dialog.show();
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("updateLater"))->isVisible());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("updateInstall")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return dialog.notifier().state().phase == UpdateDialogState::Phase::failed; }));
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("updateStatus"))->text(), UpdateDialogNotifier::kInstallFailed);
+    EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("updateInstall"))->text(), QStringLiteral("Tekrar dene"));
+    EXPECT_TRUE(calls_.empty());
+    EXPECT_TRUE(dialog.isVisible());
+    grabTo(dialog, QStringLiteral("update_dialog_refused_forced.png"));
+}
+
+TEST_F(UpdateDialogTest, anOptionalOfferClosesWithLater) {
+    UpdateDialog dialog(service(options()), servedOffer(signature_));
+    dialog.show();
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("updateLater")), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(downloads_.requestCount(), 0);
 }
 
 }  // namespace

@@ -16,7 +16,11 @@
 #include "infrastructure/migration/cutoff_maintenance_lock.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/network/trusted_ca_http_overrides.h"
+#include "infrastructure/services/telemetry_bridge.h"
+#include "infrastructure/services/telemetry_service.h"
 #include "infrastructure/services/version_checker.h"
+#include "config/environment_config.h"
+#include "platform/crash_reporter.h"
 #include "platform/errors.h"
 #include "platform/shared_preferences.h"
 #include "platform/state/state_notifier_provider.h"
@@ -44,6 +48,15 @@ std::shared_ptr<T> unowned(T& value) {
     return std::shared_ptr<T>(&value, [](T*) {});
 }
 
+// Once per process: a retried start keeps the reporter it has.
+void startCrashReporting() {
+    static bool isStarted = false;
+    if (isStarted) return;
+    isStarted = true;
+    CrashReporter::setInstance(std::make_unique<CrashReporter>(EnvironmentConfig::current().crashReportDsn));
+    installCrashReporting(TelemetryService::instance(), CrashReporter::instance(), QStringLiteral(KORVALA_VERSION_TEXT));
+}
+
 }  // namespace
 
 AppBootstrap::AppBootstrap(BootstrapOptions options) : options_(std::move(options)) {
@@ -52,7 +65,7 @@ AppBootstrap::AppBootstrap(BootstrapOptions options) : options_(std::move(option
         return Step{QString::fromLatin1(name), [this, body](PreAppState& state) { (this->*body)(state); }};
     };
     steps_ = {
-        place("crashReporting"),
+        Step{QStringLiteral("crashReporting"), [](PreAppState&) { startCrashReporting(); }},
         step("trustedRootCertificate", &AppBootstrap::loadTrustedRoot),
         Step{QStringLiteral("errorBoundary"), [](PreAppState&) { ErrorBoundary::install(); }},
         Step{QStringLiteral("turkishLocale"), [](PreAppState&) { QLocale::setDefault(turkishLocale()); }},

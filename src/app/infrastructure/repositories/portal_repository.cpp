@@ -16,7 +16,7 @@ Json objectOf(const ApiResponse& response) {
 
 // The id goes into the path as one encoded segment, so it cannot reach another address.
 QString messagesPath(const QString& ticketId) {
-    return PortalRepository::kTicketsPath + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(ticketId)) +
+    return PortalRepository::kTicketsPath + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(ticketId, {}, ".")) +
            QStringLiteral("/messages");
 }
 

@@ -20,7 +20,7 @@ UpdateOfferNotifier::UpdateOfferNotifier(std::shared_ptr<ReleaseManagerService> 
 
 void UpdateOfferNotifier::start() {
     timer_.start();
-    startCheck();
+    QTimer::singleShot(firstCheckDelay, context_.get(), [this] { startCheck(); });
 }
 
 void UpdateOfferNotifier::onResume() { startCheck(); }

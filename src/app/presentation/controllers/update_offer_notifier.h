@@ -30,10 +30,12 @@ struct UpdateCheckInputs {
 class UpdateOfferNotifier final : public StateNotifier<UpdateInfo> {
 public:
     static constexpr std::chrono::seconds checkInterval{900};
+    // The first check waits until the start's own work has settled.
+    static constexpr std::chrono::seconds firstCheckDelay{60};
 
     UpdateOfferNotifier(std::shared_ptr<ReleaseManagerService> releases, std::function<UpdateCheckInputs()> inputs);
 
-    // Starts the periodic checks (the first one at once).
+    // Starts the periodic checks, the first one after `firstCheckDelay`.
     void start();
     // A check now unless one is running; the result becomes the state.
     QCoro::Task<> checkNow();
