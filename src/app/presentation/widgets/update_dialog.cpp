@@ -28,6 +28,8 @@ UpdateDialog::UpdateDialog(std::shared_ptr<ReleaseManagerService> releases, Upda
     notes->setObjectName(QStringLiteral("updateNotes"));
     notes->setReadOnly(true);
     notes->setFocusPolicy(Qt::NoFocus);
+    notes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("updateStatus"));
     status_->setWordWrap(true);
@@ -79,7 +81,7 @@ void UpdateDialog::reject() {
 
 void UpdateDialog::render(const UpdateDialogState& state) {
     using Phase = UpdateDialogState::Phase;
-    progress_->setVisible(state.phase != Phase::offered);
+    progress_->setVisible(state.isBusy() || state.phase == Phase::started);
     if (state.total > 0) {
         progress_->setRange(0, 1000);
         progress_->setValue(static_cast<int>(state.received * 1000 / state.total));
