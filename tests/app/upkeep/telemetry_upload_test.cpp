@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "infrastructure/services/telemetry_bridge.h"
+#include "infrastructure/services/telemetry_service.h"
 #include "infrastructure/services/telemetry_upload_service.h"
 #include "upkeep_fixture.h"
 
@@ -160,6 +162,20 @@ TEST_F(TelemetryUploadTest, theTableKeepsItsNewestRows) {
     ASSERT_EQ(names.size(), TelemetryUploadService::maxStoredRows);
     EXPECT_EQ(names.front(), QStringLiteral("metric-5"));
     EXPECT_EQ(names.back(), QStringLiteral("metric-%1").arg(TelemetryUploadService::maxStoredRows + 4));
+}
+
+TEST_F(TelemetryUploadTest, aFailingWriteThatIsLoggedItselfDoesNotFeedItself) {
+    TelemetryService::setInstance(std::make_unique<TelemetryService>(file(QStringLiteral("telemetry.jsonl"))));
+    std::shared_ptr<TelemetryUploadService> shared(service_.release());
+    {
+        TelemetryBridge bridge(TelemetryService::instance(), shared);
+        db().execute(QStringLiteral("DROP TABLE client_telemetry_logs"));
+        shared->recordMetric(QStringLiteral("first"));
+        for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+        // The failed insert was logged as an error and queued once more, and no further.
+        EXPECT_LE(shared->pendingWriteCount(), 3);
+    }
+    TelemetryService::setInstance(nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "infrastructure/services/telemetry_upload_service.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 
 #include "infrastructure/database/db_executor.h"
 #include "infrastructure/network/api_client.h"
@@ -70,7 +71,9 @@ void TelemetryUploadService::recordMetric(const QString& metricName, const Json&
 }
 
 void TelemetryUploadService::scheduleWrite() {
-    if (isWriteScheduled_) return;
+    // After a failed write the next try waits for the timer: the failure itself is logged as
+    // telemetry and comes back here, which must not turn into a busy loop.
+    if (isWriteScheduled_ || isWriteDeferred_ || isWriting_) return;
     isWriteScheduled_ = true;
     QTimer::singleShot(0, this, [this] {
         isWriteScheduled_ = false;
@@ -80,15 +83,20 @@ void TelemetryUploadService::scheduleWrite() {
 
 bool TelemetryUploadService::canWrite() const {
     return dependencies_.executor && dependencies_.executor() &&
-           (!dependencies_.isDatabaseOpen || dependencies_.isDatabaseOpen());
+           (!dependencies_.isDatabaseOpen || dependencies_.isDatabaseOpen()) &&
+           (!dependencies_.isMaintenanceIdle || dependencies_.isMaintenanceIdle());
 }
 
 void TelemetryUploadService::flushPendingWrites() noexcept {
+    if (isWriting_) return;
+    isWriteDeferred_ = false;
+    isWriting_ = true;
+    const auto finished = qScopeGuard([this] { isWriting_ = false; });
     try {
         if (pending_.empty() || !canWrite()) return;
         DbExecutor& executor = *dependencies_.executor();
         while (!pending_.empty()) {
-            const PendingRow& row = pending_.front();
+            const PendingRow row = pending_.front();
             executor.insert(kTable, {{QStringLiteral("metric_name"), row.metricName},
                                      {QStringLiteral("metric_value"), row.value},
                                      {QStringLiteral("timestamp"), row.timestamp},
@@ -97,9 +105,11 @@ void TelemetryUploadService::flushPendingWrites() noexcept {
         }
         capStoredRows(executor);
     } catch (const std::exception& error) {
-        // Kept in memory; the next metric or upload tries again.
+        // Kept in memory; the next upload tries again.
+        isWriteDeferred_ = true;
         qDebug().noquote() << "[TelemetryUpload] write deferred:" << error.what();
     } catch (...) {
+        isWriteDeferred_ = true;
         qDebug().noquote() << "[TelemetryUpload] write deferred";
     }
 }
@@ -130,7 +140,6 @@ QCoro::Task<> TelemetryUploadService::uploadMetricsBatch() {
 
 QCoro::Task<> TelemetryUploadService::uploadNow() {
     if (!canWrite()) co_return;
-    if (dependencies_.isMaintenanceIdle && !dependencies_.isMaintenanceIdle()) co_return;
     const std::shared_ptr<ApiClient> client = dependencies_.client;
     if (!client || !client->jwtToken() || client->jwtToken()->isEmpty() || client->isSessionInvalidated()) co_return;
     flushPendingWrites();

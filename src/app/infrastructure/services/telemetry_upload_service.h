@@ -56,7 +56,8 @@ public:
     // Never throws; its outcome shows in the table.
     QCoro::Task<> uploadMetricsBatch();
 
-    // Writes whatever waits in memory now; rows that cannot be written stay queued.
+    // Writes whatever waits in memory now; rows that cannot be written stay queued, and after
+    // such a failure only this call or the next upload writes again.
     void flushPendingWrites() noexcept;
     int pendingWriteCount() const { return static_cast<int>(pending_.size()); }
 
@@ -81,6 +82,8 @@ private:
     const Clock& clock_;
     std::deque<PendingRow> pending_;
     bool isWriteScheduled_ = false;
+    bool isWriteDeferred_ = false;
+    bool isWriting_ = false;
     bool isUploading_ = false;
     QTimer timer_;
 };
