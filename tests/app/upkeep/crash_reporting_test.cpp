@@ -139,5 +139,30 @@ TEST_F(CrashReportingTest, anUnreachableOrSilentServiceNeverHoldsTheCaller) {
     EXPECT_EQ(server_.requests().size(), 2);
 }
 
+QStringList loggedLines;
+void captureLine(QtMsgType, const QMessageLogContext&, const QString& line) { loggedLines << line; }
+
+TEST_F(CrashReportingTest, aRefusedEventIsLoggedWithoutTheKey) {
+    // The first answer (scripted at set-up) accepts; the second refuses.
+    server_.script("POST", QStringLiteral("/api/7/events"), ScriptedResponse::json(403, "{\"error\": \"bad key\"}"));
+    loggedLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureLine);
+    {
+        CrashReporter reporter(dsn());
+        installCrashReporting(*telemetry_, reporter, QStringLiteral("1.0.0"));
+        telemetry_->logError(StateError(QStringLiteral("x")), {}, QStringLiteral("a"));
+        telemetry_->logError(StateError(QStringLiteral("y")), {}, QStringLiteral("a"));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (reporter.pendingCount() > 0 && elapsed.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        telemetry_->setCrashForwarder({});
+    }
+    qInstallMessageHandler(previous);
+    ASSERT_FALSE(loggedLines.filter(QStringLiteral("[CrashReporter]")).isEmpty());
+    EXPECT_TRUE(loggedLines.filter(QStringLiteral("public-key-1")).isEmpty()) << loggedLines.join('\n').toStdString();
+}
+
 }  // namespace
 }  // namespace korvala::testing

@@ -159,6 +159,23 @@ TEST_F(ReleaseManagerTest, checkForUpdatesReadsTheOfferOrSaysWhyNot) {
     EXPECT_EQ(request.header("authorization"), "Bearer tok");
 }
 
+QStringList releaseLines;
+void captureReleaseLine(QtMsgType, const QMessageLogContext&, const QString& line) { releaseLines << line; }
+
+TEST_F(ReleaseManagerTest, theAccessTokenStaysOutOfTheLog) {
+    releaseLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureReleaseLine);
+    upkeep_.answerRaw(FakeUpkeepService::Endpoint::release, "{\"version\": 7}");
+    runTask(service(options())->checkForUpdates(std::nullopt, QStringLiteral("1.0.0"), QStringLiteral("d"),
+                                                QStringLiteral("tok-secret-77")));
+    upkeep_.failWith(FakeUpkeepService::Endpoint::release, 500);
+    runTask(service(options())->checkForUpdates(std::nullopt, QStringLiteral("1.0.0"), QStringLiteral("d"),
+                                                QStringLiteral("tok-secret-77")));
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(releaseLines.isEmpty());
+    EXPECT_TRUE(releaseLines.filter(QStringLiteral("tok-secret-77")).isEmpty());
+}
+
 TEST_F(ReleaseManagerTest, aRefusedConnectionIsAConnectionFailure) {
     auto closed = std::make_shared<ApiClient>(QStringLiteral("http://127.0.0.1:1/api/v1"));
     ReleaseManagerService unreachable(closed, options());
