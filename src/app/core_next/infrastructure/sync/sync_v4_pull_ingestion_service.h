@@ -18,6 +18,17 @@ class SqliteConnection;
 
 namespace korvala::core_next {
 
+// A member of a pulled object; none when the object lacks it or holds null there.
+const Json* pulledValue(const Json& object, const char* key);
+// A pulled scalar as text: strings as they are, other values in their JSON form.
+QString pulledText(const Json& value);
+// The member as text, or none when absent or null.
+std::optional<QString> pulledText(const Json& object, const char* key);
+// True for the JSON true and for the number 1; false otherwise.
+bool isPulledTrue(const Json* value);
+// False for the JSON false and for the number 0; true otherwise (absent included).
+bool isPulledFalse(const Json* value);
+
 // An `app_settings` value read as an integer; missing or unreadable gives 0.
 std::int64_t integerSetting(SqliteConnection& connection, const QString& key);
 
@@ -54,6 +65,9 @@ private:
     std::map<QString, PullIngestor> ingestors_;
 };
 
+// Puts every ingestor this build has into the table; `standard()` is filled this way.
+void registerStandardPullIngestors(PullIngestorTable& table);
+
 struct PullIngestionResult {
     int productsApplied = 0;
     int customersApplied = 0;
@@ -84,6 +98,12 @@ public:
     static std::int64_t centsOf(const Json& payload, const char* liraKey);
 
     static const QSet<QString>& allDomains();
+
+    // Ingestors of the dispatch table. The server's values win, except a customer's balance
+    // (the local ledger's) and a product's stock (corrected by what the server has not seen).
+    // A product whose barcode another product holds is refused with "barcode_conflict".
+    static void ingestCustomer(SqliteConnection& transaction, const SyncPullChange& change, bool isDelete);
+    static void ingestProduct(SqliteConnection& transaction, const SyncPullChange& change, bool isDelete);
 
 private:
     PullIngestionResult applyChanges(const std::vector<SyncPullChange>& changes, bool isBootstrap, std::int64_t nextCursor);

@@ -1,0 +1,24 @@
+// The ingestors the standard dispatch table holds.
+#include "core_next/infrastructure/sync/sync_reset_handler.h"
+#include "core_next/infrastructure/sync/sync_v4_pull_domain_ingestors.h"
+#include "core_next/infrastructure/sync/sync_v4_pull_ingestion_service.h"
+
+namespace korvala::core_next {
+
+void registerStandardPullIngestors(PullIngestorTable& table) {
+    table.set(QStringLiteral("system_reset"), [](SqliteConnection& transaction, const SyncPullChange& change, const PullIngestFlags&) {
+        SyncResetHandler::apply(transaction, change.revision, pulledText(change.payload, "scope").value_or(QString()));
+    });
+    table.set(QStringLiteral("customer"), [](SqliteConnection& transaction, const SyncPullChange& change, const PullIngestFlags& flags) {
+        SyncV4PullIngestionService::ingestCustomer(transaction, change, flags.isDelete);
+    });
+    table.set(QStringLiteral("product"), [](SqliteConnection& transaction, const SyncPullChange& change, const PullIngestFlags& flags) {
+        SyncV4PullIngestionService::ingestProduct(transaction, change, flags.isDelete);
+    });
+    table.set(QStringLiteral("financial_transaction"),
+              [](SqliteConnection& transaction, const SyncPullChange& change, const PullIngestFlags& flags) {
+                  SyncV4PullDomainIngestors::ingestFinancialTransaction(transaction, change, flags.isDelete, flags.localDeviceId);
+              });
+}
+
+}  // namespace korvala::core_next
