@@ -89,3 +89,6 @@ protected:
 };
 
 }  // namespace korvala::testing
+
+// Readable failures for the row lists the ingestion tests compare.
+inline void PrintTo(const QStringList& list, std::ostream* out) { *out << "[" << list.join(QStringLiteral(" | ")).toStdString() << "]"; }

@@ -29,12 +29,15 @@ const QString kOrderLines = QStringLiteral(
 const QString kAppliedAfter = QStringLiteral(
     "SELECT COALESCE(SUM(quantity_delta), 0) FROM sync_applied_events WHERE product_id = ? AND revision > ?");
 
-// Rows that the push will still send. The outbox column is NOT NULL, but a row without a
-// state is pending wherever it comes from.
+// Rows that the push will still send; a row without a state is pending wherever it comes
+// from. The search goes through the state index ("+" keeps the entity index out of it), so
+// the acknowledged bulk of the outbox is never read.
 const QString kPendingMoneyRows = QStringLiteral(
     "SELECT entity_id, entity_type, operation, payload_json FROM sync_events "
-    "WHERE entity_type IN ('sale', 'financial_transaction') "
-    "AND (sync_state IS NULL OR sync_state IN ('PENDING', 'TRANSIENT_ERROR', 'IN_FLIGHT')) AND instr(payload_json, ?) > 0");
+    "WHERE +entity_type IN ('sale', 'financial_transaction') AND sync_state IN ('PENDING', 'TRANSIENT_ERROR', 'IN_FLIGHT') "
+    "AND instr(payload_json, ?1) > 0 "
+    "UNION ALL SELECT entity_id, entity_type, operation, payload_json FROM sync_events "
+    "WHERE +entity_type IN ('sale', 'financial_transaction') AND sync_state IS NULL AND instr(payload_json, ?1) > 0");
 const QString kSaleTransactions = QStringLiteral(
     "SELECT payload_json FROM sync_events WHERE entity_type = 'financial_transaction' AND instr(payload_json, ?) > 0");
 
