@@ -18,12 +18,6 @@ using Engine = SyncV4PullIngestionService;
 
 std::int64_t nowMs() { return SystemClock::instance().now().epochMilliseconds(); }
 
-bool isOwnDevice(const SyncPullChange& change, const QString& localDeviceId) {
-    const QString local = localDeviceId.trimmed();
-    const QString origin = change.deviceId.trimmed();
-    return !local.isEmpty() && !origin.isEmpty() && local == origin;
-}
-
 std::optional<std::int64_t> epochOfChange(const SyncPullChange& change) {
     const Json created(toStd(change.createdAt));
     return Engine::parseEpochMs(&created);
@@ -131,6 +125,12 @@ bool adoptLocalSaleDebt(SqliteConnection& transaction, const QString& id, const 
 
 }  // namespace
 
+bool isOwnDeviceChange(const SyncPullChange& change, const QString& localDeviceId) {
+    const QString local = localDeviceId.trimmed();
+    const QString origin = change.deviceId.trimmed();
+    return !local.isEmpty() && !origin.isEmpty() && local == origin;
+}
+
 void SyncV4PullDomainIngestors::ingestFinancialTransaction(SqliteConnection& transaction, const SyncPullChange& change,
                                                            bool isDelete, const QString& localDeviceId) {
     const QString id = change.entityId.trimmed();
@@ -160,7 +160,7 @@ void SyncV4PullDomainIngestors::ingestFinancialTransaction(SqliteConnection& tra
         return;
     }
 
-    const bool isOwn = isOwnDevice(change, localDeviceId);
+    const bool isOwn = isOwnDeviceChange(change, localDeviceId);
     const bool serverApplies = change.revision >= 1 && !isOwn && !namedCustomer.isEmpty();
     const std::optional<std::int64_t> server =
         serverApplies ? serverAuthoritativeBalance(transaction, change, customer) : std::nullopt;
@@ -188,7 +188,7 @@ void SyncV4PullDomainIngestors::applyServerCustomerBalance(SqliteConnection& tra
     QString customer = trimmedText(change.payload, "customer_id");
     if (customer.isEmpty()) customer = fallbackCustomerId;
     if (customer.isEmpty() || customer == LedgerBalanceRule::walkInCustomerId) return;
-    if (change.revision <= 0 || isOwnDevice(change, localDeviceId)) return;
+    if (change.revision <= 0 || isOwnDeviceChange(change, localDeviceId)) return;
     const std::int64_t now = nowMs();
     if (const auto server = serverAuthoritativeBalance(transaction, change, customer)) {
         setBalance(transaction, customer, *server, now);

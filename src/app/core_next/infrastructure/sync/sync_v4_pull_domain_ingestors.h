@@ -8,6 +8,7 @@
 
 namespace korvala {
 class SqliteConnection;
+class SqliteRow;
 }
 
 namespace korvala::core_next {
@@ -39,6 +40,20 @@ public:
     static QString ensureProductPlaceholder(SqliteConnection& transaction, const std::optional<QString>& barcode,
                                             std::int64_t nowMs, const std::optional<QString>& productName,
                                             const std::optional<QString>& productId, std::int64_t unitPriceCents);
+
+    // The receipt of a pulled sale (sale, payments, lines) when no sale has its id; a clashing
+    // receipt number is suffixed, a clashing idempotency key stored as none.
+    static void persistRemoteSaleRow(SqliteConnection& transaction, const SyncPullChange& change);
+    // A pulled line's quantity for the product row (`unit`, `sale_type`): kilograms for weighed
+    // lines, pieces otherwise. PullChangeRefused "invalid_item_quantity" or
+    // "fractional_piece_quantity".
+    static double normalizeWireQuantity(const Json& line, const SqliteRow& product);
+    // The order row, and its items replaced when the payload carries a list; a clashing order
+    // number takes "-" and the order id.
+    static void ingestOrder(SqliteConnection& transaction, const SyncPullChange& change, bool isDelete);
 };
+
+// Whether a pulled change came from this installation.
+bool isOwnDeviceChange(const SyncPullChange& change, const QString& localDeviceId);
 
 }  // namespace korvala::core_next

@@ -104,6 +104,17 @@ public:
     // A product whose barcode another product holds is refused with "barcode_conflict".
     static void ingestCustomer(SqliteConnection& transaction, const SyncPullChange& change, bool isDelete);
     static void ingestProduct(SqliteConnection& transaction, const SyncPullChange& change, bool isDelete);
+    // Sales and refunds of other devices: their stock effect applied exactly once (keyed in
+    // `sync_applied_events`, never for an own change or a bootstrap), their receipt stored once
+    // and never changed. Lines they cannot take are refused with the line's code.
+    static void ingestSale(SqliteConnection& transaction, const SyncPullChange& change, bool isBootstrap,
+                           const QString& localDeviceId);
+    static void ingestRefund(SqliteConnection& transaction, const SyncPullChange& change, bool isBootstrap,
+                             const QString& localDeviceId);
+    // Orders of other devices move stock by what changed since the last applied revision, and
+    // put it back when cancelled; then the order row and its items are written.
+    static void ingestOrder(SqliteConnection& transaction, const SyncPullChange& change, bool isDelete, bool isBootstrap,
+                            const QString& localDeviceId);
 
 private:
     PullIngestionResult applyChanges(const std::vector<SyncPullChange>& changes, bool isBootstrap, std::int64_t nextCursor);

@@ -15,6 +15,15 @@ void registerStandardPullIngestors(PullIngestorTable& table) {
     table.set(QStringLiteral("product"), [](SqliteConnection& transaction, const SyncPullChange& change, const PullIngestFlags& flags) {
         SyncV4PullIngestionService::ingestProduct(transaction, change, flags.isDelete);
     });
+    table.set(QStringLiteral("sale"), [](SqliteConnection& transaction, const SyncPullChange& change, const PullIngestFlags& flags) {
+        SyncV4PullIngestionService::ingestSale(transaction, change, flags.isBootstrap, flags.localDeviceId);
+    });
+    table.set(QStringLiteral("refund"), [](SqliteConnection& transaction, const SyncPullChange& change, const PullIngestFlags& flags) {
+        SyncV4PullIngestionService::ingestRefund(transaction, change, flags.isBootstrap, flags.localDeviceId);
+    });
+    table.set(QStringLiteral("order"), [](SqliteConnection& transaction, const SyncPullChange& change, const PullIngestFlags& flags) {
+        SyncV4PullIngestionService::ingestOrder(transaction, change, flags.isDelete, flags.isBootstrap, flags.localDeviceId);
+    });
     table.set(QStringLiteral("financial_transaction"),
               [](SqliteConnection& transaction, const SyncPullChange& change, const PullIngestFlags& flags) {
                   SyncV4PullDomainIngestors::ingestFinancialTransaction(transaction, change, flags.isDelete, flags.localDeviceId);
