@@ -1,5 +1,6 @@
 // The ingestors the standard dispatch table holds.
 #include "core_next/infrastructure/sync/sync_reset_handler.h"
+#include "core_next/infrastructure/sync/sync_v4_pull_auxiliary_ingestors.h"
 #include "core_next/infrastructure/sync/sync_v4_pull_domain_ingestors.h"
 #include "core_next/infrastructure/sync/sync_v4_pull_ingestion_service.h"
 
@@ -28,6 +29,21 @@ void registerStandardPullIngestors(PullIngestorTable& table) {
               [](SqliteConnection& transaction, const SyncPullChange& change, const PullIngestFlags& flags) {
                   SyncV4PullDomainIngestors::ingestFinancialTransaction(transaction, change, flags.isDelete, flags.localDeviceId);
               });
+    using Aux = SyncV4PullAuxiliaryIngestors;
+    using Record = void (*)(SqliteConnection&, const SyncPullChange&, bool);
+    for (const auto& [type, ingest] : std::initializer_list<std::pair<const char*, Record>>{
+             {"customer_installment_plan", &Aux::ingestInstallmentPlan},
+             {"customer_installment", &Aux::ingestInstallment},
+             {"cash_count", &Aux::ingestCashCount},
+             {"cash_expense", &Aux::ingestCashExpense},
+             {"gib_invoice", &Aux::ingestGibInvoice},
+             {"warehouse", &Aux::ingestWarehouse},
+             {"customer_hazelnut_escrow", &Aux::ingestCustomerHazelnutEscrow},
+             {"warehouse_hazelnut_movement", &Aux::ingestWarehouseHazelnutMovement},
+             {"hazelnut_price_cut", &Aux::ingestHazelnutPriceCut}}) {
+        table.set(QString::fromLatin1(type), [ingest](SqliteConnection& transaction, const SyncPullChange& change,
+                                                     const PullIngestFlags& flags) { ingest(transaction, change, flags.isDelete); });
+    }
 }
 
 }  // namespace korvala::core_next
