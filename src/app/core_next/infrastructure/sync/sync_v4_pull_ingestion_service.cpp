@@ -111,7 +111,16 @@ void addDomains(QSet<QString>& domains, const QString& type) {
     for (const QString& domain : *found) domains.insert(domain);
 }
 
+std::function<void(const SyncPullChange&)>& appliedChangeHook() {
+    static std::function<void(const SyncPullChange&)> hook;
+    return hook;
+}
+
 }  // namespace
+
+void SyncV4PullIngestionService::setAppliedChangeHookForTesting(std::function<void(const SyncPullChange&)> hook) {
+    appliedChangeHook() = std::move(hook);
+}
 
 const Json* pulledValue(const Json& object, const char* key) {
     if (!object.is_object()) return nullptr;
@@ -320,6 +329,7 @@ PullIngestionResult SyncV4PullIngestionService::applyChanges(const std::vector<S
             if (type == QLatin1String("customer")) ++result.customersApplied;
             if (type == QLatin1String("sale")) ++result.salesApplied;
             if (type == QLatin1String("refund")) ++result.refundsApplied;
+            if (appliedChangeHook()) appliedChangeHook()(change);
         }
 
         const std::int64_t saved = getSavedCursor(&connection);

@@ -99,6 +99,10 @@ public:
 
     static const QSet<QString>& allDomains();
 
+    // Tests only (none is set in production): runs after each applied change, inside the page
+    // transaction, so a test process can end itself in the middle of a page.
+    static void setAppliedChangeHookForTesting(std::function<void(const SyncPullChange&)> hook);
+
     // Ingestors of the dispatch table. The server's values win, except a customer's balance
     // (the local ledger's) and a product's stock (corrected by what the server has not seen).
     // A product whose barcode another product holds is refused with "barcode_conflict".
