@@ -1,7 +1,9 @@
 // Pull pages of 200 customer, product and financial-transaction changes through the standard
 // ingestors, on a core file whose outbox holds 20 000 acknowledged sale and financial rows
 // (with the sales' own lines), and the share of the two unreflected-delta readers in it.
-// Goal: 5 000 changes a second.
+// Then pages that mix three-line sales, refunds, orders, ledger movements, products and
+// customers as a shop's day would, beside the same writes sent straight to sqlite3 in one
+// transaction. Goal: 5 000 changes a second.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -10,6 +12,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/sync/sync_v4_pull_ingestion_service.h"
@@ -184,6 +187,131 @@ void BM_CatalogueAndLedgerPages(benchmark::State& state) {
     state.counters["helper_share_pct"] = pageTime ? 100.0 * static_cast<double>(helperTime) / static_cast<double>(pageTime) : 0.0;
 }
 BENCHMARK(BM_CatalogueAndLedgerPages)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+bool capturing = false;
+std::vector<std::string> captured;
+
+int traceStatement(unsigned, void*, void* statement, void*) {
+    if (!capturing) return 0;
+    char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+    if (sql) {
+        const std::string text(sql);
+        if (text.rfind("INSERT", 0) == 0 || text.rfind("UPDATE", 0) == 0 || text.rfind("DELETE", 0) == 0) captured.push_back(text);
+    }
+    sqlite3_free(sql);
+    return 0;
+}
+
+// Of 200: 60 sales of three lines, 10 refunds, 20 orders, 50 ledger movements, 30 products
+// and 30 customers, all from another till.
+SyncPullResponseDto shopDay(Fixture& bench) {
+    SyncPullResponseDto reply;
+    for (int index = 0; index < kPageSize; ++index) {
+        SyncPullChange change;
+        change.revision = ++bench.revision;
+        change.mutationId = QStringLiteral("m-%1").arg(change.revision);
+        change.deviceId = QStringLiteral("other-till");
+        change.createdAt = QStringLiteral("2025-03-10T09:00:00.000Z");
+        const int seed = static_cast<int>(change.revision);
+        const int slot = index % 20;
+        const auto lines = [&](int count) {
+            Json items = Json::array();
+            for (int line = 0; line < count; ++line) {
+                items.push_back(Json{{"id", "l-" + std::to_string(seed) + "-" + std::to_string(line)}, {"product_id", product(seed * 3 + line)},
+                                     {"product_name", "Ürün"}, {"quantity", 1}, {"unit_price", 10.0}, {"subtotal", 10.0}});
+            }
+            return items;
+        };
+        if (slot < 6) {
+            change.entityType = QStringLiteral("sale");
+            change.entityId = QStringLiteral("rs-%1").arg(seed);
+            change.payload = Json{{"total_amount", 30.0}, {"paid_amount", 30.0}, {"payment_method", "cash"},
+                                  {"idempotency_key", "k-" + std::to_string(seed)}, {"items", lines(3)}};
+        } else if (slot < 7) {
+            change.entityType = QStringLiteral("refund");
+            change.entityId = QStringLiteral("rr-%1").arg(seed);
+            change.payload = Json{{"items", lines(1)}};
+        } else if (slot < 9) {
+            change.entityType = QStringLiteral("order");
+            change.entityId = QStringLiteral("ro-%1").arg(seed % 50);
+            change.payload = Json{{"order_number", "S-" + std::to_string(seed % 50)}, {"status", "created"}, {"total_amount", 20.0},
+                                  {"items", lines(2)}};
+        } else if (slot < 14) {
+            change.entityType = QStringLiteral("financial_transaction");
+            change.entityId = QStringLiteral("rf-%1").arg(seed);
+            change.payload = Json{{"customer_id", customer(seed * 11)}, {"type", "collection"}, {"amount", 25.0}, {"paid_amount", 25.0}};
+        } else if (slot < 17) {
+            change.entityType = QStringLiteral("product");
+            change.entityId = QString::fromStdString(product(seed * 13));
+            change.payload = Json{{"barcode", product(seed * 13)}, {"name", "Ürün"}, {"price", 12.5}, {"stock_quantity", 40}};
+        } else {
+            change.entityType = QStringLiteral("customer");
+            change.entityId = QString::fromStdString(customer(seed * 7));
+            change.payload = Json{{"name", "Müşteri"}, {"phone", "0555"}};
+        }
+        reply.changes.push_back(change);
+    }
+    reply.nextCursor = bench.revision;
+    return reply;
+}
+
+struct RawFigure {
+    std::size_t writes = 0;
+    double nanosecondsPerPage = 0;
+};
+
+RawFigure rawFigure(Fixture& bench, SyncV4PullIngestionService& engine) {
+    sqlite3* db = bench.database->targetDb()->handle();
+    // One page's writes, captured once, are what the raw figure replays: on a copy of the
+    // file as it was before that page, in one transaction, rolled back after each round.
+    const std::string before = QDir(bench.dir.path()).filePath(QStringLiteral("before.db")).toStdString();
+    check(sqlite3_exec(db, ("VACUUM INTO '" + before + "'").c_str(), nullptr, nullptr, nullptr), db);
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceStatement, nullptr);
+    captured.clear();
+    capturing = true;
+    engine.ingestPull(shopDay(bench));
+    capturing = false;
+    const std::vector<std::string> writes = captured;
+    sqlite3* copy = nullptr;
+    check(sqlite3_open(before.c_str(), &copy), copy);
+    check(sqlite3_exec(copy, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr), copy);
+    qint64 raw = 0;
+    constexpr int kRawRounds = 10;
+    for (int round = 0; round < kRawRounds; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        check(sqlite3_exec(copy, "BEGIN", nullptr, nullptr, nullptr), copy);
+        for (const std::string& sql : writes) check(sqlite3_exec(copy, sql.c_str(), nullptr, nullptr, nullptr), copy);
+        raw += clock.nsecsElapsed();
+        check(sqlite3_exec(copy, "ROLLBACK", nullptr, nullptr, nullptr), copy);
+    }
+    sqlite3_close(copy);
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    return {writes.size(), static_cast<double>(raw) / kRawRounds};
+}
+
+void BM_ShopDayPages(benchmark::State& state) {
+    Fixture& bench = fixture();
+    SyncV4PullIngestionService engine(bench.database, QStringLiteral("this-till"));
+    static const RawFigure raw = rawFigure(bench, engine);
+    qint64 wrapped = 0;
+    std::int64_t pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const SyncPullResponseDto reply = shopDay(bench);
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        engine.ingestPull(reply);
+        wrapped += clock.nsecsElapsed();
+        ++pages;
+    }
+    state.counters["changes_per_s"] = benchmark::Counter(static_cast<double>(pages * kPageSize), benchmark::Counter::kIsRate);
+    state.counters["raw_writes_per_page"] = static_cast<double>(raw.writes);
+    state.counters["ratio_to_raw"] =
+        raw.nanosecondsPerPage > 0 ? (static_cast<double>(wrapped) / static_cast<double>(pages)) / raw.nanosecondsPerPage : 0.0;
+}
+BENCHMARK(BM_ShopDayPages)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

@@ -27,13 +27,13 @@ bool isApplied(SqliteConnection& transaction, const QString& id) {
 // A local sale under the change's id, or under its idempotency key when that key is more
 // than the receipt number.
 bool isHeldLocally(SqliteConnection& transaction, const SyncPullChange& change, bool refundsOnly) {
-    const std::optional<QString> key = pulledText(change.payload, "idempotency_key");
-    const bool matchesKey = key && !key->trimmed().isEmpty() && key != pulledText(change.payload, "receipt_no");
     const QString status = refundsOnly ? QStringLiteral(" AND status = 'REFUND'") : QString();
-    return transaction
-        .queryOneCached(QStringLiteral("SELECT id FROM sales WHERE (id = ? OR (? = 1 AND idempotency_key IS NOT NULL AND "
-                                       "idempotency_key = ?))") + status + QStringLiteral(" LIMIT 1"),
-                        {change.entityId, static_cast<std::int64_t>(matchesKey ? 1 : 0), key.value_or(QString())})
+    // Two lookups rather than one OR, so each goes through its own index.
+    if (transaction.queryOneCached(QStringLiteral("SELECT id FROM sales WHERE id = ?") + status, {change.entityId})) return true;
+    const std::optional<QString> key = pulledText(change.payload, "idempotency_key");
+    if (!key || key->trimmed().isEmpty() || key == pulledText(change.payload, "receipt_no")) return false;
+    return transaction.queryOneCached(QStringLiteral("SELECT id FROM sales WHERE idempotency_key = ?") + status + QStringLiteral(" LIMIT 1"),
+                                      {*key})
         .has_value();
 }
 
