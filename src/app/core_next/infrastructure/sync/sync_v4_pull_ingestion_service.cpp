@@ -135,6 +135,14 @@ std::optional<QString> pulledText(const Json& object, const char* key) {
     return value ? std::optional<QString>(pulledText(*value)) : std::nullopt;
 }
 
+std::int64_t pulledKurus(const Json& object, const char* centsKey, std::initializer_list<const char*> liraKeys) {
+    if (const Json* cents = pulledValue(object, centsKey)) return SyncV4PullIngestionService::numInt(cents);
+    for (const char* key : liraKeys) {
+        if (const Json* lira = pulledValue(object, key)) return roundHalfAway(SyncV4PullIngestionService::numDouble(lira) * 100.0);
+    }
+    return 0;
+}
+
 bool isPulledTrue(const Json* value) {
     return value && ((value->is_boolean() && value->get<bool>()) || (value->is_number() && value->get<double>() == 1.0));
 }

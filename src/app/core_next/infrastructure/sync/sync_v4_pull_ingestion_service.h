@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +25,9 @@ const Json* pulledValue(const Json& object, const char* key);
 QString pulledText(const Json& value);
 // The member as text, or none when absent or null.
 std::optional<QString> pulledText(const Json& object, const char* key);
+// Kuruş from the kuruş key when present (an integer reading), else from the first lira key
+// present (× 100, half away from zero), else 0.
+std::int64_t pulledKurus(const Json& object, const char* centsKey, std::initializer_list<const char*> liraKeys);
 // True for the JSON true and for the number 1; false otherwise.
 bool isPulledTrue(const Json* value);
 // False for the JSON false and for the number 0; true otherwise (absent included).

@@ -20,14 +20,6 @@ SqliteValue textOrNull(const Json& payload, const char* key) {
     return text ? SqliteValue(*text) : SqliteValue();
 }
 
-// The kuruş key as an integer when present, else the lira keys in turn.
-std::int64_t kurus(const Json& payload, const char* centsKey, std::initializer_list<const char*> liraKeys) {
-    if (const Json* cents = pulledValue(payload, centsKey)) return Engine::numInt(cents);
-    for (const char* key : liraKeys) {
-        if (const Json* lira = pulledValue(payload, key)) return std::llround(Engine::numDouble(lira) * 100.0);
-    }
-    return 0;
-}
 
 std::int64_t epochOr(const Json& payload, const char* key, std::int64_t fallback) {
     return Engine::parseEpochMs(pulledValue(payload, key)).value_or(fallback);
@@ -66,7 +58,7 @@ void SyncV4PullAuxiliaryIngestors::ingestGibInvoice(SqliteConnection& transactio
     }
     const Json& payload = change.payload;
     // Lira kept as whole kuruş over 100, never a fraction of a kuruş.
-    const auto lira = [&](const char* centsKey, const char* liraKey) { return static_cast<double>(kurus(payload, centsKey, {liraKey})) / 100.0; };
+    const auto lira = [&](const char* centsKey, const char* liraKey) { return static_cast<double>(pulledKurus(payload, centsKey, {liraKey})) / 100.0; };
     transaction.executeCached(
         QStringLiteral("INSERT OR REPLACE INTO gib_invoices (id, gib_uuid, invoice_number, sale_id, customer_id, recipient_json, "
                        "items_json, total_without_vat, total_vat, total_amount, invoice_type, status, note, html_content, created_at, "
@@ -92,7 +84,7 @@ void SyncV4PullAuxiliaryIngestors::ingestCashExpense(SqliteConnection& transacti
     transaction.executeCached(
         QStringLiteral("INSERT OR REPLACE INTO cash_expenses (id, amount_cents, category, description, expense_date, created_by, "
                        "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        {id, kurus(payload, "amount_cents", {"amount"}), pulledText(payload, "category").value_or(QStringLiteral("Genel")),
+        {id, pulledKurus(payload, "amount_cents", {"amount"}), pulledText(payload, "category").value_or(QStringLiteral("Genel")),
          textOrNull(payload, "description"), epochOr(payload, "expense_date", epochOr(payload, "created_at", now)),
          textOrNull(payload, "created_by"), createdMs(change, now)});
 }
@@ -106,13 +98,13 @@ void SyncV4PullAuxiliaryIngestors::ingestCashCount(SqliteConnection& transaction
     }
     const Json& payload = change.payload;
     const std::int64_t now = nowMs();
-    const std::int64_t expected = kurus(payload, "expected_amount_cents", {"expected_cash", "expected_amount"});
-    const std::int64_t actual = kurus(payload, "actual_amount_cents", {"counted_cash", "actual_amount"});
+    const std::int64_t expected = pulledKurus(payload, "expected_amount_cents", {"expected_cash", "expected_amount"});
+    const std::int64_t actual = pulledKurus(payload, "actual_amount_cents", {"counted_cash", "actual_amount"});
     const Json* difference = pulledValue(payload, "difference_cents");
     transaction.executeCached(
         QStringLiteral("INSERT OR REPLACE INTO cash_counts (id, count_date, opening_balance_cents, expected_amount_cents, "
                        "actual_amount_cents, difference_cents, notes, created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {id, epochOr(payload, "count_date", epochOr(payload, "date", now)), kurus(payload, "opening_balance_cents", {"opening_balance"}),
+        {id, epochOr(payload, "count_date", epochOr(payload, "date", now)), pulledKurus(payload, "opening_balance_cents", {"opening_balance"}),
          expected, actual, difference ? Engine::numInt(difference) : actual - expected, textOrNull(payload, "notes"),
          textOrNull(payload, "created_by"), createdMs(change, now)});
 }
@@ -129,7 +121,7 @@ void SyncV4PullAuxiliaryIngestors::ingestInstallmentPlan(SqliteConnection& trans
     const std::int64_t now = nowMs();
     const QString customer = ensureCustomer(transaction, pulledText(payload, "customer_id"), now, pulledText(payload, "customer_name"));
     const std::vector<SqliteValue> columns{
-        customer, kurus(payload, "total_amount_cents", {"total_amount"}), kurus(payload, "down_payment_cents", {"down_payment"}),
+        customer, pulledKurus(payload, "total_amount_cents", {"total_amount"}), pulledKurus(payload, "down_payment_cents", {"down_payment"}),
         std::max<std::int64_t>(Engine::numInt(pulledValue(payload, "installment_count"), 1), 1),
         pulledText(payload, "description").value_or(QString()), pulledText(payload, "status").value_or(QStringLiteral("active")),
         createdMs(change, now), epochOr(payload, "updated_at", now), id};
@@ -170,8 +162,8 @@ void SyncV4PullAuxiliaryIngestors::ingestInstallment(SqliteConnection& transacti
         QStringLiteral("INSERT OR REPLACE INTO customer_installments (id, plan_id, customer_id, installment_no, amount_cents, "
                        "paid_amount_cents, due_date, status, paid_at, financial_transaction_id, is_deleted, created_at, updated_at) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
-        {id, plan, customer, Engine::numInt(pulledValue(payload, "installment_no"), 1), kurus(payload, "amount_cents", {"amount"}),
-         kurus(payload, "paid_amount_cents", {"paid_amount"}), epochOr(payload, "due_date", now),
+        {id, plan, customer, Engine::numInt(pulledValue(payload, "installment_no"), 1), pulledKurus(payload, "amount_cents", {"amount"}),
+         pulledKurus(payload, "paid_amount_cents", {"paid_amount"}), epochOr(payload, "due_date", now),
          pulledText(payload, "status").value_or(QStringLiteral("pending")), paidAt ? SqliteValue(*paidAt) : SqliteValue(),
          textOrNull(payload, "financial_transaction_id"), createdMs(change, now), epochOr(payload, "updated_at", now)});
 }

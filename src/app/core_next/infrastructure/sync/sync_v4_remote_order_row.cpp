@@ -12,13 +12,6 @@ namespace {
 
 using Engine = SyncV4PullIngestionService;
 
-std::int64_t kurusOf(const Json& object, const char* centsKey, std::initializer_list<const char*> liraKeys) {
-    if (const Json* cents = pulledValue(object, centsKey)) return Engine::numInt(cents);
-    for (const char* key : liraKeys) {
-        if (const Json* lira = pulledValue(object, key)) return std::llround(Engine::numDouble(lira) * 100.0);
-    }
-    return 0;
-}
 
 SqliteValue epochOrNull(const Json& object, const char* key) {
     const auto epoch = Engine::parseEpochMs(pulledValue(object, key));
@@ -31,7 +24,7 @@ void replaceItems(SqliteConnection& transaction, const QString& orderId, const J
     for (const Json& line : items) {
         ++position;
         if (!line.is_object()) continue;
-        const std::int64_t unitPrice = kurusOf(line, "unit_price_cents", {"unit_price", "price"});
+        const std::int64_t unitPrice = pulledKurus(line, "unit_price_cents", {"unit_price", "price"});
         const double quantity = Engine::numDouble(pulledValue(line, "quantity"), 1.0);
         std::int64_t total = 0;
         if (const Json* cents = pulledValue(line, "total_cents")) total = Engine::numInt(cents);
@@ -79,7 +72,7 @@ void SyncV4PullDomainIngestors::ingestOrder(SqliteConnection& transaction, const
 
     const std::vector<SqliteValue> columns{
         number, customer ? SqliteValue(*customer) : SqliteValue(), status,
-        kurusOf(payload, "total_amount_cents", {"total_amount"}), kurusOf(payload, "discount_amount_cents", {"discount_amount"}),
+        pulledKurus(payload, "total_amount_cents", {"total_amount"}), pulledKurus(payload, "discount_amount_cents", {"discount_amount"}),
         Engine::parseEpochMs(pulledValue(payload, "order_date")).value_or(created), epochOrNull(payload, "expected_delivery_date"),
         epochOrNull(payload, "actual_delivery_date"),
         pulledText(payload, "notes") ? SqliteValue(*pulledText(payload, "notes")) : SqliteValue(),

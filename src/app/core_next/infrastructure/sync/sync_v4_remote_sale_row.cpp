@@ -13,11 +13,6 @@ namespace {
 
 using Engine = SyncV4PullIngestionService;
 
-// A present kuruş key wins; otherwise the lira key, × 100 half away from zero.
-std::int64_t kurusOf(const Json& payload, const char* centsKey, const char* liraKey) {
-    if (const Json* cents = pulledValue(payload, centsKey)) return Engine::numInt(cents);
-    return std::llround(Engine::numDouble(pulledValue(payload, liraKey)) * 100.0);
-}
 
 bool isWeighedProduct(const SqliteRow& product) {
     const QString saleType = product.textOr(QStringLiteral("sale_type"));
@@ -38,7 +33,7 @@ bool isHeldByAnother(SqliteConnection& transaction, const char* column, const QS
 }
 
 void insertLine(SqliteConnection& transaction, const QString& saleId, const Json& line, int position, std::int64_t now) {
-    const std::int64_t unitPrice = kurusOf(line, "unit_price_cents", "unit_price");
+    const std::int64_t unitPrice = pulledKurus(line, "unit_price_cents", {"unit_price"});
     std::int64_t total = 0;
     if (const Json* cents = pulledValue(line, "total_cents")) total = Engine::numInt(cents);
     else if (const Json* subtotal = pulledValue(line, "subtotal")) total = std::llround(Engine::numDouble(subtotal) * 100.0);
@@ -97,9 +92,9 @@ void SyncV4PullDomainIngestors::persistRemoteSaleRow(SqliteConnection& transacti
     const std::optional<QString> customer =
         ensureCustomerPlaceholder(transaction, pulledText(payload, "customer_name"), now, pulledText(payload, "customer_id"), false);
 
-    const std::int64_t total = kurusOf(payload, "total_cents", "total_amount");
-    const std::int64_t paid = kurusOf(payload, "paid_cents", "paid_amount");
-    const std::int64_t discount = kurusOf(payload, "discount_cents", "discount_amount");
+    const std::int64_t total = pulledKurus(payload, "total_cents", {"total_amount"});
+    const std::int64_t paid = pulledKurus(payload, "paid_cents", {"paid_amount"});
+    const std::int64_t discount = pulledKurus(payload, "discount_cents", {"discount_amount"});
     const Json* subtotalCents = pulledValue(payload, "subtotal_cents");
     const std::int64_t subtotal = subtotalCents ? Engine::numInt(subtotalCents) : total + discount;
     const Json* debtCents = pulledValue(payload, "debt_cents");

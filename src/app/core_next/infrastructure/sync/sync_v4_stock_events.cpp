@@ -55,6 +55,18 @@ bool tracksStock(const SqliteRow& product) {
     return product.isNull(QStringLiteral("track_stock")) || product.int64Or(QStringLiteral("track_stock"), 1) != 0;
 }
 
+// The line's stock quantity for a catalogue product, moved by the tracked or the untracked
+// statement (each binds the quantity as often as it names it); the wire quantity otherwise.
+double moveLineStock(SqliteConnection& transaction, const QString& productId, const Json& line, double quantity,
+                     const QString& trackedSql, const QString& untrackedSql, std::int64_t now) {
+    const auto row = transaction.queryOneCached(kProductRow, {productId});
+    if (!row) return quantity;
+    const double moved = CoreRefundProjection::stockQuantityOfLine(*row, line, quantity);
+    if (tracksStock(*row)) transaction.executeCached(trackedSql, {moved, moved, now, productId});
+    else transaction.executeCached(untrackedSql, {moved, now, productId});
+    return moved;
+}
+
 void takeSoldStock(SqliteConnection& transaction, const SyncPullChange& change, std::int64_t now) {
     const Json* items = pulledValue(change.payload, "items");
     if (!items || !items->is_array()) return;
@@ -66,17 +78,10 @@ void takeSoldStock(SqliteConnection& transaction, const SyncPullChange& change, 
         if (!product) throw PullChangeRefused(QStringLiteral("invalid_sale_item_quantity"));
         const QString productId = pulledText(*product);
         double quantity = wireQuantity(line, "invalid_sale_item_quantity");
-        if (const auto row = transaction.queryOneCached(kProductRow, {productId})) {
-            quantity = CoreRefundProjection::stockQuantityOfLine(*row, line, quantity);
-            if (tracksStock(*row)) {
-                transaction.executeCached(QStringLiteral("UPDATE products SET stock_quantity = stock_quantity - ?, "
-                                                         "sold_quantity = sold_quantity + ?, updated_at = ? WHERE id = ?"),
-                                          {quantity, quantity, now, productId});
-            } else {
-                transaction.executeCached(QStringLiteral("UPDATE products SET sold_quantity = sold_quantity + ?, updated_at = ? WHERE id = ?"),
-                                          {quantity, now, productId});
-            }
-        }
+        quantity = moveLineStock(transaction, productId, line, quantity,
+                                 QStringLiteral("UPDATE products SET stock_quantity = stock_quantity - ?, "
+                                                "sold_quantity = sold_quantity + ?, updated_at = ? WHERE id = ?"),
+                                 QStringLiteral("UPDATE products SET sold_quantity = sold_quantity + ?, updated_at = ? WHERE id = ?"), now);
         recordApplied(transaction, QStringLiteral("sale:%1:%2:%3").arg(change.entityId, productId).arg(index),
                       QStringLiteral("sale"), change, productId, -quantity, now);
     }
@@ -96,18 +101,11 @@ void returnRefundedStock(SqliteConnection& transaction, const SyncPullChange& ch
             productId = transaction.queryText(QStringLiteral("SELECT product_id FROM sale_items WHERE id = ?"), {saleItem}).value_or(QString());
         }
         if (productId.isEmpty()) continue;
-        if (const auto row = transaction.queryOneCached(kProductRow, {productId})) {
-            quantity = CoreRefundProjection::stockQuantityOfLine(*row, line, quantity);
-            if (tracksStock(*row)) {
-                transaction.executeCached(QStringLiteral("UPDATE products SET stock_quantity = stock_quantity + ?, "
-                                                         "sold_quantity = MAX(0.0, sold_quantity - ?), updated_at = ? WHERE id = ?"),
-                                          {quantity, quantity, now, productId});
-            } else {
-                transaction.executeCached(QStringLiteral("UPDATE products SET sold_quantity = MAX(0.0, sold_quantity - ?), "
-                                                         "updated_at = ? WHERE id = ?"),
-                                          {quantity, now, productId});
-            }
-        }
+        quantity = moveLineStock(transaction, productId, line, quantity,
+                                 QStringLiteral("UPDATE products SET stock_quantity = stock_quantity + ?, "
+                                                "sold_quantity = MAX(0.0, sold_quantity - ?), updated_at = ? WHERE id = ?"),
+                                 QStringLiteral("UPDATE products SET sold_quantity = MAX(0.0, sold_quantity - ?), updated_at = ? WHERE id = ?"),
+                                 now);
         recordApplied(transaction, QStringLiteral("refund:%1:%2:%3").arg(change.entityId, productId).arg(index),
                       QStringLiteral("refund"), change, productId, quantity, now);
     }
