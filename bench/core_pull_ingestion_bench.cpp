@@ -233,8 +233,9 @@ SyncPullResponseDto shopDay(Fixture& bench) {
             change.payload = Json{{"items", lines(1)}};
         } else if (slot < 9) {
             change.entityType = QStringLiteral("order");
-            change.entityId = QStringLiteral("ro-%1").arg(seed % 50);
-            change.payload = Json{{"order_number", "S-" + std::to_string(seed % 50)}, {"status", "created"}, {"total_amount", 20.0},
+            // An order is taken, then changed a few times over the next pages.
+            change.entityId = QStringLiteral("ro-%1").arg(seed / 60);
+            change.payload = Json{{"order_number", "S-" + std::to_string(seed / 60)}, {"status", "created"}, {"total_amount", 20.0},
                                   {"items", lines(2)}};
         } else if (slot < 14) {
             change.entityType = QStringLiteral("financial_transaction");
