@@ -207,6 +207,27 @@ TEST_F(CatalogIngestionTest, StoredStockIsTheServersLessWhatItHasNotSeen) {
     }
 }
 
+// A local refund's goods went back on the shelf after the snapshot too; its movement, not a
+// sale event, carries it.
+TEST_F(CatalogIngestionTest, GoodsALocalRefundPutBackCountAsWell) {
+    for (const auto& [state, expected] : std::vector<std::pair<QString, double>>{{"PENDING", 12.0}, {"SYNCED", 10.0}}) {
+        SCOPED_TRACE(state.toStdString());
+        db().exec(QStringLiteral("DELETE FROM sale_items; DELETE FROM sales; DELETE FROM sync_events; DELETE FROM products;"));
+        addProduct(QStringLiteral("p1"), QStringLiteral("p1"));
+        db().exec(QStringLiteral(
+            "INSERT INTO sales (id, receipt_no, subtotal_cents, total_cents, paid_cents, status, created_at) "
+            "VALUES ('r1', 'REF-1', -2000, -2000, -2000, 'REFUND', 1);"
+            "INSERT INTO sale_items (id, sale_id, product_id, barcode, product_name, unit_price_cents, quantity, vat_rate, total_cents) "
+            "VALUES ('ri1', 'r1', 'p1', 'p1', 'x', 1000, 2, 20, -2000);"));
+        db().execute(QStringLiteral("INSERT INTO sync_events (event_id, entity_type, entity_id, operation, payload_json, base_revision, "
+                                    "client_timestamp, sync_state) VALUES ('e1', 'financial_transaction', 'tx-ref-r1', 'UPSERT', '{}', 50, 1, ?)"),
+                     {state});
+        const auto snapshot = change(100, QStringLiteral("product"), QStringLiteral("p1"), {{"stock_quantity", 10}});
+        inTransaction([&](SqliteConnection& connection) { SyncV4PullIngestionService::ingestProduct(connection, snapshot, false); });
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("p1")), expected);
+    }
+}
+
 TEST_F(CatalogIngestionTest, RemoteStockEffectsAfterTheSnapshotAreNotCountedTwice) {
     // Applied after revision 100: a remote sale took 3, a remote refund gave back 1; an older
     // effect at revision 90 is already inside the snapshot.

@@ -11,6 +11,9 @@
 #include "core_next/domain/models/product_entity.h"
 #include "core_next/domain/use_cases/checkout_request.h"
 #include "core_next/domain/use_cases/core_checkout_use_case.h"
+#include "core_next/domain/use_cases/core_refund_use_case.h"
+#include "core_next/infrastructure/repositories/core_next_installment_repository.h"
+#include "core_next/infrastructure/repositories/core_next_order_repository.h"
 #include "core_next/infrastructure/repositories/core_next_customer_repository.h"
 #include "core_next/infrastructure/repositories/core_next_product_repository.h"
 #include "core_next/infrastructure/sync/core_next_sync_coordinator.h"
@@ -161,6 +164,49 @@ TEST_F(SalesRoundTripTest, SalesReachTheOtherTillOnceWhateverTheNetworkDoes) {
     cloud.sync().delayAnswers(std::chrono::milliseconds(0));
     ASSERT_TRUE(sync(receiver, kOtherDevice).success);
     EXPECT_EQ(stateOf(*receiver->targetDb()), clean);
+}
+
+TEST_F(SalesRoundTripTest, AnOrderARefundAndAnInstalmentPlanArriveWithTheirStockAndMoney) {
+    ringUp(QStringLiteral("R-1"), QStringLiteral("8690001"), 3, PaymentType::cash);
+    const QString saleId = *db().queryText(QStringLiteral("SELECT id FROM sales WHERE receipt_no = 'R-1'"));
+    RefundRequest refund;
+    refund.saleId = saleId;
+    refund.reason = QStringLiteral("Bozuk");
+    refund.actor = {QStringLiteral("user-1"), AppRole::manager, QStringLiteral("Ayşe Kasa")};
+    refund.idempotencyKey = QStringLiteral("refund-1");
+    CoreRefundUseCase(database).execute(refund);
+
+    const CoreNextRepositoryContext context = CoreNextRepositoryContext::fromCoreAppDatabase(*database);
+    OrderEntity order;
+    order.id = QStringLiteral("order-1");
+    order.orderNumber = QStringLiteral("S-1");
+    order.customerId = QStringLiteral("c-mehmet");
+    order.orderDate = Timestamp::fromUtc(2025, 3, 10, 9);
+    order.items = {Json{{"product_id", "8690001"}, {"product_name", "Çay"}, {"quantity", 2}, {"unit_price", 12.5}}};
+    CoreNextOrderRepository(context).create(order);
+    InstallmentPlanRequest plan;
+    plan.customerId = QStringLiteral("c-mehmet");
+    plan.totalAmount = 300.0;
+    plan.installmentCount = 3;
+    plan.firstDueDate = Timestamp::fromUtc(2025, 4, 1);
+    plan.description = QStringLiteral("Semaver");
+    CoreNextInstallmentRepository(context).createPlan(plan);
+
+    ASSERT_TRUE(sync(database, kDevice).success);
+    ASSERT_TRUE(sync(receiver, kOtherDevice).success);
+    const QStringList shared{
+        QStringLiteral("SELECT id, printf('%g', stock_quantity) FROM products ORDER BY id"),
+        QStringLiteral("SELECT id, status, total_cents FROM sales ORDER BY id"),
+        QStringLiteral("SELECT id, order_number, customer_id, total_amount_cents FROM orders ORDER BY id"),
+        QStringLiteral("SELECT order_id, product_id, printf('%g', quantity), total_cents FROM order_items ORDER BY order_id"),
+        QStringLiteral("SELECT customer_id, total_amount_cents, installment_count, description FROM customer_installment_plans ORDER BY id"),
+        QStringLiteral("SELECT installment_no, amount_cents FROM customer_installments ORDER BY installment_no"),
+        QStringLiteral("SELECT id, balance_cents FROM customers WHERE id <> 'walkin-customer' ORDER BY id")};
+    EXPECT_EQ(stateOf(*receiver->targetDb(), shared), stateOf(db(), shared));
+    // Sold 3, refunded 3, ordered 2: the order's 2 left the shelf on both tills.
+    EXPECT_EQ(stateOf(*receiver->targetDb(), {shared.first()}), (QStringList{"8690001|8", "8690002|20", "--"}));
+    EXPECT_EQ(receiver->targetDb()->queryInt64(QStringLiteral("SELECT balance_cents FROM customers WHERE id = 'c-mehmet'")),
+              LedgerBalanceRule::computeLedgerBalanceCents(*receiver->targetDb(), QStringLiteral("c-mehmet")));
 }
 
 TEST_F(SalesRoundTripTest, ATillKilledInsideAPageEndsAsAfterOneCleanPull) {

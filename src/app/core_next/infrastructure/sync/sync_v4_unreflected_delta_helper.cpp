@@ -19,6 +19,15 @@ const QString kSaleLines = QStringLiteral(
     "FROM sale_items si JOIN sync_events e ON e.entity_type = 'sale' AND e.entity_id = si.sale_id "
     "LEFT JOIN products p ON p.id = si.product_id "
     "WHERE si.product_id = ? AND e.sync_state IN ('PENDING', 'TRANSIENT_ERROR', 'SYNCED', 'COMPLETED')");
+// Goods a local refund put back travel in its ledger movement ("tx-ref-" and the refund id);
+// a snapshot that predates it lacks them as much as it still holds a sale's.
+const QString kRefundLines = QStringLiteral(
+    "SELECT si.quantity AS quantity, p.sale_type AS sale_type, p.unit AS unit, e.sync_state AS sync_state, "
+    "e.base_revision AS base_revision, e.client_timestamp AS client_timestamp "
+    "FROM sale_items si JOIN sales s ON s.id = si.sale_id AND s.status = 'REFUND' "
+    "JOIN sync_events e ON e.entity_type = 'financial_transaction' AND e.entity_id = 'tx-ref-' || si.sale_id "
+    "LEFT JOIN products p ON p.id = si.product_id "
+    "WHERE si.product_id = ? AND e.sync_state IN ('PENDING', 'TRANSIENT_ERROR', 'SYNCED', 'COMPLETED')");
 const QString kOrderLines = QStringLiteral(
     "SELECT oi.quantity AS quantity, e.sync_state AS sync_state, e.base_revision AS base_revision, "
     "e.client_timestamp AS client_timestamp "
@@ -123,12 +132,15 @@ double SyncV4UnreflectedDeltaHelper::calculateUnreflectedSoldQty(SqliteConnectio
     const std::optional<Timestamp> remote = Timestamp::parse(createdAt.trimmed());
     const std::int64_t remoteMs = remote ? remote->epochMilliseconds() : 0;
     double sold = 0.0;
-    for (const SqliteRow& row : transaction.queryCached(kSaleLines, {productId})) {
-        if (!snapshotPredates(row, revision, remoteMs)) continue;
-        const QString saleType = row.textOr(QStringLiteral("sale_type"));
-        const QString unit = row.textOr(QStringLiteral("unit"));
-        const bool isWeighed = saleType == QLatin1String("weighed") || unit == QLatin1String("kg") || unit == QLatin1String("gram");
-        sold += isWeighed ? lineQuantity(row) / 1000.0 : lineQuantity(row);
+    for (const auto& [sql, sign] : {std::pair{&kSaleLines, 1.0}, std::pair{&kRefundLines, -1.0}}) {
+        for (const SqliteRow& row : transaction.queryCached(*sql, {productId})) {
+            if (!snapshotPredates(row, revision, remoteMs)) continue;
+            const QString saleType = row.textOr(QStringLiteral("sale_type"));
+            const QString unit = row.textOr(QStringLiteral("unit"));
+            const bool isWeighed = saleType == QLatin1String("weighed") || unit == QLatin1String("kg") || unit == QLatin1String("gram");
+            const double quantity = std::fabs(lineQuantity(row));
+            sold += sign * (isWeighed ? quantity / 1000.0 : quantity);
+        }
     }
     for (const SqliteRow& row : transaction.queryCached(kOrderLines, {productId})) {
         if (snapshotPredates(row, revision, remoteMs)) sold += lineQuantity(row);
