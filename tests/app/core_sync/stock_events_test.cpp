@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core_sync/ingestion_test_support.h"
+#include "core_next/infrastructure/sync/core_next_sync_coordinator.h"
 
 namespace korvala::testing {
 namespace {
@@ -144,6 +145,23 @@ TEST_F(StockEventsTest, AParkedSaleAppliesOnceWhenReplayedAndBlocksNothingElse) 
     pull({}, 9);
     EXPECT_TRUE(inboxRows().isEmpty());
     EXPECT_EQ(stockOf(QStringLiteral("p1")), QStringLiteral("17/3"));
+}
+
+TEST_F(StockEventsTest, APassReportsARefusedSaleUntilItIsCured) {
+    appendRemote(QStringLiteral("sale"), QStringLiteral("s-bad"), sale(Json::array({line("p1", 2.5)})));
+    appendRemote(QStringLiteral("customer"), QStringLiteral("c-after"), {{"name", "Sonra"}});
+    const auto client = makeClient(std::chrono::seconds(5));
+    CoreNextSyncCoordinator coordinator(database, *client);
+    try {
+        runTask(coordinator.synchronize());
+        ADD_FAILURE() << "the pass hid the parked sale";
+    } catch (const StateError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("sync_inbox_unresolved"))) << error.message().toStdString();
+    }
+    EXPECT_EQ(inboxRows(), QStringList{"1 sale:s-bad fractional_piece_quantity"});
+    EXPECT_EQ(row(QStringLiteral("customers"), QStringLiteral("c-after"), {"name"}), QStringList{"name=Sonra"});
+    EXPECT_EQ(setting(QStringLiteral("sync_pull_cursor")), QStringLiteral("2"));
+    EXPECT_EQ(stockOf(QStringLiteral("p1")), QStringLiteral("10/0"));
 }
 
 TEST_F(StockEventsTest, ReceiptNumbersKeysAndPaymentsNeverClash) {
