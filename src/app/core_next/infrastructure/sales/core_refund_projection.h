@@ -21,6 +21,10 @@ public:
     static void persist(SqliteConnection& transaction, const QString& refundId, const std::vector<Json>& items,
                         const Json& payload);
 
+    // The stock quantity of a pulled line of the product row (`unit`, `sale_type`): a weighed
+    // product's line that is not flagged weighed may carry grams, told by its unit or prices.
+    static double stockQuantityOfLine(const SqliteRow& product, const Json& line, double quantity);
+
     // A pulled refund transaction of another device: gives the goods back to stock (when the
     // revision is above 0), then persists the refund, guarded by markers so it applies once.
     static void applyRemoteRefundTransaction(SqliteConnection& transaction, std::int64_t createdAtMs,

@@ -30,8 +30,9 @@ void writeMarker(SqliteConnection& transaction, const QString& id, const QString
                         {id, refundId, revision, deviceId, productId, quantityDelta, appliedAtMs});
 }
 
-// Stock of a weighed product may arrive in grams; the line's own figures tell which.
-double stockQuantity(const SqliteRow& product, const Json& element, double quantity) {
+}  // namespace
+
+double CoreRefundProjection::stockQuantityOfLine(const SqliteRow& product, const Json& element, double quantity) {
     const QString saleType = product.textOr(QStringLiteral("sale_type"));
     const QString unit = product.textOr(QStringLiteral("unit"));
     const bool weighedProduct = saleType == u"weighed" || saleType == u"weight" || unit == u"kg" || unit == u"gram";
@@ -50,8 +51,6 @@ double stockQuantity(const SqliteRow& product, const Json& element, double quant
     }
     return quantity;
 }
-
-}  // namespace
 
 void CoreRefundProjection::applyRemoteRefundTransaction(SqliteConnection& transaction, std::int64_t createdAtMs,
                                                         const QString& deviceId, std::int64_t appliedAtMs,
@@ -86,7 +85,7 @@ void CoreRefundProjection::applyRemoteRefundTransaction(SqliteConnection& transa
         if (revision <= 0) continue;
         const auto product = transaction.queryOne(QStringLiteral("SELECT id, unit, sale_type FROM products WHERE id = ? LIMIT 1"), {productId});
         if (!product) continue;
-        const double delta = stockQuantity(*product, element, *quantity);
+        const double delta = stockQuantityOfLine(*product, element, *quantity);
         transaction.execute(QStringLiteral("UPDATE products SET stock_quantity = stock_quantity + ?, updated_at = ? WHERE id = ?"),
                             {delta, appliedAtMs, productId});
         writeMarker(transaction, QStringLiteral("refund:%1:%2:%3").arg(refundId, productId).arg(index), refundId, revision,

@@ -29,15 +29,11 @@ const QString kUpsertVersion = QStringLiteral(
     "ON CONFLICT(entity_type, entity_id) DO UPDATE SET revision = excluded.revision, "
     "payload_json = excluded.payload_json WHERE excluded.revision >= sync_entity_versions.revision");
 
-const Json* memberOf(const Json& object, const char* key) {
-    if (!object.is_object()) return nullptr;
-    const auto found = object.find(key);
-    return found == object.end() || found->is_null() ? nullptr : &*found;
-}
+const Json* memberOf(const Json& object, const char* key) { return pulledValue(object, key); }
 
 std::int64_t roundHalfAway(double value) { return static_cast<std::int64_t>(std::llround(value)); }
 
-QString textOf(const Json& value) { return value.is_string() ? fromStd(value.get<std::string>()) : fromStd(value.dump()); }
+QString textOf(const Json& value) { return pulledText(value); }
 
 QString pageKey(const SyncPullChange& change) {
     return QString::number(change.revision) + QLatin1Char(':') + change.entityType + QLatin1Char(':') + change.entityId;
@@ -115,7 +111,45 @@ void addDomains(QSet<QString>& domains, const QString& type) {
     for (const QString& domain : *found) domains.insert(domain);
 }
 
+std::function<void(const SyncPullChange&)>& appliedChangeHook() {
+    static std::function<void(const SyncPullChange&)> hook;
+    return hook;
+}
+
 }  // namespace
+
+void SyncV4PullIngestionService::setAppliedChangeHookForTesting(std::function<void(const SyncPullChange&)> hook) {
+    appliedChangeHook() = std::move(hook);
+}
+
+const Json* pulledValue(const Json& object, const char* key) {
+    if (!object.is_object()) return nullptr;
+    const auto found = object.find(key);
+    return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
+QString pulledText(const Json& value) { return value.is_string() ? fromStd(value.get<std::string>()) : fromStd(value.dump()); }
+
+std::optional<QString> pulledText(const Json& object, const char* key) {
+    const Json* value = pulledValue(object, key);
+    return value ? std::optional<QString>(pulledText(*value)) : std::nullopt;
+}
+
+std::int64_t pulledKurus(const Json& object, const char* centsKey, std::initializer_list<const char*> liraKeys) {
+    if (const Json* cents = pulledValue(object, centsKey)) return SyncV4PullIngestionService::numInt(cents);
+    for (const char* key : liraKeys) {
+        if (const Json* lira = pulledValue(object, key)) return roundHalfAway(SyncV4PullIngestionService::numDouble(lira) * 100.0);
+    }
+    return 0;
+}
+
+bool isPulledTrue(const Json* value) {
+    return value && ((value->is_boolean() && value->get<bool>()) || (value->is_number() && value->get<double>() == 1.0));
+}
+
+bool isPulledFalse(const Json* value) {
+    return value && ((value->is_boolean() && !value->get<bool>()) || (value->is_number() && value->get<double>() == 0.0));
+}
 
 std::int64_t integerSetting(SqliteConnection& connection, const QString& key) {
     const auto value = connection.queryText(QStringLiteral("SELECT value FROM app_settings WHERE key = ?"), {key});
@@ -139,7 +173,11 @@ const QStringList& PullIngestorTable::entityTypes() {
 }
 
 PullIngestorTable& PullIngestorTable::standard() {
-    static PullIngestorTable table;
+    static PullIngestorTable table = [] {
+        PullIngestorTable filled;
+        registerStandardPullIngestors(filled);
+        return filled;
+    }();
     return table;
 }
 
@@ -199,7 +237,9 @@ PullIngestionResult SyncV4PullIngestionService::applyChanges(const std::vector<S
             "entity_id TEXT NOT NULL, revision INTEGER NOT NULL DEFAULT 0, device_id TEXT, product_id TEXT, "
             "quantity_delta INTEGER NOT NULL DEFAULT 0, applied_at INTEGER NOT NULL);"
             "CREATE INDEX IF NOT EXISTS idx_sync_applied_entity ON sync_applied_events(entity_type, entity_id);"
-            "CREATE INDEX IF NOT EXISTS idx_sync_applied_product_rev ON sync_applied_events(product_id, revision);"));
+            "CREATE INDEX IF NOT EXISTS idx_sync_applied_product_rev ON sync_applied_events(product_id, revision);"
+            // The ingestors look local sales and orders up in the outbox by entity.
+            "CREATE INDEX IF NOT EXISTS idx_sync_events_entity ON sync_events(entity_type, entity_id);"));
 
         QHash<QString, SyncPullChange> work;
         QSet<QString> bootstrapKeys;
@@ -256,11 +296,7 @@ PullIngestionResult SyncV4PullIngestionService::applyChanges(const std::vector<S
             }
 
             PullIngestFlags flags;
-            flags.isDelete = change.operation == QLatin1String("DELETE");
-            if (const Json* deleted = memberOf(change.payload, "is_deleted")) {
-                flags.isDelete = flags.isDelete || (deleted->is_boolean() && deleted->get<bool>()) ||
-                                 (deleted->is_number() && deleted->get<double>() == 1.0);
-            }
+            flags.isDelete = change.operation == QLatin1String("DELETE") || isPulledTrue(memberOf(change.payload, "is_deleted"));
             flags.isBootstrap = isBootstrapChange;
             flags.localDeviceId = localDeviceId_;
             {
@@ -301,6 +337,7 @@ PullIngestionResult SyncV4PullIngestionService::applyChanges(const std::vector<S
             if (type == QLatin1String("customer")) ++result.customersApplied;
             if (type == QLatin1String("sale")) ++result.salesApplied;
             if (type == QLatin1String("refund")) ++result.refundsApplied;
+            if (appliedChangeHook()) appliedChangeHook()(change);
         }
 
         const std::int64_t saved = getSavedCursor(&connection);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +18,20 @@ class SqliteConnection;
 }  // namespace korvala
 
 namespace korvala::core_next {
+
+// A member of a pulled object; none when the object lacks it or holds null there.
+const Json* pulledValue(const Json& object, const char* key);
+// A pulled scalar as text: strings as they are, other values in their JSON form.
+QString pulledText(const Json& value);
+// The member as text, or none when absent or null.
+std::optional<QString> pulledText(const Json& object, const char* key);
+// Kuruş from the kuruş key when present (an integer reading), else from the first lira key
+// present (× 100, half away from zero), else 0.
+std::int64_t pulledKurus(const Json& object, const char* centsKey, std::initializer_list<const char*> liraKeys);
+// True for the JSON true and for the number 1; false otherwise.
+bool isPulledTrue(const Json* value);
+// False for the JSON false and for the number 0; true otherwise (absent included).
+bool isPulledFalse(const Json* value);
 
 // An `app_settings` value read as an integer; missing or unreadable gives 0.
 std::int64_t integerSetting(SqliteConnection& connection, const QString& key);
@@ -54,6 +69,9 @@ private:
     std::map<QString, PullIngestor> ingestors_;
 };
 
+// Puts every ingestor this build has into the table; `standard()` is filled this way.
+void registerStandardPullIngestors(PullIngestorTable& table);
+
 struct PullIngestionResult {
     int productsApplied = 0;
     int customersApplied = 0;
@@ -84,6 +102,27 @@ public:
     static std::int64_t centsOf(const Json& payload, const char* liraKey);
 
     static const QSet<QString>& allDomains();
+
+    // Tests only (none is set in production): runs after each applied change, inside the page
+    // transaction, so a test process can end itself in the middle of a page.
+    static void setAppliedChangeHookForTesting(std::function<void(const SyncPullChange&)> hook);
+
+    // Ingestors of the dispatch table. The server's values win, except a customer's balance
+    // (the local ledger's) and a product's stock (corrected by what the server has not seen).
+    // A product whose barcode another product holds is refused with "barcode_conflict".
+    static void ingestCustomer(SqliteConnection& transaction, const SyncPullChange& change, bool isDelete);
+    static void ingestProduct(SqliteConnection& transaction, const SyncPullChange& change, bool isDelete);
+    // Sales and refunds of other devices: their stock effect applied exactly once (keyed in
+    // `sync_applied_events`, never for an own change or a bootstrap), their receipt stored once
+    // and never changed. Lines they cannot take are refused with the line's code.
+    static void ingestSale(SqliteConnection& transaction, const SyncPullChange& change, bool isBootstrap,
+                           const QString& localDeviceId);
+    static void ingestRefund(SqliteConnection& transaction, const SyncPullChange& change, bool isBootstrap,
+                             const QString& localDeviceId);
+    // Orders of other devices move stock by what changed since the last applied revision, and
+    // put it back when cancelled; then the order row and its items are written.
+    static void ingestOrder(SqliteConnection& transaction, const SyncPullChange& change, bool isDelete, bool isBootstrap,
+                            const QString& localDeviceId);
 
 private:
     PullIngestionResult applyChanges(const std::vector<SyncPullChange>& changes, bool isBootstrap, std::int64_t nextCursor);

@@ -1,0 +1,180 @@
+#include "core_next/infrastructure/sync/sync_v4_unreflected_delta_helper.h"
+
+#include <cmath>
+
+#include "core_next/infrastructure/sync/sync_v4_pull_ingestion_service.h"
+#include "platform/json.h"
+#include "platform/sqlite.h"
+#include "platform/timestamp.h"
+
+namespace korvala::core_next {
+
+namespace {
+
+// The outbox rows are joined by entity, and only in states that can still count, so the
+// acknowledged bulk of the outbox is never decoded.
+const QString kSaleLines = QStringLiteral(
+    "SELECT si.quantity AS quantity, p.sale_type AS sale_type, p.unit AS unit, e.sync_state AS sync_state, "
+    "e.base_revision AS base_revision, e.client_timestamp AS client_timestamp "
+    "FROM sale_items si JOIN sync_events e ON e.entity_type = 'sale' AND e.entity_id = si.sale_id "
+    "LEFT JOIN products p ON p.id = si.product_id "
+    "WHERE si.product_id = ? AND e.sync_state IN ('PENDING', 'TRANSIENT_ERROR', 'SYNCED', 'COMPLETED')");
+// Goods a local refund put back travel in its ledger movement ("tx-ref-" and the refund id);
+// a snapshot that predates it lacks them as much as it still holds a sale's.
+const QString kRefundLines = QStringLiteral(
+    "SELECT si.quantity AS quantity, p.sale_type AS sale_type, p.unit AS unit, e.sync_state AS sync_state, "
+    "e.base_revision AS base_revision, e.client_timestamp AS client_timestamp "
+    "FROM sale_items si JOIN sales s ON s.id = si.sale_id AND s.status = 'REFUND' "
+    "JOIN sync_events e ON e.entity_type = 'financial_transaction' AND e.entity_id = 'tx-ref-' || si.sale_id "
+    "LEFT JOIN products p ON p.id = si.product_id "
+    "WHERE si.product_id = ? AND e.sync_state IN ('PENDING', 'TRANSIENT_ERROR', 'SYNCED', 'COMPLETED')");
+const QString kOrderLines = QStringLiteral(
+    "SELECT oi.quantity AS quantity, e.sync_state AS sync_state, e.base_revision AS base_revision, "
+    "e.client_timestamp AS client_timestamp "
+    "FROM order_items oi JOIN orders o ON o.id = oi.order_id "
+    "JOIN sync_events e ON e.entity_type = 'order' AND e.entity_id = oi.order_id "
+    "WHERE oi.product_id = ? AND LOWER(o.status) <> 'cancelled' "
+    "AND e.sync_state IN ('PENDING', 'TRANSIENT_ERROR', 'SYNCED', 'COMPLETED')");
+const QString kAppliedAfter = QStringLiteral(
+    "SELECT COALESCE(SUM(quantity_delta), 0) FROM sync_applied_events WHERE product_id = ? AND revision > ?");
+
+// Rows that the push will still send; a row without a state is pending wherever it comes
+// from. The search goes through the state index ("+" keeps the entity index out of it), so
+// the acknowledged bulk of the outbox is never read.
+const QString kPendingMoneyRows = QStringLiteral(
+    "SELECT entity_id, entity_type, operation, payload_json FROM sync_events "
+    "WHERE +entity_type IN ('sale', 'financial_transaction') AND sync_state IN ('PENDING', 'TRANSIENT_ERROR', 'IN_FLIGHT') "
+    "AND instr(payload_json, ?1) > 0 "
+    "UNION ALL SELECT entity_id, entity_type, operation, payload_json FROM sync_events "
+    "WHERE +entity_type IN ('sale', 'financial_transaction') AND sync_state IS NULL AND instr(payload_json, ?1) > 0");
+const QString kSaleTransactions = QStringLiteral(
+    "SELECT payload_json FROM sync_events WHERE entity_type = 'financial_transaction' AND instr(payload_json, ?) > 0");
+
+double lineQuantity(const SqliteRow& row) {
+    const SqliteValue& value = row.value(QStringLiteral("quantity"));
+    if (const auto* number = std::get_if<double>(&value)) return *number;
+    if (const auto* whole = std::get_if<std::int64_t>(&value)) return static_cast<double>(*whole);
+    if (const auto* text = std::get_if<QString>(&value)) {
+        bool isNumber = false;
+        const double parsed = text->trimmed().toDouble(&isNumber);
+        return isNumber ? parsed : 0.0;
+    }
+    return 0.0;
+}
+
+bool snapshotPredates(const SqliteRow& row, std::int64_t revision, std::int64_t remoteMs) {
+    const QString state = row.textOr(QStringLiteral("sync_state"));
+    if (state == QLatin1String("PENDING") || state == QLatin1String("TRANSIENT_ERROR")) return true;
+    const std::int64_t base = row.int64Or(QStringLiteral("base_revision"), 0);
+    if (revision >= 1 && base >= 1) return revision < base;
+    const std::int64_t stamp = row.int64Or(QStringLiteral("client_timestamp"), 0);
+    return remoteMs >= 1 && stamp >= 1 && remoteMs < stamp;
+}
+
+// A customer or sale id inside stored JSON text: ids that JSON escapes cannot be searched for
+// as they are, so they search everything.
+QString searchable(const QString& id) {
+    for (const QChar character : id) {
+        if (character == u'"' || character == u'\\' || character.unicode() < 0x20) return QString();
+    }
+    return id;
+}
+
+std::int64_t kurus(const Json& payload, const char* key) {
+    return std::llround(SyncV4PullIngestionService::numDouble(pulledValue(payload, key)) * 100.0);
+}
+
+bool hasCustomer(const Json& payload, const QString& customerId) {
+    const Json* customer = pulledValue(payload, "customer_id");
+    return customer && pulledText(*customer) == customerId;
+}
+
+QString typeOf(const Json& payload) { return pulledText(payload, "type").value_or(QString()); }
+
+bool isCoveredSale(SqliteConnection& transaction, const QString& customerId, const QString& saleId) {
+    for (const SqliteRow& row : transaction.queryCached(kSaleTransactions, {searchable(saleId)})) {
+        const std::optional<Json> payload = tryParseJson(row.textOr(QStringLiteral("payload_json")).toUtf8());
+        if (!payload || !payload->is_object() || !hasCustomer(*payload, customerId)) continue;
+        if (typeOf(*payload) != QLatin1String("sale")) continue;
+        if (pulledText(*payload, "reference_id") == saleId) return true;
+    }
+    return false;
+}
+
+std::int64_t transactionDelta(const Json& payload) {
+    const QString type = typeOf(payload);
+    const bool isDebtType = type == QLatin1String("manual_debt") || type == QLatin1String("debt");
+    std::int64_t delta = 0;
+    std::int64_t debt = 0;
+    if (pulledValue(payload, "debt_amount")) debt = kurus(payload, "debt_amount");
+    else if (isDebtType) debt = kurus(payload, "amount");
+    if (debt > 0 && (isDebtType || type == QLatin1String("sale"))) delta = -debt;
+
+    std::int64_t credit = 0;
+    if (type == QLatin1String("collection") || type == QLatin1String("payment")) {
+        credit = pulledValue(payload, "paid_amount") ? kurus(payload, "paid_amount") : kurus(payload, "amount");
+    } else if (type == QLatin1String("cancellation")) {
+        credit = pulledValue(payload, "debt_amount") ? kurus(payload, "debt_amount") : kurus(payload, "amount");
+    } else if (type == QLatin1String("refund")) {
+        const std::int64_t paid = kurus(payload, "paid_amount");
+        if (pulledValue(payload, "debt_amount") && kurus(payload, "debt_amount") > 0) credit = kurus(payload, "debt_amount");
+        else if (paid != 0) credit = std::max<std::int64_t>(kurus(payload, "amount") - paid, 0);
+        else credit = kurus(payload, "amount");
+    }
+    if (credit > 0) delta += credit;
+    return delta;
+}
+
+}  // namespace
+
+double SyncV4UnreflectedDeltaHelper::calculateUnreflectedSoldQty(SqliteConnection& transaction, const QString& productId,
+                                                                 std::int64_t revision, const QString& createdAt) {
+    const std::optional<Timestamp> remote = Timestamp::parse(createdAt.trimmed());
+    const std::int64_t remoteMs = remote ? remote->epochMilliseconds() : 0;
+    double sold = 0.0;
+    for (const auto& [sql, sign] : {std::pair{&kSaleLines, 1.0}, std::pair{&kRefundLines, -1.0}}) {
+        for (const SqliteRow& row : transaction.queryCached(*sql, {productId})) {
+            if (!snapshotPredates(row, revision, remoteMs)) continue;
+            const QString saleType = row.textOr(QStringLiteral("sale_type"));
+            const QString unit = row.textOr(QStringLiteral("unit"));
+            const bool isWeighed = saleType == QLatin1String("weighed") || unit == QLatin1String("kg") || unit == QLatin1String("gram");
+            const double quantity = std::fabs(lineQuantity(row));
+            sold += sign * (isWeighed ? quantity / 1000.0 : quantity);
+        }
+    }
+    for (const SqliteRow& row : transaction.queryCached(kOrderLines, {productId})) {
+        if (snapshotPredates(row, revision, remoteMs)) sold += lineQuantity(row);
+    }
+    if (revision > 0) {
+        const auto applied = transaction.queryOneCached(kAppliedAfter, {productId, revision});
+        if (applied) sold -= applied->realOr(applied->name(0), 0.0);
+    }
+    return sold;
+}
+
+std::int64_t SyncV4UnreflectedDeltaHelper::calculateUnreflectedCustomerDelta(SqliteConnection& transaction,
+                                                                            const QString& customerId) {
+    std::int64_t sum = 0;
+    for (const SqliteRow& row : transaction.queryCached(kPendingMoneyRows, {searchable(customerId)})) {
+        const std::optional<Json> payload = tryParseJson(row.textOr(QStringLiteral("payload_json")).toUtf8());
+        if (!payload || !payload->is_object() || !hasCustomer(*payload, customerId)) continue;
+        const QString entityType = row.textOr(QStringLiteral("entity_type"));
+        if (entityType == QLatin1String("sale")) {
+            const QString saleId = row.textOr(QStringLiteral("entity_id"));
+            if (isCoveredSale(transaction, customerId, saleId)) continue;
+            const std::int64_t debt = pulledValue(*payload, "debt_amount")
+                                          ? kurus(*payload, "debt_amount")
+                                          : std::llround((SyncV4PullIngestionService::numDouble(pulledValue(*payload, "total_amount")) -
+                                                          SyncV4PullIngestionService::numDouble(pulledValue(*payload, "paid_amount"))) * 100.0);
+            if (debt > 0) sum -= debt;
+            continue;
+        }
+        const bool isDeleted = row.textOr(QStringLiteral("operation")) == QLatin1String("DELETE") ||
+                               isPulledTrue(pulledValue(*payload, "is_deleted"));
+        const std::int64_t delta = transactionDelta(*payload);
+        sum += isDeleted ? -delta : delta;
+    }
+    return sum;
+}
+
+}  // namespace korvala::core_next
