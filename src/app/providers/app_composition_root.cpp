@@ -27,6 +27,7 @@
 #include "providers/database_providers.h"
 #include "providers/printing_providers.h"
 #include "providers/repository_providers.h"
+#include "providers/sales_providers.h"
 
 namespace korvala {
 
@@ -106,6 +107,7 @@ AppCompositionRoot::AppCompositionRoot(QWidget* host, AppRootOptions options)
 
 AppCompositionRoot::~AppCompositionRoot() {
     subscription_.cancel();
+    salesFlowCleanup_.cancel();
     container_.reset();
     preApp_.reset();
 }
@@ -143,9 +145,11 @@ void AppCompositionRoot::startAuthSession() {
              &allSalesProvider, &todayRevenueProvider}) {
         cleanup->registerPerUserProvider(*list);
     }
+    salesFlowCleanup_ = registerSalesFlowSessionCleanup(container, *cleanup);
 }
 
 void AppCompositionRoot::cleanUp() {
+    salesFlowCleanup_.cancel();
     container_.reset();
     preApp_.reset();
     AppBootstrap::resetForRetry(options_.bootstrap.databaseManager ? *options_.bootstrap.databaseManager

@@ -1,0 +1,26 @@
+#include "providers/sync_providers.h"
+
+#include <QDebug>
+
+#include "platform/state/provider_container.h"
+
+namespace korvala {
+
+namespace {
+SyncRequestHook& hook() {
+    static SyncRequestHook instance;
+    return instance;
+}
+}  // namespace
+
+void setSyncRequestHook(SyncRequestHook next) { hook() = std::move(next); }
+
+void requestSync(ProviderContainer& container) {
+    if (hook()) hook()(container);
+    if (!container.read(syncProvider)) {
+        qDebug().noquote() << "[Sync] no scheduler yet; sync request skipped";
+        return;
+    }
+}
+
+}  // namespace korvala
