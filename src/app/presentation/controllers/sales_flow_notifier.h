@@ -53,6 +53,10 @@ public:
 
     void dispose() override;
 
+protected:
+    // The one way the phase changes; the operations above are its only callers.
+    void dispatch(SalesFlowEvent event);
+
 private:
     struct AuditRow {
         QString action;
@@ -62,7 +66,6 @@ private:
     };
     enum class PendingStore { none, save, clear };
 
-    void dispatch(SalesFlowEvent event);
     void addLine(const ProductEntity& product, std::int64_t added);
     void removeLine(const ProductEntity& product, bool isOneStep);
     void applyRecomputed(CartLines<std::int64_t> quantities, CartLines<ProductEntity> products);
