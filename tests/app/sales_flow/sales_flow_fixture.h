@@ -59,6 +59,7 @@ protected:
     }
     void TearDown() override {
         container_.reset();
+        stopped_.clear();
         setSyncRequestHook({});
         DatabaseManager::setGlobalCutoffMaintenanceLock(nullptr);
         core_.reset();
@@ -96,9 +97,10 @@ protected:
     // The queued audit rows and save run.
     void settle() { QCoreApplication::processEvents(); }
 
-    // The program ends without a flush (as a crash would) and starts again on the same files.
+    // The program stops without ending anything (as a kill would) and starts again on the same
+    // files; the stopped one is put aside until the test is over.
     void restartWithoutFlush() {
-        container_.release();  // deliberately leaked: a killed process runs no destructor
+        stopped_.push_back(std::move(container_));
         preferences_ = std::make_shared<SharedPreferences>(preferencesPath());
     }
     // The program ends normally and starts again on the same files.
@@ -194,6 +196,7 @@ protected:
     std::shared_ptr<CoreAppDatabase> core_;
     std::vector<ProviderOverride> extraOverrides_;
     std::unique_ptr<ProviderContainer> container_;
+    std::vector<std::unique_ptr<ProviderContainer>> stopped_;
     int syncRequests_ = 0;
 };
 
