@@ -82,7 +82,11 @@ protected:
             return user_ ? std::make_shared<const AuthUser>(*user_) : nullptr;
         }));
         list.push_back(idempotencyKeyGeneratorProvider.overrideWithValue(std::make_shared<IdempotencyKeyGenerator>(uuids_)));
-        for (ProviderOverride& extra : extraOverrides_) list.push_back(extra);
+        // A test's own override of a provider replaces the routing's.
+        for (const ProviderOverride& extra : extraOverrides_) {
+            std::erase_if(list, [&](const ProviderOverride& item) { return &item.provider() == &extra.provider(); });
+            list.push_back(extra);
+        }
         return list;
     }
 
