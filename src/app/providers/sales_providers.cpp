@@ -13,6 +13,7 @@
 #include "infrastructure/services/telemetry_service.h"
 #include "platform/shared_preferences.h"
 #include "platform/uuid.h"
+#include "presentation/controllers/controller_errors.h"
 #include "presentation/controllers/session_cleanup_coordinator.h"
 #include "providers/core_next_providers.h"
 #include "providers/database_providers.h"
@@ -143,9 +144,7 @@ std::shared_ptr<const AsyncValue<std::optional<SaleEntity>>> saleDetail(Ref& ref
     try {
         return std::make_shared<const Value>(Value::data(ref.watch(saleRepositoryProvider)->findById(saleId)));
     } catch (const std::exception& error) {
-        const auto* app = dynamic_cast<const AppError*>(&error);
-        return std::make_shared<const Value>(
-            Value::error(app ? app->userMessage() : QString::fromUtf8(error.what()), std::current_exception()));
+        return std::make_shared<const Value>(Value::error(userMessageOf(error), std::current_exception()));
     }
 }
 

@@ -351,3 +351,25 @@ TEST_F(CoreSalesControllerTest, AReturnWithoutARefundExecutorIsRefused) {
 
 }  // namespace
 }  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+TEST_F(SalesControllerTest, ServicesAndTheControllerFollowANewRepository) {
+    const std::shared_ptr<SalesService> service = container().read(salesServiceProvider);
+    const std::shared_ptr<PaymentService> payments = container().read(paymentServiceProvider);
+    const std::shared_ptr<SalesController> controller = container().read(salesControllerProvider.notifier);
+    container().read(orderCancellationServiceProvider);
+    container().invalidate(customerRepositoryProvider);
+    EXPECT_NE(container().read(paymentServiceProvider), payments);
+    EXPECT_NE(container().read(salesServiceProvider), service);
+    EXPECT_NE(container().read(salesControllerProvider.notifier), controller);
+    EXPECT_TRUE(container().exists(dataIntegrityServiceProvider));
+    // The flow is not among them: a cart outlives a new repository.
+    const std::shared_ptr<SalesFlowNotifier> cart = container().read(salesFlowProvider.notifier);
+    container().invalidate(productRepositoryProvider);
+    EXPECT_EQ(container().read(salesFlowProvider.notifier), cart);
+}
+
+}  // namespace
+}  // namespace korvala::testing

@@ -8,7 +8,9 @@
 #include "infrastructure/database/database_write_gate.h"
 #include "infrastructure/printing/printing_application_service.h"
 #include "infrastructure/services/audit_service.h"
+#include "platform/scoped_flag.h"
 #include "platform/state/provider_container.h"
+#include "presentation/controllers/controller_errors.h"
 #include "presentation/controllers/screen_provider_names.h"
 #include "providers/auth_providers.h"
 #include "providers/core_next_providers.h"
@@ -20,26 +22,6 @@
 
 namespace korvala {
 
-namespace {
-
-QString messageOf(const std::exception& error) {
-    if (const auto* app = dynamic_cast<const AppError*>(&error)) return app->userMessage();
-    return QString::fromUtf8(error.what());
-}
-
-// Clears the one-sale-at-a-time flag on every way out.
-class BusyScope {
-public:
-    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyScope() { flag_ = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& flag_;
-};
-
-}  // namespace
 
 SalesController::SalesController(ProviderContainer& container, std::shared_ptr<ISaleRepository> sales,
                                  std::shared_ptr<SalesService> salesService)
@@ -53,7 +35,7 @@ void SalesController::build() {
         setState(SalesListValue::data(saleRepository_->findAll()));
     } catch (const std::exception& error) {
         firstLoadError_ = std::current_exception();
-        setState(SalesListValue::error(messageOf(error), firstLoadError_));
+        setState(SalesListValue::error(userMessageOf(error), firstLoadError_));
     }
 }
 
@@ -74,14 +56,14 @@ void SalesController::runWrite(Work&& work) {
     try {
         work();
     } catch (const std::exception& error) {
-        setState(state().toError(messageOf(error), std::current_exception()));
+        setState(state().toError(userMessageOf(error), std::current_exception()));
         throw;
     }
 }
 
 SaleEntity SalesController::createSale(const CreateSaleInput& input) {
     if (isCreatingSale_) throw StateError(QStringLiteral("Satış işlemi zaten devam ediyor."));
-    const BusyScope busy(isCreatingSale_);
+    const ScopedFlag busy(isCreatingSale_);
     requireFirstLoad();
     SaleEntity sale;
     runWrite([&] {
@@ -132,7 +114,7 @@ void SalesController::auditSaleCreated(const SaleEntity& sale) {
                            QStringLiteral(", Yöntem: ") + sale.paymentMethod;
         container_.read(auditServiceProvider)->logEvent(QStringLiteral("sale"), QStringLiteral("sale_created"), details);
     } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("Failed to log sale_created audit event: ") + messageOf(error);
+        qDebug().noquote() << QStringLiteral("Failed to log sale_created audit event: ") + userMessageOf(error);
     }
 }
 
@@ -142,8 +124,8 @@ void SalesController::reloadAfterWrite(const QString& operation) {
     try {
         setState(SalesListValue::data(saleRepository_->findAll()));
     } catch (const std::exception& error) {
-        qWarning().noquote() << "[SalesController] reload after" << operation << "failed:" << messageOf(error);
-        setState(state().toError(messageOf(error), std::current_exception()));
+        qWarning().noquote() << "[SalesController] reload after" << operation << "failed:" << userMessageOf(error);
+        setState(state().toError(userMessageOf(error), std::current_exception()));
     }
 }
 
@@ -228,7 +210,7 @@ void SalesController::auditReturn(const ReturnItemsInput& input) {
                         input.refundMethod + QStringLiteral(", Gerekçe: ") + input.reason;
         container_.read(auditServiceProvider)->logEvent(QStringLiteral("sale"), QStringLiteral("items_returned"), details);
     } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("Failed to log items_returned audit event: ") + messageOf(error);
+        qDebug().noquote() << QStringLiteral("Failed to log items_returned audit event: ") + userMessageOf(error);
     }
 }
 
@@ -266,7 +248,7 @@ void SalesController::auditPartialPayment(const PartialPaymentInput& input, cons
                              input.saleId,
                          input.amount);
     } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("Failed to log partial payment audit event: ") + messageOf(error);
+        qDebug().noquote() << QStringLiteral("Failed to log partial payment audit event: ") + userMessageOf(error);
     }
 }
 

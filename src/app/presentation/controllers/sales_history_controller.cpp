@@ -4,18 +4,11 @@
 #include <QSet>
 
 #include "domain/repositories/i_sale_repository.h"
+#include "presentation/controllers/controller_errors.h"
 #include "providers/core_next_active_database_notifier.h"
 
 namespace korvala {
 
-namespace {
-
-QString messageOf(const std::exception& error) {
-    if (const auto* app = dynamic_cast<const AppError*>(&error)) return app->userMessage();
-    return QString::fromUtf8(error.what());
-}
-
-}  // namespace
 
 SalesHistoryController::SalesHistoryController(std::shared_ptr<ISaleRepository> repository,
                                                std::shared_ptr<SalesHistoryFilters> filters,
@@ -46,7 +39,7 @@ void SalesHistoryController::build() {
         setState(SalesListValue::data(std::move(rows)));
     } catch (const std::exception& error) {
         // The first page is tried again by the next loadNextPage, from offset 0.
-        setState(SalesListValue::error(messageOf(error), std::current_exception()));
+        setState(SalesListValue::error(userMessageOf(error), std::current_exception()));
     }
 }
 
@@ -63,7 +56,7 @@ void SalesHistoryController::refresh() {
     } catch (const std::exception& error) {
         offset_ = 0;
         hasMore_ = false;
-        setState(state().toError(messageOf(error), std::current_exception()));
+        setState(state().toError(userMessageOf(error), std::current_exception()));
     }
 }
 
@@ -101,7 +94,7 @@ void SalesHistoryController::loadNextPage() {
         offset_ += static_cast<int>(page.size());
         setState(SalesListValue::data(std::move(list)));
     } catch (const std::exception& error) {
-        qDebug().noquote() << "[SalesHistoryController] ⚠️ loadNextPage failed: " + messageOf(error);
+        qDebug().noquote() << "[SalesHistoryController] ⚠️ loadNextPage failed: " + userMessageOf(error);
     }
     isLoadingMore_ = false;
     setLoadingMore(false);
