@@ -95,8 +95,9 @@ TEST_F(SalesControllerTest, ASaleIsRecordedAuditedRefreshedAndSynced) {
     const SaleEntity sale = sales().createSale(input);
 
     EXPECT_EQ(sale.createdBy, QStringLiteral("Ayşe Kasa"));
-    ASSERT_TRUE(sales().state().value());
-    EXPECT_EQ(sales().state().value()->size(), 1u);
+    EXPECT_TRUE(sales().state().isLoading());  // read again only when asked
+    ASSERT_TRUE(sales().list().value());
+    EXPECT_EQ(sales().list().value()->size(), 1u);
     EXPECT_FALSE(sales().isCreatingSale());
     EXPECT_EQ(syncRequests_, 1);
     const auto audit = db().queryOne(QStringLiteral("SELECT entity_id, new_value FROM audit_events WHERE event_type = 'sale_created'"));
@@ -153,6 +154,7 @@ TEST_F(SalesControllerTest, TheEngineIsCoreOnlyWithTheFlagAndABoundExecutor) {
 }
 
 TEST_F(SalesControllerTest, OneSaleAtATime) {
+    sales().list();
     QString second;
     auto subscription = sales().addListener(
         [&](const SalesListValue& value) {
@@ -165,7 +167,7 @@ TEST_F(SalesControllerTest, OneSaleAtATime) {
     subscription.cancel();
     EXPECT_EQ(second, QStringLiteral("Satış işlemi zaten devam ediyor."));
     EXPECT_EQ(legacySales(), 1);
-    EXPECT_EQ(sales().state().value()->front().id, first.id);
+    EXPECT_EQ(sales().list().value()->front().id, first.id);
     // Every way out clears the flag, failures too.
     holdMaintenanceLock();
     EXPECT_THROW(sales().createSale(cashSale(QStringLiteral("locked"))), CutoffMaintenanceActiveException);
@@ -181,7 +183,7 @@ TEST_F(SalesControllerTest, AWriteWhoseReloadFailsIsStillDone) {
     flow().addToCart(piece(QStringLiteral("TEA"), 12.5));
     flow().setSubmitting(true);
     const QString key = flow().state().idempotencyKey;
-    ASSERT_TRUE(sales().state().value());
+    ASSERT_TRUE(sales().list().value());
     repository->isListBroken = true;
 
     CreateSaleInput input = cashSale(key, 12.5);
@@ -192,9 +194,10 @@ TEST_F(SalesControllerTest, AWriteWhoseReloadFailsIsStillDone) {
     EXPECT_EQ(legacySales(), 1);
     EXPECT_EQ(syncRequests_, 1);
     EXPECT_EQ(flow().state().status, SalesFlowStatus::idle);
-    EXPECT_TRUE(sales().state().hasError());
-    EXPECT_EQ(sales().state().errorMessage(), QStringLiteral("disk I/O error"));
-    EXPECT_EQ(sales().state().latest()->size(), 0u);  // the list shown before stays
+    const SalesListValue& list = sales().list();
+    EXPECT_TRUE(list.hasError());
+    EXPECT_EQ(list.errorMessage(), QStringLiteral("disk I/O error"));
+    EXPECT_EQ(list.latest()->size(), 0u);  // the list shown before stays
 
     // A return on that sale, with the list still failing, is done too and not booked twice.
     const std::optional<SaleEntity> stored = sales().findSaleById(sale.id);

@@ -31,16 +31,20 @@ SalesController::SalesController(ProviderContainer& container, std::shared_ptr<I
       salesService_(std::move(salesService)) {}
 
 void SalesController::build() {
+    isListStale_ = true;
+    setState(SalesListValue::loading());
+}
+
+const SalesListValue& SalesController::list() {
+    if (!isListStale_) return state();
+    isListStale_ = false;
     try {
         setState(SalesListValue::data(saleRepository_->findAll()));
     } catch (const std::exception& error) {
-        firstLoadError_ = std::current_exception();
-        setState(SalesListValue::error(userMessageOf(error), firstLoadError_));
+        qWarning().noquote() << "[SalesController] reading the sales failed:" << userMessageOf(error);
+        setState(state().toError(userMessageOf(error), std::current_exception()));
     }
-}
-
-void SalesController::requireFirstLoad() const {
-    if (firstLoadError_) std::rethrow_exception(firstLoadError_);
+    return state();
 }
 
 bool SalesController::isCoreEngine() const {
@@ -64,7 +68,6 @@ void SalesController::runWrite(Work&& work) {
 SaleEntity SalesController::createSale(const CreateSaleInput& input) {
     if (isCreatingSale_) throw StateError(QStringLiteral("Satış işlemi zaten devam ediyor."));
     const ScopedFlag busy(isCreatingSale_);
-    requireFirstLoad();
     SaleEntity sale;
     runWrite([&] {
         assertCutoffMaintenanceWritePermitted(QStringLiteral("SalesController.createSale"));
@@ -99,7 +102,7 @@ SaleEntity SalesController::createSale(const CreateSaleInput& input) {
         }
     });
     auditSaleCreated(sale);
-    reloadAfterWrite(QStringLiteral("createSale"));
+    markListStale();
     if (!input.customerId.isEmpty()) refreshCustomer(input.customerId, false);
     container_.invalidateByName(screen_providers::productsController);
     finishWrite();
@@ -118,15 +121,12 @@ void SalesController::auditSaleCreated(const SaleEntity& sale) {
     }
 }
 
-// The write is stored whatever the reload does: reporting it as failed would make the cashier
-// pay or book it again.
-void SalesController::reloadAfterWrite(const QString& operation) {
-    try {
-        setState(SalesListValue::data(saleRepository_->findAll()));
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "[SalesController] reload after" << operation << "failed:" << userMessageOf(error);
-        setState(state().toError(userMessageOf(error), std::current_exception()));
-    }
+// Reading every sale after every write costs more than the write on a shop's file; the list
+// is read again when someone asks for it. A failing read is then the list's error, never the
+// write's: the write is stored, and reporting it as failed would make the cashier pay again.
+void SalesController::markListStale() {
+    isListStale_ = true;
+    setState(state().toLoading());
 }
 
 void SalesController::refreshCustomer(const QString& customerId, bool isWholeRecord) {
@@ -160,7 +160,6 @@ QCoro::Task<> SalesController::queueSaleReceipt(SaleEntity sale, std::vector<Jso
 }
 
 void SalesController::returnItems(const ReturnItemsInput& input) {
-    requireFirstLoad();
     std::optional<SaleEntity> sale;
     runWrite([&] {
         assertCutoffMaintenanceWritePermitted(QStringLiteral("SalesController.returnItems"));
@@ -175,7 +174,7 @@ void SalesController::returnItems(const ReturnItemsInput& input) {
     if (sale && !sale->customerId.isEmpty()) refreshCustomer(sale->customerId, true);
     container_.invalidateByName(screen_providers::productsController);
     container_.invalidateByName(screen_providers::salesProductsController);
-    reloadAfterWrite(QStringLiteral("returnItems"));
+    markListStale();
     finishWrite();
 }
 
@@ -215,7 +214,6 @@ void SalesController::auditReturn(const ReturnItemsInput& input) {
 }
 
 void SalesController::recordPartialPayment(const PartialPaymentInput& input) {
-    requireFirstLoad();
     std::optional<SaleEntity> sale;
     runWrite([&] {
         assertCutoffMaintenanceWritePermitted(QStringLiteral("SalesController.recordPartialPayment"));
@@ -230,7 +228,7 @@ void SalesController::recordPartialPayment(const PartialPaymentInput& input) {
     });
     auditPartialPayment(input, sale);
     if (sale && !sale->customerId.isEmpty()) refreshCustomer(sale->customerId, true);
-    reloadAfterWrite(QStringLiteral("recordPartialPayment"));
+    markListStale();
     finishWrite();
 }
 

@@ -54,16 +54,19 @@ struct PartialPaymentInput {
 
 // Records what happens at the counter on the core engine or the legacy service, and holds the
 // list of all sales. Writes are synchronous; only the terminal and the receipt queue are
-// awaited. A write that went through is reported as done even when the reload of the list
-// after it fails: the list then shows the error with the last sales kept. Every write refreshes
-// the screens that show its data and asks for a sync. Main thread only; the container outlives it.
+// awaited. The list is read when list() is asked for it, not at each build or write: until
+// then the state is loading, with the last list read kept. Every write refreshes the screens
+// that show its data and asks for a sync. Main thread only; the container outlives it.
 class SalesController : public StateNotifier<SalesListValue> {
 public:
     SalesController(ProviderContainer& container, std::shared_ptr<ISaleRepository> sales,
                     std::shared_ptr<SalesService> salesService);
 
-    // The first load; its failure stays as the error of every later write.
+    // Marks the list unread; nothing is read here.
     void build();
+    // The list of all sales, read now when it is not current; a failed read is the error state
+    // with the last list kept.
+    const SalesListValue& list();
 
     // One at a time: a second call while one runs throws StateError("Satış işlemi zaten devam
     // ediyor."). Throws the lock's, the session's or the engine's error with nothing recorded.
@@ -82,8 +85,7 @@ private:
     template <class Work>
     void runWrite(Work&& work);
     bool isCoreEngine() const;
-    void requireFirstLoad() const;
-    void reloadAfterWrite(const QString& operation);
+    void markListStale();
     void refreshCustomer(const QString& customerId, bool isWholeRecord);
     void finishWrite();
     void auditSaleCreated(const SaleEntity& sale);
@@ -94,7 +96,7 @@ private:
     ProviderContainer& container_;
     const std::shared_ptr<ISaleRepository> saleRepository_;
     const std::shared_ptr<SalesService> salesService_;
-    std::exception_ptr firstLoadError_;
+    bool isListStale_ = true;
     bool isCreatingSale_ = false;
 };
 
