@@ -154,6 +154,8 @@ namespace korvala {
 
 ListenerSubscription registerSalesFlowSessionCleanup(ProviderContainer& container,
                                                      SessionCleanupCoordinator& coordinator) {
+    coordinator.registerPerUserProvider(salesControllerProvider.notifier);
+    coordinator.registerPerUserProvider(salesHistoryControllerProvider.notifier);
     return coordinator.registerCleanup(QStringLiteral("salesFlow"), [&container] {
         container.read(salesFlowProvider.notifier)->clearForSessionChange();
     });

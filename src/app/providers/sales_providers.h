@@ -81,7 +81,8 @@ inline const StateNotifierProvider<SalesHistoryController> salesHistoryControlle
 inline const ProviderFamily<const AsyncValue<std::optional<SaleEntity>>, QString> saleDetailProvider{
     QStringLiteral("saleDetailProvider"), sales_provider_detail::saleDetail, [](const QString& id) { return id; }};
 
-// Empties the cart when the signed-in user or company changes; ends with the subscription.
+// When the signed-in user or company changes: the cart is emptied (until the subscription
+// ends) and the sales lists are read again.
 [[nodiscard]] ListenerSubscription registerSalesFlowSessionCleanup(ProviderContainer& container,
                                                                    SessionCleanupCoordinator& coordinator);
 

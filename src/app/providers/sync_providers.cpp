@@ -17,9 +17,14 @@ void setSyncRequestHook(SyncRequestHook next) { hook() = std::move(next); }
 
 void requestSync(ProviderContainer& container) {
     if (hook()) hook()(container);
-    if (!container.read(syncProvider)) {
-        qDebug().noquote() << "[Sync] no scheduler yet; sync request skipped";
-        return;
+    try {
+        if (!container.read(syncProvider)) {
+            qDebug().noquote() << "[Sync] no scheduler yet; sync request skipped";
+            return;
+        }
+    } catch (const std::exception& error) {
+        // The write that asked is done; a pass that cannot start now starts with the next timer.
+        qWarning().noquote() << "[Sync] sync request failed:" << error.what();
     }
 }
 

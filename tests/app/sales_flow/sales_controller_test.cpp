@@ -5,6 +5,10 @@
 
 #include "app/domain/services/legacy_service_fixture.h"
 #include "core_next/infrastructure/sales/core_next_sales_bridge.h"
+#include "domain/hardware/hardware_status.h"
+#include "infrastructure/services/terminal_payment_journal.h"
+#include "providers/hardware_providers.h"
+#include "support/run_task.h"
 #include "infrastructure/migration/cutoff_maintenance_active_exception.h"
 #include "infrastructure/repositories/sqlite_sale_repository.h"
 #include "presentation/controllers/screen_provider_names.h"
@@ -372,6 +376,30 @@ TEST_F(SalesControllerTest, ServicesAndTheControllerFollowANewRepository) {
     const std::shared_ptr<SalesFlowNotifier> cart = container().read(salesFlowProvider.notifier);
     container().invalidate(productRepositoryProvider);
     EXPECT_EQ(container().read(salesFlowProvider.notifier), cart);
+}
+
+}  // namespace
+}  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+// The terminal's answers reach the screen as they are; no state, no busy flag.
+TEST_F(SalesControllerTest, CardAuthorizationPassesTheTerminalsAnswerThrough) {
+    extraOverrides_.push_back(terminalPaymentJournalProvider.overrideWith(
+        [this](Ref&) { return std::make_shared<TerminalPaymentJournal>(*manager_); }));
+    sales().list();
+    EXPECT_EQ(errorText<AppError>([&] { runTask(sales().authorizeCardPayment(QStringLiteral("k-1"), 0.0)); }),
+              QStringLiteral("Kart tutarı sıfırdan büyük olmalıdır."));
+    try {
+        runTask(sales().authorizeCardPayment(QStringLiteral("k-1"), 25.0));
+        ADD_FAILURE() << "approved without a terminal";
+    } catch (const HardwareFailure& failure) {
+        EXPECT_EQ(failure.code(), QStringLiteral("POS_NOT_CONFIGURED"));  // the unconfigured terminal's own answer
+    }
+    EXPECT_FALSE(sales().isCreatingSale());
+    EXPECT_TRUE(sales().state().value());
+    EXPECT_EQ(syncRequests_, 0);
 }
 
 }  // namespace
