@@ -93,7 +93,16 @@ TEST_F(SalesHistoryTest, AFailedPageKeepsTheListAndIsTriedAgain) {
     history().loadNextPage();
     EXPECT_EQ(ids().size(), 25u);
     EXPECT_EQ(history().offset(), 25);
+    // A failed reload stops paging until the next good one, and keeps what was shown.
+    history().refresh();
+    EXPECT_TRUE(history().state().hasError());
+    EXPECT_EQ(history().state().latest()->size(), 25u);
+    EXPECT_FALSE(history().hasMore());
+    EXPECT_EQ(history().offset(), 0);
     db().execute(QStringLiteral("ALTER TABLE sales_away RENAME TO sales"));
+    history().loadNextPage();
+    EXPECT_TRUE(history().state().hasError());
+    history().refresh();
     history().loadNextPage();
     EXPECT_EQ(ids().size(), 30u);
 }

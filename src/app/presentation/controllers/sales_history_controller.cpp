@@ -28,15 +28,18 @@ std::vector<SaleEntity> SalesHistoryController::fetch(int offset) const {
     return repository_->findFiltered(filter);
 }
 
+void SalesHistoryController::showFirstPage(std::vector<SaleEntity> rows) {
+    offset_ = static_cast<int>(rows.size());
+    hasMore_ = rows.size() == static_cast<std::size_t>(pageSize);
+    setState(SalesListValue::data(std::move(rows)));
+}
+
 void SalesHistoryController::build() {
     offset_ = 0;
     hasMore_ = true;
     isLoadingMore_ = false;
     try {
-        std::vector<SaleEntity> rows = fetch(0);
-        offset_ = static_cast<int>(rows.size());
-        hasMore_ = rows.size() == static_cast<std::size_t>(pageSize);
-        setState(SalesListValue::data(std::move(rows)));
+        showFirstPage(fetch(0));
     } catch (const std::exception& error) {
         // The first page is tried again by the next loadNextPage, from offset 0.
         setState(SalesListValue::error(userMessageOf(error), std::current_exception()));
@@ -49,12 +52,8 @@ void SalesHistoryController::refresh() {
     isLoadingMore_ = false;
     setState(state().toLoading());
     try {
-        std::vector<SaleEntity> rows = fetch(0);
-        offset_ = static_cast<int>(rows.size());
-        hasMore_ = rows.size() == static_cast<std::size_t>(pageSize);
-        setState(SalesListValue::data(std::move(rows)));
+        showFirstPage(fetch(0));
     } catch (const std::exception& error) {
-        offset_ = 0;
         hasMore_ = false;
         setState(state().toError(userMessageOf(error), std::current_exception()));
     }

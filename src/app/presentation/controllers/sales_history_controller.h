@@ -46,6 +46,7 @@ public:
 
 private:
     std::vector<SaleEntity> fetch(int offset) const;
+    void showFirstPage(std::vector<SaleEntity> rows);
     void setLoadingMore(bool isLoadingMore);
 
     const std::shared_ptr<ISaleRepository> repository_;
