@@ -404,3 +404,24 @@ TEST_F(SalesControllerTest, CardAuthorizationPassesTheTerminalsAnswerThrough) {
 
 }  // namespace
 }  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+TEST_F(SalesControllerTest, AWalkInSaleRefreshesNoCustomerAndAFailedAuditFailsNothing) {
+    auto log = std::make_shared<DisposalLog>();
+    container().addObserver(log);
+    using namespace screen_providers;
+    buildStandIns({customersController, productsController, dashboard});
+    db().execute(QStringLiteral("ALTER TABLE audit_events RENAME TO audit_events_away"));
+    const SaleEntity sale = sales().createSale(cashSale(QStringLiteral("walk-in")));
+    EXPECT_FALSE(sale.id.isEmpty());
+    EXPECT_EQ(syncRequests_, 1);
+    EXPECT_TRUE(log->names.contains(productsController));
+    EXPECT_TRUE(log->names.contains(dashboard));
+    EXPECT_FALSE(log->names.contains(customersController));
+    EXPECT_EQ(legacySales(), 1);
+}
+
+}  // namespace
+}  // namespace korvala::testing
