@@ -58,26 +58,6 @@ void putLine(CartLines<V>& lines, const QString& id, V value) {
     lines.emplace_back(id, std::move(value));
 }
 
-CartSnapshot snapshotOf(const SalesFlowState& state) {
-    CartSnapshot cart;
-    cart.cartQuantities = state.cartQuantities;
-    cart.cartProducts = state.cartProducts;
-    cart.selectedCustomer = state.selectedCustomer;
-    cart.paymentMethod = state.paymentMethod;
-    cart.paidAmount = state.paidAmount;
-    cart.paidAmountCents = state.paidAmountCents();
-    cart.discountAmount = state.discountAmount;
-    cart.discountAmountCents = state.discountAmountCents();
-    cart.karmaCashTendered = state.karmaCashTendered;
-    cart.karmaCashApplied = state.karmaCashApplied;
-    cart.karmaCard = state.karmaCard;
-    cart.karmaDebt = state.karmaDebt;
-    cart.karmaChange = state.karmaChange;
-    cart.fsmStatus = salesFlowStatusName(state.status);
-    cart.idempotencyKey = state.idempotencyKey;
-    return cart;
-}
-
 }  // namespace
 
 SalesFlowNotifier::SalesFlowNotifier(std::shared_ptr<CartPersistenceService> persistence,
@@ -318,24 +298,10 @@ void SalesFlowNotifier::clearCart() {
 void SalesFlowNotifier::restoreSession() {
     const CartSnapshot saved = persistence_->loadCart();
     if (saved.cartQuantities.empty()) return;
-    SalesFlowStatus status = salesFlowStatusFromName(saved.fsmStatus).value_or(SalesFlowStatus::paymentPending);
+    SalesFlowState restored = SalesFlowState::fromCartSnapshot(saved);
     // The program stopped while a payment was being recorded: it may or may not have gone
     // through, so the cart pays again under the same key and the engine replays.
-    if (status == SalesFlowStatus::processing) status = SalesFlowStatus::failed;
-    SalesFlowState restored;
-    restored.status = status;
-    restored.cartQuantities = saved.cartQuantities;
-    restored.cartProducts = saved.cartProducts;
-    restored.selectedCustomer = saved.selectedCustomer;
-    restored.paymentMethod = saved.paymentMethod;
-    restored.paidAmount = saved.paidAmount;
-    restored.discountAmount = saved.discountAmount;
-    restored.karmaCashTendered = saved.karmaCashTendered;
-    restored.karmaCashApplied = saved.karmaCashApplied;
-    restored.karmaCard = saved.karmaCard;
-    restored.karmaDebt = saved.karmaDebt;
-    restored.karmaChange = saved.karmaChange;
-    restored.idempotencyKey = saved.idempotencyKey;
+    if (restored.status == SalesFlowStatus::processing) restored.status = SalesFlowStatus::failed;
     setState(std::move(restored));
 }
 
@@ -373,7 +339,7 @@ void SalesFlowNotifier::flushPendingWrites() {
     for (const AuditRow& row : rows) audit_->logAction(row.action, toStd(row.after), toStd(row.before), row.metadata);
     const PendingStore store = std::exchange(pendingStore_, PendingStore::none);
     try {
-        if (store == PendingStore::save) persistence_->saveCart(snapshotOf(state()));
+        if (store == PendingStore::save) persistence_->saveCart(toCartSnapshot(state()));
         if (store == PendingStore::clear) persistence_->clearCart();
     } catch (const std::exception& error) {
         // The cart in memory stays the truth; the next change saves it again.

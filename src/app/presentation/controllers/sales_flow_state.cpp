@@ -1,5 +1,6 @@
 #include "presentation/controllers/sales_flow_state.h"
 
+#include "domain/services/cart_persistence_service.h"
 #include "domain/utils/safe_money.h"
 
 namespace korvala {
@@ -118,6 +119,45 @@ SalesFlowState SalesFlowState::copyWith(const Changes& changes) const {
     if (changes.isSubmitting) next.isSubmitting = *changes.isSubmitting;
     if (changes.idempotencyKey) next.idempotencyKey = *changes.idempotencyKey;
     return next;
+}
+
+CartSnapshot toCartSnapshot(const SalesFlowState& state) {
+    CartSnapshot cart;
+    cart.cartQuantities = state.cartQuantities;
+    cart.cartProducts = state.cartProducts;
+    cart.selectedCustomer = state.selectedCustomer;
+    cart.paymentMethod = state.paymentMethod;
+    cart.paidAmount = state.paidAmount;
+    cart.paidAmountCents = state.paidAmountCents();
+    cart.discountAmount = state.discountAmount;
+    cart.discountAmountCents = state.discountAmountCents();
+    cart.karmaCashTendered = state.karmaCashTendered;
+    cart.karmaCashApplied = state.karmaCashApplied;
+    cart.karmaCard = state.karmaCard;
+    cart.karmaDebt = state.karmaDebt;
+    cart.karmaChange = state.karmaChange;
+    cart.fsmStatus = salesFlowStatusName(state.status);
+    cart.idempotencyKey = state.idempotencyKey;
+    return cart;
+}
+
+
+SalesFlowState SalesFlowState::fromCartSnapshot(const CartSnapshot& saved) {
+    SalesFlowState restored;
+    restored.status = salesFlowStatusFromName(saved.fsmStatus).value_or(SalesFlowStatus::paymentPending);
+    restored.cartQuantities = saved.cartQuantities;
+    restored.cartProducts = saved.cartProducts;
+    restored.selectedCustomer = saved.selectedCustomer;
+    restored.paymentMethod = saved.paymentMethod;
+    restored.paidAmount = saved.paidAmount;
+    restored.discountAmount = saved.discountAmount;
+    restored.karmaCashTendered = saved.karmaCashTendered;
+    restored.karmaCashApplied = saved.karmaCashApplied;
+    restored.karmaCard = saved.karmaCard;
+    restored.karmaDebt = saved.karmaDebt;
+    restored.karmaChange = saved.karmaChange;
+    restored.idempotencyKey = saved.idempotencyKey;
+    return restored;
 }
 
 }  // namespace korvala

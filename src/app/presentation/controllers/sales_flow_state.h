@@ -13,6 +13,8 @@
 
 namespace korvala {
 
+struct CartSnapshot;
+
 // Stored by name in the saved cart and the audit trail: names are frozen.
 enum class SalesFlowStatus { idle, customerSelected, productsAdded, paymentPending, processing, completed, failed };
 
@@ -80,6 +82,9 @@ struct SalesFlowState {
     QString idempotencyKey;
 
     static const SalesFlowState& empty();
+    // The saved fields as stored; a status that names no member reads as paymentPending. The
+    // stored kuruş values are not read: the lira amounts are the state's own.
+    static SalesFlowState fromCartSnapshot(const CartSnapshot& saved);
 
     std::int64_t subtotalCents() const;
     std::int64_t totalCents() const;
@@ -103,6 +108,9 @@ struct SalesFlowState {
     [[nodiscard]] SalesFlowState copyWith(const Changes& changes) const;
     // No operator==: products compare by id only, so an "equal" state could hide a change.
 };
+
+// Everything saved of the cart; isSubmitting is not.
+CartSnapshot toCartSnapshot(const SalesFlowState& state);
 
 // The amount of one cart line in kuruş: price × pieces, or a weighed line's price per kilogram
 // × grams rounded half up. None when it does not fit 64 bits; ArgumentError for a NaN price.
