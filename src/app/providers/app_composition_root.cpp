@@ -27,6 +27,7 @@
 #include "providers/database_providers.h"
 #include "providers/printing_providers.h"
 #include "providers/repository_providers.h"
+#include "providers/sales_providers.h"
 #include "providers/upkeep_providers.h"
 #include "infrastructure/services/remote_config_service.h"
 
@@ -110,6 +111,7 @@ AppCompositionRoot::AppCompositionRoot(QWidget* host, AppRootOptions options)
 
 AppCompositionRoot::~AppCompositionRoot() {
     subscription_.cancel();
+    salesFlowCleanup_.cancel();
     container_.reset();
     preApp_.reset();
 }
@@ -159,9 +161,11 @@ void AppCompositionRoot::startAuthSession() {
              &allSalesProvider, &todayRevenueProvider}) {
         cleanup->registerPerUserProvider(*list);
     }
+    salesFlowCleanup_ = registerSalesFlowSessionCleanup(container, *cleanup);
 }
 
 void AppCompositionRoot::cleanUp() {
+    salesFlowCleanup_.cancel();
     container_.reset();
     preApp_.reset();
     AppBootstrap::resetForRetry(options_.bootstrap.databaseManager ? *options_.bootstrap.databaseManager

@@ -83,6 +83,7 @@ private:
     std::unique_ptr<ProviderContainer> container_;
     std::unique_ptr<AppStartNotifier> notifier_;
     ListenerSubscription subscription_;
+    ListenerSubscription salesFlowCleanup_;
     std::function<void()> firstRoute_;
     DiagnosticsLog diagnosticsLog_;
     bool isCrashMarkerWritten_ = false;

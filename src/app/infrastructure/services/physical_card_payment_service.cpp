@@ -6,6 +6,7 @@
 #include "domain/utils/safe_money.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "infrastructure/services/terminal_payment_journal.h"
+#include "platform/scoped_flag.h"
 
 namespace korvala {
 
@@ -14,18 +15,6 @@ namespace {
 const QString kPendingRefusal = QStringLiteral(
     "Bu ödeme için terminale gönderilen önceki işlem sonuçlanmadı; kart tekrar çekilmedi. Terminal fişini kontrol edin.");
 const QString kAmountRefusal = QStringLiteral("Bu ödeme daha önce farklı bir tutarla başlatıldı; kart tekrar çekilmedi.");
-
-// Clears the flag on every path out of the awaited stretch.
-class BusyScope {
-public:
-    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyScope() { flag_ = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& flag_;
-};
 
 }  // namespace
 
@@ -55,7 +44,7 @@ QCoro::Task<AuthorizedCardPayment> PhysicalCardPaymentService::authorize(QString
         throw ArgumentError(QStringLiteral("Kart tutarı sıfırdan büyük olmalıdır."));
     }
     if (isBusy_) throw StateError(QStringLiteral("Başka bir kart ödemesi sürüyor; bitmesini bekleyin."));
-    const BusyScope busy(isBusy_);
+    const ScopedFlag busy(isBusy_);
 
     const std::optional<TerminalPaymentIntent> previous = journal_->findByIdempotencyKey(idempotencyKey);
     if (previous) {

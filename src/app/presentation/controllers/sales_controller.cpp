@@ -1,0 +1,257 @@
+#include "presentation/controllers/sales_controller.h"
+
+#include <QDebug>
+
+#include "domain/repositories/i_customer_repository.h"
+#include "domain/repositories/i_sale_repository.h"
+#include "domain/services/sales_service.h"
+#include "infrastructure/database/database_write_gate.h"
+#include "infrastructure/printing/printing_application_service.h"
+#include "infrastructure/services/audit_service.h"
+#include "platform/scoped_flag.h"
+#include "platform/state/provider_container.h"
+#include "presentation/controllers/controller_errors.h"
+#include "presentation/controllers/screen_provider_names.h"
+#include "providers/auth_providers.h"
+#include "providers/core_next_providers.h"
+#include "providers/hardware_providers.h"
+#include "providers/print_documents_providers.h"
+#include "providers/repository_providers.h"
+#include "providers/sales_providers.h"
+#include "providers/sync_providers.h"
+
+namespace korvala {
+
+
+SalesController::SalesController(ProviderContainer& container, std::shared_ptr<ISaleRepository> sales,
+                                 std::shared_ptr<SalesService> salesService)
+    : StateNotifier<SalesListValue>(SalesListValue::loading()),
+      container_(container),
+      saleRepository_(std::move(sales)),
+      salesService_(std::move(salesService)) {}
+
+void SalesController::build() {
+    isListStale_ = true;
+    setState(SalesListValue::loading());
+}
+
+const SalesListValue& SalesController::list() {
+    if (!isListStale_) return state();
+    isListStale_ = false;
+    try {
+        setState(SalesListValue::data(saleRepository_->findAll()));
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[SalesController] reading the sales failed:" << userMessageOf(error);
+        setState(state().toError(userMessageOf(error), std::current_exception()));
+    }
+    return state();
+}
+
+bool SalesController::isCoreEngine() const {
+    const std::shared_ptr<const bool> isEnabled = container_.read(coreNextSalesEngineEnabledProvider.state);
+    return isEnabled && *isEnabled && container_.read(coreNextSaleExecutorProvider) != nullptr;
+}
+
+// Runs one write with the list loading; a failure becomes the list's error (the last sales kept)
+// and reaches the caller.
+template <class Work>
+void SalesController::runWrite(Work&& work) {
+    setState(state().toLoading());
+    try {
+        work();
+    } catch (const std::exception& error) {
+        setState(state().toError(userMessageOf(error), std::current_exception()));
+        throw;
+    }
+}
+
+SaleEntity SalesController::createSale(const CreateSaleInput& input) {
+    if (isCreatingSale_) throw StateError(QStringLiteral("Satış işlemi zaten devam ediyor."));
+    const ScopedFlag busy(isCreatingSale_);
+    SaleEntity sale;
+    runWrite([&] {
+        assertCutoffMaintenanceWritePermitted(QStringLiteral("SalesController.createSale"));
+        // The actor is the signed-in user on both engines; nobody signed in records nothing.
+        const std::shared_ptr<const AuthUser> user = container_.read(currentUserProvider);
+        if (!user) throw StateError(QStringLiteral("Oturum açmış kullanıcı bulunamadı; işlem yapılamaz."));
+        const QString cashierName = user->name.isEmpty() ? QStringLiteral("Kasiyer") : user->name;
+        if (isCoreEngine()) {
+            SaleExecutorRequest request;
+            request.customerId = input.customerId;
+            request.items = input.items;
+            request.paymentMethod = input.paymentMethod;
+            request.paidAmount = input.paidAmount;
+            request.discountAmount = input.discountAmount;
+            request.idempotencyKey = input.idempotencyKey;
+            request.cashierName = cashierName;
+            request.terminalMetadata = input.terminalMetadata.value_or(Json::object());
+            request.userId = user->id;
+            request.userRole = userRoleName(user->role);
+            sale = (*container_.read(coreNextSaleExecutorProvider))(request);
+        } else {
+            SalesService::CreateSaleRequest request;
+            request.cashierName = cashierName;
+            request.customerId = input.customerId;
+            request.idempotencyKey = input.idempotencyKey;
+            request.items = input.items;
+            request.paymentMethod = input.paymentMethod;
+            request.discountAmount = input.discountAmount;
+            request.paidAmount = input.paidAmount;
+            request.terminalMetadata = input.terminalMetadata;
+            sale = salesService_->createSale(request);
+        }
+    });
+    auditSaleCreated(sale);
+    markListStale();
+    if (!input.customerId.isEmpty()) refreshCustomer(input.customerId, false);
+    container_.invalidateByName(screen_providers::productsController);
+    finishWrite();
+    return sale;
+}
+
+void SalesController::auditSaleCreated(const SaleEntity& sale) {
+    try {
+        AuditEventDetails details;
+        details.entityId = sale.id;
+        details.newValue = QStringLiteral("Miktar: ₺") + QString::number(sale.totalAmount, 'f', 2) +
+                           QStringLiteral(", Yöntem: ") + sale.paymentMethod;
+        container_.read(auditServiceProvider)->logEvent(QStringLiteral("sale"), QStringLiteral("sale_created"), details);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << QStringLiteral("Failed to log sale_created audit event: ") + userMessageOf(error);
+    }
+}
+
+// Reading every sale after every write costs more than the write on a shop's file; the list
+// is read again when someone asks for it. A failing read is then the list's error, never the
+// write's: the write is stored, and reporting it as failed would make the cashier pay again.
+void SalesController::markListStale() {
+    isListStale_ = true;
+    setState(state().toLoading());
+}
+
+void SalesController::refreshCustomer(const QString& customerId, bool isWholeRecord) {
+    using namespace screen_providers;
+    container_.invalidateByName(customersController);
+    if (isWholeRecord) container_.invalidateByName(familyMember(customerDetail, customerId));
+    container_.invalidateByName(familyMember(customerTransactions, customerId));
+    container_.invalidateByName(familyMember(customerBalanceDetails, customerId));
+    if (isWholeRecord) container_.invalidateByName(customerLookupMap);
+}
+
+void SalesController::finishWrite() {
+    container_.invalidateByName(screen_providers::dashboard);
+    if (container_.exists(salesHistoryControllerProvider.notifier)) {
+        container_.invalidate(salesHistoryControllerProvider.notifier);
+    }
+    requestSync(container_);
+}
+
+QCoro::Task<AuthorizedCardPayment> SalesController::authorizeCardPayment(QString idempotencyKey, double amount) {
+    const std::shared_ptr<PhysicalCardPaymentService> service = container_.read(physicalCardPaymentServiceProvider);
+    co_return co_await service->authorize(std::move(idempotencyKey), amount);
+}
+
+QCoro::Task<> SalesController::queueSaleReceipt(SaleEntity sale, std::vector<Json> lines,
+                                                std::optional<CustomerEntity> customer, Settings settings,
+                                                std::optional<Json> paymentBreakdown) {
+    const std::shared_ptr<PrintingApplicationService> service = container_.read(printingApplicationServiceProvider);
+    co_await service->queueSaleReceipt(std::move(sale), std::move(lines), std::move(customer), std::move(settings),
+                                       std::move(paymentBreakdown));
+}
+
+void SalesController::returnItems(const ReturnItemsInput& input) {
+    std::optional<SaleEntity> sale;
+    runWrite([&] {
+        assertCutoffMaintenanceWritePermitted(QStringLiteral("SalesController.returnItems"));
+        sale = saleRepository_->findById(input.saleId);
+        if (isCoreEngine()) {
+            returnOnCore(input);
+        } else {
+            salesService_->returnItems(input.items, input.reason, input.refundMethod, input.saleId);
+        }
+    });
+    auditReturn(input);
+    if (sale && !sale->customerId.isEmpty()) refreshCustomer(sale->customerId, true);
+    container_.invalidateByName(screen_providers::productsController);
+    container_.invalidateByName(screen_providers::salesProductsController);
+    markListStale();
+    finishWrite();
+}
+
+void SalesController::returnOnCore(const ReturnItemsInput& input) {
+    const std::shared_ptr<RefundExecutor> refund = container_.read(coreNextRefundExecutorProvider);
+    if (!refund) {
+        throw StateError(QStringLiteral("CoreNext iade motoru etkinleştirildi ancak motor sağlayıcısı henüz bağlanmamış."));
+    }
+    const QString trimmed = input.idempotencyKey.trimmed();
+    RefundExecutorRequest request;
+    request.saleId = input.saleId;
+    request.itemsToReturn = input.items;
+    request.refundMethod = input.refundMethod;
+    request.reason = input.reason;
+    request.idempotencyKey = !trimmed.isEmpty() ? trimmed
+                                                : QStringLiteral("ref-") + input.saleId + QLatin1Char('-') +
+                                                      container_.read(idempotencyKeyGeneratorProvider)->generateKey();
+    const std::shared_ptr<const AuthUser> user = container_.read(currentUserProvider);
+    request.cashierName = user && !user->name.isEmpty() ? user->name : QStringLiteral("Yetkili Kasiyer");
+    if (user) {
+        request.userId = user->id;
+        request.userRole = userRoleName(user->role);
+    }
+    (*refund)(request);
+}
+
+void SalesController::auditReturn(const ReturnItemsInput& input) {
+    try {
+        AuditEventDetails details;
+        details.entityId = input.saleId;
+        details.notes = QStringLiteral("Satıştan iade alındı: ") + input.saleId + QStringLiteral(", Yöntem: ") +
+                        input.refundMethod + QStringLiteral(", Gerekçe: ") + input.reason;
+        container_.read(auditServiceProvider)->logEvent(QStringLiteral("sale"), QStringLiteral("items_returned"), details);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << QStringLiteral("Failed to log items_returned audit event: ") + userMessageOf(error);
+    }
+}
+
+void SalesController::recordPartialPayment(const PartialPaymentInput& input) {
+    std::optional<SaleEntity> sale;
+    runWrite([&] {
+        assertCutoffMaintenanceWritePermitted(QStringLiteral("SalesController.recordPartialPayment"));
+        if (isCoreEngine()) {
+            // On the core engine a debt is collected from the customer's page.
+            throw UnsupportedError(QStringLiteral(
+                "Vudu Divu pilot modunda vadeli satışa tekil kısmi ödeme (recordPartialPayment) doğrudan "
+                "desteklenmemektedir. Cari tahsilatı müşteri detay sayfasından (Tahsilat Yap) yürütülmelidir."));
+        }
+        sale = saleRepository_->findById(input.saleId);
+        salesService_->recordPayment(input.paymentMethod, input.saleId, input.terminalMetadata, input.amount);
+    });
+    auditPartialPayment(input, sale);
+    if (sale && !sale->customerId.isEmpty()) refreshCustomer(sale->customerId, true);
+    markListStale();
+    finishWrite();
+}
+
+void SalesController::auditPartialPayment(const PartialPaymentInput& input, const std::optional<SaleEntity>& sale) {
+    try {
+        const QString customerId = sale ? sale->customerId : QString();
+        QString customerName = QStringLiteral("Genel Müşteri");
+        if (!customerId.isEmpty()) {
+            const std::optional<CustomerEntity> customer = container_.read(customerRepositoryProvider)->findById(customerId);
+            customerName = customer && !customer->name.isEmpty() ? customer->name : QStringLiteral("Bilinmeyen Müşteri");
+        }
+        container_.read(auditServiceProvider)
+            ->logPayment(customerId, customerName,
+                         QStringLiteral("Kısmi Ödeme (") + input.paymentMethod + QStringLiteral(") - Satış ID: ") +
+                             input.saleId,
+                         input.amount);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << QStringLiteral("Failed to log partial payment audit event: ") + userMessageOf(error);
+    }
+}
+
+std::optional<SaleEntity> SalesController::findSaleById(const QString& saleId) {
+    return container_.read(saleRepositoryProvider)->findById(saleId);
+}
+
+}  // namespace korvala

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "domain/models/settings.h"
+#include "domain/repositories/customer_entity.h"
+#include "domain/repositories/sale_entity.h"
+#include "infrastructure/services/physical_card_payment_service.h"
+#include "platform/json.h"
+#include "platform/state/async_value.h"
+#include "platform/state/state_notifier.h"
+
+namespace korvala {
+
+class ISaleRepository;
+class ProviderContainer;
+class SalesService;
+
+using SalesListValue = AsyncValue<std::vector<SaleEntity>>;
+
+struct CreateSaleInput {
+    // Empty for a walk-in sale.
+    QString customerId;
+    QString idempotencyKey;
+    std::vector<SaleItemInput> items;
+    // "cash", "card", "debt" or "karma".
+    QString paymentMethod;
+    std::optional<Json> terminalMetadata;
+    double discountAmount = 0.0;
+    double paidAmount = 0.0;
+};
+
+struct ReturnItemsInput {
+    // Blank allowed: the core engine then makes one.
+    QString idempotencyKey;
+    // Each with its sale item id and the quantity taken back.
+    std::vector<SaleItemInput> items;
+    QString reason;
+    QString refundMethod;
+    QString saleId;
+};
+
+struct PartialPaymentInput {
+    QString paymentMethod;
+    QString saleId;
+    std::optional<Json> terminalMetadata;
+    double amount = 0.0;
+};
+
+// Records what happens at the counter on the core engine or the legacy service, and holds the
+// list of all sales. Writes are synchronous; only the terminal and the receipt queue are
+// awaited. The list is read when list() is asked for it, not at each build or write: until
+// then the state is loading, with the last list read kept. Every write refreshes the screens
+// that show its data and asks for a sync. Main thread only; the container outlives it.
+class SalesController : public StateNotifier<SalesListValue> {
+public:
+    SalesController(ProviderContainer& container, std::shared_ptr<ISaleRepository> sales,
+                    std::shared_ptr<SalesService> salesService);
+
+    // Marks the list unread; nothing is read here.
+    void build();
+    // The list of all sales, read now when it is not current; a failed read is the error state
+    // with the last list kept.
+    const SalesListValue& list();
+
+    // One at a time: a second call while one runs throws StateError("Satış işlemi zaten devam
+    // ediyor."). Throws the lock's, the session's or the engine's error with nothing recorded.
+    SaleEntity createSale(const CreateSaleInput& input);
+    // The terminal's approval; its errors unchanged. Takes no busy flag and changes no state.
+    QCoro::Task<AuthorizedCardPayment> authorizeCardPayment(QString idempotencyKey, double amount);
+    QCoro::Task<> queueSaleReceipt(SaleEntity sale, std::vector<Json> lines, std::optional<CustomerEntity> customer,
+                                   Settings settings, std::optional<Json> paymentBreakdown = std::nullopt);
+    void returnItems(const ReturnItemsInput& input);
+    void recordPartialPayment(const PartialPaymentInput& input);
+    std::optional<SaleEntity> findSaleById(const QString& saleId);
+
+    bool isCreatingSale() const { return isCreatingSale_; }
+
+private:
+    template <class Work>
+    void runWrite(Work&& work);
+    bool isCoreEngine() const;
+    void markListStale();
+    void refreshCustomer(const QString& customerId, bool isWholeRecord);
+    void finishWrite();
+    void auditSaleCreated(const SaleEntity& sale);
+    void auditReturn(const ReturnItemsInput& input);
+    void auditPartialPayment(const PartialPaymentInput& input, const std::optional<SaleEntity>& sale);
+    void returnOnCore(const ReturnItemsInput& input);
+
+    ProviderContainer& container_;
+    const std::shared_ptr<ISaleRepository> saleRepository_;
+    const std::shared_ptr<SalesService> salesService_;
+    bool isListStale_ = true;
+    bool isCreatingSale_ = false;
+};
+
+}  // namespace korvala
