@@ -53,6 +53,17 @@ CollectionCustomersController::CollectionCustomersController(ProviderContainer& 
     : CustomersController(container, {&collectionCustomersControllerProvider.notifier, false}) {}
 
 void CustomersController::build(Ref& ref) {
+    try {
+        watchAndStart(ref);
+    } catch (...) {
+        // A repository or search service that cannot be made fails this list, not its reader.
+        const std::exception_ptr failure = std::current_exception();
+        setState(state().toError(ErrorBoundary::errorText(failure), failure));
+        built_.complete(failure);
+    }
+}
+
+void CustomersController::watchAndStart(Ref& ref) {
     repository_ = ref.watch(customerRepositoryProvider);
     const std::shared_ptr<CustomerSearchService> search = ref.watch(customerSearchServiceProvider);
     const auto& queryProvider = kind_.provider == &salesCustomersControllerProvider.notifier

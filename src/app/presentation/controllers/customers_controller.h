@@ -74,6 +74,7 @@ protected:
     CustomersController(ProviderContainer& container, ListKind kind);
 
 private:
+    void watchAndStart(Ref& ref);
     QCoro::Task<> loadFirst(QString text);
     // Reloads the first page and publishes it; throws the reload's failure.
     QCoro::Task<> reload();

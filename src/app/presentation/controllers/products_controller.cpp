@@ -88,6 +88,17 @@ OrdersProductsController::OrdersProductsController(ProviderContainer& container)
 
 void ProductsController::build(Ref& ref) {
     ++buildGeneration_;
+    try {
+        watchAndStart(ref);
+    } catch (...) {
+        // A repository that cannot be made fails this list, not its reader.
+        const std::exception_ptr failure = std::current_exception();
+        setState(state().toError(ErrorBoundary::errorText(failure), failure));
+        built_.complete(failure);
+    }
+}
+
+void ProductsController::watchAndStart(Ref& ref) {
     const QString text = ref.watch(variant_.search->state)->trimmed();
     const ProductListFilter filter = filterOf(*ref.watch(variant_.category->state), *ref.watch(variant_.stock->state),
                                               *ref.watch(variant_.sort->state));

@@ -84,6 +84,7 @@ protected:
     ProductsController(ProviderContainer& container, Variant variant);
 
 private:
+    void watchAndStart(Ref& ref);
     QCoro::Task<> loadFirst(QString text);
     void loadCategories();
     void publishItems();
