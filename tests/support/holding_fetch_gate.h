@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
 #include <tuple>
 #include <vector>
 
+#include "platform/errors.h"
 #include "presentation/controllers/list_controller_support.h"
 
 namespace korvala::testing {
@@ -33,6 +35,9 @@ public:
         latch->complete();
     }
 
+    // The next fetch of `query` fails as an unreadable database would.
+    void failNext(const QString& query) { failing_.push_back(query); }
+
     const std::vector<Fetch>& fetches() const { return fetches_; }
     std::vector<int> offsets() const {
         std::vector<int> result;
@@ -43,6 +48,10 @@ public:
 
     QCoro::Task<> beforeFetch(QString list, int offset, QString query) override {
         fetches_.push_back({list, offset, query});
+        if (const auto failing = std::find(failing_.begin(), failing_.end(), query); failing != failing_.end()) {
+            failing_.erase(failing);
+            throw StateError(QStringLiteral("disk okunamadı"));
+        }
         std::shared_ptr<CompletionLatch> latch;
         for (const int key : {offset, -1}) {
             const auto found = held_.find({query, key});
@@ -54,6 +63,7 @@ public:
 private:
     std::map<std::pair<QString, int>, std::shared_ptr<CompletionLatch>> held_;
     std::vector<Fetch> fetches_;
+    std::vector<QString> failing_;
 };
 
 }  // namespace korvala::testing

@@ -7,6 +7,7 @@
 
 #include "domain/repositories/base_repository.h"
 #include "domain/repositories/i_product_repository.h"
+#include "domain/services/barcode_standard.h"
 #include "domain/utils/turkish_text.h"
 #include "infrastructure/bootstrap/error_boundary.h"
 #include "infrastructure/services/audit_log_service.h"
@@ -320,7 +321,15 @@ std::optional<ProductEntity> ProductsController::findProductByIdOrBarcode(const 
     if (trimmed.isEmpty()) return std::nullopt;
     const std::shared_ptr<IProductRepository> repository = container_.read(productRepositoryProvider);
     if (std::optional<ProductEntity> byId = repository->findById(trimmed)) return byId;
-    return repository->getByBarcode(trimmed);
+    if (std::optional<ProductEntity> byBarcode = repository->getByBarcode(trimmed)) return byBarcode;
+    // The core repository matches the code as written only; its UPC-A / EAN-13 twin is the
+    // same product on either database.
+    for (const QString& candidate : BarcodeStandard::lookupCandidates(trimmed)) {
+        if (candidate == trimmed) continue;
+        if (std::optional<ProductEntity> byId = repository->findById(candidate)) return byId;
+        if (std::optional<ProductEntity> byBarcode = repository->getByBarcode(candidate)) return byBarcode;
+    }
+    return std::nullopt;
 }
 
 std::vector<ProductEntity> ProductsController::findAllMatching(int offset) const {
