@@ -8,13 +8,16 @@
 #include "config/theme/pos_color_palette.h"
 #include "config/theme/theme_providers.h"
 #include "platform/state/provider_container.h"
+#include "presentation/widgets/app_notification_banner.h"
+#include "presentation/widgets/app_notification_host.h"
 
 namespace korvala {
 
-MyApp::MyApp(ProviderContainer& container, QWidget* parent)
+MyApp::MyApp(ProviderContainer& container, QWidget* parent, AppNotificationHost* notifications)
     : QWidget(parent),
       container_(container),
       layout_(new QVBoxLayout(this)),
+      banner_(new AppNotificationBanner(this, notifications ? *notifications : AppNotificationHost::instance())),
       previousPalette_(QApplication::palette()),
       previousFont_(QApplication::font()),
       previousStyleSheet_(qApp ? qApp->styleSheet() : QString()) {

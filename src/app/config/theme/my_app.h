@@ -15,6 +15,7 @@ namespace korvala {
 
 class ProviderContainer;
 class AppNotificationBanner;
+class AppNotificationHost;
 
 // The application's root: it follows the chosen theme and text size and applies them to the
 // whole application (palette, font and the one style sheet), and hosts the screens' content
@@ -29,12 +30,15 @@ class MyApp final : public QWidget {
 public:
     static constexpr double baseFontPointSize = 10.0;
 
-    explicit MyApp(ProviderContainer& container, QWidget* parent = nullptr);
+    // `notifications` null: the process-wide host.
+    explicit MyApp(ProviderContainer& container, QWidget* parent = nullptr,
+                   AppNotificationHost* notifications = nullptr);
     ~MyApp() override;
 
     // Takes ownership; replaces the content shown before.
     void setContent(QWidget* content);
     QWidget* content() const { return content_; }
+    AppNotificationBanner* notificationBanner() const { return banner_; }
 
     bool isDarkApplied() const { return isDarkApplied_; }
     double appliedTextFactor() const { return appliedFactor_; }
@@ -50,6 +54,7 @@ private:
     ProviderContainer& container_;
     QVBoxLayout* layout_;
     QPointer<QWidget> content_;
+    AppNotificationBanner* banner_;
     ListenerSubscription themeSubscription_;
     ListenerSubscription scaleSubscription_;
     const QPalette previousPalette_;
