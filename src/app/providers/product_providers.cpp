@@ -2,6 +2,7 @@
 
 #include "domain/repositories/i_product_repository.h"
 #include "providers/repository_providers.h"
+#include "providers/settings_providers.h"
 
 namespace korvala::product_provider_detail {
 
@@ -26,7 +27,10 @@ std::shared_ptr<std::vector<QString>> categories(Ref& ref) {
 
 std::shared_ptr<std::vector<QString>> categoryPool(Ref& ref) {
     const std::shared_ptr<std::vector<QString>> names = ref.watch(productCategoriesProvider);
-    return std::make_shared<std::vector<QString>>(buildCategoryPool(*names, std::nullopt));
+    const std::shared_ptr<const AsyncValue<Settings>> settings = ref.watch(settingsNotifierProvider.state);
+    std::optional<QString> vatCategories;
+    if (settings && settings->value()) vatCategories = settings->value()->vatCategories;
+    return std::make_shared<std::vector<QString>>(buildCategoryPool(*names, vatCategories));
 }
 
 std::shared_ptr<ProductInventorySummary> inventorySummary(Ref& ref) {
