@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -504,7 +505,9 @@ void CustomerPickerWidget::handOver(const CustomerEntity& customer) {
 void CustomerPickerWidget::resizeEvent(QResizeEvent* event) {
     // Under 480 px the add button goes under the search field, full width.
     auto* layout = static_cast<QBoxLayout*>(searchRow_->layout());
-    layout->setDirection(width() >= 480 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const QBoxLayout::Direction direction =
+        event->size().width() >= 480 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (layout->direction() != direction) layout->setDirection(direction);
     QWidget::resizeEvent(event);
 }
 

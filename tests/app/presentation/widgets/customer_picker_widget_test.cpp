@@ -54,6 +54,7 @@ protected:
     void grab(QWidget& widget, const QString& name) {
         const QString folder = QStringLiteral(KORVALA_BUILD_DIR) + QStringLiteral("/screens");
         QDir().mkpath(folder);
+        QTest::qWait(20);
         widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
