@@ -208,6 +208,19 @@ TEST_P(CustomersControllerTest, AddingRefusesDuplicatesAndInvalidatesOneStepLate
     EXPECT_EQ(names(*list(salesCustomersControllerProvider)), (std::vector<QString>{"AYŞE KAYA", "MEHMET"}));
 }
 
+TEST_P(CustomersControllerTest, AStoredCustomerSucceedsWhenOnlyTheReloadFails) {
+    const auto controller = list(customersControllerProvider);
+    gate_->failNext(QString());
+    runTask(controller->addCustomer(customer(QStringLiteral("n1"), QStringLiteral("SELİN"))));
+    EXPECT_TRUE(container().read(customerRepositoryProvider)->exists(QStringLiteral("n1")));
+    EXPECT_TRUE(controller->state().hasError());
+    EXPECT_EQ(controller->state().errorMessage(), QStringLiteral("disk okunamadı"));
+    flushQueued();
+    EXPECT_TRUE(controller->isDisposed());
+    EXPECT_EQ(syncRequests(), 1);
+    EXPECT_EQ(names(*list(customersControllerProvider)), (std::vector<QString>{"SELİN"}));
+}
+
 TEST_P(CustomersControllerTest, AWriteWaitsForTheBuildAndFailsWithAFailedOne) {
     gate_->hold(QStringLiteral("ali"));
     setText(ordersCustomerSearchQueryProvider, QStringLiteral("ali"));
