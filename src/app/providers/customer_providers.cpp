@@ -15,9 +15,7 @@ namespace {
 
 template <class Controller>
 std::shared_ptr<CustomersController> makeList(Ref& ref) {
-    auto controller = std::make_shared<Controller>(ref.container());
-    controller->build(ref);
-    return controller;
+    return buildListController<Controller, CustomersController>(ref);
 }
 
 // A present value that is no number fails the row: a price read as 0 would show a free line.

@@ -10,9 +10,7 @@ namespace {
 
 template <class Controller>
 std::shared_ptr<ProductsController> makeList(Ref& ref) {
-    auto controller = std::make_shared<Controller>(ref.container());
-    controller->build(ref);
-    return controller;
+    return buildListController<Controller, ProductsController>(ref);
 }
 
 }  // namespace

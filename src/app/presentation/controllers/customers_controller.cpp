@@ -28,8 +28,6 @@ QCoro::Task<std::vector<CustomerEntity>> fetchCustomerPage(std::shared_ptr<Custo
         .customers;
 }
 
-QCoro::Task<> awaitLatch(CompletionLatch* latch) { co_await *latch; }
-
 void logAuditFailure(const std::exception& error) {
     TelemetryService::instance().logError(error, QString(), QStringLiteral("customers_controller"),
                                           TelemetryLevel::warning);
@@ -41,7 +39,7 @@ CustomersController::CustomersController(ProviderContainer& container)
     : CustomersController(container, {&customersControllerProvider.notifier, true}) {}
 
 CustomersController::CustomersController(ProviderContainer& container, ListKind kind)
-    : StateNotifier<CustomerListState>(CustomerListState::loading()), container_(container), kind_(kind) {}
+    : PagedListController<CustomerEntity>(container), kind_(kind) {}
 
 CustomersController::~CustomersController() = default;
 
@@ -53,14 +51,7 @@ CollectionCustomersController::CollectionCustomersController(ProviderContainer& 
     : CustomersController(container, {&collectionCustomersControllerProvider.notifier, false}) {}
 
 void CustomersController::build(Ref& ref) {
-    try {
-        watchAndStart(ref);
-    } catch (...) {
-        // A repository or search service that cannot be made fails this list, not its reader.
-        const std::exception_ptr failure = std::current_exception();
-        setState(state().toError(ErrorBoundary::errorText(failure), failure));
-        built_.complete(failure);
-    }
+    runBuild([this, &ref] { watchAndStart(ref); });
 }
 
 void CustomersController::watchAndStart(Ref& ref) {
@@ -87,78 +78,26 @@ void CustomersController::watchAndStart(Ref& ref) {
             return fetchCustomerPage(search, gate, list, filter, order, offset, limit, std::move(query));
         },
         kPageSize);
-    GuardedTaskRunner::start(&guard_, loadFirst(text), QStringLiteral("[CustomersController] build"));
+    auto first = [](CustomersController* self, QString query) -> QCoro::Task<> { co_await self->loadFirst(query); };
+    GuardedTaskRunner::start(&guard_, first(this, text), QStringLiteral("[CustomersController] build"));
 }
-
-QCoro::Task<> CustomersController::loadFirst(QString text) {
-    const QPointer<QObject> alive(&guard_);
-    const int load = ++firstLoads_;
-    std::exception_ptr failure;
-    try {
-        co_await pager_->loadFirstPage(text);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive) co_return;
-    if (load == firstLoads_) {
-        if (failure) {
-            setState(state().toError(ErrorBoundary::errorText(failure), failure));
-        } else {
-            publishItems();
-        }
-    }
-    built_.complete(load == firstLoads_ ? failure : nullptr);
-}
-
-void CustomersController::publishItems() { setState(CustomerListState::data(CustomerList(pager_->items()))); }
-
-bool CustomersController::hasMoreData() const { return pager_ && pager_->hasMore(); }
 
 QCoro::Task<> CustomersController::loadNextPage() {
     if (!pager_ || pager_->isLoading() || !pager_->hasMore()) co_return;
     const std::shared_ptr<StateController<bool>> loadingMore = container_.read(customerLoadingMoreProvider.notifier);
     loadingMore->setState(true);
-    const QPointer<QObject> alive(&guard_);
-    std::exception_ptr failure;
-    try {
-        co_await pager_->loadNextPage();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (alive) {
-        if (failure) {
-            setState(state().toError(ErrorBoundary::errorText(failure), failure));
-        } else {
-            publishItems();
-        }
-    }
+    co_await appendNextPage();
     loadingMore->setState(false);
-}
-
-QCoro::Task<> CustomersController::reload() {
-    if (!pager_) {
-        setState(CustomerListState::data(CustomerList()));
-        co_return;
-    }
-    const QPointer<QObject> alive(&guard_);
-    const int load = ++firstLoads_;
-    co_await pager_->refresh();
-    if (alive && load == firstLoads_) publishItems();
 }
 
 QCoro::Task<> CustomersController::refresh() {
     setState(state().toLoading());
     const QPointer<QObject> alive(&guard_);
     try {
-        co_await reload();
+        co_await reloadFirstPage();
     } catch (...) {
-        if (alive) setState(state().toError(ErrorBoundary::errorText(std::current_exception()), std::current_exception()));
+        if (alive) publishError(std::current_exception());
     }
-}
-
-QCoro::Task<> CustomersController::whenBuilt() {
-    if (!built_.isDone()) co_await GuardedTaskRunner::guarded(&guard_, awaitLatch(&built_));
-    co_await built_;
 }
 
 QCoro::Task<CustomerDuplicateCheckResult> CustomersController::checkDuplicates(QString name, QString phone,
@@ -184,7 +123,7 @@ QCoro::Task<> CustomersController::addCustomer(CustomerEntity customer, bool for
     try {
         repository_->create(customer);
     } catch (...) {
-        setState(state().toError(ErrorBoundary::errorText(std::current_exception()), std::current_exception()));
+        publishError(std::current_exception());
         throw;
     }
     try {
@@ -199,15 +138,7 @@ QCoro::Task<> CustomersController::addCustomer(CustomerEntity customer, bool for
     }
     // The row is stored: reporting a failed reload as a failed add would make the retry meet
     // the duplicate refusal, so the reload only shows its error.
-    const QPointer<QObject> alive(&guard_);
-    try {
-        co_await reload();
-    } catch (...) {
-        if (!alive) throw;
-        const std::exception_ptr failure = std::current_exception();
-        qWarning().noquote() << "[CustomersController] reload after add failed:" << ErrorBoundary::errorText(failure);
-        setState(state().toError(ErrorBoundary::errorText(failure), failure));
-    }
+    co_await reloadAfterWrite(QStringLiteral("[CustomersController]"));
     invalidateAll();
 }
 
@@ -227,11 +158,6 @@ void CustomersController::invalidateAll() {
                             container.invalidateByName(QStringLiteral("dashboardProvider"));
                             requestSyncAfterWrite(container);
                         });
-}
-
-void CustomersController::dispose() {
-    StateNotifier<CustomerListState>::dispose();
-    replaced_.fire();
 }
 
 }  // namespace korvala

@@ -11,7 +11,7 @@
 #include "platform/errors.h"
 #include "platform/state/async_value.h"
 #include "platform/state/state_notifier.h"
-#include "presentation/controllers/list_controller_support.h"
+#include "presentation/controllers/paged_list_controller.h"
 
 namespace korvala {
 
@@ -37,7 +37,7 @@ public:
 // A paged customer list, 50 a page. Each build is a new controller made by its provider: a
 // change of a watched search text, filter, order or repository disposes this one (its late
 // pages are dropped) and the next reader gets a fresh list from the first page. Main thread.
-class CustomersController : public StateNotifier<CustomerListState> {
+class CustomersController : public PagedListController<CustomerEntity> {
 public:
     static constexpr int kPageSize = 50;
 
@@ -49,7 +49,6 @@ public:
 
     // Never fails: a failure becomes the error value, the list kept.
     QCoro::Task<> loadNextPage();
-    bool hasMoreData() const;
     QCoro::Task<> refresh();
 
     // Fails with DuplicateCustomerException, CustomerPhoneConflictException (unless `force`),
@@ -62,9 +61,6 @@ public:
     // request, one step later, so the caller has its result first.
     void invalidateAll();
 
-    void dispose() override;
-    ListenerSubscription onReplaced(std::function<void()> listener) { return replaced_.add(std::move(listener)); }
-
 protected:
     // Which list this is: its provider, its search text and whether it passes a filter and order.
     struct ListKind {
@@ -75,21 +71,9 @@ protected:
 
 private:
     void watchAndStart(Ref& ref);
-    QCoro::Task<> loadFirst(QString text);
-    // Reloads the first page and publishes it; throws the reload's failure.
-    QCoro::Task<> reload();
-    QCoro::Task<> whenBuilt();
-    void publishItems();
 
-    ProviderContainer& container_;
     const ListKind kind_;
     std::shared_ptr<ICustomerRepository> repository_;
-    std::unique_ptr<PaginationService<CustomerEntity>> pager_;
-    int firstLoads_ = 0;
-    ReplacementListeners replaced_;
-    CompletionLatch built_;
-    // Declared last: its end cancels every await of this controller before the rest goes.
-    QObject guard_;
 };
 
 class SalesCustomersController : public CustomersController {

@@ -34,8 +34,6 @@ QCoro::Task<std::vector<ProductEntity>> fetchProductPage(std::shared_ptr<IProduc
     co_return repository->findFiltered(filter);
 }
 
-QCoro::Task<> awaitLatch(CompletionLatch* latch) { co_await *latch; }
-
 void logWarning(const std::exception& error) {
     TelemetryService::instance().logError(error, QString(), kTelemetryContext, TelemetryLevel::warning);
 }
@@ -73,7 +71,7 @@ ProductsController::ProductsController(ProviderContainer& container)
                                      &productLoadingMoreProvider}) {}
 
 ProductsController::ProductsController(ProviderContainer& container, Variant variant)
-    : StateNotifier<ProductListState>(ProductListState::loading()), container_(container), variant_(variant) {}
+    : PagedListController<ProductEntity>(container), variant_(variant) {}
 
 ProductsController::~ProductsController() = default;
 
@@ -88,15 +86,7 @@ OrdersProductsController::OrdersProductsController(ProviderContainer& container)
                                      &ordersProductSortProvider, &ordersProductLoadingMoreProvider}) {}
 
 void ProductsController::build(Ref& ref) {
-    ++buildGeneration_;
-    try {
-        watchAndStart(ref);
-    } catch (...) {
-        // A repository that cannot be made fails this list, not its reader.
-        const std::exception_ptr failure = std::current_exception();
-        setState(state().toError(ErrorBoundary::errorText(failure), failure));
-        built_.complete(failure);
-    }
+    runBuild([this, &ref] { watchAndStart(ref); });
 }
 
 void ProductsController::watchAndStart(Ref& ref) {
@@ -112,34 +102,17 @@ void ProductsController::watchAndStart(Ref& ref) {
         },
         kPageSize);
     ref.read(variant_.loadingMore->notifier)->setState(false);
-    GuardedTaskRunner::start(&guard_, loadFirst(text), QStringLiteral("[ProductsController] build"));
+    GuardedTaskRunner::start(&guard_, loadFirstThenCategories(text), QStringLiteral("[ProductsController] build"));
 }
 
-QCoro::Task<> ProductsController::loadFirst(QString text) {
-    const QPointer<QObject> alive(&guard_);
-    const int generation = buildGeneration_;
-    std::exception_ptr failure;
-    try {
-        co_await pager_->loadFirstPage(text);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive || generation != buildGeneration_) co_return;
-    if (failure) {
-        setState(state().toError(ErrorBoundary::errorText(failure), failure));
-    } else {
-        publishItems();
-    }
-    built_.complete(failure);
+QCoro::Task<> ProductsController::loadFirstThenCategories(QString text) {
+    const int generation = generation_;
+    if (!co_await loadFirst(text)) co_return;
     // The categories follow the first page, never hold it up.
     QTimer::singleShot(0, &guard_, [this, generation] {
-        if (generation == buildGeneration_) loadCategories();
+        if (generation == generation_) loadCategories();
     });
 }
-
-void ProductsController::publishItems() { setState(ProductListState::data(ProductList(pager_->items()))); }
-
-bool ProductsController::hasMoreData() const { return pager_ && pager_->hasMore(); }
 
 void ProductsController::loadCategories() {
     if (!repository_) return;
@@ -153,24 +126,10 @@ void ProductsController::loadCategories() {
 
 QCoro::Task<> ProductsController::loadNextPage() {
     if (state().isLoading() || !pager_ || pager_->isLoading() || !pager_->hasMore()) co_return;
-    const QPointer<QObject> alive(&guard_);
-    const int generation = buildGeneration_;
     const std::shared_ptr<StateController<bool>> loadingMore = container_.read(variant_.loadingMore->notifier);
     loadingMore->setState(true);
-    std::exception_ptr failure;
-    try {
-        co_await pager_->loadNextPage();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // A newer build owns the flag now.
-    if (!alive || generation != buildGeneration_) co_return;
-    if (failure) {
-        setState(state().toError(ErrorBoundary::errorText(failure), failure));
-    } else {
-        publishItems();
-    }
-    loadingMore->setState(false);
+    // When this controller has ended, the newer build owns the flag.
+    if (co_await appendNextPage()) loadingMore->setState(false);
 }
 
 QCoro::Task<> ProductsController::refresh() {
@@ -188,11 +147,6 @@ QCoro::Task<> ProductsController::refresh() {
     }
 }
 
-QCoro::Task<> ProductsController::whenBuilt() {
-    if (!built_.isDone()) co_await GuardedTaskRunner::guarded(&guard_, awaitLatch(&built_));
-    co_await built_;
-}
-
 QCoro::Task<> ProductsController::beginWrite() {
     co_await whenBuilt();
     setState(state().toLoading());
@@ -200,20 +154,11 @@ QCoro::Task<> ProductsController::beginWrite() {
 
 QCoro::Task<> ProductsController::afterWrite(std::vector<const ProviderBase*> invalidated,
                                              std::vector<QString> invalidatedByName) {
-    const QPointer<QObject> alive(&guard_);
     ProviderContainer& container = container_;
     loadCategories();
-    try {
-        if (pager_) co_await pager_->refresh();
-        if (alive) publishItems();
-    } catch (...) {
-        if (!alive) throw;
-        // The row is stored: a failed reload must not report the write as failed, or the
-        // retry meets the duplicate refusal.
-        const std::exception_ptr failure = std::current_exception();
-        qWarning().noquote() << "[ProductsController] reload after write failed:" << ErrorBoundary::errorText(failure);
-        setState(state().toError(ErrorBoundary::errorText(failure), failure));
-    }
+    // The row is stored: a failed reload must not report the write as failed, or the retry
+    // meets the duplicate refusal.
+    co_await reloadAfterWrite(QStringLiteral("[ProductsController]"));
     invalidateAndSync(container, invalidated, invalidatedByName);
 }
 
@@ -222,7 +167,7 @@ QCoro::Task<> ProductsController::addProduct(ProductEntity product) {
     try {
         repository_->create(product);
     } catch (...) {
-        setState(state().toError(ErrorBoundary::errorText(std::current_exception()), std::current_exception()));
+        publishError(std::current_exception());
         throw;
     }
     try {
@@ -284,7 +229,7 @@ QCoro::Task<> ProductsController::updateProduct(ProductEntity product, std::opti
         before = repository_->findById(oldId.value_or(product.id));
         repository_->update(product, oldId);
     } catch (...) {
-        setState(state().toError(ErrorBoundary::errorText(std::current_exception()), std::current_exception()));
+        publishError(std::current_exception());
         throw;
     }
     const UpdateRecord record = updateRecordOf(before, product);
@@ -378,12 +323,6 @@ void ProductsController::updateCategoryProducts(const QString& newCategory, cons
         throw;
     }
     invalidateAndSync(container, lists, named);
-}
-
-void ProductsController::dispose() {
-    ++buildGeneration_;
-    StateNotifier<ProductListState>::dispose();
-    replaced_.fire();
 }
 
 std::vector<QString> buildCategoryPool(const std::vector<QString>& productCategories,

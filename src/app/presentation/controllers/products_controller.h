@@ -12,7 +12,7 @@
 #include "domain/services/pagination_service.h"
 #include "platform/state/async_value.h"
 #include "platform/state/state_notifier.h"
-#include "presentation/controllers/list_controller_support.h"
+#include "presentation/controllers/paged_list_controller.h"
 
 namespace korvala {
 
@@ -31,7 +31,7 @@ using ProductListState = AsyncValue<ProductList>;
 // One product screen's list, 150 a page, and the one write path of the product screens. Each
 // build is a new controller made by its provider; a change of a watched filter or of the
 // repository disposes this one and drops its late answers. Main thread.
-class ProductsController : public StateNotifier<ProductListState> {
+class ProductsController : public PagedListController<ProductEntity> {
 public:
     static constexpr int kPageSize = 150;
     static constexpr int kScanBatch = 500;
@@ -44,7 +44,6 @@ public:
 
     // Never fails: a failure becomes the error value, the list kept.
     QCoro::Task<> loadNextPage();
-    bool hasMoreData() const;
     // Rebuilds this list (a new controller) and the stock summary; ends when the new list is
     // there. Never fails.
     QCoro::Task<> refresh();
@@ -63,11 +62,6 @@ public:
     // product lists are invalidated also when an update fails part-way; the failure passes on.
     void updateCategoryProducts(const QString& newCategory, const QString& oldCategory, std::optional<int> vatRate);
 
-    void dispose() override;
-    ListenerSubscription onReplaced(std::function<void()> listener) { return replaced_.add(std::move(listener)); }
-    // Ends when the current build's first page is there; rethrows its failure.
-    QCoro::Task<> whenBuilt();
-
 protected:
     using TextHolder = StateNotifierProvider<StateController<QString>>;
     using OptionalTextHolder = StateNotifierProvider<StateController<std::optional<QString>>>;
@@ -85,23 +79,15 @@ protected:
 
 private:
     void watchAndStart(Ref& ref);
-    QCoro::Task<> loadFirst(QString text);
+    QCoro::Task<> loadFirstThenCategories(QString text);
     void loadCategories();
-    void publishItems();
     // The stored write's tail: categories, reload (its failure only shown), then the
     // invalidations and the sync request, which may end this controller.
     QCoro::Task<> afterWrite(std::vector<const ProviderBase*> invalidated, std::vector<QString> invalidatedByName);
     QCoro::Task<> beginWrite();
 
-    ProviderContainer& container_;
     const Variant variant_;
     std::shared_ptr<IProductRepository> repository_;
-    std::unique_ptr<PaginationService<ProductEntity>> pager_;
-    int buildGeneration_ = 0;
-    ReplacementListeners replaced_;
-    CompletionLatch built_;
-    // Declared last: its end cancels every await of this controller before the rest goes.
-    QObject guard_;
 };
 
 class SalesProductsController : public ProductsController {
