@@ -24,10 +24,6 @@ struct TransactionItemLine {
 };
 
 namespace customer_provider_detail {
-template <class T>
-std::shared_ptr<StateController<T>> holder(T initial) {
-    return std::make_shared<StateController<T>>(std::move(initial));
-}
 std::shared_ptr<CustomersController> customers(Ref& ref);
 std::shared_ptr<CustomersController> salesCustomers(Ref& ref);
 std::shared_ptr<CustomersController> ordersCustomers(Ref& ref);
@@ -43,7 +39,7 @@ inline QString plainText(const QString& text) { return text; }
 
 #define KORVALA_HOLDER(Type, name, initial)                   \
     inline const StateNotifierProvider<StateController<Type>> name{ \
-        QStringLiteral(#name), [](Ref&) { return customer_provider_detail::holder<Type>(initial); }};
+        QStringLiteral(#name), [](Ref&) { return makeStateHolder<Type>(initial); }};
 
 // Search texts, filter and order of the four lists; kept for the whole run.
 KORVALA_HOLDER(QString, customerSearchQueryProvider, QString())

@@ -12,10 +12,6 @@
 namespace korvala {
 
 namespace product_provider_detail {
-template <class T>
-std::shared_ptr<StateController<T>> holder(T initial) {
-    return std::make_shared<StateController<T>>(std::move(initial));
-}
 std::shared_ptr<ProductsController> products(Ref& ref);
 std::shared_ptr<ProductsController> salesProducts(Ref& ref);
 std::shared_ptr<ProductsController> ordersProducts(Ref& ref);
@@ -27,7 +23,7 @@ std::shared_ptr<ProductListState> filteredProducts(Ref& ref);
 
 #define KORVALA_HOLDER(Type, name, initial)                         \
     inline const StateNotifierProvider<StateController<Type>> name{ \
-        QStringLiteral(#name), [](Ref&) { return product_provider_detail::holder<Type>(initial); }};
+        QStringLiteral(#name), [](Ref&) { return makeStateHolder<Type>(initial); }};
 
 // The filters of the three product screens, kept for the whole run. Stock filter: "in_stock",
 // "out_of_stock"/"out", "critical"/"low"; sort key: none is "name_asc".

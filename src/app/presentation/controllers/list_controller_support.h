@@ -37,6 +37,12 @@ private:
     std::shared_ptr<const std::vector<T>> items_;
 };
 
+// The value of a plain state provider (a search text, a filter, a flag), set by its screens.
+template <class T>
+std::shared_ptr<StateController<T>> makeStateHolder(T initial) {
+    return std::make_shared<StateController<T>>(std::move(initial));
+}
+
 // Called before every page fetch of the list controllers; tests hold a fetch open here to
 // finish overlapping loads in the order they choose. None in the application.
 class ListFetchGate {
