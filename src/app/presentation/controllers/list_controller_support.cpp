@@ -18,8 +18,7 @@ void requestSyncAfterWrite(ProviderContainer& container) {
         (*request)(container);
         return;
     }
-    // The scheduler's own trigger comes with the sync wiring; until then a write asks nobody.
-    if (!container.read(syncProvider)) qDebug().noquote() << "[ListControllers] no sync scheduler; sync request skipped";
+    requestSync(container);
 }
 
 QString plainDecimalText(double value) {
