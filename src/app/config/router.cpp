@@ -128,6 +128,7 @@ Router::Entry Router::makeEntry(RouteState state) {
 }
 
 void Router::go(const QString& location, std::any extra) {
+    if (!stackGuard_) return;
     RouteState target = resolve(location, std::move(extra));
     std::vector<RouteState> chain{std::move(target)};
     // The pages a route stands on, each only where its own guard lets the user in.
@@ -164,6 +165,7 @@ void Router::replaceStack(std::vector<Entry> next) {
 }
 
 std::shared_ptr<Router::PushWait> Router::pushEntry(const QString& location, std::any extra) {
+    if (!stackGuard_) return nullptr;
     RouteState target = resolve(location, std::move(extra));
     // A branch lives in the one shell at the bottom of the stack.
     if (target.route->shellIndex >= 0 || entries_.empty()) {
@@ -199,6 +201,7 @@ QCoro::Task<QVariant> Router::pushNamed(QString name, QMap<QString, QString> pat
 }
 
 void Router::pop(QVariant result) {
+    if (!stackGuard_) return;
     if (!canPop()) {
         qDebug().noquote() << "[Router] pop on the first page ignored";
         return;
@@ -214,6 +217,7 @@ void Router::pop(QVariant result) {
 }
 
 void Router::refresh() {
+    if (!stackGuard_) return;
     for (const Entry& entry : entries_) {
         const bool isAvailable = hasPage(*entry.state.route);
         const std::optional<QString> next = redirect_(entry.state.location, isAvailable ? &entry.state.route->guard : nullptr);
@@ -235,7 +239,7 @@ void Router::settle() {
     const Entry& top = entries_.back();
     if (top.page) stack_->setCurrentWidget(top.page);
     // The shell shows the branch again when the pages above it close.
-    if (top.page && top.page == shellWidget_ && shell_) shell_->showBranch(top.state);
+    if (shellWidget_ && top.page == shellWidget_) shell_->showBranch(top.state);
     const QString settled = top.state.location;
     qDebug().noquote() << "[Router] route" << settled;
     if (isReporting_) {

@@ -103,6 +103,7 @@ public:
     ~Router() override;
 
     // The stack to place in the window; deleted with the router unless its parent went first.
+    // Once the stack is gone, navigation does nothing.
     QStackedWidget* widget() const { return stack_; }
 
     // `pattern` is a route's pattern ("/customers/edit/:id"); ArgumentError for none. A later
