@@ -152,6 +152,8 @@ void AppCompositionRoot::startAuthSession() {
     }
 }
 
+MyApp* AppCompositionRoot::frame() const { return app_.data(); }
+
 void AppCompositionRoot::buildFrame() {
     if (app_ || !container_) return;
     app_ = buildAppFrame(*container_, frame_);

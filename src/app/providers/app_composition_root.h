@@ -54,7 +54,7 @@ public:
     BrandedSplashScreen* failureScreen() const { return failure_; }
     QWidget* framePlace() const { return frame_; }
     // The application frame in the frame place; null until a start succeeded.
-    MyApp* frame() const { return app_; }
+    MyApp* frame() const;
     const DiagnosticsLog& diagnosticsLog() const { return diagnosticsLog_; }
     bool wasCrashDetected() const { return crashMarker_.wasCrashDetected(); }
     // The diagnostics in their order; each step reads the root container.
