@@ -230,6 +230,14 @@ TEST_F(PageLayoutTest, SearchToggleFilterRefreshAndFloatingButton) {
     ASSERT_TRUE(render(page, QSize(1280, 720), QStringLiteral("page_layout_light")));
     setDark(true);
     ASSERT_TRUE(render(page, QSize(1280, 720), QStringLiteral("page_layout_dark")));
+    // The largest text on a small screen still fits the row.
+    container_->read(fontScaleProvider.notifier)->setScale(AppFontScale::extraLarge);
+    ASSERT_TRUE(render(page, QSize(1024, 600), QStringLiteral("page_layout_dark_1024_extra_large")));
+    EXPECT_EQ(page.width(), 1024);
+    EXPECT_LE(page.header()->settingsButton()->geometry().right(), page.width());
+    EXPECT_GE(page.header()->titleLabel()->width(), page.header()->titleLabel()->sizeHint().width());
+    container_->read(fontScaleProvider.notifier)->setScale(AppFontScale::normal);
+    page.resize(1280, 720);
     setDark(false);
     // Esc in the field clears and closes it.
     QTest::keyClick(page.searchField(), Qt::Key_Escape);

@@ -26,7 +26,8 @@ PosPageLayout::PosPageLayout(PosPageLayoutConfig config, QWidget* parent)
         searchField_ = new QLineEdit;
         searchField_->setObjectName(QStringLiteral("posPageSearch"));
         searchField_->setPlaceholderText(config_.searchHint);
-        searchField_->setMinimumWidth(260);
+        searchField_->setMinimumWidth(160);
+        searchField_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         searchField_->setMaximumWidth(420);
         searchField_->hide();
         searchField_->installEventFilter(this);
