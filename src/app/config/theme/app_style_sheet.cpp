@@ -22,10 +22,10 @@ QLabel[posRole="sectionTitle"] { color: %text; font-size: %sectionSize; font-wei
 QLabel[posRole="secondaryText"] { color: %text2; }
 QLabel[posRole="mutedText"] { color: %muted; font-size: %smallSize; }
 QFrame[posRole="divider"] { background: %divider; border: none; min-height: 1px; max-height: 1px; }
-QLineEdit, QSpinBox, QComboBox {
+QLineEdit {
   background: %surface; color: %text; border: 1px solid %border; border-radius: 8px; padding: 6px 8px;
 }
-QLineEdit:focus, QSpinBox:focus, QComboBox:focus { border: 1px solid %accent; }
+QLineEdit:focus { border: 1px solid %accent; }
 QToolButton[posRole="headerAction"], QPushButton[posRole="headerAction"] {
   background: transparent; color: %text; border: 1px solid transparent; border-radius: 8px; padding: 6px 10px;
 }
