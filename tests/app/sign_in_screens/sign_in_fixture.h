@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QStackedWidget>
+#include <QTest>
 #include <QDir>
 #include <memory>
 
@@ -60,6 +61,8 @@ protected:
         root_->setContent(router_->widget());
         root_->resize(size);
         root_->show();
+        root_->activateWindow();
+        static_cast<void>(QTest::qWaitForWindowActive(root_.get()));
         return *router_;
     }
 

@@ -113,7 +113,7 @@ QWidget* ForgotPasswordPage::buildStepIdentify() {
     selector->setSpacing(0);
     emailTab_ = new QPushButton(QStringLiteral("✉  E-posta Bağlantısı"), step);
     emailTab_->setObjectName(QStringLiteral("emailMethod"));
-    codeTab_ = new QPushButton(QStringLiteral("⚿  Kurtarma Kodu"), step);
+    codeTab_ = new QPushButton(QStringLiteral("✱  Kurtarma Kodu"), step);
     codeTab_->setObjectName(QStringLiteral("codeMethod"));
     for (QPushButton* tab : {emailTab_, codeTab_}) {
         tab->setCheckable(true);
@@ -165,7 +165,7 @@ QWidget* ForgotPasswordPage::buildCodeMethod() {
     const PosColorPalette& colours = posColors(this);
     auto* method = new QWidget(this);
     QVBoxLayout* column = columnOf(method);
-    column->addWidget(headerBox(QStringLiteral("⛨"), QStringLiteral("Kurtarma Kodu ile Doğrulama"),
+    column->addWidget(headerBox(QStringLiteral("✔"), QStringLiteral("Kurtarma Kodu ile Doğrulama"),
                                 QStringLiteral("Kayıt bilgilerinizi ve tek kullanımlık kurtarma kodunuzu giriniz."), colours, method));
     identifier_ = sign_in_parts::labeledField(QStringLiteral("E-posta veya Kullanıcı Adı *"), QStringLiteral("ornek@isletme.com"), method);
     recoveryCode_ = sign_in_parts::labeledField(QStringLiteral("Kurtarma Kodu *"), QStringLiteral("KRVL-XXXX-XXXX-XXXX-XXXX"), method);
@@ -226,7 +226,7 @@ QWidget* ForgotPasswordPage::buildStepNewPassword() {
     const PosColorPalette& colours = posColors(this);
     auto* step = new QWidget(this);
     QVBoxLayout* column = columnOf(step);
-    column->addWidget(headerBox(QStringLiteral("🔒"), QStringLiteral("Yeni Şifre Belirleyin"),
+    column->addWidget(headerBox(QStringLiteral("✎"), QStringLiteral("Yeni Şifre Belirleyin"),
                                 QStringLiteral("Doğrulama başarılı! Lütfen yeni şifrenizi giriniz."), colours, step));
     newPassword_ = sign_in_parts::labeledField(QStringLiteral("Yeni Şifre *"), QStringLiteral("En az 6 karakter"), step);
     newPassword_.edit->setObjectName(QStringLiteral("newPasswordField"));
@@ -283,6 +283,14 @@ void ForgotPasswordPage::render(const ForgotPasswordState& state) {
     const int previousStep = steps_->currentIndex();
     steps_->setCurrentIndex(static_cast<int>(state.step));
     methods_->setCurrentIndex(static_cast<int>(state.method));
+    // Only the shown step and method count for the height, so a short step does not scroll.
+    for (QStackedWidget* stack : {steps_, methods_}) {
+        for (int i = 0; i < stack->count(); ++i) {
+            const QSizePolicy::Policy policy = i == stack->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+            stack->widget(i)->setSizePolicy(policy, policy);
+        }
+        stack->adjustSize();
+    }
     emailTab_->setChecked(state.method == RecoveryMethod::emailLink);
     codeTab_->setChecked(state.method == RecoveryMethod::recoveryCode);
     showMessage(emailError_, state.errorMessage);
@@ -339,6 +347,12 @@ void ForgotPasswordPage::close() {
     } else {
         router_.go(QStringLiteral("/login"));
     }
+}
+
+void ForgotPasswordPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A page shown in a window that is already up gets no focus of its own.
+    if (!std::exchange(isFocusPlaced_, true)) email_.edit->setFocus();
 }
 
 void ForgotPasswordPage::keyPressEvent(QKeyEvent* event) {

@@ -27,6 +27,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildStepIdentify();
@@ -68,6 +69,7 @@ private:
     QPushButton* claimButton_ = nullptr;
     sign_in_parts::BusyButton* resetButton_ = nullptr;
     ListenerSubscription subscription_;
+    bool isFocusPlaced_ = false;
 };
 
 }  // namespace korvala

@@ -162,7 +162,7 @@ QWidget* LoginFormPage::buildReasonBox() {
     const PosColorPalette& colours = posColors(this);
     reasonBox_ = new MessageBox(colours.warning.tint, colours.warning.border, colours.warning.text, content_);
     reasonBox_->setObjectName(QStringLiteral("reasonBox"));
-    reasonBox_->setHeading(QStringLiteral("ⓘ  Önceki Oturum Kapanma Nedeni"));
+    reasonBox_->setHeading(QStringLiteral("ℹ  Önceki Oturum Kapanma Nedeni"));
     reasonTime_ = new QLabel(reasonBox_);
     reasonTime_->setObjectName(QStringLiteral("reasonTime"));
     reasonBox_->body()->addWidget(reasonTime_);
@@ -173,7 +173,7 @@ QWidget* LoginFormPage::buildReasonBox() {
     close->setFixedSize(28, 28);
     close->move(0, 0);
     connect(close, &QPushButton::clicked, this, [this] { controller_->closeReasonBox(); });
-    auto* details = linkButton(QStringLiteral("▤ Ayrıntılar & Geçmiş"), colours.warning.text, reasonBox_);
+    auto* details = linkButton(QStringLiteral("▤ Ayrıntılar && Geçmiş"), colours.warning.text, reasonBox_);
     details->setObjectName(QStringLiteral("detailsLink"));
     connect(details, &QPushButton::clicked, this, [this] { openDetails(); });
     auto* row = new QHBoxLayout;
@@ -309,6 +309,12 @@ void LoginFormPage::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void LoginFormPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A page shown in a window that is already up gets no focus of its own.
+    if (!std::exchange(isFocusPlaced_, true)) identifier_->setFocus();
 }
 
 void LoginFormPage::resizeEvent(QResizeEvent* event) {

@@ -39,6 +39,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildReasonBox();
@@ -60,6 +61,7 @@ private:
     QCheckBox* rememberMe_ = nullptr;
     sign_in_parts::BusyButton* signIn_ = nullptr;
     QPointer<QDialog> details_;
+    bool isFocusPlaced_ = false;
     ListenerSubscription subscription_;
 };
 

@@ -107,7 +107,7 @@ LoginPage::LoginPage(ProviderContainer& container, Router& router, QWidget* pare
     if (reason && !reason->isEmpty() && code != QStringLiteral("MANUAL_LOGOUT")) {
         auto* box = new sign_in_parts::MessageBox(colours.warning.tint, colours.warning.border, colours.warning.text, content_);
         box->setObjectName(QStringLiteral("reasonBox"));
-        box->setHeading(QStringLiteral("ⓘ  Önceki Oturum Kapanma Nedeni"));
+        box->setHeading(QStringLiteral("ℹ  Önceki Oturum Kapanma Nedeni"));
         box->setText(*reason);
         reasonBox_ = box;
         column->addWidget(box);
@@ -115,7 +115,7 @@ LoginPage::LoginPage(ProviderContainer& container, Router& router, QWidget* pare
     column->addSpacing(8);
 
     Router* const routerPointer = &router;
-    auto* create = wayButton(QStringLiteral("Hesap Oluştur"), QStringLiteral("＋"), true, colours, content_);
+    auto* create = wayButton(QStringLiteral("Hesap Oluştur"), QStringLiteral("+"), true, colours, content_);
     create->setObjectName(QStringLiteral("createAccount"));
     connect(create, &QPushButton::clicked, this, [routerPointer] { routerPointer->go(QStringLiteral("/register")); });
     column->addWidget(create);
@@ -137,12 +137,19 @@ LoginPage::LoginPage(ProviderContainer& container, Router& router, QWidget* pare
     });
     column->addWidget(forgot, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    signIn->setFocus();
+    firstFocus_ = signIn;
+    const int side = sign_in_parts::sideMargin(width(), 28);
+    column->setContentsMargins(side, 32, side, 32);
 }
 
 bool LoginPage::isReasonBoxShown() const { return reasonBox_ != nullptr; }
 
 int LoginPage::sideMargin() const { return content_->layout()->contentsMargins().left(); }
+
+void LoginPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!std::exchange(isFocusPlaced_, true)) firstFocus_->setFocus();
+}
 
 void LoginPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

@@ -26,11 +26,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* content_ = nullptr;
     QWidget* reasonBox_ = nullptr;
     bool isLogoImage_ = false;
+    QWidget* firstFocus_ = nullptr;
+    bool isFocusPlaced_ = false;
 };
 
 }  // namespace korvala

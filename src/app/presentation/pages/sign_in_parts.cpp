@@ -53,9 +53,10 @@ QIcon eyeIcon(const QColor& colour, bool isCrossed) {
 }
 
 MessageBox::MessageBox(const QColor& tint, const QColor& border, const QColor& text, QWidget* parent) : QFrame(parent) {
-    setObjectName(QStringLiteral("messageBox"));
-    setStyleSheet(QStringLiteral("#messageBox { background: %1; border: 1px solid %2; border-radius: 10px; }"
-                                 " #messageBox QLabel { color: %3; background: transparent; border: none; }")
+    // By property, so callers may name the box.
+    setProperty("signInBox", true);
+    setStyleSheet(QStringLiteral("QFrame[signInBox=\"true\"] { background: %1; border: 1px solid %2; border-radius: 10px; }"
+                                 " QLabel { color: %3; background: transparent; border: none; }")
                       .arg(tint.name(QColor::HexArgb), border.name(), text.name()));
     body_ = new QVBoxLayout(this);
     body_->setContentsMargins(14, 12, 14, 12);
