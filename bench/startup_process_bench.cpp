@@ -7,6 +7,10 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
 
 #include "infrastructure/database/database_manager.h"
 #include "platform/sqlite.h"
@@ -73,6 +77,19 @@ double timeToLine(const QString& program, const Home& home, const QByteArray& li
     return elapsed;
 }
 
+// Each run's milliseconds by benchmark, for the medians printed at the end.
+std::map<std::string, std::vector<double>>& samples() {
+    static std::map<std::string, std::vector<double>> byName;
+    return byName;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 void runStart(benchmark::State& state, const QString& program, bool isLargeHome, const QByteArray& line) {
     Home home;
     if (isLargeHome) fillLegacyDatabase(home);
@@ -83,6 +100,7 @@ void runStart(benchmark::State& state, const QString& program, bool isLargeHome,
             return;
         }
         state.SetIterationTime(ms / 1000.0);
+        samples()[state.name()].push_back(ms);
     }
 }
 
@@ -96,8 +114,14 @@ void BM_AppWith50MbLegacyDatabase(benchmark::State& state) {
     runStart(state, kBuildDir + "/korvalaos", true, "shown 1280x720");
 }
 
+// A fresh home has nobody signed in: the first route is the entry screen.
+void BM_AppToLoginScreen(benchmark::State& state) {
+    runStart(state, kBuildDir + "/korvalaos", false, "route /login");
+}
+
 BENCHMARK(BM_BareRunner)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_AppFreshHome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_AppToLoginScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_AppWith50MbLegacyDatabase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
 }  // namespace
@@ -106,6 +130,11 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    const double bare = median(samples()["BM_BareRunner"]);
+    const double login = median(samples()["BM_AppToLoginScreen"]);
+    if (bare > 0 && login > 0) {
+        std::printf("login screen: median %.0f ms, bare runner window: median %.0f ms, ratio %.2f\n", login, bare, login / bare);
+    }
     benchmark::Shutdown();
     return 0;
 }
