@@ -90,7 +90,7 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void runStart(benchmark::State& state, const QString& program, bool isLargeHome, const QByteArray& line) {
+void runStart(benchmark::State& state, const char* key, const QString& program, bool isLargeHome, const QByteArray& line) {
     Home home;
     if (isLargeHome) fillLegacyDatabase(home);
     for (auto _ : state) {
@@ -100,23 +100,23 @@ void runStart(benchmark::State& state, const QString& program, bool isLargeHome,
             return;
         }
         state.SetIterationTime(ms / 1000.0);
-        samples()[state.name()].push_back(ms);
+        samples()[key].push_back(ms);
     }
 }
 
 void BM_BareRunner(benchmark::State& state) {
-    runStart(state, kBuildDir + "/bench_bare/korvalaos", false, "shown 1280x720");
+    runStart(state, "bare", kBuildDir + "/bench_bare/korvalaos", false, "shown 1280x720");
 }
 void BM_AppFreshHome(benchmark::State& state) {
-    runStart(state, kBuildDir + "/korvalaos", false, "shown 1280x720");
+    runStart(state, "fresh", kBuildDir + "/korvalaos", false, "shown 1280x720");
 }
 void BM_AppWith50MbLegacyDatabase(benchmark::State& state) {
-    runStart(state, kBuildDir + "/korvalaos", true, "shown 1280x720");
+    runStart(state, "large", kBuildDir + "/korvalaos", true, "shown 1280x720");
 }
 
 // A fresh home has nobody signed in: the first route is the entry screen.
 void BM_AppToLoginScreen(benchmark::State& state) {
-    runStart(state, kBuildDir + "/korvalaos", false, "route /login");
+    runStart(state, "login", kBuildDir + "/korvalaos", false, "route /login");
 }
 
 BENCHMARK(BM_BareRunner)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
@@ -130,8 +130,8 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    const double bare = median(samples()["BM_BareRunner"]);
-    const double login = median(samples()["BM_AppToLoginScreen"]);
+    const double bare = median(samples()["bare"]);
+    const double login = median(samples()["login"]);
     if (bare > 0 && login > 0) {
         std::printf("login screen: median %.0f ms, bare runner window: median %.0f ms, ratio %.2f\n", login, bare, login / bare);
     }

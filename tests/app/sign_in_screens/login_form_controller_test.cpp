@@ -278,6 +278,16 @@ TEST_F(LoginFormControllerTest, DetailsListTheRecordAndTheFiveNewestHistoryEntri
     ASSERT_EQ(view.history.size(), 5u);
     EXPECT_EQ(view.history[0].code, QStringLiteral("API_SESSION_EXPIRED"));
     EXPECT_EQ(view.history[4].reason, QStringLiteral("Neden 4"));
+
+    // Unreadable stored values: no time row, no history.
+    preferences_->setString(QStringLiteral("auth_last_logout_time"), QStringLiteral("dün akşam"));
+    preferences_->setString(QStringLiteral("auth_logout_history"), QStringLiteral(R"({"reason": "tek"})"));
+    controller_ = makeController();
+    static_cast<void>(controller_->load());
+    view = controller_->detailsView();
+    ASSERT_EQ(view.rows.size(), 3u);
+    EXPECT_EQ(view.rows[2].label, QStringLiteral("Açıklama / Parametreler"));
+    EXPECT_TRUE(view.history.empty());
 }
 
 TEST(LoginFormTimeTest, BothTimeTextsAreLocal) {
