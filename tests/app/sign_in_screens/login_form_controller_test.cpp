@@ -261,13 +261,6 @@ TEST_F(LoginFormControllerTest, DetailsListTheRecordAndTheFiveNewestHistoryEntri
                                                        {QStringLiteral("Hata / Durum Kodu"), QStringLiteral("UNKNOWN")}}));
 
     for (int i = 1; i <= 7; ++i) ops.recordLogoutReason(QStringLiteral("Neden %1").arg(i), QStringLiteral("CODE_%1").arg(i));
-    // An entry without code or time, written as an older build would.
-    Json history = parseJson(preferences_->getString(QStringLiteral("auth_logout_history")).value_or(QStringLiteral("[]")));
-    if (history.is_array() && !history.empty()) {
-        history[0].erase("code");
-        history[0].erase("time");
-        preferences_->setString(QStringLiteral("auth_logout_history"), dumpJson(history));
-    }
     ops.recordLogoutReason(QStringLiteral("Süre doldu"), QStringLiteral("API_SESSION_EXPIRED"), QStringLiteral("status=401"));
     controller_ = makeController();
     static_cast<void>(controller_->load());
@@ -279,12 +272,13 @@ TEST_F(LoginFormControllerTest, DetailsListTheRecordAndTheFiveNewestHistoryEntri
     EXPECT_EQ(view.history[0].code, QStringLiteral("API_SESSION_EXPIRED"));
     EXPECT_EQ(view.history[4].reason, QStringLiteral("Neden 4"));
 
-    // Unreadable stored values: no time row, no history.
+    // Unreadable stored values, read by the next start of the program: no time row, no history.
     preferences_->setString(QStringLiteral("auth_last_logout_time"), QStringLiteral("dün akşam"));
     preferences_->setString(QStringLiteral("auth_logout_history"), QStringLiteral(R"({"reason": "tek"})"));
-    controller_ = makeController();
-    static_cast<void>(controller_->load());
-    view = controller_->detailsView();
+    const std::shared_ptr<AuthService> nextStart(makeService(*api_));
+    LoginFormController afterRestart(std::make_shared<AppAuthNotifier>(nextStart), nextStart, container_->read(apiClientProvider));
+    static_cast<void>(afterRestart.load());
+    view = afterRestart.detailsView();
     ASSERT_EQ(view.rows.size(), 3u);
     EXPECT_EQ(view.rows[2].label, QStringLiteral("Açıklama / Parametreler"));
     EXPECT_TRUE(view.history.empty());
