@@ -7,8 +7,17 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
+#include "domain/models/auth_user.h"
 #include "infrastructure/database/database_manager.h"
+#include "infrastructure/services/auth_service.h"
+#include "platform/json.h"
+#include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
 
 namespace {
@@ -51,6 +60,25 @@ void fillLegacyDatabase(const Home& home) {
     manager.close();
 }
 
+// A user signed in on the last run, so the start opens the shell instead of the sign-in page.
+void storeSignedInUser(const Home& home) {
+    korvala::AuthUser user;
+    user.id = QStringLiteral("u-bench");
+    user.name = QStringLiteral("Ayşe Kasiyer");
+    user.email = QStringLiteral("kasa@example.test");
+    user.role = korvala::UserRole::owner;
+    korvala::SharedPreferences preferences(home.dir.filePath("data/Korvala/shared_preferences.json"));
+    preferences.setString(korvala::AuthService::userJsonKey, korvala::dumpJson(user.toJson()));
+}
+
+// A line that is `line`, or begins with it and a space: "route /" must not match "route /login".
+bool hasLine(const QByteArray& output, const QByteArray& line) {
+    for (const QByteArray& seen : output.split('\n')) {
+        if (seen == line || seen.startsWith(line + ' ')) return true;
+    }
+    return false;
+}
+
 // Milliseconds from the process start to `line` on its standard output.
 double timeToLine(const QString& program, const Home& home, const QByteArray& line) {
     QProcess process;
@@ -63,7 +91,7 @@ double timeToLine(const QString& program, const Home& home, const QByteArray& li
     while (clock.elapsed() < 30000 && process.state() != QProcess::NotRunning) {
         process.waitForReadyRead(5);
         seen += process.readAllStandardOutput();
-        if (seen.contains(line)) {
+        if (hasLine(seen, line)) {
             elapsed = double(clock.nsecsElapsed()) / 1e6;
             break;
         }
@@ -73,9 +101,24 @@ double timeToLine(const QString& program, const Home& home, const QByteArray& li
     return elapsed;
 }
 
-void runStart(benchmark::State& state, const QString& program, bool isLargeHome, const QByteArray& line) {
+// Each run's milliseconds under a key, for the medians printed at the end.
+std::map<std::string, std::vector<double>>& samples() {
+    static std::map<std::string, std::vector<double>> byKey;
+    return byKey;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void runStart(benchmark::State& state, const QString& program, bool isLargeHome, const QByteArray& line,
+              bool isSignedIn = false, const char* key = nullptr) {
     Home home;
     if (isLargeHome) fillLegacyDatabase(home);
+    if (isSignedIn) storeSignedInUser(home);
     for (auto _ : state) {
         const double ms = timeToLine(program, home, line);
         if (ms < 0) {
@@ -83,11 +126,12 @@ void runStart(benchmark::State& state, const QString& program, bool isLargeHome,
             return;
         }
         state.SetIterationTime(ms / 1000.0);
+        if (key) samples()[key].push_back(ms);
     }
 }
 
 void BM_BareRunner(benchmark::State& state) {
-    runStart(state, kBuildDir + "/bench_bare/korvalaos", false, "shown 1280x720");
+    runStart(state, kBuildDir + "/bench_bare/korvalaos", false, "shown 1280x720", false, "bare");
 }
 void BM_AppFreshHome(benchmark::State& state) {
     runStart(state, kBuildDir + "/korvalaos", false, "shown 1280x720");
@@ -96,9 +140,19 @@ void BM_AppWith50MbLegacyDatabase(benchmark::State& state) {
     runStart(state, kBuildDir + "/korvalaos", true, "shown 1280x720");
 }
 
+// The frame in place: the root with its style sheet, the router, and the first route settled.
+void BM_AppFreshHomeToSignInPage(benchmark::State& state) {
+    runStart(state, kBuildDir + "/korvalaos", false, "route /login", false, "login");
+}
+void BM_AppSignedInToShell(benchmark::State& state) {
+    runStart(state, kBuildDir + "/korvalaos", false, "route /", true);
+}
+
 BENCHMARK(BM_BareRunner)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_AppFreshHome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_AppWith50MbLegacyDatabase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_AppFreshHomeToSignInPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_AppSignedInToShell)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
 }  // namespace
 
@@ -106,6 +160,11 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    const double bare = median(samples()["bare"]);
+    const double login = median(samples()["login"]);
+    if (bare > 0 && login > 0) {
+        std::printf("sign-in page: median %.0f ms, bare runner window: median %.0f ms, ratio %.2f\n", login, bare, login / bare);
+    }
     benchmark::Shutdown();
     return 0;
 }

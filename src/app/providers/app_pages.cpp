@@ -1,0 +1,24 @@
+#include "providers/app_pages.h"
+
+#include "config/router.h"
+#include "platform/state/provider_container.h"
+#include "presentation/pages/forgot_password_page.h"
+#include "presentation/pages/login_form_page.h"
+#include "presentation/pages/login_page.h"
+
+namespace korvala {
+
+void registerAppPages(ProviderContainer& container, Router& router) {
+    Router* const routerPointer = &router;
+    router.registerPage(QStringLiteral("/login"), [&container, routerPointer](const RouteState&) {
+        return new LoginPage(container, *routerPointer);
+    });
+    router.registerPage(QStringLiteral("/login/form"), [&container, routerPointer](const RouteState&) {
+        return new LoginFormPage(container, *routerPointer);
+    });
+    router.registerPage(QStringLiteral("/forgot-password"), [&container, routerPointer](const RouteState&) {
+        return new ForgotPasswordPage(container, *routerPointer);
+    });
+}
+
+}  // namespace korvala
