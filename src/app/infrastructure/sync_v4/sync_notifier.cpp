@@ -79,16 +79,16 @@ SyncNotifier::SyncNotifier(ProviderContainer& container, Options options)
             if (auto outbox = container.read(whatsappNotificationOutboxProvider)) outbox->startFlush();
         };
     }
-}
-
-SyncNotifier::~SyncNotifier() = default;
-
-void SyncNotifier::start() {
     try {
         legacy_ = options_.createLegacyService ? options_.createLegacyService() : defaultLegacyService(container_);
     } catch (const std::exception& error) {
         TelemetryService::instance().logError(error, {}, QStringLiteral("SyncNotifier.initSync"), TelemetryLevel::warning);
     }
+}
+
+SyncNotifier::~SyncNotifier() = default;
+
+void SyncNotifier::start() {
     GuardedTaskRunner::start(context_.get(), initAndSync(), kTag, [](std::exception_ptr failure) {
         try {
             std::rethrow_exception(failure);

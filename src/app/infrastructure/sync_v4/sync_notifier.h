@@ -67,7 +67,8 @@ public:
     SyncNotifier(ProviderContainer& container, Options options);
     ~SyncNotifier() override;
 
-    // The start-up: counts, the first pass, the periodic timer. Once, after construction.
+    // The start-up: counts, the first pass, the periodic timer. Once, after construction
+    // (which made the legacy service).
     void start();
     void observeLifecycle(ApplicationResumeWatcher& watcher);
 
