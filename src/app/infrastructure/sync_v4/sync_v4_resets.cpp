@@ -32,6 +32,8 @@ void SyncV4Service::clearLocally(const QString& operation, const std::function<v
 }
 
 QCoro::Task<std::int64_t> SyncV4Service::resetOperationalData(bool clearLocally) {
+    // Refused before the server wipes anything when this device could not follow.
+    if (clearLocally) DatabaseManager::waitForWriteLock(QStringLiteral("SyncV4Service.resetOperationalData"));
     const std::int64_t revision =
         co_await requestReset(SyncRequests::kOperationalResetPath, QStringLiteral("invalid_operational_reset_revision"));
     if (!clearLocally) co_return revision;
@@ -43,6 +45,7 @@ QCoro::Task<std::int64_t> SyncV4Service::resetOperationalData(bool clearLocally)
 }
 
 QCoro::Task<std::int64_t> SyncV4Service::resetProductCatalog(bool clearLocally) {
+    if (clearLocally) DatabaseManager::waitForWriteLock(QStringLiteral("SyncV4Service.resetProductCatalog"));
     const std::int64_t revision =
         co_await requestReset(SyncRequests::kCatalogResetPath, QStringLiteral("invalid_catalog_reset_revision"));
     if (!clearLocally) co_return revision;
