@@ -27,6 +27,7 @@
 #include "providers/database_providers.h"
 #include "providers/printing_providers.h"
 #include "providers/repository_providers.h"
+#include "providers/sync_providers.h"
 
 namespace korvala {
 
@@ -99,9 +100,9 @@ AppCompositionRoot::AppCompositionRoot(QWidget* host, AppRootOptions options)
     if (QCoreApplication::instance()) {
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { quitCleanly(); });
     }
-    // Sync and the update check take this signal when they land.
-    connect(new ApplicationResumeWatcher(this), &ApplicationResumeWatcher::resumed, this,
-            [] { qDebug().noquote() << "[App] resumed"; });
+    // The one resume signal of the process; sync and realtime take it from the container.
+    resumeWatcher_ = new ApplicationResumeWatcher(this);
+    connect(resumeWatcher_, &ApplicationResumeWatcher::resumed, this, [] { qDebug().noquote() << "[App] resumed"; });
 }
 
 AppCompositionRoot::~AppCompositionRoot() {
@@ -128,7 +129,10 @@ void AppCompositionRoot::attempt() {
     AppBootstrap bootstrap(options_.bootstrap);
     auto state = std::make_unique<PreAppState>(bootstrap.initPreApp());
     preApp_ = std::move(state);
-    container_ = std::make_unique<ProviderContainer>(preApp_->overrides);
+    std::vector<ProviderOverride> overrides = preApp_->overrides;
+    overrides.push_back(applicationResumeWatcherProvider.overrideWithValue(
+        std::shared_ptr<ApplicationResumeWatcher>(resumeWatcher_, [](ApplicationResumeWatcher*) {})));
+    container_ = std::make_unique<ProviderContainer>(std::move(overrides));
     startAuthSession();
 }
 
@@ -254,6 +258,8 @@ void AppCompositionRoot::runDiagnostics() {
             logDiagnostics(line);
         },
         [this] {
+            // The scheduler's first pass comes after the crash recovery of interrupted outbox rows.
+            if (container_) container_->read(syncProvider);
             if (firstRoute_) firstRoute_();
         });
 }

@@ -18,6 +18,7 @@ class QWidget;
 namespace korvala {
 
 class AppStartNotifier;
+class ApplicationResumeWatcher;
 class BrandedSplashScreen;
 class ProviderContainer;
 struct AppStartState;
@@ -75,6 +76,7 @@ private:
     BrandedSplashScreen* splash_ = nullptr;
     BrandedSplashScreen* failure_ = nullptr;
     QWidget* frame_ = nullptr;
+    ApplicationResumeWatcher* resumeWatcher_ = nullptr;
     std::unique_ptr<PreAppState> preApp_;
     std::unique_ptr<ProviderContainer> container_;
     std::unique_ptr<AppStartNotifier> notifier_;
