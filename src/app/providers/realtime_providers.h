@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+
+#include "infrastructure/realtime/realtime_status.h"
+#include "platform/state/provider.h"
+#include "platform/state/state_notifier_provider.h"
+
+namespace korvala {
+
+class ConnectionManager;
+class EventDispatcher;
+class RealtimeRepository;
+class ReconnectManager;
+class WebSocketManager;
+
+// Keeps the realtime wiring of the signed-in user alive while the shell watches it.
+class RealtimeAutoSync {
+public:
+    virtual ~RealtimeAutoSync() = default;
+};
+
+namespace realtime_providers_detail {
+std::shared_ptr<WebSocketManager> createWebSocketManager(Ref& ref);
+void disposeWebSocketManager(WebSocketManager& manager);
+std::shared_ptr<ReconnectManager> createReconnectManager(Ref& ref);
+std::shared_ptr<EventDispatcher> createEventDispatcher(Ref& ref);
+void disposeEventDispatcher(EventDispatcher& dispatcher);
+std::shared_ptr<ConnectionManager> createConnectionManager(Ref& ref);
+void disposeConnectionManager(ConnectionManager& manager);
+std::shared_ptr<RealtimeRepository> createRealtimeRepository(Ref& ref);
+std::shared_ptr<RealtimeAutoSync> createRealtimeAutoSync(Ref& ref);
+}  // namespace realtime_providers_detail
+
+inline const Provider<WebSocketManager> websocketManagerProvider{
+    QStringLiteral("websocketManagerProvider"), realtime_providers_detail::createWebSocketManager,
+    realtime_providers_detail::disposeWebSocketManager};
+inline const Provider<ReconnectManager> reconnectManagerProvider{
+    QStringLiteral("reconnectManagerProvider"), realtime_providers_detail::createReconnectManager};
+inline const StateNotifierProvider<ConnectionStateNotifier> connectionStateProvider{
+    QStringLiteral("connectionStateProvider"), [](Ref&) { return std::make_shared<ConnectionStateNotifier>(); }};
+inline const Provider<EventDispatcher> eventDispatcherProvider{
+    QStringLiteral("eventDispatcherProvider"), realtime_providers_detail::createEventDispatcher,
+    realtime_providers_detail::disposeEventDispatcher};
+// Every status goes to connectionStateProvider on the next turn; each connection starts a pass.
+inline const Provider<ConnectionManager> connectionManagerProvider{
+    QStringLiteral("connectionManagerProvider"), realtime_providers_detail::createConnectionManager,
+    realtime_providers_detail::disposeConnectionManager};
+inline const Provider<RealtimeRepository> realtimeRepositoryProvider{QStringLiteral("realtimeRepositoryProvider"),
+                                                                     realtime_providers_detail::createRealtimeRepository};
+// Without a signed-in user it does nothing; with one it connects and subscribes the shop's
+// topics, syncs on their events, runs the shared print worker on hardware events, pings on
+// resume and reconnects after each good pass.
+inline const Provider<RealtimeAutoSync> realtimeAutoSyncProvider{QStringLiteral("realtimeAutoSyncProvider"),
+                                                                 realtime_providers_detail::createRealtimeAutoSync};
+
+}  // namespace korvala
