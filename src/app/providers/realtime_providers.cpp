@@ -82,6 +82,21 @@ std::shared_ptr<EventDispatcher> createEventDispatcher(Ref&) { return std::make_
 void disposeEventDispatcher(EventDispatcher& dispatcher) { dispatcher.dispose(); }
 void disposeConnectionManager(ConnectionManager& manager) { manager.dispose(); }
 
+std::function<void(RealtimeStatus)> statusToState(Ref& ref) {
+    ProviderContainer* container = &ref.container();
+    auto alive = std::make_shared<bool>(true);
+    ref.onDispose([alive] { *alive = false; });
+    const std::weak_ptr<bool> isAlive = alive;
+    return [container, isAlive](RealtimeStatus status) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [container, isAlive, status] {
+            const auto held = isAlive.lock();
+            if (!held || !*held) return;
+            container->read(connectionStateProvider.notifier)->set(status);
+            if (status == RealtimeStatus::connected) requestSync(*container);
+        });
+    };
+}
+
 std::shared_ptr<ConnectionManager> createConnectionManager(Ref& ref) {
     ConnectionManager::Options options;
     options.socket = ref.watch(websocketManagerProvider);
@@ -90,17 +105,7 @@ std::shared_ptr<ConnectionManager> createConnectionManager(Ref& ref) {
     options.client = ref.watch(apiClientProvider);
     options.session = sessionOf(ref.watch(authServiceProvider));
     options.webSocketUrl = EnvironmentConfig::current().wsBaseUrl();
-    ProviderContainer* container = &ref.container();
-    auto alive = std::make_shared<bool>(true);
-    ref.onDispose([alive] { *alive = false; });
-    const std::weak_ptr<bool> isAlive = alive;
-    options.onStatus = [container, isAlive](RealtimeStatus status) {
-        QTimer::singleShot(0, QCoreApplication::instance(), [container, isAlive, status] {
-            if (!isAlive.lock() || !*isAlive.lock()) return;
-            container->read(connectionStateProvider.notifier)->set(status);
-            if (status == RealtimeStatus::connected) requestSync(*container);
-        });
-    };
+    options.onStatus = statusToState(ref);
     auto manager = std::make_shared<ConnectionManager>(std::move(options));
     try {
         // A sign-out or a change of user or company closes the connection for good.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "infrastructure/realtime/realtime_status.h"
@@ -27,6 +28,9 @@ std::shared_ptr<ReconnectManager> createReconnectManager(Ref& ref);
 std::shared_ptr<EventDispatcher> createEventDispatcher(Ref& ref);
 void disposeEventDispatcher(EventDispatcher& dispatcher);
 std::shared_ptr<ConnectionManager> createConnectionManager(Ref& ref);
+// Every new status reaches connectionStateProvider on the next turn, and a connection starts a
+// sync pass; also for a manager built by an override.
+std::function<void(RealtimeStatus)> statusToState(Ref& ref);
 void disposeConnectionManager(ConnectionManager& manager);
 std::shared_ptr<RealtimeRepository> createRealtimeRepository(Ref& ref);
 std::shared_ptr<RealtimeAutoSync> createRealtimeAutoSync(Ref& ref);

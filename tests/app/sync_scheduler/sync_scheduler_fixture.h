@@ -54,6 +54,7 @@ protected:
         overrides.push_back(sharedPreferencesProvider.overrideWithValue(a.preferences));
         overrides.push_back(databaseManagerProvider.overrideWithValue(
             std::shared_ptr<DatabaseManager>(a.manager.get(), [](DatabaseManager*) {})));
+        for (ProviderOverride& extra : extraOverrides()) overrides.push_back(std::move(extra));
         container_ = std::make_unique<ProviderContainer>(std::move(overrides));
         scripted_.log = &log_;
     }
@@ -66,6 +67,8 @@ protected:
         container_.reset();
         LegacySyncTest::TearDown();
     }
+
+    virtual std::vector<ProviderOverride> extraOverrides() { return {}; }
 
     SyncNotifier::Options options(bool isScripted = true) {
         SyncNotifier::Options options;
