@@ -18,9 +18,11 @@
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/session_cleanup_coordinator.h"
+#include "presentation/controllers/sign_in_hooks.h"
 #include "providers/auth_providers.h"
 #include "providers/network_providers.h"
 #include "providers/shared_hardware_providers.h"
+#include "providers/shell_providers.h"
 #include "providers/sync_providers.h"
 
 namespace korvala {
@@ -115,8 +117,20 @@ std::shared_ptr<ConnectionManager> createConnectionManager(Ref& ref) {
                 if (const auto held = weak.lock()) held->disconnect();
             }));
         ref.onDispose([cleanup] { cleanup->cancel(); });
+        // The shell's sign-in hooks: a sign-in connects, the end of the session disconnects.
+        auto hook = std::make_shared<ListenerSubscription>(ref.read(signInHooksProvider)->registerHook(
+            QStringLiteral("realtime"), [weak](bool isAuthenticated) {
+                const auto held = weak.lock();
+                if (!held) return;
+                if (isAuthenticated) {
+                    held->requestConnect();
+                } else {
+                    held->disconnect();
+                }
+            }));
+        ref.onDispose([hook] { hook->cancel(); });
     } catch (const std::exception& error) {
-        qDebug().noquote() << kTag << "session clean-up not available:" << error.what();
+        qDebug().noquote() << kTag << "session hooks not available:" << error.what();
     }
     return manager;
 }

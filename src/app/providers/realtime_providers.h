@@ -6,6 +6,7 @@
 #include "infrastructure/realtime/realtime_status.h"
 #include "platform/state/provider.h"
 #include "platform/state/state_notifier_provider.h"
+#include "providers/sync_providers.h"
 
 namespace korvala {
 
@@ -14,12 +15,6 @@ class EventDispatcher;
 class RealtimeRepository;
 class ReconnectManager;
 class WebSocketManager;
-
-// Keeps the realtime wiring of the signed-in user alive while the shell watches it.
-class RealtimeAutoSync {
-public:
-    virtual ~RealtimeAutoSync() = default;
-};
 
 namespace realtime_providers_detail {
 std::shared_ptr<WebSocketManager> createWebSocketManager(Ref& ref);
@@ -33,7 +28,6 @@ std::shared_ptr<ConnectionManager> createConnectionManager(Ref& ref);
 std::function<void(RealtimeStatus)> statusToState(Ref& ref);
 void disposeConnectionManager(ConnectionManager& manager);
 std::shared_ptr<RealtimeRepository> createRealtimeRepository(Ref& ref);
-std::shared_ptr<RealtimeAutoSync> createRealtimeAutoSync(Ref& ref);
 }  // namespace realtime_providers_detail
 
 inline const Provider<WebSocketManager> websocketManagerProvider{
@@ -52,10 +46,5 @@ inline const Provider<ConnectionManager> connectionManagerProvider{
     realtime_providers_detail::disposeConnectionManager};
 inline const Provider<RealtimeRepository> realtimeRepositoryProvider{QStringLiteral("realtimeRepositoryProvider"),
                                                                      realtime_providers_detail::createRealtimeRepository};
-// Without a signed-in user it does nothing; with one it connects and subscribes the shop's
-// topics, syncs on their events, runs the shared print worker on hardware events, pings on
-// resume and reconnects after each good pass.
-inline const Provider<RealtimeAutoSync> realtimeAutoSyncProvider{QStringLiteral("realtimeAutoSyncProvider"),
-                                                                 realtime_providers_detail::createRealtimeAutoSync};
 
 }  // namespace korvala

@@ -38,7 +38,6 @@ namespace sync_providers_detail {
 std::shared_ptr<SyncNotifier> createSyncNotifier(Ref& ref) {
     auto notifier = std::make_shared<SyncNotifier>(ref.container());
     notifier->observeLifecycle(*ref.read(applicationResumeWatcherProvider));
-    notifier->start();
     return notifier;
 }
 

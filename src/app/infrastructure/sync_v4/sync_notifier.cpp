@@ -89,6 +89,8 @@ SyncNotifier::SyncNotifier(ProviderContainer& container, Options options)
 SyncNotifier::~SyncNotifier() = default;
 
 void SyncNotifier::start() {
+    if (isStarted_) return;
+    isStarted_ = true;
     GuardedTaskRunner::start(context_.get(), initAndSync(), kTag, [](std::exception_ptr failure) {
         try {
             std::rethrow_exception(failure);

@@ -67,8 +67,8 @@ public:
     SyncNotifier(ProviderContainer& container, Options options);
     ~SyncNotifier() override;
 
-    // The start-up: counts, the first pass, the periodic timer. Once, after construction
-    // (which made the legacy service).
+    // The start-up: counts, the first pass, the periodic timer; later calls do nothing. The
+    // construction made the legacy service.
     void start();
     void observeLifecycle(ApplicationResumeWatcher& watcher);
 
@@ -121,6 +121,7 @@ private:
     bool isPassRunning_ = false;
     bool isFollowUpRequested_ = false;
     bool isDisabled_ = false;
+    bool isStarted_ = false;
     QTimer* periodicTimer_ = nullptr;
     std::optional<QString> passCorrelationId_;
     QMetaObject::Connection lifecycle_;
