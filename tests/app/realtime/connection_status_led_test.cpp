@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QVBoxLayout>
+
+#include "app/sync_scheduler/sync_scheduler_fixture.h"
+#include "presentation/widgets/connection_status_led.h"
+#include "providers/realtime_providers.h"
+#include "providers/sync_providers.h"
+#include "support/run_task.h"
+
+namespace korvala::testing {
+namespace {
+
+using Look = ConnectionLightLook;
+
+TEST(ConnectionLightLookTest, theFirstMatchingRowDecides) {
+    struct Case {
+        const char* name;
+        RealtimeStatus realtime;
+        SyncStatus sync;
+        int pending;
+        Look look;
+    };
+    const Look offline{"Çevrimdışı", "Çevrimdışı", Look::Symbol::cloudOff, Look::Tone::offline};
+    const Look trouble{"Bağlantı sorunu", "Çevrimdışı", Look::Symbol::cloudOff, Look::Tone::offline};
+    const Look syncing{"Eşitleniyor", "Eşitleniyor", Look::Symbol::syncArrows, Look::Tone::syncing};
+    const Look connecting{"Bağlanıyor", "Bekliyor", Look::Symbol::cloudUpload, Look::Tone::waiting};
+    const Look pending{"3 bekleyen işlem", "Bekliyor", Look::Symbol::cloudUpload, Look::Tone::waiting};
+    const Look connected{"Bağlı", "Bağlı", Look::Symbol::cloudDone, Look::Tone::connected};
+    const std::vector<Case> cases{
+        {"disconnected wins over a running pass", RealtimeStatus::disconnected, SyncStatus::syncing, 0, offline},
+        {"sync error while connected", RealtimeStatus::connected, SyncStatus::error, 3, trouble},
+        {"syncing while reconnecting", RealtimeStatus::reconnecting, SyncStatus::syncing, 0, syncing},
+        {"connecting", RealtimeStatus::connecting, SyncStatus::success, 0, connecting},
+        {"reconnecting with changes waiting", RealtimeStatus::reconnecting, SyncStatus::idle, 3, pending},
+        {"connected with changes waiting", RealtimeStatus::connected, SyncStatus::success, 3, pending},
+        {"connected", RealtimeStatus::connected, SyncStatus::success, 0, connected},
+        {"connected before any pass", RealtimeStatus::connected, SyncStatus::idle, 0, connected},
+    };
+    for (const Case& c : cases) {
+        SyncState state;
+        state.status = c.sync;
+        state.pendingOutboxCount = c.pending;
+        EXPECT_EQ(Look::of(c.realtime, state), c.look) << c.name;
+    }
+}
+
+class ConnectionStatusLedTest : public SyncSchedulerTest {
+protected:
+    std::vector<ProviderOverride> extraOverrides() override {
+        return {syncProvider.overrideWith([this](Ref& ref) { return std::make_shared<SyncNotifier>(ref.container(), options()); })};
+    }
+    void SetUp() override {
+        SyncSchedulerTest::SetUp();
+        notifier_ = container_->read(syncProvider);
+        host_ = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(host_.get());
+        led_ = new ConnectionStatusLed(*container_, host_.get());
+        layout->addWidget(led_, 0, Qt::AlignRight | Qt::AlignTop);
+        host_->resize(900, 80);
+        host_->show();
+    }
+    void TearDown() override {
+        host_.reset();
+        SyncSchedulerTest::TearDown();
+    }
+    void setRealtime(RealtimeStatus status) { container_->read(connectionStateProvider.notifier)->set(status); }
+    void resize(int width) {
+        host_->resize(width, 80);
+        QCoreApplication::processEvents();
+    }
+    // Kept under the build folder for a look at the light.
+    QImage shot(const QString& name) {
+        QCoreApplication::processEvents();
+        const QImage image = led_->grab().toImage();
+        const QString folder = QStringLiteral(KORVALA_BUILD_DIR "/connection_led");
+        QDir().mkpath(folder);
+        image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        image.scaled(image.size() * 5).save(folder + QLatin1Char('/') + name + QStringLiteral("-x5.png"));
+        return image;
+    }
+
+    std::unique_ptr<QWidget> host_;
+    ConnectionStatusLed* led_ = nullptr;
+};
+
+TEST_F(ConnectionStatusLedTest, thePillFrom680AndTheSymbolAloneBelow) {
+    setRealtime(RealtimeStatus::connected);
+    resize(680);
+    EXPECT_TRUE(led_->isPill());
+    EXPECT_EQ(led_->height(), 30);
+    const QImage pill = shot(QStringLiteral("connected-680"));
+    EXPECT_EQ(pill.pixelColor(pill.width() - 5, pill.height() / 2), QColor(0xE9F6EF));
+
+    resize(679);
+    EXPECT_FALSE(led_->isPill());
+    EXPECT_EQ(led_->size(), QSize(32, 32));
+    shot(QStringLiteral("connected-679"));
+    EXPECT_EQ(led_->accessibleName(), QStringLiteral("Bağlı"));
+    EXPECT_EQ(led_->toolTip(), QStringLiteral("Bağlı"));
+}
+
+TEST_F(ConnectionStatusLedTest, eachRowFollowsTheRealtimeStatusAndTheScheduler) {
+    resize(900);
+    EXPECT_EQ(led_->accessibleName(), QStringLiteral("Çevrimdışı"));
+    shot(QStringLiteral("offline"));
+
+    setRealtime(RealtimeStatus::reconnecting);
+    EXPECT_EQ(led_->toolTip(), QStringLiteral("Bağlanıyor"));
+    EXPECT_EQ(led_->accessibleName(), QStringLiteral("Bekliyor"));
+    shot(QStringLiteral("connecting"));
+
+    scripted_.isHeld = true;
+    notifier_->requestSync();
+    EXPECT_EQ(led_->accessibleName(), QStringLiteral("Eşitleniyor"));
+    const QImage syncing = shot(QStringLiteral("syncing"));
+    EXPECT_EQ(syncing.pixelColor(syncing.width() - 5, syncing.height() / 2), QColor(0xDBEAFE));
+    scripted_.failure = QStringLiteral("sync_push_incomplete");
+    scripted_.isHeld = false;
+    settle();
+    setRealtime(RealtimeStatus::connected);
+    EXPECT_EQ(led_->accessibleName(), QStringLiteral("Çevrimdışı"));
+    EXPECT_EQ(led_->toolTip(), QStringLiteral("Bağlantı sorunu"));
+    shot(QStringLiteral("sync-error"));
+
+    scripted_.failure.reset();
+    for (const char* id : {"p-1", "p-2", "p-3"}) device().enqueue(QString::fromLatin1(id), QStringLiteral("product"), Json{{"id", id}});
+    runTask(notifier_->triggerSync());
+    EXPECT_EQ(led_->accessibleName(), QStringLiteral("Bekliyor"));
+    EXPECT_EQ(led_->toolTip(), QStringLiteral("3 bekleyen işlem"));
+    shot(QStringLiteral("pending-3"));
+    resize(679);
+    EXPECT_EQ(led_->toolTip(), QStringLiteral("3 bekleyen işlem"));
+    shot(QStringLiteral("pending-3-679"));
+}
+
+}  // namespace
+}  // namespace korvala::testing
