@@ -1,5 +1,7 @@
 #include "providers/sync_providers.h"
 
+#include <QDebug>
+
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/sync/core_next_sync_executor.h"
 #include "domain/services/device_manager.h"
@@ -47,8 +49,22 @@ std::shared_ptr<ApplicationResumeWatcher> createResumeWatcher(Ref&) { return std
 
 }  // namespace sync_providers_detail
 
+namespace {
+SyncRequestHook& hook() {
+    static SyncRequestHook instance;
+    return instance;
+}
+}  // namespace
+
+void setSyncRequestHook(SyncRequestHook next) { hook() = std::move(next); }
+
 void requestSync(ProviderContainer& container) {
-    if (const std::shared_ptr<SyncNotifier> notifier = container.read(syncProvider)) notifier->requestSync();
+    if (hook()) hook()(container);
+    try {
+        if (const std::shared_ptr<SyncNotifier> notifier = container.read(syncProvider)) notifier->requestSync();
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[Sync] sync request skipped:" << error.what();
+    }
 }
 
 std::shared_ptr<CoreNextSyncExecutor> createCoreNextSyncExecutor(Ref& ref, std::shared_ptr<CoreAppDatabase> database) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/state/provider.h"
@@ -36,8 +37,13 @@ inline const Provider<ApplicationResumeWatcher> applicationResumeWatcherProvider
 inline const Provider<SyncNotifier> syncProvider{QStringLiteral("syncProvider"), sync_providers_detail::createSyncNotifier,
                                                  sync_providers_detail::disposeSyncNotifier};
 
-// Asks the scheduler for a pass without waiting; nothing while there is none.
+// Asks the scheduler for a pass without waiting, after a local write or a realtime event.
+// Never throws.
 void requestSync(ProviderContainer& container);
+
+// Sees every request before it is handled; for tests. Empty by default.
+using SyncRequestHook = std::function<void(ProviderContainer&)>;
+void setSyncRequestHook(SyncRequestHook hook);
 
 // One core pass on `database` with the cloud client's address, token and refresh and the
 // device id, read afresh for every pass; none for a missing or closed database.

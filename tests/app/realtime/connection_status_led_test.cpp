@@ -46,6 +46,26 @@ TEST(ConnectionLightLookTest, theFirstMatchingRowDecides) {
     }
 }
 
+TEST(ConnectionLightLookTest, eachToneHasItsColoursInBothThemes) {
+    struct Case {
+        Look::Tone tone;
+        bool isDark;
+        QRgb background;
+        QRgb foreground;
+    };
+    const std::vector<Case> cases{
+        {Look::Tone::offline, false, 0xFEE2E2, 0x991B1B},   {Look::Tone::offline, true, 0x2A1D1F, 0xD98282},
+        {Look::Tone::syncing, false, 0xDBEAFE, 0x2563EB},   {Look::Tone::syncing, true, 0x1C232E, 0x2563EB},
+        {Look::Tone::waiting, false, 0xFEF7E6, 0x92400E},   {Look::Tone::waiting, true, 0x272219, 0xD4A754},
+        {Look::Tone::connected, false, 0xE9F6EF, 0x086B48}, {Look::Tone::connected, true, 0x1B2723, 0x47A17F},
+    };
+    for (const Case& c : cases) {
+        const auto [background, foreground] = ConnectionStatusLed::colorsOf(c.tone, c.isDark);
+        EXPECT_EQ(background, QColor(c.background)) << static_cast<int>(c.tone) << c.isDark;
+        EXPECT_EQ(foreground, QColor(c.foreground)) << static_cast<int>(c.tone) << c.isDark;
+    }
+}
+
 class ConnectionStatusLedTest : public SyncSchedulerTest {
 protected:
     std::vector<ProviderOverride> extraOverrides() override {
