@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/sync_scheduler/sync_scheduler_fixture.h"
 #include "presentation/widgets/connection_status_led.h"
+#include "presentation/widgets/pos_header.h"
 #include "providers/realtime_providers.h"
 #include "providers/sync_providers.h"
 #include "support/run_task.h"
@@ -153,6 +155,33 @@ TEST_F(ConnectionStatusLedTest, eachRowFollowsTheRealtimeStatusAndTheScheduler) 
     resize(679);
     EXPECT_EQ(led_->toolTip(), QStringLiteral("3 bekleyen işlem"));
     shot(QStringLiteral("pending-3-679"));
+}
+
+TEST_F(ConnectionStatusLedTest, theHeaderPlacesTheLightLastAtBothWidths) {
+    setRealtime(RealtimeStatus::connected);
+    ProviderContainer* container = container_.get();
+    PosHeaderHooks::instance().makeConnectionLight = [container](QWidget* parent) -> QWidget* {
+        return new ConnectionStatusLed(*container, parent);
+    };
+    for (const int width : {679, 1280}) {
+        SCOPED_TRACE(width);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        PosHeaderConfig config;
+        config.title = QStringLiteral("Satış Geçmişi");
+        auto* header = new PosHeader(config, &window);
+        layout->addWidget(header);
+        layout->addStretch(1);
+        window.resize(width, 120);
+        window.show();
+        QCoreApplication::processEvents();
+        auto* light = qobject_cast<ConnectionStatusLed*>(header->connectionLight());
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(light->isPill(), width >= 680);
+        EXPECT_GT(light->geometry().left(), header->settingsButton()->geometry().right());
+        header->grab().save(QStringLiteral(KORVALA_BUILD_DIR "/connection_led/header-%1.png").arg(width));
+    }
+    PosHeaderHooks::instance().makeConnectionLight = nullptr;
 }
 
 }  // namespace
