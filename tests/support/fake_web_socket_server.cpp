@@ -51,6 +51,7 @@ void FakeWebSocketServer::acceptConnections() {
             received(index, {index, true, {}, data});
         });
         for (const QString& text : greeting_) socket->sendTextMessage(text);
+        emit connected(index);
     }
 }
 

@@ -63,6 +63,10 @@ public:
     bool waitForConnections(int count, int timeoutMs = 5000);
     bool waitForMessages(int count, int timeoutMs = 5000);
 
+signals:
+    // A connection is open and greeted; its handshake is recorded.
+    void connected(int connection);
+
 private:
     void acceptConnections();
     void received(int connection, WebSocketMessage message);

@@ -33,6 +33,8 @@
 #include "providers/sales_providers.h"
 #include "providers/upkeep_providers.h"
 #include "infrastructure/services/remote_config_service.h"
+#include "infrastructure/sync_v4/sync_notifier.h"
+#include "providers/sync_providers.h"
 
 namespace korvala {
 
@@ -106,8 +108,9 @@ AppCompositionRoot::AppCompositionRoot(QWidget* host, AppRootOptions options)
     if (QCoreApplication::instance()) {
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { quitCleanly(); });
     }
-    // Sync takes this signal when it lands.
-    connect(new ApplicationResumeWatcher(this), &ApplicationResumeWatcher::resumed, this, [this] {
+    // The one resume signal of the process; sync and realtime take it from the container.
+    resumeWatcher_ = new ApplicationResumeWatcher(this);
+    connect(resumeWatcher_, &ApplicationResumeWatcher::resumed, this, [this] {
         qDebug().noquote() << "[App] resumed";
         if (container_) container_->read(updateOfferProvider.notifier)->onResume();
     });
@@ -140,12 +143,15 @@ void AppCompositionRoot::attempt() {
     AppBootstrap bootstrap(options_.bootstrap);
     auto state = std::make_unique<PreAppState>(bootstrap.initPreApp());
     preApp_ = std::move(state);
+    std::vector<ProviderOverride> overrides = preApp_->overrides;
     if (options_.messenger) {
         BinaryMessenger* messenger = options_.messenger;
-        preApp_->overrides.push_back(
+        overrides.push_back(
             hostMessengerProvider.overrideWithValue(std::shared_ptr<BinaryMessenger>(messenger, [](BinaryMessenger*) {})));
     }
-    container_ = std::make_unique<ProviderContainer>(preApp_->overrides);
+    overrides.push_back(applicationResumeWatcherProvider.overrideWithValue(
+        std::shared_ptr<ApplicationResumeWatcher>(resumeWatcher_, [](ApplicationResumeWatcher*) {})));
+    container_ = std::make_unique<ProviderContainer>(std::move(overrides));
     attemptContext_ = std::make_unique<QObject>();
     startAuthSession();
     startUpkeep();
@@ -180,6 +186,10 @@ void AppCompositionRoot::buildFrame() {
 }
 
 void AppCompositionRoot::openFirstRoute() {
+    // The scheduler's first pass comes after the crash recovery of interrupted outbox rows.
+    if (container_) {
+        if (const std::shared_ptr<SyncNotifier> sync = container_->read(syncProvider)) sync->start();
+    }
     if (firstRoute_) {
         firstRoute_();
         return;

@@ -20,6 +20,7 @@ namespace korvala {
 
 class AppStartNotifier;
 class BinaryMessenger;
+class ApplicationResumeWatcher;
 class BrandedSplashScreen;
 class MyApp;
 class ProviderContainer;
@@ -85,6 +86,7 @@ private:
     BrandedSplashScreen* splash_ = nullptr;
     BrandedSplashScreen* failure_ = nullptr;
     QWidget* frame_ = nullptr;
+    ApplicationResumeWatcher* resumeWatcher_ = nullptr;
     QLabel* frameTitle_ = nullptr;
     QPointer<MyApp> app_;
     // Lives as long as one container: what a start began must not outlast it.

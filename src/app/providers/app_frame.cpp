@@ -9,6 +9,8 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/sign_in_hooks.h"
 #include "presentation/pages/app_shell.h"
+#include "presentation/widgets/connection_status_led.h"
+#include "presentation/widgets/pos_header.h"
 #include "providers/app_pages.h"
 #include "providers/shell_providers.h"
 #include "providers/sync_providers.h"
@@ -22,6 +24,10 @@ MyApp* buildAppFrame(ProviderContainer& container, QWidget* place) {
         return new AppShell(container, *routerPointer, parent);
     });
     registerAppPages(container, *router);
+    ProviderContainer* lit = &container;
+    PosHeaderHooks::instance().makeConnectionLight = [lit](QWidget* parent) -> QWidget* {
+        return new ConnectionStatusLed(*lit, parent);
+    };
     container.read(signInHooksProvider);
     // Creates the scheduler; it follows the session on its own from here.
     container.read(syncProvider);

@@ -89,7 +89,11 @@ inline const Provider<SaleExecutor> coreNextSaleExecutorProvider{QStringLiteral(
                                                                  provider_detail::none<SaleExecutor>};
 inline const Provider<RefundExecutor> coreNextRefundExecutorProvider{QStringLiteral("coreNextRefundExecutorProvider"),
                                                                      provider_detail::none<RefundExecutor>};
+namespace provider_detail {
+// The core pass on the active core database while it is open; none otherwise.
+std::shared_ptr<CoreNextSyncExecutor> createActiveCoreNextSyncExecutor(Ref& ref);
+}  // namespace provider_detail
 inline const Provider<CoreNextSyncExecutor> coreNextSyncExecutorProvider{QStringLiteral("coreNextSyncExecutorProvider"),
-                                                                         provider_detail::none<CoreNextSyncExecutor>};
+                                                                         provider_detail::createActiveCoreNextSyncExecutor};
 
 }  // namespace korvala

@@ -97,9 +97,20 @@ void ProviderContainer::invalidate(const ProviderBase& provider) {
 }
 
 int ProviderContainer::invalidateByName(const QString& name) {
+    return invalidateNamed([&name](const QString& candidate) { return candidate == name; });
+}
+
+int ProviderContainer::invalidateFamilyByName(const QString& familyName) {
+    const QString prefix = familyName + QLatin1Char('(');
+    return invalidateNamed([&prefix](const QString& candidate) {
+        return candidate.startsWith(prefix) && candidate.endsWith(QLatin1Char(')'));
+    });
+}
+
+int ProviderContainer::invalidateNamed(const std::function<bool(const QString&)>& isNamed) {
     std::vector<const ProviderBase*> named;
     for (const auto& [provider, element] : elements_) {
-        if (provider->name() == name) named.push_back(provider);
+        if (isNamed(provider->name())) named.push_back(provider);
     }
     int count = 0;
     for (const ProviderBase* provider : named) {

@@ -90,6 +90,8 @@ public:
     // knows a screen's provider only by name. Returns how many were invalidated; a name never
     // built invalidates nothing.
     int invalidateByName(const QString& name);
+    // invalidateByName() of every member of the family of that name ("<family>(<arg>)").
+    int invalidateFamilyByName(const QString& familyName);
     // Whether the provider holds a value now.
     bool exists(const ProviderBase& provider) const;
 
@@ -116,6 +118,7 @@ private:
     std::shared_ptr<void> obtain(const ProviderBase& provider, Element* dependent);
     Element& build(const ProviderBase& provider);
     void invalidateFrom(const ProviderBase& provider, bool includeSelf);
+    int invalidateNamed(const std::function<bool(const QString&)>& isNamed);
     void dispose(const ProviderBase& provider);
     void unlink(Element& element);
     void runDisposers(Element& element);

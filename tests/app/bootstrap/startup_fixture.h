@@ -18,7 +18,9 @@
 #include "platform/sleeper.h"
 #include "platform/sqlite.h"
 #include "presentation/controllers/app_start_notifier.h"
+#include "infrastructure/sync_v4/sync_notifier.h"
 #include "providers/app_composition_root.h"
+#include "providers/sync_providers.h"
 #include "support/temp_dir.h"
 
 namespace korvala::testing {
@@ -69,6 +71,7 @@ protected:
         options_.crashMarkerFolder = support;
     }
     void TearDown() override {
+        waitForSyncPass();
         waitForStartedBackup();
         root_.reset();
         host_.reset();
@@ -92,6 +95,16 @@ protected:
         while (!preferences->getString(key) && waited.elapsed() < 5000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
+    }
+
+    // The scheduler's first pass works on the test's database manager: stop it and let it end.
+    void waitForSyncPass() {
+        if (!root_ || !root_->container() || !root_->container()->exists(syncProvider)) return;
+        const std::shared_ptr<SyncNotifier> sync = root_->container()->read(syncProvider);
+        sync->dispose();
+        QElapsedTimer waited;
+        waited.start();
+        while (sync->isPassRunning() && waited.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
     QString telemetryPath() const { return file("telemetry.jsonl"); }

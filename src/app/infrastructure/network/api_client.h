@@ -53,6 +53,7 @@ public:
     const std::optional<QString>& jwtToken() const { return token_; }
     bool isSessionInvalidated() const { return isSessionInvalidated_; }
     void setOnTokenRefresh(TokenRefresh callback) { onTokenRefresh_ = std::move(callback); }
+    const TokenRefresh& onTokenRefresh() const { return onTokenRefresh_; }
     void setOnSessionExpired(SessionExpired callback) { onSessionExpired_ = std::move(callback); }
     void setVersionSource(VersionSource source) { versionSource_ = std::move(source); }
 

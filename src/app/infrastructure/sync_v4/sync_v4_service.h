@@ -78,6 +78,13 @@ public:
 
     QCoro::Task<SyncV4Result> sync();
 
+    // Server-side resets of the whole shop: the server's reset revision. Only once the server
+    // confirmed with a valid revision, and only when asked, the legacy tables are cleared and
+    // the cursor moved to that revision in one transaction behind the write gate. Failures
+    // pass on: ApiException, StateError("invalid_..._reset_revision"), the gate's refusal.
+    QCoro::Task<std::int64_t> resetOperationalData(bool clearLocally);
+    QCoro::Task<std::int64_t> resetProductCatalog(bool clearLocally);
+
     // A page in one transaction with its cursor; when that fails, change by change, parking
     // each change that still fails. Throws (cursor unchanged) when a change can be neither
     // applied nor parked, or the cursor cannot be stored.
@@ -101,6 +108,8 @@ private:
     QString deviceId() const;
     void step(const QString& name) const;
     void storeCursor(DbExecutor& db, std::int64_t cursor);
+    QCoro::Task<std::int64_t> requestReset(QString path, QString refusal);
+    void clearLocally(const QString& operation, const std::function<void(SqliteConnection&)>& clear, std::int64_t revision);
 
     Options options_;
 };

@@ -22,6 +22,7 @@
 #include "platform/errors.h"
 #include "providers/core_next_providers.h"
 #include "providers/event_providers.h"
+#include "providers/sync_providers.h"
 
 namespace korvala {
 namespace {
@@ -170,10 +171,9 @@ std::vector<ProviderOverride> DualDatabaseRoutingCoordinator::createRepositoryOv
         auto refunds = std::make_shared<const CoreRefundUseCase>(active);
         return std::make_shared<RefundExecutor>(CoreNextSalesBridge::createRefundExecutor(active, refunds, actorsOf(ref)));
     }));
-    // The core sync pipeline provides the pass itself; without an open database there is none.
+    // The routed database serves when the active one is missing or closed.
     overrides.push_back(coreNextSyncExecutorProvider.overrideWith([database](Ref& ref) -> std::shared_ptr<CoreNextSyncExecutor> {
-        activeDatabase(ref, database);
-        return nullptr;
+        return createCoreNextSyncExecutor(ref, activeDatabase(ref, database));
     }));
     return overrides;
 }

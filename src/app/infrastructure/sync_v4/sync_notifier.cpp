@@ -1,0 +1,314 @@
+#include "infrastructure/sync_v4/sync_notifier.h"
+
+#include <QDebug>
+#include <QTimer>
+#include <QUuid>
+
+#include "core_next/infrastructure/database/core_app_database.h"
+#include "core_next/infrastructure/sync/core_next_sync_executor.h"
+#include "core_next/infrastructure/sync/sync_conflict_resolver.h"
+#include "infrastructure/database/database_manager.h"
+#include "infrastructure/migration/cutoff_maintenance_lock.h"
+#include "infrastructure/network/api_client.h"
+#include "infrastructure/network/sms_cloud_outbox.h"
+#include "infrastructure/network/whatsapp_notification_outbox.h"
+#include "infrastructure/services/auth_service.h"
+#include "infrastructure/services/telemetry_service.h"
+#include "infrastructure/services/version_checker.h"
+#include "infrastructure/sync_v4/invalidate_synced_providers.h"
+#include "infrastructure/sync_v4/sync_error_classification.h"
+#include "infrastructure/sync_v4/sync_failure_reporter.h"
+#include "platform/guarded_task_runner.h"
+#include "platform/state/provider_container.h"
+#include "providers/auth_providers.h"
+#include "providers/core_next_providers.h"
+#include "providers/database_providers.h"
+#include "providers/legacy_sync_providers.h"
+#include "providers/network_providers.h"
+
+namespace korvala {
+
+namespace {
+
+const QString kTag = QStringLiteral("[SyncNotifier]");
+
+std::shared_ptr<SyncV4Service> defaultLegacyService(ProviderContainer& container) {
+    // The service borrows the manager; the holder keeps it alive with the service.
+    struct Holder {
+        std::shared_ptr<DatabaseManager> manager;
+        std::unique_ptr<SyncV4Service> service;
+    };
+    auto holder = std::make_shared<Holder>();
+    holder->manager = container.read(databaseManagerProvider);
+    const std::shared_ptr<SignedInCompany> company = container.read(legacySyncCompanyProvider);
+    SyncV4Service::Options options;
+    options.client = container.read(apiClientProvider);
+    options.preferences = container.read(sharedPreferencesProvider);
+    options.database = holder->manager.get();
+    options.companyId = [company] { return company->current(); };
+    holder->service = std::make_unique<SyncV4Service>(std::move(options));
+    return std::shared_ptr<SyncV4Service>(holder, holder->service.get());
+}
+
+QCoro::Task<SyncV4Result> runServicePass(std::shared_ptr<SyncV4Service> service) { co_return co_await service->sync(); }
+
+QCoro::Task<> checkWithAuthService(std::shared_ptr<AuthService> auth) {
+    if (auth) co_await auth->checkCurrentUserSessionOnline();
+}
+
+Json textList(const QStringList& texts) {
+    Json list = Json::array();
+    for (const QString& text : texts) list.push_back(toStd(text));
+    return list;
+}
+
+}  // namespace
+
+SyncNotifier::SyncNotifier(ProviderContainer& container) : SyncNotifier(container, Options()) {}
+
+SyncNotifier::SyncNotifier(ProviderContainer& container, Options options)
+    : StateNotifier(SyncState()), container_(container), options_(std::move(options)),
+      context_(std::make_unique<QObject>()) {
+    if (!options_.clock) options_.clock = &SystemClock::instance();
+    if (!options_.legacyPass) options_.legacyPass = runServicePass;
+    if (!options_.checkSession) {
+        options_.checkSession = [&container]() { return checkWithAuthService(container.read(authServiceProvider)); };
+    }
+    if (!options_.startWhatsappFlush) {
+        options_.startWhatsappFlush = [&container] {
+            if (auto outbox = container.read(whatsappNotificationOutboxProvider)) outbox->startFlush();
+        };
+    }
+    try {
+        legacy_ = options_.createLegacyService ? options_.createLegacyService() : defaultLegacyService(container_);
+    } catch (const std::exception& error) {
+        TelemetryService::instance().logError(error, {}, QStringLiteral("SyncNotifier.initSync"), TelemetryLevel::warning);
+    }
+}
+
+SyncNotifier::~SyncNotifier() = default;
+
+void SyncNotifier::start() {
+    if (isStarted_) return;
+    isStarted_ = true;
+    GuardedTaskRunner::start(context_.get(), initAndSync(), kTag, [](std::exception_ptr failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            TelemetryService::instance().logError(error, {}, QStringLiteral("SyncNotifier.initSync"), TelemetryLevel::warning);
+        } catch (...) {
+        }
+    });
+}
+
+QCoro::Task<> SyncNotifier::initAndSync() {
+    const auto self = shared_from_this();
+    refreshPendingCount();
+    if (isDisposed()) co_return;
+    co_await triggerSync();
+    if (isDisposed()) co_return;
+    scheduleOutboxRetryIfNeeded();
+}
+
+void SyncNotifier::observeLifecycle(ApplicationResumeWatcher& watcher) {
+    QObject::disconnect(lifecycle_);
+    lifecycle_ = QObject::connect(&watcher, &ApplicationResumeWatcher::resumed, context_.get(), [this] { handleAppResumed(); });
+}
+
+void SyncNotifier::handleAppResumed() { requestSync(); }
+
+void SyncNotifier::dispose() {
+    QObject::disconnect(lifecycle_);
+    if (periodicTimer_) periodicTimer_->stop();
+    StateNotifier::dispose();
+}
+
+bool SyncNotifier::hasPeriodicTimer() const { return periodicTimer_ && periodicTimer_->isActive(); }
+
+void SyncNotifier::scheduleOutboxRetryIfNeeded() {
+    if (periodicTimer_ || isDisposed() || isDisabled_) return;
+    periodicTimer_ = new QTimer(context_.get());
+    QObject::connect(periodicTimer_, &QTimer::timeout, context_.get(), [this] {
+        if (!isDisposed()) requestSync();
+    });
+    periodicTimer_->start(options_.timings.periodicInterval);
+}
+
+void SyncNotifier::requestSync() {
+    if (isDisposed()) return;
+    GuardedTaskRunner::start(context_.get(), triggerSync(), kTag);
+}
+
+std::shared_ptr<CoreNextSyncExecutor> SyncNotifier::coreExecutor() const {
+    const std::shared_ptr<const bool> isCoreEngine = container_.read(coreNextSalesEngineEnabledProvider.state);
+    if (!isCoreEngine || !*isCoreEngine) return nullptr;
+    return container_.read(coreNextSyncExecutorProvider);
+}
+
+QCoro::Task<> SyncNotifier::triggerSync() {
+    if (isDisposed() || isDisabled_) co_return;
+    if (const std::shared_ptr<CutoffMaintenanceLock> lock = DatabaseManager::globalCutoffMaintenanceLock()) {
+        const CutoffMaintenancePhase phase = lock->state().phase;
+        if (phase != CutoffMaintenancePhase::idle) {
+            // Dropped, not deferred: the periodic timer tries again once the lock is gone.
+            qDebug().noquote() << "[SyncNotifier] Kesim/bakım kilidi aktif (" + cutoffMaintenancePhaseName(phase) +
+                                      "). Senkronizasyon bekletiliyor.";
+            co_return;
+        }
+    }
+    const std::shared_ptr<CoreNextSyncExecutor> core = coreExecutor();
+    if (!legacy_ && !core) co_return;
+    if (isPassRunning_ || state().status == SyncStatus::syncing) {
+        isFollowUpRequested_ = true;
+        co_return;
+    }
+    isPassRunning_ = true;
+    const auto self = shared_from_this();
+    std::exception_ptr failure;
+    try {
+        if (const std::shared_ptr<SyncV4Service> legacy = legacy_) {
+            if (!container_.read(apiClientProvider)->isSessionInvalidated()) co_await runStandardSyncPass(core, legacy);
+        } else {
+            co_await runCorePass(core, true);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    finishPass();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void SyncNotifier::finishPass() {
+    isPassRunning_ = false;
+    if (isDisposed() || !isFollowUpRequested_) return;
+    isFollowUpRequested_ = false;
+    // However many triggers came meanwhile, one pass follows, on the next turn.
+    std::weak_ptr<SyncNotifier> weak = weak_from_this();
+    QTimer::singleShot(0, context_.get(), [weak] {
+        if (const auto self = weak.lock()) self->requestSync();
+    });
+}
+
+QCoro::Task<> SyncNotifier::runStandardSyncPass(std::shared_ptr<CoreNextSyncExecutor> core,
+                                               std::shared_ptr<SyncV4Service> legacy) {
+    update({.status = SyncStatus::syncing});
+    std::exception_ptr failure;
+    try {
+        if (core) {
+            co_await runCorePass(core, false);
+        } else {
+            co_await runLegacyPass(legacy);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (isDisposed()) co_return;
+    std::exception_ptr reportFailure;
+    if (failure) {
+        try {
+            reportSyncPassFailure(failure, core != nullptr);
+        } catch (...) {
+            reportFailure = std::current_exception();
+        }
+    }
+    // Every outcome, failures included, sends the WhatsApp queue on and recounts.
+    options_.startWhatsappFlush();
+    refreshPendingCount();
+    if (reportFailure) std::rethrow_exception(reportFailure);
+}
+
+QCoro::Task<> SyncNotifier::runLegacyPass(std::shared_ptr<SyncV4Service> legacy) {
+    container_.read(databaseProvider);
+    passCorrelationId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const SyncV4Result result = co_await options_.legacyPass(legacy);
+    if (isDisposed()) co_return;
+    co_await flushSmsOutbox();
+    if (isDisposed()) co_return;
+    if (result.pulled > 0 || result.reconciled > 0) invalidateSyncProviders(result.touchedEntityTypes);
+    co_await checkSessionOnline();
+    if (isDisposed()) co_return;
+    if (result.success()) {
+        markSuccess(result.synced);
+        co_return;
+    }
+    TelemetryService::instance().logStructured(
+        QStringLiteral("sync_partial_failure"), TelemetryLevel::error,
+        Json{{"errors", textList(result.errors)}, {"synced", result.synced}, {"failed", result.failed}},
+        passCorrelationId_);
+    const QString first = result.errors.isEmpty() ? QStringLiteral("Sync failed") : result.errors.front();
+    update({.status = SyncStatus::error, .lastError = first, .userFriendlyError = humanizeSyncError(first)});
+}
+
+// Inline (no legacy service): no outbox flush, no session check, no recount.
+QCoro::Task<> SyncNotifier::runCorePass(std::shared_ptr<CoreNextSyncExecutor> core, bool isInline) {
+    if (isInline) update({.status = SyncStatus::syncing});
+    try {
+        const core_next::PullWorkerResult result = co_await core->run();
+        if (isDisposed()) co_return;
+        if (result.needsFollowUpPush) isFollowUpRequested_ = true;
+        if (!result.changedDomains.isEmpty()) invalidateSyncProviders(result.changedDomains);
+        if (!isInline) {
+            co_await flushSmsOutbox();
+            if (isDisposed()) co_return;
+            co_await checkSessionOnline();
+            if (isDisposed()) co_return;
+        }
+        markSuccess(result.appliedCount);
+    } catch (...) {
+        if (!isInline) throw;
+        if (isDisposed()) co_return;
+        reportSyncPassFailure(std::current_exception(), true);
+    }
+}
+
+void SyncNotifier::markSuccess(int syncedCount) {
+    update({.status = SyncStatus::success, .lastSyncedCount = syncedCount, .lastSyncAt = options_.clock->now(),
+            .clearError = true});
+}
+
+QCoro::Task<> SyncNotifier::flushSmsOutbox() {
+    SmsCloudOutbox outbox(container_.read(apiClientProvider), container_.read(sharedPreferencesProvider));
+    co_await outbox.flush();
+}
+
+QCoro::Task<> SyncNotifier::checkSessionOnline() {
+    try {
+        co_await options_.checkSession();
+    } catch (const std::exception& error) {
+        TelemetryService::instance().logError(error, {}, QStringLiteral("SyncNotifier.checkCurrentUserSessionOnline"),
+                                              TelemetryLevel::warning);
+    }
+}
+
+// Telemetry by kind, then the error state with its Turkish text; a failing report passes on.
+void SyncNotifier::reportSyncPassFailure(std::exception_ptr failure, bool isCorePass) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        const QString text = syncErrorText(error);
+        SyncFailureReporter reporter(TelemetryService::instance(), [this](const QString& errorText,
+                                                                          const std::optional<QString>& correlationId) {
+            core_next::SyncConflictResolver::instance().reportSyncFailure(errorText, openActiveCoreDbOrNull(), correlationId);
+        });
+        reporter.report(error, {}, text, isCorePass, passCorrelationId_);
+        update({.status = SyncStatus::error, .lastError = text, .userFriendlyError = humanizeSyncError(text)});
+    }
+}
+
+void SyncNotifier::invalidateSyncProviders(const std::optional<QSet<QString>>& kinds) {
+    std::weak_ptr<SyncNotifier> weak = weak_from_this();
+    invalidateSyncedProviders(container_, [weak] {
+        const auto self = weak.lock();
+        return self && !self->isDisposed();
+    }, kinds);
+}
+
+std::shared_ptr<CoreAppDatabase> SyncNotifier::openActiveCoreDbOrNull() const {
+    const auto active = container_.read(coreNextActiveDatabaseProvider.state);
+    if (active && *active && (*active)->isOpen()) return *active;
+    const std::optional<QString> path = CoreAppDatabase::coreDatabasePathOverride();
+    if (path && !path->trimmed().isEmpty()) return CoreAppDatabase::open(*path);
+    return nullptr;
+}
+
+}  // namespace korvala

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QMetaObject>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "infrastructure/sync_v4/sync_state.h"
+#include "infrastructure/sync_v4/sync_v4_service.h"
+#include "platform/state/state_notifier.h"
+#include "platform/timestamp.h"
+
+class QTimer;
+
+namespace korvala {
+
+class ApplicationResumeWatcher;
+class CoreAppDatabase;
+class CoreNextSyncExecutor;
+class ProviderContainer;
+
+// The one place that decides when the shop syncs: a pass at start, every 30 s, on resume and
+// whenever asked; one pass at a time, with at most one remembered follow-up; the legacy or the
+// core pass by the engine flag; outboxes flushed, screens refreshed and the outcome published.
+//
+// Contract: main thread. A failed pass never throws to the caller of triggerSync: it ends in
+// the state as `error` with a Turkish text. After dispose nothing further runs; a pass under
+// way keeps the notifier alive until it ends and then stops quietly.
+class SyncNotifier final : public StateNotifier<SyncState>, public std::enable_shared_from_this<SyncNotifier> {
+public:
+    // The waits, short in tests.
+    struct Timings {
+        std::chrono::milliseconds periodicInterval{30'000};
+        std::chrono::milliseconds waitUntilSyncedLimit{4'000};
+        std::chrono::milliseconds waitUntilSyncedPoll{50};
+        std::chrono::milliseconds activeSyncLimit{30'000};
+        std::chrono::milliseconds activeSyncPoll{100};
+    };
+    using LegacyPass = std::function<QCoro::Task<SyncV4Result>(std::shared_ptr<SyncV4Service>)>;
+
+    struct Options {
+        Timings timings{};
+        // The legacy service; throwing leaves none. Unset: on the container's client,
+        // preferences, database and signed-in company.
+        std::function<std::shared_ptr<SyncV4Service>()> createLegacyService;
+        // One legacy pass; unset runs the service's own.
+        LegacyPass legacyPass;
+        // The online check of the signed-in session; unset asks the sign-in service.
+        std::function<QCoro::Task<>()> checkSession;
+        // Starts the WhatsApp outbox's flush without waiting; unset uses the shared outbox.
+        std::function<void()> startWhatsappFlush;
+        const Clock* clock = &SystemClock::instance();
+    };
+
+    static inline const QString kNotReadyMessage =
+        QStringLiteral("Senkronizasyon servisi henüz hazır değil. Lütfen tekrar deneyin.");
+    static inline const QString kStillSyncingMessage =
+        QStringLiteral("Senkronizasyon tamamlanamadı. İnternet bağlantısını kontrol edip tekrar deneyin.");
+
+    // `container` outlives the notifier (it owns it).
+    explicit SyncNotifier(ProviderContainer& container);
+    SyncNotifier(ProviderContainer& container, Options options);
+    ~SyncNotifier() override;
+
+    // The start-up: counts, the first pass, the periodic timer; later calls do nothing. The
+    // construction made the legacy service.
+    void start();
+    void observeLifecycle(ApplicationResumeWatcher& watcher);
+
+    // Completes when the admitted pass has ended, at once when the trigger is dropped or deferred.
+    QCoro::Task<> triggerSync();
+    // triggerSync without waiting for it.
+    void requestSync();
+    // Never fails; the counts keep their values when they cannot be read.
+    void refreshPendingCount();
+    // Triggers, then waits for a running pass at most until the limit after the call.
+    QCoro::Task<> waitUntilSynced();
+    // Forgets the pull cursors once no pass runs, then syncs from the beginning. Refuses with
+    // the lock's exception during maintenance.
+    QCoro::Task<> forceFullSync();
+    // Stops all syncing for good once no pass runs.
+    QCoro::Task<> prepareForFactoryReset();
+    QCoro::Task<> resetOperationalData();
+    QCoro::Task<> resetProductCatalog();
+    void handleAppResumed();
+    void dispose() override;
+
+    bool isPassRunning() const { return isPassRunning_; }
+    bool isDisabled() const { return isDisabled_; }
+    bool hasPeriodicTimer() const;
+    const std::optional<QString>& passCorrelationId() const { return passCorrelationId_; }
+
+private:
+    QCoro::Task<> initAndSync();
+    QCoro::Task<> runStandardSyncPass(std::shared_ptr<CoreNextSyncExecutor> core, std::shared_ptr<SyncV4Service> legacy);
+    QCoro::Task<> runLegacyPass(std::shared_ptr<SyncV4Service> legacy);
+    QCoro::Task<> runCorePass(std::shared_ptr<CoreNextSyncExecutor> core, bool isInline);
+    QCoro::Task<> flushSmsOutbox();
+    QCoro::Task<> checkSessionOnline();
+    QCoro::Task<> waitForActiveSync();
+    QCoro::Task<> runReset(bool isOperational);
+    void reportSyncPassFailure(std::exception_ptr failure, bool isCorePass);
+    void finishPass();
+    void scheduleOutboxRetryIfNeeded();
+    void invalidateSyncProviders(const std::optional<QSet<QString>>& kinds);
+    void invalidateProductProjections();
+    void markSuccess(int syncedCount);
+    std::shared_ptr<CoreNextSyncExecutor> coreExecutor() const;
+    std::shared_ptr<CoreAppDatabase> openActiveCoreDbOrNull() const;
+    void update(const SyncState::Changes& changes) { setState(state().copyWith(changes)); }
+
+    ProviderContainer& container_;
+    Options options_;
+    std::unique_ptr<QObject> context_;
+    std::shared_ptr<SyncV4Service> legacy_;
+    bool isPassRunning_ = false;
+    bool isFollowUpRequested_ = false;
+    bool isDisabled_ = false;
+    bool isStarted_ = false;
+    QTimer* periodicTimer_ = nullptr;
+    std::optional<QString> passCorrelationId_;
+    QMetaObject::Connection lifecycle_;
+};
+
+}  // namespace korvala
