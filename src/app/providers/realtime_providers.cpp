@@ -13,6 +13,7 @@
 #include "infrastructure/realtime/web_socket_manager.h"
 #include "infrastructure/services/auth_service.h"
 #include "infrastructure/services/shared_hardware_worker.h"
+#include "infrastructure/services/telemetry_upload_service.h"
 #include "infrastructure/services/version_checker.h"
 #include "infrastructure/sync_v4/sync_notifier.h"
 #include "platform/guarded_task_runner.h"
@@ -24,6 +25,7 @@
 #include "providers/shared_hardware_providers.h"
 #include "providers/shell_providers.h"
 #include "providers/sync_providers.h"
+#include "providers/upkeep_providers.h"
 
 namespace korvala {
 
@@ -108,6 +110,21 @@ std::shared_ptr<ConnectionManager> createConnectionManager(Ref& ref) {
     options.session = sessionOf(ref.watch(authServiceProvider));
     options.webSocketUrl = EnvironmentConfig::current().wsBaseUrl();
     options.onStatus = statusToState(ref);
+    try {
+        // A connection flushes the metrics queue and copies its warnings there.
+        const std::weak_ptr<TelemetryUploadService> uploads = ref.read(telemetryUploadServiceProvider);
+        options.telemetry.uploadMetricsBatch = [uploads] {
+            if (const auto held = uploads.lock()) {
+                GuardedTaskRunner::start(held.get(), held->uploadMetricsBatch(), QStringLiteral("realtime_metrics_upload"), {},
+                                         TelemetryUploadService::uploadTimeLimit + std::chrono::seconds(5));
+            }
+        };
+        options.telemetry.recordMetric = [uploads](const QString& event, const Json& fields, double value) {
+            if (const auto held = uploads.lock()) held->recordMetric(event, fields, value);
+        };
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[Realtime] metrics upload unavailable:" << error.what();
+    }
     auto manager = std::make_shared<ConnectionManager>(std::move(options));
     try {
         // A sign-out or a change of user or company closes the connection for good.
