@@ -42,6 +42,8 @@ TEST_F(StartupWiringTest, TheFrameHostsTheRouterWhoseFirstRouteWaitsForTheDiagno
     EXPECT_EQ(root_->frame()->content(), router->widget());
     EXPECT_TRUE(root_->frame()->isAncestorOf(router->widget()));
     EXPECT_FALSE(root_->framePlace()->findChild<QLabel*>(QStringLiteral("startScreenTitle"))->isVisibleTo(root_->framePlace()));
+    // The router's own start page stands until the diagnostics allow the first route.
+    ASSERT_NE(router->widget()->currentWidget(), nullptr);
 
     // Nobody is signed in on a fresh install: the first route is the sign-in page.
     QElapsedTimer waited;
