@@ -42,6 +42,9 @@ Router::Router(RouteRedirect redirect, QObject* parent)
       stack_(new QStackedWidget),
       stackGuard_(stack_) {
     stack_->setObjectName(QStringLiteral("routerStack"));
+    // Stands until the first location settles, so the window is never blank while it waits.
+    startPage_ = neutralPage();
+    stack_->addWidget(startPage_);
 }
 
 Router::~Router() {
@@ -238,6 +241,10 @@ void Router::settle() {
     if (entries_.empty()) return;
     const Entry& top = entries_.back();
     if (top.page) stack_->setCurrentWidget(top.page);
+    if (QWidget* start = std::exchange(startPage_, nullptr)) {
+        stack_->removeWidget(start);
+        start->deleteLater();
+    }
     // The shell shows the branch again when the pages above it close.
     if (shellWidget_ && top.page == shellWidget_) shell_->showBranch(top.state);
     const QString settled = top.state.location;

@@ -176,6 +176,7 @@ private:
     QPointer<QWidget> stackGuard_;
     std::map<QString, PageFactory> factories_;
     ShellFactory shellFactory_;
+    QPointer<QWidget> startPage_;
     QPointer<QWidget> shellWidget_;
     RouterShell* shell_ = nullptr;
     std::vector<Entry> entries_;

@@ -181,8 +181,13 @@ MyApp* AppCompositionRoot::frame() const { return app_.data(); }
 
 void AppCompositionRoot::buildFrame() {
     if (app_ || !container_) return;
-    app_ = buildAppFrame(*container_, frame_);
-    frameTitle_->hide();
+    try {
+        app_ = buildAppFrame(*container_, frame_);
+        frameTitle_->hide();
+    } catch (const std::exception& error) {
+        // The start's name stays in the place; the log says why nothing else came.
+        qWarning().noquote() << "[App] frame failed:" << error.what();
+    }
 }
 
 void AppCompositionRoot::openFirstRoute() {
@@ -194,7 +199,12 @@ void AppCompositionRoot::openFirstRoute() {
         firstRoute_();
         return;
     }
-    if (container_) container_->read(routerProvider)->start();
+    if (!app_ || !container_) return;
+    try {
+        container_->read(routerProvider)->start();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[App] first route failed:" << error.what();
+    }
 }
 
 void AppCompositionRoot::cleanUp() {

@@ -9,7 +9,13 @@
 
 #include "config/router.h"
 #include "config/theme/my_app.h"
+#include "domain/models/auth_user.h"
 #include "infrastructure/repositories/sqlite_user_repository.h"
+#include "infrastructure/security/secret_key_source.h"
+#include "infrastructure/security/secure_token_storage.h"
+#include "infrastructure/services/auth_service.h"
+#include "platform/json.h"
+#include "support/fake_http_server.h"
 #include "platform/sqlite.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/session_cleanup_coordinator.h"
@@ -42,6 +48,8 @@ TEST_F(StartupWiringTest, TheFrameHostsTheRouterWhoseFirstRouteWaitsForTheDiagno
     EXPECT_EQ(root_->frame()->content(), router->widget());
     EXPECT_TRUE(root_->frame()->isAncestorOf(router->widget()));
     EXPECT_FALSE(root_->framePlace()->findChild<QLabel*>(QStringLiteral("startScreenTitle"))->isVisibleTo(root_->framePlace()));
+    // The router's own start page stands until the diagnostics allow the first route.
+    ASSERT_NE(router->widget()->currentWidget(), nullptr);
 
     // Nobody is signed in on a fresh install: the first route is the sign-in page.
     QElapsedTimer waited;
@@ -49,6 +57,39 @@ TEST_F(StartupWiringTest, TheFrameHostsTheRouterWhoseFirstRouteWaitsForTheDiagno
     while (router->location().isEmpty() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(router->location(), "/login");
     EXPECT_FALSE(router->canPop());
+}
+
+TEST_F(StartupWiringTest, AQuitWhileTheStoredSessionIsCheckedOnlineEndsCleanly) {
+    // A user signed in last time, and a cloud slow to answer the check.
+    FakeHttpServer cloud;
+    ASSERT_TRUE(cloud.listen());
+    ScriptedResponse slow = ScriptedResponse::json(200, R"({"id": "u-1", "is_active": false})");
+    slow.delay = std::chrono::milliseconds(400);
+    cloud.script("GET", QStringLiteral("/api/v1/users/me"), slow);
+    options_.bootstrap.apiBaseUrl = cloud.url(QStringLiteral("/api/v1")).toString();
+    {
+        SharedPreferences preferences(SharedPreferences::defaultFilePath());
+        KeyFileSecretKeySource keys(KeyFileSecretKeySource::defaultFilePath());
+        SecureTokenStorage secrets(preferences, keys);
+        AuthUser user;
+        user.id = QStringLiteral("u-1");
+        user.name = QStringLiteral("Ayşe");
+        user.role = UserRole::owner;
+        ASSERT_TRUE(preferences.setString(AuthService::userJsonKey, dumpJson(user.toJson())));
+        secrets.saveToken(AuthService::accessTokenKey, QStringLiteral("eski-token"));
+    }
+    startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready);
+    ASSERT_TRUE(cloud.waitForRequests(1));
+
+    // The window closes before the answer: the check must reach nothing of the gone start.
+    waitForStartedBackup();
+    root_.reset();
+    host_.reset();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 800) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(cloud.requestsTo("GET", QStringLiteral("/api/v1/users/me")).size(), 1);
 }
 
 TEST_F(StartupWiringTest, ThePrintRuntimeStartsOnTheLegacyDatabaseAfterTheFirstRoute) {

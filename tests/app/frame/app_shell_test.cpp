@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -8,6 +9,8 @@
 
 #include "config/router.h"
 #include "config/theme/my_app.h"
+#include "config/theme/theme_providers.h"
+#include "platform/shared_preferences.h"
 #include "frame_fixture.h"
 #include "infrastructure/printing/print_queue_coordinator.h"
 #include "presentation/controllers/print_notices.h"
@@ -15,6 +18,7 @@
 #include "presentation/pages/app_shell.h"
 #include "presentation/widgets/app_notification_host.h"
 #include "providers/printing_providers.h"
+#include "providers/shared_preferences_providers.h"
 #include "providers/shell_providers.h"
 
 namespace korvala {
@@ -39,6 +43,8 @@ protected:
     void SetUp() override {
         container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             testing::signedInUserFromTestState(),
+            sharedPreferencesProvider.overrideWithValue(
+                std::make_shared<SharedPreferences>(home_.filePath(QStringLiteral("shared_preferences.json")))),
             // A queue with nothing to print: the test announces its events itself.
             printQueueCoordinatorProvider.overrideWith([](Ref&) {
                 return std::make_shared<PrintQueueCoordinator>(nullptr, std::vector<std::shared_ptr<const PrintRenderer>>{},
@@ -66,6 +72,7 @@ protected:
     AppShell* shell() const { return router_->widget()->findChild<AppShell*>(); }
     int activeIndex() const { return container_->read(activeShellIndexProvider.notifier)->state(); }
 
+    QTemporaryDir home_;
     AppNotificationHost notices_{std::make_unique<HeldNoticeTimer>()};
     std::unique_ptr<ProviderContainer> container_;
     std::shared_ptr<StateController<std::optional<AuthUser>>> users_;
@@ -191,29 +198,42 @@ TEST(SignInHooksTest, EachHookHearsEachChangeOfTheSignedInFlagOnce) {
                                   "printers stop"}));
 }
 
-TEST_F(AppShellTest, RendersInTheApplicationRoot) {
+TEST_F(AppShellTest, RendersInTheApplicationRootInBothThemesAndTheLargestText) {
     users_->setState(frameUser(UserRole::owner));
     MyApp app(*container_, nullptr, &notices_);
     app.setContent(router_->widget());
     router_->start();
-    for (const QSize size : {QSize(1280, 720), QSize(1024, 600)}) {
-        app.resize(size);
+    struct Look {
+        const char* name;
+        QSize size;
+        ThemeMode mode;
+        AppFontScale scale;
+    };
+    const std::vector<Look> looks{{"light", QSize(1280, 720), ThemeMode::light, AppFontScale::normal},
+                                  {"light", QSize(1024, 600), ThemeMode::light, AppFontScale::normal},
+                                  {"dark_large_text", QSize(1024, 600), ThemeMode::dark, AppFontScale::extraLarge}};
+    const QString folder = QStringLiteral(KORVALA_BUILD_DIR) + QStringLiteral("/screens");
+    QDir().mkpath(folder);
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        container_->read(themeModeProvider.notifier)->setThemeMode(look.mode);
+        container_->read(fontScaleProvider.notifier)->setScale(look.scale);
+        app.resize(look.size);
         app.show();
-        QCoreApplication::processEvents();
-        const QString folder = QStringLiteral(KORVALA_BUILD_DIR) + QStringLiteral("/screens");
-        QDir().mkpath(folder);
-        const QString file = folder + QStringLiteral("/app_shell_%1x%2.png").arg(size.width()).arg(size.height());
+        QTest::qWait(30);
+        const QString file = folder + QStringLiteral("/app_shell_%1_%2x%3.png")
+                                          .arg(QString::fromLatin1(look.name))
+                                          .arg(look.size.width())
+                                          .arg(look.size.height());
         EXPECT_TRUE(app.grab().save(file));
-        // Every tab label fits its tab.
+        const QTabBar* bar = shell()->tabBar();
+        // The bar is as tall as its tabs, and every label fits its tab.
+        EXPECT_GE(bar->height(), bar->tabRect(0).height());
         for (int index = 0; index < AppShell::tabCount; ++index) {
-            const QTabBar* bar = shell()->tabBar();
             EXPECT_GE(bar->tabRect(index).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(index)));
         }
     }
     app.hide();
-    // The root lets go of the stack before the router deletes it.
-    router_.reset();
-    container_->invalidate(routerProvider);
 }
 
 }  // namespace

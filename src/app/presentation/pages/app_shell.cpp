@@ -56,7 +56,11 @@ AppShell::AppShell(ProviderContainer& container, Router& router, QWidget* parent
     // Tab reaches the bar; the arrow keys then move between tabs.
     tabs_->setFocusPolicy(Qt::StrongFocus);
     // Big enough to hit at a counter; colours come from the application's sheet.
-    tabs_->setStyleSheet(QStringLiteral("QTabBar#shellTabs::tab { min-height: 40px; min-width: 96px; padding: 0 18px; }"));
+    tabs_->setStyleSheet(QStringLiteral(
+        "QTabBar#shellTabs::tab { min-height: 40px; min-width: 96px; padding: 0 18px; border: none;"
+        " border-bottom: 3px solid transparent; }"
+        "QTabBar#shellTabs::tab:selected { border-bottom-color: palette(highlight); font-weight: 600; }"
+        "QTabBar#shellTabs::tab:hover:!selected { background: palette(alternate-base); }"));
     for (int index = 0; index < tabCount; ++index) {
         tabs_->addTab(tabLabels()[static_cast<std::size_t>(index)]);
         QWidget* page = neutralTabPage(tabLabels()[static_cast<std::size_t>(index)]);
@@ -83,6 +87,12 @@ AppShell::AppShell(ProviderContainer& container, Router& router, QWidget* parent
 }
 
 AppShell::~AppShell() = default;
+
+void AppShell::showEvent(QShowEvent* event) {
+    // The layout keeps the bar's height from before the sheets were applied.
+    tabs_->updateGeometry();
+    QWidget::showEvent(event);
+}
 
 QWidget* AppShell::tabPage(int index) const {
     if (index < 0 || index >= tabCount) return nullptr;

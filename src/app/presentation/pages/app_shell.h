@@ -46,6 +46,9 @@ public:
     // The tab labels, in index order.
     static const std::array<QString, tabCount>& tabLabels();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void openTab(int index);
     void followPrintQueue();
