@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStackedLayout>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -97,8 +98,7 @@ struct LabelTemplateEditorPage::Bindings {
 
 ResponsiveEditorTab::ResponsiveEditorTab(QWidget* settingsColumn, QWidget* previewColumn, QWidget* parent)
     : QWidget(parent), settings_(settingsColumn), preview_(previewColumn), wide_(new QWidget(this)), narrow_(new QWidget(this)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = new QStackedLayout(this);
     outer->addWidget(wide_);
     outer->addWidget(narrow_);
     auto* wideRow = new QHBoxLayout(wide_);
@@ -148,8 +148,7 @@ void ResponsiveEditorTab::arrange(bool isWide) {
     }
     settings_->show();
     preview_->show();
-    wide_->setVisible(isWide);
-    narrow_->setVisible(!isWide);
+    static_cast<QStackedLayout*>(layout())->setCurrentWidget(isWide ? wide_ : narrow_);
 }
 
 // ---- page ----

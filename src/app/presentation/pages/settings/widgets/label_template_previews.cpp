@@ -11,10 +11,12 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "config/theme/pos_color_palette.h"
+#include "platform/turkish_locale.h"
 
 namespace korvala {
 
@@ -178,7 +180,7 @@ std::vector<Piece> productPieces(const LabelTemplateValues& v, const QString& bu
             business.width = business.height * 3;
             business.text = QStringLiteral("[logo]");
         } else {
-            business.text = businessName.toUpper();
+            business.text = turkishUpper(businessName);
             business.font = fontOf(previewSize(10, k, 8, 16), QFont::DemiBold, 0.5);
             business.color = kGrey;
         }
@@ -304,7 +306,11 @@ void LabelProductPreview::paintEvent(QPaintEvent*) {
             painter.setBrush(QColor(0xE5, 0xE7, 0xEB));
             painter.drawRect(box);
             painter.setPen(Qt::black);
-            painter.setFont(piece.font);
+            // The bars keep inside their box on a narrow label.
+            QFont bars = piece.font;
+            const double barsWidth = QFontMetricsF(bars).horizontalAdvance(piece.text);
+            if (barsWidth > box.width() * 0.92) bars.setPixelSize(std::max(1, int(bars.pixelSize() * box.width() * 0.92 / barsWidth)));
+            painter.setFont(bars);
             painter.drawText(box, Qt::AlignCenter, piece.text);
             break;
         }
@@ -362,7 +368,7 @@ std::vector<Piece> orderPieces(const LabelTemplateValues& v, const QString& busi
         return piece;
     };
     if (v.orderShowBusinessName) {
-        Piece business = text(businessName.toUpper(), 10, 8.5, 14, QFont::ExtraBold);
+        Piece business = text(turkishUpper(businessName), 10, 8.5, 14, QFont::ExtraBold);
         business.font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
         business.align = Qt::AlignHCenter;
         pieces.push_back(business);
@@ -489,15 +495,20 @@ LabelOrderPreview::LabelOrderPreview(QWidget* parent) : QFrame(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 2, 3);
     layout->addWidget(scroll_);
-    setStyleSheet(QStringLiteral("LabelOrderPreview { background: white; border: 1px solid #1F2937; border-radius: 8px; }"));
     setObjectName(QStringLiteral("orderLabelCard"));
+    setStyleSheet(QStringLiteral("#orderLabelCard { background: white; border: 1px solid #1F2937; border-radius: 8px; }"));
     setContent({}, QString());
 }
 
 void LabelOrderPreview::setContent(const LabelTemplateValues& values, const QString& businessName) {
     const QSize card = previewCardSize(LabelPreviewKind::order, values.widthMm, values.heightMm).toSize();
     setFixedSize(card);
-    content_->setContent(values, businessName, card.width() - 3);
+    const int room = card.width() - 3;
+    content_->setContent(values, businessName, room);
+    // Taller than the card: it scrolls, and the bar takes its width from the lines.
+    if (content_->height() > card.height() - 4) {
+        content_->setContent(values, businessName, room - scroll_->verticalScrollBar()->sizeHint().width());
+    }
 }
 
 std::vector<LabelPreviewLine> LabelOrderPreview::lines() const {
