@@ -15,7 +15,9 @@
 #include "presentation/pages/settings/widgets/label_template_previews.h"
 #include "presentation/widgets/app_notification_host.h"
 #include "presentation/widgets/pos_form_guard.h"
+#include "domain/services/device_manager.h"
 #include "providers/database_providers.h"
+#include "providers/hardware_providers.h"
 #include "providers/hardware_devices_provider.h"
 #include "providers/network_providers.h"
 #include "providers/printing_providers.h"
@@ -226,6 +228,39 @@ TEST(LabelPreviews, LogoFallbacks) {
     isDone = false;
     ASSERT_TRUE(QTest::qWaitFor([&] { return isDone; }, 5000));
     EXPECT_TRUE(logo.isFallback());
+}
+
+}  // namespace
+}  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+using RegistryWiringTest = RegistryTest;
+
+// The providers build the registry over the container's stores, and the presence runtime
+// reads its list.
+TEST_F(RegistryWiringTest, ProvidersBuildTheRegistryAndThePresenceRuntime) {
+    signIn();
+    setSettings(QStringLiteral("printer_name = 'EPSON'"));
+    std::shared_ptr<DbGateway> gateway(gateway_.get(), [](DbGateway*) {});
+    ProviderContainer container({printingDbGatewayProvider.overrideWithValue(gateway),
+                                 dbGatewayProvider.overrideWithValue(gateway),
+                                 sharedPreferencesProvider.overrideWithValue(preferences_),
+                                 apiClientProvider.overrideWithValue(client_)});
+    const auto registry = container.read(hardwareDevicesProvider.notifier);
+    EXPECT_EQ(idsOf(runTask(registry->future())), QStringList{"receipt-printer-primary"});
+    ASSERT_TRUE(container.read(hardwareDevicesProvider.state)->value().has_value());
+
+    const auto runtime = container.read(sharedHardwarePresenceRuntimeProvider);
+    runTask(runtime->publishNow());
+    const QString deviceId = container.read(deviceManagerProvider)->getDeviceId();
+    const Json announced = presence_.presenceOf(deviceId);
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0]["id"], "receipt-printer-primary");
+    container.invalidate(sharedHardwarePresenceRuntimeProvider);
+    EXPECT_FALSE(runtime->isRunning());
+    (void)QTest::qWaitFor([&] { return !registry->isPublishing(); }, 5000);
 }
 
 }  // namespace
