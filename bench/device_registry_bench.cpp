@@ -4,12 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <cstdio>
 
-#include "domain/events/event_publisher.h"
-#include "infrastructure/database/database_manager.h"
-#include "infrastructure/database/db_gateway_impl.h"
+#include "bench_shops.h"
 #include "infrastructure/repositories/shared_preferences_hardware_device_repository.h"
 #include "infrastructure/repositories/sqlite_printing_repository.h"
 #include "infrastructure/repositories/sqlite_settings_repository.h"
@@ -25,23 +22,15 @@ constexpr int labelPrinterCount = 20;
 constexpr int otherCount = 50;
 
 struct Shop {
-    QTemporaryDir dir;
-    std::unique_ptr<DatabaseManager> manager;
-    EventPublisher events;
-    std::unique_ptr<DbGatewayImpl> gateway;
+    bench::LegacyShop legacy{nullptr};
     std::shared_ptr<SqlitePrintingRepository> printing;
     std::shared_ptr<SharedPreferences> preferences;
     std::shared_ptr<SharedPreferencesHardwareDeviceRepository> store;
     std::unique_ptr<HardwareDeviceOperations> operations;
 
     Shop() {
-        DatabaseManagerOptions options;
-        const QString root = dir.path();
-        options.applicationSupportFolder = [root] { return root; };
-        options.inMemory = false;
-        manager = std::make_unique<DatabaseManager>(std::move(options));
-        gateway = std::make_unique<DbGatewayImpl>(*manager, events);
-        printing = std::make_shared<SqlitePrintingRepository>(*gateway, SystemClock::instance(),
+        const QString root = legacy.dir.path();
+        printing = std::make_shared<SqlitePrintingRepository>(*legacy.gateway, SystemClock::instance(),
                                                               PrintingAutoProvisioner(SystemClock::instance(), {}));
         preferences = std::make_shared<SharedPreferences>(root + QStringLiteral("/shared_preferences.json"));
         store = std::make_shared<SharedPreferencesHardwareDeviceRepository>(preferences);
@@ -49,7 +38,7 @@ struct Shop {
         stores.store = store;
         stores.printing = printing;
         stores.preferences = preferences;
-        stores.settings = [this] { return SqliteSettingsRepository(*gateway).getSettings(); };
+        stores.settings = [this] { return SqliteSettingsRepository(*legacy.gateway).getSettings(); };
         stores.clock = std::shared_ptr<const Clock>(&SystemClock::instance(), [](const Clock*) {});
         operations = std::make_unique<HardwareDeviceOperations>(stores);
         fill();

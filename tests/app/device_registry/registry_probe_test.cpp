@@ -19,6 +19,15 @@ DiscoveredPrinter queue(const char* name, bool isDefault = false) {
     return printer;
 }
 
+// The probe's message, or "! " and the failure's text.
+QString outcomeOf(HardwareDeviceProbe& probe, const HardwareDevice& device) {
+    try {
+        return runTask(probe.probe(device));
+    } catch (const std::exception& error) {
+        return QStringLiteral("! ") + failureText(error);
+    }
+}
+
 // A port that nobody listens on.
 quint16 closedPort() {
     QTcpServer server;
@@ -33,13 +42,7 @@ TEST_F(ProbeTest, PrinterConnections) {
     ASSERT_TRUE(refusing.listen());
     refusing.refuseConnections();
     const auto probe = makeProbe();
-    auto outcome = [&](const HardwareDevice& device) {
-        try {
-            return runTask(probe->probe(device));
-        } catch (const std::exception& error) {
-            return QStringLiteral("! ") + failureText(error);
-        }
-    };
+    auto outcome = [&](const HardwareDevice& device) { return outcomeOf(*probe, device); };
     using C = HardwareConnectionType;
     using T = HardwareDeviceType;
     struct Case {
@@ -101,13 +104,7 @@ TEST_F(ProbeTest, ScaleTerminalAndScanner) {
     HardwareProbeLimits limits;
     limits.firstScan = std::chrono::milliseconds(150);
     const auto probe = makeProbe(limits);
-    auto outcome = [&](const HardwareDevice& device) {
-        try {
-            return runTask(probe->probe(device));
-        } catch (const std::exception& error) {
-            return QStringLiteral("! ") + failureText(error);
-        }
-    };
+    auto outcome = [&](const HardwareDevice& device) { return outcomeOf(*probe, device); };
     using C = HardwareConnectionType;
     using T = HardwareDeviceType;
     const HardwareDevice terminal =
