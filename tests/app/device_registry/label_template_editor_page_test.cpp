@@ -265,3 +265,41 @@ TEST_F(RegistryWiringTest, ProvidersBuildTheRegistryAndThePresenceRuntime) {
 
 }  // namespace
 }  // namespace korvala::testing
+
+#include "app/frame/frame_fixture.h"
+#include "config/router.h"
+#include "providers/app_pages.h"
+
+namespace korvala::testing {
+namespace {
+
+// The editor opens at its route for the owner and for a holder of "settings:printer" only.
+TEST_F(LabelEditorPageTest, OpensAtItsGuardedRoute) {
+    std::shared_ptr<DbGateway> gateway(gateway_.get(), [](DbGateway*) {});
+    ProviderContainer container({printingDbGatewayProvider.overrideWithValue(gateway),
+                                 dbGatewayProvider.overrideWithValue(gateway),
+                                 sharedPreferencesProvider.overrideWithValue(preferences_),
+                                 apiClientProvider.overrideWithValue(client_),
+                                 hardwareDevicesProvider.notifier.overrideWithValue(notifier_),
+                                 signedInUserFromTestState()});
+    const auto users = container.read(frameTestUserProvider.notifier);
+    const auto router = container.read(routerProvider);
+    registerAppPages(container, *router);
+    struct Case {
+        const char* name;
+        AuthUser user;
+        bool isOpened;
+    };
+    for (const Case& c : {Case{"owner", frameUser(UserRole::owner), true},
+                          Case{"printer right", frameUser(UserRole::staff, {QStringLiteral("settings:printer")}), true},
+                          Case{"no right", frameUser(UserRole::staff, {QStringLiteral("sales:create")}), false}}) {
+        SCOPED_TRACE(c.name);
+        users->setState(c.user);
+        router->go(QStringLiteral("/settings/label-templates"));
+        EXPECT_EQ(qobject_cast<LabelTemplateEditorPage*>(router->currentPage()) != nullptr, c.isOpened);
+        router->go(QStringLiteral("/"));
+    }
+}
+
+}  // namespace
+}  // namespace korvala::testing
