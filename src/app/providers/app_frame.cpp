@@ -10,6 +10,7 @@
 #include "presentation/controllers/sign_in_hooks.h"
 #include "presentation/pages/app_shell.h"
 #include "providers/app_pages.h"
+#include "providers/shared_hardware_presence_hook.h"
 #include "providers/shell_providers.h"
 #include "providers/sync_providers.h"
 
@@ -23,6 +24,7 @@ MyApp* buildAppFrame(ProviderContainer& container, QWidget* place) {
     });
     registerAppPages(container, *router);
     container.read(signInHooksProvider);
+    container.read(sharedHardwarePresenceHookProvider);
     // Creates the scheduler; it follows the session on its own from here.
     container.read(syncProvider);
 

@@ -18,6 +18,9 @@
 #include "providers/repository_providers.h"
 #include "providers/scale_providers.h"
 #include "providers/scanner_providers.h"
+#include "providers/shared_hardware_presence_hook.h"
+#include "presentation/controllers/sign_in_hooks.h"
+#include "providers/shell_providers.h"
 #include "providers/shared_hardware_service_providers.h"
 
 namespace korvala::hardware_devices_provider_detail {
@@ -98,6 +101,21 @@ std::shared_ptr<SharedHardwarePresenceRuntime> makePresenceRuntime(Ref& ref) {
         ref.watch(sharedHardwareServiceProvider),
         [access] { return registryList(access.get().read(hardwareDevicesProvider.notifier)); },
         SharedHardwarePresenceRuntime::defaultInterval);
+}
+
+std::shared_ptr<ListenerSubscription> makePresenceHook(Ref& ref) {
+    const ContainerAccess access(ref);
+    const std::shared_ptr<SignInHooks> hooks = ref.watch(signInHooksProvider);
+    return std::make_shared<ListenerSubscription>(
+        hooks->registerHook(QStringLiteral("sharedHardwarePresence"), [access](bool isAuthenticated) {
+            if (!*access.isLive) return;
+            ProviderContainer& container = access.get();
+            if (isAuthenticated) {
+                container.read(sharedHardwarePresenceRuntimeProvider)->start();
+            } else {
+                invalidateIfBuilt(container, sharedHardwarePresenceRuntimeProvider);
+            }
+        }));
 }
 
 }  // namespace korvala::hardware_devices_provider_detail

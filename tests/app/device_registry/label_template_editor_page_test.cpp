@@ -303,3 +303,34 @@ TEST_F(LabelEditorPageTest, OpensAtItsGuardedRoute) {
 
 }  // namespace
 }  // namespace korvala::testing
+
+#include "providers/shared_hardware_presence_hook.h"
+
+namespace korvala::testing {
+namespace {
+
+TEST_F(LabelEditorPageTest, PresenceRunsWhileSignedIn) {
+    signIn();
+    std::shared_ptr<DbGateway> gateway(gateway_.get(), [](DbGateway*) {});
+    ProviderContainer container({printingDbGatewayProvider.overrideWithValue(gateway),
+                                 dbGatewayProvider.overrideWithValue(gateway),
+                                 sharedPreferencesProvider.overrideWithValue(preferences_),
+                                 apiClientProvider.overrideWithValue(client_),
+                                 hardwareDevicesProvider.notifier.overrideWithValue(notifier_),
+                                 signedInUserFromTestState()});
+    const auto users = container.read(frameTestUserProvider.notifier);
+    container.read(sharedHardwarePresenceHookProvider);
+    EXPECT_FALSE(container.exists(sharedHardwarePresenceRuntimeProvider));
+    users->setState(frameUser(UserRole::owner));
+    ASSERT_TRUE(container.exists(sharedHardwarePresenceRuntimeProvider));
+    const auto runtime = container.read(sharedHardwarePresenceRuntimeProvider);
+    EXPECT_TRUE(runtime->isRunning());
+    const QString deviceId = container.read(deviceManagerProvider)->getDeviceId();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !presence_.presenceOf(deviceId).is_null(); }, 3000));
+    users->setState(std::nullopt);
+    EXPECT_FALSE(container.exists(sharedHardwarePresenceRuntimeProvider));
+    EXPECT_FALSE(runtime->isRunning());
+}
+
+}  // namespace
+}  // namespace korvala::testing
