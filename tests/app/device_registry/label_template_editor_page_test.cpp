@@ -63,12 +63,15 @@ protected:
         clearNotices();
         RegistryTest::TearDown();
     }
-    LabelTemplateEditorPage& open() {
+    // The fixture's file, preferences, cloud client and registry behind the container.
+    std::vector<ProviderOverride> storeOverrides() {
         std::shared_ptr<DbGateway> gateway(gateway_.get(), [](DbGateway*) {});
-        container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            printingDbGatewayProvider.overrideWithValue(gateway), dbGatewayProvider.overrideWithValue(gateway),
-            sharedPreferencesProvider.overrideWithValue(preferences_), apiClientProvider.overrideWithValue(client_),
-            hardwareDevicesProvider.notifier.overrideWithValue(notifier_)});
+        return {printingDbGatewayProvider.overrideWithValue(gateway), dbGatewayProvider.overrideWithValue(gateway),
+                sharedPreferencesProvider.overrideWithValue(preferences_), apiClientProvider.overrideWithValue(client_),
+                hardwareDevicesProvider.notifier.overrideWithValue(notifier_)};
+    }
+    LabelTemplateEditorPage& open() {
+        container_ = std::make_unique<ProviderContainer>(storeOverrides());
         page_ = std::make_unique<LabelTemplateEditorPage>(*container_);
         page_->resize(1280, 720);
         page_->show();
@@ -275,13 +278,9 @@ namespace {
 
 // The editor opens at its route for the owner and for a holder of "settings:printer" only.
 TEST_F(LabelEditorPageTest, OpensAtItsGuardedRoute) {
-    std::shared_ptr<DbGateway> gateway(gateway_.get(), [](DbGateway*) {});
-    ProviderContainer container({printingDbGatewayProvider.overrideWithValue(gateway),
-                                 dbGatewayProvider.overrideWithValue(gateway),
-                                 sharedPreferencesProvider.overrideWithValue(preferences_),
-                                 apiClientProvider.overrideWithValue(client_),
-                                 hardwareDevicesProvider.notifier.overrideWithValue(notifier_),
-                                 signedInUserFromTestState()});
+    std::vector<ProviderOverride> overrides = storeOverrides();
+    overrides.push_back(signedInUserFromTestState());
+    ProviderContainer container(std::move(overrides));
     const auto users = container.read(frameTestUserProvider.notifier);
     const auto router = container.read(routerProvider);
     registerAppPages(container, *router);
@@ -311,13 +310,9 @@ namespace {
 
 TEST_F(LabelEditorPageTest, PresenceRunsWhileSignedIn) {
     signIn();
-    std::shared_ptr<DbGateway> gateway(gateway_.get(), [](DbGateway*) {});
-    ProviderContainer container({printingDbGatewayProvider.overrideWithValue(gateway),
-                                 dbGatewayProvider.overrideWithValue(gateway),
-                                 sharedPreferencesProvider.overrideWithValue(preferences_),
-                                 apiClientProvider.overrideWithValue(client_),
-                                 hardwareDevicesProvider.notifier.overrideWithValue(notifier_),
-                                 signedInUserFromTestState()});
+    std::vector<ProviderOverride> overrides = storeOverrides();
+    overrides.push_back(signedInUserFromTestState());
+    ProviderContainer container(std::move(overrides));
     const auto users = container.read(frameTestUserProvider.notifier);
     container.read(sharedHardwarePresenceHookProvider);
     EXPECT_FALSE(container.exists(sharedHardwarePresenceRuntimeProvider));
