@@ -28,6 +28,8 @@
 #include "providers/app_frame.h"
 #include "providers/auth_providers.h"
 #include "providers/database_providers.h"
+#include "providers/hardware_devices_connectivity.h"
+#include "providers/hardware_devices_provider.h"
 #include "providers/printing_providers.h"
 #include "providers/repository_providers.h"
 #include "providers/sales_providers.h"
@@ -300,13 +302,30 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
                                      if (runtime) co_await runtime->start();
                                  },
                                  false};
+    DiagnosticsStep hardwareDevices{QStringLiteral("hardwareDevices"), milliseconds(3000),
+                                    [self]() -> QCoro::Task<> {
+                                        if (!self || !self->container_) co_return;
+                                        const std::shared_ptr<HardwareDevicesNotifier> registry =
+                                            self->container_->read(hardwareDevicesProvider.notifier);
+                                        std::optional<QString> failure;
+                                        try {
+                                            co_await registry->future();
+                                        } catch (const std::exception& error) {
+                                            failure = failureText(error);
+                                        }
+                                        if (failure) {
+                                            qWarning().noquote() << "Legacy hardware import failed: " + *failure;
+                                            throw StateError(QStringLiteral("Legacy hardware import failed: ") + *failure);
+                                        }
+                                    },
+                                    false};
     return {integrity,
             place("cutoverCoordinator", milliseconds(0), true),
             place("rollbackState", milliseconds(0), true),
             crashRecovery,
             place("stuckSmsJobs", milliseconds(0), true),
             backups,
-            place("hardwareDevices", milliseconds(3000), false),
+            hardwareDevices,
             printRuntime,
             DiagnosticsStep{QStringLiteral("remoteConfiguration"), RemoteConfigService::fetchTimeLimit,
                             [self]() -> QCoro::Task<> {

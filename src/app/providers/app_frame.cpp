@@ -12,6 +12,7 @@
 #include "presentation/widgets/connection_status_led.h"
 #include "presentation/widgets/pos_header.h"
 #include "providers/app_pages.h"
+#include "providers/shared_hardware_presence_hook.h"
 #include "providers/shell_providers.h"
 #include "providers/sync_providers.h"
 
@@ -29,6 +30,7 @@ MyApp* buildAppFrame(ProviderContainer& container, QWidget* place) {
         return new ConnectionStatusLed(*lit, parent);
     };
     container.read(signInHooksProvider);
+    container.read(sharedHardwarePresenceHookProvider);
     // Creates the scheduler; it follows the session on its own from here.
     container.read(syncProvider);
 

@@ -5,6 +5,7 @@
 #include "presentation/pages/forgot_password_page.h"
 #include "presentation/pages/login_form_page.h"
 #include "presentation/pages/login_page.h"
+#include "presentation/pages/settings/label_template_editor_page.h"
 
 namespace korvala {
 
@@ -19,6 +20,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     router.registerPage(QStringLiteral("/forgot-password"), [&container, routerPointer](const RouteState&) {
         return new ForgotPasswordPage(container, *routerPointer);
     });
+    registerLabelTemplateEditorPage(router, container);
 }
 
 }  // namespace korvala

@@ -69,17 +69,10 @@ TEST_F(HardwareStoreTest, ReplacesInPlaceAppendsAndDeletesUnknownIdsHarmlessly) 
     EXPECT_EQ(idsOf(reopened.getAll()), QStringList({"scale-primary", "scanner"}));
 }
 
-TEST_F(HardwareStoreTest, OneBadEntryFailsEveryCallAndLeavesTheTextIntact) {
+TEST_F(HardwareStoreTest, AnUnreadableTextFailsEveryCallAndIsLeftIntact) {
     auto preferences = openPreferences();
     const QString key = QStringLiteral("hardware_device_registry_v1");
-    const QString good = dumpJson(device("scale-primary").toJson());
-    const QStringList broken{
-        QStringLiteral("[") + good + QStringLiteral(R"(,{"id":"p","name":"P","type":"printer","connection_type":"tcp","configuration":{}}])"),
-        QStringLiteral("[") + good + QStringLiteral(",42]"),
-        QStringLiteral(R"({"id":"x"})"),
-        QStringLiteral("[{"),
-    };
-    for (const QString& text : broken) {
+    for (const QString& text : {QStringLiteral(R"({"id":"x"})"), QStringLiteral("[{")}) {
         SCOPED_TRACE(text.toStdString());
         preferences->setString(key, text);
         SharedPreferencesHardwareDeviceRepository repository(preferences);
@@ -88,11 +81,26 @@ TEST_F(HardwareStoreTest, OneBadEntryFailsEveryCallAndLeavesTheTextIntact) {
         EXPECT_THROW(repository.remove(QStringLiteral("scale-primary")), ArgumentError);
         EXPECT_EQ(*preferences->getString(key), text);
     }
-    preferences->setString(key, broken.front());
-    try {
-        SharedPreferencesHardwareDeviceRepository(preferences).getAll();
-    } catch (const ArgumentError& error) {
-        EXPECT_TRUE(error.message().contains(QStringLiteral("\"type\""))) << error.what();
+}
+
+TEST_F(HardwareStoreTest, AnUnreadableEntryIsLeftOutAndKeptByEveryWrite) {
+    auto preferences = openPreferences();
+    const QString key = QStringLiteral("hardware_device_registry_v1");
+    const QString good = dumpJson(device("scale-primary").toJson());
+    const QString printer = QStringLiteral(R"({"id":"p","name":"P","type":"printer","connection_type":"tcp","configuration":{}})");
+    for (const QString& bad : {printer, QStringLiteral("42")}) {
+        SCOPED_TRACE(bad.toStdString());
+        preferences->setString(key, QStringLiteral("[") + bad + QStringLiteral(",") + good + QStringLiteral("]"));
+        SharedPreferencesHardwareDeviceRepository repository(preferences);
+        EXPECT_EQ(idsOf(repository.getAll()), QStringList{"scale-primary"});
+        repository.save(device("scanner", HardwareDeviceType::barcodeScanner));
+        repository.remove(QStringLiteral("scale-primary"));
+        // A device with the unreadable entry's id is another entry; the unreadable one stays.
+        repository.remove(QStringLiteral("p"));
+        EXPECT_EQ(idsOf(repository.getAll()), QStringList{"scanner"});
+        const Json stored = parseJson(*preferences->getString(key));
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(dumpJson(stored[0]), bad);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "domain/hardware/device_configuration.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/errors.h"
 
 namespace korvala {
@@ -50,6 +53,19 @@ QString readConfigText(const Json& configuration, const char* key, const QString
 QString readConfigTextForm(const Json& configuration, const char* key, const QString& fallback) {
     const Json* value = present(configuration, key);
     return value == nullptr ? fallback : textForm(*value);
+}
+
+Json withoutSecretKeys(const Json& configuration) {
+    static const char* const kSecretWords[] = {"password", "secret", "apikey", "api_key", "pin", "token"};
+    Json safe = Json::object();
+    if (!configuration.is_object()) return safe;
+    for (auto entry = configuration.begin(); entry != configuration.end(); ++entry) {
+        const QString key = fromStd(entry.key()).toLower();
+        const bool isSecret = std::any_of(std::begin(kSecretWords), std::end(kSecretWords),
+                                          [&](const char* word) { return key.contains(QLatin1String(word)); });
+        if (!isSecret) safe[entry.key()] = entry.value();
+    }
+    return safe;
 }
 
 }  // namespace korvala

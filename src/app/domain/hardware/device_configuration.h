@@ -18,4 +18,10 @@ QString readConfigText(const Json& configuration, const char* key, const QString
 // The printer host's rule: a value of another kind is taken in its text form.
 QString readConfigTextForm(const Json& configuration, const char* key, const QString& fallback = {});
 
+// A copy without the keys that may hold a credential: any key whose lower-cased name contains
+// password, secret, apikey, api_key, pin or token. Whatever leaves this computer about a
+// device (the server backup, the shared-printer presence) goes through it; the local registry
+// keeps the keys. A configuration that is not an object gives an empty object.
+Json withoutSecretKeys(const Json& configuration);
+
 }  // namespace korvala

@@ -53,6 +53,9 @@ struct HardwareDevice {
         bool clearLastError = false;
     };
     [[nodiscard]] HardwareDevice copyWith(const Changes& changes) const;
+
+    // Field by field, so a reload that changed nothing notifies no screen.
+    bool operator==(const HardwareDevice&) const = default;
 };
 
 }  // namespace korvala

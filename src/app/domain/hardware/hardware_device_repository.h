@@ -9,7 +9,7 @@ namespace korvala {
 
 // The registry's non-printer devices, in stored order. Calls are synchronous, so a
 // read-modify-write never interleaves with another. An unreadable store fails every call
-// (ArgumentError naming the field) and is left as it was.
+// (ArgumentError) and is left as it was; a single unreadable entry is only left out.
 class HardwareDeviceRepository {
 public:
     virtual ~HardwareDeviceRepository() = default;

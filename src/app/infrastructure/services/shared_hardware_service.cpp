@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "domain/hardware/device_configuration.h"
 #include "infrastructure/network/api_client.h"
 #include "platform/errors.h"
 
@@ -106,6 +107,7 @@ std::optional<Json> SharedHardwareService::identity() const {
 Json SharedHardwareService::presenceEntry(const HardwareDevice& device) {
     const Json& configuration = device.configuration.is_object() ? device.configuration : Json::object();
     Json entry = device.toJson();
+    entry["configuration"] = withoutSecretKeys(configuration);
     entry["sharing_scope"] = toStd(configText(configuration, "sharingScope", QStringLiteral("company")));
     Json capabilities = Json::object();
     switch (device.type) {
