@@ -310,8 +310,8 @@ QCoro::Task<PilotGateResult> runEvaluation(std::shared_ptr<Evaluation> evaluatio
     if (salesEngine) {
         try {
             ProviderContainer probe(*overrides);
-            const auto enabled = probe.read(coreNextSalesEngineEnabledProvider.notifier);
-            const bool isWired = enabled && enabled->state() && probe.read(coreNextSaleExecutorProvider) &&
+            const auto enabled = probe.read(coreNextSalesEngineEnabledProvider.state);
+            const bool isWired = enabled && *enabled && probe.read(coreNextSaleExecutorProvider) &&
                                  probe.read(coreNextRefundExecutorProvider) && probe.read(coreNextSaleRepositoryProvider);
             if (!isWired) {
                 co_return PilotGateResult::blocked(
