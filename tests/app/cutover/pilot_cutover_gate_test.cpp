@@ -396,7 +396,9 @@ TEST_F(PilotCutoverGateTest, AHangingGeneratorTimesOutAndTheLateEvaluationWrites
         timer.start(300);
         co_await qCoro(timer).waitForTimeout();
         *resumed = true;
-        co_return co_await realOverrides(std::move(request));
+        QCoro::Task<std::optional<std::vector<ProviderOverride>>> routing = realOverrides(std::move(request));
+        auto overrides = co_await std::move(routing);
+        co_return overrides;
     });
     const PilotGateResult result = evaluate(kPilot, std::chrono::milliseconds(50));
     EXPECT_EQ(result.status, Status::blockedTimeout);

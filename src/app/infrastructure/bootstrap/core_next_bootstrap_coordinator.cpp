@@ -186,7 +186,9 @@ QCoro::Task<BootstrapCoordinatorResult> CoreNextBootstrapCoordinator::coordinate
     const RunningFlagGuard guard;
     auto state = std::make_shared<Run>();
     state->onProgress = std::move(onProgress);
-    co_return co_await run(state);
+    QCoro::Task<BootstrapCoordinatorResult> running = run(state);
+    BootstrapCoordinatorResult result = co_await std::move(running);
+    co_return result;
 }
 
 QCoro::Task<BootstrapCoordinatorResult> CoreNextBootstrapCoordinator::run(std::shared_ptr<Run> state) {
@@ -250,10 +252,13 @@ QCoro::Task<BootstrapCoordinatorResult> CoreNextBootstrapCoordinator::run(std::s
             if (!QDir().mkpath(options_.backupsFolder)) {
                 throw StateError(QStringLiteral("Yedek klasörü oluşturulamadı: ") + options_.backupsFolder);
             }
-            co_await runOnWorkerThread<SqliteSnapshotProof>([legacyPath, backupPath] {
+            std::function<SqliteSnapshotProof()> copy = [legacyPath, backupPath] {
                 SqliteConnection source(legacyPath, SqliteConnection::OpenMode::ReadOnly);
                 return SqliteSnapshot::create(source, backupPath);
-            });
+            };
+            QCoro::Task<SqliteSnapshotProof> copying = runOnWorkerThread<SqliteSnapshotProof>(std::move(copy));
+            const SqliteSnapshotProof proof = co_await std::move(copying);
+            Q_UNUSED(proof);
             DatabaseManager::setBackupInProgress(false);
             if (!preferences_->setString(cutover_keys::backupPath, backupPath)) {
                 throw StateError(preferences_->lastError());
@@ -276,7 +281,9 @@ QCoro::Task<BootstrapCoordinatorResult> CoreNextBootstrapCoordinator::run(std::s
         arguments.targetDbPath = targetPath;
         arguments.legacyFilePath = backupPath;
         arguments.fullScope = true;
-        state->report = co_await options_.runner(std::move(arguments));
+        QCoro::Task<MigrationReport> copying = options_.runner(std::move(arguments));
+        MigrationReport report = co_await std::move(copying);
+        state->report = std::move(report);
         if (!state->report->isSuccess) {
             co_return fail(*state, State::failedRecoverable,
                            QStringLiteral("Migration motoru aktarım hatası: ") +
@@ -287,7 +294,9 @@ QCoro::Task<BootstrapCoordinatorResult> CoreNextBootstrapCoordinator::run(std::s
             state->progress(Stage::reconciliation, QStringLiteral("Canlı veriler eşitleniyor ve mutabakat yapılıyor"),
                             QStringLiteral("İlk aktarım sırasında veya sonrasında oluşan yeni hareketler yakalanıyor..."), 0.82);
             CatchUpArguments catchUp{backupPath, targetPath, startedAtMs};
-            if (!co_await options_.catchUpRunner(std::move(catchUp))) {
+            QCoro::Task<bool> catchingUp = options_.catchUpRunner(std::move(catchUp));
+            const bool caughtUp = co_await std::move(catchingUp);
+            if (!caughtUp) {
                 throw ReconciliationException(
                     QStringLiteral("Canlı işlem catch-up ve mutabakat doğrulaması başarısız. Cutover engellendi."));
             }
@@ -344,8 +353,10 @@ MigrationRunner makeMigrationBridgeRunner(QString tenantId) {
         job.fullScope = arguments.fullScope;
         job.legacyFilePath = arguments.legacyFilePath;
         job.tenantId = tenantId;
-        co_return co_await runOnWorkerThread<MigrationReport>(
-            [job] { return MigrationBridgeWorker::runWithOwnConnections(job); });
+        std::function<MigrationReport()> work = [job] { return MigrationBridgeWorker::runWithOwnConnections(job); };
+        QCoro::Task<MigrationReport> running = runOnWorkerThread<MigrationReport>(std::move(work));
+        MigrationReport report = co_await std::move(running);
+        co_return report;
     };
 }
 

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "core_next/infrastructure/migration/migration_bridge_engine.h"
 #include "platform/sqlite.h"
 
 namespace korvala {
@@ -101,14 +102,16 @@ LegacyMigrationFigures readLegacyMigrationFigures(SqliteConnection& legacy) {
     }
     figures.sales = count(legacy, QStringLiteral("sales"));
     if (legacy.tableExists(QStringLiteral("sales"))) {
-        if (hasColumn(legacy, QStringLiteral("sales"), QStringLiteral("total_amount_minor"))) {
-            figures.salesCents =
-                legacy.queryInt64(QStringLiteral("SELECT COALESCE(SUM(total_amount_minor), 0) as total FROM sales;")).value_or(0);
-        } else {
-            figures.salesCents = roundLiraToCents(
-                legacy.queryOne(QStringLiteral("SELECT COALESCE(SUM(total_amount), 0.0) as total FROM sales;"))
-                    ->realOr(QStringLiteral("total"), 0.0));
-        }
+        // Row by row as the copy converts them: a kuruş shadow left empty by older builds must
+        // not read as a zero total.
+        const bool hasMinor = hasColumn(legacy, QStringLiteral("sales"), QStringLiteral("total_amount_minor"));
+        const QString sql = hasMinor ? QStringLiteral("SELECT total_amount, total_amount_minor FROM sales;")
+                                     : QStringLiteral("SELECT total_amount, NULL AS total_amount_minor FROM sales;");
+        legacy.queryEachCached(sql, {}, [&figures](const SqliteStatement& row) {
+            const std::optional<double> lira = row.isNull(0) ? std::nullopt : std::optional(row.columnDouble(0));
+            const std::optional<double> minor = row.isNull(1) ? std::nullopt : std::optional(row.columnDouble(1));
+            figures.salesCents += MigrationBridgeEngine::resolveAmountCents(lira, minor);
+        });
     }
     if (legacy.tableExists(QStringLiteral("refunds"))) {
         const auto row = legacy.queryOne(

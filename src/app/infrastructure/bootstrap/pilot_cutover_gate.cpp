@@ -32,7 +32,8 @@ RoutingOverrideGenerator& generatorSlot() {
     return generator;
 }
 
-// Lets the time limit fire between the long synchronous checks.
+// Lets the time limit fire between the long synchronous checks. A named constant: a braced
+// temporary inside co_await is destroyed twice by this compiler.
 struct NextLoopTurn {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) const {
@@ -40,6 +41,8 @@ struct NextLoopTurn {
     }
     void await_resume() const noexcept {}
 };
+
+constexpr NextLoopTurn kNextLoopTurn;
 
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
@@ -257,7 +260,7 @@ QCoro::Task<PilotGateResult> runEvaluation(std::shared_ptr<Evaluation> evaluatio
         }
         evaluation->setString(cutover_keys::backupPath, *replacement);
     }
-    co_await NextLoopTurn{};
+    co_await kNextLoopTurn;
     if (evaluation->isStopped) co_return stoppedResult();
 
     const QString& targetPath = evaluation->targetPath;
@@ -285,7 +288,7 @@ QCoro::Task<PilotGateResult> runEvaluation(std::shared_ptr<Evaluation> evaluatio
         if (!blocked) blocked = compareWithLegacy(*target, *evaluation, isPilot);
         if (blocked) co_return std::move(*blocked);
     }
-    co_await NextLoopTurn{};
+    co_await kNextLoopTurn;
     if (evaluation->isStopped) co_return stoppedResult();
 
     const RoutingOverrideGenerator generator = routingOverrideGenerator();
@@ -300,7 +303,8 @@ QCoro::Task<PilotGateResult> runEvaluation(std::shared_ptr<Evaluation> evaluatio
     request.legacyDbPath = evaluation->legacyPath;
     request.targetDbPath = targetPath;
     request.enableSalesEngine = salesEngine;
-    std::optional<std::vector<ProviderOverride>> overrides = co_await generator(std::move(request));
+    QCoro::Task<std::optional<std::vector<ProviderOverride>>> generating = generator(std::move(request));
+    std::optional<std::vector<ProviderOverride>> overrides = co_await std::move(generating);
     if (evaluation->isStopped) co_return stoppedResult();
     if (!overrides || overrides->empty()) {
         co_return PilotGateResult::blocked(Status::blockedResolverRejection,
@@ -414,7 +418,9 @@ QCoro::Task<PilotGateResult> PilotCutoverGate::evaluate(std::shared_ptr<SharedPr
     QObject context;
     try {
         QCoro::Task<PilotGateResult> inner = runEvaluation(evaluation);
-        co_return co_await GuardedTaskRunner::guarded(&context, std::move(inner), limit);
+        QCoro::Task<PilotGateResult> raced = GuardedTaskRunner::guarded(&context, std::move(inner), limit);
+        PilotGateResult result = co_await std::move(raced);
+        co_return result;
     } catch (const StateError& error) {
         if (error.errorCode() == AppErrorCode::timeout) {
             evaluation->isStopped = true;
