@@ -40,7 +40,7 @@ TEST(AppBootstrapSteps, RunInTheStartOrderWithTheEmptyPlacesListed) {
         if (!step.body) places << step.name;
     }
     EXPECT_EQ(places, (QStringList{"crashReporting", "datasetLoader", "cutoverPreparation",
-                                   "freshInstallInitializer", "pilotGate", "migrationRunner"}));
+                                   "freshInstallInitializer", "pilotGate"}));
 }
 
 class AppStartTest : public StartupTest {};
