@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "app/core_next/migration/migration_fixture.h"
+#include "cutover_fixture.h"
 #include "core_next/infrastructure/database/sqlite_snapshot.h"
 #include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
 #include "infrastructure/bootstrap/core_next_bootstrap_coordinator.h"
@@ -63,10 +64,7 @@ protected:
     PilotGateResult gate() {
         preferences_->setBool(keys::pilotEnabled, true);
         preferences_->setBool(keys::salesEngineEnabled, true);
-        setRoutingOverrideGenerator([](RoutingOverrideRequest request) -> QCoro::Task<std::optional<std::vector<ProviderOverride>>> {
-            co_return DualDatabaseRoutingCoordinator::createRepositoryOverrides(CoreAppDatabase::open(request.targetDbPath),
-                                                                                request.enableSalesEngine);
-        });
+        setRoutingOverrideGenerator(realOverrides);
         const PilotCutoverGate gate;
         PilotGateResult result = runTask(gate.evaluate(preferences_, kTenant, dbPath(), targetPath()));
         result.overrides.clear();

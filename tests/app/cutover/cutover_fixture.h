@@ -9,26 +9,26 @@
 #include "core_next/infrastructure/database/sqlite_snapshot.h"
 #include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
+#include "app/core_next/core_database_test_support.h"
+#include "infrastructure/bootstrap/pilot_cutover_gate.h"
+#include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
 #include "support/temp_dir.h"
 
 namespace korvala::testing {
 
+// The start-up's generator: the real overrides over the opened core file.
+inline QCoro::Task<std::optional<std::vector<ProviderOverride>>> realOverrides(RoutingOverrideRequest request) {
+    co_return DualDatabaseRoutingCoordinator::createRepositoryOverrides(CoreAppDatabase::open(request.targetDbPath),
+                                                                        request.enableSalesEngine);
+}
+
 // A databases folder with a small legacy shop, the core file beside it and a preferences file.
-class CutoverTest : public TempDirTest {
+class CutoverTest : public CoreDatabaseTest {
 protected:
     void SetUp() override {
-        TempDirTest::SetUp();
-        const QString root = path();
-        CoreAppDatabase::setFolders({[root] { return root + QStringLiteral("/sqlite"); },
-                                     [root] { return root + QStringLiteral("/support"); }});
-        CoreAppDatabase::setCoreDatabasePathOverride(std::nullopt);
+        CoreDatabaseTest::SetUp();
         QDir().mkpath(databases());
         preferences_ = std::make_shared<SharedPreferences>(file(QStringLiteral("shared_preferences.json")));
-    }
-    void TearDown() override {
-        CoreAppDatabase::closeAllActiveConnections();
-        CoreAppDatabase::setCoreDatabasePathOverride(std::nullopt);
-        CoreAppDatabase::setFolders(CoreDatabaseFolders::platformDefaults());
     }
 
     QString databases() const { return file(QStringLiteral("databases")); }

@@ -108,10 +108,7 @@ TEST_F(FreshInstallTest, StartsANewShopOnTheCoreDatabaseOnlyWhenThereIsNothingTo
         }
 
         // The gate then finds its backup proof and serves the new shop from the core file.
-        setRoutingOverrideGenerator([](RoutingOverrideRequest request) -> QCoro::Task<std::optional<std::vector<ProviderOverride>>> {
-            co_return DualDatabaseRoutingCoordinator::createRepositoryOverrides(CoreAppDatabase::open(request.targetDbPath),
-                                                                                request.enableSalesEngine);
-        });
+        setRoutingOverrideGenerator(realOverrides);
         const PilotCutoverGate gate;
         const PilotGateResult gated = runTask(gate.evaluate(sharedPrefs(), std::nullopt, legacy(), core()));
         setRoutingOverrideGenerator({});

@@ -23,12 +23,6 @@ namespace keys = cutover_keys;
 const QString kTenant = QStringLiteral("comp-1700000000000-0a1b2c3d");
 const QString kPilot = QStringLiteral("comp-1700000000001-ffffffff");
 
-// The start-up's generator: the real overrides over the opened core file.
-QCoro::Task<std::optional<std::vector<ProviderOverride>>> realOverrides(RoutingOverrideRequest request) {
-    co_return DualDatabaseRoutingCoordinator::createRepositoryOverrides(CoreAppDatabase::open(request.targetDbPath),
-                                                                        request.enableSalesEngine);
-}
-
 class PilotCutoverGateTest : public CutoverTest {
 protected:
     void SetUp() override {
