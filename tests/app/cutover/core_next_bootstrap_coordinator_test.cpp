@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
+#include <csignal>
 #include <QTimer>
 
 #include "app/core_next/migration/migration_fixture.h"
@@ -311,6 +314,65 @@ TEST_F(CoordinatorTest, ReconciliationNamesTheFirstFigureThatDiffers) {
             EXPECT_TRUE(error.message().startsWith(c.message)) << error.message().toStdString();
         }
     }
+}
+
+}  // namespace
+}  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+// The child half of the test below: a run over the parent's folder whose copy never ends.
+TEST(CoordinatorChild, DISABLED_RunsUntilKilled) {
+    const QString root = qEnvironmentVariable("KORVALA_CUTOVER_CHILD_ROOT");
+    if (root.isEmpty()) GTEST_SKIP();
+    DatabaseManagerOptions managerOptions;
+    managerOptions.applicationSupportFolder = [root] { return root; };
+    managerOptions.inMemory = false;
+    DatabaseManager manager(std::move(managerOptions));
+    CoreNextBootstrapCoordinatorOptions options;
+    options.backupsFolder = root + QStringLiteral("/documents/KorvalaBackups");
+    options.runner = [root](MigrationRunnerArguments) -> QCoro::Task<MigrationReport> {
+        writeFile(root + QStringLiteral("/child_in_copy"), "1");
+        while (true) {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(50);
+            co_await qCoro(timer).waitForTimeout();
+        }
+    };
+    CoreNextBootstrapCoordinator coordinator(
+        manager, std::make_shared<SharedPreferences>(root + QStringLiteral("/shared_preferences.json")), std::move(options));
+    runTask(coordinator.coordinate(), 120'000);
+}
+
+TEST_F(CoordinatorTest, ARunKilledInTheMiddleIsRecordedAndTheNextCallCompletes) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KORVALA_CUTOVER_CHILD_ROOT"), path());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=CoordinatorChild.DISABLED_RunsUntilKilled"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(file(QStringLiteral("child_in_copy"))) && waited.elapsed() < 60'000 &&
+           child.state() == QProcess::Running) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    ASSERT_TRUE(QFileInfo::exists(file(QStringLiteral("child_in_copy")))) << child.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished());
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    preferences_->reload();
+    EXPECT_EQ(stored(keys::migrationState), QStringLiteral("migration_in_progress"));
+    const BootstrapCoordinatorResult result = coordinate(coordinator());
+    EXPECT_TRUE(result.isSuccess) << result.toString().toStdString();
+    EXPECT_EQ(stored(keys::lastError), QStringLiteral("Önceki oturum işlem ortasında sonlandı."));
+    EXPECT_EQ(stored(keys::migrationState), QStringLiteral("completed"));
 }
 
 }  // namespace
