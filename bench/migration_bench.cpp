@@ -1,6 +1,9 @@
 // Migration of a shop file of about 200 000 legacy rows, full scope: rows per second, the time
-// of each stage, and the ratio to writing the same core rows with raw prepared statements.
+// of each stage, and the ratio to writing the same core rows with raw prepared statements; then a
+// whole start-up coordinator run on the same file: integrity check, backup, copy, reconciliation.
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -9,6 +12,8 @@
 
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/migration/migration_bridge_engine.h"
+#include "infrastructure/bootstrap/core_next_bootstrap_coordinator.h"
+#include "platform/shared_preferences.h"
 #include "infrastructure/database/database_manager.h"
 #include "platform/sqlite.h"
 
@@ -110,9 +115,53 @@ double rawWriteSeconds(SqliteConnection& migrated, SqliteConnection& fresh) {
     return timer.nsecsElapsed() / 1e9;
 }
 
+QCoro::Task<> runCoordinator(CoreNextBootstrapCoordinator& coordinator,
+                             std::function<void(const MigrationProgress&)> onProgress, BootstrapCoordinatorResult& result,
+                             QEventLoop& loop) {
+    QCoro::Task<BootstrapCoordinatorResult> running = coordinator.coordinate(std::move(onProgress));
+    result = co_await std::move(running);
+    loop.quit();
+}
+
+// Stage marks of the coordinator: each stage lasts until the next one is reported.
+int benchCoordinator(DatabaseManager& manager, const QTemporaryDir& root) {
+    DatabaseManager::setCoreNextDatabasePathOverride(root.filePath(QStringLiteral("coordinated.db")));
+    auto preferences = std::make_shared<SharedPreferences>(root.filePath(QStringLiteral("shared_preferences.json")));
+    CoreNextBootstrapCoordinatorOptions options;
+    options.runner = makeMigrationBridgeRunner(QStringLiteral("comp-1700000000000-abcdef12"));
+    options.backupsFolder = root.filePath(QStringLiteral("KorvalaBackups"));
+    CoreNextBootstrapCoordinator coordinator(manager, preferences, std::move(options));
+    using Stage = startup_migration::MigrationStage;
+    std::map<Stage, qint64> firstSeen;
+    QElapsedTimer timer;
+    timer.start();
+    BootstrapCoordinatorResult result;
+    QEventLoop loop;
+    runCoordinator(
+        coordinator, [&](const MigrationProgress& step) { firstSeen.emplace(step.stage, timer.nsecsElapsed()); }, result,
+        loop);
+    if (!result.isSuccess && !result.error) loop.exec();
+    const qint64 totalNs = timer.nsecsElapsed();
+    if (!result.isSuccess) {
+        std::printf("coordinator failed: %s\n", qPrintable(result.error.value_or(QString())));
+        return 1;
+    }
+    const auto span = [&](Stage from, Stage to) { return (firstSeen.at(to) - firstSeen.at(from)) / 1e9; };
+    const double integrity = span(Stage::sourceVerifying, Stage::backupPreparing);
+    const double backup = span(Stage::backupPreparing, Stage::dataMigrating);
+    const double copy = span(Stage::dataMigrating, Stage::reconciliation);
+    const double reconciliation = span(Stage::reconciliation, Stage::completed);
+    std::printf("coordinator run: %.3f s\n", totalNs / 1e9);
+    std::printf("  %-24s %.3f s\n  %-24s %.3f s\n  %-24s %.3f s\n  %-24s %.3f s\n", "integrity check", integrity,
+                "backup", backup, "copy", copy, "reconciliation", reconciliation);
+    std::printf("reconciliation / copy: %.2f (goal <= 0.33)\n", reconciliation / copy);
+    return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
     QTemporaryDir root;
     DatabaseManagerOptions options;
     const QString folder = root.path();
@@ -154,5 +203,8 @@ int main() {
                 (totalNs / 1e9) / raw);
     std::printf("%s\n", totalNs > 1'000'000'000 ? "over a second: start-up runs it on MigrationBridgeWorker"
                                                  : "under a second: a worker is still used for large files");
-    return 0;
+    core.reset();
+    fresh.reset();
+    CoreAppDatabase::closeAllActiveConnections();
+    return benchCoordinator(manager, root);
 }

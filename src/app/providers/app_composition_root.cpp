@@ -11,8 +11,12 @@
 #include "domain/repositories/i_database_health_repository.h"
 #include "infrastructure/bootstrap/crash_recovery_manager.h"
 #include "infrastructure/bootstrap/error_boundary.h"
+#include "infrastructure/bootstrap/pilot_cutover_gate.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/database_storage_support.h"
+#include "platform/shared_preferences.h"
+#include "providers/core_next_bootstrap_providers.h"
+#include "providers/shared_preferences_providers.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/services/automatic_backup_scheduler.h"
 #include "infrastructure/services/backup_service.h"
@@ -319,8 +323,29 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
                                         }
                                     },
                                     false};
+    DiagnosticsStep cutover{QStringLiteral("cutoverCoordinator"), milliseconds(0), [self]() -> QCoro::Task<> {
+        if (!self || !self->container_) co_return;
+        const std::shared_ptr<CoreNextBootstrapCoordinator> coordinator =
+            self->container_->read(coreNextBootstrapCoordinatorProvider);
+        const CoreNextMigrationState persisted = coordinator->getPersistentState();
+        // A blocked source stays on the legacy engine until someone looks at it.
+        if (persisted == CoreNextMigrationState::failedBlocked || persisted == CoreNextMigrationState::completed ||
+            !coordinator->hasRunner()) {
+            co_return;
+        }
+        const auto progress = self->container_->read(coreNextMigrationProgressProvider.notifier);
+        const std::shared_ptr<SharedPreferences> preferences = self->container_->read(sharedPreferencesProvider);
+        QCoro::Task<BootstrapCoordinatorResult> running =
+            coordinator->coordinate([progress](const MigrationProgress& step) { progress->setState(step); });
+        const BootstrapCoordinatorResult result = co_await std::move(running);
+        qDebug().noquote() << "[App] Migration:" << result.toString();
+        if (!result.isSuccess) co_return;
+        // The engine changes at the next start, once the gate approves.
+        preferences->setBool(cutover_keys::pilotEnabled, true);
+        preferences->setBool(cutover_keys::salesEngineEnabled, true);
+    }};
     return {integrity,
-            place("cutoverCoordinator", milliseconds(0), true),
+            cutover,
             place("rollbackState", milliseconds(0), true),
             crashRecovery,
             place("stuckSmsJobs", milliseconds(0), true),

@@ -39,8 +39,7 @@ TEST(AppBootstrapSteps, RunInTheStartOrderWithTheEmptyPlacesListed) {
     for (const AppBootstrap::Step& step : bootstrap.preAppSteps()) {
         if (!step.body) places << step.name;
     }
-    EXPECT_EQ(places, (QStringList{"datasetLoader", "cutoverPreparation",
-                                   "freshInstallInitializer", "pilotGate", "migrationRunner"}));
+    EXPECT_EQ(places, (QStringList{"datasetLoader", "cutoverPreparation", "freshInstallInitializer", "pilotGate"}));
 }
 
 class AppStartTest : public StartupTest {};

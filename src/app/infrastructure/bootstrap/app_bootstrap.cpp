@@ -33,6 +33,7 @@
 #include "providers/printing_providers.h"
 #include "providers/repository_providers.h"
 #include "providers/shared_preferences_providers.h"
+#include "providers/core_next_bootstrap_providers.h"
 
 namespace korvala {
 
@@ -84,7 +85,11 @@ AppBootstrap::AppBootstrap(BootstrapOptions options) : options_(std::move(option
         place("freshInstallInitializer"),
         step("databaseRouting", &AppBootstrap::routeDatabases),
         place("pilotGate"),
-        place("migrationRunner"),
+        Step{QStringLiteral("migrationRunner"), [](PreAppState& state) {
+                 if (!state.companyId || state.companyId->trimmed().isEmpty()) return;
+                 state.overrides.push_back(coreNextMigrationRunnerProvider.overrideWithValue(
+                     std::make_shared<MigrationRunner>(makeMigrationBridgeRunner(*state.companyId))));
+             }},
         step("engineWiring", &AppBootstrap::wireEngine),
         step("engineChoiceLog", &AppBootstrap::logEngineChoice),
         step("selectedCorePath", &AppBootstrap::keepSelectedCorePath),

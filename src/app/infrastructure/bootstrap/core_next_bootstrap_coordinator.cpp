@@ -1,0 +1,363 @@
+#include "infrastructure/bootstrap/core_next_bootstrap_coordinator.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+
+#include "core_next/infrastructure/database/core_app_database.h"
+#include "core_next/infrastructure/database/sqlite_snapshot.h"
+#include "core_next/infrastructure/migration/migration_bridge_worker.h"
+#include "infrastructure/bootstrap/pilot_cutover_gate.h"
+#include "infrastructure/database/database_manager.h"
+#include "infrastructure/services/error_reference.h"
+#include "infrastructure/services/telemetry_service.h"
+#include "platform/known_folders.h"
+#include "platform/shared_preferences.h"
+#include "platform/sqlite.h"
+#include "platform/worker_thread.h"
+
+namespace korvala {
+namespace {
+
+using Stage = startup_migration::MigrationStage;
+using State = CoreNextMigrationState;
+
+std::atomic<bool> runningFlag{false};
+
+const QString kFailedTitle = QStringLiteral("İşlem tamamlandı veya hata oluştu");
+const QString kBusyError = QStringLiteral("CoreNextBootstrapCoordinator işlemi şu anda başka bir akış tarafından yürütülüyor.");
+const QString kBlockedText =
+    QStringLiteral("Önceki migration denemesinde kritik blokaj oluştu. Manuel operatör müdahalesi gerekiyor.");
+const QString kInterruptedText = QStringLiteral("Önceki oturum işlem ortasında sonlandı.");
+const QString kNoRunnerText = QStringLiteral("MigrationRunner enjekte edilmedi. Koordinasyon durduruldu.");
+const QString kSourceDamagedText =
+    QStringLiteral("Kaynak veritabanı (korvala_pos.db) SQLite bütünlük testini geçemedi. Migration durduruldu.");
+
+struct RunningFlagGuard {
+    ~RunningFlagGuard() { runningFlag = false; }
+};
+
+// The core file keeps the completion mark of an earlier copy: that copy is kept aside, never
+// overwritten, and the new one starts from an empty file.
+void setAsidePreviousCopy(const QString& targetPath) {
+    if (!QFileInfo::exists(targetPath)) return;
+    bool hasMark = false;
+    try {
+        SqliteConnection probe(targetPath, SqliteConnection::OpenMode::ReadOnly);
+        hasMark = probe.tableExists(QStringLiteral("app_settings")) &&
+                  probe.queryText(QStringLiteral("SELECT value FROM app_settings WHERE key = 'legacy_migration_completed'")) ==
+                      QStringLiteral("true");
+    } catch (const std::exception&) {
+        return;  // an unreadable file is left to the registry's own repair
+    }
+    if (!hasMark) return;
+    if (const auto active = CoreAppDatabase::findActiveByPath(targetPath)) active->close();
+    const QString aside = targetPath + QStringLiteral(".superseded_") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    if (!QFile::rename(targetPath, aside)) throw StateError(QStringLiteral("Önceki hedef veritabanı kenara alınamadı: ") + targetPath);
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(targetPath + suffix)) QFile::rename(targetPath + suffix, aside + suffix);
+    }
+}
+
+}  // namespace
+
+QString storedName(CoreNextMigrationState state) {
+    switch (state) {
+        case State::notStarted: return QStringLiteral("not_started");
+        case State::backupInProgress: return QStringLiteral("backup_in_progress");
+        case State::migrationInProgress: return QStringLiteral("migration_in_progress");
+        case State::verificationInProgress: return QStringLiteral("verification_in_progress");
+        case State::completed: return QStringLiteral("completed");
+        case State::failedRecoverable: return QStringLiteral("failed_recoverable");
+        case State::failedBlocked: return QStringLiteral("failed_blocked");
+    }
+    return QStringLiteral("not_started");
+}
+
+CoreNextMigrationState migrationStateFromString(const std::optional<QString>& text) {
+    if (!text) return State::notStarted;
+    for (State state : {State::notStarted, State::backupInProgress, State::migrationInProgress, State::verificationInProgress,
+                        State::completed, State::failedRecoverable, State::failedBlocked}) {
+        if (storedName(state) == *text) return state;
+    }
+    return State::notStarted;
+}
+
+QString toString(CoreNextMigrationState state) {
+    static const char* const names[] = {"notStarted", "backupInProgress", "migrationInProgress", "verificationInProgress",
+                                        "completed", "failedRecoverable", "failedBlocked"};
+    return QStringLiteral("CoreNextMigrationState.") + QLatin1String(names[static_cast<int>(state)]);
+}
+
+namespace startup_migration {
+
+QString toString(MigrationStage stage) {
+    static const char* const names[] = {"sourceVerifying", "backupPreparing", "dataMigrating", "reconciliation",
+                                        "integrityChecking", "completed", "failed"};
+    return QStringLiteral("MigrationStage.") + QLatin1String(names[static_cast<int>(stage)]);
+}
+
+QString MigrationProgress::toString() const {
+    return QStringLiteral("MigrationProgress(stage: %1, title: %2, progress: %3%, detail: %4)")
+        .arg(startup_migration::toString(stage).section('.', 1), title, QString::number(progress * 100.0, 'f', 1), detail);
+}
+
+}  // namespace startup_migration
+
+QString BootstrapCoordinatorResult::toString() const {
+    const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    return QStringLiteral("BootstrapCoordinatorResult(isSuccess: %1, state: %2, skipped: %3, backup: %4, error: %5)")
+        .arg(flag(isSuccess), storedName(state), flag(skipped), backupPath.value_or(QStringLiteral("null")),
+             error.value_or(QStringLiteral("null")));
+}
+
+QString ReconciliationException::toString() const { return QStringLiteral("ReconciliationException: ") + message(); }
+
+struct CoreNextBootstrapCoordinator::Run {
+    std::function<void(const MigrationProgress&)> onProgress;
+    std::optional<QString> backupPath;
+    std::optional<MigrationReport> report;
+
+    void progress(Stage stage, const QString& title, const QString& detail, double fraction) const {
+        if (onProgress) onProgress(MigrationProgress{stage, title, detail, fraction});
+    }
+};
+
+CoreNextBootstrapCoordinator::CoreNextBootstrapCoordinator(DatabaseManager& legacy, std::shared_ptr<SharedPreferences> preferences,
+                                                           CoreNextBootstrapCoordinatorOptions options)
+    : legacy_(&legacy), preferences_(std::move(preferences)), options_(std::move(options)) {
+    if (options_.backupsFolder.isEmpty()) options_.backupsFolder = KnownFolders::documents() + QStringLiteral("/KorvalaBackups");
+}
+
+bool CoreNextBootstrapCoordinator::isRunning() { return runningFlag; }
+
+CoreNextMigrationState CoreNextBootstrapCoordinator::getPersistentState() const {
+    return migrationStateFromString(preferences_->getString(cutover_keys::migrationState));
+}
+
+void CoreNextBootstrapCoordinator::setPersistentState(CoreNextMigrationState state, const std::optional<QString>& error) const {
+    Json values = Json::object();
+    values[cutover_keys::migrationState.toStdString()] = storedName(state).toStdString();
+    if (error) values[cutover_keys::lastError.toStdString()] = error->toStdString();
+    if (state == State::completed) {
+        values[cutover_keys::completedAt.toStdString()] =
+            QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
+    }
+    if (!preferences_->update(values)) {
+        throw StateError(QStringLiteral("Migration durumu kaydedilemedi: ") + preferences_->lastError());
+    }
+}
+
+bool CoreNextBootstrapCoordinator::isCompletedOnTarget(SqliteConnection& target) {
+    try {
+        return target.queryText(QStringLiteral("PRAGMA integrity_check;")) == QStringLiteral("ok") &&
+               target.queryText(QStringLiteral("SELECT value FROM app_settings WHERE key = 'legacy_migration_completed'")) ==
+                   QStringLiteral("true");
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+BootstrapCoordinatorResult CoreNextBootstrapCoordinator::fail(const Run& state, CoreNextMigrationState to,
+                                                              const QString& error) const {
+    DatabaseManager::setBackupInProgress(false);
+    setPersistentState(to, error);
+    state.progress(Stage::failed, kFailedTitle, error, 0.0);
+    BootstrapCoordinatorResult result;
+    result.state = to;
+    result.backupPath = state.backupPath;
+    result.report = state.report;
+    result.error = error;
+    result.errorReference = generateErrorReference(error);
+    return result;
+}
+
+QCoro::Task<BootstrapCoordinatorResult> CoreNextBootstrapCoordinator::coordinate(
+    std::function<void(const MigrationProgress&)> onProgress) {
+    if (runningFlag.exchange(true)) {
+        BootstrapCoordinatorResult busy;
+        busy.state = getPersistentState();
+        busy.error = kBusyError;
+        busy.errorReference = generateErrorReference(kBusyError);
+        co_return busy;
+    }
+    const RunningFlagGuard guard;
+    auto state = std::make_shared<Run>();
+    state->onProgress = std::move(onProgress);
+    QCoro::Task<BootstrapCoordinatorResult> running = run(state);
+    BootstrapCoordinatorResult result = co_await std::move(running);
+    co_return result;
+}
+
+QCoro::Task<BootstrapCoordinatorResult> CoreNextBootstrapCoordinator::run(std::shared_ptr<Run> state) {
+    const QString targetPath = legacy_->getCoreNextDatabasePath();
+    try {
+        const State persisted = getPersistentState();
+        if (persisted == State::completed) {
+            const auto target = CoreAppDatabase::open(targetPath);
+            if (isCompletedOnTarget(*target->targetDb())) {
+                state->progress(Stage::completed, QStringLiteral("İşlem tamamlandı"),
+                                QStringLiteral("Migration daha önce başarıyla tamamlanmış."), 1.0);
+                BootstrapCoordinatorResult done;
+                done.isSuccess = true;
+                done.state = State::completed;
+                done.skipped = true;
+                co_return done;
+            }
+        }
+        if (persisted == State::failedBlocked) {
+            state->progress(Stage::failed, kFailedTitle, kBlockedText, 0.0);
+            BootstrapCoordinatorResult blocked;
+            blocked.state = State::failedBlocked;
+            blocked.error = kBlockedText;
+            blocked.errorReference = generateErrorReference(kBlockedText);
+            co_return blocked;
+        }
+        if (persisted == State::backupInProgress || persisted == State::migrationInProgress ||
+            persisted == State::verificationInProgress) {
+            setPersistentState(State::failedRecoverable, kInterruptedText);
+        }
+        if (!options_.runner) {
+            BootstrapCoordinatorResult none;
+            none.state = getPersistentState();
+            none.error = kNoRunnerText;
+            none.errorReference = generateErrorReference(kNoRunnerText);
+            none.skipped = true;
+            co_return none;
+        }
+
+        const std::int64_t startedAtMs = QDateTime::currentMSecsSinceEpoch();
+        state->progress(Stage::sourceVerifying, QStringLiteral("Kaynak veritabanı doğrulanıyor"),
+                        QStringLiteral("Kaynak veritabanı (korvala_pos.db) SQLite bütünlük kontrolleri yapılıyor..."), 0.2);
+        SqliteConnection& legacy = legacy_->getDatabase();
+        if (legacy.queryText(QStringLiteral("PRAGMA integrity_check;")) != QStringLiteral("ok")) {
+            co_return fail(*state, State::failedBlocked, kSourceDamagedText);
+        }
+
+        state->progress(Stage::backupPreparing, QStringLiteral("Yedek hazırlanıyor"),
+                        QStringLiteral("Aktif veritabanı yedeği alınıyor ve WAL checkpoint doğrulanıyor..."), 0.35);
+        setPersistentState(State::backupInProgress);
+        const QString legacyPath = legacy_->getLegacyDatabasePath();
+        const QString backupPath = options_.backupsFolder + QStringLiteral("/korvala_pos_migration_backup_") +
+                                   QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".db");
+        try {
+            // Legacy writes wait only while the file itself is copied, on a worker so the splash stays live.
+            DatabaseManager::setBackupInProgress(true);
+            try {
+                legacy.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+            } catch (const std::exception&) {
+            }
+            if (!QDir().mkpath(options_.backupsFolder)) {
+                throw StateError(QStringLiteral("Yedek klasörü oluşturulamadı: ") + options_.backupsFolder);
+            }
+            std::function<SqliteSnapshotProof()> copy = [legacyPath, backupPath] {
+                SqliteConnection source(legacyPath, SqliteConnection::OpenMode::ReadOnly);
+                return SqliteSnapshot::create(source, backupPath);
+            };
+            QCoro::Task<SqliteSnapshotProof> copying = runOnWorkerThread<SqliteSnapshotProof>(std::move(copy));
+            const SqliteSnapshotProof proof = co_await std::move(copying);
+            Q_UNUSED(proof);
+            DatabaseManager::setBackupInProgress(false);
+            if (!preferences_->setString(cutover_keys::backupPath, backupPath)) {
+                throw StateError(preferences_->lastError());
+            }
+        } catch (const std::exception& error) {
+            co_return fail(*state, State::failedRecoverable,
+                           QStringLiteral("Yedekleme ve doğrulama aşamasında hata: ") + QString::fromUtf8(error.what()));
+        }
+        state->backupPath = backupPath;
+
+        setPersistentState(State::migrationInProgress);
+        setAsidePreviousCopy(targetPath);
+        const auto target = CoreAppDatabase::open(targetPath);
+        state->progress(Stage::dataMigrating, QStringLiteral("Veriler aktarılıyor"),
+                        QStringLiteral("Katalog, müşteri hesapları ve satış kayıtları aktarılıyor..."), 0.5);
+        // The copy reads the backup, so what was reconciled is exactly what was copied, and
+        // sales taken meanwhile show up as a difference at the next start.
+        MigrationRunnerArguments arguments;
+        arguments.legacyDbPath = backupPath;
+        arguments.targetDbPath = targetPath;
+        arguments.legacyFilePath = backupPath;
+        arguments.fullScope = true;
+        QCoro::Task<MigrationReport> copying = options_.runner(std::move(arguments));
+        MigrationReport report = co_await std::move(copying);
+        state->report = std::move(report);
+        if (!state->report->isSuccess) {
+            co_return fail(*state, State::failedRecoverable,
+                           QStringLiteral("Migration motoru aktarım hatası: ") +
+                               state->report->errorMessage.value_or(QStringLiteral("Başarısız")));
+        }
+
+        if (options_.catchUpRunner) {
+            state->progress(Stage::reconciliation, QStringLiteral("Canlı veriler eşitleniyor ve mutabakat yapılıyor"),
+                            QStringLiteral("İlk aktarım sırasında veya sonrasında oluşan yeni hareketler yakalanıyor..."), 0.82);
+            CatchUpArguments catchUp{backupPath, targetPath, startedAtMs};
+            QCoro::Task<bool> catchingUp = options_.catchUpRunner(std::move(catchUp));
+            const bool caughtUp = co_await std::move(catchingUp);
+            if (!caughtUp) {
+                throw ReconciliationException(
+                    QStringLiteral("Canlı işlem catch-up ve mutabakat doğrulaması başarısız. Cutover engellendi."));
+            }
+        }
+
+        state->progress(Stage::reconciliation, QStringLiteral("Finans ve stok mutabakatı yapılıyor"),
+                        QStringLiteral("Stok miktarları ve müşteri bakiyeleri kuruş duyarlılığında karşılaştırılıyor..."), 0.85);
+        setPersistentState(State::verificationInProgress);
+        LegacyMigrationFigures figures;
+        {
+            SqliteConnection copied(backupPath, SqliteConnection::OpenMode::ReadOnly);
+            figures = verifyReconciliation(copied, *target->targetDb(), state->onProgress);
+        }
+        preferences_->setString(kLegacyMigrationFiguresKey, figures.toJson());
+        setPersistentState(State::completed);
+        state->progress(Stage::completed, QStringLiteral("İşlem tamamlandı"),
+                        QStringLiteral("Vudu Divu veritabanı başarıyla hazırlandı ve yönlendirildi."), 1.0);
+        BootstrapCoordinatorResult done;
+        done.isSuccess = true;
+        done.state = State::completed;
+        done.backupPath = state->backupPath;
+        done.report = state->report;
+        co_return done;
+    } catch (const ReconciliationException& error) {
+        const QString text = error.toString();
+        logFailure(text);
+        co_return fail(*state, State::failedRecoverable, text);
+    } catch (const std::exception& error) {
+        const QString text = QString::fromUtf8(error.what());
+        logFailure(text);
+        co_return fail(*state, State::failedRecoverable, text);
+    }
+}
+
+void CoreNextBootstrapCoordinator::logFailure(const QString& error) const {
+    const QString reference = generateErrorReference(error);
+    try {
+        if (options_.onFailureLogged) {
+            options_.onFailureLogged(error, reference);
+        } else {
+            TelemetryService::instance().logError(QStringLiteral("CoreNextBootstrapCoordinator"), error, QString(),
+                                                  QStringLiteral("core_next_bootstrap_coordinator_failure"),
+                                                  TelemetryLevel::error, reference);
+        }
+    } catch (...) {
+    }
+}
+
+MigrationRunner makeMigrationBridgeRunner(QString tenantId) {
+    return [tenantId](MigrationRunnerArguments arguments) -> QCoro::Task<MigrationReport> {
+        MigrationJob job;
+        job.legacyDatabasePath = arguments.legacyDbPath;
+        job.coreDatabasePath = arguments.targetDbPath;
+        job.fullScope = arguments.fullScope;
+        job.legacyFilePath = arguments.legacyFilePath;
+        job.tenantId = tenantId;
+        std::function<MigrationReport()> work = [job] { return MigrationBridgeWorker::runWithOwnConnections(job); };
+        QCoro::Task<MigrationReport> running = runOnWorkerThread<MigrationReport>(std::move(work));
+        MigrationReport report = co_await std::move(running);
+        co_return report;
+    };
+}
+
+}  // namespace korvala

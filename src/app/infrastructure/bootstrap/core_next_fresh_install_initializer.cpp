@@ -1,0 +1,76 @@
+#include "infrastructure/bootstrap/core_next_fresh_install_initializer.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "core_next/infrastructure/database/core_app_database.h"
+#include "core_next/infrastructure/database/sqlite_snapshot.h"
+#include "infrastructure/bootstrap/cloud_core_cutover.h"
+#include "infrastructure/bootstrap/pilot_cutover_gate.h"
+#include "platform/errors.h"
+#include "platform/shared_preferences.h"
+#include "platform/sqlite.h"
+
+namespace korvala {
+
+const QString CoreNextFreshInstallInitializer::kBaselineFileName = QStringLiteral("core_next_fresh_baseline.db");
+
+bool CoreNextFreshInstallInitializer::ensureCoreNextForFreshInstall(const QString& coreDbPath, const QString& legacyDbPath,
+                                                                    SharedPreferences& preferences) {
+    namespace keys = cutover_keys;
+    if (readFlag(preferences, keys::killSwitch) || isUnfinishedRollback(preferences) ||
+        preferences.contains(keys::cloudCutoverPath) ||
+        !preferences.getString(keys::migrationState).value_or(QString()).isEmpty() ||
+        (preferences.contains(keys::migrationState) && !preferences.getString(keys::migrationState))) {
+        return false;
+    }
+    const QFileInfo legacyInfo(legacyDbPath);
+    const bool hasLegacy = !legacyDbPath.isEmpty() && legacyInfo.isFile() && legacyInfo.size() >= 512;
+    if (hasLegacy) {
+        try {
+            SqliteConnection legacy(legacyDbPath, SqliteConnection::OpenMode::ReadOnly);
+            if (CloudCoreCutover::hasLegacyBusinessData(legacy)) return false;
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "[CoreNextFreshInstall] Legacy inspection warning: " + QString::fromUtf8(error.what());
+            return false;
+        }
+    }
+
+    {
+        const auto core = CoreAppDatabase::open(coreDbPath);
+        try {
+            core->targetDb()->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        } catch (...) {
+            core->close();
+            throw;
+        }
+        core->close();
+    }
+    const QString backups = QFileInfo(coreDbPath).absoluteDir().filePath(QStringLiteral("KorvalaBackups"));
+    if (!QDir().mkpath(backups)) throw StateError(QStringLiteral("Yedek klasörü oluşturulamadı: ") + backups);
+    const QString baseline = QDir(backups).filePath(kBaselineFileName);
+    if (hasLegacy) {
+        SqliteConnection legacy(legacyDbPath, SqliteConnection::OpenMode::ReadOnly);
+        SqliteSnapshot::create(legacy, baseline);
+    } else {
+        QFile::remove(SqliteSnapshot::manifestPath(baseline));
+        QFile::remove(baseline);
+        if (!QFile::copy(coreDbPath, baseline)) {
+            throw StateError(QStringLiteral("Başlangıç yedeği kopyalanamadı: ") + baseline);
+        }
+    }
+    CoreAppDatabase::setCoreDatabasePathOverride(coreDbPath);
+
+    Json values = Json::object();
+    values[keys::backupPath.toStdString()] = baseline.toStdString();
+    values[keys::migrationState.toStdString()] = "completed";
+    values[keys::killSwitch.toStdString()] = false;
+    values[keys::salesEngineEnabled.toStdString()] = true;
+    values[keys::pilotEnabled.toStdString()] = true;
+    if (!preferences.update(values)) throw StateError(preferences.lastError());
+    return true;
+}
+
+}  // namespace korvala

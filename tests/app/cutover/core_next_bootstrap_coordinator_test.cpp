@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <csignal>
+#include <QTimer>
+
+#include "app/core_next/migration/migration_fixture.h"
+#include "cutover_fixture.h"
+#include "core_next/infrastructure/database/sqlite_snapshot.h"
+#include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
+#include "infrastructure/bootstrap/core_next_bootstrap_coordinator.h"
+#include "infrastructure/bootstrap/pilot_cutover_gate.h"
+#include "infrastructure/services/error_reference.h"
+#include "platform/shared_preferences.h"
+#include "support/run_task.h"
+
+namespace korvala::testing {
+namespace {
+
+namespace keys = cutover_keys;
+using Stage = startup_migration::MigrationStage;
+
+QCoro::Task<MigrationReport> failingReport(std::optional<QString> message) {
+    MigrationReport report;
+    report.errorMessage = std::move(message);
+    co_return report;
+}
+
+// A real legacy shop, the coordinator over its manager and a preferences file of its own.
+class CoordinatorTest : public MigrationTest {
+protected:
+    void SetUp() override {
+        MigrationTest::SetUp();
+        DatabaseManager::setCoreNextDatabasePathOverride(std::nullopt);
+        preferences_ = std::make_shared<SharedPreferences>(file(QStringLiteral("shared_preferences.json")));
+        buildShop();
+    }
+    void TearDown() override {
+        setRoutingOverrideGenerator({});
+        MigrationTest::TearDown();
+    }
+
+    QString targetPath() const { return manager_->getCoreNextDatabasePath(); }
+    QString backups() const { return file(QStringLiteral("documents/KorvalaBackups")); }
+
+    CoreNextBootstrapCoordinator coordinator(MigrationRunner runner = makeMigrationBridgeRunner(kTenant),
+                                             CatchUpRunner catchUp = {}) {
+        CoreNextBootstrapCoordinatorOptions options;
+        options.runner = std::move(runner);
+        options.catchUpRunner = std::move(catchUp);
+        options.backupsFolder = backups();
+        options.onFailureLogged = [this](const QString& error, const QString& reference) {
+            logged_.push_back({error, reference});
+        };
+        return CoreNextBootstrapCoordinator(*manager_, preferences_, std::move(options));
+    }
+    BootstrapCoordinatorResult coordinate(CoreNextBootstrapCoordinator coordinator) {
+        progress_.clear();
+        return runTask(coordinator.coordinate([this](const MigrationProgress& step) { progress_.push_back(step); }));
+    }
+    PilotGateResult gate() {
+        preferences_->setBool(keys::pilotEnabled, true);
+        preferences_->setBool(keys::salesEngineEnabled, true);
+        setRoutingOverrideGenerator(realOverrides);
+        const PilotCutoverGate gate;
+        PilotGateResult result = runTask(gate.evaluate(preferences_, kTenant, dbPath(), targetPath()));
+        result.overrides.clear();
+        return result;
+    }
+    QString stored(const QString& key) const { return preferences_->getString(key).value_or(QStringLiteral("<absent>")); }
+
+    std::shared_ptr<SharedPreferences> preferences_;
+    std::vector<MigrationProgress> progress_;
+    std::vector<std::pair<QString, QString>> logged_;
+};
+
+TEST_F(CoordinatorTest, ALegacyShopIsCopiedReconciledAndLaterSkipped) {
+    const BootstrapCoordinatorResult result = coordinate(coordinator());
+    ASSERT_TRUE(result.isSuccess) << result.toString().toStdString();
+    EXPECT_EQ(result.state, CoreNextMigrationState::completed);
+    EXPECT_FALSE(result.skipped);
+    ASSERT_TRUE(result.backupPath);
+    EXPECT_TRUE(result.backupPath->startsWith(backups() + QStringLiteral("/korvala_pos_migration_backup_")));
+    EXPECT_TRUE(SqliteSnapshot::verify(*result.backupPath, dbPath()));
+    EXPECT_EQ(stored(keys::backupPath), *result.backupPath);
+    EXPECT_EQ(stored(keys::migrationState), QStringLiteral("completed"));
+    EXPECT_NE(stored(keys::completedAt), QStringLiteral("<absent>"));
+    EXPECT_TRUE(LegacyMigrationFigures::fromJson(stored(kLegacyMigrationFiguresKey)));
+    EXPECT_FALSE(DatabaseManager::isBackupInProgress());
+    ASSERT_TRUE(result.report);
+    EXPECT_EQ(result.report->customerCount, 3);  // with the walk-in customer
+
+    std::vector<Stage> stages;
+    for (const MigrationProgress& step : progress_) stages.push_back(step.stage);
+    EXPECT_EQ(stages, (std::vector<Stage>{Stage::sourceVerifying, Stage::backupPreparing, Stage::dataMigrating,
+                                          Stage::reconciliation, Stage::integrityChecking, Stage::completed}));
+    EXPECT_EQ(progress_.back().toString(),
+              QStringLiteral("MigrationProgress(stage: completed, title: İşlem tamamlandı, progress: 100.0%, detail: Vudu "
+                             "Divu veritabanı başarıyla hazırlandı ve yönlendirildi.)"));
+
+    const BootstrapCoordinatorResult again = coordinate(coordinator());
+    EXPECT_TRUE(again.isSuccess);
+    EXPECT_TRUE(again.skipped);
+    EXPECT_FALSE(again.backupPath);
+}
+
+// A sale taken on the legacy engine after the copy but before the switch must reach the core
+// file: the gate refuses, the next run copies again into a fresh file, and only then it approves.
+TEST_F(CoordinatorTest, ASaleAfterTheCopyIsCopiedAgainBeforeTheSwitch) {
+    ASSERT_TRUE(coordinate(coordinator()).isSuccess);
+    EXPECT_EQ(gate().status, PilotGateStatus::pilotActiveApproved);
+    CoreAppDatabase::closeAllActiveConnections();
+
+    saleRow(QStringLiteral("late-sale"), 45.5, 45.5);
+    const PilotGateResult refused = gate();
+    EXPECT_EQ(refused.status, PilotGateStatus::blockedMigrationNotCompleted);
+    EXPECT_EQ(stored(keys::migrationState), QStringLiteral("failed_recoverable"));
+    CoreAppDatabase::closeAllActiveConnections();
+
+    const BootstrapCoordinatorResult second = coordinate(coordinator());
+    ASSERT_TRUE(second.isSuccess) << second.toString().toStdString();
+    const QStringList aside = QDir(QFileInfo(targetPath()).absolutePath())
+                                  .entryList({QFileInfo(targetPath()).fileName() + QStringLiteral(".superseded_*")})
+                                  .filter(QRegularExpression(QStringLiteral("superseded_\\d+$")));
+    ASSERT_EQ(aside.size(), 1);
+    {
+        // The earlier copy is kept whole, without the late sale.
+        SqliteConnection earlier(QFileInfo(targetPath()).absolutePath() + QLatin1Char('/') + aside.front(),
+                                 SqliteConnection::OpenMode::ReadOnly);
+        EXPECT_EQ(earlier.queryInt64(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id = 'late-sale'")), 0);
+        EXPECT_EQ(earlier.queryText(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    }
+    {
+        SqliteConnection core(targetPath(), SqliteConnection::OpenMode::ReadOnly);
+        EXPECT_EQ(core.queryInt64(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id = 'late-sale'")), 1);
+    }
+    EXPECT_EQ(gate().status, PilotGateStatus::pilotActiveApproved);
+}
+
+struct StateCase {
+    const char* name;
+    std::optional<QString> persisted;
+    std::function<MigrationRunner()> runner;  // none: the bridge
+    bool hasRunner;
+    CoreNextMigrationState to;
+    bool isSuccess;
+    bool skipped;
+    QString error;  // a prefix
+    QString lastError;
+};
+
+TEST_F(CoordinatorTest, PersistedStatesAndRunOutcomes) {
+    const auto throwing = [] {
+        return MigrationRunner([](MigrationRunnerArguments) -> QCoro::Task<MigrationReport> {
+            throw StateError(QStringLiteral("core_file_locked"));
+            co_return MigrationReport{};
+        });
+    };
+    const std::vector<StateCase> cases{
+        {"blocked stays blocked", QStringLiteral("failed_blocked"), {}, true, CoreNextMigrationState::failedBlocked, false,
+         false, "Önceki migration denemesinde kritik blokaj oluştu.", "<absent>"},
+        {"no runner", QStringLiteral("failed_recoverable"), {}, false, CoreNextMigrationState::failedRecoverable, false, true,
+         "MigrationRunner enjekte edilmedi.", "<absent>"},
+        {"unknown state and no runner", QStringLiteral("COMPLETED"), {}, false, CoreNextMigrationState::notStarted, false, true,
+         "MigrationRunner enjekte edilmedi.", "<absent>"},
+        {"failing report", std::nullopt, [] { return MigrationRunner([](auto) { return failingReport(QStringLiteral("boom")); }); },
+         true, CoreNextMigrationState::failedRecoverable, false, false, "Migration motoru aktarım hatası: boom",
+         "Migration motoru aktarım hatası: boom"},
+        {"failing report without a message", std::nullopt,
+         [] { return MigrationRunner([](auto) { return failingReport(std::nullopt); }); }, true,
+         CoreNextMigrationState::failedRecoverable, false, false, "Migration motoru aktarım hatası: Başarısız",
+         "Migration motoru aktarım hatası: Başarısız"},
+        {"throwing runner", std::nullopt, throwing, true, CoreNextMigrationState::failedRecoverable, false, false,
+         "core_file_locked", "core_file_locked"},
+        {"interrupted run is retried", QStringLiteral("migration_in_progress"), {}, true, CoreNextMigrationState::completed,
+         true, false, "", "Önceki oturum işlem ortasında sonlandı."},
+        {"completed without a completed target runs again", QStringLiteral("completed"), {}, true,
+         CoreNextMigrationState::completed, true, false, "", "<absent>"},
+    };
+    for (const StateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreAppDatabase::closeAllActiveConnections();
+        QFile::remove(targetPath());
+        preferences_->clear();
+        logged_.clear();
+        QDir(backups()).removeRecursively();
+        if (c.persisted) preferences_->setString(keys::migrationState, *c.persisted);
+        MigrationRunner runner = c.hasRunner ? (c.runner ? c.runner() : makeMigrationBridgeRunner(kTenant)) : MigrationRunner();
+        const BootstrapCoordinatorResult result = coordinate(coordinator(std::move(runner)));
+        EXPECT_EQ(toString(result.state), toString(c.to));
+        EXPECT_EQ(result.isSuccess, c.isSuccess);
+        EXPECT_EQ(result.skipped, c.skipped);
+        EXPECT_EQ(stored(keys::lastError), c.lastError);
+        if (c.isSuccess) {
+            EXPECT_FALSE(result.error);
+        } else {
+            ASSERT_TRUE(result.error);
+            EXPECT_TRUE(result.error->startsWith(c.error)) << result.error->toStdString();
+            EXPECT_EQ(result.errorReference, generateErrorReference(*result.error));
+        }
+        if (c.to == CoreNextMigrationState::failedBlocked || c.skipped) {
+            EXPECT_FALSE(QDir(backups()).exists()) << "no backup before the checks pass";
+        }
+        EXPECT_FALSE(DatabaseManager::isBackupInProgress());
+    }
+}
+
+TEST_F(CoordinatorTest, AThrowingRunnerIsLoggedWithItsReference) {
+    const BootstrapCoordinatorResult result = coordinate(coordinator(
+        [](MigrationRunnerArguments) -> QCoro::Task<MigrationReport> {
+            throw StateError(QStringLiteral("disk_full"));
+            co_return MigrationReport{};
+        }));
+    ASSERT_EQ(logged_.size(), 1u);
+    EXPECT_EQ(logged_[0].first, QStringLiteral("disk_full"));
+    EXPECT_EQ(logged_[0].second, *result.errorReference);
+    EXPECT_TRUE(result.errorReference->startsWith(QStringLiteral("ERR-")));
+    EXPECT_EQ(progress_.back().stage, Stage::failed);
+}
+
+TEST_F(CoordinatorTest, AFailedCatchUpBlocksTheCompletion) {
+    const BootstrapCoordinatorResult result = coordinate(coordinator(
+        makeMigrationBridgeRunner(kTenant), [](CatchUpArguments) -> QCoro::Task<bool> { co_return false; }));
+    EXPECT_EQ(result.state, CoreNextMigrationState::failedRecoverable);
+    EXPECT_EQ(*result.error, QStringLiteral("ReconciliationException: Canlı işlem catch-up ve mutabakat doğrulaması "
+                                            "başarısız. Cutover engellendi."));
+}
+
+TEST_F(CoordinatorTest, ASecondCallDuringARunIsRefused) {
+    auto release = std::make_shared<bool>(false);
+    auto first = coordinator([release](MigrationRunnerArguments arguments) -> QCoro::Task<MigrationReport> {
+        while (!*release) {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(10);
+            co_await qCoro(timer).waitForTimeout();
+        }
+        const MigrationRunner bridge = makeMigrationBridgeRunner(kTenant);
+        QCoro::Task<MigrationReport> copying = bridge(std::move(arguments));
+        MigrationReport report = co_await std::move(copying);
+        co_return report;
+    });
+    QCoro::Task<BootstrapCoordinatorResult> running = first.coordinate();
+    QElapsedTimer waited;
+    waited.start();
+    while (stored(keys::migrationState) != QStringLiteral("migration_in_progress") && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_TRUE(CoreNextBootstrapCoordinator::isRunning());
+    const BootstrapCoordinatorResult second = coordinate(coordinator());
+    EXPECT_FALSE(second.isSuccess);
+    EXPECT_EQ(*second.error,
+              QStringLiteral("CoreNextBootstrapCoordinator işlemi şu anda başka bir akış tarafından yürütülüyor."));
+    EXPECT_EQ(second.state, CoreNextMigrationState::migrationInProgress);
+    *release = true;
+    EXPECT_TRUE(runTask(std::move(running)).isSuccess);
+    EXPECT_FALSE(CoreNextBootstrapCoordinator::isRunning());
+}
+
+// Each row changes one figure of a core copy that reconciled.
+TEST_F(CoordinatorTest, ReconciliationNamesTheFirstFigureThatDiffers) {
+    ASSERT_TRUE(coordinate(coordinator()).isSuccess);
+    CoreAppDatabase::closeAllActiveConnections();
+    struct Case {
+        const char* sql;
+        QString message;  // a prefix; empty: passes
+    };
+    const std::vector<Case> cases{
+        {"UPDATE products SET stock_quantity = stock_quantity + 0.0005 WHERE id = 'p1'", ""},
+        {"UPDATE products SET stock_quantity = stock_quantity + 0.002 WHERE id = 'p1'", "Stok miktar mutabakat sapması: Hedef ("},
+        {"UPDATE products SET stock_quantity = stock_quantity + 1 WHERE id = 'p1';"
+         "UPDATE products SET stock_quantity = stock_quantity - 1 WHERE id = 'p2'",
+         "Ürün bazlı stok sapması: Ürün p1 için Hedef ("},
+        {"PRAGMA foreign_keys = OFF; DELETE FROM products WHERE id = 'p2'", "Ürün mutabakat sapması: Hedef (1) < Kaynak (2)"},
+        {"UPDATE customers SET balance_cents = balance_cents + 1 WHERE id = 'c1'", "Müşteri bakiye mutabakat sapması"},
+        {"UPDATE customers SET balance_cents = balance_cents + 1 WHERE id = 'c1';"
+         "UPDATE customers SET balance_cents = balance_cents - 1 WHERE id = 'c2'",
+         "Müşteri bazlı bakiye sapması: Müşteri c1 için Hedef ("},
+        {"UPDATE sales SET total_cents = total_cents + 1 WHERE id = (SELECT id FROM sales WHERE status != 'REFUND' LIMIT 1)",
+         "Satış tutar mutabakat sapması"},
+        {"UPDATE sale_payments SET amount_cents = amount_cents + 1 WHERE rowid = (SELECT MIN(rowid) FROM sale_payments)",
+         "Ödeme tutar mutabakat sapması: Hedef ödemeler ("},
+        {"UPDATE sales SET total_cents = total_cents - 1 WHERE status = 'REFUND'", "İade geçmişi mutabakat sapması: Kaynak {count: 1"},
+        {"PRAGMA foreign_keys = OFF; UPDATE sale_items SET sale_id = 'no-such-sale' WHERE rowid = (SELECT MIN(rowid) FROM sale_items)",
+         "Hedef veritabanında 1 adet yabancı anahtar ihlali tespit edildi."},
+    };
+    const QString pristine = file(QStringLiteral("pristine.db"));
+    {
+        SqliteConnection core(targetPath());
+        core.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    ASSERT_TRUE(QFile::copy(targetPath(), pristine));
+    const QString backup = stored(keys::backupPath);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString copy = file(QStringLiteral("changed.db"));
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(pristine, copy));
+        SqliteConnection core(copy, SqliteConnection::OpenMode::ReadWrite);
+        core.exec(QString::fromLatin1(c.sql));
+        core.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        SqliteConnection legacy(backup, SqliteConnection::OpenMode::ReadOnly);
+        try {
+            verifyReconciliation(legacy, core);
+            EXPECT_TRUE(c.message.isEmpty()) << "passed";
+        } catch (const ReconciliationException& error) {
+            EXPECT_FALSE(c.message.isEmpty()) << error.message().toStdString();
+            EXPECT_TRUE(error.message().startsWith(c.message)) << error.message().toStdString();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+// The child half of the test below: a run over the parent's folder whose copy never ends.
+TEST(CoordinatorChild, DISABLED_RunsUntilKilled) {
+    const QString root = qEnvironmentVariable("KORVALA_CUTOVER_CHILD_ROOT");
+    if (root.isEmpty()) GTEST_SKIP();
+    DatabaseManagerOptions managerOptions;
+    managerOptions.applicationSupportFolder = [root] { return root; };
+    managerOptions.inMemory = false;
+    DatabaseManager manager(std::move(managerOptions));
+    CoreNextBootstrapCoordinatorOptions options;
+    options.backupsFolder = root + QStringLiteral("/documents/KorvalaBackups");
+    options.runner = [root](MigrationRunnerArguments) -> QCoro::Task<MigrationReport> {
+        writeFile(root + QStringLiteral("/child_in_copy"), "1");
+        while (true) {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(50);
+            co_await qCoro(timer).waitForTimeout();
+        }
+    };
+    CoreNextBootstrapCoordinator coordinator(
+        manager, std::make_shared<SharedPreferences>(root + QStringLiteral("/shared_preferences.json")), std::move(options));
+    runTask(coordinator.coordinate(), 120'000);
+}
+
+TEST_F(CoordinatorTest, ARunKilledInTheMiddleIsRecordedAndTheNextCallCompletes) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KORVALA_CUTOVER_CHILD_ROOT"), path());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=CoordinatorChild.DISABLED_RunsUntilKilled"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(file(QStringLiteral("child_in_copy"))) && waited.elapsed() < 60'000 &&
+           child.state() == QProcess::Running) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    ASSERT_TRUE(QFileInfo::exists(file(QStringLiteral("child_in_copy")))) << child.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished());
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    preferences_->reload();
+    EXPECT_EQ(stored(keys::migrationState), QStringLiteral("migration_in_progress"));
+    const BootstrapCoordinatorResult result = coordinate(coordinator());
+    EXPECT_TRUE(result.isSuccess) << result.toString().toStdString();
+    EXPECT_EQ(stored(keys::lastError), QStringLiteral("Önceki oturum işlem ortasında sonlandı."));
+    EXPECT_EQ(stored(keys::migrationState), QStringLiteral("completed"));
+}
+
+}  // namespace
+}  // namespace korvala::testing
