@@ -2,13 +2,14 @@
 
 #include "config/router.h"
 #include "platform/state/provider_container.h"
+#include "presentation/pages/sale_details_page.h"
 
 namespace korvala {
 
 void registerAppPages(ProviderContainer& container, Router& router) {
-    // No screen has registered its page yet; each comes with its own line here.
-    Q_UNUSED(container);
-    Q_UNUSED(router);
+    router.registerPage(QStringLiteral("/sales/detail/:id"), [&container](const RouteState& state) {
+        return new SaleDetailsPage(container, state.pathParameters.value(QStringLiteral("id")));
+    });
 }
 
 }  // namespace korvala
