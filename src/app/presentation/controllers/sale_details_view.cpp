@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "domain/utils/safe_money.h"
 #include "presentation/controllers/sale_return_form.h"
 
 namespace korvala {
@@ -112,7 +113,9 @@ bool isSaleActionBarShown(const SaleEntity& sale) {
 
 double saleRemainingDebt(const SaleEntity& sale) { return sale.totalAmount - sale.paidAmount; }
 
-bool isLaterPaymentOffered(const SaleEntity& sale) { return saleRemainingDebt(sale) > 0.01; }
+bool isLaterPaymentOffered(const SaleEntity& sale) {
+    return SafeMoney::compare(saleRemainingDebt(sale), 0, SafeMoney::Margin::overpayment) > 0;
+}
 
 bool isSaleReturnOffered(const SaleEntity& sale) { return !sale.items.empty(); }
 
