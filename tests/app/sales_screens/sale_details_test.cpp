@@ -204,6 +204,7 @@ TEST_F(SaleDetailsPageTest, ASaleShowsItsCardsAndActions) {
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("increase0")), Qt::LeftButton);
     QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("reason")), QStringLiteral("bozuk"));
+    QCoreApplication::processEvents();
     dialog->grab().save(QStringLiteral(KORVALA_BUILD_DIR) + QStringLiteral("/screens/sale_return_dialog.png"));
     ASSERT_TRUE(dialog->confirmButton()->isEnabled());
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);

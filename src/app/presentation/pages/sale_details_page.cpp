@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimeZone>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -123,7 +124,9 @@ SaleDetailsPage::SaleDetailsPage(ProviderContainer& container, QString saleId, Q
     title_->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
     print_ = new QToolButton(this);
     print_->setObjectName(QStringLiteral("printReceipt"));
-    print_->setText(QStringLiteral("🖨"));
+    print_->setText(QStringLiteral("Yazdır"));
+    print_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    print_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     print_->setToolTip(QStringLiteral("Satış Fişi Yazdır"));
     print_->hide();
     bar->addWidget(title_, 1);
@@ -259,10 +262,10 @@ QWidget* SaleDetailsPage::buildSummaryCard(const SaleEntity& sale, const QString
     top->addWidget(pill(saleStatusPill(sale.status), frame), 0, Qt::AlignTop);
     layout->addLayout(top);
     layout->addWidget(divider(frame));
-    layout->addLayout(infoRow(QStringLiteral("👤"), QStringLiteral("Müşteri"), customerName, frame));
-    layout->addLayout(infoRow(QStringLiteral("💳"), QStringLiteral("Ödeme Yöntemi"), salePaymentLabel(sale.paymentMethod), frame));
+    layout->addLayout(infoRow(QStringLiteral("•"), QStringLiteral("Müşteri"), customerName, frame));
+    layout->addLayout(infoRow(QStringLiteral("•"), QStringLiteral("Ödeme Yöntemi"), salePaymentLabel(sale.paymentMethod), frame));
     if (sale.createdBy && !sale.createdBy->isEmpty()) {
-        layout->addLayout(infoRow(QStringLiteral("🧾"), QStringLiteral("Kasiyer / İşlemi Yapan"), *sale.createdBy, frame));
+        layout->addLayout(infoRow(QStringLiteral("•"), QStringLiteral("Kasiyer / İşlemi Yapan"), *sale.createdBy, frame));
     }
     return frame;
 }

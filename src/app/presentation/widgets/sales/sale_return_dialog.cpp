@@ -65,12 +65,14 @@ SaleReturnDialog::SaleReturnDialog(QWidget* page, ProviderContainer& container, 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
     auto* lines = new QVBoxLayout(content);
     for (std::size_t index = 0; index < form_.lines().size(); ++index) {
         auto* row = new QHBoxLayout;
         auto* label = new QLabel(form_.productLabel(index), content);
         label->setWordWrap(true);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         LineRow widgets;
         widgets.decrease = stepButton(QStringLiteral("−"), content);
         widgets.quantity = new QLabel(content);
