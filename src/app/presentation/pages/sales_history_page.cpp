@@ -399,6 +399,9 @@ void SalesHistoryPage::maybeLoadNextPage() {
     SalesHistoryController& history = controller();
     const auto isLoadingMore = container_.read(salesHistoryLoadingMoreProvider.state);
     if (!history.hasMore() || (isLoadingMore && *isLoadingMore)) return;
+    // A page already fetched but not yet drawn still counts: the rows shown must be current.
+    const auto value = container_.read(salesHistoryControllerProvider.state);
+    if (!value || !value->latest() || value->latest()->size() != model_->saleCount()) return;
     history.loadNextPage();
 }
 

@@ -33,6 +33,7 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     const SaleEntity* saleAt(int row) const;
+    std::size_t saleCount() const { return sales_.size(); }
 
 private:
     std::vector<SaleEntity> sales_;
