@@ -17,6 +17,7 @@
 #include "presentation/widgets/app_notification_host.h"
 #include "presentation/widgets/sales/sale_return_dialog.h"
 #include "providers/repository_providers.h"
+#include "screen_picture.h"
 
 namespace korvala::testing {
 namespace {
@@ -173,18 +174,13 @@ protected:
         auto* label = page.findChild<QLabel*>(name);
         return label ? label->text() : QStringLiteral("<none>");
     }
-    static void savePicture(QWidget& page, const QString& name) {
-        const QString folder = QStringLiteral(KORVALA_BUILD_DIR) + QStringLiteral("/screens");
-        QDir().mkpath(folder);
-        page.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
 };
 
 TEST_F(SaleDetailsPageTest, ASaleShowsItsCardsAndActions) {
     user_->role = UserRole::owner;
     const SaleEntity sale = openSale();
     auto page = pageFor(sale.id);
-    savePicture(*page, QStringLiteral("sale_details"));
+    saveScreenPicture(*page, QStringLiteral("sale_details"));
     EXPECT_TRUE(page->printAction()->isVisible());
     EXPECT_EQ(textOf(*page, QStringLiteral("statusPill")), QStringLiteral("Kısmi Ödeme"));
     EXPECT_EQ(textOf(*page, QStringLiteral("footerLabel")), QStringLiteral("Toplam"));
@@ -205,7 +201,7 @@ TEST_F(SaleDetailsPageTest, ASaleShowsItsCardsAndActions) {
     QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("increase0")), Qt::LeftButton);
     QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("reason")), QStringLiteral("bozuk"));
     QCoreApplication::processEvents();
-    dialog->grab().save(QStringLiteral(KORVALA_BUILD_DIR) + QStringLiteral("/screens/sale_return_dialog.png"));
+    saveScreenPicture(*dialog, QStringLiteral("sale_return_dialog"));
     ASSERT_TRUE(dialog->confirmButton()->isEnabled());
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     QCoreApplication::processEvents();
@@ -245,7 +241,7 @@ TEST_F(SaleDetailsPageTest, UnknownOddAndUnreadableSales) {
     container_.reset();
     auto page = pageFor(QStringLiteral("S-1"));
     EXPECT_EQ(textOf(*page, QStringLiteral("loadFailed")), QStringLiteral("Satış detayı yüklenemedi. Lütfen tekrar deneyin."));
-    savePicture(*page, QStringLiteral("sale_details_failed"));
+    saveScreenPicture(*page, QStringLiteral("sale_details_failed"));
 }
 
 TEST_F(SaleDetailsPageTest, AReprintThatCannotBeQueuedSaysSo) {

@@ -15,6 +15,7 @@
 #include "presentation/controllers/sales_history_view.h"
 #include "presentation/pages/sales_history_page.h"
 #include "providers/repository_providers.h"
+#include "screen_picture.h"
 
 namespace korvala::testing {
 namespace {
@@ -112,11 +113,6 @@ protected:
         }
         return checked;
     }
-    static void savePicture(QWidget& page, const QString& name) {
-        const QString folder = QStringLiteral(KORVALA_BUILD_DIR) + QStringLiteral("/screens");
-        QDir().mkpath(folder);
-        page.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
     std::size_t queryCount() const { return repository_->queries.size(); }
     const SaleListFilter& lastQuery() const { return repository_->queries.back(); }
 
@@ -148,7 +144,7 @@ TEST_F(SalesHistoryPageTest, TheSearchWaitsForTypingToSettle) {
 TEST_F(SalesHistoryPageTest, ChipsReplaceEachOtherAndKeepTheSearch) {
     addSales(60);
     auto page = openPage();
-    savePicture(*page, QStringLiteral("sales_history"));
+    saveScreenPicture(*page, QStringLiteral("sales_history"));
     EXPECT_EQ(checkedChips(*page), QStringList{QStringLiteral("Tümü")});
     QTest::mouseClick(page->chip(QStringLiteral("Nakit")), Qt::LeftButton);
     EXPECT_EQ(lastQuery().paymentMethod, QStringLiteral("cash"));
@@ -157,7 +153,7 @@ TEST_F(SalesHistoryPageTest, ChipsReplaceEachOtherAndKeepTheSearch) {
     EXPECT_EQ(lastQuery().paymentMethod, std::nullopt);
     EXPECT_EQ(lastQuery().status, QStringLiteral("cancelled"));
     settlePage();
-    savePicture(*page, QStringLiteral("sales_history_cancelled"));
+    saveScreenPicture(*page, QStringLiteral("sales_history_cancelled"));
 
     QTest::keyClicks(page->searchField(), QStringLiteral("sale"));
     QTest::qWait(SalesHistoryPage::searchDelayMs + 100);
@@ -181,7 +177,7 @@ TEST_F(SalesHistoryPageTest, EmptyListsSayWhy) {
     QTest::qWait(SalesHistoryPage::searchDelayMs + 100);
     settlePage();
     EXPECT_EQ(messageOf(*page), QStringLiteral("Seçili filtrelere uygun satış bulunamadı."));
-    savePicture(*page, QStringLiteral("sales_history_filtered_empty"));
+    saveScreenPicture(*page, QStringLiteral("sales_history_filtered_empty"));
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("clearFilters")), Qt::LeftButton);
     settlePage();
     EXPECT_TRUE(page->searchField()->text().isEmpty());

@@ -44,9 +44,12 @@ QString historyCustomerText(const SaleEntity& sale, const std::map<QString, QStr
     return found != lookup.end() ? found->second : QStringLiteral("Bilinmeyen Müşteri");
 }
 
+QDateTime saleLocalTime(const SaleEntity& sale) {
+    return QDateTime::fromMSecsSinceEpoch(sale.createdAt.epochMilliseconds(), QTimeZone::systemTimeZone());
+}
+
 QString historyTimeText(const SaleEntity& sale) {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(sale.createdAt.epochMilliseconds(), QTimeZone::systemTimeZone());
-    return QLocale(QStringLiteral("tr_TR")).toString(local, QStringLiteral("dd.MM.yyyy HH:mm"));
+    return QLocale(QStringLiteral("tr_TR")).toString(saleLocalTime(sale), QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
 const std::vector<HistoryChip>& historyChips() {

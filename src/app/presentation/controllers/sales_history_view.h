@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <map>
 #include <optional>
@@ -24,6 +25,8 @@ HistoryMethodPill historyMethodPill(const QString& method);
 HistoryRowStatus historyRowStatus(const SaleEntity& sale);
 // "Genel Müşteri" without a customer; the lookup's name, else "Bilinmeyen Müşteri".
 QString historyCustomerText(const SaleEntity& sale, const std::map<QString, QString>& lookup);
+// When the sale was made, in the system's time zone.
+QDateTime saleLocalTime(const SaleEntity& sale);
 // "dd.MM.yyyy HH:mm" in local time, Turkish locale.
 QString historyTimeText(const SaleEntity& sale);
 

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
-#include <QTimeZone>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
@@ -19,6 +18,7 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/controller_errors.h"
 #include "presentation/controllers/sale_details_view.h"
+#include "presentation/controllers/sales_history_view.h"
 #include "presentation/widgets/rbac_guard.h"
 #include "presentation/widgets/sales/sale_notice.h"
 #include "presentation/widgets/sales/sale_partial_payment_dialog.h"
@@ -252,8 +252,8 @@ QWidget* SaleDetailsPage::buildSummaryCard(const SaleEntity& sale, const QString
     auto* heading = new QVBoxLayout;
     auto* number = new QLabel(QStringLiteral("Satış #") + IdShortener::toShortId(sale.id), frame);
     number->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold;"));
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(sale.createdAt.epochMilliseconds(), QTimeZone::systemTimeZone());
-    auto* when = new QLabel(QLocale(QStringLiteral("tr_TR")).toString(local, QStringLiteral("dd MMMM yyyy, HH:mm")), frame);
+    auto* when = new QLabel(
+        QLocale(QStringLiteral("tr_TR")).toString(saleLocalTime(sale), QStringLiteral("dd MMMM yyyy, HH:mm")), frame);
     when->setObjectName(QStringLiteral("saleDate"));
     when->setStyleSheet(QStringLiteral("color: %1;").arg(kMutedText.name()));
     heading->addWidget(number);
