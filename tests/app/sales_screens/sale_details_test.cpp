@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
@@ -15,7 +16,9 @@
 #include "presentation/controllers/sale_details_view.h"
 #include "presentation/pages/sale_details_page.h"
 #include "presentation/widgets/app_notification_host.h"
+#include "presentation/widgets/sales/sale_partial_payment_dialog.h"
 #include "presentation/widgets/sales/sale_return_dialog.h"
+#include "providers/core_next_providers.h"
 #include "providers/repository_providers.h"
 #include "screen_picture.h"
 
@@ -260,6 +263,68 @@ TEST_F(SaleDetailsPageTest, AReprintThatCannotBeQueuedSaysSo) {
         << shown->text.toStdString();
     AppNotificationHost::instance().dismiss();
     AppNotificationHost::instance().unmount();
+}
+
+}  // namespace
+}  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+TEST_F(SaleDetailsPageTest, TheLaterPaymentDialogChecksAndRecords) {
+    user_->role = UserRole::owner;
+    const SaleEntity sale = openSale();
+    auto page = pageFor(sale.id);
+    AppNotificationHost& host = AppNotificationHost::instance();
+    host.mount();
+    while (host.state().current) host.dismiss();
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("laterPayment")), Qt::LeftButton);
+    auto* dialog = page->findChild<SalePartialPaymentDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("30.00"));
+    dialog->amountField()->setText(QStringLiteral("abc"));
+    QTest::mouseClick(dialog->payButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog->errorLabel()->text(), QStringLiteral("Geçerli tutar"));
+    dialog->amountField()->setText(QStringLiteral("30,001"));
+    QCoreApplication::processEvents();
+    saveScreenPicture(*dialog, QStringLiteral("sale_partial_payment_dialog"));
+    QTest::mouseClick(dialog->payButton(), Qt::LeftButton);
+    for (int spin = 0; spin < 50 && !host.state().current; ++spin) QTest::qWait(10);
+    ASSERT_TRUE(host.state().current);
+    EXPECT_EQ(host.state().current->text, QStringLiteral("30.00 TL ödeme alındı."));
+    EXPECT_DOUBLE_EQ(sales().findSaleById(sale.id)->paidAmount, 50.0);
+    host.dismiss();
+    host.unmount();
+}
+
+TEST_F(SaleDetailsPageTest, OnTheCoreEngineTheLaterPaymentGoesToTheCustomer) {
+    useCoreEngine();
+    container().read(coreNextSalesEngineEnabledProvider.notifier)->set(true);
+    SaleEntity named;
+    named.id = QStringLiteral("S-1");
+    named.customerId = QStringLiteral("C1");
+    QWidget page;
+    page.show();
+    SalePartialPaymentDialog::showFor(&page, container(), named, 30.0);
+    auto* box = page.findChild<QMessageBox*>(QStringLiteral("laterPaymentRedirect"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Cari Tahsilat Yönlendirmesi"));
+    EXPECT_TRUE(box->text().endsWith(QStringLiteral("\n\nMüşterinin tahsilat sayfasına gitmek istiyor musunuz?")));
+    EXPECT_EQ(page.findChild<SalePartialPaymentDialog*>(), nullptr);
+    delete box;
+
+    AppNotificationHost& host = AppNotificationHost::instance();
+    host.mount();
+    while (host.state().current) host.dismiss();
+    SaleEntity walkIn = named;
+    walkIn.customerId = QStringLiteral("customer-pesin-default");
+    SalePartialPaymentDialog::showFor(&page, container(), walkIn, 30.0);
+    ASSERT_TRUE(host.state().current);
+    EXPECT_EQ(host.state().current->text,
+              QStringLiteral("İsimsiz veya peşin satışlar için tekil kısmi ödeme desteklenmemektedir."));
+    EXPECT_EQ(page.findChild<QMessageBox*>(QStringLiteral("laterPaymentRedirect")), nullptr);
+    host.dismiss();
+    host.unmount();
 }
 
 }  // namespace
