@@ -227,3 +227,22 @@ TEST_F(SalesHistoryPageTest, ASecondVisitShowsTheKeptSearchAndChip) {
 
 }  // namespace
 }  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+// Stored local text and stored UTC text both read as the shop's local time around midnight.
+TEST_F(SalesHistoryPageTest, TimesAroundMidnightAreLocal) {
+    db().execute(QStringLiteral("INSERT INTO sales (id, total_amount, paid_amount, payment_method, status, created_at, "
+                                "updated_at) VALUES ('sale-late', 5, 5, 'cash', 'completed', '2026-01-01T23:30:00.000', "
+                                "'2026-01-01T23:30:00.000'), ('sale-utc', 5, 5, 'cash', 'completed', "
+                                "'2026-01-01T21:30:00.000Z', '2026-01-01T21:30:00.000Z')"));
+    auto page = openPage();
+    QStringList times;
+    for (int row = 0; row < page->model()->rowCount(); ++row) times.append(historyTimeText(*page->model()->saleAt(row)));
+    times.sort();
+    EXPECT_EQ(times, (QStringList{QStringLiteral("01.01.2026 23:30"), QStringLiteral("02.01.2026 00:30")}));
+}
+
+}  // namespace
+}  // namespace korvala::testing
