@@ -246,3 +246,30 @@ TEST_F(SalesHistoryPageTest, TimesAroundMidnightAreLocal) {
 
 }  // namespace
 }  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+class CoreSalesHistoryPageTest : public SalesFlowTest {};
+
+TEST_F(CoreSalesHistoryPageTest, TimesAroundMidnightAreLocalOnTheCoreFileToo) {
+    useCoreEngine();
+    // 20:30 and 21:30 UTC on the first of January: 23:30 and 00:30 in the shop.
+    for (const auto& [id, millis] : {std::pair{"core-late", std::int64_t{1767299400000}},
+                                     std::pair{"core-after", std::int64_t{1767303000000}}}) {
+        coreDb().execute(QStringLiteral("INSERT INTO sales (id, receipt_no, subtotal_cents, total_cents, paid_cents, "
+                                        "status, created_at) VALUES (?, ?, 500, 500, 500, 'COMPLETED', ?)"),
+                         {QString::fromLatin1(id), QString::fromLatin1(id), millis});
+    }
+    auto page = std::make_unique<SalesHistoryPage>(container());
+    page->resize(900, 700);
+    page->show();
+    for (int spin = 0; spin < 3; ++spin) QCoreApplication::processEvents();
+    QStringList times;
+    for (int row = 0; row < page->model()->rowCount(); ++row) times.append(historyTimeText(*page->model()->saleAt(row)));
+    times.sort();
+    EXPECT_EQ(times, (QStringList{QStringLiteral("01.01.2026 23:30"), QStringLiteral("02.01.2026 00:30")}));
+}
+
+}  // namespace
+}  // namespace korvala::testing
