@@ -273,3 +273,23 @@ TEST_F(CoreSalesHistoryPageTest, TimesAroundMidnightAreLocalOnTheCoreFileToo) {
 
 }  // namespace
 }  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+TEST_F(SalesHistoryPageTest, PullingDownFromTheTopRefreshes) {
+    addSales(30);
+    auto page = openPage();
+    QWidget* viewport = page->listView()->viewport();
+    const std::size_t before = queryCount();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(200, 20));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(200, 40));  // too short
+    EXPECT_EQ(queryCount(), before);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(200, 20));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(200, 160));
+    ASSERT_EQ(queryCount(), before + 1);
+    EXPECT_EQ(lastQuery().offset, 0);
+}
+
+}  // namespace
+}  // namespace korvala::testing
