@@ -6,6 +6,8 @@
 #include "presentation/pages/login_form_page.h"
 #include "presentation/pages/login_page.h"
 #include "presentation/pages/settings/label_template_editor_page.h"
+#include "presentation/pages/sale_details_page.h"
+#include "presentation/pages/sales_history_page.h"
 
 namespace korvala {
 
@@ -21,6 +23,11 @@ void registerAppPages(ProviderContainer& container, Router& router) {
         return new ForgotPasswordPage(container, *routerPointer);
     });
     registerLabelTemplateEditorPage(router, container);
+    router.registerPage(QStringLiteral("/sales/history"),
+                        [&container](const RouteState&) { return new SalesHistoryPage(container); });
+    router.registerPage(QStringLiteral("/sales/detail/:id"), [&container](const RouteState& state) {
+        return new SaleDetailsPage(container, state.pathParameters.value(QStringLiteral("id")));
+    });
 }
 
 }  // namespace korvala

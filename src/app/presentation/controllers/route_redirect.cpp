@@ -18,7 +18,9 @@ bool hasPermissionCode(const AuthUser& user, const QString& code) {
     return user.hasPermission(code);
 }
 
-bool passesPermission(const AuthUser& user, const QString& code) {
+}  // namespace
+
+bool passesPermissionRule(const AuthUser& user, const QString& code) {
     if (user.role == UserRole::owner) return true;
     if (user.role == UserRole::sysadmin) {
         const std::optional<Permission> permission = Permissions::tryFromCode(code);
@@ -26,6 +28,12 @@ bool passesPermission(const AuthUser& user, const QString& code) {
     }
     return hasPermissionCode(user, code);
 }
+
+bool hasAdministrativeRole(const AuthUser& user) {
+    return user.role == UserRole::admin || user.role == UserRole::owner || user.role == UserRole::sysadmin;
+}
+
+namespace {
 
 bool mayStayOnPublicPath(bool isPostFlowGateOpen, const QString& path) {
     return isPostFlowGateOpen && (path.startsWith(QStringLiteral("/register")) || path.startsWith(QStringLiteral("/onboarding")));
@@ -45,14 +53,11 @@ std::optional<QString> routeRedirect(const AuthUser* user, bool isPostFlowGateOp
         case Kind::signedIn:
             return std::nullopt;
         case Kind::permission:
-            if (passesPermission(*user, guard->permission)) return std::nullopt;
+            if (passesPermissionRule(*user, guard->permission)) return std::nullopt;
             return kHome;
-        case Kind::adminRole: {
-            const bool isAdmin = user->role == UserRole::admin || user->role == UserRole::owner ||
-                                 user->role == UserRole::sysadmin;
-            if (isAdmin) return std::nullopt;
+        case Kind::adminRole:
+            if (hasAdministrativeRole(*user)) return std::nullopt;
             return kHome;
-        }
     }
     return kHome;
 }

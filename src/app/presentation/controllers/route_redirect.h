@@ -17,6 +17,11 @@ struct AuthUser;
 //  - the owner passes every route; a sysadmin passes routes whose permission is an
 //    administration one; anyone else needs the route's permission (their own list, else the
 //    role's defaults), else goes to "/"; "/admin" takes the admin, owner or sysadmin role.
+// The permission part of the rule above, shared with the guards of single actions.
+bool passesPermissionRule(const AuthUser& user, const QString& code);
+// The admin, owner and sysadmin roles.
+bool hasAdministrativeRole(const AuthUser& user);
+
 std::optional<QString> routeRedirect(const AuthUser* user, bool isPostFlowGateOpen, const QString& location,
                                      const RouteGuard* guard);
 

@@ -155,6 +155,7 @@ QCoro::Task<> SalesController::queueSaleReceipt(SaleEntity sale, std::vector<Jso
                                                 std::optional<CustomerEntity> customer, Settings settings,
                                                 std::optional<Json> paymentBreakdown) {
     const std::shared_ptr<PrintingApplicationService> service = container_.read(printingApplicationServiceProvider);
+    if (!service) throw StateError(QStringLiteral("Yazdırma servisi hazır değil."));
     co_await service->queueSaleReceipt(std::move(sale), std::move(lines), std::move(customer), std::move(settings),
                                        std::move(paymentBreakdown));
 }

@@ -1,0 +1,158 @@
+#include "presentation/controllers/sale_details_view.h"
+
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+#include "domain/utils/safe_money.h"
+#include "presentation/controllers/sale_return_form.h"
+
+namespace korvala {
+
+namespace {
+
+const char* const kNameKeys[] = {"product_name", "name", "product_id"};
+
+QString productName(const Json& line) {
+    for (const char* key : kNameKeys) {
+        const QString text = sale_lines::text(line, key);
+        if (!text.isEmpty()) return text;
+    }
+    return {};
+}
+
+bool isWeighed(const Json& line) {
+    const auto found = line.find("is_weighed");
+    const bool isFlagged = found != line.end() && found->is_boolean() && found->get<bool>();
+    return isFlagged || sale_lines::text(line, "sale_type") == QStringLiteral("weighed");
+}
+
+QString shortestQuantity(double value) {
+    if (value == std::floor(value)) return QString::number(static_cast<std::int64_t>(value));
+    return QString::number(value, 'g', 15);
+}
+
+}  // namespace
+
+SaleStatusPill saleStatusPill(const QString& status) {
+    static const std::map<QString, SaleStatusPill> table = {
+        {QStringLiteral("completed"), {QStringLiteral("Tamamlandı"), SaleTone::success}},
+        {QStringLiteral("partial"), {QStringLiteral("Kısmi Ödeme"), SaleTone::orange}},
+        {QStringLiteral("pending"), {QStringLiteral("Bekliyor"), SaleTone::warning}},
+        {QStringLiteral("cancelled"), {QStringLiteral("İptal Edildi"), SaleTone::muted}},
+        {QStringLiteral("refund"), {QStringLiteral("İade"), SaleTone::violet}},
+        {QStringLiteral("refunded"), {QStringLiteral("İade Edildi"), SaleTone::violet}},
+        {QStringLiteral("partially_refunded"), {QStringLiteral("Kısmi İade"), SaleTone::warning}},
+    };
+    const auto found = table.find(status);
+    return found != table.end() ? found->second : SaleStatusPill{status, SaleTone::muted};
+}
+
+QString salePaymentLabel(const QString& method) {
+    static const std::map<QString, QString> table = {
+        {QStringLiteral("cash"), QStringLiteral("Nakit")},          {QStringLiteral("nakit"), QStringLiteral("Nakit")},
+        {QStringLiteral("card"), QStringLiteral("Kart")},           {QStringLiteral("kart"), QStringLiteral("Kart")},
+        {QStringLiteral("creditcard"), QStringLiteral("Kart")},     {QStringLiteral("credit_card"), QStringLiteral("Kart")},
+        {QStringLiteral("debt"), QStringLiteral("Vadeli")},         {QStringLiteral("vadeli"), QStringLiteral("Vadeli")},
+        {QStringLiteral("onaccount"), QStringLiteral("Vadeli")},    {QStringLiteral("on_account"), QStringLiteral("Vadeli")},
+        {QStringLiteral("transfer"), QStringLiteral("Havale")},     {QStringLiteral("havale"), QStringLiteral("Havale")},
+        {QStringLiteral("banktransfer"), QStringLiteral("Havale")}, {QStringLiteral("bank_transfer"), QStringLiteral("Havale")},
+        {QStringLiteral("mixed"), QStringLiteral("Karma Ödeme")},   {QStringLiteral("karma"), QStringLiteral("Karma Ödeme")},
+    };
+    const auto found = table.find(method.toLower());
+    return found != table.end() ? found->second : method;
+}
+
+std::vector<SaleDetailLine> saleDetailLines(const SaleEntity& sale) {
+    std::vector<SaleDetailLine> lines;
+    for (const Json& item : sale.items) {
+        SaleDetailLine line;
+        const double quantity = sale_lines::number(item, {"sale_quantity", "quantity"}).value_or(0.0);
+        line.unitPrice = sale_lines::number(item, {"unit_price", "unitPrice"}).value_or(0.0);
+        line.quantityText = shortestQuantity(quantity);
+        line.name = productName(item);
+        const bool isKilogram = isWeighed(item) || sale_lines::text(item, "unit").toLower() == QStringLiteral("kg");
+        line.unitWord = isKilogram ? QStringLiteral("kg") : QStringLiteral("adet");
+        const std::optional<double> stored = sale_lines::number(item, {"total", "subtotal"});
+        const double computed = line.unitPrice * quantity;
+        line.amount = stored.value_or(computed);
+        line.countedAmount = stored && *stored > 0 ? *stored : computed;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+SaleItemsFooter saleItemsFooter(const SaleEntity& sale) {
+    SaleItemsFooter footer;
+    for (const SaleDetailLine& line : saleDetailLines(sale)) footer.subtotal += line.countedAmount;
+    footer.hasDiscount = sale.discountAmount > 0;
+    footer.discount = footer.hasDiscount ? sale.discountAmount : 0.0;
+    footer.total = std::max(0.0, footer.subtotal - footer.discount);
+    return footer;
+}
+
+std::vector<SalePaymentRow> salePaymentRows(const SaleEntity& sale) {
+    using Tone = SalePaymentRow::Tone;
+    std::vector<SalePaymentRow> rows;
+    if (sale.discountAmount > 0) {
+        rows.push_back({QStringLiteral("Ara Toplam"), sale.totalAmount + sale.discountAmount, Tone::normal, false});
+        rows.push_back({QStringLiteral("İndirim"), -sale.discountAmount, Tone::danger, false});
+    }
+    rows.push_back({QStringLiteral("Toplam Tutar"), sale.totalAmount, Tone::normal, true});
+    rows.push_back({QStringLiteral("Ödenen"), sale.paidAmount, Tone::success, false});
+    const double remaining = saleRemainingDebt(sale);
+    if (remaining > 0) rows.push_back({QStringLiteral("Kalan Borç"), remaining, Tone::danger, true});
+    return rows;
+}
+
+bool isSaleActionBarShown(const SaleEntity& sale) {
+    const QString status = sale.status.toLower();
+    return status != QStringLiteral("cancelled") && status != QStringLiteral("refunded") &&
+           status != QStringLiteral("refund");
+}
+
+double saleRemainingDebt(const SaleEntity& sale) { return sale.totalAmount - sale.paidAmount; }
+
+bool isLaterPaymentOffered(const SaleEntity& sale) {
+    return SafeMoney::compare(saleRemainingDebt(sale), 0, SafeMoney::Margin::overpayment) > 0;
+}
+
+bool isSaleReturnOffered(const SaleEntity& sale) { return !sale.items.empty(); }
+
+QString saleCustomerName(const SaleEntity& sale, const std::optional<CustomerEntity>& record,
+                         const std::map<QString, QString>* lookup) {
+    if (record && !record->name.isEmpty()) return record->name;
+    if (!sale.customerId.isEmpty() && lookup) {
+        const auto found = lookup->find(sale.customerId);
+        if (found != lookup->end() && !found->second.isEmpty()) return found->second;
+    }
+    return sale.customerId.isEmpty() ? QStringLiteral("Genel Müşteri") : QStringLiteral("Bilinmeyen Müşteri");
+}
+
+std::vector<Json> saleReceiptLines(const SaleEntity& sale) {
+    std::vector<Json> lines;
+    for (const Json& item : sale.items) {
+        Json line = Json::object();
+        line["product_id"] = item.is_object() && item.contains("product_id") ? item["product_id"] : Json();
+        QString name = sale_lines::text(item, "product_name");
+        if (name.isEmpty()) name = sale_lines::text(item, "name");
+        if (name.isEmpty()) name = QStringLiteral("Ürün");
+        line["product_name"] = toStd(name);
+        line["name"] = toStd(name);
+        line["quantity"] = sale_lines::number(item, {"sale_quantity", "saleQuantity", "quantity"}).value_or(1.0);
+        line["unit_price"] = sale_lines::number(item, {"unit_price", "unitPrice"}).value_or(0.0);
+        for (const char* key : {"sale_type", "unit"}) {
+            if (item.is_object() && item.contains(key)) line[key] = item[key];
+        }
+        for (const char* key : {"vat_rate", "vatRate", "vat"}) {
+            if (item.is_object() && item.contains(key) && !item[key].is_null()) {
+                line["vat_rate"] = item[key];
+                break;
+            }
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace korvala

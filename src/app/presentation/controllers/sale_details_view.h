@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "domain/repositories/customer_entity.h"
+#include "domain/repositories/sale_entity.h"
+#include "platform/json.h"
+
+namespace korvala {
+
+enum class SaleTone { success, orange, warning, muted, violet };
+
+struct SaleStatusPill {
+    QString label;
+    SaleTone tone = SaleTone::muted;
+    bool operator==(const SaleStatusPill&) const = default;
+};
+
+// By the stored status exactly as stored; any other keeps its text in the muted tone.
+SaleStatusPill saleStatusPill(const QString& status);
+// By the stored method lower-cased; any other is shown as stored.
+QString salePaymentLabel(const QString& method);
+
+struct SaleDetailLine {
+    QString quantityText;  // "3", "1.25"
+    QString name;
+    double unitPrice = 0.0;
+    QString unitWord;      // "kg" or "adet"
+    double amount = 0.0;   // shown on the row
+    double countedAmount = 0.0;  // what the footer sums
+};
+std::vector<SaleDetailLine> saleDetailLines(const SaleEntity& sale);
+
+struct SaleItemsFooter {
+    double subtotal = 0.0;
+    double discount = 0.0;
+    double total = 0.0;
+    bool hasDiscount = false;
+};
+SaleItemsFooter saleItemsFooter(const SaleEntity& sale);
+
+struct SalePaymentRow {
+    QString label;
+    double amount = 0.0;
+    enum class Tone { normal, success, danger } tone = Tone::normal;
+    bool isBold = false;
+};
+std::vector<SalePaymentRow> salePaymentRows(const SaleEntity& sale);
+
+// The action bar, unless the lower-cased status is cancelled, refunded or refund.
+bool isSaleActionBarShown(const SaleEntity& sale);
+double saleRemainingDebt(const SaleEntity& sale);
+// Above the payment service's own 0.01 threshold; below it every payment would be refused.
+bool isLaterPaymentOffered(const SaleEntity& sale);
+bool isSaleReturnOffered(const SaleEntity& sale);
+
+// The record's name, else the lookup's, else "Bilinmeyen Müşteri" / "Genel Müşteri".
+QString saleCustomerName(const SaleEntity& sale, const std::optional<CustomerEntity>& record,
+                         const std::map<QString, QString>* lookup);
+
+// The receipt lines of a reprint.
+std::vector<Json> saleReceiptLines(const SaleEntity& sale);
+
+}  // namespace korvala

@@ -1,0 +1,428 @@
+#include "presentation/pages/sales_history_page.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "config/id_shortener.h"
+#include "config/number_formatting.h"
+#include "config/router.h"
+#include "config/theme/pos_color_palette.h"
+#include "platform/state/provider_container.h"
+#include "presentation/controllers/sales_history_controller.h"
+#include "presentation/controllers/sales_history_view.h"
+#include "providers/customer_providers.h"
+#include "providers/sales_providers.h"
+
+namespace korvala {
+
+namespace {
+
+const QColor kRed(0xDC, 0x26, 0x26);
+const QColor kOrange(0xEA, 0x58, 0x0C);
+const QColor kAmber(0xD9, 0x77, 0x06);
+const QColor kGreen(0x11, 0x87, 0x5D);
+const QColor kBlue(0x25, 0x63, 0xEB);
+const QColor kAccent(0x7C, 0x3A, 0xED);
+const QColor kMuted(0x6B, 0x72, 0x80);
+constexpr int kRowHeight = 84;
+constexpr int kRowGap = 12;
+// A downward drag this far past the top refreshes the list.
+constexpr int kPullDistance = 80;
+
+QColor barColour(HistoryRowStatus status) {
+    switch (status) {
+        case HistoryRowStatus::cancelled: return kRed;
+        case HistoryRowStatus::refunded: return kOrange;
+        case HistoryRowStatus::onAccount: return kAmber;
+        case HistoryRowStatus::normal: break;
+    }
+    return kGreen;
+}
+
+std::pair<QColor, QColor> pillColours(HistoryMethodGroup group) {
+    switch (group) {
+        case HistoryMethodGroup::cash: return {kGreen, QColor(0xDC, 0xFC, 0xE7)};
+        case HistoryMethodGroup::card: return {kBlue, QColor(0xDB, 0xEA, 0xFE)};
+        case HistoryMethodGroup::onAccount: return {kOrange, QColor(0xFF, 0xED, 0xD5)};
+        case HistoryMethodGroup::mixed: return {kAccent, QColor(0xDC, 0xFC, 0xE7)};
+        case HistoryMethodGroup::other: break;
+    }
+    return {kMuted, QColor(0xFF, 0xFF, 0xFF)};
+}
+
+}  // namespace
+
+void SalesHistoryListModel::setRows(std::vector<SaleEntity> sales, std::map<QString, QString> names, bool isLoadingMore) {
+    beginResetModel();
+    sales_ = std::move(sales);
+    names_ = std::move(names);
+    isLoadingMore_ = isLoadingMore;
+    endResetModel();
+}
+
+int SalesHistoryListModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return static_cast<int>(sales_.size()) + (isLoadingMore_ ? 1 : 0);
+}
+
+const SaleEntity* SalesHistoryListModel::saleAt(int row) const {
+    if (row < 0 || row >= static_cast<int>(sales_.size())) return nullptr;
+    return &sales_[static_cast<std::size_t>(row)];
+}
+
+QVariant SalesHistoryListModel::data(const QModelIndex& index, int role) const {
+    const SaleEntity* sale = saleAt(index.row());
+    if (role == isSpinnerRole) return sale == nullptr;
+    if (!sale) return {};
+    switch (role) {
+        case Qt::DisplayRole: return QStringLiteral("#") + IdShortener::toShortId(sale->id);
+        case customerRole: return historyCustomerText(*sale, names_);
+        case saleRole: return index.row();
+        default: return {};
+    }
+}
+
+QSize SalesHistoryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return {option.rect.width(), kRowHeight + kRowGap};
+}
+
+void SalesHistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+    const auto* model = static_cast<const SalesHistoryListModel*>(index.model());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect card = option.rect.adjusted(0, 0, 0, -kRowGap);
+    if (index.data(SalesHistoryListModel::isSpinnerRole).toBool()) {
+        painter->setPen(QPen(kGreen, 3));
+        painter->drawArc(QRect(card.center() - QPoint(12, 12), QSize(24, 24)), 0, 270 * 16);
+        painter->restore();
+        return;
+    }
+    const SaleEntity& sale = *model->saleAt(index.row());
+    const HistoryRowStatus status = historyRowStatus(sale);
+    const bool isCancelled = status == HistoryRowStatus::cancelled;
+    const QColor bar = barColour(status);
+    QColor tint = bar;
+    tint.setAlpha(isCancelled ? 18 : 10);
+    QColor border = bar;
+    border.setAlpha(70);
+    QPainterPath path;
+    path.addRoundedRect(card, 12, 12);
+    painter->fillPath(path, option.palette.base());
+    painter->fillPath(path, tint);
+    painter->setPen(QPen(border, 1));
+    painter->drawPath(path);
+    painter->fillRect(QRect(card.left(), card.top() + 12, 5, card.height() - 24), bar);
+
+    const QRect icon(card.left() + 18, card.center().y() - 20, 40, 40);
+    QColor iconTint = isCancelled ? kRed : kGreen;
+    iconTint.setAlpha(30);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(iconTint);
+    painter->drawEllipse(icon);
+    painter->setPen(QPen(isCancelled ? kRed : kGreen, 2));
+    if (isCancelled) {
+        painter->drawLine(icon.center() + QPoint(-7, -7), icon.center() + QPoint(7, 7));
+        painter->drawLine(icon.center() + QPoint(7, -7), icon.center() + QPoint(-7, 7));
+    } else {
+        painter->drawRect(QRect(icon.center() - QPoint(6, 8), QSize(12, 16)));
+    }
+
+    QFont bold = option.font;
+    bold.setBold(true);
+    QFont small = option.font;
+    small.setPointSizeF(option.font.pointSizeF() * 0.9);
+    const int textLeft = icon.right() + 14;
+    const QString number = index.data(Qt::DisplayRole).toString();
+    painter->setFont(bold);
+    painter->setPen(option.palette.color(QPalette::Text));
+    painter->drawText(QPoint(textLeft, card.top() + 26), number);
+    if (isCancelled) {
+        const int tagLeft = textLeft + QFontMetrics(bold).horizontalAdvance(number) + 8;
+        const QRect tag(tagLeft, card.top() + 12, 44, 18);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0xFE, 0xE2, 0xE2));
+        painter->drawRoundedRect(tag, 4, 4);
+        painter->setPen(kRed);
+        painter->setFont(small);
+        painter->drawText(tag, Qt::AlignCenter, QStringLiteral("İPTAL"));
+    }
+
+    const QString amount = NumberFormatting::toTurkishCurrency(sale.totalAmount);
+    const int amountWidth = QFontMetrics(bold).horizontalAdvance(amount);
+    const int rightEdge = card.right() - 16;
+    const int textWidth = rightEdge - amountWidth - 16 - textLeft;
+    painter->setFont(option.font);
+    painter->setPen(option.palette.color(QPalette::Text));
+    const QFontMetrics metrics(option.font);
+    painter->drawText(QPoint(textLeft, card.top() + 48),
+                      metrics.elidedText(index.data(SalesHistoryListModel::customerRole).toString(), Qt::ElideRight,
+                                         std::max(40, textWidth)));
+    painter->setFont(small);
+    painter->setPen(kMuted);
+    painter->drawText(QPoint(textLeft, card.top() + 68), historyTimeText(sale));
+
+    QFont amountFont = bold;
+    amountFont.setStrikeOut(isCancelled);
+    painter->setFont(amountFont);
+    painter->setPen(isCancelled ? kRed : option.palette.color(QPalette::Text));
+    painter->drawText(QPoint(rightEdge - amountWidth, card.top() + 30), amount);
+
+    const HistoryMethodPill method = historyMethodPill(sale.paymentMethod);
+    const auto [pillText, pillBack] = pillColours(method.group);
+    const QFontMetrics smallMetrics(small);
+    const int pillWidth = std::min(140, smallMetrics.horizontalAdvance(method.label) + 16);
+    const QRect pill(rightEdge - pillWidth, card.top() + 42, pillWidth, 22);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(pillBack);
+    painter->drawRoundedRect(pill, 11, 11);
+    painter->setFont(small);
+    painter->setPen(pillText);
+    painter->drawText(pill, Qt::AlignCenter, smallMetrics.elidedText(method.label, Qt::ElideRight, pillWidth - 8));
+    painter->restore();
+}
+
+SalesHistoryPage::SalesHistoryPage(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("salesHistoryPage"));
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Satış Geçmişi"), this);
+    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
+    layout->addWidget(title);
+
+    auto* searchRow = new QHBoxLayout;
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setPlaceholderText(QStringLiteral("Satış no veya müşteri adı ara..."));
+    clear_ = new QToolButton(this);
+    clear_->setObjectName(QStringLiteral("clearSearch"));
+    clear_->setText(QStringLiteral("✕"));
+    clear_->hide();
+    searchRow->addWidget(search_, 1);
+    searchRow->addWidget(clear_);
+    layout->addLayout(searchRow);
+
+    auto* chipScroll = new QScrollArea(this);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setFixedHeight(48);
+    auto* chipRow = new QWidget(chipScroll);
+    auto* chips = new QHBoxLayout(chipRow);
+    chips->setContentsMargins(0, 0, 0, 0);
+    for (const HistoryChip& chip : historyChips()) {
+        auto* button = new QPushButton(chip.label, chipRow);
+        button->setObjectName(QStringLiteral("chip:") + chip.label);
+        button->setCheckable(true);
+        button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #D1D5DB; border-radius: 16px; padding: 6px "
+                                             "14px; } QPushButton:checked { background: %1; color: white; border-color: "
+                                             "%1; }")
+                                  .arg(kGreen.name()));
+        const std::optional<QString> method = chip.paymentMethod;
+        const std::optional<QString> status = chip.status;
+        connect(button, &QPushButton::clicked, this, [this, method, status] { applyChip(method, status); });
+        chips->addWidget(button);
+        chips_.push_back(button);
+    }
+    chips->addStretch(1);
+    chipScroll->setWidget(chipRow);
+    layout->addWidget(chipScroll);
+
+    area_ = new QStackedWidget(this);
+    auto* empty = new QWidget(area_);
+    auto* emptyLayout = new QVBoxLayout(empty);
+    message_ = new QLabel(empty);
+    message_->setObjectName(QStringLiteral("listMessage"));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    clearFilters_ = new QPushButton(QStringLiteral("Filtreleri Temizle"), empty);
+    clearFilters_->setObjectName(QStringLiteral("clearFilters"));
+    emptyLayout->addStretch(1);
+    emptyLayout->addWidget(message_);
+    emptyLayout->addWidget(clearFilters_, 0, Qt::AlignHCenter);
+    emptyLayout->addStretch(1);
+    list_ = new QListView(area_);
+    list_->setObjectName(QStringLiteral("salesList"));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list_->setSpacing(0);
+    list_->setStyleSheet(QStringLiteral("QListView { padding: 16px; background: transparent; }"));
+    list_->setUniformItemSizes(true);
+    model_ = new SalesHistoryListModel(list_);
+    list_->setModel(model_);
+    list_->setItemDelegate(new SalesHistoryRowDelegate(list_));
+    list_->viewport()->installEventFilter(this);
+    area_->addWidget(empty);
+    area_->addWidget(list_);
+    layout->addWidget(area_, 1);
+
+    searchDelay_.setSingleShot(true);
+    searchDelay_.setInterval(searchDelayMs);
+    connect(&searchDelay_, &QTimer::timeout, this, [this] { controller().applySearch(search_->text()); });
+    connect(search_, &QLineEdit::textEdited, this, &SalesHistoryPage::onSearchEdited);
+    connect(clear_, &QToolButton::clicked, this, &SalesHistoryPage::clearSearch);
+    connect(clearFilters_, &QPushButton::clicked, this, &SalesHistoryPage::clearAllFilters);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeLoadNextPage(); });
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (const SaleEntity* sale = model_->saleAt(index.row())) {
+            container_.read(routerProvider)->push(QStringLiteral("/sales/detail/") + sale->id);
+        }
+    });
+
+    const auto rerender = [this](const auto&) { QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection); };
+    listSubscription_ = container_.listen(salesHistoryControllerProvider.state, rerender);
+    loadingSubscription_ = container_.listen(salesHistoryLoadingMoreProvider.state, rerender);
+    try {
+        lookupSubscription_ = container_.listen(customerLookupMapProvider, rerender);
+    } catch (const std::exception&) {
+        // Names read "Bilinmeyen Müşteri" until it loads.
+    }
+    // After the first frame, as a screen that comes back finds its controls as it left them.
+    QMetaObject::invokeMethod(this, [this] { copyControllerFilters(); }, Qt::QueuedConnection);
+    render();
+}
+
+SalesHistoryPage::~SalesHistoryPage() { searchDelay_.stop(); }
+
+SalesHistoryController& SalesHistoryPage::controller() { return *container_.read(salesHistoryControllerProvider.notifier); }
+
+QPushButton* SalesHistoryPage::chip(const QString& label) const {
+    for (QPushButton* button : chips_) {
+        if (button->text() == label) return button;
+    }
+    return nullptr;
+}
+
+void SalesHistoryPage::onSearchEdited(const QString& text) {
+    searchText_ = text;
+    searchDelay_.start();
+    render();
+}
+
+void SalesHistoryPage::clearSearch() {
+    searchDelay_.stop();
+    search_->clear();
+    searchText_.clear();
+    controller().applySearch(std::nullopt);
+    render();
+}
+
+void SalesHistoryPage::applyChip(const std::optional<QString>& paymentMethod, const std::optional<QString>& status) {
+    paymentMethod_ = paymentMethod;
+    status_ = status;
+    render();
+    controller().applyFilters(paymentMethod, status);
+}
+
+void SalesHistoryPage::clearAllFilters() {
+    searchDelay_.stop();
+    search_->clear();
+    searchText_.clear();
+    paymentMethod_.reset();
+    status_.reset();
+    render();
+    controller().resetFilters();
+}
+
+void SalesHistoryPage::copyControllerFilters() {
+    if (!isVisible()) return;
+    const SalesHistoryFilters& filters = controller().filters();
+    paymentMethod_ = filters.paymentMethodFilter;
+    status_ = filters.statusFilter;
+    searchText_ = filters.searchQuery.value_or(QString());
+    if (!searchText_.isEmpty()) search_->setText(searchText_);
+    render();
+}
+
+void SalesHistoryPage::render() {
+    clear_->setVisible(!searchText_.isEmpty());
+    for (std::size_t index = 0; index < chips_.size(); ++index) {
+        chips_[index]->setChecked(isHistoryChipSelected(historyChips()[index], paymentMethod_, status_));
+    }
+    std::shared_ptr<const SalesListValue> value;
+    std::shared_ptr<const bool> isLoadingMore;
+    std::map<QString, QString> names;
+    try {
+        value = container_.read(salesHistoryControllerProvider.state);
+        isLoadingMore = container_.read(salesHistoryLoadingMoreProvider.state);
+    } catch (const std::exception&) {
+    }
+    try {
+        if (const auto lookup = container_.read(customerLookupMapProvider)) names = *lookup;
+    } catch (const std::exception&) {
+    }
+    const auto showMessage = [this](const QString& text, const QColor& colour, bool canClear) {
+        message_->setText(text);
+        message_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(colour.name()));
+        clearFilters_->setVisible(canClear);
+        area_->setCurrentIndex(0);
+    };
+    if (!value || (!value->latest() && value->hasError())) {
+        showMessage(QStringLiteral("Satış geçmişi yüklenemedi. Lütfen tekrar deneyin."), kRed, false);
+        return;
+    }
+    if (!value->latest()) {
+        showMessage(QStringLiteral("…"), kGreen, false);
+        return;
+    }
+    const std::vector<SaleEntity>& sales = *value->latest();
+    if (sales.empty()) {
+        const bool isFiltered = !searchText_.isEmpty() || paymentMethod_ || status_;
+        showMessage(isFiltered ? QStringLiteral("Seçili filtrelere uygun satış bulunamadı.")
+                               : QStringLiteral("Kayıtlı satış bulunamadı."),
+                    kMuted, isFiltered);
+        return;
+    }
+    const int scrolled = list_->verticalScrollBar()->value();
+    model_->setRows(sales, std::move(names), isLoadingMore && *isLoadingMore);
+    area_->setCurrentIndex(1);
+    list_->verticalScrollBar()->setValue(scrolled);
+}
+
+void SalesHistoryPage::maybeLoadNextPage() {
+    QScrollBar* bar = list_->verticalScrollBar();
+    if (bar->value() < bar->maximum() - nextPageDistance) return;
+    SalesHistoryController& history = controller();
+    const auto isLoadingMore = container_.read(salesHistoryLoadingMoreProvider.state);
+    if (!history.hasMore() || (isLoadingMore && *isLoadingMore)) return;
+    // A page already fetched but not yet drawn still counts: the rows shown must be current.
+    const auto value = container_.read(salesHistoryControllerProvider.state);
+    if (!value || !value->latest() || value->latest()->size() != model_->saleCount()) return;
+    history.loadNextPage();
+}
+
+bool SalesHistoryPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport()) {
+        // Pull to refresh: a drag downwards that starts with the list at its top.
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton && list_->verticalScrollBar()->value() == 0) {
+                dragStartY_ = int(mouse->position().y());
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease && dragStartY_) {
+            const int pulled = int(static_cast<QMouseEvent*>(event)->position().y()) - *dragStartY_;
+            dragStartY_.reset();
+            if (pulled >= kPullDistance) {
+                controller().refresh();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace korvala

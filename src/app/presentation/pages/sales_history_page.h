@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QWidget>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "domain/repositories/sale_entity.h"
+#include "platform/state/state_notifier.h"
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace korvala {
+
+class ProviderContainer;
+class SalesHistoryController;
+
+// The history's rows, plus one spinner cell at the end while a further page loads.
+class SalesHistoryListModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { saleRole = Qt::UserRole + 1, customerRole, isSpinnerRole };
+    using QAbstractListModel::QAbstractListModel;
+    void setRows(std::vector<SaleEntity> sales, std::map<QString, QString> names, bool isLoadingMore);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    const SaleEntity* saleAt(int row) const;
+    std::size_t saleCount() const { return sales_.size(); }
+
+private:
+    std::vector<SaleEntity> sales_;
+    std::map<QString, QString> names_;
+    bool isLoadingMore_ = false;
+};
+
+// Paints one history row as a card: status bar, icon, number, customer, time, amount, pill.
+class SalesHistoryRowDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The recorded sales, newest first, 25 a page, with search, chips and the next page 400 px
+// before the end. What the list holds belongs to the history controller; a second visit
+// copies its search and chip back into the controls.
+class SalesHistoryPage final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int searchDelayMs = 300;
+    static constexpr int nextPageDistance = 400;
+
+    explicit SalesHistoryPage(ProviderContainer& container, QWidget* parent = nullptr);
+    ~SalesHistoryPage() override;
+
+    QLineEdit* searchField() const { return search_; }
+    QListView* listView() const { return list_; }
+    QPushButton* chip(const QString& label) const;
+    SalesHistoryListModel* model() const { return model_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    SalesHistoryController& controller();
+    void onSearchEdited(const QString& text);
+    void clearSearch();
+    void applyChip(const std::optional<QString>& paymentMethod, const std::optional<QString>& status);
+    void clearAllFilters();
+    void copyControllerFilters();
+    void render();
+    void maybeLoadNextPage();
+
+    ProviderContainer& container_;
+    QLineEdit* search_ = nullptr;
+    QToolButton* clear_ = nullptr;
+    std::vector<QPushButton*> chips_;
+    QStackedWidget* area_ = nullptr;
+    QLabel* message_ = nullptr;
+    QPushButton* clearFilters_ = nullptr;
+    QListView* list_ = nullptr;
+    SalesHistoryListModel* model_ = nullptr;
+    QTimer searchDelay_;
+    QString searchText_;
+    std::optional<QString> paymentMethod_;
+    std::optional<QString> status_;
+    std::optional<int> dragStartY_;
+    ListenerSubscription listSubscription_;
+    ListenerSubscription loadingSubscription_;
+    ListenerSubscription lookupSubscription_;
+};
+
+}  // namespace korvala

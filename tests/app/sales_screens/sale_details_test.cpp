@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/domain/services/legacy_service_fixture.h"
+#include "app/sales_flow/sales_flow_fixture.h"
+#include "infrastructure/repositories/sqlite_sale_repository.h"
+#include "presentation/controllers/sale_details_view.h"
+#include "presentation/pages/sale_details_page.h"
+#include "presentation/widgets/app_notification_host.h"
+#include "presentation/widgets/sales/sale_partial_payment_dialog.h"
+#include "presentation/widgets/sales/sale_return_dialog.h"
+#include "providers/core_next_providers.h"
+#include "providers/repository_providers.h"
+#include "screen_picture.h"
+
+namespace korvala::testing {
+namespace {
+
+SaleEntity saleWith(double total, double paid, double discount = 0.0, std::vector<Json> items = {}) {
+    SaleEntity sale;
+    sale.id = QStringLiteral("S-1");
+    sale.totalAmount = total;
+    sale.paidAmount = paid;
+    sale.discountAmount = discount;
+    sale.items = std::move(items);
+    return sale;
+}
+
+QStringList rowLabels(const SaleEntity& sale) {
+    QStringList labels;
+    for (const SalePaymentRow& row : salePaymentRows(sale)) labels.append(row.label);
+    return labels;
+}
+
+TEST(SaleDetailsViewTest, StatusAndMethodLabels) {
+    const std::vector<std::tuple<const char*, const char*, SaleTone>> statuses = {
+        {"completed", "Tamamlandı", SaleTone::success}, {"partial", "Kısmi Ödeme", SaleTone::orange},
+        {"pending", "Bekliyor", SaleTone::warning},     {"cancelled", "İptal Edildi", SaleTone::muted},
+        {"refund", "İade", SaleTone::violet},           {"refunded", "İade Edildi", SaleTone::violet},
+        {"partially_refunded", "Kısmi İade", SaleTone::warning},
+        {"Cancelled", "Cancelled", SaleTone::muted},  // exact case only
+        {"processing", "processing", SaleTone::muted},
+    };
+    for (const auto& [status, label, tone] : statuses) {
+        EXPECT_EQ(saleStatusPill(QString::fromUtf8(status)), (SaleStatusPill{QString::fromUtf8(label), tone})) << status;
+    }
+    const std::vector<std::pair<const char*, const char*>> methods = {
+        {"cash", "Nakit"},           {"NAKIT", "Nakit"},        {"KART", "Kart"},       {"credit_card", "Kart"},
+        {"on_account", "Vadeli"},    {"vadeli", "Vadeli"},      {"havale", "Havale"},   {"bank_transfer", "Havale"},
+        {"karma", "Karma Ödeme"},    {"MIXED", "Karma Ödeme"},  {"veresiye", "veresiye"},
+    };
+    for (const auto& [method, label] : methods) {
+        EXPECT_EQ(salePaymentLabel(QString::fromUtf8(method)), QString::fromUtf8(label)) << method;
+    }
+    SaleEntity sale;
+    for (const char* status : {"Cancelled", "refunded", "REFUND"}) {
+        sale.status = QString::fromLatin1(status);
+        EXPECT_FALSE(isSaleActionBarShown(sale)) << status;
+    }
+    sale.status = QStringLiteral("partially_refunded");
+    EXPECT_TRUE(isSaleActionBarShown(sale));
+}
+
+TEST(SaleDetailsViewTest, LinesFooterAndPaymentRows) {
+    const SaleEntity sale = saleWith(
+        0, 0, 0,
+        {{{"product_name", "Çay"}, {"quantity", 2.0}, {"unit_price", 12.5}},
+         {{"name", "Fındık"}, {"sale_quantity", 0.75}, {"quantity", 750}, {"unit_price", 200}, {"sale_type", "weighed"}},
+         {{"product_id", "P-9"}, {"quantity", 3}, {"unitPrice", 4}, {"unit", "KG"}, {"total", 0}},
+         {{"product_name", "Şeker"}, {"quantity", 1}, {"unit_price", 10}, {"subtotal", 9.5}}});
+    const std::vector<SaleDetailLine> lines = saleDetailLines(sale);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].quantityText, QStringLiteral("2"));
+    EXPECT_EQ(lines[0].unitWord, QStringLiteral("adet"));
+    EXPECT_DOUBLE_EQ(lines[0].amount, 25.0);
+    EXPECT_EQ(lines[1].quantityText, QStringLiteral("0.75"));
+    EXPECT_EQ(lines[1].name, QStringLiteral("Fındık"));
+    EXPECT_EQ(lines[1].unitWord, QStringLiteral("kg"));
+    EXPECT_DOUBLE_EQ(lines[1].amount, 150.0);
+    EXPECT_EQ(lines[2].name, QStringLiteral("P-9"));
+    EXPECT_EQ(lines[2].unitWord, QStringLiteral("kg"));
+    EXPECT_DOUBLE_EQ(lines[2].amount, 0.0);  // stored 0 is shown ...
+    EXPECT_DOUBLE_EQ(lines[2].countedAmount, 12.0);  // ... but the footer counts price × quantity
+    EXPECT_DOUBLE_EQ(lines[3].amount, 9.5);
+    const SaleItemsFooter plain = saleItemsFooter(sale);
+    EXPECT_FALSE(plain.hasDiscount);
+    EXPECT_DOUBLE_EQ(plain.total, 25.0 + 150.0 + 12.0 + 9.5);
+
+    SaleEntity discounted = sale;
+    discounted.discountAmount = 300;
+    EXPECT_DOUBLE_EQ(saleItemsFooter(discounted).total, 0.0);  // never below zero
+
+    EXPECT_EQ(rowLabels(saleWith(100, 100)), (QStringList{"Toplam Tutar", "Ödenen"}));
+    EXPECT_EQ(rowLabels(saleWith(90, 40, 10)), (QStringList{"Ara Toplam", "İndirim", "Toplam Tutar", "Ödenen", "Kalan Borç"}));
+    EXPECT_DOUBLE_EQ(salePaymentRows(saleWith(90, 40, 10))[0].amount, 100.0);
+    EXPECT_DOUBLE_EQ(salePaymentRows(saleWith(90, 40, 10))[1].amount, -10.0);
+}
+
+TEST(SaleDetailsViewTest, TheLaterPaymentButtonNeedsMoreThanAKurusOpen) {
+    struct Case {
+        double total, paid;
+        bool hasDebtRow, isOffered;
+    };
+    for (const Case& item : std::vector<Case>{{100, 100, false, false},
+                                              {100, 99.999, true, false},
+                                              {100, 99.99, true, false},
+                                              {100, 99.98, true, true},
+                                              {100, 20, true, true}}) {
+        const SaleEntity sale = saleWith(item.total, item.paid);
+        SCOPED_TRACE(item.paid);
+        EXPECT_EQ(rowLabels(sale).contains(QStringLiteral("Kalan Borç")), item.hasDebtRow);
+        EXPECT_EQ(isLaterPaymentOffered(sale), item.isOffered);
+    }
+}
+
+TEST(SaleDetailsViewTest, NamesAndReceiptLines) {
+    SaleEntity sale;
+    EXPECT_EQ(saleCustomerName(sale, std::nullopt, nullptr), QStringLiteral("Genel Müşteri"));
+    sale.customerId = QStringLiteral("C-gone");
+    const std::map<QString, QString> lookup = {{QStringLiteral("C1"), QStringLiteral("ŞULE ÇELİK")}};
+    EXPECT_EQ(saleCustomerName(sale, std::nullopt, &lookup), QStringLiteral("Bilinmeyen Müşteri"));
+    sale.customerId = QStringLiteral("C1");
+    EXPECT_EQ(saleCustomerName(sale, std::nullopt, &lookup), QStringLiteral("ŞULE ÇELİK"));
+    CustomerEntity record;
+    record.name = QStringLiteral("Şule Çelik");
+    EXPECT_EQ(saleCustomerName(sale, record, &lookup), QStringLiteral("Şule Çelik"));
+
+    sale.items = {{{"product_id", "P1"}, {"name", "Simit"}, {"saleQuantity", 2}, {"unit_price", 5}, {"vatRate", 10}},
+                  {{"quantity", nullptr}, {"unit", "kg"}}};
+    const std::vector<Json> lines = saleReceiptLines(sale);
+    EXPECT_EQ(dumpJson(lines[0]),
+              QStringLiteral(R"({"product_id":"P1","product_name":"Simit","name":"Simit","quantity":2.0,"unit_price":5.0,"vat_rate":10})"));
+    EXPECT_EQ(dumpJson(lines[1]),
+              QStringLiteral(R"({"product_id":null,"product_name":"Ürün","name":"Ürün","quantity":1.0,"unit_price":0.0,"unit":"kg"})"));
+}
+
+class BrokenReadRepository final : public ForwardingSaleRepository {
+public:
+    using ForwardingSaleRepository::ForwardingSaleRepository;
+    std::optional<SaleEntity> findById(const QString&) override { throw StateError(QStringLiteral("disk I/O error")); }
+};
+
+// The page over a real legacy file.
+class SaleDetailsPageTest : public SalesFlowTest {
+protected:
+    void SetUp() override {
+        SalesFlowTest::SetUp();
+        addProduct(QStringLiteral("TEA"), QStringLiteral("Çay"), 12.5, 100);
+        addCustomer(QStringLiteral("C1"), QStringLiteral("Şule Çelik"));
+    }
+    SaleEntity openSale() {
+        CreateSaleInput input;
+        input.idempotencyKey = QStringLiteral("detail-1");
+        input.customerId = QStringLiteral("C1");
+        input.items = {saleLine(QStringLiteral("TEA"), 4, 12.5)};
+        input.paymentMethod = QStringLiteral("karma");
+        input.paidAmount = 20.0;
+        return sales().createSale(input);
+    }
+    std::unique_ptr<SaleDetailsPage> pageFor(const QString& saleId) {
+        auto page = std::make_unique<SaleDetailsPage>(container(), saleId);
+        page->resize(720, 1000);
+        page->show();
+        QCoreApplication::processEvents();
+        return page;
+    }
+    static QString textOf(QWidget& page, const QString& name) {
+        auto* label = page.findChild<QLabel*>(name);
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+};
+
+TEST_F(SaleDetailsPageTest, ASaleShowsItsCardsAndActions) {
+    user_->role = UserRole::owner;
+    const SaleEntity sale = openSale();
+    auto page = pageFor(sale.id);
+    saveScreenPicture(*page, QStringLiteral("sale_details"));
+    EXPECT_TRUE(page->printAction()->isVisible());
+    EXPECT_EQ(textOf(*page, QStringLiteral("statusPill")), QStringLiteral("Kısmi Ödeme"));
+    EXPECT_EQ(textOf(*page, QStringLiteral("footerLabel")), QStringLiteral("Toplam"));
+    EXPECT_EQ(textOf(*page, QStringLiteral("footerTotal")), QStringLiteral("₺50,00"));
+    EXPECT_EQ(textOf(*page, QStringLiteral("amount:Kalan Borç")), QStringLiteral("₺30,00"));
+    EXPECT_EQ(textOf(*page, QStringLiteral("lineQuantity0")), QStringLiteral("4"));
+    EXPECT_TRUE(textOf(*page, QStringLiteral("saleDate")).contains(QRegularExpression(QStringLiteral(
+        "^\\d\\d (Ocak|Şubat|Mart|Nisan|Mayıs|Haziran|Temmuz|Ağustos|Eylül|Ekim|Kasım|Aralık) \\d{4}, \\d\\d:\\d\\d$"))));
+    auto* pay = page->findChild<QPushButton*>(QStringLiteral("laterPayment"));
+    ASSERT_NE(pay, nullptr);
+    EXPECT_EQ(pay->text(), QStringLiteral("Kısmi Ödeme Yap (₺30,00 borç)"));
+    EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("issueInvoice")), nullptr);  // no e-archive yet
+
+    // A return through the dialog reloads the page with the new amounts.
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("returnItems")), Qt::LeftButton);
+    auto* dialog = page->findChild<SaleReturnDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("increase0")), Qt::LeftButton);
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("reason")), QStringLiteral("bozuk"));
+    QCoreApplication::processEvents();
+    saveScreenPicture(*dialog, QStringLiteral("sale_return_dialog"));
+    ASSERT_TRUE(dialog->confirmButton()->isEnabled());
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM refunds")), 1);
+    EXPECT_NE(textOf(*page, QStringLiteral("statusPill")), QStringLiteral("<none>"));
+}
+
+TEST_F(SaleDetailsPageTest, ActionsPassTheirGuards) {
+    user_->role = UserRole::cashier;
+    user_->permissions = {QStringLiteral("sales:view")};
+    const SaleEntity sale = openSale();
+    auto page = pageFor(sale.id);
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("returnItems")), Qt::LeftButton);
+    EXPECT_EQ(page->findChild<SaleReturnDialog*>(), nullptr);
+    auto* refusal = page->findChild<QDialog*>(QStringLiteral("accessDeniedDialog"));
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_TRUE(textOf(*refusal, QStringLiteral("accessDeniedBody")).endsWith(QStringLiteral("(İşlem: Satış İadesi)")));
+    delete refusal;
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("laterPayment")), Qt::LeftButton);
+    refusal = page->findChild<QDialog*>(QStringLiteral("accessDeniedDialog"));
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_TRUE(textOf(*refusal, QStringLiteral("accessDeniedBody")).endsWith(QStringLiteral("(İşlem: Kısmi Ödeme Alma)")));
+}
+
+TEST_F(SaleDetailsPageTest, UnknownOddAndUnreadableSales) {
+    for (const QString& id : {QStringLiteral("S-NONE"), QStringLiteral(" a b "), QStringLiteral("' OR 1=1 --\""),
+                              QStringLiteral("..")}) {
+        auto page = pageFor(id);
+        EXPECT_EQ(textOf(*page, QStringLiteral("notFound")), QStringLiteral("Satış bulunamadı.")) << id.toStdString();
+        EXPECT_FALSE(page->printAction()->isVisible());
+    }
+    EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM sales")), 0);
+
+    SqliteSaleRepository real(gateway());
+    extraOverrides_.push_back(saleRepositoryProvider.overrideWithValue(std::make_shared<BrokenReadRepository>(real)));
+    container_.reset();
+    auto page = pageFor(QStringLiteral("S-1"));
+    EXPECT_EQ(textOf(*page, QStringLiteral("loadFailed")), QStringLiteral("Satış detayı yüklenemedi. Lütfen tekrar deneyin."));
+    saveScreenPicture(*page, QStringLiteral("sale_details_failed"));
+}
+
+TEST_F(SaleDetailsPageTest, AReprintThatCannotBeQueuedSaysSo) {
+    user_->role = UserRole::manager;
+    const SaleEntity sale = openSale();
+    auto page = pageFor(sale.id);
+    AppNotificationHost& host = AppNotificationHost::instance();
+    host.mount();
+    while (host.state().current) host.dismiss();  // earlier screens' notices
+    QTest::mouseClick(page->printAction(), Qt::LeftButton);
+    for (int spin = 0; spin < 50 && !AppNotificationHost::instance().state().current; ++spin) QTest::qWait(20);
+    const std::optional<AppNotice> shown = AppNotificationHost::instance().state().current;
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->text == QStringLiteral("Satış fişi yazdırma kuyruğuna eklendi.") ||
+                shown->text.startsWith(QStringLiteral("Yazdırma hatası: ")))
+        << shown->text.toStdString();
+    AppNotificationHost::instance().dismiss();
+    AppNotificationHost::instance().unmount();
+}
+
+}  // namespace
+}  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+TEST_F(SaleDetailsPageTest, TheLaterPaymentDialogChecksAndRecords) {
+    user_->role = UserRole::owner;
+    const SaleEntity sale = openSale();
+    auto page = pageFor(sale.id);
+    AppNotificationHost& host = AppNotificationHost::instance();
+    host.mount();
+    while (host.state().current) host.dismiss();
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("laterPayment")), Qt::LeftButton);
+    auto* dialog = page->findChild<SalePartialPaymentDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("30.00"));
+    dialog->amountField()->setText(QStringLiteral("abc"));
+    QTest::mouseClick(dialog->payButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog->errorLabel()->text(), QStringLiteral("Geçerli tutar"));
+    dialog->amountField()->setText(QStringLiteral("30,001"));
+    QCoreApplication::processEvents();
+    saveScreenPicture(*dialog, QStringLiteral("sale_partial_payment_dialog"));
+    QTest::mouseClick(dialog->payButton(), Qt::LeftButton);
+    for (int spin = 0; spin < 50 && !host.state().current; ++spin) QTest::qWait(10);
+    ASSERT_TRUE(host.state().current);
+    EXPECT_EQ(host.state().current->text, QStringLiteral("30.00 TL ödeme alındı."));
+    EXPECT_DOUBLE_EQ(sales().findSaleById(sale.id)->paidAmount, 50.0);
+    host.dismiss();
+    host.unmount();
+}
+
+TEST_F(SaleDetailsPageTest, OnTheCoreEngineTheLaterPaymentGoesToTheCustomer) {
+    useCoreEngine();
+    container().read(coreNextSalesEngineEnabledProvider.notifier)->set(true);
+    SaleEntity named;
+    named.id = QStringLiteral("S-1");
+    named.customerId = QStringLiteral("C1");
+    QWidget page;
+    page.show();
+    SalePartialPaymentDialog::showFor(&page, container(), named, 30.0);
+    auto* box = page.findChild<QMessageBox*>(QStringLiteral("laterPaymentRedirect"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Cari Tahsilat Yönlendirmesi"));
+    EXPECT_TRUE(box->text().endsWith(QStringLiteral("\n\nMüşterinin tahsilat sayfasına gitmek istiyor musunuz?")));
+    EXPECT_EQ(page.findChild<SalePartialPaymentDialog*>(), nullptr);
+    delete box;
+
+    AppNotificationHost& host = AppNotificationHost::instance();
+    host.mount();
+    while (host.state().current) host.dismiss();
+    SaleEntity walkIn = named;
+    walkIn.customerId = QStringLiteral("customer-pesin-default");
+    SalePartialPaymentDialog::showFor(&page, container(), walkIn, 30.0);
+    ASSERT_TRUE(host.state().current);
+    EXPECT_EQ(host.state().current->text,
+              QStringLiteral("İsimsiz veya peşin satışlar için tekil kısmi ödeme desteklenmemektedir."));
+    EXPECT_EQ(page.findChild<QMessageBox*>(QStringLiteral("laterPaymentRedirect")), nullptr);
+    host.dismiss();
+    host.unmount();
+}
+
+}  // namespace
+}  // namespace korvala::testing

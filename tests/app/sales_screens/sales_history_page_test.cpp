@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/domain/services/legacy_service_fixture.h"
+#include "app/sales_flow/sales_flow_fixture.h"
+#include "infrastructure/repositories/sqlite_sale_repository.h"
+#include "presentation/controllers/sales_history_view.h"
+#include "presentation/pages/sales_history_page.h"
+#include "providers/repository_providers.h"
+#include "screen_picture.h"
+
+namespace korvala::testing {
+namespace {
+
+TEST(SalesHistoryViewTest, PillsStatusesNamesAndTimes) {
+    using G = HistoryMethodGroup;
+    const std::vector<std::tuple<const char*, const char*, G>> methods = {
+        {"cash", "Nakit", G::cash},        {"Nakit", "Nakit", G::cash},        {"KART", "Kart", G::card},
+        {"credit_card", "Kart", G::card},  {"bank_transfer", "Havale", G::card}, {"debt", "Vadeli", G::onAccount},
+        {"on_account", "Vadeli", G::onAccount}, {"MIXED", "Karma", G::mixed},  {"voucher", "voucher", G::other},
+    };
+    for (const auto& [method, label, group] : methods) {
+        EXPECT_EQ(historyMethodPill(QString::fromUtf8(method)), (HistoryMethodPill{QString::fromUtf8(label), group}))
+            << method;
+    }
+    SaleEntity sale;
+    const auto statusOf = [&](const char* status, const char* method) {
+        sale.status = QString::fromLatin1(status);
+        sale.paymentMethod = QString::fromLatin1(method);
+        return historyRowStatus(sale);
+    };
+    EXPECT_EQ(statusOf("cancelled", "debt"), HistoryRowStatus::cancelled);
+    EXPECT_EQ(statusOf("Cancelled", "cash"), HistoryRowStatus::normal);  // exact case
+    EXPECT_EQ(statusOf("refunded", "debt"), HistoryRowStatus::refunded);
+    EXPECT_EQ(statusOf("refund", "cash"), HistoryRowStatus::refunded);
+    EXPECT_EQ(statusOf("completed", "vadeli"), HistoryRowStatus::onAccount);
+    EXPECT_EQ(statusOf("completed", "karma"), HistoryRowStatus::normal);
+
+    const std::map<QString, QString> lookup = {{QStringLiteral("C1"), QStringLiteral("ŞULE ÇELİK")}};
+    EXPECT_EQ(historyCustomerText(sale, lookup), QStringLiteral("Genel Müşteri"));
+    sale.customerId = QStringLiteral("C1");
+    EXPECT_EQ(historyCustomerText(sale, lookup), QStringLiteral("ŞULE ÇELİK"));
+    sale.customerId = QStringLiteral("C-GONE");
+    EXPECT_EQ(historyCustomerText(sale, lookup), QStringLiteral("Bilinmeyen Müşteri"));
+
+    // Istanbul is UTC+3 all year.
+    sale.createdAt = Timestamp::fromUtc(2026, 1, 1, 20, 30, 0);
+    EXPECT_EQ(historyTimeText(sale), QStringLiteral("01.01.2026 23:30"));
+    sale.createdAt = Timestamp::fromUtc(2026, 1, 1, 21, 30, 0);
+    EXPECT_EQ(historyTimeText(sale), QStringLiteral("02.01.2026 00:30"));
+}
+
+// Counts the history's queries on the real repository.
+class CountingSaleRepository final : public ForwardingSaleRepository {
+public:
+    using ForwardingSaleRepository::ForwardingSaleRepository;
+    std::vector<SaleEntity> findFiltered(const SaleListFilter& filter) override {
+        queries.push_back(filter);
+        return ForwardingSaleRepository::findFiltered(filter);
+    }
+    std::vector<SaleListFilter> queries;
+};
+
+class SalesHistoryPageTest : public SalesFlowTest {
+protected:
+    void SetUp() override {
+        SalesFlowTest::SetUp();
+        addCustomer(QStringLiteral("C1"), QStringLiteral("Şule Çelik"));
+        real_ = std::make_unique<SqliteSaleRepository>(gateway());
+        repository_ = std::make_shared<CountingSaleRepository>(*real_);
+        extraOverrides_.push_back(saleRepositoryProvider.overrideWithValue(repository_));
+    }
+    void addSales(int count) {
+        const char* methods[] = {"cash", "card", "debt", "karma", "MIXED", "voucher"};
+        for (int index = 1; index <= count; ++index) {
+            const QString id = QStringLiteral("sale-%1").arg(index, 6, 10, QLatin1Char('0'));
+            const QString customer = index % 3 == 0 ? QStringLiteral("C1") : QString();
+            db().execute(QStringLiteral("INSERT INTO sales (id, customer_id, total_amount, paid_amount, payment_method, "
+                                        "status, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {id, customer.isEmpty() ? SqliteValue() : SqliteValue(customer), 10.0 * index, 10.0 * index,
+                          QString::fromLatin1(methods[index % 6]),
+                          index % 7 == 0 ? QStringLiteral("cancelled") : QStringLiteral("completed"),
+                          QStringLiteral("2026-03-%1T12:00:00.000").arg(1 + index % 28, 2, 10, QLatin1Char('0')),
+                          QStringLiteral("2026-03-01T12:00:00.000")});
+        }
+    }
+    std::unique_ptr<SalesHistoryPage> openPage() {
+        auto page = std::make_unique<SalesHistoryPage>(container());
+        page->resize(900, 700);
+        page->show();
+        settlePage();
+        return page;
+    }
+    static void settlePage() {
+        for (int spin = 0; spin < 3; ++spin) QCoreApplication::processEvents();
+    }
+    static QString messageOf(SalesHistoryPage& page) {
+        auto* label = page.findChild<QLabel*>(QStringLiteral("listMessage"));
+        return label && label->isVisible() ? label->text() : QString();
+    }
+    static QStringList checkedChips(SalesHistoryPage& page) {
+        QStringList checked;
+        for (const char* label : {"Tümü", "Nakit", "Kart", "Vadeli", "Karma", "İptal"}) {
+            if (page.chip(QString::fromUtf8(label))->isChecked()) checked.append(QString::fromUtf8(label));
+        }
+        return checked;
+    }
+    std::size_t queryCount() const { return repository_->queries.size(); }
+    const SaleListFilter& lastQuery() const { return repository_->queries.back(); }
+
+    std::unique_ptr<SqliteSaleRepository> real_;
+    std::shared_ptr<CountingSaleRepository> repository_;
+};
+
+TEST_F(SalesHistoryPageTest, TheSearchWaitsForTypingToSettle) {
+    addSales(60);
+    auto page = openPage();
+    const std::size_t before = queryCount();
+    QTest::keyClicks(page->searchField(), QStringLiteral("12"));
+    settlePage();
+    EXPECT_EQ(queryCount(), before);
+    QTest::qWait(SalesHistoryPage::searchDelayMs + 100);
+    ASSERT_EQ(queryCount(), before + 1);
+    EXPECT_EQ(lastQuery().search, QStringLiteral("12"));
+
+    // Cleared within the delay: only the clearing reaches the list.
+    QTest::keyClicks(page->searchField(), QStringLiteral("4"));
+    QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("clearSearch")), Qt::LeftButton);
+    ASSERT_EQ(queryCount(), before + 2);
+    EXPECT_EQ(lastQuery().search, std::nullopt);
+    QTest::qWait(SalesHistoryPage::searchDelayMs + 100);
+    EXPECT_EQ(queryCount(), before + 2);
+    EXPECT_TRUE(page->searchField()->text().isEmpty());
+}
+
+TEST_F(SalesHistoryPageTest, ChipsReplaceEachOtherAndKeepTheSearch) {
+    addSales(60);
+    auto page = openPage();
+    saveScreenPicture(*page, QStringLiteral("sales_history"));
+    EXPECT_EQ(checkedChips(*page), QStringList{QStringLiteral("Tümü")});
+    QTest::mouseClick(page->chip(QStringLiteral("Nakit")), Qt::LeftButton);
+    EXPECT_EQ(lastQuery().paymentMethod, QStringLiteral("cash"));
+    QTest::mouseClick(page->chip(QStringLiteral("İptal")), Qt::LeftButton);
+    EXPECT_EQ(checkedChips(*page), QStringList{QStringLiteral("İptal")});
+    EXPECT_EQ(lastQuery().paymentMethod, std::nullopt);
+    EXPECT_EQ(lastQuery().status, QStringLiteral("cancelled"));
+    settlePage();
+    saveScreenPicture(*page, QStringLiteral("sales_history_cancelled"));
+
+    QTest::keyClicks(page->searchField(), QStringLiteral("sale"));
+    QTest::qWait(SalesHistoryPage::searchDelayMs + 100);
+    QTest::mouseClick(page->chip(QStringLiteral("Tümü")), Qt::LeftButton);
+    EXPECT_EQ(checkedChips(*page), QStringList{QStringLiteral("Tümü")});
+    EXPECT_EQ(page->searchField()->text(), QStringLiteral("sale"));
+    EXPECT_EQ(lastQuery().search, QStringLiteral("sale"));
+    EXPECT_EQ(lastQuery().status, std::nullopt);
+}
+
+TEST_F(SalesHistoryPageTest, EmptyListsSayWhy) {
+    {
+        auto page = openPage();
+        EXPECT_EQ(messageOf(*page), QStringLiteral("Kayıtlı satış bulunamadı."));
+        EXPECT_FALSE(page->findChild<QPushButton*>(QStringLiteral("clearFilters"))->isVisible());
+    }
+    addSales(5);
+    container().invalidate(salesHistoryControllerProvider.notifier);
+    auto page = openPage();
+    QTest::keyClicks(page->searchField(), QStringLiteral("zzzz"));
+    QTest::qWait(SalesHistoryPage::searchDelayMs + 100);
+    settlePage();
+    EXPECT_EQ(messageOf(*page), QStringLiteral("Seçili filtrelere uygun satış bulunamadı."));
+    saveScreenPicture(*page, QStringLiteral("sales_history_filtered_empty"));
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("clearFilters")), Qt::LeftButton);
+    settlePage();
+    EXPECT_TRUE(page->searchField()->text().isEmpty());
+    EXPECT_EQ(checkedChips(*page), QStringList{QStringLiteral("Tümü")});
+    EXPECT_EQ(page->model()->rowCount(), 5);
+}
+
+TEST_F(SalesHistoryPageTest, OneNextPagePerCrossingOfTheThreshold) {
+    addSales(60);
+    auto page = openPage();
+    ASSERT_EQ(page->model()->rowCount(), 25);
+    QScrollBar* bar = page->listView()->verticalScrollBar();
+    const std::size_t before = queryCount();
+    bar->setValue(bar->maximum() - SalesHistoryPage::nextPageDistance - 10);
+    EXPECT_EQ(queryCount(), before);
+    const int threshold = bar->maximum() - SalesHistoryPage::nextPageDistance;
+    bar->setValue(threshold);
+    bar->setValue(threshold + 5);
+    settlePage();
+    ASSERT_EQ(queryCount(), before + 1);
+    EXPECT_EQ(lastQuery().offset, 25);
+    EXPECT_EQ(page->model()->rowCount(), 50);
+    bar->setValue(bar->maximum());
+    settlePage();
+    ASSERT_EQ(queryCount(), before + 2);
+    EXPECT_EQ(lastQuery().offset, 50);
+    EXPECT_EQ(page->model()->rowCount(), 60);
+    bar->setValue(bar->maximum() - 1);
+    bar->setValue(bar->maximum());
+    settlePage();
+    EXPECT_EQ(queryCount(), before + 2);  // no more pages
+}
+
+TEST_F(SalesHistoryPageTest, ASecondVisitShowsTheKeptSearchAndChip) {
+    addSales(60);
+    {
+        auto page = openPage();
+        QTest::mouseClick(page->chip(QStringLiteral("Kart")), Qt::LeftButton);
+        QTest::keyClicks(page->searchField(), QStringLiteral("42"));
+        QTest::qWait(SalesHistoryPage::searchDelayMs + 100);
+    }
+    auto page = openPage();
+    EXPECT_EQ(page->searchField()->text(), QStringLiteral("42"));
+    EXPECT_EQ(checkedChips(*page), QStringList{QStringLiteral("Kart")});
+    EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("clearSearch"))->isVisible());
+}
+
+}  // namespace
+}  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+// Stored local text and stored UTC text both read as the shop's local time around midnight.
+TEST_F(SalesHistoryPageTest, TimesAroundMidnightAreLocal) {
+    db().execute(QStringLiteral("INSERT INTO sales (id, total_amount, paid_amount, payment_method, status, created_at, "
+                                "updated_at) VALUES ('sale-late', 5, 5, 'cash', 'completed', '2026-01-01T23:30:00.000', "
+                                "'2026-01-01T23:30:00.000'), ('sale-utc', 5, 5, 'cash', 'completed', "
+                                "'2026-01-01T21:30:00.000Z', '2026-01-01T21:30:00.000Z')"));
+    auto page = openPage();
+    QStringList times;
+    for (int row = 0; row < page->model()->rowCount(); ++row) times.append(historyTimeText(*page->model()->saleAt(row)));
+    times.sort();
+    EXPECT_EQ(times, (QStringList{QStringLiteral("01.01.2026 23:30"), QStringLiteral("02.01.2026 00:30")}));
+}
+
+}  // namespace
+}  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+class CoreSalesHistoryPageTest : public SalesFlowTest {};
+
+TEST_F(CoreSalesHistoryPageTest, TimesAroundMidnightAreLocalOnTheCoreFileToo) {
+    useCoreEngine();
+    // 20:30 and 21:30 UTC on the first of January: 23:30 and 00:30 in the shop.
+    for (const auto& [id, millis] : {std::pair{"core-late", std::int64_t{1767299400000}},
+                                     std::pair{"core-after", std::int64_t{1767303000000}}}) {
+        coreDb().execute(QStringLiteral("INSERT INTO sales (id, receipt_no, subtotal_cents, total_cents, paid_cents, "
+                                        "status, created_at) VALUES (?, ?, 500, 500, 500, 'COMPLETED', ?)"),
+                         {QString::fromLatin1(id), QString::fromLatin1(id), millis});
+    }
+    auto page = std::make_unique<SalesHistoryPage>(container());
+    page->resize(900, 700);
+    page->show();
+    for (int spin = 0; spin < 3; ++spin) QCoreApplication::processEvents();
+    QStringList times;
+    for (int row = 0; row < page->model()->rowCount(); ++row) times.append(historyTimeText(*page->model()->saleAt(row)));
+    times.sort();
+    EXPECT_EQ(times, (QStringList{QStringLiteral("01.01.2026 23:30"), QStringLiteral("02.01.2026 00:30")}));
+}
+
+}  // namespace
+}  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+TEST_F(SalesHistoryPageTest, PullingDownFromTheTopRefreshes) {
+    addSales(30);
+    auto page = openPage();
+    QWidget* viewport = page->listView()->viewport();
+    const std::size_t before = queryCount();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(200, 20));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(200, 40));  // too short
+    EXPECT_EQ(queryCount(), before);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(200, 20));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(200, 160));
+    ASSERT_EQ(queryCount(), before + 1);
+    EXPECT_EQ(lastQuery().offset, 0);
+}
+
+}  // namespace
+}  // namespace korvala::testing
