@@ -146,3 +146,67 @@ TEST(HardwareFormatters, ProgressCaption) {
 
 }  // namespace
 }  // namespace korvala
+
+namespace korvala {
+namespace {
+
+HardwareDevice listed(const char* id, HardwareDeviceType type, Json configuration = Json::object(),
+                      HardwareDeviceStatus status = HardwareDeviceStatus::ready) {
+    HardwareDevice d;
+    d.id = QString::fromUtf8(id);
+    d.name = d.id;
+    d.type = type;
+    d.configuration = std::move(configuration);
+    d.status = status;
+    return d;
+}
+
+TEST(HardwareDeviceList, GroupsInFixedOrderFiltersAndCounts) {
+    using T = HardwareDeviceType;
+    const std::vector<HardwareDevice> devices{
+        listed("s1", T::scale, {}, HardwareDeviceStatus::offline), listed("b1", T::barcodeScanner), listed("r1", T::receiptPrinter),
+        listed("s2", T::scale), listed("l1", T::labelPrinter, {}, HardwareDeviceStatus::error)};
+    const auto ids = [](const std::vector<DeviceGroup>& groups) {
+        QStringList out;
+        for (const auto& g : groups) {
+            QStringList inGroup;
+            for (const auto& d : g.devices) inGroup << d.id;
+            out << inGroup.join(QLatin1Char(','));
+        }
+        return out.join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(ids(deviceGroups(devices, DeviceFilter::all)), QStringLiteral("r1|l1|s1,s2|b1"));
+    EXPECT_EQ(ids(deviceGroups(devices, DeviceFilter::printers)), QStringLiteral("r1|l1"));
+    EXPECT_EQ(ids(deviceGroups(devices, DeviceFilter::salesHardware)), QStringLiteral("s1,s2|b1"));
+    EXPECT_TRUE(deviceGroups({listed("r", T::receiptPrinter)}, DeviceFilter::salesHardware).empty());
+    const DeviceCounts counts = deviceCounts(devices);
+    EXPECT_EQ(counts.total, 5);
+    EXPECT_EQ(counts.ready, 3);
+    EXPECT_EQ(counts.problems, 2);
+    EXPECT_EQ(counts.printers, 2);
+    EXPECT_EQ(counts.sales, 3);
+}
+
+TEST(HardwareDeviceList, MenuItemsFollowRoutesAndActivity) {
+    using T = HardwareDeviceType;
+    using A = DeviceMenuAction;
+    struct Case {
+        HardwareDevice device;
+        std::vector<A> expected;
+    };
+    const std::vector<Case> cases{
+        {listed("r", T::receiptPrinter), {A::edit, A::routeReceipt, A::remove}},
+        {listed("r", T::receiptPrinter, {{"activeFor", {"receipt"}}}), {A::edit, A::remove}},
+        {listed("l", T::labelPrinter), {A::edit, A::routeProductLabel, A::routeOrderLabel, A::routeAllLabels, A::remove}},
+        {listed("l", T::labelPrinter, {{"activeFor", {"orderLabel"}}}), {A::edit, A::routeProductLabel, A::routeAllLabels, A::remove}},
+        {listed("l", T::labelPrinter, {{"activeFor", {"orderLabel", "productLabel"}}}), {A::edit, A::remove}},
+        {listed("s", T::scale, {{"isActive", false}}), {A::edit, A::activate, A::remove}},
+        {listed("s", T::scale), {A::edit, A::remove}},
+        {listed("p", T::paymentTerminal, {{"isActive", true}}), {A::edit, A::remove}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(deviceMenuActions(c.device), c.expected) << c.device.configuration.dump();
+    EXPECT_EQ(deviceMenuText(A::remove), QStringLiteral("Kaldır"));
+}
+
+}  // namespace
+}  // namespace korvala

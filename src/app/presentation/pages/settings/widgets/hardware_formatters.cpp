@@ -145,13 +145,6 @@ QString connectionDetail(const HardwareDevice& device) {
     return hardwareConnectionLabel(connection);
 }
 
-QString routeLabel(const QString& kind) {
-    if (kind == QLatin1String("receipt")) return QStringLiteral("Fiş");
-    if (kind == QLatin1String("productLabel")) return QStringLiteral("Ürün etiketi");
-    if (kind == QLatin1String("orderLabel")) return QStringLiteral("Sipariş etiketi");
-    return kind;
-}
-
 }  // namespace
 
 QString deviceSubtitle(const HardwareDevice& device) {
@@ -235,7 +228,7 @@ std::optional<QString> deviceRoutesLine(const HardwareDevice& device) {
     const QStringList routes = deviceRoutes(device);
     if (routes.isEmpty()) return std::nullopt;
     QStringList labels;
-    for (const QString& route : routes) labels << routeLabel(route);
+    for (const QString& route : routes) labels << documentKindLabel(route);
     return QStringLiteral("Varsayılan: ") + labels.join(QStringLiteral(", "));
 }
 
@@ -260,6 +253,76 @@ QString editorStepTitle(int step) {
 QString editorProgressCaption(int step) {
     const int clamped = std::clamp(step, 0, 2);
     return QStringLiteral("%1/3 · %2").arg(clamped + 1).arg(editorStepTitle(clamped));
+}
+
+QString documentKindLabel(const QString& kind) {
+    if (kind == QLatin1String("receipt")) return QStringLiteral("Fiş");
+    if (kind == QLatin1String("productLabel")) return QStringLiteral("Ürün etiketi");
+    if (kind == QLatin1String("orderLabel")) return QStringLiteral("Sipariş etiketi");
+    return kind;
+}
+
+bool deviceMatchesFilter(const HardwareDevice& device, DeviceFilter filter) {
+    switch (filter) {
+        case DeviceFilter::printers: return isDevicePrinter(device);
+        case DeviceFilter::salesHardware: return !isDevicePrinter(device);
+        case DeviceFilter::all: break;
+    }
+    return true;
+}
+
+std::vector<DeviceGroup> deviceGroups(const std::vector<HardwareDevice>& devices, DeviceFilter filter) {
+    std::vector<DeviceGroup> groups;
+    for (const auto type : {HardwareDeviceType::receiptPrinter, HardwareDeviceType::labelPrinter, HardwareDeviceType::scale,
+                            HardwareDeviceType::paymentTerminal, HardwareDeviceType::barcodeScanner}) {
+        DeviceGroup group{type, {}};
+        for (const auto& device : devices)
+            if (device.type == type && deviceMatchesFilter(device, filter)) group.devices.push_back(device);
+        if (!group.devices.empty()) groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+DeviceCounts deviceCounts(const std::vector<HardwareDevice>& devices) {
+    DeviceCounts counts;
+    for (const auto& device : devices) {
+        ++counts.total;
+        if (device.status == HardwareDeviceStatus::ready) ++counts.ready;
+        if (deviceHasProblem(device)) ++counts.problems;
+        if (isDevicePrinter(device)) ++counts.printers;
+        else ++counts.sales;
+    }
+    return counts;
+}
+
+std::vector<DeviceMenuAction> deviceMenuActions(const HardwareDevice& device) {
+    std::vector<DeviceMenuAction> actions{DeviceMenuAction::edit};
+    const QStringList routes = deviceRoutes(device);
+    if (device.type == HardwareDeviceType::receiptPrinter && !routes.contains(QStringLiteral("receipt")))
+        actions.push_back(DeviceMenuAction::routeReceipt);
+    if (device.type == HardwareDeviceType::labelPrinter) {
+        const bool product = routes.contains(QStringLiteral("productLabel"));
+        const bool order = routes.contains(QStringLiteral("orderLabel"));
+        if (!product) actions.push_back(DeviceMenuAction::routeProductLabel);
+        if (!order) actions.push_back(DeviceMenuAction::routeOrderLabel);
+        if (int(product) + int(order) < 2) actions.push_back(DeviceMenuAction::routeAllLabels);
+    }
+    if (!isDevicePrinter(device) && !isDeviceActive(device)) actions.push_back(DeviceMenuAction::activate);
+    actions.push_back(DeviceMenuAction::remove);
+    return actions;
+}
+
+QString deviceMenuText(DeviceMenuAction action) {
+    switch (action) {
+        case DeviceMenuAction::edit: return QStringLiteral("Düzenle");
+        case DeviceMenuAction::activate: return QStringLiteral("Aktif yap");
+        case DeviceMenuAction::routeReceipt: return QStringLiteral("Fiş için varsayılan yap");
+        case DeviceMenuAction::routeProductLabel: return QStringLiteral("Ürün etiketi için varsayılan yap");
+        case DeviceMenuAction::routeOrderLabel: return QStringLiteral("Sipariş etiketi için varsayılan yap");
+        case DeviceMenuAction::routeAllLabels: return QStringLiteral("Tüm etiketler için varsayılan yap");
+        case DeviceMenuAction::remove: break;
+    }
+    return QStringLiteral("Kaldır");
 }
 
 }  // namespace korvala

@@ -74,4 +74,28 @@ QString sectionCapitals(const QString& title);
 QString editorStepTitle(int step);
 QString editorProgressCaption(int step);
 
+enum class DeviceFilter { all, printers, salesHardware };
+enum class DeviceMenuAction { edit, activate, routeReceipt, routeProductLabel, routeOrderLabel, routeAllLabels, remove };
+
+bool deviceMatchesFilter(const HardwareDevice& device, DeviceFilter filter);
+struct DeviceGroup {
+    HardwareDeviceType type;
+    std::vector<HardwareDevice> devices;
+};
+// The groups in their fixed order, only those with devices under the filter, registry order inside.
+std::vector<DeviceGroup> deviceGroups(const std::vector<HardwareDevice>& devices, DeviceFilter filter);
+struct DeviceCounts {
+    int total = 0;
+    int ready = 0;
+    int problems = 0;
+    int printers = 0;
+    int sales = 0;
+};
+DeviceCounts deviceCounts(const std::vector<HardwareDevice>& devices);
+// A card's menu items in menu order; edit first, remove last.
+std::vector<DeviceMenuAction> deviceMenuActions(const HardwareDevice& device);
+QString deviceMenuText(DeviceMenuAction action);
+// "Fiş", "Ürün etiketi", "Sipariş etiketi", else the kind name.
+QString documentKindLabel(const QString& kind);
+
 }  // namespace korvala
