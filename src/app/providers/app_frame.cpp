@@ -9,6 +9,7 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/sign_in_hooks.h"
 #include "presentation/pages/app_shell.h"
+#include "presentation/pages/settings/hardware_test_page.h"
 #include "presentation/pages/settings/label_template_editor_page.h"
 #include "providers/shell_providers.h"
 #include "providers/sync_providers.h"
@@ -22,6 +23,7 @@ MyApp* buildAppFrame(ProviderContainer& container, QWidget* place) {
         return new AppShell(container, *routerPointer, parent);
     });
     registerLabelTemplateEditorPage(*router, container);
+    registerHardwareTestPage(*router, container);
     container.read(signInHooksProvider);
     // Creates the scheduler; it follows the session on its own from here.
     container.read(syncProvider);
