@@ -102,6 +102,8 @@ DeviceEditorSheet::DeviceEditorSheet(std::shared_ptr<DeviceEditorNotifier> notif
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // Narrow phones are narrower than the content's wish; the step area scrolls instead.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     if (!asDialog_) {
         auto* handle = new QFrame(this);
         handle->setObjectName(QStringLiteral("dragHandle"));
@@ -328,7 +330,8 @@ void DeviceEditorSheet::resizeEvent(QResizeEvent* event) {
 }
 
 void DeviceEditorSheet::layoutActions() {
-    const int available = actionBar_->width() > 0 ? actionBar_->width() : width();
+    // The sheet's width: the bar's own lags a resize by one layout pass.
+    const int available = width();
     const QString wanted = (available < 350 || textScale_ > 1.1) ? QStringLiteral("stacked")
                            : available < 520                      ? QStringLiteral("split")
                                                                   : QStringLiteral("row");
@@ -369,6 +372,7 @@ DeviceEditorSheet* showSheet(QWidget* window, std::shared_ptr<DeviceEditorNotifi
     dialog->setObjectName(asDialog ? QStringLiteral("deviceEditorDialog") : QStringLiteral("deviceEditorSheet"));
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     auto* sheet = new DeviceEditorSheet(std::move(notifier), asDialog, dialog);
     layout->addWidget(sheet);
     if (asDialog) {

@@ -60,7 +60,13 @@ FullScreenSettingsPage::FullScreenSettingsPage(const QString& title, bool scroll
 }
 
 void FullScreenSettingsPage::setBody(QWidget* body) {
-    if (body_) body_->deleteLater();
+    if (body_) {
+        // The old body may be running the slot that asked for this: delete it later, but
+        // take it out of the page now.
+        body_->hide();
+        body_->setParent(nullptr);
+        body_->deleteLater();
+    }
     body_ = body;
     body->setMaximumWidth(maxBodyWidth);
     static_cast<QVBoxLayout*>(holder_->layout())->addWidget(body, 1, Qt::AlignHCenter | Qt::AlignTop);
