@@ -43,7 +43,7 @@ HardwareTestPage::HardwareTestPage(Services services, QWidget* parent) : QWidget
     frame_->addAction(toolbar_);
     auto* add = new QToolButton(frame_);
     add->setObjectName(QStringLiteral("addDeviceButton"));
-    add->setText(QStringLiteral("＋"));
+    add->setText(QStringLiteral("+"));
     add->setToolTip(QStringLiteral("Aygıt ekle"));
     add->setAutoRaise(true);
     connect(add, &QToolButton::clicked, this, [this] { openEditor(std::nullopt, std::nullopt); });
@@ -81,7 +81,7 @@ void HardwareTestPage::render() {
             subscription_ = registry_->addListener([this](const HardwareDevicesState&) { render(); });
         }, frame_);
     } else if (!state.value()) {
-        body = new QLabel(QStringLiteral("⏳"), frame_);
+        body = new QLabel(QStringLiteral("◌"), frame_);
         static_cast<QLabel*>(body)->setAlignment(Qt::AlignCenter);
         body->setObjectName(QStringLiteral("loadingIndicator"));
     } else {

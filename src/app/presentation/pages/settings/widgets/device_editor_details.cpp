@@ -44,7 +44,7 @@ QWidget* labelled(const QString& label, QLineEdit* edit, const QString& help, QW
 
 QPushButton* discoveryButton(const QString& icon, const QString& idle, const QString& running, bool isRunning,
                              std::function<void()> run, QWidget* parent) {
-    auto* button = new QPushButton(isRunning ? QStringLiteral("⏳  ") + running : hardwareGlyph(icon) + QStringLiteral("  ") + idle, parent);
+    auto* button = new QPushButton(isRunning ? QStringLiteral("◌  ") + running : hardwareGlyph(icon) + QStringLiteral("  ") + idle, parent);
     button->setEnabled(!isRunning);
     button->setMinimumHeight(36);
     QObject::connect(button, &QPushButton::clicked, parent, [run = std::move(run)] { run(); });

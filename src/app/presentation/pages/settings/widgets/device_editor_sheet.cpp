@@ -161,6 +161,8 @@ DeviceEditorSheet::DeviceEditorSheet(std::shared_ptr<DeviceEditorNotifier> notif
     stepLayout_ = new QVBoxLayout(stepHolder_);
     stepLayout_->setContentsMargins(20, 16, 20, 16);
     stepLayout_->setSpacing(12);
+    // The step keeps its full height and scrolls rather than squeezing its fields.
+    stepLayout_->setSizeConstraint(QLayout::SetMinAndMaxSize);
     scroll->setWidget(stepHolder_);
     column->addWidget(scroll, 1);
     auto* rule2 = new QFrame(this);
@@ -240,9 +242,9 @@ void DeviceEditorSheet::render(const DeviceEditorState& state) {
     test_->setEnabled(!state.busy);
     QString primaryText;
     if (state.step < 2) primaryText = QStringLiteral("Devam et  →");
-    else if (state.draft.connection == HardwareConnectionType::cloud) primaryText = QStringLiteral("⛓  Ortak yazıcıyı kullan");
-    else primaryText = editing ? QStringLiteral("💾  Ayarları kaydet") : QStringLiteral("💾  Aygıtı kaydet");
-    if (state.busy) primaryText = QStringLiteral("… ") + primaryText;
+    else if (state.draft.connection == HardwareConnectionType::cloud) primaryText = QStringLiteral("⇆  Ortak yazıcıyı kullan");
+    else primaryText = editing ? QStringLiteral("✓  Ayarları kaydet") : QStringLiteral("✓  Aygıtı kaydet");
+    if (state.busy) primaryText = QStringLiteral("◌  ") + primaryText;
     primary_->setText(primaryText);
     primary_->setEnabled(!state.busy);
     const QString key = structureKey(state);

@@ -20,8 +20,8 @@ QColor hardwareToneColor(HardwareTone tone, const QWidget* context) {
 
 QString hardwareGlyph(const QString& icon) {
     static const QHash<QString, QString> glyphs{
-        {QStringLiteral("printer"), QStringLiteral("🖨")},   {QStringLiteral("label"), QStringLiteral("🏷")},
-        {QStringLiteral("scale"), QStringLiteral("⚖")},      {QStringLiteral("card"), QStringLiteral("💳")},
+        {QStringLiteral("printer"), QStringLiteral("▤")},   {QStringLiteral("label"), QStringLiteral("◈")},
+        {QStringLiteral("scale"), QStringLiteral("⚖")},      {QStringLiteral("card"), QStringLiteral("▬")},
         {QStringLiteral("scanner"), QStringLiteral("▥")},    {QStringLiteral("check"), QStringLiteral("✓")},
         {QStringLiteral("cloud"), QStringLiteral("☁")},      {QStringLiteral("cable"), QStringLiteral("⌁")},
         {QStringLiteral("tune"), QStringLiteral("☰")},       {QStringLiteral("category"), QStringLiteral("◆")},
@@ -50,6 +50,9 @@ EditorProgress::EditorProgress(int step, QWidget* parent) : QWidget(parent), ste
     setAccessibleName(caption());
     new QVBoxLayout(this);
     layout()->setContentsMargins(0, 0, 0, 0);
+    // Shown at once with the parent's width; a resize corrects the form.
+    wide_ = parent && parent->width() >= wideWidth;
+    rebuild();
 }
 
 void EditorProgress::resizeEvent(QResizeEvent* event) {

@@ -69,8 +69,16 @@ void FullScreenSettingsPage::setBody(QWidget* body) {
     }
     body_ = body;
     body->setMaximumWidth(maxBodyWidth);
-    static_cast<QVBoxLayout*>(holder_->layout())->addWidget(body, 1, Qt::AlignHCenter | Qt::AlignTop);
     body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Centred: the side stretches take what the body leaves past its maximum width.
+    auto* row = new QHBoxLayout;
+    row->addStretch(0);
+    row->addWidget(body, 1);
+    row->addStretch(0);
+    auto* column = static_cast<QVBoxLayout*>(holder_->layout());
+    while (QLayoutItem* item = column->takeAt(0)) delete item;
+    column->addLayout(row);
+    column->addStretch(1);
 }
 
 void FullScreenSettingsPage::addAction(QWidget* action) { actions_->addWidget(action); }

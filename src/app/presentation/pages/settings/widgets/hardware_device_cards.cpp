@@ -214,13 +214,13 @@ DeviceCard::DeviceCard(HardwareDevice device, DeviceCardActions actions, QWidget
     texts->addWidget(subtitle);
     top->addLayout(texts, 1);
     if (device_.status == HardwareDeviceStatus::testing) {
-        auto* spinner = new QLabel(QStringLiteral("⏳"), this);
+        auto* spinner = new QLabel(QStringLiteral("◌"), this);
         spinner->setObjectName(QStringLiteral("testingSpinner"));
         top->addWidget(spinner, 0, Qt::AlignTop);
     } else {
         test_ = new QToolButton(this);
         test_->setObjectName(QStringLiteral("deviceTestButton"));
-        test_->setText(QStringLiteral("📡"));
+        test_->setText(QStringLiteral("↯"));
         test_->setToolTip(QStringLiteral("Bağlantıyı test et"));
         test_->setAutoRaise(true);
         connect(test_, &QToolButton::clicked, this, [this] {
