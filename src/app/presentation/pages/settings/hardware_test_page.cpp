@@ -349,11 +349,7 @@ HardwareTestPage::Services hardwareTestPageServices(ProviderContainer& container
     services.registry = [&container] { return container.read(hardwareDevicesProvider.notifier); };
     services.reload = [&container] { container.invalidate(hardwareDevicesProvider.notifier); };
     services.editorServices = [&container] { return deviceEditorServices(container); };
-    services.sharedDevices = [&container]() -> QCoro::Task<std::vector<SharedHardwareDevice>> {
-        container.invalidate(sharedHardwareDevicesProvider);
-        const auto shared = container.read(sharedHardwareDevicesProvider);
-        co_return co_await shared->load();
-    };
+    services.sharedDevices = [&container] { return loadSharedHardwareDevices(container); };
     services.notify = [](QString text, QColor colour) {
         AppNotice notice;
         notice.text = std::move(text);

@@ -28,6 +28,12 @@ std::shared_ptr<PrinterDiscoveryService> discovery(ProviderContainer& container)
 
 }  // namespace
 
+QCoro::Task<std::vector<SharedHardwareDevice>> loadSharedHardwareDevices(ProviderContainer& container) {
+    container.invalidate(sharedHardwareDevicesProvider);
+    const auto shared = container.read(sharedHardwareDevicesProvider);
+    co_return co_await shared->load();
+}
+
 DeviceEditorNotifier::Services deviceEditorServices(ProviderContainer& container) {
     DeviceEditorNotifier::Services services;
     // Each call holds the registry until its step ends.
@@ -60,11 +66,7 @@ DeviceEditorNotifier::Services deviceEditorServices(ProviderContainer& container
         const auto service = discovery(container);
         co_return co_await service->scanSubnet(std::move(prefix), std::move(ports));
     };
-    services.sharedDevices = [&container]() -> QCoro::Task<std::vector<SharedHardwareDevice>> {
-        container.invalidate(sharedHardwareDevicesProvider);
-        const auto shared = container.read(sharedHardwareDevicesProvider);
-        co_return co_await shared->load();
-    };
+    services.sharedDevices = [&container] { return loadSharedHardwareDevices(container); };
     services.notify = [](QString text, QString colour) {
         AppNotice notice;
         notice.text = std::move(text);

@@ -16,6 +16,7 @@
 #include "platform/guarded_task_runner.h"
 #include "presentation/pages/settings/widgets/device_editor_details.h"
 #include "presentation/pages/settings/widgets/device_editor_widgets.h"
+#include "presentation/pages/settings/widgets/hardware_device_cards.h"
 #include "presentation/pages/settings/widgets/hardware_formatters.h"
 
 namespace korvala {
@@ -25,17 +26,6 @@ struct DeviceEditorSheet::Fields {
 };
 
 namespace {
-
-QString typeIcon(HardwareDeviceType type) {
-    switch (type) {
-        case HardwareDeviceType::receiptPrinter: return QStringLiteral("printer");
-        case HardwareDeviceType::labelPrinter: return QStringLiteral("label");
-        case HardwareDeviceType::scale: return QStringLiteral("scale");
-        case HardwareDeviceType::paymentTerminal: return QStringLiteral("card");
-        case HardwareDeviceType::barcodeScanner: break;
-    }
-    return QStringLiteral("scanner");
-}
 
 QString connectionIcon(HardwareConnectionType connection) {
     switch (connection) {
@@ -50,7 +40,8 @@ QString connectionIcon(HardwareConnectionType connection) {
     return QStringLiteral("cloud");
 }
 
-QString draftText(const DeviceEditorDraft& d, const QString& key) {
+// The ten text fields by key.
+QString DeviceEditorDraft::* draftMember(const QString& key) {
     static const std::map<QString, QString DeviceEditorDraft::*> members{
         {QStringLiteral("name"), &DeviceEditorDraft::name},           {QStringLiteral("host"), &DeviceEditorDraft::host},
         {QStringLiteral("port"), &DeviceEditorDraft::port},           {QStringLiteral("serialPort"), &DeviceEditorDraft::serialPort},
@@ -58,19 +49,11 @@ QString draftText(const DeviceEditorDraft& d, const QString& key) {
         {QStringLiteral("labelWidth"), &DeviceEditorDraft::labelWidth}, {QStringLiteral("labelHeight"), &DeviceEditorDraft::labelHeight},
         {QStringLiteral("labelGap"), &DeviceEditorDraft::labelGap},   {QStringLiteral("labelCopies"), &DeviceEditorDraft::labelCopies},
     };
-    return d.*members.at(key);
+    return members.at(key);
 }
 
-void setDraftText(DeviceEditorDraft& d, const QString& key, const QString& text) {
-    static const std::map<QString, QString DeviceEditorDraft::*> members{
-        {QStringLiteral("name"), &DeviceEditorDraft::name},           {QStringLiteral("host"), &DeviceEditorDraft::host},
-        {QStringLiteral("port"), &DeviceEditorDraft::port},           {QStringLiteral("serialPort"), &DeviceEditorDraft::serialPort},
-        {QStringLiteral("baudRate"), &DeviceEditorDraft::baudRate},   {QStringLiteral("printerName"), &DeviceEditorDraft::printerName},
-        {QStringLiteral("labelWidth"), &DeviceEditorDraft::labelWidth}, {QStringLiteral("labelHeight"), &DeviceEditorDraft::labelHeight},
-        {QStringLiteral("labelGap"), &DeviceEditorDraft::labelGap},   {QStringLiteral("labelCopies"), &DeviceEditorDraft::labelCopies},
-    };
-    d.*members.at(key) = text;
-}
+QString draftText(const DeviceEditorDraft& d, const QString& key) { return d.*draftMember(key); }
+void setDraftText(DeviceEditorDraft& d, const QString& key, const QString& text) { d.*draftMember(key) = text; }
 
 // Everything that shapes the step area except what is typed into the fields.
 QString structureKey(const DeviceEditorState& s) {
@@ -119,7 +102,7 @@ DeviceEditorSheet::DeviceEditorSheet(std::shared_ptr<DeviceEditorNotifier> notif
     const QColor typeColour(hardwareTypeColorHex(state.draft.type));
     QColor tint = typeColour;
     tint.setAlphaF(0.15);
-    auto* tile = new QLabel(hardwareGlyph(typeIcon(state.draft.type)), header);
+    auto* tile = new QLabel(hardwareGlyph(hardwareTypeIcon(state.draft.type)), header);
     tile->setObjectName(QStringLiteral("typeTile"));
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
@@ -290,7 +273,7 @@ QWidget* DeviceEditorSheet::typeStep(const DeviceEditorState& state) {
     int index = 0;
     for (const auto type : {HardwareDeviceType::receiptPrinter, HardwareDeviceType::labelPrinter, HardwareDeviceType::scale,
                             HardwareDeviceType::paymentTerminal}) {
-        auto* card = new SelectionCard(state.draft.type == type, typeIcon(type), QColor(hardwareTypeColorHex(type)),
+        auto* card = new SelectionCard(state.draft.type == type, hardwareTypeIcon(type), QColor(hardwareTypeColorHex(type)),
                                        hardwareTypeTitle(type), hardwareTypeDescription(type),
                                        [this, type] { notifier_->selectType(type); }, step);
         grid->addWidget(card, index / perRow, index % perRow);

@@ -18,6 +18,8 @@ class ProviderContainer;
 
 // The registry, the discovery service and the notices behind the device editor.
 DeviceEditorNotifier::Services deviceEditorServices(ProviderContainer& container);
+// The account's shared devices, asked of the server anew.
+QCoro::Task<std::vector<SharedHardwareDevice>> loadSharedHardwareDevices(ProviderContainer& container);
 
 // The device editor's frame: header, progress, the step, the message line and the action bar.
 // Binds widgets to DeviceEditorNotifier; closes itself (through `onClose`) after a save.
