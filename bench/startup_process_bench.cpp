@@ -8,7 +8,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "domain/models/auth_user.h"
 #include "infrastructure/database/database_manager.h"
+#include "infrastructure/services/auth_service.h"
+#include "platform/json.h"
+#include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
 
 namespace {
@@ -51,6 +55,25 @@ void fillLegacyDatabase(const Home& home) {
     manager.close();
 }
 
+// A user signed in on the last run, so the start opens the shell instead of the sign-in page.
+void storeSignedInUser(const Home& home) {
+    korvala::AuthUser user;
+    user.id = QStringLiteral("u-bench");
+    user.name = QStringLiteral("Ayşe Kasiyer");
+    user.email = QStringLiteral("kasa@example.test");
+    user.role = korvala::UserRole::owner;
+    korvala::SharedPreferences preferences(home.dir.filePath("data/Korvala/shared_preferences.json"));
+    preferences.setString(korvala::AuthService::userJsonKey, korvala::dumpJson(user.toJson()));
+}
+
+// A line that is `line`, or begins with it and a space: "route /" must not match "route /login".
+bool hasLine(const QByteArray& output, const QByteArray& line) {
+    for (const QByteArray& seen : output.split('\n')) {
+        if (seen == line || seen.startsWith(line + ' ')) return true;
+    }
+    return false;
+}
+
 // Milliseconds from the process start to `line` on its standard output.
 double timeToLine(const QString& program, const Home& home, const QByteArray& line) {
     QProcess process;
@@ -63,7 +86,7 @@ double timeToLine(const QString& program, const Home& home, const QByteArray& li
     while (clock.elapsed() < 30000 && process.state() != QProcess::NotRunning) {
         process.waitForReadyRead(5);
         seen += process.readAllStandardOutput();
-        if (seen.contains(line)) {
+        if (hasLine(seen, line)) {
             elapsed = double(clock.nsecsElapsed()) / 1e6;
             break;
         }
@@ -73,9 +96,11 @@ double timeToLine(const QString& program, const Home& home, const QByteArray& li
     return elapsed;
 }
 
-void runStart(benchmark::State& state, const QString& program, bool isLargeHome, const QByteArray& line) {
+void runStart(benchmark::State& state, const QString& program, bool isLargeHome, const QByteArray& line,
+              bool isSignedIn = false) {
     Home home;
     if (isLargeHome) fillLegacyDatabase(home);
+    if (isSignedIn) storeSignedInUser(home);
     for (auto _ : state) {
         const double ms = timeToLine(program, home, line);
         if (ms < 0) {
@@ -96,9 +121,19 @@ void BM_AppWith50MbLegacyDatabase(benchmark::State& state) {
     runStart(state, kBuildDir + "/korvalaos", true, "shown 1280x720");
 }
 
+// The frame in place: the root with its style sheet, the router, and the first route settled.
+void BM_AppFreshHomeToSignInPage(benchmark::State& state) {
+    runStart(state, kBuildDir + "/korvalaos", false, "route /login");
+}
+void BM_AppSignedInToShell(benchmark::State& state) {
+    runStart(state, kBuildDir + "/korvalaos", false, "route /", true);
+}
+
 BENCHMARK(BM_BareRunner)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_AppFreshHome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_AppWith50MbLegacyDatabase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_AppFreshHomeToSignInPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_AppSignedInToShell)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
 }  // namespace
 

@@ -9,8 +9,8 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/sign_in_hooks.h"
 #include "presentation/pages/app_shell.h"
-#include "presentation/pages/settings/hardware_test_page.h"
-#include "presentation/pages/settings/label_template_editor_page.h"
+#include "providers/app_pages.h"
+#include "providers/shared_hardware_presence_hook.h"
 #include "providers/shell_providers.h"
 #include "providers/sync_providers.h"
 
@@ -22,9 +22,9 @@ MyApp* buildAppFrame(ProviderContainer& container, QWidget* place) {
     router->setShellFactory([&container, routerPointer](QWidget* parent) -> RouterShell* {
         return new AppShell(container, *routerPointer, parent);
     });
-    registerLabelTemplateEditorPage(*router, container);
-    registerHardwareTestPage(*router, container);
+    registerAppPages(container, *router);
     container.read(signInHooksProvider);
+    container.read(sharedHardwarePresenceHookProvider);
     // Creates the scheduler; it follows the session on its own from here.
     container.read(syncProvider);
 

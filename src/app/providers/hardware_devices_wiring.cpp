@@ -1,5 +1,7 @@
 #include <QDebug>
 
+#include "platform/guarded_task_runner.h"
+
 #include "domain/repositories/i_settings_repository.h"
 #include "domain/services/device_manager.h"
 #include "infrastructure/printing/printer_discovery_service.h"
@@ -16,6 +18,9 @@
 #include "providers/repository_providers.h"
 #include "providers/scale_providers.h"
 #include "providers/scanner_providers.h"
+#include "providers/shared_hardware_presence_hook.h"
+#include "presentation/controllers/sign_in_hooks.h"
+#include "providers/shell_providers.h"
 #include "providers/shared_hardware_service_providers.h"
 
 namespace korvala::hardware_devices_provider_detail {
@@ -26,12 +31,27 @@ void invalidateIfBuilt(ProviderContainer& container, const ProviderBase& provide
     if (container.exists(provider)) container.invalidate(provider);
 }
 
-std::shared_ptr<HardwareDeviceProbe> makeProbe(Ref& ref) {
+// A running operation may outlive the provider value (it holds the notifier); from then on
+// it reaches nothing of the container.
+struct ContainerAccess {
+    ProviderContainer* container;
+    std::shared_ptr<bool> isLive;
+
+    explicit ContainerAccess(Ref& ref) : container(&ref.container()), isLive(std::make_shared<bool>(true)) {
+        ref.onDispose([isLive = isLive] { *isLive = false; });
+    }
+    ProviderContainer& get() const {
+        if (!*isLive) throw GuardedTaskRunner::cancelledError();
+        return *container;
+    }
+};
+
+std::shared_ptr<HardwareDeviceProbe> makeProbe(Ref& ref, const ContainerAccess& access) {
     auto discovery = std::make_shared<PrinterDiscoveryService>(ref.read(nativePrinterBridgeProvider));
     HardwareDeviceProbe::Services services;
     services.serialPorts = ref.read(serialPortsProvider);
     services.clock = ref.read(scaleClockProvider);
-    services.scanner = [&ref] { return ref.read(scannerServiceProvider); };
+    services.scanner = [access] { return access.get().read(scannerServiceProvider); };
     services.windowsPrinters = [discovery] { return discovery->listWindowsPrinters(); };
     services.hasEmbeddedPrinter = [] { return NativePrinterBridge::hasSunmiPrinter(); };
     return std::make_shared<HardwareDeviceProbe>(std::move(services));
@@ -48,16 +68,18 @@ std::shared_ptr<HardwareDevicesNotifier> makeHardwareDevices(Ref& ref) {
     services.stores.store = ref.watch(hardwareDeviceRepositoryProvider);
     services.stores.printing = ref.watch(printingRepositoryProvider);
     services.stores.preferences = ref.watch(sharedPreferencesProvider);
-    // The Ref lives as long as the notifier it built.
-    services.stores.settings = [&ref] {
-        const std::shared_ptr<ISettingsRepository> settings = ref.read(settingsRepositoryProvider);
+    const ContainerAccess access(ref);
+    services.stores.settings = [access] {
+        const std::shared_ptr<ISettingsRepository> settings = access.get().read(settingsRepositoryProvider);
         if (!settings) throw StateError(QStringLiteral("Ayarlar okunamadı."));
         return settings->getSettings();
     };
-    services.stores.hardwareConfigChanged = [&ref] { invalidateIfBuilt(ref.container(), hardwareConfigProvider); };
+    services.stores.hardwareConfigChanged = [access] {
+        if (*access.isLive) invalidateIfBuilt(access.get(), hardwareConfigProvider);
+    };
     services.stores.clock = ref.read(scaleClockProvider);
-    services.probe = makeProbe(ref);
-    services.printTests = [&ref] { return ref.read(physicalPrintTestServiceProvider); };
+    services.probe = makeProbe(ref, access);
+    services.printTests = [access] { return access.get().read(physicalPrintTestServiceProvider); };
     const std::shared_ptr<DeviceManager> deviceManager = ref.read(deviceManagerProvider);
     services.profiles = std::make_shared<DeviceHardwareProfileService>(
         ref.read(apiClientProvider), [deviceManager] { return deviceManager->getDeviceId(); });
@@ -65,17 +87,35 @@ std::shared_ptr<HardwareDevicesNotifier> makeHardwareDevices(Ref& ref) {
     services.publishPresence = [shared](std::vector<HardwareDevice> devices) {
         return shared->publishPresence(std::move(devices));
     };
-    services.presencePublished = [&ref] { invalidateIfBuilt(ref.container(), sharedHardwareDevicesProvider); };
+    services.presencePublished = [access] {
+        if (*access.isLive) invalidateIfBuilt(access.get(), sharedHardwareDevicesProvider);
+    };
     auto notifier = std::make_shared<HardwareDevicesNotifier>(std::move(services));
     notifier->startBuild();
     return notifier;
 }
 
 std::shared_ptr<SharedHardwarePresenceRuntime> makePresenceRuntime(Ref& ref) {
+    const ContainerAccess access(ref);
     return std::make_shared<SharedHardwarePresenceRuntime>(
         ref.watch(sharedHardwareServiceProvider),
-        [&ref] { return registryList(ref.read(hardwareDevicesProvider.notifier)); },
+        [access] { return registryList(access.get().read(hardwareDevicesProvider.notifier)); },
         SharedHardwarePresenceRuntime::defaultInterval);
+}
+
+std::shared_ptr<ListenerSubscription> makePresenceHook(Ref& ref) {
+    const ContainerAccess access(ref);
+    const std::shared_ptr<SignInHooks> hooks = ref.watch(signInHooksProvider);
+    return std::make_shared<ListenerSubscription>(
+        hooks->registerHook(QStringLiteral("sharedHardwarePresence"), [access](bool isAuthenticated) {
+            if (!*access.isLive) return;
+            ProviderContainer& container = access.get();
+            if (isAuthenticated) {
+                container.read(sharedHardwarePresenceRuntimeProvider)->start();
+            } else {
+                invalidateIfBuilt(container, sharedHardwarePresenceRuntimeProvider);
+            }
+        }));
 }
 
 }  // namespace korvala::hardware_devices_provider_detail

@@ -112,7 +112,24 @@ int ProviderContainer::invalidateByName(const QString& name) {
     return count;
 }
 
+namespace {
+
+// Counts the changes in progress; listeners hear nothing until the outermost one is over.
+class ChangeScope {
+public:
+    explicit ChangeScope(int& depth) : depth_(depth) { ++depth_; }
+    ~ChangeScope() { --depth_; }
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+
+private:
+    int& depth_;
+};
+
+}  // namespace
+
 void ProviderContainer::invalidateFrom(const ProviderBase& provider, bool includeSelf) {
+    const ChangeScope change(changeDepth_);
     std::vector<Element*> affected;
     std::vector<const ProviderBase*> pending{&provider};
     std::unordered_set<const ProviderBase*> seen{&provider};
@@ -182,10 +199,13 @@ void ProviderContainer::replaceValue(Element& element, std::shared_ptr<void> val
     const auto found = elements_.find(&element.provider);
     // A late notification for a value already disposed changes nothing.
     if (found == elements_.end() || found->second.get() != &element) return;
-    invalidateFrom(element.provider, false);
-    element.value = std::move(value);
-    notify(element.provider, Change::updated);
-    markChanged(element.provider);
+    {
+        const ChangeScope change(changeDepth_);
+        invalidateFrom(element.provider, false);
+        element.value = std::move(value);
+        notify(element.provider, Change::updated);
+        markChanged(element.provider);
+    }
     flushListeners();
 }
 
@@ -212,7 +232,7 @@ void ProviderContainer::markChanged(const ProviderBase& provider) {
 
 void ProviderContainer::flushListeners() {
     // A change made while a factory runs is heard once the outermost change is over.
-    if (isFlushing_ || isEnding_ || !building_.empty()) return;
+    if (isFlushing_ || isEnding_ || changeDepth_ > 0 || !building_.empty()) return;
     isFlushing_ = true;
     while (!changedListened_.empty() && !isEnding_) {
         const ProviderBase* provider = changedListened_.front();

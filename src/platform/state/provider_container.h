@@ -148,6 +148,7 @@ private:
     const std::shared_ptr<Listening> listening_ = std::make_shared<Listening>();
     std::vector<const ProviderBase*> changedListened_;
     bool isFlushing_ = false;
+    int changeDepth_ = 0;
 };
 
 struct Ref::Element {

@@ -63,12 +63,15 @@ protected:
         clearNotices();
         RegistryTest::TearDown();
     }
-    LabelTemplateEditorPage& open() {
+    // The fixture's file, preferences, cloud client and registry behind the container.
+    std::vector<ProviderOverride> storeOverrides() {
         std::shared_ptr<DbGateway> gateway(gateway_.get(), [](DbGateway*) {});
-        container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            printingDbGatewayProvider.overrideWithValue(gateway), dbGatewayProvider.overrideWithValue(gateway),
-            sharedPreferencesProvider.overrideWithValue(preferences_), apiClientProvider.overrideWithValue(client_),
-            hardwareDevicesProvider.notifier.overrideWithValue(notifier_)});
+        return {printingDbGatewayProvider.overrideWithValue(gateway), dbGatewayProvider.overrideWithValue(gateway),
+                sharedPreferencesProvider.overrideWithValue(preferences_), apiClientProvider.overrideWithValue(client_),
+                hardwareDevicesProvider.notifier.overrideWithValue(notifier_)};
+    }
+    LabelTemplateEditorPage& open() {
+        container_ = std::make_unique<ProviderContainer>(storeOverrides());
         page_ = std::make_unique<LabelTemplateEditorPage>(*container_);
         page_->resize(1280, 720);
         page_->show();
@@ -261,6 +264,67 @@ TEST_F(RegistryWiringTest, ProvidersBuildTheRegistryAndThePresenceRuntime) {
     container.invalidate(sharedHardwarePresenceRuntimeProvider);
     EXPECT_FALSE(runtime->isRunning());
     (void)QTest::qWaitFor([&] { return !registry->isPublishing(); }, 5000);
+}
+
+}  // namespace
+}  // namespace korvala::testing
+
+#include "app/frame/frame_fixture.h"
+#include "config/router.h"
+#include "providers/app_pages.h"
+
+namespace korvala::testing {
+namespace {
+
+// The editor opens at its route for the owner and for a holder of "settings:printer" only.
+TEST_F(LabelEditorPageTest, OpensAtItsGuardedRoute) {
+    std::vector<ProviderOverride> overrides = storeOverrides();
+    overrides.push_back(signedInUserFromTestState());
+    ProviderContainer container(std::move(overrides));
+    const auto users = container.read(frameTestUserProvider.notifier);
+    const auto router = container.read(routerProvider);
+    registerAppPages(container, *router);
+    struct Case {
+        const char* name;
+        AuthUser user;
+        bool isOpened;
+    };
+    for (const Case& c : {Case{"owner", frameUser(UserRole::owner), true},
+                          Case{"printer right", frameUser(UserRole::staff, {QStringLiteral("settings:printer")}), true},
+                          Case{"no right", frameUser(UserRole::staff, {QStringLiteral("sales:create")}), false}}) {
+        SCOPED_TRACE(c.name);
+        users->setState(c.user);
+        router->go(QStringLiteral("/settings/label-templates"));
+        EXPECT_EQ(qobject_cast<LabelTemplateEditorPage*>(router->currentPage()) != nullptr, c.isOpened);
+        router->go(QStringLiteral("/"));
+    }
+}
+
+}  // namespace
+}  // namespace korvala::testing
+
+#include "providers/shared_hardware_presence_hook.h"
+
+namespace korvala::testing {
+namespace {
+
+TEST_F(LabelEditorPageTest, PresenceRunsWhileSignedIn) {
+    signIn();
+    std::vector<ProviderOverride> overrides = storeOverrides();
+    overrides.push_back(signedInUserFromTestState());
+    ProviderContainer container(std::move(overrides));
+    const auto users = container.read(frameTestUserProvider.notifier);
+    container.read(sharedHardwarePresenceHookProvider);
+    EXPECT_FALSE(container.exists(sharedHardwarePresenceRuntimeProvider));
+    users->setState(frameUser(UserRole::owner));
+    ASSERT_TRUE(container.exists(sharedHardwarePresenceRuntimeProvider));
+    const auto runtime = container.read(sharedHardwarePresenceRuntimeProvider);
+    EXPECT_TRUE(runtime->isRunning());
+    const QString deviceId = container.read(deviceManagerProvider)->getDeviceId();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !presence_.presenceOf(deviceId).is_null(); }, 3000));
+    users->setState(std::nullopt);
+    EXPECT_FALSE(container.exists(sharedHardwarePresenceRuntimeProvider));
+    EXPECT_FALSE(runtime->isRunning());
 }
 
 }  // namespace
