@@ -289,5 +289,30 @@ TEST(DeviceEditorSheetLayout, DialogFrom720AndActionBarByWidth) {
     savePicture(sheet->window(), QStringLiteral("device_editor_sheet_720_error"));
 }
 
+TEST(DeviceEditorSheetLayout, EditedCloudPrinterLooksForSharedDevicesOnceAfterShowing) {
+    QWidget window;
+    window.resize(900, 800);
+    window.show();
+    int asked = 0;
+    DeviceEditorNotifier::Services services;
+    services.sharedDevices = [&asked]() -> QCoro::Task<std::vector<SharedHardwareDevice>> {
+        ++asked;
+        SharedHardwareDevice printer;
+        printer.id = QStringLiteral("pc2:kasa");
+        printer.name = QStringLiteral("Ortak kasa");
+        printer.online = true;
+        co_return std::vector<SharedHardwareDevice>{printer};
+    };
+    auto device = makeDevice(QStringLiteral("shared:pc2:kasa"), T::receiptPrinter, C::cloud);
+    auto* sheet = openDeviceEditor(&window, services, device, std::nullopt, {});
+    EXPECT_EQ(asked, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->notifier().state().selectedShared.has_value(); }, 2000));
+    QTest::qWait(20);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(sheet->testButton()->isVisible());
+    EXPECT_EQ(sheet->primaryButton()->text(), QStringLiteral("⇆  Ortak yazıcıyı kullan"));
+    savePicture(sheet->window(), QStringLiteral("device_editor_dialog_900_cloud"));
+}
+
 }  // namespace
 }  // namespace korvala::testing
