@@ -5,6 +5,7 @@
 #include "presentation/pages/forgot_password_page.h"
 #include "presentation/pages/login_form_page.h"
 #include "presentation/pages/login_page.h"
+#include "presentation/pages/settings/hardware_test_page.h"
 #include "presentation/pages/settings/label_template_editor_page.h"
 #include "presentation/pages/sale_details_page.h"
 #include "presentation/pages/sales_history_page.h"
@@ -28,6 +29,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     router.registerPage(QStringLiteral("/sales/detail/:id"), [&container](const RouteState& state) {
         return new SaleDetailsPage(container, state.pathParameters.value(QStringLiteral("id")));
     });
+    registerHardwareTestPage(router, container);
 }
 
 }  // namespace korvala

@@ -1,0 +1,375 @@
+#include "presentation/pages/settings/hardware_test_page.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "config/router.h"
+#include "platform/guarded_task_runner.h"
+#include "platform/state/provider_container.h"
+#include "presentation/pages/settings/widgets/device_editor_sheet.h"
+#include "presentation/pages/settings/widgets/device_editor_widgets.h"
+#include "presentation/pages/settings/widgets/full_screen_settings_page.h"
+#include "presentation/pages/settings/widgets/hardware_device_cards.h"
+#include "presentation/pages/settings/widgets/hardware_filter_widgets.h"
+#include "presentation/widgets/app_notification_host.h"
+#include "providers/hardware_devices_connectivity.h"
+#include "providers/hardware_devices_provider.h"
+#include "providers/shared_hardware_service_providers.h"
+
+namespace korvala {
+
+namespace {
+
+QString errorText(const std::exception& error) { return failureText(error); }
+
+}  // namespace
+
+HardwareTestPage::HardwareTestPage(Services services, QWidget* parent) : QWidget(parent), services_(std::move(services)) {
+    setObjectName(QStringLiteral("hardwareTestPage"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    frame_ = new FullScreenSettingsPage(QStringLiteral("Aygıtlar"), true, this);
+    frame_->onBack = [this] {
+        if (services_.back) services_.back();
+    };
+    toolbar_ = new DeviceManagerToolbar([this] { start(refreshDevices()); }, [this] { start(openSharedPrinters()); }, frame_);
+    frame_->addAction(toolbar_);
+    auto* add = new QToolButton(frame_);
+    add->setObjectName(QStringLiteral("addDeviceButton"));
+    add->setText(QStringLiteral("+"));
+    add->setToolTip(QStringLiteral("Aygıt ekle"));
+    add->setAutoRaise(true);
+    connect(add, &QToolButton::clicked, this, [this] { openEditor(std::nullopt, std::nullopt); });
+    frame_->addAction(add);
+    column->addWidget(frame_);
+    registry_ = services_.registry();
+    subscription_ = registry_->addListener([this](const HardwareDevicesState&) { render(); });
+}
+
+HardwareTestPage::~HardwareTestPage() { *alive_ = false; }
+
+void HardwareTestPage::setFilter(DeviceFilter filter) {
+    filter_ = filter;
+    render();
+}
+
+void HardwareTestPage::start(QCoro::Task<void> task) { GuardedTaskRunner::start(this, std::move(task), QStringLiteral("HardwareTestPage")); }
+
+void HardwareTestPage::notify(const QString& text, HardwareTone tone) {
+    if (services_.notify) services_.notify(text, QColor(hardwareToneHex(tone)));
+}
+
+void HardwareTestPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    toolbar_->setWindowWidth(event->size().width());
+}
+
+void HardwareTestPage::render() {
+    const HardwareDevicesState& state = registry_->state();
+    QWidget* body = nullptr;
+    if (state.hasError()) {
+        body = loadError(state.errorMessage(), [this] {
+            if (services_.reload) services_.reload();
+            registry_ = services_.registry();
+            subscription_ = registry_->addListener([this](const HardwareDevicesState&) { render(); });
+        }, frame_);
+    } else if (!state.value()) {
+        body = new QLabel(QStringLiteral("◌"), frame_);
+        static_cast<QLabel*>(body)->setAlignment(Qt::AlignCenter);
+        body->setObjectName(QStringLiteral("loadingIndicator"));
+    } else {
+        body = deviceList(*state.value());
+    }
+    frame_->setBody(body);
+}
+
+QWidget* HardwareTestPage::deviceList(const std::vector<HardwareDevice>& devices) {
+    auto* list = new QWidget(frame_);
+    list->setObjectName(QStringLiteral("deviceList"));
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    const DeviceCounts counts = deviceCounts(devices);
+    column->addWidget(hardwareHero(counts.total, counts.ready, counts.problems, list));
+    if (devices.empty()) {
+        column->addWidget(emptyDevices([this](HardwareDeviceType type) { openEditor(std::nullopt, type); }, list));
+    } else {
+        column->addWidget(deviceFilterBar(filter_, counts.total, counts.printers, counts.sales,
+                                          [this](DeviceFilter f) {
+                                              // Rebuilding deletes the chip that called us.
+                                              QMetaObject::invokeMethod(this, [this, f] { setFilter(f); }, Qt::QueuedConnection);
+                                          },
+                                          list));
+        const auto groups = deviceGroups(devices, filter_);
+        if (groups.empty()) {
+            auto* none = new QLabel(QStringLiteral("Bu grupta kayıtlı aygıt yok."), list);
+            none->setObjectName(QStringLiteral("emptyFilter"));
+            none->setAlignment(Qt::AlignCenter);
+            column->addWidget(none);
+        }
+        for (const auto& group : groups) {
+            column->addWidget(sectionHeader(hardwareTypeGroupTitle(group.type), list));
+            std::vector<QWidget*> cards;
+            for (const auto& device : group.devices) {
+                DeviceCardActions actions;
+                actions.edit = [this, device] { openEditor(device, std::nullopt); };
+                actions.activate = [this, device] { start(activateDevice(device)); };
+                actions.route = [this, device](PrintDocumentKind kind) { start(setRoute(device, kind)); };
+                actions.test = [this, device] { start(testDevice(device)); };
+                actions.remove = [this, device] { start(deleteDevice(device)); };
+                cards.push_back(new DeviceCard(device, std::move(actions), list));
+            }
+            column->addWidget(groupCard(cards, list));
+        }
+    }
+    if (filter_ != DeviceFilter::salesHardware || devices.empty()) {
+        column->addWidget(sectionHeader(QStringLiteral("Diğer terminaller"), list));
+        column->addWidget(groupCard({navRow(QStringLiteral("cloud"), QStringLiteral("Ortak yazıcı bağla"),
+                                            QStringLiteral("Başka bir açık terminalin paylaştığı yazıcıyı kullan"),
+                                            [this] { start(openSharedPrinters()); }, list)},
+                                    list));
+    }
+    column->addStretch(1);
+    return list;
+}
+
+QCoro::Task<void> HardwareTestPage::refreshDevices() {
+    const auto alive = alive_;
+    const auto registry = registry_;
+    try {
+        co_await registry->refreshConnections();
+        if (!*alive) co_return;
+        notify(QStringLiteral("Cihaz bağlantıları yenilendi."), HardwareTone::green);
+    } catch (const std::exception& error) {
+        if (*alive) notify(QStringLiteral("Bağlantılar yenilenemedi: ") + errorText(error), HardwareTone::red);
+    }
+}
+
+QCoro::Task<void> HardwareTestPage::testDevice(HardwareDevice device) {
+    const auto alive = alive_;
+    const auto registry = registry_;
+    try {
+        std::optional<PrintDocumentKind> kind;
+        if (device.type == HardwareDeviceType::labelPrinter) kind = PrintDocumentKind::productLabel;
+        HardwareDevice tested = device;
+        const HardwareTestResult result = co_await registry->test(std::move(tested), kind);
+        if (!*alive) co_return;
+        if (result.success && result.requiresPhysicalConfirmation) {
+            const std::optional<bool> answer = co_await services_.askPrintOutcome(this, device);
+            if (!*alive || !answer) co_return;
+            co_await registry->confirmPhysicalPrintTest(result, *answer);
+            if (!*alive) co_return;
+            if (*answer) notify(device.name + QStringLiteral(" çıktısı doğrulandı."), HardwareTone::green);
+            else notify(device.name + QStringLiteral(" çıktısı hatalı işaretlendi. Kâğıt, sürücü ve ayarları kontrol edin."), HardwareTone::red);
+            co_return;
+        }
+        if (result.success)
+            notify(QStringLiteral("%1 bağlantısı başarılı (%2 ms).").arg(device.name).arg(qint64(result.latency.count() / 1000)),
+                   HardwareTone::green);
+        else
+            notify(QStringLiteral("Test başarısız: ") + result.message, HardwareTone::red);
+    } catch (const std::exception& error) {
+        // A failed write of the test's own record must not end the program.
+        if (*alive) notify(QStringLiteral("Test başarısız: ") + errorText(error), HardwareTone::red);
+    }
+}
+
+QCoro::Task<void> HardwareTestPage::setRoute(HardwareDevice device, PrintDocumentKind kind) {
+    const auto alive = alive_;
+    const auto registry = registry_;
+    try {
+        HardwareDevice routed = device;
+        co_await registry->setPrinterRoute(std::move(routed), kind);
+        if (*alive)
+            notify(device.name + QStringLiteral(", ") + documentKindLabel(printingName(kind)) + QStringLiteral(" için varsayılan oldu."),
+                   HardwareTone::green);
+    } catch (const std::exception& error) {
+        if (*alive) notify(QStringLiteral("Varsayılan yazıcı ayarlanamadı: ") + errorText(error), HardwareTone::red);
+    }
+}
+
+QCoro::Task<void> HardwareTestPage::activateDevice(HardwareDevice device) {
+    const auto alive = alive_;
+    const auto registry = registry_;
+    try {
+        HardwareDevice active = device;
+        co_await registry->activate(std::move(active));
+        if (*alive) notify(device.name + QStringLiteral(" aktif cihaz oldu."), HardwareTone::green);
+    } catch (const std::exception& error) {
+        if (*alive) notify(QStringLiteral("Cihaz aktifleştirilemedi: ") + errorText(error), HardwareTone::red);
+    }
+}
+
+QCoro::Task<void> HardwareTestPage::deleteDevice(HardwareDevice device) {
+    const auto alive = alive_;
+    const auto registry = registry_;
+    try {
+        const bool confirmed = co_await services_.confirmDelete(this, device);
+        if (!*alive || !confirmed) co_return;
+        HardwareDevice removed = device;
+        co_await registry->remove(std::move(removed));
+        if (*alive) notify(device.name + QStringLiteral(" kaldırıldı."), HardwareTone::green);
+    } catch (const std::exception& error) {
+        if (*alive) notify(QStringLiteral("Cihaz kaldırılamadı: ") + errorText(error), HardwareTone::red);
+    }
+}
+
+QCoro::Task<void> HardwareTestPage::openSharedPrinters() {
+    const auto alive = alive_;
+    const auto registry = registry_;
+    try {
+        std::vector<SharedHardwareDevice> printers;
+        std::optional<QString> loadFailure;
+        try {
+            const std::vector<SharedHardwareDevice> listed = co_await services_.sharedDevices();
+            for (const auto& device : listed)
+                if (!device.isLocal && (device.type == HardwareDeviceType::receiptPrinter || device.type == HardwareDeviceType::labelPrinter))
+                    printers.push_back(device);
+        } catch (const std::exception& error) {
+            loadFailure = errorText(error);
+        }
+        if (!*alive) co_return;
+        const std::optional<SharedHardwareDevice> chosen = co_await services_.chooseShared(this, printers, loadFailure);
+        if (!*alive || !chosen) co_return;
+        co_await registry->activateSharedPrinter(*chosen);
+        if (*alive) notify(chosen->name + QStringLiteral(" varsayılan ortak yazıcı oldu."), HardwareTone::green);
+    } catch (const std::exception& error) {
+        if (*alive) notify(errorText(error), HardwareTone::red);
+    }
+}
+
+void HardwareTestPage::openEditor(std::optional<HardwareDevice> device, std::optional<HardwareDeviceType> type) {
+    QWidget* window = this->window();
+    const auto alive = alive_;
+    openDeviceEditor(window, services_.editorServices(), std::move(device), type, [this, alive](bool saved) {
+        if (!saved || !*alive || !services_.reload) return;
+        services_.reload();
+        registry_ = services_.registry();
+        subscription_ = registry_->addListener([this](const HardwareDevicesState&) { render(); });
+    });
+}
+
+// ---- the running app's dialogs and services ----
+
+namespace {
+
+QCoro::Task<int> runDialog(QDialog* dialog) {
+    QPointer<QDialog> guard(dialog);
+    dialog->open();
+    const int code = co_await qCoro(dialog, &QDialog::finished);
+    if (guard) guard->deleteLater();
+    co_return code;
+}
+
+QCoro::Task<std::optional<bool>> askPrintOutcomeDialog(QWidget* parent, HardwareDevice device) {
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(QStringLiteral("Test çıktısı alındı mı?"));
+    auto* column = new QVBoxLayout(dialog);
+    auto* text = new QLabel(device.name + QStringLiteral(" için test işi yazıcıya gönderildi. Kâğıttaki çıktıyı kontrol edip sonucu seçin."), dialog);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto* buttons = new QDialogButtonBox(dialog);
+    auto* later = buttons->addButton(QStringLiteral("Sonra doğrularım"), QDialogButtonBox::RejectRole);
+    auto* wrong = buttons->addButton(QStringLiteral("Çıktı hatalı"), QDialogButtonBox::ActionRole);
+    auto* right = buttons->addButton(QStringLiteral("Çıktı doğru"), QDialogButtonBox::AcceptRole);
+    right->setDefault(true);
+    QObject::connect(later, &QPushButton::clicked, dialog, [dialog] { dialog->done(0); });
+    QObject::connect(wrong, &QPushButton::clicked, dialog, [dialog] { dialog->done(2); });
+    QObject::connect(right, &QPushButton::clicked, dialog, [dialog] { dialog->done(1); });
+    column->addWidget(buttons);
+    const int code = co_await runDialog(dialog);
+    if (code == 1) co_return true;
+    if (code == 2) co_return false;
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> confirmDeleteDialog(QWidget* parent, HardwareDevice device) {
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(QStringLiteral("Cihaz kaldırılsın mı?"));
+    auto* column = new QVBoxLayout(dialog);
+    auto* text = new QLabel(device.name + QStringLiteral(" kayıtlı cihazlardan kaldırılacak. Bu işlem fiziksel cihazı etkilemez."), dialog);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(QStringLiteral("Vazgeç"), QDialogButtonBox::RejectRole);
+    buttons->addButton(QStringLiteral("Kaldır"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    co_return co_await runDialog(dialog) == QDialog::Accepted;
+}
+
+QCoro::Task<std::optional<SharedHardwareDevice>> chooseSharedDialog(QWidget* parent, std::vector<SharedHardwareDevice> printers,
+                                                                   std::optional<QString> error) {
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(QStringLiteral("Ortak yazıcılar"));
+    auto* column = new QVBoxLayout(dialog);
+    auto chosen = std::make_shared<std::optional<SharedHardwareDevice>>();
+    if (error) {
+        auto* text = new QLabel(QStringLiteral("Ortak donanımlar alınamadı. Bağlantınızı kontrol edip yeniden deneyin.\n") + *error, dialog);
+        text->setWordWrap(true);
+        column->addWidget(text);
+    } else if (printers.empty()) {
+        column->addWidget(new QLabel(QStringLiteral("Başka bir açık cihaz tarafından paylaşılan yazıcı bulunamadı."), dialog));
+    } else {
+        std::vector<QWidget*> rows;
+        for (const auto& printer : printers) {
+            QWidget* row = navRow(printer.type == HardwareDeviceType::receiptPrinter ? QStringLiteral("printer") : QStringLiteral("label"),
+                                  printer.name,
+                                  printer.online ? QStringLiteral("Çevrimiçi · ") + printer.connectionType : QStringLiteral("Sahip cihaz çevrimdışı"),
+                                  [dialog, chosen, printer] {
+                                      if (!printer.online) return;
+                                      *chosen = printer;
+                                      dialog->accept();
+                                  },
+                                  dialog);
+            row->setEnabled(printer.online);
+            rows.push_back(row);
+        }
+        column->addWidget(groupCard(rows, dialog));
+    }
+    auto* close = new QPushButton(QStringLiteral("Kapat"), dialog);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    column->addWidget(close, 0, Qt::AlignRight);
+    co_await runDialog(dialog);
+    co_return *chosen;
+}
+
+}  // namespace
+
+HardwareTestPage::Services hardwareTestPageServices(ProviderContainer& container, Router* router) {
+    HardwareTestPage::Services services;
+    services.registry = [&container] { return container.read(hardwareDevicesProvider.notifier); };
+    services.reload = [&container] { container.invalidate(hardwareDevicesProvider.notifier); };
+    services.editorServices = [&container] { return deviceEditorServices(container); };
+    services.sharedDevices = [&container] { return loadSharedHardwareDevices(container); };
+    services.notify = [](QString text, QColor colour) {
+        AppNotice notice;
+        notice.text = std::move(text);
+        notice.backgroundColor = colour;
+        AppNotificationHost::show(std::move(notice));
+    };
+    services.askPrintOutcome = askPrintOutcomeDialog;
+    services.confirmDelete = confirmDeleteDialog;
+    services.chooseShared = chooseSharedDialog;
+    services.back = [router] {
+        if (router && router->canPop()) router->pop();
+    };
+    return services;
+}
+
+void registerHardwareTestPage(Router& router, ProviderContainer& container) {
+    Router* const routerPointer = &router;
+    router.registerPage(QStringLiteral("/hardware"), [&container, routerPointer](const RouteState&) -> QWidget* {
+        return new HardwareTestPage(hardwareTestPageServices(container, routerPointer));
+    });
+}
+
+}  // namespace korvala

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "domain/hardware/hardware_device.h"
+#include "domain/printing/print_enums.h"
+#include "presentation/controllers/device_editor_notifier.h"
+#include "presentation/pages/settings/widgets/hardware_formatters.h"
+#include "platform/state/state_notifier.h"
+
+namespace korvala {
+
+class DeviceManagerToolbar;
+class FullScreenSettingsPage;
+class HardwareDevicesNotifier;
+class ProviderContainer;
+class Router;
+
+// The shop's device centre "Aygıtlar": every registered device with its state, and the
+// actions of the registry behind it. Each action ends in a notice and catches its own failure.
+class HardwareTestPage final : public QWidget {
+public:
+    struct Services {
+        std::function<std::shared_ptr<HardwareDevicesNotifier>()> registry;
+        // Discards the registry's value so that the list loads again.
+        std::function<void()> reload;
+        std::function<DeviceEditorNotifier::Services()> editorServices;
+        // Asks the server anew.
+        std::function<QCoro::Task<std::vector<SharedHardwareDevice>>()> sharedDevices;
+        std::function<void(QString text, QColor colour)> notify;
+        // Dialogs; tests answer them. None from askPrintOutcome is "Sonra doğrularım".
+        std::function<QCoro::Task<std::optional<bool>>(QWidget*, HardwareDevice)> askPrintOutcome;
+        std::function<QCoro::Task<bool>(QWidget*, HardwareDevice)> confirmDelete;
+        std::function<QCoro::Task<std::optional<SharedHardwareDevice>>(QWidget*, std::vector<SharedHardwareDevice>, std::optional<QString> error)>
+            chooseShared;
+        std::function<void()> back;
+    };
+
+    explicit HardwareTestPage(Services services, QWidget* parent = nullptr);
+    ~HardwareTestPage() override;
+
+    DeviceFilter filter() const { return filter_; }
+    void setFilter(DeviceFilter filter);
+    FullScreenSettingsPage* frame() const { return frame_; }
+
+    // The page's actions; each catches its own failure.
+    QCoro::Task<void> refreshDevices();
+    QCoro::Task<void> testDevice(HardwareDevice device);
+    QCoro::Task<void> setRoute(HardwareDevice device, PrintDocumentKind kind);
+    QCoro::Task<void> activateDevice(HardwareDevice device);
+    QCoro::Task<void> deleteDevice(HardwareDevice device);
+    QCoro::Task<void> openSharedPrinters();
+    void openEditor(std::optional<HardwareDevice> device, std::optional<HardwareDeviceType> type);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void render();
+    void start(QCoro::Task<void> task);
+    void notify(const QString& text, HardwareTone tone);
+    QWidget* deviceList(const std::vector<HardwareDevice>& devices);
+
+    Services services_;
+    std::shared_ptr<HardwareDevicesNotifier> registry_;
+    ListenerSubscription subscription_;
+    FullScreenSettingsPage* frame_ = nullptr;
+    DeviceManagerToolbar* toolbar_ = nullptr;
+    DeviceFilter filter_ = DeviceFilter::all;
+    // Shared with running actions: they end quietly once the page is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The registry, dialogs and notices of the running app.
+HardwareTestPage::Services hardwareTestPageServices(ProviderContainer& container, Router* router);
+// Opens the page at "/hardware".
+void registerHardwareTestPage(Router& router, ProviderContainer& container);
+
+}  // namespace korvala

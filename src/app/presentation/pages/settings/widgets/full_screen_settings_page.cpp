@@ -1,0 +1,114 @@
+#include "presentation/pages/settings/widgets/full_screen_settings_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "config/theme/pos_color_palette.h"
+
+namespace korvala {
+
+FullScreenSettingsPage::FullScreenSettingsPage(const QString& title, bool scrollable, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("fullScreenSettingsPage"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("settingsTopBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 8, 12, 8);
+    back_ = new QToolButton(bar);
+    back_->setObjectName(QStringLiteral("backButton"));
+    back_->setText(QStringLiteral("←"));
+    back_->setToolTip(QStringLiteral("Geri"));
+    back_->setAutoRaise(true);
+    connect(back_, &QToolButton::clicked, this, [this] {
+        if (onBack) onBack();
+    });
+    row->addWidget(back_);
+    auto* accent = new QFrame(bar);
+    accent->setFixedSize(4, 20);
+    accent->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(posColors(this).accent.name()));
+    row->addWidget(accent);
+    auto* heading = new QLabel(title, bar);
+    heading->setObjectName(QStringLiteral("pageTitle"));
+    heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;"));
+    row->addWidget(heading, 1);
+    actions_ = new QHBoxLayout;
+    actions_->setSpacing(4);
+    row->addLayout(actions_);
+    column->addWidget(bar);
+
+    holder_ = new QWidget;
+    new QVBoxLayout(holder_);
+    if (scrollable) {
+        scroll_ = new QScrollArea(this);
+        scroll_->setWidgetResizable(true);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->setWidget(holder_);
+        column->addWidget(scroll_, 1);
+    } else {
+        holder_->setParent(this);
+        column->addWidget(holder_, 1);
+    }
+    applyMargins();
+}
+
+void FullScreenSettingsPage::setBody(QWidget* body) {
+    if (body_) {
+        // The old body may be running the slot that asked for this: delete it later, but
+        // take it out of the page now.
+        body_->hide();
+        body_->setParent(nullptr);
+        body_->deleteLater();
+    }
+    body_ = body;
+    body->setMaximumWidth(maxBodyWidth);
+    body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Centred: the side stretches take what the body leaves past its maximum width.
+    auto* row = new QHBoxLayout;
+    row->addStretch(0);
+    row->addWidget(body, 1);
+    row->addStretch(0);
+    auto* column = static_cast<QVBoxLayout*>(holder_->layout());
+    while (QLayoutItem* item = column->takeAt(0)) delete item;
+    column->addLayout(row);
+    column->addStretch(1);
+}
+
+void FullScreenSettingsPage::addAction(QWidget* action) { actions_->addWidget(action); }
+
+void FullScreenSettingsPage::setShownAsDialog(bool dialog) {
+    back_->setText(dialog ? QStringLiteral("✕") : QStringLiteral("←"));
+    back_->setToolTip(dialog ? QStringLiteral("Kapat") : QStringLiteral("Geri"));
+}
+
+void FullScreenSettingsPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    applyMargins();
+}
+
+void FullScreenSettingsPage::applyMargins() {
+    const bool wide = width() >= wideWidth;
+    holder_->layout()->setContentsMargins(wide ? 24 : 16, wide ? 20 : 16, wide ? 24 : 16, wide ? 20 : 16);
+}
+
+IOSDivider::IOSDivider(QWidget* parent) : QWidget(parent) {
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void IOSDivider::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QPen pen(posColors(this).divider);
+    pen.setWidthF(0.5);
+    painter.setPen(pen);
+    painter.drawLine(QPointF(56, 0.25), QPointF(width(), 0.25));
+}
+
+}  // namespace korvala

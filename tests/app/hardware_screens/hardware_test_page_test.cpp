@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/device_registry/registry_fixture.h"
+#include "presentation/pages/settings/hardware_test_page.h"
+#include "presentation/pages/settings/widgets/device_editor_sheet.h"
+#include "presentation/pages/settings/widgets/hardware_device_cards.h"
+
+namespace korvala::testing {
+namespace {
+
+using T = HardwareDeviceType;
+using C = HardwareConnectionType;
+
+// Pictures land beside the build so they can be looked at.
+void savePicture(QWidget* widget, const QString& name) {
+    const QString folder = QDir::currentPath() + QStringLiteral("/screens");
+    QDir().mkpath(folder);
+    widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+class HardwarePageTest : public RegistryTest {
+protected:
+    void SetUp() override {
+        RegistryTest::SetUp();
+        preferences_->setBool(QStringLiteral("hardware_device_registry_migrated_v1"), true);
+        ASSERT_TRUE(printer_.listen());
+    }
+
+    HardwareTestPage::Services services() {
+        HardwareTestPage::Services s;
+        s.registry = [this] { return notifier_; };
+        s.reload = [this] { ++reloads_; };
+        s.editorServices = [] { return DeviceEditorNotifier::Services{}; };
+        s.sharedDevices = [this]() -> QCoro::Task<std::vector<SharedHardwareDevice>> { co_return shared_; };
+        s.notify = [this](QString text, QColor colour) { notices_ << text + QStringLiteral(" ") + colour.name().toUpper(); };
+        s.askPrintOutcome = [this](QWidget*, HardwareDevice) -> QCoro::Task<std::optional<bool>> { co_return printAnswer_; };
+        s.confirmDelete = [this](QWidget*, HardwareDevice) -> QCoro::Task<bool> { co_return deleteAnswer_; };
+        s.chooseShared = [this](QWidget*, std::vector<SharedHardwareDevice> offered, std::optional<QString>)
+            -> QCoro::Task<std::optional<SharedHardwareDevice>> {
+            offered_ = offered;
+            co_return std::nullopt;
+        };
+        return s;
+    }
+
+    std::unique_ptr<HardwareTestPage> page(int width = 900, int height = 900) {
+        auto p = std::make_unique<HardwareTestPage>(services());
+        p->resize(width, height);
+        p->show();
+        QCoreApplication::processEvents();
+        return p;
+    }
+
+    std::vector<DeviceCard*> cards(QWidget* page) {
+        std::vector<DeviceCard*> found;
+        for (auto* frame : page->findChildren<QFrame*>(QStringLiteral("deviceCard")))
+            if (auto* card = dynamic_cast<DeviceCard*>(frame)) found.push_back(card);
+        return found;
+    }
+
+    QStringList texts(QWidget* page, const QString& objectName) {
+        QStringList out;
+        for (auto* label : page->findChildren<QLabel*>(objectName)) out << label->text();
+        return out;
+    }
+
+    HardwareDevice tcp(const char* id, T type, quint16 port, Json extra = Json::object()) {
+        Json config{{"host", "127.0.0.1"}, {"port", port}};
+        for (auto it = extra.begin(); it != extra.end(); ++it) config[it.key()] = it.value();
+        return makeDevice(QString::fromLatin1(id), type, C::tcp, config);
+    }
+
+    void waitForNotices(int count) { ASSERT_TRUE(QTest::qWaitFor([&] { return notices_.size() >= count; }, 10'000)) << notices_.join('\n').toStdString(); }
+
+    FakeTcpPrinter printer_;
+    int reloads_ = 0;
+    QStringList notices_;
+    std::optional<bool> printAnswer_;
+    bool deleteAnswer_ = true;
+    std::vector<SharedHardwareDevice> shared_;
+    std::vector<SharedHardwareDevice> offered_;
+};
+
+TEST_F(HardwarePageTest, EmptyRegistryShowsHeroAddRowsAndSharedSection) {
+    start();
+    auto p = page();
+    EXPECT_EQ(texts(p.get(), QStringLiteral("heroTitle")), QStringList{QStringLiteral("Henüz aygıt eklenmedi")});
+    EXPECT_TRUE(p->findChildren<QWidget*>(QStringLiteral("deviceFilterBar")).isEmpty());
+    QStringList rows;
+    for (auto* row : p->findChildren<QWidget*>(QStringLiteral("navRow"))) rows << row->accessibleName();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Fiş yazıcısı"), QStringLiteral("Etiket yazıcısı"), QStringLiteral("Terazi"),
+                                 QStringLiteral("Fiziksel POS"), QStringLiteral("Ortak yazıcı bağla")}));
+    EXPECT_TRUE(texts(p.get(), QStringLiteral("sectionHeader")).contains(QStringLiteral("DİĞER TERMİNALLER")));
+    savePicture(p.get(), QStringLiteral("hardware_page_empty_900"));
+}
+
+TEST_F(HardwarePageTest, GroupsInOrderAndFiltersWithCounts) {
+    start();
+    FakeTcpPrinter second;
+    ASSERT_TRUE(second.listen());
+    runTask(notifier_->save(tcp("terazi", T::scale, 4001)));
+    runTask(notifier_->save(tcp("etiket", T::labelPrinter, second.port())));
+    runTask(notifier_->save(tcp("kasa", T::receiptPrinter, printer_.port())));
+    auto p = page();
+    EXPECT_EQ(texts(p.get(), QStringLiteral("sectionHeader")),
+              (QStringList{QStringLiteral("FİŞ YAZICILARI"), QStringLiteral("ETİKET YAZICILARI"), QStringLiteral("TERAZİLER"),
+                           QStringLiteral("DİĞER TERMİNALLER")}));
+    QStringList chips;
+    for (auto* chip : p->findChildren<QPushButton*>(QStringLiteral("filterChip"))) chips << chip->text();
+    EXPECT_EQ(chips, (QStringList{QStringLiteral("Tümü  3"), QStringLiteral("Yazıcılar  2"), QStringLiteral("Satış  1")}));
+    EXPECT_EQ(texts(p.get(), QStringLiteral("heroCount")), QStringList{QStringLiteral("3 kayıtlı aygıt")});
+    savePicture(p.get(), QStringLiteral("hardware_page_devices_900"));
+
+    p->findChildren<QPushButton*>(QStringLiteral("filterChip"))[2]->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p->filter(), DeviceFilter::salesHardware);
+    EXPECT_EQ(texts(p.get(), QStringLiteral("sectionHeader")), QStringList{QStringLiteral("TERAZİLER")});
+
+    p->setFilter(DeviceFilter::printers);
+    EXPECT_EQ(cards(p.get()).size(), 2u);
+    auto narrow = page(390, 800);
+    savePicture(narrow.get(), QStringLiteral("hardware_page_devices_390"));
+    EXPECT_FALSE(narrow->findChildren<QToolButton*>(QStringLiteral("managerMenuButton")).isEmpty());
+}
+
+TEST_F(HardwarePageTest, SalesFilterWithOnlyPrintersSaysSo) {
+    start();
+    runTask(notifier_->save(tcp("kasa", T::receiptPrinter, printer_.port())));
+    auto p = page();
+    p->setFilter(DeviceFilter::salesHardware);
+    EXPECT_EQ(texts(p.get(), QStringLiteral("emptyFilter")), QStringList{QStringLiteral("Bu grupta kayıtlı aygıt yok.")});
+    EXPECT_FALSE(texts(p.get(), QStringLiteral("sectionHeader")).contains(QStringLiteral("DİĞER TERMİNALLER")));
+}
+
+TEST_F(HardwarePageTest, MenuItemsOfACard) {
+    start();
+    runTask(notifier_->save(tcp("kasa", T::receiptPrinter, printer_.port())));
+    auto p = page();
+    ASSERT_EQ(cards(p.get()).size(), 1u);
+    QStringList items;
+    for (QAction* action : cards(p.get())[0]->menu()->actions()) items << action->text();
+    const auto routes = deviceRoutes(cards(p.get())[0]->device());
+    if (routes.contains(QStringLiteral("receipt")))
+        EXPECT_EQ(items, (QStringList{QStringLiteral("Düzenle"), QStringLiteral("Kaldır")}));
+    else
+        EXPECT_EQ(items, (QStringList{QStringLiteral("Düzenle"), QStringLiteral("Fiş için varsayılan yap"), QStringLiteral("Kaldır")}));
+}
+
+TEST_F(HardwarePageTest, PrinterTestAnsweredRightWrongAndLater) {
+    start();
+    runTask(notifier_->save(tcp("kasa", T::receiptPrinter, printer_.port())));
+    auto p = page();
+    struct Case {
+        std::optional<bool> answer;
+        const char* notice;
+    };
+    for (const auto& c : std::vector<Case>{{true, "kasa çıktısı doğrulandı. #11875D"},
+                                           {false, "kasa çıktısı hatalı işaretlendi. Kâğıt, sürücü ve ayarları kontrol edin. #DC2626"},
+                                           {std::nullopt, nullptr}}) {
+        notices_.clear();
+        printAnswer_ = c.answer;
+        runTask(p->testDevice(cards(p.get())[0]->device()));
+        if (c.notice) EXPECT_EQ(notices_, QStringList{QString::fromUtf8(c.notice)});
+        else EXPECT_TRUE(notices_.isEmpty()) << notices_.join('\n').toStdString();
+    }
+}
+
+TEST_F(HardwarePageTest, FailedTestAndFailuresBecomeRedNotices) {
+    start();
+    printer_.refuseConnections();
+    runTask(notifier_->save(tcp("terazi", T::scale, printer_.port())));
+    auto p = page();
+    runTask(p->testDevice(cards(p.get())[0]->device()));
+    ASSERT_EQ(notices_.size(), 1);
+    EXPECT_TRUE(notices_[0].startsWith(QStringLiteral("Test başarısız: "))) << notices_[0].toStdString();
+    EXPECT_TRUE(notices_[0].endsWith(QStringLiteral("#DC2626")));
+
+    // A failing dialog still ends in a red notice; nothing escapes the action.
+    notices_.clear();
+    auto broken = services();
+    broken.confirmDelete = [](QWidget*, HardwareDevice) -> QCoro::Task<bool> {
+        throw StateError(QStringLiteral("pencere açılamadı"));
+        co_return false;
+    };
+    HardwareTestPage other(broken);
+    runTask(other.deleteDevice(cards(p.get())[0]->device()));
+    EXPECT_EQ(notices_, QStringList{QStringLiteral("Cihaz kaldırılamadı: pencere açılamadı #DC2626")});
+}
+
+TEST_F(HardwarePageTest, DeleteConfirmedAndCancelled) {
+    start();
+    runTask(notifier_->save(tcp("terazi", T::scale, 4001)));
+    auto p = page();
+    deleteAnswer_ = false;
+    runTask(p->deleteDevice(cards(p.get())[0]->device()));
+    EXPECT_TRUE(notices_.isEmpty());
+    EXPECT_EQ(shown().size(), 1u);
+    deleteAnswer_ = true;
+    runTask(p->deleteDevice(cards(p.get())[0]->device()));
+    EXPECT_EQ(notices_, QStringList{QStringLiteral("terazi kaldırıldı. #11875D")});
+    EXPECT_TRUE(shown().empty());
+    EXPECT_TRUE(cards(p.get()).empty());
+}
+
+TEST_F(HardwarePageTest, RefreshAndSharedPrintersOffered) {
+    start();
+    auto p = page();
+    runTask(p->refreshDevices());
+    EXPECT_EQ(notices_, QStringList{QStringLiteral("Cihaz bağlantıları yenilendi. #11875D")});
+    SharedHardwareDevice own, offline, scale;
+    own.id = QStringLiteral("a:1");
+    own.isLocal = true;
+    offline.id = QStringLiteral("b:1");
+    offline.online = false;
+    scale.id = QStringLiteral("b:2");
+    scale.type = T::scale;
+    shared_ = {own, offline, scale};
+    runTask(p->openSharedPrinters());
+    ASSERT_EQ(offered_.size(), 1u);
+    EXPECT_EQ(offered_[0].id, QStringLiteral("b:1"));
+}
+
+TEST_F(HardwarePageTest, LeavingThePageWhileAnActionWaitsShowsNothing) {
+    start();
+    runTask(notifier_->save(tcp("terazi", T::scale, 4001)));
+    auto slow = services();
+    slow.confirmDelete = [](QWidget*, HardwareDevice) -> QCoro::Task<bool> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+        co_return true;
+    };
+    auto p = std::make_unique<HardwareTestPage>(slow);
+    auto task = p->deleteDevice(shown().front());
+    p.reset();
+    runTask(std::move(task));
+    EXPECT_TRUE(notices_.isEmpty()) << notices_.join('\n').toStdString();
+    EXPECT_EQ(shown().size(), 1u);
+}
+
+TEST(DeviceEditorSheetLayout, DialogFrom720AndActionBarByWidth) {
+    QWidget wide;
+    wide.resize(720, 800);
+    wide.show();
+    auto* dialogSheet = openDeviceEditor(&wide, DeviceEditorNotifier::Services{}, std::nullopt, std::nullopt, {});
+    EXPECT_EQ(dialogSheet->window()->objectName(), QStringLiteral("deviceEditorDialog"));
+    QCoreApplication::processEvents();
+    savePicture(dialogSheet->window(), QStringLiteral("device_editor_dialog_720_step1"));
+
+    QWidget narrow;
+    narrow.resize(719, 800);
+    narrow.show();
+    auto* sheet = openDeviceEditor(&narrow, DeviceEditorNotifier::Services{}, std::nullopt, HardwareDeviceType::labelPrinter, {});
+    EXPECT_EQ(sheet->window()->objectName(), QStringLiteral("deviceEditorSheet"));
+    EXPECT_FALSE(sheet->findChildren<QWidget*>(QStringLiteral("dragHandle")).isEmpty());
+    struct Case {
+        int width;
+        double scale;
+        const char* layout;
+    };
+    for (const auto& c : std::vector<Case>{{349, 1.0, "stacked"}, {350, 1.0, "split"}, {519, 1.0, "split"}, {520, 1.0, "row"}, {600, 1.2, "stacked"}}) {
+        sheet->setTextScale(c.scale);
+        sheet->window()->resize(c.width, 700);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sheet->actionLayout(), QString::fromLatin1(c.layout)) << c.width;
+    }
+    sheet->setTextScale(1.0);
+    sheet->window()->resize(390, 760);
+    runTask(sheet->notifier().continueStep());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet->notifier().state().step, 2);
+    savePicture(sheet->window(), QStringLiteral("device_editor_sheet_390_label"));
+    // A validation failure shows in the message line.
+    sheet->field(QStringLiteral("printerName"))->setText(QString());
+    sheet->primaryButton()->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->findChildren<QLabel*>(QStringLiteral("inlineErrorText")).isEmpty(); }, 2000));
+    EXPECT_EQ(sheet->findChildren<QLabel*>(QStringLiteral("inlineErrorText"))[0]->text(), QStringLiteral("Windows yazıcı adı gereklidir."));
+    sheet->window()->resize(720, 760);
+    QCoreApplication::processEvents();
+    savePicture(sheet->window(), QStringLiteral("device_editor_sheet_720_error"));
+}
+
+TEST(DeviceEditorSheetLayout, EditedCloudPrinterLooksForSharedDevicesOnceAfterShowing) {
+    QWidget window;
+    window.resize(900, 800);
+    window.show();
+    int asked = 0;
+    DeviceEditorNotifier::Services services;
+    services.sharedDevices = [&asked]() -> QCoro::Task<std::vector<SharedHardwareDevice>> {
+        ++asked;
+        SharedHardwareDevice printer;
+        printer.id = QStringLiteral("pc2:kasa");
+        printer.name = QStringLiteral("Ortak kasa");
+        printer.online = true;
+        co_return std::vector<SharedHardwareDevice>{printer};
+    };
+    auto device = makeDevice(QStringLiteral("shared:pc2:kasa"), T::receiptPrinter, C::cloud);
+    auto* sheet = openDeviceEditor(&window, services, device, std::nullopt, {});
+    EXPECT_EQ(asked, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->notifier().state().selectedShared.has_value(); }, 2000));
+    QTest::qWait(20);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(sheet->testButton()->isVisible());
+    EXPECT_EQ(sheet->primaryButton()->text(), QStringLiteral("⇆  Ortak yazıcıyı kullan"));
+    savePicture(sheet->window(), QStringLiteral("device_editor_dialog_900_cloud"));
+}
+
+}  // namespace
+}  // namespace korvala::testing
