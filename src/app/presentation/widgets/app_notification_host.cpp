@@ -102,11 +102,13 @@ void AppNotificationHost::dismiss() {
 
 void AppNotificationHost::pressAction() {
     if (!state().current) return;
-    const std::optional<AppNoticeAction> action = state().current->action;
+    // Only the callback outlives the notice: dismissing replaces it.
+    std::function<void()> onPressed;
+    if (state().current->action) onPressed = state().current->action->onPressed;
     dismiss();
-    if (!action || !action->onPressed) return;
+    if (!onPressed) return;
     try {
-        action->onPressed();
+        onPressed();
     } catch (const std::exception& error) {
         qDebug().noquote() << "[AppNotificationHost] notice action failed:" << error.what();
     } catch (...) {
