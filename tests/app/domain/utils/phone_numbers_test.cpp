@@ -22,6 +22,10 @@ TEST(PhoneNumbersTest, DisplayForms) {
         {QStringLiteral("004930123456"), "+49 30123456"},
         {QStringLiteral("+12025550123"), "+1 2025550123"},
         {QStringLiteral("+90"), "+90"},
+        {QStringLiteral("+902125551234"), "0212 555 12 34"},
+        {QStringLiteral("abc"), "abc"},
+        {QStringLiteral(" - ( ) "), "- ( )"},
+        {QStringLiteral("0000"), "0000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.value_or(QStringLiteral("<absent>")).toStdString());
@@ -44,6 +48,10 @@ TEST(PhoneNumbersTest, SplitsByFirstListedDialCode) {
         {"90532123456", "TR", "90532123456"},    // eleven stay whole
         {"05321234567", "TR", "5321234567"},
         {"0532123456", "TR", "0532123456"},
+        {"+994501234567", "AZ", "501234567"},
+        {"+79161234567", "RU", "9161234567"},
+        {"0044 20 7946 0958", "GB", "2079460958"},
+        {"00881234", "TR", "00881234"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -60,6 +68,8 @@ TEST(PhoneNumbersTest, StoredFormDropsLeadingZerosAndSeparators) {
     EXPECT_EQ(formatFullPhoneNumber(phoneCountries()[1], QStringLiteral("00301234")), u"+49301234");
     EXPECT_EQ(formatFullPhoneNumber(turkey, QStringLiteral("000")), u"");
     EXPECT_EQ(formatFullPhoneNumber(turkey, QStringLiteral("abc")), u"");
+    EXPECT_EQ(formatFullPhoneNumber(phoneCountries()[1], QStringLiteral(" 0151-2345 678 ")), u"+491512345678");
+    EXPECT_EQ(formatFullPhoneNumber(turkey, QStringLiteral("00")), u"");
     EXPECT_EQ(phoneCountries().size(), 29u);
 }
 

@@ -1,0 +1,237 @@
+#include "presentation/controllers/customers_controller.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include "domain/repositories/customer_search_service.h"
+#include "domain/repositories/i_customer_repository.h"
+#include "infrastructure/bootstrap/error_boundary.h"
+#include "infrastructure/services/audit_service.h"
+#include "infrastructure/services/telemetry_service.h"
+#include "platform/guarded_task_runner.h"
+#include "providers/customer_providers.h"
+#include "providers/repository_providers.h"
+
+namespace korvala {
+
+namespace {
+
+QCoro::Task<std::vector<CustomerEntity>> fetchCustomerPage(std::shared_ptr<CustomerSearchService> search,
+                                                           std::shared_ptr<ListFetchGate> gate, QString list,
+                                                           std::optional<CustomerBalanceFilter> filter,
+                                                           std::optional<CustomerSortOption> order, int offset,
+                                                           int limit, QString text) {
+    if (gate) co_await gate->beforeFetch(list, offset, text);
+    co_return search
+        ->searchCustomers(limit, offset / limit, text, filter.value_or(CustomerBalanceFilter::all),
+                          order.value_or(CustomerSortOption::nameAsc))
+        .customers;
+}
+
+QCoro::Task<> awaitLatch(CompletionLatch* latch) { co_await *latch; }
+
+void logAuditFailure(const std::exception& error) {
+    TelemetryService::instance().logError(error, QString(), QStringLiteral("customers_controller"),
+                                          TelemetryLevel::warning);
+}
+
+}  // namespace
+
+CustomersController::CustomersController(ProviderContainer& container)
+    : CustomersController(container, {&customersControllerProvider.notifier, true}) {}
+
+CustomersController::CustomersController(ProviderContainer& container, ListKind kind)
+    : StateNotifier<CustomerListState>(CustomerListState::loading()), container_(container), kind_(kind) {}
+
+CustomersController::~CustomersController() = default;
+
+SalesCustomersController::SalesCustomersController(ProviderContainer& container)
+    : CustomersController(container, {&salesCustomersControllerProvider.notifier, false}) {}
+OrdersCustomersController::OrdersCustomersController(ProviderContainer& container)
+    : CustomersController(container, {&ordersCustomersControllerProvider.notifier, false}) {}
+CollectionCustomersController::CollectionCustomersController(ProviderContainer& container)
+    : CustomersController(container, {&collectionCustomersControllerProvider.notifier, false}) {}
+
+void CustomersController::build(Ref& ref) {
+    try {
+        watchAndStart(ref);
+    } catch (...) {
+        // A repository or search service that cannot be made fails this list, not its reader.
+        const std::exception_ptr failure = std::current_exception();
+        setState(state().toError(ErrorBoundary::errorText(failure), failure));
+        built_.complete(failure);
+    }
+}
+
+void CustomersController::watchAndStart(Ref& ref) {
+    repository_ = ref.watch(customerRepositoryProvider);
+    const std::shared_ptr<CustomerSearchService> search = ref.watch(customerSearchServiceProvider);
+    const auto& queryProvider = kind_.provider == &salesCustomersControllerProvider.notifier
+                                    ? salesCustomerSearchQueryProvider
+                                : kind_.provider == &ordersCustomersControllerProvider.notifier
+                                    ? ordersCustomerSearchQueryProvider
+                                : kind_.provider == &collectionCustomersControllerProvider.notifier
+                                    ? collectionCustomerSearchQueryProvider
+                                    : customerSearchQueryProvider;
+    const QString text = *ref.watch(queryProvider.state);
+    std::optional<CustomerBalanceFilter> filter;
+    std::optional<CustomerSortOption> order;
+    if (kind_.isGeneralList) {
+        filter = *ref.watch(customerBalanceFilterProvider.state);
+        order = *ref.watch(customerSortOptionProvider.state);
+    }
+    const std::shared_ptr<ListFetchGate> gate = ref.read(listFetchGateProvider);
+    const QString list = kind_.provider->name();
+    pager_ = std::make_unique<PaginationService<CustomerEntity>>(
+        [search, gate, list, filter, order](int offset, int limit, QString query) {
+            return fetchCustomerPage(search, gate, list, filter, order, offset, limit, std::move(query));
+        },
+        kPageSize);
+    GuardedTaskRunner::start(&guard_, loadFirst(text), QStringLiteral("[CustomersController] build"));
+}
+
+QCoro::Task<> CustomersController::loadFirst(QString text) {
+    const QPointer<QObject> alive(&guard_);
+    const int load = ++firstLoads_;
+    std::exception_ptr failure;
+    try {
+        co_await pager_->loadFirstPage(text);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive) co_return;
+    if (load == firstLoads_) {
+        if (failure) {
+            setState(state().toError(ErrorBoundary::errorText(failure), failure));
+        } else {
+            publishItems();
+        }
+    }
+    built_.complete(load == firstLoads_ ? failure : nullptr);
+}
+
+void CustomersController::publishItems() { setState(CustomerListState::data(CustomerList(pager_->items()))); }
+
+bool CustomersController::hasMoreData() const { return pager_ && pager_->hasMore(); }
+
+QCoro::Task<> CustomersController::loadNextPage() {
+    if (!pager_ || pager_->isLoading() || !pager_->hasMore()) co_return;
+    const std::shared_ptr<StateController<bool>> loadingMore = container_.read(customerLoadingMoreProvider.notifier);
+    loadingMore->setState(true);
+    const QPointer<QObject> alive(&guard_);
+    std::exception_ptr failure;
+    try {
+        co_await pager_->loadNextPage();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive) {
+        if (failure) {
+            setState(state().toError(ErrorBoundary::errorText(failure), failure));
+        } else {
+            publishItems();
+        }
+    }
+    loadingMore->setState(false);
+}
+
+QCoro::Task<> CustomersController::reload() {
+    if (!pager_) {
+        setState(CustomerListState::data(CustomerList()));
+        co_return;
+    }
+    const QPointer<QObject> alive(&guard_);
+    const int load = ++firstLoads_;
+    co_await pager_->refresh();
+    if (alive && load == firstLoads_) publishItems();
+}
+
+QCoro::Task<> CustomersController::refresh() {
+    setState(state().toLoading());
+    const QPointer<QObject> alive(&guard_);
+    try {
+        co_await reload();
+    } catch (...) {
+        if (alive) setState(state().toError(ErrorBoundary::errorText(std::current_exception()), std::current_exception()));
+    }
+}
+
+QCoro::Task<> CustomersController::whenBuilt() {
+    if (!built_.isDone()) co_await GuardedTaskRunner::guarded(&guard_, awaitLatch(&built_));
+    co_await built_;
+}
+
+QCoro::Task<CustomerDuplicateCheckResult> CustomersController::checkDuplicates(QString name, QString phone,
+                                                                               std::optional<QString> excludeId) {
+    co_await whenBuilt();
+    co_return repository_->checkDuplicates(excludeId, name, phone);
+}
+
+QCoro::Task<> CustomersController::addCustomer(CustomerEntity customer, bool force) {
+    co_await whenBuilt();
+    const CustomerDuplicateCheckResult duplicate =
+        repository_->checkDuplicates(customer.id, customer.name, customer.phone);
+    if (duplicate.status == CustomerDuplicateStatus::exactMatch && duplicate.customer) {
+        throw DuplicateCustomerException(QStringLiteral("Bu isim ve telefon numarasına sahip müşteri zaten kayıtlı: ") +
+                                         duplicate.customer->name + QStringLiteral(" (") + duplicate.customer->phone +
+                                         QStringLiteral(")"));
+    }
+    if (duplicate.status == CustomerDuplicateStatus::phoneConflict && duplicate.customer && !force) {
+        throw CustomerPhoneConflictException(QStringLiteral("Bu telefon numarası başka bir müşteride kayıtlı: ") +
+                                             duplicate.customer->name);
+    }
+    setState(state().toLoading());
+    try {
+        repository_->create(customer);
+    } catch (...) {
+        setState(state().toError(ErrorBoundary::errorText(std::current_exception()), std::current_exception()));
+        throw;
+    }
+    try {
+        AuditEventDetails audit;
+        audit.entityId = customer.id;
+        audit.newValue =
+            QStringLiteral("Ad: ") + customer.name + QStringLiteral(", Bakiye: ₺") + plainDecimalText(customer.balance);
+        audit.notes = QStringLiteral("Yeni müşteri eklendi: ") + customer.name;
+        container_.read(auditServiceProvider)->logEvent(QStringLiteral("customer"), QStringLiteral("customer_created"), audit);
+    } catch (const std::exception& error) {
+        logAuditFailure(error);
+    }
+    // The row is stored: reporting a failed reload as a failed add would make the retry meet
+    // the duplicate refusal, so the reload only shows its error.
+    const QPointer<QObject> alive(&guard_);
+    try {
+        co_await reload();
+    } catch (...) {
+        if (!alive) throw;
+        const std::exception_ptr failure = std::current_exception();
+        qWarning().noquote() << "[CustomersController] reload after add failed:" << ErrorBoundary::errorText(failure);
+        setState(state().toError(ErrorBoundary::errorText(failure), failure));
+    }
+    invalidateAll();
+}
+
+void CustomersController::invalidateAll() {
+    const ProviderBase* own = kind_.provider;
+    runAfterCurrentStep(container_, QStringLiteral("customers_controller:invalidateAll"),
+                        [own](ProviderContainer& container) {
+                            const auto invalidate = [&container](const ProviderBase& provider) {
+                                if (container.exists(provider)) container.invalidate(provider);
+                            };
+                            invalidate(*own);
+                            invalidate(salesCustomersControllerProvider.notifier);
+                            invalidate(ordersCustomersControllerProvider.notifier);
+                            invalidate(collectionCustomersControllerProvider.notifier);
+                            invalidate(customerBalanceSummaryProvider);
+                            invalidate(customerLookupMapProvider);
+                            container.invalidateByName(QStringLiteral("dashboardProvider"));
+                            requestSyncAfterWrite(container);
+                        });
+}
+
+void CustomersController::dispose() {
+    StateNotifier<CustomerListState>::dispose();
+    replaced_.fire();
+}
+
+}  // namespace korvala

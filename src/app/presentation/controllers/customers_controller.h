@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "domain/repositories/customer_entity.h"
+#include "domain/services/pagination_service.h"
+#include "platform/errors.h"
+#include "platform/state/async_value.h"
+#include "platform/state/state_notifier.h"
+#include "presentation/controllers/list_controller_support.h"
+
+namespace korvala {
+
+class CustomerSearchService;
+class ICustomerRepository;
+class ProviderBase;
+class ProviderContainer;
+class Ref;
+
+using CustomerList = SharedList<CustomerEntity>;
+using CustomerListState = AsyncValue<CustomerList>;
+
+class DuplicateCustomerException : public StateError {
+public:
+    using StateError::StateError;
+};
+
+class CustomerPhoneConflictException : public StateError {
+public:
+    using StateError::StateError;
+};
+
+// A paged customer list, 50 a page. Each build is a new controller made by its provider: a
+// change of a watched search text, filter, order or repository disposes this one (its late
+// pages are dropped) and the next reader gets a fresh list from the first page. Main thread.
+class CustomersController : public StateNotifier<CustomerListState> {
+public:
+    static constexpr int kPageSize = 50;
+
+    explicit CustomersController(ProviderContainer& container);
+    ~CustomersController() override;
+
+    // Run once by the provider's factory with the provider's own Ref.
+    void build(Ref& ref);
+
+    // Never fails: a failure becomes the error value, the list kept.
+    QCoro::Task<> loadNextPage();
+    bool hasMoreData() const;
+    QCoro::Task<> refresh();
+
+    // Fails with DuplicateCustomerException, CustomerPhoneConflictException (unless `force`),
+    // the failed build or the repository's failure; nothing is written then. Once the row is
+    // stored the call succeeds: a failing reload only becomes the list's error.
+    QCoro::Task<> addCustomer(CustomerEntity customer, bool force = false);
+    QCoro::Task<CustomerDuplicateCheckResult> checkDuplicates(QString name, QString phone,
+                                                              std::optional<QString> excludeId = std::nullopt);
+    // After a write: the customer lists, the summary, the lookup, the dashboard and a sync
+    // request, one step later, so the caller has its result first.
+    void invalidateAll();
+
+    void dispose() override;
+    ListenerSubscription onReplaced(std::function<void()> listener) { return replaced_.add(std::move(listener)); }
+
+protected:
+    // Which list this is: its provider, its search text and whether it passes a filter and order.
+    struct ListKind {
+        const ProviderBase* provider;
+        bool isGeneralList;
+    };
+    CustomersController(ProviderContainer& container, ListKind kind);
+
+private:
+    void watchAndStart(Ref& ref);
+    QCoro::Task<> loadFirst(QString text);
+    // Reloads the first page and publishes it; throws the reload's failure.
+    QCoro::Task<> reload();
+    QCoro::Task<> whenBuilt();
+    void publishItems();
+
+    ProviderContainer& container_;
+    const ListKind kind_;
+    std::shared_ptr<ICustomerRepository> repository_;
+    std::unique_ptr<PaginationService<CustomerEntity>> pager_;
+    int firstLoads_ = 0;
+    ReplacementListeners replaced_;
+    CompletionLatch built_;
+    // Declared last: its end cancels every await of this controller before the rest goes.
+    QObject guard_;
+};
+
+class SalesCustomersController : public CustomersController {
+public:
+    explicit SalesCustomersController(ProviderContainer& container);
+};
+
+class OrdersCustomersController : public CustomersController {
+public:
+    explicit OrdersCustomersController(ProviderContainer& container);
+};
+
+class CollectionCustomersController : public CustomersController {
+public:
+    explicit CollectionCustomersController(ProviderContainer& container);
+};
+
+}  // namespace korvala

@@ -1,0 +1,413 @@
+#include "presentation/controllers/products_controller.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+
+#include "domain/repositories/base_repository.h"
+#include "domain/repositories/i_product_repository.h"
+#include "domain/services/barcode_standard.h"
+#include "domain/utils/turkish_text.h"
+#include "infrastructure/bootstrap/error_boundary.h"
+#include "infrastructure/services/audit_log_service.h"
+#include "infrastructure/services/audit_service.h"
+#include "infrastructure/services/telemetry_service.h"
+#include "platform/guarded_task_runner.h"
+#include "providers/customer_providers.h"
+#include "providers/product_providers.h"
+#include "providers/repository_providers.h"
+
+namespace korvala {
+
+namespace {
+
+const QString kTelemetryContext = QStringLiteral("products_controller");
+
+QCoro::Task<std::vector<ProductEntity>> fetchProductPage(std::shared_ptr<IProductRepository> repository,
+                                                         std::shared_ptr<ListFetchGate> gate, QString list,
+                                                         ProductListFilter filter, int offset, int limit, QString text) {
+    if (gate) co_await gate->beforeFetch(list, offset, text);
+    filter.offset = offset;
+    filter.limit = limit;
+    filter.search = text;
+    co_return repository->findFiltered(filter);
+}
+
+QCoro::Task<> awaitLatch(CompletionLatch* latch) { co_await *latch; }
+
+void logWarning(const std::exception& error) {
+    TelemetryService::instance().logError(error, QString(), kTelemetryContext, TelemetryLevel::warning);
+}
+
+QString auditText(const ProductEntity& product) {
+    return QStringLiteral("Ad: ") + product.name + QStringLiteral(", Fiyat: ₺") + plainDecimalText(product.price) +
+           QStringLiteral(", Miktar: ") + plainNumberText(product.quantity);
+}
+
+// Runs after the write's own work, holding only the container: invalidating a variant's
+// provider may end the controller that asked.
+void invalidateAndSync(ProviderContainer& container, const std::vector<const ProviderBase*>& providers,
+                       const std::vector<QString>& names) {
+    for (const ProviderBase* provider : providers) {
+        if (container.exists(*provider)) container.invalidate(*provider);
+    }
+    for (const QString& name : names) container.invalidateByName(name);
+    requestSyncAfterWrite(container);
+}
+
+ProductListFilter filterOf(const std::optional<QString>& category, const std::optional<QString>& stock,
+                           const std::optional<QString>& sort) {
+    ProductListFilter filter;
+    filter.category = category;
+    filter.stockFilter = stock;
+    filter.sortKey = sort;
+    return filter;
+}
+
+}  // namespace
+
+ProductsController::ProductsController(ProviderContainer& container)
+    : ProductsController(container, {&productsControllerProvider.notifier, &productSearchQueryProvider,
+                                     &productCategoryFilterProvider, &productStockFilterProvider, &productSortProvider,
+                                     &productLoadingMoreProvider}) {}
+
+ProductsController::ProductsController(ProviderContainer& container, Variant variant)
+    : StateNotifier<ProductListState>(ProductListState::loading()), container_(container), variant_(variant) {}
+
+ProductsController::~ProductsController() = default;
+
+SalesProductsController::SalesProductsController(ProviderContainer& container)
+    : ProductsController(container, {&salesProductsControllerProvider.notifier, &salesProductSearchQueryProvider,
+                                     &salesProductCategoryFilterProvider, &salesProductStockFilterProvider,
+                                     &salesProductSortProvider, &salesProductLoadingMoreProvider}) {}
+
+OrdersProductsController::OrdersProductsController(ProviderContainer& container)
+    : ProductsController(container, {&ordersProductsControllerProvider.notifier, &ordersProductSearchQueryProvider,
+                                     &ordersProductCategoryFilterProvider, &ordersProductStockFilterProvider,
+                                     &ordersProductSortProvider, &ordersProductLoadingMoreProvider}) {}
+
+void ProductsController::build(Ref& ref) {
+    ++buildGeneration_;
+    try {
+        watchAndStart(ref);
+    } catch (...) {
+        // A repository that cannot be made fails this list, not its reader.
+        const std::exception_ptr failure = std::current_exception();
+        setState(state().toError(ErrorBoundary::errorText(failure), failure));
+        built_.complete(failure);
+    }
+}
+
+void ProductsController::watchAndStart(Ref& ref) {
+    const QString text = ref.watch(variant_.search->state)->trimmed();
+    const ProductListFilter filter = filterOf(*ref.watch(variant_.category->state), *ref.watch(variant_.stock->state),
+                                              *ref.watch(variant_.sort->state));
+    repository_ = ref.watch(productRepositoryProvider);
+    const std::shared_ptr<ListFetchGate> gate = ref.read(listFetchGateProvider);
+    const QString list = variant_.provider->name();
+    pager_ = std::make_unique<PaginationService<ProductEntity>>(
+        [repository = repository_, gate, list, filter](int offset, int limit, QString query) {
+            return fetchProductPage(repository, gate, list, filter, offset, limit, std::move(query));
+        },
+        kPageSize);
+    ref.read(variant_.loadingMore->notifier)->setState(false);
+    GuardedTaskRunner::start(&guard_, loadFirst(text), QStringLiteral("[ProductsController] build"));
+}
+
+QCoro::Task<> ProductsController::loadFirst(QString text) {
+    const QPointer<QObject> alive(&guard_);
+    const int generation = buildGeneration_;
+    std::exception_ptr failure;
+    try {
+        co_await pager_->loadFirstPage(text);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive || generation != buildGeneration_) co_return;
+    if (failure) {
+        setState(state().toError(ErrorBoundary::errorText(failure), failure));
+    } else {
+        publishItems();
+    }
+    built_.complete(failure);
+    // The categories follow the first page, never hold it up.
+    QTimer::singleShot(0, &guard_, [this, generation] {
+        if (generation == buildGeneration_) loadCategories();
+    });
+}
+
+void ProductsController::publishItems() { setState(ProductListState::data(ProductList(pager_->items()))); }
+
+bool ProductsController::hasMoreData() const { return pager_ && pager_->hasMore(); }
+
+void ProductsController::loadCategories() {
+    if (!repository_) return;
+    try {
+        std::vector<QString> names = repository_->getCategories();
+        container_.read(productCategoriesStateProvider.notifier)->setState(std::move(names));
+    } catch (const std::exception& error) {
+        logWarning(error);
+    }
+}
+
+QCoro::Task<> ProductsController::loadNextPage() {
+    if (state().isLoading() || !pager_ || pager_->isLoading() || !pager_->hasMore()) co_return;
+    const QPointer<QObject> alive(&guard_);
+    const int generation = buildGeneration_;
+    const std::shared_ptr<StateController<bool>> loadingMore = container_.read(variant_.loadingMore->notifier);
+    loadingMore->setState(true);
+    std::exception_ptr failure;
+    try {
+        co_await pager_->loadNextPage();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A newer build owns the flag now.
+    if (!alive || generation != buildGeneration_) co_return;
+    if (failure) {
+        setState(state().toError(ErrorBoundary::errorText(failure), failure));
+    } else {
+        publishItems();
+    }
+    loadingMore->setState(false);
+}
+
+QCoro::Task<> ProductsController::refresh() {
+    ProviderContainer& container = container_;
+    const ProviderBase& own = *variant_.provider;
+    container.invalidate(productInventorySummaryProvider);
+    if (container.exists(own)) container.invalidate(own);
+    // This controller may be gone from here on.
+    const auto& provider = static_cast<const Provider<ProductsController>&>(own);
+    const std::shared_ptr<ProductsController> rebuilt = container.read(provider);
+    try {
+        co_await rebuilt->whenBuilt();
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[ProductsController] refresh ended with the list's error:" << error.what();
+    }
+}
+
+QCoro::Task<> ProductsController::whenBuilt() {
+    if (!built_.isDone()) co_await GuardedTaskRunner::guarded(&guard_, awaitLatch(&built_));
+    co_await built_;
+}
+
+QCoro::Task<> ProductsController::beginWrite() {
+    co_await whenBuilt();
+    setState(state().toLoading());
+}
+
+QCoro::Task<> ProductsController::afterWrite(std::vector<const ProviderBase*> invalidated,
+                                             std::vector<QString> invalidatedByName) {
+    const QPointer<QObject> alive(&guard_);
+    ProviderContainer& container = container_;
+    loadCategories();
+    try {
+        if (pager_) co_await pager_->refresh();
+        if (alive) publishItems();
+    } catch (...) {
+        if (!alive) throw;
+        // The row is stored: a failed reload must not report the write as failed, or the
+        // retry meets the duplicate refusal.
+        const std::exception_ptr failure = std::current_exception();
+        qWarning().noquote() << "[ProductsController] reload after write failed:" << ErrorBoundary::errorText(failure);
+        setState(state().toError(ErrorBoundary::errorText(failure), failure));
+    }
+    invalidateAndSync(container, invalidated, invalidatedByName);
+}
+
+QCoro::Task<> ProductsController::addProduct(ProductEntity product) {
+    co_await beginWrite();
+    try {
+        repository_->create(product);
+    } catch (...) {
+        setState(state().toError(ErrorBoundary::errorText(std::current_exception()), std::current_exception()));
+        throw;
+    }
+    try {
+        AuditEventDetails audit;
+        audit.entityId = product.id;
+        audit.newValue = auditText(product);
+        audit.notes = QStringLiteral("Yeni ürün eklendi: ") + product.name;
+        container_.read(auditServiceProvider)->logEvent(QStringLiteral("product"), QStringLiteral("product_created"), audit);
+    } catch (const std::exception& error) {
+        logWarning(error);
+    }
+    Json details = Json::object();
+    details["id"] = toStd(product.id);
+    details["name"] = toStd(product.name);
+    details["price"] = product.price;
+    details["quantity"] = product.quantity;
+    container_.read(auditLogServiceProvider)->log(QStringLiteral("product_created"), dumpJson(details));
+    std::vector<const ProviderBase*> invalidated{&salesProductsControllerProvider.notifier,
+                                                 &ordersProductsControllerProvider.notifier,
+                                                 &productInventorySummaryProvider};
+    std::vector<QString> named{QStringLiteral("dashboardProvider")};
+    co_await afterWrite(std::move(invalidated), std::move(named));
+}
+
+namespace {
+
+struct UpdateRecord {
+    QString action = QStringLiteral("product_updated");
+    Json changes = Json::object();
+};
+
+UpdateRecord updateRecordOf(const std::optional<ProductEntity>& before, const ProductEntity& after) {
+    UpdateRecord record;
+    if (!before) return record;
+    const auto change = [&record](const char* field, Json old, Json next) {
+        Json entry = Json::object();
+        entry["old"] = std::move(old);
+        entry["new"] = std::move(next);
+        record.changes[field] = std::move(entry);
+    };
+    if (before->price != after.price) {
+        record.action = QStringLiteral("price_changed");
+        change("price", before->price, after.price);
+    }
+    if (before->quantity != after.quantity) {
+        change("quantity", before->quantity, after.quantity);
+        if (record.action != u"price_changed") record.action = QStringLiteral("stock_adjusted");
+    }
+    if (before->name != after.name) change("name", toStd(before->name), toStd(after.name));
+    return record;
+}
+
+}  // namespace
+
+QCoro::Task<> ProductsController::updateProduct(ProductEntity product, std::optional<QString> oldId) {
+    co_await beginWrite();
+    std::optional<ProductEntity> before;
+    try {
+        before = repository_->findById(oldId.value_or(product.id));
+        repository_->update(product, oldId);
+    } catch (...) {
+        setState(state().toError(ErrorBoundary::errorText(std::current_exception()), std::current_exception()));
+        throw;
+    }
+    const UpdateRecord record = updateRecordOf(before, product);
+    try {
+        const std::shared_ptr<AuditService> audit = container_.read(auditServiceProvider);
+        if (before && before->price != product.price) {
+            audit->logPriceChange(product.id, product.name, before->price, product.price);
+        } else {
+            AuditEventDetails event;
+            event.entityId = product.id;
+            if (before) event.oldValue = auditText(*before);
+            event.newValue = auditText(product);
+            event.notes = QStringLiteral("Ürün güncellendi: ") + product.name;
+            audit->logEvent(QStringLiteral("product"), record.action, event);
+        }
+    } catch (const std::exception& error) {
+        logWarning(error);
+    }
+    Json details = Json::object();
+    details["id"] = toStd(product.id);
+    details["old_id"] = oldId ? Json(toStd(*oldId)) : Json(nullptr);
+    details["name"] = toStd(product.name);
+    details["changes"] = record.changes;
+    container_.read(auditLogServiceProvider)->log(record.action, dumpJson(details));
+    std::vector<const ProviderBase*> invalidated{
+        &salesProductsControllerProvider.notifier, &ordersProductsControllerProvider.notifier,
+        &productInventorySummaryProvider, &ordersCustomersControllerProvider.notifier};
+    std::vector<QString> named{QStringLiteral("ordersControllerProvider"), QStringLiteral("dashboardProvider")};
+    co_await afterWrite(std::move(invalidated), std::move(named));
+}
+
+std::optional<ProductEntity> ProductsController::findProductByIdOrBarcode(const QString& code) const {
+    const QString trimmed = code.trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    const std::shared_ptr<IProductRepository> repository = container_.read(productRepositoryProvider);
+    if (std::optional<ProductEntity> byId = repository->findById(trimmed)) return byId;
+    if (std::optional<ProductEntity> byBarcode = repository->getByBarcode(trimmed)) return byBarcode;
+    // The core repository matches the code as written only; its UPC-A / EAN-13 twin is the
+    // same product on either database.
+    for (const QString& candidate : BarcodeStandard::lookupCandidates(trimmed)) {
+        if (candidate == trimmed) continue;
+        if (std::optional<ProductEntity> byId = repository->findById(candidate)) return byId;
+        if (std::optional<ProductEntity> byBarcode = repository->getByBarcode(candidate)) return byBarcode;
+    }
+    return std::nullopt;
+}
+
+std::vector<ProductEntity> ProductsController::findAllMatching(int offset) const {
+    ProductListFilter filter = filterOf(container_.read(productCategoryFilterProvider.notifier)->state(),
+                                        container_.read(productStockFilterProvider.notifier)->state(),
+                                        container_.read(productSortProvider.notifier)->state());
+    filter.search = container_.read(productSearchQueryProvider.notifier)->state();
+    filter.limit = kScanBatch;
+    filter.offset = offset;
+    return repository_->findFiltered(filter);
+}
+
+std::set<QString> ProductsController::findAllMatchingIds() const {
+    std::set<QString> ids;
+    int offset = 0;
+    while (true) {
+        const std::vector<ProductEntity> batch = findAllMatching(offset);
+        for (const ProductEntity& product : batch) ids.insert(product.id);
+        if (static_cast<int>(batch.size()) < kScanBatch) break;
+        offset += static_cast<int>(batch.size());
+    }
+    return ids;
+}
+
+void ProductsController::updateCategoryProducts(const QString& newCategory, const QString& oldCategory,
+                                                std::optional<int> vatRate) {
+    ProviderContainer& container = container_;
+    const std::vector<const ProviderBase*> lists{
+        &productsControllerProvider.notifier, &salesProductsControllerProvider.notifier,
+        &ordersProductsControllerProvider.notifier, &productCategoriesProvider, &productInventorySummaryProvider};
+    const std::vector<QString> named{QStringLiteral("dashboardProvider")};
+    const std::shared_ptr<IProductRepository> repository = container.read(productRepositoryProvider);
+    // The catalogue settings page compares the Turkish way: "SIVI" is "sıvı", never "sivi".
+    const QString wanted = turkishToLower(oldCategory);
+    try {
+        for (const ProductEntity& product : repository->findAll()) {
+            if (turkishToLower(product.category) != wanted) continue;
+            ProductEntity::Changes changes;
+            changes.category = newCategory;
+            changes.vat = vatRate;
+            repository->update(product.copyWith(changes));
+        }
+    } catch (...) {
+        // Products moved before the failure stay moved; the screens must show them so.
+        invalidateAndSync(container, lists, named);
+        throw;
+    }
+    invalidateAndSync(container, lists, named);
+}
+
+void ProductsController::dispose() {
+    ++buildGeneration_;
+    StateNotifier<ProductListState>::dispose();
+    replaced_.fire();
+}
+
+std::vector<QString> buildCategoryPool(const std::vector<QString>& productCategories,
+                                       const std::optional<QString>& vatCategories) {
+    std::vector<QString> pool{QStringLiteral("Genel")};
+    const auto add = [&pool](const QString& name) {
+        if (std::find(pool.begin(), pool.end(), name) == pool.end()) pool.push_back(name);
+    };
+    for (const QString& name : productCategories) add(name);
+    if (vatCategories && !vatCategories->isEmpty()) {
+        const std::optional<Json> decoded = tryParseJson(vatCategories->toUtf8());
+        if (!decoded || !decoded->is_array()) {
+            logWarning(StateError(QStringLiteral("vat_categories_not_a_list")));
+        } else {
+            for (const Json& entry : *decoded) {
+                if (!entry.is_object()) continue;
+                const auto name = entry.find("name");
+                if (name != entry.end() && !name->is_null()) add(map_read::textOf(*name));
+            }
+        }
+    }
+    std::erase_if(pool, [](const QString& name) { return name.trimmed().isEmpty(); });
+    std::sort(pool.begin(), pool.end());
+    return pool;
+}
+
+}  // namespace korvala

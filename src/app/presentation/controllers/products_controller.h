@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "domain/repositories/product_entity.h"
+#include "domain/services/pagination_service.h"
+#include "platform/state/async_value.h"
+#include "platform/state/state_notifier.h"
+#include "presentation/controllers/list_controller_support.h"
+
+namespace korvala {
+
+class IProductRepository;
+class ProviderBase;
+class ProviderContainer;
+class Ref;
+template <class S>
+class StateController;
+template <class N>
+class StateNotifierProvider;
+
+using ProductList = SharedList<ProductEntity>;
+using ProductListState = AsyncValue<ProductList>;
+
+// One product screen's list, 150 a page, and the one write path of the product screens. Each
+// build is a new controller made by its provider; a change of a watched filter or of the
+// repository disposes this one and drops its late answers. Main thread.
+class ProductsController : public StateNotifier<ProductListState> {
+public:
+    static constexpr int kPageSize = 150;
+    static constexpr int kScanBatch = 500;
+
+    explicit ProductsController(ProviderContainer& container);
+    ~ProductsController() override;
+
+    // Run once by the provider's factory with the provider's own Ref.
+    void build(Ref& ref);
+
+    // Never fails: a failure becomes the error value, the list kept.
+    QCoro::Task<> loadNextPage();
+    bool hasMoreData() const;
+    // Rebuilds this list (a new controller) and the stock summary; ends when the new list is
+    // there. Never fails.
+    QCoro::Task<> refresh();
+
+    // Fail with the failed build or the repository's refusal, nothing written. Once the row is
+    // stored they succeed: a failing reload only becomes the list's error.
+    QCoro::Task<> addProduct(ProductEntity product);
+    QCoro::Task<> updateProduct(ProductEntity product, std::optional<QString> oldId = std::nullopt);
+
+    // By id, else by barcode; none for a blank code, without asking the repository.
+    std::optional<ProductEntity> findProductByIdOrBarcode(const QString& code) const;
+    // The products page's filters, whatever the variant; kScanBatch at most from `offset`.
+    std::vector<ProductEntity> findAllMatching(int offset) const;
+    std::set<QString> findAllMatchingIds() const;
+    // Moves the products whose category equals `oldCategory` under Turkish case rules. The
+    // product lists are invalidated also when an update fails part-way; the failure passes on.
+    void updateCategoryProducts(const QString& newCategory, const QString& oldCategory, std::optional<int> vatRate);
+
+    void dispose() override;
+    ListenerSubscription onReplaced(std::function<void()> listener) { return replaced_.add(std::move(listener)); }
+    // Ends when the current build's first page is there; rethrows its failure.
+    QCoro::Task<> whenBuilt();
+
+protected:
+    using TextHolder = StateNotifierProvider<StateController<QString>>;
+    using OptionalTextHolder = StateNotifierProvider<StateController<std::optional<QString>>>;
+    using FlagHolder = StateNotifierProvider<StateController<bool>>;
+    // The providers one screen's list reads and writes.
+    struct Variant {
+        const ProviderBase* provider;
+        const TextHolder* search;
+        const OptionalTextHolder* category;
+        const OptionalTextHolder* stock;
+        const OptionalTextHolder* sort;
+        const FlagHolder* loadingMore;
+    };
+    ProductsController(ProviderContainer& container, Variant variant);
+
+private:
+    void watchAndStart(Ref& ref);
+    QCoro::Task<> loadFirst(QString text);
+    void loadCategories();
+    void publishItems();
+    // The stored write's tail: categories, reload (its failure only shown), then the
+    // invalidations and the sync request, which may end this controller.
+    QCoro::Task<> afterWrite(std::vector<const ProviderBase*> invalidated, std::vector<QString> invalidatedByName);
+    QCoro::Task<> beginWrite();
+
+    ProviderContainer& container_;
+    const Variant variant_;
+    std::shared_ptr<IProductRepository> repository_;
+    std::unique_ptr<PaginationService<ProductEntity>> pager_;
+    int buildGeneration_ = 0;
+    ReplacementListeners replaced_;
+    CompletionLatch built_;
+    // Declared last: its end cancels every await of this controller before the rest goes.
+    QObject guard_;
+};
+
+class SalesProductsController : public ProductsController {
+public:
+    explicit SalesProductsController(ProviderContainer& container);
+};
+
+class OrdersProductsController : public ProductsController {
+public:
+    explicit OrdersProductsController(ProviderContainer& container);
+};
+
+// The category names the product form offers: "Genel", the products' categories and the
+// shop's VAT categories, without exact duplicates or blank names, by character code. A
+// `vatCategories` text that is no JSON list is logged and adds nothing.
+std::vector<QString> buildCategoryPool(const std::vector<QString>& productCategories,
+                                       const std::optional<QString>& vatCategories);
+
+}  // namespace korvala

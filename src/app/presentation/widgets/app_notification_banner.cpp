@@ -1,0 +1,108 @@
+#include "presentation/widgets/app_notification_banner.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+#include "config/theme/pos_color_palette.h"
+#include "presentation/widgets/app_notification_host.h"
+
+namespace korvala {
+
+AppNotificationBanner::AppNotificationBanner(QWidget* anchor, AppNotificationHost& host)
+    : QWidget(anchor, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      anchor_(anchor),
+      host_(host),
+      text_(new QLabel(this)),
+      action_(new QPushButton(this)),
+      close_(new QPushButton(QStringLiteral("✕"), this)) {
+    setObjectName(QStringLiteral("appNotificationBanner"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+    text_->setObjectName(QStringLiteral("appNotificationText"));
+    text_->setWordWrap(true);
+    text_->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
+    for (QPushButton* button : {action_, close_}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFlat(true);
+    }
+    action_->setObjectName(QStringLiteral("appNotificationAction"));
+    close_->setObjectName(QStringLiteral("appNotificationClose"));
+    close_->setToolTip(QStringLiteral("Kapat"));
+    close_->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent; border: none; padding: 4px 8px;"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 10, 10, 10);
+    layout->setSpacing(8);
+    layout->addWidget(text_, 1);
+    layout->addWidget(action_);
+    layout->addWidget(close_);
+    connect(action_, &QPushButton::clicked, this, [this] { host_.pressAction(); });
+    connect(close_, &QPushButton::clicked, this, [this] { host_.dismiss(); });
+    if (anchor) anchor->window()->installEventFilter(this);
+    hide();
+    subscription_ = host_.addListener([this](const AppNotificationState& state) { render(state); }, false);
+    host_.mount();
+    render(host_.state());
+}
+
+AppNotificationBanner::~AppNotificationBanner() {
+    subscription_.cancel();
+    host_.unmount();
+}
+
+void AppNotificationBanner::render(const AppNotificationState& state) {
+    if (!state.current) {
+        hide();
+        return;
+    }
+    if (state.shownCount == renderedCount_ && isVisible()) return;
+    renderedCount_ = state.shownCount;
+    const AppNotice& notice = *state.current;
+    background_ = notice.backgroundColor.value_or(PosFixedColors::noticeDefault);
+    isFloating_ = notice.isFloating;
+    text_->setText(notice.text);
+    action_->setVisible(notice.action.has_value());
+    if (notice.action) {
+        const QColor color = notice.action->textColor.value_or(QColor(0xFF, 0xFF, 0xFF));
+        action_->setText(notice.action->label);
+        action_->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none; font-weight: 700;"
+                                              " padding: 4px 8px;")
+                                   .arg(color.name()));
+    }
+    close_->setVisible(notice.isPersistent);
+    place();
+    show();
+    raise();
+    update();
+}
+
+void AppNotificationBanner::place() {
+    QWidget* window = anchor_ ? anchor_->window() : nullptr;
+    const QRect area = window ? window->geometry() : QRect(0, 0, 1280, 720);
+    const int width = isFloating_ ? std::min(floatingMaxWidth, area.width() - 2 * margin) : area.width();
+    setFixedWidth(std::max(width, 200));
+    adjustSize();
+    const int x = area.x() + (area.width() - this->width()) / 2;
+    const int y = area.y() + area.height() - height() - (isFloating_ ? margin : 0);
+    move(x, y);
+}
+
+bool AppNotificationBanner::eventFilter(QObject* watched, QEvent* event) {
+    if (isVisible() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppNotificationBanner::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background_);
+    const qreal radius = isFloating_ ? 10.0 : 0.0;
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+}
+
+}  // namespace korvala

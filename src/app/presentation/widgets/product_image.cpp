@@ -1,0 +1,222 @@
+#include "presentation/widgets/product_image.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <map>
+
+#include "config/environment_config.h"
+#include "config/theme/pos_color_palette.h"
+
+namespace korvala {
+
+namespace {
+
+// Barcode → whether "product_images/<barcode>.jpg" exists; one per process, emptied only by
+// clearCache, so long lists test each barcode once.
+std::map<QString, bool>& imageExistsCache() {
+    static std::map<QString, bool> cache;
+    return cache;
+}
+
+QNetworkAccessManager& pictureNetwork() {
+    static QNetworkAccessManager* network = new QNetworkAccessManager(qApp);
+    return *network;
+}
+
+ProductImageSource fileSource(const QString& path) { return {ProductImageSource::Kind::file, path}; }
+
+ProductImageSource barcodePicture(const QString& barcode, const QString& supportFolder) {
+    if (barcode.isEmpty()) return {};
+    const QString path = QDir(supportFolder).filePath(QStringLiteral("product_images/") + barcode + QStringLiteral(".jpg"));
+    auto& cache = imageExistsCache();
+    auto found = cache.find(barcode);
+    if (found == cache.end()) found = cache.emplace(barcode, QFileInfo::exists(path)).first;
+    return found->second ? fileSource(path) : ProductImageSource{};
+}
+
+}  // namespace
+
+namespace product_image {
+
+bool isNetworkUrl(const QString& text) {
+    const QString lower = text.trimmed().toLower();
+    for (const char* prefix : {"http://", "https://", "data:", "/uploads", "uploads/", "/api/", "/shared/"}) {
+        if (lower.startsWith(QLatin1String(prefix))) return true;
+    }
+    return false;
+}
+
+QString toAbsoluteUrl(const QString& text, const QUrl& apiBase) {
+    if (text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://")) ||
+        text.startsWith(QLatin1String("data:"))) {
+        return text;
+    }
+    QString origin = apiBase.scheme() + QStringLiteral("://") + apiBase.host();
+    const int defaultPort = apiBase.scheme() == u"https" ? 443 : apiBase.scheme() == u"http" ? 80 : -1;
+    if (apiBase.port() != -1 && apiBase.port() != defaultPort) origin += u':' + QString::number(apiBase.port());
+    return origin + (text.startsWith(u'/') ? text : u'/' + text);
+}
+
+QString resolveLocalPath(const QString& path, const QString& supportFolder) {
+    QString normalized = path;
+    normalized.replace(u'\\', u'/');
+    // Another computer's Windows path ("C:/…") is absolute wherever it is read.
+    const bool hasDrive = normalized.size() > 2 && normalized[0].isLetter() && normalized[1] == u':' && normalized[2] == u'/';
+    const QFileInfo info(normalized);
+    if (info.isRelative() && !hasDrive) return QDir(supportFolder).filePath(normalized);
+    if (!hasDrive && info.exists()) return path;
+    const qsizetype cut = normalized.indexOf(QLatin1String("product_images"));
+    if (cut >= 0) return QDir(supportFolder).filePath(normalized.mid(cut));
+    return QDir(supportFolder).filePath(QStringLiteral("product_images/") + QFileInfo(normalized).fileName());
+}
+
+ProductImageSource resolve(const std::optional<QString>& reference, const QString& barcode,
+                           const QString& supportFolder, const QUrl& apiBase, const ProductImagePeerLookup& peers) {
+    const QString text = reference.value_or(QString());
+    if (!text.isEmpty()) {
+        if (peers.isDeviceImageUri(text)) {
+            if (const std::optional<QString> id = peers.imageIdFromUri(text)) {
+                const QString shared = QDir(supportFolder).filePath(QStringLiteral("product_images/") + *id);
+                if (QFileInfo::exists(shared)) return fileSource(shared);
+                return {ProductImageSource::Kind::network,
+                        toAbsoluteUrl(QStringLiteral("/uploads/product-images/") + *id, apiBase)};
+            }
+        } else if (isNetworkUrl(text)) {
+            return {ProductImageSource::Kind::network, toAbsoluteUrl(text.trimmed(), apiBase)};
+        } else {
+            const QString local = resolveLocalPath(text, supportFolder);
+            if (QFileInfo::exists(local)) return fileSource(local);
+        }
+    }
+    return barcodePicture(barcode, supportFolder);
+}
+
+void clearCache() { imageExistsCache().clear(); }
+
+}  // namespace product_image
+
+ProductImage::ProductImage(std::optional<QString> reference, QString barcode, double size,
+                           std::optional<QString> supportFolder, QWidget* parent)
+    : QWidget(parent),
+      reference_(std::move(reference)),
+      barcode_(std::move(barcode)),
+      size_(size),
+      supportFolder_(std::move(supportFolder)),
+      peers_(std::make_shared<ProductImagePeerLookup>()) {
+    const int side = static_cast<int>(std::lround(size_));
+    setFixedSize(side, side);
+    rebuild();
+}
+
+ProductImage::~ProductImage() {
+    if (reply_) reply_->abort();
+}
+
+QSize ProductImage::sizeHint() const { return size(); }
+
+void ProductImage::setPeerLookup(std::shared_ptr<const ProductImagePeerLookup> peers) {
+    peers_ = std::move(peers);
+    rebuild();
+}
+
+void ProductImage::setSupportFolder(std::optional<QString> supportFolder) {
+    supportFolder_ = std::move(supportFolder);
+    rebuild();
+}
+
+void ProductImage::rebuild() {
+    picture_ = QPixmap();
+    if (reply_) reply_->abort();
+    const bool nothingToShow = reference_.value_or(QString()).isEmpty() && barcode_.isEmpty();
+    if (nothingToShow || !supportFolder_) {
+        source_ = {};
+        update();
+        return;
+    }
+    source_ = product_image::resolve(reference_, barcode_, *supportFolder_,
+                                     QUrl(EnvironmentConfig::current().apiBaseUrl), *peers_);
+    if (source_.kind == ProductImageSource::Kind::file) showFile(source_.location);
+    if (source_.kind == ProductImageSource::Kind::network) fetch(QUrl(source_.location));
+    update();
+}
+
+QPixmap ProductImage::cover(const QImage& image) const {
+    if (image.isNull()) return {};
+    const int side = static_cast<int>(std::lround(size_ * devicePixelRatioF()));
+    QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    scaled = scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side);
+    QPixmap pixmap = QPixmap::fromImage(scaled);
+    pixmap.setDevicePixelRatio(devicePixelRatioF());
+    return pixmap;
+}
+
+void ProductImage::showFile(const QString& path) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    const int side = static_cast<int>(std::lround(size_ * devicePixelRatioF()));
+    // Decoded near the shown size, never at the stored one.
+    if (stored.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        reader.setScaledSize(stored.scaled(side, side, Qt::KeepAspectRatioByExpanding));
+    }
+    picture_ = cover(reader.read());
+}
+
+void ProductImage::fetch(const QUrl& url) {
+    if (url.scheme() == u"data") {
+        const QString text = url.toString();
+        const qsizetype comma = text.indexOf(u',');
+        if (comma > 0) picture_ = cover(QImage::fromData(QByteArray::fromBase64(text.mid(comma + 1).toLatin1())));
+        return;
+    }
+    // Pictures are public: no authorization header.
+    QNetworkRequest request(url);
+    request.setTransferTimeout(15000);
+    reply_ = pictureNetwork().get(request);
+    connect(reply_, &QNetworkReply::finished, this, [this, reply = reply_] {
+        reply->deleteLater();
+        if (reply->error() == QNetworkReply::NoError) picture_ = cover(QImage::fromData(reply->readAll()));
+        update();
+    });
+}
+
+void ProductImage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const PosColorPalette& colors = posColors(this);
+    QPainterPath clip;
+    clip.addRoundedRect(rect(), 6, 6);
+    painter.setClipPath(clip);
+    if (!picture_.isNull()) {
+        painter.drawPixmap(rect(), picture_);
+        return;
+    }
+    painter.fillRect(rect(), colors.mutedSurface);
+    if (!supportFolder_ && !(reference_.value_or(QString()).isEmpty() && barcode_.isEmpty())) {
+        painter.setPen(QPen(colors.iconMuted, 1.5));
+        const QRectF spinner(width() / 2.0 - 6, height() / 2.0 - 6, 12, 12);
+        painter.drawArc(spinner, 0, 270 * 16);
+        return;
+    }
+    // An outlined picture icon of 45 % of the size.
+    const double icon = size_ * 0.45;
+    const QRectF frame(width() / 2.0 - icon / 2, height() / 2.0 - icon / 2, icon, icon * 0.8);
+    painter.setPen(QPen(colors.iconMuted, std::max(1.0, icon / 14)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(frame, icon / 10, icon / 10);
+    QPainterPath mountains;
+    mountains.moveTo(frame.left() + icon * 0.1, frame.bottom() - icon * 0.12);
+    mountains.lineTo(frame.left() + icon * 0.38, frame.top() + icon * 0.4);
+    mountains.lineTo(frame.left() + icon * 0.58, frame.bottom() - icon * 0.28);
+    mountains.lineTo(frame.left() + icon * 0.72, frame.top() + icon * 0.5);
+    mountains.lineTo(frame.right() - icon * 0.1, frame.bottom() - icon * 0.12);
+    painter.drawPath(mountains);
+    painter.drawEllipse(QPointF(frame.right() - icon * 0.28, frame.top() + icon * 0.22), icon * 0.07, icon * 0.07);
+}
+
+}  // namespace korvala

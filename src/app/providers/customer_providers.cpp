@@ -1,0 +1,118 @@
+#include "providers/customer_providers.h"
+
+#include "domain/repositories/base_repository.h"
+#include "domain/repositories/i_customer_repository.h"
+#include "domain/repositories/i_financial_transaction_repository.h"
+#include "domain/repositories/i_order_repository.h"
+#include "domain/repositories/i_product_repository.h"
+#include "domain/repositories/i_sale_repository.h"
+#include "platform/errors.h"
+#include "providers/repository_providers.h"
+
+namespace korvala::customer_provider_detail {
+
+namespace {
+
+template <class Controller>
+std::shared_ptr<CustomersController> makeList(Ref& ref) {
+    auto controller = std::make_shared<Controller>(ref.container());
+    controller->build(ref);
+    return controller;
+}
+
+// A present value that is no number fails the row: a price read as 0 would show a free line.
+double numberOrZero(const Json& item, const char* key) {
+    const Json* value = map_read::present(item, key);
+    if (!value) return 0.0;
+    if (!value->is_number()) {
+        throw ArgumentError(QStringLiteral("transaction_item_not_a_number: ") + QString::fromLatin1(key));
+    }
+    return value->get<double>();
+}
+
+std::vector<TransactionItemLine> toLines(const std::vector<Json>& items, Ref& ref) {
+    std::vector<TransactionItemLine> lines;
+    std::shared_ptr<IProductRepository> products;
+    for (const Json& item : items) {
+        if (!item.is_object()) continue;
+        const QString productId = map_read::text(item, "product_id");
+        const QString name = map_read::present(item, "product_name") ? map_read::text(item, "product_name")
+                                                                      : map_read::text(item, "name");
+        TransactionItemLine line{name, numberOrZero(item, "quantity"), numberOrZero(item, "unit_price")};
+        if (name.isEmpty() && !productId.isEmpty()) {
+            if (!products) products = ref.watch(productRepositoryProvider);
+            const std::optional<ProductEntity> product = products->findById(productId);
+            line.name = product && !product->name.isEmpty() ? product->name : QStringLiteral("Ürün #") + productId;
+        } else if (name.isEmpty()) {
+            line.name = QStringLiteral("Hizmet / Kalem");
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::shared_ptr<CustomersController> customers(Ref& ref) { return makeList<CustomersController>(ref); }
+std::shared_ptr<CustomersController> salesCustomers(Ref& ref) { return makeList<SalesCustomersController>(ref); }
+std::shared_ptr<CustomersController> ordersCustomers(Ref& ref) { return makeList<OrdersCustomersController>(ref); }
+std::shared_ptr<CustomersController> collectionCustomers(Ref& ref) {
+    return makeList<CollectionCustomersController>(ref);
+}
+
+std::shared_ptr<std::optional<CustomerEntity>> detail(Ref& ref, const QString& id) {
+    if (id.isEmpty()) return std::make_shared<std::optional<CustomerEntity>>();
+    return std::make_shared<std::optional<CustomerEntity>>(ref.watch(customerRepositoryProvider)->findById(id));
+}
+
+std::shared_ptr<std::vector<FinancialTransactionEntity>> transactions(Ref& ref, const QString& id) {
+    return std::make_shared<std::vector<FinancialTransactionEntity>>(
+        ref.watch(financialTransactionRepositoryProvider)->getByCustomerId(id));
+}
+
+std::shared_ptr<std::map<QString, double>> balanceDetails(Ref& ref, const QString& id) {
+    const std::shared_ptr<ICustomerRepository> repository = ref.watch(customerRepositoryProvider);
+    auto details = std::make_shared<std::map<QString, double>>();
+    (*details)[QStringLiteral("balance")] = repository->getBalance(id);
+    (*details)[QStringLiteral("totalDebt")] = repository->getTotalDebt(id);
+    (*details)[QStringLiteral("totalPaid")] = repository->getTotalPaid(id);
+    return details;
+}
+
+std::shared_ptr<CustomerBalanceSummary> balanceSummary(Ref& ref) {
+    const std::shared_ptr<ICustomerRepository> repository = ref.watch(customerRepositoryProvider);
+    return std::make_shared<CustomerBalanceSummary>(
+        repository->getBalanceSummary(*ref.watch(customerSearchQueryProvider.state)));
+}
+
+std::shared_ptr<std::map<QString, QString>> lookupMap(Ref& ref) {
+    auto lookup = std::make_shared<std::map<QString, QString>>();
+    for (auto& [id, name] : ref.watch(customerRepositoryProvider)->getLookupMap()) lookup->emplace(id, name);
+    return lookup;
+}
+
+std::shared_ptr<std::vector<TransactionItemLine>> transactionItems(Ref& ref, const QString& referenceId) {
+    auto lines = std::make_shared<std::vector<TransactionItemLine>>();
+    if (referenceId.isEmpty()) return lines;
+    ref.watch(productRepositoryProvider);
+    if (referenceId.startsWith(QLatin1String("ord-")) || !referenceId.startsWith(QLatin1String("sale-"))) {
+        const std::optional<OrderEntity> order = ref.watch(orderRepositoryProvider)->findById(referenceId);
+        if (order && !order->items.empty()) {
+            *lines = toLines(order->items, ref);
+            return lines;
+        }
+    }
+    const std::optional<SaleEntity> sale = ref.watch(saleRepositoryProvider)->findById(referenceId);
+    if (sale && !sale->items.empty()) *lines = toLines(sale->items, ref);
+    return lines;
+}
+
+}  // namespace korvala::customer_provider_detail
+
+namespace korvala {
+
+const Provider<std::vector<TransactionItemLine>>& transactionItemsFor(const FinancialTransactionEntity& row) {
+    return transactionItemsProvider.of(row.referenceId.value_or(QString()).trimmed());
+}
+
+}  // namespace korvala

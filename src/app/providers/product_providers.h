@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "domain/repositories/product_entity.h"
+#include "platform/state/state_notifier_provider.h"
+#include "presentation/controllers/products_controller.h"
+
+namespace korvala {
+
+namespace product_provider_detail {
+template <class T>
+std::shared_ptr<StateController<T>> holder(T initial) {
+    return std::make_shared<StateController<T>>(std::move(initial));
+}
+std::shared_ptr<ProductsController> products(Ref& ref);
+std::shared_ptr<ProductsController> salesProducts(Ref& ref);
+std::shared_ptr<ProductsController> ordersProducts(Ref& ref);
+std::shared_ptr<std::vector<QString>> categories(Ref& ref);
+std::shared_ptr<std::vector<QString>> categoryPool(Ref& ref);
+std::shared_ptr<ProductInventorySummary> inventorySummary(Ref& ref);
+std::shared_ptr<ProductListState> filteredProducts(Ref& ref);
+}  // namespace product_provider_detail
+
+#define KORVALA_HOLDER(Type, name, initial)                         \
+    inline const StateNotifierProvider<StateController<Type>> name{ \
+        QStringLiteral(#name), [](Ref&) { return product_provider_detail::holder<Type>(initial); }};
+
+// The filters of the three product screens, kept for the whole run. Stock filter: "in_stock",
+// "out_of_stock"/"out", "critical"/"low"; sort key: none is "name_asc".
+KORVALA_HOLDER(QString, productSearchQueryProvider, QString())
+KORVALA_HOLDER(std::optional<QString>, productCategoryFilterProvider, std::nullopt)
+KORVALA_HOLDER(std::optional<QString>, productStockFilterProvider, std::nullopt)
+KORVALA_HOLDER(std::optional<QString>, productSortProvider, std::nullopt)
+KORVALA_HOLDER(bool, productLoadingMoreProvider, false)
+KORVALA_HOLDER(QString, salesProductSearchQueryProvider, QString())
+KORVALA_HOLDER(std::optional<QString>, salesProductCategoryFilterProvider, std::nullopt)
+KORVALA_HOLDER(std::optional<QString>, salesProductStockFilterProvider, std::nullopt)
+KORVALA_HOLDER(std::optional<QString>, salesProductSortProvider, std::nullopt)
+KORVALA_HOLDER(bool, salesProductLoadingMoreProvider, false)
+KORVALA_HOLDER(QString, ordersProductSearchQueryProvider, QString())
+KORVALA_HOLDER(std::optional<QString>, ordersProductCategoryFilterProvider, std::nullopt)
+KORVALA_HOLDER(std::optional<QString>, ordersProductStockFilterProvider, std::nullopt)
+KORVALA_HOLDER(std::optional<QString>, ordersProductSortProvider, std::nullopt)
+KORVALA_HOLDER(bool, ordersProductLoadingMoreProvider, false)
+// The stored products' category names; written by the controllers' category load.
+KORVALA_HOLDER(std::vector<QString>, productCategoriesStateProvider, std::vector<QString>())
+
+#undef KORVALA_HOLDER
+
+// The products page's, the counter catalogue's and the order wizard's lists.
+inline const StateNotifierProvider<ProductsController> productsControllerProvider{
+    QStringLiteral("productsControllerProvider"), product_provider_detail::products};
+inline const StateNotifierProvider<ProductsController> salesProductsControllerProvider{
+    QStringLiteral("salesProductsControllerProvider"), product_provider_detail::salesProducts};
+inline const StateNotifierProvider<ProductsController> ordersProductsControllerProvider{
+    QStringLiteral("ordersProductsControllerProvider"), product_provider_detail::ordersProducts};
+
+inline const Provider<std::vector<QString>> productCategoriesProvider{QStringLiteral("productCategoriesProvider"),
+                                                                      product_provider_detail::categories};
+// See buildCategoryPool; follows the shop's settings.
+inline const Provider<std::vector<QString>> categoryPoolProvider{QStringLiteral("categoryPoolProvider"),
+                                                                 product_provider_detail::categoryPool};
+// Read once per repository; invalidated after product writes.
+inline const Provider<ProductInventorySummary> productInventorySummaryProvider{
+    QStringLiteral("productInventorySummaryProvider"), product_provider_detail::inventorySummary};
+// The products page's list state as it is.
+inline const Provider<ProductListState> filteredProductsProvider{QStringLiteral("filteredProductsProvider"),
+                                                                 product_provider_detail::filteredProducts};
+
+}  // namespace korvala

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/infrastructure/database/gate_support.h"
+#include "domain/repositories/i_customer_repository.h"
+#include "presentation/widgets/country_code_picker.h"
+#include "presentation/widgets/customer_picker_widget.h"
+#include "providers/customer_providers.h"
+#include "support/list_container_fixture.h"
+
+namespace korvala::testing {
+namespace {
+
+class AnsweringDialogs : public CustomerDuplicateDialogs {
+public:
+    ExactMatchChoice exact = ExactMatchChoice::selectExisting;
+    PhoneConflictChoice conflict = PhoneConflictChoice::cancel;
+    ExactMatchChoice askExactMatch(const CustomerEntity&, const QString&) override { return exact; }
+    PhoneConflictChoice askPhoneConflict(const CustomerEntity&, const QString&) override { return conflict; }
+};
+
+class CustomerPickerWidgetTest : public ListContainerTest {
+protected:
+    std::unique_ptr<CustomerPickerWidget> makePicker(bool withAddCallback = false) {
+        CustomerPickerWidget::Inputs inputs;
+        inputs.config = &ordersCustomerPickerConfig();
+        inputs.onSelected = [this](const CustomerEntity& c) { selected_.push_back(c); };
+        inputs.onRemoved = [this] { ++removed_; };
+        if (withAddCallback) inputs.onAdded = [this](const CustomerEntity& c) { added_.push_back(c); };
+        inputs.dialogs = dialogs_;
+        auto picker = std::make_unique<CustomerPickerWidget>(container(), std::move(inputs));
+        picker->resize(720, 560);
+        picker->show();
+        return picker;
+    }
+    void watchWrites() {
+        subscription_ = container().read(ordersCustomerSearchQueryProvider.notifier)->addListener(
+            [this](const QString& text) { writes_.push_back(text); }, false);
+    }
+    void save(CustomerPickerWidget& picker) {
+        QTest::mouseClick(picker.saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(picker.saveButton()->isEnabled(), 5000);
+    }
+    std::vector<CustomerEntity> stored() { return container().read(customerRepositoryProvider)->findAll(); }
+    void grab(QWidget& widget, const QString& name) {
+        const QString folder = QStringLiteral(KORVALA_BUILD_DIR) + QStringLiteral("/screens");
+        QDir().mkpath(folder);
+        QTest::qWait(20);
+        widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    std::vector<QString> writes_;
+    ListenerSubscription subscription_;
+    std::vector<CustomerEntity> selected_;
+    std::vector<CustomerEntity> added_;
+    int removed_ = 0;
+    const std::shared_ptr<AnsweringDialogs> dialogs_ = std::make_shared<AnsweringDialogs>();
+};
+
+TEST_P(CustomerPickerWidgetTest, AQuickBurstOfKeystrokesWritesOnceAndAClearWritesOnlyTheEmptyText) {
+    const auto picker = makePicker();
+    watchWrites();
+    QTest::keyClicks(picker->searchField(), QStringLiteral("ayse"));
+    EXPECT_TRUE(writes_.empty());
+    QTest::qWait(400);
+    EXPECT_EQ(writes_, (std::vector<QString>{"ayse"}));
+
+    writes_.clear();
+    QTest::keyClicks(picker->searchField(), QStringLiteral(" k"));
+    QTest::mouseClick(picker->clearButton(), Qt::LeftButton);
+    QTest::qWait(400);
+    EXPECT_EQ(writes_, (std::vector<QString>{""}));
+    EXPECT_TRUE(picker->searchField()->text().isEmpty());
+}
+
+TEST_P(CustomerPickerWidgetTest, NoHitsOfferToAddTheTypedName) {
+    const auto picker = makePicker();
+    QTest::keyClicks(picker->searchField(), QStringLiteral("Veli"));
+    QTRY_COMPARE_WITH_TIMEOUT(picker->emptyAddButton()->text(), QStringLiteral("\"Veli\" Ekle"), 3000);
+    EXPECT_TRUE(picker->emptyAddButton()->isVisible());
+    QTest::mouseClick(picker->emptyAddButton(), Qt::LeftButton);
+    EXPECT_TRUE(picker->isAddFormShown());
+    EXPECT_EQ(picker->nameField()->text(), QStringLiteral("Veli"));
+}
+
+TEST_P(CustomerPickerWidgetTest, TheFormStoresTurkishUpperCaseAndTheFullPhone) {
+    const auto picker = makePicker();
+    QTest::mouseClick(picker->newCustomerButton(), Qt::LeftButton);
+    ASSERT_TRUE(picker->isAddFormShown());
+    picker->nameField()->setText(QStringLiteral(" ilkay ışık "));
+    QTest::keyClicks(picker->phoneField(), QStringLiteral("0 505 987 65 43"));
+    save(*picker);
+    const std::vector<CustomerEntity> customers = stored();
+    ASSERT_EQ(customers.size(), 1u);
+    EXPECT_EQ(customers[0].name, QStringLiteral("İLKAY IŞIK"));
+    EXPECT_EQ(customers[0].phone, QStringLiteral("+905059876543"));
+    ASSERT_EQ(selected_.size(), 1u);
+    EXPECT_EQ(selected_[0].id, customers[0].id);
+    EXPECT_FALSE(picker->isAddFormShown());
+}
+
+TEST_P(CustomerPickerWidgetTest, BadEntriesAreRefusedWhereTheyAreTyped) {
+    const auto picker = makePicker();
+    QTest::mouseClick(picker->newCustomerButton(), Qt::LeftButton);
+    QTest::keyClicks(picker->phoneField(), QStringLiteral("05a3-2b 123456789012345"));
+    EXPECT_EQ(picker->phoneField()->text(), QStringLiteral("053-2 1234567890"));
+    QTest::keyClicks(picker->taxField(), QStringLiteral("12x3456789"));
+    EXPECT_EQ(picker->taxField()->text(), QStringLiteral("123456789"));
+    save(*picker);
+    EXPECT_TRUE(picker->isAddFormShown());
+    EXPECT_TRUE(picker->nameError()->isVisible());
+    EXPECT_EQ(picker->nameError()->text(), QStringLiteral("Ad zorunludur"));
+    EXPECT_TRUE(picker->taxError()->isVisible());
+    EXPECT_TRUE(stored().empty());
+    grab(*picker, QStringLiteral("customer_picker_form_errors_720"));
+}
+
+TEST_P(CustomerPickerWidgetTest, AnExistingCustomerChosenFromADialogGoesToTheAddCallback) {
+    container().read(customerRepositoryProvider)
+        ->create(customer(QStringLiteral("e1"), QStringLiteral("ALİ VELİ"), QStringLiteral("+905321112233")));
+    const auto picker = makePicker(true);
+    QTest::mouseClick(picker->newCustomerButton(), Qt::LeftButton);
+    picker->nameField()->setText(QStringLiteral("ali veli"));
+    QTest::keyClicks(picker->phoneField(), QStringLiteral("0532 111 22 33"));
+    save(*picker);
+    ASSERT_EQ(added_.size(), 1u);
+    EXPECT_EQ(added_[0].id, QStringLiteral("e1"));
+    EXPECT_TRUE(selected_.empty());
+    EXPECT_EQ(stored().size(), 1u);
+}
+
+TEST_P(CustomerPickerWidgetTest, ASaveRefusedByTheMaintenanceLockKeepsTheForm) {
+    if (isCore()) GTEST_SKIP() << "the lock guards the legacy gateway";
+    const auto picker = makePicker();
+    QTest::mouseClick(picker->newCustomerButton(), Qt::LeftButton);
+    picker->nameField()->setText(QStringLiteral("Veli"));
+    QTest::keyClicks(picker->phoneField(), QStringLiteral("0532 000 11 22"));
+    DatabaseManager::setGlobalCutoffMaintenanceLock(makeLock(CutoffMaintenancePhase::locked));
+    save(*picker);
+    DatabaseManager::setGlobalCutoffMaintenanceLock(nullptr);
+    EXPECT_TRUE(picker->isAddFormShown());
+    EXPECT_EQ(picker->nameField()->text(), QStringLiteral("Veli"));
+    EXPECT_EQ(picker->phoneField()->text(), QStringLiteral("0532 000 11 22"));
+    EXPECT_TRUE(selected_.empty());
+    EXPECT_TRUE(stored().empty());
+}
+
+TEST_P(CustomerPickerWidgetTest, ListAndBannerAsShown) {
+    const auto repository = container().read(customerRepositoryProvider);
+    repository->create(customer(QStringLiteral("c1"), QStringLiteral("Şükrü Öztürk"), QStringLiteral("+905321234567"), -1250.75));
+    repository->create(customer(QStringLiteral("c2"), QStringLiteral("İpek Ilgaz Çiçekçilik ve Peyzaj Limited Şirketi"),
+                                QStringLiteral("+4915123456789"), 40.0));
+    repository->create(customer(QStringLiteral("c3"), QStringLiteral("ığdır gıda"), QString(), 0.0));
+    for (const QSize size : {QSize(720, 560), QSize(420, 640)}) {
+        const auto picker = makePicker();
+        picker->setSelected(repository->findById(QStringLiteral("c1")));
+        picker->resize(size);
+        QTRY_VERIFY_WITH_TIMEOUT(picker->listView()->isVisible(), 3000);
+        EXPECT_EQ(picker->listView()->model()->rowCount(), 3);
+        QAbstractItemModel* model = picker->listView()->model();
+        int row = 0;
+        while (row < model->rowCount() && !model->index(row, 0).data().toString().startsWith(QStringLiteral("İPEK"))) ++row;
+        QTest::mouseClick(picker->listView()->viewport(), Qt::LeftButton, {},
+                          picker->listView()->visualRect(model->index(row, 0)).center());
+        grab(*picker, QStringLiteral("customer_picker_list_%1").arg(size.width()));
+    }
+    ASSERT_EQ(selected_.size(), 2u);
+    EXPECT_EQ(selected_[0].id, QStringLiteral("c2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CustomerPickerWidgetTest, ::testing::Values(ListBackend::legacy, ListBackend::core),
+                         listBackendName);
+
+TEST(CountrySheetTest, SearchFindsByNameCodeOrIsoTheUnicodeWay) {
+    const auto names = [](const QString& text) {
+        std::vector<QString> result;
+        for (const CountryCode& country : matchingCountries(text)) result.push_back(country.name);
+        return result;
+    };
+    const std::vector<QString> de = names(QStringLiteral("de"));
+    ASSERT_GE(de.size(), 2u);
+    EXPECT_EQ(de[0], QStringLiteral("Almanya"));
+    EXPECT_EQ(de[1], QStringLiteral("Amerika Birleşik Devletleri"));
+    EXPECT_TRUE(names(QStringLiteral("isviçre")).empty());
+    EXPECT_EQ(names(QStringLiteral("sviç")), (std::vector<QString>{"İsviçre"}));
+    EXPECT_EQ(names(QStringLiteral("+49")), (std::vector<QString>{"Almanya"}));
+    EXPECT_EQ(names(QStringLiteral("994")), (std::vector<QString>{"Azerbaycan"}));
+    EXPECT_EQ(names(QStringLiteral("   ")).size(), 29u);
+
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    CountryPickerSheet sheet(phoneCountries()[1], &window);
+    sheet.show();
+    EXPECT_LE(sheet.height(), 450);
+    EXPECT_EQ(sheet.geometry().bottom(), window.geometry().bottom());
+    QTest::keyClicks(sheet.searchField(), QStringLiteral("zz"));
+    EXPECT_FALSE(sheet.list()->isVisible());
+    sheet.searchField()->clear();
+    QTest::keyClicks(sheet.searchField(), QStringLiteral("  "));
+    EXPECT_EQ(sheet.list()->count(), 29);
+    sheet.searchField()->clear();
+    const QString folder = QStringLiteral(KORVALA_BUILD_DIR) + QStringLiteral("/screens");
+    QDir().mkpath(folder);
+    sheet.grab().save(folder + QStringLiteral("/country_sheet_800x600.png"));
+    QTest::mouseClick(sheet.list()->viewport(), Qt::LeftButton, {},
+                      sheet.list()->visualItemRect(sheet.list()->item(2)).center());
+    ASSERT_TRUE(sheet.chosen());
+    EXPECT_EQ(sheet.chosen()->isoCode, QStringLiteral("AZ"));
+
+    std::vector<QString> changes;
+    CountryCodePrefixWidget prefix(phoneCountries().front(), [&](const CountryCode& c) { changes.push_back(c.isoCode); });
+    prefix.setPicker([](QWidget*, const CountryCode& current) { return std::optional<CountryCode>(current); });
+    prefix.show();
+    QTest::mouseClick(&prefix, Qt::LeftButton);
+    prefix.setPicker([](QWidget*, const CountryCode&) { return std::optional<CountryCode>(); });
+    QTest::mouseClick(&prefix, Qt::LeftButton);
+    EXPECT_EQ(changes, (std::vector<QString>{"TR"}));  // the same country still calls back; no choice does not
+}
+
+}  // namespace
+}  // namespace korvala::testing

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "config/theme/pos_color_palette.h"
+#include "presentation/widgets/korvala_status_badge.h"
+#include "presentation/widgets/korvala_surface.h"
+#include "presentation/widgets/pos_header.h"
+#include "presentation/widgets/pos_kbd_badge.h"
+#include "presentation/widgets/pos_output_toggles.h"
+#include "themed_fixture.h"
+
+namespace korvala::testing {
+namespace {
+
+class SmallWidgetsTest : public ThemedTest {
+protected:
+    void TearDown() override {
+        PosHeaderHooks::instance() = {};
+        ThemedTest::TearDown();
+    }
+};
+
+TEST_F(SmallWidgetsTest, OutputChipsAskForTheOppositeAndExplainThemselves) {
+    std::vector<QString> calls;
+    PosOutputTogglesConfig config;
+    config.receipt = PosOutputTogglesConfig::Receipt{true, [&](bool on) { calls.push_back(on ? "fiş açık" : "fiş kapalı"); },
+                                                     2, [&](int n) { calls.push_back(QString::number(n) + " kopya"); }};
+    config.label = PosOutputTogglesConfig::Label{false, {}, 0};
+    config.whatsapp = PosOutputTogglesConfig::Whatsapp{true, [&](bool on) { calls.push_back(on ? "wa açık" : "wa kapalı"); },
+                                                       false, QStringLiteral("Müşterinin telefonu yok")};
+    QWidget page;
+    auto* toggles = new PosOutputToggles(config, &page);
+    (new QVBoxLayout(&page))->addWidget(toggles);
+    ASSERT_TRUE(render(page, QSize(360, 120), QStringLiteral("output_toggles_light")));
+
+    EXPECT_TRUE(toggles->receiptChip()->isChecked());
+    EXPECT_EQ(toggles->receiptChip()->toolTip(), QStringLiteral("Fiş yazdırma açık"));
+    EXPECT_TRUE(toggles->copiesBox()->isVisible());
+    EXPECT_EQ(toggles->copiesBox()->value(), 2);
+    // No callback: the label chip cannot be used.
+    EXPECT_FALSE(toggles->labelChip()->isEnabled());
+    EXPECT_EQ(toggles->labelChip()->toolTip(), QStringLiteral("Etiket yazdırma kapalı"));
+    // A customer who cannot be messaged: off, disabled, with the reason given.
+    EXPECT_FALSE(toggles->whatsappChip()->isEnabled());
+    EXPECT_FALSE(toggles->whatsappChip()->isChecked());
+    EXPECT_EQ(toggles->whatsappChip()->toolTip(), QStringLiteral("Müşterinin telefonu yok"));
+
+    QTest::mouseClick(toggles->receiptChip(), Qt::LeftButton);
+    // The chip shows what the owner says, not the press.
+    EXPECT_TRUE(toggles->receiptChip()->isChecked());
+    toggles->copiesBox()->setValue(3);
+    EXPECT_EQ(calls, (std::vector<QString>{"fiş kapalı", "3 kopya"}));
+
+    config.receipt->isOn = false;
+    config.label = PosOutputTogglesConfig::Label{true, [&](bool on) { calls.push_back(on ? "etiket açık" : "etiket kapalı"); }, 4};
+    config.whatsapp->canMessageCustomer = true;
+    config.whatsapp->unavailableReason.clear();
+    toggles->setConfig(config);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(toggles->copiesBox()->isVisible());
+    EXPECT_EQ(toggles->receiptChip()->toolTip(), QStringLiteral("Fiş yazdırma kapalı"));
+    EXPECT_TRUE(toggles->labelCountBadge()->isVisible());
+    EXPECT_EQ(toggles->labelCountBadge()->text(), QStringLiteral("4"));
+    EXPECT_EQ(toggles->whatsappChip()->toolTip(), QStringLiteral("İşlem sonrası WhatsApp bildirimi gönderilecek"));
+    QTest::mouseClick(toggles->labelChip(), Qt::LeftButton);
+    QTest::mouseClick(toggles->whatsappChip(), Qt::LeftButton);
+    EXPECT_EQ(calls.back(), QStringLiteral("wa kapalı"));
+    EXPECT_EQ(calls[calls.size() - 2], QStringLiteral("etiket kapalı"));
+    setDark(true);
+    ASSERT_TRUE(render(page, QSize(360, 120), QStringLiteral("output_toggles_dark")));
+
+    config.whatsapp->canMessageCustomer = false;
+    toggles->setConfig(config);
+    EXPECT_EQ(toggles->whatsappChip()->toolTip(), PosOutputToggles::whatsappGeneralReason);
+    // Chips wrap on a narrow row instead of running out of it.
+    page.resize(150, 200);
+    QCoreApplication::processEvents();
+    EXPECT_GT(toggles->whatsappChip()->y(), toggles->receiptChip()->y());
+    EXPECT_LE(toggles->whatsappChip()->geometry().right(), page.width());
+}
+
+TEST_F(SmallWidgetsTest, StatusBadgeStaysOnOneLineAndEndsLongTextWithAnEllipsis) {
+    QWidget page;
+    auto* badge = new KorvalaStatusBadge(QStringLiteral("Ödeme bekleniyor — İstanbul şubesi, çağrı merkezi"), PosTone::warning);
+    auto* layout = new QVBoxLayout(&page);
+    layout->addWidget(badge, 0, Qt::AlignLeft);
+    ASSERT_TRUE(render(page, QSize(140, 60), QStringLiteral("status_badge_narrow")));
+    EXPECT_LE(badge->width(), 140);
+    EXPECT_TRUE(badge->shownText().endsWith(QStringLiteral("…")));
+    EXPECT_EQ(badge->height(), badge->sizeHint().height());
+    badge->setLabel(QStringLiteral("Ödendi"));
+    page.resize(400, 60);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(badge->shownText(), QStringLiteral("Ödendi"));
+}
+
+TEST_F(SmallWidgetsTest, HeaderKeepsThePageActionsBeforeTheStandingOnesAndOpensTheirPaths) {
+    std::vector<std::pair<QString, QString>> opened;
+    PosHeaderHooks::instance().open = [&](const QString& path, const QString& permission) {
+        opened.emplace_back(path, permission);
+    };
+    PosHeaderHooks::instance().makeConnectionLight = [](QWidget* parent) {
+        auto* light = new QLabel(QStringLiteral("●"), parent);
+        light->setObjectName(QStringLiteral("light"));
+        return light;
+    };
+    int refreshed = 0;
+    PosHeaderConfig config;
+    config.title = QStringLiteral("Müşteriler");
+    config.hasSearch = true;
+    config.searchHint = QStringLiteral("İsim veya telefon ara");
+    config.onRefresh = [&refreshed] { ++refreshed; };
+    QWidget page;
+    auto* header = new PosHeader(config, &page);
+    auto* add = makeHeaderButton(QStringLiteral("+ Yeni Müşteri"), QStringLiteral("Yeni Müşteri"), nullptr);
+    auto* exportButton = makeHeaderButton(QStringLiteral("Dışa Aktar"), QStringLiteral("Dışa Aktar"), nullptr);
+    header->addAction(add);
+    header->addAction(exportButton);
+    auto* layout = new QVBoxLayout(&page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(header);
+    layout->addStretch(1);
+    ASSERT_TRUE(render(page, QSize(1280, 120), QStringLiteral("pos_header_light")));
+    setDark(true);
+    ASSERT_TRUE(render(page, QSize(1280, 120), QStringLiteral("pos_header_dark")));
+    setDark(false);
+
+    // Left to right: title, search, page actions in order, refresh, reports, settings, light.
+    const std::vector<QWidget*> order{header->titleLabel(), header->searchField(), add, exportButton,
+                                      header->refreshButton(), header->reportsButton(), header->settingsButton(),
+                                      header->connectionLight()};
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(order[i - 1]->geometry().right(), order[i]->geometry().left());
+    }
+    EXPECT_LE(header->connectionLight()->geometry().right(), page.width());
+    // Tab goes along the row.
+    QApplication::setActiveWindow(&page);
+    header->searchField()->setFocus();
+    for (QWidget* next : {static_cast<QWidget*>(add), static_cast<QWidget*>(exportButton),
+                          static_cast<QWidget*>(header->refreshButton()), static_cast<QWidget*>(header->reportsButton())}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
+    QTest::mouseClick(header->reportsButton(), Qt::LeftButton);
+    QTest::mouseClick(header->settingsButton(), Qt::LeftButton);
+    QTest::mouseClick(header->refreshButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, (std::vector<std::pair<QString, QString>>{{"/reports", "reports:view"}, {"/settings", "settings:view"}}));
+    EXPECT_EQ(refreshed, 1);
+}
+
+TEST_F(SmallWidgetsTest, SurfaceAndKeyBadgeDrawInBothModes) {
+    for (const bool isDark : {false, true}) {
+        setDark(isDark);
+        QWidget page;
+        auto* text = new QLabel(QStringLiteral("Günlük ciro: ₺12.450,00 — İşlem sayısı 38"));
+        auto* surface = new KorvalaSurface(text, 16);
+        auto* row = new QWidget;
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->addWidget(new PosKbdBadge(QStringLiteral("F2")));
+        rowLayout->addWidget(new QLabel(QStringLiteral("Ödeme al")));
+        rowLayout->addWidget(new PosKbdBadge(QStringLiteral("Enter"), QColor(0x11, 0x87, 0x5D), QColor(Qt::white)));
+        rowLayout->addWidget(new KorvalaStatusBadge(QStringLiteral("Senkronize"), PosTone::success));
+        rowLayout->addWidget(new KorvalaStatusBadge(QStringLiteral("Hata"), PosTone::danger));
+        rowLayout->addWidget(new KorvalaStatusBadge(QStringLiteral("Beklemede"), PosTone::neutral));
+        rowLayout->addStretch(1);
+        auto* layout = new QVBoxLayout(&page);
+        layout->addWidget(surface);
+        layout->addWidget(row);
+        ASSERT_TRUE(render(page, QSize(640, 160), QStringLiteral("surface_badges_%1").arg(isDark ? "dark" : "light")));
+        // As wide as its place, on the surface colour.
+        EXPECT_EQ(surface->width(), page.width() - layout->contentsMargins().left() - layout->contentsMargins().right());
+        const QImage picture = surface->grab().toImage();
+        EXPECT_EQ(picture.pixelColor(surface->width() / 2, 4).name(), posColors(surface).surface.name());
+    }
+}
+
+}  // namespace
+}  // namespace korvala::testing
