@@ -162,3 +162,63 @@ TEST_F(NotifierProviderTest, RebuiltNotifierStartsFreshAndDropsTheOldOne) {
 
 }  // namespace
 }  // namespace korvala
+
+namespace korvala {
+namespace {
+
+const StateNotifierProvider<StateController<int>> listenedCounterProvider{
+    QStringLiteral("listenedCounterProvider"), [](Ref&) { return std::make_shared<StateController<int>>(0); }};
+// Derived twice over, as the signed-in user and the signed-in flag are.
+const Provider<const int> listenedDoubleProvider{QStringLiteral("listenedDoubleProvider"), [](Ref& ref) {
+                                                     return std::make_shared<const int>(*ref.watch(listenedCounterProvider.state) * 2);
+                                                 }};
+const Provider<const bool> listenedIsPositiveProvider{QStringLiteral("listenedIsPositiveProvider"), [](Ref& ref) {
+                                                          return std::make_shared<const bool>(*ref.watch(listenedDoubleProvider) > 0);
+                                                      }};
+
+TEST(ProviderListenTest, HearsDerivedValuesAfterTheChangeIsOver) {
+    ProviderContainer container;
+    const auto counter = container.read(listenedCounterProvider.notifier);
+    QStringList heard;
+    auto doubled = container.listen(listenedDoubleProvider, [&](const std::shared_ptr<const int>& value) {
+        // The whole change is over: the derived flag already agrees with the new state.
+        heard << QStringLiteral("double %1 positive %2").arg(*value).arg(*container.read(listenedIsPositiveProvider));
+    });
+    auto positive = container.listen(listenedIsPositiveProvider, [&](const std::shared_ptr<const bool>& value) {
+        heard << QStringLiteral("positive %1").arg(*value);
+    });
+    EXPECT_TRUE(heard.isEmpty());
+
+    // Heard in the order the change disposed them: the latest built first.
+    counter->setState(2);
+    EXPECT_EQ(heard, (QStringList{"positive 1", "double 4 positive 1"}));
+
+    // An invalidation is a change too; after cancelling, nothing more is heard.
+    heard.clear();
+    container.invalidate(listenedDoubleProvider);
+    EXPECT_EQ(heard, (QStringList{"positive 1", "double 4 positive 1"}));
+    heard.clear();
+    doubled.cancel();
+    positive.cancel();
+    counter->setState(3);
+    EXPECT_TRUE(heard.isEmpty());
+}
+
+TEST(ProviderListenTest, AListenerThatChangesStateIsHeardAgainAndMayOutliveTheContainer) {
+    auto container = std::make_unique<ProviderContainer>();
+    const auto counter = container->read(listenedCounterProvider.notifier);
+    std::vector<int> heard;
+    auto subscription = container->listen(listenedDoubleProvider, [&](const std::shared_ptr<const int>& value) {
+        heard.push_back(*value);
+        // A listener that moves the state on (a redirect that navigates) is heard again, in order.
+        if (*value == 2) counter->setState(5);
+    });
+    counter->setState(1);
+    EXPECT_EQ(heard, (std::vector<int>{2, 10}));
+    container.reset();
+    subscription.cancel();
+    EXPECT_EQ(heard, (std::vector<int>{2, 10}));
+}
+
+}  // namespace
+}  // namespace korvala

@@ -123,6 +123,8 @@ TEST_F(RunnerProcessTest, StartsOnAFreshHomeUnderXvfbAndRecoversAfterAKill) {
     auto first = start(program);
     ASSERT_TRUE(waitForLine(*first, "app ready", seen)) << seen.toStdString()
                                                         << first->readAllStandardError().toStdString();
+    // Nobody signed in yet: the first settled route is the sign-in page.
+    EXPECT_TRUE(waitForLine(*first, "route /login", seen)) << seen.toStdString();
     const QString support = file("data/Korvala");
     EXPECT_TRUE(QFileInfo::exists(support + "/app_running.lock"));
     first->kill();

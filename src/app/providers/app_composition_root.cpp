@@ -18,11 +18,14 @@
 #include "infrastructure/services/backup_service.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "infrastructure/services/version_checker.h"
+#include "config/router.h"
+#include "config/theme/my_app.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/app_start_notifier.h"
 #include "presentation/widgets/branded_splash_screen.h"
 #include "presentation/controllers/session_cleanup_coordinator.h"
+#include "providers/app_frame.h"
 #include "providers/auth_providers.h"
 #include "providers/database_providers.h"
 #include "providers/printing_providers.h"
@@ -60,15 +63,16 @@ void logDiagnostics(const QString& line) {
                                                Json{{"step", line.toStdString()}});
 }
 
-QWidget* makeFramePlace(QWidget* parent) {
+QWidget* makeFramePlace(QWidget* parent, QLabel** title) {
     // The application frame takes this place; until then the start shows its name.
     auto* place = new QWidget(parent);
     place->setObjectName(QStringLiteral("appFramePlace"));
     auto* layout = new QVBoxLayout(place);
-    auto* title = new QLabel(QStringLiteral("Korvala"), place);
-    title->setObjectName(QStringLiteral("startScreenTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
+    layout->setContentsMargins(0, 0, 0, 0);
+    *title = new QLabel(QStringLiteral("Korvala"), place);
+    (*title)->setObjectName(QStringLiteral("startScreenTitle"));
+    (*title)->setAlignment(Qt::AlignCenter);
+    layout->addWidget(*title);
     return place;
 }
 
@@ -84,7 +88,7 @@ AppCompositionRoot::AppCompositionRoot(QWidget* host, AppRootOptions options)
     starting.detail = QStringLiteral("Sistem başlatılıyor…");
     splash_->setContent(starting);
     failure_ = new BrandedSplashScreen(stack_);
-    frame_ = makeFramePlace(stack_);
+    frame_ = makeFramePlace(stack_, &frameTitle_);
     stack_->addWidget(splash_);
     stack_->addWidget(failure_);
     stack_->addWidget(frame_);
@@ -107,7 +111,12 @@ AppCompositionRoot::AppCompositionRoot(QWidget* host, AppRootOptions options)
 
 AppCompositionRoot::~AppCompositionRoot() {
     subscription_.cancel();
+<<<<<<< HEAD
     salesFlowCleanup_.cancel();
+=======
+    delete app_.data();
+    attemptContext_.reset();
+>>>>>>> framenav
     container_.reset();
     preApp_.reset();
 }
@@ -131,13 +140,14 @@ void AppCompositionRoot::attempt() {
     auto state = std::make_unique<PreAppState>(bootstrap.initPreApp());
     preApp_ = std::move(state);
     container_ = std::make_unique<ProviderContainer>(preApp_->overrides);
+    attemptContext_ = std::make_unique<QObject>();
     startAuthSession();
 }
 
 void AppCompositionRoot::startAuthSession() {
     ProviderContainer& container = *container_;
     // Runs on its own after the start: an unreachable cloud must not hold the first frame.
-    GuardedTaskRunner::start(this, bootstrapAuthSession(container), QStringLiteral("[AuthBootstrap]"));
+    GuardedTaskRunner::start(attemptContext_.get(), bootstrapAuthSession(container), QStringLiteral("[AuthBootstrap]"));
     const std::shared_ptr<SessionCleanupCoordinator> cleanup = container.read(sessionCleanupCoordinatorProvider);
     // What one user saw must not be shown to the next.
     for (const ProviderBase* list : std::initializer_list<const ProviderBase*>{
@@ -148,8 +158,31 @@ void AppCompositionRoot::startAuthSession() {
     salesFlowCleanup_ = registerSalesFlowSessionCleanup(container, *cleanup);
 }
 
+MyApp* AppCompositionRoot::frame() const { return app_.data(); }
+
+void AppCompositionRoot::buildFrame() {
+    if (app_ || !container_) return;
+    app_ = buildAppFrame(*container_, frame_);
+    frameTitle_->hide();
+}
+
+void AppCompositionRoot::openFirstRoute() {
+    if (firstRoute_) {
+        firstRoute_();
+        return;
+    }
+    if (container_) container_->read(routerProvider)->start();
+}
+
 void AppCompositionRoot::cleanUp() {
+<<<<<<< HEAD
     salesFlowCleanup_.cancel();
+=======
+    // The frame reads the container until it goes.
+    delete app_.data();
+    frameTitle_->show();
+    attemptContext_.reset();
+>>>>>>> framenav
     container_.reset();
     preApp_.reset();
     AppBootstrap::resetForRetry(options_.bootstrap.databaseManager ? *options_.bootstrap.databaseManager
@@ -173,6 +206,7 @@ void AppCompositionRoot::render(const AppStartState& state) {
             return;
         }
         case AppStartState::Phase::ready:
+            buildFrame();
             stack_->setCurrentWidget(frame_);
             report(QString::fromLatin1(readyReport));
             // After the first frame is painted.
@@ -257,9 +291,7 @@ void AppCompositionRoot::runDiagnostics() {
             diagnosticsLog_.push_back(line);
             logDiagnostics(line);
         },
-        [this] {
-            if (firstRoute_) firstRoute_();
-        });
+        [this] { openFirstRoute(); });
 }
 
 }  // namespace korvala

@@ -12,6 +12,7 @@
 #include "infrastructure/bootstrap/startup_diagnostics.h"
 #include "platform/state/state_notifier.h"
 
+class QLabel;
 class QStackedWidget;
 class QWidget;
 
@@ -19,6 +20,7 @@ namespace korvala {
 
 class AppStartNotifier;
 class BrandedSplashScreen;
+class MyApp;
 class ProviderContainer;
 struct AppStartState;
 
@@ -51,11 +53,13 @@ public:
     QStackedWidget* stack() const { return stack_; }
     BrandedSplashScreen* failureScreen() const { return failure_; }
     QWidget* framePlace() const { return frame_; }
+    // The application frame in the frame place; null until a start succeeded.
+    MyApp* frame() const;
     const DiagnosticsLog& diagnosticsLog() const { return diagnosticsLog_; }
     bool wasCrashDetected() const { return crashMarker_.wasCrashDetected(); }
     // The diagnostics in their order; each step reads the root container.
     std::vector<DiagnosticsStep> diagnosticsSteps();
-    // Runs when the diagnostics allow the first route; the frame fills it.
+    // Runs when the diagnostics allow the first route; by default the router starts.
     void setFirstRoute(std::function<void()> firstRoute) { firstRoute_ = std::move(firstRoute); }
 
     static constexpr const char* readyReport = "app ready";
@@ -63,6 +67,8 @@ public:
 private:
     void attempt();
     void startAuthSession();
+    void buildFrame();
+    void openFirstRoute();
     void cleanUp();
     void render(const AppStartState& state);
     void runDiagnostics();
@@ -75,6 +81,10 @@ private:
     BrandedSplashScreen* splash_ = nullptr;
     BrandedSplashScreen* failure_ = nullptr;
     QWidget* frame_ = nullptr;
+    QLabel* frameTitle_ = nullptr;
+    QPointer<MyApp> app_;
+    // Lives as long as one container: what a start began must not outlast it.
+    std::unique_ptr<QObject> attemptContext_;
     std::unique_ptr<PreAppState> preApp_;
     std::unique_ptr<ProviderContainer> container_;
     std::unique_ptr<AppStartNotifier> notifier_;

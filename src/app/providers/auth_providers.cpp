@@ -77,11 +77,16 @@ std::shared_ptr<AuthService> createAuthService(Ref& ref) {
     holder->preferences = ref.watch(sharedPreferencesProvider);
     holder->secrets = ref.watch(secureTokenStorageProvider);
     ProviderContainer& container = ref.container();
+    // A task may keep the service past the container (a check still waiting on the cloud):
+    // from then on it finds no user store instead of a container that is gone.
+    auto isLive = std::make_shared<bool>(true);
     holder->service = std::make_unique<AuthService>(
         *holder->api, *holder->preferences, *holder->secrets,
-        [&container] { return container.read(authUserRepositoryProvider); }, TelemetryService::instance());
+        [&container, isLive] { return *isLive ? container.read(authUserRepositoryProvider) : nullptr; },
+        TelemetryService::instance());
     // The shared client must not call into a service that is gone.
-    ref.onDispose([api = holder->api] {
+    ref.onDispose([api = holder->api, isLive] {
+        *isLive = false;
         api->setOnTokenRefresh({});
         api->setOnSessionExpired({});
     });
@@ -125,16 +130,25 @@ std::shared_ptr<SessionCleanupCoordinator> createSessionCleanupCoordinator(Ref& 
 
 }  // namespace auth_providers_detail
 
-QCoro::Task<> bootstrapAuthSession(ProviderContainer& container) {
-    const std::shared_ptr<AuthService> auth = container.read(authServiceProvider);
-    auth->initialize();
-    container.read(sessionCleanupCoordinatorProvider);
-    container.read(authNotifierProvider.notifier);
+namespace {
+
+// Holds the service, never the container: the check may end after the container.
+QCoro::Task<> checkStoredSessionOnline(std::shared_ptr<AuthService> auth) {
     try {
         co_await auth->checkCurrentUserSessionOnline();
     } catch (const std::exception& error) {
         logQuietCheckFailure(error);
     }
+}
+
+}  // namespace
+
+QCoro::Task<> bootstrapAuthSession(ProviderContainer& container) {
+    const std::shared_ptr<AuthService> auth = container.read(authServiceProvider);
+    auth->initialize();
+    container.read(sessionCleanupCoordinatorProvider);
+    container.read(authNotifierProvider.notifier);
+    return checkStoredSessionOnline(auth);
 }
 
 }  // namespace korvala

@@ -66,8 +66,9 @@ inline const Provider<const AuthState> authProvider{QStringLiteral("authProvider
 inline const Provider<SessionCleanupCoordinator> sessionCleanupCoordinatorProvider{
     QStringLiteral("sessionCleanupCoordinatorProvider"), auth_providers_detail::createSessionCleanupCoordinator};
 
-// The start-up's step: hooks the client, starts the clean-up coordinator, then checks a
-// stored sign-in online without bothering anyone when the cloud cannot be reached.
+// The start-up's step: hooks the client and starts the clean-up coordinator at once, then
+// returns the online check of a stored sign-in, which bothers nobody when the cloud cannot be
+// reached. The check keeps only the service, so it may outlive the container.
 QCoro::Task<> bootstrapAuthSession(ProviderContainer& container);
 
 }  // namespace korvala

@@ -7,11 +7,16 @@
 namespace korvala {
 
 class ProviderContainer;
+class RealtimeAutoSync;
 class SyncNotifier;
 
 // The sync scheduler's notifier; none until the sync wiring fills it.
 inline const Provider<SyncNotifier> syncProvider{QStringLiteral("syncProvider"),
                                                  [](Ref&) { return std::shared_ptr<SyncNotifier>(); }};
+// The realtime channel's automatic sync, which the shell keeps while it is shown; none until
+// the realtime wiring fills it.
+inline const Provider<RealtimeAutoSync> realtimeAutoSyncProvider{QStringLiteral("realtimeAutoSyncProvider"),
+                                                                 [](Ref&) { return std::shared_ptr<RealtimeAutoSync>(); }};
 
 // Asks for a sync pass after a local write, without waiting for it; skipped while the slot is
 // empty. Never throws.

@@ -56,7 +56,9 @@ std::shared_ptr<void> ProviderContainer::obtain(const ProviderBase& provider, El
         }
         element->dependents.insert(&dependent->provider);
     }
-    return element->value;
+    std::shared_ptr<void> value = element->value;
+    if (!changedListened_.empty()) flushListeners();
+    return value;
 }
 
 ProviderContainer::Element& ProviderContainer::build(const ProviderBase& provider) {
@@ -89,7 +91,10 @@ ProviderContainer::Element& ProviderContainer::build(const ProviderBase& provide
     return built;
 }
 
-void ProviderContainer::invalidate(const ProviderBase& provider) { invalidateFrom(provider, true); }
+void ProviderContainer::invalidate(const ProviderBase& provider) {
+    invalidateFrom(provider, true);
+    flushListeners();
+}
 
 int ProviderContainer::invalidateByName(const QString& name) {
     std::vector<const ProviderBase*> named;
@@ -100,13 +105,31 @@ int ProviderContainer::invalidateByName(const QString& name) {
     for (const ProviderBase* provider : named) {
         // An earlier one's invalidation may already have taken this one with it.
         if (!exists(*provider)) continue;
-        invalidate(*provider);
+        invalidateFrom(*provider, true);
         ++count;
     }
+    flushListeners();
     return count;
 }
 
+namespace {
+
+// Counts the changes in progress; listeners hear nothing until the outermost one is over.
+class ChangeScope {
+public:
+    explicit ChangeScope(int& depth) : depth_(depth) { ++depth_; }
+    ~ChangeScope() { --depth_; }
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+
+private:
+    int& depth_;
+};
+
+}  // namespace
+
 void ProviderContainer::invalidateFrom(const ProviderBase& provider, bool includeSelf) {
+    const ChangeScope change(changeDepth_);
     std::vector<Element*> affected;
     std::vector<const ProviderBase*> pending{&provider};
     std::unordered_set<const ProviderBase*> seen{&provider};
@@ -150,6 +173,7 @@ void ProviderContainer::dispose(const ProviderBase& provider) {
     }
     element->value.reset();
     notify(provider, Change::disposed);
+    markChanged(provider);
 }
 
 void ProviderContainer::runDisposers(Element& element) {
@@ -175,9 +199,69 @@ void ProviderContainer::replaceValue(Element& element, std::shared_ptr<void> val
     const auto found = elements_.find(&element.provider);
     // A late notification for a value already disposed changes nothing.
     if (found == elements_.end() || found->second.get() != &element) return;
-    invalidateFrom(element.provider, false);
-    element.value = std::move(value);
-    notify(element.provider, Change::updated);
+    {
+        const ChangeScope change(changeDepth_);
+        invalidateFrom(element.provider, false);
+        element.value = std::move(value);
+        notify(element.provider, Change::updated);
+        markChanged(element.provider);
+    }
+    flushListeners();
+}
+
+ListenerSubscription ProviderContainer::listenErased(const ProviderBase& provider, ErasedListener listener) {
+    const std::uint64_t id = listening_->nextId++;
+    listening_->entries[&provider].push_back({id, std::make_shared<ErasedListener>(std::move(listener))});
+    std::weak_ptr<Listening> weak = listening_;
+    return ListenerSubscription([weak, key = &provider, id] {
+        const auto listening = weak.lock();
+        if (!listening) return;
+        const auto found = listening->entries.find(key);
+        if (found == listening->entries.end()) return;
+        std::erase_if(found->second, [id](const Listening::Entry& entry) { return entry.id == id; });
+        if (found->second.empty()) listening->entries.erase(found);
+    });
+}
+
+void ProviderContainer::markChanged(const ProviderBase& provider) {
+    if (isEnding_ || listening_->entries.count(&provider) == 0) return;
+    if (std::find(changedListened_.begin(), changedListened_.end(), &provider) == changedListened_.end()) {
+        changedListened_.push_back(&provider);
+    }
+}
+
+void ProviderContainer::flushListeners() {
+    // A change made while a factory runs is heard once the outermost change is over.
+    if (isFlushing_ || isEnding_ || changeDepth_ > 0 || !building_.empty()) return;
+    isFlushing_ = true;
+    while (!changedListened_.empty() && !isEnding_) {
+        const ProviderBase* provider = changedListened_.front();
+        changedListened_.erase(changedListened_.begin());
+        const auto found = listening_->entries.find(provider);
+        if (found == listening_->entries.end()) continue;
+        const std::vector<Listening::Entry> entries = found->second;
+        std::shared_ptr<void> value;
+        try {
+            value = obtain(*provider, nullptr);
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[ProviderContainer] listened" << provider->name() << "failed to build:" << error.what();
+            continue;
+        }
+        for (const Listening::Entry& entry : entries) {
+            const auto still = listening_->entries.find(provider);
+            if (still == listening_->entries.end() ||
+                std::none_of(still->second.begin(), still->second.end(),
+                             [&](const Listening::Entry& e) { return e.id == entry.id; })) {
+                continue;
+            }
+            try {
+                (*entry.listener)(value);
+            } catch (const std::exception& error) {
+                qWarning().noquote() << "[ProviderContainer] listener of" << provider->name() << "failed:" << error.what();
+            }
+        }
+    }
+    isFlushing_ = false;
 }
 
 void ProviderContainer::notify(const ProviderBase& provider, Change change) {

@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/state/provider.h"
+#include "platform/state/state_notifier.h"
 
 namespace korvala {
 
@@ -92,6 +95,19 @@ public:
 
     void addObserver(std::shared_ptr<ProviderObserver> observer);
 
+    // Hears the provider's value again after each change that disposed or replaced it: once
+    // the change is over, the provider is read again (built anew) and `listener` gets that
+    // value. The provider is read now, so its first change is seen; this first value is not
+    // passed. A listener may read and invalidate; what it changes is heard after it returns.
+    template <class T>
+    [[nodiscard]] ListenerSubscription listen(const Provider<T>& provider,
+                                              std::type_identity_t<std::function<void(const std::shared_ptr<T>&)>> listener) {
+        read(provider);
+        return listenErased(provider, [listener = std::move(listener)](const std::shared_ptr<void>& value) {
+            listener(std::static_pointer_cast<T>(value));
+        });
+    }
+
 private:
     friend class Ref;
     using Element = Ref::Element;
@@ -107,6 +123,19 @@ private:
     void notify(const ProviderBase& provider, Change change);
     bool isBuilding(const ProviderBase* provider) const;
     QString cycleText(const ProviderBase& provider) const;
+    using ErasedListener = std::function<void(const std::shared_ptr<void>&)>;
+    ListenerSubscription listenErased(const ProviderBase& provider, ErasedListener listener);
+    void markChanged(const ProviderBase& provider);
+    void flushListeners();
+
+    struct Listening {
+        struct Entry {
+            std::uint64_t id;
+            std::shared_ptr<ErasedListener> listener;
+        };
+        std::unordered_map<const ProviderBase*, std::vector<Entry>> entries;
+        std::uint64_t nextId = 0;
+    };
 
     std::unordered_map<const ProviderBase*, ProviderOverride> overrides_;
     std::vector<std::shared_ptr<ProviderObserver>> observers_;
@@ -115,6 +144,11 @@ private:
     std::vector<const ProviderBase*> building_;
     std::uint64_t buildCounter_ = 0;
     bool isEnding_ = false;
+    // Shared with the subscriptions, which may end after the container.
+    const std::shared_ptr<Listening> listening_ = std::make_shared<Listening>();
+    std::vector<const ProviderBase*> changedListened_;
+    bool isFlushing_ = false;
+    int changeDepth_ = 0;
 };
 
 struct Ref::Element {

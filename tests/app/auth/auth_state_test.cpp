@@ -195,5 +195,31 @@ TEST_F(AuthStateTest, TheStartUpStepHooksTheClientAndChecksQuietly) {
     EXPECT_TRUE(offlineContainer.read(currentUserProvider));
 }
 
+TEST_F(AuthStateTest, TheStartUpCheckAndItsServiceOutliveTheirContainerSafely) {
+    runTask(auth_->login(QStringLiteral("kasa@example.test"), kPassword));
+    // The cloud answers slowly, and says the account was closed.
+    testing::ScriptedResponse closed = testing::ScriptedResponse::json(200, R"({"id": "u-1", "is_active": false})");
+    closed.delay = std::chrono::milliseconds(300);
+    cloud_.server().script("GET", QStringLiteral("/api/v1/users/me"), closed);
+    auto container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        apiClientProvider.overrideWithValue(borrowed(*api_)),
+        sharedPreferencesProvider.overrideWithValue(borrowed(*preferences_)),
+        secureTokenStorageProvider.overrideWithValue(borrowed(*secrets_)),
+        authUserRepositoryProvider.overrideWithValue(users_)});
+    const std::shared_ptr<AuthService> kept = container->read(authServiceProvider);
+
+    // A retry or a quit ends the container while the answer is on its way.
+    QCoro::Task<> check = bootstrapAuthSession(*container);
+    container.reset();
+    EXPECT_NO_THROW(runTask(std::move(check)));
+    EXPECT_EQ(cloud_.requestsTo("GET", QStringLiteral("/api/v1/users/me")).size(), 1);
+    EXPECT_EQ(preferences_->getString(AuthService::userJsonKey), std::nullopt) << "the closed account still ends";
+
+    // Whoever kept the service signs in without reaching the container: it finds no user
+    // store now, where it used to read the gone container.
+    EXPECT_NO_THROW(runTask(kept->login(QStringLiteral("kasa@example.test"), kPassword)));
+    EXPECT_TRUE(kept->getCurrentUser());
+}
+
 }  // namespace
 }  // namespace korvala

@@ -4,6 +4,11 @@
 #include <QMutexLocker>
 #include <QThreadPool>
 
+#include <QLabel>
+#include <QStackedWidget>
+
+#include "config/router.h"
+#include "config/theme/my_app.h"
 #include "infrastructure/repositories/sqlite_user_repository.h"
 #include "platform/sqlite.h"
 #include "platform/state/provider_container.h"
@@ -27,6 +32,23 @@ TEST_F(StartupWiringTest, SignInUsesTheRoutedUserStoreAndTheSessionCleanUpExists
     EXPECT_NE(dynamic_cast<SqliteUserRepository*>(users.get()), nullptr);
     EXPECT_EQ(users, container.read(userRepositoryProvider));
     EXPECT_NE(container.read(sessionCleanupCoordinatorProvider), nullptr);
+}
+
+TEST_F(StartupWiringTest, TheFrameHostsTheRouterWhoseFirstRouteWaitsForTheDiagnostics) {
+    startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready);
+    ASSERT_NE(root_->frame(), nullptr);
+    const std::shared_ptr<Router> router = root_->container()->read(routerProvider);
+    EXPECT_EQ(root_->frame()->content(), router->widget());
+    EXPECT_TRUE(root_->frame()->isAncestorOf(router->widget()));
+    EXPECT_FALSE(root_->framePlace()->findChild<QLabel*>(QStringLiteral("startScreenTitle"))->isVisibleTo(root_->framePlace()));
+
+    // Nobody is signed in on a fresh install: the first route is the sign-in page.
+    QElapsedTimer waited;
+    waited.start();
+    while (router->location().isEmpty() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(router->location(), "/login");
+    EXPECT_FALSE(router->canPop());
 }
 
 TEST_F(StartupWiringTest, ThePrintRuntimeStartsOnTheLegacyDatabaseAfterTheFirstRoute) {

@@ -11,6 +11,8 @@
 #include "config/theme/pos_color_palette.h"
 #include "config/theme/theme_mode_notifier.h"
 #include "config/theme/theme_providers.h"
+#include "presentation/widgets/app_notification_banner.h"
+#include "presentation/widgets/app_notification_host.h"
 #include "platform/json.h"
 #include "platform/shared_preferences.h"
 #include "platform/state/provider_container.h"
@@ -236,6 +238,37 @@ TEST_F(MyAppTest, SystemModeFollowsTheDesktopOverride) {
         EXPECT_FALSE(root.isDarkApplied());
     }
     qunsetenv("KORVALA_THEME");
+}
+
+TEST_F(MyAppTest, RootHostsTheContentWithTheBannerAboveIt) {
+    AppNotificationHost notices(std::make_unique<QtNoticeTimer>());
+    AppNotice saved;
+    saved.text = QStringLiteral("Ayarlar kaydedildi");
+    saved.backgroundColor = PosFixedColors::brandGreen;
+    notices.post(saved);  // before the root exists: kept
+    QPointer<QLabel> first = new QLabel(QStringLiteral("Ana sayfa"));
+    {
+        MyApp root(*container_, nullptr, &notices);
+        root.resize(1280, 720);
+        root.setContent(first);
+        root.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(first->parentWidget(), &root);
+        EXPECT_EQ(first->size(), root.size());
+        AppNotificationBanner* banner = root.notificationBanner();
+        ASSERT_TRUE(banner);
+        EXPECT_TRUE(notices.state().isMounted);
+        EXPECT_TRUE(banner->isVisible());
+        EXPECT_TRUE(banner->isWindow());
+        EXPECT_TRUE(banner->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_EQ(banner->textLabel()->text(), saved.text);
+        // The banner never takes the keyboard from the screen below.
+        EXPECT_FALSE(banner->isActiveWindow());
+        root.setContent(new QLabel(QStringLiteral("Satış")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(first);
+    }
+    EXPECT_FALSE(notices.state().isMounted);
 }
 
 }  // namespace

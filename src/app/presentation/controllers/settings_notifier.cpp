@@ -6,6 +6,7 @@
 
 #include "domain/repositories/i_business_profile_repository.h"
 #include "domain/repositories/i_settings_repository.h"
+#include "infrastructure/bootstrap/error_boundary.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/shared_preferences.h"
 
@@ -13,17 +14,7 @@ namespace korvala {
 
 namespace {
 
-QString textOf(std::exception_ptr error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const AppError& failure) {
-        return failure.message();
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
+QString textOf(std::exception_ptr error) { return ErrorBoundary::errorText(std::move(error)); }
 
 std::optional<QString> nonBlank(const std::optional<QString>& text) {
     if (!text || text->trimmed().isEmpty()) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <QStyle>
 
 #include "presentation/widgets/pos_spinner.h"
+#include "presentation/widgets/window_event_watch.h"
 
 namespace korvala {
 
@@ -78,14 +79,7 @@ void PosDialogFooter::render() {
 
 void PosDialogFooter::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    QWidget* host = window();
-    if (filteredWindow_ == host) return;
-    if (filteredWindow_) filteredWindow_->removeEventFilter(this);
-    host->installEventFilter(this);
-    filteredWindow_ = host;
-    connect(host, &QObject::destroyed, this, [this, host] {
-        if (filteredWindow_ == host) filteredWindow_ = nullptr;
-    });
+    watchOwnWindow(this, filteredWindow_);
 }
 
 bool PosDialogFooter::eventFilter(QObject* watched, QEvent* event) {

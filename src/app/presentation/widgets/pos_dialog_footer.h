@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -51,7 +52,7 @@ private:
     QPushButton* cancel_;
     QPushButton* confirm_;
     QWidget* spinner_;
-    QObject* filteredWindow_ = nullptr;
+    QPointer<QWidget> filteredWindow_;
 };
 
 }  // namespace korvala

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "presentation/widgets/pos_dialog_footer.h"
+#include "presentation/widgets/window_event_watch.h"
 
 namespace korvala {
 
@@ -20,11 +21,7 @@ PosFormGuard::PosFormGuard(QWidget* content, QWidget* parent) : QWidget(parent) 
 
 void PosFormGuard::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    QWidget* host = window();
-    if (filteredWindow_ == host) return;
-    if (filteredWindow_) filteredWindow_->removeEventFilter(this);
-    host->installEventFilter(this);
-    filteredWindow_ = host;
+    watchOwnWindow(this, filteredWindow_);
 }
 
 bool PosFormGuard::eventFilter(QObject* watched, QEvent* event) {

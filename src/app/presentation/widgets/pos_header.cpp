@@ -35,8 +35,8 @@ PosHeader::PosHeader(PosHeaderConfig config, QWidget* parent)
     title_->setObjectName(QStringLiteral("posHeaderTitle"));
     title_->setProperty("posRole", QStringLiteral("pageTitle"));
     title_->setTextFormat(Qt::PlainText);
-    title_->setMinimumWidth(60);
-    title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // The title keeps its whole width; the search field gives way first.
+    title_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     row_->addWidget(title_);
     leadingIndex_ = row_->count();
     if (config.hasSearch) {
@@ -44,7 +44,7 @@ PosHeader::PosHeader(PosHeaderConfig config, QWidget* parent)
         search_->setObjectName(QStringLiteral("posHeaderSearch"));
         search_->setPlaceholderText(config.searchHint);
         search_->setClearButtonEnabled(true);
-        search_->setMinimumWidth(220);
+        search_->setMinimumWidth(160);
         search_->setMaximumWidth(420);
         connect(search_, &QLineEdit::textChanged, this, &PosHeader::searchChanged);
         row_->addWidget(search_, 1);

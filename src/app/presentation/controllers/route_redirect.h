@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "config/router.h"
+
+namespace korvala {
+
+struct AuthUser;
+
+// The one guard rule of every navigation. Pure.
+//  - `guard` null (no such page): "/" for a signed-in user, else "/login";
+//  - signed out: a public path passes, anything else goes to "/login";
+//  - signed in on a public path: "/", unless the post-sign-in gate is open and the path starts
+//    with "/register" or "/onboarding";
+//  - the owner passes every route; a sysadmin passes routes whose permission is an
+//    administration one; anyone else needs the route's permission (their own list, else the
+//    role's defaults), else goes to "/"; "/admin" takes the admin, owner or sysadmin role.
+std::optional<QString> routeRedirect(const AuthUser* user, bool isPostFlowGateOpen, const QString& location,
+                                     const RouteGuard* guard);
+
+}  // namespace korvala

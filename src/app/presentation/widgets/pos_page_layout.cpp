@@ -1,0 +1,106 @@
+#include "presentation/widgets/pos_page_layout.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "presentation/widgets/pos_header.h"
+
+namespace korvala {
+
+PosPageLayout::PosPageLayout(PosPageLayoutConfig config, QWidget* parent)
+    : QWidget(parent),
+      config_(std::move(config)),
+      header_(new PosHeader(PosHeaderConfig{config_.title, false, {}, config_.onRefresh}, this)),
+      body_(config_.body ? config_.body : new QWidget),
+      floating_(config_.floatingButton) {
+    setObjectName(QStringLiteral("posPageLayout"));
+    setProperty("posRole", QStringLiteral("page"));
+    setAttribute(Qt::WA_StyledBackground);
+    if (config_.hasSearch) {
+        searchToggle_ = makeHeaderButton(QStringLiteral("Ara"), searchClosedTip, nullptr);
+        searchToggle_->setObjectName(QStringLiteral("posPageSearchToggle"));
+        searchToggle_->setAccessibleName(searchClosedTip);
+        searchField_ = new QLineEdit;
+        searchField_->setObjectName(QStringLiteral("posPageSearch"));
+        searchField_->setPlaceholderText(config_.searchHint);
+        searchField_->setMinimumWidth(160);
+        searchField_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        searchField_->setMaximumWidth(420);
+        searchField_->hide();
+        searchField_->installEventFilter(this);
+        header_->addLeadingWidget(searchToggle_);
+        header_->addLeadingWidget(searchField_);
+        connect(searchToggle_, &QToolButton::clicked, this, [this] { setSearchOpen(!isSearchOpen_); });
+        connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+            if (config_.onSearchChanged) config_.onSearchChanged(text);
+        });
+    }
+    for (QWidget* action : config_.actions) header_->addAction(action);
+    if (config_.isFilterOpen) {
+        filterToggle_ = makeHeaderButton(QStringLiteral("Filtrele"), QStringLiteral("Filtrele"), nullptr);
+        filterToggle_->setObjectName(QStringLiteral("posPageFilterToggle"));
+        filterToggle_->setCheckable(true);
+        filterToggle_->setChecked(*config_.isFilterOpen);
+        connect(filterToggle_, &QToolButton::toggled, this, [this](bool isOpen) {
+            if (config_.onFilterToggled) config_.onFilterToggled(isOpen);
+        });
+        header_->addAction(filterToggle_);
+    }
+    auto* divider = new QFrame(this);
+    divider->setProperty("posRole", QStringLiteral("divider"));
+    divider->setFrameShape(QFrame::NoFrame);
+    divider->setFixedHeight(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header_);
+    layout->addWidget(divider);
+    layout->addWidget(body_, 1);
+    if (floating_) {
+        floating_->setParent(this);
+        floating_->raise();
+    }
+}
+
+void PosPageLayout::setSearchOpen(bool isOpen) {
+    if (!searchField_ || isOpen == isSearchOpen_) return;
+    isSearchOpen_ = isOpen;
+    searchToggle_->setToolTip(isOpen ? searchOpenTip : searchClosedTip);
+    searchToggle_->setAccessibleName(searchToggle_->toolTip());
+    searchToggle_->setText(isOpen ? QStringLiteral("✕") : QStringLiteral("Ara"));
+    if (!isOpen) searchField_->clear();
+    searchField_->setVisible(isOpen);
+    if (isOpen) searchField_->setFocus();
+    if (config_.onSearchToggled) config_.onSearchToggled(isOpen);
+    if (!isOpen) searchToggle_->setFocus();
+}
+
+void PosPageLayout::setFilterOpen(bool isOpen) {
+    if (filterToggle_) filterToggle_->setChecked(isOpen);
+}
+
+bool PosPageLayout::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == searchField_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        setSearchOpen(false);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PosPageLayout::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeFloating();
+}
+
+void PosPageLayout::placeFloating() {
+    if (!floating_) return;
+    floating_->adjustSize();
+    floating_->move(width() - floating_->width() - floatingMargin, height() - floating_->height() - floatingMargin);
+    floating_->raise();
+}
+
+}  // namespace korvala
