@@ -111,12 +111,9 @@ AppCompositionRoot::AppCompositionRoot(QWidget* host, AppRootOptions options)
 
 AppCompositionRoot::~AppCompositionRoot() {
     subscription_.cancel();
-<<<<<<< HEAD
     salesFlowCleanup_.cancel();
-=======
     delete app_.data();
     attemptContext_.reset();
->>>>>>> framenav
     container_.reset();
     preApp_.reset();
 }
@@ -175,14 +172,11 @@ void AppCompositionRoot::openFirstRoute() {
 }
 
 void AppCompositionRoot::cleanUp() {
-<<<<<<< HEAD
     salesFlowCleanup_.cancel();
-=======
     // The frame reads the container until it goes.
     delete app_.data();
     frameTitle_->show();
     attemptContext_.reset();
->>>>>>> framenav
     container_.reset();
     preApp_.reset();
     AppBootstrap::resetForRetry(options_.bootstrap.databaseManager ? *options_.bootstrap.databaseManager
