@@ -27,6 +27,7 @@ KarmaPaymentSummaryBar::KarmaPaymentSummaryBar(QWidget* parent) : QWidget(parent
         auto* head = new QHBoxLayout;
         tile.label = new QLabel(this);
         tile.label->setProperty("posRole", QStringLiteral("mutedText"));
+        tile.label->setContentsMargins(0, 3, 0, 0);  // room for the dots of "Ö"
         tile.badge = new QLabel(this);
         head->addWidget(tile.label);
         head->addWidget(tile.badge);

@@ -38,8 +38,9 @@ MixedPaymentEditor::MixedPaymentEditor(Callbacks callbacks, QWidget* parent)
     validBadge_ = new QLabel(QStringLiteral("✓ Tamam"), this);
     validBadge_->setStyleSheet(QStringLiteral("color: white; background: #086B48; border-radius: 8px; padding: 1px 8px; "
                                               "font-weight: 700;"));
+    validBadge_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     header->addWidget(title, 1);
-    header->addWidget(validBadge_);
+    header->addWidget(validBadge_, 0, Qt::AlignVCenter);
     column->addLayout(header);
 
     summary_ = new KarmaPaymentSummaryBar(this);
