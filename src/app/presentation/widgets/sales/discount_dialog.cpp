@@ -133,7 +133,7 @@ DiscountDialog::DiscountDialog(double currentDiscount, double subtotal, std::fun
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     if (model_.canRemove()) {
-        auto* remove = new QPushButton(QStringLiteral("🗑 Kaldır"), this);
+        auto* remove = new QPushButton(QStringLiteral("Kaldır"), this);
         remove->setObjectName(QStringLiteral("Kaldır"));
         remove->setStyleSheet(QStringLiteral("color: %1;").arg(PosFixedColors::dangerRed.name()));
         connect(remove, &QPushButton::clicked, this, [this] {
@@ -155,6 +155,9 @@ DiscountDialog::DiscountDialog(double currentDiscount, double subtotal, std::fun
     });
     buttons->addWidget(cancel);
     buttons->addWidget(apply);
+    for (QPushButton* each : findChildren<QPushButton*>()) {
+        if (each->parent() == this && !each->isCheckable()) each->setMinimumHeight(38);
+    }
     column->addLayout(buttons);
 
     input_->setFocus(Qt::OtherFocusReason);
