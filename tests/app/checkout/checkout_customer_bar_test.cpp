@@ -5,11 +5,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/sales_flow/sales_flow_fixture.h"
-#include "config/theme/my_app.h"
-#include "presentation/widgets/app_notification_host.h"
+#include "checkout_widget_fixture.h"
 #include "presentation/widgets/sales/checkout_customer_bar.h"
-#include "support/temp_dir.h"
 
 namespace korvala::testing {
 namespace {
@@ -46,31 +43,20 @@ TEST(CheckoutCustomerViewTest, BalanceStatesAndAvatar) {
     EXPECT_FALSE(CheckoutCustomerView::of(std::nullopt).hasCustomer);
 }
 
-class CheckoutCustomerBarTest : public SalesFlowTest {
+class CheckoutCustomerBarTest : public CheckoutWidgetTest {
 protected:
     void SetUp() override {
-        SalesFlowTest::SetUp();
+        CheckoutWidgetTest::SetUp();
         addCustomer(QStringLiteral("C1"), QStringLiteral("Şule Çelik"), QStringLiteral("05321234567"));
-        notices_ = std::make_unique<AppNotificationHost>(std::make_unique<QtNoticeTimer>());
-        root_ = std::make_unique<MyApp>(container(), nullptr, notices_.get());
     }
-    void TearDown() override {
-        root_.reset();
-        notices_.reset();
-        SalesFlowTest::TearDown();
-    }
-    std::unique_ptr<AppNotificationHost> notices_;
-    std::unique_ptr<MyApp> root_;
     std::vector<std::optional<CustomerEntity>> chosen_;
 };
 
 TEST_F(CheckoutCustomerBarTest, PickerIsADialogFrom600AndASheetBelow) {
     for (const int width : {600, 599}) {
         SCOPED_TRACE(width);
-        QWidget window(root_.get(), Qt::Window);
-        window.setProperty("posRole", QStringLiteral("page"));
-        window.setAttribute(Qt::WA_StyledBackground);
-        window.resize(width, 700);
+        const auto frame = this->window(QSize(width, 700));
+        QWidget& window = *frame;
         auto* bar = new CheckoutCustomerBar(container(), [this](auto c) { chosen_.push_back(c); }, &window);
         bar->setGeometry(10, 10, width - 20, 56);
         bar->setCustomer(customer(QStringLiteral("Şule Çelik"), -250, QStringLiteral("05321234567")));
