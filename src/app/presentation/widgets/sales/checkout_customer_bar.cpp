@@ -43,7 +43,7 @@ CheckoutCustomerBar::CheckoutCustomerBar(ProviderContainer& container,
     : QWidget(parent), container_(container), onCustomerSelected_(std::move(onCustomerSelected)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    choose_ = new QPushButton(QStringLiteral("＋ Müşteri Seç"), this);
+    choose_ = new QPushButton(QStringLiteral("+ Müşteri Seç"), this);
     choose_->setMinimumHeight(40);
     connect(choose_, &QPushButton::clicked, this, [this] { openPicker(); });
     row->addWidget(choose_, 1);

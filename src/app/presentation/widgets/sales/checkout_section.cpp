@@ -45,13 +45,16 @@ void PayButton::setButton(const CheckoutPlan::Button& button, bool showsBadge, i
                                  "font-weight: 700; font-size: 14px; padding: 4px; }"
                                  "QPushButton:disabled { background: %2; color: %3; border: 1px solid %4; }")
                       .arg(button.accent.name(), colors.surface.name(), colors.textMuted.name(), colors.border.name()));
-    if (badge_ && badgeText_ != button.badge) {
+    // Light on the accent, the theme's muted badge on the disabled surface.
+    const QString key = button.badge + (button.isEnabled ? QStringLiteral("+") : QStringLiteral("-"));
+    if (badge_ && badgeText_ != key) {
         delete badge_;
         badge_ = nullptr;
     }
     if (showsBadge && !badge_) {
-        badge_ = new PosKbdBadge(button.badge, QColor(255, 255, 255, 60), QColor(Qt::white), this);
-        badgeText_ = button.badge;
+        badge_ = button.isEnabled ? new PosKbdBadge(button.badge, QColor(255, 255, 255, 60), QColor(Qt::white), this)
+                                  : new PosKbdBadge(button.badge, std::nullopt, std::nullopt, this);
+        badgeText_ = key;
     }
     if (badge_) {
         badge_->setVisible(showsBadge);

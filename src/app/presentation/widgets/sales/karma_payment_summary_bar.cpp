@@ -29,9 +29,10 @@ KarmaPaymentSummaryBar::KarmaPaymentSummaryBar(QWidget* parent) : QWidget(parent
         tile.label->setProperty("posRole", QStringLiteral("mutedText"));
         tile.label->setContentsMargins(0, 3, 0, 0);  // room for the dots of "Ö"
         tile.badge = new QLabel(this);
-        head->addWidget(tile.label);
-        head->addWidget(tile.badge);
-        head->addStretch();
+        QFont small = tile.badge->font();
+        small.setPixelSize(10);
+        tile.badge->setFont(small);
+        head->addWidget(tile.label, 1);
         tile.value = new QLabel(this);
         QFont font = tile.value->font();
         font.setBold(true);
@@ -39,8 +40,13 @@ KarmaPaymentSummaryBar::KarmaPaymentSummaryBar(QWidget* parent) : QWidget(parent
         tile.value->setFont(font);
         tile.subtitle = new QLabel(this);
         tile.subtitle->setProperty("posRole", QStringLiteral("mutedText"));
+        // The badge beside the value, so that a long label keeps its width.
+        auto* valueRow = new QHBoxLayout;
+        valueRow->addWidget(tile.value);
+        valueRow->addWidget(tile.badge);
+        valueRow->addStretch();
         box->addLayout(head);
-        box->addWidget(tile.value);
+        box->addLayout(valueRow);
         box->addWidget(tile.subtitle);
         row->addLayout(box, 1);
     }
@@ -56,8 +62,10 @@ void KarmaPaymentSummaryBar::setValues(const Values& values) {
     const auto setBadge = [](QLabel* badge, const QString& text, const QColor& color) {
         badge->setText(text);
         badge->setVisible(!text.isEmpty());
+        badge->setMinimumWidth(badge->fontMetrics().horizontalAdvance(text) + 16);
+        badge->setAlignment(Qt::AlignCenter);
         badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 6px; padding: 0 5px; "
-                                            "font-size: 10px; font-weight: 700;")
+                                            "font-weight: 700;")
                                  .arg(color.name()));
     };
     tiles_[0].label->setText(QStringLiteral("TOPLAM"));
