@@ -145,3 +145,28 @@ TEST_F(CheckoutSectionTest, TheReceiptToggleSavesOneFieldAndTheSplitEmptiesWithT
 
 }  // namespace
 }  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+TEST_F(CheckoutSectionTest, TheMaintenanceLockBlocksEveryPaymentButton) {
+    flow().addToCart(piece(QStringLiteral("TEA"), 87.40));
+    holdMaintenanceLock();
+    const auto frame = window(QSize(420, 640));
+    auto* section = new CheckoutSection(container(), inputs(), frame.get());
+    section->setGeometry(0, 0, 420, 640);
+    frame->show();
+    QCoreApplication::processEvents();
+    section->setInputs(inputs());
+    QWidget* warning = section->findChild<QWidget*>(QStringLiteral("checkout_maintenance_locked_warning"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_FALSE(warning->isHidden());
+    for (PayButton* button : {section->cashButton(), section->cardButton(), section->debtButton(), section->karmaButton()}) {
+        EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+    }
+    ASSERT_TRUE(frame->grab().save(screenPath(QStringLiteral("checkout_section_locked_420"))));
+    releaseMaintenanceLock();
+}
+
+}  // namespace
+}  // namespace korvala::testing

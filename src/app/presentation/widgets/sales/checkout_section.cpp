@@ -127,7 +127,7 @@ CheckoutSection::CheckoutSection(ProviderContainer& container, Inputs inputs, QW
     editor_ = new MixedPaymentEditor(callbacks, this);
     column->addWidget(editor_);
 
-    warning_ = new QLabel(QStringLiteral("🔒 ") + CheckoutPlan::maintenanceWarning, this);
+    warning_ = new QLabel(CheckoutPlan::maintenanceWarning, this);
     warning_->setObjectName(QStringLiteral("checkout_maintenance_locked_warning"));
     static_cast<QLabel*>(warning_)->setWordWrap(true);
     warning_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(PosFixedColors::dangerRed.name()));
