@@ -46,11 +46,11 @@ MixedPaymentEditor::MixedPaymentEditor(Callbacks callbacks, QWidget* parent)
     summary_ = new KarmaPaymentSummaryBar(this);
     column->addWidget(summary_);
 
-    struct Spec {
+    struct FieldLook {
         QString label;
         QColor accent;
     };
-    const Spec specs[3] = {{QStringLiteral("Alınan Nakit"), kCashGreen},
+    const FieldLook looks[3] = {{QStringLiteral("Alınan Nakit"), kCashGreen},
                            {QStringLiteral("Kart"), kCardBlue},
                            {QStringLiteral("Vadeli"), kDebtOrange}};
     auto* validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\d,.]*")), this);
@@ -59,19 +59,19 @@ MixedPaymentEditor::MixedPaymentEditor(Callbacks callbacks, QWidget* parent)
         auto* boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(0, 0, 0, 0);
         boxLayout->setSpacing(2);
-        auto* label = new QLabel(specs[index].label, box);
-        label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(specs[index].accent.name()));
+        auto* label = new QLabel(looks[index].label, box);
+        label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(looks[index].accent.name()));
         auto* row = new QHBoxLayout;
         auto* edit = new QLineEdit(box);
         edit->setPlaceholderText(QStringLiteral("₺"));
         edit->setValidator(validator);
         edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 8px; padding: 6px; }")
-                                .arg(specs[index].accent.name()));
+                                .arg(looks[index].accent.name()));
         auto* chip = new QPushButton(box);
         chip->setFocusPolicy(Qt::NoFocus);
         chip->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 8px; padding: 4px 6px; }")
-                                .arg(specs[index].accent.name()));
+                                .arg(looks[index].accent.name()));
         row->addWidget(edit, 1);
         row->addWidget(chip);
         boxLayout->addWidget(label);
