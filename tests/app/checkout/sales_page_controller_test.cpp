@@ -335,3 +335,32 @@ TEST_F(SalesPageControllerTest, ACardWithoutTerminalNeedsTheCashiersWord) {
 
 }  // namespace
 }  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+// A mixed payment asks the terminal for its card part only and keeps the approval beside the
+// breakdown.
+TEST_F(SalesPageControllerTest, AMixedPaymentChargesOnlyItsCardPart) {
+    withTerminal();
+    cartOfOneTea(QStringLiteral("karma"), 0);
+    flow().setMixedPayment(30.0, 60.0, 0.0);
+    log_.clear();
+    const QStringList log = pay();
+    EXPECT_TRUE(log.contains(QStringLiteral("banner Satış kaydedildi (₺87,40)"))) << lines(log).toStdString();
+    ASSERT_EQ(bridge_.requestCount("sale"), 1);
+    const QByteArray* saleRequest = nullptr;
+    for (const QByteArray& request : bridge_.requests()) {
+        if (request.contains("\"sale\"")) saleRequest = &request;
+    }
+    ASSERT_NE(saleRequest, nullptr);
+    EXPECT_EQ(parseJson(*saleRequest)["amountMinor"].get<std::int64_t>(), 3000);
+    const Json metadata = lastSaleMetadata();
+    EXPECT_FALSE(jsonString(metadata, "terminal_journal_id").isEmpty()) << metadata.dump();
+    EXPECT_DOUBLE_EQ(metadata["payment_breakdown"]["card"].get<double>(), 30.0);
+    EXPECT_NEAR(metadata["payment_breakdown"]["cash_applied"].get<double>(), 57.4, 1e-9);
+    EXPECT_NEAR(metadata["payment_breakdown"]["change"].get<double>(), 2.6, 1e-9);
+}
+
+}  // namespace
+}  // namespace korvala::testing
