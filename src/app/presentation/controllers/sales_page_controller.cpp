@@ -1,0 +1,429 @@
+#include "presentation/controllers/sales_page_controller.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <algorithm>
+
+#include "config/number_formatting.h"
+#include "domain/hardware/hardware_config.h"
+#include "domain/models/auth_user.h"
+#include "domain/services/sound_feedback_service.h"
+#include "infrastructure/database/database_write_gate.h"
+#include "platform/guarded_task_runner.h"
+#include "platform/state/provider_container.h"
+#include "presentation/controllers/controller_errors.h"
+#include "presentation/controllers/products_controller.h"
+#include "presentation/controllers/screen_provider_names.h"
+#include "providers/auth_providers.h"
+#include "providers/hardware_providers.h"
+#include "providers/product_providers.h"
+#include "providers/sales_page_providers.h"
+#include "providers/sales_providers.h"
+#include "providers/settings_providers.h"
+
+namespace korvala {
+namespace {
+
+const QColor kErrorRed(0xDC, 0x26, 0x26);
+const QColor kSuccessGreen(0x11, 0x87, 0x5D);
+const QColor kDarkGreen(0x08, 0x6B, 0x48);
+
+QString microsecondsNow() { return QString::number(QDateTime::currentMSecsSinceEpoch() * 1000); }
+
+double changeOf(double paid, double total) { return std::max(0.0, paid - total); }
+
+std::vector<SaleItemInput> saleLinesOf(const SalesFlowState& state) {
+    std::vector<SaleItemInput> items;
+    for (const auto& [productId, quantity] : state.cartQuantities) {
+        const ProductEntity* product = findCartLine(state.cartProducts, productId);
+        if (!product) continue;
+        SaleItemInput item;
+        item.productId = product->id;
+        item.productName = product->name;
+        item.quantity = quantity;
+        item.saleQuantity = product->isWeighed() ? static_cast<double>(quantity) / 1000.0 : static_cast<double>(quantity);
+        item.unitPrice = product->price;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+}  // namespace
+
+SalesPageController::SalesPageController(ProviderContainer& container, Options options)
+    : container_(container), options_(std::move(options)) {
+    if (!options_.notify) options_.notify = [](AppNotice notice) { AppNotificationHost::show(std::move(notice)); };
+    if (!options_.playSaleSuccess) options_.playSaleSuccess = [] { SoundFeedbackService::playSaleSuccess(); };
+    if (!options_.queueReceipt) {
+        options_.queueReceipt = [this](SaleEntity sale, std::vector<Json> lines, std::optional<CustomerEntity> customer,
+                                       Settings settings, std::optional<Json> breakdown) -> QCoro::Task<> {
+            const std::shared_ptr<SalesController> sales = container_.read(salesControllerProvider.notifier);
+            co_await sales->queueSaleReceipt(std::move(sale), std::move(lines), std::move(customer), std::move(settings),
+                                             std::move(breakdown));
+        };
+    }
+}
+
+SalesPageController::~SalesPageController() { *alive_ = false; }
+
+double SalesPageController::cardPartOf(const SalesFlowState& state) {
+    if (state.paymentMethod == QLatin1String("card")) return state.total();
+    if (state.paymentMethod == QLatin1String("karma")) return state.karmaCard;
+    return 0.0;
+}
+
+std::optional<Json> SalesPageController::cashMetadataOf(const SalesFlowState& state) {
+    const double total = state.total();
+    if (state.paidAmount <= total) return std::nullopt;
+    Json map = Json::object();
+    map["cash_tendered"] = state.paidAmount;
+    map["change"] = changeOf(state.paidAmount, total);
+    return map;
+}
+
+std::optional<Json> SalesPageController::receiptBreakdownOf(const SalesFlowState& state) {
+    if (state.paymentMethod == QLatin1String("karma")) {
+        Json map = Json::object();
+        map["cash"] = state.karmaCashApplied;
+        map["cash_applied"] = state.karmaCashApplied;
+        map["card"] = state.karmaCard;
+        map["debt"] = state.karmaDebt;
+        return map;
+    }
+    if (state.paymentMethod == QLatin1String("cash")) return cashMetadataOf(state);
+    return std::nullopt;
+}
+
+void SalesPageController::showErrorSnackBar(const QString& message) {
+    AppNotice notice;
+    notice.text = message;
+    notice.backgroundColor = kErrorRed;
+    options_.notify(std::move(notice));
+}
+
+bool SalesPageController::ensureSalesActionPermitted(const QString& actionName) {
+    if (!isCutoffMaintenanceWritePermitted()) {
+        showErrorSnackBar(QStringLiteral("Sistem Bakım Modunda: ") + actionName +
+                          QStringLiteral(" geçici olarak durduruldu."));
+        return false;
+    }
+    std::shared_ptr<const AuthUser> user;
+    try {
+        user = container_.read(currentUserProvider);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[SalesPage] reading the signed-in user failed:" << userMessageOf(error);
+    }
+    if (!user || (user->role != UserRole::owner && !user->hasPermission(QStringLiteral("sales:create")))) {
+        showErrorSnackBar(QStringLiteral("Yetki Hatası: ") + actionName +
+                          QStringLiteral(" için satış oluşturma yetkisi gereklidir."));
+        return false;
+    }
+    return true;
+}
+
+bool SalesPageController::hasPosBridge() {
+    try {
+        const std::shared_ptr<HardwareConfig> config = container_.read(hardwareConfigProvider);
+        return config && config->hasPosBridge();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[SalesPage] reading the hardware configuration failed:" << userMessageOf(error);
+        return false;
+    }
+}
+
+std::optional<Settings> SalesPageController::loadedSettings() {
+    try {
+        const auto& value = container_.read(settingsNotifierProvider.notifier)->state();
+        if (value.value()) return *value.value();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[SalesPage] reading the settings failed:" << userMessageOf(error);
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<AuthorizedCardPayment>> SalesPageController::confirmPhysicalCardPayment(double amount) {
+    const std::shared_ptr<SalesFlowNotifier> flow = container_.read(salesFlowProvider.notifier);
+    QString key = flow->state().idempotencyKey;
+    if (key.isEmpty()) key = QStringLiteral("sale-card-") + microsecondsNow();
+    const std::shared_ptr<SalesController> sales = container_.read(salesControllerProvider.notifier);
+    try {
+        AuthorizedCardPayment payment = co_await sales->authorizeCardPayment(key, amount);
+        co_return payment;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[SalesPage] card authorisation failed:" << userMessageOf(error);
+    }
+    showErrorSnackBar(QStringLiteral("Kart ödemesi tamamlanamadı. Lütfen POS bağlantısını kontrol edin."));
+    co_return std::nullopt;
+}
+
+QCoro::Task<> SalesPageController::submitSale() {
+    if (!ensureSalesActionPermitted(QStringLiteral("Satış tamamlama"))) co_return;
+    const std::shared_ptr<SalesFlowNotifier> flow = container_.read(salesFlowProvider.notifier);
+    const SalesFlowState snapshot = flow->state();
+    if (isSubmitting_ || snapshot.isSubmitting) co_return;
+    if (snapshot.cartQuantities.empty()) {
+        showErrorSnackBar(QStringLiteral("Lütfen sepete ürün ekleyin."));
+        co_return;
+    }
+    const double total = snapshot.total();
+    const QString& method = snapshot.paymentMethod;
+    if (method == QLatin1String("debt") && !snapshot.selectedCustomer) {
+        showErrorSnackBar(QStringLiteral("Vadeli satış için müşteri seçilmesi zorunludur!"));
+        co_return;
+    }
+    if (method == QLatin1String("karma") && snapshot.paidAmount < total && !snapshot.selectedCustomer) {
+        showErrorSnackBar(QStringLiteral("Kalan borç tutarı (Vadeli) için müşteri seçilmesi zorunludur!"));
+        co_return;
+    }
+
+    // The controller outlives the page, but not the container; everything it needs is held here.
+    const std::shared_ptr<bool> alive = alive_;
+    isSubmitting_ = true;
+    struct ClearFlag {
+        SalesPageController* self;
+        std::shared_ptr<bool> alive;
+        ~ClearFlag() {
+            if (*alive) self->isSubmitting_ = false;
+        }
+    } clearFlag{this, alive};
+
+    try {
+        flow->setSubmitting(true);
+    } catch (const std::exception& error) {
+        showErrorSnackBar(QStringLiteral("Satış tamamlanırken hata oluştu: ") + userMessageOf(error));
+        co_return;
+    }
+    const SalesFlowState entered = flow->state();
+    const std::shared_ptr<SalesController> sales = container_.read(salesControllerProvider.notifier);
+    const std::shared_ptr<PhysicalCardPaymentService> cards = container_.read(physicalCardPaymentServiceProvider);
+
+    const double cardPart = cardPartOf(snapshot);
+    std::optional<AuthorizedCardPayment> authorization;
+    std::optional<SaleEntity> sale;
+    QString failure;
+    try {
+        std::optional<Json> cardLedger;
+        if (cardPart > 0) {
+            if (hasPosBridge()) {
+                authorization = co_await confirmPhysicalCardPayment(cardPart);
+                if (!authorization || !*alive) {
+                    if (*alive) {
+                        flow->failPayment();
+                        flow->setSubmitting(false);
+                    }
+                    co_return;
+                }
+                cardLedger = authorization->ledgerMetadata();
+            } else {
+                // No terminal to approve it: the cashier vouches for the card part.
+                bool isApproved = false;
+                if (options_.question) isApproved = co_await options_.question->ask(manualCardQuestion);
+                if (!*alive) co_return;
+                if (!isApproved) {
+                    flow->failPayment();
+                    flow->setSubmitting(false);
+                    co_return;
+                }
+                cardLedger = PhysicalCardPaymentService::manualLedgerMetadata(QStringLiteral("sale_checkout"));
+            }
+        }
+
+        CreateSaleInput input;
+        input.customerId = snapshot.selectedCustomer ? snapshot.selectedCustomer->id : QString();
+        // The key the flow took on entering processing; it stays with the cart across failures
+        // and restarts, so the engine replays a sale it already holds.
+        input.idempotencyKey = !entered.idempotencyKey.isEmpty() ? entered.idempotencyKey
+                               : !snapshot.idempotencyKey.isEmpty()
+                                   ? snapshot.idempotencyKey
+                                   : QStringLiteral("checkout-") + microsecondsNow();
+        input.items = saleLinesOf(snapshot);
+        input.paymentMethod = method;
+        input.discountAmount = snapshot.discountAmount;
+        if (method == QLatin1String("cash")) {
+            input.terminalMetadata = cashMetadataOf(snapshot);
+            input.paidAmount = total;
+        } else if (method == QLatin1String("card")) {
+            input.terminalMetadata = cardLedger;
+            input.paidAmount = total;
+        } else if (method == QLatin1String("debt")) {
+            input.paidAmount = 0.0;
+        } else {
+            Json outer = Json::object();
+            if (cardLedger) {
+                for (auto it = cardLedger->begin(); it != cardLedger->end(); ++it) outer[it.key()] = it.value();
+            }
+            Json breakdown = Json::object();
+            breakdown["cash_tendered"] = snapshot.karmaCashTendered;
+            breakdown["cash_applied"] = snapshot.karmaCashApplied;
+            breakdown["card"] = snapshot.karmaCard;
+            breakdown["debt"] = snapshot.karmaDebt;
+            breakdown["change"] = snapshot.karmaChange;
+            outer["payment_breakdown"] = breakdown;
+            input.terminalMetadata = outer;
+            input.paidAmount = snapshot.paidAmount;
+        }
+        sale = sales->createSale(input);
+    } catch (const std::exception& error) {
+        failure = userMessageOf(error);
+    }
+
+    if (!sale) {
+        if (failure.isEmpty()) failure = QStringLiteral("Satış kaydı oluşturulamadı.");
+        qDebug().noquote() << QStringLiteral("🔴 ERROR in _submitSale: ") + failure;
+        if (authorization) {
+            try {
+                cards->markUnreconciled(*authorization, failure);
+            } catch (const std::exception& error) {
+                qWarning().noquote() << "[SalesPage] marking the card payment unreconciled failed:" << userMessageOf(error);
+            }
+        }
+        if (!*alive) co_return;
+        // The cart keeps its key, so a retry reaches the terminal and the engine with it.
+        try {
+            flow->failPayment();
+            flow->setSubmitting(false);
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[SalesPage] failing the payment failed:" << userMessageOf(error);
+        }
+        if (isPageShown_) showErrorSnackBar(QStringLiteral("Satış tamamlanırken hata oluştu: ") + failure);
+        co_return;
+    }
+
+    // From here the database holds the sale: nothing may report it as failed or keep its cart.
+    if (authorization) {
+        try {
+            cards->markLocalCommit(*authorization, sale->id);
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[SalesPage] committing the card payment failed:" << userMessageOf(error);
+        }
+    }
+    if (!*alive) co_return;
+    const std::optional<Settings> settings = loadedSettings();
+    if (settings && settings->soundNotificationEnabled) {
+        try {
+            options_.playSaleSuccess();
+        } catch (const std::exception& error) {
+            qDebug().noquote() << QStringLiteral("[SalesPage] Sesli bildirim hatası: ") + userMessageOf(error);
+        }
+    }
+    container_.invalidateByName(screen_providers::dashboard);
+    container_.invalidateByName(screen_providers::productsController);
+    container_.invalidateByName(screen_providers::salesProductsController);
+    try {
+        flow->setSubmitting(false);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[SalesPage] completing the payment failed:" << userMessageOf(error);
+    }
+    if (isPageShown_) {
+        AppNotice notice;
+        notice.text = QStringLiteral("Satış kaydedildi (") + NumberFormatting::toTurkishCurrency(sale->totalAmount) +
+                      QLatin1Char(')');
+        notice.backgroundColor = kDarkGreen;
+        std::shared_ptr<SaleInvoiceOffer> offer;
+        try {
+            offer = container_.read(saleInvoiceOfferProvider);
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[SalesPage] the invoice offer failed:" << userMessageOf(error);
+        }
+        if (offer && offer->open) {
+            const SaleEntity recorded = *sale;
+            const std::optional<CustomerEntity> customer = snapshot.selectedCustomer;
+            notice.action = AppNoticeAction{QStringLiteral("Fatura Kes"),
+                                            [offer, recorded, customer] {
+                                                offer->open(recorded, customer, recorded.totalAmount);
+                                            },
+                                            std::nullopt};
+        }
+        options_.notify(std::move(notice));
+    }
+    try {
+        flow->clearCart();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[SalesPage] clearing the cart failed:" << userMessageOf(error);
+    }
+    if (settings && settings->printReceipt) {
+        // Not waited for: the receipt reports by itself, after the cart is gone.
+        GuardedTaskRunner::start(context_.get(), printReceipt(*sale, snapshot.selectedCustomer, receiptBreakdownOf(snapshot)),
+                                 QStringLiteral("[SalesPage] receipt"));
+    }
+}
+
+QCoro::Task<> SalesPageController::printReceipt(SaleEntity sale, std::optional<CustomerEntity> customer,
+                                                std::optional<Json> breakdown) {
+    const std::shared_ptr<bool> alive = alive_;
+    std::optional<Settings> settings = loadedSettings();
+    if (!settings) {
+        try {
+            container_.read(settingsNotifierProvider.notifier)->loadSettings();
+        } catch (const std::exception&) {
+        }
+        settings = loadedSettings();
+    }
+    if (!settings) {
+        showErrorSnackBar(QStringLiteral("Yazıcı ayarları yüklenemedi."));
+        co_return;
+    }
+    bool isQueued = false;
+    try {
+        if (!customer) {
+            CustomerEntity walkIn;
+            walkIn.name = QStringLiteral("Genel Müşteri");
+            walkIn.createdAt = SystemClock::instance().now();
+            customer = walkIn;
+        }
+        std::vector<ProductEntity> products;
+        if (container_.exists(productsControllerProvider.notifier)) {
+            const auto& listed = container_.read(productsControllerProvider.notifier)->state();
+            if (listed.value()) products = listed.value()->items();
+        }
+        std::vector<Json> lines;
+        for (const Json& item : sale.items) {
+            const QString productId = item.contains("product_id") && item["product_id"].is_string()
+                                          ? fromStd(item["product_id"].get<std::string>())
+                                          : QString();
+            const auto found = std::find_if(products.begin(), products.end(),
+                                            [&](const ProductEntity& p) { return p.id == productId; });
+            ProductEntity product;
+            if (found != products.end()) {
+                product = *found;
+            } else {
+                product.id = productId;
+                product.name = productId.isEmpty() ? QStringLiteral("Ürün") : productId;
+                product.unit = QStringLiteral("adet");
+                product.saleType = QStringLiteral("piece");
+            }
+            Json line = Json::object();
+            line["product_id"] = item.contains("product_id") ? item["product_id"] : Json(toStd(productId));
+            line["product_name"] = item.contains("product_name") && !item["product_name"].is_null()
+                                       ? item["product_name"]
+                                       : Json(toStd(product.name));
+            line["barcode"] = toStd(product.id);
+            line["quantity"] = item.contains("quantity") ? item["quantity"] : Json(0);
+            line["unit_price"] = item.contains("unit_price") ? item["unit_price"] : Json(0);
+            if (item.contains("total")) line["total"] = item["total"];
+            line["unit"] = item.contains("unit") && !item["unit"].is_null() ? item["unit"] : Json(toStd(product.unit));
+            line["sale_type"] = item.contains("sale_type") && !item["sale_type"].is_null()
+                                    ? item["sale_type"]
+                                    : Json(toStd(product.saleType));
+            lines.push_back(std::move(line));
+        }
+        co_await options_.queueReceipt(std::move(sale), std::move(lines), std::move(customer), *settings,
+                                       std::move(breakdown));
+        isQueued = true;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[SalesPage] queueing the receipt failed:" << userMessageOf(error);
+    }
+    if (!*alive) co_return;
+    if (!isQueued) {
+        showErrorSnackBar(QStringLiteral("Fiş yazdırma sırasına eklenemedi. Lütfen yazıcı ayarlarını kontrol edin."));
+        co_return;
+    }
+    if (isPageShown_) {
+        AppNotice notice;
+        notice.text = QStringLiteral("Yazdırma işlemi sıraya eklendi.");
+        notice.backgroundColor = kSuccessGreen;
+        options_.notify(std::move(notice));
+    }
+}
+
+}  // namespace korvala

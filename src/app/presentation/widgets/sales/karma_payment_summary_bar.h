@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace korvala {
+
+// Total, paid and what is left (or the debt) of a mixed payment, with the change under them.
+class KarmaPaymentSummaryBar final : public QWidget {
+public:
+    struct Values {
+        double total = 0.0;
+        double paid = 0.0;
+        double remaining = 0.0;
+        double debt = 0.0;
+        double change = 0.0;
+        bool isValid = false;
+    };
+
+    explicit KarmaPaymentSummaryBar(QWidget* parent = nullptr);
+    void setValues(const Values& values);
+
+    // "LABEL|value|badge|subtitle" of each tile, for the tests and the accessibility tree.
+    QString tileText(int index) const;
+    QString changeText() const;
+
+private:
+    struct TileLabels {
+        QLabel* label;
+        QLabel* badge;
+        QLabel* value;
+        QLabel* subtitle;
+    };
+    TileLabels tiles_[3]{};
+    QLabel* change_ = nullptr;
+};
+
+}  // namespace korvala
