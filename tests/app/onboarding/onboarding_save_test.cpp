@@ -63,7 +63,18 @@ protected:
         };
         options.seedStarterCatalog = [this](std::optional<QString> companyId) -> QCoro::Task<int> {
             starterSeeds_.append(companyId.value_or(QStringLiteral("<none>")));
-            co_return 12;
+            if (seedFails_) throw AppError(QStringLiteral("disk full"));
+            co_return starterCreates_;
+        };
+        options.sync.waitUntilSynced = [this]() -> QCoro::Task<> {
+            ++syncWaits_;
+            if (syncFails_) throw AppError(QStringLiteral("Senkronizasyon zaman aşımı"));
+            co_return;
+        };
+        options.sync.triggerSync = [this] { ++syncTriggers_; };
+        options.sync.invalidateSynced = [this](const QString& kind) {
+            if (invalidateFails_) throw AppError(QStringLiteral("refresh failed"));
+            invalidated_.append(kind);
         };
         controller_ = std::make_unique<OnboardingController>(std::move(options));
         return *controller_;
@@ -115,6 +126,13 @@ protected:
     QStringList statuses_;
     QList<DemoSeedRequest> demoSeeds_;
     QStringList starterSeeds_;
+    int starterCreates_ = 12;
+    bool seedFails_ = false;
+    bool syncFails_ = false;
+    bool invalidateFails_ = false;
+    int syncWaits_ = 0;
+    int syncTriggers_ = 0;
+    QStringList invalidated_;
 };
 
 TEST_F(OnboardingSaveTest, RegistersSignsInAndWritesTheShop) {
@@ -270,6 +288,49 @@ TEST_F(OnboardingSaveTest, RefusedRegistrationLetsTheCorrectedRetryRegister) {
     ASSERT_EQ(registration_->keys().size(), 2);
     EXPECT_NE(registration_->keys().front(), registration_->keys().back());
     EXPECT_EQ(registration_->registrations(), 1);
+}
+
+TEST_F(OnboardingSaveTest, CatalogueAfterAQuickSignUp) {
+    struct Case {
+        const char* name;
+        bool seededByCloud;
+        bool signedIn;
+        int creates;
+        bool syncFails;
+        bool seedFails;
+        bool invalidateFails;
+        int starterSeeds;
+        int triggers;
+        bool flagSet;
+        bool refreshed;
+    };
+    const std::vector<Case> cases{
+        {"seed creates products", false, true, 12, false, false, false, 1, 1, false, true},
+        {"nothing created: no pass", false, true, 0, false, false, false, 1, 0, false, true},
+        {"sync wait fails, seeding goes on", false, true, 12, true, false, false, 1, 1, false, true},
+        {"cloud seeded: flag only", true, true, 12, false, false, false, 0, 0, true, true},
+        {"cloud seeded, nobody signed in", true, false, 12, false, false, false, 0, 0, false, true},
+        {"seed fails: absorbed", false, true, 12, false, true, false, 1, 0, false, false},
+        {"refresh fails: absorbed", false, true, 12, false, false, true, 1, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        preferences_->clear();
+        starterSeeds_.clear();
+        invalidated_.clear();
+        syncWaits_ = syncTriggers_ = 0;
+        signedIn_ = c.signedIn;
+        starterCreates_ = c.creates;
+        syncFails_ = c.syncFails;
+        seedFails_ = c.seedFails;
+        invalidateFails_ = c.invalidateFails;
+        EXPECT_NO_THROW(runTask(controller().completePostSignupCatalogSetup(c.seededByCloud)));
+        EXPECT_EQ(syncWaits_, 1);
+        EXPECT_EQ(starterSeeds_.size(), c.starterSeeds);
+        EXPECT_EQ(syncTriggers_, c.triggers);
+        EXPECT_EQ(preferences_->getBool(QStringLiteral("starter_catalog_seeded_v1_company-7")).value_or(false), c.flagSet);
+        EXPECT_EQ(invalidated_, c.refreshed ? QStringList{QStringLiteral("product")} : QStringList{});
+    }
 }
 
 }  // namespace

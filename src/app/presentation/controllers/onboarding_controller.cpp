@@ -1,5 +1,7 @@
 #include "presentation/controllers/onboarding_controller.h"
 
+#include <QDebug>
+
 #include "domain/models/business_profile.h"
 #include "domain/models/settings.h"
 #include "domain/repositories/i_business_profile_repository.h"
@@ -165,6 +167,26 @@ QCoro::Task<QStringList> OnboardingController::saveOnboardingData(Status status,
     }
     options_.preferences->remove(registrationKeyKey);
     co_return codes;
+}
+
+QCoro::Task<> OnboardingController::completePostSignupCatalogSetup(bool seededByCloud) {
+    const std::optional<QString> companyId = options_.companyId();
+    try {
+        co_await options_.sync.waitUntilSynced();
+    } catch (const std::exception& error) {
+        qDebug().noquote() << QStringLiteral("Initial registration sync deferred: ") + QString::fromUtf8(error.what());
+    }
+    try {
+        if (!seededByCloud) {
+            const int created = co_await options_.seedStarterCatalog(companyId);
+            if (created > 0) options_.sync.triggerSync();
+        } else if (companyId && !companyId->trimmed().isEmpty()) {
+            options_.preferences->setBool(seededFlagKey(*companyId), true);
+        }
+        options_.sync.invalidateSynced(QStringLiteral("product"));
+    } catch (const std::exception& error) {
+        qDebug().noquote() << QStringLiteral("Starter catalog hydration warning: ") + QString::fromUtf8(error.what());
+    }
 }
 
 }  // namespace korvala

@@ -29,6 +29,15 @@ class OnboardingController {
 public:
     using Status = std::function<void(const QString&)>;
 
+    // The sync scheduler's calls, behind function objects until the scheduler lands.
+    struct SyncHooks {
+        // Starts a pass and waits for it, within its own time limit; throws on failure.
+        std::function<QCoro::Task<>()> waitUntilSynced;
+        std::function<void()> triggerSync;
+        // Refreshes what shows the synced entities of that kind ("product").
+        std::function<void(const QString& entityKind)> invalidateSynced;
+    };
+
     struct Options {
         std::shared_ptr<ApiClient> api;
         // The administrator's sign-in; a failure is recorded by the session, not thrown.
@@ -42,6 +51,7 @@ public:
         std::function<QCoro::Task<>(DemoSeedRequest)> seedDemo;
         // Creates the starter catalogue unless products exist; the number created.
         std::function<QCoro::Task<int>(std::optional<QString> companyId)> seedStarterCatalog;
+        SyncHooks sync;
     };
 
     static inline const QString registerPath = QStringLiteral("/auth/register");
@@ -54,6 +64,9 @@ public:
 
     // The ten recovery codes; throws with the user's reason.
     QCoro::Task<QStringList> saveOnboardingData(Status status, OnboardingState record);
+
+    // After a quick sign-up; absorbs every failure (debug log only).
+    QCoro::Task<> completePostSignupCatalogSetup(bool seededByCloud);
 
     // "starter_catalog_seeded_v1_" + the trimmed company id.
     static QString seededFlagKey(const QString& companyId);
