@@ -8,7 +8,14 @@
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/repositories/sqlite_business_profile_repository.h"
 #include "infrastructure/repositories/sqlite_settings_repository.h"
+#include "domain/models/auth_user.h"
 #include "platform/shared_preferences.h"
+#include "platform/state/provider_container.h"
+#include "providers/auth_providers.h"
+#include "providers/network_providers.h"
+#include "providers/onboarding_providers.h"
+#include "providers/repository_providers.h"
+#include "providers/shared_preferences_providers.h"
 #include "presentation/controllers/onboarding_controller.h"
 #include "support/fake_cloud/fake_registration.h"
 #include "support/run_task.h"
@@ -331,6 +338,25 @@ TEST_F(OnboardingSaveTest, CatalogueAfterAQuickSignUp) {
         EXPECT_EQ(preferences_->getBool(QStringLiteral("starter_catalog_seeded_v1_company-7")).value_or(false), c.flagSet);
         EXPECT_EQ(invalidated_, c.refreshed ? QStringList{QStringLiteral("product")} : QStringList{});
     }
+}
+
+// The provider's wiring: until the sync scheduler and the catalogue data land, the wait is
+// deferred and nothing is created, and the signed-in user's company still gets its flag.
+TEST_F(OnboardingSaveTest, ProviderWiresTheSignedInCompany) {
+    AuthUser user;
+    user.companyId = kCompany;
+    ProviderContainer container(std::vector<ProviderOverride>{
+        apiClientProvider.overrideWithValue(api_),
+        sharedPreferencesProvider.overrideWithValue(preferences_),
+        businessProfileRepositoryProvider.overrideWithValue(profiles_),
+        settingsRepositoryProvider.overrideWithValue(settings_),
+        currentUserProvider.overrideWithValue(std::make_shared<const AuthUser>(user)),
+    });
+    const std::shared_ptr<OnboardingController> wired = container.read(onboardingControllerProvider);
+    ASSERT_TRUE(wired);
+    EXPECT_NO_THROW(runTask(wired->completePostSignupCatalogSetup(true)));
+    EXPECT_EQ(preferences_->getBool(QStringLiteral("starter_catalog_seeded_v1_company-7")), true);
+    EXPECT_NO_THROW(runTask(wired->completePostSignupCatalogSetup(false)));
 }
 
 }  // namespace
