@@ -7,7 +7,9 @@
 #include "platform/errors.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/app_auth_notifier.h"
+#include "infrastructure/sync_v4/bootstrap_sync_service.h"
 #include "providers/auth_providers.h"
+#include "providers/legacy_sync_providers.h"
 #include "providers/network_providers.h"
 #include "providers/repository_providers.h"
 #include "providers/shared_preferences_providers.h"
@@ -52,6 +54,11 @@ std::shared_ptr<OnboardingController> createController(Ref& ref) {
         co_return 0;
     };
     options.sync = *ref.watch(onboardingSyncHooksProvider);
+    options.runBootstrap = [&container](OnboardingController::Progress progress) -> QCoro::Task<> {
+        const std::shared_ptr<BootstrapSyncService> bootstrap = container.read(bootstrapSyncServiceProvider);
+        if (!bootstrap) throw StateError(QStringLiteral("bootstrap sync not available"));
+        co_await bootstrap->runBootstrap(std::move(progress));
+    };
     return std::make_shared<OnboardingController>(std::move(options));
 }
 

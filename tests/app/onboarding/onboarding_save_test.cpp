@@ -83,6 +83,12 @@ protected:
             if (invalidateFails_) throw AppError(QStringLiteral("refresh failed"));
             invalidated_.append(kind);
         };
+        options.runBootstrap = [this](OnboardingController::Progress progress) -> QCoro::Task<> {
+            progress(40.0, QStringLiteral("Ürünler indiriliyor"));
+            if (bootstrapFails_) throw AppError(QStringLiteral("Sunucuya ulaşılamadı"));
+            progress(100.0, QStringLiteral("Hazır"));
+            co_return;
+        };
         controller_ = std::make_unique<OnboardingController>(std::move(options));
         return *controller_;
     }
@@ -140,6 +146,7 @@ protected:
     int syncWaits_ = 0;
     int syncTriggers_ = 0;
     QStringList invalidated_;
+    bool bootstrapFails_ = false;
 };
 
 TEST_F(OnboardingSaveTest, RegistersSignsInAndWritesTheShop) {
@@ -338,6 +345,23 @@ TEST_F(OnboardingSaveTest, CatalogueAfterAQuickSignUp) {
         EXPECT_EQ(preferences_->getBool(QStringLiteral("starter_catalog_seeded_v1_company-7")).value_or(false), c.flagSet);
         EXPECT_EQ(invalidated_, c.refreshed ? QStringList{QStringLiteral("product")} : QStringList{});
     }
+}
+
+TEST_F(OnboardingSaveTest, FirstSyncPassesProgressAndFailure) {
+    QList<double> seen;
+    const auto progress = [&seen](double percent, const QString&) { seen.append(percent); };
+    EXPECT_NO_THROW(runTask(controller().performBootstrapSync(progress)));
+    EXPECT_EQ(seen, (QList<double>{40.0, 100.0}));
+
+    bootstrapFails_ = true;
+    seen.clear();
+    try {
+        runTask(controller().performBootstrapSync(progress));
+        ADD_FAILURE() << "the failed sync was reported as success";
+    } catch (const AppError& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), QStringLiteral("Sunucuya ulaşılamadı"));
+    }
+    EXPECT_EQ(seen, QList<double>{40.0});
 }
 
 // The provider's wiring: until the sync scheduler and the catalogue data land, the wait is

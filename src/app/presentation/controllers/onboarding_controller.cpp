@@ -189,4 +189,8 @@ QCoro::Task<> OnboardingController::completePostSignupCatalogSetup(bool seededBy
     }
 }
 
+QCoro::Task<> OnboardingController::performBootstrapSync(Progress progress) {
+    co_await options_.runBootstrap(std::move(progress));
+}
+
 }  // namespace korvala

@@ -28,6 +28,7 @@ struct DemoSeedRequest {
 class OnboardingController {
 public:
     using Status = std::function<void(const QString&)>;
+    using Progress = std::function<void(double percent, const QString& message)>;
 
     // The sync scheduler's calls, behind function objects until the scheduler lands.
     struct SyncHooks {
@@ -52,6 +53,8 @@ public:
         // Creates the starter catalogue unless products exist; the number created.
         std::function<QCoro::Task<int>(std::optional<QString> companyId)> seedStarterCatalog;
         SyncHooks sync;
+        // The first full sync of a new shop.
+        std::function<QCoro::Task<>(Progress)> runBootstrap;
     };
 
     static inline const QString registerPath = QStringLiteral("/auth/register");
@@ -67,6 +70,9 @@ public:
 
     // After a quick sign-up; absorbs every failure (debug log only).
     QCoro::Task<> completePostSignupCatalogSetup(bool seededByCloud);
+
+    // Completes when the first full sync succeeded; its failure passes unchanged.
+    QCoro::Task<> performBootstrapSync(Progress progress);
 
     // "starter_catalog_seeded_v1_" + the trimmed company id.
     static QString seededFlagKey(const QString& companyId);
