@@ -1,0 +1,65 @@
+#include "providers/onboarding_providers.h"
+
+#include <QDebug>
+
+#include "domain/models/auth_user.h"
+#include "domain/services/password_hash_service.h"
+#include "platform/errors.h"
+#include "platform/state/provider_container.h"
+#include "presentation/controllers/app_auth_notifier.h"
+#include "infrastructure/sync_v4/bootstrap_sync_service.h"
+#include "providers/auth_providers.h"
+#include "providers/legacy_sync_providers.h"
+#include "providers/network_providers.h"
+#include "providers/repository_providers.h"
+#include "providers/shared_preferences_providers.h"
+
+namespace korvala::onboarding_providers_detail {
+
+std::shared_ptr<OnboardingController::SyncHooks> createSyncHooks(Ref&) {
+    auto hooks = std::make_shared<OnboardingController::SyncHooks>();
+    hooks->waitUntilSynced = []() -> QCoro::Task<> {
+        throw StateError(QStringLiteral("sync scheduler not available"));
+        co_return;
+    };
+    hooks->triggerSync = [] { qDebug() << "Sync pass not started: no sync scheduler"; };
+    hooks->invalidateSynced = [](const QString& kind) { qDebug().noquote() << "No synced screens to refresh for" << kind; };
+    return hooks;
+}
+
+std::shared_ptr<OnboardingController> createController(Ref& ref) {
+    ProviderContainer& container = ref.container();
+    OnboardingController::Options options;
+    options.api = ref.watch(apiClientProvider);
+    options.preferences = ref.watch(sharedPreferencesProvider);
+    options.profiles = ref.watch(businessProfileRepositoryProvider);
+    options.settings = ref.watch(settingsRepositoryProvider);
+    options.hashes = std::make_shared<const PasswordHashService>();
+    options.signIn = [&container](QString username, QString password) -> QCoro::Task<> {
+        const std::shared_ptr<AppAuthNotifier> notifier = container.read(authNotifierProvider.notifier);
+        if (notifier) co_await notifier->login(std::move(username), std::move(password));
+    };
+    options.companyId = [&container]() -> std::optional<QString> {
+        const std::shared_ptr<const AuthUser> user = container.read(currentUserProvider);
+        return user ? user->companyId : std::nullopt;
+    };
+    // The demo data and the starter catalogue come with the catalogue data; until then they
+    // create nothing.
+    options.seedDemo = [](DemoSeedRequest request) -> QCoro::Task<> {
+        qDebug().noquote() << "Demo data not available yet; nothing created for" << request.businessType;
+        co_return;
+    };
+    options.seedStarterCatalog = [](std::optional<QString>) -> QCoro::Task<int> {
+        qDebug() << "Starter catalogue not available yet; nothing created";
+        co_return 0;
+    };
+    options.sync = *ref.watch(onboardingSyncHooksProvider);
+    options.runBootstrap = [&container](OnboardingController::Progress progress) -> QCoro::Task<> {
+        const std::shared_ptr<BootstrapSyncService> bootstrap = container.read(bootstrapSyncServiceProvider);
+        if (!bootstrap) throw StateError(QStringLiteral("bootstrap sync not available"));
+        co_await bootstrap->runBootstrap(std::move(progress));
+    };
+    return std::make_shared<OnboardingController>(std::move(options));
+}
+
+}  // namespace korvala::onboarding_providers_detail

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include "platform/json.h"
+#include "support/fake_cloud/fake_cloud.h"
+
+namespace korvala::testing {
+
+// The cloud's shop registration, installed on a FakeCloud: POST /api/v1/auth/register answers
+// a new registration with ten recovery codes; a repeated Idempotency-Key gets the first
+// registration's answer again and registers nothing. scriptNext() replaces the next answer.
+class FakeRegistration {
+public:
+    explicit FakeRegistration(FakeCloud& cloud);
+
+    // Whether new registrations report the starter catalogue as already created (any JSON).
+    void setStarterCatalogSeeded(Json value) { seeded_ = std::move(value); }
+    void scriptNext(ScriptedResponse answer) { scripted_.append(std::move(answer)); }
+
+    // Shops registered, one per distinct key.
+    int registrations() const { return int(answers_.size()); }
+    QList<QByteArray> keys() const { return keys_; }
+    // The raw bodies received, in order.
+    QList<QByteArray> bodies() const { return bodies_; }
+
+    static QStringList codes();
+
+private:
+    Json seeded_ = false;
+    QList<ScriptedResponse> scripted_;
+    QMap<QByteArray, QByteArray> answers_;
+    QList<QByteArray> keys_;
+    QList<QByteArray> bodies_;
+};
+
+}  // namespace korvala::testing
