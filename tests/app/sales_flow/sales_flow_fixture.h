@@ -82,6 +82,9 @@ protected:
             return user_ ? std::make_shared<const AuthUser>(*user_) : nullptr;
         }));
         list.push_back(idempotencyKeyGeneratorProvider.overrideWithValue(std::make_shared<IdempotencyKeyGenerator>(uuids_)));
+        // Sync requests are counted by the hook; a real pass would reach for a cloud these tests
+        // do not run and outlive the files it was given.
+        list.push_back(syncProvider.overrideWith([](Ref&) { return std::shared_ptr<SyncNotifier>(); }));
         // A test's own override of a provider replaces the routing's.
         for (const ProviderOverride& extra : extraOverrides_) {
             std::erase_if(list, [&](const ProviderOverride& item) { return &item.provider() == &extra.provider(); });
