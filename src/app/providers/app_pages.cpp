@@ -5,12 +5,43 @@
 #include "presentation/pages/forgot_password_page.h"
 #include "presentation/pages/login_form_page.h"
 #include "presentation/pages/login_page.h"
+#include "presentation/pages/onboarding/bootstrap_loading_view.h"
+#include "presentation/pages/onboarding/onboarding_splash_screen.h"
+#include "presentation/pages/onboarding/onboarding_step1_page.h"
+#include "presentation/pages/onboarding/onboarding_step2_page.h"
+#include "presentation/pages/onboarding/onboarding_success_page.h"
 #include "presentation/pages/settings/hardware_test_page.h"
 #include "presentation/pages/settings/label_template_editor_page.h"
 #include "presentation/pages/sale_details_page.h"
 #include "presentation/pages/sales_history_page.h"
+#include "providers/auth_providers.h"
 
 namespace korvala {
+
+namespace {
+
+void registerOnboardingPages(ProviderContainer& container, Router& router) {
+    Router* const routerPointer = &router;
+    router.registerPage(QStringLiteral("/onboarding"),
+                        [routerPointer](const RouteState&) { return new OnboardingSplashScreen(*routerPointer); });
+    router.registerPage(QStringLiteral("/onboarding/business"), [&container, routerPointer](const RouteState&) {
+        return new OnboardingStep1Page(container, *routerPointer);
+    });
+    router.registerPage(QStringLiteral("/onboarding/admin"), [&container, routerPointer](const RouteState&) {
+        return new OnboardingStep2Page(container, *routerPointer);
+    });
+    router.registerPage(QStringLiteral("/onboarding/success"), [&container, routerPointer](const RouteState&) {
+        return new OnboardingSuccessPage(container, *routerPointer);
+    });
+    router.registerPage(QStringLiteral("/onboarding/bootstrap"), [&container, routerPointer](const RouteState&) {
+        return new BootstrapLoadingView(container, [&container, routerPointer] {
+            container.read(pendingAuthPostFlowGateProvider.notifier)->set(false);
+            routerPointer->go(QStringLiteral("/"));
+        });
+    });
+}
+
+}  // namespace
 
 void registerAppPages(ProviderContainer& container, Router& router) {
     Router* const routerPointer = &router;
@@ -23,6 +54,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     router.registerPage(QStringLiteral("/forgot-password"), [&container, routerPointer](const RouteState&) {
         return new ForgotPasswordPage(container, *routerPointer);
     });
+    registerOnboardingPages(container, router);
     registerLabelTemplateEditorPage(router, container);
     router.registerPage(QStringLiteral("/sales/history"),
                         [&container](const RouteState&) { return new SalesHistoryPage(container); });
