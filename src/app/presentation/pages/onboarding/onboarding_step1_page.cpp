@@ -53,7 +53,6 @@ void OnboardingStep1Page::showForm() {
         [this] { router_.go(QStringLiteral("/onboarding")); }, this, citiesPath_);
     layout()->addWidget(form_);
     form_->show();
-    form_->setFocus();
 }
 
 void OnboardingStep1Page::onComplete(const BusinessInfo& business, const InitialDataSetup& setup) {
