@@ -92,7 +92,7 @@ OnboardingSplashScreen::OnboardingSplashScreen(Router& router, QWidget* parent, 
     headline->setAlignment(Qt::AlignCenter);
     headline->setWordWrap(true);
     QFont headlineFont = headline->font();
-    headlineFont.setPointSizeF(headlineFont.pointSizeF() * 1.9);
+    headlineFont.setPointSizeF(headlineFont.pointSizeF() * 1.6);
     headlineFont.setWeight(QFont::ExtraBold);
     headline->setFont(headlineFont);
     column->addWidget(headline);

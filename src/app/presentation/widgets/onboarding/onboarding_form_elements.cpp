@@ -201,6 +201,7 @@ QWidget* onboardingBottomBar(const QString& label, std::function<void()> onPress
     press->setFixedHeight(height);
     press->setCursor(Qt::PointingHandCursor);
     QFont bold = press->font();
+    bold.setPointSize(14);
     bold.setBold(true);
     press->setFont(bold);
     press->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; }"
@@ -218,7 +219,9 @@ BusinessTypeCard::BusinessTypeCard(const QString& glyph, const QString& label, Q
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setMinimumHeight(84);
+    setMinimumSize(72, 72);
+    // Square tiles stay tile-sized on a wide window.
+    setMaximumSize(140, 140);
 }
 
 void BusinessTypeCard::setSelected(bool isSelected) {
@@ -251,6 +254,10 @@ void BusinessTypeCard::paintEvent(QPaintEvent*) {
     QFont font = painter.font();
     font.setPointSize(11);
     font.setWeight(QFont::DemiBold);
+    // A long label ("Kuruyemişçi") on a narrow tile gets a smaller size instead of being cut.
+    while (font.pointSize() > 7 && QFontMetrics(font).horizontalAdvance(text()) > box.width() - 8) {
+        font.setPointSize(font.pointSize() - 1);
+    }
     painter.setFont(font);
     painter.setPen(isSelected_ ? QColor(Qt::white) : colours.textPrimary);
     painter.drawText(QRectF(box.left() + 2, box.top() + box.height() * 0.62, box.width() - 4, box.height() * 0.34),

@@ -158,6 +158,7 @@ QWidget* Step1BusinessInfo::buildTypeCard() {
         typeTiles_.push_back(tile);
     }
     for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
+    grid->setAlignment(Qt::AlignLeft);
     card->column()->addLayout(grid);
     return card;
 }

@@ -122,8 +122,15 @@ QWidget* Step2AdminAccount::buildPinCard() {
     stylePinInput(pin_->edit());
     stylePinInput(pinAgain_->edit());
     // Whatever is typed or pasted, the input keeps the form's digits.
-    connect(pin_->edit(), &QLineEdit::textEdited, this, [this](const QString& text) { form_->setPin(text); });
-    connect(pinAgain_->edit(), &QLineEdit::textEdited, this, [this](const QString& text) { form_->setPinAgain(text); });
+    // An unchanged state notifies nobody, so the input is set here too.
+    connect(pin_->edit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QString kept = form_->setPin(text);
+        if (kept != text) pin_->edit()->setText(kept);
+    });
+    connect(pinAgain_->edit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QString kept = form_->setPinAgain(text);
+        if (kept != text) pinAgain_->edit()->setText(kept);
+    });
     card->column()->addWidget(pin_);
     card->column()->addWidget(pinAgain_);
     return card;
