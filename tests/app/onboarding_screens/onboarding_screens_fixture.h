@@ -64,7 +64,7 @@ protected:
             progress(10, QStringLiteral("Yetkili ilk senkronizasyon başlatılıyor..."));
             QTimer pause;
             pause.setSingleShot(true);
-            pause.start(30);
+            pause.start(400);
             co_await pause;
             if (!bootstrapFailures_.isEmpty()) throw AppError(bootstrapFailures_.takeFirst());
             progress(100, QStringLiteral("Tüm veriler güvenli olarak eşitlendi"));

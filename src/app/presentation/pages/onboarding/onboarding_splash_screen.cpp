@@ -48,6 +48,7 @@ OnboardingSplashScreen::OnboardingSplashScreen(Router& router, QWidget* parent, 
     setAttribute(Qt::WA_StyledBackground);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setProperty("posRole", QStringLiteral("plain"));
     auto* outer = new QVBoxLayout(this);

@@ -66,7 +66,7 @@ QWidget* onboardingSectionTitle(const QString& glyph, const QString& title, QWid
     text->setObjectName(QStringLiteral("sectionTitle"));
     text->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
     QFont font = text->font();
-    font.setPointSize(14);
+    font.setPixelSize(16);
     font.setBold(true);
     text->setFont(font);
     row->addWidget(icon);

@@ -57,6 +57,7 @@ Step1BusinessInfo::Step1BusinessInfo(const BusinessInfo& business, const Initial
     outer->addWidget(new OnboardingHeader(QStringLiteral("İşletme Bilgileri"), QStringLiteral("Adım 1 / 3"), 0, onBack_, this));
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setProperty("posRole", QStringLiteral("plain"));
     outer->addWidget(scroll_, 1);

@@ -55,6 +55,7 @@ Step2AdminAccount::Step2AdminAccount(const AdminInfo& admin, Complete onComplete
     outer->addWidget(new OnboardingHeader(QStringLiteral("Admin Hesabı"), QStringLiteral("Adım 2 / 3"), 1, onBack_, this));
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setProperty("posRole", QStringLiteral("plain"));
     outer->addWidget(scroll, 1);

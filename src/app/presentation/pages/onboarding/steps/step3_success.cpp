@@ -26,7 +26,7 @@ const std::map<QString, QString>& rowGlyphs() {
         {QStringLiteral("inventory"), QStringLiteral("▦")}, {QStringLiteral("rocket"), QStringLiteral("➤")},
         {QStringLiteral("storage"), QStringLiteral("≣")},   {QStringLiteral("backup"), QStringLiteral("↻")},
         {QStringLiteral("manage-accounts"), QStringLiteral("☺")}, {QStringLiteral("devices"), QStringLiteral("▭")},
-        {QStringLiteral("info"), QStringLiteral("ⓘ")},
+        {QStringLiteral("info"), QStringLiteral("ℹ")},
     };
     return glyphs;
 }
@@ -59,7 +59,7 @@ QWidget* summaryRow(const SuccessSummaryRow& row, QWidget* parent) {
                             .arg(row.isChip ? tinted(0.12).name(QColor::HexArgb) : colours.pageBackground.name()));
     layout->addWidget(icon);
     auto* label = new QLabel(row.label, line);
-    label->setStyleSheet(QStringLiteral("border: none; background: transparent; color: %1; font-size: 14pt;")
+    label->setStyleSheet(QStringLiteral("border: none; background: transparent; color: %1; font-size: 14px;")
                              .arg(colours.textSecondary.name()));
     layout->addWidget(label, 1);
     auto* value = new QLabel(row.value, line);
@@ -67,10 +67,12 @@ QWidget* summaryRow(const SuccessSummaryRow& row, QWidget* parent) {
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (row.isChip) {
         value->setStyleSheet(QStringLiteral("border: none; border-radius: 10px; padding: 3px 10px; background: %1; color: %2;"
-                                            " font-size: 12pt; font-weight: 700;")
+                                            " font-size: 12px; font-weight: 700;")
                                  .arg(tinted(0.12).name(QColor::HexArgb), PosFixedColors::brandGreen.name()));
     } else {
-        value->setStyleSheet(QStringLiteral("border: none; background: transparent; font-size: 14pt; font-weight: 600;"));
+        value->setStyleSheet(QStringLiteral("border: none; background: transparent; font-size: 14px; font-weight: 600;"));
+        value->setWordWrap(true);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     layout->addWidget(value);
     return line;
@@ -112,6 +114,7 @@ Step3Success::Step3Success(std::function<void()> onStart, QWidget* parent) : QWi
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setProperty("posRole", QStringLiteral("plain"));
     outer->addWidget(scroll);
@@ -142,7 +145,7 @@ Step3Success::Step3Success(std::function<void()> onStart, QWidget* parent) : QWi
     auto* system = new OnboardingCard(cards);
     system->setObjectName(QStringLiteral("systemSummaryCard"));
     auto* systemTitle = new QLabel(QStringLiteral("Sistem Durumu"), system);
-    systemTitle->setStyleSheet(QStringLiteral("border: none; background: transparent; font-size: 14pt; font-weight: 700;"));
+    systemTitle->setStyleSheet(QStringLiteral("border: none; background: transparent; font-size: 14px; font-weight: 700;"));
     system->column()->addWidget(systemTitle);
     summary_ = new QVBoxLayout;
     summary_->setSpacing(6);
@@ -152,7 +155,7 @@ Step3Success::Step3Success(std::function<void()> onStart, QWidget* parent) : QWi
     auto* features = new QFrame(cards);
     features->setObjectName(QStringLiteral("featuresCard"));
     features->setStyleSheet(QStringLiteral("#featuresCard { background: %1; border: 1px solid %2; border-radius: 16px; }"
-                                           " QLabel { border: none; background: transparent; font-size: 14pt; font-weight: 600; }")
+                                           " QLabel { border: none; background: transparent; font-size: 14px; font-weight: 600; }")
                                 .arg(tinted(0.08).name(QColor::HexArgb), tinted(0.3).name(QColor::HexArgb)));
     auto* featureColumn = new QVBoxLayout(features);
     featureColumn->setContentsMargins(16, 14, 16, 14);
