@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "infrastructure/repositories/sqlite_settings_repository.h"
 #include "onboarding_screens_fixture.h"
@@ -164,6 +165,7 @@ TEST_F(WizardPagesTest, BusinessFormByKeyboardWithTheTypeNoticeAndTrimmedResult)
     QTest::keyClick(standard, Qt::Key_Space);
     EXPECT_TRUE(standard->isSelected());
     EXPECT_FALSE(child<SetupModeCard>(page, "demoMode")->isSelected());
+    page->findChild<QScrollArea*>()->ensureWidgetVisible(standard);
     saveAtSizes(QStringLiteral("onboarding_business"));
     QTest::keyClick(email, Qt::Key_Return);
     ASSERT_TRUE(waitForLocation(QStringLiteral("/onboarding/admin")));

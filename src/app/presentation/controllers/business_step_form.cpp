@@ -92,6 +92,12 @@ const std::vector<CurrencyChoice>& BusinessStepForm::currencies() {
     return choices;
 }
 
+void BusinessStepForm::update(const std::function<void(BusinessFormState&)>& change) {
+    BusinessFormState next = state();
+    change(next);
+    setState(std::move(next));
+}
+
 void BusinessStepForm::applyProvinces(std::optional<ProvinceTable> table) {
     if (!table) return;
     table_ = std::move(table->districts);
@@ -114,33 +120,23 @@ void BusinessStepForm::onCityChanged(const std::optional<QString>& city) {
 }
 
 void BusinessStepForm::setDistrict(const QString& district) {
-    BusinessFormState next = state();
-    next.business.district = district;
-    setState(std::move(next));
+    update([&](BusinessFormState& next) { next.business.district = district; });
 }
 
 void BusinessStepForm::setCurrency(const QString& currency) {
-    BusinessFormState next = state();
-    next.business.currency = currency;
-    setState(std::move(next));
+    update([&](BusinessFormState& next) { next.business.currency = currency; });
 }
 
 void BusinessStepForm::setTaxIncluded(bool isIncluded) {
-    BusinessFormState next = state();
-    next.business.taxIncluded = isIncluded;
-    setState(std::move(next));
+    update([&](BusinessFormState& next) { next.business.taxIncluded = isIncluded; });
 }
 
 void BusinessStepForm::setBusinessType(const QString& label) {
-    BusinessFormState next = state();
-    next.business.businessType = label;
-    setState(std::move(next));
+    update([&](BusinessFormState& next) { next.business.businessType = label; });
 }
 
 void BusinessStepForm::setMode(SetupMode mode) {
-    BusinessFormState next = state();
-    next.setup.mode = mode;
-    setState(std::move(next));
+    update([&](BusinessFormState& next) { next.setup.mode = mode; });
 }
 
 QString BusinessStepForm::provinceHint() const {

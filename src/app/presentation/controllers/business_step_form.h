@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -96,6 +97,8 @@ public:
     BusinessSubmit submit(const BusinessFields& fields) const;
 
 private:
+    void update(const std::function<void(BusinessFormState&)>& change);
+
     std::map<QString, QStringList> table_;
 };
 

@@ -13,6 +13,7 @@
 #include "config/router.h"
 #include "config/theme/pos_color_palette.h"
 #include "presentation/pages/sign_in_parts.h"
+#include "presentation/widgets/onboarding/onboarding_form_elements.h"
 #include "presentation/widgets/onboarding/onboarding_header.h"
 
 namespace korvala {
@@ -21,20 +22,6 @@ namespace {
 
 constexpr int kTop = 40;
 
-QPushButton* startButton(const QString& label, QWidget* parent) {
-    const PosColorPalette& colours = posColors(parent);
-    auto* button = new QPushButton(QStringLiteral("➤  ") + label, parent);
-    button->setFixedHeight(56);
-    button->setCursor(Qt::PointingHandCursor);
-    QFont bold = button->font();
-    bold.setPointSize(16);
-    bold.setBold(true);
-    button->setFont(bold);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 14px; }"
-                                         " QPushButton:focus { border: 2px solid %2; }")
-                              .arg(PosFixedColors::brandGreen.name(), colours.textPrimary.name()));
-    return button;
-}
 
 }  // namespace
 
@@ -98,7 +85,7 @@ OnboardingSplashScreen::OnboardingSplashScreen(Router& router, QWidget* parent, 
     headline->setFont(headlineFont);
     column->addWidget(headline);
     column->addSpacing(28);
-    auto* start = startButton(QStringLiteral("Devam Et"), content_);
+    QPushButton* start = onboardingGreenButton(QStringLiteral("➤  Devam Et"), 56, 16, content_);
     start->setObjectName(QStringLiteral("startButton"));
     Router* const target = &router;
     connect(start, &QPushButton::clicked, this, [target] { target->go(QStringLiteral("/onboarding/business")); });

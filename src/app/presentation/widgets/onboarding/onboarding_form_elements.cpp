@@ -22,12 +22,18 @@ QColor withAlpha(QColor colour, double alpha) {
     return colour;
 }
 
-QLabel* fieldLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+// The label above an input, on a card whose frame style must not reach the label.
+QVBoxLayout* labelledColumn(QWidget* owner, const QString& text) {
+    owner->setStyleSheet(QStringLiteral("QLabel { border: none; background: transparent; }"));
+    auto* column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* label = new QLabel(text, owner);
     QFont font = label->font();
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
-    return label;
+    column->addWidget(label);
+    return column;
 }
 
 }  // namespace
@@ -78,11 +84,7 @@ OnboardingField::OnboardingField(const QString& label, const QString& hint, cons
                                  QWidget* parent)
     : QWidget(parent) {
     const PosColorPalette& colours = posColors(parent);
-    setStyleSheet(QStringLiteral("QLabel { border: none; background: transparent; }"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(fieldLabel(isRequired ? label + QStringLiteral(" *") : label, this));
+    QVBoxLayout* column = labelledColumn(this, isRequired ? label + QStringLiteral(" *") : label);
     edit_ = new QLineEdit(this);
     edit_->setPlaceholderText(hint);
     edit_->setMinimumHeight(40);
@@ -106,12 +108,7 @@ bool OnboardingField::hasError() const { return !error_->isHidden(); }
 
 OnboardingDropdownField::OnboardingDropdownField(const QString& label, const QString& glyph, QWidget* parent)
     : QWidget(parent) {
-    const PosColorPalette& colours = posColors(parent);
-    setStyleSheet(QStringLiteral("QLabel { border: none; background: transparent; }"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(fieldLabel(label, this));
+    QVBoxLayout* column = labelledColumn(this, label);
     combo_ = new QComboBox(this);
     combo_->setMinimumHeight(40);
     combo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -119,7 +116,6 @@ OnboardingDropdownField::OnboardingDropdownField(const QString& label, const QSt
     combo_->setMinimumContentsLength(8);
     combo_->setMaxVisibleItems(12);
     if (!glyph.isEmpty()) combo_->setProperty("glyph", glyph);
-    static_cast<void>(colours);
     column->addWidget(combo_);
     connect(combo_, &QComboBox::activated, this, [this](int index) {
         if (isFilling_ || !onChange_ || index < 0) return;
@@ -186,6 +182,21 @@ OnboardingSwitchTile::OnboardingSwitchTile(const QString& glyph, const QString& 
     row->addWidget(switch_);
 }
 
+QPushButton* onboardingGreenButton(const QString& label, int height, int pointSize, QWidget* parent) {
+    const PosColorPalette& colours = posColors(parent);
+    auto* button = new QPushButton(label, parent);
+    button->setFixedHeight(height);
+    button->setCursor(Qt::PointingHandCursor);
+    QFont bold = button->font();
+    bold.setPointSize(pointSize);
+    bold.setBold(true);
+    button->setFont(bold);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 14px; }"
+                                         " QPushButton:focus { border: 2px solid %2; } QPushButton:disabled { background: %3; }")
+                              .arg(PosFixedColors::brandGreen.name(), colours.textPrimary.name(), colours.border.name()));
+    return button;
+}
+
 QWidget* onboardingBottomBar(const QString& label, std::function<void()> onPressed, QAbstractButton** button, QWidget* parent,
                              int height) {
     const PosColorPalette& colours = posColors(parent);
@@ -196,17 +207,8 @@ QWidget* onboardingBottomBar(const QString& label, std::function<void()> onPress
                            .arg(colours.surface.name(), colours.divider.name()));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(20, 12, 20, 16);
-    auto* press = new QPushButton(label, bar);
+    QPushButton* press = onboardingGreenButton(label, height, 14, bar);
     press->setObjectName(QStringLiteral("bottomButton"));
-    press->setFixedHeight(height);
-    press->setCursor(Qt::PointingHandCursor);
-    QFont bold = press->font();
-    bold.setPointSize(14);
-    bold.setBold(true);
-    press->setFont(bold);
-    press->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; }"
-                                        " QPushButton:focus { border: 2px solid %2; } QPushButton:disabled { background: %3; }")
-                             .arg(PosFixedColors::brandGreen.name(), colours.textPrimary.name(), colours.border.name()));
     QObject::connect(press, &QPushButton::clicked, bar, [onPressed = std::move(onPressed)] { onPressed(); });
     row->addWidget(press);
     if (button) *button = press;

@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 
 namespace korvala {
@@ -76,6 +77,8 @@ private:
     QCheckBox* switch_;
 };
 
+// The wizard's filled green action button.
+QPushButton* onboardingGreenButton(const QString& label, int height, int pointSize, QWidget* parent);
 // Full width, brand green, rounded; on its own bar at the bottom.
 QWidget* onboardingBottomBar(const QString& label, std::function<void()> onPressed, QAbstractButton** button, QWidget* parent,
                              int height = 52);

@@ -109,7 +109,6 @@ void CheckPainter::paintEvent(QPaintEvent*) {
 
 Step3Success::Step3Success(std::function<void()> onStart, QWidget* parent) : QWidget(parent), onStart_(std::move(onStart)) {
     setObjectName(QStringLiteral("step3Success"));
-    const PosColorPalette& colours = posColors(parent);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -163,17 +162,8 @@ Step3Success::Step3Success(std::function<void()> onStart, QWidget* parent) : QWi
         featureColumn->addWidget(new QLabel(QString::fromUtf8(line), features));
     }
     cardsColumn->addWidget(features);
-    auto* start = new QPushButton(QStringLiteral("➤  Korvala OS'yi Başlat"), cards);
+    QPushButton* start = onboardingGreenButton(QStringLiteral("➤  Korvala OS'yi Başlat"), 56, 16, cards);
     start->setObjectName(QStringLiteral("startButton"));
-    start->setFixedHeight(56);
-    start->setCursor(Qt::PointingHandCursor);
-    QFont bold = start->font();
-    bold.setPointSize(16);
-    bold.setBold(true);
-    start->setFont(bold);
-    start->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 14px; }"
-                                        " QPushButton:focus { border: 2px solid %2; }")
-                             .arg(PosFixedColors::brandGreen.name(), colours.textPrimary.name()));
     connect(start, &QPushButton::clicked, this, [this] {
         if (onStart_) onStart_();
     });
