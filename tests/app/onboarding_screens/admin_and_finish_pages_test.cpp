@@ -135,7 +135,8 @@ TEST_F(AdminAndFinishPagesTest, ASavedStepShowsItsProgressThenTheSummary) {
     EXPECT_EQ(success->success()->summaryValue(QStringLiteral("Kurulum")), QStringLiteral("Demo"));
     QTest::qWait(1500);
     saveAtSizes(QStringLiteral("onboarding_success"));
-    QTest::keyClick(child<QPushButton>(success, "startButton"), Qt::Key_Space);
+    // Enter starts the shop.
+    QTest::keyClick(success->success(), Qt::Key_Return);
     EXPECT_TRUE(waitForLocation(QStringLiteral("/onboarding/bootstrap")));
     // The first sync succeeds: the gate closes and the home screen opens.
     ASSERT_TRUE(waitForLocation(QStringLiteral("/")));

@@ -61,11 +61,10 @@ TEST_F(WizardPagesTest, SplashMarginsEntranceAndTheMissingMark) {
     OnboardingSplashScreen without(*router_, nullptr, QStringLiteral("/nonexistent/mark.png"));
     EXPECT_FALSE(without.isMarkImage());
     EXPECT_FALSE(child<QLabel>(&without, "mark")->pixmap().isNull());
-    // Enter on the focused button starts the wizard.
+    // Enter starts the wizard.
     root_->resize(900, 700);
-    QPushButton* start = child<QPushButton>(splash, "startButton");
-    start->setFocus();
-    QTest::keyClick(start, Qt::Key_Space);
+    EXPECT_TRUE(child<QPushButton>(splash, "startButton")->hasFocus());
+    QTest::keyClick(splash, Qt::Key_Return);
     ASSERT_TRUE(waitForLocation(QStringLiteral("/onboarding/business")));
     // The company look-up ends before the test does.
     auto* next = dynamic_cast<OnboardingStep1Page*>(router_->currentPage());

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -121,6 +122,14 @@ void OnboardingSplashScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (entranceAnimation_->state() == QAbstractAnimation::Stopped && entrance_ == 0) entranceAnimation_->start();
     start_->setFocus();
+}
+
+void OnboardingSplashScreen::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        start_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void OnboardingSplashScreen::resizeEvent(QResizeEvent* event) {

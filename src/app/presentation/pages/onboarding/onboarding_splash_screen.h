@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
+class QPushButton;
 class QVariantAnimation;
 
 namespace korvala {
@@ -24,6 +25,7 @@ public:
     double entranceProgress() const { return entrance_; }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -31,7 +33,7 @@ private:
     void placeContent();
 
     QWidget* content_ = nullptr;
-    QWidget* start_ = nullptr;
+    QPushButton* start_ = nullptr;
     QGraphicsOpacityEffect* fade_ = nullptr;
     QVariantAnimation* entranceAnimation_ = nullptr;
     double entrance_ = 0;

@@ -3,6 +3,7 @@
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -225,6 +226,14 @@ void Step3Success::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (checkAnimation_->state() == QAbstractAnimation::Stopped && check_->progress() == 0) checkAnimation_->start();
     start_->setFocus();
+}
+
+void Step3Success::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        start_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Step3Success::resizeEvent(QResizeEvent* event) {

@@ -6,6 +6,7 @@
 #include "presentation/controllers/onboarding_state.h"
 
 class QGraphicsOpacityEffect;
+class QPushButton;
 class QVariantAnimation;
 class QVBoxLayout;
 
@@ -39,6 +40,7 @@ public:
     QString summaryValue(const QString& label) const;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -49,7 +51,7 @@ private:
     QWidget* content_ = nullptr;
     CheckPainter* check_ = nullptr;
     QVBoxLayout* summary_ = nullptr;
-    QWidget* start_ = nullptr;
+    QPushButton* start_ = nullptr;
     QGraphicsOpacityEffect* cardsFade_ = nullptr;
     QVariantAnimation* checkAnimation_ = nullptr;
     QVariantAnimation* cardsAnimation_ = nullptr;
