@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,6 +100,16 @@ TEST_F(AdminAndFinishPagesTest, PinInputsTakeDigitsOnlyAndAChipEmptiesThem) {
     EXPECT_TRUE(indicator->shownItems()[2].isCurrent);
     EXPECT_TRUE(indicator->shownItems()[1].isGreen);
     EXPECT_FALSE(indicator->shownItems()[3].isGreen);
+    // The strong-password switch stays on; the eye shows and hides the password.
+    QCheckBox* strong = child<QCheckBox>(page, "strongPasswordSwitch");
+    strong->click();
+    EXPECT_TRUE(strong->isChecked());
+    QLineEdit* password = child<QLineEdit>(page, "passwordField");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    child<QPushButton>(page, "eyeButton")->click();
+    EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
+    child<QPushButton>(page, "eyeButton")->click();
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
     QTest::keyClick(child<QPushButton>(page, "bottomButton"), Qt::Key_Space);
     saveAtSizes(QStringLiteral("onboarding_admin_errors"));
     QTest::keyClick(pin, Qt::Key_Escape);
