@@ -5,6 +5,7 @@
 #include "presentation/pages/forgot_password_page.h"
 #include "presentation/pages/login_form_page.h"
 #include "presentation/pages/login_page.h"
+#include "presentation/pages/register_page.h"
 #include "presentation/pages/settings/hardware_test_page.h"
 #include "presentation/pages/settings/label_template_editor_page.h"
 #include "presentation/pages/sale_details_page.h"
@@ -19,6 +20,9 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     });
     router.registerPage(QStringLiteral("/login/form"), [&container, routerPointer](const RouteState&) {
         return new LoginFormPage(container, *routerPointer);
+    });
+    router.registerPage(QStringLiteral("/register"), [&container, routerPointer](const RouteState&) {
+        return new RegisterPage(container, *routerPointer);
     });
     router.registerPage(QStringLiteral("/forgot-password"), [&container, routerPointer](const RouteState&) {
         return new ForgotPasswordPage(container, *routerPointer);

@@ -104,7 +104,8 @@ QCoro::Task<QStringList> OnboardingController::saveOnboardingData(Status status,
         const ApiResponse response = co_await options_.api->post(registerPath, body, key);
         answer = response.json();
     } catch (const ApiException& error) {
-        if (!error.statusCode()) throw;
+        // No answer (a network failure, the time limit's 408): the shop may be registered.
+        if (!error.statusCode() || !error.body()) throw;
         // A refusal registered nothing: the corrected retry is a new registration.
         options_.preferences->remove(registrationKeyKey);
         throw AppError(refusalReason(error));
