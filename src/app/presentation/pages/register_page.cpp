@@ -228,6 +228,7 @@ QWidget* RegisterPage::buildCard(QWidget* parent) {
     eye_ = sign_in_parts::addEyeButton(password, colours.textSecondary);
     connect(eye_, &QPushButton::clicked, this, [this] { controller_->togglePasswordHidden(); });
     strength_ = new PasswordStrengthIndicator(card);
+    strength_->setObjectName(QStringLiteral("passwordStrength"));
     column->addWidget(strength_);
     connect(password, &QLineEdit::textChanged, strength_, &PasswordStrengthIndicator::setPassword);
     return card;
