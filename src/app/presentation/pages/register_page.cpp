@@ -6,8 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -28,27 +26,6 @@ using sign_in_parts::LabeledField;
 using sign_in_parts::MessageBox;
 
 namespace {
-
-QIcon rocketIcon(const QColor& colour, int size) {
-    QPixmap picture(size, size);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double unit = size / 24.0;
-    painter.setPen(QPen(colour, 1.8 * unit, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    // Body with its nose, a window and two fins.
-    QPainterPath body;
-    body.moveTo(12 * unit, 2 * unit);
-    body.cubicTo(16 * unit, 5 * unit, 16 * unit, 12 * unit, 15 * unit, 17 * unit);
-    body.lineTo(9 * unit, 17 * unit);
-    body.cubicTo(8 * unit, 12 * unit, 8 * unit, 5 * unit, 12 * unit, 2 * unit);
-    painter.drawPath(body);
-    painter.drawEllipse(QPointF(12 * unit, 9 * unit), 1.6 * unit, 1.6 * unit);
-    painter.drawLine(QPointF(9 * unit, 13 * unit), QPointF(6 * unit, 17 * unit));
-    painter.drawLine(QPointF(15 * unit, 13 * unit), QPointF(18 * unit, 17 * unit));
-    painter.drawLine(QPointF(12 * unit, 19 * unit), QPointF(12 * unit, 22 * unit));
-    return QIcon(picture);
-}
 
 QLabel* consentLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -147,7 +124,7 @@ QWidget* RegisterPage::buildForm() {
     content->addWidget(errorBox_);
     submit_ = new QPushButton(QStringLiteral("Hesap Oluştur"), body_);
     submit_->setObjectName(QStringLiteral("createAccountButton"));
-    submit_->setIcon(rocketIcon(Qt::white, 24));
+    submit_->setIcon(sign_in_parts::rocketIcon(Qt::white, 24));
     submit_->setIconSize(QSize(20, 20));
     submit_->setMinimumHeight(54);
     submit_->setCursor(Qt::PointingHandCursor);
