@@ -6,6 +6,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -127,6 +129,21 @@ TEST_F(RegisterPageTest, AnEmptySubmissionShowsEveryMessageAndFocusesTheFirstFai
     EXPECT_FALSE(messageUnder(field(page, 0))->isVisible());
     EXPECT_EQ(messageUnder(field(page, 3))->text(), QStringLiteral("Geçerli bir e-posta girin"));
     EXPECT_EQ(registerRequests(), 0);
+}
+
+TEST_F(RegisterPageTest, TheFirstFailingInputIsScrolledToAFifthOfTheVisibleHeight) {
+    // Low enough that the scroll range never clamps the target.
+    RegisterPage* page = open({390, 480});
+    QStringList texts = filledTexts();
+    texts[2].clear();
+    for (int i = 0; i < 5; ++i) field(page, i)->setText(texts[i]);
+    auto* scroll = page->findChild<QScrollArea*>();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    createButton(page)->click();
+    QTest::qWait(400);
+    EXPECT_EQ(QApplication::focusWidget(), field(page, 2));
+    const int top = field(page, 2)->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+    EXPECT_NEAR(top, scroll->viewport()->height() / 5, 2);
 }
 
 TEST_F(RegisterPageTest, TheKeyboardFillsTheFormAndEnterOnThePasswordSignsUp) {

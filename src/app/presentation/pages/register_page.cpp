@@ -284,14 +284,17 @@ void RegisterPage::render(const RegisterState& state) {
 void RegisterPage::focusField(RegisterField field) {
     QLineEdit* edit = fields_.value(field).edit;
     edit->setFocus();
-    // Brings the input to a fifth of the visible height from the top.
-    QScrollBar* bar = scroll_->verticalScrollBar();
-    const int top = edit->mapTo(body_, QPoint(0, 0)).y();
-    const int target = std::clamp(top - scroll_->viewport()->height() / 5, bar->minimum(), bar->maximum());
-    auto* animation = new QPropertyAnimation(bar, "value", this);
-    animation->setDuration(250);
-    animation->setEndValue(target);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    // Measured once the messages just shown have been laid out: brings the input to a fifth
+    // of the visible height from the top.
+    QTimer::singleShot(0, this, [this, edit] {
+        QScrollBar* bar = scroll_->verticalScrollBar();
+        const int top = edit->mapTo(body_, QPoint(0, 0)).y();
+        const int target = std::clamp(top - scroll_->viewport()->height() / 5, bar->minimum(), bar->maximum());
+        auto* animation = new QPropertyAnimation(bar, "value", this);
+        animation->setDuration(250);
+        animation->setEndValue(target);
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    });
 }
 
 void RegisterPage::back() { router_.go(QStringLiteral("/login")); }
