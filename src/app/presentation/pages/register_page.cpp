@@ -34,7 +34,7 @@ QLabel* consentLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-struct FieldSpec {
+struct InputRow {
     RegisterField field;
     const char* name;
     QString label;
@@ -173,7 +173,7 @@ QWidget* RegisterPage::buildCard(QWidget* parent) {
     subtitle->setWordWrap(true);
     column->addWidget(subtitle);
 
-    const FieldSpec specs[] = {
+    const InputRow rows[] = {
         {RegisterField::businessName, "businessNameField", QStringLiteral("İşletme / Dükkan Adı *"),
          QStringLiteral("Örn: Karadeniz Ticaret"), Qt::ImhNone},
         {RegisterField::ownerName, "ownerNameField", QStringLiteral("Yetkili Adı Soyadı *"), QStringLiteral("Örn: Ayşe Yılmaz"),
@@ -185,20 +185,20 @@ QWidget* RegisterPage::buildCard(QWidget* parent) {
         {RegisterField::password, "passwordField", QStringLiteral("Şifre Belirleyin *"), QStringLiteral("En az 6 karakter"),
          Qt::ImhHiddenText},
     };
-    for (const FieldSpec& spec : specs) {
-        LabeledField field = sign_in_parts::labeledField(spec.label, spec.hint, card);
-        field.edit->setObjectName(QString::fromLatin1(spec.name));
-        field.edit->setInputMethodHints(spec.hints);
+    for (const InputRow& row : rows) {
+        LabeledField field = sign_in_parts::labeledField(row.label, row.hint, card);
+        field.edit->setObjectName(QString::fromLatin1(row.name));
+        field.edit->setInputMethodHints(row.hints);
         column->addWidget(field.box);
-        fields_.insert(spec.field, field);
+        fields_.insert(row.field, field);
     }
-    for (const FieldSpec& spec : specs) {
-        QLineEdit* edit = fields_.value(spec.field).edit;
-        if (spec.field == RegisterField::password) {
+    for (const InputRow& row : rows) {
+        QLineEdit* edit = fields_.value(row.field).edit;
+        if (row.field == RegisterField::password) {
             connect(edit, &QLineEdit::returnPressed, this, [this] { submit(); });
             continue;
         }
-        QLineEdit* next = fields_.value(static_cast<RegisterField>(static_cast<int>(spec.field) + 1)).edit;
+        QLineEdit* next = fields_.value(static_cast<RegisterField>(static_cast<int>(row.field) + 1)).edit;
         connect(edit, &QLineEdit::returnPressed, next, [next] { next->setFocus(); });
     }
     QLineEdit* password = fields_.value(RegisterField::password).edit;
