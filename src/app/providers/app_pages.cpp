@@ -10,6 +10,7 @@
 #include "presentation/pages/onboarding/onboarding_step1_page.h"
 #include "presentation/pages/onboarding/onboarding_step2_page.h"
 #include "presentation/pages/onboarding/onboarding_success_page.h"
+#include "presentation/pages/register_page.h"
 #include "presentation/pages/settings/hardware_test_page.h"
 #include "presentation/pages/settings/label_template_editor_page.h"
 #include "presentation/pages/sale_details_page.h"
@@ -50,6 +51,9 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     });
     router.registerPage(QStringLiteral("/login/form"), [&container, routerPointer](const RouteState&) {
         return new LoginFormPage(container, *routerPointer);
+    });
+    router.registerPage(QStringLiteral("/register"), [&container, routerPointer](const RouteState&) {
+        return new RegisterPage(container, *routerPointer);
     });
     router.registerPage(QStringLiteral("/forgot-password"), [&container, routerPointer](const RouteState&) {
         return new ForgotPasswordPage(container, *routerPointer);

@@ -1,7 +1,9 @@
 #include "providers/legacy_sync_providers.h"
 
+#include "infrastructure/database/database_manager.h"
 #include "infrastructure/sync_v4/bootstrap_sync_service.h"
 #include "platform/state/provider_container.h"
+#include "providers/database_providers.h"
 
 namespace korvala::legacy_sync_providers_detail {
 
@@ -9,8 +11,18 @@ std::shared_ptr<SignedInCompany> createSignedInCompany(Ref&) { return std::make_
 
 std::shared_ptr<BootstrapSyncService> createBootstrapSyncService(Ref& ref) {
     const QString company = ref.watch(legacySyncCompanyProvider)->current().trimmed();
-    return std::make_shared<BootstrapSyncService>(ref.watch(sharedPreferencesProvider), ref.watch(apiClientProvider),
-                                                  company.isEmpty() ? std::nullopt : std::optional<QString>(company));
+    // The database the start opened, not the process default: the service borrows it, the
+    // holder keeps it alive with the service.
+    struct Holder {
+        std::shared_ptr<DatabaseManager> manager;
+        std::unique_ptr<BootstrapSyncService> service;
+    };
+    auto holder = std::make_shared<Holder>();
+    holder->manager = ref.watch(databaseManagerProvider);
+    holder->service = std::make_unique<BootstrapSyncService>(
+        ref.watch(sharedPreferencesProvider), ref.watch(apiClientProvider),
+        company.isEmpty() ? std::nullopt : std::optional<QString>(company), holder->manager.get());
+    return std::shared_ptr<BootstrapSyncService>(holder, holder->service.get());
 }
 
 }  // namespace korvala::legacy_sync_providers_detail

@@ -6,6 +6,7 @@
 #include "app/infrastructure/repositories/repository_fixture.h"
 #include "domain/services/password_hash_service.h"
 #include "infrastructure/network/api_client.h"
+#include "infrastructure/network/api_exception.h"
 #include "infrastructure/repositories/sqlite_business_profile_repository.h"
 #include "infrastructure/repositories/sqlite_settings_repository.h"
 #include "domain/models/auth_user.h"
@@ -301,6 +302,20 @@ TEST_F(OnboardingSaveTest, RefusedRegistrationLetsTheCorrectedRetryRegister) {
     save();
     ASSERT_EQ(registration_->keys().size(), 2);
     EXPECT_NE(registration_->keys().front(), registration_->keys().back());
+    EXPECT_EQ(registration_->registrations(), 1);
+}
+
+TEST_F(OnboardingSaveTest, UnansweredRegistrationKeepsItsKeyForTheRetry) {
+    // The cloud registers the shop, but its answer comes after the client gave up.
+    registration_->delayAnswers(std::chrono::milliseconds(2500));
+    EXPECT_EQ(saveFailure(), ApiException::timeout().message());
+    expectNothingLocal();
+    EXPECT_TRUE(preferences_->contains(OnboardingController::registrationKeyKey));
+
+    registration_->delayAnswers(std::chrono::milliseconds(0));
+    EXPECT_EQ(save(), FakeRegistration::codes());
+    ASSERT_EQ(registration_->keys().size(), 2);
+    EXPECT_EQ(registration_->keys().front(), registration_->keys().back());
     EXPECT_EQ(registration_->registrations(), 1);
 }
 

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <chrono>
+#include <functional>
 
 #include "platform/json.h"
 #include "support/fake_cloud/fake_cloud.h"
@@ -19,6 +21,12 @@ public:
     // Whether new registrations report the starter catalogue as already created (any JSON).
     void setStarterCatalogSeeded(Json value) { seeded_ = std::move(value); }
     void scriptNext(ScriptedResponse answer) { scripted_.append(std::move(answer)); }
+    // Every answer of its own waits this long.
+    void delayAnswers(std::chrono::milliseconds delay) { delay_ = delay; }
+    // Hears each new registration (not a repeated key): the request body and the answer.
+    void onRegistered(std::function<void(const Json& body, const Json& answer)> listener) {
+        registered_ = std::move(listener);
+    }
 
     // Shops registered, one per distinct key.
     int registrations() const { return int(answers_.size()); }
@@ -30,6 +38,8 @@ public:
 
 private:
     Json seeded_ = false;
+    std::chrono::milliseconds delay_{0};
+    std::function<void(const Json&, const Json&)> registered_;
     QList<ScriptedResponse> scripted_;
     QMap<QByteArray, QByteArray> answers_;
     QList<QByteArray> keys_;

@@ -1,5 +1,6 @@
 #include "presentation/controllers/onboarding_controller.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDebug>
 
 #include "domain/models/business_profile.h"
@@ -41,6 +42,10 @@ QString refusalReason(const ApiException& error) {
     }
     return kRefused;
 }
+
+// One turn of the event loop, so the progress view paints the new status before the next
+// stretch of local work (each hash holds the UI thread for a while).
+QCoro::Task<> letStatusPaint() { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); }
 
 QStringList recoveryCodes(const Json& answer) {
     QStringList codes;
@@ -104,7 +109,8 @@ QCoro::Task<QStringList> OnboardingController::saveOnboardingData(Status status,
         const ApiResponse response = co_await options_.api->post(registerPath, body, key);
         answer = response.json();
     } catch (const ApiException& error) {
-        if (!error.statusCode()) throw;
+        // No answer (a network failure, the time limit's 408): the shop may be registered.
+        if (!error.statusCode() || !error.body()) throw;
         // A refusal registered nothing: the corrected retry is a new registration.
         options_.preferences->remove(registrationKeyKey);
         throw AppError(refusalReason(error));
@@ -116,6 +122,7 @@ QCoro::Task<QStringList> OnboardingController::saveOnboardingData(Status status,
     co_await options_.signIn(admin.username, admin.password);
 
     status(QStringLiteral("Yerel ayarlar kaydediliyor..."));
+    co_await letStatusPaint();
     const QString pinHash = options_.hashes->hashPin(admin.pin);
     options_.preferences->setString(QStringLiteral("admin_username"), admin.username);
     options_.preferences->setString(QStringLiteral("admin_full_name"), admin.adminFullName);
@@ -153,6 +160,7 @@ QCoro::Task<QStringList> OnboardingController::saveOnboardingData(Status status,
     options_.settings->updateSettings(settings);
 
     status(QStringLiteral("Kurulum modu uygulanıyor..."));
+    co_await letStatusPaint();
     const auto seededAnswer = answer.find("starter_catalog_seeded");
     const bool seededByCloud = seededAnswer != answer.end() && seededAnswer->is_boolean() && seededAnswer->get<bool>();
     const std::optional<QString> companyId = options_.companyId();

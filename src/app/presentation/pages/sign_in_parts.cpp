@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "presentation/widgets/pos_spinner.h"
 
@@ -13,7 +14,9 @@ namespace korvala::sign_in_parts {
 
 int sideMargin(int windowWidth, int narrowMargin) { return windowWidth > 600 ? windowWidth / 4 : narrowMargin; }
 
-QIcon storefrontIcon(const QColor& colour, int size) {
+namespace {
+// A square picture drawn in `colour` on a 24-unit grid with round pens.
+QIcon drawnIcon(const QColor& colour, int size, const std::function<void(QPainter&, double unit)>& draw) {
     QPixmap picture(size, size);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
@@ -21,17 +24,40 @@ QIcon storefrontIcon(const QColor& colour, int size) {
     const double unit = size / 24.0;
     painter.setPen(QPen(colour, 1.8 * unit, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
-    // Awning, then the shop front with its door.
-    QPainterPath awning;
-    awning.moveTo(3 * unit, 9 * unit);
-    awning.lineTo(4.5 * unit, 4 * unit);
-    awning.lineTo(19.5 * unit, 4 * unit);
-    awning.lineTo(21 * unit, 9 * unit);
-    awning.closeSubpath();
-    painter.drawPath(awning);
-    painter.drawRect(QRectF(4.5 * unit, 9 * unit, 15 * unit, 11 * unit));
-    painter.drawRect(QRectF(10 * unit, 13.5 * unit, 4 * unit, 6.5 * unit));
+    draw(painter, unit);
     return QIcon(picture);
+}
+}  // namespace
+
+QIcon storefrontIcon(const QColor& colour, int size) {
+    return drawnIcon(colour, size, [](QPainter& painter, double unit) {
+        // Awning, then the shop front with its door.
+        QPainterPath awning;
+        awning.moveTo(3 * unit, 9 * unit);
+        awning.lineTo(4.5 * unit, 4 * unit);
+        awning.lineTo(19.5 * unit, 4 * unit);
+        awning.lineTo(21 * unit, 9 * unit);
+        awning.closeSubpath();
+        painter.drawPath(awning);
+        painter.drawRect(QRectF(4.5 * unit, 9 * unit, 15 * unit, 11 * unit));
+        painter.drawRect(QRectF(10 * unit, 13.5 * unit, 4 * unit, 6.5 * unit));
+    });
+}
+
+QIcon rocketIcon(const QColor& colour, int size) {
+    return drawnIcon(colour, size, [](QPainter& painter, double unit) {
+        // Body with its nose, a window, two fins and the flame.
+        QPainterPath body;
+        body.moveTo(12 * unit, 2 * unit);
+        body.cubicTo(16 * unit, 5 * unit, 16 * unit, 12 * unit, 15 * unit, 17 * unit);
+        body.lineTo(9 * unit, 17 * unit);
+        body.cubicTo(8 * unit, 12 * unit, 8 * unit, 5 * unit, 12 * unit, 2 * unit);
+        painter.drawPath(body);
+        painter.drawEllipse(QPointF(12 * unit, 9 * unit), 1.6 * unit, 1.6 * unit);
+        painter.drawLine(QPointF(9 * unit, 13 * unit), QPointF(6 * unit, 17 * unit));
+        painter.drawLine(QPointF(15 * unit, 13 * unit), QPointF(18 * unit, 17 * unit));
+        painter.drawLine(QPointF(12 * unit, 19 * unit), QPointF(12 * unit, 22 * unit));
+    });
 }
 
 QIcon eyeIcon(const QColor& colour, bool isCrossed) {

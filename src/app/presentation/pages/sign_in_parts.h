@@ -22,6 +22,7 @@ int sideMargin(int windowWidth, int narrowMargin);
 
 // Drawn icons, so the screens need no icon theme.
 QIcon storefrontIcon(const QColor& colour, int size);
+QIcon rocketIcon(const QColor& colour, int size);
 QIcon eyeIcon(const QColor& colour, bool isCrossed);
 
 // A tinted box with an optional heading above its text.
