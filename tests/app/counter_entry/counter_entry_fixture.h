@@ -34,6 +34,7 @@ public:
         answers_.push_back([grams](const ProductEntity&) { return grams; });
     }
     void answer(Answer answer) { answers_.push_back(std::move(answer)); }
+    void clear() { answers_.clear(); }
 
     QCoro::Task<std::optional<std::int64_t>> weigh(ProductEntity product) override {
         log_.append(QStringLiteral("scale ") + product.name);
