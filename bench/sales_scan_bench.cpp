@@ -29,23 +29,14 @@
 namespace {
 
 using namespace korvala;
+using bench::borrowed;
+using bench::millisecondsPer;
 using Stopwatch = std::chrono::steady_clock;
 
 constexpr int kProducts = 100'000;
 constexpr int kScans = 2'000;
 // Distinct products a cart holds before it is paid and cleared.
 constexpr int kCartLines = 40;
-
-template <class T>
-std::shared_ptr<T> borrowed(T& value) {
-    return std::shared_ptr<T>(std::shared_ptr<void>(), &value);
-}
-
-double millisecondsPer(int runs, const std::function<void(int)>& work) {
-    const auto start = Stopwatch::now();
-    for (int i = 0; i < runs; ++i) work(i);
-    return std::chrono::duration<double, std::milli>(Stopwatch::now() - start).count() / runs;
-}
 
 QString barcodeOf(int i) { return QStringLiteral("868%1").arg(i, 10, 10, QChar(u'0')); }
 
