@@ -142,7 +142,7 @@ TEST_P(ProductSelectionTest, RefusedActionsTouchNeitherCartNorScale) {
     EXPECT_EQ(cleared, 0);
 }
 
-TEST_P(ProductSelectionTest, ScansAreTakenOnTheSalesTabWithNothingAbovePage) {
+TEST_P(ProductSelectionTest, ScansAreTakenOnTheSalesTabWithNothingAboveAndNoSaleBeingPaid) {
     StateController<int>& tab = *container().read(activeShellIndexProvider.notifier);
     for (int index : {0, 2, 3, 4}) {
         tab.setState(index);
@@ -153,6 +153,12 @@ TEST_P(ProductSelectionTest, ScansAreTakenOnTheSalesTabWithNothingAbovePage) {
     page().setDialogAbovePage(true);
     EXPECT_FALSE(page().canHandleBarcodeScan());
     page().setDialogAbovePage(false);
+    EXPECT_TRUE(page().canHandleBarcodeScan());
+    // While a sale is being paid the scanner's keys wait like every other key.
+    inCart(QStringLiteral("08888"), 1);
+    flow().setSubmitting(true);
+    EXPECT_FALSE(page().canHandleBarcodeScan());
+    flow().setSubmitting(false);
     EXPECT_TRUE(page().canHandleBarcodeScan());
 }
 

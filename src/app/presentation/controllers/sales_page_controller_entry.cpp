@@ -48,8 +48,10 @@ std::shared_ptr<SalesFlowNotifier> SalesPageController::flow() const {
 }
 
 bool SalesPageController::canHandleBarcodeScan() {
-    if (isDialogAbovePage_) return false;
+    // Keys wait while a sale is being paid; a scan then would change the cart being recorded.
+    if (isDialogAbovePage_ || isSubmitting_) return false;
     try {
+        if (flow()->state().isSubmitting) return false;
         return container_.read(activeShellIndexProvider.notifier)->state() == kSalesTabIndex;
     } catch (const std::exception& error) {
         qWarning().noquote() << "[SalesPage] reading the shell tab failed:" << userMessageOf(error);
