@@ -103,6 +103,16 @@ TEST_P(ProductSelectionTest, APageClosedWhileTheScaleIsOpenTakesNoWeight) {
     EXPECT_EQ(cartText(), QStringLiteral(" | -"));
 }
 
+TEST_P(ProductSelectionTest, AControllerEndedWhileTheScaleIsOpenTouchesNothing) {
+    scale_->answer([this](const ProductEntity&) {
+        page_.reset();
+        return std::optional<std::int64_t>(400);
+    });
+    run(page().handleProductSelected(stored(QStringLiteral("04567"))));
+    EXPECT_EQ(lines(takeLog()), QStringLiteral("scale Kaşar"));
+    EXPECT_EQ(cartText(), QStringLiteral(" | -"));
+}
+
 TEST_P(ProductSelectionTest, RefusedActionsTouchNeitherCartNorScale) {
     struct Case {
         const char* name;
