@@ -6,8 +6,6 @@
 
 #include "app/sales_flow/sales_flow_fixture.h"
 #include "domain/hardware/hardware_config.h"
-#include "domain/printing/printer_device_profile.h"
-#include "domain/printing/printer_route.h"
 #include "infrastructure/hardware/tcp_payment_terminal_adapter.h"
 #include "infrastructure/services/terminal_payment_journal.h"
 #include "presentation/controllers/sales_page_controller.h"
@@ -18,6 +16,7 @@
 #include "support/fake_tcp_printer.h"
 #include "support/fake_terminal_bridge.h"
 #include "support/list_container_fixture.h"
+#include "support/receipt_printer_route.h"
 #include "support/run_task.h"
 
 // Readable failures for texts and logs.
@@ -174,22 +173,10 @@ protected:
         return states;
     }
 
-    // A raw receipt printer on 127.0.0.1, routed for receipts in the legacy file's print queue.
     void routeReceiptsTo(quint16 port) {
         const std::shared_ptr<PrintingRepository> printing = container().read(printingRepositoryProvider);
         ASSERT_TRUE(printing);
-        const Timestamp now = SystemClock::instance().now();
-        PrinterDeviceProfile device;
-        device.id = QStringLiteral("kasa");
-        device.name = QStringLiteral("Kasa Yazıcısı");
-        device.language = PrinterLanguage::escPos;
-        device.transport = PrinterTransportKind::tcp;
-        device.transportConfig = Json{{"host", "127.0.0.1"}, {"port", port}};
-        device.capabilities = Json{{"paperWidthMm", 80}};
-        device.createdAt = now;
-        device.updatedAt = now;
-        printing->saveDevice(device);
-        printing->saveRoute({PrintDocumentKind::receipt, device.id, QStringLiteral("receipt-default-v1"), now});
+        routeReceiptsToLoopback(*printing, port);
     }
     void withPrintQueue() {
         extraOverrides_.push_back(printingDbGatewayProvider.overrideWithValue(std::shared_ptr<DbGateway>(borrowed(*gateway_))));
