@@ -212,7 +212,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.aggregate_name == "median" || (run.aggregate_name.empty() && !medians().count(run.run_name.str()))) {
-                medians()[run.run_name.str()] = run.GetAdjustedRealTime();
+                // Without the fixed iteration count, so a page and its bare query pair up.
+                std::string name = run.run_name.str();
+                name = name.substr(0, name.find("/iterations:"));
+                medians()[name] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -234,7 +237,7 @@ void registerAll() {
             benchmark::RegisterBenchmark(("offset2000_" + search + "/page/" + db).c_str(), BM_PageAtDeepOffset, isCore,
                                          isSearched)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(15);
+                ->Iterations(5);
             benchmark::RegisterBenchmark(("offset2000_" + search + "/bare/" + db).c_str(), BM_BareQuery, isCore,
                                          isSearched, kDeepOffset)
                 ->Unit(benchmark::kMillisecond);
