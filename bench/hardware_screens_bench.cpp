@@ -11,13 +11,8 @@
 #include <cstdio>
 #include <map>
 
-#include "bench_shops.h"
-#include "infrastructure/repositories/shared_preferences_hardware_device_repository.h"
-#include "infrastructure/repositories/sqlite_printing_repository.h"
-#include "infrastructure/repositories/sqlite_settings_repository.h"
-#include "platform/shared_preferences.h"
+#include "bench_device_registry.h"
 #include "presentation/pages/settings/hardware_test_page.h"
-#include "providers/hardware_device_operations.h"
 #include "providers/hardware_devices_provider.h"
 
 namespace korvala {
@@ -27,49 +22,11 @@ constexpr int printerCount = 120;
 constexpr int otherCount = 80;
 const QString changedId = QStringLiteral("device-0");
 
-struct Shop {
-    bench::LegacyShop legacy{nullptr};
-    std::shared_ptr<SqlitePrintingRepository> printing;
-    std::shared_ptr<SharedPreferences> preferences;
-    std::shared_ptr<SharedPreferencesHardwareDeviceRepository> store;
-
+struct Shop : bench::RegistryShop {
     Shop() {
-        printing = std::make_shared<SqlitePrintingRepository>(*legacy.gateway, SystemClock::instance(),
-                                                              PrintingAutoProvisioner(SystemClock::instance(), {}));
-        preferences = std::make_shared<SharedPreferences>(legacy.dir.path() + QStringLiteral("/shared_preferences.json"));
         preferences->setBool(QStringLiteral("hardware_device_registry_migrated_v1"), true);
-        store = std::make_shared<SharedPreferencesHardwareDeviceRepository>(preferences);
         HardwareDeviceOperations operations(stores());
-        for (int i = 0; i < printerCount; ++i) {
-            HardwareDevice printer;
-            printer.id = QStringLiteral("printer-%1").arg(i, 3, 10, QLatin1Char('0'));
-            printer.name = QStringLiteral("Yazıcı %1").arg(i);
-            printer.type = i % 3 == 0 ? HardwareDeviceType::labelPrinter : HardwareDeviceType::receiptPrinter;
-            printer.connectionType = HardwareConnectionType::tcp;
-            printer.configuration = Json{{"host", "10.0.0.1"}, {"port", 9100 + i}};
-            printer.status = i % 4 == 0 ? HardwareDeviceStatus::ready : HardwareDeviceStatus::unverified;
-            operations.savePrinter(printer, i < 2);
-        }
-        for (int i = 0; i < otherCount; ++i) {
-            HardwareDevice device;
-            device.id = QStringLiteral("device-%1").arg(i);
-            device.name = QStringLiteral("Cihaz %1").arg(i);
-            device.type = i % 3 == 0 ? HardwareDeviceType::scale
-                                     : (i % 3 == 1 ? HardwareDeviceType::paymentTerminal : HardwareDeviceType::barcodeScanner);
-            device.connectionType = HardwareConnectionType::tcp;
-            device.configuration = Json{{"host", "10.0.1.1"}, {"port", 4001}, {"isActive", i < 3}};
-            store->save(device);
-        }
-    }
-
-    HardwareRegistryStores stores() {
-        HardwareRegistryStores stores;
-        stores.store = store;
-        stores.printing = printing;
-        stores.preferences = preferences;
-        stores.settings = [this] { return SqliteSettingsRepository(*legacy.gateway).getSettings(); };
-        stores.clock = std::shared_ptr<const Clock>(&SystemClock::instance(), [](const Clock*) {});
-        return stores;
+        fill(operations, printerCount, printerCount / 3, otherCount);
     }
 
     // A registry as the devices page reads it, its first list loaded.

@@ -9,7 +9,7 @@
 #include <memory>
 #include <random>
 
-#include "core_next/infrastructure/database/core_app_database.h"
+#include "bench_routed_shop.h"
 #include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
 #include "domain/repositories/customer_search_service.h"
 #include "domain/repositories/i_customer_repository.h"
@@ -43,36 +43,14 @@ QString wordFrom(std::mt19937& random, int syllables) {
 QString barcodeOf(int i) { return QStringLiteral("869%1").arg(i, 10, 10, QChar(u'0')); }
 
 // One shop on either database, wired as the start-up routing does.
-struct Shop {
-    QTemporaryDir dir;
-    std::unique_ptr<DatabaseManager> manager;
-    std::shared_ptr<CoreAppDatabase> core;
-    std::unique_ptr<ProviderContainer> container;
-
-    explicit Shop(bool isCore) {
-        const QString root = dir.path();
-        DatabaseManagerOptions options;
-        options.applicationSupportFolder = [root] { return root; };
-        options.inMemory = false;
-        manager = std::make_unique<DatabaseManager>(std::move(options));
-        std::vector<ProviderOverride> overrides;
-        if (isCore) {
-            core = CoreAppDatabase::open(dir.filePath(QStringLiteral("core.db")));
-            overrides = DualDatabaseRoutingCoordinator::createRepositoryOverrides(core, false);
-        }
-        DatabaseManager* raw = manager.get();
-        overrides.push_back(databaseManagerProvider.overrideWithValue(std::shared_ptr<DatabaseManager>(raw, [](DatabaseManager*) {})));
-        overrides.push_back(sharedPreferencesProvider.overrideWithValue(
-            std::make_shared<SharedPreferences>(dir.filePath(QStringLiteral("prefs.json")))));
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
-        seed();
-    }
+struct Shop : bench::RoutedShop {
+    explicit Shop(bool isCore) : RoutedShop(isCore, false) { seed(); }
 
     void seed() {
         const auto products = container->read(productRepositoryProvider);
         const auto customers = container->read(customerRepositoryProvider);
         std::mt19937 random(11);
-        const auto body = [&] {
+        inOneTransaction([&] {
             for (int i = 0; i < kProducts; ++i) {
                 ProductEntity product;
                 product.id = barcodeOf(i);
@@ -88,12 +66,7 @@ struct Shop {
                 customer.phone = QStringLiteral("+90532%1").arg(i, 7, 10, QChar(u'0'));
                 customers->create(customer);
             }
-        };
-        if (core) {
-            core->transaction([&](SqliteConnection&) { body(); });
-        } else {
-            container->read(dbGatewayProvider)->transaction(body);
-        }
+        });
     }
 };
 

@@ -5,26 +5,18 @@
 
 #include <QApplication>
 #include <QPixmap>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <random>
 
-#include "core_next/infrastructure/database/core_app_database.h"
-#include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
+#include "bench_routed_shop.h"
 #include "domain/repositories/i_sale_repository.h"
-#include "infrastructure/database/database_manager.h"
-#include "infrastructure/database/db_gateway.h"
 #include "infrastructure/services/telemetry_service.h"
-#include "platform/shared_preferences.h"
-#include "platform/state/provider_container.h"
 #include "presentation/controllers/sales_history_controller.h"
 #include "presentation/pages/sales_history_page.h"
-#include "providers/database_providers.h"
 #include "providers/repository_providers.h"
 #include "providers/sales_providers.h"
-#include "providers/shared_preferences_providers.h"
 
 namespace korvala {
 namespace {
@@ -34,7 +26,8 @@ constexpr int kLinesPerSale = 4;
 constexpr int kProducts = 200;
 constexpr int kCustomers = 500;
 constexpr int kDeepOffset = 2'000;
-// Matches about one product name in eight and one customer in eight.
+// Matches one customer in eight, and on the legacy file about one line in eight too; the core
+// search reads no lines, so the customers alone give it more than 2 025 hits.
 const QString kSearch = QStringLiteral("kal");
 
 const char* const kWords[] = {"Fındık", "Kalem", "Çay", "Şeker", "Kahve", "Lokum", "Üzüm", "Defter"};
@@ -49,34 +42,20 @@ QString localIso(int minute) {
         .arg(minute % 60, 2, 10, QChar(u'0'));
 }
 
+// Every tenth sale is a walk-in.
+SqliteValue customerOf(int sale) {
+    return sale % 10 == 0 ? SqliteValue() : SqliteValue(QStringLiteral("C%1").arg(sale % kCustomers));
+}
+
 // One shop on either database, wired as the start-up routing does, with the history page open.
-struct Shop {
-    QTemporaryDir dir;
-    std::unique_ptr<DatabaseManager> manager;
-    std::shared_ptr<CoreAppDatabase> core;
-    std::unique_ptr<ProviderContainer> container;
+struct Shop : bench::RoutedShop {
     std::unique_ptr<SalesHistoryPage> page;
 
-    explicit Shop(bool isCore) {
-        const QString root = dir.path();
-        DatabaseManagerOptions options;
-        options.applicationSupportFolder = [root] { return root; };
-        options.inMemory = false;
-        manager = std::make_unique<DatabaseManager>(std::move(options));
-        std::vector<ProviderOverride> overrides;
-        if (isCore) {
-            core = CoreAppDatabase::open(dir.filePath(QStringLiteral("core.db")));
-            overrides = DualDatabaseRoutingCoordinator::createRepositoryOverrides(core, true);
-        }
-        DatabaseManager* raw = manager.get();
-        overrides.push_back(databaseManagerProvider.overrideWithValue(std::shared_ptr<DatabaseManager>(raw, [](DatabaseManager*) {})));
-        overrides.push_back(sharedPreferencesProvider.overrideWithValue(
-            std::make_shared<SharedPreferences>(dir.filePath(QStringLiteral("prefs.json")))));
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
+    explicit Shop(bool isCore) : RoutedShop(isCore, true) {
         if (isCore) {
             core->transaction([&](SqliteConnection& db) { seedCore(db); });
         } else {
-            container->read(dbGatewayProvider)->transaction([&] { seedLegacy(manager->getDatabase()); });
+            inOneTransaction([&] { seedLegacy(manager->getDatabase()); });
         }
         page = std::make_unique<SalesHistoryPage>(*container);
         page->resize(900, 700);
@@ -102,8 +81,7 @@ struct Shop {
             const QString at = localIso(sale * 7);
             db.execute(QStringLiteral("INSERT INTO sales (id, customer_id, total_amount, paid_amount, payment_method, "
                                       "status, created_at, updated_at) VALUES (?, ?, 50, 50, ?, 'completed', ?, ?)"),
-                       {id, sale % 3 == 0 ? SqliteValue(QStringLiteral("C%1").arg(random() % kCustomers)) : SqliteValue(),
-                        QString::fromLatin1(kMethods[sale % 4]), at, at});
+                       {id, customerOf(sale), QString::fromLatin1(kMethods[sale % 4]), at, at});
             for (int line = 0; line < kLinesPerSale; ++line) {
                 const int product = static_cast<int>(random() % kProducts);
                 db.execute(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, "
@@ -133,8 +111,7 @@ struct Shop {
             const std::int64_t at = start + std::int64_t{sale} * 420'000;
             db.execute(QStringLiteral("INSERT INTO sales (id, receipt_no, customer_id, subtotal_cents, total_cents, "
                                       "paid_cents, created_at) VALUES (?, ?, ?, 5000, 5000, 5000, ?)"),
-                       {id, QStringLiteral("RCP-%1").arg(sale),
-                        sale % 3 == 0 ? SqliteValue(QStringLiteral("C%1").arg(random() % kCustomers)) : SqliteValue(), at});
+                       {id, QStringLiteral("RCP-%1").arg(sale), customerOf(sale), at});
             db.execute(QStringLiteral("INSERT INTO sale_payments (id, sale_id, payment_type, amount_cents, created_at) "
                                       "VALUES (?, ?, ?, 5000, ?)"),
                        {id + QStringLiteral("-pay"), id, sale % 2 == 0 ? QStringLiteral("cash") : QStringLiteral("creditCard"), at});
@@ -190,7 +167,8 @@ void BM_PageAtDeepOffset(benchmark::State& state, bool isCore, bool isSearched) 
     for (auto _ : state) {
         state.PauseTiming();
         shop.history().refresh();
-        while (shop.history().offset() < kDeepOffset) shop.history().loadNextPage();
+        while (shop.history().offset() < kDeepOffset && shop.history().hasMore()) shop.history().loadNextPage();
+        if (shop.history().offset() != kDeepOffset) std::abort();
         state.ResumeTiming();
         shop.history().loadNextPage();
         shop.render();
