@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 
+#include "bench_median_reporter.h"
 #include "bench_routed_shop.h"
 #include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
 #include "domain/repositories/customer_search_service.h"
@@ -79,11 +80,6 @@ Shop& shop(bool isCore) {
     auto& slot = shops()[isCore ? QStringLiteral("core") : QStringLiteral("legacy")];
     if (!slot) slot = std::make_unique<Shop>(isCore);
     return *slot;
-}
-
-std::map<std::string, double>& medians() {
-    static std::map<std::string, double> figures;
-    return figures;
 }
 
 void shownProducts(ProviderContainer& container) {
@@ -169,18 +165,6 @@ void BM_BareCustomerPage(benchmark::State& state, bool isCore, QString text) {
     for (auto _ : state) benchmark::DoNotOptimize(service->searchCustomers(50, 0, text));
 }
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.aggregate_name == "median" || (run.aggregate_name.empty() && !medians().count(run.run_name.str()))) {
-                medians()[run.run_name.str()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 void registerAll() {
     for (const bool isCore : {false, true}) {
         const std::string db = isCore ? "core" : "legacy";
@@ -203,13 +187,13 @@ void registerAll() {
 
 void printRatios() {
     std::printf("\n%-34s %12s %12s %8s\n", "figure", "wrapped ms", "bare ms", "ratio");
-    for (const auto& [name, time] : medians()) {
+    for (const auto& [name, time] : bench::medians()) {
         const auto slash = name.find("/controller/");
         if (slash == std::string::npos) continue;
         std::string bare = name;
         bare.replace(slash, 12, "/bare/");
-        const auto found = medians().find(bare);
-        if (found == medians().end()) continue;
+        const auto found = bench::medians().find(bare);
+        if (found == bench::medians().end()) continue;
         std::printf("%-34s %12.3f %12.3f %8.2f\n", name.c_str(), time / 1e6, found->second / 1e6, time / found->second);
     }
 }
@@ -224,7 +208,7 @@ int main(int argc, char** argv) {
         std::make_unique<korvala::TelemetryService>(telemetry.filePath(QStringLiteral("telemetry.jsonl"))));
     korvala::registerAll();
     benchmark::Initialize(&argc, argv);
-    korvala::MedianReporter reporter;
+    korvala::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     korvala::printRatios();
     korvala::shops().clear();

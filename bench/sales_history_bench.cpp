@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 
+#include "bench_median_reporter.h"
 #include "bench_routed_shop.h"
 #include "domain/repositories/i_sale_repository.h"
 #include "infrastructure/services/telemetry_service.h"
@@ -142,11 +143,6 @@ Shop& shop(bool isCore) {
     return *slot;
 }
 
-std::map<std::string, double>& medians() {
-    static std::map<std::string, double> figures;
-    return figures;
-}
-
 std::optional<QString> searchOf(bool isSearched) { return isSearched ? std::optional(kSearch) : std::nullopt; }
 
 // Pull to refresh: the first page read again and shown.
@@ -185,21 +181,6 @@ void BM_BareQuery(benchmark::State& state, bool isCore, bool isSearched, int off
     for (auto _ : state) benchmark::DoNotOptimize(sales->findFiltered(filter));
 }
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.aggregate_name == "median" || (run.aggregate_name.empty() && !medians().count(run.run_name.str()))) {
-                // Without the fixed iteration count, so a page and its bare query pair up.
-                std::string name = run.run_name.str();
-                name = name.substr(0, name.find("/iterations:"));
-                medians()[name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 void registerAll() {
     for (const bool isCore : {false, true}) {
         const std::string db = isCore ? "core" : "legacy";
@@ -225,13 +206,13 @@ void registerAll() {
 
 void printRatios() {
     std::printf("\n%-30s %10s %10s %8s %6s\n", "figure", "page ms", "query ms", "ratio", "goal");
-    for (const auto& [name, time] : medians()) {
+    for (const auto& [name, time] : bench::medians()) {
         const auto slash = name.find("/page/");
         if (slash == std::string::npos) continue;
         std::string bare = name;
         bare.replace(slash, 6, "/bare/");
-        const auto found = medians().find(bare);
-        if (found == medians().end()) continue;
+        const auto found = bench::medians().find(bare);
+        if (found == bench::medians().end()) continue;
         const double ratio = time / found->second;
         std::printf("%-30s %10.3f %10.3f %8.2f %6s\n", name.c_str(), time, found->second, ratio,
                     ratio <= 1.2 ? "met" : "missed");
@@ -249,7 +230,7 @@ int main(int argc, char** argv) {
         std::make_unique<korvala::TelemetryService>(telemetry.filePath(QStringLiteral("telemetry.jsonl"))));
     korvala::registerAll();
     benchmark::Initialize(&argc, argv);
-    korvala::MedianReporter reporter;
+    korvala::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     korvala::printRatios();
     korvala::shops().clear();
