@@ -6,12 +6,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "bench_shops.h"
-#include "infrastructure/repositories/shared_preferences_hardware_device_repository.h"
-#include "infrastructure/repositories/sqlite_printing_repository.h"
-#include "infrastructure/repositories/sqlite_settings_repository.h"
-#include "platform/shared_preferences.h"
-#include "providers/hardware_device_operations.h"
+#include "bench_device_registry.h"
 #include "providers/hardware_printer_rows.h"
 
 namespace korvala {
@@ -21,50 +16,12 @@ constexpr int printerCount = 50;
 constexpr int labelPrinterCount = 20;
 constexpr int otherCount = 50;
 
-struct Shop {
-    bench::LegacyShop legacy{nullptr};
-    std::shared_ptr<SqlitePrintingRepository> printing;
-    std::shared_ptr<SharedPreferences> preferences;
-    std::shared_ptr<SharedPreferencesHardwareDeviceRepository> store;
+struct Shop : bench::RegistryShop {
     std::unique_ptr<HardwareDeviceOperations> operations;
 
     Shop() {
-        const QString root = legacy.dir.path();
-        printing = std::make_shared<SqlitePrintingRepository>(*legacy.gateway, SystemClock::instance(),
-                                                              PrintingAutoProvisioner(SystemClock::instance(), {}));
-        preferences = std::make_shared<SharedPreferences>(root + QStringLiteral("/shared_preferences.json"));
-        store = std::make_shared<SharedPreferencesHardwareDeviceRepository>(preferences);
-        HardwareRegistryStores stores;
-        stores.store = store;
-        stores.printing = printing;
-        stores.preferences = preferences;
-        stores.settings = [this] { return SqliteSettingsRepository(*legacy.gateway).getSettings(); };
-        stores.clock = std::shared_ptr<const Clock>(&SystemClock::instance(), [](const Clock*) {});
-        operations = std::make_unique<HardwareDeviceOperations>(stores);
-        fill();
-    }
-
-    void fill() {
-        for (int i = 0; i < printerCount; ++i) {
-            const bool isLabel = i < labelPrinterCount;
-            HardwareDevice printer;
-            printer.id = QStringLiteral("printer-%1").arg(i, 2, 10, QLatin1Char('0'));
-            printer.name = QStringLiteral("Yazıcı %1").arg(i);
-            printer.type = isLabel ? HardwareDeviceType::labelPrinter : HardwareDeviceType::receiptPrinter;
-            printer.connectionType = HardwareConnectionType::tcp;
-            printer.configuration = Json{{"host", "10.0.0.1"}, {"port", 9100 + i}, {"dpi", i % 2 ? 300 : 203}};
-            operations->savePrinter(printer, i < 2);
-        }
-        for (int i = 0; i < otherCount; ++i) {
-            HardwareDevice device;
-            device.id = QStringLiteral("device-%1").arg(i);
-            device.name = QStringLiteral("Cihaz %1").arg(i);
-            device.type = i % 3 == 0 ? HardwareDeviceType::scale
-                                     : (i % 3 == 1 ? HardwareDeviceType::paymentTerminal : HardwareDeviceType::barcodeScanner);
-            device.connectionType = HardwareConnectionType::tcp;
-            device.configuration = Json{{"host", "10.0.1.1"}, {"port", 4001}, {"isActive", i < 3}};
-            store->save(device);
-        }
+        operations = std::make_unique<HardwareDeviceOperations>(stores());
+        fill(*operations, printerCount, labelPrinterCount, otherCount);
     }
 };
 

@@ -9,7 +9,8 @@
 #include <memory>
 #include <random>
 
-#include "core_next/infrastructure/database/core_app_database.h"
+#include "bench_median_reporter.h"
+#include "bench_routed_shop.h"
 #include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
 #include "domain/repositories/customer_search_service.h"
 #include "domain/repositories/i_customer_repository.h"
@@ -43,36 +44,14 @@ QString wordFrom(std::mt19937& random, int syllables) {
 QString barcodeOf(int i) { return QStringLiteral("869%1").arg(i, 10, 10, QChar(u'0')); }
 
 // One shop on either database, wired as the start-up routing does.
-struct Shop {
-    QTemporaryDir dir;
-    std::unique_ptr<DatabaseManager> manager;
-    std::shared_ptr<CoreAppDatabase> core;
-    std::unique_ptr<ProviderContainer> container;
-
-    explicit Shop(bool isCore) {
-        const QString root = dir.path();
-        DatabaseManagerOptions options;
-        options.applicationSupportFolder = [root] { return root; };
-        options.inMemory = false;
-        manager = std::make_unique<DatabaseManager>(std::move(options));
-        std::vector<ProviderOverride> overrides;
-        if (isCore) {
-            core = CoreAppDatabase::open(dir.filePath(QStringLiteral("core.db")));
-            overrides = DualDatabaseRoutingCoordinator::createRepositoryOverrides(core, false);
-        }
-        DatabaseManager* raw = manager.get();
-        overrides.push_back(databaseManagerProvider.overrideWithValue(std::shared_ptr<DatabaseManager>(raw, [](DatabaseManager*) {})));
-        overrides.push_back(sharedPreferencesProvider.overrideWithValue(
-            std::make_shared<SharedPreferences>(dir.filePath(QStringLiteral("prefs.json")))));
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
-        seed();
-    }
+struct Shop : bench::RoutedShop {
+    explicit Shop(bool isCore) : RoutedShop(isCore, false) { seed(); }
 
     void seed() {
         const auto products = container->read(productRepositoryProvider);
         const auto customers = container->read(customerRepositoryProvider);
         std::mt19937 random(11);
-        const auto body = [&] {
+        inOneTransaction([&] {
             for (int i = 0; i < kProducts; ++i) {
                 ProductEntity product;
                 product.id = barcodeOf(i);
@@ -88,12 +67,7 @@ struct Shop {
                 customer.phone = QStringLiteral("+90532%1").arg(i, 7, 10, QChar(u'0'));
                 customers->create(customer);
             }
-        };
-        if (core) {
-            core->transaction([&](SqliteConnection&) { body(); });
-        } else {
-            container->read(dbGatewayProvider)->transaction(body);
-        }
+        });
     }
 };
 
@@ -106,11 +80,6 @@ Shop& shop(bool isCore) {
     auto& slot = shops()[isCore ? QStringLiteral("core") : QStringLiteral("legacy")];
     if (!slot) slot = std::make_unique<Shop>(isCore);
     return *slot;
-}
-
-std::map<std::string, double>& medians() {
-    static std::map<std::string, double> figures;
-    return figures;
 }
 
 void shownProducts(ProviderContainer& container) {
@@ -196,18 +165,6 @@ void BM_BareCustomerPage(benchmark::State& state, bool isCore, QString text) {
     for (auto _ : state) benchmark::DoNotOptimize(service->searchCustomers(50, 0, text));
 }
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.aggregate_name == "median" || (run.aggregate_name.empty() && !medians().count(run.run_name.str()))) {
-                medians()[run.run_name.str()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 void registerAll() {
     for (const bool isCore : {false, true}) {
         const std::string db = isCore ? "core" : "legacy";
@@ -230,13 +187,13 @@ void registerAll() {
 
 void printRatios() {
     std::printf("\n%-34s %12s %12s %8s\n", "figure", "wrapped ms", "bare ms", "ratio");
-    for (const auto& [name, time] : medians()) {
+    for (const auto& [name, time] : bench::medians()) {
         const auto slash = name.find("/controller/");
         if (slash == std::string::npos) continue;
         std::string bare = name;
         bare.replace(slash, 12, "/bare/");
-        const auto found = medians().find(bare);
-        if (found == medians().end()) continue;
+        const auto found = bench::medians().find(bare);
+        if (found == bench::medians().end()) continue;
         std::printf("%-34s %12.3f %12.3f %8.2f\n", name.c_str(), time / 1e6, found->second / 1e6, time / found->second);
     }
 }
@@ -251,7 +208,7 @@ int main(int argc, char** argv) {
         std::make_unique<korvala::TelemetryService>(telemetry.filePath(QStringLiteral("telemetry.jsonl"))));
     korvala::registerAll();
     benchmark::Initialize(&argc, argv);
-    korvala::MedianReporter reporter;
+    korvala::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     korvala::printRatios();
     korvala::shops().clear();

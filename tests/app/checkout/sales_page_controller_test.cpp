@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QTest>
 
 #include "app/sales_flow/sales_flow_fixture.h"
 #include "domain/hardware/hardware_config.h"
@@ -9,8 +10,13 @@
 #include "infrastructure/services/terminal_payment_journal.h"
 #include "presentation/controllers/sales_page_controller.h"
 #include "providers/hardware_providers.h"
+#include "providers/print_documents_providers.h"
+#include "providers/printing_providers.h"
 #include "providers/sales_page_providers.h"
+#include "support/fake_tcp_printer.h"
 #include "support/fake_terminal_bridge.h"
+#include "support/list_container_fixture.h"
+#include "support/receipt_printer_route.h"
 #include "support/run_task.h"
 
 // Readable failures for texts and logs.
@@ -36,8 +42,10 @@ private:
 };
 
 // The pay action over the real flow, sales controller, card service and journal on a legacy
-// file, with the terminal bridge on 127.0.0.1. Everything it does lands in one event log.
-class SalesPageControllerTest : public SalesFlowTest {
+// file, or routed to a core file as start-up routes it, with the terminal bridge on 127.0.0.1.
+// Everything it does lands in one event log. The card journal stays on the legacy file on
+// both engines.
+class SalesPageControllerTest : public SalesFlowTest, public ::testing::WithParamInterface<ListBackend> {
 protected:
     void SetUp() override {
         SalesFlowTest::SetUp();
@@ -45,6 +53,11 @@ protected:
         ASSERT_TRUE(bridge_.listen());
         addProduct(QStringLiteral("TEA"), QStringLiteral("Çay"), 87.40, 100);
         addCustomer(QStringLiteral("C1"), QStringLiteral("Şule Çelik"));
+        if (isCore()) {
+            useCoreEngine();
+            addCoreProduct(QStringLiteral("TEA"), QStringLiteral("Çay"), 8740);
+            addCoreCustomer(QStringLiteral("C1"), QStringLiteral("Şule Çelik"));
+        }
         bridge_.setRequestListener([this](const QByteArray& line) {
             const Json request = parseJson(line);
             if (jsonString(request, "operation") == QLatin1String("capabilities")) return;
@@ -81,7 +94,7 @@ protected:
             SalesPageController::Options options;
             options.notify = [this](AppNotice notice) { log_.append(QStringLiteral("banner ") + notice.text); };
             options.playSaleSuccess = [this] { log_.append(QStringLiteral("sound")); };
-            options.queueReceipt = [this](SaleEntity sale, std::vector<Json> lines, std::optional<CustomerEntity> customer,
+            if (!isReceiptQueueReal_) options.queueReceipt = [this](SaleEntity sale, std::vector<Json> lines, std::optional<CustomerEntity> customer,
                                           Settings, std::optional<Json> breakdown) -> QCoro::Task<> {
                 log_.append(QStringLiteral("receipt ") + customer->name + QLatin1Char(' ') +
                             QString::number(lines.size()) + QStringLiteral(" line ") +
@@ -120,8 +133,29 @@ protected:
         return std::exchange(log_, {});
     }
 
-    std::int64_t legacySales() { return countOf(QStringLiteral("SELECT COUNT(*) FROM sales")); }
-    // What the sale's ledger posting keeps of the terminal metadata.
+    bool isCore() const { return GetParam() == ListBackend::core; }
+    SqliteConnection& engineDb() { return isCore() ? coreDb() : db(); }
+    std::int64_t recordedSales() { return engineDb().queryInt64(QStringLiteral("SELECT COUNT(*) FROM sales")).value_or(0); }
+    std::int64_t salesUnder(const QString& key) {
+        return engineDb()
+            .queryInt64(QStringLiteral("SELECT COUNT(*) FROM sales WHERE idempotency_key = ?"), {key})
+            .value_or(0);
+    }
+    // A write of the sale's lines fails on the engine's file until mended.
+    void breakSaleWrites() { engineDb().execute(QStringLiteral("ALTER TABLE sale_items RENAME TO sale_items_away")); }
+    void mendSaleWrites() { engineDb().execute(QStringLiteral("ALTER TABLE sale_items_away RENAME TO sale_items")); }
+
+    // The core engine keeps no terminal metadata, only payment rows: "type cents", sorted.
+    QStringList corePayments() {
+        QStringList payments;
+        for (const SqliteRow& row : coreDb().query(QStringLiteral("SELECT payment_type, amount_cents FROM sale_payments"))) {
+            payments.append(row.textOr(QStringLiteral("payment_type")) + QLatin1Char(' ') +
+                            QString::number(row.int64Or(QStringLiteral("amount_cents"), 0)));
+        }
+        payments.sort();
+        return payments;
+    }
+    // What the legacy sale's ledger posting keeps of the terminal metadata.
     Json lastSaleMetadata() {
         const auto row = db().queryOne(QStringLiteral(
             "SELECT metadata FROM financial_transactions WHERE type = 'sale' ORDER BY rowid DESC LIMIT 1"));
@@ -139,7 +173,21 @@ protected:
         return states;
     }
 
+    void routeReceiptsTo(quint16 port) {
+        const std::shared_ptr<PrintingRepository> printing = container().read(printingRepositoryProvider);
+        ASSERT_TRUE(printing);
+        routeReceiptsToLoopback(*printing, port);
+    }
+    void withPrintQueue() {
+        extraOverrides_.push_back(printingDbGatewayProvider.overrideWithValue(std::shared_ptr<DbGateway>(borrowed(*gateway_))));
+    }
+    Json lastReceiptDocument() {
+        const auto row = db().queryOne(QStringLiteral("SELECT payload_json FROM print_jobs ORDER BY rowid DESC LIMIT 1"));
+        return row ? parseJson(row->textOr(QStringLiteral("payload_json")))["document"] : Json();
+    }
+
     FakeTerminalBridge bridge_;
+    bool isReceiptQueueReal_ = false;
     QStringList log_;
     QString lastStatus_;
     std::unique_ptr<SalesPageController> page_;
@@ -148,7 +196,7 @@ protected:
 
 QString lines(const QStringList& list) { return list.join(QLatin1Char('\n')); }
 
-TEST_F(SalesPageControllerTest, CashForTheTotalAndWithChange) {
+TEST_P(SalesPageControllerTest, CashForTheTotalAndWithChange) {
     struct Case {
         double paid;
         QString breakdown;
@@ -168,22 +216,30 @@ TEST_F(SalesPageControllerTest, CashForTheTotalAndWithChange) {
         EXPECT_TRUE(log[4].startsWith(QStringLiteral("receipt Genel Müşteri 1 line "))) << log[4].toStdString();
         EXPECT_TRUE(log[4].endsWith(QStringLiteral(" cart 0")));  // printed after the cart is gone
         EXPECT_EQ(log[5], QStringLiteral("banner Yazdırma işlemi sıraya eklendi."));
-        const Json metadata = lastSaleMetadata();
         if (c.paid > 87.40) {
-            EXPECT_DOUBLE_EQ(metadata["cash_tendered"].get<double>(), 100.0);
-            EXPECT_NEAR(metadata["change"].get<double>(), 12.6, 1e-9);
             const Json printed = parseJson(breakdown);
             EXPECT_DOUBLE_EQ(printed["cash_tendered"].get<double>(), 100.0);
             EXPECT_NEAR(printed["change"].get<double>(), 12.6, 1e-9);
         } else {
-            EXPECT_TRUE(metadata.is_null()) << metadata.dump();
             EXPECT_EQ(breakdown, QStringLiteral("-"));
         }
+        if (isCore()) continue;
+        const Json metadata = lastSaleMetadata();
+        if (c.paid > 87.40) {
+            EXPECT_DOUBLE_EQ(metadata["cash_tendered"].get<double>(), 100.0);
+            EXPECT_NEAR(metadata["change"].get<double>(), 12.6, 1e-9);
+        } else {
+            EXPECT_TRUE(metadata.is_null()) << metadata.dump();
+        }
     }
-    EXPECT_EQ(legacySales(), 2);
+    EXPECT_EQ(recordedSales(), 2);
+    // The tendered amount is not a payment: only the total is taken in cash.
+    if (isCore()) {
+        EXPECT_EQ(corePayments(), (QStringList{QStringLiteral("cash 8740"), QStringLiteral("cash 8740")}));
+    }
 }
 
-TEST_F(SalesPageControllerTest, CardApprovedAtTheTerminalIsRecordedAndCommitted) {
+TEST_P(SalesPageControllerTest, CardApprovedAtTheTerminalIsRecordedAndCommitted) {
     withTerminal();
     bridge_.queueSale(BridgeReply::line({{"decision", "approved"}, {"authorizationCode", "4242"}, {"transactionId", "T-1"}}));
     cartOfOneTea(QStringLiteral("card"), 87.40);
@@ -195,12 +251,15 @@ TEST_F(SalesPageControllerTest, CardApprovedAtTheTerminalIsRecordedAndCommitted)
                      QStringLiteral("flow completed"), QStringLiteral("banner Satış kaydedildi (₺87,40)"),
                      QStringLiteral("flow idle")}));
     EXPECT_EQ(journalStates(), QStringList{QStringLiteral("committed ") + key});
-    const Json metadata = lastSaleMetadata();
-    EXPECT_EQ(jsonString(metadata, "terminal_authorization_code"), QStringLiteral("4242"));
-    EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM sales WHERE idempotency_key = ?"), {key}), 1);
+    if (isCore()) {
+        EXPECT_EQ(corePayments(), QStringList{QStringLiteral("creditCard 8740")});
+    } else {
+        EXPECT_EQ(jsonString(lastSaleMetadata(), "terminal_authorization_code"), QStringLiteral("4242"));
+    }
+    EXPECT_EQ(salesUnder(key), 1);
 }
 
-TEST_F(SalesPageControllerTest, ADeclinedCardRecordsNothing) {
+TEST_P(SalesPageControllerTest, ADeclinedCardRecordsNothing) {
     withTerminal();
     bridge_.queueSale(BridgeReply::line({{"decision", "declined"}}));
     cartOfOneTea(QStringLiteral("card"), 87.40);
@@ -210,7 +269,7 @@ TEST_F(SalesPageControllerTest, ADeclinedCardRecordsNothing) {
     EXPECT_TRUE(log[1].startsWith(QStringLiteral("bridge sale key=")));
     EXPECT_EQ(log[2], QStringLiteral("banner Kart ödemesi tamamlanamadı. Lütfen POS bağlantısını kontrol edin."));
     EXPECT_EQ(log[3], QStringLiteral("flow failed"));
-    EXPECT_EQ(legacySales(), 0);
+    EXPECT_EQ(recordedSales(), 0);
     EXPECT_FALSE(flow().state().isSubmitting);
     EXPECT_FALSE(page().isSubmitting());
     EXPECT_EQ(flow().state().cartQuantities.size(), 1u);
@@ -218,10 +277,10 @@ TEST_F(SalesPageControllerTest, ADeclinedCardRecordsNothing) {
 
 // The engine refuses after the terminal approved: the approval is marked unreconciled once and
 // the cart keeps its key, so the retry neither charges again nor records a second sale.
-TEST_F(SalesPageControllerTest, AnApprovedCardThatTheEngineRefusesIsRetriedUnderTheSameKey) {
+TEST_P(SalesPageControllerTest, AnApprovedCardThatTheEngineRefusesIsRetriedUnderTheSameKey) {
     withTerminal();
     cartOfOneTea(QStringLiteral("card"), 87.40);
-    db().execute(QStringLiteral("ALTER TABLE sale_items RENAME TO sale_items_away"));
+    breakSaleWrites();
     const QStringList failed = pay();
     const QString key = flow().state().idempotencyKey;
     ASSERT_FALSE(key.isEmpty());
@@ -230,20 +289,20 @@ TEST_F(SalesPageControllerTest, AnApprovedCardThatTheEngineRefusesIsRetriedUnder
     EXPECT_EQ(failed[2], QStringLiteral("flow failed"));
     EXPECT_TRUE(failed[3].startsWith(QStringLiteral("banner Satış tamamlanırken hata oluştu: "))) << failed[3].toStdString();
     EXPECT_EQ(journalStates(), QStringList{QStringLiteral("unreconciled ") + key});
-    EXPECT_EQ(legacySales(), 0);
+    EXPECT_EQ(recordedSales(), 0);
     EXPECT_EQ(flow().state().cartQuantities.size(), 1u);
 
-    db().execute(QStringLiteral("ALTER TABLE sale_items_away RENAME TO sale_items"));
+    mendSaleWrites();
     const QStringList retried = pay();
     EXPECT_EQ(bridge_.requestCount("sale"), 1) << lines(retried).toStdString();
     EXPECT_FALSE(retried.join(QLatin1Char('|')).contains(QStringLiteral("bridge")));
     EXPECT_TRUE(retried.contains(QStringLiteral("banner Satış kaydedildi (₺87,40)")));
-    EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM sales WHERE idempotency_key = ?"), {key}), 1);
-    EXPECT_EQ(legacySales(), 1);
+    EXPECT_EQ(salesUnder(key), 1);
+    EXPECT_EQ(recordedSales(), 1);
     EXPECT_EQ(journalStates(), QStringList{QStringLiteral("committed ") + key});
 }
 
-TEST_F(SalesPageControllerTest, DebtOrAMixedRemainderWithoutCustomerIsRefusedUntouched) {
+TEST_P(SalesPageControllerTest, DebtOrAMixedRemainderWithoutCustomerIsRefusedUntouched) {
     struct Case {
         QString method;
         double paid;
@@ -264,10 +323,10 @@ TEST_F(SalesPageControllerTest, DebtOrAMixedRemainderWithoutCustomerIsRefusedUnt
         EXPECT_EQ(flow().state().paymentMethod, c.method);
         flow().clearCart();
     }
-    EXPECT_EQ(legacySales(), 0);
+    EXPECT_EQ(recordedSales(), 0);
 }
 
-TEST_F(SalesPageControllerTest, TheGuardRefusesWithoutRightOrUnderTheLock) {
+TEST_P(SalesPageControllerTest, TheGuardRefusesWithoutRightOrUnderTheLock) {
     withoutTerminal();
     cartOfOneTea(QStringLiteral("cash"), 87.40);
     user_->permissions.clear();
@@ -280,12 +339,12 @@ TEST_F(SalesPageControllerTest, TheGuardRefusesWithoutRightOrUnderTheLock) {
     flow().clearCart();
     log_.clear();
     EXPECT_EQ(pay(), QStringList{QStringLiteral("banner Lütfen sepete ürün ekleyin.")});
-    EXPECT_EQ(legacySales(), 0);
+    EXPECT_EQ(recordedSales(), 0);
 }
 
 // Closing the page while the engine records the sale: the journal and the flow still settle,
 // only the banners stay away.
-TEST_F(SalesPageControllerTest, APageClosedDuringTheSaleStillSettlesJournalAndFlow) {
+TEST_P(SalesPageControllerTest, APageClosedDuringTheSaleStillSettlesJournalAndFlow) {
     withTerminal();
     cartOfOneTea(QStringLiteral("card"), 87.40);
     sales().list();
@@ -305,10 +364,10 @@ TEST_F(SalesPageControllerTest, APageClosedDuringTheSaleStillSettlesJournalAndFl
                      QStringLiteral("page closed"), QStringLiteral("flow completed"), QStringLiteral("flow idle")}));
     EXPECT_FALSE(lines(log).contains(QStringLiteral("banner")));
     EXPECT_EQ(journalStates(), QStringList{QStringLiteral("committed ") + key});
-    EXPECT_EQ(legacySales(), 1);
+    EXPECT_EQ(recordedSales(), 1);
 }
 
-TEST_F(SalesPageControllerTest, ACardWithoutTerminalNeedsTheCashiersWord) {
+TEST_P(SalesPageControllerTest, ACardWithoutTerminalNeedsTheCashiersWord) {
     withoutTerminal();
     {
         page(false);
@@ -316,8 +375,11 @@ TEST_F(SalesPageControllerTest, ACardWithoutTerminalNeedsTheCashiersWord) {
         EXPECT_EQ(lines(pay()), lines({QStringLiteral("flow processing"),
                                       QStringLiteral("question Kart ödemesi harici POS cihazında onaylandı mı?"),
                                       QStringLiteral("flow failed")}));
-        EXPECT_EQ(legacySales(), 0);
+        EXPECT_EQ(recordedSales(), 0);
         EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM financial_transactions")), 0);
+        if (isCore()) {
+            EXPECT_TRUE(corePayments().isEmpty());
+        }
         EXPECT_TRUE(journalStates().isEmpty());
     }
     flowListener_.cancel();
@@ -326,22 +388,20 @@ TEST_F(SalesPageControllerTest, ACardWithoutTerminalNeedsTheCashiersWord) {
     const QStringList log = pay();
     EXPECT_EQ(log.value(0), QStringLiteral("flow processing"));
     EXPECT_EQ(log.value(1), QStringLiteral("question Kart ödemesi harici POS cihazında onaylandı mı?"));
-    EXPECT_EQ(legacySales(), 1);
-    const Json metadata = lastSaleMetadata();
-    EXPECT_EQ(jsonString(metadata, "card_entry_mode"), QStringLiteral("manual"));
-    EXPECT_EQ(jsonString(metadata, "entry_context"), QStringLiteral("sale_checkout"));
+    EXPECT_EQ(recordedSales(), 1);
+    if (isCore()) {
+        EXPECT_EQ(corePayments(), QStringList{QStringLiteral("creditCard 8740")});
+    } else {
+        const Json metadata = lastSaleMetadata();
+        EXPECT_EQ(jsonString(metadata, "card_entry_mode"), QStringLiteral("manual"));
+        EXPECT_EQ(jsonString(metadata, "entry_context"), QStringLiteral("sale_checkout"));
+    }
     EXPECT_EQ(bridge_.requestCount("sale"), 0);
 }
 
-}  // namespace
-}  // namespace korvala::testing
-
-namespace korvala::testing {
-namespace {
-
 // A mixed payment asks the terminal for its card part only and keeps the approval beside the
 // breakdown.
-TEST_F(SalesPageControllerTest, AMixedPaymentChargesOnlyItsCardPart) {
+TEST_P(SalesPageControllerTest, AMixedPaymentChargesOnlyItsCardPart) {
     withTerminal();
     cartOfOneTea(QStringLiteral("karma"), 0);
     flow().setMixedPayment(30.0, 60.0, 0.0);
@@ -355,12 +415,80 @@ TEST_F(SalesPageControllerTest, AMixedPaymentChargesOnlyItsCardPart) {
     }
     ASSERT_NE(saleRequest, nullptr);
     EXPECT_EQ(parseJson(*saleRequest)["amountMinor"].get<std::int64_t>(), 3000);
+    if (isCore()) {
+        EXPECT_EQ(corePayments(), (QStringList{QStringLiteral("cash 5740"), QStringLiteral("creditCard 3000")}));
+        return;
+    }
     const Json metadata = lastSaleMetadata();
     EXPECT_FALSE(jsonString(metadata, "terminal_journal_id").isEmpty()) << metadata.dump();
     EXPECT_DOUBLE_EQ(metadata["payment_breakdown"]["card"].get<double>(), 30.0);
     EXPECT_NEAR(metadata["payment_breakdown"]["cash_applied"].get<double>(), 57.4, 1e-9);
     EXPECT_NEAR(metadata["payment_breakdown"]["change"].get<double>(), 2.6, 1e-9);
 }
+
+// The sale receipt through the real queue reaches the routed printer after the cart is gone; the
+// job keeps the tendered cash and the change beside the printed lines.
+TEST_P(SalesPageControllerTest, TheSaleReceiptReachesTheRoutedPrinter) {
+    FakeTcpPrinter printer;
+    ASSERT_TRUE(printer.listen());
+    withoutTerminal();
+    withPrintQueue();
+    isReceiptQueueReal_ = true;
+    cartOfOneTea(QStringLiteral("cash"), 100.0);
+    routeReceiptsTo(printer.port());
+    QStringList log = pay();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log_.contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 5000))
+        << lines(log + log_).toStdString();
+    log += std::exchange(log_, {});
+    EXPECT_EQ(lines(log), lines({QStringLiteral("flow processing"), QStringLiteral("flow completed"),
+                                 QStringLiteral("banner Satış kaydedildi (₺87,40)"), QStringLiteral("flow idle"),
+                                 QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")}));
+    ASSERT_TRUE(printer.waitForClosed(0, 5000));
+    const QByteArray printed = printer.allReceived();
+    // The printer's character set has no Turkish letters: "Çay" prints as "Cay".
+    EXPECT_TRUE(printed.contains("Cay                        1   87.40       87.40")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("Odenen (Nakit):                         87.40 TL")) << printed.toStdString();
+
+    const Json document = lastReceiptDocument();
+    EXPECT_EQ(jsonString(document, "customerName"), QStringLiteral("Genel Müşteri"));
+    EXPECT_DOUBLE_EQ(document["paymentBreakdown"]["cash_tendered"].get<double>(), 100.0);
+    EXPECT_NEAR(document["paymentBreakdown"]["change"].get<double>(), 12.6, 1e-9);
+    EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE state = 'delivered'")), 1);
+}
+
+// A receipt for a recorded sale: refused while no print queue is wired, else queued with the
+// customer read from the engine's own file.
+TEST_P(SalesPageControllerTest, QueueSaleReceiptNeedsAQueueAndReadsTheCustomerFromTheEngine) {
+    SaleEntity sale;
+    sale.id = QStringLiteral("a1b2c3d4-0000-4000-8000-000000000001");
+    sale.customerId = QStringLiteral("C1");
+    sale.totalAmount = 87.40;
+    sale.paidAmount = 87.40;
+    sale.paymentMethod = QStringLiteral("cash");
+    sale.createdAt = Timestamp::fromLocal(2025, 3, 10, 23, 30, 0);
+    const std::vector<Json> saleLines{
+        Json{{"product_id", "TEA"}, {"product_name", "Çay"}, {"quantity", 2}, {"unit_price", 43.7}, {"unit", "adet"}}};
+    const Json breakdown{{"cash_tendered", 100.0}, {"change", 12.6}};
+    const auto queue = [&] { runTask(sales().queueSaleReceipt(sale, saleLines, std::nullopt, Settings{}, breakdown)); };
+    EXPECT_EQ(errorText<StateError>(queue), QStringLiteral("Yazdırma servisi hazır değil."));
+
+    FakeTcpPrinter printer;
+    ASSERT_TRUE(printer.listen());
+    withPrintQueue();
+    container_.reset();
+    routeReceiptsTo(printer.port());
+    EXPECT_EQ(errorText<StateError>(queue), QStringLiteral("<no error>"));
+    const Json document = lastReceiptDocument();
+    EXPECT_EQ(jsonString(document, "customerName"), QStringLiteral("Şule Çelik"));
+    EXPECT_EQ(jsonString(document, "payment"), QStringLiteral("Nakit"));
+    EXPECT_EQ(jsonString(document, "date"), QStringLiteral("2025-03-10T23:30:00.000"));
+    EXPECT_EQ(document["paymentBreakdown"], breakdown);
+    ASSERT_TRUE(printer.waitForClosed(0, 5000));
+    EXPECT_TRUE(printer.allReceived().contains("Mus.: Sule Celik")) << printer.allReceived().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SalesPageControllerTest, ::testing::Values(ListBackend::legacy, ListBackend::core),
+                         listBackendName);
 
 }  // namespace
 }  // namespace korvala::testing

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QLabel>
@@ -12,8 +13,12 @@
 
 #include "app/device_registry/registry_fixture.h"
 #include "presentation/pages/settings/hardware_test_page.h"
+#include "config/theme/my_app.h"
+#include "platform/state/provider_container.h"
 #include "presentation/pages/settings/widgets/device_editor_sheet.h"
+#include "presentation/pages/settings/widgets/device_editor_widgets.h"
 #include "presentation/pages/settings/widgets/hardware_device_cards.h"
+#include "presentation/pages/settings/widgets/hardware_formatters.h"
 
 namespace korvala::testing {
 namespace {
@@ -78,6 +83,30 @@ protected:
         Json config{{"host", "127.0.0.1"}, {"port", port}};
         for (auto it = extra.begin(); it != extra.end(); ++it) config[it.key()] = it.value();
         return makeDevice(QString::fromLatin1(id), type, C::tcp, config);
+    }
+
+    // The running app's dialogs in place of the tests' answers.
+    HardwareTestPage::Services withRealDialogs() {
+        ProviderContainer unused;  // the dialogs read nothing of it
+        const HardwareTestPage::Services running = hardwareTestPageServices(unused, nullptr);
+        HardwareTestPage::Services s = services();
+        s.askPrintOutcome = running.askPrintOutcome;
+        s.chooseShared = running.chooseShared;
+        return s;
+    }
+    static QDialog* openDialog(QWidget* page) {
+        QDialog* found = nullptr;
+        const bool isOpen = QTest::qWaitFor([&] {
+            for (auto* dialog : page->findChildren<QDialog*>())
+                if (dialog->isVisible()) found = dialog;
+            return found != nullptr;
+        }, 3000);
+        return isOpen ? found : nullptr;
+    }
+    static QPushButton* button(QWidget* dialog, const QString& text) {
+        for (auto* candidate : dialog->findChildren<QPushButton*>())
+            if (candidate->text() == text) return candidate;
+        return nullptr;
     }
 
     void waitForNotices(int count) { ASSERT_TRUE(QTest::qWaitFor([&] { return notices_.size() >= count; }, 10'000)) << notices_.join('\n').toStdString(); }
@@ -246,6 +275,72 @@ TEST_F(HardwarePageTest, LeavingThePageWhileAnActionWaitsShowsNothing) {
     EXPECT_EQ(shown().size(), 1u);
 }
 
+// The test's question through the running app's dialog: "Sonra doğrularım" leaves the print
+// waiting for the cashier's word and says nothing.
+TEST_F(HardwarePageTest, ALaterAnswerInTheDialogLeavesThePrintUnconfirmed) {
+    start();
+    runTask(notifier_->save(tcp("kasa", T::receiptPrinter, printer_.port())));
+    HardwareTestPage p(withRealDialogs());
+    p.resize(900, 900);
+    p.show();
+    QCoreApplication::processEvents();
+    auto task = p.testDevice(cards(&p)[0]->device());
+    QDialog* dialog = openDialog(&p);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Test çıktısı alındı mı?"));
+    QStringList offered;
+    for (auto* candidate : dialog->findChildren<QPushButton*>()) offered << candidate->text();
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Sonra doğrularım"), QStringLiteral("Çıktı doğru"), QStringLiteral("Çıktı hatalı")}));
+    savePicture(dialog, QStringLiteral("hardware_print_question"));
+    QTest::mouseClick(button(dialog, QStringLiteral("Sonra doğrularım")), Qt::LeftButton);
+    runTask(std::move(task));
+    EXPECT_TRUE(notices_.isEmpty()) << notices_.join('\n').toStdString();
+    EXPECT_EQ(repository_->getJobsAwaitingUserCheck().size(), 1u);
+}
+
+// The shared printers through the running app's dialog: an offline owner's printer is shown but
+// cannot be chosen; an online one becomes the shared default.
+TEST_F(HardwarePageTest, TheSharedPrintersDialogDisablesAnOfflineOwnersPrinter) {
+    start();
+    SharedHardwareDevice online, offline;
+    online.id = QStringLiteral("pc2:kasa");
+    online.name = QStringLiteral("Depo Fiş Yazıcısı");
+    online.online = true;
+    online.connectionType = QStringLiteral("tcp");
+    offline.id = QStringLiteral("pc3:kasa");
+    offline.name = QStringLiteral("Şube Fiş Yazıcısı");
+    offline.online = false;
+    shared_ = {offline, online};
+    HardwareTestPage p(withRealDialogs());
+    p.resize(900, 900);
+    p.show();
+    QCoreApplication::processEvents();
+
+    auto task = p.openSharedPrinters();
+    QDialog* dialog = openDialog(&p);
+    ASSERT_TRUE(dialog);
+    std::map<QString, QWidget*> rows;
+    for (auto* row : dialog->findChildren<QWidget*>(QStringLiteral("navRow"))) rows[row->accessibleName()] = row;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(rows[offline.name]->isEnabled());
+    EXPECT_TRUE(rows[online.name]->isEnabled());
+    EXPECT_FALSE(rows[offline.name]->findChildren<QLabel*>().isEmpty());
+    QStringList offlineTexts;
+    for (auto* label : rows[offline.name]->findChildren<QLabel*>()) offlineTexts << label->text();
+    EXPECT_TRUE(offlineTexts.contains(QStringLiteral("Sahip cihaz çevrimdışı"))) << offlineTexts.join('|').toStdString();
+    savePicture(dialog, QStringLiteral("hardware_shared_printers"));
+
+    QTest::mouseClick(rows[offline.name], Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::mouseClick(rows[online.name], Qt::LeftButton);
+    runTask(std::move(task));
+    EXPECT_EQ(notices_, QStringList{QStringLiteral("Depo Fiş Yazıcısı varsayılan ortak yazıcı oldu. #11875D")});
+    EXPECT_TRUE(repository_->getDevice(QStringLiteral("shared:pc2:kasa")).has_value());
+    EXPECT_FALSE(repository_->getDevice(QStringLiteral("shared:pc3:kasa")).has_value());
+}
+
 TEST(DeviceEditorSheetLayout, DialogFrom720AndActionBarByWidth) {
     QWidget wide;
     wide.resize(720, 800);
@@ -261,18 +356,24 @@ TEST(DeviceEditorSheetLayout, DialogFrom720AndActionBarByWidth) {
     auto* sheet = openDeviceEditor(&narrow, DeviceEditorNotifier::Services{}, std::nullopt, HardwareDeviceType::labelPrinter, {});
     EXPECT_EQ(sheet->window()->objectName(), QStringLiteral("deviceEditorSheet"));
     EXPECT_FALSE(sheet->findChildren<QWidget*>(QStringLiteral("dragHandle")).isEmpty());
+    // The text size reaches the sheet as the application's font, as the app's root applies it.
+    const QFont appFont = QApplication::font();
     struct Case {
         int width;
-        double scale;
+        double factor;
         const char* layout;
     };
-    for (const auto& c : std::vector<Case>{{349, 1.0, "stacked"}, {350, 1.0, "split"}, {519, 1.0, "split"}, {520, 1.0, "row"}, {600, 1.2, "stacked"}}) {
-        sheet->setTextScale(c.scale);
+    for (const auto& c : std::vector<Case>{{349, 1.0, "stacked"}, {350, 1.0, "split"}, {519, 1.0, "split"}, {520, 1.0, "row"},
+                                           {600, 1.15, "stacked"}, {600, 1.3, "stacked"}, {600, 1.0, "row"}}) {
+        QFont font = appFont;
+        font.setPointSizeF(MyApp::baseFontPointSize * c.factor);
+        QApplication::setFont(font);
         sheet->window()->resize(c.width, 700);
         QCoreApplication::processEvents();
-        EXPECT_EQ(sheet->actionLayout(), QString::fromLatin1(c.layout)) << c.width;
+        EXPECT_EQ(sheet->actionLayout(), QString::fromLatin1(c.layout)) << c.width << " " << c.factor;
+        if (c.factor > 1.2) savePicture(sheet->window(), QStringLiteral("device_editor_sheet_600_large_text"));
     }
-    sheet->setTextScale(1.0);
+    QApplication::setFont(appFont);
     sheet->window()->resize(390, 760);
     runTask(sheet->notifier().continueStep());
     QCoreApplication::processEvents();
@@ -312,6 +413,37 @@ TEST(DeviceEditorSheetLayout, EditedCloudPrinterLooksForSharedDevicesOnceAfterSh
     EXPECT_FALSE(sheet->testButton()->isVisible());
     EXPECT_EQ(sheet->primaryButton()->text(), QStringLiteral("⇆  Ortak yazıcıyı kullan"));
     savePicture(sheet->window(), QStringLiteral("device_editor_dialog_900_cloud"));
+}
+
+// A long device name and identity end in "…" in a narrow header rather than running under the
+// close button; the whole text is in the tooltip and comes back when there is room.
+TEST(DeviceEditorSheetLayout, ANarrowHeaderEndsLongLinesInAnEllipsis) {
+    QWidget narrow;
+    narrow.resize(360, 760);
+    narrow.show();
+    HardwareDevice device = makeDevice(QStringLiteral("kasa-ust-kat"), T::receiptPrinter, C::tcp,
+                                       Json{{"host", "192.168.100.200"}, {"port", 9100}});
+    device.name = QStringLiteral("Şube İkinci Kat Mutfak Arası Fiş Yazıcısı");
+    auto* sheet = openDeviceEditor(&narrow, DeviceEditorNotifier::Services{}, device, std::nullopt, {});
+    QCoreApplication::processEvents();
+    auto* title = sheet->findChild<ElidedLabel*>(QStringLiteral("editorTitle"));
+    auto* subtitle = sheet->findChild<ElidedLabel*>(QStringLiteral("editorSubtitle"));
+    ASSERT_TRUE(title && subtitle);
+    const QString fullSubtitle = QStringLiteral("Aygıt ayarları · ") + deviceFriendlyIdentity(device);
+    EXPECT_EQ(subtitle->toolTip(), fullSubtitle);
+    EXPECT_TRUE(subtitle->text().endsWith(QChar(0x2026))) << subtitle->text().toStdString();
+    EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
+    const int closeLeft = sheet->closeButton()->mapTo(sheet, QPoint(0, 0)).x();
+    for (QLabel* label : {static_cast<QLabel*>(title), static_cast<QLabel*>(subtitle)}) {
+        EXPECT_LE(label->mapTo(sheet, QPoint(label->width(), 0)).x(), closeLeft);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+    }
+    savePicture(sheet->window(), QStringLiteral("device_editor_sheet_360_long_header"));
+
+    sheet->window()->resize(1000, 760);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(subtitle->text(), fullSubtitle);
+    EXPECT_EQ(title->text(), device.name);
 }
 
 }  // namespace

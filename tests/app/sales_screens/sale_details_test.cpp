@@ -19,7 +19,10 @@
 #include "presentation/widgets/sales/sale_partial_payment_dialog.h"
 #include "presentation/widgets/sales/sale_return_dialog.h"
 #include "providers/core_next_providers.h"
+#include "providers/printing_providers.h"
 #include "providers/repository_providers.h"
+#include "support/fake_tcp_printer.h"
+#include "support/receipt_printer_route.h"
 #include "screen_picture.h"
 
 namespace korvala::testing {
@@ -247,22 +250,40 @@ TEST_F(SaleDetailsPageTest, UnknownOddAndUnreadableSales) {
     saveScreenPicture(*page, QStringLiteral("sale_details_failed"));
 }
 
-TEST_F(SaleDetailsPageTest, AReprintThatCannotBeQueuedSaysSo) {
+// The reprint reports what became of the receipt: queued (and printed on the routed printer), or
+// why it could not be queued.
+TEST_F(SaleDetailsPageTest, TheReprintSaysWhetherTheReceiptWasQueued) {
     user_->role = UserRole::manager;
-    const SaleEntity sale = openSale();
-    auto page = pageFor(sale.id);
-    AppNotificationHost& host = AppNotificationHost::instance();
-    host.mount();
-    while (host.state().current) host.dismiss();  // earlier screens' notices
-    QTest::mouseClick(page->printAction(), Qt::LeftButton);
-    for (int spin = 0; spin < 50 && !AppNotificationHost::instance().state().current; ++spin) QTest::qWait(20);
-    const std::optional<AppNotice> shown = AppNotificationHost::instance().state().current;
-    ASSERT_TRUE(shown);
-    EXPECT_TRUE(shown->text == QStringLiteral("Satış fişi yazdırma kuyruğuna eklendi.") ||
-                shown->text.startsWith(QStringLiteral("Yazdırma hatası: ")))
-        << shown->text.toStdString();
-    AppNotificationHost::instance().dismiss();
-    AppNotificationHost::instance().unmount();
+    FakeTcpPrinter printer;
+    ASSERT_TRUE(printer.listen());
+    struct Case {
+        bool hasPrintQueue;
+        QString notice;
+    };
+    for (const Case& c : {Case{false, QStringLiteral("Yazdırma hatası: Yazdırma servisi hazır değil.")},
+                          Case{true, QStringLiteral("Satış fişi yazdırma kuyruğuna eklendi.")}}) {
+        SCOPED_TRACE(c.notice.toStdString());
+        extraOverrides_.clear();
+        if (c.hasPrintQueue) {
+            extraOverrides_.push_back(
+                printingDbGatewayProvider.overrideWithValue(std::shared_ptr<DbGateway>(borrowed(*gateway_))));
+        }
+        container_.reset();
+        if (c.hasPrintQueue) routeReceiptsToLoopback(*container().read(printingRepositoryProvider), printer.port());
+        const SaleEntity sale = openSale();
+        auto page = pageFor(sale.id);
+        AppNotificationHost& host = AppNotificationHost::instance();
+        host.mount();
+        while (host.state().current) host.dismiss();  // earlier screens' notices
+        QTest::mouseClick(page->printAction(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return host.state().current.has_value(); }, 3000));
+        EXPECT_EQ(host.state().current->text, c.notice);
+        host.dismiss();
+        host.unmount();
+    }
+    ASSERT_TRUE(printer.waitForClosed(0, 5000));
+    EXPECT_EQ(printer.connectionCount(), 1);
+    EXPECT_TRUE(printer.allReceived().contains("Mus.: Sule Celik")) << printer.allReceived().toStdString();
 }
 
 }  // namespace

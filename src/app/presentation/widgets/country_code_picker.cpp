@@ -1,5 +1,6 @@
 #include "presentation/widgets/country_code_picker.h"
 
+#include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -7,11 +8,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "config/theme/pos_color_palette.h"
+#include "platform/guarded_task_runner.h"
+#include "presentation/widgets/dialog_closed.h"
 
 namespace korvala {
 
@@ -122,10 +126,15 @@ void CountryPickerSheet::showEvent(QShowEvent* event) {
     search_->setFocus();
 }
 
-std::optional<CountryCode> showCountryPickerModal(QWidget* parent, const CountryCode& selected) {
-    CountryPickerSheet sheet(selected, parent);
-    if (sheet.exec() != QDialog::Accepted) return std::nullopt;
-    return sheet.chosen();
+QCoro::Task<std::optional<CountryCode>> showCountryPickerModal(QWidget* parent, CountryCode selected) {
+    const QPointer<CountryPickerSheet> sheet = new CountryPickerSheet(selected, parent);
+    sheet->open();
+    DialogClosed closed{sheet.data()};
+    co_await closed;
+    if (!sheet) co_return std::nullopt;
+    const std::optional<CountryCode> chosen = sheet->result() == QDialog::Accepted ? sheet->chosen() : std::nullopt;
+    sheet->deleteLater();
+    co_return chosen;
 }
 
 CountryCodePrefixWidget::CountryCodePrefixWidget(CountryCode selected,
@@ -152,8 +161,22 @@ void CountryCodePrefixWidget::setSelected(const CountryCode& country) {
 }
 
 void CountryCodePrefixWidget::pick() {
-    const std::optional<CountryCode> chosen = picker_(this, selected_);
-    if (!chosen) return;
+    if (isPicking_) return;
+    GuardedTaskRunner::start(this, pickAndApply(), QStringLiteral("[CountryCodePicker] pick"));
+}
+
+QCoro::Task<> CountryCodePrefixWidget::pickAndApply() {
+    isPicking_ = true;
+    const QPointer<CountryCodePrefixWidget> self(this);
+    std::optional<CountryCode> chosen;
+    try {
+        chosen = co_await picker_(this, selected_);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[CountryCodePicker] the sheet failed:" << error.what();
+    }
+    if (!self) co_return;
+    isPicking_ = false;
+    if (!chosen) co_return;
     setSelected(*chosen);
     if (onChanged_) onChanged_(*chosen);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QWidget>
 #include <functional>
@@ -45,15 +46,16 @@ private:
     QLabel* empty_ = nullptr;
 };
 
-// Opens the sheet over `parent`'s window; none when it is closed without a choice.
-std::optional<CountryCode> showCountryPickerModal(QWidget* parent, const CountryCode& selected);
+// Opens the sheet over `parent`'s window without a nested event loop; none when it is closed
+// without a choice or goes with its parent.
+QCoro::Task<std::optional<CountryCode>> showCountryPickerModal(QWidget* parent, CountryCode selected);
 
 // The flag, dial code and arrow before a phone field; a tap opens the sheet.
 class CountryCodePrefixWidget : public QWidget {
     Q_OBJECT
 
 public:
-    using Picker = std::function<std::optional<CountryCode>(QWidget*, const CountryCode&)>;
+    using Picker = std::function<QCoro::Task<std::optional<CountryCode>>(QWidget*, CountryCode)>;
 
     CountryCodePrefixWidget(CountryCode selected, std::function<void(const CountryCode&)> onChanged,
                             QWidget* parent = nullptr);
@@ -69,11 +71,14 @@ protected:
 
 private:
     void pick();
+    QCoro::Task<> pickAndApply();
 
     CountryCode selected_;
     std::function<void(const CountryCode&)> onChanged_;
     Picker picker_ = showCountryPickerModal;
     QLabel* label_ = nullptr;
+    // One sheet at a time: taps while it is open do nothing.
+    bool isPicking_ = false;
 };
 
 }  // namespace korvala

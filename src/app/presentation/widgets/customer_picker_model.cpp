@@ -177,14 +177,17 @@ QCoro::Task<CustomerSaveOutcome> saveNewCustomer(std::shared_ptr<CustomersContro
         const QString name = customer_picker::storedName(draft);
         const CustomerDuplicateCheckResult duplicate = co_await controller->checkDuplicates(name, phone);
         if (duplicate.status == CustomerDuplicateStatus::exactMatch && duplicate.customer) {
-            const auto choice = dialogs->askExactMatch(*duplicate.customer, customer_picker::exactMatchText(*duplicate.customer));
+            QCoro::Task<CustomerDuplicateDialogs::ExactMatchChoice> asking =
+                dialogs->askExactMatch(*duplicate.customer, customer_picker::exactMatchText(*duplicate.customer));
+            const auto choice = co_await std::move(asking);
             if (choice == CustomerDuplicateDialogs::ExactMatchChoice::selectExisting) co_return chosenExisting(*duplicate.customer);
             co_return outcome;
         }
         if (duplicate.status == CustomerDuplicateStatus::phoneConflict && duplicate.customer) {
-            const auto choice = dialogs->askPhoneConflict(
+            QCoro::Task<CustomerDuplicateDialogs::PhoneConflictChoice> asking = dialogs->askPhoneConflict(
                 *duplicate.customer,
                 customer_picker::phoneConflictText(formatPhoneForDisplay(phone), *duplicate.customer, name));
+            const auto choice = co_await std::move(asking);
             if (choice == CustomerDuplicateDialogs::PhoneConflictChoice::selectExisting) {
                 co_return chosenExisting(*duplicate.customer);
             }

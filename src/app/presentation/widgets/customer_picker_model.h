@@ -97,15 +97,16 @@ QString phoneConflictText(const QString& phoneDisplay, const CustomerEntity& exi
 
 }  // namespace customer_picker
 
-// The two duplicate questions; the widget shows dialogs, tests answer directly.
+// The two duplicate questions; the widget shows dialogs (no nested event loop), tests answer
+// directly.
 class CustomerDuplicateDialogs {
 public:
     enum class ExactMatchChoice { close, selectExisting };
     enum class PhoneConflictChoice { selectExisting, cancel, createAnyway };
 
     virtual ~CustomerDuplicateDialogs() = default;
-    virtual ExactMatchChoice askExactMatch(const CustomerEntity& existing, const QString& text) = 0;
-    virtual PhoneConflictChoice askPhoneConflict(const CustomerEntity& existing, const QString& text) = 0;
+    virtual QCoro::Task<ExactMatchChoice> askExactMatch(CustomerEntity existing, QString text) = 0;
+    virtual QCoro::Task<PhoneConflictChoice> askPhoneConflict(CustomerEntity existing, QString text) = 0;
 };
 
 // How one press of "Kaydet ve Seç" ended.

@@ -25,6 +25,7 @@
 #include "platform/guarded_task_runner.h"
 #include "presentation/widgets/app_notification_host.h"
 #include "presentation/widgets/country_code_picker.h"
+#include "presentation/widgets/dialog_closed.h"
 #include "providers/customer_providers.h"
 
 namespace korvala {
@@ -132,32 +133,43 @@ private:
     const CustomerRowsModel* rows_;
 };
 
-// The two duplicate questions as message boxes over the panel.
+// The two duplicate questions as message boxes over the panel, opened without a nested event
+// loop. A box that goes with its panel answers close / cancel.
 class MessageBoxDuplicateDialogs : public CustomerDuplicateDialogs {
 public:
     explicit MessageBoxDuplicateDialogs(QWidget* parent) : parent_(parent) {}
 
-    ExactMatchChoice askExactMatch(const CustomerEntity&, const QString& text) override {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Müşteri Zaten Kayıtlı"), text, QMessageBox::NoButton,
-                        parent_);
-        box.addButton(QStringLiteral("Kapat"), QMessageBox::RejectRole);
-        QPushButton* choose = box.addButton(QStringLiteral("✔ Mevcut Müşteriyi Seç"), QMessageBox::AcceptRole);
-        box.exec();
-        return box.clickedButton() == choose ? ExactMatchChoice::selectExisting : ExactMatchChoice::close;
+    QCoro::Task<ExactMatchChoice> askExactMatch(CustomerEntity, QString text) override {
+        const QPointer<QMessageBox> box =
+            new QMessageBox(QMessageBox::Critical, QStringLiteral("Müşteri Zaten Kayıtlı"), text, QMessageBox::NoButton, parent_);
+        box->addButton(QStringLiteral("Kapat"), QMessageBox::RejectRole);
+        QPushButton* choose = box->addButton(QStringLiteral("✔ Mevcut Müşteriyi Seç"), QMessageBox::AcceptRole);
+        const QAbstractButton* clicked = co_await answerOf(box);
+        co_return clicked && clicked == choose ? ExactMatchChoice::selectExisting : ExactMatchChoice::close;
     }
-    PhoneConflictChoice askPhoneConflict(const CustomerEntity& existing, const QString& text) override {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Telefon Numarası Kayıtlı"), text, QMessageBox::NoButton,
-                        parent_);
-        QPushButton* choose = box.addButton(QStringLiteral("Mevcut Müşteriyi Seç (") + existing.name + QStringLiteral(")"),
-                                            QMessageBox::AcceptRole);
-        box.addButton(QStringLiteral("Vazgeç"), QMessageBox::RejectRole);
-        QPushButton* create = box.addButton(QStringLiteral("Yine de Yeni Kayıt Aç"), QMessageBox::DestructiveRole);
-        box.exec();
-        if (box.clickedButton() == choose) return PhoneConflictChoice::selectExisting;
-        return box.clickedButton() == create ? PhoneConflictChoice::createAnyway : PhoneConflictChoice::cancel;
+    QCoro::Task<PhoneConflictChoice> askPhoneConflict(CustomerEntity existing, QString text) override {
+        const QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Telefon Numarası Kayıtlı"),
+                                                          text, QMessageBox::NoButton, parent_);
+        QPushButton* choose = box->addButton(QStringLiteral("Mevcut Müşteriyi Seç (") + existing.name + QStringLiteral(")"),
+                                             QMessageBox::AcceptRole);
+        box->addButton(QStringLiteral("Vazgeç"), QMessageBox::RejectRole);
+        QPushButton* create = box->addButton(QStringLiteral("Yine de Yeni Kayıt Aç"), QMessageBox::DestructiveRole);
+        const QAbstractButton* clicked = co_await answerOf(box);
+        if (clicked && clicked == choose) co_return PhoneConflictChoice::selectExisting;
+        co_return clicked && clicked == create ? PhoneConflictChoice::createAnyway : PhoneConflictChoice::cancel;
     }
 
 private:
+    // Opens the box and gives the pressed button once it closed; none when it went first.
+    static QCoro::Task<const QAbstractButton*> answerOf(QPointer<QMessageBox> box) {
+        box->open();
+        DialogClosed closed{box.data()};
+        co_await closed;
+        if (!box) co_return nullptr;
+        box->deleteLater();
+        co_return box->clickedButton();
+    }
+
     QPointer<QWidget> parent_;
 };
 

@@ -1,40 +1,16 @@
 #include "presentation/widgets/pos_filter_sheet.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <coroutine>
 
+#include "presentation/widgets/dialog_closed.h"
 #include "presentation/widgets/pos_dialog_footer.h"
 
 namespace korvala {
-
-namespace {
-
-// Resumes once the dialog finished or was destroyed, from the event loop, never inside the
-// dialog's own signal.
-struct SheetClosed {
-    QPointer<QDialog> dialog;
-
-    bool await_ready() const noexcept { return !dialog || !dialog->isVisible(); }
-    void await_suspend(std::coroutine_handle<> handle) {
-        auto isResumed = std::make_shared<bool>(false);
-        auto resume = [handle, isResumed] {
-            if (std::exchange(*isResumed, true)) return;
-            QTimer::singleShot(0, QCoreApplication::instance(), [handle] { handle.resume(); });
-        };
-        QObject::connect(dialog, &QDialog::finished, QCoreApplication::instance(), resume);
-        QObject::connect(dialog, &QObject::destroyed, QCoreApplication::instance(), resume);
-    }
-    void await_resume() const noexcept {}
-};
-
-}  // namespace
 
 PosFilterSheet* PosFilterSheet::open(QWidget* content, QWidget* parent, std::function<void()> onApply,
                                      std::function<void()> onClear, PosFilterSheetOptions options) {
@@ -48,8 +24,7 @@ PosFilterSheet* PosFilterSheet::open(QWidget* content, QWidget* parent, std::fun
 QCoro::Task<> PosFilterSheet::show(QWidget* content, QWidget* parent, std::function<void()> onApply,
                                    std::function<void()> onClear, PosFilterSheetOptions options) {
     PosFilterSheet* sheet = open(content, parent, std::move(onApply), std::move(onClear), std::move(options));
-    // Named first: GCC 12 destroys a braced temporary of a co_await twice.
-    SheetClosed closed{sheet};
+    DialogClosed closed{sheet};
     co_await closed;
 }
 

@@ -111,13 +111,13 @@ public:
     ExactMatchChoice exact = ExactMatchChoice::close;
     PhoneConflictChoice conflict = PhoneConflictChoice::cancel;
     std::vector<QString> shown;
-    ExactMatchChoice askExactMatch(const CustomerEntity&, const QString& text) override {
+    QCoro::Task<ExactMatchChoice> askExactMatch(CustomerEntity, QString text) override {
         shown.push_back(text);
-        return exact;
+        co_return exact;
     }
-    PhoneConflictChoice askPhoneConflict(const CustomerEntity&, const QString& text) override {
+    QCoro::Task<PhoneConflictChoice> askPhoneConflict(CustomerEntity, QString text) override {
         shown.push_back(text);
-        return conflict;
+        co_return conflict;
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QMessageBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -24,8 +25,8 @@ class AnsweringDialogs : public CustomerDuplicateDialogs {
 public:
     ExactMatchChoice exact = ExactMatchChoice::selectExisting;
     PhoneConflictChoice conflict = PhoneConflictChoice::cancel;
-    ExactMatchChoice askExactMatch(const CustomerEntity&, const QString&) override { return exact; }
-    PhoneConflictChoice askPhoneConflict(const CustomerEntity&, const QString&) override { return conflict; }
+    QCoro::Task<ExactMatchChoice> askExactMatch(CustomerEntity, QString) override { co_return exact; }
+    QCoro::Task<PhoneConflictChoice> askPhoneConflict(CustomerEntity, QString) override { co_return conflict; }
 };
 
 class CustomerPickerWidgetTest : public ListContainerTest {
@@ -36,7 +37,7 @@ protected:
         inputs.onSelected = [this](const CustomerEntity& c) { selected_.push_back(c); };
         inputs.onRemoved = [this] { ++removed_; };
         if (withAddCallback) inputs.onAdded = [this](const CustomerEntity& c) { added_.push_back(c); };
-        inputs.dialogs = dialogs_;
+        if (!isUsingRealDialogs_) inputs.dialogs = dialogs_;
         auto picker = std::make_unique<CustomerPickerWidget>(container(), std::move(inputs));
         picker->resize(720, 560);
         picker->show();
@@ -63,6 +64,7 @@ protected:
     std::vector<CustomerEntity> selected_;
     std::vector<CustomerEntity> added_;
     int removed_ = 0;
+    bool isUsingRealDialogs_ = false;
     const std::shared_ptr<AnsweringDialogs> dialogs_ = std::make_shared<AnsweringDialogs>();
 };
 
@@ -135,6 +137,34 @@ TEST_P(CustomerPickerWidgetTest, AnExistingCustomerChosenFromADialogGoesToTheAdd
     ASSERT_EQ(added_.size(), 1u);
     EXPECT_EQ(added_[0].id, QStringLiteral("e1"));
     EXPECT_TRUE(selected_.empty());
+    EXPECT_EQ(stored().size(), 1u);
+}
+
+// The running app's message box opens without a nested event loop; its button decides.
+TEST_P(CustomerPickerWidgetTest, TheDuplicateQuestionIsAMessageBoxThatAnswersLater) {
+    container().read(customerRepositoryProvider)
+        ->create(customer(QStringLiteral("e1"), QStringLiteral("ALİ VELİ"), QStringLiteral("+905321112233")));
+    isUsingRealDialogs_ = true;
+    const auto picker = makePicker(true);
+    QTest::mouseClick(picker->newCustomerButton(), Qt::LeftButton);
+    picker->nameField()->setText(QStringLiteral("ali veli"));
+    QTest::keyClicks(picker->phoneField(), QStringLiteral("0532 111 22 33"));
+    QTest::mouseClick(picker->saveButton(), Qt::LeftButton);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (auto* candidate : picker->findChildren<QMessageBox*>())
+            if (candidate->isVisible()) box = candidate;
+        return box != nullptr;
+    }, 5000));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Müşteri Zaten Kayıtlı"));
+    EXPECT_TRUE(added_.empty());
+    QAbstractButton* choose = nullptr;
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == QStringLiteral("✔ Mevcut Müşteriyi Seç")) choose = button;
+    ASSERT_TRUE(choose);
+    QTest::mouseClick(choose, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(added_.size() == 1u, 5000);
+    EXPECT_EQ(added_[0].id, QStringLiteral("e1"));
     EXPECT_EQ(stored().size(), 1u);
 }
 
@@ -219,12 +249,39 @@ TEST(CountrySheetTest, SearchFindsByNameCodeOrIsoTheUnicodeWay) {
 
     std::vector<QString> changes;
     CountryCodePrefixWidget prefix(phoneCountries().front(), [&](const CountryCode& c) { changes.push_back(c.isoCode); });
-    prefix.setPicker([](QWidget*, const CountryCode& current) { return std::optional<CountryCode>(current); });
+    prefix.setPicker([](QWidget*, CountryCode current) -> QCoro::Task<std::optional<CountryCode>> { co_return current; });
     prefix.show();
     QTest::mouseClick(&prefix, Qt::LeftButton);
-    prefix.setPicker([](QWidget*, const CountryCode&) { return std::optional<CountryCode>(); });
+    prefix.setPicker([](QWidget*, CountryCode) -> QCoro::Task<std::optional<CountryCode>> { co_return std::nullopt; });
     QTest::mouseClick(&prefix, Qt::LeftButton);
     EXPECT_EQ(changes, (std::vector<QString>{"TR"}));  // the same country still calls back; no choice does not
+
+    // The real sheet opens without a nested event loop: the tap returns at once, a choice in the
+    // sheet arrives later, and taps while it is open open no second sheet.
+    prefix.setPicker(showCountryPickerModal);
+    QTest::mouseClick(&prefix, Qt::LeftButton);
+    QTest::mouseClick(&prefix, Qt::LeftButton);
+    CountryPickerSheet* open = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<CountryPickerSheet*> sheets = prefix.findChildren<CountryPickerSheet*>();
+        if (sheets.size() == 1 && sheets.front()->isVisible()) open = sheets.front();
+        return open != nullptr;
+    }, 2000));
+    EXPECT_EQ(prefix.findChildren<CountryPickerSheet*>().size(), 1);
+    QTest::mouseClick(open->list()->viewport(), Qt::LeftButton, {}, open->list()->visualItemRect(open->list()->item(2)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes.size() == 2; }, 2000));
+    EXPECT_EQ(changes.back(), QStringLiteral("AZ"));
+    EXPECT_EQ(prefix.selected().isoCode, QStringLiteral("AZ"));
+    // Closed without a choice: nothing changes.
+    QTest::mouseClick(&prefix, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (auto* sheet : prefix.findChildren<CountryPickerSheet*>())
+            if (sheet->isVisible()) open = sheet;
+        return open && open->isVisible();
+    }, 2000));
+    open->reject();
+    QTest::qWait(50);
+    EXPECT_EQ(changes.size(), 2u);
 }
 
 }  // namespace

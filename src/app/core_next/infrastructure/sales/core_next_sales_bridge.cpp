@@ -75,7 +75,11 @@ SaleExecutor CoreNextSalesBridge::createSaleExecutor(std::shared_ptr<SalesEngine
             throw StateError(QStringLiteral("CoreNext satış motoru hatası: Satış başarısız. Sebep: ") +
                              result.errorMessage.value_or(QString()));
         }
-        return SaleEntity::fromMap(result.toSaleEntityMap(actor.userId, request.paymentMethod, clock), clock);
+        const Json map = result.toSaleEntityMap(actor.userId, request.paymentMethod, clock);
+        SaleEntity sale = SaleEntity::fromMap(map, clock);
+        // fromMap reads no lines; the counter prints its receipt from these.
+        for (const Json& line : map.at("items")) sale.items.push_back(line);
+        return sale;
     };
 }
 

@@ -1,6 +1,7 @@
 #include "presentation/pages/settings/widgets/device_editor_sheet.h"
 
 #include <QDialog>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "config/theme/my_app.h"
 #include "config/theme/pos_color_palette.h"
 #include "platform/guarded_task_runner.h"
 #include "presentation/pages/settings/widgets/device_editor_details.h"
@@ -75,11 +77,15 @@ QPushButton* actionButton(const QString& glyph, const QString& text, QWidget* pa
     return button;
 }
 
+// The chosen text size over the base size, as the application's font carries it.
+double textScaleOf(const QWidget& widget) { return QFontInfo(widget.font()).pointSizeF() / MyApp::baseFontPointSize; }
+
 }  // namespace
 
 DeviceEditorSheet::DeviceEditorSheet(std::shared_ptr<DeviceEditorNotifier> notifier, bool asDialog, QWidget* parent)
     : QWidget(parent), notifier_(std::move(notifier)), asDialog_(asDialog), fields_(std::make_unique<Fields>()) {
     setObjectName(QStringLiteral("hardware-device-editor"));
+    textScale_ = textScaleOf(*this);
     const auto& colours = posColors(this);
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
@@ -109,10 +115,10 @@ DeviceEditorSheet::DeviceEditorSheet(std::shared_ptr<DeviceEditorNotifier> notif
     tile->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:10px;font-size:18px;}").arg(tint.name(QColor::HexArgb), typeColour.name()));
     headerRow->addWidget(tile);
     auto* titles = new QVBoxLayout;
-    auto* title = new QLabel(header);
+    auto* title = new ElidedLabel(header);
     title->setObjectName(QStringLiteral("editorTitle"));
     title->setStyleSheet(QStringLiteral("font-size:16px;font-weight:700;"));
-    auto* subtitle = new QLabel(header);
+    auto* subtitle = new ElidedLabel(header);
     subtitle->setObjectName(QStringLiteral("editorSubtitle"));
     subtitle->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(colours.textSecondary.name()));
     titles->addWidget(title);
@@ -198,9 +204,13 @@ QLineEdit* DeviceEditorSheet::field(const QString& key) const {
     return found == fields_->edits.end() ? nullptr : found->second;
 }
 
-void DeviceEditorSheet::setTextScale(double scale) {
-    textScale_ = scale;
-    layoutActions();
+void DeviceEditorSheet::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The chosen text size reaches every widget as the application's font.
+    if (event->type() == QEvent::FontChange) {
+        textScale_ = textScaleOf(*this);
+        if (actionBar_) layoutActions();
+    }
 }
 
 void DeviceEditorSheet::start(QCoro::Task<void> task) {
@@ -214,8 +224,8 @@ void DeviceEditorSheet::render(const DeviceEditorState& state) {
         if (edit->text() != text) edit->setText(text);
     }
     const bool editing = notifier_->isEditing();
-    static_cast<QLabel*>(title_)->setText(editing ? notifier_->original()->name : QStringLiteral("Yeni aygıt ekle"));
-    static_cast<QLabel*>(subtitle_)->setText(
+    static_cast<ElidedLabel*>(title_)->setFullText(editing ? notifier_->original()->name : QStringLiteral("Yeni aygıt ekle"));
+    static_cast<ElidedLabel*>(subtitle_)->setFullText(
         editing ? QStringLiteral("Aygıt ayarları · ") + deviceFriendlyIdentity(*notifier_->original())
                 : QStringLiteral("%1/3 · İşletmenize yeni bir donanım bağlayın").arg(state.step + 1));
     close_->setEnabled(!state.busy);

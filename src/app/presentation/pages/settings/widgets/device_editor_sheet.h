@@ -39,14 +39,15 @@ public:
     QLineEdit* field(const QString& key) const;
     // "stacked", "split" or "row": how the action bar stands at this width.
     QString actionLayout() const { return actionLayout_; }
-    // Width and text scale decide the action bar; tests set the scale.
-    void setTextScale(double scale);
+    // Width and the text scale (the applied font over the base size) decide the action bar.
+    double textScale() const { return textScale_; }
 
     // The text fields, kept across step rebuilds so typing keeps focus.
     struct Fields;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void render(const DeviceEditorState& state);

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QFrame>
+#include <QLabel>
 #include <QString>
 #include <functional>
 #include <vector>
 
 #include "presentation/pages/settings/widgets/hardware_formatters.h"
 
-class QLabel;
 class QCheckBox;
 
 namespace korvala {
@@ -33,6 +33,24 @@ private:
     int step_;
     bool wide_ = true;
     bool built_ = false;
+};
+
+// One line that ends in "…" when it does not fit, instead of being cut off; the full text stays
+// in the tooltip. It never asks for more width than it is given.
+class ElidedLabel final : public QLabel {
+public:
+    explicit ElidedLabel(QWidget* parent = nullptr);
+    void setFullText(const QString& text);
+    QString fullText() const { return fullText_; }
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void elide();
+    QString fullText_;
 };
 
 // A green icon, the title in heavy type and a rule over the rest of the row.

@@ -1,0 +1,31 @@
+#pragma once
+// The console report, keeping each figure's median (or its only run) by name, so a bench can
+// print wrapped calls beside the bare calls they wrap once everything ran.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+
+namespace korvala::bench {
+
+// Run names without a fixed "/iterations:N", so paired figures find each other.
+inline std::map<std::string, double>& medians() {
+    static std::map<std::string, double> figures;
+    return figures;
+}
+
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            std::string name = run.run_name.str();
+            name = name.substr(0, name.find("/iterations:"));
+            if (run.aggregate_name == "median" || (run.aggregate_name.empty() && !medians().count(name))) {
+                medians()[name] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace korvala::bench
