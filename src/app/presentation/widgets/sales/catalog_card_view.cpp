@@ -49,14 +49,28 @@ CatalogCardView CatalogCardView::of(const ProductEntity& product) {
     return view;
 }
 
+namespace {
+
+int tileHeightFor(int tileWidth, double textScale) {
+    return static_cast<int>(std::lround(tileWidth * std::clamp(textScale, 1.0, 1.35) / 0.78));
+}
+
+}  // namespace
+
 CatalogGridGeometry CatalogGridGeometry::of(int usableWidth, double textScale) {
     CatalogGridGeometry geometry;
     const int usable = std::max(1, usableWidth);
     geometry.columns = std::max(1, (usable + cellWidth - 1) / cellWidth);
     geometry.tileWidth = std::max(1, (usable - (geometry.columns - 1) * gap) / geometry.columns);
-    const double scale = std::clamp(textScale, 1.0, 1.35);
-    geometry.tileHeight = static_cast<int>(std::lround(geometry.tileWidth * scale / 0.78));
+    geometry.tileHeight = tileHeightFor(geometry.tileWidth, textScale);
     return geometry;
+}
+
+CatalogGridGeometry CatalogGridGeometry::narrowedBy(int pixels, double textScale) const {
+    CatalogGridGeometry narrower = *this;
+    narrower.tileWidth = std::max(1, tileWidth - pixels);
+    narrower.tileHeight = tileHeightFor(narrower.tileWidth, textScale);
+    return narrower;
 }
 
 }  // namespace korvala

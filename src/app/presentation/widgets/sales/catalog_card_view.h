@@ -46,6 +46,8 @@ struct CatalogGridGeometry {
     bool operator==(const CatalogGridGeometry&) const = default;
 
     static CatalogGridGeometry of(int usableWidth, double textScale);
+    // The same columns with tiles `pixels` narrower, their height following.
+    [[nodiscard]] CatalogGridGeometry narrowedBy(int pixels, double textScale) const;
 };
 
 }  // namespace korvala

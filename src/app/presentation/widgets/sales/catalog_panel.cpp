@@ -50,7 +50,7 @@ private:
     const std::function<void()> onResized_;
 };
 
-enum class PanelIcon { inventoryBox, offline, search };
+enum class PanelIcon { inventoryBox, offline, search, plus };
 
 QPixmap panelIcon(PanelIcon kind, const QColor& colour, int side) {
     QPixmap pixmap(side, side);
@@ -64,6 +64,9 @@ QPixmap panelIcon(PanelIcon kind, const QColor& colour, int side) {
         painter.drawPolyline(QPolygonF({QPointF(3 * u, 8 * u), QPointF(5 * u, 4 * u), QPointF(19 * u, 4 * u),
                                         QPointF(21 * u, 8 * u), QPointF(3 * u, 8 * u)}));
         painter.drawLine(QPointF(10 * u, 12 * u), QPointF(14 * u, 12 * u));
+    } else if (kind == PanelIcon::plus) {
+        painter.drawLine(QPointF(5 * u, 12 * u), QPointF(19 * u, 12 * u));
+        painter.drawLine(QPointF(12 * u, 5 * u), QPointF(12 * u, 19 * u));
     } else if (kind == PanelIcon::search) {
         painter.drawEllipse(QRectF(4 * u, 4 * u, 12 * u, 12 * u));
         painter.drawLine(QPointF(14.5 * u, 14.5 * u), QPointF(20 * u, 20 * u));
@@ -339,7 +342,8 @@ void CatalogPanel::render() {
         emptyTitle_->setText(isFiltered ? QStringLiteral("Sonuç bulunamadı") : QStringLiteral("Henüz ürün eklenmemiş"));
         emptyText_->setText(isFiltered ? QStringLiteral("Arama veya filtre kriterlerini değiştirin")
                                        : QStringLiteral("Ürünler sekmesinden yeni ürün ekleyebilirsiniz"));
-        emptyAction_->setText(isFiltered ? QStringLiteral("Arama ve filtreleri temizle") : QStringLiteral("＋ Ürün Ekle"));
+        emptyAction_->setText(isFiltered ? QStringLiteral("Arama ve filtreleri temizle") : QStringLiteral("Ürün Ekle"));
+        emptyAction_->setIcon(isFiltered ? QIcon() : QIcon(panelIcon(PanelIcon::plus, Qt::white, 32)));
         emptyAction_->setProperty("clearsFilters", isFiltered);
         emptyAction_->setStyleSheet(
             isFiltered ? QStringLiteral("QPushButton { background: transparent; border: none; color: %1; font-weight: 600; }")
@@ -363,9 +367,9 @@ void CatalogPanel::relayoutGrid() {
     const int usable = bounds + 2 * kViewMargin - 2 * CatalogGridGeometry::padding;
     const double scale = textScale();
     CatalogGridGeometry geometry = CatalogGridGeometry::of(usable, scale);
-    while (geometry.tileWidth > 1 &&
-           geometry.columns * (geometry.tileWidth + CatalogGridGeometry::gap) + CatalogGridGeometry::gap > bounds - 1) {
-        --geometry.tileWidth;
+    // The list wraps a row that would touch its last pixel: give back the one pixel that costs.
+    if (geometry.columns * (geometry.tileWidth + CatalogGridGeometry::gap) + CatalogGridGeometry::gap > bounds - 1) {
+        geometry = geometry.narrowedBy(1, scale);
     }
     delegate_->setGeometry(geometry, scale);
     emit delegate_->sizeHintChanged(QModelIndex());

@@ -181,7 +181,22 @@ void ProductFilterSortDialog::render() {
 }
 
 void ProductFilterSortDialog::renderCategories() {
-    // Later, never at once: this may run inside the clicked entry's own signal.
+    const std::vector<QString> candidates = choices_.candidateCategories();
+    if (candidates != shownCategories_ || categoryEntries_.empty()) rebuildCategories(candidates);
+    const std::optional<QString>& selected = choices_.selectedCategory();
+    const QString selectedStyle = QStringLiteral("color: %1; font-weight: 600;").arg(PosFixedColors::brandGreen.name());
+    for (std::size_t index = 0; index < categoryEntries_.size(); ++index) {
+        const std::optional<QString> value =
+            index == 0 ? std::nullopt : std::optional<QString>(shownCategories_[index - 1]);
+        const bool isSelected = value == selected;
+        categoryEntries_[index]->setChecked(isSelected);
+        categoryEntries_[index]->setStyleSheet(isSelected ? selectedStyle : QString());
+    }
+    noCategory_->setVisible(candidates.empty());
+}
+
+void ProductFilterSortDialog::rebuildCategories(const std::vector<QString>& candidates) {
+    // Later, never at once: this may run inside a clicked entry's own signal.
     for (QRadioButton* entry : categoryEntries_) {
         categoryGroup_->removeButton(entry);
         categoryList_->removeWidget(entry);
@@ -189,15 +204,10 @@ void ProductFilterSortDialog::renderCategories() {
         entry->deleteLater();
     }
     categoryEntries_.clear();
-    const std::vector<QString> candidates = choices_.candidateCategories();
-    const std::optional<QString>& selected = choices_.selectedCategory();
-    const QString green = PosFixedColors::brandGreen.name();
-    const auto addEntry = [&](const QString& label, const std::optional<QString>& value) {
+    shownCategories_ = candidates;
+    const auto addEntry = [this](const QString& label, const std::optional<QString>& value) {
         auto* entry = new QRadioButton(label, this);
         entry->setObjectName(QStringLiteral("category:") + label);
-        const bool isSelected = value == selected;
-        entry->setChecked(isSelected);
-        if (isSelected) entry->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(green));
         categoryGroup_->addButton(entry);
         connect(entry, &QRadioButton::clicked, this, [this, value] {
             choices_.selectCategory(value);
@@ -208,7 +218,6 @@ void ProductFilterSortDialog::renderCategories() {
     };
     addEntry(kAllCategories, std::nullopt);
     for (const QString& name : candidates) addEntry(name, name);
-    noCategory_->setVisible(candidates.empty());
 }
 
 }  // namespace korvala

@@ -63,6 +63,7 @@ public:
 private:
     void render();
     void renderCategories();
+    void rebuildCategories(const std::vector<QString>& candidates);
 
     const std::function<void(const ProductFilterChoice&)> onApplyFilters_;
     ProductFilterSortChoices choices_;
@@ -74,6 +75,7 @@ private:
     QVBoxLayout* categoryList_ = nullptr;
     QButtonGroup* categoryGroup_ = nullptr;
     std::vector<QRadioButton*> categoryEntries_;
+    std::vector<QString> shownCategories_;
     QLabel* noCategory_ = nullptr;
 };
 
