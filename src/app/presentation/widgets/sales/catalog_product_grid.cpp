@@ -285,7 +285,7 @@ void CatalogCardDelegate::paintCard(QPainter& painter, const QRect& card, const 
     const QFontMetrics badgeMetrics(badgeFont);
     const QColor tone = badgeColour(view.badgeTone, colors);
     const int badgeHeight = badgeMetrics.height() + 4;
-    const int badgeWidth = std::min(inner.width() / 2, badgeMetrics.horizontalAdvance(view.badge) + 12);
+    const int badgeWidth = std::min(inner.width() * 2 / 3, badgeMetrics.horizontalAdvance(view.badge) + 12);
     const QRect badge(inner.right() + 1 - badgeWidth, y, badgeWidth, badgeHeight);
     painter.setPen(Qt::NoPen);
     painter.setBrush(withAlpha(tone, 0.12));
@@ -335,7 +335,7 @@ void CatalogCardDelegate::paintCard(QPainter& painter, const QRect& card, const 
         priceFont.setPixelSize(priceFont.pixelSize() - 1);
     }
     painter.setFont(priceFont);
-    painter.setPen(isOut ? colors.textMuted : colors.textPrimary);
+    painter.setPen(colors.textPrimary);
     painter.drawText(QRect(inner.left(), action.top(), priceWidth, square), Qt::AlignLeft | Qt::AlignVCenter,
                      view.price);
 
