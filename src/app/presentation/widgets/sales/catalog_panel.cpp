@@ -22,6 +22,7 @@
 #include "presentation/controllers/products_controller.h"
 #include "presentation/widgets/pos_spinner.h"
 #include "presentation/widgets/product_image.h"
+#include "presentation/widgets/sales/catalog_card_delegate.h"
 #include "presentation/widgets/sales/catalog_icons.h"
 #include "presentation/widgets/sales/catalog_product_grid.h"
 #include "providers/product_providers.h"
@@ -94,7 +95,7 @@ CatalogPanel::CatalogPanel(ProviderContainer& container, Inputs inputs, QWidget*
     });
     setShowSearch(showSearch_);
     bindProviders();
-    render();
+    renderList();
 }
 
 CatalogPanel::~CatalogPanel() {
@@ -231,7 +232,7 @@ QWidget* CatalogPanel::buildGridArea() {
 }
 
 void CatalogPanel::bindProviders() {
-    const auto rerender = [this](const auto&) { QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection); };
+    const auto rerender = [this](const auto&) { QMetaObject::invokeMethod(this, [this] { renderList(); }, Qt::QueuedConnection); };
     try {
         listSubscription_ = container_.listen(salesProductsControllerProvider.state, rerender);
         loadingMoreSubscription_ = container_.listen(salesProductLoadingMoreProvider.state, rerender);
@@ -288,7 +289,7 @@ void CatalogPanel::clearSearchAndFilters() {
     if (inputs_.onCloseSearch) inputs_.onCloseSearch();
 }
 
-void CatalogPanel::render() {
+void CatalogPanel::renderList() {
     std::shared_ptr<const ProductListState> value;
     bool isLoadingMore = false;
     try {

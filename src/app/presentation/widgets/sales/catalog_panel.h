@@ -76,7 +76,7 @@ private:
     QWidget* buildSearchBar();
     QWidget* buildGridArea();
     void bindProviders();
-    void render();
+    void renderList();
     void relayoutGrid();
     void onSearchEdited(const QString& text);
     void writeSearch(const QString& text);
