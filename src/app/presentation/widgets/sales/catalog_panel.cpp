@@ -128,13 +128,23 @@ QWidget* CatalogPanel::buildSearchBar() {
 
 QWidget* CatalogPanel::buildGridArea() {
     area_ = new QStackedWidget(this);
-    const PosColorPalette& colors = posColors(this);
-
     auto* loading = new QWidget(area_);
     auto* loadingLayout = new QVBoxLayout(loading);
     spinner_ = new PosSpinner(PosFixedColors::brandGreen, 32, loading);
     loadingLayout->addWidget(spinner_, 0, Qt::AlignCenter);
 
+    buildErrorView();
+    buildGrid();
+    buildEmptyView();
+    area_->addWidget(loading);
+    area_->addWidget(errorView_);
+    area_->addWidget(grid_);
+    area_->addWidget(emptyView_);
+    return area_;
+}
+
+void CatalogPanel::buildErrorView() {
+    const PosColorPalette& colors = posColors(this);
     errorView_ = new QWidget(area_);
     auto* errorLayout = new QVBoxLayout(errorView_);
     errorLayout->addStretch(1);
@@ -150,7 +160,9 @@ QWidget* CatalogPanel::buildGridArea() {
     errorLayout->addWidget(errorTitle_);
     errorLayout->addWidget(errorText);
     errorLayout->addStretch(1);
+}
 
+void CatalogPanel::buildGrid() {
     grid_ = new CatalogGridView(area_, [this] { relayoutGrid(); });
     grid_->setObjectName(QStringLiteral("catalogGrid"));
     grid_->setViewMode(QListView::IconMode);
@@ -191,6 +203,10 @@ QWidget* CatalogPanel::buildGridArea() {
         emit productSelected(chosen);
     });
 
+}
+
+void CatalogPanel::buildEmptyView() {
+    const PosColorPalette& colors = posColors(this);
     emptyView_ = new QWidget(area_);
     auto* emptyLayout = new QVBoxLayout(emptyView_);
     emptyLayout->addStretch(1);
@@ -223,12 +239,6 @@ QWidget* CatalogPanel::buildGridArea() {
             qWarning().noquote() << "[CatalogPanel] add product not opened:" << error.what();
         }
     });
-
-    area_->addWidget(loading);
-    area_->addWidget(errorView_);
-    area_->addWidget(grid_);
-    area_->addWidget(emptyView_);
-    return area_;
 }
 
 void CatalogPanel::bindProviders() {

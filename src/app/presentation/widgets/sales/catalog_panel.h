@@ -75,6 +75,9 @@ protected:
 private:
     QWidget* buildSearchBar();
     QWidget* buildGridArea();
+    void buildErrorView();
+    void buildGrid();
+    void buildEmptyView();
     void bindProviders();
     void renderList();
     void relayoutGrid();
@@ -108,7 +111,6 @@ private:
 
     ListenerSubscription listSubscription_;
     ListenerSubscription loadingMoreSubscription_;
-    ListenerSubscription filterSubscriptions_[4];
     ListenerSubscription fontScaleSubscription_;
 };
 
