@@ -63,13 +63,16 @@ protected:
         manager_->close();
     }
 
-    // Ends this start and begins the next one in the same home.
-    void restart() {
+    // Ends this start, as a quit does, leaving the files.
+    void stop() {
         waitForSyncPass();
         waitForStartedBackup();
         root_.reset();
         host_.reset();
         AppBootstrap::resetForRetry(*manager_);
+    }
+    void restart() {
+        stop();
         startApp();
     }
 
@@ -126,16 +129,36 @@ TEST_F(CutoverStartupTest, AFinishedMigrationSwitchesTheEngineAtTheNextStartOnly
     EXPECT_EQ(migrationState(), "completed") << preferences().getString(cutover_keys::lastError).value_or("").toStdString();
     EXPECT_FALSE(isOnCoreEngine()) << "the engine changed inside a running start";
 
+    // A sale at the counter before the next start: that start keeps the legacy engine and the
+    // diagnostics copy again, so the switch comes one start later with the sale in it.
+    stop();
+    {
+        SqliteConnection legacy(legacyPath());
+        legacy.exec(QStringLiteral("INSERT INTO sales (id, customer_id, total_amount, total_amount_minor, paid_amount, "
+                                   "paid_amount_minor, created_at, updated_at) VALUES ('late-sale', 'c-1', 45.5, 4550, "
+                                   "45.5, 4550, datetime('now'), datetime('now'))"));
+    }
+    startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready) << root_->startNotifier().state().errorText.toStdString();
+    EXPECT_FALSE(isOnCoreEngine());
+    EXPECT_EQ(migrationState(), "failed_recoverable");
+    ASSERT_TRUE(waitForDiagnostics(QStringLiteral("cutoverCoordinator done"), 60000));
+    EXPECT_EQ(migrationState(), "completed") << preferences().getString(cutover_keys::lastError).value_or("").toStdString();
+
     restart();
     ASSERT_EQ(phase(), AppStartState::Phase::ready) << root_->startNotifier().state().errorText.toStdString();
     EXPECT_TRUE(isOnCoreEngine());
-    const auto products = root_->container()->read(productRepositoryProvider);
-    EXPECT_EQ(products->count(), 3);
+    EXPECT_EQ(root_->container()->read(productRepositoryProvider)->count(), 3);
+    {
+        SqliteConnection core(manager_->getCoreNextDatabasePath(), SqliteConnection::OpenMode::ReadOnly);
+        EXPECT_EQ(core.queryInt64(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id = 'late-sale'")), 1);
+    }
     const QStringList status = engineStatusLines();
-    ASSERT_EQ(status.size(), 2);
+    ASSERT_EQ(status.size(), 3);
     EXPECT_TRUE(status[0].contains("\"db_engine\":\"legacy\""));
     EXPECT_TRUE(status[0].contains("\"pilot_status\":\"disabledByDefault\""));
-    EXPECT_TRUE(status[1].contains("\"db_engine\":\"core_next\""));
+    EXPECT_TRUE(status[1].contains("\"pilot_status\":\"blockedMigrationNotCompleted\""));
+    EXPECT_TRUE(status[2].contains("\"db_engine\":\"core_next\""));
 }
 
 TEST_F(CutoverStartupTest, ABlockedGateKeepsTheLegacyEngineAndARequiredCutOverStopsTheStart) {

@@ -294,6 +294,13 @@ void AppBootstrap::evaluatePilotGate(PreAppState& state) const {
                                                     {"sales_engine_active", result.isSalesEngineActive},
                                                     {"platform", "windows"}});
     if (state.companyId && state.isCutoverRequired && !result.isPilotActive) {
+        // Sales the legacy file took after a local copy send the shop through another copy on
+        // the legacy engine; refusing to start would leave the counter closed for nothing.
+        if (!state.preferences->contains(cutover_keys::cloudCutoverPath) &&
+            state.preferences->getString(cutover_keys::migrationState) == QStringLiteral("failed_recoverable")) {
+            qDebug().noquote() << "[Bootstrap] Cut-over postponed until the next copy: " + result.reason;
+            return;
+        }
         throw StateError(QStringLiteral("Yeni veri motoru başlatılamadı: ") + result.reason);
     }
 }
