@@ -12,6 +12,11 @@
 
 namespace korvala {
 
+namespace cloud_cutover_detail {
+// The first cut-over, from the cloud's bootstrap (in its own file).
+QCoro::Task<QString> firstCutover(CloudCutoverInputs inputs);
+}  // namespace cloud_cutover_detail
+
 namespace {
 
 const QString kCutoverFolder = QStringLiteral("core_cutover");
@@ -48,9 +53,8 @@ QString verifyRecordedCutover(const CloudCutoverInputs& inputs) {
 QCoro::Task<QString> CloudCoreCutover::prepare(CloudCutoverInputs inputs) {
     if (inputs.companyId.trimmed().isEmpty()) throw StateError(QStringLiteral("cloud_cutover_tenant_not_authorized"));
     if (inputs.preferences->contains(cutover_keys::cloudCutoverPath)) co_return verifyRecordedCutover(inputs);
-    // The first cut-over from the cloud's bootstrap is not built yet: it defers, and the shop
-    // stays on the legacy engine (or the local migration) until it is.
-    throw StateError(QStringLiteral("cloud_cutover_not_available"));
+    QCoro::Task<QString> building = cloud_cutover_detail::firstCutover(std::move(inputs));
+    co_return co_await std::move(building);
 }
 
 bool CloudCoreCutover::hasLegacyBusinessData(SqliteConnection& legacy) {

@@ -29,6 +29,10 @@ public:
     // The path of the core database in use. Fails with a "cloud_cutover_..." state error.
     static QCoro::Task<QString> prepare(CloudCutoverInputs inputs);
 
+    // Integrity, foreign keys and every bootstrap customer's balance; fails with a
+    // "cloud_cutover_..." state error.
+    static void verifySnapshot(SqliteConnection& core, const core_next::SyncBootstrapResponseDto& reply);
+
     // Customers (other than the walk-in row every legacy file is created with), products,
     // sales or orders.
     static bool hasLegacyBusinessData(SqliteConnection& legacy);
