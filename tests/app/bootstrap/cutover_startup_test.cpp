@@ -4,7 +4,21 @@
 #include <QFileInfo>
 #include <QStackedWidget>
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "config/theme/my_app.h"
+#include "domain/events/event_publisher.h"
+#include "domain/services/password_hash_service.h"
+#include "infrastructure/database/db_gateway_impl.h"
+#include "infrastructure/migration/cutoff_maintenance_lock.h"
+#include "infrastructure/repositories/sqlite_user_repository.h"
+#include "presentation/widgets/app_notification_host.h"
 #include "presentation/widgets/branded_splash_screen.h"
+#include "presentation/widgets/maintenance_unlock_dialog.h"
+#include "presentation/widgets/pos_dialog_footer.h"
 
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "domain/models/auth_user.h"
@@ -234,6 +248,67 @@ TEST_F(CutoverStartupTest, ADamagedLegacyFileBlocksTheMigrationForGoodWithoutACo
     ASSERT_TRUE(waitForDiagnostics(QStringLiteral("cutoverCoordinator done"), 60000));
     EXPECT_EQ(migrationState(), "failed_blocked");
     EXPECT_FALSE(isOnCoreEngine());
+}
+
+}  // namespace
+}  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+TEST_F(CutoverStartupTest, AStuckMaintenanceLockIsOfferedToTheOwnerAndLiftedFromTheStart) {
+    keepLegacyEngine();
+    {
+        // The shop's owner, in the local users; and a maintenance the last start never finished.
+        EventPublisher events;
+        DbGatewayImpl gateway(*manager_, events);
+        SqliteUserRepository users(gateway);
+        AuthUser owner;
+        owner.id = QStringLiteral("u-owner");
+        owner.name = QStringLiteral("Ayşe Öztürk");
+        owner.role = UserRole::owner;
+        NewUserFields fields;
+        fields.username = QStringLiteral("ayse");
+        users.insertUser(owner, PasswordHashService(1000).hashPassword(QStringLiteral("Gizli.2026")), fields);
+        manager_->close();
+        ASSERT_TRUE(preferences().setString(QStringLiteral("korvala_cutoff_maintenance_state_v1"),
+                                            QStringLiteral(R"({"phase":"locked","reason":"kesim"})")));
+    }
+    startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready) << root_->startNotifier().state().errorText.toStdString();
+    const auto lock = DatabaseManager::globalCutoffMaintenanceLock();
+    ASSERT_EQ(lock->state().phase, CutoffMaintenancePhase::locked);
+    AppNotificationHost& notices = AppNotificationHost::instance();
+    ASSERT_TRUE(notices.state().current);
+    ASSERT_TRUE(notices.state().current->action);
+    EXPECT_EQ(notices.state().current->action->label, QStringLiteral("Bakım kilidini kaldır"));
+    EXPECT_TRUE(notices.state().current->isPersistent);
+
+    host_->show();
+    notices.pressAction();
+    auto* dialog = root_->frame()->findChild<MaintenanceUnlockDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QTest::keyClicks(dialog->usernameField(), QStringLiteral("ayse"));
+    QTest::keyClicks(dialog->passwordField(), QStringLiteral("yanlis"));
+    // Typed keys are ASCII only in the test driver; the Turkish reason goes in whole.
+    dialog->reasonField()->setText(QStringLiteral("Kesim yarıda kaldı, dosyalar denetlendi"));
+    QTest::mouseClick(dialog->footer()->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog->errorLabel()->text(), QStringLiteral("Kullanıcı adı veya şifre hatalı."));
+    EXPECT_TRUE(dialog->passwordField()->text().isEmpty());
+    EXPECT_EQ(lock->state().phase, CutoffMaintenancePhase::locked);
+    dialog->resize(520, dialog->sizeHint().height());
+    dialog->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/maintenance_unlock_dialog.png"));
+
+    QTest::keyClicks(dialog->passwordField(), QStringLiteral("Gizli.2026"));
+    QPointer<MaintenanceUnlockDialog> watched(dialog);
+    QTest::mouseClick(dialog->footer()->confirmButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!watched || !watched->isVisible());
+    EXPECT_EQ(lock->state().phase, CutoffMaintenancePhase::idle);
+    EXPECT_FALSE(preferences().contains(QStringLiteral("korvala_cutoff_maintenance_state_v1")));
+    EXPECT_EQ(manager_->getDatabase().queryText(QStringLiteral("SELECT user_id FROM audit_logs WHERE action = 'maintenance_lock_lifted'")),
+              QStringLiteral("u-owner"));
 }
 
 }  // namespace
