@@ -15,6 +15,9 @@
 #include "infrastructure/database/db_gateway_impl.h"
 #include "infrastructure/migration/cutoff_maintenance_lock.h"
 #include "infrastructure/repositories/sqlite_user_repository.h"
+#include "infrastructure/security/secret_key_source.h"
+#include "infrastructure/security/secure_token_storage.h"
+#include "support/fake_cloud/fake_cloud.h"
 #include "presentation/widgets/app_notification_host.h"
 #include "presentation/widgets/branded_splash_screen.h"
 #include "presentation/widgets/maintenance_unlock_dialog.h"
@@ -309,6 +312,59 @@ TEST_F(CutoverStartupTest, AStuckMaintenanceLockIsOfferedToTheOwnerAndLiftedFrom
     EXPECT_FALSE(preferences().contains(QStringLiteral("korvala_cutoff_maintenance_state_v1")));
     EXPECT_EQ(manager_->getDatabase().queryText(QStringLiteral("SELECT user_id FROM audit_logs WHERE action = 'maintenance_lock_lifted'")),
               QStringLiteral("u-owner"));
+}
+
+}  // namespace
+}  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+TEST_F(CutoverStartupTest, ASignedInShopIsBuiltFromTheCloudBootstrapAndStartsOnIt) {
+    FakeCloud cloud;
+    ASSERT_TRUE(cloud.listen());
+    cloud.sync().append(FakeCloud::kCompanyId, {0, QStringLiteral("m-c1"), QStringLiteral("device-other"),
+                                                QStringLiteral("customer"), QStringLiteral("c-cloud"),
+                                                QStringLiteral("UPSERT"), Json{{"name", "Bulut Müşterisi"}, {"balance", 0}}, {}});
+    options_.bootstrap.apiBaseUrl = cloud.baseUrl();
+    {
+        SharedPreferences store(SharedPreferences::defaultFilePath());
+        KeyFileSecretKeySource keys(KeyFileSecretKeySource::defaultFilePath());
+        SecureTokenStorage secrets(store, keys);
+        AuthUser user;
+        user.id = QStringLiteral("u-1");
+        user.name = QStringLiteral("Ayşe");
+        user.role = UserRole::owner;
+        user.companyId = FakeCloud::kCompanyId;
+        ASSERT_TRUE(store.setString(AuthService::userJsonKey, dumpJson(user.toJson())));
+        secrets.saveToken(AuthService::accessTokenKey, cloud.issueToken());
+    }
+    startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready) << root_->startNotifier().state().errorText.toStdString();
+    EXPECT_EQ(cloud.requestsTo("GET", QStringLiteral("/api/v4/sync/bootstrap")).size(), 1);
+    const QString installed = preferences().getString(cutover_keys::cloudCutoverPath).value_or(QString());
+    EXPECT_TRUE(QFileInfo(installed).fileName().startsWith(QStringLiteral("core_"))) << installed.toStdString();
+    EXPECT_EQ(CoreAppDatabase::coreDatabasePathOverride(), installed);
+    EXPECT_TRUE(isOnCoreEngine());
+    const auto customers = root_->container()->read(customerRepositoryProvider);
+    const QStringList status = engineStatusLines();
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_TRUE(status[0].contains("\"db_engine\":\"core_next\"")) << status[0].toStdString();
+    {
+        SqliteConnection core(installed, SqliteConnection::OpenMode::ReadOnly);
+        EXPECT_EQ(core.queryInt64(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id = 'c-cloud'")), 1);
+    }
+
+    // The next start reuses the recorded file and asks the cloud nothing.
+    restart();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready) << root_->startNotifier().state().errorText.toStdString();
+    EXPECT_TRUE(isOnCoreEngine());
+    EXPECT_EQ(cloud.requestsTo("GET", QStringLiteral("/api/v4/sync/bootstrap")).size(), 1);
+    // The signed-in session's own requests end before the cloud goes.
+    stop();
+    QElapsedTimer settled;
+    settled.start();
+    while (settled.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 }  // namespace
