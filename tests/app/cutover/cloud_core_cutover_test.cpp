@@ -3,8 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <csignal>
 
 #include "core_next/infrastructure/sync/sync_v4_http_client.h"
+#include "core_next/infrastructure/sync/sync_v4_pull_ingestion_service.h"
 #include "cutover_fixture.h"
 #include "domain/services/password_hash_service.h"
 #include "infrastructure/bootstrap/cloud_core_cutover.h"
@@ -270,6 +274,71 @@ TEST_F(CloudCutoverTest, WithoutSignInOrDeviceTheFirstCutOverWaitsWithoutAsking)
     EXPECT_TRUE(result.deferred);
     EXPECT_EQ(result.deferralReason, QStringLiteral("cloud_cutover_empty_snapshot"));
     EXPECT_EQ(sunk, QStringList{"cloud_cutover_empty_snapshot"});
+}
+
+}  // namespace
+}  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+// The child half of the test below: a first cut-over that dies inside the bootstrap's ingestion.
+TEST(CloudCutoverChild, DISABLED_DiesWhileIngesting) {
+    const QString root = qEnvironmentVariable("KORVALA_CLOUD_CHILD_ROOT");
+    if (root.isEmpty()) GTEST_SKIP();
+    core_next::SyncV4PullIngestionService::setAppliedChangeHookForTesting(
+        [](const core_next::SyncPullChange&) { ::raise(SIGKILL); });
+    CloudCutoverInputs values;
+    values.deviceId = kDevice;
+    const QString base = qEnvironmentVariable("KORVALA_CLOUD_CHILD_BASE");
+    const QString token = qEnvironmentVariable("KORVALA_CLOUD_CHILD_TOKEN");
+    values.fetchBootstrap = [base, token]() -> QCoro::Task<SyncBootstrapResponseDto> {
+        core_next::SyncV4HttpClient client(
+            base, kDevice, nullptr, [token]() -> QCoro::Task<std::optional<QString>> { co_return token; },
+            std::chrono::milliseconds(10000));
+        SyncBootstrapResponseDto reply = co_await client.bootstrap();
+        co_return reply;
+    };
+    values.legacyDbPath = root + QStringLiteral("/databases/korvala_pos.db");
+    values.preferences = std::make_shared<SharedPreferences>(root + QStringLiteral("/shared_preferences.json"));
+    values.companyId = FakeCloud::kCompanyId;
+    runTask(CloudCoreCutover::prepare(std::move(values)), 60'000);
+}
+
+TEST_F(CloudCutoverTest, AStartKilledWhileIngestingRecordsNothingAndTheNextCutOverClearsWhatItLeft) {
+    writeLegacyShop();
+    appendCustomer(QStringLiteral("c-7"), Json{{"name", "Müşteri"}, {"balance", 0}});
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KORVALA_CLOUD_CHILD_ROOT"), path());
+    environment.insert(QStringLiteral("KORVALA_CLOUD_CHILD_BASE"), cloud().baseUrl().chopped(7) + QStringLiteral("/api/v4/sync"));
+    environment.insert(QStringLiteral("KORVALA_CLOUD_CHILD_TOKEN"), token_);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=CloudCutoverChild.DISABLED_DiesWhileIngesting"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    // The parent serves the child's bootstrap request meanwhile.
+    while (child.state() != QProcess::NotRunning && waited.elapsed() < 60'000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        child.waitForFinished(20);
+    }
+    ASSERT_EQ(child.state(), QProcess::NotRunning);
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
+    preferences_->reload();
+    EXPECT_FALSE(preferences_->contains(keys::cloudCutoverPath));
+    EXPECT_FALSE(preferences_->contains(keys::migrationState));
+    const QStringList left = cutoverFiles();
+    EXPECT_FALSE(left.filter(QStringLiteral("core_")).isEmpty()) << left.join(", ").toStdString();
+
+    const QString installed = runTask(CloudCoreCutover::prepare(inputs()));
+    const QString stamp = QFileInfo(installed).completeBaseName().mid(5);
+    EXPECT_EQ(cutoverFiles(), (QStringList{"core_" + stamp + ".db", "legacy_" + stamp + ".db",
+                                           "legacy_" + stamp + ".db.manifest.json", "preferences_" + stamp + ".json"}));
+    SqliteConnection core(installed, SqliteConnection::OpenMode::ReadOnly);
+    EXPECT_EQ(core.queryInt64(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id = 'c-7'")), 1);
 }
 
 }  // namespace
