@@ -18,6 +18,7 @@
 #include "infrastructure/security/secret_key_source.h"
 #include "infrastructure/security/secure_token_storage.h"
 #include "support/fake_cloud/fake_cloud.h"
+#include "presentation/widgets/app_notification_banner.h"
 #include "presentation/widgets/app_notification_host.h"
 #include "presentation/widgets/branded_splash_screen.h"
 #include "presentation/widgets/maintenance_unlock_dialog.h"
@@ -288,6 +289,12 @@ TEST_F(CutoverStartupTest, AStuckMaintenanceLockIsOfferedToTheOwnerAndLiftedFrom
     EXPECT_TRUE(notices.state().current->isPersistent);
 
     host_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host_.get()));
+    QTest::qWait(300);
+    EXPECT_TRUE(root_->frame()->notificationBanner()->isVisible());
+    EXPECT_EQ(root_->frame()->notificationBanner()->actionButton()->text(), QStringLiteral("Bakım kilidini kaldır"));
+    root_->frame()->notificationBanner()->grab().save(QCoreApplication::applicationDirPath() +
+                                                      QStringLiteral("/maintenance_notice_banner.png"));
     notices.pressAction();
     auto* dialog = root_->frame()->findChild<MaintenanceUnlockDialog*>();
     ASSERT_NE(dialog, nullptr);
