@@ -16,6 +16,10 @@
 #include "infrastructure/database/database_storage_support.h"
 #include "platform/shared_preferences.h"
 #include "providers/core_next_bootstrap_providers.h"
+#include "infrastructure/migration/cutoff_maintenance_lock.h"
+#include "presentation/widgets/app_notification_host.h"
+#include "presentation/widgets/maintenance_unlock_dialog.h"
+#include "providers/maintenance_release_providers.h"
 #include "providers/shared_preferences_providers.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/services/automatic_backup_scheduler.h"
@@ -215,6 +219,42 @@ void AppCompositionRoot::openFirstRoute() {
     }
 }
 
+void AppCompositionRoot::offerMaintenanceRelease() {
+    if (!container_ || !app_) return;
+    const std::shared_ptr<CutoffMaintenanceLock> lock = container_->read(cutoffMaintenanceLockProvider);
+    if (!lock || lock->state().phase == CutoffMaintenancePhase::idle) return;
+    const QString message = lock->state().errorMessage.value_or(QStringLiteral("Bakım kilidi devrede; kayıt yapılamaz."));
+    AppNotice notice;
+    notice.text = message;
+    notice.backgroundColor = QColor(0xB4, 0x53, 0x09);
+    notice.isPersistent = true;
+    QPointer<AppCompositionRoot> self(this);
+    notice.action = AppNoticeAction{MaintenanceUnlockDialog::kTitle, [self, message] {
+                                        if (self) self->openMaintenanceRelease(message);
+                                    },
+                                    std::nullopt};
+    AppNotificationHost::show(std::move(notice));
+}
+
+void AppCompositionRoot::openMaintenanceRelease(const QString& message) {
+    if (!container_ || !app_) return;
+    const std::shared_ptr<MaintenanceLockRelease> release = container_->read(maintenanceLockReleaseProvider);
+    auto* dialog = new MaintenanceUnlockDialog(
+        message,
+        [release](const QString& username, const QString& password, const QString& reason) {
+            return release->lift(username, password, reason);
+        },
+        app_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::accepted, this, [] {
+        AppNotice done;
+        done.text = QStringLiteral("Bakım kilidi kaldırıldı.");
+        done.backgroundColor = QColor(0x11, 0x87, 0x5D);
+        AppNotificationHost::show(std::move(done));
+    });
+    dialog->open();
+}
+
 void AppCompositionRoot::cleanUp() {
     salesFlowCleanup_.cancel();
     // The frame reads the container until it goes.
@@ -245,6 +285,7 @@ void AppCompositionRoot::render(const AppStartState& state) {
         }
         case AppStartState::Phase::ready:
             buildFrame();
+            offerMaintenanceRelease();
             stack_->setCurrentWidget(frame_);
             report(QString::fromLatin1(readyReport));
             // After the first frame is painted.

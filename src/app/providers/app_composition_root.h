@@ -73,6 +73,9 @@ private:
     void startAuthSession();
     void startUpkeep();
     void buildFrame();
+    // A lock that a cut-off start left on is shown with the way out, for the shop's owner.
+    void offerMaintenanceRelease();
+    void openMaintenanceRelease(const QString& message);
     void openFirstRoute();
     void cleanUp();
     void render(const AppStartState& state);

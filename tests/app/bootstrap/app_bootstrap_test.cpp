@@ -10,6 +10,7 @@
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
 #include "infrastructure/bootstrap/error_boundary.h"
+#include "infrastructure/bootstrap/pilot_cutover_gate.h"
 #include "infrastructure/migration/cutoff_maintenance_lock.h"
 #include "infrastructure/repositories/sqlite_customer_repository.h"
 #include "platform/errors.h"
@@ -39,7 +40,7 @@ TEST(AppBootstrapSteps, RunInTheStartOrderWithTheEmptyPlacesListed) {
     for (const AppBootstrap::Step& step : bootstrap.preAppSteps()) {
         if (!step.body) places << step.name;
     }
-    EXPECT_EQ(places, (QStringList{"datasetLoader", "cutoverPreparation", "freshInstallInitializer", "pilotGate"}));
+    EXPECT_EQ(places, (QStringList{"datasetLoader"}));
 }
 
 class AppStartTest : public StartupTest {};
@@ -65,8 +66,10 @@ TEST_F(AppStartTest, FallBacksLetTheStartGoOn) {
         {"damaged preferences file",
          [] { ASSERT_TRUE(writeFile(SharedPreferences::defaultFilePath(), "{not json")); },
          [this] {
+             // The fresh install's first write keeps the damaged file aside and starts a sound one.
              const auto preferences = root_->container()->read(sharedPreferencesProvider);
-             EXPECT_EQ(preferences->status(), SharedPreferences::LoadStatus::damaged);
+             EXPECT_EQ(readFile(SharedPreferences::defaultFilePath() + ".damaged"), QByteArray("{not json"));
+             EXPECT_EQ(preferences->getString(cutover_keys::migrationState), QStringLiteral("completed"));
          }},
     };
     for (const Case& testCase : cases) {
@@ -117,7 +120,8 @@ TEST_F(AppStartTest, NewerLegacySchemaShowsTheFailureAndRetryStartsCleanAfterThe
     ASSERT_EQ(phase(), AppStartState::Phase::ready) << root.startNotifier().state().errorText.toStdString();
     EXPECT_FALSE(DatabaseManager::isBackupInProgress());
     EXPECT_EQ(DatabaseManager::coreNextDatabasePathOverride(), std::nullopt);
-    EXPECT_EQ(CoreAppDatabase::coreDatabasePathOverride(), std::nullopt);
+    // The retried start comes up as a fresh install, on its own core file.
+    EXPECT_EQ(CoreAppDatabase::coreDatabasePathOverride(), manager_->getCoreNextDatabasePath());
     EXPECT_NE(DatabaseManager::globalCutoffMaintenanceLock(), staleLock);
     EXPECT_EQ(root.stack()->currentWidget(), root.framePlace());
     EXPECT_TRUE(QFile::exists(legacyPath()));
@@ -171,19 +175,24 @@ TEST_F(AppStartTest, ACorePathOverrideNamingAMissingOrForeignFileFallsBackWithIt
         SqliteConnection db(foreign);
         db.exec(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY); PRAGMA user_version = 1;"));
     }
-    for (const QString& corePath : {file("absent/korvala_core_v2.db"), foreign}) {
-        SCOPED_TRACE(corePath.toStdString());
+    const struct {
+        QString corePath;
+        const char* status;
+    } cases[] = {{file("absent/korvala_core_v2.db"), "blockedTargetDatabaseNotFound"},
+                 {foreign, "blockedTargetSchemaMismatch"}};
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.corePath.toStdString());
         TearDown();
         SetUp();
-        DatabaseManager::setCoreNextDatabasePathOverride(corePath);
+        DatabaseManager::setCoreNextDatabasePathOverride(testCase.corePath);
+        recordFinishedMigration();
         capturedDebugLines.clear();
         const QtMessageHandler previous = qInstallMessageHandler(captureDebug);
         startApp();
         qInstallMessageHandler(previous);
         ASSERT_EQ(phase(), AppStartState::Phase::ready) << root_->startNotifier().state().errorText.toStdString();
-        const QString routing = capturedDebugLines.filter(QStringLiteral("[DualDatabaseRoutingCoordinator]")).join('\n');
-        EXPECT_TRUE(routing.contains(QStringLiteral("reason: "))) << routing.toStdString();
-        EXPECT_FALSE(routing.contains(QStringLiteral("targetSelected"))) << routing.toStdString();
+        const QString gate = capturedDebugLines.filter(QStringLiteral("[Bootstrap] PilotGateResult(")).join('\n');
+        EXPECT_TRUE(gate.contains(QStringLiteral("isPilotActive: false, status: ") + testCase.status)) << gate.toStdString();
         EXPECT_TRUE(capturedDebugLines.contains(QStringLiteral("[Bootstrap] Engine: legacy")));
         EXPECT_EQ(AppBootstrap::selectedCoreDatabasePath(), std::nullopt);
         EXPECT_NE(dynamic_cast<SqliteCustomerRepository*>(root_->container()->read(customerRepositoryProvider).get()),
@@ -192,6 +201,7 @@ TEST_F(AppStartTest, ACorePathOverrideNamingAMissingOrForeignFileFallsBackWithIt
 }
 
 TEST_F(AppStartTest, RepositoriesAreLegacyWithoutACoreSlotAndTheCoreTwinWithOne) {
+    keepLegacyEngine();
     startApp();
     ASSERT_EQ(phase(), AppStartState::Phase::ready);
     ProviderContainer& container = *root_->container();

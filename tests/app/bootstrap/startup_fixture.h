@@ -147,6 +147,22 @@ protected:
     }
     AppStartState::Phase phase() const { return root_->startNotifier().state().phase; }
 
+    // The shop's own emergency switch: every start keeps the legacy engine.
+    void keepLegacyEngine() {
+        SharedPreferences preferences(SharedPreferences::defaultFilePath());
+        ASSERT_TRUE(preferences.setBool(QStringLiteral("core_next_kill_switch"), true));
+    }
+    // A migration recorded as finished with a plain backup as its proof, so the gate goes on to
+    // look at the core file itself.
+    void recordFinishedMigration() {
+        const QString backup = file("proof.db");
+        ASSERT_TRUE(writeFile(backup, QByteArray(600, 'x')));
+        SharedPreferences preferences(SharedPreferences::defaultFilePath());
+        ASSERT_TRUE(preferences.update(Json{{"core_next_pilot_enabled", true},
+                                            {"core_next_bootstrap_migration_state", "completed"},
+                                            {"core_next_migration_backup_path", backup.toStdString()}}));
+    }
+
     RecordingSleeper sleeper_;
     std::unique_ptr<DatabaseManager> manager_;
     AppRootOptions options_;

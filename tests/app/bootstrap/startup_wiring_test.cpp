@@ -20,6 +20,7 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/session_cleanup_coordinator.h"
 #include "providers/auth_providers.h"
+#include "providers/core_next_providers.h"
 #include "providers/printing_providers.h"
 #include "providers/repository_providers.h"
 #include "startup_fixture.h"
@@ -35,8 +36,10 @@ TEST_F(StartupWiringTest, SignInUsesTheRoutedUserStoreAndTheSessionCleanUpExists
     ProviderContainer& container = *root_->container();
     const std::shared_ptr<IUserRepository> users = container.read(authUserRepositoryProvider);
     ASSERT_NE(users, nullptr) << "the sign-in fall-back has no local users";
-    EXPECT_NE(dynamic_cast<SqliteUserRepository*>(users.get()), nullptr);
+    // A fresh install runs on the core engine: its users are the core twin's.
+    EXPECT_EQ(dynamic_cast<SqliteUserRepository*>(users.get()), nullptr);
     EXPECT_EQ(users, container.read(userRepositoryProvider));
+    EXPECT_EQ(users, container.read(coreNextUserRepositoryProvider));
     EXPECT_NE(container.read(sessionCleanupCoordinatorProvider), nullptr);
 }
 

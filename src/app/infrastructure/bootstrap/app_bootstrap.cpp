@@ -34,12 +34,26 @@
 #include "providers/repository_providers.h"
 #include "providers/shared_preferences_providers.h"
 #include "providers/core_next_bootstrap_providers.h"
+#include "domain/models/auth_user.h"
+#include "domain/services/device_manager.h"
+#include "infrastructure/bootstrap/core_next_fresh_install_initializer.h"
+#include "infrastructure/bootstrap/cutover_startup_sources.h"
+#include "infrastructure/bootstrap/pilot_cutover_gate.h"
+#include "infrastructure/bootstrap/windows_cutover_startup.h"
+#include "infrastructure/services/auth_service.h"
+#include "platform/json.h"
+#include "platform/task_wait.h"
 
 namespace korvala {
 
 namespace {
 
 std::optional<QString> selectedCorePath;
+
+// The bootstrap client's own limit is 120 s; this only keeps a stuck start from hanging.
+constexpr std::chrono::milliseconds kCutoverPreparationLimit{130000};
+// The gate keeps its own limit; this is the start's guard around it.
+constexpr std::chrono::milliseconds kGateGrace{5000};
 
 // The oldest SQLite with everything the schemas use (RETURNING, DROP COLUMN, the trigram index).
 constexpr int kMinimumSqliteVersion = 3035000;
@@ -75,16 +89,17 @@ AppBootstrap::AppBootstrap(BootstrapOptions options) : options_(std::move(option
         step("maintenanceLock", &AppBootstrap::publishMaintenanceLock),
         step("legacyDatabase", &AppBootstrap::openLegacyDatabase),
         step("apiClient", &AppBootstrap::createApiClient),
-        Step{QStringLiteral("authentication"), [](PreAppState& state) {
+        Step{QStringLiteral("authentication"), [this](PreAppState& state) {
                  // Read at each use, so it follows the store the routing below settles on.
                  state.overrides.push_back(authUserRepositoryProvider.overrideWith(
                      [](Ref& ref) { return ref.watch(userRepositoryProvider); }));
+                 readCompany(state);
              }},
         place("datasetLoader"),
-        place("cutoverPreparation"),
-        place("freshInstallInitializer"),
+        step("cutoverPreparation", &AppBootstrap::prepareCutover),
+        step("freshInstallInitializer", &AppBootstrap::initializeFreshInstall),
         step("databaseRouting", &AppBootstrap::routeDatabases),
-        place("pilotGate"),
+        step("pilotGate", &AppBootstrap::evaluatePilotGate),
         Step{QStringLiteral("migrationRunner"), [](PreAppState& state) {
                  if (!state.companyId || state.companyId->trimmed().isEmpty()) return;
                  state.overrides.push_back(coreNextMigrationRunnerProvider.overrideWithValue(
@@ -186,12 +201,108 @@ void AppBootstrap::createApiClient(PreAppState& state) const {
     state.overrides.push_back(apiClientProvider.overrideWithValue(state.apiClient));
 }
 
-void AppBootstrap::routeDatabases(PreAppState& state) const {
+QString AppBootstrap::legacyPath() const {
     DatabaseManager& legacy = manager();
-    const QString legacyPath = legacy.isInMemory() ? QString() : legacy.getLegacyDatabasePath();
-    const QString targetPath = DatabaseManager::coreNextDatabasePathOverride().value_or(legacy.getCoreNextDatabasePath());
-    state.routingOverrides = DualDatabaseRoutingCoordinator().routeAtStartup(
-        DatabaseRoutingResolver::defaultFactory(), state.isCorePilotActive, legacyPath, state.companyId, targetPath);
+    return legacy.isInMemory() ? QString() : legacy.getLegacyDatabasePath();
+}
+
+QString AppBootstrap::corePath() const {
+    return DatabaseManager::coreNextDatabasePathOverride().value_or(manager().getCoreNextDatabasePath());
+}
+
+void AppBootstrap::readCompany(PreAppState& state) const {
+    // The company of the stored sign-in; none when nobody signed in on this computer.
+    const std::optional<QString> userJson = state.preferences->getString(AuthService::userJsonKey);
+    if (!userJson) return;
+    std::optional<QString> company;
+    try {
+        company = AuthUser::fromJson(parseJson(*userJson)).companyId;
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[Bootstrap] Stored user unreadable:" << error.what();
+    }
+    if (!company || company->trimmed().isEmpty()) company = state.preferences->getString(AuthService::lastCompanyKey);
+    if (company && !company->trimmed().isEmpty()) state.companyId = company->trimmed();
+}
+
+void AppBootstrap::prepareCutover(PreAppState& state) const {
+    if (!state.companyId || manager().isInMemory()) return;
+    WindowsCutoverInputs inputs;
+    inputs.coreDbPath = corePath();
+    inputs.legacyDbPath = legacyPath();
+    inputs.deviceId = DeviceManager::resolveDeviceId(*state.preferences);
+    inputs.isSignedIn = cutover_startup_sources::hasStoredAccessToken(*state.preferences);
+    inputs.fetchBootstrap = cutover_startup_sources::makeBootstrapFetcher(state.apiClient, state.preferences, inputs.deviceId);
+    DatabaseManager* legacy = &manager();
+    inputs.readSettings = [legacy] { return cutover_startup_sources::readShopSettings(legacy->getDatabase()); };
+    inputs.onDeferredError = [](const QString& error) {
+        qDebug().noquote() << "[AppBootstrap] Initial CloudCoreCutover deferred safely: " + error;
+        TelemetryService::instance().logStructured(QStringLiteral("error"), TelemetryLevel::warning,
+                                                   Json{{"context", "app_bootstrap_initial_cloud_cutover"},
+                                                        {"error", error.toStdString()}});
+    };
+    inputs.preferences = state.preferences;
+    inputs.companyId = *state.companyId;
+    const WindowsCutoverStartupResult result =
+        waitForTask(WindowsCutoverStartup::prepare(std::move(inputs)), kCutoverPreparationLimit);
+    if (result.installedCorePath) {
+        DatabaseManager::setCoreNextDatabasePathOverride(*result.installedCorePath);
+        CoreAppDatabase::setCoreDatabasePathOverride(*result.installedCorePath);
+    }
+    if (result.deferred && result.deferralReason) {
+        qDebug().noquote() << "[AppBootstrap] Deferring initial CloudCoreCutover: " + *result.deferralReason;
+    }
+    state.isCutoverRequired = result.cutoverRequired;
+}
+
+void AppBootstrap::initializeFreshInstall(PreAppState& state) const {
+    if (manager().isInMemory()) return;
+    try {
+        CoreNextFreshInstallInitializer::ensureCoreNextForFreshInstall(corePath(), legacyPath(), *state.preferences);
+        CoreNextFreshInstallInitializer::adoptTenant(corePath(), state.companyId, *state.preferences);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[AppBootstrap] Fresh Vudu Divu init warning: " + QString::fromUtf8(error.what());
+    }
+}
+
+void AppBootstrap::routeDatabases(PreAppState&) const {
+    setRoutingOverrideGenerator([](RoutingOverrideRequest request) -> QCoro::Task<std::optional<std::vector<ProviderOverride>>> {
+        const SqliteConnectionFactory factory = request.dbFactory ? request.dbFactory : DatabaseRoutingResolver::defaultFactory();
+        co_return DualDatabaseRoutingCoordinator().routeAtStartup(factory, request.enableSalesEngine, request.legacyDbPath,
+                                                                  request.requestedTenantId, request.targetDbPath);
+    });
+}
+
+void AppBootstrap::evaluatePilotGate(PreAppState& state) const {
+    const PilotCutoverGate gate;
+    PilotGateResult result;
+    try {
+        result = waitForTask(gate.evaluate(state.preferences, state.companyId, legacyPath(), corePath()),
+                             gate.timeLimit() + kGateGrace);
+    } catch (const std::exception& error) {
+        // The gate answers every failure itself; only its outer limit can end up here.
+        result = PilotGateResult::blocked(PilotGateStatus::blockedTimeout,
+                                          QStringLiteral("Pilot cutover kapısı yanıt vermedi: ") + QString::fromUtf8(error.what()));
+    }
+    qDebug().noquote() << "[Bootstrap]" << result.toString();
+    state.isCorePilotActive = result.isPilotActive;
+    state.pilotStatus = toString(result.status);
+    state.pilotReason = result.reason;
+    if (result.isPilotActive) state.routingOverrides = std::move(result.overrides);
+    TelemetryService::instance().logStructured(QStringLiteral("startup_engine_status"), TelemetryLevel::info,
+                                               Json{{"db_engine", result.isPilotActive ? "core_next" : "legacy"},
+                                                    {"pilot_status", state.pilotStatus.toStdString()},
+                                                    {"sales_engine_active", result.isSalesEngineActive},
+                                                    {"platform", "windows"}});
+    if (state.companyId && state.isCutoverRequired && !result.isPilotActive) {
+        // Sales the legacy file took after a local copy send the shop through another copy on
+        // the legacy engine; refusing to start would leave the counter closed for nothing.
+        if (!state.preferences->contains(cutover_keys::cloudCutoverPath) &&
+            state.preferences->getString(cutover_keys::migrationState) == QStringLiteral("failed_recoverable")) {
+            qDebug().noquote() << "[Bootstrap] Cut-over postponed until the next copy: " + result.reason;
+            return;
+        }
+        throw StateError(QStringLiteral("Yeni veri motoru başlatılamadı: ") + result.reason);
+    }
 }
 
 void AppBootstrap::wireEngine(PreAppState& state) const {
@@ -210,6 +321,8 @@ void AppBootstrap::wireEngine(PreAppState& state) const {
     if (!state.isCorePilotActive) {
         state.overrides.push_back(coreNextSalesEngineEnabledProvider.notifier.overrideWith(
             [](Ref&) { return std::make_shared<BoolStateNotifier>(false); }));
+        state.overrides.push_back(coreNextSyncExecutorProvider.overrideWith(
+            [](Ref&) { return std::shared_ptr<CoreNextSyncExecutor>(); }));
     }
 }
 

@@ -42,8 +42,12 @@ struct PreAppState {
     std::shared_ptr<EventPublisher> eventPublisher;
     std::shared_ptr<DbGatewayImpl> gateway;
     std::shared_ptr<ApiClient> apiClient;
-    // Filled by the pilot gate; until it exists the core engine is not active.
+    // Filled by the pilot gate; until it runs the core engine is not active.
     bool isCorePilotActive = false;
+    QString pilotStatus;
+    QString pilotReason;
+    // The cut-over preparation found that the shop must run on the core engine.
+    bool isCutoverRequired = false;
     // Known once the signed-in cloud account is; none until then.
     std::optional<QString> companyId;
     std::optional<std::vector<ProviderOverride>> routingOverrides;
@@ -91,11 +95,17 @@ private:
     void publishMaintenanceLock(PreAppState& state) const;
     void openLegacyDatabase(PreAppState& state) const;
     void createApiClient(PreAppState& state) const;
+    void readCompany(PreAppState& state) const;
+    void prepareCutover(PreAppState& state) const;
+    void initializeFreshInstall(PreAppState& state) const;
     void routeDatabases(PreAppState& state) const;
+    void evaluatePilotGate(PreAppState& state) const;
     void wireEngine(PreAppState& state) const;
     void logEngineChoice(PreAppState& state) const;
     void keepSelectedCorePath(PreAppState& state) const;
     DatabaseManager& manager() const;
+    QString legacyPath() const;
+    QString corePath() const;
 
     const BootstrapOptions options_;
     std::vector<Step> steps_;

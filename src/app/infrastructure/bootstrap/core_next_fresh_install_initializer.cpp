@@ -1,5 +1,6 @@
 #include "infrastructure/bootstrap/core_next_fresh_install_initializer.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,11 @@
 #include "platform/sqlite.h"
 
 namespace korvala {
+
+namespace {
+// What the gate asks the routing with while no company is known.
+const QString kPlaceholderTenant = QStringLiteral("default_tenant");
+}  // namespace
 
 const QString CoreNextFreshInstallInitializer::kBaselineFileName = QStringLiteral("core_next_fresh_baseline.db");
 
@@ -71,6 +77,23 @@ bool CoreNextFreshInstallInitializer::ensureCoreNextForFreshInstall(const QStrin
     values[keys::pilotEnabled.toStdString()] = true;
     if (!preferences.update(values)) throw StateError(preferences.lastError());
     return true;
+}
+
+void CoreNextFreshInstallInitializer::adoptTenant(const QString& coreDbPath, const std::optional<QString>& companyId,
+                                                  const SharedPreferences& preferences) {
+    const QString backup = preferences.getString(cutover_keys::backupPath).value_or(QString());
+    if (QFileInfo(backup).fileName() != kBaselineFileName || !QFileInfo(coreDbPath).isFile()) return;
+    if (preferences.getString(cutover_keys::migrationState) != QStringLiteral("completed")) return;
+    const QString wanted = companyId && !companyId->trimmed().isEmpty() ? companyId->trimmed() : kPlaceholderTenant;
+    SqliteConnection core(coreDbPath, SqliteConnection::OpenMode::ReadWrite);
+    if (!core.tableExists(QStringLiteral("app_settings"))) return;
+    const auto row = core.queryOne(QStringLiteral("SELECT value FROM app_settings WHERE key = 'tenant_id'"));
+    const QString stored = row ? row->textOr(QStringLiteral("value")).trimmed() : QString();
+    // A file stamped for a company keeps it; a second company is the gate's to refuse.
+    if (row && !stored.isEmpty() && stored != kPlaceholderTenant) return;
+    if (stored == wanted) return;
+    core.execute(QStringLiteral("INSERT OR REPLACE INTO app_settings (key, value, updated_at) VALUES ('tenant_id', ?, ?)"),
+                 {wanted, static_cast<std::int64_t>(QDateTime::currentMSecsSinceEpoch())});
 }
 
 }  // namespace korvala

@@ -65,6 +65,16 @@ QMetaObject::Connection CutoffMaintenanceLock::listen(QObject* context,
     return connect(this, &CutoffMaintenanceLock::stateAnnounced, context, listener, Qt::QueuedConnection);
 }
 
+void CutoffMaintenanceLock::lift() {
+    state_ = CutoffMaintenanceState{};
+    notify();
+}
+
+void CutoffMaintenanceLock::relock(const CutoffMaintenanceState& previous) {
+    state_ = previous.copyWith(std::nullopt, 0);
+    notify();
+}
+
 void CutoffMaintenanceLock::notify() { emit stateAnnounced(state()); }
 
 }  // namespace korvala

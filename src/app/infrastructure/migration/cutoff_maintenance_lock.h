@@ -40,6 +40,11 @@ public:
 
     static const QString& interruptedMaintenanceMessage();
 
+    // Only the maintenance release calls these, once it has checked the user and the files:
+    // `lift` opens writes, `relock` puts back the state `lift` replaced when what follows fails.
+    void lift();
+    void relock(const CutoffMaintenanceState& previous);
+
 signals:
     void stateAnnounced(const korvala::CutoffMaintenanceState& state);
 

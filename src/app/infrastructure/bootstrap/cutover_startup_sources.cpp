@@ -1,0 +1,86 @@
+#include "infrastructure/bootstrap/cutover_startup_sources.h"
+
+#include "core_next/infrastructure/sync/core_next_sync_executor.h"
+#include "core_next/infrastructure/sync/sync_v4_http_client.h"
+#include "infrastructure/network/api_client.h"
+#include "infrastructure/security/secret_key_source.h"
+#include "infrastructure/security/secure_token_storage.h"
+#include "infrastructure/services/auth_service.h"
+#include "platform/shared_preferences.h"
+#include "platform/sqlite.h"
+
+namespace korvala::cutover_startup_sources {
+
+namespace {
+
+constexpr std::chrono::seconds kBootstrapTimeLimit{120};
+
+std::optional<QString> storedAccessToken(SharedPreferences& preferences) {
+    KeyFileSecretKeySource keys(KeyFileSecretKeySource::defaultFilePath());
+    SecureTokenStorage secrets(preferences, keys);
+    return secrets.readSecretSync(AuthService::accessTokenKey);
+}
+
+QCoro::Task<core_next::SyncBootstrapResponseDto> fetchOnce(std::shared_ptr<ApiClient> apiClient,
+                                                           std::shared_ptr<SharedPreferences> preferences,
+                                                           QString deviceId) {
+    core_next::SyncV4HttpClient::TokenProvider token = [apiClient, preferences]() -> QCoro::Task<std::optional<QString>> {
+        if (apiClient->jwtToken() && !apiClient->jwtToken()->isEmpty()) co_return apiClient->jwtToken();
+        co_return storedAccessToken(*preferences);
+    };
+    core_next::SyncV4HttpClient::UnauthorizedHandler refresh = [apiClient]() -> QCoro::Task<bool> {
+        const ApiClient::TokenRefresh callback = apiClient->onTokenRefresh();
+        if (!callback) co_return false;
+        co_return co_await callback();
+    };
+    core_next::SyncV4HttpClient client(CoreNextSyncExecutor::syncBaseUrl(apiClient->baseUrl()), deviceId,
+                                       std::move(refresh), std::move(token), kBootstrapTimeLimit);
+    std::exception_ptr failure;
+    core_next::SyncBootstrapResponseDto reply;
+    try {
+        reply = co_await client.bootstrap();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    client.close();
+    if (failure) std::rethrow_exception(failure);
+    co_return reply;
+}
+
+}  // namespace
+
+bool hasStoredAccessToken(SharedPreferences& preferences) {
+    const std::optional<QString> token = storedAccessToken(preferences);
+    return token && !token->trimmed().isEmpty();
+}
+
+BootstrapFetcher makeBootstrapFetcher(std::shared_ptr<ApiClient> apiClient, std::shared_ptr<SharedPreferences> preferences,
+                                      QString deviceId) {
+    return [apiClient = std::move(apiClient), preferences = std::move(preferences), deviceId = std::move(deviceId)] {
+        return fetchOnce(apiClient, preferences, deviceId);
+    };
+}
+
+bool isSecretKeyName(const QString& key) {
+    const QString folded = key.toLower();
+    for (const char* word : {"password", "passwd", "pin", "token", "secret", "api_key", "apikey", "private_key", "sec_"}) {
+        if (folded.contains(QLatin1String(word))) return true;
+    }
+    return false;
+}
+
+Json readShopSettings(SqliteConnection& legacy) {
+    Json settings = Json::object();
+    if (!legacy.tableExists(QStringLiteral("settings"))) return settings;
+    const std::optional<SqliteRow> row = legacy.queryOne(QStringLiteral("SELECT * FROM settings ORDER BY id LIMIT 1"));
+    if (!row) return settings;
+    for (int index = 0; index < row->size(); ++index) {
+        const QString& name = row->name(index);
+        if (isSecretKeyName(name)) continue;
+        const std::optional<QString> text = row->text(name);
+        settings[name.toStdString()] = text ? Json(text->toStdString()) : Json(nullptr);
+    }
+    return settings;
+}
+
+}  // namespace korvala::cutover_startup_sources

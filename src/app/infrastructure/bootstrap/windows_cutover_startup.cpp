@@ -1,0 +1,79 @@
+#include "infrastructure/bootstrap/windows_cutover_startup.h"
+
+#include <QFileInfo>
+
+#include "infrastructure/bootstrap/cloud_core_cutover.h"
+#include "infrastructure/bootstrap/pilot_cutover_gate.h"
+#include "platform/errors.h"
+#include "platform/shared_preferences.h"
+
+namespace korvala {
+
+namespace {
+
+constexpr qint64 kMinimumDatabaseBytes = 512;
+
+WindowsCutoverStartupResult required(std::optional<QString> path = std::nullopt) {
+    WindowsCutoverStartupResult result;
+    result.installedCorePath = std::move(path);
+    result.cutoverRequired = true;
+    return result;
+}
+
+WindowsCutoverStartupResult deferred(QString reason) {
+    WindowsCutoverStartupResult result;
+    result.deferred = true;
+    result.deferralReason = std::move(reason);
+    return result;
+}
+
+}  // namespace
+
+void WindowsCutoverStartup::enableCoreNextFlags(SharedPreferences& preferences) {
+    preferences.setBool(cutover_keys::pilotEnabled, true);
+    preferences.setBool(cutover_keys::salesEngineEnabled, true);
+    preferences.setBool(cutover_keys::killSwitch, false);
+}
+
+QCoro::Task<WindowsCutoverStartupResult> WindowsCutoverStartup::prepare(WindowsCutoverInputs inputs) {
+    SharedPreferences& preferences = *inputs.preferences;
+    const QFileInfo core(inputs.coreDbPath);
+    if (const std::optional<QString> installed = CloudCoreCutover::resolveInstalledPath(preferences, core.absolutePath());
+        installed && QFileInfo(*installed).isFile()) {
+        enableCoreNextFlags(preferences);
+        co_return required(*installed);
+    }
+    if (core.isFile() && core.size() >= kMinimumDatabaseBytes &&
+        preferences.getString(cutover_keys::migrationState) == QStringLiteral("completed")) {
+        enableCoreNextFlags(preferences);
+        co_return required();
+    }
+    const bool isRecorded = preferences.contains(cutover_keys::cloudCutoverPath);
+    if (!isRecorded && readFlag(preferences, cutover_keys::pilotEnabled)) co_return WindowsCutoverStartupResult{};
+    if (!isRecorded && (inputs.deviceId.isEmpty() || !inputs.isSignedIn)) co_return deferred(kIdentityMissing);
+    if (inputs.deviceId.isEmpty()) throw StateError(QStringLiteral("cloud_cutover_device_identity_missing"));
+
+    std::optional<QString> failure;
+    try {
+        CloudCutoverInputs cloud;
+        cloud.legacyDbPath = inputs.legacyDbPath;
+        cloud.settings = inputs.readSettings ? inputs.readSettings() : Json::object();
+        cloud.deviceId = inputs.deviceId;
+        cloud.fetchBootstrap = inputs.fetchBootstrap;
+        cloud.preferences = inputs.preferences;
+        cloud.companyId = inputs.companyId;
+        QCoro::Task<QString> preparing = CloudCoreCutover::prepare(std::move(cloud));
+        const QString path = co_await std::move(preparing);
+        enableCoreNextFlags(preferences);
+        preferences.setString(cutover_keys::migrationState, QStringLiteral("completed"));
+        co_return required(path);
+    } catch (const std::exception& error) {
+        // A recorded cut-over whose file is missing or wrong must stop the start.
+        if (isRecorded) throw;
+        failure = QString::fromUtf8(error.what());
+    }
+    if (inputs.onDeferredError) inputs.onDeferredError(*failure);
+    co_return deferred(*failure);
+}
+
+}  // namespace korvala

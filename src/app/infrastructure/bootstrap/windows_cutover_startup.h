@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core_next/domain/models/sync_dtos.h"
+#include "platform/json.h"
+
+namespace korvala {
+
+class SharedPreferences;
+
+struct WindowsCutoverStartupResult {
+    // A cloud-built core file now in use; start-up makes it the core path.
+    std::optional<QString> installedCorePath;
+    // The shop must run on the core engine: start-up fails when the gate then refuses.
+    bool cutoverRequired = false;
+    bool deferred = false;
+    std::optional<QString> deferralReason;
+    bool operator==(const WindowsCutoverStartupResult&) const = default;
+};
+
+using BootstrapFetcher = std::function<QCoro::Task<core_next::SyncBootstrapResponseDto>()>;
+
+struct WindowsCutoverInputs {
+    QString coreDbPath;
+    QString deviceId;
+    BootstrapFetcher fetchBootstrap;
+    // The shop's settings record as a key/value object.
+    std::function<Json()> readSettings;
+    QString legacyDbPath;
+    bool isSignedIn = false;
+    std::function<void(const QString& error)> onDeferredError;
+    std::shared_ptr<SharedPreferences> preferences;
+    QString companyId;
+};
+
+// Puts a core database in place before the gate decides, when the shop is known to the cloud.
+class WindowsCutoverStartup {
+public:
+    // A first cut-over that fails is deferred; once one is recorded, its failure passes on.
+    static QCoro::Task<WindowsCutoverStartupResult> prepare(WindowsCutoverInputs inputs);
+    static void enableCoreNextFlags(SharedPreferences& preferences);
+
+    // Deferral code when this computer cannot ask the cloud yet.
+    static inline const QString kIdentityMissing = QStringLiteral("cloud_cutover_identity_or_sign_in_missing");
+};
+
+}  // namespace korvala

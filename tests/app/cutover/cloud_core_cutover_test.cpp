@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <csignal>
+
+#include "core_next/infrastructure/sync/sync_v4_http_client.h"
+#include "core_next/infrastructure/sync/sync_v4_pull_ingestion_service.h"
+#include "cutover_fixture.h"
+#include "domain/services/password_hash_service.h"
+#include "infrastructure/bootstrap/cloud_core_cutover.h"
+#include "infrastructure/bootstrap/windows_cutover_startup.h"
+#include "platform/json.h"
+#include "support/fake_cloud/fake_cloud.h"
+#include "support/run_task.h"
+
+namespace korvala::testing {
+namespace {
+
+namespace keys = cutover_keys;
+using core_next::SyncBootstrapResponseDto;
+
+const QString kDevice = QStringLiteral("device-this");
+
+class CloudCutoverTest : public CutoverTest {
+protected:
+    void SetUp() override {
+        CutoverTest::SetUp();
+        resetCloud();
+    }
+    // A cloud of its own, with an empty change log.
+    void resetCloud() {
+        cloud_ = std::make_unique<FakeCloud>();
+        ASSERT_TRUE(cloud_->listen());
+        token_ = cloud_->issueToken();
+    }
+    FakeCloud& cloud() { return *cloud_; }
+
+    QString cutoverFolder() const { return databases() + QStringLiteral("/core_cutover"); }
+    QStringList cutoverFiles() const { return QDir(cutoverFolder()).entryList(QDir::Files, QDir::Name); }
+
+    // Legacy users as older versions kept them: one PIN in clear, one user known by e-mail only.
+    void writeLegacyUsers() {
+        onLegacy(QStringLiteral(
+            "CREATE TABLE users (id TEXT PRIMARY KEY, username TEXT, email TEXT, name TEXT, role TEXT, password_hash TEXT, "
+            "pin TEXT);"
+            "INSERT INTO users VALUES ('u-1', 'ayse', 'ayse@example.com', 'Ayşe Yılmaz', 'owner', 'pbkdf2-sha256$1$c2FsdA==$a2V5', "
+            "'4321');"
+            "INSERT INTO users VALUES ('u-2', '', 'kasa@example.com', NULL, NULL, NULL, NULL);"));
+    }
+    void appendCustomer(const QString& id, Json payload, const QString& operation = QStringLiteral("UPSERT")) {
+        cloud().sync().append(FakeCloud::kCompanyId, {0, QStringLiteral("m-") + id, QStringLiteral("device-other"),
+                                                    QStringLiteral("customer"), id, operation, std::move(payload), {}});
+    }
+
+    CloudCutoverInputs inputs(QString company = FakeCloud::kCompanyId) {
+        CloudCutoverInputs values;
+        values.settings = Json{{"business_name", "Şahin Kuruyemiş"}};
+        values.deviceId = kDevice;
+        const QString base = cloud().baseUrl().chopped(7) + QStringLiteral("/api/v4/sync");
+        values.fetchBootstrap = [base, token = token_]() -> QCoro::Task<SyncBootstrapResponseDto> {
+            core_next::SyncV4HttpClient client(
+                base, kDevice, nullptr, [token]() -> QCoro::Task<std::optional<QString>> { co_return token; },
+                std::chrono::milliseconds(2000));
+            SyncBootstrapResponseDto reply = co_await client.bootstrap();
+            co_return reply;
+        };
+        values.legacyDbPath = legacyPath();
+        values.preferences = preferences_;
+        values.companyId = std::move(company);
+        return values;
+    }
+
+    std::unique_ptr<FakeCloud> cloud_;
+    QString token_;
+};
+
+TEST_F(CloudCutoverTest, TheFirstCutOverBuildsAVerifiedCoreFileWithItsProofAndACopyWithoutSecrets) {
+    writeLegacyShop();
+    writeLegacyUsers();
+    appendCustomer(QStringLiteral("c-7"), Json{{"name", "Müşteri Çağrı"}, {"balance", 0}});
+    preferences_->setString(QStringLiteral("sec_auth_access_token"), QStringLiteral("sealed"));
+    preferences_->setString(QStringLiteral("remembered_password"), QStringLiteral("gizli"));
+    preferences_->setString(QStringLiteral("printer_name"), QStringLiteral("Kasa"));
+    // Files of an attempt that never finished and that no record names.
+    QDir().mkpath(cutoverFolder());
+    for (const char* stale : {"core_1.db", "core_1.db-wal", "legacy_1.db", "preferences_1.json"}) {
+        ASSERT_TRUE(writeFile(cutoverFolder() + "/" + stale, "half"));
+    }
+
+    const QString path = runTask(CloudCoreCutover::prepare(inputs()));
+    EXPECT_EQ(QFileInfo(path).absolutePath(), cutoverFolder());
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith("core_"));
+    const QString stamp = QFileInfo(path).completeBaseName().mid(5);
+    EXPECT_EQ(cutoverFiles(), (QStringList{"core_" + stamp + ".db", "legacy_" + stamp + ".db",
+                                           "legacy_" + stamp + ".db.manifest.json", "preferences_" + stamp + ".json"}));
+    EXPECT_EQ(preferences_->getString(keys::cloudCutoverPath), path);
+    EXPECT_EQ(preferences_->getString(keys::migrationState), QStringLiteral("completed"));
+    EXPECT_TRUE(SqliteSnapshot::verify(preferences_->getString(keys::backupPath).value_or(""), legacyPath()));
+    EXPECT_EQ(preferences_->getBool(keys::pilotEnabled), true);
+    EXPECT_EQ(preferences_->getBool(keys::killSwitch), false);
+
+    const QString copyPath = cutoverFolder() + "/preferences_" + stamp + ".json";
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(copyPath) & others, QFileDevice::Permissions());
+    EXPECT_TRUE(QFile::permissions(copyPath).testFlag(QFileDevice::ReadOwner));
+    const Json copy = parseJson(QString::fromUtf8(readFile(copyPath)));
+    EXPECT_EQ(copy.value("printer_name", ""), "Kasa");
+    EXPECT_FALSE(copy.contains("sec_auth_access_token"));
+    EXPECT_FALSE(copy.contains("remembered_password"));
+
+    SqliteConnection core(path, SqliteConnection::OpenMode::ReadOnly);
+    const auto setting = [&core](const char* key) {
+        return core.queryText(QStringLiteral("SELECT value FROM app_settings WHERE key = ?"), {QString::fromLatin1(key)});
+    };
+    EXPECT_EQ(setting("tenant_id"), FakeCloud::kCompanyId);
+    EXPECT_EQ(setting("cloud_core_cutover_v1"), FakeCloud::kCompanyId);
+    EXPECT_EQ(setting("legacy_migration_completed"), QStringLiteral("true"));
+    EXPECT_EQ(setting("sync_v4_full_bootstrap_repair_v1"), QStringLiteral("completed"));
+    EXPECT_TRUE(setting("business_settings").value_or("").contains(QStringLiteral("Şahin Kuruyemiş")));
+    EXPECT_EQ(core.queryInt64(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id = 'c-7'")), 1);
+
+    const auto owner = core.queryOne(QStringLiteral("SELECT * FROM users WHERE id = 'u-1'"));
+    ASSERT_TRUE(owner);
+    EXPECT_EQ(owner->textOr("username"), "ayse");
+    EXPECT_EQ(owner->textOr("display_name"), QStringLiteral("Ayşe Yılmaz"));
+    EXPECT_EQ(owner->textOr("password_hash"), "pbkdf2-sha256$1$c2FsdA==$a2V5");
+    // The PIN in clear is stored only as its hash, and it still opens the till.
+    EXPECT_NE(owner->textOr("pin_hash"), "4321");
+    EXPECT_TRUE(PasswordHashService().verifyPin(QStringLiteral("4321"), owner->textOr("pin_hash")).isValid);
+    const auto cashier = core.queryOne(QStringLiteral("SELECT * FROM users WHERE id = 'u-2'"));
+    ASSERT_TRUE(cashier);
+    EXPECT_EQ(cashier->textOr("username"), "kasa@example.com");
+    EXPECT_EQ(cashier->textOr("role"), "cashier");
+    EXPECT_TRUE(cashier->isNull("pin_hash"));
+}
+
+TEST_F(CloudCutoverTest, AFailedFirstCutOverDefersAndLeavesNothingBehind) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QString company;
+        QString error;  // a prefix
+    };
+    const std::vector<Case> cases{
+        {"an empty bootstrap while the legacy file holds customers", [] {}, FakeCloud::kCompanyId,
+         "cloud_cutover_empty_snapshot"},
+        {"a balance that is no number",
+         [this] { appendCustomer(QStringLiteral("c-8"), Json{{"name", "Borçlu"}, {"balance", "on iki"}}); },
+         FakeCloud::kCompanyId, "cloud_cutover_balance_format:c-8"},
+        {"a dropped bootstrap answer", [this] { cloud().sync().forceStatus(503); }, FakeCloud::kCompanyId, ""},
+        {"a blank company", [] {}, "  ", "cloud_cutover_tenant_not_authorized"},
+    };
+    writeLegacyShop();
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        resetCloud();
+        testCase.arrange();
+        const QStringList keysBefore = preferences_->keys();
+        QString error;
+        try {
+            runTask(CloudCoreCutover::prepare(inputs(testCase.company)));
+        } catch (const std::exception& failure) {
+            error = QString::fromUtf8(failure.what());
+        }
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(error.startsWith(testCase.error)) << error.toStdString();
+        EXPECT_TRUE(cutoverFiles().isEmpty()) << cutoverFiles().join(", ").toStdString();
+        EXPECT_EQ(preferences_->keys(), keysBefore);
+    }
+}
+
+TEST_F(CloudCutoverTest, TheSnapshotCheckComparesEveryBootstrapCustomerInKurus) {
+    writeCore(FakeCloud::kCompanyId, 0);
+    onCore(QStringLiteral("INSERT INTO customers (id, name, balance_cents, updated_at) VALUES ('c-1', 'Ali', 13, 1)"));
+    const auto customer = [](const char* id, Json payload) {
+        core_next::SyncPullChange change;
+        change.entityType = QStringLiteral("customer");
+        change.entityId = QString::fromLatin1(id);
+        change.payload = std::move(payload);
+        return change;
+    };
+    const struct {
+        const char* name;
+        core_next::SyncPullChange change;
+        QString error;  // empty: passes
+    } cases[] = {
+        {"lira rounded half away from zero", customer("c-1", Json{{"balance", 0.125}}), ""},
+        {"kuruş win over lira", customer("c-1", Json{{"balance_cents", 13}, {"balance", 99}}), ""},
+        {"a kuruş off", customer("c-1", Json{{"balance", 0.12}}), "cloud_cutover_balance_mismatch:c-1"},
+        {"a customer the core file lacks", customer("c-2", Json{{"balance", 0}}), "cloud_cutover_balance_mismatch:c-2"},
+        {"no number", customer("c-1", Json{{"balance", "on üç"}}), "cloud_cutover_balance_format:c-1"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        SyncBootstrapResponseDto reply;
+        reply.changes = {testCase.change};
+        reply.nextCursor = 1;
+        SqliteConnection core(corePath(), SqliteConnection::OpenMode::ReadOnly);
+        QString error;
+        try {
+            CloudCoreCutover::verifySnapshot(core, reply);
+        } catch (const std::exception& failure) {
+            error = QString::fromUtf8(failure.what());
+        }
+        EXPECT_EQ(error, testCase.error);
+    }
+}
+
+TEST_F(CloudCutoverTest, ARecordedCutOverIsReusedFollowsAMovedFolderAndStopsTheStartWhenItsFileIsGone) {
+    writeLegacyShop(0);
+    const QString installed = runTask(CloudCoreCutover::prepare(inputs()));
+    const QString backup = preferences_->getString(keys::backupPath).value_or("");
+
+    WindowsCutoverInputs startup;
+    startup.coreDbPath = corePath();
+    startup.legacyDbPath = legacyPath();
+    startup.deviceId = kDevice;
+    startup.isSignedIn = true;
+    startup.preferences = preferences_;
+    startup.companyId = FakeCloud::kCompanyId;
+    const auto requests = [this] { return cloud().requestsTo("GET", QStringLiteral("/api/v4/sync/bootstrap")).size(); };
+    const auto fetched = requests();
+    WindowsCutoverStartupResult result = runTask(WindowsCutoverStartup::prepare(startup));
+    EXPECT_EQ(result.installedCorePath, installed);
+    EXPECT_TRUE(result.cutoverRequired);
+    EXPECT_EQ(requests(), fetched);
+
+    // The shop's data folder was moved: the record still names the old place.
+    preferences_->setString(keys::cloudCutoverPath, QStringLiteral("/old/place/core_cutover/") + QFileInfo(installed).fileName());
+    preferences_->setString(keys::backupPath, QStringLiteral("/old/place/core_cutover/") + QFileInfo(backup).fileName());
+    result = runTask(WindowsCutoverStartup::prepare(startup));
+    EXPECT_EQ(result.installedCorePath, installed);
+    EXPECT_EQ(preferences_->getString(keys::cloudCutoverPath), installed);
+    EXPECT_EQ(preferences_->getString(keys::backupPath), backup);
+
+    ASSERT_TRUE(QFile::remove(installed));
+    try {
+        runTask(WindowsCutoverStartup::prepare(startup));
+        ADD_FAILURE() << "a recorded cut-over without its file started";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("cloud_cutover_database_missing"));
+    }
+}
+
+TEST_F(CloudCutoverTest, WithoutSignInOrDeviceTheFirstCutOverWaitsWithoutAsking) {
+    writeLegacyShop();
+    WindowsCutoverInputs startup;
+    startup.coreDbPath = corePath();
+    startup.legacyDbPath = legacyPath();
+    startup.preferences = preferences_;
+    startup.companyId = FakeCloud::kCompanyId;
+    for (const auto& [deviceId, isSignedIn] : {std::pair{kDevice, false}, std::pair{QString(), true}}) {
+        startup.deviceId = deviceId;
+        startup.isSignedIn = isSignedIn;
+        const WindowsCutoverStartupResult result = runTask(WindowsCutoverStartup::prepare(startup));
+        EXPECT_TRUE(result.deferred);
+        EXPECT_FALSE(result.cutoverRequired);
+        EXPECT_EQ(result.deferralReason, WindowsCutoverStartup::kIdentityMissing);
+    }
+    EXPECT_TRUE(cloud().requests().isEmpty());
+
+    // A failed first cut-over reaches the error sink and the start goes on.
+    startup.deviceId = kDevice;
+    startup.isSignedIn = true;
+    startup.fetchBootstrap = inputs().fetchBootstrap;
+    QStringList sunk;
+    startup.onDeferredError = [&sunk](const QString& error) { sunk << error; };
+    const WindowsCutoverStartupResult result = runTask(WindowsCutoverStartup::prepare(startup));
+    EXPECT_TRUE(result.deferred);
+    EXPECT_EQ(result.deferralReason, QStringLiteral("cloud_cutover_empty_snapshot"));
+    EXPECT_EQ(sunk, QStringList{"cloud_cutover_empty_snapshot"});
+}
+
+}  // namespace
+}  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+// The child half of the test below: a first cut-over that dies inside the bootstrap's ingestion.
+TEST(CloudCutoverChild, DISABLED_DiesWhileIngesting) {
+    const QString root = qEnvironmentVariable("KORVALA_CLOUD_CHILD_ROOT");
+    if (root.isEmpty()) GTEST_SKIP();
+    core_next::SyncV4PullIngestionService::setAppliedChangeHookForTesting(
+        [](const core_next::SyncPullChange&) { ::raise(SIGKILL); });
+    CloudCutoverInputs values;
+    values.deviceId = kDevice;
+    const QString base = qEnvironmentVariable("KORVALA_CLOUD_CHILD_BASE");
+    const QString token = qEnvironmentVariable("KORVALA_CLOUD_CHILD_TOKEN");
+    values.fetchBootstrap = [base, token]() -> QCoro::Task<SyncBootstrapResponseDto> {
+        core_next::SyncV4HttpClient client(
+            base, kDevice, nullptr, [token]() -> QCoro::Task<std::optional<QString>> { co_return token; },
+            std::chrono::milliseconds(10000));
+        SyncBootstrapResponseDto reply = co_await client.bootstrap();
+        co_return reply;
+    };
+    values.legacyDbPath = root + QStringLiteral("/databases/korvala_pos.db");
+    values.preferences = std::make_shared<SharedPreferences>(root + QStringLiteral("/shared_preferences.json"));
+    values.companyId = FakeCloud::kCompanyId;
+    runTask(CloudCoreCutover::prepare(std::move(values)), 60'000);
+}
+
+TEST_F(CloudCutoverTest, AStartKilledWhileIngestingRecordsNothingAndTheNextCutOverClearsWhatItLeft) {
+    writeLegacyShop();
+    appendCustomer(QStringLiteral("c-7"), Json{{"name", "Müşteri"}, {"balance", 0}});
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KORVALA_CLOUD_CHILD_ROOT"), path());
+    environment.insert(QStringLiteral("KORVALA_CLOUD_CHILD_BASE"), cloud().baseUrl().chopped(7) + QStringLiteral("/api/v4/sync"));
+    environment.insert(QStringLiteral("KORVALA_CLOUD_CHILD_TOKEN"), token_);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=CloudCutoverChild.DISABLED_DiesWhileIngesting"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    // The parent serves the child's bootstrap request meanwhile.
+    while (child.state() != QProcess::NotRunning && waited.elapsed() < 60'000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        child.waitForFinished(20);
+    }
+    ASSERT_EQ(child.state(), QProcess::NotRunning);
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
+    preferences_->reload();
+    EXPECT_FALSE(preferences_->contains(keys::cloudCutoverPath));
+    EXPECT_FALSE(preferences_->contains(keys::migrationState));
+    const QStringList left = cutoverFiles();
+    EXPECT_FALSE(left.filter(QStringLiteral("core_")).isEmpty()) << left.join(", ").toStdString();
+
+    const QString installed = runTask(CloudCoreCutover::prepare(inputs()));
+    const QString stamp = QFileInfo(installed).completeBaseName().mid(5);
+    EXPECT_EQ(cutoverFiles(), (QStringList{"core_" + stamp + ".db", "legacy_" + stamp + ".db",
+                                           "legacy_" + stamp + ".db.manifest.json", "preferences_" + stamp + ".json"}));
+    SqliteConnection core(installed, SqliteConnection::OpenMode::ReadOnly);
+    EXPECT_EQ(core.queryInt64(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id = 'c-7'")), 1);
+}
+
+}  // namespace
+}  // namespace korvala::testing
