@@ -40,15 +40,17 @@ trap stop_standins EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# Starts a stand-in with its output in <name>.out and its log in <name>.log, and prints what
-# follows "listening " once it answers.
+# Starts a stand-in with its output in <name>.out and its log in <name>.log, and sets
+# `listening` to what follows "listening " once it answers. Not in a subshell: the trap must
+# know every process started.
 start_standin() {
   local name="$1"
   shift
   : >"$data/$name.out"
   "$@" >"$data/$name.out" 2>>"$data/$name.log" &
   pids+=("$!")
-  local pid="$!" listening=""
+  local pid="$!"
+  listening=""
   for _ in $(seq 200); do
     listening="$(sed -n 's/^listening //p' "$data/$name.out")"
     [ -n "$listening" ] && break
@@ -65,17 +67,16 @@ start_standin() {
   fi
   # A taken port is named with the one used instead.
   grep '^port ' "$data/$name.out" >&2 || true
-  echo "$listening"
 }
 
 if [ "$standin" = 1 ]; then
-  KORVALA_API_BASE_URL="$(start_standin cloud "$build/korvala-cloud-standin" --port 8787 --data "$data/cloud.sqlite")"
-  export KORVALA_API_BASE_URL
+  start_standin cloud "$build/korvala-cloud-standin" --port 8787 --data "$data/cloud.sqlite"
+  export KORVALA_API_BASE_URL="$listening"
   echo "cloud stand-in: $KORVALA_API_BASE_URL (data $data/cloud.sqlite, log $data/cloud.log)"
 fi
 if [ "$printer" = 1 ]; then
-  where="$(start_standin printer "$build/korvala-printer-standin" --port 9100 --out "$data/printer-jobs")"
-  echo "printer stand-in: $where (jobs in $data/printer-jobs)"
+  start_standin printer "$build/korvala-printer-standin" --port 9100 --out "$data/printer-jobs"
+  echo "printer stand-in: $listening (jobs in $data/printer-jobs)"
 fi
 
 status=0

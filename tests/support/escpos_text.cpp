@@ -48,7 +48,9 @@ QString escPosText(const QByteArray& job) {
         if (byte == 27) {  // ESC
             const int command = reader.next();
             switch (command) {
-            case '@': case '2': case '<': break;
+            case '@':
+            case '2':
+            case '<': break;
             case 't':
                 flush();
                 encoding = EscPosCodecs::encodingOfCodePage(reader.next());
@@ -60,7 +62,8 @@ QString escPosText(const QByteArray& job) {
                 break;
             }
             case 'p': reader.skip(3); break;
-            case '$': case '\\': reader.skip(2); break;
+            case '$':
+            case '\\': reader.skip(2); break;
             case '*': {
                 const int mode = reader.next();
                 const int columns = twoByteLength(reader);
@@ -91,11 +94,15 @@ QString escPosText(const QByteArray& job) {
             }
             case 'k': {
                 const int system = reader.next();
-                if (system >= 65) reader.skip(std::max(0, reader.next()));
-                else reader.skipThroughNul();
+                if (system >= 65)
+                    reader.skip(std::max(0, reader.next()));
+                else
+                    reader.skipThroughNul();
                 break;
             }
-            case 'L': case 'W': case '$': reader.skip(2); break;
+            case 'L':
+            case 'W':
+            case '$': reader.skip(2); break;
             default: reader.skip(1); break;  // GS !, B, H, h, w, f, a ... take one
             }
         } else if (byte == 28) {  // FS

@@ -70,10 +70,9 @@ void CloudKeeper::save(testing::FakeCloud& cloud, const testing::FakeRegistratio
     for (const QString& company : cloud.sync().companies()) {
         std::int64_t& latest = saved[company];
         const std::vector<FakeSyncService::Change>& log = cloud.sync().changes(company);
-        const auto unsaved = std::upper_bound(log.begin(), log.end(), latest,
-                                              [](std::int64_t revision, const FakeSyncService::Change& change) {
-                                                  return revision < change.revision;
-                                              });
+        const auto unsaved = std::upper_bound(
+            log.begin(), log.end(), latest,
+            [](std::int64_t revision, const FakeSyncService::Change& change) { return revision < change.revision; });
         for (auto it = unsaved; it != log.end(); ++it) {
             const FakeSyncService::Change& change = *it;
             database_->executeCached(

@@ -27,8 +27,9 @@ std::optional<quint16> CloudStandin::listen(quint16 port) {
 
 void CloudStandin::seedShop() {
     if (cloud_.companyOfAccount(kSeedEmail)) return;
-    cloud_.addAccount(Json{{"id", "owner-seed"}, {"email", toStd(kSeedEmail)}, {"name", "Deneme Sahibi"}, {"role", "admin"}},
-                      kSeedPassword);
+    cloud_.addAccount(
+        Json{{"id", "owner-seed"}, {"email", toStd(kSeedEmail)}, {"name", "Deneme Sahibi"}, {"role", "admin"}},
+        kSeedPassword);
     cloud_.company()["name"] = toStd(kSeedShop);
     cloud_.company()["email"] = toStd(kSeedEmail);
     save();

@@ -11,9 +11,9 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvala-cloud-standin"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "The shop cloud's stand-in on 127.0.0.1, for development and tests only. Prints\n"
-        "\"listening <base address>\" once it answers."));
+    parser.setApplicationDescription(
+        QStringLiteral("The shop cloud's stand-in on 127.0.0.1, for development and tests only. Prints\n"
+                       "\"listening <base address>\" once it answers."));
     parser.addHelpOption();
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on; 0 or taken: a free one."),
                                   QStringLiteral("port"), QStringLiteral("0"));
@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     }
     QString file = parser.value(data);
     if (file.isEmpty()) {
-        file = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("cloud.sqlite"));
+        file = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                   .filePath(QStringLiteral("cloud.sqlite"));
     }
 
     std::unique_ptr<korvala::standin::CloudStandin> standin;

@@ -26,9 +26,9 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvala-printer-standin"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "A raw (port 9100) receipt printer on 127.0.0.1, for development and tests only.\n"
-        "Writes each job as job-<n>.bin and its printed text as job-<n>.txt."));
+    parser.setApplicationDescription(
+        QStringLiteral("A raw (port 9100) receipt printer on 127.0.0.1, for development and tests only.\n"
+                       "Writes each job as job-<n>.bin and its printed text as job-<n>.txt."));
     parser.addHelpOption();
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on; 0: a free one."),
                                   QStringLiteral("port"), QStringLiteral("9100"));
@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     }
     QString folder = parser.value(out);
     if (folder.isEmpty()) {
-        folder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("jobs"));
+        folder =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("jobs"));
     }
     if (!QDir().mkpath(folder)) {
         stdErr << "cannot make " << folder << Qt::endl;
@@ -66,9 +67,10 @@ int main(int argc, char** argv) {
     QObject::connect(&printer, &korvala::testing::FakeTcpPrinter::jobEnded, &printer, [&](int connection) {
         const QByteArray job = printer.received(connection);
         if (job.isEmpty()) return;  // a status probe, not a job
-        const QString base = QDir(folder).filePath(QStringLiteral("job-%1-%2").arg(stamp).arg(connection + 1, 3, 10, QLatin1Char('0')));
-        const bool isWritten =
-            writeFile(base + QStringLiteral(".bin"), job) && writeFile(base + QStringLiteral(".txt"), korvala::testing::escPosText(job).toUtf8());
+        const QString base =
+            QDir(folder).filePath(QStringLiteral("job-%1-%2").arg(stamp).arg(connection + 1, 3, 10, QLatin1Char('0')));
+        const bool isWritten = writeFile(base + QStringLiteral(".bin"), job) &&
+                               writeFile(base + QStringLiteral(".txt"), korvala::testing::escPosText(job).toUtf8());
         QTextStream(isWritten ? stdout : stderr) << (isWritten ? "job " : "cannot write ") << base << Qt::endl;
     });
     stdOut << "listening 127.0.0.1:" << printer.port() << Qt::endl;

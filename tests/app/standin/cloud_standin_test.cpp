@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
 #include <QTcpServer>
 #include <QTest>
 #include <QWebSocket>
-#include <QHostAddress>
 
 #include "standin_process.h"
 #include "support/temp_dir.h"
@@ -31,8 +31,8 @@ protected:
         return cloud;
     }
 
-    HttpAnswer call(const StandinProcess& cloud, const QByteArray& method, const QString& path, const QByteArray& body = {},
-                    const QString& token = {}) {
+    HttpAnswer call(const StandinProcess& cloud, const QByteArray& method, const QString& path,
+                    const QByteArray& body = {}, const QString& token = {}) {
         // The sync protocol lives beside /api/v1, under /api/v4.
         QString base = cloud.address();
         if (path.startsWith(QLatin1String("/api/"))) base.chop(QStringLiteral("/api/v1").size());
@@ -71,7 +71,12 @@ TEST_F(CloudStandinTest, RefusesWhatTheTestsRefuseAndKeepsAnswering) {
         {"no token", "GET", "/company", {}, {}, 401, "unauthorized"},
         {"a token it never issued", "GET", "/company", {}, "access-company-1-999", 401, "unauthorized"},
         {"no token for a ticket", "POST", "/realtime/ticket", "{}", {}, 401, "unauthorized"},
-        {"no token for a push", "POST", "/api/v4/sync/push", dumpJsonBytes(pushBody("m-1", Json::object())), {}, 401,
+        {"no token for a push",
+         "POST",
+         "/api/v4/sync/push",
+         dumpJsonBytes(pushBody("m-1", Json::object())),
+         {},
+         401,
          "unauthorized"},
         {"a sign-in that is not JSON", "POST", "/auth/login", "email=deneme", {}, 400, "invalid_json"},
         {"a push that is not JSON", "POST", "/api/v4/sync/push", "{\"mutations\": [", token, 400, "invalid_json"},
@@ -95,19 +100,22 @@ TEST_F(CloudStandinTest, AMutationIdComesBackOnlyWithItsOwnBody) {
     const QString token = signIn(*cloud);
     const Json sale{{"total", 15000}, {"lines", Json::array({Json{{"name", "Çay"}, {"quantity", 2}}})}};
 
-    const HttpAnswer first = call(*cloud, "POST", QStringLiteral("/api/v4/sync/push"), dumpJsonBytes(pushBody("m-1", sale)), token);
+    const HttpAnswer first =
+        call(*cloud, "POST", QStringLiteral("/api/v4/sync/push"), dumpJsonBytes(pushBody("m-1", sale)), token);
     ASSERT_EQ(first.status, 200) << first.body.toStdString();
     const Json firstResults = first.json()->at("results");
     ASSERT_EQ(firstResults.size(), 1u);
 
     // The resend of a lost answer: acknowledged again, stored once.
-    const HttpAnswer again = call(*cloud, "POST", QStringLiteral("/api/v4/sync/push"), dumpJsonBytes(pushBody("m-1", sale)), token);
+    const HttpAnswer again =
+        call(*cloud, "POST", QStringLiteral("/api/v4/sync/push"), dumpJsonBytes(pushBody("m-1", sale)), token);
     ASSERT_EQ(again.status, 200);
     EXPECT_EQ(again.json()->at("results"), firstResults);
 
     Json changed = sale;
     changed["total"] = 1;
-    const HttpAnswer reused = call(*cloud, "POST", QStringLiteral("/api/v4/sync/push"), dumpJsonBytes(pushBody("m-1", changed)), token);
+    const HttpAnswer reused =
+        call(*cloud, "POST", QStringLiteral("/api/v4/sync/push"), dumpJsonBytes(pushBody("m-1", changed)), token);
     ASSERT_EQ(reused.status, 200);
     EXPECT_TRUE(reused.json()->at("results").empty());
     ASSERT_EQ(reused.json()->at("rejected").size(), 1u);
@@ -120,18 +128,20 @@ TEST_F(CloudStandinTest, AMutationIdComesBackOnlyWithItsOwnBody) {
 
 TEST_F(CloudStandinTest, ASecondStartFindsTheShopEvenAfterAKill) {
     const Json registration{{"company_name", "Şirin Kuruyemiş"}, {"name", "Ömer Çelik"}, {"email", "omer@sirin.test"},
-                            {"password", "Fındık.123"}, {"city", "Giresun"}, {"district", "Merkez"}};
+                            {"password", "Fındık.123"},          {"city", "Giresun"},    {"district", "Merkez"}};
     const QByteArray login = R"({"email":"omer@sirin.test","password":"Fındık.123"})";
     QString refreshToken;
     {
         auto cloud = startCloud();
-        const HttpAnswer registered = call(*cloud, "POST", QStringLiteral("/auth/register"), dumpJsonBytes(registration));
+        const HttpAnswer registered =
+            call(*cloud, "POST", QStringLiteral("/auth/register"), dumpJsonBytes(registration));
         ASSERT_EQ(registered.status, 201) << registered.body.toStdString();
         const HttpAnswer signedIn = call(*cloud, "POST", QStringLiteral("/auth/login"), login);
         ASSERT_EQ(signedIn.status, 200) << signedIn.body.toStdString();
         refreshToken = jsonString(*signedIn.json(), "refresh_token");
         const QString token = jsonString(*signedIn.json(), "access_token");
-        ASSERT_EQ(call(*cloud, "POST", QStringLiteral("/api/v4/sync/push"), dumpJsonBytes(pushBody("m-1", Json{{"total", 4000}})), token)
+        ASSERT_EQ(call(*cloud, "POST", QStringLiteral("/api/v4/sync/push"),
+                       dumpJsonBytes(pushBody("m-1", Json{{"total", 4000}})), token)
                       .status,
                   200);
         // Killed right after its answer: nothing of its own runs.
@@ -146,12 +156,13 @@ TEST_F(CloudStandinTest, ASecondStartFindsTheShopEvenAfterAKill) {
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0]["payload"], (Json{{"total", 4000}}));
     // The same mutation again is still the one it had.
-    const HttpAnswer resent = call(*cloud, "POST", QStringLiteral("/api/v4/sync/push"), dumpJsonBytes(pushBody("m-1", Json{{"total", 4000}})), token);
+    const HttpAnswer resent = call(*cloud, "POST", QStringLiteral("/api/v4/sync/push"),
+                                   dumpJsonBytes(pushBody("m-1", Json{{"total", 4000}})), token);
     EXPECT_EQ(resent.json()->at("results")[0]["revision"], changes[0]["revision"]);
     EXPECT_EQ(pulled(*cloud, token).size(), 1u);
     // So is the session a client kept, and the registration's answer for its key.
-    const HttpAnswer refreshed =
-        call(*cloud, "POST", QStringLiteral("/auth/refresh"), dumpJsonBytes(Json{{"refresh_token", toStd(refreshToken)}}));
+    const HttpAnswer refreshed = call(*cloud, "POST", QStringLiteral("/auth/refresh"),
+                                      dumpJsonBytes(Json{{"refresh_token", toStd(refreshToken)}}));
     EXPECT_EQ(refreshed.status, 200) << refreshed.body.toStdString();
     // The file is the user's alone: it holds hashes of passwords and live tokens.
     EXPECT_EQ(fileMode(file("cloud.sqlite")), 0600);
@@ -164,7 +175,8 @@ TEST_F(CloudStandinTest, ATakenPortLeadsToAnotherThatItNames) {
     auto cloud = startCloud({QStringLiteral("--port"), QString::number(holder.serverPort())});
     ASSERT_EQ(cloud->linesBefore().size(), 1);
     const QString announced = cloud->linesBefore().first();
-    EXPECT_TRUE(announced.startsWith(QStringLiteral("port %1 is taken; using ").arg(holder.serverPort()))) << announced.toStdString();
+    EXPECT_TRUE(announced.startsWith(QStringLiteral("port %1 is taken; using ").arg(holder.serverPort())))
+        << announced.toStdString();
     const QString port = announced.section(QLatin1Char(' '), -1);
     EXPECT_EQ(cloud->address(), QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port));
     EXPECT_EQ(call(*cloud, "GET", QStringLiteral("/company")).status, 401);

@@ -41,12 +41,14 @@ TEST(EscPosTextTest, ReadsBackTheReceiptsTurkishLettersInEitherPage) {
         const QString text = escPosText(job);
         for (const char* expected : {"Şirin Kuruyemiş", "Çarşı Mah. Fındık Sok.", "Fındık İçi 1 kg", "Çay Öğütülmüş",
                                      "Teşekkür ederiz, yine bekleriz!", "Ayşe"}) {
-            EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << mode << ": " << expected << "\n" << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << mode << ": " << expected << "\n"
+                                                                    << text.toStdString();
         }
         // No command byte or QR data leaks into the text.
         EXPECT_FALSE(text.contains(QChar(0xFFFD))) << mode << "\n" << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("sale|a1b2c3d4"))) << mode;
-        for (const QChar c : text) EXPECT_TRUE(c == u'\n' || c == u'\t' || c.unicode() >= 32) << mode << " " << int(c.unicode());
+        for (const QChar c : text)
+            EXPECT_TRUE(c == u'\n' || c == u'\t' || c.unicode() >= 32) << mode << " " << int(c.unicode());
     }
 }
 
@@ -64,7 +66,8 @@ TEST_F(TempDirTest, ThePrinterStandinWritesEachJobAndTheTextItPrints) {
     client.write(job);
     ASSERT_TRUE(client.waitForBytesWritten(5000));
     client.disconnectFromHost();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.output().contains("job "); }, 10000)) << printer.errors().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.output().contains("job "); }, 10000))
+        << printer.errors().toStdString();
 
     const QStringList written = QDir(file("jobs")).entryList(QDir::Files, QDir::Name);
     ASSERT_EQ(written.size(), 2) << written.join(u',').toStdString();

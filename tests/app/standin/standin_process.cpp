@@ -61,8 +61,8 @@ void StandinProcess::stop() {
     if (!process_.waitForFinished(5000)) kill();
 }
 
-HttpAnswer httpCall(QNetworkAccessManager& network, const QByteArray& method, const QString& url, const QByteArray& body,
-                    const QString& token) {
+HttpAnswer httpCall(QNetworkAccessManager& network, const QByteArray& method, const QString& url,
+                    const QByteArray& body, const QString& token) {
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
     if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());

@@ -12,8 +12,8 @@ namespace korvala::testing {
 // The cloud's shop registration, installed on a FakeCloud: POST /api/v1/auth/register answers
 // a new registration with ten recovery codes and opens its account (the body's email and
 // password sign in; the company record takes the shop's name and address); a repeated
-// Idempotency-Key gets the first registration's answer again and registers nothing. An address that has an account
-// already keeps it. scriptNext() replaces the next answer.
+// Idempotency-Key gets the first registration's answer again and registers nothing. An
+// address that has an account already keeps it. scriptNext() replaces the next answer.
 class FakeRegistration {
 public:
     explicit FakeRegistration(FakeCloud& cloud);

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "standin_process.h"
+#include "support/temp_dir.h"
+
+namespace korvala::testing {
+namespace {
+
+// The built runner on a display of its own, with a fresh home, against the cloud stand-in.
+TEST_F(TempDirTest, TheRunnerOnAFreshHomeReachesTheSignInPageAgainstTheStandin) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfb.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed (scripts/packages.txt names it)";
+    StandinProcess cloud(QStringLiteral("korvala-cloud-standin"), {QStringLiteral("--data"), file("cloud.sqlite")});
+    ASSERT_TRUE(cloud.start()) << cloud.errors().toStdString();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* folder : {"home", "data", "config", "cache", "runtime"}) ASSERT_TRUE(QDir().mkpath(file(folder)));
+    QFile::setPermissions(file("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment.insert("HOME", file("home"));
+    environment.insert("XDG_DATA_HOME", file("data"));
+    environment.insert("XDG_CONFIG_HOME", file("config"));
+    environment.insert("XDG_CACHE_HOME", file("cache"));
+    environment.insert("XDG_RUNTIME_DIR", file("runtime"));
+    environment.remove("QT_QPA_PLATFORM");
+    environment.insert("KORVALA_RUNNER_REPORT", "1");
+    environment.insert("KORVALA_API_BASE_URL", cloud.address());
+    if (!environment.contains("LSAN_OPTIONS")) {
+        environment.insert(
+            "LSAN_OPTIONS",
+            "suppressions=" + QFileInfo(QStringLiteral(KORVALA_TESTS_DIR "/lsan.supp")).absoluteFilePath());
+    }
+    QProcess runner;
+    runner.setProcessEnvironment(environment);
+    // The time limit ends the program should the display go first.
+    runner.start(xvfb, {QStringLiteral("-a"), QStringLiteral("timeout"), QStringLiteral("40"),
+                        QDir(QStringLiteral(KORVALA_BUILD_DIR)).filePath(QStringLiteral("korvalaos"))});
+    ASSERT_TRUE(runner.waitForStarted(10000));
+    QByteArray seen;
+    bool isAtLogin = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!isAtLogin && waited.elapsed() < 30000 && runner.state() == QProcess::Running) {
+        runner.waitForReadyRead(200);
+        while (runner.canReadLine()) {
+            const QByteArray line = runner.readLine().trimmed();
+            seen += line + '\n';
+            isAtLogin = isAtLogin || line == "route /login";
+        }
+    }
+    EXPECT_TRUE(isAtLogin) << seen.toStdString() << runner.readAllStandardError().toStdString();
+    EXPECT_TRUE(cloud.isRunning());
+    runner.terminate();
+    if (!runner.waitForFinished(10000)) {
+        runner.kill();
+        runner.waitForFinished(5000);
+    }
+}
+
+}  // namespace
+}  // namespace korvala::testing
