@@ -13,7 +13,6 @@ public:
     explicit Reader(const QByteArray& bytes) : bytes_(bytes) {}
     bool atEnd() const { return at_ >= bytes_.size(); }
     int next() { return atEnd() ? -1 : static_cast<unsigned char>(bytes_[at_++]); }
-    int peek() const { return atEnd() ? -1 : static_cast<unsigned char>(bytes_[at_]); }
     void skip(qsizetype count) { at_ = std::min(bytes_.size(), at_ + std::max<qsizetype>(0, count)); }
     // Skips through the next NUL, as bar code data of the older form ends.
     void skipThroughNul() {

@@ -100,7 +100,9 @@ void FakeHttpServer::acceptConnections() {
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             const auto found = connections_.find(socket);
             if (found == connections_.end()) return;
-            if (found->second->buffer.isEmpty() && handOverUpgrade(socket)) return;
+            // The first request of a connection stays unread until its head is whole: it may
+            // be a WebSocket upgrade to hand over.
+            if (found->second->buffer.isEmpty() && upgradeTaker_ && isUpgradeOrIncomplete(socket)) return;
             found->second->buffer.append(socket->readAll());
             process(*found->second);
         });
@@ -115,11 +117,12 @@ void FakeHttpServer::acceptConnections() {
     }
 }
 
-bool FakeHttpServer::handOverUpgrade(QTcpSocket* socket) {
-    if (!upgradeTaker_) return false;
-    const QByteArray head = socket->peek(8192);
+bool FakeHttpServer::isUpgradeOrIncomplete(QTcpSocket* socket) {
+    constexpr qint64 kLongestHead = 16384;
+    const QByteArray head = socket->peek(kLongestHead);
     const qsizetype headEnd = head.indexOf("\r\n\r\n");
-    if (headEnd < 0 || !head.left(headEnd).toLower().contains("\r\nupgrade: websocket")) return false;
+    if (headEnd < 0) return head.size() < kLongestHead;
+    if (!head.left(headEnd).toLower().contains("\r\nupgrade: websocket")) return false;
     QObject::disconnect(socket, nullptr, this, nullptr);
     connections_.erase(socket);
     socket->setParent(nullptr);

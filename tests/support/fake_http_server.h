@@ -85,7 +85,8 @@ private:
     };
 
     void acceptConnections();
-    bool handOverUpgrade(QTcpSocket* socket);
+    // Hands an upgrade over; true as well while the head has not all arrived.
+    bool isUpgradeOrIncomplete(QTcpSocket* socket);
     void process(Connection& connection);
     ScriptedResponse answerFor(const HttpRequestRecord& request);
     void send(QTcpSocket* socket, const ScriptedResponse& response, bool keepAlive);

@@ -1,11 +1,10 @@
 // The shop cloud's local stand-in: a development and test tool, never a server for a shop.
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
-#include <QStandardPaths>
 #include <QTextStream>
 
 #include "cloud_standin.h"
+#include "standin_options.h"
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
@@ -32,17 +31,9 @@ int main(int argc, char** argv) {
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    bool isNumber = false;
-    const uint asked = parser.value(port).toUInt(&isNumber);
-    if (!isNumber || asked > 65535) {
-        err << "--port needs a number from 0 to 65535" << Qt::endl;
-        return 2;
-    }
-    QString file = parser.value(data);
-    if (file.isEmpty()) {
-        file = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-                   .filePath(QStringLiteral("cloud.sqlite"));
-    }
+    const std::optional<quint16> asked = korvala::standin::portOption(parser, port);
+    if (!asked) return 2;
+    const QString file = korvala::standin::pathOption(parser, data, QStringLiteral("cloud.sqlite"));
 
     std::unique_ptr<korvala::standin::CloudStandin> standin;
     try {
@@ -53,12 +44,12 @@ int main(int argc, char** argv) {
     }
     if (parser.isSet(seed)) standin->seedShop();
     standin->dropPushAnswers(parser.value(drop).toInt());
-    const std::optional<quint16> listening = standin->listen(static_cast<quint16>(asked));
+    const std::optional<quint16> listening = standin->listen(*asked);
     if (!listening) {
         err << "no port to listen on" << Qt::endl;
         return 1;
     }
-    if (asked != 0 && *listening != asked) out << "port " << asked << " is taken; using " << *listening << Qt::endl;
+    if (*asked != 0 && *listening != *asked) out << "port " << *asked << " is taken; using " << *listening << Qt::endl;
     err << (standin->wasFound() ? "cloud read from " : "new cloud in ") << file << Qt::endl;
     out << "listening " << standin->baseUrl() << Qt::endl;
     return application.exec();

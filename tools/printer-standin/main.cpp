@@ -5,11 +5,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QTextStream>
 
 #include "support/escpos_text.h"
 #include "support/fake_tcp_printer.h"
+#include "standin_options.h"
 
 namespace {
 
@@ -39,17 +39,9 @@ int main(int argc, char** argv) {
 
     QTextStream stdOut(stdout);
     QTextStream stdErr(stderr);
-    bool isNumber = false;
-    const uint asked = parser.value(port).toUInt(&isNumber);
-    if (!isNumber || asked > 65535) {
-        stdErr << "--port needs a number from 0 to 65535" << Qt::endl;
-        return 2;
-    }
-    QString folder = parser.value(out);
-    if (folder.isEmpty()) {
-        folder =
-            QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("jobs"));
-    }
+    const std::optional<quint16> asked = korvala::standin::portOption(parser, port);
+    if (!asked) return 2;
+    const QString folder = korvala::standin::pathOption(parser, out, QStringLiteral("jobs"));
     if (!QDir().mkpath(folder)) {
         stdErr << "cannot make " << folder << Qt::endl;
         return 1;
@@ -57,9 +49,9 @@ int main(int argc, char** argv) {
 
     korvala::testing::FakeTcpPrinter printer;
     const bool isListening =
-        asked == 0 ? printer.listen() : printer.listen(QStringLiteral("127.0.0.1"), static_cast<quint16>(asked));
+        *asked == 0 ? printer.listen() : printer.listen(QStringLiteral("127.0.0.1"), *asked);
     if (!isListening) {
-        stdErr << "port " << asked << " is taken" << Qt::endl;
+        stdErr << "port " << *asked << " is taken" << Qt::endl;
         return 1;
     }
     // The start time in each name keeps a second run from writing over the first one's jobs.
