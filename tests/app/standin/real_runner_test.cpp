@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,12 +39,15 @@ TEST_F(TempDirTest, TheRunnerOnAFreshHomeReachesTheSignInPageAgainstTheStandin) 
     }
     QProcess runner;
     runner.setProcessEnvironment(environment);
-    // The time limit ends the program should the display go first.
-    runner.start(xvfb, {QStringLiteral("-a"), QStringLiteral("timeout"), QStringLiteral("40"),
+    // The shell names its id, which the time limit then takes over: ending that one lets
+    // xvfb-run end its display too. The limit ends the program should the display go first.
+    runner.start(xvfb, {QStringLiteral("-a"), QStringLiteral("sh"), QStringLiteral("-c"),
+                        QStringLiteral("echo \"pid $$\"; exec timeout 40 \"$0\""),
                         QDir(QStringLiteral(KORVALA_BUILD_DIR)).filePath(QStringLiteral("korvalaos"))});
     ASSERT_TRUE(runner.waitForStarted(10000));
     QByteArray seen;
     bool isAtLogin = false;
+    qint64 programId = 0;
     QElapsedTimer waited;
     waited.start();
     while (!isAtLogin && waited.elapsed() < 30000 && runner.state() == QProcess::Running) {
@@ -51,13 +55,16 @@ TEST_F(TempDirTest, TheRunnerOnAFreshHomeReachesTheSignInPageAgainstTheStandin) 
         while (runner.canReadLine()) {
             const QByteArray line = runner.readLine().trimmed();
             seen += line + '\n';
+            if (line.startsWith("pid ")) programId = line.mid(4).toLongLong();
             isAtLogin = isAtLogin || line == "route /login";
         }
     }
     EXPECT_TRUE(isAtLogin) << seen.toStdString() << runner.readAllStandardError().toStdString();
     EXPECT_TRUE(cloud.isRunning());
-    runner.terminate();
-    if (!runner.waitForFinished(10000)) {
+    ASSERT_GT(programId, 0);
+    ::kill(static_cast<pid_t>(programId), SIGTERM);
+    EXPECT_TRUE(runner.waitForFinished(15000));
+    if (runner.state() != QProcess::NotRunning) {
         runner.kill();
         runner.waitForFinished(5000);
     }
