@@ -5,7 +5,11 @@
 #include <QTest>
 #include <QWebSocket>
 
+#include "config/environment_config.h"
+#include "core_next/infrastructure/sync/sync_v4_http_client.h"
+#include "platform/uuid.h"
 #include "standin_process.h"
+#include "support/run_task.h"
 #include "support/temp_dir.h"
 
 namespace korvala::testing {
@@ -126,6 +130,43 @@ TEST_F(CloudStandinTest, AMutationIdComesBackOnlyWithItsOwnBody) {
     EXPECT_EQ(changes[0]["payload"], sale);
 }
 
+TEST_F(CloudStandinTest, TheApplicationsSyncClientPushesAndPullsAgainstIt) {
+    auto cloud = startCloud({QStringLiteral("--seed-shop")});
+    const QString token = signIn(*cloud);
+    QString base = cloud->address();
+    base.replace(QStringLiteral("/api/v1"), QStringLiteral("/api/v4/sync"));
+    core_next::SyncV4HttpClient client(base, QStringLiteral("kasa-1"), nullptr,
+                                       [token]() -> QCoro::Task<std::optional<QString>> { co_return token; });
+    SyncMutation sale;
+    sale.eventId = uuidV4();
+    sale.entityType = QStringLiteral("sale");
+    sale.entityId = uuidV4();
+    sale.operation = QStringLiteral("UPSERT");
+    sale.payload = Json{{"total_kurus", 4550}, {"lines", Json::array({Json{{"name", "Fındık"}, {"quantity", 1}}})}};
+    sale.clientTimestamp = 1766800000000;
+
+    const std::vector<SyncMutation> once{sale};
+    const core_next::SyncPushResponseDto pushed = runTask(client.push(once));
+    ASSERT_EQ(pushed.results.size(), 1u);
+    EXPECT_EQ(pushed.results[0].mutationId, sale.eventId);
+    // A resend after a lost answer is the same revision, stored once.
+    EXPECT_EQ(runTask(client.push(once)).results, pushed.results);
+    SyncMutation altered = sale;
+    altered.payload["total_kurus"] = 1;
+    const std::vector<SyncMutation> reused{altered};
+    const core_next::SyncPushResponseDto refused = runTask(client.push(reused));
+    EXPECT_TRUE(refused.results.empty());
+    ASSERT_EQ(refused.rejected.size(), 1u);
+    EXPECT_EQ(refused.rejected[0].error, QStringLiteral("mutation_id_reused"));
+
+    const core_next::SyncPullResponseDto pulled = runTask(client.pull(0));
+    ASSERT_EQ(pulled.changes.size(), 1u);
+    EXPECT_EQ(pulled.changes[0].revision, pushed.results[0].revision);
+    EXPECT_EQ(pulled.changes[0].deviceId, QStringLiteral("kasa-1"));
+    EXPECT_EQ(pulled.changes[0].payload, sale.payload);
+    EXPECT_EQ(pulled.nextCursor, pushed.results[0].revision);
+}
+
 TEST_F(CloudStandinTest, ASecondStartFindsTheShopEvenAfterAKill) {
     const Json registration{{"company_name", "Şirin Kuruyemiş"}, {"name", "Ömer Çelik"}, {"email", "omer@sirin.test"},
                             {"password", "Fındık.123"},          {"city", "Giresun"},    {"district", "Merkez"}};
@@ -187,9 +228,10 @@ TEST_F(CloudStandinTest, TheLiveSocketAnswersOnTheCloudsOwnPort) {
     const QString token = signIn(*cloud);
     const HttpAnswer ticket = call(*cloud, "POST", QStringLiteral("/realtime/ticket"), "{}", token);
     ASSERT_EQ(ticket.status, 200) << ticket.body.toStdString();
-    QString live = cloud->address();
-    live.replace(QStringLiteral("http://"), QStringLiteral("ws://"));
-    live += QStringLiteral("/realtime/live?ticket=") + jsonString(*ticket.json(), "ticket");
+    // Where the application itself looks for the socket, given the stand-in's base.
+    EnvironmentConfig config;
+    config.apiBaseUrl = cloud->address();
+    const QString live = config.wsBaseUrl() + QStringLiteral("?ticket=") + jsonString(*ticket.json(), "ticket");
 
     QWebSocket socket;
     QStringList received;
