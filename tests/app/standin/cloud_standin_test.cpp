@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
 
@@ -165,6 +166,29 @@ TEST_F(CloudStandinTest, TheApplicationsSyncClientPushesAndPullsAgainstIt) {
     EXPECT_EQ(pulled.changes[0].deviceId, QStringLiteral("kasa-1"));
     EXPECT_EQ(pulled.changes[0].payload, sale.payload);
     EXPECT_EQ(pulled.nextCursor, pushed.results[0].revision);
+}
+
+TEST_F(CloudStandinTest, ADroppedPushAnswerStillKeepsThePush) {
+    auto cloud =
+        startCloud({QStringLiteral("--seed-shop"), QStringLiteral("--drop-push-answers"), QStringLiteral("1")});
+    const QString token = signIn(*cloud);
+    const QUrl address(cloud->address());
+    const QByteArray body = dumpJsonBytes(pushBody("m-1", Json{{"total", 4000}}));
+    // A bare connection: Qt's own client would send the request again on its own.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(address.port()));
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write(
+        "POST /api/v4/sync/push HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+        "Authorization: Bearer " +
+        token.toUtf8() + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_TRUE(socket.readAll().isEmpty());
+    EXPECT_EQ(pulled(*cloud, token).size(), 1u);
+    // Only the first: the resend is answered, with the stored revision.
+    const HttpAnswer resent = call(*cloud, "POST", QStringLiteral("/api/v4/sync/push"), body, token);
+    ASSERT_EQ(resent.status, 200);
+    EXPECT_EQ(resent.json()->at("results")[0]["revision"], 1);
 }
 
 TEST_F(CloudStandinTest, ASecondStartFindsTheShopEvenAfterAKill) {

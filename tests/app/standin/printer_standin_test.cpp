@@ -52,7 +52,9 @@ TEST(EscPosTextTest, ReadsBackTheReceiptsTurkishLettersInEitherPage) {
     }
 }
 
-TEST_F(TempDirTest, ThePrinterStandinWritesEachJobAndTheTextItPrints) {
+using PrinterStandinTest = TempDirTest;
+
+TEST_F(PrinterStandinTest, WritesEachJobAndTheTextItPrints) {
     StandinProcess printer(QStringLiteral("korvala-printer-standin"),
                            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"), file("jobs")});
     ASSERT_TRUE(printer.start()) << printer.errors().toStdString();

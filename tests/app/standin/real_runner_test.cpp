@@ -15,7 +15,9 @@ namespace korvala::testing {
 namespace {
 
 // The built runner on a display of its own, with a fresh home, against the cloud stand-in.
-TEST_F(TempDirTest, TheRunnerOnAFreshHomeReachesTheSignInPageAgainstTheStandin) {
+using RealRunnerTest = TempDirTest;
+
+TEST_F(RealRunnerTest, OnAFreshHomeReachesTheSignInPageAgainstTheStandin) {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     if (xvfb.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed (scripts/packages.txt names it)";
     StandinProcess cloud(QStringLiteral("korvala-cloud-standin"), {QStringLiteral("--data"), file("cloud.sqlite")});
