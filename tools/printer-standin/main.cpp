@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("A raw (port 9100) receipt printer on 127.0.0.1, for development and tests only.\n"
-                       "Writes each job as job-<n>.bin and its printed text as job-<n>.txt."));
+                       "Writes each job as job-<start>-<n>.bin and the text it prints as job-<start>-<n>.txt."));
     parser.addHelpOption();
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on; 0: a free one."),
                                   QStringLiteral("port"), QStringLiteral("9100"));
