@@ -154,10 +154,13 @@ TEST_F(RunnerProcessTest, StartsOnAFreshHomeUnderXvfbAndRecoversAfterAKill) {
 
     // On a real display too; the time limit ends the program should the display go first.
     // The shell names its id, which the time limit takes over: ending the program, not
-    // xvfb-run, lets xvfb-run end its display server as well.
+    // xvfb-run, lets xvfb-run end its display server as well (-noreset: one resetting as its
+    // last client leaves may miss that signal).
     if (!xvfb.isEmpty()) {
-        auto onDisplay = start(xvfb, {QStringLiteral("-a"), QStringLiteral("sh"), QStringLiteral("-c"),
-                                      QStringLiteral("echo \"pid $$\"; exec timeout 30 \"$0\""), program});
+        auto onDisplay = start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"),
+                                      QStringLiteral("-screen 0 1280x1024x24 -noreset"), QStringLiteral("sh"),
+                                      QStringLiteral("-c"), QStringLiteral("echo \"pid $$\"; exec timeout 30 \"$0\""),
+                                      program});
         QByteArray shown;
         EXPECT_TRUE(waitForLine(*onDisplay, "app ready", shown)) << shown.toStdString();
         const qsizetype at = shown.indexOf("pid ");

@@ -42,10 +42,12 @@ TEST_F(RealRunnerTest, OnAFreshHomeReachesTheSignInPageAgainstTheStandin) {
     QProcess runner;
     runner.setProcessEnvironment(environment);
     // The shell names its id, which the time limit then takes over: ending that one lets
-    // xvfb-run end its display too. The limit ends the program should the display go first.
-    runner.start(xvfb, {QStringLiteral("-a"), QStringLiteral("sh"), QStringLiteral("-c"),
-                        QStringLiteral("echo \"pid $$\"; exec timeout 40 \"$0\""),
-                        QDir(QStringLiteral(KORVALA_BUILD_DIR)).filePath(QStringLiteral("korvalaos"))});
+    // xvfb-run end its display too (a display that resets as its last client leaves may miss
+    // that signal, hence -noreset). The limit ends the program should the display go first.
+    runner.start(xvfb,
+                 {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24 -noreset"),
+                  QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo \"pid $$\"; exec timeout 40 \"$0\""),
+                  QDir(QStringLiteral(KORVALA_BUILD_DIR)).filePath(QStringLiteral("korvalaos"))});
     ASSERT_TRUE(runner.waitForStarted(10000));
     QByteArray seen;
     bool isAtLogin = false;
