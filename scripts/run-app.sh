@@ -81,7 +81,8 @@ fi
 
 status=0
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  xvfb-run -a "$build/korvalaos" "${args[@]}" || status=$?
+  # Without reset: a display resetting as its last client leaves may miss xvfb-run's end.
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$build/korvalaos" "${args[@]}" || status=$?
 else
   "$build/korvalaos" "${args[@]}" || status=$?
 fi
