@@ -1,11 +1,89 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds the application and starts it.
+#
+# Without KORVALA_API_BASE_URL the application talks to the local cloud stand-in, which this
+# script builds and starts (data and log under the user's data folder) and stops when the
+# application ends. --printer adds a stand-in receipt printer on 127.0.0.1:9100 that writes
+# each job and its text beside the stand-in's data. Both are development tools only.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build/release"
+
+printer=0
+args=()
+for arg in "$@"; do
+  case "$arg" in
+    --printer) printer=1 ;;
+    *) args+=("$arg") ;;
+  esac
+done
+
+standin=0
+[ -z "${KORVALA_API_BASE_URL:-}" ] && standin=1
+
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$root/build/release" --target korvalaos app
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  exec xvfb-run -a "$root/build/release/korvalaos" "$@"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+targets=(korvalaos app)
+[ "$standin" = 1 ] && targets+=(korvala-cloud-standin)
+[ "$printer" = 1 ] && targets+=(korvala-printer-standin)
+cmake --build "$build" --target "${targets[@]}"
+
+data="${XDG_DATA_HOME:-$HOME/.local/share}/korvala-standin"
+mkdir -p "$data"
+
+pids=()
+stop_standins() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap stop_standins EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Starts a stand-in with its output in <name>.out and its log in <name>.log, and sets
+# `listening` to what follows "listening " once it answers. Not in a subshell: the trap must
+# know every process started.
+start_standin() {
+  local name="$1"
+  shift
+  : >"$data/$name.out"
+  "$@" >"$data/$name.out" 2>>"$data/$name.log" &
+  pids+=("$!")
+  local pid="$!"
+  listening=""
+  for _ in $(seq 200); do
+    listening="$(sed -n 's/^listening //p' "$data/$name.out")"
+    [ -n "$listening" ] && break
+    if ! kill -0 "$pid" 2>/dev/null; then
+      echo "$name stand-in did not start; see $data/$name.log" >&2
+      tail -n 5 "$data/$name.log" >&2 || true
+      exit 1
+    fi
+    sleep 0.05
+  done
+  if [ -z "$listening" ]; then
+    echo "$name stand-in gave no address; see $data/$name.log" >&2
+    exit 1
+  fi
+  # A taken port is named with the one used instead.
+  grep '^port ' "$data/$name.out" >&2 || true
+}
+
+if [ "$standin" = 1 ]; then
+  start_standin cloud "$build/korvala-cloud-standin" --port 8787 --data "$data/cloud.sqlite"
+  export KORVALA_API_BASE_URL="$listening"
+  echo "cloud stand-in: $KORVALA_API_BASE_URL (data $data/cloud.sqlite, log $data/cloud.log)"
 fi
-exec "$root/build/release/korvalaos" "$@"
+if [ "$printer" = 1 ]; then
+  start_standin printer "$build/korvala-printer-standin" --port 9100 --out "$data/printer-jobs"
+  echo "printer stand-in: $listening (jobs in $data/printer-jobs)"
+fi
+
+status=0
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  # Without reset: a display resetting as its last client leaves may miss xvfb-run's end.
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$build/korvalaos" "${args[@]}" || status=$?
+else
+  "$build/korvalaos" "${args[@]}" || status=$?
+fi
+exit "$status"

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -152,10 +153,20 @@ TEST_F(RunnerProcessTest, StartsOnAFreshHomeUnderXvfbAndRecoversAfterAKill) {
     stop(*second);
 
     // On a real display too; the time limit ends the program should the display go first.
+    // The shell names its id, which the time limit takes over: ending the program, not
+    // xvfb-run, lets xvfb-run end its display server as well (-noreset: one resetting as its
+    // last client leaves may miss that signal).
     if (!xvfb.isEmpty()) {
-        auto onDisplay = start(xvfb, {QStringLiteral("-a"), QStringLiteral("timeout"), QStringLiteral("30"), program});
-        EXPECT_TRUE(waitForLine(*onDisplay, "app ready", seen)) << seen.toStdString();
-        stop(*onDisplay);
+        auto onDisplay = start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"),
+                                      QStringLiteral("-screen 0 1280x1024x24 -noreset"), QStringLiteral("sh"),
+                                      QStringLiteral("-c"), QStringLiteral("echo \"pid $$\"; exec timeout 30 \"$0\""),
+                                      program});
+        QByteArray shown;
+        EXPECT_TRUE(waitForLine(*onDisplay, "app ready", shown)) << shown.toStdString();
+        const qsizetype at = shown.indexOf("pid ");
+        const qint64 id = at < 0 ? 0 : shown.mid(at + 4, shown.indexOf('\n', at) - at - 4).toLongLong();
+        if (id > 0) ::kill(static_cast<pid_t>(id), SIGTERM);
+        if (!onDisplay->waitForFinished(15000)) stop(*onDisplay);
     }
 }
 

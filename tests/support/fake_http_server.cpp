@@ -63,7 +63,9 @@ FakeHttpServer::~FakeHttpServer() {
     for (const auto& [socket, connection] : connections_) QObject::disconnect(socket, nullptr, this, nullptr);
 }
 
-bool FakeHttpServer::listen() { return server_.listen(QHostAddress::LocalHost, 0); }
+bool FakeHttpServer::listen() { return listen(0); }
+
+bool FakeHttpServer::listen(quint16 port) { return server_.listen(QHostAddress::LocalHost, port); }
 
 QUrl FakeHttpServer::url(const QString& pathAndQuery) const {
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery));
@@ -98,6 +100,9 @@ void FakeHttpServer::acceptConnections() {
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             const auto found = connections_.find(socket);
             if (found == connections_.end()) return;
+            // The first request of a connection stays unread until its head is whole: it may
+            // be a WebSocket upgrade to hand over.
+            if (found->second->buffer.isEmpty() && upgradeTaker_ && isUpgradeOrIncomplete(socket)) return;
             found->second->buffer.append(socket->readAll());
             process(*found->second);
         });
@@ -110,6 +115,19 @@ void FakeHttpServer::acceptConnections() {
             },
             Qt::QueuedConnection);
     }
+}
+
+bool FakeHttpServer::isUpgradeOrIncomplete(QTcpSocket* socket) {
+    constexpr qint64 kLongestHead = 16384;
+    const QByteArray head = socket->peek(kLongestHead);
+    const qsizetype headEnd = head.indexOf("\r\n\r\n");
+    if (headEnd < 0) return head.size() < kLongestHead;
+    if (!head.left(headEnd).toLower().contains("\r\nupgrade: websocket")) return false;
+    QObject::disconnect(socket, nullptr, this, nullptr);
+    connections_.erase(socket);
+    socket->setParent(nullptr);
+    upgradeTaker_(socket);
+    return true;
 }
 
 void FakeHttpServer::process(Connection& connection) {
@@ -144,7 +162,7 @@ void FakeHttpServer::process(Connection& connection) {
 
         const QByteArray connectionHeader = request.header("connection").toLower();
         const bool keepAlive = requestLine[2] == "HTTP/1.1" ? connectionHeader != "close" : connectionHeader == "keep-alive";
-        requests_.append(request);
+        if (isRecording_) requests_.append(request);
         emit requestReceived(request);
         const ScriptedResponse response = answerFor(request);
         if (response.delay.count() > 0) {

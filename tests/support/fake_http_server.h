@@ -51,6 +51,8 @@ public:
 
     // Listens on 127.0.0.1 and a free port.
     bool listen();
+    // On 127.0.0.1 and this port (0: a free one); false when it is taken.
+    bool listen(quint16 port);
     quint16 port() const { return server_.serverPort(); }
     // http://127.0.0.1:<port> followed by path (which may hold a query).
     QUrl url(const QString& pathAndQuery = QStringLiteral("/")) const;
@@ -59,6 +61,11 @@ public:
     void script(const QByteArray& method, const QString& path, ScriptedResponse response);
     // Answers requests no script matches; by default 404 with body "not scripted".
     void setFallback(std::function<ScriptedResponse(const HttpRequestRecord&)> fallback);
+    // A connection whose first request asks for a WebSocket upgrade is handed over unread;
+    // the taker owns the socket from then on.
+    void setUpgradeTaker(std::function<void(QTcpSocket*)> taker) { upgradeTaker_ = std::move(taker); }
+    // Keeps no record of requests (a long-running server would grow without end).
+    void setRecording(bool isOn) { isRecording_ = isOn; }
 
     const QList<HttpRequestRecord>& requests() const { return requests_; }
     QList<HttpRequestRecord> requestsTo(const QByteArray& method, const QString& path) const;
@@ -78,6 +85,8 @@ private:
     };
 
     void acceptConnections();
+    // Hands an upgrade over; true as well while the head has not all arrived.
+    bool isUpgradeOrIncomplete(QTcpSocket* socket);
     void process(Connection& connection);
     ScriptedResponse answerFor(const HttpRequestRecord& request);
     void send(QTcpSocket* socket, const ScriptedResponse& response, bool keepAlive);
@@ -86,6 +95,8 @@ private:
     std::map<QTcpSocket*, std::unique_ptr<Connection>> connections_;
     std::map<QPair<QByteArray, QString>, QList<ScriptedResponse>> scripts_;
     std::function<ScriptedResponse(const HttpRequestRecord&)> fallback_;
+    std::function<void(QTcpSocket*)> upgradeTaker_;
+    bool isRecording_ = true;
     QList<HttpRequestRecord> requests_;
     int connectionCount_ = 0;
 };

@@ -64,6 +64,7 @@ void FakeTcpPrinter::acceptConnections() {
         connect(socket, &QTcpSocket::disconnected, this, [this, index] {
             if (!connections_[index].isClosed) takeBytes(index);
             connections_[index].isClosed = true;
+            emit jobEnded(index);
         });
     }
 }

@@ -42,6 +42,10 @@ public:
     bool waitForBytes(qsizetype count, int timeoutMs = 5000);
     bool waitForClosed(int connection, int timeoutMs = 5000);
 
+signals:
+    // The client ended the connection: its job is complete.
+    void jobEnded(int connection);
+
 private:
     struct Connection {
         QTcpSocket* socket = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QNetworkRequest>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace korvala::testing {
@@ -28,6 +29,13 @@ FakeWebSocketServer::~FakeWebSocketServer() {
 }
 
 bool FakeWebSocketServer::listen() { return server_.listen(QHostAddress::LocalHost, 0); }
+
+void FakeWebSocketServer::takeConnection(QTcpSocket* socket) {
+    server_.handleConnection(socket);
+    // The request may already wait in the socket, with no further readyRead to come.
+    QMetaObject::invokeMethod(
+        socket, [socket] { emit socket->readyRead(); }, Qt::QueuedConnection);
+}
 
 QUrl FakeWebSocketServer::url(const QString& pathAndQuery) const {
     return QUrl(QStringLiteral("ws://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery));

@@ -38,6 +38,9 @@ public:
     ~FakeWebSocketServer() override;
 
     bool listen();
+    // A connection accepted elsewhere whose upgrade request is still unread (an HTTP server
+    // sharing its port with this one).
+    void takeConnection(QTcpSocket* socket);
     quint16 port() const { return server_.serverPort(); }
     // ws://127.0.0.1:<port> followed by path (which may hold a query).
     QUrl url(const QString& pathAndQuery = QStringLiteral("/")) const;

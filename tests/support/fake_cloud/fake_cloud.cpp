@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include "platform/crypto.h"
+
 namespace korvala::testing {
 
 namespace {
@@ -15,6 +17,56 @@ bool isOpenPath(const QString& path) {
 
 QString nowUtc() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
+constexpr int kPasswordRounds = 10000;
+
+bool isUnreadableBody(const HttpRequestRecord& request) {
+    if (request.body.isEmpty() || request.header("content-type").startsWith("multipart/")) return false;
+    return !tryParseJson(request.body).has_value();
+}
+
+Json mapToJson(const std::map<QString, QString>& map) {
+    Json object = Json::object();
+    for (const auto& [key, value] : map) object[toStd(key)] = toStd(value);
+    return object;
+}
+
+std::map<QString, QString> mapFromJson(const Json& object) {
+    std::map<QString, QString> map;
+    if (!object.is_object()) return map;
+    for (const auto& [key, value] : object.items()) {
+        if (value.is_string()) map[fromStd(key)] = fromStd(value.get<std::string>());
+    }
+    return map;
+}
+
+Json keysToJson(const QSet<QByteArray>& keys) {
+    Json list = Json::array();
+    for (const QByteArray& key : keys) list.push_back(key.toStdString());
+    return list;
+}
+
+QSet<QByteArray> keysFromJson(const Json& list) {
+    QSet<QByteArray> keys;
+    if (!list.is_array()) return keys;
+    for (const Json& key : list) {
+        if (key.is_string()) keys.insert(QByteArray::fromStdString(key.get<std::string>()));
+    }
+    return keys;
+}
+
+Json listToJson(const QList<Json>& list) {
+    Json array = Json::array();
+    for (const Json& item : list) array.push_back(item);
+    return array;
+}
+
+QList<Json> listFromJson(const Json& array) {
+    QList<Json> list;
+    if (!array.is_array()) return list;
+    for (const Json& item : array) list.append(item);
+    return list;
+}
+
 }  // namespace
 
 FakeCloud::FakeCloud(QObject* parent) : QObject(parent) {
@@ -23,7 +75,11 @@ FakeCloud::FakeCloud(QObject* parent) : QObject(parent) {
                     {"owner_name", "Ayşe"},    {"email", "bakkal@example.test"}, {"city", "İstanbul"},
                     {"district", "Kadıköy"},   {"type", "market"},        {"currency", "₺"},
                     {"version", 1},            {"updated_at", "2026-01-01T09:00:00.000Z"}};
-    server_.setFallback([this](const HttpRequestRecord& request) { return dispatch(request); });
+    server_.setFallback([this](const HttpRequestRecord& request) {
+        ScriptedResponse response = dispatch(request);
+        if (answered_) answered_(request, response);
+        return response;
+    });
 }
 
 QString FakeCloud::baseUrl() const { return server_.url(QStringLiteral("/api/v1")).toString(); }
@@ -54,6 +110,9 @@ std::optional<QString> FakeCloud::companyOf(const HttpRequestRecord& request) co
 }
 
 ScriptedResponse FakeCloud::dispatch(const HttpRequestRecord& request) {
+    const bool isOpen = isOpenPath(request.path);
+    if (!isOpen && !companyOf(request)) return jsonAnswer(401, Json{{"error", "unauthorized"}});
+    if (isUnreadableBody(request)) return jsonAnswer(400, Json{{"error", "invalid_json"}});
     if (const auto found = routes_.find({request.method, request.path}); found != routes_.end()) {
         if (std::optional<ScriptedResponse> answer = found->second(request)) return *answer;
     }
@@ -63,9 +122,8 @@ ScriptedResponse FakeCloud::dispatch(const HttpRequestRecord& request) {
     if (request.method == "POST" && request.path == QLatin1String("/api/v1/auth/change-password")) {
         return changePassword(request);
     }
-    if (isOpenPath(request.path)) return jsonAnswer(404, Json{{"error", "not_found"}});
+    if (isOpen) return jsonAnswer(404, Json{{"error", "not_found"}});
     const std::optional<QString> company = companyOf(request);
-    if (!company) return jsonAnswer(401, Json{{"error", "unauthorized"}});
     if (std::optional<ScriptedResponse> synced = sync_.answer(*company, request)) return *synced;
     const QString& path = request.path;
     if (path.startsWith(QLatin1String("/api/v1/portal/users"))) return portal(request);
@@ -86,7 +144,69 @@ ScriptedResponse FakeCloud::dispatch(const HttpRequestRecord& request) {
 void FakeCloud::addAccount(const Json& user, const QString& password) {
     Json stored = user;
     if (!stored.contains("company_id")) stored["company_id"] = toStd(kCompanyId);
-    accounts_[jsonString(stored, "email")] = Account{stored, password};
+    const QString email = jsonString(stored, "email");
+    accounts_[email] = makeAccount(std::move(stored), password);
+}
+
+std::optional<QString> FakeCloud::companyOfAccount(const QString& email) const {
+    const auto found = accounts_.find(email);
+    if (found == accounts_.end()) return std::nullopt;
+    return jsonString(found->second.user, "company_id", kCompanyId);
+}
+
+FakeCloud::Account FakeCloud::makeAccount(Json user, const QString& password) {
+    const QByteArray salt = crypto::randomBytes(16);
+    return Account{std::move(user), password, salt, crypto::pbkdf2Sha256(password.toUtf8(), salt, kPasswordRounds, 32)};
+}
+
+bool FakeCloud::passwordMatches(const Account& account, const QString& password) {
+    if (!account.password.isEmpty()) return account.password == password;
+    return crypto::constantTimeEquals(crypto::pbkdf2Sha256(password.toUtf8(), account.salt, kPasswordRounds, 32), account.hash);
+}
+
+Json FakeCloud::state() const {
+    Json accounts = Json::object();
+    for (const auto& [email, account] : accounts_) {
+        accounts[toStd(email)] = Json{{"user", account.user},
+                                      {"salt", account.salt.toHex().toStdString()},
+                                      {"hash", account.hash.toHex().toStdString()}};
+    }
+    return Json{{"tokens", mapToJson(tokens_)},
+                {"refresh_tokens", mapToJson(refreshTokens_)},
+                {"token_accounts", mapToJson(tokenAccounts_)},
+                {"token_serial", tokenSerial_},
+                {"accounts", accounts},
+                {"company", company_},
+                {"portal_users", portalUsers_},
+                {"portal_serial", portalSerial_},
+                {"whatsapp_events", listToJson(whatsappEvents_)},
+                {"whatsapp_keys", keysToJson(whatsappKeys_)},
+                {"sms_reports", listToJson(smsReports_)},
+                {"sms_keys", keysToJson(smsKeys_)}};
+}
+
+void FakeCloud::restoreState(const Json& state) {
+    if (!state.is_object()) return;
+    tokens_ = mapFromJson(state.value("tokens", Json::object()));
+    refreshTokens_ = mapFromJson(state.value("refresh_tokens", Json::object()));
+    tokenAccounts_ = mapFromJson(state.value("token_accounts", Json::object()));
+    tokenSerial_ = state.value("token_serial", 0);
+    accounts_.clear();
+    if (const Json accounts = state.value("accounts", Json::object()); accounts.is_object()) {
+        for (const auto& [email, account] : accounts.items()) {
+            accounts_[fromStd(email)] =
+                Account{account.value("user", Json::object()), {},
+                        QByteArray::fromHex(QByteArray::fromStdString(account.value("salt", std::string()))),
+                        QByteArray::fromHex(QByteArray::fromStdString(account.value("hash", std::string())))};
+        }
+    }
+    if (state.contains("company") && state["company"].is_object()) company_ = state["company"];
+    portalUsers_ = state.value("portal_users", Json::array());
+    portalSerial_ = state.value("portal_serial", 0);
+    whatsappEvents_ = listFromJson(state.value("whatsapp_events", Json::array()));
+    whatsappKeys_ = keysFromJson(state.value("whatsapp_keys", Json::array()));
+    smsReports_ = listFromJson(state.value("sms_reports", Json::array()));
+    smsKeys_ = keysFromJson(state.value("sms_keys", Json::array()));
 }
 
 std::optional<QString> FakeCloud::accountOf(const HttpRequestRecord& request) const {
@@ -101,7 +221,7 @@ ScriptedResponse FakeCloud::login(const HttpRequestRecord& request) {
     const Json body = tryParseJson(request.body).value_or(Json::object());
     const QString email = jsonString(body, "email");
     const auto found = accounts_.find(email);
-    if (found == accounts_.end() || found->second.password != jsonString(body, "password")) {
+    if (found == accounts_.end() || !passwordMatches(found->second, jsonString(body, "password"))) {
         return jsonAnswer(401, Json{{"message", "E-posta veya şifre hatalı."}});
     }
     const QString company = jsonString(found->second.user, "company_id", kCompanyId);
@@ -124,10 +244,10 @@ ScriptedResponse FakeCloud::changePassword(const HttpRequestRecord& request) {
     if (!email) return jsonAnswer(401, Json{{"error", "unauthorized"}});
     const Json body = tryParseJson(request.body).value_or(Json::object());
     Account& account = accounts_.at(*email);
-    if (account.password != jsonString(body, "old_password")) {
+    if (!passwordMatches(account, jsonString(body, "old_password"))) {
         return jsonAnswer(400, Json{{"error", {{"message", "Mevcut şifre yanlış."}}}});
     }
-    account.password = jsonString(body, "new_password");
+    account = makeAccount(account.user, jsonString(body, "new_password"));
     return jsonAnswer(200, Json{{"changed", true}});
 }
 

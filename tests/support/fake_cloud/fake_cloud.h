@@ -37,7 +37,9 @@ namespace korvala::testing {
 //   /api/v4/sync/shared-hardware/..., /api/v4/sync/hardware-jobs...: see FakeSharedHardware,
 //        which a test installs
 //   telemetry, remote configuration, releases, support tickets: see FakeUpkeepService
-// Any other request bearing a valid token is answered 404; one without, 401.
+// Any other request bearing a valid token is answered 404; one without, 401 {"error"}, before
+// any route is asked (paths under /api/v1/auth/ and the release answers are open). A body
+// that is neither JSON nor multipart is answered 400 {"error": "invalid_json"}.
 class FakeCloud : public QObject {
 public:
     using Route = std::function<std::optional<ScriptedResponse>(const HttpRequestRecord&)>;
@@ -55,6 +57,16 @@ public:
     }
 
     void route(const QByteArray& method, const QString& path, Route route);
+    // Told of every answer before it is sent, and may replace it (a keeper of the cloud's
+    // state saves it then, and answers a failure when it cannot).
+    void setAnswered(std::function<void(const HttpRequestRecord&, ScriptedResponse&)> answered) {
+        answered_ = std::move(answered);
+    }
+
+    // Accounts, tokens, the company, portal users and stored events, as JSON; passwords only
+    // as salted hashes. The sync log is the sync service's.
+    Json state() const;
+    void restoreState(const Json& state);
 
     // Auth: without requireAuth every request counts as kCompanyId's.
     void setRequireAuth(bool required) { isAuthRequired_ = required; }
@@ -91,6 +103,8 @@ public:
     const QStringList& revokedRefreshTokens() const { return revokedRefreshTokens_; }
     // The portal's user list; POST appends {id: "portal-<n>", ...body}.
     Json& portalUsers() { return portalUsers_; }
+    // The company of the account with this address; none when it has no account.
+    std::optional<QString> companyOfAccount(const QString& email) const;
     // The company whose token the request bears; none without a valid one.
     std::optional<QString> companyOf(const HttpRequestRecord& request) const;
 
@@ -128,8 +142,13 @@ private:
     FakeSyncService sync_;
     struct Account {
         Json user;
-        QString password;
+        QString password;  // empty once restored: only the hash is kept
+        QByteArray salt;
+        QByteArray hash;
     };
+    static Account makeAccount(Json user, const QString& password);
+    static bool passwordMatches(const Account& account, const QString& password);
+    std::function<void(const HttpRequestRecord&, ScriptedResponse&)> answered_;
     std::map<QString, Account> accounts_;
     std::map<QString, QString> tokenAccounts_;
     QStringList revokedRefreshTokens_;

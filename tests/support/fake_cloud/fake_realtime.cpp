@@ -14,6 +14,10 @@ FakeRealtime::FakeRealtime(FakeCloud& cloud, QObject* parent) : QObject(parent) 
     server_.setReplier([this](const WebSocketMessage& message) { return reply(message); });
 }
 
+void FakeRealtime::acceptOn(FakeHttpServer& http) {
+    http.setUpgradeTaker([this](QTcpSocket* socket) { server_.takeConnection(socket); });
+}
+
 QString FakeRealtime::webSocketUrl() const { return server_.url(QStringLiteral("/api/v1/realtime/live")).toString(); }
 
 void FakeRealtime::admit(int connection) {

@@ -23,6 +23,9 @@ public:
     explicit FakeRealtime(FakeCloud& cloud, QObject* parent = nullptr);
 
     bool listen() { return server_.listen(); }
+    // The live socket answers on this HTTP server's port instead, as the client expects when
+    // it derives the socket address from the API base.
+    void acceptOn(FakeHttpServer& http);
     // ws://127.0.0.1:<port>/api/v1/realtime/live
     QString webSocketUrl() const;
     FakeWebSocketServer& server() { return server_; }

@@ -12,8 +12,10 @@
 namespace korvala::testing {
 
 // The cloud's shop registration, installed on a FakeCloud: POST /api/v1/auth/register answers
-// a new registration with ten recovery codes; a repeated Idempotency-Key gets the first
-// registration's answer again and registers nothing. scriptNext() replaces the next answer.
+// a new registration with ten recovery codes and opens its account (the body's email and
+// password sign in; the company record takes the shop's name and address); a repeated
+// Idempotency-Key gets the first registration's answer again and registers nothing. An
+// address that has an account already keeps it. scriptNext() replaces the next answer.
 class FakeRegistration {
 public:
     explicit FakeRegistration(FakeCloud& cloud);
@@ -36,7 +38,14 @@ public:
 
     static QStringList codes();
 
+    // The answers by key, so a cloud started again still knows its registrations.
+    Json state() const;
+    void restoreState(const Json& state);
+
 private:
+    ScriptedResponse registerShop(const HttpRequestRecord& request, const QByteArray& key);
+
+    FakeCloud& cloud_;
     Json seeded_ = false;
     std::chrono::milliseconds delay_{0};
     std::function<void(const Json&, const Json&)> registered_;

@@ -1,6 +1,7 @@
 #include "support/fake_cloud/fake_sync_service.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace korvala::testing {
 
@@ -13,6 +14,19 @@ QString text(const Json& object, const char* key) {
 }
 
 ScriptedResponse jsonAnswer(int status, const Json& body) { return ScriptedResponse::json(status, dumpJsonBytes(body)); }
+
+bool sameMutation(const FakeSyncService::Change& stored, const Json& mutation) {
+    return stored.entityType == text(mutation, "entity_type") && stored.entityId == text(mutation, "entity_id") &&
+           stored.operation == text(mutation, "operation") && stored.payload == mutation.value("payload", Json::object());
+}
+
+const FakeSyncService::Change* changeAt(const std::vector<FakeSyncService::Change>& log, std::int64_t revision) {
+    const auto found = std::lower_bound(log.begin(), log.end(), revision,
+                                        [](const FakeSyncService::Change& change, std::int64_t wanted) {
+                                            return change.revision < wanted;
+                                        });
+    return found != log.end() && found->revision == revision ? &*found : nullptr;
+}
 
 }  // namespace
 
@@ -35,6 +49,17 @@ std::int64_t FakeSyncService::append(const QString& company, Change change) {
     if (change.createdAt.isEmpty()) change.createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     logs_[company].push_back(change);
     return change.revision;
+}
+
+QStringList FakeSyncService::companies() const {
+    QStringList names;
+    for (const auto& [company, log] : logs_) names.append(company);
+    return names;
+}
+
+void FakeSyncService::restore(const QString& company, Change change) {
+    if (!change.mutationId.isEmpty()) storedMutations_[company][change.mutationId] = change.revision;
+    logs_[company].push_back(std::move(change));
 }
 
 std::int64_t FakeSyncService::latestRevision(const QString& company) const {
@@ -76,6 +101,11 @@ ScriptedResponse FakeSyncService::push(const QString& company, const Json& body)
         if (leftOut_.contains(entityId)) continue;
         auto& stored = storedMutations_[company];
         if (const auto known = stored.find(mutationId); known != stored.end()) {
+            const Change* first = changeAt(logs_[company], known->second);
+            if (first && !sameMutation(*first, mutation)) {
+                rejected.push_back(Json{{"mutation_id", toStd(mutationId)}, {"error", "mutation_id_reused"}});
+                continue;
+            }
             results.push_back(Json{{"mutation_id", toStd(mutationId)}, {"revision", known->second}});
         } else if (const auto conflict = conflicts_.find(entityId); conflict != conflicts_.end()) {
             conflicts.push_back(Json{{"mutation_id", toStd(mutationId)},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSet>
+#include <QStringList>
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -14,7 +15,8 @@
 namespace korvala::testing {
 
 // The cloud's sync service: one revisioned change log per company. A push is deduplicated
-// by `mutation_id` (a repeat is acknowledged with its first revision and stored once).
+// by `mutation_id` (a repeat is acknowledged with its first revision and stored once); a
+// known id carrying another entity, operation or payload is rejected "mutation_id_reused".
 class FakeSyncService {
 public:
     struct Change {
@@ -56,6 +58,9 @@ public:
     // A change made by another device, appended with the next revision.
     std::int64_t append(const QString& company, Change change);
     const std::vector<Change>& changes(const QString& company) { return logs_[company]; }
+    QStringList companies() const;
+    // A change read back from a keeper's file, with its own revision (after the ones before).
+    void restore(const QString& company, Change change);
     std::int64_t latestRevision(const QString& company) const;
 
     std::optional<ScriptedResponse> answer(const QString& company, const HttpRequestRecord& request);

@@ -59,6 +59,34 @@ QByteArray EscPosCodecs::encode(const QString& text, TurkishTextEncoding encodin
     return bytes;
 }
 
+QString EscPosCodecs::decode(const QByteArray& bytes, TurkishTextEncoding encoding) {
+    QString text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value < 128) {
+            text.append(QChar(value));
+            continue;
+        }
+        char32_t decoded = 0xFFFD;
+        for (const auto& letter : turkishLetters) {
+            if (encoding != TurkishTextEncoding::universal &&
+                static_cast<unsigned char>(letterByte(letter, encoding)) == value) {
+                decoded = letter.codePoint;
+                break;
+            }
+        }
+        text.append(QString::fromUcs4(&decoded, 1));
+    }
+    return text;
+}
+
+TurkishTextEncoding EscPosCodecs::encodingOfCodePage(int codePage) {
+    if (codePage == 13 || codePage == 24) return TurkishTextEncoding::cp857;
+    if (codePage == 70) return TurkishTextEncoding::cp1254;
+    return TurkishTextEncoding::universal;
+}
+
 QByteArray EscPosCodecs::universalTurkish(const QString& text) { return encode(text, TurkishTextEncoding::universal); }
 QByteArray EscPosCodecs::cp857(const QString& text) { return encode(text, TurkishTextEncoding::cp857); }
 QByteArray EscPosCodecs::cp1254(const QString& text) { return encode(text, TurkishTextEncoding::cp1254); }

@@ -37,6 +37,11 @@ public:
     static QByteArray cp857(const QString& text);
     static QByteArray cp1254(const QString& text);
     static QByteArray encode(const QString& text, TurkishTextEncoding encoding);
+    // The way back, for reading what a printer was sent: ASCII as is, the Turkish letters of
+    // the table, U+FFFD for any other byte above 127.
+    static QString decode(const QByteArray& bytes, TurkishTextEncoding encoding);
+    // The encoder behind an ESC t page number; universal for a page the receipts never select.
+    static TurkishTextEncoding encodingOfCodePage(int codePage);
 
     // The design's `turkishMode`, mode names compared exactly; an unknown mode is universal.
     // "cp857" selects code page 24 instead of 13 when `printerBrand`, `model` or `driver` names

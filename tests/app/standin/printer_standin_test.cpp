@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTest>
+
+#include "infrastructure/printing/escpos_receipt_renderer.h"
+#include "standin_process.h"
+#include "support/escpos_text.h"
+#include "support/temp_dir.h"
+
+namespace korvala::testing {
+namespace {
+
+// A sale receipt as the counter prints it, in the Turkish page the design asks for.
+QByteArray turkishReceipt(const char* turkishMode) {
+    const Json payload = Json::parse(R"({
+        "business": {"name": "Şirin Kuruyemiş", "address": "Çarşı Mah. Fındık Sok. No: 5", "phone": "0454 212 34 56"},
+        "document": {"kind": "sale", "number": "A1B2C3D4", "date": "2026-12-19T14:03:22.000", "payment": "Nakit",
+                     "paymentBreakdown": {"cash": 200, "card": 0, "debt": 0}, "cashier": "Ayşe",
+                     "subtotal": 160, "discount": 0, "total": 160, "paid": 200, "change": 40, "remaining": 0,
+                     "qrData": "sale|a1b2c3d4|160.0"},
+        "items": [{"name": "Fındık İçi 1 kg", "quantity": 2, "unitPrice": 60, "total": 120},
+                  {"name": "Çay Öğütülmüş", "quantity": 1, "unitPrice": 40, "total": 40}],
+        "currency": "TL"
+    })");
+    Json design = Json::parse(R"({"showLogo": false, "showBarcode": true, "showProductDetails": true, "font": "a",
+        "textSize": "normal", "itemLayout": "auto", "footerText": "Teşekkür ederiz, yine bekleriz!", "feedLines": 2,
+        "autoCut": true, "openCashDrawer": true})");
+    design["turkishMode"] = turkishMode;
+    const Json capabilities = Json::parse(R"({"cashDrawer": true, "cutter": true, "paperWidthMm": 80})");
+    return EscPosReceiptRenderer::renderBytes(dumpJson(payload), dumpJson(design), dumpJson(capabilities));
+}
+
+TEST(EscPosTextTest, ReadsBackTheReceiptsTurkishLettersInEitherPage) {
+    for (const char* mode : {"cp857", "cp1254", "cp857_xprinter"}) {
+        const QByteArray job = turkishReceipt(mode);
+        // The bytes really are the page's, not UTF-8.
+        ASSERT_FALSE(job.contains(QByteArrayLiteral("Fındık").constData())) << mode;
+        const QString text = escPosText(job);
+        for (const char* expected : {"Şirin Kuruyemiş", "Çarşı Mah. Fındık Sok.", "Fındık İçi 1 kg", "Çay Öğütülmüş",
+                                     "Teşekkür ederiz, yine bekleriz!", "Ayşe"}) {
+            EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << mode << ": " << expected << "\n"
+                                                                    << text.toStdString();
+        }
+        // No command byte or QR data leaks into the text.
+        EXPECT_FALSE(text.contains(QChar(0xFFFD))) << mode << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("sale|a1b2c3d4"))) << mode;
+        for (const QChar c : text)
+            EXPECT_TRUE(c == u'\n' || c == u'\t' || c.unicode() >= 32) << mode << " " << int(c.unicode());
+    }
+}
+
+using PrinterStandinTest = TempDirTest;
+
+TEST_F(PrinterStandinTest, WritesEachJobAndTheTextItPrints) {
+    StandinProcess printer(QStringLiteral("korvala-printer-standin"),
+                           {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"), file("jobs")});
+    ASSERT_TRUE(printer.start()) << printer.errors().toStdString();
+    const quint16 port = printer.address().section(QLatin1Char(':'), -1).toUShort();
+    ASSERT_NE(port, 0);
+
+    const QByteArray job = turkishReceipt("cp857");
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(client.waitForConnected(5000));
+    client.write(job);
+    ASSERT_TRUE(client.waitForBytesWritten(5000));
+    client.disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.output().contains("job "); }, 10000))
+        << printer.errors().toStdString();
+
+    const QStringList written = QDir(file("jobs")).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(written.size(), 2) << written.join(u',').toStdString();
+    EXPECT_TRUE(written[0].endsWith(QLatin1String(".bin")));
+    EXPECT_EQ(readFile(file("jobs/" + written[0])), job);
+    const QString text = QString::fromUtf8(readFile(file("jobs/" + written[1])));
+    EXPECT_EQ(text, escPosText(job));
+    EXPECT_TRUE(text.contains(QStringLiteral("Fındık İçi 1 kg")));
+}
+
+}  // namespace
+}  // namespace korvala::testing

@@ -1,0 +1,56 @@
+// The shop cloud's local stand-in: a development and test tool, never a server for a shop.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include "cloud_standin.h"
+#include "standin_options.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("korvala-cloud-standin"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("The shop cloud's stand-in on 127.0.0.1, for development and tests only. Prints\n"
+                       "\"listening <base address>\" once it answers."));
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on; 0 or taken: a free one."),
+                                  QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("SQLite file the cloud keeps its state in."),
+                                  QStringLiteral("file"));
+    const QCommandLineOption seed(
+        QStringLiteral("seed-shop"),
+        QStringLiteral("Opens the shop \"%1\": %2 with the password %3.")
+            .arg(korvala::standin::CloudStandin::kSeedShop, korvala::standin::CloudStandin::kSeedEmail,
+                 korvala::standin::CloudStandin::kSeedPassword));
+    const QCommandLineOption drop(QStringLiteral("drop-push-answers"),
+                                  QStringLiteral("Stores the first <count> pushes and drops their answers."),
+                                  QStringLiteral("count"), QStringLiteral("0"));
+    parser.addOptions({port, data, seed, drop});
+    parser.process(application);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const std::optional<quint16> asked = korvala::standin::portOption(parser, port);
+    if (!asked) return 2;
+    const QString file = korvala::standin::pathOption(parser, data, QStringLiteral("cloud.sqlite"));
+
+    std::unique_ptr<korvala::standin::CloudStandin> standin;
+    try {
+        standin = std::make_unique<korvala::standin::CloudStandin>(file);
+    } catch (const std::exception& error) {
+        err << "cannot open " << file << ": " << error.what() << Qt::endl;
+        return 1;
+    }
+    if (parser.isSet(seed)) standin->seedShop();
+    standin->dropPushAnswers(parser.value(drop).toInt());
+    const std::optional<quint16> listening = standin->listen(*asked);
+    if (!listening) {
+        err << "no port to listen on" << Qt::endl;
+        return 1;
+    }
+    if (*asked != 0 && *listening != *asked) out << "port " << *asked << " is taken; using " << *listening << Qt::endl;
+    err << (standin->wasFound() ? "cloud read from " : "new cloud in ") << file << Qt::endl;
+    out << "listening " << standin->baseUrl() << Qt::endl;
+    return application.exec();
+}
