@@ -174,6 +174,7 @@ TEST_F(CartPanelTest, NewestFirstAndAChangedLineKeepsItsPlaceAndAloneFlashes) {
     // A change elsewhere in the state (the customer, the method) flashes nothing.
     flow().setPaymentMethod(QStringLiteral("card"));
     EXPECT_EQ(flashes(), expected);
+    QCoreApplication::processEvents();
     ASSERT_TRUE(frame_->grab().save(screenPath(QStringLiteral("cart_panel_lines"))));
 }
 

@@ -42,6 +42,21 @@ protected:
     }
 };
 
+QPixmap cartIcon(const QColor& colour) {
+    const qreal ratio = 2.0;
+    QPixmap pixmap(QSize(20, 20) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF{{1, 3}, {4, 3}, {6.5, 13}, {16, 13}, {18, 6}, {5, 6}});
+    painter.setBrush(colour);
+    painter.drawEllipse(QPointF(8, 16.5), 1.3, 1.3);
+    painter.drawEllipse(QPointF(15, 16.5), 1.3, 1.3);
+    return pixmap;
+}
+
 }  // namespace
 
 CartPanel::CartPanel(Actions actions, QWidget* checkoutSection, QWidget* parent)
@@ -81,7 +96,9 @@ QWidget* CartPanel::buildHeader() {
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(14, 10, 10, 10);
     row->setSpacing(8);
-    auto* title = new QLabel(QStringLiteral("🛒 Sepet"), header);
+    auto* icon = new QLabel(header);
+    icon->setPixmap(cartIcon(posColors(this).textPrimary));
+    auto* title = new QLabel(QStringLiteral("Sepet"), header);
     title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700;"));
     const PosColorPalette& colours = posColors(this);
     count_ = new QLabel(header);
@@ -89,13 +106,14 @@ QWidget* CartPanel::buildHeader() {
     count_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 2px 8px; "
                                          "font-weight: 700; font-size: 12px;")
                               .arg(colours.success.tint.name(), colours.success.text.name()));
-    clear_ = new QPushButton(QStringLiteral("🧹 Temizle"), header);
+    clear_ = new QPushButton(QStringLiteral("Temizle"), header);
     clear_->setObjectName(QStringLiteral("cartClearButton"));
     clear_->setCursor(Qt::PointingHandCursor);
     clear_->setFlat(true);
     clear_->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; padding: 6px 10px; }")
                               .arg(PosFixedColors::dangerRed.name()));
     connect(clear_, &QPushButton::clicked, this, [this] { confirmClearCart(); });
+    row->addWidget(icon);
     row->addWidget(title);
     row->addWidget(count_);
     row->addStretch(1);
@@ -159,6 +177,7 @@ void CartPanel::setLines(const CartLines<std::int64_t>& quantities, const CartLi
             list_->removeWidget(view);
             list_->insertWidget(position, view);
         }
+        view->show();
     }
     const bool isEmpty = quantities_.empty();
     body_->setCurrentWidget(isEmpty ? empty_ : static_cast<QWidget*>(scroll_));
