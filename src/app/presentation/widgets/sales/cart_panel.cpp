@@ -219,6 +219,10 @@ CartLineView* CartPanel::lineView(const QString& productId) const {
     return it == lines_.end() ? nullptr : it->second;
 }
 
+CartQuantityDialog* CartPanel::quantityDialog() const { return quantityDialog_.data(); }
+
+ClearCartDialog* CartPanel::clearDialog() const { return clearDialog_.data(); }
+
 void CartPanel::confirmClearCart() {
     if (clearDialog_) return;
     const QPointer<CartPanel> panel(this);

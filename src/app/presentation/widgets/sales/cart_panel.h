@@ -52,8 +52,8 @@ public:
     void confirmClearCart();
     void showQuantityDialog(const QString& productId);
     // The dialog the panel has open, if any.
-    CartQuantityDialog* quantityDialog() const { return quantityDialog_.data(); }
-    ClearCartDialog* clearDialog() const { return clearDialog_.data(); }
+    CartQuantityDialog* quantityDialog() const;
+    ClearCartDialog* clearDialog() const;
 
 private:
     QWidget* buildHeader();
