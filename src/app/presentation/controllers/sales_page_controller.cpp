@@ -54,6 +54,7 @@ SalesPageController::SalesPageController(ProviderContainer& container, Options o
     : container_(container), options_(std::move(options)) {
     if (!options_.notify) options_.notify = [](AppNotice notice) { AppNotificationHost::show(std::move(notice)); };
     if (!options_.playSaleSuccess) options_.playSaleSuccess = [] { SoundFeedbackService::playSaleSuccess(); };
+    if (!options_.playBeep) options_.playBeep = [] { SoundFeedbackService::playBeep(); };
     if (!options_.queueReceipt) {
         options_.queueReceipt = [this](SaleEntity sale, std::vector<Json> lines, std::optional<CustomerEntity> customer,
                                        Settings settings, std::optional<Json> breakdown) -> QCoro::Task<> {
@@ -92,6 +93,15 @@ std::optional<Json> SalesPageController::receiptBreakdownOf(const SalesFlowState
     }
     if (state.paymentMethod == QLatin1String("cash")) return cashMetadataOf(state);
     return std::nullopt;
+}
+
+void SalesPageController::showSuccessBanner(const QString& text, std::chrono::milliseconds duration) {
+    if (!isPageShown_) return;
+    AppNotice notice;
+    notice.text = text;
+    notice.backgroundColor = kSuccessGreen;
+    notice.duration = duration;
+    options_.notify(std::move(notice));
 }
 
 void SalesPageController::showErrorSnackBar(const QString& message) {
@@ -418,12 +428,7 @@ QCoro::Task<> SalesPageController::printReceipt(SaleEntity sale, std::optional<C
         showErrorSnackBar(QStringLiteral("Fiş yazdırma sırasına eklenemedi. Lütfen yazıcı ayarlarını kontrol edin."));
         co_return;
     }
-    if (isPageShown_) {
-        AppNotice notice;
-        notice.text = QStringLiteral("Yazdırma işlemi sıraya eklendi.");
-        notice.backgroundColor = kSuccessGreen;
-        options_.notify(std::move(notice));
-    }
+    showSuccessBanner(QStringLiteral("Yazdırma işlemi sıraya eklendi."), std::chrono::milliseconds(4000));
 }
 
 }  // namespace korvala

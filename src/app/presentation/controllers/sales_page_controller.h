@@ -3,6 +3,8 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +12,7 @@
 
 #include "domain/models/settings.h"
 #include "domain/repositories/customer_entity.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/repositories/sale_entity.h"
 #include "infrastructure/services/physical_card_payment_service.h"
 #include "platform/json.h"
@@ -18,6 +21,7 @@
 namespace korvala {
 
 class ProviderContainer;
+class SalesFlowNotifier;
 struct SalesFlowState;
 
 // Asks the cashier a yes/no question ("Evet" / "Hayır"); true for "Evet". The page answers
@@ -26,6 +30,14 @@ class CashierQuestion {
 public:
     virtual ~CashierQuestion() = default;
     virtual QCoro::Task<bool> ask(QString question) = 0;
+};
+
+// Weighs one product sold by weight: whole grams (never under the product's minimum nor under
+// 1), or none when cancelled. The page opens the live scale dialog, tests answer directly.
+class ScaleWeightPrompt {
+public:
+    virtual ~ScaleWeightPrompt() = default;
+    virtual QCoro::Task<std::optional<std::int64_t>> weigh(ProductEntity product) = 0;
 };
 
 // The e-archive invoice dialog for a recorded sale; none until the invoice screens are built.
@@ -51,6 +63,9 @@ public:
         std::function<QCoro::Task<>(SaleEntity, std::vector<Json>, std::optional<CustomerEntity>, Settings,
                                     std::optional<Json>)>
             queueReceipt;
+        std::shared_ptr<ScaleWeightPrompt> scale;
+        // The scan sound; SoundFeedbackService by default.
+        std::function<void()> playBeep;
     };
 
     SalesPageController(ProviderContainer& container, Options options);
@@ -62,6 +77,12 @@ public:
     void setPageShown(bool isShown) { isPageShown_ = isShown; }
     bool isPageShown() const { return isPageShown_; }
     bool isSubmitting() const { return isSubmitting_; }
+    // The page's scale dialog; without one weighed goods cannot be added.
+    void setScalePrompt(std::shared_ptr<ScaleWeightPrompt> scale) { options_.scale = std::move(scale); }
+    // The page empties its catalogue search field with this when a code is scanned.
+    void setSearchFieldClearer(std::function<void()> clear) { clearSearchField_ = std::move(clear); }
+    // The page tells whether a route or dialog of its own lies above it.
+    void setDialogAbovePage(bool isAbove) { isDialogAbovePage_ = isAbove; }
 
     QCoro::Task<> submitSale();
     bool ensureSalesActionPermitted(const QString& actionName);
@@ -70,18 +91,48 @@ public:
     QCoro::Task<> printReceipt(SaleEntity sale, std::optional<CustomerEntity> customer,
                                std::optional<Json> breakdown);
 
+    // Barcode and product entry. Lookups are synchronous, so scanned codes resolve in the order
+    // they arrive; only the scale dialog waits.
+    // The sales tab is the active shell tab and nothing lies above the page.
+    bool canHandleBarcodeScan();
+    // The scanner's entry point: empties the catalogue search and resolves the code.
+    void onBarcodeScanned(const QString& code);
+    QCoro::Task<> handleBarcodeSubmit(QString code);
+    // A catalogue tap, or one more of a cart line.
+    QCoro::Task<> handleProductSelected(ProductEntity product);
+    QCoro::Task<> handleReweighProduct(ProductEntity product);
+    QCoro::Task<> promptScaleForProduct(ProductEntity product, bool isReweigh);
+    // `requested` is the cart quantity asked for (grams or pieces); shows its own banner on refusal.
+    bool checkStockAvailable(const ProductEntity& product, std::int64_t requested);
+    void playBarcodeBeep();
+
     // Pure parts of the action, shared with the tests.
     static double cardPartOf(const SalesFlowState& state);
     static std::optional<Json> cashMetadataOf(const SalesFlowState& state);
     static std::optional<Json> receiptBreakdownOf(const SalesFlowState& state);
+    // Stock in kilograms with at most three decimals and a decimal point: 2.5, 3, 0.75.
+    static QString stockKilogramText(double kilograms);
+    // Grams a price label buys of a weighed product, rounded to the nearest gram; 0 for no price.
+    static std::int64_t gramsForPrice(std::int64_t priceCents, const ProductEntity& product);
 
 private:
     bool hasPosBridge();
     std::optional<Settings> loadedSettings();
+    // Green banners show only while the page is on screen.
+    void showSuccessBanner(const QString& text, std::chrono::milliseconds duration);
+    std::shared_ptr<SalesFlowNotifier> flow() const;
+    std::optional<ProductEntity> findProduct(const QString& code);
+    // True when the code was a usable scale label whose product was found (handled, whatever
+    // the outcome); false sends it on to the customer lookup.
+    QCoro::Task<bool> addScaleLabel(QString code);
+    QCoro::Task<> addScannedProduct(ProductEntity product);
+    void selectCustomerByCode(const QString& code);
 
     ProviderContainer& container_;
     Options options_;
+    std::function<void()> clearSearchField_;
     bool isPageShown_ = false;
+    bool isDialogAbovePage_ = false;
     bool isSubmitting_ = false;
     // Calls still running after the controller went keep this to see that it did.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
