@@ -98,6 +98,63 @@ ProductImageSource resolve(const std::optional<QString>& reference, const QStrin
 
 void clearCache() { imageExistsCache().clear(); }
 
+QImage readNear(const QString& path, int side) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (stored.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        reader.setScaledSize(stored.scaled(side, side, Qt::KeepAspectRatioByExpanding));
+    }
+    return reader.read();
+}
+
+QImage coverSquare(const QImage& image, int side) {
+    if (image.isNull()) return {};
+    const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side);
+}
+
+QNetworkReply* fetch(const QUrl& url, QObject* context, std::function<void(const QImage&)> done) {
+    if (url.scheme() == u"data") {
+        const QString text = url.toString();
+        const qsizetype comma = text.indexOf(u',');
+        done(comma > 0 ? QImage::fromData(QByteArray::fromBase64(text.mid(comma + 1).toLatin1())) : QImage());
+        return nullptr;
+    }
+    // Pictures are public: no authorization header.
+    QNetworkRequest request(url);
+    request.setTransferTimeout(15000);
+    QNetworkReply* reply = pictureNetwork().get(request);
+    QObject::connect(reply, &QNetworkReply::finished, context, [reply, done = std::move(done)] {
+        reply->deleteLater();
+        done(reply->error() == QNetworkReply::NoError ? QImage::fromData(reply->readAll()) : QImage());
+    });
+    return reply;
+}
+
+void paintPlaceholder(QPainter& painter, const QRectF& area, double size, const QColor& fill, const QColor& iconColor) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(area, 6, 6);
+    painter.fillPath(clip, fill);
+    const double icon = size * 0.45;
+    const QPointF middle = area.center();
+    const QRectF frame(middle.x() - icon / 2, middle.y() - icon / 2, icon, icon * 0.8);
+    painter.setPen(QPen(iconColor, std::max(1.0, icon / 14)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(frame, icon / 10, icon / 10);
+    QPainterPath mountains;
+    mountains.moveTo(frame.left() + icon * 0.1, frame.bottom() - icon * 0.12);
+    mountains.lineTo(frame.left() + icon * 0.38, frame.top() + icon * 0.4);
+    mountains.lineTo(frame.left() + icon * 0.58, frame.bottom() - icon * 0.28);
+    mountains.lineTo(frame.left() + icon * 0.72, frame.top() + icon * 0.5);
+    mountains.lineTo(frame.right() - icon * 0.1, frame.bottom() - icon * 0.12);
+    painter.drawPath(mountains);
+    painter.drawEllipse(QPointF(frame.right() - icon * 0.28, frame.top() + icon * 0.22), icon * 0.07, icon * 0.07);
+    painter.restore();
+}
+
 }  // namespace product_image
 
 ProductImage::ProductImage(std::optional<QString> reference, QString barcode, double size,
@@ -145,42 +202,20 @@ void ProductImage::rebuild() {
     update();
 }
 
+int ProductImage::pixelSide() const { return static_cast<int>(std::lround(size_ * devicePixelRatioF())); }
+
 QPixmap ProductImage::cover(const QImage& image) const {
     if (image.isNull()) return {};
-    const int side = static_cast<int>(std::lround(size_ * devicePixelRatioF()));
-    QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    scaled = scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side);
-    QPixmap pixmap = QPixmap::fromImage(scaled);
+    QPixmap pixmap = QPixmap::fromImage(product_image::coverSquare(image, pixelSide()));
     pixmap.setDevicePixelRatio(devicePixelRatioF());
     return pixmap;
 }
 
-void ProductImage::showFile(const QString& path) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize stored = reader.size();
-    const int side = static_cast<int>(std::lround(size_ * devicePixelRatioF()));
-    // Decoded near the shown size, never at the stored one.
-    if (stored.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
-        reader.setScaledSize(stored.scaled(side, side, Qt::KeepAspectRatioByExpanding));
-    }
-    picture_ = cover(reader.read());
-}
+void ProductImage::showFile(const QString& path) { picture_ = cover(product_image::readNear(path, pixelSide())); }
 
 void ProductImage::fetch(const QUrl& url) {
-    if (url.scheme() == u"data") {
-        const QString text = url.toString();
-        const qsizetype comma = text.indexOf(u',');
-        if (comma > 0) picture_ = cover(QImage::fromData(QByteArray::fromBase64(text.mid(comma + 1).toLatin1())));
-        return;
-    }
-    // Pictures are public: no authorization header.
-    QNetworkRequest request(url);
-    request.setTransferTimeout(15000);
-    reply_ = pictureNetwork().get(request);
-    connect(reply_, &QNetworkReply::finished, this, [this, reply = reply_] {
-        reply->deleteLater();
-        if (reply->error() == QNetworkReply::NoError) picture_ = cover(QImage::fromData(reply->readAll()));
+    reply_ = product_image::fetch(url, this, [this](const QImage& image) {
+        picture_ = cover(image);
         update();
     });
 }
@@ -196,27 +231,14 @@ void ProductImage::paintEvent(QPaintEvent*) {
         painter.drawPixmap(rect(), picture_);
         return;
     }
-    painter.fillRect(rect(), colors.mutedSurface);
     if (!supportFolder_ && !(reference_.value_or(QString()).isEmpty() && barcode_.isEmpty())) {
+        painter.fillRect(rect(), colors.mutedSurface);
         painter.setPen(QPen(colors.iconMuted, 1.5));
         const QRectF spinner(width() / 2.0 - 6, height() / 2.0 - 6, 12, 12);
         painter.drawArc(spinner, 0, 270 * 16);
         return;
     }
-    // An outlined picture icon of 45 % of the size.
-    const double icon = size_ * 0.45;
-    const QRectF frame(width() / 2.0 - icon / 2, height() / 2.0 - icon / 2, icon, icon * 0.8);
-    painter.setPen(QPen(colors.iconMuted, std::max(1.0, icon / 14)));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(frame, icon / 10, icon / 10);
-    QPainterPath mountains;
-    mountains.moveTo(frame.left() + icon * 0.1, frame.bottom() - icon * 0.12);
-    mountains.lineTo(frame.left() + icon * 0.38, frame.top() + icon * 0.4);
-    mountains.lineTo(frame.left() + icon * 0.58, frame.bottom() - icon * 0.28);
-    mountains.lineTo(frame.left() + icon * 0.72, frame.top() + icon * 0.5);
-    mountains.lineTo(frame.right() - icon * 0.1, frame.bottom() - icon * 0.12);
-    painter.drawPath(mountains);
-    painter.drawEllipse(QPointF(frame.right() - icon * 0.28, frame.top() + icon * 0.22), icon * 0.07, icon * 0.07);
+    product_image::paintPlaceholder(painter, rect(), size_, colors.mutedSurface, colors.iconMuted);
 }
 
 }  // namespace korvala

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -12,6 +13,7 @@
 #include "platform/state/provider.h"
 
 class QNetworkReply;
+class QPainter;
 
 namespace korvala {
 
@@ -51,6 +53,15 @@ ProductImageSource resolve(const std::optional<QString>& reference, const QStrin
                            const QString& supportFolder, const QUrl& apiBase, const ProductImagePeerLookup& peers);
 // Empties the cache of barcode-named pictures found missing or present.
 void clearCache();
+// The file decoded near `side` pixels square, never at its stored size; null when unreadable.
+QImage readNear(const QString& path, int side);
+// The middle square of `image` at `side` pixels; null for a null image.
+QImage coverSquare(const QImage& image, int side);
+// A data address is decoded at once; any other is fetched without credentials and `done`
+// runs with the picture (null on failure) unless `context` is gone. The reply, or none.
+QNetworkReply* fetch(const QUrl& url, QObject* context, std::function<void(const QImage&)> done);
+// The rounded neutral square with an outlined picture icon of 45 % of `size`.
+void paintPlaceholder(QPainter& painter, const QRectF& area, double size, const QColor& fill, const QColor& icon);
 }  // namespace product_image
 
 // The square picture of a product, or a neutral placeholder. Pictures are decoded at the
@@ -79,6 +90,7 @@ private:
     void showFile(const QString& path);
     void fetch(const QUrl& url);
     QPixmap cover(const QImage& image) const;
+    int pixelSide() const;
 
     const std::optional<QString> reference_;
     const QString barcode_;
