@@ -25,12 +25,13 @@
 #include "presentation/widgets/pos_header.h"
 #include "presentation/widgets/sales/animated_cart_tab.h"
 #include "presentation/widgets/sales/cart_panel.h"
+#include "presentation/widgets/sales/catalog_panel.h"
+#include "presentation/widgets/sales/live_scale_prompt.h"
 #include "presentation/widgets/sales/checkout_section.h"
 #include "providers/customer_providers.h"
 #include "providers/product_providers.h"
 #include "providers/sales_page_providers.h"
 #include "providers/sales_providers.h"
-#include "providers/shell_providers.h"
 
 namespace korvala {
 namespace {
@@ -90,9 +91,15 @@ SalesPage::SalesPage(ProviderContainer& container, QWidget* parent)
     header_ = buildSalesHeader();
     column->addWidget(header_);
 
-    // Placeholder until the catalogue panel lands here.
-    catalog_ = new QWidget(this);
-    catalog_->setObjectName(QStringLiteral("salesCatalogPanel"));
+    CatalogPanel::Inputs catalogInputs;
+    catalogInputs.onCloseSearch = [this] { closeCatalogSearch(); };
+    catalogInputs.onProductSelected = [this](const ProductEntity& product) { handleProductSelected(product); };
+    catalog_ = new CatalogPanel(container_, std::move(catalogInputs), this);
+    controller_->setScalePrompt(std::make_shared<LiveScalePrompt>(container_, this));
+    const QPointer<CatalogPanel> catalog(catalog_);
+    controller_->setSearchFieldClearer([catalog] {
+        if (catalog) catalog->clearSearch();
+    });
     cartColumn_ = buildCartAndCheckoutPanel();
 
     body_ = new QStackedWidget(this);
@@ -135,13 +142,8 @@ SalesPage::SalesPage(ProviderContainer& container, QWidget* parent)
                                &salesProductSortProvider}) {
         filterListeners_.push_back(container_.read(holder->notifier)->addListener([this](const auto&) { renderHeader(); }));
     }
-    const std::shared_ptr<Router> router = container_.read(routerProvider);
-    const QPointer<Router> routerGuard(router.get());
-    // Another route above the page (history, a product form) takes the scans.
-    setRouteIsCurrent([routerGuard] {
-        const RouteState* current = routerGuard ? routerGuard->current() : nullptr;
-        return current == nullptr || current->path == kSalesPath;
-    });
+    routeConnection_ = connect(container_.read(routerProvider).get(), &Router::locationSettled, this, [this] { followRoute(); });
+    followRoute();
     initBarcodeScanner();
 }
 
@@ -149,7 +151,10 @@ SalesPage::~SalesPage() {
     disposeBarcodeScanner();
     if (isPointerBlocked_) qApp->removeEventFilter(this);
     controller_->setPageShown(false);
+    controller_->setDialogAbovePage(false);
     controller_->setCashierQuestion(nullptr);
+    controller_->setScalePrompt(nullptr);
+    controller_->setSearchFieldClearer({});
 }
 
 PosHeader* SalesPage::buildSalesHeader() {
@@ -290,14 +295,16 @@ void SalesPage::openOnTop(const QString& location) {
     }(router, location), QStringLiteral("[SalesPage] open"));
 }
 
-bool SalesPage::canHandleBarcodeScan() const {
-    if (!BarcodeScannerMixin::canHandleBarcodeScan()) return false;
-    return container_.read(activeShellIndexProvider.notifier)->state() == 1;
+void SalesPage::followRoute() {
+    // Another route above the page (the history, a product form) takes the keys.
+    const RouteState* current = container_.read(routerProvider)->current();
+    controller_->setDialogAbovePage(current != nullptr && current->path != kSalesPath);
 }
 
-void SalesPage::setCatalogSearchText(const QString& text) {
-    catalogSearchText_ = text;
-    container_.read(salesProductSearchQueryProvider.notifier)->setState(text);
+bool SalesPage::canHandleBarcodeScan() const {
+    // The mixin's own test covers a modal dialog over the window; the controller's the tab
+    // and the routes above.
+    return BarcodeScannerMixin::canHandleBarcodeScan() && controller_->canHandleBarcodeScan();
 }
 
 }  // namespace korvala

@@ -21,6 +21,7 @@ namespace korvala {
 
 class AnimatedCartTab;
 class CartPanel;
+class CatalogPanel;
 class CashPaymentDialog;
 class CustomersController;
 class PosHeader;
@@ -50,7 +51,7 @@ public:
     bool isWide() const { return isWide_; }
     PosHeader* header() const { return header_; }
     QTabBar* tabBar() const { return tabs_; }
-    QWidget* catalogPanel() const { return catalog_; }
+    CatalogPanel* catalogPanel() const { return catalog_; }
     CartPanel* cartPanel() const { return cart_; }
     CheckoutSection* checkoutSection() const { return checkout_; }
     AnimatedCartTab* cartTab() const { return cartTab_; }
@@ -60,8 +61,6 @@ public:
     QLabel* filterBadge() const { return filterBadge_; }
     QToolButton* historyButton() const { return history_; }
     bool isCatalogSearchOpen() const { return isCatalogSearchOpen_; }
-    const QString& catalogSearchText() const { return catalogSearchText_; }
-    void setCatalogSearchText(const QString& text);
     // The cash dialog F9 opened, while it is open.
     CashPaymentDialog* cashDialog() const;
     const std::vector<QShortcut*>& functionKeys() const { return functionKeys_; }
@@ -82,6 +81,7 @@ private:
     void closeCatalogSearch();
     void showSalesProductFilters();
     void openOnTop(const QString& location);
+    void followRoute();
 
     // The function keys and the pay action.
     bool isPayBlocked(const SalesFlowState& state) const;
@@ -113,7 +113,7 @@ private:
     QTabBar* tabs_ = nullptr;
     QStackedWidget* tabPages_ = nullptr;
     QFrame* divider_ = nullptr;
-    QWidget* catalog_ = nullptr;
+    CatalogPanel* catalog_ = nullptr;
     QWidget* cartColumn_ = nullptr;
     CartPanel* cart_ = nullptr;
     CheckoutSection* checkout_ = nullptr;
@@ -122,7 +122,6 @@ private:
     std::vector<QShortcut*> functionKeys_;
     bool isWide_ = false;
     bool isCatalogSearchOpen_ = false;
-    QString catalogSearchText_;
     bool isPointerBlocked_ = false;
     ListenerSubscription flowListener_;
     std::vector<ListenerSubscription> filterListeners_;

@@ -1,5 +1,6 @@
 // The sales page's function keys, pay action, product entry and catalogue header actions.
 #include <QApplication>
+#include <QDebug>
 #include <QKeySequence>
 #include <QLabel>
 #include <QShortcut>
@@ -14,6 +15,8 @@
 #include "presentation/controllers/sales_page_controller.h"
 #include "presentation/pages/sales_page.h"
 #include "presentation/widgets/sales/cash_payment_dialog.h"
+#include "presentation/widgets/sales/catalog_panel.h"
+#include "presentation/widgets/sales/product_filter_sort_dialog.h"
 #include "providers/product_providers.h"
 
 namespace korvala {
@@ -94,45 +97,52 @@ void SalesPage::submitSale() {
 }
 
 void SalesPage::handleProductSelected(const ProductEntity& product) {
-    // ENTRY: the controller's product entry (stock check, scale) replaces this once it lands.
-    if (product.isWeighed()) return;
-    guarded(QStringLiteral("Ürün ekleme"), [&product](SalesFlowNotifier& flow) { flow.addToCart(product); });
+    GuardedTaskRunner::start(this, controller_->handleProductSelected(product), QStringLiteral("[SalesPage] product"));
 }
 
 void SalesPage::handleReweighProduct(const ProductEntity& product) {
-    // ENTRY: the controller's re-weigh (scale dialog in replace mode) goes here.
-    if (!controller_->ensureSalesActionPermitted(QStringLiteral("Tartı güncelleme"))) return;
-    Q_UNUSED(product);
+    GuardedTaskRunner::start(this, controller_->handleReweighProduct(product), QStringLiteral("[SalesPage] reweigh"));
 }
 
 void SalesPage::changeQuantity(const ProductEntity& product, std::int64_t quantity) {
     if (!controller_->ensureSalesActionPermitted(QStringLiteral("Miktar güncelleme"))) return;
-    // ENTRY: the controller's stock check for `quantity` (when above 0) goes before this.
+    if (quantity > 0 && !controller_->checkStockAvailable(product, quantity)) return;
     guarded({}, [&](SalesFlowNotifier& flow) { flow.updateQuantity(product, quantity); });
 }
 
-void SalesPage::onBarcodeScanned(const QString& code) {
-    if (!controller_->ensureSalesActionPermitted(QStringLiteral("Barkodla ürün ekleme"))) return;
-    // What the scanner typed into the search must not stay as a filter.
-    setCatalogSearchText(QString());
-    // ENTRY: the controller resolves the code (scale code, product, customer).
-    Q_UNUSED(code);
-}
+void SalesPage::onBarcodeScanned(const QString& code) { controller_->onBarcodeScanned(code); }
 
 void SalesPage::toggleCatalogSearch() {
     isCatalogSearchOpen_ = !isCatalogSearchOpen_;
-    if (!isCatalogSearchOpen_) setCatalogSearchText(QString());
+    catalog_->setShowSearch(isCatalogSearchOpen_);
+    // Closing from the header forgets the query; the catalogue's own close keeps it.
+    if (!isCatalogSearchOpen_) catalog_->clearSearch();
     renderHeader();
 }
 
 void SalesPage::closeCatalogSearch() {
-    // From the catalogue's own close: the query stays.
     isCatalogSearchOpen_ = false;
+    catalog_->setShowSearch(false);
     renderHeader();
 }
 
 void SalesPage::showSalesProductFilters() {
-    // FILTERS: the product filter dialog opens here once it lands.
+    ProductFilterSortDialog::Inputs inputs;
+    try {
+        inputs.categoryOptions = *container_.read(productCategoriesProvider);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[SalesPage] categories unavailable:" << error.what();
+    }
+    inputs.currentCategory = container_.read(salesProductCategoryFilterProvider.notifier)->state();
+    inputs.currentSort = container_.read(salesProductSortProvider.notifier)->state();
+    inputs.currentStockFilter = container_.read(salesProductStockFilterProvider.notifier)->state();
+    ProviderContainer* const container = &container_;
+    inputs.onApplyFilters = [container](const ProductFilterChoice& choice) {
+        container->read(salesProductCategoryFilterProvider.notifier)->setState(choice.category);
+        container->read(salesProductSortProvider.notifier)->setState(choice.sortBy);
+        container->read(salesProductStockFilterProvider.notifier)->setState(choice.stockFilter);
+    };
+    ProductFilterSortDialog::open(this, std::move(inputs));
 }
 
 void SalesPage::renderHeader() {
