@@ -215,14 +215,15 @@ void SalesPage::arrangeBody(bool isWide) {
         row->addWidget(divider_);
         row->addWidget(cartColumn_, 2);
         body_->setCurrentWidget(widePage_);
+        // The tab stack hid the one it did not show.
+        catalog_->show();
+        cartColumn_->show();
     } else {
         tabPages_->addWidget(catalog_);
         tabPages_->addWidget(cartColumn_);
         tabPages_->setCurrentIndex(tabs_->currentIndex());
         body_->setCurrentWidget(narrowPage_);
     }
-    catalog_->show();
-    cartColumn_->show();
 }
 
 void SalesPage::resizeEvent(QResizeEvent* event) {
