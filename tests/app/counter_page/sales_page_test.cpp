@@ -148,7 +148,7 @@ TEST_F(SalesPageTest, TwoTabsBelow900AndBothPanelsFrom900) {
             EXPECT_NEAR(share, 0.6, 0.01);
         } else {
             EXPECT_EQ(page.tabBar()->tabText(0), QStringLiteral("▦ Katalog"));
-            EXPECT_EQ(page.tabBar()->tabText(1), QStringLiteral("Sepet & Ödeme"));
+            EXPECT_EQ(page.tabBar()->tabText(1), QStringLiteral("Sepet && Ödeme"));
             EXPECT_TRUE(page.catalogPanel()->isVisible());
             EXPECT_FALSE(page.cartPanel()->isVisible());
             page.tabBar()->setCurrentIndex(1);

@@ -120,7 +120,8 @@ SalesPage::SalesPage(ProviderContainer& container, QWidget* parent)
     tabs_->setExpanding(true);
     tabs_->setDrawBase(false);
     tabs_->addTab(QStringLiteral("▦ ") + catalogTabLabel);
-    tabs_->addTab(cartTabLabel);
+    // "&" would mark a shortcut letter.
+    tabs_->addTab(QString(cartTabLabel).replace(QLatin1Char('&'), QStringLiteral("&&")));
     cartTab_ = new AnimatedCartTab(container_, tabs_);
     tabs_->setTabButton(1, QTabBar::LeftSide, cartTab_);
     tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 10px 16px; font-weight: 600; border: none; "

@@ -67,19 +67,21 @@ void AnimatedCartTab::setCount(std::int64_t count) {
         pop_->start();
     }
     lastCount_ = count;
+    // The tab bar keeps a button at the size it had; the badge widens with the number.
+    setFixedSize(sizeHint());
     updateGeometry();
     update();
 }
 
 QSize AnimatedCartTab::sizeHint() const {
     const int badge = lastCount_ > 0 ? std::max(18, fontMetrics().horizontalAdvance(QString::number(lastCount_)) + 8) : 0;
-    return {std::max(28, 16 + badge), 30};
+    return {std::max(30, 18 + badge), 34};
 }
 
 void AnimatedCartTab::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF icon(2, 6, 22, 22);
+    const QRectF icon(2, 9, 22, 22);
     painter.save();
     painter.translate(icon.center());
     painter.scale(scale_, scale_);
@@ -93,7 +95,7 @@ void AnimatedCartTab::paintEvent(QPaintEvent*) {
     painter.setFont(bold);
     const QString text = QString::number(lastCount_);
     const int width = std::max(18, QFontMetrics(bold).horizontalAdvance(text) + 8);
-    const QRectF badge(icon.right() - 8, 0, width, 18);
+    const QRectF badge(icon.right() - 8, 1, width, 18);
     painter.setPen(Qt::NoPen);
     painter.setBrush(PosFixedColors::dangerRed);
     painter.drawRoundedRect(badge, 9, 9);
