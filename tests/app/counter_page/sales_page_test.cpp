@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -16,7 +17,10 @@
 #include "app/checkout/checkout_widget_fixture.h"
 #include "domain/repositories/i_product_repository.h"
 #include "presentation/controllers/sales_page_controller.h"
+#include "presentation/pages/app_shell.h"
 #include "presentation/pages/sales_page.h"
+#include "providers/app_pages.h"
+#include "config/router.h"
 #include "presentation/widgets/pos_dialog_footer.h"
 #include "presentation/widgets/sales/animated_cart_tab.h"
 #include "presentation/widgets/sales/cart_dialogs.h"
@@ -384,6 +388,38 @@ TEST_F(SalesPageTest, HeaderSearchToggleClearsTheQueryAndTheFilterBadgeCounts) {
     EXPECT_EQ(page_->filterBadge()->text(), QStringLiteral("2"));
     EXPECT_FALSE(page_->filterBadge()->isHidden());
     EXPECT_EQ(page_->filterButton()->toolTip(), QStringLiteral("Filtre: İçecek"));
+}
+
+TEST_F(SalesPageTest, ShellTabOneShowsThePageAndTheHistoryOpensAboveIt) {
+    const std::shared_ptr<Router> router = container().read(routerProvider);
+    Router* const routerPointer = router.get();
+    router->setShellFactory([this, routerPointer](QWidget* parent) -> RouterShell* {
+        return new AppShell(container(), *routerPointer, parent, notices_.get());
+    });
+    registerAppPages(container(), *router);
+    frame_ = window(QSize(1280, 800));
+    auto* column = new QVBoxLayout(frame_.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(router->widget());
+    frame_->show();
+    router->start();
+    router->go(QStringLiteral("/sales"));
+    QCoreApplication::processEvents();
+    const auto* shell = router->widget()->findChild<AppShell*>();
+    ASSERT_NE(shell, nullptr);
+    auto* page = qobject_cast<SalesPage*>(shell->tabPage(1));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(container().read(activeShellIndexProvider.notifier)->state(), 1);
+    EXPECT_TRUE(page->canHandleBarcodeScan());
+
+    page->historyButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(router->location(), QStringLiteral("/sales/history"));
+    EXPECT_FALSE(page->canHandleBarcodeScan());
+    router->pop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(router->location(), QStringLiteral("/sales"));
+    EXPECT_TRUE(page->canHandleBarcodeScan());
 }
 
 }  // namespace
