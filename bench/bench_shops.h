@@ -3,6 +3,8 @@
 // with 200 products and a customer, each in its own temporary folder.
 #include <QDir>
 #include <QTemporaryDir>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +27,19 @@
 namespace korvala::bench {
 
 inline constexpr int kLines = 5;
+
+// A provider override's value that the bench itself owns.
+template <class T>
+std::shared_ptr<T> borrowed(T& value) {
+    return std::shared_ptr<T>(std::shared_ptr<void>(), &value);
+}
+
+// Mean milliseconds of `runs` calls of `work`, given the run's index.
+inline double millisecondsPer(int runs, const std::function<void(int)>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < runs; ++i) work(i);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / runs;
+}
 
 struct LegacyShop {
     QTemporaryDir dir;

@@ -23,18 +23,8 @@
 namespace {
 
 using namespace korvala;
-using Clock = std::chrono::steady_clock;
-
-template <class T>
-std::shared_ptr<T> borrowed(T& value) {
-    return std::shared_ptr<T>(std::shared_ptr<void>(), &value);
-}
-
-double millisecondsPer(int runs, const std::function<void(int)>& work) {
-    const auto start = Clock::now();
-    for (int i = 0; i < runs; ++i) work(i);
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / runs;
-}
+using bench::borrowed;
+using bench::millisecondsPer;
 
 void seedSales(SqliteConnection& db, int sales, int lines) {
     db.exec(QStringLiteral("BEGIN"));

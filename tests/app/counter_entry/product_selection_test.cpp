@@ -103,6 +103,16 @@ TEST_P(ProductSelectionTest, APageClosedWhileTheScaleIsOpenTakesNoWeight) {
     EXPECT_EQ(cartText(), QStringLiteral(" | -"));
 }
 
+TEST_P(ProductSelectionTest, AControllerEndedWhileTheScaleIsOpenTouchesNothing) {
+    scale_->answer([this](const ProductEntity&) {
+        page_.reset();
+        return std::optional<std::int64_t>(400);
+    });
+    run(page().handleProductSelected(stored(QStringLiteral("04567"))));
+    EXPECT_EQ(lines(takeLog()), QStringLiteral("scale Kaşar"));
+    EXPECT_EQ(cartText(), QStringLiteral(" | -"));
+}
+
 TEST_P(ProductSelectionTest, RefusedActionsTouchNeitherCartNorScale) {
     struct Case {
         const char* name;
@@ -142,7 +152,7 @@ TEST_P(ProductSelectionTest, RefusedActionsTouchNeitherCartNorScale) {
     EXPECT_EQ(cleared, 0);
 }
 
-TEST_P(ProductSelectionTest, ScansAreTakenOnTheSalesTabWithNothingAbovePage) {
+TEST_P(ProductSelectionTest, ScansAreTakenOnTheSalesTabWithNothingAboveAndNoSaleBeingPaid) {
     StateController<int>& tab = *container().read(activeShellIndexProvider.notifier);
     for (int index : {0, 2, 3, 4}) {
         tab.setState(index);
@@ -153,6 +163,12 @@ TEST_P(ProductSelectionTest, ScansAreTakenOnTheSalesTabWithNothingAbovePage) {
     page().setDialogAbovePage(true);
     EXPECT_FALSE(page().canHandleBarcodeScan());
     page().setDialogAbovePage(false);
+    EXPECT_TRUE(page().canHandleBarcodeScan());
+    // While a sale is being paid the scanner's keys wait like every other key.
+    inCart(QStringLiteral("08888"), 1);
+    flow().setSubmitting(true);
+    EXPECT_FALSE(page().canHandleBarcodeScan());
+    flow().setSubmitting(false);
     EXPECT_TRUE(page().canHandleBarcodeScan());
 }
 

@@ -93,7 +93,7 @@ public:
 
     // Barcode and product entry. Lookups are synchronous, so scanned codes resolve in the order
     // they arrive; only the scale dialog waits.
-    // The sales tab is the active shell tab and nothing lies above the page.
+    // The sales tab is the active shell tab, nothing lies above the page and no sale is being paid.
     bool canHandleBarcodeScan();
     // The scanner's entry point: empties the catalogue search and resolves the code.
     void onBarcodeScanned(const QString& code);

@@ -48,8 +48,10 @@ std::shared_ptr<SalesFlowNotifier> SalesPageController::flow() const {
 }
 
 bool SalesPageController::canHandleBarcodeScan() {
-    if (isDialogAbovePage_) return false;
+    // Keys wait while a sale is being paid; a scan then would change the cart being recorded.
+    if (isDialogAbovePage_ || isSubmitting_) return false;
     try {
+        if (flow()->state().isSubmitting) return false;
         return container_.read(activeShellIndexProvider.notifier)->state() == kSalesTabIndex;
     } catch (const std::exception& error) {
         qWarning().noquote() << "[SalesPage] reading the shell tab failed:" << userMessageOf(error);
@@ -182,8 +184,21 @@ QCoro::Task<> SalesPageController::promptScaleForProduct(ProductEntity product, 
         co_return;
     }
     const std::shared_ptr<ScaleWeightPrompt> scale = options_.scale;
-    const std::optional<std::int64_t> answered = co_await scale->weigh(product);
-    if (!*alive || !answered || !isPageShown_) co_return;
+    std::optional<std::int64_t> answered;
+    QString failure;
+    try {
+        answered = co_await scale->weigh(product);
+    } catch (const std::exception& error) {
+        failure = userMessageOf(error);
+    }
+    // The dialog's own event loop may have closed the page and ended this controller.
+    if (!*alive) co_return;
+    if (!failure.isEmpty()) {
+        qWarning().noquote() << "[SalesPage] the scale dialog failed:" << failure;
+        showErrorSnackBar(failure);
+        co_return;
+    }
+    if (!answered || !isPageShown_) co_return;
     try {
         // The cart may have changed while the dialog was open.
         const std::shared_ptr<SalesFlowNotifier> cart = flow();
