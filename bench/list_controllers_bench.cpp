@@ -10,6 +10,7 @@
 #include <random>
 
 #include "core_next/infrastructure/database/core_app_database.h"
+#include "median_reporter.h"
 #include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
 #include "domain/repositories/customer_search_service.h"
 #include "domain/repositories/i_customer_repository.h"
@@ -108,10 +109,7 @@ Shop& shop(bool isCore) {
     return *slot;
 }
 
-std::map<std::string, double>& medians() {
-    static std::map<std::string, double> figures;
-    return figures;
-}
+using bench::medians;
 
 void shownProducts(ProviderContainer& container) {
     const auto controller = container.read(salesProductsControllerProvider.notifier);
@@ -196,17 +194,6 @@ void BM_BareCustomerPage(benchmark::State& state, bool isCore, QString text) {
     for (auto _ : state) benchmark::DoNotOptimize(service->searchCustomers(50, 0, text));
 }
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.aggregate_name == "median" || (run.aggregate_name.empty() && !medians().count(run.run_name.str()))) {
-                medians()[run.run_name.str()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 void registerAll() {
     for (const bool isCore : {false, true}) {
@@ -251,7 +238,7 @@ int main(int argc, char** argv) {
         std::make_unique<korvala::TelemetryService>(telemetry.filePath(QStringLiteral("telemetry.jsonl"))));
     korvala::registerAll();
     benchmark::Initialize(&argc, argv);
-    korvala::MedianReporter reporter;
+    korvala::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     korvala::printRatios();
     korvala::shops().clear();

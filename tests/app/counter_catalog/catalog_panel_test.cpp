@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -32,6 +33,8 @@ protected:
         container_ = makeContainer({listFetchGateProvider.overrideWithValue(gate_),
                                     appDocumentsDirectoryProvider.overrideWithValue(std::make_shared<QString>(path()))});
         root_ = std::make_unique<MyApp>(container());
+        // Which barcodes have a picture is kept for the whole process; each test has its own folder.
+        ProductImage::clearCache();
     }
     void TearDown() override {
         panel_.reset();
@@ -277,6 +280,29 @@ TEST_P(CatalogPanelTest, AFailedLoadShowsTheErrorUntilAReloadSucceeds) {
     EXPECT_FALSE(panel.errorTitle()->isVisible());
 }
 
+TEST_P(CatalogPanelTest, PicturesAreReadOnceAtTheCardsSizeAndAMissingOneIsRemembered) {
+    QDir(path()).mkpath(QStringLiteral("product_images"));
+    QImage stored(400, 300, QImage::Format_RGB32);
+    stored.fill(QColor(0x11, 0x87, 0x5D));
+    ASSERT_TRUE(stored.save(path() + QStringLiteral("/product_images/8690000000001.jpg")));
+    CatalogPictureCache pictures(path());
+    const ProductEntity withPicture = product(QStringLiteral("8690000000001"), QStringLiteral("Ayran"));
+    const QPixmap picture = pictures.picture(withPicture, 72, 2.0);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(144, 144));
+    EXPECT_EQ(picture.deviceIndependentSize(), QSizeF(72, 72));
+    // Rounded corners, a full middle.
+    const QImage shown = picture.toImage();
+    EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(shown.pixel(72, 72)), 255);
+
+    const ProductEntity without = product(QStringLiteral("8690000000002"), QStringLiteral("Poşet"));
+    EXPECT_TRUE(pictures.picture(without, 72, 1.0).isNull());
+    // Found missing once, it is not looked for again even when a file appears later.
+    ASSERT_TRUE(stored.save(path() + QStringLiteral("/product_images/8690000000002.jpg")));
+    EXPECT_TRUE(pictures.picture(without, 72, 1.0).isNull());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, CatalogPanelTest, ::testing::Values(ListBackend::legacy, ListBackend::core),
                          listBackendName);
 
@@ -294,6 +320,13 @@ TEST_P(CatalogPanelPictures, CardsAtTheCountersWidths) {
         item.trackStock = trackStock;
         return item;
     };
+    QDir(path()).mkpath(QStringLiteral("product_images"));
+    QImage stored(300, 200, QImage::Format_RGB32);
+    stored.fill(QColor(0xD9, 0x77, 0x06));
+    QPainter stripes(&stored);
+    stripes.fillRect(0, 80, 300, 40, QColor(0x25, 0x63, 0xEB));
+    stripes.end();
+    ASSERT_TRUE(stored.save(path() + QStringLiteral("/product_images/8690000000007.jpg")));
     seed({
         make("8690000000001", "Çaykur Rize Turist Çayı 1000 g", "içecek", 189.9, 40, 5),
         make("8690000000002", "Şırınga İğne Ucu", "İlaç", 12.5, 3, 0),

@@ -22,6 +22,8 @@
 #include "presentation/controllers/products_controller.h"
 #include "presentation/widgets/pos_spinner.h"
 #include "presentation/widgets/product_image.h"
+#include "presentation/widgets/sales/catalog_card_delegate.h"
+#include "presentation/widgets/sales/catalog_icons.h"
 #include "presentation/widgets/sales/catalog_product_grid.h"
 #include "providers/product_providers.h"
 
@@ -50,40 +52,9 @@ private:
     const std::function<void()> onResized_;
 };
 
-enum class PanelIcon { inventoryBox, offline, search, plus };
-
-QPixmap panelIcon(PanelIcon kind, const QColor& colour, int side) {
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colour, side / 14.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const double u = side / 24.0;
-    if (kind == PanelIcon::inventoryBox) {
-        painter.drawRect(QRectF(4 * u, 8 * u, 16 * u, 12 * u));
-        painter.drawPolyline(QPolygonF({QPointF(3 * u, 8 * u), QPointF(5 * u, 4 * u), QPointF(19 * u, 4 * u),
-                                        QPointF(21 * u, 8 * u), QPointF(3 * u, 8 * u)}));
-        painter.drawLine(QPointF(10 * u, 12 * u), QPointF(14 * u, 12 * u));
-    } else if (kind == PanelIcon::plus) {
-        painter.drawLine(QPointF(5 * u, 12 * u), QPointF(19 * u, 12 * u));
-        painter.drawLine(QPointF(12 * u, 5 * u), QPointF(12 * u, 19 * u));
-    } else if (kind == PanelIcon::search) {
-        painter.drawEllipse(QRectF(4 * u, 4 * u, 12 * u, 12 * u));
-        painter.drawLine(QPointF(14.5 * u, 14.5 * u), QPointF(20 * u, 20 * u));
-    } else {
-        for (const double radius : {9.0, 6.0, 3.0}) {
-            const QRectF arc(12 * u - radius * u, 16 * u - radius * u, 2 * radius * u, 2 * radius * u);
-            painter.drawArc(arc, 45 * 16, 90 * 16);
-        }
-        painter.drawPoint(QPointF(12 * u, 17.5 * u));
-        painter.drawLine(QPointF(4 * u, 4 * u), QPointF(20 * u, 20 * u));
-    }
-    return pixmap;
-}
-
-QLabel* iconLabel(PanelIcon kind, const QColor& colour, QWidget* parent) {
+QLabel* iconLabel(CatalogIcon kind, const QColor& colour, QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setPixmap(panelIcon(kind, colour, 64));
+    label->setPixmap(catalogIcon(kind, colour, 64));
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -124,7 +95,7 @@ CatalogPanel::CatalogPanel(ProviderContainer& container, Inputs inputs, QWidget*
     });
     setShowSearch(showSearch_);
     bindProviders();
-    render();
+    renderList();
 }
 
 CatalogPanel::~CatalogPanel() {
@@ -140,7 +111,7 @@ QWidget* CatalogPanel::buildSearchBar() {
     search_->setObjectName(QStringLiteral("catalogSearch"));
     search_->setPlaceholderText(QStringLiteral("Ürün ara..."));
     search_->setClearButtonEnabled(false);
-    search_->addAction(QIcon(panelIcon(PanelIcon::search, posColors(this).iconMuted, 32)), QLineEdit::LeadingPosition);
+    search_->addAction(QIcon(catalogIcon(CatalogIcon::search, posColors(this).iconMuted, 32)), QLineEdit::LeadingPosition);
     clear_ = new QToolButton(searchBar_);
     clear_->setObjectName(QStringLiteral("catalogSearchClear"));
     clear_->setText(QStringLiteral("✕"));
@@ -157,17 +128,27 @@ QWidget* CatalogPanel::buildSearchBar() {
 
 QWidget* CatalogPanel::buildGridArea() {
     area_ = new QStackedWidget(this);
-    const PosColorPalette& colors = posColors(this);
-
     auto* loading = new QWidget(area_);
     auto* loadingLayout = new QVBoxLayout(loading);
     spinner_ = new PosSpinner(PosFixedColors::brandGreen, 32, loading);
     loadingLayout->addWidget(spinner_, 0, Qt::AlignCenter);
 
+    buildErrorView();
+    buildGrid();
+    buildEmptyView();
+    area_->addWidget(loading);
+    area_->addWidget(errorView_);
+    area_->addWidget(grid_);
+    area_->addWidget(emptyView_);
+    return area_;
+}
+
+void CatalogPanel::buildErrorView() {
+    const PosColorPalette& colors = posColors(this);
     errorView_ = new QWidget(area_);
     auto* errorLayout = new QVBoxLayout(errorView_);
     errorLayout->addStretch(1);
-    errorLayout->addWidget(iconLabel(PanelIcon::offline, colors.textMuted, errorView_));
+    errorLayout->addWidget(iconLabel(CatalogIcon::offline, colors.textMuted, errorView_));
     errorTitle_ = new QLabel(QStringLiteral("Ürünler yüklenemedi"), errorView_);
     errorTitle_->setObjectName(QStringLiteral("catalogErrorTitle"));
     errorTitle_->setAlignment(Qt::AlignCenter);
@@ -179,7 +160,9 @@ QWidget* CatalogPanel::buildGridArea() {
     errorLayout->addWidget(errorTitle_);
     errorLayout->addWidget(errorText);
     errorLayout->addStretch(1);
+}
 
+void CatalogPanel::buildGrid() {
     grid_ = new CatalogGridView(area_, [this] { relayoutGrid(); });
     grid_->setObjectName(QStringLiteral("catalogGrid"));
     grid_->setViewMode(QListView::IconMode);
@@ -206,7 +189,8 @@ QWidget* CatalogPanel::buildGridArea() {
     }
     auto* pictures = new CatalogPictureCache(supportFolder, grid_);
     connect(pictures, &CatalogPictureCache::pictureArrived, grid_->viewport(), [this] { grid_->viewport()->update(); });
-    delegate_ = new CatalogCardDelegate(pictures, grid_);
+    // Parented to the panel: the cards take its theme, not the see-through list's palette.
+    delegate_ = new CatalogCardDelegate(pictures, this);
     grid_->setItemDelegate(delegate_);
     grid_->setModel(model_);
     connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this, &CatalogPanel::maybeLoadNextPage);
@@ -219,10 +203,14 @@ QWidget* CatalogPanel::buildGridArea() {
         emit productSelected(chosen);
     });
 
+}
+
+void CatalogPanel::buildEmptyView() {
+    const PosColorPalette& colors = posColors(this);
     emptyView_ = new QWidget(area_);
     auto* emptyLayout = new QVBoxLayout(emptyView_);
     emptyLayout->addStretch(1);
-    emptyLayout->addWidget(iconLabel(PanelIcon::inventoryBox, colors.textMuted, emptyView_));
+    emptyLayout->addWidget(iconLabel(CatalogIcon::inventoryBox, colors.textMuted, emptyView_));
     emptyTitle_ = new QLabel(emptyView_);
     emptyTitle_->setObjectName(QStringLiteral("catalogEmptyTitle"));
     emptyTitle_->setAlignment(Qt::AlignCenter);
@@ -251,16 +239,10 @@ QWidget* CatalogPanel::buildGridArea() {
             qWarning().noquote() << "[CatalogPanel] add product not opened:" << error.what();
         }
     });
-
-    area_->addWidget(loading);
-    area_->addWidget(errorView_);
-    area_->addWidget(grid_);
-    area_->addWidget(emptyView_);
-    return area_;
 }
 
 void CatalogPanel::bindProviders() {
-    const auto rerender = [this](const auto&) { QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection); };
+    const auto rerender = [this](const auto&) { QMetaObject::invokeMethod(this, [this] { renderList(); }, Qt::QueuedConnection); };
     try {
         listSubscription_ = container_.listen(salesProductsControllerProvider.state, rerender);
         loadingMoreSubscription_ = container_.listen(salesProductLoadingMoreProvider.state, rerender);
@@ -317,7 +299,7 @@ void CatalogPanel::clearSearchAndFilters() {
     if (inputs_.onCloseSearch) inputs_.onCloseSearch();
 }
 
-void CatalogPanel::render() {
+void CatalogPanel::renderList() {
     std::shared_ptr<const ProductListState> value;
     bool isLoadingMore = false;
     try {
@@ -343,7 +325,7 @@ void CatalogPanel::render() {
         emptyText_->setText(isFiltered ? QStringLiteral("Arama veya filtre kriterlerini değiştirin")
                                        : QStringLiteral("Ürünler sekmesinden yeni ürün ekleyebilirsiniz"));
         emptyAction_->setText(isFiltered ? QStringLiteral("Arama ve filtreleri temizle") : QStringLiteral("Ürün Ekle"));
-        emptyAction_->setIcon(isFiltered ? QIcon() : QIcon(panelIcon(PanelIcon::plus, Qt::white, 32)));
+        emptyAction_->setIcon(isFiltered ? QIcon() : QIcon(catalogIcon(CatalogIcon::plus, Qt::white, 32)));
         emptyAction_->setProperty("clearsFilters", isFiltered);
         emptyAction_->setStyleSheet(
             isFiltered ? QStringLiteral("QPushButton { background: transparent; border: none; color: %1; font-weight: 600; }")

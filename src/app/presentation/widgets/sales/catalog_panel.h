@@ -75,8 +75,11 @@ protected:
 private:
     QWidget* buildSearchBar();
     QWidget* buildGridArea();
+    void buildErrorView();
+    void buildGrid();
+    void buildEmptyView();
     void bindProviders();
-    void render();
+    void renderList();
     void relayoutGrid();
     void onSearchEdited(const QString& text);
     void writeSearch(const QString& text);
@@ -108,7 +111,6 @@ private:
 
     ListenerSubscription listSubscription_;
     ListenerSubscription loadingMoreSubscription_;
-    ListenerSubscription filterSubscriptions_[4];
     ListenerSubscription fontScaleSubscription_;
 };
 

@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
-#include <QStyledItemDelegate>
 #include <optional>
 #include <set>
 #include <vector>
@@ -71,33 +70,6 @@ private:
     std::set<QString> missing_;
     std::set<QString> pending_;
     std::vector<QPointer<QNetworkReply>> replies_;
-};
-
-// Paints one product card, the spinner cell and nothing else; cards cost nothing until they
-// scroll into view.
-class CatalogCardDelegate final : public QStyledItemDelegate {
-    Q_OBJECT
-
-public:
-    CatalogCardDelegate(CatalogPictureCache* pictures, QObject* parent = nullptr);
-
-    void setGeometry(const CatalogGridGeometry& geometry, double textScale);
-    const CatalogGridGeometry& geometry() const { return geometry_; }
-    void setSpinnerAngle(int degrees) { spinnerAngle_ = degrees; }
-    int spinnerAngle() const { return spinnerAngle_; }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-    void paintCard(QPainter& painter, const QRect& card, const ProductEntity& product, const CatalogCardView& view,
-                   bool isHovered) const;
-    void paintSpinner(QPainter& painter, const QRect& cell) const;
-
-    CatalogPictureCache* const pictures_;
-    CatalogGridGeometry geometry_;
-    double textScale_ = 1.0;
-    int spinnerAngle_ = 0;
 };
 
 }  // namespace korvala

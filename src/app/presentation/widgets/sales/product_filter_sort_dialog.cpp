@@ -12,6 +12,7 @@
 #include "config/theme/pos_color_palette.h"
 #include "presentation/widgets/pos_filter_sheet.h"
 #include "presentation/widgets/pos_flow_layout.h"
+#include "presentation/widgets/sales/catalog_icons.h"
 
 namespace korvala {
 
@@ -96,7 +97,8 @@ ProductFilterSortDialog::ProductFilterSortDialog(Inputs inputs, QWidget* parent)
         categorySearch_ = new QLineEdit(this);
         categorySearch_->setObjectName(QStringLiteral("categorySearch"));
         categorySearch_->setPlaceholderText(QStringLiteral("Kategori ara..."));
-        categorySearch_->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+        categorySearch_->addAction(QIcon(catalogIcon(CatalogIcon::search, posColors(this).iconMuted, 32)),
+                                   QLineEdit::LeadingPosition);
         connect(categorySearch_, &QLineEdit::textChanged, this, [this](const QString& text) {
             choices_.setCategoryQuery(text);
             renderCategories();
