@@ -216,6 +216,7 @@ TEST_F(CartPanelTest, TheQuantityDialogSetsOnlyAValidNumber) {
         EXPECT_TRUE(dialog->isVisible());
     }
     EXPECT_TRUE(log_.empty());
+    ASSERT_TRUE(dialog->grab().save(screenPath(QStringLiteral("cart_quantity_dialog_error"))));
     dialog->field()->clear();
     QTest::keyClicks(dialog->field(), QStringLiteral("3"));
     ASSERT_TRUE(apply->isEnabled());
@@ -256,6 +257,7 @@ TEST_F(CartPanelTest, ClearingAsksFirst) {
     panel.clearButton()->click();
     ASSERT_NE(panel.clearDialog(), nullptr);
     EXPECT_EQ(panel.clearDialog()->footer()->confirmButton()->text(), QStringLiteral("Evet, Temizle"));
+    ASSERT_TRUE(panel.clearDialog()->grab().save(screenPath(QStringLiteral("cart_clear_dialog"))));
     panel.clearDialog()->footer()->confirmButton()->click();
     EXPECT_THAT(log_, ::testing::ElementsAre(QStringLiteral("clear")));
     EXPECT_TRUE(flow().state().cartQuantities.empty());
