@@ -15,6 +15,7 @@
 #include "presentation/pages/settings/label_template_editor_page.h"
 #include "presentation/pages/sale_details_page.h"
 #include "presentation/pages/sales_history_page.h"
+#include "presentation/pages/sales_page.h"
 #include "providers/auth_providers.h"
 
 namespace korvala {
@@ -60,6 +61,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     });
     registerOnboardingPages(container, router);
     registerLabelTemplateEditorPage(router, container);
+    registerSalesPage(router, container);
     router.registerPage(QStringLiteral("/sales/history"),
                         [&container](const RouteState&) { return new SalesHistoryPage(container); });
     router.registerPage(QStringLiteral("/sales/detail/:id"), [&container](const RouteState& state) {

@@ -1,0 +1,426 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "app/checkout/checkout_widget_fixture.h"
+#include "domain/repositories/i_product_repository.h"
+#include "presentation/controllers/sales_page_controller.h"
+#include "presentation/pages/app_shell.h"
+#include "presentation/pages/sales_page.h"
+#include "providers/app_pages.h"
+#include "config/router.h"
+#include "presentation/widgets/pos_dialog_footer.h"
+#include "presentation/widgets/sales/animated_cart_tab.h"
+#include "presentation/widgets/sales/cart_dialogs.h"
+#include "presentation/widgets/sales/cart_line_view.h"
+#include "presentation/widgets/sales/cart_panel.h"
+#include "presentation/widgets/sales/cash_payment_dialog.h"
+#include "presentation/widgets/sales/catalog_panel.h"
+#include "presentation/widgets/sales/checkout_section.h"
+#include "providers/product_providers.h"
+#include "providers/repository_providers.h"
+#include "providers/sales_page_providers.h"
+#include "providers/shell_providers.h"
+
+namespace korvala::testing {
+namespace {
+
+// The page on a real legacy file, with banners, sounds and receipts written to one log.
+class SalesPageTest : public CheckoutWidgetTest {
+protected:
+    void SetUp() override {
+        // Before the base builds the container.
+        extraOverrides_.push_back(salesPageControllerProvider.overrideWith([this](Ref& ref) {
+            SalesPageController::Options options;
+            options.notify = [this](AppNotice notice) { log_.push_back(QStringLiteral("banner ") + notice.text); };
+            options.playSaleSuccess = [this] { log_.push_back(QStringLiteral("sound")); };
+            options.playBeep = [this] { log_.push_back(QStringLiteral("beep")); };
+            options.queueReceipt = [](SaleEntity, std::vector<Json>, std::optional<CustomerEntity>, Settings,
+                                      std::optional<Json>) -> QCoro::Task<> { co_return; };
+            return std::make_shared<SalesPageController>(ref.container(), options);
+        }));
+        CheckoutWidgetTest::SetUp();
+        user_->permissions = {QStringLiteral("sales:create")};
+        addProduct(QStringLiteral("8690001"), QStringLiteral("Çay 1 kg"), 87.40, 20);
+        addProduct(QStringLiteral("8690002"), QStringLiteral("Şeker"), 30, 20);
+    }
+    void TearDown() override {
+        flowLog_ = {};
+        frame_.reset();
+        CheckoutWidgetTest::TearDown();
+    }
+
+    SalesPage& open(int width, int height = 800) {
+        frame_ = window(QSize(width, height));
+        auto* column = new QVBoxLayout(frame_.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        page_ = new SalesPage(container(), frame_.get());
+        column->addWidget(page_);
+        container().read(activeShellIndexProvider.notifier)->setState(1);
+        frame_->show();
+        frame_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+        page_->setFocus();
+        QCoreApplication::processEvents();
+        flowLog_ = flow().addListener(
+            [this](const SalesFlowState& s) {
+                if (s.paymentMethod != lastMethod_) log_.push_back(QStringLiteral("method ") + s.paymentMethod);
+                if (s.paidAmount != lastPaid_) log_.push_back(QStringLiteral("paid %1").arg(s.paidAmount));
+                if (s.status != lastStatus_) log_.push_back(QStringLiteral("flow ") + salesFlowStatusName(s.status));
+                lastMethod_ = s.paymentMethod;
+                lastPaid_ = s.paidAmount;
+                lastStatus_ = s.status;
+            },
+            true);
+        log_.clear();
+        return *page_;
+    }
+    ProductEntity product(const QString& id) {
+        return *container().read(productRepositoryProvider)->findById(id);
+    }
+    void tea(int pieces = 1) {
+        for (int i = 0; i < pieces; ++i) flow().addToCart(product(QStringLiteral("8690001")));
+        QCoreApplication::processEvents();
+        log_.clear();
+    }
+    // A key where the cashier's focus is; once a dialog has closed that is the page again.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        if (!QApplication::activeModalWidget()) {
+            if (QApplication::activeWindow() != frame_.get()) {
+                frame_->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+            }
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || (focus != page_ && !page_->isAncestorOf(focus))) page_->setFocus();
+        }
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page_, key, modifiers);
+    }
+    // What a keyboard-wedge scanner types: the characters, then Enter, in one quick burst, to
+    // the window that has the focus, as the system delivers them.
+    void scan(const QString& code) {
+        QWindow* target = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : frame_->windowHandle();
+        for (const QChar c : code) QTest::keyClick(target, c.toLatin1());
+        QTest::keyClick(target, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    void settleSale() {
+        for (int spin = 0; spin < 100 && flow().state().status != SalesFlowStatus::idle; ++spin) QTest::qWait(10);
+    }
+    std::string dump() const {
+        QStringList lines(log_.begin(), log_.end());
+        return lines.join(QStringLiteral(" | ")).toStdString();
+    }
+    std::int64_t saleCount() { return countOf(QStringLiteral("SELECT COUNT(*) FROM sales")); }
+
+    std::unique_ptr<QWidget> frame_;
+    SalesPage* page_ = nullptr;
+    std::vector<QString> log_;
+    ListenerSubscription flowLog_;
+    QString lastMethod_;
+    double lastPaid_ = -1;
+    std::optional<SalesFlowStatus> lastStatus_;
+};
+
+TEST_F(SalesPageTest, TwoTabsBelow900AndBothPanelsFrom900) {
+    for (const QSize size : {QSize(899, 800), QSize(900, 800), QSize(1280, 800), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        SalesPage& page = open(size.width(), size.height());
+        tea(2);
+        flow().addToCart(product(QStringLiteral("8690002")));
+        QCoreApplication::processEvents();
+        const bool isWide = size.width() >= SalesPage::wideMinWidth;
+        EXPECT_EQ(page.isWide(), isWide);
+        EXPECT_EQ(page.tabBar()->isVisible(), !isWide);
+        EXPECT_EQ(page.divider()->isVisible(), isWide);
+        if (isWide) {
+            EXPECT_TRUE(page.catalogPanel()->isVisible());
+            EXPECT_TRUE(page.cartPanel()->isVisible());
+            EXPECT_EQ(page.divider()->width(), 1);
+            const double share = double(page.catalogPanel()->width()) / (page.catalogPanel()->width() + page.cartPanel()->width());
+            EXPECT_NEAR(share, 0.6, 0.01);
+        } else {
+            EXPECT_EQ(page.tabBar()->tabText(0), QStringLiteral("▦ Katalog"));
+            EXPECT_EQ(page.tabBar()->tabText(1), QStringLiteral("Sepet && Ödeme"));
+            EXPECT_TRUE(page.catalogPanel()->isVisible());
+            EXPECT_FALSE(page.cartPanel()->isVisible());
+            page.tabBar()->setCurrentIndex(1);
+            EXPECT_TRUE(page.cartPanel()->isVisible());
+            EXPECT_EQ(page.cartTab()->count(), 3);
+        }
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(frame_->grab().save(screenPath(QStringLiteral("sales_page_%1x%2").arg(size.width()).arg(size.height()))));
+        flow().clearCart();
+    }
+}
+
+TEST_F(SalesPageTest, FunctionKeysDoNothingOnAnEmptyCartOrWithAModifier) {
+    open(1280);
+    const std::vector<Qt::Key> keys{Qt::Key_F8, Qt::Key_F9, Qt::Key_F10, Qt::Key_F11, Qt::Key_F12};
+    for (const Qt::Key key : keys) press(key);
+    QCoreApplication::processEvents();
+    EXPECT_THAT(log_, ::testing::IsEmpty()) << dump();
+    EXPECT_EQ(page_->cashDialog(), nullptr);
+
+    tea();
+    for (const Qt::KeyboardModifier modifier : {Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier}) {
+        for (const Qt::Key key : keys) press(key, modifier);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_THAT(log_, ::testing::IsEmpty()) << dump();
+    EXPECT_EQ(page_->cashDialog(), nullptr);
+    EXPECT_EQ(saleCount(), 0);
+    for (const QShortcut* shortcut : page_->functionKeys()) {
+        EXPECT_TRUE(shortcut->autoRepeat());
+        EXPECT_EQ(shortcut->context(), Qt::WidgetWithChildrenShortcut);
+    }
+}
+
+TEST_F(SalesPageTest, F11WantsACustomerAndF12SwitchesMixedAndCash) {
+    open(1280);
+    tea();
+    press(Qt::Key_F11);
+    QCoreApplication::processEvents();
+    EXPECT_THAT(log_, ::testing::ElementsAre(QStringLiteral("banner Vadeli satış için müşteri seçilmesi zorunludur!"))) << dump();
+    EXPECT_EQ(flow().state().paymentMethod, QStringLiteral("cash"));
+
+    flow().setPaymentMethod(QStringLiteral("debt"));
+    log_.clear();
+    press(Qt::Key_F12);
+    EXPECT_EQ(flow().state().paymentMethod, QStringLiteral("karma"));
+    press(Qt::Key_F12);
+    EXPECT_EQ(flow().state().paymentMethod, QStringLiteral("cash"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saleCount(), 0);
+    EXPECT_EQ(flow().state().status, SalesFlowStatus::paymentPending);
+}
+
+TEST_F(SalesPageTest, F9ConfirmationPaysOneStepLater) {
+    open(1280);
+    tea(2);
+    press(Qt::Key_F9);
+    CashPaymentDialog* dialog = page_->cashDialog();
+    ASSERT_NE(dialog, nullptr);
+    // The dialog's own confirmation with 200 handed over.
+    QTest::keyClicks(dialog, QStringLiteral("200"));
+    QTest::keyClick(dialog, Qt::Key_Return);
+    EXPECT_THAT(log_, ::testing::ElementsAre(QStringLiteral("paid 200"))) << dump();
+    EXPECT_EQ(flow().state().status, SalesFlowStatus::paymentPending);
+    EXPECT_EQ(saleCount(), 0);
+    settleSale();
+    EXPECT_THAT(log_, ::testing::IsSupersetOf({QStringLiteral("flow processing"), QStringLiteral("flow completed"),
+                                               QStringLiteral("flow idle")})) << dump();
+    EXPECT_EQ(log_.front(), QStringLiteral("paid 200"));
+    EXPECT_EQ(log_[1], QStringLiteral("flow processing"));
+    EXPECT_EQ(saleCount(), 1);
+    EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM sales WHERE payment_method = 'cash'")), 1);
+}
+
+TEST_F(SalesPageTest, F8PaysTheExactTotalInCash) {
+    open(1280);
+    tea();
+    flow().setPaymentMethod(QStringLiteral("karma"));
+    log_.clear();
+    press(Qt::Key_F8);
+    EXPECT_THAT(log_, ::testing::ElementsAre(QStringLiteral("method cash"), QStringLiteral("paid 87.4"))) << dump();
+    settleSale();
+    EXPECT_EQ(saleCount(), 1);
+}
+
+TEST_F(SalesPageTest, MouseClicksAreIgnoredWhileProcessing) {
+    open(1280);
+    tea();
+    QPushButton* plus = page_->cartPanel()->lineView(QStringLiteral("8690001"))->plusButton();
+    flow().setSubmitting(true);
+    ASSERT_EQ(flow().state().status, SalesFlowStatus::processing);
+    QTest::mouseClick(plus, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*findCartLine(flow().state().cartQuantities, QStringLiteral("8690001")), 1);
+    flow().failPayment();
+    flow().setSubmitting(false);
+    QTest::mouseClick(plus, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*findCartLine(flow().state().cartQuantities, QStringLiteral("8690001")), 2);
+}
+
+TEST_F(SalesPageTest, ScansTakenOnlyOnTheSalesTabWithoutADialogAndTheyEmptyTheSearch) {
+    open(1280);
+    container().read(activeShellIndexProvider.notifier)->setState(0);
+    scan(QStringLiteral("8690001"));
+    EXPECT_TRUE(flow().state().cartQuantities.empty());
+
+    container().read(activeShellIndexProvider.notifier)->setState(1);
+    tea();
+    {
+        QDialog above(frame_.get());
+        above.open();
+        QCoreApplication::processEvents();
+        scan(QStringLiteral("8690002"));
+        EXPECT_EQ(findCartLine(flow().state().cartQuantities, QStringLiteral("8690002")), nullptr);
+    }
+    QCoreApplication::processEvents();
+
+    page_->searchToggle()->click();
+    QLineEdit* search = page_->catalogPanel()->searchField();
+    ASSERT_TRUE(search->isVisible());
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("seker"));
+    container().read(salesProductSearchQueryProvider.notifier)->setState(QStringLiteral("seker"));
+    log_.clear();
+    scan(QStringLiteral("8690002"));
+    EXPECT_EQ(search->text(), QString());
+    EXPECT_EQ(container().read(salesProductSearchQueryProvider.notifier)->state(), QString());
+    ASSERT_NE(findCartLine(flow().state().cartQuantities, QStringLiteral("8690002")), nullptr);
+    EXPECT_EQ(*findCartLine(flow().state().cartQuantities, QStringLiteral("8690002")), 1);
+}
+
+TEST_F(SalesPageTest, EveryCartActionPassesItsGuard) {
+    open(1280);
+    tea(2);
+    flow().addMeasuredToCart(weighed(QStringLiteral("NUT"), 400), 500);
+    QCoreApplication::processEvents();
+    const auto before = flow().state().cartQuantities;
+    CartPanel* cart = page_->cartPanel();
+    CartLineView* teaLine = cart->lineView(QStringLiteral("8690001"));
+    CartLineView* nutLine = cart->lineView(QStringLiteral("NUT"));
+    holdMaintenanceLock();
+    struct Case {
+        QString action;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("Ürün ekleme"), [&] { teaLine->plusButton()->click(); }},
+        {QStringLiteral("Ürün azaltma"), [&] { teaLine->minusButton()->click(); }},
+        {QStringLiteral("Tartı güncelleme"), [&] { nutLine->reweighButton()->click(); }},
+        {QStringLiteral("Ürün silme"), [&] { nutLine->removeButton()->click(); }},
+        {QStringLiteral("Ürün silme"),
+         [&] {
+             // The drag to the left asks the same guard; refused, the line stays on screen.
+             const QPoint start(nutLine->width() - 20, nutLine->height() / 2);
+             QTest::mousePress(nutLine, Qt::LeftButton, Qt::NoModifier, start);
+             QMouseEvent move(QEvent::MouseMove, QPointF(start - QPoint(nutLine->width() / 2, 0)),
+                              nutLine->mapToGlobal(QPointF(start - QPoint(nutLine->width() / 2, 0))), Qt::NoButton,
+                              Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(nutLine, &move);
+             QTest::mouseRelease(nutLine, Qt::LeftButton, Qt::NoModifier, start - QPoint(nutLine->width() / 2, 0));
+         }},
+        {QStringLiteral("Miktar güncelleme"),
+         [&] {
+             teaLine->quantityButton()->click();
+             CartQuantityDialog* dialog = cart->quantityDialog();
+             dialog->field()->setText(QStringLiteral("5"));
+             dialog->footer()->confirmButton()->click();
+         }},
+        {QStringLiteral("Sepeti temizleme"),
+         [&] {
+             cart->clearButton()->click();
+             cart->clearDialog()->footer()->confirmButton()->click();
+         }},
+        {QStringLiteral("Nakit ödeme"), [&] { press(Qt::Key_F9); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action.toStdString());
+        log_.clear();
+        c.run();
+        QCoreApplication::processEvents();
+        EXPECT_THAT(log_, ::testing::ElementsAre(QStringLiteral("banner Sistem Bakım Modunda: ") + c.action +
+                                                 QStringLiteral(" geçici olarak durduruldu."))) << dump();
+        EXPECT_EQ(flow().state().cartQuantities, before);
+        EXPECT_EQ(cart->lineView(QStringLiteral("NUT")), nutLine);
+        EXPECT_EQ(page_->cashDialog(), nullptr);
+    }
+    releaseMaintenanceLock();
+    log_.clear();
+    teaLine->quantityButton()->click();
+    cart->quantityDialog()->field()->setText(QStringLiteral("5"));
+    cart->quantityDialog()->footer()->confirmButton()->click();
+    EXPECT_EQ(*findCartLine(flow().state().cartQuantities, QStringLiteral("8690001")), 5);
+    nutLine->removeButton()->click();
+    EXPECT_EQ(findCartLine(flow().state().cartQuantities, QStringLiteral("NUT")), nullptr);
+}
+
+TEST_F(SalesPageTest, TheTypedQuantityPassesThePagesStockCheck) {
+    open(1280);
+    // No known stock: the dialog sets no limit, the page's check still refuses a tracked product.
+    ProductEntity soldOut = product(QStringLiteral("8690002"));
+    soldOut.quantity = 0;
+    flow().addToCart(soldOut);
+    QCoreApplication::processEvents();
+    log_.clear();
+    CartPanel* cart = page_->cartPanel();
+    cart->lineView(QStringLiteral("8690002"))->quantityButton()->click();
+    CartQuantityDialog* dialog = cart->quantityDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->stockLabel()->text(), QStringLiteral("Stok bilgisi yok"));
+    dialog->field()->setText(QStringLiteral("3"));
+    ASSERT_TRUE(dialog->footer()->confirmButton()->isEnabled());
+    dialog->footer()->confirmButton()->click();
+    EXPECT_THAT(log_, ::testing::ElementsAre(QStringLiteral("banner Şeker stokta kalmadı."))) << dump();
+    EXPECT_EQ(*findCartLine(flow().state().cartQuantities, QStringLiteral("8690002")), 1);
+}
+
+TEST_F(SalesPageTest, HeaderSearchToggleClearsTheQueryAndTheFilterBadgeCounts) {
+    open(1280);
+    page_->searchToggle()->click();
+    EXPECT_TRUE(page_->isCatalogSearchOpen());
+    EXPECT_EQ(page_->searchToggle()->toolTip(), QStringLiteral("Aramayı Kapat"));
+    container().read(salesProductSearchQueryProvider.notifier)->setState(QStringLiteral("çay"));
+    page_->searchToggle()->click();
+    EXPECT_FALSE(page_->isCatalogSearchOpen());
+    EXPECT_EQ(container().read(salesProductSearchQueryProvider.notifier)->state(), QString());
+    EXPECT_EQ(page_->searchToggle()->toolTip(), QStringLiteral("Ara"));
+
+    EXPECT_TRUE(page_->filterBadge()->isHidden());
+    container().read(salesProductCategoryFilterProvider.notifier)->setState(QStringLiteral("İçecek"));
+    container().read(salesProductStockFilterProvider.notifier)->setState(QStringLiteral("in_stock"));
+    container().read(salesProductSortProvider.notifier)->setState(QStringLiteral("name_asc"));
+    EXPECT_EQ(page_->filterBadge()->text(), QStringLiteral("2"));
+    EXPECT_FALSE(page_->filterBadge()->isHidden());
+    EXPECT_EQ(page_->filterButton()->toolTip(), QStringLiteral("Filtre: İçecek"));
+}
+
+TEST_F(SalesPageTest, ShellTabOneShowsThePageAndTheHistoryOpensAboveIt) {
+    const std::shared_ptr<Router> router = container().read(routerProvider);
+    Router* const routerPointer = router.get();
+    router->setShellFactory([this, routerPointer](QWidget* parent) -> RouterShell* {
+        return new AppShell(container(), *routerPointer, parent, notices_.get());
+    });
+    registerAppPages(container(), *router);
+    frame_ = window(QSize(1280, 800));
+    auto* column = new QVBoxLayout(frame_.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(router->widget());
+    frame_->show();
+    router->start();
+    router->go(QStringLiteral("/sales"));
+    QCoreApplication::processEvents();
+    const auto* shell = router->widget()->findChild<AppShell*>();
+    ASSERT_NE(shell, nullptr);
+    auto* page = qobject_cast<SalesPage*>(shell->tabPage(1));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(container().read(activeShellIndexProvider.notifier)->state(), 1);
+    EXPECT_TRUE(page->canHandleBarcodeScan());
+
+    page->historyButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(router->location(), QStringLiteral("/sales/history"));
+    EXPECT_FALSE(page->canHandleBarcodeScan());
+    router->pop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(router->location(), QStringLiteral("/sales"));
+    EXPECT_TRUE(page->canHandleBarcodeScan());
+}
+
+}  // namespace
+}  // namespace korvala::testing
