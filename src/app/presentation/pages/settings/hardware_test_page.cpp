@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "config/router.h"
 #include "platform/guarded_task_runner.h"
@@ -49,8 +50,7 @@ HardwareTestPage::HardwareTestPage(Services services, QWidget* parent) : QWidget
     connect(add, &QToolButton::clicked, this, [this] { openEditor(std::nullopt, std::nullopt); });
     frame_->addAction(add);
     column->addWidget(frame_);
-    registry_ = services_.registry();
-    subscription_ = registry_->addListener([this](const HardwareDevicesState&) { render(); });
+    resubscribe();
 }
 
 HardwareTestPage::~HardwareTestPage() { *alive_ = false; }
@@ -71,73 +71,183 @@ void HardwareTestPage::resizeEvent(QResizeEvent* event) {
     toolbar_->setWindowWidth(event->size().width());
 }
 
+void HardwareTestPage::resubscribe() {
+    registry_ = services_.registry();
+    subscription_ = registry_->addListener([this](const HardwareDevicesState&) { render(); });
+}
+
 void HardwareTestPage::render() {
     const HardwareDevicesState& state = registry_->state();
+    if (!state.hasError() && state.value()) {
+        showDevices(*state.value());
+        return;
+    }
     QWidget* body = nullptr;
     if (state.hasError()) {
         body = loadError(state.errorMessage(), [this] {
             if (services_.reload) services_.reload();
-            registry_ = services_.registry();
-            subscription_ = registry_->addListener([this](const HardwareDevicesState&) { render(); });
+            resubscribe();
         }, frame_);
-    } else if (!state.value()) {
+    } else {
         body = new QLabel(QStringLiteral("◌"), frame_);
         static_cast<QLabel*>(body)->setAlignment(Qt::AlignCenter);
         body->setObjectName(QStringLiteral("loadingIndicator"));
-    } else {
-        body = deviceList(*state.value());
     }
+    // The list goes with the old body.
+    forgetList();
     frame_->setBody(body);
 }
 
-QWidget* HardwareTestPage::deviceList(const std::vector<HardwareDevice>& devices) {
-    auto* list = new QWidget(frame_);
-    list->setObjectName(QStringLiteral("deviceList"));
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+void HardwareTestPage::forgetList() {
+    list_ = nullptr;
+    listColumn_ = nullptr;
+    hero_ = filterBar_ = emptyView_ = emptyFilter_ = othersHeader_ = othersCard_ = nullptr;
+    shownSummary_.reset();
+    groups_.clear();
+    cards_.clear();
+}
+
+// Out of the page now, deleted later: the widget may be running the slot that led here.
+void HardwareTestPage::retire(QWidget* widget) {
+    if (!widget) return;
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+DeviceCard* HardwareTestPage::card(const HardwareDevice& device, const QString& key, std::map<QString, DeviceCard*>& kept) {
+    const auto found = cards_.find(key);
+    if (found != cards_.end() && found->second->device() == device) {
+        kept.emplace(key, found->second);
+        cards_.erase(found);
+        return kept.at(key);
+    }
+    DeviceCardActions actions;
+    actions.edit = [this, device] { openEditor(device, std::nullopt); };
+    actions.activate = [this, device] { start(activateDevice(device)); };
+    actions.route = [this, device](PrintDocumentKind kind) { start(setRoute(device, kind)); };
+    actions.test = [this, device] { start(testDevice(device)); };
+    actions.remove = [this, device] { start(deleteDevice(device)); };
+    auto* made = new DeviceCard(device, std::move(actions), list_);
+    kept.emplace(key, made);
+    return made;
+}
+
+void HardwareTestPage::showDevices(const std::vector<HardwareDevice>& devices) {
+    if (!list_) {
+        forgetList();
+        list_ = new QWidget(frame_);
+        list_->setObjectName(QStringLiteral("deviceList"));
+        listColumn_ = new QVBoxLayout(list_);
+        listColumn_->setContentsMargins(0, 0, 0, 0);
+        listColumn_->setSpacing(8);
+        frame_->setBody(list_);
+    }
     const DeviceCounts counts = deviceCounts(devices);
-    column->addWidget(hardwareHero(counts.total, counts.ready, counts.problems, list));
-    if (devices.empty()) {
-        column->addWidget(emptyDevices([this](HardwareDeviceType type) { openEditor(std::nullopt, type); }, list));
-    } else {
-        column->addWidget(deviceFilterBar(filter_, counts.total, counts.printers, counts.sales,
-                                          [this](DeviceFilter f) {
-                                              // Rebuilding deletes the chip that called us.
-                                              QMetaObject::invokeMethod(this, [this, f] { setFilter(f); }, Qt::QueuedConnection);
-                                          },
-                                          list));
-        const auto groups = deviceGroups(devices, filter_);
-        if (groups.empty()) {
-            auto* none = new QLabel(QStringLiteral("Bu grupta kayıtlı aygıt yok."), list);
-            none->setObjectName(QStringLiteral("emptyFilter"));
-            none->setAlignment(Qt::AlignCenter);
-            column->addWidget(none);
+    const std::pair<DeviceCounts, DeviceFilter> summary{counts, filter_};
+    if (shownSummary_ != summary) {
+        retire(hero_);
+        retire(filterBar_);
+        retire(emptyView_);
+        hero_ = hardwareHero(counts.total, counts.ready, counts.problems, list_);
+        filterBar_ = emptyView_ = nullptr;
+        if (devices.empty())
+            emptyView_ = emptyDevices([this](HardwareDeviceType type) { openEditor(std::nullopt, type); }, list_);
+        else
+            filterBar_ = deviceFilterBar(filter_, counts.total, counts.printers, counts.sales,
+                                         [this](DeviceFilter f) {
+                                             // Rebuilding deletes the chip that called us.
+                                             QMetaObject::invokeMethod(this, [this, f] { setFilter(f); }, Qt::QueuedConnection);
+                                         },
+                                         list_);
+        shownSummary_ = summary;
+    }
+
+    const auto groups = devices.empty() ? std::vector<DeviceGroup>{} : deviceGroups(devices, filter_);
+    std::map<HardwareDeviceType, GroupView> shown;
+    // Cards go by device id; a repeated id gets its own card under a numbered key.
+    std::map<QString, DeviceCard*> kept;
+    std::map<QString, int> seen;
+    for (const auto& group : groups) {
+        GroupView view;
+        const auto before = groups_.find(group.type);
+        if (before != groups_.end()) {
+            view.header = before->second.header;
+            view.card = before->second.card;
+        } else {
+            view.header = sectionHeader(hardwareTypeGroupTitle(group.type), list_);
+            view.card = groupCard({}, list_);
         }
-        for (const auto& group : groups) {
-            column->addWidget(sectionHeader(hardwareTypeGroupTitle(group.type), list));
-            std::vector<QWidget*> cards;
-            for (const auto& device : group.devices) {
-                DeviceCardActions actions;
-                actions.edit = [this, device] { openEditor(device, std::nullopt); };
-                actions.activate = [this, device] { start(activateDevice(device)); };
-                actions.route = [this, device](PrintDocumentKind kind) { start(setRoute(device, kind)); };
-                actions.test = [this, device] { start(testDevice(device)); };
-                actions.remove = [this, device] { start(deleteDevice(device)); };
-                cards.push_back(new DeviceCard(device, std::move(actions), list));
+        for (const auto& device : group.devices) {
+            const int repeat = seen[device.id]++;
+            const QString key = repeat == 0 ? device.id : device.id + QChar(0) + QString::number(repeat);
+            view.rows.push_back(card(device, key, kept));
+        }
+        const std::vector<DeviceCard*> old = before != groups_.end() ? before->second.rows : std::vector<DeviceCard*>{};
+        if (view.rows != old) {
+            // The usual change: some cards replaced where they stood, the rest left in place.
+            bool inPlace = old.size() == view.rows.size();
+            for (std::size_t i = 0; inPlace && i < old.size(); ++i)
+                if (old[i] != view.rows[i] && std::find(old.begin(), old.end(), view.rows[i]) != old.end()) inPlace = false;
+            for (std::size_t i = 0; inPlace && i < old.size(); ++i) {
+                if (old[i] == view.rows[i]) continue;
+                QLayoutItem* replaced = view.card->layout()->replaceWidget(old[i], view.rows[i]);
+                inPlace = replaced != nullptr;
+                delete replaced;
+                if (old[i]->parentWidget() == view.card) old[i]->hide();
+                view.rows[i]->show();
             }
-            column->addWidget(groupCard(cards, list));
+            if (!inPlace) {
+                std::vector<QWidget*> rows(view.rows.begin(), view.rows.end());
+                setGroupCardRows(view.card, rows);
+            }
         }
+        shown.emplace(group.type, std::move(view));
     }
-    if (filter_ != DeviceFilter::salesHardware || devices.empty()) {
-        column->addWidget(sectionHeader(QStringLiteral("Diğer terminaller"), list));
-        column->addWidget(groupCard({navRow(QStringLiteral("cloud"), QStringLiteral("Ortak yazıcı bağla"),
-                                            QStringLiteral("Başka bir açık terminalin paylaştığı yazıcıyı kullan"),
-                                            [this] { start(openSharedPrinters()); }, list)},
-                                    list));
+    // What is left was changed, removed or filtered out.
+    for (const auto& [key, gone] : cards_) retire(gone);
+    cards_ = std::move(kept);
+    for (auto& [type, view] : groups_) {
+        if (shown.contains(type)) continue;
+        retire(view.header);
+        retire(view.card);
     }
-    column->addStretch(1);
-    return list;
+    groups_ = std::move(shown);
+
+    const bool isFilteredEmpty = !devices.empty() && groups.empty();
+    if (isFilteredEmpty && !emptyFilter_) {
+        auto* none = new QLabel(QStringLiteral("Bu grupta kayıtlı aygıt yok."), list_);
+        none->setObjectName(QStringLiteral("emptyFilter"));
+        none->setAlignment(Qt::AlignCenter);
+        emptyFilter_ = none;
+    } else if (!isFilteredEmpty && emptyFilter_) {
+        retire(emptyFilter_);
+        emptyFilter_ = nullptr;
+    }
+    const bool isOthersShown = filter_ != DeviceFilter::salesHardware || devices.empty();
+    if (isOthersShown && !othersHeader_) {
+        othersHeader_ = sectionHeader(QStringLiteral("Diğer terminaller"), list_);
+        othersCard_ = groupCard({navRow(QStringLiteral("cloud"), QStringLiteral("Ortak yazıcı bağla"),
+                                        QStringLiteral("Başka bir açık terminalin paylaştığı yazıcıyı kullan"),
+                                        [this] { start(openSharedPrinters()); }, list_)},
+                                list_);
+    } else if (!isOthersShown && othersHeader_) {
+        retire(othersHeader_);
+        retire(othersCard_);
+        othersHeader_ = othersCard_ = nullptr;
+    }
+
+    while (QLayoutItem* item = listColumn_->takeAt(0)) delete item;
+    for (QWidget* part : {hero_, filterBar_, emptyView_, emptyFilter_})
+        if (part) listColumn_->addWidget(part);
+    for (const auto& group : groups) {
+        const GroupView& view = groups_.at(group.type);
+        listColumn_->addWidget(view.header);
+        listColumn_->addWidget(view.card);
+    }
+    for (QWidget* part : {othersHeader_, othersCard_})
+        if (part) listColumn_->addWidget(part);
+    listColumn_->addStretch(1);
 }
 
 QCoro::Task<void> HardwareTestPage::refreshDevices() {
@@ -251,8 +361,7 @@ void HardwareTestPage::openEditor(std::optional<HardwareDevice> device, std::opt
     openDeviceEditor(window, services_.editorServices(), std::move(device), type, [this, alive](bool saved) {
         if (!saved || !*alive || !services_.reload) return;
         services_.reload();
-        registry_ = services_.registry();
-        subscription_ = registry_->addListener([this](const HardwareDevicesState&) { render(); });
+        resubscribe();
     });
 }
 

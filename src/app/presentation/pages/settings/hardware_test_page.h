@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,8 +15,11 @@
 #include "presentation/pages/settings/widgets/hardware_formatters.h"
 #include "platform/state/state_notifier.h"
 
+class QVBoxLayout;
+
 namespace korvala {
 
+class DeviceCard;
 class DeviceManagerToolbar;
 class FullScreenSettingsPage;
 class HardwareDevicesNotifier;
@@ -64,7 +69,18 @@ private:
     void render();
     void start(QCoro::Task<void> task);
     void notify(const QString& text, HardwareTone tone);
-    QWidget* deviceList(const std::vector<HardwareDevice>& devices);
+    void showDevices(const std::vector<HardwareDevice>& devices);
+    DeviceCard* card(const HardwareDevice& device, const QString& key, std::map<QString, DeviceCard*>& kept);
+    void retire(QWidget* widget);
+    void forgetList();
+    void resubscribe();
+
+    // One section of the list: its header and its card of device rows.
+    struct GroupView {
+        QWidget* header = nullptr;
+        QWidget* card = nullptr;
+        std::vector<DeviceCard*> rows;
+    };
 
     Services services_;
     std::shared_ptr<HardwareDevicesNotifier> registry_;
@@ -72,6 +88,19 @@ private:
     FullScreenSettingsPage* frame_ = nullptr;
     DeviceManagerToolbar* toolbar_ = nullptr;
     DeviceFilter filter_ = DeviceFilter::all;
+    // The shown list, kept across registry states so that a change rebuilds only the cards
+    // whose device differs; the rest are moved as the groups say.
+    QPointer<QWidget> list_;
+    QVBoxLayout* listColumn_ = nullptr;
+    QWidget* hero_ = nullptr;
+    QWidget* filterBar_ = nullptr;
+    QWidget* emptyView_ = nullptr;
+    QWidget* emptyFilter_ = nullptr;
+    QWidget* othersHeader_ = nullptr;
+    QWidget* othersCard_ = nullptr;
+    std::optional<std::pair<DeviceCounts, DeviceFilter>> shownSummary_;
+    std::map<HardwareDeviceType, GroupView> groups_;
+    std::map<QString, DeviceCard*> cards_;
     // Shared with running actions: they end quietly once the page is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
