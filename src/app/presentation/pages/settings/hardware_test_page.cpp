@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 
 #include "config/router.h"
 #include "platform/guarded_task_runner.h"
@@ -102,7 +103,6 @@ void HardwareTestPage::forgetList() {
     list_ = nullptr;
     listColumn_ = nullptr;
     hero_ = filterBar_ = emptyView_ = emptyFilter_ = othersHeader_ = othersCard_ = nullptr;
-    shownSummary_.reset();
     groups_.clear();
     cards_.clear();
 }
@@ -144,12 +144,18 @@ void HardwareTestPage::showDevices(const std::vector<HardwareDevice>& devices) {
         frame_->setBody(list_);
     }
     const DeviceCounts counts = deviceCounts(devices);
-    const std::pair<DeviceCounts, DeviceFilter> summary{counts, filter_};
-    if (shownSummary_ != summary) {
+    // The hero follows the states, the filter bar only the counts by kind.
+    const std::array<int, 3> heroSummary{counts.total, counts.ready, counts.problems};
+    if (heroSummary != shownHero_ || !hero_) {
+        QWidget* hero = hardwareHero(counts.total, counts.ready, counts.problems, list_);
         retire(hero_);
+        hero_ = hero;
+        shownHero_ = heroSummary;
+    }
+    const std::array<int, 5> barSummary{int(filter_), counts.total, counts.printers, counts.sales, devices.empty() ? 1 : 0};
+    if (barSummary != shownBar_ || (!filterBar_ && !emptyView_)) {
         retire(filterBar_);
         retire(emptyView_);
-        hero_ = hardwareHero(counts.total, counts.ready, counts.problems, list_);
         filterBar_ = emptyView_ = nullptr;
         if (devices.empty())
             emptyView_ = emptyDevices([this](HardwareDeviceType type) { openEditor(std::nullopt, type); }, list_);
@@ -160,7 +166,7 @@ void HardwareTestPage::showDevices(const std::vector<HardwareDevice>& devices) {
                                              QMetaObject::invokeMethod(this, [this, f] { setFilter(f); }, Qt::QueuedConnection);
                                          },
                                          list_);
-        shownSummary_ = summary;
+        shownBar_ = barSummary;
     }
 
     const auto groups = devices.empty() ? std::vector<DeviceGroup>{} : deviceGroups(devices, filter_);
@@ -248,6 +254,8 @@ void HardwareTestPage::showDevices(const std::vector<HardwareDevice>& devices) {
     for (QWidget* part : {othersHeader_, othersCard_})
         if (part) listColumn_->addWidget(part);
     listColumn_->addStretch(1);
+    // Laid out now, so that new parts are not painted once at their first size.
+    listColumn_->activate();
 }
 
 QCoro::Task<void> HardwareTestPage::refreshDevices() {

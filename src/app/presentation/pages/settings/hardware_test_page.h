@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -98,7 +99,8 @@ private:
     QWidget* emptyFilter_ = nullptr;
     QWidget* othersHeader_ = nullptr;
     QWidget* othersCard_ = nullptr;
-    std::optional<std::pair<DeviceCounts, DeviceFilter>> shownSummary_;
+    std::array<int, 3> shownHero_{};
+    std::array<int, 5> shownBar_{};
     std::map<HardwareDeviceType, GroupView> groups_;
     std::map<QString, DeviceCard*> cards_;
     // Shared with running actions: they end quietly once the page is gone.

@@ -90,7 +90,6 @@ struct DeviceCounts {
     int problems = 0;
     int printers = 0;
     int sales = 0;
-    bool operator==(const DeviceCounts&) const = default;
 };
 DeviceCounts deviceCounts(const std::vector<HardwareDevice>& devices);
 // A card's menu items in menu order; edit first, remove last.
