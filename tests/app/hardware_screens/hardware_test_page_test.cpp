@@ -243,6 +243,23 @@ TEST_F(HardwarePageTest, AStatusChangeRebuildsOnlyThatCard) {
     EXPECT_EQ(texts(p.get(), QStringLiteral("heroCount")), QStringList{QStringLiteral("4 kayıtlı aygıt")});
 }
 
+TEST_F(HardwarePageTest, ASwitchToTheDarkPaletteRemakesTheKeptCards) {
+    start();
+    runTask(notifier_->save(tcp("kasa", T::receiptPrinter, printer_.port())));
+    auto p = page();
+    ASSERT_EQ(cards(p.get()).size(), 1u);
+    QPointer<DeviceCard> light = cards(p.get())[0];
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::setPalette(before);
+    EXPECT_TRUE(light.isNull());
+    EXPECT_EQ(cards(p.get()).size(), 1u);
+}
+
 TEST_F(HardwarePageTest, MenuItemsOfACard) {
     start();
     runTask(notifier_->save(tcp("kasa", T::receiptPrinter, printer_.port())));

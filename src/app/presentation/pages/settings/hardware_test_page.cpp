@@ -13,6 +13,7 @@
 #include <array>
 
 #include "config/router.h"
+#include "config/theme/pos_color_palette.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
 #include "presentation/pages/settings/widgets/device_editor_sheet.h"
@@ -72,6 +73,27 @@ void HardwareTestPage::resizeEvent(QResizeEvent* event) {
     toolbar_->setWindowWidth(event->size().width());
 }
 
+namespace {
+
+// Lays the new widgets where the old ones stood when only some of them changed, so that the
+// rest keep their layout items and the sizes computed for them. False when the order changed.
+bool replaceInPlace(QLayout* layout, const std::vector<QWidget*>& shown, const std::vector<QWidget*>& next) {
+    if (shown.size() != next.size()) return false;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (shown[i] != next[i] && std::find(shown.begin(), shown.end(), next[i]) != shown.end()) return false;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == next[i]) continue;
+        QLayoutItem* replaced = layout->replaceWidget(shown[i], next[i]);
+        if (!replaced) return false;
+        delete replaced;
+        if (shown[i]->parentWidget() == layout->parentWidget()) shown[i]->hide();
+        next[i]->show();
+    }
+    return true;
+}
+
+}  // namespace
+
 void HardwareTestPage::resubscribe() {
     registry_ = services_.registry();
     subscription_ = registry_->addListener([this](const HardwareDevicesState&) { render(); });
@@ -103,6 +125,7 @@ void HardwareTestPage::forgetList() {
     list_ = nullptr;
     listColumn_ = nullptr;
     hero_ = filterBar_ = emptyView_ = emptyFilter_ = othersHeader_ = othersCard_ = nullptr;
+    shownParts_.clear();
     groups_.clear();
     cards_.clear();
 }
@@ -133,9 +156,16 @@ DeviceCard* HardwareTestPage::card(const HardwareDevice& device, const QString& 
     return made;
 }
 
+void HardwareTestPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Kept cards carry the colours they were made with.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) && list_ && isDarkMode(frame_) != isListDark_) render();
+}
+
 void HardwareTestPage::showDevices(const std::vector<HardwareDevice>& devices) {
-    if (!list_) {
+    if (!list_ || isDarkMode(frame_) != isListDark_) {
         forgetList();
+        isListDark_ = isDarkMode(frame_);
         list_ = new QWidget(frame_);
         list_->setObjectName(QStringLiteral("deviceList"));
         listColumn_ = new QVBoxLayout(list_);
@@ -143,19 +173,21 @@ void HardwareTestPage::showDevices(const std::vector<HardwareDevice>& devices) {
         listColumn_->setSpacing(8);
         frame_->setBody(list_);
     }
+    // Parts replaced go once the new ones stand in their places.
+    std::vector<QWidget*> leaving;
     const DeviceCounts counts = deviceCounts(devices);
     // The hero follows the states, the filter bar only the counts by kind.
     const std::array<int, 3> heroSummary{counts.total, counts.ready, counts.problems};
     if (heroSummary != shownHero_ || !hero_) {
         QWidget* hero = hardwareHero(counts.total, counts.ready, counts.problems, list_);
-        retire(hero_);
+        leaving.push_back(hero_);
         hero_ = hero;
         shownHero_ = heroSummary;
     }
     const std::array<int, 5> barSummary{int(filter_), counts.total, counts.printers, counts.sales, devices.empty() ? 1 : 0};
     if (barSummary != shownBar_ || (!filterBar_ && !emptyView_)) {
-        retire(filterBar_);
-        retire(emptyView_);
+        leaving.push_back(filterBar_);
+        leaving.push_back(emptyView_);
         filterBar_ = emptyView_ = nullptr;
         if (devices.empty())
             emptyView_ = emptyDevices([this](HardwareDeviceType type) { openEditor(std::nullopt, type); }, list_);
@@ -190,24 +222,8 @@ void HardwareTestPage::showDevices(const std::vector<HardwareDevice>& devices) {
             view.rows.push_back(card(device, key, kept));
         }
         const std::vector<DeviceCard*> old = before != groups_.end() ? before->second.rows : std::vector<DeviceCard*>{};
-        if (view.rows != old) {
-            // The usual change: some cards replaced where they stood, the rest left in place.
-            bool inPlace = old.size() == view.rows.size();
-            for (std::size_t i = 0; inPlace && i < old.size(); ++i)
-                if (old[i] != view.rows[i] && std::find(old.begin(), old.end(), view.rows[i]) != old.end()) inPlace = false;
-            for (std::size_t i = 0; inPlace && i < old.size(); ++i) {
-                if (old[i] == view.rows[i]) continue;
-                QLayoutItem* replaced = view.card->layout()->replaceWidget(old[i], view.rows[i]);
-                inPlace = replaced != nullptr;
-                delete replaced;
-                if (old[i]->parentWidget() == view.card) old[i]->hide();
-                view.rows[i]->show();
-            }
-            if (!inPlace) {
-                std::vector<QWidget*> rows(view.rows.begin(), view.rows.end());
-                setGroupCardRows(view.card, rows);
-            }
-        }
+        std::vector<QWidget*> rows(view.rows.begin(), view.rows.end());
+        if (!replaceInPlace(view.card->layout(), {old.begin(), old.end()}, rows)) setGroupCardRows(view.card, rows);
         shown.emplace(group.type, std::move(view));
     }
     // What is left was changed, removed or filtered out.
@@ -227,7 +243,7 @@ void HardwareTestPage::showDevices(const std::vector<HardwareDevice>& devices) {
         none->setAlignment(Qt::AlignCenter);
         emptyFilter_ = none;
     } else if (!isFilteredEmpty && emptyFilter_) {
-        retire(emptyFilter_);
+        leaving.push_back(emptyFilter_);
         emptyFilter_ = nullptr;
     }
     const bool isOthersShown = filter_ != DeviceFilter::salesHardware || devices.empty();
@@ -238,22 +254,28 @@ void HardwareTestPage::showDevices(const std::vector<HardwareDevice>& devices) {
                                         [this] { start(openSharedPrinters()); }, list_)},
                                 list_);
     } else if (!isOthersShown && othersHeader_) {
-        retire(othersHeader_);
-        retire(othersCard_);
+        leaving.push_back(othersHeader_);
+        leaving.push_back(othersCard_);
         othersHeader_ = othersCard_ = nullptr;
     }
 
-    while (QLayoutItem* item = listColumn_->takeAt(0)) delete item;
+    std::vector<QWidget*> parts;
     for (QWidget* part : {hero_, filterBar_, emptyView_, emptyFilter_})
-        if (part) listColumn_->addWidget(part);
+        if (part) parts.push_back(part);
     for (const auto& group : groups) {
         const GroupView& view = groups_.at(group.type);
-        listColumn_->addWidget(view.header);
-        listColumn_->addWidget(view.card);
+        parts.push_back(view.header);
+        parts.push_back(view.card);
     }
     for (QWidget* part : {othersHeader_, othersCard_})
-        if (part) listColumn_->addWidget(part);
-    listColumn_->addStretch(1);
+        if (part) parts.push_back(part);
+    if (!replaceInPlace(listColumn_, shownParts_, parts)) {
+        while (QLayoutItem* item = listColumn_->takeAt(0)) delete item;
+        for (QWidget* part : parts) listColumn_->addWidget(part);
+        listColumn_->addStretch(1);
+    }
+    shownParts_ = std::move(parts);
+    for (QWidget* part : leaving) retire(part);
     // Laid out now, so that new parts are not painted once at their first size.
     listColumn_->activate();
 }

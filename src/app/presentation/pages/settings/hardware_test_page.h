@@ -65,6 +65,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void render();
@@ -92,6 +93,7 @@ private:
     // The shown list, kept across registry states so that a change rebuilds only the cards
     // whose device differs; the rest are moved as the groups say.
     QPointer<QWidget> list_;
+    bool isListDark_ = false;
     QVBoxLayout* listColumn_ = nullptr;
     QWidget* hero_ = nullptr;
     QWidget* filterBar_ = nullptr;
@@ -99,6 +101,7 @@ private:
     QWidget* emptyFilter_ = nullptr;
     QWidget* othersHeader_ = nullptr;
     QWidget* othersCard_ = nullptr;
+    std::vector<QWidget*> shownParts_;
     std::array<int, 3> shownHero_{};
     std::array<int, 5> shownBar_{};
     std::map<HardwareDeviceType, GroupView> groups_;
