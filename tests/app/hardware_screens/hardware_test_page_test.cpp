@@ -7,8 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <map>
 #include <QToolButton>
 
 #include "app/device_registry/registry_fixture.h"
@@ -169,6 +172,92 @@ TEST_F(HardwarePageTest, SalesFilterWithOnlyPrintersSaysSo) {
     p->setFilter(DeviceFilter::salesHardware);
     EXPECT_EQ(texts(p.get(), QStringLiteral("emptyFilter")), QStringList{QStringLiteral("Bu grupta kayıtlı aygıt yok.")});
     EXPECT_FALSE(texts(p.get(), QStringLiteral("sectionHeader")).contains(QStringLiteral("DİĞER TERMİNALLER")));
+}
+
+// A registry change rebuilds only the card whose device differs; the others stay the same
+// widgets, in the same places.
+TEST_F(HardwarePageTest, AStatusChangeRebuildsOnlyThatCard) {
+    start();
+    runTask(notifier_->save(tcp("kasa", T::receiptPrinter, printer_.port())));
+    runTask(notifier_->save(tcp("terazi", T::scale, 4001)));
+    runTask(notifier_->save(tcp("ikinci-terazi", T::scale, 4002)));
+    runTask(notifier_->save(tcp("pos", T::paymentTerminal, 4003)));
+    auto p = page();
+    const auto byId = [&] {
+        std::map<QString, DeviceCard*> found;
+        for (DeviceCard* card : cards(p.get())) found[card->device().id] = card;
+        return found;
+    };
+    const auto shownOrder = [&] {
+        std::vector<std::pair<int, QString>> placed;
+        for (DeviceCard* card : cards(p.get())) placed.emplace_back(card->mapTo(p.get(), QPoint()).y(), card->device().id);
+        std::sort(placed.begin(), placed.end());
+        QStringList ids;
+        for (const auto& [y, id] : placed) ids << id;
+        return ids;
+    };
+    const auto badgeTexts = [](DeviceCard* card) {
+        QStringList out;
+        for (auto* label : card->findChildren<QLabel*>()) out << label->text();
+        return out.join(QLatin1Char('|'));
+    };
+    const auto before = byId();
+    ASSERT_EQ(before.size(), 4u);
+    const QStringList orderBefore = shownOrder();
+    const QString failing = hardwareStatusText(HardwareDeviceStatus::error);
+    ASSERT_FALSE(badgeTexts(before.at("terazi")).contains(failing));
+
+    for (const bool isFailing : {true, false}) {
+        SCOPED_TRACE(isFailing ? "fails" : "ready again");
+        const auto shown = byId();
+        QPointer<DeviceCard> changed = shown.at("terazi");
+        HardwareDevice::Changes changes;
+        changes.status = isFailing ? HardwareDeviceStatus::error : HardwareDeviceStatus::ready;
+        changes.lastError = QStringLiteral("Bağlantı zaman aşımına uğradı");
+        changes.clearLastError = !isFailing;
+        runTask(notifier_->save(changed->device().copyWith(changes)));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        const auto after = byId();
+        ASSERT_EQ(after.size(), 4u);
+        for (const char* id : {"kasa", "ikinci-terazi", "pos"}) EXPECT_EQ(after.at(id), before.at(id)) << id;
+        EXPECT_TRUE(changed.isNull());
+        EXPECT_EQ(badgeTexts(after.at("terazi")).contains(failing), isFailing);
+        EXPECT_EQ(after.at("terazi")->findChildren<QLabel*>(QStringLiteral("deviceProblem")).size(), isFailing ? 1 : 0);
+        EXPECT_EQ(shownOrder(), orderBefore);
+        EXPECT_EQ(texts(p.get(), QStringLiteral("heroTitle")).size(), 1);
+        if (isFailing) savePicture(p.get(), QStringLiteral("hardware_page_after_change_900"));
+    }
+
+    // A removed device takes its card, a new one gets one; the rest stay.
+    runTask(notifier_->remove(before.at("ikinci-terazi")->device()));
+    runTask(notifier_->save(tcp("etiket", T::labelPrinter, 4004)));
+    QCoreApplication::processEvents();
+    const auto reshaped = byId();
+    EXPECT_EQ(reshaped.size(), 4u);
+    EXPECT_FALSE(reshaped.contains("ikinci-terazi"));
+    EXPECT_EQ(reshaped.at("kasa"), before.at("kasa"));
+    EXPECT_EQ(reshaped.at("pos"), before.at("pos"));
+    EXPECT_EQ(shownOrder(), (QStringList{QStringLiteral("kasa"), QStringLiteral("etiket"), QStringLiteral("terazi"), QStringLiteral("pos")}));
+    EXPECT_EQ(texts(p.get(), QStringLiteral("heroCount")), QStringList{QStringLiteral("4 kayıtlı aygıt")});
+}
+
+TEST_F(HardwarePageTest, ASwitchToTheDarkPaletteRemakesTheKeptCards) {
+    start();
+    runTask(notifier_->save(tcp("kasa", T::receiptPrinter, printer_.port())));
+    auto p = page();
+    ASSERT_EQ(cards(p.get()).size(), 1u);
+    QPointer<DeviceCard> light = cards(p.get())[0];
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::setPalette(before);
+    EXPECT_TRUE(light.isNull());
+    EXPECT_EQ(cards(p.get()).size(), 1u);
 }
 
 TEST_F(HardwarePageTest, MenuItemsOfACard) {

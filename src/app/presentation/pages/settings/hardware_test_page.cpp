@@ -9,8 +9,11 @@
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 #include "config/router.h"
+#include "config/theme/pos_color_palette.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
 #include "presentation/pages/settings/widgets/device_editor_sheet.h"
@@ -49,8 +52,7 @@ HardwareTestPage::HardwareTestPage(Services services, QWidget* parent) : QWidget
     connect(add, &QToolButton::clicked, this, [this] { openEditor(std::nullopt, std::nullopt); });
     frame_->addAction(add);
     column->addWidget(frame_);
-    registry_ = services_.registry();
-    subscription_ = registry_->addListener([this](const HardwareDevicesState&) { render(); });
+    resubscribe();
 }
 
 HardwareTestPage::~HardwareTestPage() { *alive_ = false; }
@@ -71,73 +73,211 @@ void HardwareTestPage::resizeEvent(QResizeEvent* event) {
     toolbar_->setWindowWidth(event->size().width());
 }
 
+namespace {
+
+// Lays the new widgets where the old ones stood when only some of them changed, so that the
+// rest keep their layout items and the sizes computed for them. False when the order changed.
+bool replaceInPlace(QLayout* layout, const std::vector<QWidget*>& shown, const std::vector<QWidget*>& next) {
+    if (shown.size() != next.size()) return false;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (shown[i] != next[i] && std::find(shown.begin(), shown.end(), next[i]) != shown.end()) return false;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == next[i]) continue;
+        QLayoutItem* replaced = layout->replaceWidget(shown[i], next[i]);
+        if (!replaced) return false;
+        delete replaced;
+        if (shown[i]->parentWidget() == layout->parentWidget()) shown[i]->hide();
+        next[i]->show();
+    }
+    return true;
+}
+
+}  // namespace
+
+void HardwareTestPage::resubscribe() {
+    registry_ = services_.registry();
+    subscription_ = registry_->addListener([this](const HardwareDevicesState&) { render(); });
+}
+
 void HardwareTestPage::render() {
     const HardwareDevicesState& state = registry_->state();
+    if (!state.hasError() && state.value()) {
+        showDevices(*state.value());
+        return;
+    }
     QWidget* body = nullptr;
     if (state.hasError()) {
         body = loadError(state.errorMessage(), [this] {
             if (services_.reload) services_.reload();
-            registry_ = services_.registry();
-            subscription_ = registry_->addListener([this](const HardwareDevicesState&) { render(); });
+            resubscribe();
         }, frame_);
-    } else if (!state.value()) {
+    } else {
         body = new QLabel(QStringLiteral("◌"), frame_);
         static_cast<QLabel*>(body)->setAlignment(Qt::AlignCenter);
         body->setObjectName(QStringLiteral("loadingIndicator"));
-    } else {
-        body = deviceList(*state.value());
     }
+    // The list goes with the old body.
+    forgetList();
     frame_->setBody(body);
 }
 
-QWidget* HardwareTestPage::deviceList(const std::vector<HardwareDevice>& devices) {
-    auto* list = new QWidget(frame_);
-    list->setObjectName(QStringLiteral("deviceList"));
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+void HardwareTestPage::forgetList() {
+    list_ = nullptr;
+    listColumn_ = nullptr;
+    hero_ = filterBar_ = emptyView_ = emptyFilter_ = othersHeader_ = othersCard_ = nullptr;
+    shownParts_.clear();
+    groups_.clear();
+    cards_.clear();
+}
+
+// Out of the page now, deleted later: the widget may be running the slot that led here.
+void HardwareTestPage::retire(QWidget* widget) {
+    if (!widget) return;
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+DeviceCard* HardwareTestPage::card(const HardwareDevice& device, const QString& key, std::map<QString, DeviceCard*>& kept) {
+    const auto found = cards_.find(key);
+    if (found != cards_.end() && found->second->device() == device) {
+        kept.emplace(key, found->second);
+        cards_.erase(found);
+        return kept.at(key);
+    }
+    DeviceCardActions actions;
+    actions.edit = [this, device] { openEditor(device, std::nullopt); };
+    actions.activate = [this, device] { start(activateDevice(device)); };
+    actions.route = [this, device](PrintDocumentKind kind) { start(setRoute(device, kind)); };
+    actions.test = [this, device] { start(testDevice(device)); };
+    actions.remove = [this, device] { start(deleteDevice(device)); };
+    auto* made = new DeviceCard(device, std::move(actions), list_);
+    kept.emplace(key, made);
+    return made;
+}
+
+void HardwareTestPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Kept cards carry the colours they were made with.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) && list_ && isDarkMode(frame_) != isListDark_) render();
+}
+
+void HardwareTestPage::showDevices(const std::vector<HardwareDevice>& devices) {
+    if (!list_ || isDarkMode(frame_) != isListDark_) {
+        forgetList();
+        isListDark_ = isDarkMode(frame_);
+        list_ = new QWidget(frame_);
+        list_->setObjectName(QStringLiteral("deviceList"));
+        listColumn_ = new QVBoxLayout(list_);
+        listColumn_->setContentsMargins(0, 0, 0, 0);
+        listColumn_->setSpacing(8);
+        frame_->setBody(list_);
+    }
+    // Parts replaced go once the new ones stand in their places.
+    std::vector<QWidget*> leaving;
     const DeviceCounts counts = deviceCounts(devices);
-    column->addWidget(hardwareHero(counts.total, counts.ready, counts.problems, list));
-    if (devices.empty()) {
-        column->addWidget(emptyDevices([this](HardwareDeviceType type) { openEditor(std::nullopt, type); }, list));
-    } else {
-        column->addWidget(deviceFilterBar(filter_, counts.total, counts.printers, counts.sales,
-                                          [this](DeviceFilter f) {
-                                              // Rebuilding deletes the chip that called us.
-                                              QMetaObject::invokeMethod(this, [this, f] { setFilter(f); }, Qt::QueuedConnection);
-                                          },
-                                          list));
-        const auto groups = deviceGroups(devices, filter_);
-        if (groups.empty()) {
-            auto* none = new QLabel(QStringLiteral("Bu grupta kayıtlı aygıt yok."), list);
-            none->setObjectName(QStringLiteral("emptyFilter"));
-            none->setAlignment(Qt::AlignCenter);
-            column->addWidget(none);
-        }
-        for (const auto& group : groups) {
-            column->addWidget(sectionHeader(hardwareTypeGroupTitle(group.type), list));
-            std::vector<QWidget*> cards;
-            for (const auto& device : group.devices) {
-                DeviceCardActions actions;
-                actions.edit = [this, device] { openEditor(device, std::nullopt); };
-                actions.activate = [this, device] { start(activateDevice(device)); };
-                actions.route = [this, device](PrintDocumentKind kind) { start(setRoute(device, kind)); };
-                actions.test = [this, device] { start(testDevice(device)); };
-                actions.remove = [this, device] { start(deleteDevice(device)); };
-                cards.push_back(new DeviceCard(device, std::move(actions), list));
-            }
-            column->addWidget(groupCard(cards, list));
-        }
+    // The hero follows the states, the filter bar only the counts by kind.
+    const std::array<int, 3> heroSummary{counts.total, counts.ready, counts.problems};
+    if (heroSummary != shownHero_ || !hero_) {
+        QWidget* hero = hardwareHero(counts.total, counts.ready, counts.problems, list_);
+        leaving.push_back(hero_);
+        hero_ = hero;
+        shownHero_ = heroSummary;
     }
-    if (filter_ != DeviceFilter::salesHardware || devices.empty()) {
-        column->addWidget(sectionHeader(QStringLiteral("Diğer terminaller"), list));
-        column->addWidget(groupCard({navRow(QStringLiteral("cloud"), QStringLiteral("Ortak yazıcı bağla"),
-                                            QStringLiteral("Başka bir açık terminalin paylaştığı yazıcıyı kullan"),
-                                            [this] { start(openSharedPrinters()); }, list)},
-                                    list));
+    const std::array<int, 5> barSummary{int(filter_), counts.total, counts.printers, counts.sales, devices.empty() ? 1 : 0};
+    if (barSummary != shownBar_ || (!filterBar_ && !emptyView_)) {
+        leaving.push_back(filterBar_);
+        leaving.push_back(emptyView_);
+        filterBar_ = emptyView_ = nullptr;
+        if (devices.empty())
+            emptyView_ = emptyDevices([this](HardwareDeviceType type) { openEditor(std::nullopt, type); }, list_);
+        else
+            filterBar_ = deviceFilterBar(filter_, counts.total, counts.printers, counts.sales,
+                                         [this](DeviceFilter f) {
+                                             // Rebuilding deletes the chip that called us.
+                                             QMetaObject::invokeMethod(this, [this, f] { setFilter(f); }, Qt::QueuedConnection);
+                                         },
+                                         list_);
+        shownBar_ = barSummary;
     }
-    column->addStretch(1);
-    return list;
+
+    const auto groups = devices.empty() ? std::vector<DeviceGroup>{} : deviceGroups(devices, filter_);
+    std::map<HardwareDeviceType, GroupView> shown;
+    // Cards go by device id; a repeated id gets its own card under a numbered key.
+    std::map<QString, DeviceCard*> kept;
+    std::map<QString, int> seen;
+    for (const auto& group : groups) {
+        GroupView view;
+        const auto before = groups_.find(group.type);
+        if (before != groups_.end()) {
+            view.header = before->second.header;
+            view.card = before->second.card;
+        } else {
+            view.header = sectionHeader(hardwareTypeGroupTitle(group.type), list_);
+            view.card = groupCard({}, list_);
+        }
+        for (const auto& device : group.devices) {
+            const int repeat = seen[device.id]++;
+            const QString key = repeat == 0 ? device.id : device.id + QChar(0) + QString::number(repeat);
+            view.rows.push_back(card(device, key, kept));
+        }
+        const std::vector<DeviceCard*> old = before != groups_.end() ? before->second.rows : std::vector<DeviceCard*>{};
+        std::vector<QWidget*> rows(view.rows.begin(), view.rows.end());
+        if (!replaceInPlace(view.card->layout(), {old.begin(), old.end()}, rows)) setGroupCardRows(view.card, rows);
+        shown.emplace(group.type, std::move(view));
+    }
+    // What is left was changed, removed or filtered out.
+    for (const auto& [key, gone] : cards_) retire(gone);
+    cards_ = std::move(kept);
+    for (auto& [type, view] : groups_) {
+        if (shown.contains(type)) continue;
+        retire(view.header);
+        retire(view.card);
+    }
+    groups_ = std::move(shown);
+
+    const bool isFilteredEmpty = !devices.empty() && groups.empty();
+    if (isFilteredEmpty && !emptyFilter_) {
+        auto* none = new QLabel(QStringLiteral("Bu grupta kayıtlı aygıt yok."), list_);
+        none->setObjectName(QStringLiteral("emptyFilter"));
+        none->setAlignment(Qt::AlignCenter);
+        emptyFilter_ = none;
+    } else if (!isFilteredEmpty && emptyFilter_) {
+        leaving.push_back(emptyFilter_);
+        emptyFilter_ = nullptr;
+    }
+    const bool isOthersShown = filter_ != DeviceFilter::salesHardware || devices.empty();
+    if (isOthersShown && !othersHeader_) {
+        othersHeader_ = sectionHeader(QStringLiteral("Diğer terminaller"), list_);
+        othersCard_ = groupCard({navRow(QStringLiteral("cloud"), QStringLiteral("Ortak yazıcı bağla"),
+                                        QStringLiteral("Başka bir açık terminalin paylaştığı yazıcıyı kullan"),
+                                        [this] { start(openSharedPrinters()); }, list_)},
+                                list_);
+    } else if (!isOthersShown && othersHeader_) {
+        leaving.push_back(othersHeader_);
+        leaving.push_back(othersCard_);
+        othersHeader_ = othersCard_ = nullptr;
+    }
+
+    std::vector<QWidget*> parts;
+    for (QWidget* part : {hero_, filterBar_, emptyView_, emptyFilter_})
+        if (part) parts.push_back(part);
+    for (const auto& group : groups) {
+        const GroupView& view = groups_.at(group.type);
+        parts.push_back(view.header);
+        parts.push_back(view.card);
+    }
+    for (QWidget* part : {othersHeader_, othersCard_})
+        if (part) parts.push_back(part);
+    if (!replaceInPlace(listColumn_, shownParts_, parts)) {
+        while (QLayoutItem* item = listColumn_->takeAt(0)) delete item;
+        for (QWidget* part : parts) listColumn_->addWidget(part);
+        listColumn_->addStretch(1);
+    }
+    shownParts_ = std::move(parts);
+    for (QWidget* part : leaving) retire(part);
+    // Laid out now, so that new parts are not painted once at their first size.
+    listColumn_->activate();
 }
 
 QCoro::Task<void> HardwareTestPage::refreshDevices() {
@@ -251,8 +391,7 @@ void HardwareTestPage::openEditor(std::optional<HardwareDevice> device, std::opt
     openDeviceEditor(window, services_.editorServices(), std::move(device), type, [this, alive](bool saved) {
         if (!saved || !*alive || !services_.reload) return;
         services_.reload();
-        registry_ = services_.registry();
-        subscription_ = registry_->addListener([this](const HardwareDevicesState&) { render(); });
+        resubscribe();
     });
 }
 

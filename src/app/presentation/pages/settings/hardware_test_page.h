@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,8 +16,11 @@
 #include "presentation/pages/settings/widgets/hardware_formatters.h"
 #include "platform/state/state_notifier.h"
 
+class QVBoxLayout;
+
 namespace korvala {
 
+class DeviceCard;
 class DeviceManagerToolbar;
 class FullScreenSettingsPage;
 class HardwareDevicesNotifier;
@@ -59,12 +65,24 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void render();
     void start(QCoro::Task<void> task);
     void notify(const QString& text, HardwareTone tone);
-    QWidget* deviceList(const std::vector<HardwareDevice>& devices);
+    void showDevices(const std::vector<HardwareDevice>& devices);
+    DeviceCard* card(const HardwareDevice& device, const QString& key, std::map<QString, DeviceCard*>& kept);
+    void retire(QWidget* widget);
+    void forgetList();
+    void resubscribe();
+
+    // One section of the list: its header and its card of device rows.
+    struct GroupView {
+        QWidget* header = nullptr;
+        QWidget* card = nullptr;
+        std::vector<DeviceCard*> rows;
+    };
 
     Services services_;
     std::shared_ptr<HardwareDevicesNotifier> registry_;
@@ -72,6 +90,22 @@ private:
     FullScreenSettingsPage* frame_ = nullptr;
     DeviceManagerToolbar* toolbar_ = nullptr;
     DeviceFilter filter_ = DeviceFilter::all;
+    // The shown list, kept across registry states so that a change rebuilds only the cards
+    // whose device differs; the rest are moved as the groups say.
+    QPointer<QWidget> list_;
+    bool isListDark_ = false;
+    QVBoxLayout* listColumn_ = nullptr;
+    QWidget* hero_ = nullptr;
+    QWidget* filterBar_ = nullptr;
+    QWidget* emptyView_ = nullptr;
+    QWidget* emptyFilter_ = nullptr;
+    QWidget* othersHeader_ = nullptr;
+    QWidget* othersCard_ = nullptr;
+    std::vector<QWidget*> shownParts_;
+    std::array<int, 3> shownHero_{};
+    std::array<int, 5> shownBar_{};
+    std::map<HardwareDeviceType, GroupView> groups_;
+    std::map<QString, DeviceCard*> cards_;
     // Shared with running actions: they end quietly once the page is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

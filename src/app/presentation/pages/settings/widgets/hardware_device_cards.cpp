@@ -44,12 +44,25 @@ QWidget* groupCard(const std::vector<QWidget*>& rows, QWidget* parent) {
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    setGroupCardRows(card, rows);
+    return card;
+}
+
+void setGroupCardRows(QWidget* card, const std::vector<QWidget*>& rows) {
+    auto* column = static_cast<QVBoxLayout*>(card->layout());
+    while (QLayoutItem* item = column->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            if (dynamic_cast<IOSDivider*>(widget)) delete widget;
+            else widget->hide();
+        }
+        delete item;
+    }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i > 0) column->addWidget(new IOSDivider(card));
-        rows[i]->setParent(card);
+        if (rows[i]->parentWidget() != card) rows[i]->setParent(card);
         column->addWidget(rows[i]);
+        rows[i]->show();
     }
-    return card;
 }
 
 QWidget* iconBadge(const QString& icon, QWidget* parent) {

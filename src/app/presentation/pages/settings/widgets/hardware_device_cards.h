@@ -16,6 +16,9 @@ namespace korvala {
 QWidget* sectionHeader(const QString& title, QWidget* parent = nullptr);
 // A bordered card of rows with a divider between two.
 QWidget* groupCard(const std::vector<QWidget*>& rows, QWidget* parent = nullptr);
+// Lays a group card out anew with these rows. Rows it held before and not now stay its
+// children, hidden; the caller keeps or deletes them.
+void setGroupCardRows(QWidget* card, const std::vector<QWidget*>& rows);
 QWidget* navRow(const QString& icon, const QString& title, const QString& subtitle, std::function<void()> onTap,
                 QWidget* parent = nullptr);
 QWidget* iconBadge(const QString& icon, QWidget* parent = nullptr);
