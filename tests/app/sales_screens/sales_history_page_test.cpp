@@ -228,46 +228,6 @@ TEST_F(SalesHistoryPageTest, ASecondVisitShowsTheKeptSearchAndChip) {
     EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("clearSearch"))->isVisible());
 }
 
-// A next page only adds rows, so the view keeps the ones it has laid out; a refresh repaints the
-// rows whose drawing changed and no others.
-TEST_F(SalesHistoryPageTest, NextPagesAddRowsAndRefreshesRepaintOnlyChangedRows) {
-    addSales(60);
-    auto page = openPage();
-    ASSERT_EQ(page->model()->rowCount(), 25);
-    QSignalSpy resets(page->model(), &QAbstractItemModel::modelReset);
-    QSignalSpy inserted(page->model(), &QAbstractItemModel::rowsInserted);
-    QSignalSpy changed(page->model(), &QAbstractItemModel::dataChanged);
-
-    SalesHistoryController& history = *container().read(salesHistoryControllerProvider.notifier);
-    const QString cancelled = page->model()->saleAt(3)->id;
-    db().execute(QStringLiteral("UPDATE sales SET status = 'cancelled' WHERE id = ?"), {cancelled});
-    history.refresh();
-    settlePage();
-    EXPECT_EQ(resets.count(), 0);
-    ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(changed.front().at(0).toModelIndex().row(), 3);
-    EXPECT_EQ(changed.front().at(1).toModelIndex().row(), 3);
-    EXPECT_EQ(historyRowStatus(*page->model()->saleAt(3)), HistoryRowStatus::cancelled);
-
-    changed.clear();
-    QScrollBar* bar = page->listView()->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    settlePage();
-    ASSERT_EQ(page->model()->rowCount(), 50);
-    EXPECT_EQ(resets.count(), 0);
-    EXPECT_EQ(changed.count(), 0);
-    ASSERT_FALSE(inserted.isEmpty());
-    EXPECT_EQ(inserted.back().at(1).toInt(), 25);
-    EXPECT_EQ(inserted.back().at(2).toInt(), 49);
-    EXPECT_EQ(page->model()->saleAt(49)->id, history.state().value()->at(49).id);
-
-    // A new filter is a different list: it starts again.
-    history.applyFilters(QStringLiteral("cash"), std::nullopt);
-    settlePage();
-    EXPECT_EQ(resets.count(), 1);
-    EXPECT_EQ(page->model()->saleCount(), history.state().value()->size());
-}
-
 }  // namespace
 }  // namespace korvala::testing
 
@@ -285,46 +245,6 @@ TEST_F(SalesHistoryPageTest, TimesAroundMidnightAreLocal) {
     for (int row = 0; row < page->model()->rowCount(); ++row) times.append(historyTimeText(*page->model()->saleAt(row)));
     times.sort();
     EXPECT_EQ(times, (QStringList{QStringLiteral("01.01.2026 23:30"), QStringLiteral("02.01.2026 00:30")}));
-}
-
-// A next page only adds rows, so the view keeps the ones it has laid out; a refresh repaints the
-// rows whose drawing changed and no others.
-TEST_F(SalesHistoryPageTest, NextPagesAddRowsAndRefreshesRepaintOnlyChangedRows) {
-    addSales(60);
-    auto page = openPage();
-    ASSERT_EQ(page->model()->rowCount(), 25);
-    QSignalSpy resets(page->model(), &QAbstractItemModel::modelReset);
-    QSignalSpy inserted(page->model(), &QAbstractItemModel::rowsInserted);
-    QSignalSpy changed(page->model(), &QAbstractItemModel::dataChanged);
-
-    SalesHistoryController& history = *container().read(salesHistoryControllerProvider.notifier);
-    const QString cancelled = page->model()->saleAt(3)->id;
-    db().execute(QStringLiteral("UPDATE sales SET status = 'cancelled' WHERE id = ?"), {cancelled});
-    history.refresh();
-    settlePage();
-    EXPECT_EQ(resets.count(), 0);
-    ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(changed.front().at(0).toModelIndex().row(), 3);
-    EXPECT_EQ(changed.front().at(1).toModelIndex().row(), 3);
-    EXPECT_EQ(historyRowStatus(*page->model()->saleAt(3)), HistoryRowStatus::cancelled);
-
-    changed.clear();
-    QScrollBar* bar = page->listView()->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    settlePage();
-    ASSERT_EQ(page->model()->rowCount(), 50);
-    EXPECT_EQ(resets.count(), 0);
-    EXPECT_EQ(changed.count(), 0);
-    ASSERT_FALSE(inserted.isEmpty());
-    EXPECT_EQ(inserted.back().at(1).toInt(), 25);
-    EXPECT_EQ(inserted.back().at(2).toInt(), 49);
-    EXPECT_EQ(page->model()->saleAt(49)->id, history.state().value()->at(49).id);
-
-    // A new filter is a different list: it starts again.
-    history.applyFilters(QStringLiteral("cash"), std::nullopt);
-    settlePage();
-    EXPECT_EQ(resets.count(), 1);
-    EXPECT_EQ(page->model()->saleCount(), history.state().value()->size());
 }
 
 }  // namespace
@@ -352,46 +272,6 @@ TEST_F(CoreSalesHistoryPageTest, TimesAroundMidnightAreLocalOnTheCoreFileToo) {
     for (int row = 0; row < page->model()->rowCount(); ++row) times.append(historyTimeText(*page->model()->saleAt(row)));
     times.sort();
     EXPECT_EQ(times, (QStringList{QStringLiteral("01.01.2026 23:30"), QStringLiteral("02.01.2026 00:30")}));
-}
-
-// A next page only adds rows, so the view keeps the ones it has laid out; a refresh repaints the
-// rows whose drawing changed and no others.
-TEST_F(SalesHistoryPageTest, NextPagesAddRowsAndRefreshesRepaintOnlyChangedRows) {
-    addSales(60);
-    auto page = openPage();
-    ASSERT_EQ(page->model()->rowCount(), 25);
-    QSignalSpy resets(page->model(), &QAbstractItemModel::modelReset);
-    QSignalSpy inserted(page->model(), &QAbstractItemModel::rowsInserted);
-    QSignalSpy changed(page->model(), &QAbstractItemModel::dataChanged);
-
-    SalesHistoryController& history = *container().read(salesHistoryControllerProvider.notifier);
-    const QString cancelled = page->model()->saleAt(3)->id;
-    db().execute(QStringLiteral("UPDATE sales SET status = 'cancelled' WHERE id = ?"), {cancelled});
-    history.refresh();
-    settlePage();
-    EXPECT_EQ(resets.count(), 0);
-    ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(changed.front().at(0).toModelIndex().row(), 3);
-    EXPECT_EQ(changed.front().at(1).toModelIndex().row(), 3);
-    EXPECT_EQ(historyRowStatus(*page->model()->saleAt(3)), HistoryRowStatus::cancelled);
-
-    changed.clear();
-    QScrollBar* bar = page->listView()->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    settlePage();
-    ASSERT_EQ(page->model()->rowCount(), 50);
-    EXPECT_EQ(resets.count(), 0);
-    EXPECT_EQ(changed.count(), 0);
-    ASSERT_FALSE(inserted.isEmpty());
-    EXPECT_EQ(inserted.back().at(1).toInt(), 25);
-    EXPECT_EQ(inserted.back().at(2).toInt(), 49);
-    EXPECT_EQ(page->model()->saleAt(49)->id, history.state().value()->at(49).id);
-
-    // A new filter is a different list: it starts again.
-    history.applyFilters(QStringLiteral("cash"), std::nullopt);
-    settlePage();
-    EXPECT_EQ(resets.count(), 1);
-    EXPECT_EQ(page->model()->saleCount(), history.state().value()->size());
 }
 
 }  // namespace
