@@ -129,7 +129,12 @@ struct Shop : bench::RoutedShop {
     }
 
     SalesHistoryController& history() { return *container->read(salesHistoryControllerProvider.notifier); }
-    void render() { benchmark::DoNotOptimize(page->grab()); }
+    // The queued redraw runs first, so the picture shows the rows just read; grab is left out
+    // for the figure beside it, which shows what the page costs before drawing.
+    void render(bool isDrawn) {
+        QApplication::processEvents();
+        if (isDrawn) benchmark::DoNotOptimize(page->grab());
+    }
 };
 
 std::map<bool, std::unique_ptr<Shop>>& shops() {
@@ -146,18 +151,18 @@ Shop& shop(bool isCore) {
 std::optional<QString> searchOf(bool isSearched) { return isSearched ? std::optional(kSearch) : std::nullopt; }
 
 // Pull to refresh: the first page read again and shown.
-void BM_RefreshFirstPage(benchmark::State& state, bool isCore, bool isSearched) {
+void BM_RefreshFirstPage(benchmark::State& state, bool isCore, bool isSearched, bool isDrawn) {
     Shop& shop = korvala::shop(isCore);
     shop.history().applySearch(searchOf(isSearched));
     for (auto _ : state) {
         shop.history().refresh();
-        shop.render();
+        shop.render(isDrawn);
     }
     if (shop.history().state().value()->size() != SalesHistoryController::pageSize) std::abort();
 }
 
 // The next page once 2 000 rows are on screen; the pages before it are read untimed.
-void BM_PageAtDeepOffset(benchmark::State& state, bool isCore, bool isSearched) {
+void BM_PageAtDeepOffset(benchmark::State& state, bool isCore, bool isSearched, bool isDrawn) {
     Shop& shop = korvala::shop(isCore);
     shop.history().applySearch(searchOf(isSearched));
     for (auto _ : state) {
@@ -165,9 +170,10 @@ void BM_PageAtDeepOffset(benchmark::State& state, bool isCore, bool isSearched) 
         shop.history().refresh();
         while (shop.history().offset() < kDeepOffset && shop.history().hasMore()) shop.history().loadNextPage();
         if (shop.history().offset() != kDeepOffset) std::abort();
+        shop.render(false);
         state.ResumeTiming();
         shop.history().loadNextPage();
-        shop.render();
+        shop.render(isDrawn);
     }
     if (shop.history().offset() != kDeepOffset + SalesHistoryController::pageSize) std::abort();
 }
@@ -186,17 +192,20 @@ void registerAll() {
         const std::string db = isCore ? "core" : "legacy";
         for (const bool isSearched : {false, true}) {
             const std::string search = isSearched ? "search" : "all";
-            benchmark::RegisterBenchmark(("first_page_" + search + "/page/" + db).c_str(), BM_RefreshFirstPage, isCore,
-                                         isSearched)
-                ->Unit(benchmark::kMillisecond);
+            for (const bool isDrawn : {true, false}) {
+                const std::string page = isDrawn ? "/page/" : "/page_nograb/";
+                benchmark::RegisterBenchmark(("first_page_" + search + page + db).c_str(), BM_RefreshFirstPage, isCore,
+                                             isSearched, isDrawn)
+                    ->Unit(benchmark::kMillisecond);
+                // Each run first reads 80 pages untimed, so the count is fixed.
+                benchmark::RegisterBenchmark(("offset2000_" + search + page + db).c_str(), BM_PageAtDeepOffset, isCore,
+                                             isSearched, isDrawn)
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(5);
+            }
             benchmark::RegisterBenchmark(("first_page_" + search + "/bare/" + db).c_str(), BM_BareQuery, isCore,
                                          isSearched, 0)
                 ->Unit(benchmark::kMillisecond);
-            // Each run first reads 80 pages untimed, so the count is fixed.
-            benchmark::RegisterBenchmark(("offset2000_" + search + "/page/" + db).c_str(), BM_PageAtDeepOffset, isCore,
-                                         isSearched)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(5);
             benchmark::RegisterBenchmark(("offset2000_" + search + "/bare/" + db).c_str(), BM_BareQuery, isCore,
                                          isSearched, kDeepOffset)
                 ->Unit(benchmark::kMillisecond);
@@ -205,16 +214,20 @@ void registerAll() {
 }
 
 void printRatios() {
-    std::printf("\n%-30s %10s %10s %8s %6s\n", "figure", "page ms", "query ms", "ratio", "goal");
+    std::printf("\n%-34s %10s %10s %8s %6s\n", "figure", "page ms", "query ms", "ratio", "goal");
     for (const auto& [name, time] : bench::medians()) {
-        const auto slash = name.find("/page/");
-        if (slash == std::string::npos) continue;
         std::string bare = name;
-        bare.replace(slash, 6, "/bare/");
+        if (const auto slash = name.find("/page/"); slash != std::string::npos) {
+            bare.replace(slash, 6, "/bare/");
+        } else if (const auto undrawn = name.find("/page_nograb/"); undrawn != std::string::npos) {
+            bare.replace(undrawn, 13, "/bare/");
+        } else {
+            continue;
+        }
         const auto found = bench::medians().find(bare);
         if (found == bench::medians().end()) continue;
         const double ratio = time / found->second;
-        std::printf("%-30s %10.3f %10.3f %8.2f %6s\n", name.c_str(), time, found->second, ratio,
+        std::printf("%-34s %10.3f %10.3f %8.2f %6s\n", name.c_str(), time, found->second, ratio,
                     ratio <= 1.2 ? "met" : "missed");
     }
 }

@@ -49,6 +49,8 @@ public:
     StateNotifier& operator=(const StateNotifier&) = delete;
 
     const S& state() const { return *state_; }
+    // The same value, shared: a holder of a large state need not copy it.
+    std::shared_ptr<const S> sharedState() const { return state_; }
 
     // With fireImmediately the listener first hears the current state.
     [[nodiscard]] ListenerSubscription addListener(Listener listener, bool fireImmediately = true) {

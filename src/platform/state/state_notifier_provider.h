@@ -28,10 +28,16 @@ private:
         if (!current) return nullptr;
         // The Ref lives until this value is disposed, and disposal ends the subscription first.
         auto subscription = std::make_shared<ListenerSubscription>(current->addListener(
-            [&ref](const State& next) { ref.replaceValue(state_detail::erase(std::make_shared<const State>(next))); },
+            [&ref, notifier = std::weak_ptr<N>(current)](const State& next) {
+                const std::shared_ptr<N> alive = notifier.lock();
+                std::shared_ptr<const State> shared = alive ? alive->sharedState() : nullptr;
+                // A listener before this one may have set a newer state; this one still hears next.
+                if (!shared || shared.get() != &next) shared = std::make_shared<const State>(next);
+                ref.replaceValue(state_detail::erase(std::move(shared)));
+            },
             false));
         ref.onDispose([subscription] { subscription->cancel(); });
-        return std::make_shared<const State>(current->state());
+        return current->sharedState();
     }
 };
 

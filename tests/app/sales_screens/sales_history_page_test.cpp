@@ -6,15 +6,18 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
 #include "app/domain/services/legacy_service_fixture.h"
 #include "app/sales_flow/sales_flow_fixture.h"
 #include "infrastructure/repositories/sqlite_sale_repository.h"
+#include "presentation/controllers/sales_history_controller.h"
 #include "presentation/controllers/sales_history_view.h"
 #include "presentation/pages/sales_history_page.h"
 #include "providers/repository_providers.h"
+#include "providers/sales_providers.h"
 #include "screen_picture.h"
 
 namespace korvala::testing {
@@ -289,6 +292,46 @@ TEST_F(SalesHistoryPageTest, PullingDownFromTheTopRefreshes) {
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(200, 160));
     ASSERT_EQ(queryCount(), before + 1);
     EXPECT_EQ(lastQuery().offset, 0);
+}
+
+// A next page only adds rows, so the view keeps the ones it has laid out; a refresh repaints the
+// rows whose drawing changed and no others.
+TEST_F(SalesHistoryPageTest, NextPagesAddRowsAndRefreshesRepaintOnlyChangedRows) {
+    addSales(60);
+    auto page = openPage();
+    ASSERT_EQ(page->model()->rowCount(), 25);
+    QSignalSpy resets(page->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(page->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(page->model(), &QAbstractItemModel::dataChanged);
+
+    SalesHistoryController& history = *container().read(salesHistoryControllerProvider.notifier);
+    const QString cancelled = page->model()->saleAt(3)->id;
+    db().execute(QStringLiteral("UPDATE sales SET status = 'cancelled' WHERE id = ?"), {cancelled});
+    history.refresh();
+    settlePage();
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.front().at(0).toModelIndex().row(), 3);
+    EXPECT_EQ(changed.front().at(1).toModelIndex().row(), 3);
+    EXPECT_EQ(historyRowStatus(*page->model()->saleAt(3)), HistoryRowStatus::cancelled);
+
+    changed.clear();
+    QScrollBar* bar = page->listView()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settlePage();
+    ASSERT_EQ(page->model()->rowCount(), 50);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
+    ASSERT_FALSE(inserted.isEmpty());
+    EXPECT_EQ(inserted.back().at(1).toInt(), 25);
+    EXPECT_EQ(inserted.back().at(2).toInt(), 49);
+    EXPECT_EQ(page->model()->saleAt(49)->id, history.state().value()->at(49).id);
+
+    // A new filter is a different list: it starts again.
+    history.applyFilters(QStringLiteral("cash"), std::nullopt);
+    settlePage();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(page->model()->saleCount(), history.state().value()->size());
 }
 
 }  // namespace

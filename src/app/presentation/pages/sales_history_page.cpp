@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "config/id_shortener.h"
@@ -65,22 +66,64 @@ std::pair<QColor, QColor> pillColours(HistoryMethodGroup group) {
 
 }  // namespace
 
-void SalesHistoryListModel::setRows(std::vector<SaleEntity> sales, std::map<QString, QString> names, bool isLoadingMore) {
-    beginResetModel();
+void SalesHistoryListModel::setRows(std::shared_ptr<const std::vector<SaleEntity>> sales, std::map<QString, QString> names,
+                                    bool isLoadingMore) {
+    if (!sales || !extendsShown(*sales)) {
+        beginResetModel();
+        sales_ = std::move(sales);
+        names_ = std::move(names);
+        isLoadingMore_ = isLoadingMore;
+        endResetModel();
+        return;
+    }
+    const int shown = static_cast<int>(saleCount());
+    const int total = static_cast<int>(sales->size());
+    if (isLoadingMore_ && (total > shown || !isLoadingMore)) {
+        beginRemoveRows({}, shown, shown);
+        isLoadingMore_ = false;
+        endRemoveRows();
+    }
+    // The rows kept may have changed (a cancel, a name read late): those are repainted, no others.
+    const bool isNamesChanged = names != names_;
+    int firstChanged = shown;
+    int lastChanged = -1;
+    for (int row = 0; row < shown; ++row) {
+        const SaleEntity& before = (*sales_)[static_cast<std::size_t>(row)];
+        const SaleEntity& after = (*sales)[static_cast<std::size_t>(row)];
+        const bool isChanged = before.status != after.status || before.totalAmount != after.totalAmount ||
+                               before.paymentMethod != after.paymentMethod || before.createdAt != after.createdAt ||
+                               before.customerId != after.customerId ||
+                               (isNamesChanged && historyCustomerText(before, names_) != historyCustomerText(after, names));
+        if (!isChanged) continue;
+        firstChanged = std::min(firstChanged, row);
+        lastChanged = row;
+    }
+    if (total > shown) beginInsertRows({}, shown, total - 1);
     sales_ = std::move(sales);
     names_ = std::move(names);
-    isLoadingMore_ = isLoadingMore;
-    endResetModel();
+    if (total > shown) endInsertRows();
+    if (lastChanged >= 0) emit dataChanged(index(firstChanged), index(lastChanged));
+    if (isLoadingMore && !isLoadingMore_) {
+        beginInsertRows({}, total, total);
+        isLoadingMore_ = true;
+        endInsertRows();
+    }
+}
+
+bool SalesHistoryListModel::extendsShown(const std::vector<SaleEntity>& sales) const {
+    if (!sales_ || sales.size() < sales_->size()) return false;
+    return std::equal(sales_->begin(), sales_->end(), sales.begin(),
+                      [](const SaleEntity& shown, const SaleEntity& next) { return shown.id == next.id; });
 }
 
 int SalesHistoryListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    return static_cast<int>(sales_.size()) + (isLoadingMore_ ? 1 : 0);
+    return static_cast<int>(saleCount()) + (isLoadingMore_ ? 1 : 0);
 }
 
 const SaleEntity* SalesHistoryListModel::saleAt(int row) const {
-    if (row < 0 || row >= static_cast<int>(sales_.size())) return nullptr;
-    return &sales_[static_cast<std::size_t>(row)];
+    if (row < 0 || row >= static_cast<int>(saleCount())) return nullptr;
+    return &(*sales_)[static_cast<std::size_t>(row)];
 }
 
 QVariant SalesHistoryListModel::data(const QModelIndex& index, int role) const {
@@ -388,7 +431,8 @@ void SalesHistoryPage::render() {
         return;
     }
     const int scrolled = list_->verticalScrollBar()->value();
-    model_->setRows(sales, std::move(names), isLoadingMore && *isLoadingMore);
+    model_->setRows(std::shared_ptr<const std::vector<SaleEntity>>(value, &sales), std::move(names),
+                    isLoadingMore && *isLoadingMore);
     area_->setCurrentIndex(1);
     list_->verticalScrollBar()->setValue(scrolled);
 }

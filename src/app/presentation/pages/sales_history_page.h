@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,14 +30,19 @@ class SalesHistoryListModel final : public QAbstractListModel {
 public:
     enum Role { saleRole = Qt::UserRole + 1, customerRole, isSpinnerRole };
     using QAbstractListModel::QAbstractListModel;
-    void setRows(std::vector<SaleEntity> sales, std::map<QString, QString> names, bool isLoadingMore);
+    // Shares the controller's rows rather than copying them; a list that only grew at its end
+    // inserts the new rows, so the view keeps the layout of those it has.
+    void setRows(std::shared_ptr<const std::vector<SaleEntity>> sales, std::map<QString, QString> names,
+                 bool isLoadingMore);
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     const SaleEntity* saleAt(int row) const;
-    std::size_t saleCount() const { return sales_.size(); }
+    std::size_t saleCount() const { return sales_ ? sales_->size() : 0; }
 
 private:
-    std::vector<SaleEntity> sales_;
+    bool extendsShown(const std::vector<SaleEntity>& sales) const;
+
+    std::shared_ptr<const std::vector<SaleEntity>> sales_;
     std::map<QString, QString> names_;
     bool isLoadingMore_ = false;
 };

@@ -54,6 +54,12 @@ TEST_F(CoreSaleRepositoryTest, LinesShowWhatWasReturnedInTheSellingUnit) {
     line(QStringLiteral("r1"), QStringLiteral("p2"), -500, -500);
     sale(QStringLiteral("r2"), QStringLiteral("REF-R1-2"), -2000, at(11), QStringLiteral("REFUND"));
     line(QStringLiteral("r2"), QStringLiteral("p1"), -2, -2000);
+    // Returns of a receipt that merely starts the same are not this sale's.
+    sale(QStringLiteral("s10"), QStringLiteral("R10"), 5000, at(9));
+    sale(QStringLiteral("r10"), QStringLiteral("REF-R10"), -1000, at(12), QStringLiteral("REFUND"));
+    line(QStringLiteral("r10"), QStringLiteral("p1"), -4, -4000);
+    sale(QStringLiteral("r1x"), QStringLiteral("REF-R1.2"), -1000, at(12), QStringLiteral("REFUND"));
+    line(QStringLiteral("r1x"), QStringLiteral("p1"), -4, -4000);
 
     const auto found = repo().findById(QStringLiteral("s1"));
     ASSERT_TRUE(found);

@@ -90,13 +90,18 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<Sq
         QStringList alternatives;
         std::vector<SqliteValue> args;
         for (qsizetype i = start; i < end; ++i) {
-            alternatives << QStringLiteral("(s.receipt_no = ? OR s.receipt_no LIKE ? ESCAPE '\\')");
-            args.emplace_back(QStringLiteral("REF-") + receipts.at(i));
-            args.emplace_back(QStringLiteral("REF-") + escapeLike(receipts.at(i)) + QStringLiteral("-%"));
+            // "REF-<receipt>" or "REF-<receipt>-…" as a range on the receipt index: a LIKE here scanned
+            // every sale for each page. Only exact-case matches are kept below, as before.
+            alternatives << QStringLiteral("(s.receipt_no = ? OR (s.receipt_no >= ? AND s.receipt_no < ?))");
+            const QString refund = QStringLiteral("REF-") + receipts.at(i);
+            args.emplace_back(refund);
+            args.emplace_back(refund + QLatin1Char('-'));
+            args.emplace_back(refund + QLatin1Char('.'));
         }
         for (const SqliteRow& row :
-             db.query(QStringLiteral("SELECT s.receipt_no, si.product_id, ABS(si.quantity) AS qty FROM sale_items si "
-                                     "JOIN sales s ON s.id = si.sale_id WHERE UPPER(s.status) = 'REFUND' AND (%1)")
+             // CROSS JOIN keeps the sales outer: otherwise, with no statistics, SQLite walks every line.
+             db.query(QStringLiteral("SELECT s.receipt_no, si.product_id, ABS(si.quantity) AS qty FROM sales s "
+                                     "CROSS JOIN sale_items si ON si.sale_id = s.id WHERE UPPER(s.status) = 'REFUND' AND (%1)")
                           .arg(alternatives.join(QStringLiteral(" OR "))),
                       args)) {
             const QString product = row.textOr(QStringLiteral("product_id"));
