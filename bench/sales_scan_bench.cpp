@@ -12,12 +12,12 @@
 #include <random>
 
 #include "bench_shops.h"
-#include "config/number_formatting.h"
 #include "domain/models/auth_user.h"
 #include "domain/repositories/i_product_repository.h"
 #include "platform/shared_preferences.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/sales_page_controller.h"
+#include "presentation/widgets/sales/cart_panel_model.h"
 #include "providers/auth_providers.h"
 #include "providers/database_providers.h"
 #include "providers/event_providers.h"
@@ -51,7 +51,7 @@ void seedProducts(SqliteConnection& db) {
     db.exec(QStringLiteral("COMMIT"));
 }
 
-// What the cart panel shows of a state: lines newest first with their quantity and amount texts.
+// What the cart panel shows of a state: lines newest first with the panel's own texts.
 struct CartView {
     std::vector<QString> lines;
     void rebuild(const SalesFlowState& state) {
@@ -59,9 +59,8 @@ struct CartView {
         for (auto it = state.cartQuantities.rbegin(); it != state.cartQuantities.rend(); ++it) {
             const ProductEntity* product = findCartLine(state.cartProducts, it->first);
             if (!product) continue;
-            const double quantity = static_cast<double>(it->second);
-            lines.push_back(product->name + QLatin1Char(' ') + NumberFormatting::toTurkishQuantity(quantity) +
-                            QLatin1Char(' ') + NumberFormatting::toTurkishCurrency(product->price * quantity));
+            lines.push_back(product->name + QLatin1Char(' ') + cartLineDetailText(*product, it->second) +
+                            QLatin1Char(' ') + cartLineTotalText(*product, it->second));
         }
     }
 };
