@@ -155,7 +155,9 @@ TEST_F(AdminAndFinishPagesTest, ASavedStepShowsItsProgressThenTheSummary) {
 }
 
 TEST_F(AdminAndFinishPagesTest, AFailedSignInOpensTheSignInFormWithTheReason) {
-    // The cloud registers the shop but knows no such account for the sign-in.
+    // The cloud registers the shop, but the address already has an account with another
+    // password, which the registration leaves as it is: the sign-in is refused.
+    cloud_.addAccount(cloudUser(QStringLiteral("u-9"), kAdmin, QStringLiteral("owner")), QStringLiteral("Baska.Sifre-42"));
     OnboardingStep2Page* page = openAdminStep();
     fillAndSubmit(page);
     ASSERT_TRUE(waitForLocation(QStringLiteral("/login/form")));

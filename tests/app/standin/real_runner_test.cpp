@@ -34,6 +34,9 @@ TEST_F(RealRunnerTest, OnAFreshHomeReachesTheSignInPageAgainstTheStandin) {
     environment.remove("QT_QPA_PLATFORM");
     environment.insert("KORVALA_RUNNER_REPORT", "1");
     environment.insert("KORVALA_API_BASE_URL", cloud.address());
+    // On a real display the X keyboard library's keymap read trips ASan's strict string check
+    // (a bounded strndup); every other check stays on.
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + QStringLiteral(":strict_string_checks=0"));
     if (!environment.contains("LSAN_OPTIONS")) {
         environment.insert(
             "LSAN_OPTIONS",
