@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
@@ -236,6 +237,37 @@ TEST_F(SalesPageTest, F8PaysTheExactTotalInCash) {
     EXPECT_THAT(log_, ::testing::ElementsAre(QStringLiteral("method cash"), QStringLiteral("paid 87.4"))) << dump();
     settleSale();
     EXPECT_EQ(saleCount(), 1);
+}
+
+// Without a terminal the card question opens as a message box over the page, without a
+// nested event loop; only "Evet" records the card sale.
+TEST_F(SalesPageTest, TheCardQuestionWithoutATerminalRecordsOnlyOnYes) {
+    for (const auto& [answer, sales] : {std::pair{QStringLiteral("Evet"), 1}, std::pair{QStringLiteral("Hayır"), 0}}) {
+        SCOPED_TRACE(answer.toStdString());
+        const std::int64_t before = saleCount();
+        open(1280);
+        tea();
+        press(Qt::Key_F10);
+        QMessageBox* box = nullptr;
+        for (int spin = 0; spin < 200 && !box; ++spin) {
+            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) QTest::qWait(10);
+        }
+        ASSERT_NE(box, nullptr) << dump();
+        EXPECT_EQ(box->text(), QStringLiteral("Kart ödemesi harici POS cihazında onaylandı mı?"));
+        QPushButton* button = nullptr;
+        for (QAbstractButton* candidate : box->buttons()) {
+            if (candidate->text() == answer) button = qobject_cast<QPushButton*>(candidate);
+        }
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        for (int spin = 0; spin < 200 && saleCount() == before && sales > 0; ++spin) QTest::qWait(10);
+        QTest::qWait(50);
+        EXPECT_EQ(saleCount() - before, sales) << dump();
+        flow().clearCart();
+        flowLog_ = {};
+        frame_.reset();
+    }
 }
 
 TEST_F(SalesPageTest, MouseClicksAreIgnoredWhileProcessing) {
