@@ -166,8 +166,10 @@ DiscountDialog::DiscountDialog(double currentDiscount, double subtotal, std::fun
 
 void DiscountDialog::show(QWidget* parent, std::function<void(double)> onApply, double currentDiscount,
                           double subtotal) {
-    DiscountDialog dialog(currentDiscount, subtotal, std::move(onApply), parent);
-    dialog.exec();
+    // Window-modal through open(): no nested event loop, and the dialog ends itself.
+    auto* dialog = new DiscountDialog(currentDiscount, subtotal, std::move(onApply), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 QPushButton* DiscountDialog::button(const QString& text) const { return findChild<QPushButton*>(text); }

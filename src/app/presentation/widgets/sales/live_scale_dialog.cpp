@@ -49,13 +49,6 @@ std::shared_ptr<ScaleHardwareNotifier> LiveScaleDialog::openScale(ProviderContai
     return scale;
 }
 
-std::optional<std::int64_t> LiveScaleDialog::weigh(const ProductEntity& product, ProviderContainer& container,
-                                                   QWidget* parent) {
-    LiveScaleDialog dialog(product, openScale(container), *container.read(scaleClockProvider), parent);
-    dialog.exec();
-    return dialog.grams();
-}
-
 void LiveScaleDialog::buildLayout() {
     setFixedWidth(460);
     auto* layout = new QVBoxLayout(this);

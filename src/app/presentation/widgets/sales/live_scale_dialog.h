@@ -18,9 +18,7 @@ class ProviderContainer;
 class ScaleHardwareNotifier;
 struct ProductEntity;
 
-// Weighs one product sold by weight. Modal; returns whole grams, or nothing when cancelled.
-// `weigh` runs a nested event loop: call it only outside any database transaction (the
-// connection refuses statements from the dialog's loop while one is open).
+// Weighs one product sold by weight: whole grams once done, or nothing when cancelled.
 // Redraws on every change of the scale state, so each reading is seen.
 class LiveScaleDialog final : public QDialog {
     Q_OBJECT
@@ -31,8 +29,6 @@ public:
 
     // The application's scale, connected again when its connection was closed.
     static std::shared_ptr<ScaleHardwareNotifier> openScale(ProviderContainer& container);
-    static std::optional<std::int64_t> weigh(const ProductEntity& product, ProviderContainer& container,
-                                             QWidget* parent = nullptr);
 
     std::optional<std::int64_t> grams() const { return grams_; }
     const LiveScaleModel& model() const { return model_; }
