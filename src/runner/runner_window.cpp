@@ -61,7 +61,12 @@ bool RunnerWindow::event(QEvent* event) {
             applySystemTheme();
             break;
         case QEvent::WindowActivate:
-            if (content_) content_->setFocus();
+            // Into the content, where its own focused field keeps the focus: the field a page
+            // focused before the window came up, or the one left when switching away.
+            if (content_ && !content_->isAncestorOf(focusWidget())) {
+                QWidget* inner = content_->focusWidget();
+                (inner ? inner : content_)->setFocus();
+            }
             break;
         default:
             break;

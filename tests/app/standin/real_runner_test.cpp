@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QImage>
+#include <QStringList>
+#include <QTest>
 
+#include "runner_on_display.h"
 #include "standin_process.h"
 #include "support/temp_dir.h"
 
@@ -15,66 +13,72 @@ namespace korvala::testing {
 namespace {
 
 // The built runner on a display of its own, with a fresh home, against the cloud stand-in.
-using RealRunnerTest = TempDirTest;
-
-TEST_F(RealRunnerTest, OnAFreshHomeReachesTheSignInPageAgainstTheStandin) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfb.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed (scripts/packages.txt names it)";
-    StandinProcess cloud(QStringLiteral("korvala-cloud-standin"), {QStringLiteral("--data"), file("cloud.sqlite")});
-    ASSERT_TRUE(cloud.start()) << cloud.errors().toStdString();
-
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* folder : {"home", "data", "config", "cache", "runtime"}) ASSERT_TRUE(QDir().mkpath(file(folder)));
-    QFile::setPermissions(file("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    environment.insert("HOME", file("home"));
-    environment.insert("XDG_DATA_HOME", file("data"));
-    environment.insert("XDG_CONFIG_HOME", file("config"));
-    environment.insert("XDG_CACHE_HOME", file("cache"));
-    environment.insert("XDG_RUNTIME_DIR", file("runtime"));
-    environment.remove("QT_QPA_PLATFORM");
-    environment.insert("KORVALA_RUNNER_REPORT", "1");
-    environment.insert("KORVALA_API_BASE_URL", cloud.address());
-    // On a real display the X keyboard library's keymap read trips ASan's strict string check
-    // (a bounded strndup); every other check stays on.
-    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + QStringLiteral(":strict_string_checks=0"));
-    if (!environment.contains("LSAN_OPTIONS")) {
-        environment.insert(
-            "LSAN_OPTIONS",
-            "suppressions=" + QFileInfo(QStringLiteral(KORVALA_TESTS_DIR "/lsan.supp")).absoluteFilePath());
-    }
-    QProcess runner;
-    runner.setProcessEnvironment(environment);
-    // The shell names its id, which the time limit then takes over: ending that one lets
-    // xvfb-run end its display too (a display that resets as its last client leaves may miss
-    // that signal, hence -noreset). The limit ends the program should the display go first.
-    runner.start(xvfb,
-                 {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24 -noreset"),
-                  QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo \"pid $$\"; exec timeout 40 \"$0\""),
-                  QDir(QStringLiteral(KORVALA_BUILD_DIR)).filePath(QStringLiteral("korvalaos"))});
-    ASSERT_TRUE(runner.waitForStarted(10000));
-    QByteArray seen;
-    bool isAtLogin = false;
-    qint64 programId = 0;
-    QElapsedTimer waited;
-    waited.start();
-    while (!isAtLogin && waited.elapsed() < 30000 && runner.state() == QProcess::Running) {
-        runner.waitForReadyRead(200);
-        while (runner.canReadLine()) {
-            const QByteArray line = runner.readLine().trimmed();
-            seen += line + '\n';
-            if (line.startsWith("pid ")) programId = line.mid(4).toLongLong();
-            isAtLogin = isAtLogin || line == "route /login";
+class RealRunnerTest : public TempDirTest {
+protected:
+    // The screen the runner shows now, kept under the build folder for a person to look at.
+    ::testing::AssertionResult keepScreen(RunnerOnDisplay& runner, const QString& name) {
+        const QDir screens(QStringLiteral(KORVALA_BUILD_DIR "/screens/runner"));
+        if (!screens.mkpath(QStringLiteral("."))) return ::testing::AssertionFailure() << "no folder for the screens";
+        const std::optional<QImage> screen = runner.settledScreen();
+        if (!screen) return ::testing::AssertionFailure() << "the window showed nothing new for " << name.toStdString();
+        if (!screen->save(screens.filePath(name + QStringLiteral(".png")))) {
+            return ::testing::AssertionFailure() << "cannot write " << name.toStdString();
         }
+        return ::testing::AssertionSuccess();
     }
-    EXPECT_TRUE(isAtLogin) << seen.toStdString() << runner.readAllStandardError().toStdString();
+};
+
+TEST_F(RealRunnerTest, OnAFreshHomeSignsInToTheSeededShopAndReachesTheCounter) {
+    const QString missing = RunnerOnDisplay::missingTools();
+    if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+    StandinProcess cloud(QStringLiteral("korvala-cloud-standin"),
+                         {QStringLiteral("--data"), file(QStringLiteral("cloud.sqlite")), QStringLiteral("--seed-shop")});
+    ASSERT_TRUE(cloud.start()) << cloud.errors().toStdString();
+    RunnerOnDisplay runner(file(QStringLiteral("runner")), cloud.address());
+    ASSERT_TRUE(runner.start()) << runner.transcript().toStdString();
+
+    ASSERT_TRUE(runner.waitForLine("route /login", 30000)) << runner.transcript().toStdString();
+    ASSERT_TRUE(runner.focusWindow()) << runner.transcript().toStdString();
+    EXPECT_TRUE(keepScreen(runner, QStringLiteral("1-login")));
+
+    // The page's first focus is "Giriş Yap".
+    ASSERT_TRUE(runner.key(QStringLiteral("space")));
+    ASSERT_TRUE(runner.waitForLine("route /login/form", 15000)) << runner.transcript().toStdString();
+    ASSERT_TRUE(runner.type(QStringLiteral("deneme@korvala.test")));
+    ASSERT_TRUE(runner.key(QStringLiteral("Return")));
+    ASSERT_TRUE(runner.type(QStringLiteral("Deneme.2026")));
+    EXPECT_TRUE(keepScreen(runner, QStringLiteral("2-login-form")));
+    ASSERT_TRUE(runner.key(QStringLiteral("Return")));
+    ASSERT_TRUE(runner.waitForLine("route /", 30000)) << runner.transcript().toStdString();
+    EXPECT_TRUE(keepScreen(runner, QStringLiteral("3-home")));
+
+    // The first pass after the sign-in pulls, and the signed-in program asks nothing the
+    // stand-in cannot answer.
+    QStringList requests;
+    const auto hasPulled = [&] {
+        for (const QString& line : QString::fromUtf8(cloud.errors()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            requests << line;
+        }
+        const qsizetype signedIn = requests.indexOf(QStringLiteral("POST /api/v1/auth/login 200"));
+        return signedIn >= 0 && requests.indexOf(QStringLiteral("GET /api/v4/sync/pull 200"), signedIn) > signedIn;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(hasPulled, 30000)) << requests.join(QLatin1Char('\n')).toStdString();
+    const qsizetype signedIn = requests.indexOf(QStringLiteral("POST /api/v1/auth/login 200"));
+    QStringList refused;
+    for (qsizetype index = qMax<qsizetype>(signedIn, 0); index < requests.size(); ++index) {
+        const int status = requests[index].section(QLatin1Char(' '), -1).toInt();
+        if (status >= 400) refused << requests[index];
+    }
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(QLatin1Char('\n')).toStdString();
+
+    // Tab reaches the shell's tabs, the arrow moves to "Satış".
+    ASSERT_TRUE(runner.key(QStringLiteral("Tab")));
+    ASSERT_TRUE(runner.key(QStringLiteral("Right")));
+    ASSERT_TRUE(runner.waitForLine("route /sales", 15000)) << runner.transcript().toStdString();
+    EXPECT_TRUE(keepScreen(runner, QStringLiteral("4-counter")));
+
     EXPECT_TRUE(cloud.isRunning());
-    ASSERT_GT(programId, 0);
-    ::kill(static_cast<pid_t>(programId), SIGTERM);
-    EXPECT_TRUE(runner.waitForFinished(15000));
-    if (runner.state() != QProcess::NotRunning) {
-        runner.kill();
-        runner.waitForFinished(5000);
-    }
+    EXPECT_TRUE(runner.stop()) << runner.transcript().toStdString();
 }
 
 }  // namespace
