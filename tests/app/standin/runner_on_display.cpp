@@ -182,7 +182,8 @@ bool RunnerOnDisplay::focusWindow() {
     window_ = QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
     // The pointer waits off the window, out of the pictures. No window manager runs on the
     // display, so the focus is set on the window itself.
-    return xdotool({QStringLiteral("mousemove"), QString::number(window_.right() + 40), QString::number(window_.bottom() + 40)}) &&
+    const QPoint aside = window_.bottomRight() + QPoint(40, 40);
+    return xdotool({QStringLiteral("mousemove"), QString::number(aside.x()), QString::number(aside.y())}) &&
            xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windowId_});
 }
 
