@@ -5,9 +5,12 @@
 #include <QTest>
 #include <iostream>
 
+#include "infrastructure/sync_v4/sync_notifier.h"
+#include "platform/state/provider_container.h"
+#include "providers/sync_providers.h"
 #include "road_fixture.h"
 #include "support/standin_process.h"
-#include "support/temp_dir.h"
+#include <QTemporaryDir>
 
 namespace korvala::testing {
 namespace {
@@ -19,9 +22,10 @@ const QString kSeedPassword = QStringLiteral("Deneme.2026");
 // The application as a child process: this test program again, running only the child case.
 class RoadChild {
 public:
-    RoadChild(const QString& role, const QString& home, const QString& cloud, quint16 printerPort) {
+    RoadChild(const QString& role, bool isLegacy, const QString& home, const QString& cloud, quint16 printerPort) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("KORVALA_ROAD_CHILD"), role);
+        if (isLegacy) environment.insert(QStringLiteral("KORVALA_ROAD_LEGACY"), QStringLiteral("1"));
         environment.insert(QStringLiteral("KORVALA_ROAD_HOME"), home);
         environment.insert(QStringLiteral("KORVALA_ROAD_CLOUD"), cloud);
         environment.insert(QStringLiteral("KORVALA_ROAD_PRINTER"), QString::number(printerPort));
@@ -40,7 +44,7 @@ public:
     // starting with `prefix`; the rest of that line.
     std::optional<QString> waitForLine(const QString& prefix, int timeoutMs) {
         std::optional<QString> found;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 while (process_.canReadLine()) {
                     const QString line = QString::fromUtf8(process_.readLine()).trimmed();
@@ -69,9 +73,14 @@ private:
 
 // A lost push answer and a SIGKILL right after the sale commits: the next start on the same
 // home finishes the push, and neither the cloud nor the shop holds the sale twice.
-class RoadFaultTest : public TempDirTest {};
+class RoadFaultTest : public ::testing::TestWithParam<bool> {
+protected:
+    QString file(const QString& name) const { return QDir(folder_.path()).filePath(name); }
+    QTemporaryDir folder_;
+};
 
-TEST_F(RoadFaultTest, ALostPushAnswerAndAKillAfterTheSaleLeaveOneSaleAndOneReceipt) {
+TEST_P(RoadFaultTest, ALostPushAnswerAndAKillAfterTheSaleLeaveOneSaleAndOneReceipt) {
+    const bool isLegacy = GetParam();
     StandinProcess cloud(QStringLiteral("korvala-cloud-standin"),
                          {QStringLiteral("--data"), file(QStringLiteral("cloud.sqlite")), QStringLiteral("--seed-shop"),
                           QStringLiteral("--drop-push-answers"), QStringLiteral("1")});
@@ -87,7 +96,7 @@ TEST_F(RoadFaultTest, ALostPushAnswerAndAKillAfterTheSaleLeaveOneSaleAndOneRecei
 
     QString company;
     {
-        RoadChild seller(QStringLiteral("sell"), home, cloud.address(), printer.port());
+        RoadChild seller(QStringLiteral("sell"), isLegacy, home, cloud.address(), printer.port());
         const std::optional<QString> committed = seller.waitForLine(QStringLiteral("sale committed"), 90000);
         ASSERT_TRUE(committed.has_value()) << seller.transcript();
         company = committed->section(QLatin1Char(' '), 0, 0);
@@ -97,7 +106,7 @@ TEST_F(RoadFaultTest, ALostPushAnswerAndAKillAfterTheSaleLeaveOneSaleAndOneRecei
     }
     const int copiesBeforeRestart = printer.connectionCount();
 
-    RoadChild resumed(QStringLiteral("resume"), home, cloud.address(), printer.port());
+    RoadChild resumed(QStringLiteral("resume"), isLegacy, home, cloud.address(), printer.port());
     const std::optional<QString> localSales = resumed.waitForLine(QStringLiteral("local sales"), 90000);
     ASSERT_TRUE(localSales.has_value()) << resumed.transcript();
     const std::optional<QString> jobs = resumed.waitForLine(QStringLiteral("receipt jobs"), 10000);
@@ -111,19 +120,32 @@ TEST_F(RoadFaultTest, ALostPushAnswerAndAKillAfterTheSaleLeaveOneSaleAndOneRecei
     EXPECT_LE(printer.connectionCount(), 1);
 }
 
+INSTANTIATE_TEST_SUITE_P(Engines, RoadFaultTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Legacy" : "Core"; });
+
 // Runs only as the child of the test above, with its environment.
 TEST(RoadFaultChild, RunsTheShopAsTheParentSays) {
     const QString role = qEnvironmentVariable("KORVALA_ROAD_CHILD");
     if (role.isEmpty()) GTEST_SKIP() << "runs as the child of the fault test";
     RoadDriver::useHome(qEnvironmentVariable("KORVALA_ROAD_HOME"), qEnvironmentVariable("KORVALA_ROAD_CLOUD"));
     const std::unique_ptr<FakeScale> scale = listeningScale();
-    if (role == QLatin1String("sell")) RoadDriver::useScaleAt(scale->port());
+    if (role == QLatin1String("sell")) {
+        RoadDriver::useScaleAt(scale->port());
+        if (qEnvironmentVariableIsSet("KORVALA_ROAD_LEGACY")) RoadDriver::keepLegacyEngine();
+    }
     RoadDriver app;
     ASSERT_TRUE(app.start());
     if (role == QLatin1String("sell")) {
         ASSERT_TRUE(app.signIn(kSeedEmail, kSeedPassword));
         ASSERT_NE(app.openCounter(), nullptr);
         app.routeReceiptsTo(quint16(qEnvironmentVariableIntValue("KORVALA_ROAD_PRINTER")));
+        // What the scheduler knows, for the parent's transcript: a lost answer leaves the sale
+        // pending here while the cloud already holds it.
+        const std::shared_ptr<SyncNotifier> sync = app.container().read(syncProvider);
+        const ListenerSubscription told = sync->addListener([](const SyncState& state) {
+            std::cout << "sync " << toString(state.status).toStdString() << " pending " << state.pendingOutboxCount
+                      << " error " << state.lastError.value_or(QString()).toStdString() << std::endl;
+        });
         const std::optional<SaleEntity> sale = ringUpRoadSale(app, *scale);
         ASSERT_TRUE(sale.has_value());
         std::cout << "sale committed " << app.companyId().toStdString() << " " << sale->id.toStdString() << std::endl;
