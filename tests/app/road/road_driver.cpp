@@ -43,20 +43,11 @@
 #include "providers/sync_providers.h"
 #include "support/escpos_text.h"
 #include "support/receipt_printer_route.h"
+#include "support/typed_text.h"
 
 namespace korvala::testing {
 
 namespace {
-
-// QTest::keyClicks takes ASCII only; Turkish letters come as key events with their text.
-void typeText(QWidget* widget, const QString& text) {
-    for (const QChar letter : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(letter));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(letter));
-        QApplication::sendEvent(widget, &release);
-    }
-}
 
 // A field of the page in view, by its object name; a gtest failure when it is not there.
 template <class W>
