@@ -41,7 +41,6 @@
 #include "providers/repository_providers.h"
 #include "providers/sales_providers.h"
 #include "providers/sync_providers.h"
-#include "support/escpos_text.h"
 #include "support/receipt_printer_route.h"
 #include "support/typed_text.h"
 
@@ -276,7 +275,7 @@ bool RoadDriver::takeStableWeight(const std::function<void()>& feed) {
 std::optional<SaleEntity> RoadDriver::payCash(const QString& handedOver) {
     SalesPage* page = counterPage();
     if (!page) return std::nullopt;
-    const std::size_t before = sales().size();
+    const std::vector<SaleEntity> before = sales();
     press(Qt::Key_F9);
     CashPaymentDialog* dialog = nullptr;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = page->cashDialog()) && dialog->isVisible(); }, 5000));
@@ -286,12 +285,15 @@ std::optional<SaleEntity> RoadDriver::payCash(const QString& handedOver) {
     dialog->grab().save(QDir(QStringLiteral(KORVALA_BUILD_DIR "/screens/road")).filePath(QStringLiteral("07_cash_dialog.png")));
     QTest::keyClick(dialog, Qt::Key_Return);
     std::vector<SaleEntity> after;
-    const bool isRecorded = QTest::qWaitFor([&] { return (after = sales()).size() > before; }, 15000);
+    const bool isRecorded = QTest::qWaitFor([&] { return (after = sales()).size() > before.size(); }, 15000);
     EXPECT_TRUE(isRecorded) << "no sale recorded";
     if (!isRecorded) return std::nullopt;
+    const auto added = std::find_if(after.begin(), after.end(), [&](const SaleEntity& sale) {
+        return std::none_of(before.begin(), before.end(), [&](const SaleEntity& old) { return old.id == sale.id; });
+    });
     const std::shared_ptr<SalesFlowNotifier> flow = container().read(salesFlowProvider.notifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return flow->state().status == SalesFlowStatus::idle; }, 10000));
-    return after.front();
+    return *added;
 }
 
 QStringList RoadDriver::cartLines() const {
@@ -329,16 +331,6 @@ bool RoadDriver::waitForDiagnostics(const QString& line, int timeoutMs) const {
         timeoutMs);
 }
 
-QStringList RoadDriver::receiptJobStates() const {
-    SqliteConnection database(manager_->getLegacyDatabasePath(), SqliteConnection::OpenMode::ReadOnly);
-    QStringList states;
-    for (const SqliteRow& row : database.query(QStringLiteral(
-             "SELECT state FROM print_jobs WHERE kind = 'receipt' ORDER BY created_at, id"))) {
-        states << row.textOr(QStringLiteral("state"));
-    }
-    return states;
-}
-
 void RoadDriver::shot(const QString& name) const {
     const QDir folder(QStringLiteral(KORVALA_BUILD_DIR "/screens/road"));
     QDir().mkpath(folder.path());
@@ -360,7 +352,5 @@ std::vector<StoredChange> standinChanges(const QString& dataFile, const QString&
     }
     return changes;
 }
-
-QString receiptText(const QByteArray& job) { return escPosText(job); }
 
 }  // namespace korvala::testing

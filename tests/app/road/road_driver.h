@@ -86,8 +86,6 @@ public:
 
     // Runs the event loop until the start-up diagnostics have logged `line`.
     bool waitForDiagnostics(const QString& line, int timeoutMs = 30000) const;
-    // The states of the receipt print jobs on this computer, oldest first.
-    QStringList receiptJobStates() const;
 
     // The window as it is now, as build/test/screens/road/<name>.png.
     void shot(const QString& name) const;
@@ -113,8 +111,5 @@ struct StoredChange {
     Json payload;
 };
 std::vector<StoredChange> standinChanges(const QString& dataFile, const QString& company);
-
-// The receipt text of a raw ESC/POS job, code page decoded.
-QString receiptText(const QByteArray& job);
 
 }  // namespace korvala::testing

@@ -109,15 +109,14 @@ TEST_P(RoadFaultTest, ALostPushAnswerAndAKillAfterTheSaleLeaveOneSaleAndOneRecei
     RoadChild resumed(QStringLiteral("resume"), isLegacy, home, cloud.address(), printer.port());
     const std::optional<QString> localSales = resumed.waitForLine(QStringLiteral("local sales"), 90000);
     ASSERT_TRUE(localSales.has_value()) << resumed.transcript();
-    const std::optional<QString> jobs = resumed.waitForLine(QStringLiteral("receipt jobs"), 10000);
     ASSERT_TRUE(resumed.waitForExit(30000));
     EXPECT_EQ(resumed.exitCode(), 0) << resumed.transcript();
 
     EXPECT_EQ(*localSales, QStringLiteral("1"));
     EXPECT_EQ(saleCount(company), 1);
-    std::cout << "receipt copies before the restart: " << copiesBeforeRestart << ", after: " << printer.connectionCount()
-              << "; jobs " << jobs.value_or(QString()).toStdString() << std::endl;
-    EXPECT_LE(printer.connectionCount(), 1);
+    // One copy in all: printed before the kill, or by the next start's queue when the kill came
+    // first; a job cut off while sending waits for the cashier's answer instead.
+    EXPECT_LE(printer.connectionCount(), 1) << "copies before the restart: " << copiesBeforeRestart;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RoadFaultTest, ::testing::Values(true, false),
@@ -157,7 +156,6 @@ TEST(RoadFaultChild, RunsTheShopAsTheParentSays) {
     EXPECT_TRUE(app.waitForDiagnostics(QStringLiteral("printRuntime done")));
     EXPECT_TRUE(app.waitForSyncedOutbox());
     std::cout << "local sales " << app.sales().size() << std::endl;
-    std::cout << "receipt jobs " << app.receiptJobStates().join(QLatin1Char(',')).toStdString() << std::endl;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "providers/repository_providers.h"
 #include "platform/state/provider_container.h"
 #include "road_fixture.h"
+#include "support/escpos_text.h"
 #include "support/standin_process.h"
 
 namespace korvala::testing {
@@ -75,7 +76,7 @@ TEST_P(RoadTest, ASaleRungUpOnAFreshHomeReachesThePrinterAndTheCloudOnce) {
     // The receipt in code page 857, read back: the shop, both lines, the total and what was paid.
     // It prints the amount applied to the sale, not the cash handed over nor the change.
     ASSERT_TRUE(printer.waitForClosed(0, 15000));
-    const QString receipt = receiptText(printer.received(0));
+    const QString receipt = escPosText(printer.received(0));
     for (const char* line : {R"(Şirin Kuruyemiş)", R"(Çaykur Rize Çayı 1 kg +1 +87\.40 +87\.40)",
                              R"(Giresun Fındık İçi +0\.75 +240\.00 +180\.00)", R"(GENEL TOPLAM +267\.40 TL)",
                              R"(Odenen \(Nakit\): +267\.40 TL)"}) {
