@@ -216,18 +216,12 @@ TEST_P(SalesPageControllerTest, CashForTheTotalAndWithChange) {
         EXPECT_TRUE(log[4].startsWith(QStringLiteral("receipt Genel Müşteri 1 line "))) << log[4].toStdString();
         EXPECT_TRUE(log[4].endsWith(QStringLiteral(" cart 0")));  // printed after the cart is gone
         EXPECT_EQ(log[5], QStringLiteral("banner Yazdırma işlemi sıraya eklendi."));
-        if (c.paid > 87.40) {
-            const Json printed = parseJson(breakdown);
-            EXPECT_DOUBLE_EQ(printed["cash_tendered"].get<double>(), 100.0);
-            EXPECT_NEAR(printed["change"].get<double>(), 12.6, 1e-9);
-        } else {
-            EXPECT_EQ(breakdown, QStringLiteral("-"));
-        }
+        // As text: the change is whole kuruş, not 100 - 87.40 as a double holds it.
+        EXPECT_EQ(breakdown, c.breakdown);
         if (isCore()) continue;
         const Json metadata = lastSaleMetadata();
         if (c.paid > 87.40) {
-            EXPECT_DOUBLE_EQ(metadata["cash_tendered"].get<double>(), 100.0);
-            EXPECT_NEAR(metadata["change"].get<double>(), 12.6, 1e-9);
+            EXPECT_EQ(dumpJson(metadata), c.breakdown);
         } else {
             EXPECT_TRUE(metadata.is_null()) << metadata.dump();
         }

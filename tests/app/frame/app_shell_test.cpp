@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QLabel>
@@ -117,6 +118,30 @@ TEST_F(AppShellTest, TabsFollowTheKeyboardTheIndexAndTheGuards) {
     EXPECT_EQ(router_->location(), "/login");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(shell(), nullptr);
+}
+
+// A click on a tab hands the keyboard to its page, whose own keys need it there; the bar
+// itself, reached with Tab, keeps it for the arrow keys.
+TEST_F(AppShellTest, AClickedTabLeavesTheKeyboardWithItsPage) {
+    users_->setState(frameUser(UserRole::cashier));
+    router_->start();
+    QWidget* window = router_->widget();
+    window->resize(1280, 720);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTabBar* bar = shell()->tabBar();
+
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(router_->location(), "/sales");
+    EXPECT_EQ(QApplication::focusWidget(), shell()->tabPage(1));
+
+    bar->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bar, Qt::Key_Left);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(router_->location(), "/");
+    EXPECT_EQ(QApplication::focusWidget(), bar);
 }
 
 TEST_F(AppShellTest, PrintProblemsBecomeNoticesThatOpenTheHardwarePage) {

@@ -14,21 +14,13 @@
 #include "presentation/pages/register_page.h"
 #include "presentation/widgets/password_strength_indicator.h"
 #include "register_fixture.h"
+#include "support/typed_text.h"
 
 namespace korvala {
 namespace {
 
 using testing::ScriptedResponse;
-
-// QTest::keyClicks takes ASCII only; Turkish letters come as key events with their text.
-void typeText(QWidget* widget, const QString& text) {
-    for (const QChar letter : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(letter));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(letter));
-        QApplication::sendEvent(widget, &release);
-    }
-}
+using testing::typeText;
 
 const char* const kFieldNames[] = {"businessNameField", "ownerNameField", "phoneField", "emailField", "passwordField"};
 

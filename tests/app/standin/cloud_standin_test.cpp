@@ -9,7 +9,7 @@
 #include "config/environment_config.h"
 #include "core_next/infrastructure/sync/sync_v4_http_client.h"
 #include "platform/uuid.h"
-#include "standin_process.h"
+#include "support/standin_process.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "infrastructure/printing/escpos_receipt_renderer.h"
-#include "standin_process.h"
+#include "support/standin_process.h"
 #include "support/escpos_text.h"
 #include "support/temp_dir.h"
 

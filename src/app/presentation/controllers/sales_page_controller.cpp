@@ -8,6 +8,7 @@
 #include "domain/hardware/hardware_config.h"
 #include "domain/models/auth_user.h"
 #include "domain/services/sound_feedback_service.h"
+#include "domain/utils/safe_money.h"
 #include "infrastructure/database/database_write_gate.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
@@ -30,7 +31,11 @@ const QColor kDarkGreen(0x08, 0x6B, 0x48);
 
 QString microsecondsNow() { return QString::number(QDateTime::currentMSecsSinceEpoch() * 1000); }
 
-double changeOf(double paid, double total) { return std::max(0.0, paid - total); }
+// Through whole kuruş: the stored and printed change must not carry a double's error (32.60,
+// not 32.60000000000002).
+double changeOf(double paid, double total) {
+    return SafeMoney::fromCents(std::max<std::int64_t>(0, SafeMoney::toCents(paid) - SafeMoney::toCents(total)));
+}
 
 std::vector<SaleItemInput> saleLinesOf(const SalesFlowState& state) {
     std::vector<SaleItemInput> items;

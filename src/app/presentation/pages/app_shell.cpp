@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "infrastructure/printing/print_queue_coordinator.h"
@@ -75,6 +76,13 @@ AppShell::AppShell(ProviderContainer& container, Router& router, QWidget* parent
 
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
         if (!isShowing_ && index >= 0) openTab(index);
+    });
+    // A click leaves the keyboard with the tab's page, where its own keys (the counter's F-keys)
+    // work; a bar reached with Tab keeps the focus, so the arrow keys go on moving along it.
+    connect(tabs_, &QTabBar::tabBarClicked, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (QWidget* page = tabPage(shownIndex_)) page->setFocus(Qt::MouseFocusReason);
+        });
     });
     const auto activeIndex = container_.read(activeShellIndexProvider.notifier);
     indexSubscription_ = activeIndex->addListener(

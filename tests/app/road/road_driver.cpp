@@ -1,0 +1,356 @@
+#include "road_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "config/router.h"
+#include "domain/hardware/hardware_config.h"
+#include "domain/models/auth_user.h"
+#include "domain/printing/printing_repository.h"
+#include "domain/repositories/i_product_repository.h"
+#include "domain/repositories/i_sale_repository.h"
+#include "infrastructure/bootstrap/app_bootstrap.h"
+#include "infrastructure/database/database_manager.h"
+#include "infrastructure/services/telemetry_service.h"
+#include "infrastructure/sync_v4/sync_notifier.h"
+#include "platform/known_folders.h"
+#include "platform/shared_preferences.h"
+#include "platform/sqlite.h"
+#include "platform/state/provider_container.h"
+#include "presentation/controllers/app_start_notifier.h"
+#include "presentation/pages/app_shell.h"
+#include "presentation/pages/sales_page.h"
+#include "presentation/widgets/sales/cash_payment_dialog.h"
+#include "presentation/widgets/sales/live_scale_dialog.h"
+#include "providers/auth_providers.h"
+#include "providers/printing_providers.h"
+#include "providers/repository_providers.h"
+#include "providers/sales_providers.h"
+#include "providers/sync_providers.h"
+#include "support/receipt_printer_route.h"
+#include "support/typed_text.h"
+
+namespace korvala::testing {
+
+namespace {
+
+// A field of the page in view, by its object name; a gtest failure when it is not there.
+template <class W>
+W* part(QWidget* within, const char* name) {
+    W* found = within ? within->findChild<W*>(QString::fromLatin1(name)) : nullptr;
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+QPushButton* buttonEndingWith(QWidget* within, const QString& label) {
+    for (QPushButton* button : within->findChildren<QPushButton*>()) {
+        if (button->isVisible() && button->text().endsWith(label)) return button;
+    }
+    ADD_FAILURE() << "no button " << label.toStdString();
+    return nullptr;
+}
+
+void fill(QLineEdit* field, const QString& text) {
+    if (!field) return;
+    QTest::mouseClick(field, Qt::LeftButton);
+    typeText(field, text);
+}
+
+}  // namespace
+
+void RoadDriver::useHome(const QString& home, const QString& apiBaseUrl) {
+    const std::pair<const char*, const char*> folders[] = {{"HOME", "home"},          {"XDG_DATA_HOME", "data"},
+                                                           {"XDG_CONFIG_HOME", "config"}, {"XDG_CACHE_HOME", "cache"},
+                                                           {"XDG_STATE_HOME", "state"},   {"XDG_RUNTIME_DIR", "runtime"}};
+    for (const auto& [variable, folder] : folders) {
+        const QString path = QDir(home).filePath(QString::fromLatin1(folder));
+        QDir().mkpath(path);
+        qputenv(variable, QFile::encodeName(path));
+    }
+    QFile::setPermissions(QDir(home).filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("KORVALA_API_BASE_URL", apiBaseUrl.toUtf8());
+}
+
+void RoadDriver::keepLegacyEngine() {
+    SharedPreferences preferences(SharedPreferences::defaultFilePath());
+    EXPECT_TRUE(preferences.setBool(QStringLiteral("core_next_kill_switch"), true));
+}
+
+void RoadDriver::useScaleAt(quint16 port) {
+    SharedPreferences preferences(SharedPreferences::defaultFilePath());
+    HardwareConfig config;
+    config.scaleHost = QStringLiteral("127.0.0.1");
+    config.scalePort = port;
+    saveHardwareConfig(preferences, config);
+}
+
+RoadDriver::RoadDriver() = default;
+
+RoadDriver::~RoadDriver() { stop(); }
+
+bool RoadDriver::start() {
+    const QString support = KnownFolders::applicationSupport();
+    TelemetryService::setInstance(std::make_unique<TelemetryService>(QDir(support).filePath(QStringLiteral("telemetry.jsonl"))));
+    DatabaseManagerOptions managerOptions;
+    managerOptions.applicationSupportFolder = [support] { return support; };
+    managerOptions.inMemory = false;
+    manager_ = std::make_unique<DatabaseManager>(std::move(managerOptions));
+    AppRootOptions options;
+    options.bootstrap.databaseManager = manager_.get();
+    options.crashMarkerFolder = support;
+    host_ = std::make_unique<QWidget>();
+    host_->setObjectName(QStringLiteral("korvalaWindow"));
+    host_->resize(kWindowSize);
+    root_ = std::make_unique<AppCompositionRoot>(host_.get(), std::move(options));
+    host_->show();
+    root_->start();
+    const bool isStarted = QTest::qWaitFor(
+        [this] { return root_->startNotifier().state().phase != AppStartState::Phase::starting; }, 30000);
+    EXPECT_TRUE(isStarted);
+    EXPECT_EQ(root_->startNotifier().state().phase, AppStartState::Phase::ready)
+        << root_->startNotifier().state().errorText.toStdString();
+    if (!isStarted || !root_->container()) return false;
+    host_->activateWindow();
+    return QTest::qWaitForWindowActive(host_.get());
+}
+
+void RoadDriver::stop() {
+    if (!root_) return;
+    if (ProviderContainer* container = root_->container(); container && container->exists(syncProvider)) {
+        // The scheduler's pass works on this start's files: let it end first.
+        const std::shared_ptr<SyncNotifier> sync = container->read(syncProvider);
+        sync->dispose();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sync->isPassRunning(); }, 30000));
+    }
+    root_->quitCleanly();
+    root_.reset();
+    host_.reset();
+    AppBootstrap::resetForRetry(*manager_);
+    manager_.reset();
+    TelemetryService::setInstance(nullptr);
+}
+
+ProviderContainer& RoadDriver::container() const { return *root_->container(); }
+
+QString RoadDriver::location() const { return container().read(routerProvider)->location(); }
+
+bool RoadDriver::waitForLocation(const QString& expected, int timeoutMs) const {
+    const bool isThere = QTest::qWaitFor([&] { return location() == expected; }, timeoutMs);
+    EXPECT_TRUE(isThere) << "at " << location().toStdString() << ", not " << expected.toStdString();
+    return isThere;
+}
+
+bool RoadDriver::registerShop(const RoadShop& shop) {
+    if (!waitForLocation(QStringLiteral("/login"))) return false;
+    shot(QStringLiteral("01_entry"));
+    QWidget* page = container().read(routerProvider)->currentPage();
+    QPushButton* create = buttonEndingWith(page, QStringLiteral("Hesap Oluştur"));
+    if (!create) return false;
+    QTest::mouseClick(create, Qt::LeftButton);
+    if (!waitForLocation(QStringLiteral("/register"))) return false;
+    page = container().read(routerProvider)->currentPage();
+    fill(part<QLineEdit>(page, "businessNameField"), shop.businessName);
+    fill(part<QLineEdit>(page, "ownerNameField"), shop.ownerName);
+    fill(part<QLineEdit>(page, "phoneField"), shop.phone);
+    fill(part<QLineEdit>(page, "emailField"), shop.email);
+    fill(part<QLineEdit>(page, "passwordField"), shop.password);
+    auto* consent = part<QCheckBox>(page, "consentCheck");
+    if (!consent) return false;
+    consent->setFocus();
+    QTest::keyClick(consent, Qt::Key_Space);
+    shot(QStringLiteral("02_register"));
+    auto* submit = part<QPushButton>(page, "createAccountButton");
+    if (!submit) return false;
+    QTest::mouseClick(submit, Qt::LeftButton);
+    return waitForLocation(QStringLiteral("/"), 30000);
+}
+
+bool RoadDriver::signIn(const QString& email, const QString& password) {
+    if (!waitForLocation(QStringLiteral("/login"))) return false;
+    QWidget* page = container().read(routerProvider)->currentPage();
+    QPushButton* toForm = buttonEndingWith(page, QStringLiteral("Giriş Yap"));
+    if (!toForm) return false;
+    QTest::mouseClick(toForm, Qt::LeftButton);
+    if (!waitForLocation(QStringLiteral("/login/form"))) return false;
+    page = container().read(routerProvider)->currentPage();
+    fill(part<QLineEdit>(page, "identifierField"), email);
+    fill(part<QLineEdit>(page, "passwordField"), password);
+    shot(QStringLiteral("03_sign_in"));
+    auto* submit = part<QPushButton>(page, "signInButton");
+    if (!submit) return false;
+    QTest::mouseClick(submit, Qt::LeftButton);
+    return waitForLocation(QStringLiteral("/"), 30000);
+}
+
+SalesPage* RoadDriver::counterPage() const {
+    auto* shell = host_->findChild<AppShell*>();
+    return shell ? qobject_cast<SalesPage*>(shell->tabPage(1)) : nullptr;
+}
+
+SalesPage* RoadDriver::openCounter() {
+    auto* shell = host_->findChild<AppShell*>();
+    EXPECT_NE(shell, nullptr);
+    if (!shell) return nullptr;
+    shot(QStringLiteral("04_home"));
+    QTabBar* tabs = shell->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    if (!waitForLocation(QStringLiteral("/sales"))) return nullptr;
+    SalesPage* page = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (page = counterPage()) && page->canHandleBarcodeScan(); }, 10000));
+    return page;
+}
+
+void RoadDriver::routeReceiptsTo(quint16 port) {
+    const std::shared_ptr<PrintingRepository> printing = container().read(printingRepositoryProvider);
+    routeReceiptsToLoopback(*printing, port);
+    // The shop's printer prints Turkish letters from its code page 857, as its design says.
+    for (PrintDesignProfile design : printing->getDesignProfiles(PrintDocumentKind::receipt)) {
+        if (design.id != QLatin1String("receipt-default-v1")) continue;
+        design.definition["turkishMode"] = "cp857";
+        printing->saveDesignProfile(design);
+    }
+}
+
+void RoadDriver::addProduct(const ProductEntity& product) { container().read(productRepositoryProvider)->create(product); }
+
+void RoadDriver::press(Qt::Key key) {
+    // A closed dialog may leave no active window, and the page's keys need one.
+    if (!QApplication::activeModalWidget() && QApplication::activeWindow() != host_.get()) {
+        host_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(host_.get()));
+    }
+    QWidget* target = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::focusWidget();
+    QTest::keyClick(target ? target : host_.get(), key);
+}
+
+void RoadDriver::scan(const QString& code) {
+    if (QApplication::activeWindow() != host_.get()) {
+        host_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(host_.get()));
+    }
+    QWindow* target = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : host_->windowHandle();
+    for (const QChar c : code) QTest::keyClick(target, c.toLatin1());
+    QTest::keyClick(target, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+bool RoadDriver::takeStableWeight(const std::function<void()>& feed) {
+    LiveScaleDialog* dialog = nullptr;
+    const bool isOpen =
+        QTest::qWaitFor([&] { return (dialog = qobject_cast<LiveScaleDialog*>(QApplication::activeModalWidget())); }, 10000);
+    EXPECT_TRUE(isOpen) << "no scale dialog";
+    if (!isOpen) return false;
+    auto* status = dialog->findChild<QLabel*>(QStringLiteral("statusLabel"));
+    const bool isStable = QTest::qWaitFor(
+        [&] {
+            feed();
+            return status && status->text() == QStringLiteral("AĞIRLIK STABİL");
+        },
+        10000);
+    EXPECT_TRUE(isStable) << (status ? status->text().toStdString() : std::string("no status"));
+    shot(QStringLiteral("06_scale"));
+    dialog->grab().save(QDir(QStringLiteral(KORVALA_BUILD_DIR "/screens/road")).filePath(QStringLiteral("06_scale_dialog.png")));
+    QTest::keyClick(dialog, Qt::Key_Return);
+    const QPointer<LiveScaleDialog> held(dialog);
+    const bool isClosed = QTest::qWaitFor([&] { return !held || !held->isVisible(); }, 5000);
+    EXPECT_TRUE(isClosed);
+    return isStable && isClosed;
+}
+
+std::optional<SaleEntity> RoadDriver::payCash(const QString& handedOver) {
+    SalesPage* page = counterPage();
+    if (!page) return std::nullopt;
+    const std::vector<SaleEntity> before = sales();
+    press(Qt::Key_F9);
+    CashPaymentDialog* dialog = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = page->cashDialog()) && dialog->isVisible(); }, 5000));
+    if (!dialog) return std::nullopt;
+    QTest::keyClicks(dialog, handedOver);
+    shot(QStringLiteral("07_cash"));
+    dialog->grab().save(QDir(QStringLiteral(KORVALA_BUILD_DIR "/screens/road")).filePath(QStringLiteral("07_cash_dialog.png")));
+    QTest::keyClick(dialog, Qt::Key_Return);
+    std::vector<SaleEntity> after;
+    const bool isRecorded = QTest::qWaitFor([&] { return (after = sales()).size() > before.size(); }, 15000);
+    EXPECT_TRUE(isRecorded) << "no sale recorded";
+    if (!isRecorded) return std::nullopt;
+    const auto added = std::find_if(after.begin(), after.end(), [&](const SaleEntity& sale) {
+        return std::none_of(before.begin(), before.end(), [&](const SaleEntity& old) { return old.id == sale.id; });
+    });
+    const std::shared_ptr<SalesFlowNotifier> flow = container().read(salesFlowProvider.notifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return flow->state().status == SalesFlowStatus::idle; }, 10000));
+    return *added;
+}
+
+QStringList RoadDriver::cartLines() const {
+    QStringList lines;
+    for (const auto& [id, quantity] : container().read(salesFlowProvider.notifier)->state().cartQuantities) {
+        lines << id + u'=' + QString::number(quantity);
+    }
+    return lines;
+}
+
+std::vector<SaleEntity> RoadDriver::sales() const { return container().read(saleRepositoryProvider)->findAll(); }
+
+QString RoadDriver::companyId() const {
+    const std::shared_ptr<const AuthUser> user = container().read(currentUserProvider);
+    return user ? user->companyId.value_or(QString()) : QString();
+}
+
+bool RoadDriver::waitForSyncedOutbox(int timeoutMs) const {
+    const std::shared_ptr<SyncNotifier> sync = container().read(syncProvider);
+    if (!sync) return false;
+    return QTest::qWaitFor(
+        [&] {
+            sync->refreshPendingCount();
+            return !sync->isPassRunning() && sync->state().pendingOutboxCount == 0;
+        },
+        timeoutMs);
+}
+
+bool RoadDriver::waitForDiagnostics(const QString& line, int timeoutMs) const {
+    return QTest::qWaitFor(
+        [&] {
+            const DiagnosticsLog& log = root_->diagnosticsLog();
+            return std::find(log.begin(), log.end(), line) != log.end();
+        },
+        timeoutMs);
+}
+
+void RoadDriver::shot(const QString& name) const {
+    const QDir folder(QStringLiteral(KORVALA_BUILD_DIR "/screens/road"));
+    QDir().mkpath(folder.path());
+    QCoreApplication::processEvents();
+    host_->grab().save(folder.filePath(name + QStringLiteral(".png")));
+}
+
+std::vector<StoredChange> standinChanges(const QString& dataFile, const QString& company) {
+    SqliteConnection database(dataFile, SqliteConnection::OpenMode::ReadOnly);
+    std::vector<StoredChange> changes;
+    const auto rows = database.query(
+        QStringLiteral("SELECT entity_type, entity_id, operation, payload FROM sync_changes WHERE company = ? "
+                       "ORDER BY revision"),
+        {company});
+    for (const SqliteRow& row : rows) {
+        changes.push_back({row.textOr(QStringLiteral("entity_type")), row.textOr(QStringLiteral("entity_id")),
+                           row.textOr(QStringLiteral("operation")),
+                           tryParseJson(row.textOr(QStringLiteral("payload")).toUtf8()).value_or(Json::object())});
+    }
+    return changes;
+}
+
+}  // namespace korvala::testing

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "domain/repositories/product_entity.h"
+#include "domain/repositories/sale_entity.h"
+#include "platform/json.h"
+#include "providers/app_composition_root.h"
+
+class QWidget;
+
+namespace korvala {
+class DatabaseManager;
+class ProviderContainer;
+class SalesPage;
+}  // namespace korvala
+
+namespace korvala::testing {
+
+// What the registration form is given.
+struct RoadShop {
+    QString businessName;
+    QString ownerName;
+    QString phone;
+    QString email;
+    QString password;
+};
+
+// The application as a shop uses it: the real composition root in a 1280x800 window on the
+// files of one home folder, driven with key and mouse events on its widgets. Each step
+// records a failure as a gtest failure and returns false when the road cannot go on.
+class RoadDriver {
+public:
+    // Points HOME, the XDG folders and the application's known folders at `home`, and the
+    // cloud address at `apiBaseUrl`, for this process and every child it starts.
+    static void useHome(const QString& home, const QString& apiBaseUrl);
+    // Keeps the legacy engine at every start: the shop's own emergency switch.
+    static void keepLegacyEngine();
+    // A scale on the network at 127.0.0.1 and `port`, as the hardware centre saves it.
+    static void useScaleAt(quint16 port);
+
+    RoadDriver();
+    ~RoadDriver();
+
+    bool start();
+    // Ends this start as a quit does, leaving the files.
+    void stop();
+
+    ProviderContainer& container() const;
+    QString location() const;
+    // Runs the event loop until the router shows `location`.
+    bool waitForLocation(const QString& location, int timeoutMs = 20000) const;
+
+    // From the entry screen through the registration form; the new owner is signed in.
+    bool registerShop(const RoadShop& shop);
+    // From the entry screen through the sign-in form.
+    bool signIn(const QString& email, const QString& password);
+    // The counter page, by a click on its shell tab.
+    SalesPage* openCounter();
+    // Routes receipts to a raw printer at 127.0.0.1 and `port`.
+    void routeReceiptsTo(quint16 port);
+    void addProduct(const ProductEntity& product);
+
+    // What a keyboard-wedge scanner types: the characters, then Enter, to the focused window.
+    void scan(const QString& code);
+    // The scale dialog the scanned weighed product opens: runs `feed` (the scale's readings)
+    // until the dialog calls the weight stable, then Enter; false when no dialog came or it
+    // did not close.
+    bool takeStableWeight(const std::function<void()>& feed);
+    // F9, the amount handed over typed in the cash dialog, Enter; waits for the sale.
+    std::optional<SaleEntity> payCash(const QString& handedOver);
+
+    // The cart's product ids with their quantities, "id=quantity" in cart order.
+    QStringList cartLines() const;
+    std::vector<SaleEntity> sales() const;
+    // The signed-in user's company.
+    QString companyId() const;
+    // Waits until the scheduler has pushed every outbox change (or the time is up).
+    bool waitForSyncedOutbox(int timeoutMs = 30000) const;
+
+    // Runs the event loop until the start-up diagnostics have logged `line`.
+    bool waitForDiagnostics(const QString& line, int timeoutMs = 30000) const;
+
+    // The window as it is now, as build/test/screens/road/<name>.png.
+    void shot(const QString& name) const;
+    QWidget* window() const { return host_.get(); }
+
+    static constexpr QSize kWindowSize{1280, 800};
+
+private:
+    // A key where the cashier's focus is.
+    void press(Qt::Key key);
+    SalesPage* counterPage() const;
+
+    std::unique_ptr<DatabaseManager> manager_;
+    std::unique_ptr<QWidget> host_;
+    std::unique_ptr<AppCompositionRoot> root_;
+};
+
+// The changes the stand-in keeps in its file for one company, oldest first.
+struct StoredChange {
+    QString entityType;
+    QString entityId;
+    QString operation;
+    Json payload;
+};
+std::vector<StoredChange> standinChanges(const QString& dataFile, const QString& company);
+
+}  // namespace korvala::testing
