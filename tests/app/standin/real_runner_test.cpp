@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "runner_on_display.h"
-#include "standin_process.h"
+#include "support/standin_process.h"
 #include "support/temp_dir.h"
 
 namespace korvala::testing {
