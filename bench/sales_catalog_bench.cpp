@@ -15,6 +15,7 @@
 
 #include "domain/repositories/i_product_repository.h"
 #include "infrastructure/database/database_manager.h"
+#include "bench_catalogue.h"
 #include "bench_median_reporter.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "platform/shared_preferences.h"
@@ -33,16 +34,9 @@ namespace {
 
 constexpr int kProducts = 100'000;
 constexpr int kPage = 150;
-const char* const kSyllables[] = {"ka", "le", "mi", "şe", "ke", "ro", "de", "fe", "te", "sü", "pe", "yı",
-                                  "fı", "nd", "ık", "ek", "me", "si", "lg", "ma", "za", "bi", "kü", "vi"};
 const char* const kCategories[] = {"Gıda", "İçecek", "Temizlik", "Kuruyemiş", "Şarküteri", "Kırtasiye", "Genel"};
 
-QString wordFrom(std::mt19937& random, int syllables) {
-    QString word;
-    for (int i = 0; i < syllables; ++i) word += QString::fromUtf8(kSyllables[random() % std::size(kSyllables)]);
-    word[0] = word[0].toUpper();
-    return word;
-}
+using bench::wordFrom;
 
 // A legacy file of 100 000 products of every look: in stock, low, out, weighed, untracked.
 struct Shop {
