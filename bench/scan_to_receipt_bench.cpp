@@ -299,7 +299,9 @@ std::map<bool, std::unique_ptr<Counter>>& counters() {
     return all;
 }
 
+// One counter at a time: the other's page would take the same keys from the application.
 Counter& counter(bool isCore) {
+    counters().erase(!isCore);
     auto& slot = counters()[isCore];
     if (!slot) slot = std::make_unique<Counter>(isCore);
     return *slot;
