@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -18,7 +17,6 @@
 #include "domain/repositories/i_product_repository.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/db_gateway.h"
-#include "infrastructure/services/telemetry_service.h"
 #include "platform/shared_preferences.h"
 #include "platform/state/provider_container.h"
 #include "providers/customer_providers.h"
@@ -188,16 +186,7 @@ void printRatios() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir telemetry;
-    korvala::TelemetryService::setInstance(
-        std::make_unique<korvala::TelemetryService>(telemetry.filePath(QStringLiteral("telemetry.jsonl"))));
     korvala::registerAll();
-    benchmark::Initialize(&argc, argv);
-    korvala::bench::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    korvala::printRatios();
-    korvala::shops().clear();
-    korvala::TelemetryService::setInstance(nullptr);
-    benchmark::Shutdown();
+    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] { korvala::shops().clear(); });
     return 0;
 }

@@ -17,7 +17,6 @@
 #include "infrastructure/database/database_manager.h"
 #include "bench_catalogue.h"
 #include "bench_median_reporter.h"
-#include "infrastructure/services/telemetry_service.h"
 #include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
 #include "platform/state/provider_container.h"
@@ -202,20 +201,11 @@ void printRatio() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir telemetry;
-    korvala::TelemetryService::setInstance(
-        std::make_unique<korvala::TelemetryService>(telemetry.filePath(QStringLiteral("telemetry.jsonl"))));
     benchmark::RegisterBenchmark("catalog_first_page/cards", korvala::BM_CatalogFirstPage)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("catalog_first_page/bare", korvala::BM_BareFirstPage)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("catalog_parts/bare_categories", korvala::BM_BareCategories)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("catalog_parts/list_and_layout", korvala::BM_CatalogListOnly)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("catalog_parts/paint", korvala::BM_CatalogPaintOnly)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    korvala::bench::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    korvala::printRatio();
-    korvala::shopSlot().reset();
-    benchmark::Shutdown();
-    korvala::TelemetryService::setInstance(nullptr);
+    korvala::bench::runWithMedians(argc, argv, korvala::printRatio, [] { korvala::shopSlot().reset(); });
     return 0;
 }

@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTest>
@@ -33,7 +32,6 @@
 #include "config/theme/my_app.h"
 #include "domain/models/auth_user.h"
 #include "domain/services/sales_service.h"
-#include "infrastructure/services/telemetry_service.h"
 #include "presentation/controllers/sales_flow_notifier.h"
 #include "presentation/pages/sales_page.h"
 #include "presentation/widgets/sales/cart_line_view.h"
@@ -269,26 +267,24 @@ struct Counter : bench::RoutedShop {
         const Json cash{{"cash_tendered", kTendered}, {"change", kTendered - total}};
         const AuthUser user = cashier();
         const QString key = QStringLiteral("bare-%1").arg(serial);
-        if (isCore) {
-            SaleExecutorRequest request;
-            request.items = std::move(items);
+        // The two engines' requests share these fields.
+        const auto filled = [&](auto request) {
+            request.items = items;
             request.paymentMethod = QStringLiteral("cash");
             request.paidAmount = total;
             request.idempotencyKey = key;
             request.cashierName = user.name;
             request.terminalMetadata = cash;
+            return request;
+        };
+        if (isCore) {
+            SaleExecutorRequest request = filled(SaleExecutorRequest{});
             request.userId = user.id;
             request.userRole = userRoleName(user.role);
             benchmark::DoNotOptimize((*container->read(coreNextSaleExecutorProvider))(request));
         } else {
-            SalesService::CreateSaleRequest request;
-            request.items = std::move(items);
-            request.paymentMethod = QStringLiteral("cash");
-            request.paidAmount = total;
-            request.idempotencyKey = key;
-            request.cashierName = user.name;
-            request.terminalMetadata = cash;
-            benchmark::DoNotOptimize(container->read(salesServiceProvider)->createSale(request));
+            benchmark::DoNotOptimize(
+                container->read(salesServiceProvider)->createSale(filled(SalesService::CreateSaleRequest{})));
         }
     }
 };
@@ -386,16 +382,7 @@ void printRatios() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir telemetry;
-    korvala::TelemetryService::setInstance(
-        std::make_unique<korvala::TelemetryService>(telemetry.filePath(QStringLiteral("telemetry.jsonl"))));
     korvala::registerAll();
-    benchmark::Initialize(&argc, argv);
-    korvala::bench::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    korvala::printRatios();
-    korvala::counters().clear();
-    korvala::TelemetryService::setInstance(nullptr);
-    benchmark::Shutdown();
+    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] { korvala::counters().clear(); });
     return 0;
 }
