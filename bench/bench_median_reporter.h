@@ -3,8 +3,13 @@
 // print wrapped calls beside the bare calls they wrap once everything ran.
 #include <benchmark/benchmark.h>
 
+#include <QTemporaryDir>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
+
+#include "infrastructure/services/telemetry_service.h"
 
 namespace korvala::bench {
 
@@ -27,5 +32,20 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 };
+
+// Runs what is registered through the median reporter, with a telemetry file of its own; then
+// `report` prints from the medians and `release` ends the shops while the application runs.
+inline void runWithMedians(int& argc, char** argv, const std::function<void()>& report,
+                           const std::function<void()>& release) {
+    QTemporaryDir telemetry;
+    TelemetryService::setInstance(std::make_unique<TelemetryService>(telemetry.filePath(QStringLiteral("telemetry.jsonl"))));
+    benchmark::Initialize(&argc, argv);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    report();
+    release();
+    TelemetryService::setInstance(nullptr);
+    benchmark::Shutdown();
+}
 
 }  // namespace korvala::bench

@@ -23,8 +23,9 @@ struct RoutedShop {
     std::shared_ptr<CoreAppDatabase> core;
     std::unique_ptr<ProviderContainer> container;
 
-    // `isSalesEngineCore`: sales go to the core engine too, not only the repositories.
-    RoutedShop(bool isCore, bool isSalesEngineCore) {
+    // `isSalesEngineCore`: sales go to the core engine too, not only the repositories. An
+    // `extra` override replaces the routing's own for the same provider.
+    RoutedShop(bool isCore, bool isSalesEngineCore, std::vector<ProviderOverride> extra = {}) {
         const QString root = dir.path();
         DatabaseManagerOptions options;
         options.applicationSupportFolder = [root] { return root; };
@@ -39,6 +40,10 @@ struct RoutedShop {
         overrides.push_back(databaseManagerProvider.overrideWithValue(std::shared_ptr<DatabaseManager>(raw, [](DatabaseManager*) {})));
         overrides.push_back(sharedPreferencesProvider.overrideWithValue(
             std::make_shared<SharedPreferences>(dir.filePath(QStringLiteral("prefs.json")))));
+        for (ProviderOverride& item : extra) {
+            std::erase_if(overrides, [&](const ProviderOverride& own) { return &own.provider() == &item.provider(); });
+            overrides.push_back(std::move(item));
+        }
         container = std::make_unique<ProviderContainer>(std::move(overrides));
     }
 

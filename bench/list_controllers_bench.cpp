@@ -3,12 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <random>
 
+#include "bench_catalogue.h"
 #include "bench_median_reporter.h"
 #include "bench_routed_shop.h"
 #include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
@@ -17,7 +17,6 @@
 #include "domain/repositories/i_product_repository.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/db_gateway.h"
-#include "infrastructure/services/telemetry_service.h"
 #include "platform/shared_preferences.h"
 #include "platform/state/provider_container.h"
 #include "providers/customer_providers.h"
@@ -31,17 +30,8 @@ namespace {
 
 constexpr int kProducts = 20'000;
 constexpr int kCustomers = 5'000;
-const char* const kSyllables[] = {"ka", "le", "mi", "şe", "ke", "ro", "de", "fe", "te", "sü", "pe", "yı",
-                                  "fı", "nd", "ık", "ek", "me", "si", "lg", "ma", "za", "bi", "kü", "vi"};
-
-QString wordFrom(std::mt19937& random, int syllables) {
-    QString word;
-    for (int i = 0; i < syllables; ++i) word += QString::fromUtf8(kSyllables[random() % std::size(kSyllables)]);
-    word[0] = word[0].toUpper();
-    return word;
-}
-
-QString barcodeOf(int i) { return QStringLiteral("869%1").arg(i, 10, 10, QChar(u'0')); }
+using bench::barcodeOf;
+using bench::wordFrom;
 
 // One shop on either database, wired as the start-up routing does.
 struct Shop : bench::RoutedShop {
@@ -52,14 +42,7 @@ struct Shop : bench::RoutedShop {
         const auto customers = container->read(customerRepositoryProvider);
         std::mt19937 random(11);
         inOneTransaction([&] {
-            for (int i = 0; i < kProducts; ++i) {
-                ProductEntity product;
-                product.id = barcodeOf(i);
-                product.name = QStringLiteral("%1 %2 %3").arg(wordFrom(random, 3), wordFrom(random, 2)).arg(i % 300);
-                product.price = static_cast<double>(random() % 10000) / 100.0;
-                product.quantity = 10;
-                products->create(product);
-            }
+            bench::createProducts(*products, kProducts, random);
             for (int i = 0; i < kCustomers; ++i) {
                 CustomerEntity customer;
                 customer.id = QStringLiteral("cust-%1").arg(i);
@@ -203,16 +186,7 @@ void printRatios() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir telemetry;
-    korvala::TelemetryService::setInstance(
-        std::make_unique<korvala::TelemetryService>(telemetry.filePath(QStringLiteral("telemetry.jsonl"))));
     korvala::registerAll();
-    benchmark::Initialize(&argc, argv);
-    korvala::bench::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    korvala::printRatios();
-    korvala::shops().clear();
-    korvala::TelemetryService::setInstance(nullptr);
-    benchmark::Shutdown();
+    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] { korvala::shops().clear(); });
     return 0;
 }

@@ -15,8 +15,8 @@
 
 #include "domain/repositories/i_product_repository.h"
 #include "infrastructure/database/database_manager.h"
+#include "bench_catalogue.h"
 #include "bench_median_reporter.h"
-#include "infrastructure/services/telemetry_service.h"
 #include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
 #include "platform/state/provider_container.h"
@@ -33,16 +33,9 @@ namespace {
 
 constexpr int kProducts = 100'000;
 constexpr int kPage = 150;
-const char* const kSyllables[] = {"ka", "le", "mi", "şe", "ke", "ro", "de", "fe", "te", "sü", "pe", "yı",
-                                  "fı", "nd", "ık", "ek", "me", "si", "lg", "ma", "za", "bi", "kü", "vi"};
 const char* const kCategories[] = {"Gıda", "İçecek", "Temizlik", "Kuruyemiş", "Şarküteri", "Kırtasiye", "Genel"};
 
-QString wordFrom(std::mt19937& random, int syllables) {
-    QString word;
-    for (int i = 0; i < syllables; ++i) word += QString::fromUtf8(kSyllables[random() % std::size(kSyllables)]);
-    word[0] = word[0].toUpper();
-    return word;
-}
+using bench::wordFrom;
 
 // A legacy file of 100 000 products of every look: in stock, low, out, weighed, untracked.
 struct Shop {
@@ -208,20 +201,11 @@ void printRatio() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir telemetry;
-    korvala::TelemetryService::setInstance(
-        std::make_unique<korvala::TelemetryService>(telemetry.filePath(QStringLiteral("telemetry.jsonl"))));
     benchmark::RegisterBenchmark("catalog_first_page/cards", korvala::BM_CatalogFirstPage)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("catalog_first_page/bare", korvala::BM_BareFirstPage)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("catalog_parts/bare_categories", korvala::BM_BareCategories)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("catalog_parts/list_and_layout", korvala::BM_CatalogListOnly)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("catalog_parts/paint", korvala::BM_CatalogPaintOnly)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    korvala::bench::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    korvala::printRatio();
-    korvala::shopSlot().reset();
-    benchmark::Shutdown();
-    korvala::TelemetryService::setInstance(nullptr);
+    korvala::bench::runWithMedians(argc, argv, korvala::printRatio, [] { korvala::shopSlot().reset(); });
     return 0;
 }

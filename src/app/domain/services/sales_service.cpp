@@ -133,11 +133,14 @@ SaleEntity SalesService::createSale(const CreateSaleRequest& request) {
     if (!std::isfinite(total) || total < 0) {
         throw NamedArgumentError(QStringLiteral("totalAmount"), total, QStringLiteral("Satış toplamı geçersiz."));
     }
-    const double paid = request.paidAmount;
-    if (!std::isfinite(paid) || paid < 0 || paid > total) {
-        throw NamedArgumentError(QStringLiteral("paidAmount"), paid,
+    // The cart pays its total in whole kuruş, which the sum of the lines' doubles may miss by a
+    // hair (0.70 + 0.10 is 0.7999…): that is the total, not more than it.
+    if (!std::isfinite(request.paidAmount) || request.paidAmount < 0 ||
+        SafeMoney::compare(request.paidAmount, total, Margin::paidInFull) > 0) {
+        throw NamedArgumentError(QStringLiteral("paidAmount"), request.paidAmount,
                                  QStringLiteral("Ödenen tutar sıfır ile satış toplamı arasında olmalıdır."));
     }
+    const double paid = std::min(request.paidAmount, total);
     const bool isDebt = request.paymentMethod == QLatin1String("debt");
     if (isDebt && paid != 0) {
         throw ArgumentError(QStringLiteral("Veresiye satışta başlangıç ödemesi sıfır olmalıdır; kısmi ödeme için karma "

@@ -117,6 +117,32 @@ TEST_F(SalesServiceTest, FinalStatusAndValidation) {
     EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM sales")), 4);
 }
 
+// The cart pays its total in whole kuruş; the lines' doubles add up to a hair below it
+// (0.70 + 0.10 is 0.7999…). That is paid in full, and no more than the sale is recorded as paid.
+TEST_F(SalesServiceTest, TheCartsKurusTotalPaysASaleWhoseLinesAddUpToAHairBelowIt) {
+    addProduct(QStringLiteral("gum"), QStringLiteral("Sakız"), 0.7, 10);
+    addProduct(QStringLiteral("candy"), QStringLiteral("Şeker"), 0.1, 10);
+    ASSERT_LT(0.7 + 0.1, 0.8);
+    for (const QString& method : {QStringLiteral("cash"), QStringLiteral("card"), QStringLiteral("karma")}) {
+        SCOPED_TRACE(method.toStdString());
+        SalesService::CreateSaleRequest r = request(method, 0.8, {}, QStringLiteral("hair-") + method);
+        r.items = {line(QStringLiteral("gum"), 1, 0.7), line(QStringLiteral("candy"), 1, 0.1)};
+        const SaleEntity sale = service_->createSale(r);
+        EXPECT_EQ(sale.status, "completed");
+        EXPECT_LE(sale.paidAmount, sale.totalAmount);
+        const auto posting = ledger_->getByReferenceId(sale.id);
+        ASSERT_EQ(posting.size(), 1u);
+        EXPECT_LE(posting[0].paidAmount, posting[0].amount);
+        // The same request again replays the stored sale.
+        EXPECT_EQ(service_->createSale(r).id, sale.id);
+    }
+    // A kuruş over the total is still refused.
+    SalesService::CreateSaleRequest over = request(QStringLiteral("karma"), 0.81, QStringLiteral("c1"), QStringLiteral("over"));
+    over.items = {line(QStringLiteral("gum"), 1, 0.7), line(QStringLiteral("candy"), 1, 0.1)};
+    EXPECT_THROW(service_->createSale(over), NamedArgumentError);
+    EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM sales")), 3);
+}
+
 TEST_F(SalesServiceTest, LineChecksComeBeforeTheReplayAndAnEmptySaleIsRefused) {
     service_->createSale(request(QStringLiteral("cash"), 115));
     auto zero = request(QStringLiteral("cash"), 115);

@@ -12,6 +12,7 @@
 #include "config/theme/pos_color_palette.h"
 #include "presentation/widgets/customer_picker_model.h"
 #include "presentation/widgets/customer_picker_widget.h"
+#include "presentation/widgets/style_sheet_update.h"
 
 namespace korvala {
 
@@ -99,9 +100,9 @@ void CheckoutCustomerBar::render() {
     if (!view.hasCustomer) return;
     const bool isAlert = view.tone == CheckoutCustomerView::Tone::alert;
     avatar_->setText(view.avatar);
-    avatar_->setStyleSheet(QStringLiteral("border-radius: 17px; font-weight: 700; background: %1; color: %2;")
-                               .arg((isAlert ? colors.danger.tint : colors.accentTint).name(),
-                                    (isAlert ? PosFixedColors::dangerRed : colors.accent).name()));
+    setStyleSheetIfChanged(*avatar_, QStringLiteral("border-radius: 17px; font-weight: 700; background: %1; color: %2;")
+                                         .arg((isAlert ? colors.danger.tint : colors.accentTint).name(),
+                                              (isAlert ? PosFixedColors::dangerRed : colors.accent).name()));
     name_->setText(fontMetrics().elidedText(view.name, Qt::ElideRight, std::max(80, width() - 220)));
     phone_->setText(view.phone);
     phone_->setVisible(!view.phone.isEmpty());
@@ -109,7 +110,7 @@ void CheckoutCustomerBar::render() {
                         : view.tone == CheckoutCustomerView::Tone::accent ? colors.accent
                                                                            : colors.textMuted;
     balance_->setText(view.balanceLabel + QLatin1Char('\n') + NumberFormatting::toTurkishCurrency(view.amount));
-    balance_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(tone.name()));
+    setStyleSheetIfChanged(*balance_, QStringLiteral("color: %1; font-weight: 600;").arg(tone.name()));
 }
 
 void CheckoutCustomerBar::openPicker() {

@@ -24,6 +24,7 @@
 #include "presentation/widgets/sales/checkout_customer_bar.h"
 #include "presentation/widgets/sales/discount_dialog.h"
 #include "presentation/widgets/sales/mixed_payment_editor.h"
+#include "presentation/widgets/style_sheet_update.h"
 
 namespace korvala {
 namespace {
@@ -41,10 +42,11 @@ void PayButton::setButton(const CheckoutPlan::Button& button, bool showsBadge, i
     setText(button.label + QLatin1Char('\n') + button.amountLine);
     setEnabled(button.isEnabled);
     setMinimumHeight(height);
-    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; "
-                                 "font-weight: 700; font-size: 14px; padding: 4px; }"
-                                 "QPushButton:disabled { background: %2; color: %3; border: 1px solid %4; }")
-                      .arg(button.accent.name(), colors.surface.name(), colors.textMuted.name(), colors.border.name()));
+    setStyleSheetIfChanged(*this, QStringLiteral("QPushButton { background: %1; color: white; border: none; "
+                                                 "border-radius: 12px; font-weight: 700; font-size: 14px; padding: 4px; }"
+                                                 "QPushButton:disabled { background: %2; color: %3; border: 1px solid %4; }")
+                                      .arg(button.accent.name(), colors.surface.name(), colors.textMuted.name(),
+                                           colors.border.name()));
     // Light on the accent, the theme's muted badge on the disabled surface.
     const QString key = button.badge + (button.isEnabled ? QStringLiteral("+") : QStringLiteral("-"));
     if (badge_ && badgeText_ != key) {

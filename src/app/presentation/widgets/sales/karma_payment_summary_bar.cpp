@@ -7,6 +7,7 @@
 #include "config/number_formatting.h"
 #include "config/theme/pos_color_palette.h"
 #include "presentation/widgets/sales/mixed_payment_split.h"
+#include "presentation/widgets/style_sheet_update.h"
 
 namespace korvala {
 namespace {
@@ -64,9 +65,9 @@ void KarmaPaymentSummaryBar::setValues(const Values& values) {
         badge->setVisible(!text.isEmpty());
         badge->setMinimumWidth(badge->fontMetrics().horizontalAdvance(text) + 16);
         badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 6px; padding: 0 5px; "
-                                            "font-weight: 700;")
-                                 .arg(color.name()));
+        setStyleSheetIfChanged(*badge, QStringLiteral("color: white; background: %1; border-radius: 6px; padding: 0 5px; "
+                                                      "font-weight: 700;")
+                                           .arg(color.name()));
     };
     tiles_[0].label->setText(QStringLiteral("TOPLAM"));
     tiles_[0].value->setText(money(values.total));
@@ -87,15 +88,18 @@ void KarmaPaymentSummaryBar::setValues(const Values& values) {
                                                                         : PosFixedColors::dangerRed;
     setBadge(tiles_[2].badge, third.badge, badgeColor);
     const bool isAlert = !values.isValid && MixedPaymentSplit::isPresent(values.remaining);
-    tiles_[2].value->setStyleSheet(isAlert ? QStringLiteral("color: %1;").arg(PosFixedColors::dangerRed.name()) : QString());
+    setStyleSheetIfChanged(*tiles_[2].value,
+                           isAlert ? QStringLiteral("color: %1;").arg(PosFixedColors::dangerRed.name()) : QString());
     tiles_[2].subtitle->hide();
 
     const bool hasChange = MixedPaymentSplit::isPresent(values.change);
     change_->setText(hasChange ? QStringLiteral("Para Üstü: ") + money(values.change) : QString());
     change_->setVisible(hasChange);
-    setStyleSheet(QStringLiteral("QWidget#karmaSummaryBar { border: %1px solid %2; border-radius: 10px; background: %3; }")
-                      .arg(values.isValid ? 2 : 1)
-                      .arg((values.isValid ? PosFixedColors::brandGreen : colors.border).name(), colors.surface.name()));
+    setStyleSheetIfChanged(*this, QStringLiteral("QWidget#karmaSummaryBar { border: %1px solid %2; border-radius: 10px; "
+                                                 "background: %3; }")
+                                      .arg(values.isValid ? 2 : 1)
+                                      .arg((values.isValid ? PosFixedColors::brandGreen : colors.border).name(),
+                                           colors.surface.name()));
 }
 
 QString KarmaPaymentSummaryBar::tileText(int index) const {

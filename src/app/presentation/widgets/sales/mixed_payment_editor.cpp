@@ -12,6 +12,7 @@
 #include "config/number_formatting.h"
 #include "config/theme/pos_color_palette.h"
 #include "presentation/widgets/sales/karma_payment_summary_bar.h"
+#include "presentation/widgets/style_sheet_update.h"
 
 namespace korvala {
 namespace {
@@ -187,12 +188,13 @@ void MixedPaymentEditor::refresh() {
     }
     confirm_->setText(QStringLiteral("KARMA ONAYLA\n") + now.confirmLine());
     confirm_->setEnabled(!isBlocked_ && now.isValid());
-    confirm_->setStyleSheet(QStringLiteral("QPushButton { background: #11875D; color: white; border-radius: 10px; font-weight: 700; }"
-                                           "QPushButton:disabled { background: %1; color: %2; border: 1px solid %3; }")
-                                .arg(colors.mutedSurface.name(), colors.textMuted.name(), colors.border.name()));
-    setStyleSheet(QStringLiteral("QWidget#karmaSplitPanel { border: %1px solid %2; border-radius: 12px; }")
-                      .arg(now.isValid() ? 2 : 1)
-                      .arg((now.isValid() ? PosFixedColors::brandGreen : colors.border).name()));
+    setStyleSheetIfChanged(*confirm_, QStringLiteral("QPushButton { background: #11875D; color: white; border-radius: 10px; "
+                                                     "font-weight: 700; }"
+                                                     "QPushButton:disabled { background: %1; color: %2; border: 1px solid %3; }")
+                                          .arg(colors.mutedSurface.name(), colors.textMuted.name(), colors.border.name()));
+    setStyleSheetIfChanged(*this, QStringLiteral("QWidget#karmaSplitPanel { border: %1px solid %2; border-radius: 12px; }")
+                                      .arg(now.isValid() ? 2 : 1)
+                                      .arg((now.isValid() ? PosFixedColors::brandGreen : colors.border).name()));
     arrange();
 }
 
