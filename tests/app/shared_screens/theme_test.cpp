@@ -157,6 +157,24 @@ TEST(Palette, LightAndDarkCarryTheirOwnValues) {
     EXPECT_FALSE(AppStyleSheet::build(light, 1.0).contains(QLatin1Char('%')));
 }
 
+// A pay button's accent sheet sets its palette too; read as a theme, green turned its disabled
+// face dark on a light counter.
+TEST(Palette, OnlyAPaletteOfTheWidgetsOwnDecidesTheTheme) {
+    ASSERT_GE(QApplication::palette().color(QPalette::Window).lightness(), 128);
+    QPushButton green;
+    green.setStyleSheet(QStringLiteral("QPushButton { background: #11875d; color: white; }"));
+    green.ensurePolished();
+    ASSERT_TRUE(green.testAttribute(Qt::WA_SetPalette));
+    EXPECT_FALSE(isDarkMode(&green));
+    EXPECT_EQ(posColors(&green).surface, QColor(Qt::white));
+
+    QWidget darkPanel;
+    QPalette dark = darkPanel.palette();
+    dark.setColor(QPalette::Window, QColor(0x12, 0x14, 0x17));
+    darkPanel.setPalette(dark);
+    EXPECT_TRUE(isDarkMode(&darkPanel));
+}
+
 class MyAppTest : public ThemeTest {
 protected:
     void SetUp() override {

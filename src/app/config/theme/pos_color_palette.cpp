@@ -82,8 +82,10 @@ const PosColorPalette& PosColorPalette::dark() {
 }
 
 bool isDarkMode(const QWidget* context) {
-    // A widget given a palette of its own decides; others go by the application's.
-    const bool hasOwnPalette = context && context->testAttribute(Qt::WA_SetPalette);
+    // A widget given a palette of its own decides; others go by the application's. A style sheet
+    // of its own also sets a palette (a green pay button reads as dark), which is no theme.
+    const bool hasOwnPalette =
+        context && context->testAttribute(Qt::WA_SetPalette) && context->styleSheet().isEmpty();
     const QPalette palette = hasOwnPalette ? context->palette() : QApplication::palette();
     return palette.color(QPalette::Window).lightness() < 128;
 }
