@@ -228,6 +228,37 @@ TEST_F(SalesHistoryPageTest, ASecondVisitShowsTheKeptSearchAndChip) {
     EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("clearSearch"))->isVisible());
 }
 
+// The rows are drawn from what their sales say now: a row drawn once, then cancelled, given
+// another total and customer, is drawn as a page opened afresh draws it, at every window size.
+TEST_F(SalesHistoryPageTest, RowsRepaintWhatTheirSalesNowSayAtEverySize) {
+    addSales(60);
+    addCustomer(QStringLiteral("C2"), QStringLiteral("Kâğıtçılık ve Kırtasiye Ürünleri Sanayi Ticaret Limited Şirketi"));
+    db().execute(QStringLiteral("UPDATE sales SET customer_id = 'C2' WHERE id IN ('sale-000055', 'sale-000026')"));
+    auto page = openPage();
+    const std::vector<QSize> sizes = {{390, 844}, {900, 700}, {1280, 800}};
+    for (const QSize& size : sizes) {
+        page->resize(size);
+        settlePage();
+        saveScreenPicture(*page, QStringLiteral("sales_history_%1x%2").arg(size.width()).arg(size.height()));
+    }
+    const QString changed = page->model()->saleAt(1)->id;
+    db().execute(QStringLiteral("UPDATE sales SET status = 'cancelled', total_amount = 1234567.5, customer_id = 'C1' "
+                                "WHERE id = ?"),
+                 {changed});
+    container().read(salesHistoryControllerProvider.notifier)->refresh();
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(size.width());
+        page->resize(size);
+        settlePage();
+        auto fresh = openPage();
+        fresh->resize(size);
+        settlePage();
+        ASSERT_EQ(historyRowStatus(*page->model()->saleAt(1)), HistoryRowStatus::cancelled);
+        EXPECT_EQ(page->listView()->viewport()->grab().toImage(), fresh->listView()->viewport()->grab().toImage());
+    }
+    saveScreenPicture(*page, QStringLiteral("sales_history_changed_row"));
+}
+
 }  // namespace
 }  // namespace korvala::testing
 
