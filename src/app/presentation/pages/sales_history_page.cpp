@@ -210,7 +210,7 @@ SalesHistoryPage::SalesHistoryPage(ProviderContainer& container, QWidget* parent
         }
     });
 
-    const auto rerender = [this](const auto&) { QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection); };
+    const auto rerender = [this](const auto&) { queueRender(); };
     listSubscription_ = container_.listen(salesHistoryControllerProvider.state, rerender);
     loadingSubscription_ = container_.listen(salesHistoryLoadingMoreProvider.state, rerender);
     try {
@@ -318,6 +318,19 @@ void SalesHistoryPage::render() {
     model_->setRows(sales, std::move(names), isLoadingMore && *isLoadingMore);
     area_->setCurrentIndex(1);
     list_->verticalScrollBar()->setValue(scrolled);
+}
+
+void SalesHistoryPage::queueRender() {
+    // A next page changes the list and the loading flag twice: one drawing shows them all.
+    if (isRenderQueued_) return;
+    isRenderQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            isRenderQueued_ = false;
+            render();
+        },
+        Qt::QueuedConnection);
 }
 
 void SalesHistoryPage::maybeLoadNextPage() {

@@ -75,6 +75,7 @@ private:
     void clearAllFilters();
     void copyControllerFilters();
     void render();
+    void queueRender();
     void maybeLoadNextPage();
 
     ProviderContainer& container_;
@@ -91,6 +92,7 @@ private:
     std::optional<QString> paymentMethod_;
     std::optional<QString> status_;
     std::optional<int> dragStartY_;
+    bool isRenderQueued_ = false;
     ListenerSubscription listSubscription_;
     ListenerSubscription loadingSubscription_;
     ListenerSubscription lookupSubscription_;

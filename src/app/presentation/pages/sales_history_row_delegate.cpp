@@ -79,8 +79,10 @@ void drawCentred(QPainter& painter, const QRect& area, const QStaticText& text, 
 
 }  // namespace
 
-QSize SalesHistoryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), kRowHeight + kRowGap};
+// No width of its own: a row is as wide as the list, also after the window shrank (a width
+// asked of the last layout kept the rows as wide as the window once was).
+QSize SalesHistoryRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {0, kRowHeight + kRowGap};
 }
 
 const SalesHistoryRowDelegate::Fonts& SalesHistoryRowDelegate::fontsFor(const QFont& base) const {

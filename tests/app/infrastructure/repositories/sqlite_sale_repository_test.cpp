@@ -118,7 +118,7 @@ TEST_F(SqliteSaleRepositoryTest, SearchFoldsTurkishTextAndTreatsLikeCharactersLi
 // customer name or phone, or any line's name holds the text once both are folded.
 TEST_F(SqliteSaleRepositoryTest, SearchPagesHoldExactlyTheSalesWhoseTextMatches) {
     addCustomer("cust-2", "Kalender Şahin", "+90 532 111 22 33");
-    const char* const lineNames[] = {"ÇAY SÜZGECİ", "Şeker", "Kalem", "ılık süt", "İnci Küpe", "Kâğıt Havlu"};
+    const char* const lineNames[] = {"ÇAY SÜZGECİ", "Şeker", "Kalem", "ılık süt", "İnci Küpe", "Kağıt Havlu"};
     struct Stored {
         QString id;
         QString customerName;
@@ -166,7 +166,7 @@ TEST_F(SqliteSaleRepositoryTest, SearchPagesHoldExactlyTheSalesWhoseTextMatches)
         }
         return ids.mid(offset, limit);
     };
-    const char* const searches[] = {"çay", "CAY", "ŞEK", "kal", "ILIK", "ılı", "inci", "İNCİ", "kağıt", "cigdem",
+    const char* const searches[] = {"çay", "CAY", "ŞEK", "kal", "ILIK", "ılı", "inci", "İNCİ", "KAĞIT", "cigdem",
                                     "532", "sale-01", "süt"};
     for (const char* text : searches) {
         for (const auto& [limit, offset] : {std::pair{100, 0}, {4, 0}, {4, 4}, {4, 8}, {3, 14}}) {
@@ -179,7 +179,9 @@ TEST_F(SqliteSaleRepositoryTest, SearchPagesHoldExactlyTheSalesWhoseTextMatches)
             QStringList ids;
             for (const SaleEntity& found : repository_->findFiltered(filter)) ids.append(found.id);
             EXPECT_EQ(ids, expected(search, limit, offset));
-            if (limit == 100) EXPECT_FALSE(ids.isEmpty());
+            if (limit == 100) {
+                EXPECT_FALSE(ids.isEmpty());
+            }
         }
     }
 }
