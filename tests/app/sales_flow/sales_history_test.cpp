@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <stdexcept>
 
 #include "providers/repository_providers.h"
 #include "sales_flow_fixture.h"
@@ -47,6 +48,38 @@ TEST_F(SalesHistoryTest, SalesRecordedBetweenPagesAreNotListedTwice) {
     EXPECT_EQ(list.back(), QStringLiteral("S-001"));
     EXPECT_EQ(history().offset(), 33);
     EXPECT_FALSE(history().hasMore());
+}
+
+// What a listener was given stays as it was while later pages and a refresh come; the pages it
+// holds are shared with the longer list, not copied into it.
+TEST_F(SalesHistoryTest, AHeldListStaysAsItWasAndSharesItsSalesWithTheNextOne) {
+    for (int n = 1; n <= 60; ++n) addStoredSale(n);
+    std::vector<SaleList> heard;
+    auto listening = history().addListener(
+        [&](const SalesListValue& value) {
+            if (value.value()) heard.push_back(*value.value());
+        },
+        false);
+    history().loadNextPage();
+    history().loadNextPage();
+    history().refresh();
+    listening.cancel();
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0].size(), 50u);
+    EXPECT_EQ(heard[1].size(), 60u);
+    EXPECT_EQ(heard[2].size(), 25u);
+    EXPECT_EQ(&heard[0][49], &heard[1][49]);
+    EXPECT_EQ(heard[1].sharedPrefix(heard[0]), 50u);
+    EXPECT_EQ(heard[1][59].id, QStringLiteral("S-001"));
+    EXPECT_THROW(static_cast<void>(heard[2].at(25)), std::out_of_range);
+
+    // Equal by the sales, wherever the pages end.
+    std::vector<SaleEntity> copied(heard[1].begin(), heard[1].end());
+    const SaleList whole(copied);
+    EXPECT_EQ(whole, heard[1]);
+    EXPECT_EQ(whole.sharedPrefix(heard[1]), 0u);
+    copied.back().status = QStringLiteral("cancelled");
+    EXPECT_FALSE(SaleList(copied) == heard[1]);
 }
 
 TEST_F(SalesHistoryTest, FiltersOutliveARebuildUntilReset) {

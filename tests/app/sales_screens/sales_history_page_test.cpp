@@ -95,9 +95,9 @@ protected:
                           QStringLiteral("2026-03-01T12:00:00.000")});
         }
     }
-    std::unique_ptr<SalesHistoryPage> openPage() {
+    std::unique_ptr<SalesHistoryPage> openPage(QSize size = {900, 700}) {
         auto page = std::make_unique<SalesHistoryPage>(container());
-        page->resize(900, 700);
+        page->resize(size);
         page->show();
         settlePage();
         return page;
@@ -226,6 +226,42 @@ TEST_F(SalesHistoryPageTest, ASecondVisitShowsTheKeptSearchAndChip) {
     EXPECT_EQ(page->searchField()->text(), QStringLiteral("42"));
     EXPECT_EQ(checkedChips(*page), QStringList{QStringLiteral("Kart")});
     EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("clearSearch"))->isVisible());
+}
+
+// The rows are drawn from what their sales say now: rows drawn once, then cancelled or given
+// another total and customer, are drawn as a page opened afresh draws them, at every window size.
+TEST_F(SalesHistoryPageTest, RowsRepaintWhatTheirSalesNowSayAtEverySize) {
+    addSales(60);
+    addCustomer(QStringLiteral("C2"), QStringLiteral("Kâğıtçılık ve Kırtasiye Ürünleri Sanayi Ticaret Limited Şirketi"));
+    db().execute(QStringLiteral("UPDATE sales SET customer_id = 'C2' WHERE id IN ('sale-000055', 'sale-000026')"));
+    auto page = openPage();
+    const std::vector<QSize> sizes = {{390, 844}, {900, 700}, {1280, 800}};
+    for (const QSize& size : sizes) {
+        page->resize(size);
+        settlePage();
+        saveScreenPicture(*page, QStringLiteral("sales_history_%1x%2").arg(size.width()).arg(size.height()));
+    }
+    // One row cancelled, the next one only given another total and customer.
+    db().execute(QStringLiteral("UPDATE sales SET status = 'cancelled' WHERE id = ?"), {page->model()->saleAt(1)->id});
+    db().execute(QStringLiteral("UPDATE sales SET total_amount = 1234567.5, customer_id = 'C1' WHERE id = ?"),
+                 {page->model()->saleAt(2)->id});
+    container().read(salesHistoryControllerProvider.notifier)->refresh();
+    // At the size last drawn first, where the rows' drawings could be kept; then narrower, where
+    // the rows must shrink with the list.
+    for (const QSize& size : {sizes[2], sizes[0], sizes[1]}) {
+        SCOPED_TRACE(size.width());
+        page->resize(size);
+        settlePage();
+        auto fresh = openPage(size);
+        ASSERT_EQ(historyRowStatus(*page->model()->saleAt(1)), HistoryRowStatus::cancelled);
+        // The first rows, the changed one among them; the chips above may wrap differently.
+        const auto rows = [](SalesHistoryPage& shown) {
+            QWidget* viewport = shown.listView()->viewport();
+            return viewport->grab(QRect(0, 0, viewport->width(), 300)).toImage();
+        };
+        EXPECT_EQ(rows(*page), rows(*fresh));
+    }
+    saveScreenPicture(*page, QStringLiteral("sales_history_changed_row"));
 }
 
 }  // namespace

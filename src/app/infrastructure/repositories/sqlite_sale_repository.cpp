@@ -135,13 +135,15 @@ std::vector<SaleEntity> SqliteSaleRepository::findFiltered(const SaleListFilter&
     if (!search.isEmpty()) {
         const QString raw = sql_text::containsPattern(search);
         const QString folded = sql_text::containsPattern(sql_text::foldForSearch(search));
+        // The lines are asked last and only of the sales scanned (through idx_sale_items_sale), so a
+        // page folds the names of its own lines, not of every line ever sold.
         conditions.append(QStringLiteral(
                               "(id LIKE ? ESCAPE '\\' OR %1 LIKE ? ESCAPE '\\' OR customer_id IN (SELECT id FROM "
-                              "customers WHERE %2 LIKE ? ESCAPE '\\' OR phone LIKE ? ESCAPE '\\') OR id IN (SELECT "
-                              "sale_id FROM sale_items WHERE %3 LIKE ? ESCAPE '\\'))")
+                              "customers WHERE %2 LIKE ? ESCAPE '\\' OR phone LIKE ? ESCAPE '\\') OR EXISTS (SELECT 1 "
+                              "FROM sale_items si WHERE si.sale_id = sales.id AND %3 LIKE ? ESCAPE '\\'))")
                               .arg(sql_text::foldedColumn(QStringLiteral("notes")),
                                    sql_text::foldedColumn(QStringLiteral("name")),
-                                   sql_text::foldedColumn(QStringLiteral("product_name"))));
+                                   sql_text::foldedColumn(QStringLiteral("si.product_name"))));
         args.insert(args.end(), {raw, folded, folded, raw, folded});
     }
     if (filter.paymentMethod && !filter.paymentMethod->isEmpty()) {

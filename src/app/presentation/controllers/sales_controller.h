@@ -14,6 +14,7 @@
 #include "platform/json.h"
 #include "platform/state/async_value.h"
 #include "platform/state/state_notifier.h"
+#include "presentation/controllers/sale_list.h"
 
 namespace korvala {
 
@@ -21,7 +22,7 @@ class ISaleRepository;
 class ProviderContainer;
 class SalesService;
 
-using SalesListValue = AsyncValue<std::vector<SaleEntity>>;
+using SalesListValue = AsyncValue<SaleList>;
 
 struct CreateSaleInput {
     // Empty for a walk-in sale.

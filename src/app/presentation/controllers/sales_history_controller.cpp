@@ -28,7 +28,13 @@ std::vector<SaleEntity> SalesHistoryController::fetch(int offset) const {
     return repository_->findFiltered(filter);
 }
 
+void SalesHistoryController::rememberShown(const std::vector<SaleEntity>& rows) {
+    for (const SaleEntity& sale : rows) shownIds_.insert(sale.id);
+}
+
 void SalesHistoryController::showFirstPage(std::vector<SaleEntity> rows) {
+    shownIds_.clear();
+    rememberShown(rows);
     offset_ = static_cast<int>(rows.size());
     hasMore_ = rows.size() == static_cast<std::size_t>(pageSize);
     setState(SalesListValue::data(std::move(rows)));
@@ -81,17 +87,16 @@ void SalesHistoryController::loadNextPage() {
     isLoadingMore_ = true;
     setLoadingMore(true);
     try {
-        std::vector<SaleEntity> list = state().value().value_or(std::vector<SaleEntity>{});
-        const std::vector<SaleEntity> page = fetch(offset_);
+        // A page read after a failure or while loading starts the list again.
+        const SaleList listed = state().value().value_or(SaleList{});
+        if (listed.empty()) shownIds_.clear();
+        std::vector<SaleEntity> page = fetch(offset_);
         if (page.size() < static_cast<std::size_t>(pageSize)) hasMore_ = false;
-        // Sales recorded since the last page push older rows down; those seen already are dropped.
-        QSet<QString> shown;
-        for (const SaleEntity& sale : list) shown.insert(sale.id);
-        for (const SaleEntity& sale : page) {
-            if (!shown.contains(sale.id)) list.push_back(sale);
-        }
         offset_ += static_cast<int>(page.size());
-        setState(SalesListValue::data(std::move(list)));
+        // Sales recorded since the last page push older rows down; those seen already are dropped.
+        std::erase_if(page, [&](const SaleEntity& sale) { return shownIds_.contains(sale.id); });
+        rememberShown(page);
+        setState(SalesListValue::data(listed.withPage(std::move(page))));
     } catch (const std::exception& error) {
         qDebug().noquote() << "[SalesHistoryController] ⚠️ loadNextPage failed: " + userMessageOf(error);
     }

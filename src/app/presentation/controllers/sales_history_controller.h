@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -46,6 +47,7 @@ public:
 
 private:
     std::vector<SaleEntity> fetch(int offset) const;
+    void rememberShown(const std::vector<SaleEntity>& rows);
     void showFirstPage(std::vector<SaleEntity> rows);
     void setLoadingMore(bool isLoadingMore);
 
@@ -55,6 +57,8 @@ private:
     int offset_ = 0;
     bool hasMore_ = true;
     bool isLoadingMore_ = false;
+    // The ids of the listed rows, so a next page is checked against them without reading them all.
+    QSet<QString> shownIds_;
 };
 
 }  // namespace korvala

@@ -6,8 +6,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -18,12 +16,12 @@
 #include <exception>
 
 #include "config/id_shortener.h"
-#include "config/number_formatting.h"
 #include "config/router.h"
 #include "config/theme/pos_color_palette.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/sales_history_controller.h"
 #include "presentation/controllers/sales_history_view.h"
+#include "presentation/pages/sales_history_row_delegate.h"
 #include "providers/customer_providers.h"
 #include "providers/sales_providers.h"
 
@@ -32,43 +30,22 @@ namespace korvala {
 namespace {
 
 const QColor kRed(0xDC, 0x26, 0x26);
-const QColor kOrange(0xEA, 0x58, 0x0C);
-const QColor kAmber(0xD9, 0x77, 0x06);
 const QColor kGreen(0x11, 0x87, 0x5D);
-const QColor kBlue(0x25, 0x63, 0xEB);
-const QColor kAccent(0x7C, 0x3A, 0xED);
 const QColor kMuted(0x6B, 0x72, 0x80);
-constexpr int kRowHeight = 84;
-constexpr int kRowGap = 12;
 // A downward drag this far past the top refreshes the list.
 constexpr int kPullDistance = 80;
 
-QColor barColour(HistoryRowStatus status) {
-    switch (status) {
-        case HistoryRowStatus::cancelled: return kRed;
-        case HistoryRowStatus::refunded: return kOrange;
-        case HistoryRowStatus::onAccount: return kAmber;
-        case HistoryRowStatus::normal: break;
-    }
-    return kGreen;
-}
-
-std::pair<QColor, QColor> pillColours(HistoryMethodGroup group) {
-    switch (group) {
-        case HistoryMethodGroup::cash: return {kGreen, QColor(0xDC, 0xFC, 0xE7)};
-        case HistoryMethodGroup::card: return {kBlue, QColor(0xDB, 0xEA, 0xFE)};
-        case HistoryMethodGroup::onAccount: return {kOrange, QColor(0xFF, 0xED, 0xD5)};
-        case HistoryMethodGroup::mixed: return {kAccent, QColor(0xDC, 0xFC, 0xE7)};
-        case HistoryMethodGroup::other: break;
-    }
-    return {kMuted, QColor(0xFF, 0xFF, 0xFF)};
+// No lookup read yet: every customer is unknown.
+const std::map<QString, QString>& namesOf(const std::shared_ptr<const std::map<QString, QString>>& names) {
+    static const std::map<QString, QString> none;
+    return names ? *names : none;
 }
 
 }  // namespace
 
-void SalesHistoryListModel::setRows(std::shared_ptr<const std::vector<SaleEntity>> sales, std::map<QString, QString> names,
+void SalesHistoryListModel::setRows(SaleList sales, std::shared_ptr<const std::map<QString, QString>> names,
                                     bool isLoadingMore) {
-    if (!sales || !extendsShown(*sales)) {
+    if (!extendsShown(sales)) {
         beginResetModel();
         sales_ = std::move(sales);
         names_ = std::move(names);
@@ -77,23 +54,26 @@ void SalesHistoryListModel::setRows(std::shared_ptr<const std::vector<SaleEntity
         return;
     }
     const int shown = static_cast<int>(saleCount());
-    const int total = static_cast<int>(sales->size());
+    const int total = static_cast<int>(sales.size());
     if (isLoadingMore_ && (total > shown || !isLoadingMore)) {
         beginRemoveRows({}, shown, shown);
         isLoadingMore_ = false;
         endRemoveRows();
     }
     // The rows kept may have changed (a cancel, a name read late): those are repainted, no others.
-    const bool isNamesChanged = names != names_;
+    // Rows in pages both lists share are the same rows, so only a change of names reaches them.
+    const std::map<QString, QString>& nextNames = namesOf(names);
+    const bool isNamesChanged = names_ != names && this->names() != nextNames;
     int firstChanged = shown;
     int lastChanged = -1;
-    for (int row = 0; row < shown; ++row) {
-        const SaleEntity& before = (*sales_)[static_cast<std::size_t>(row)];
-        const SaleEntity& after = (*sales)[static_cast<std::size_t>(row)];
-        const bool isChanged = before.status != after.status || before.totalAmount != after.totalAmount ||
-                               before.paymentMethod != after.paymentMethod || before.createdAt != after.createdAt ||
-                               before.customerId != after.customerId ||
-                               (isNamesChanged && historyCustomerText(before, names_) != historyCustomerText(after, names));
+    for (int row = isNamesChanged ? 0 : static_cast<int>(sales_.sharedPrefix(sales)); row < shown; ++row) {
+        const SaleEntity& before = sales_[static_cast<std::size_t>(row)];
+        const SaleEntity& after = sales[static_cast<std::size_t>(row)];
+        const bool isChanged =
+            before.status != after.status || before.totalAmount != after.totalAmount ||
+            before.paymentMethod != after.paymentMethod || before.createdAt != after.createdAt ||
+            before.customerId != after.customerId ||
+            (isNamesChanged && historyCustomerText(before, this->names()) != historyCustomerText(after, nextNames));
         if (!isChanged) continue;
         firstChanged = std::min(firstChanged, row);
         lastChanged = row;
@@ -110,11 +90,15 @@ void SalesHistoryListModel::setRows(std::shared_ptr<const std::vector<SaleEntity
     }
 }
 
-bool SalesHistoryListModel::extendsShown(const std::vector<SaleEntity>& sales) const {
-    if (!sales_ || sales.size() < sales_->size()) return false;
-    return std::equal(sales_->begin(), sales_->end(), sales.begin(),
-                      [](const SaleEntity& shown, const SaleEntity& next) { return shown.id == next.id; });
+bool SalesHistoryListModel::extendsShown(const SaleList& sales) const {
+    if (sales.size() < sales_.size()) return false;
+    for (std::size_t row = sales_.sharedPrefix(sales); row < sales_.size(); ++row) {
+        if (sales_[row].id != sales[row].id) return false;
+    }
+    return true;
 }
+
+const std::map<QString, QString>& SalesHistoryListModel::names() const { return namesOf(names_); }
 
 int SalesHistoryListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
@@ -123,7 +107,7 @@ int SalesHistoryListModel::rowCount(const QModelIndex& parent) const {
 
 const SaleEntity* SalesHistoryListModel::saleAt(int row) const {
     if (row < 0 || row >= static_cast<int>(saleCount())) return nullptr;
-    return &(*sales_)[static_cast<std::size_t>(row)];
+    return &sales_[static_cast<std::size_t>(row)];
 }
 
 QVariant SalesHistoryListModel::data(const QModelIndex& index, int role) const {
@@ -132,110 +116,10 @@ QVariant SalesHistoryListModel::data(const QModelIndex& index, int role) const {
     if (!sale) return {};
     switch (role) {
         case Qt::DisplayRole: return QStringLiteral("#") + IdShortener::toShortId(sale->id);
-        case customerRole: return historyCustomerText(*sale, names_);
+        case customerRole: return historyCustomerText(*sale, names());
         case saleRole: return index.row();
         default: return {};
     }
-}
-
-QSize SalesHistoryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), kRowHeight + kRowGap};
-}
-
-void SalesHistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                    const QModelIndex& index) const {
-    const auto* model = static_cast<const SalesHistoryListModel*>(index.model());
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRect card = option.rect.adjusted(0, 0, 0, -kRowGap);
-    if (index.data(SalesHistoryListModel::isSpinnerRole).toBool()) {
-        painter->setPen(QPen(kGreen, 3));
-        painter->drawArc(QRect(card.center() - QPoint(12, 12), QSize(24, 24)), 0, 270 * 16);
-        painter->restore();
-        return;
-    }
-    const SaleEntity& sale = *model->saleAt(index.row());
-    const HistoryRowStatus status = historyRowStatus(sale);
-    const bool isCancelled = status == HistoryRowStatus::cancelled;
-    const QColor bar = barColour(status);
-    QColor tint = bar;
-    tint.setAlpha(isCancelled ? 18 : 10);
-    QColor border = bar;
-    border.setAlpha(70);
-    QPainterPath path;
-    path.addRoundedRect(card, 12, 12);
-    painter->fillPath(path, option.palette.base());
-    painter->fillPath(path, tint);
-    painter->setPen(QPen(border, 1));
-    painter->drawPath(path);
-    painter->fillRect(QRect(card.left(), card.top() + 12, 5, card.height() - 24), bar);
-
-    const QRect icon(card.left() + 18, card.center().y() - 20, 40, 40);
-    QColor iconTint = isCancelled ? kRed : kGreen;
-    iconTint.setAlpha(30);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(iconTint);
-    painter->drawEllipse(icon);
-    painter->setPen(QPen(isCancelled ? kRed : kGreen, 2));
-    if (isCancelled) {
-        painter->drawLine(icon.center() + QPoint(-7, -7), icon.center() + QPoint(7, 7));
-        painter->drawLine(icon.center() + QPoint(7, -7), icon.center() + QPoint(-7, 7));
-    } else {
-        painter->drawRect(QRect(icon.center() - QPoint(6, 8), QSize(12, 16)));
-    }
-
-    QFont bold = option.font;
-    bold.setBold(true);
-    QFont small = option.font;
-    small.setPointSizeF(option.font.pointSizeF() * 0.9);
-    const int textLeft = icon.right() + 14;
-    const QString number = index.data(Qt::DisplayRole).toString();
-    painter->setFont(bold);
-    painter->setPen(option.palette.color(QPalette::Text));
-    painter->drawText(QPoint(textLeft, card.top() + 26), number);
-    if (isCancelled) {
-        const int tagLeft = textLeft + QFontMetrics(bold).horizontalAdvance(number) + 8;
-        const QRect tag(tagLeft, card.top() + 12, 44, 18);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor(0xFE, 0xE2, 0xE2));
-        painter->drawRoundedRect(tag, 4, 4);
-        painter->setPen(kRed);
-        painter->setFont(small);
-        painter->drawText(tag, Qt::AlignCenter, QStringLiteral("İPTAL"));
-    }
-
-    const QString amount = NumberFormatting::toTurkishCurrency(sale.totalAmount);
-    const int amountWidth = QFontMetrics(bold).horizontalAdvance(amount);
-    const int rightEdge = card.right() - 16;
-    const int textWidth = rightEdge - amountWidth - 16 - textLeft;
-    painter->setFont(option.font);
-    painter->setPen(option.palette.color(QPalette::Text));
-    const QFontMetrics metrics(option.font);
-    painter->drawText(QPoint(textLeft, card.top() + 48),
-                      metrics.elidedText(index.data(SalesHistoryListModel::customerRole).toString(), Qt::ElideRight,
-                                         std::max(40, textWidth)));
-    painter->setFont(small);
-    painter->setPen(kMuted);
-    painter->drawText(QPoint(textLeft, card.top() + 68), historyTimeText(sale));
-
-    QFont amountFont = bold;
-    amountFont.setStrikeOut(isCancelled);
-    painter->setFont(amountFont);
-    painter->setPen(isCancelled ? kRed : option.palette.color(QPalette::Text));
-    painter->drawText(QPoint(rightEdge - amountWidth, card.top() + 30), amount);
-
-    const HistoryMethodPill method = historyMethodPill(sale.paymentMethod);
-    const auto [pillText, pillBack] = pillColours(method.group);
-    const QFontMetrics smallMetrics(small);
-    const int pillWidth = std::min(140, smallMetrics.horizontalAdvance(method.label) + 16);
-    const QRect pill(rightEdge - pillWidth, card.top() + 42, pillWidth, 22);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(pillBack);
-    painter->drawRoundedRect(pill, 11, 11);
-    painter->setFont(small);
-    painter->setPen(pillText);
-    painter->drawText(pill, Qt::AlignCenter, smallMetrics.elidedText(method.label, Qt::ElideRight, pillWidth - 8));
-    painter->restore();
 }
 
 SalesHistoryPage::SalesHistoryPage(ProviderContainer& container, QWidget* parent)
@@ -326,7 +210,7 @@ SalesHistoryPage::SalesHistoryPage(ProviderContainer& container, QWidget* parent
         }
     });
 
-    const auto rerender = [this](const auto&) { QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection); };
+    const auto rerender = [this](const auto&) { queueRender(); };
     listSubscription_ = container_.listen(salesHistoryControllerProvider.state, rerender);
     loadingSubscription_ = container_.listen(salesHistoryLoadingMoreProvider.state, rerender);
     try {
@@ -398,14 +282,14 @@ void SalesHistoryPage::render() {
     }
     std::shared_ptr<const SalesListValue> value;
     std::shared_ptr<const bool> isLoadingMore;
-    std::map<QString, QString> names;
+    std::shared_ptr<const std::map<QString, QString>> names;
     try {
         value = container_.read(salesHistoryControllerProvider.state);
         isLoadingMore = container_.read(salesHistoryLoadingMoreProvider.state);
     } catch (const std::exception&) {
     }
     try {
-        if (const auto lookup = container_.read(customerLookupMapProvider)) names = *lookup;
+        names = container_.read(customerLookupMapProvider);
     } catch (const std::exception&) {
     }
     const auto showMessage = [this](const QString& text, const QColor& colour, bool canClear) {
@@ -422,7 +306,7 @@ void SalesHistoryPage::render() {
         showMessage(QStringLiteral("…"), kGreen, false);
         return;
     }
-    const std::vector<SaleEntity>& sales = *value->latest();
+    const SaleList& sales = *value->latest();
     if (sales.empty()) {
         const bool isFiltered = !searchText_.isEmpty() || paymentMethod_ || status_;
         showMessage(isFiltered ? QStringLiteral("Seçili filtrelere uygun satış bulunamadı.")
@@ -431,10 +315,22 @@ void SalesHistoryPage::render() {
         return;
     }
     const int scrolled = list_->verticalScrollBar()->value();
-    model_->setRows(std::shared_ptr<const std::vector<SaleEntity>>(value, &sales), std::move(names),
-                    isLoadingMore && *isLoadingMore);
+    model_->setRows(sales, std::move(names), isLoadingMore && *isLoadingMore);
     area_->setCurrentIndex(1);
     list_->verticalScrollBar()->setValue(scrolled);
+}
+
+void SalesHistoryPage::queueRender() {
+    // A next page changes the list and the loading flag twice: one drawing shows them all.
+    if (isRenderQueued_) return;
+    isRenderQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            isRenderQueued_ = false;
+            render();
+        },
+        Qt::QueuedConnection);
 }
 
 void SalesHistoryPage::maybeLoadNextPage() {

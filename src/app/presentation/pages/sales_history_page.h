@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QWidget>
 #include <map>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "domain/repositories/sale_entity.h"
+#include "presentation/controllers/sale_list.h"
 #include "platform/state/state_notifier.h"
 
 class QLabel;
@@ -30,30 +30,21 @@ class SalesHistoryListModel final : public QAbstractListModel {
 public:
     enum Role { saleRole = Qt::UserRole + 1, customerRole, isSpinnerRole };
     using QAbstractListModel::QAbstractListModel;
-    // Shares the controller's rows rather than copying them; a list that only grew at its end
-    // inserts the new rows, so the view keeps the layout of those it has.
-    void setRows(std::shared_ptr<const std::vector<SaleEntity>> sales, std::map<QString, QString> names,
-                 bool isLoadingMore);
+    // Shares the controller's rows and the names rather than copying them; a list that only grew
+    // at its end inserts the new rows, so the view keeps the layout of those it has.
+    void setRows(SaleList sales, std::shared_ptr<const std::map<QString, QString>> names, bool isLoadingMore);
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     const SaleEntity* saleAt(int row) const;
-    std::size_t saleCount() const { return sales_ ? sales_->size() : 0; }
+    std::size_t saleCount() const { return sales_.size(); }
 
 private:
-    bool extendsShown(const std::vector<SaleEntity>& sales) const;
+    bool extendsShown(const SaleList& sales) const;
+    const std::map<QString, QString>& names() const;
 
-    std::shared_ptr<const std::vector<SaleEntity>> sales_;
-    std::map<QString, QString> names_;
+    SaleList sales_;
+    std::shared_ptr<const std::map<QString, QString>> names_;
     bool isLoadingMore_ = false;
-};
-
-// Paints one history row as a card: status bar, icon, number, customer, time, amount, pill.
-class SalesHistoryRowDelegate final : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 // The recorded sales, newest first, 25 a page, with search, chips and the next page 400 px
@@ -84,6 +75,7 @@ private:
     void clearAllFilters();
     void copyControllerFilters();
     void render();
+    void queueRender();
     void maybeLoadNextPage();
 
     ProviderContainer& container_;
@@ -100,6 +92,7 @@ private:
     std::optional<QString> paymentMethod_;
     std::optional<QString> status_;
     std::optional<int> dragStartY_;
+    bool isRenderQueued_ = false;
     ListenerSubscription listSubscription_;
     ListenerSubscription loadingSubscription_;
     ListenerSubscription lookupSubscription_;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/repositories/sqlite_sale_repository.h"
 #include "repository_fixture.h"
 
@@ -109,6 +112,78 @@ TEST_F(SqliteSaleRepositoryTest, SearchFoldsTurkishTextAndTreatsLikeCharactersLi
     EXPECT_EQ(idsFor("%"), QStringList{"sale-percent"});
     EXPECT_TRUE(idsFor("_").isEmpty());
     EXPECT_EQ(idsFor("   ").size(), 3);
+}
+
+// Every page of a search is the page, newest first, of the sales not deleted whose number, note,
+// customer name or phone, or any line's name holds the text once both are folded.
+TEST_F(SqliteSaleRepositoryTest, SearchPagesHoldExactlyTheSalesWhoseTextMatches) {
+    addCustomer("cust-2", "Kalender Şahin", "+90 532 111 22 33");
+    const char* const lineNames[] = {"ÇAY SÜZGECİ", "Şeker", "Kalem", "ılık süt", "İnci Küpe", "Kağıt Havlu"};
+    struct Stored {
+        QString id;
+        QString customerName;
+        QString phone;
+        QString note;
+        QStringList lines;
+        bool isDeleted = false;
+    };
+    std::vector<Stored> stored;
+    for (int n = 0; n < 30; ++n) {
+        Stored row;
+        row.id = QStringLiteral("sale-%1").arg(n, 3, 10, QLatin1Char('0'));
+        const QString customer = n % 3 == 0 ? QStringLiteral("cust-1") : n % 3 == 1 ? QStringLiteral("cust-2") : QString();
+        row.customerName = n % 3 == 0 ? QStringLiteral("İstanbul Kırtasiye") : n % 3 == 1 ? QStringLiteral("Kalender Şahin") : QString();
+        row.phone = n % 3 == 0 ? QStringLiteral("+90 500 000 00 01") : n % 3 == 1 ? QStringLiteral("+90 532 111 22 33") : QString();
+        SaleEntity entry = sale(row.id, clock_.now().plusMilliseconds(n), customer);
+        entry.items.clear();
+        // Sales with none, one or two lines, a line name repeated in some.
+        for (int line = 0; line < n % 3; ++line) {
+            const QString name = QString::fromUtf8(lineNames[(n + line * 4) % 6]);
+            entry.items.push_back(Json{{"product_id", "8690000000028"}, {"product_name", toStd(name)}, {"quantity", 1},
+                                       {"unit_price", 10.0}});
+            row.lines.append(name);
+        }
+        repository_->create(entry);
+        if (n % 7 == 3) {
+            row.note = QStringLiteral("Çiğdem için ayrıldı");
+            db().execute(QStringLiteral("UPDATE sales SET notes = ? WHERE id = ?"), {row.note, row.id});
+        }
+        row.isDeleted = n % 5 == 4;
+        if (row.isDeleted) db().execute(QStringLiteral("UPDATE sales SET is_deleted = 1 WHERE id = ?"), {row.id});
+        stored.push_back(row);
+    }
+    const auto expected = [&](const QString& search, int limit, int offset) {
+        const QString folded = sql_text::foldForSearch(search);
+        const auto holds = [&](const QString& text) { return sql_text::foldForSearch(text).contains(folded); };
+        QStringList ids;
+        for (auto row = stored.rbegin(); row != stored.rend(); ++row) {
+            if (row->isDeleted) continue;
+            const bool isMatch = row->id.contains(search, Qt::CaseInsensitive) || (!row->note.isEmpty() && holds(row->note)) ||
+                                 (!row->customerName.isEmpty() && holds(row->customerName)) ||
+                                 (!row->phone.isEmpty() && row->phone.contains(search)) ||
+                                 std::any_of(row->lines.begin(), row->lines.end(), holds);
+            if (isMatch) ids.append(row->id);
+        }
+        return ids.mid(offset, limit);
+    };
+    const char* const searches[] = {"çay", "CAY", "ŞEK", "kal", "ILIK", "ılı", "inci", "İNCİ", "KAĞIT", "cigdem",
+                                    "532", "sale-01", "süt"};
+    for (const char* text : searches) {
+        for (const auto& [limit, offset] : {std::pair{100, 0}, {4, 0}, {4, 4}, {4, 8}, {3, 14}}) {
+            const QString search = QString::fromUtf8(text);
+            SCOPED_TRACE(toStd(QStringLiteral("%1 limit %2 offset %3").arg(search).arg(limit).arg(offset)));
+            SaleListFilter filter;
+            filter.search = search;
+            filter.limit = limit;
+            filter.offset = offset;
+            QStringList ids;
+            for (const SaleEntity& found : repository_->findFiltered(filter)) ids.append(found.id);
+            EXPECT_EQ(ids, expected(search, limit, offset));
+            if (limit == 100) {
+                EXPECT_FALSE(ids.isEmpty());
+            }
+        }
+    }
 }
 
 TEST_F(SqliteSaleRepositoryTest, ListsCarryRefundedQuantitiesAndTodayRevenueCountsCompletedSalesOnly) {
