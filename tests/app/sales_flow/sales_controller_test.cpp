@@ -157,6 +157,42 @@ TEST_F(SalesControllerTest, TheEngineIsCoreOnlyWithTheFlagAndABoundExecutor) {
     }
 }
 
+// 375 g at 12,34 ₺/kg charges 4,63 at the counter: both engines take that total in cash and
+// refuse a payment above it.
+TEST_F(SalesControllerTest, AWeighedLineIsPaidToItsKurusTotalAndNoMoreOnEitherEngine) {
+    auto weighedSale = [](const QString& key, double paid) {
+        CreateSaleInput input;
+        input.idempotencyKey = key;
+        SaleItemInput nuts = saleLine(QStringLiteral("NUT"), 0.375, 12.34);
+        nuts.quantity = 375;
+        input.items = {nuts};
+        input.paymentMethod = QStringLiteral("cash");
+        input.paidAmount = paid;
+        return input;
+    };
+    addProduct(QStringLiteral("NUT"), QStringLiteral("Fındık"), 12.34, 100);
+    db().execute(QStringLiteral("UPDATE products SET sale_type = 'weighed', unit = 'kg' WHERE id = 'NUT'"));
+    for (const bool isCore : {false, true}) {
+        SCOPED_TRACE(isCore ? "core" : "legacy");
+        if (isCore) {
+            bindCoreExecutorsOnly();
+            executorDatabase_->targetDb()->execute(
+                QStringLiteral("INSERT INTO products (id, barcode, name, price_cents, vat_rate, unit, sale_type, "
+                               "stock_quantity, track_stock, is_deleted, updated_at) "
+                               "VALUES ('NUT', 'NUT', 'Fındık', 1234, 1, 'kg', 'weighed', 100, 1, 0, 0)"));
+        }
+        const QString prefix = isCore ? QStringLiteral("core-") : QStringLiteral("legacy-");
+        for (const double over : {4.64, 4.632}) {
+            SCOPED_TRACE(over);
+            EXPECT_ANY_THROW(sales().createSale(weighedSale(prefix + QString::number(over), over)));
+        }
+        const SaleEntity sale = sales().createSale(weighedSale(prefix + QStringLiteral("exact"), 4.63));
+        EXPECT_EQ(sale.totalAmount, 4.63);
+        EXPECT_EQ(sale.paidAmount, 4.63);
+        EXPECT_EQ(isCore ? executorSales() : legacySales(), 1);
+    }
+}
+
 TEST_F(SalesControllerTest, OneSaleAtATime) {
     sales().list();
     QString second;
