@@ -6,6 +6,7 @@
 #include "app/domain/services/legacy_service_fixture.h"
 #include "core_next/infrastructure/sales/core_next_sales_bridge.h"
 #include "domain/hardware/hardware_status.h"
+#include "domain/services/service_exceptions.h"
 #include "infrastructure/services/terminal_payment_journal.h"
 #include "providers/hardware_providers.h"
 #include "support/run_task.h"
@@ -157,8 +158,8 @@ TEST_F(SalesControllerTest, TheEngineIsCoreOnlyWithTheFlagAndABoundExecutor) {
     }
 }
 
-// 375 g at 12,34 ₺/kg charges 4,63 at the counter: both engines take that total in cash and
-// refuse a payment above it.
+// 375 g at 12,34 ₺/kg charges 4,63 at the counter: both engines take that total in cash. Above
+// it, the legacy engine refuses and the core engine takes no more than the total.
 TEST_F(SalesControllerTest, AWeighedLineIsPaidToItsKurusTotalAndNoMoreOnEitherEngine) {
     auto weighedSale = [](const QString& key, double paid) {
         CreateSaleInput input;
@@ -182,14 +183,22 @@ TEST_F(SalesControllerTest, AWeighedLineIsPaidToItsKurusTotalAndNoMoreOnEitherEn
                                "VALUES ('NUT', 'NUT', 'Fındık', 1234, 1, 'kg', 'weighed', 100, 1, 0, 0)"));
         }
         const QString prefix = isCore ? QStringLiteral("core-") : QStringLiteral("legacy-");
-        for (const double over : {4.64, 4.632}) {
-            SCOPED_TRACE(over);
-            EXPECT_ANY_THROW(sales().createSale(weighedSale(prefix + QString::number(over), over)));
-        }
         const SaleEntity sale = sales().createSale(weighedSale(prefix + QStringLiteral("exact"), 4.63));
         EXPECT_EQ(sale.totalAmount, 4.63);
         EXPECT_EQ(sale.paidAmount, 4.63);
         EXPECT_EQ(isCore ? executorSales() : legacySales(), 1);
+        for (const double over : {4.64, 4.632}) {
+            SCOPED_TRACE(over);
+            const CreateSaleInput overpaid = weighedSale(prefix + QString::number(over), over);
+            if (!isCore) {
+                EXPECT_EQ(errorText<NamedArgumentError>([&] { sales().createSale(overpaid); }),
+                          QStringLiteral("Ödenen tutar sıfır ile satış toplamı arasında olmalıdır."));
+                continue;
+            }
+            const SaleEntity capped = sales().createSale(overpaid);
+            EXPECT_EQ(capped.paidAmount, 4.63);
+        }
+        EXPECT_EQ(legacySales(), 1);
     }
 }
 
