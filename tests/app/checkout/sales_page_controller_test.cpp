@@ -520,6 +520,7 @@ TEST_P(SalesPageControllerTest, WeighedCartsPaidInCashAreRecordedAtTheKurusTheCo
         addCoreProduct(id, QStringLiteral("Fındık"), std::llround(price * 100));
         coreDb().execute(QStringLiteral("UPDATE products SET sale_type = 'weighed', unit = 'kg' WHERE id = ?"), {id});
     }
+    user_->role = UserRole::manager;  // the core engine takes a discount only from one who may give it
     withoutTerminal();
     int n = 0;
     for (const Case& c : cases) {
