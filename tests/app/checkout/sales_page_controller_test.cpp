@@ -3,12 +3,17 @@
 
 #include <QStringList>
 #include <QTest>
+#include <cmath>
+#include <map>
 
 #include "app/sales_flow/sales_flow_fixture.h"
+#include "config/number_formatting.h"
 #include "domain/hardware/hardware_config.h"
+#include "domain/utils/safe_money.h"
 #include "infrastructure/hardware/tcp_payment_terminal_adapter.h"
 #include "infrastructure/services/terminal_payment_journal.h"
 #include "presentation/controllers/sales_page_controller.h"
+#include "presentation/widgets/sales/cart_panel_model.h"
 #include "providers/hardware_providers.h"
 #include "providers/print_documents_providers.h"
 #include "providers/printing_providers.h"
@@ -479,6 +484,112 @@ TEST_P(SalesPageControllerTest, QueueSaleReceiptNeedsAQueueAndReadsTheCustomerFr
     EXPECT_EQ(document["paymentBreakdown"], breakdown);
     ASSERT_TRUE(printer.waitForClosed(0, 5000));
     EXPECT_TRUE(printer.allReceived().contains("Mus.: Sule Celik")) << printer.allReceived().toStdString();
+}
+
+// Weighed lines charge whole kuruş at the counter (375 g at 12,34 ₺/kg is 4,63, not 4,6275);
+// cash for the cart's total pays the sale in full, and both engines keep those same kuruş.
+TEST_P(SalesPageControllerTest, WeighedCartsPaidInCashAreRecordedAtTheKurusTheCounterCharged) {
+    struct Line {
+        QString product;
+        std::int64_t quantity;  // grams, or pieces of the tea
+        std::int64_t cents;     // what the line shows and charges
+    };
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        double discount;
+        std::int64_t total;
+        QString banner;
+    };
+    const std::vector<Case> cases{
+        {"a half kuruş up", {{QStringLiteral("N1234"), 375, 463}}, 0.0, 463, QStringLiteral("₺4,63")},
+        {"two thirds of a kuruş up", {{QStringLiteral("N999"), 333, 333}}, 0.0, 333, QStringLiteral("₺3,33")},
+        {"several weighed lines and a piece",
+         {{QStringLiteral("N1234"), 375, 463}, {QStringLiteral("N999"), 333, 333}, {QStringLiteral("N1250"), 125, 156},
+          {QStringLiteral("TEA"), 2, 17480}},
+         0.0, 18432, QStringLiteral("₺184,32")},
+        {"with a discount",
+         {{QStringLiteral("N1234"), 375, 463}, {QStringLiteral("N1250"), 334, 418}}, 1.0, 781, QStringLiteral("₺7,81")},
+    };
+    const std::map<QString, double> perKilogram{
+        {QStringLiteral("N1234"), 12.34}, {QStringLiteral("N999"), 9.99}, {QStringLiteral("N1250"), 12.50}};
+    for (const auto& [id, price] : perKilogram) {
+        addProduct(id, QStringLiteral("Fındık"), price, 100);
+        db().execute(QStringLiteral("UPDATE products SET sale_type = 'weighed', unit = 'kg' WHERE id = ?"), {id});
+        if (!isCore()) continue;
+        addCoreProduct(id, QStringLiteral("Fındık"), std::llround(price * 100));
+        coreDb().execute(QStringLiteral("UPDATE products SET sale_type = 'weighed', unit = 'kg' WHERE id = ?"), {id});
+    }
+    user_->role = UserRole::manager;  // the core engine takes a discount only from one who may give it
+    withoutTerminal();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page();
+        for (const Line& line : c.lines) {
+            const auto price = perKilogram.find(line.product);
+            if (price == perKilogram.end()) {
+                for (std::int64_t i = 0; i < line.quantity; ++i) flow().addToCart(piece(line.product, 87.40));
+                continue;
+            }
+            const ProductEntity product = weighed(line.product, price->second);
+            flow().addMeasuredToCart(product, static_cast<int>(line.quantity));
+            EXPECT_EQ(cartLineTotalText(product, line.quantity),
+                      NumberFormatting::toTurkishCurrency(static_cast<double>(line.cents) / 100.0));
+        }
+        flow().setPaymentMethod(QStringLiteral("cash"));
+        flow().setDiscount(c.discount);
+        ASSERT_EQ(flow().state().totalCents(), c.total);
+        lastStatus_ = statusName(flow().state().status);
+        log_.clear();
+
+        const QStringList log = pay();
+        ASSERT_GE(log.size(), 3);
+        EXPECT_EQ(log[2], QStringLiteral("banner Satış kaydedildi (") + c.banner + QLatin1Char(')')) << lines(log).toStdString();
+        ASSERT_EQ(recordedSales(), ++n);
+
+        std::vector<std::int64_t> expectedLines;
+        for (const Line& line : c.lines) expectedLines.push_back(line.cents);
+        std::vector<std::int64_t> storedLines;
+        if (isCore()) {
+            const auto sale = coreDb().queryOne(QStringLiteral(
+                "SELECT id, total_cents, paid_cents, debt_cents, discount_cents FROM sales ORDER BY rowid DESC LIMIT 1"));
+            ASSERT_TRUE(sale);
+            EXPECT_EQ(sale->int64Or(QStringLiteral("total_cents"), -1), c.total);
+            EXPECT_EQ(sale->int64Or(QStringLiteral("paid_cents"), -1), c.total);
+            EXPECT_EQ(sale->int64Or(QStringLiteral("debt_cents"), -1), 0);
+            EXPECT_EQ(sale->int64Or(QStringLiteral("discount_cents"), -1), std::llround(c.discount * 100));
+            for (const SqliteRow& row : coreDb().query(
+                     QStringLiteral("SELECT total_cents FROM sale_items WHERE sale_id = ? ORDER BY rowid"),
+                     {sale->textOr(QStringLiteral("id"))})) {
+                storedLines.push_back(row.int64Or(QStringLiteral("total_cents"), -1));
+            }
+        } else {
+            const auto sale = db().queryOne(QStringLiteral(
+                "SELECT id, total_amount, paid_amount, discount_amount, status FROM sales ORDER BY rowid DESC LIMIT 1"));
+            ASSERT_TRUE(sale);
+            const QString id = sale->textOr(QStringLiteral("id"));
+            // Stored as lira doubles: exactly the kuruş amounts, not within a margin of them.
+            EXPECT_EQ(sale->realOr(QStringLiteral("total_amount"), -1), static_cast<double>(c.total) / 100.0);
+            EXPECT_EQ(sale->realOr(QStringLiteral("paid_amount"), -1), static_cast<double>(c.total) / 100.0);
+            EXPECT_EQ(sale->realOr(QStringLiteral("discount_amount"), -1), c.discount);
+            EXPECT_EQ(sale->textOr(QStringLiteral("status")), QStringLiteral("completed"));
+            for (const SqliteRow& row :
+                 db().query(QStringLiteral("SELECT subtotal FROM sale_items WHERE sale_id = ? ORDER BY rowid"), {id})) {
+                const double subtotal = row.realOr(QStringLiteral("subtotal"), -1);
+                EXPECT_EQ(subtotal, static_cast<double>(SafeMoney::toCents(subtotal)) / 100.0);
+                storedLines.push_back(SafeMoney::toCents(subtotal));
+            }
+            const auto posting = db().queryOne(
+                QStringLiteral("SELECT amount, paid_amount, debt_amount FROM financial_transactions WHERE reference_id = ?"),
+                {id});
+            ASSERT_TRUE(posting);
+            EXPECT_EQ(posting->realOr(QStringLiteral("amount"), -1), static_cast<double>(c.total) / 100.0);
+            EXPECT_EQ(posting->realOr(QStringLiteral("paid_amount"), -1), static_cast<double>(c.total) / 100.0);
+            EXPECT_EQ(posting->realOr(QStringLiteral("debt_amount"), -1), 0.0);
+        }
+        EXPECT_EQ(storedLines, expectedLines);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesPageControllerTest, ::testing::Values(ListBackend::legacy, ListBackend::core),

@@ -55,6 +55,11 @@ TEST(CartPanelModelTest, CountOneForEachWeighedLineAndPiecesOtherwise) {
     nuts.price = 120;
     EXPECT_EQ(cartLineDetailText(nuts, 1250), QStringLiteral("₺120,00/kg × 1.250 kg"));
     EXPECT_EQ(cartLineTotalText(nuts, 1250), QStringLiteral("₺150,00"));
+    // What the line charges, to the kuruş: 4,6275 is 4,63 and 3,3267 is 3,33.
+    nuts.price = 12.34;
+    EXPECT_EQ(cartLineTotalText(nuts, 375), QStringLiteral("₺4,63"));
+    nuts.price = 9.99;
+    EXPECT_EQ(cartLineTotalText(nuts, 333), QStringLiteral("₺3,33"));
     tea.price = 12.5;
     EXPECT_EQ(cartLineDetailText(tea, 1250), QStringLiteral("₺12,50 × 1.250"));
 }

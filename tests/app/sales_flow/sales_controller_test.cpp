@@ -6,6 +6,7 @@
 #include "app/domain/services/legacy_service_fixture.h"
 #include "core_next/infrastructure/sales/core_next_sales_bridge.h"
 #include "domain/hardware/hardware_status.h"
+#include "domain/services/service_exceptions.h"
 #include "infrastructure/services/terminal_payment_journal.h"
 #include "providers/hardware_providers.h"
 #include "support/run_task.h"
@@ -154,6 +155,50 @@ TEST_F(SalesControllerTest, TheEngineIsCoreOnlyWithTheFlagAndABoundExecutor) {
         if (c.isCore) {
             EXPECT_EQ(executorSales(), 1);
         }
+    }
+}
+
+// 375 g at 12,34 ₺/kg charges 4,63 at the counter: both engines take that total in cash. Above
+// it, the legacy engine refuses and the core engine takes no more than the total.
+TEST_F(SalesControllerTest, AWeighedLineIsPaidToItsKurusTotalAndNoMoreOnEitherEngine) {
+    auto weighedSale = [](const QString& key, double paid) {
+        CreateSaleInput input;
+        input.idempotencyKey = key;
+        SaleItemInput nuts = saleLine(QStringLiteral("NUT"), 0.375, 12.34);
+        nuts.quantity = 375;
+        input.items = {nuts};
+        input.paymentMethod = QStringLiteral("cash");
+        input.paidAmount = paid;
+        return input;
+    };
+    addProduct(QStringLiteral("NUT"), QStringLiteral("Fındık"), 12.34, 100);
+    db().execute(QStringLiteral("UPDATE products SET sale_type = 'weighed', unit = 'kg' WHERE id = 'NUT'"));
+    for (const bool isCore : {false, true}) {
+        SCOPED_TRACE(isCore ? "core" : "legacy");
+        if (isCore) {
+            bindCoreExecutorsOnly();
+            executorDatabase_->targetDb()->execute(
+                QStringLiteral("INSERT INTO products (id, barcode, name, price_cents, vat_rate, unit, sale_type, "
+                               "stock_quantity, track_stock, is_deleted, updated_at) "
+                               "VALUES ('NUT', 'NUT', 'Fındık', 1234, 1, 'kg', 'weighed', 100, 1, 0, 0)"));
+        }
+        const QString prefix = isCore ? QStringLiteral("core-") : QStringLiteral("legacy-");
+        const SaleEntity sale = sales().createSale(weighedSale(prefix + QStringLiteral("exact"), 4.63));
+        EXPECT_EQ(sale.totalAmount, 4.63);
+        EXPECT_EQ(sale.paidAmount, 4.63);
+        EXPECT_EQ(isCore ? executorSales() : legacySales(), 1);
+        for (const double over : {4.64, 4.632}) {
+            SCOPED_TRACE(over);
+            const CreateSaleInput overpaid = weighedSale(prefix + QString::number(over), over);
+            if (!isCore) {
+                EXPECT_EQ(errorText<NamedArgumentError>([&] { sales().createSale(overpaid); }),
+                          QStringLiteral("Ödenen tutar sıfır ile satış toplamı arasında olmalıdır."));
+                continue;
+            }
+            const SaleEntity capped = sales().createSale(overpaid);
+            EXPECT_EQ(capped.paidAmount, 4.63);
+        }
+        EXPECT_EQ(legacySales(), 1);
     }
 }
 

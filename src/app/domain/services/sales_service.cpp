@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 #include "domain/events/event_publisher.h"
@@ -90,7 +91,7 @@ QString SalesService::itemLineText(const SaleItemInput& item) {
     const QString quantityText = quantity == std::trunc(quantity) ? QString::number(static_cast<long long>(quantity))
                                                                   : QString::number(quantity, 'f', 1);
     const QString name = item.productName ? item.productName->trimmed() : QStringLiteral("Ürün");
-    QString amount = QString::number(quantity * item.unitPrice, 'f', 2);
+    QString amount = QString::number(SafeMoney::fromCents(SafeMoney::lineCents(quantity, item.unitPrice)), 'f', 2);
     amount.replace(QLatin1Char('.'), QLatin1Char(','));
     return quantityText + QStringLiteral(" x ") + name + QStringLiteral(" — ") + amount + QStringLiteral(" ₺");
 }
@@ -118,10 +119,20 @@ SaleEntity SalesService::createSale(const CreateSaleRequest& request) {
     }
     validateItems(request.items);
 
-    double subtotal = 0.0;
-    for (const SaleItemInput& item : request.items) subtotal += item.saleQuantity * item.unitPrice;
-    const double discount = request.discountAmount > 0 ? std::clamp(request.discountAmount, 0.0, subtotal) : 0.0;
-    const double total = std::max(0.0, subtotal - discount);
+    // In kuruş, line by line, as the counter charged each line: a weighed line's half kuruş is
+    // rounded where it is shown, not summed in doubles into a total the cart never had.
+    std::int64_t subtotalCents = 0;
+    bool overflowed = false;
+    for (const SaleItemInput& item : request.items) {
+        overflowed |= __builtin_add_overflow(subtotalCents, SafeMoney::lineCents(item.saleQuantity, item.unitPrice),
+                                             &subtotalCents);
+    }
+    const std::int64_t discountCents =
+        request.discountAmount > 0 ? std::clamp(SafeMoney::toCents(request.discountAmount), std::int64_t{0}, subtotalCents)
+                                   : 0;
+    const double discount = SafeMoney::fromCents(discountCents);
+    const double total = overflowed ? std::numeric_limits<double>::infinity()
+                                    : SafeMoney::fromCents(std::max<std::int64_t>(0, subtotalCents - discountCents));
 
     if (!request.idempotencyKey.isEmpty()) {
         if (auto stored = deps_.sales.findByIdempotencyKey(request.idempotencyKey)) {
@@ -133,14 +144,14 @@ SaleEntity SalesService::createSale(const CreateSaleRequest& request) {
     if (!std::isfinite(total) || total < 0) {
         throw NamedArgumentError(QStringLiteral("totalAmount"), total, QStringLiteral("Satış toplamı geçersiz."));
     }
-    // The cart pays its total in whole kuruş, which the sum of the lines' doubles may miss by a
-    // hair (0.70 + 0.10 is 0.7999…): that is the total, not more than it.
     if (!std::isfinite(request.paidAmount) || request.paidAmount < 0 ||
         SafeMoney::compare(request.paidAmount, total, Margin::paidInFull) > 0) {
         throw NamedArgumentError(QStringLiteral("paidAmount"), request.paidAmount,
                                  QStringLiteral("Ödenen tutar sıfır ile satış toplamı arasında olmalıdır."));
     }
-    const double paid = std::min(request.paidAmount, total);
+    // A hair off the kuruş total (99.9995 on 100) is the total: the sale keeps no sub-kuruş debt.
+    const double paid =
+        SafeMoney::compare(request.paidAmount, total, Margin::paidInFull) == 0 ? total : request.paidAmount;
     const bool isDebt = request.paymentMethod == QLatin1String("debt");
     if (isDebt && paid != 0) {
         throw ArgumentError(QStringLiteral("Veresiye satışta başlangıç ödemesi sıfır olmalıdır; kısmi ödeme için karma "

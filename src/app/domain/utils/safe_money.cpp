@@ -1,5 +1,6 @@
 #include "domain/utils/safe_money.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -28,6 +29,25 @@ int SafeMoney::compare(double a, double b, Margin margin) {
     if (difference > kurus) return 1;
     if (difference < -kurus) return -1;
     return 0;
+}
+
+std::optional<std::int64_t> SafeMoney::lineCents(std::int64_t unitPriceCents, std::int64_t milliUnits) {
+    std::int64_t product = 0;
+    if (__builtin_mul_overflow(unitPriceCents, milliUnits, &product)) return std::nullopt;
+    const std::int64_t half = product < 0 ? -500 : 500;
+    std::int64_t shifted = 0;
+    if (__builtin_add_overflow(product, half, &shifted)) return std::nullopt;
+    return shifted / 1000;
+}
+
+std::int64_t SafeMoney::lineCents(double quantity, double unitPrice) {
+    if (!std::isfinite(quantity) || !std::isfinite(unitPrice)) return 0;
+    constexpr double limit = 9.0e18;
+    const double milli = std::round(quantity * 1000.0);
+    const std::int64_t units = static_cast<std::int64_t>(std::clamp(milli, -limit, limit));
+    if (const auto cents = lineCents(toCents(unitPrice), units)) return *cents;
+    // Far beyond any shop's money, as toCents clamps.
+    return toCents(quantity * unitPrice);
 }
 
 double SafeMoney::add(double a, double b) { return fromCents(toCents(a) + toCents(b)); }

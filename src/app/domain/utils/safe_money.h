@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace korvala {
@@ -28,6 +29,12 @@ public:
     // amount × 100 as the double holds it, rounded half away from zero (1.005 → 100).
     static std::int64_t toCents(double amount);
     static double fromCents(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
+    // What a line charges: a price per unit times a quantity in thousandths of that unit (grams
+    // of a kilogram price), to the kuruş with halves away from zero. None when it overflows.
+    static std::optional<std::int64_t> lineCents(std::int64_t unitPriceCents, std::int64_t milliUnits);
+    // The same for a line held in lira and selling units (pieces, or kilograms to the gram), so a
+    // sale records each line at what the counter showed and charged for it.
+    static std::int64_t lineCents(double quantity, double unitPrice);
     static double add(double a, double b);
     static double subtract(double a, double b);
     static bool isZero(double amount);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "domain/utils/safe_money.h"
 #include "infrastructure/printing/print_asset_encoder.h"
 #include "platform/errors.h"
 
@@ -81,7 +82,8 @@ Json SqlitePrintingApplicationService::normalisedItem(const Json& item) {
     return Json{{"name", toStd(name)},
                 {"quantity", quantity},
                 {"unitPrice", unit},
-                {"total", total ? *total : quantity * unit}};
+                // A line without its own total prints what the sale charged for it.
+                {"total", total ? *total : SafeMoney::fromCents(SafeMoney::lineCents(quantity, unit))}};
 }
 
 double SqlitePrintingApplicationService::lineTotal(const Json& item) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "domain/repositories/base_repository.h"
+#include "domain/utils/safe_money.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/repository_sql.h"
 #include "infrastructure/repositories/sql_text.h"
@@ -49,7 +50,8 @@ void SqliteSaleRepository::insertItems(const QString& saleId, const std::vector<
         db_.rawInsert(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, "
                                      "unit_price, subtotal, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                       {QStringLiteral("item-%1-%2-%3").arg(saleId, product).arg(n), saleId, product, productName,
-                       quantity, unitPrice, quantity * unitPrice, clock_.now().toLocalIso()});
+                       quantity, unitPrice, SafeMoney::fromCents(SafeMoney::lineCents(quantity, unitPrice)),
+                       clock_.now().toLocalIso()});
     }
 }
 

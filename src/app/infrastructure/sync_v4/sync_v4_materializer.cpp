@@ -544,14 +544,16 @@ void SyncV4Materializer::writeItems(DbExecutor& db, bool isSale, const QString& 
                                                   : QStringLiteral("sync-%1-%2-%3").arg(parentId, productId).arg(position);
         const QString createdAt = member(item, "created_at") ? textForm(member(item, "created_at")) : now();
         const QString shownName = name.isEmpty() ? QStringLiteral("Ürün (%1)").arg(productId) : name;
+        // A line sent without its total is worth what the selling counter charged for it.
+        const std::int64_t lineCents = SafeMoney::lineCents(quantity, unitPrice);
         if (isSale) {
             db.rawInsert(QStringLiteral("INSERT OR REPLACE INTO sale_items (id, sale_id, product_id, product_name, quantity, "
                                         "unit_price, unit_price_minor, subtotal, subtotal_minor, created_at) "
                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                          {itemId, parentId, productId, shownName, quantity, unitPrice,
                           unitMinor ? syncInteger(unitMinor) : SafeMoney::toCents(unitPrice),
-                          subtotal ? syncDouble(subtotal) : quantity * unitPrice,
-                          subtotalMinor ? syncInteger(subtotalMinor) : SafeMoney::toCents(quantity * unitPrice), createdAt});
+                          subtotal ? syncDouble(subtotal) : SafeMoney::fromCents(lineCents),
+                          subtotalMinor ? syncInteger(subtotalMinor) : lineCents, createdAt});
             if (isNewParent && quantity > 0) {
                 db.rawUpdate(QStringLiteral("UPDATE products SET quantity = quantity - ?, updated_at = ? WHERE id = ?"),
                              {quantity, now(), productId});

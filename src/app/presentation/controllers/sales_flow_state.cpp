@@ -63,13 +63,11 @@ QString salesFlowEventText(SalesFlowEvent event) { return QStringLiteral("SalesF
 
 std::optional<std::int64_t> cartLineCents(const ProductEntity& product, std::int64_t quantity) {
     const std::int64_t price = product.priceCents();
-    std::int64_t product64 = 0;
-    if (__builtin_mul_overflow(price, quantity, &product64)) return std::nullopt;
-    if (!product.isWeighed()) return product64;
-    // Grams of a per-kilogram price: half a kuruş and more rounds up.
-    std::int64_t shifted = 0;
-    if (__builtin_add_overflow(product64, std::int64_t{500}, &shifted)) return std::nullopt;
-    return shifted / 1000;
+    // Grams of a per-kilogram price: half a kuruş and more rounds up, as the sale records it.
+    if (product.isWeighed()) return SafeMoney::lineCents(price, quantity);
+    std::int64_t pieces = 0;
+    if (__builtin_mul_overflow(price, quantity, &pieces)) return std::nullopt;
+    return pieces;
 }
 
 std::optional<std::int64_t> cartSubtotalCents(const CartLines<std::int64_t>& quantities,

@@ -65,8 +65,9 @@ TEST_F(SaleReturnsTest, WholeDiscountedSaleAtOnceRefundsTheTotal) {
 }
 
 TEST_F(SaleReturnsTest, RoundingOfThirds) {
-    // Three pieces for 100: one at a time gives 33.33 thrice, within a kuruş of the total.
-    const SaleEntity thirds = sell({line("a", 3, 100.0 / 3)}, "cash", 100);
+    // Three pieces for 100 (40 each, 20 off): one at a time gives 33.33 thrice, within a kuruş
+    // of the total. A line is charged at whole kuruş, so the thirds come from the discount.
+    const SaleEntity thirds = sell({line("a", 3, 40)}, "cash", 100, 20);
     for (int i = 0; i < 3; ++i) salesService_->returnItems({back(thirds, "a", 1)}, "İade", "cash", thirds.id);
     EXPECT_DOUBLE_EQ(saleRow(thirds.id).realOr("refunded_amount", 0), 99.99);
     EXPECT_EQ(saleRow(thirds.id).textOr("fsm_state"), "refunded");

@@ -143,6 +143,59 @@ TEST_F(SalesServiceTest, TheCartsKurusTotalPaysASaleWhoseLinesAddUpToAHairBelowI
     EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM sales")), 3);
 }
 
+// A weighed line charges whole kuruş at the counter (375 g at 12,34 ₺/kg is 4,63, not 4,6275).
+// The sale is that kuruş total: paid to it in full, no more, and a part left as debt to the kuruş.
+TEST_F(SalesServiceTest, WeighedLinesAreChargedToTheKurusTheCartShows) {
+    addProduct(QStringLiteral("nuts"), QStringLiteral("Fındık"), 12.34, 10);
+    addProduct(QStringLiteral("figs"), QStringLiteral("İncir"), 9.99, 10);
+    const std::vector<SaleItemInput> weighedLines{line(QStringLiteral("nuts"), 0.375, 12.34, QStringLiteral("Fındık")),
+                                                  line(QStringLiteral("figs"), 0.333, 9.99, QStringLiteral("İncir"))};
+    auto paying = [&](const QString& method, double paid, const QString& key, const QString& customer = {}) {
+        SalesService::CreateSaleRequest r = request(method, paid, customer, key);
+        r.items = weighedLines;
+        return r;
+    };
+    struct Over {
+        const char* name;
+        double paid;
+    };
+    for (const Over& over : {Over{"a kuruş over", 7.97}, Over{"a fifth of a kuruş over", 7.962}}) {
+        SCOPED_TRACE(over.name);
+        EXPECT_THROW(service_->createSale(paying(QStringLiteral("cash"), over.paid, QString::fromLatin1(over.name))),
+                     NamedArgumentError);
+    }
+    EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM sales")), 0);
+
+    const SaleEntity sale = service_->createSale(paying(QStringLiteral("cash"), 7.96, QStringLiteral("exact")));
+    EXPECT_EQ(sale.status, "completed");
+    EXPECT_EQ(sale.totalAmount, 7.96);
+    EXPECT_EQ(sale.paidAmount, 7.96);
+    std::vector<double> subtotals;
+    for (const SqliteRow& row : db().query(
+             QStringLiteral("SELECT subtotal FROM sale_items WHERE sale_id = ? ORDER BY rowid"), {sale.id})) {
+        subtotals.push_back(row.realOr(QStringLiteral("subtotal"), -1));
+    }
+    EXPECT_EQ(subtotals, (std::vector<double>{4.63, 3.33}));
+    const auto& created = static_cast<const SaleCreatedEvent&>(*events_.recentEvents().back());
+    EXPECT_EQ(created.items, (QStringList{"0.4 x Fındık — 4,63 ₺", "0.3 x İncir — 3,33 ₺"}));
+    const auto posting = ledger_->getByReferenceId(sale.id);
+    ASSERT_EQ(posting.size(), 1u);
+    EXPECT_EQ(posting[0].amount, 7.96);
+    EXPECT_EQ(posting[0].debtAmount, 0.0);
+    // The same cart again replays the stored sale.
+    EXPECT_EQ(service_->createSale(paying(QStringLiteral("cash"), 7.96, QStringLiteral("exact"))).id, sale.id);
+
+    // Part left as debt: the rest is the kuruş total less the payment, and paying it settles the sale.
+    const SaleEntity partial =
+        service_->createSale(paying(QStringLiteral("karma"), 5.0, QStringLiteral("part"), QStringLiteral("c1")));
+    EXPECT_EQ(partial.status, "partial");
+    const auto debt = ledger_->getByReferenceId(partial.id);
+    ASSERT_EQ(debt.size(), 1u);
+    EXPECT_DOUBLE_EQ(debt[0].debtAmount, 2.96);
+    service_->recordPayment(QStringLiteral("cash"), partial.id, std::nullopt, 2.96);
+    EXPECT_EQ(sales_->findById(partial.id)->status, "completed");
+}
+
 TEST_F(SalesServiceTest, LineChecksComeBeforeTheReplayAndAnEmptySaleIsRefused) {
     service_->createSale(request(QStringLiteral("cash"), 115));
     auto zero = request(QStringLiteral("cash"), 115);

@@ -67,6 +67,30 @@ TEST(SafeMoneyTest, CompareHoldsEachRuleToItsMarginInKurus) {
     }
 }
 
+// A line charges its price times its quantity to the kuruş, halves away from zero, whether the
+// line comes as grams of a kuruş price or as lira and kilograms.
+TEST(SafeMoneyTest, ALineChargesWholeKurusWithHalvesAwayFromZero) {
+    struct Case {
+        const char* name;
+        double quantity;
+        double unitPrice;
+        std::int64_t cents;
+    };
+    const Case cases[] = {
+        {"a half kuruş goes up", 0.375, 12.34, 463},       {"below a half goes down", 0.333, 12.50, 416},
+        {"above a half goes up", 0.333, 9.99, 333},        {"pieces are exact", 3, 87.40, 26220},
+        {"a return's half goes down", -0.375, 12.34, -463}, {"nothing is nothing", 0.5, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SafeMoney::lineCents(c.quantity, c.unitPrice), c.cents);
+        EXPECT_EQ(SafeMoney::lineCents(SafeMoney::toCents(c.unitPrice), std::llround(c.quantity * 1000)), c.cents);
+    }
+    const std::int64_t huge = std::numeric_limits<std::int64_t>::max() / 10;
+    EXPECT_EQ(SafeMoney::lineCents(huge, 1000), std::nullopt);
+    EXPECT_EQ(SafeMoney::lineCents(std::numeric_limits<double>::quiet_NaN(), 12.34), 0);
+}
+
 TEST(SafeMoneyTest, SplitInstallmentsAddsUpExactly) {
     const struct {
         double total;
