@@ -91,7 +91,7 @@ QString SalesService::itemLineText(const SaleItemInput& item) {
     const QString quantityText = quantity == std::trunc(quantity) ? QString::number(static_cast<long long>(quantity))
                                                                   : QString::number(quantity, 'f', 1);
     const QString name = item.productName ? item.productName->trimmed() : QStringLiteral("Ürün");
-    QString amount = QString::number(SafeMoney::fromCents(SafeMoney::lineCents(quantity, item.unitPrice)), 'f', 2);
+    QString amount = QString::number(SafeMoney::lineAmount(quantity, item.unitPrice), 'f', 2);
     amount.replace(QLatin1Char('.'), QLatin1Char(','));
     return quantityText + QStringLiteral(" x ") + name + QStringLiteral(" — ") + amount + QStringLiteral(" ₺");
 }

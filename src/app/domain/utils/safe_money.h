@@ -35,6 +35,7 @@ public:
     // The same for a line held in lira and selling units (pieces, or kilograms to the gram), so a
     // sale records each line at what the counter showed and charged for it.
     static std::int64_t lineCents(double quantity, double unitPrice);
+    static double lineAmount(double quantity, double unitPrice) { return fromCents(lineCents(quantity, unitPrice)); }
     static double add(double a, double b);
     static double subtract(double a, double b);
     static bool isZero(double amount);

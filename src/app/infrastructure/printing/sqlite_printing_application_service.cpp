@@ -83,7 +83,7 @@ Json SqlitePrintingApplicationService::normalisedItem(const Json& item) {
                 {"quantity", quantity},
                 {"unitPrice", unit},
                 // A line without its own total prints what the sale charged for it.
-                {"total", total ? *total : SafeMoney::fromCents(SafeMoney::lineCents(quantity, unit))}};
+                {"total", total ? *total : SafeMoney::lineAmount(quantity, unit)}};
 }
 
 double SqlitePrintingApplicationService::lineTotal(const Json& item) {

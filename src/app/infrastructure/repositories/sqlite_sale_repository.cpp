@@ -50,7 +50,7 @@ void SqliteSaleRepository::insertItems(const QString& saleId, const std::vector<
         db_.rawInsert(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, "
                                      "unit_price, subtotal, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                       {QStringLiteral("item-%1-%2-%3").arg(saleId, product).arg(n), saleId, product, productName,
-                       quantity, unitPrice, SafeMoney::fromCents(SafeMoney::lineCents(quantity, unitPrice)),
+                       quantity, unitPrice, SafeMoney::lineAmount(quantity, unitPrice),
                        clock_.now().toLocalIso()});
     }
 }

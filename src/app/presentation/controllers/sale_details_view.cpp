@@ -74,7 +74,7 @@ std::vector<SaleDetailLine> saleDetailLines(const SaleEntity& sale) {
         const bool isKilogram = isWeighed(item) || sale_lines::text(item, "unit").toLower() == QStringLiteral("kg");
         line.unitWord = isKilogram ? QStringLiteral("kg") : QStringLiteral("adet");
         const std::optional<double> stored = sale_lines::number(item, {"total", "subtotal"});
-        const double computed = SafeMoney::fromCents(SafeMoney::lineCents(quantity, line.unitPrice));
+        const double computed = SafeMoney::lineAmount(quantity, line.unitPrice);
         line.amount = stored.value_or(computed);
         line.countedAmount = stored && *stored > 0 ? *stored : computed;
         lines.push_back(line);

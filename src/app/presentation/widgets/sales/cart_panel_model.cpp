@@ -1,6 +1,7 @@
 #include "presentation/widgets/sales/cart_panel_model.h"
 
 #include "config/number_formatting.h"
+#include "domain/utils/safe_money.h"
 
 namespace korvala {
 
@@ -27,7 +28,7 @@ QString cartLineDetailText(const ProductEntity& product, std::int64_t quantity) 
 QString cartLineTotalText(const ProductEntity& product, std::int64_t quantity) {
     // The kuruş the line charges, so the figure shown is the one paid and printed.
     const std::optional<std::int64_t> cents = cartLineCents(product, quantity);
-    if (cents) return NumberFormatting::toTurkishCurrency(static_cast<double>(*cents) / 100.0);
+    if (cents) return NumberFormatting::toTurkishCurrency(SafeMoney::fromCents(*cents));
     const double amount = static_cast<double>(quantity) / (product.isWeighed() ? 1000.0 : 1.0);
     return NumberFormatting::toTurkishCurrency(product.price * amount);
 }
