@@ -448,10 +448,30 @@ TEST_F(SalesPageTest, ShellTabOneShowsThePageAndTheHistoryOpensAboveIt) {
     QCoreApplication::processEvents();
     EXPECT_EQ(router->location(), QStringLiteral("/sales/history"));
     EXPECT_FALSE(page->canHandleBarcodeScan());
-    router->pop();
+
+    // Each title bar's "←" leads back: a sale's page to the list, the list to the counter; a
+    // sale's page opened by its address stands on the counter.
+    const auto clickBack = [&] {
+        QWidget* top = router->currentPage();
+        ASSERT_NE(top, nullptr);
+        auto* back = top->findChild<QPushButton*>(QStringLiteral("backButton"));
+        ASSERT_NE(back, nullptr) << router->location().toStdString();
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    (void)router->push(QStringLiteral("/sales/detail/yok"));
     QCoreApplication::processEvents();
+    ASSERT_EQ(router->location(), QStringLiteral("/sales/detail/yok"));
+    clickBack();
+    EXPECT_EQ(router->location(), QStringLiteral("/sales/history"));
+    clickBack();
     EXPECT_EQ(router->location(), QStringLiteral("/sales"));
     EXPECT_TRUE(page->canHandleBarcodeScan());
+
+    router->go(QStringLiteral("/sales/detail/yok"));
+    QCoreApplication::processEvents();
+    clickBack();
+    EXPECT_EQ(router->location(), QStringLiteral("/sales"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/forgot_password_controller.h"
+#include "presentation/widgets/back_button.h"
 #include "presentation/widgets/password_strength_indicator.h"
 #include "providers/network_providers.h"
 
@@ -67,12 +68,7 @@ ForgotPasswordPage::ForgotPasswordPage(ProviderContainer& container, Router& rou
     outer->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(8, 6, 8, 6);
-    auto* back = new QPushButton(QStringLiteral("←"), this);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setToolTip(QStringLiteral("Geri"));
-    back->setFlat(true);
-    back->setFixedSize(40, 40);
-    back->setFocusPolicy(Qt::TabFocus);
+    QPushButton* back = makeBackButton(this);
     connect(back, &QPushButton::clicked, this, [this] { close(); });
     auto* title = new QLabel(QStringLiteral("Şifremi Unuttum"), this);
     title->setProperty("posRole", QStringLiteral("pageTitle"));

@@ -18,6 +18,7 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/login_form_controller.h"
 #include "presentation/pages/sign_in_parts.h"
+#include "presentation/widgets/back_button.h"
 #include "providers/auth_providers.h"
 #include "providers/network_providers.h"
 
@@ -68,12 +69,7 @@ LoginFormPage::LoginFormPage(ProviderContainer& container, Router& router, QWidg
     auto* bar = new QWidget(this);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 6, 8, 6);
-    auto* back = new QPushButton(QStringLiteral("←"), bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setToolTip(QStringLiteral("Geri"));
-    back->setFlat(true);
-    back->setFixedSize(40, 40);
-    back->setFocusPolicy(Qt::TabFocus);
+    QPushButton* back = makeBackButton(bar);
     auto* title = new QLabel(QStringLiteral("Giriş Yap"), bar);
     title->setProperty("posRole", QStringLiteral("pageTitle"));
     barRow->addWidget(back);

@@ -17,6 +17,7 @@
 #include "config/router.h"
 #include "config/theme/pos_color_palette.h"
 #include "platform/guarded_task_runner.h"
+#include "presentation/widgets/back_button.h"
 #include "presentation/widgets/password_strength_indicator.h"
 #include "presentation/widgets/pos_spinner.h"
 
@@ -88,12 +89,7 @@ QWidget* RegisterPage::buildForm() {
     auto* bar = new QWidget(view);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 6, 8, 6);
-    auto* backButton = new QPushButton(QStringLiteral("←"), bar);
-    backButton->setObjectName(QStringLiteral("backButton"));
-    backButton->setToolTip(QStringLiteral("Geri"));
-    backButton->setFlat(true);
-    backButton->setFixedSize(40, 40);
-    backButton->setFocusPolicy(Qt::TabFocus);
+    QPushButton* backButton = makeBackButton(bar);
     connect(backButton, &QPushButton::clicked, this, [this] { back(); });
     auto* title = new QLabel(QStringLiteral("Hızlı Hesap Oluştur"), bar);
     title->setProperty("posRole", QStringLiteral("pageTitle"));

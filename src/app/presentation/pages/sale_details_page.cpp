@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "config/id_shortener.h"
+#include "config/router.h"
 #include "config/number_formatting.h"
 #include "config/theme/pos_color_palette.h"
 #include "platform/guarded_task_runner.h"
@@ -19,6 +20,7 @@
 #include "presentation/controllers/controller_errors.h"
 #include "presentation/controllers/sale_details_view.h"
 #include "presentation/controllers/sales_history_view.h"
+#include "presentation/widgets/back_button.h"
 #include "presentation/widgets/rbac_guard.h"
 #include "presentation/widgets/sales/sale_notice.h"
 #include "presentation/widgets/sales/sale_partial_payment_dialog.h"
@@ -129,6 +131,10 @@ SaleDetailsPage::SaleDetailsPage(ProviderContainer& container, QString saleId, Q
     print_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     print_->setToolTip(QStringLiteral("Satış Fişi Yazdır"));
     print_->hide();
+    QPushButton* back = makeBackButton(this);
+    connect(back, &QPushButton::clicked, this,
+            [this] { container_.read(routerProvider)->pop(); });
+    bar->addWidget(back);
     bar->addWidget(title_, 1);
     bar->addWidget(print_);
     layout->addLayout(bar);

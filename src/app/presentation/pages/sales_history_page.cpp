@@ -22,6 +22,7 @@
 #include "presentation/controllers/sales_history_controller.h"
 #include "presentation/controllers/sales_history_view.h"
 #include "presentation/pages/sales_history_row_delegate.h"
+#include "presentation/widgets/back_button.h"
 #include "providers/customer_providers.h"
 #include "providers/sales_providers.h"
 
@@ -126,9 +127,14 @@ SalesHistoryPage::SalesHistoryPage(ProviderContainer& container, QWidget* parent
     : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("salesHistoryPage"));
     auto* layout = new QVBoxLayout(this);
+    auto* titleRow = new QHBoxLayout;
+    QPushButton* back = makeBackButton(this);
+    connect(back, &QPushButton::clicked, this, [this] { container_.read(routerProvider)->pop(); });
     auto* title = new QLabel(QStringLiteral("Satış Geçmişi"), this);
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
-    layout->addWidget(title);
+    titleRow->addWidget(back);
+    titleRow->addWidget(title, 1);
+    layout->addLayout(titleRow);
 
     auto* searchRow = new QHBoxLayout;
     search_ = new QLineEdit(this);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "config/theme/pos_color_palette.h"
+#include "presentation/widgets/back_button.h"
 
 namespace korvala {
 
@@ -118,12 +119,7 @@ OnboardingHeader::OnboardingHeader(const QString& title, const QString& stepLabe
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(6);
     auto* row = new QHBoxLayout;
-    auto* back = new QPushButton(QStringLiteral("←"), this);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setToolTip(QStringLiteral("Geri (Esc)"));
-    back->setFlat(true);
-    back->setFixedSize(40, 40);
-    back->setFocusPolicy(Qt::TabFocus);
+    QPushButton* back = makeBackButton(this, QStringLiteral("Geri (Esc)"));
     QFont arrow = back->font();
     arrow.setPointSizeF(arrow.pointSizeF() * 1.4);
     back->setFont(arrow);
