@@ -81,8 +81,9 @@ fi
 
 status=0
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  # Without reset: a display resetting as its last client leaves may miss xvfb-run's end.
-  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$build/korvalaos" "${args[@]}" || status=$?
+  # Without reset: a display resetting as its last client leaves may miss xvfb-run's end. The
+  # screen has room for the whole window, which opens 10 px from the corner.
+  xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$build/korvalaos" "${args[@]}" || status=$?
 else
   "$build/korvalaos" "${args[@]}" || status=$?
 fi
