@@ -12,8 +12,8 @@
 #include <exception>
 
 #include "config/id_shortener.h"
-#include "config/router.h"
 #include "config/number_formatting.h"
+#include "config/router.h"
 #include "config/theme/pos_color_palette.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
@@ -132,8 +132,7 @@ SaleDetailsPage::SaleDetailsPage(ProviderContainer& container, QString saleId, Q
     print_->setToolTip(QStringLiteral("Satış Fişi Yazdır"));
     print_->hide();
     QPushButton* back = makeBackButton(this);
-    connect(back, &QPushButton::clicked, this,
-            [this] { container_.read(routerProvider)->pop(); });
+    connect(back, &QPushButton::clicked, this, [this] { container_.read(routerProvider)->pop(); });
     bar->addWidget(back);
     bar->addWidget(title_, 1);
     bar->addWidget(print_);
