@@ -15,6 +15,7 @@
 #include "runner/engine_window.h"
 #include "runner/plugin_registry.h"
 #include "runner/updater_channel.h"
+#include "support/test_paths.h"
 
 namespace korvala {
 namespace {
@@ -29,7 +30,7 @@ std::unique_ptr<EngineWindow> engineWindow(EngineProject project) {
 }
 
 EngineProject builtProject(QStringList arguments = {}) {
-    return EngineProject::besideProgram(QStringLiteral(KORVALA_BUILD_DIR), std::move(arguments));
+    return EngineProject::besideProgram(korvala::testing::buildDir(), std::move(arguments));
 }
 
 TEST(EngineProjectTest, TheLibraryLiesInTheDataFolderBesideTheProgram) {

@@ -13,11 +13,12 @@
 
 #include "platform/sqlite.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 namespace korvala {
 namespace {
 
-const QString kBuildDir = QStringLiteral(KORVALA_BUILD_DIR);
+const QString kBuildDir = korvala::testing::buildDir();
 
 // Runs the built program as a user would, with a home, data and runtime folder of its own.
 class RunnerProcessTest : public testing::TempDirTest {
@@ -40,7 +41,7 @@ protected:
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("KORVALA_RUNNER_REPORT", "1");
         if (!environment.contains("LSAN_OPTIONS")) {
-            const QString suppressions = QStringLiteral(KORVALA_TESTS_DIR "/lsan.supp");
+            const QString suppressions = korvala::testing::testsPath(QStringLiteral("lsan.supp"));
             environment.insert("LSAN_OPTIONS", "suppressions=" + QFileInfo(suppressions).absoluteFilePath());
         }
         return environment;

@@ -6,14 +6,15 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTest>
+#include "support/test_paths.h"
 
 namespace korvala::testing {
 
 StandinProcess::StandinProcess(const QString& program, QStringList arguments)
-    : program_(QDir(QStringLiteral(KORVALA_BUILD_DIR)).filePath(program)), arguments_(std::move(arguments)) {
+    : program_(QDir(korvala::testing::buildDir()).filePath(program)), arguments_(std::move(arguments)) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!environment.contains("LSAN_OPTIONS")) {
-        const QString suppressions = QFileInfo(QStringLiteral(KORVALA_TESTS_DIR "/lsan.supp")).absoluteFilePath();
+        const QString suppressions = QFileInfo(korvala::testing::testsPath(QStringLiteral("lsan.supp"))).absoluteFilePath();
         environment.insert("LSAN_OPTIONS", "suppressions=" + suppressions);
     }
     process_.setProcessEnvironment(environment);

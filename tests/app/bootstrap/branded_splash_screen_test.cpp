@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "presentation/widgets/branded_splash_screen.h"
+#include "support/test_paths.h"
 
 namespace korvala::testing {
 namespace {
@@ -25,7 +26,7 @@ TEST(BrandedSplashScreen, StartFailureFitsEveryWindowSizeWithItsRetryFocused) {
         "Bilinmeyen veya daha yüksek şema sürümü: 99 > 66. Güvensiz açılış veya şema geri alma engellendi "
         "(fail-closed). Çağrı günlüğü, İstanbul şubesi, ödeme işlemleri ve müşteri hesapları şu anda "
         "kullanılamıyor; lütfen destek ekibiyle görüşün. ");
-    const QString outFolder = QStringLiteral(KORVALA_BUILD_DIR "/screens");
+    const QString outFolder = korvala::testing::buildPath(QStringLiteral("screens"));
     QDir().mkpath(outFolder);
     for (const QSize& size : {QSize(1280, 720), QSize(1024, 600), QSize(1920, 1080)}) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());

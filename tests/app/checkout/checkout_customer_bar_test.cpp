@@ -7,6 +7,7 @@
 
 #include "checkout_widget_fixture.h"
 #include "presentation/widgets/sales/checkout_customer_bar.h"
+#include "support/test_paths.h"
 
 namespace korvala::testing {
 namespace {
@@ -62,7 +63,7 @@ TEST_F(CheckoutCustomerBarTest, PickerIsADialogFrom600AndASheetBelow) {
         bar->setCustomer(customer(QStringLiteral("Şule Çelik"), -250, QStringLiteral("05321234567")));
         window.show();
         QCoreApplication::processEvents();
-        window.grab().save(QStringLiteral(KORVALA_BUILD_DIR "/screens/checkout_customer_bar_%1.png").arg(width));
+        window.grab().save(korvala::testing::buildPath(QStringLiteral("screens/checkout_customer_bar_%1.png")).arg(width));
         EXPECT_TRUE(bar->balanceLabel()->text().startsWith(QStringLiteral("Geçmiş Borç\n₺250,00")));
         QTest::mouseClick(bar->findChild<QPushButton*>(QStringLiteral("checkoutCustomerOpen")), Qt::LeftButton);
         QCoreApplication::processEvents();
@@ -74,7 +75,7 @@ TEST_F(CheckoutCustomerBarTest, PickerIsADialogFrom600AndASheetBelow) {
         } else {
             EXPECT_EQ(bar->picker()->width(), 450);
         }
-        bar->picker()->grab().save(QStringLiteral(KORVALA_BUILD_DIR "/screens/checkout_customer_picker_%1.png").arg(width));
+        bar->picker()->grab().save(korvala::testing::buildPath(QStringLiteral("screens/checkout_customer_picker_%1.png")).arg(width));
         bar->picker()->reject();  // the close icon: no change
         QCoreApplication::processEvents();
         EXPECT_TRUE(chosen_.empty());

@@ -6,6 +6,7 @@
 #include "app/sales_flow/sales_flow_fixture.h"
 #include "config/theme/my_app.h"
 #include "presentation/widgets/app_notification_host.h"
+#include "support/test_paths.h"
 
 namespace korvala::testing {
 
@@ -23,7 +24,7 @@ protected:
         SalesFlowTest::TearDown();
     }
     static QString screenPath(const QString& name) {
-        const QString folder = QStringLiteral(KORVALA_BUILD_DIR "/screens");
+        const QString folder = korvala::testing::buildPath(QStringLiteral("screens"));
         QDir().mkpath(folder);
         return QDir(folder).filePath(name + QStringLiteral(".png"));
     }

@@ -46,7 +46,7 @@ TEST(MoneyCentsTest, ExtractIncludedVat) {
     const Case cases[] = {{11800, 18, 1800}, {1000, 20, 167}, {3, 20, 1}, {9, 20, 2}, {1, 1, 0},
                           {0, 20, 0},        {-500, 20, 0},   {1000, 0, 0}, {1000, -5, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.gross << " at " << c.rate);
+        SCOPED_TRACE(::testing::Message() << c.gross << " at " << c.rate);
         EXPECT_EQ(MoneyCents(c.gross).extractIncludedVat(c.rate).value(), c.vat);
     }
 }

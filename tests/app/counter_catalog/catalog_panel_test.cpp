@@ -22,6 +22,7 @@
 #include "providers/product_providers.h"
 #include "support/holding_fetch_gate.h"
 #include "support/list_container_fixture.h"
+#include "support/test_paths.h"
 
 namespace korvala::testing {
 namespace {
@@ -93,7 +94,7 @@ protected:
         }
     }
     void save(const QString& name) {
-        const QString folder = QStringLiteral(KORVALA_BUILD_DIR) + QStringLiteral("/screens");
+        const QString folder = korvala::testing::buildDir() + QStringLiteral("/screens");
         QDir().mkpath(folder);
         QTest::qWait(30);
         panel_->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));

@@ -7,7 +7,7 @@
 namespace korvala::testing {
 namespace {
 
-QString lines(const QStringList& list) { return list.join(QLatin1Char('\n')); }
+QString joinedLines(const QStringList& list) { return list.join(QLatin1Char('\n')); }
 
 // Catalogue taps, one more of a line and weighing again: the roads without a scanned code.
 class ProductSelectionTest : public CounterEntryTest {
@@ -30,12 +30,12 @@ protected:
 TEST_P(ProductSelectionTest, CatalogueTapsAddSilentlyUpToTheStock) {
     run(page().handleProductSelected(stored(QStringLiteral("08888"))));
     run(page().handleProductSelected(stored(QStringLiteral("08888"))));
-    EXPECT_EQ(lines(takeLog()), QString());  // no sound, no banner on this road
+    EXPECT_EQ(joinedLines(takeLog()), QString());  // no sound, no banner on this road
     run(page().handleProductSelected(stored(QStringLiteral("08888"))));
-    EXPECT_EQ(lines(takeLog()), QStringLiteral("red Gazoz için yetersiz stok (Mevcut: 2 adet)."));
+    EXPECT_EQ(joinedLines(takeLog()), QStringLiteral("red Gazoz için yetersiz stok (Mevcut: 2 adet)."));
     // Stock not tracked: never refused, even at nothing in stock.
     for (int i = 0; i < 3; ++i) run(page().handleProductSelected(stored(QStringLiteral("07777"))));
-    EXPECT_EQ(lines(takeLog()), QString());
+    EXPECT_EQ(joinedLines(takeLog()), QString());
     EXPECT_EQ(cartText(), QStringLiteral("08888=2 07777=3 | -"));
 }
 
@@ -74,7 +74,7 @@ TEST_P(ProductSelectionTest, WeighingAddsTheAnsweredGramsCheckedAgainstTheCartAf
         });
         takeLog();
         run(page().handleProductSelected(stored(QStringLiteral("04567"))));
-        EXPECT_EQ(lines(takeLog()), lines(c.log));
+        EXPECT_EQ(joinedLines(takeLog()), joinedLines(c.log));
         EXPECT_EQ(cartText(), c.cart);
         scale_->clear();
     }
@@ -84,12 +84,12 @@ TEST_P(ProductSelectionTest, WeighingAgainChecksOneGramFirstThenOnlyTheNewWeight
     inCart(QStringLiteral("04567"), 1200);  // the whole stock: an added weighing would be refused unasked
     scale_->answer(std::int64_t{1100});
     run(page().handleReweighProduct(stored(QStringLiteral("04567"))));
-    EXPECT_EQ(lines(takeLog()), QStringLiteral("scale Kaşar"));
+    EXPECT_EQ(joinedLines(takeLog()), QStringLiteral("scale Kaşar"));
     EXPECT_EQ(cartText(), QStringLiteral("04567=1100 | -"));
     scale_->answer(std::int64_t{1300});
     run(page().handleReweighProduct(stored(QStringLiteral("04567"))));
-    EXPECT_EQ(lines(takeLog()),
-              lines({QStringLiteral("scale Kaşar"), QStringLiteral("red Kaşar için yetersiz stok (Mevcut: 1.2 kg).")}));
+    EXPECT_EQ(joinedLines(takeLog()),
+              joinedLines({QStringLiteral("scale Kaşar"), QStringLiteral("red Kaşar için yetersiz stok (Mevcut: 1.2 kg).")}));
     EXPECT_EQ(cartText(), QStringLiteral("04567=1100 | -"));
 }
 
@@ -99,7 +99,7 @@ TEST_P(ProductSelectionTest, APageClosedWhileTheScaleIsOpenTakesNoWeight) {
         return std::optional<std::int64_t>(400);
     });
     run(page().handleProductSelected(stored(QStringLiteral("04567"))));
-    EXPECT_EQ(lines(takeLog()), QStringLiteral("scale Kaşar"));
+    EXPECT_EQ(joinedLines(takeLog()), QStringLiteral("scale Kaşar"));
     EXPECT_EQ(cartText(), QStringLiteral(" | -"));
 }
 
@@ -109,7 +109,7 @@ TEST_P(ProductSelectionTest, AControllerEndedWhileTheScaleIsOpenTouchesNothing) 
         return std::optional<std::int64_t>(400);
     });
     run(page().handleProductSelected(stored(QStringLiteral("04567"))));
-    EXPECT_EQ(lines(takeLog()), QStringLiteral("scale Kaşar"));
+    EXPECT_EQ(joinedLines(takeLog()), QStringLiteral("scale Kaşar"));
     EXPECT_EQ(cartText(), QStringLiteral(" | -"));
 }
 
@@ -134,7 +134,7 @@ TEST_P(ProductSelectionTest, RefusedActionsTouchNeitherCartNorScale) {
         holdMaintenanceLock();
         c.act();
         releaseMaintenanceLock();
-        EXPECT_EQ(lines(takeLog()),
+        EXPECT_EQ(joinedLines(takeLog()),
                   QStringLiteral("red Sistem Bakım Modunda: ") + c.action + QStringLiteral(" geçici olarak durduruldu."));
     }
     // A signed-in user without the right to sell.
@@ -145,7 +145,7 @@ TEST_P(ProductSelectionTest, RefusedActionsTouchNeitherCartNorScale) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.act();
-        EXPECT_EQ(lines(takeLog()),
+        EXPECT_EQ(joinedLines(takeLog()),
                   QStringLiteral("red Yetki Hatası: ") + c.action + QStringLiteral(" için satış oluşturma yetkisi gereklidir."));
     }
     EXPECT_EQ(cartText(), QStringLiteral(" | -"));

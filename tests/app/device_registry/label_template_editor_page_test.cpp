@@ -24,6 +24,7 @@
 #include "providers/settings_providers.h"
 #include "providers/shared_preferences_providers.h"
 #include "registry_fixture.h"
+#include "support/test_paths.h"
 
 namespace korvala::testing {
 namespace {
@@ -78,7 +79,7 @@ protected:
         return *page_;
     }
     void snapshot(const QString& name) {
-        const QString folder = QStringLiteral(KORVALA_BUILD_DIR) + QStringLiteral("/label_editor_png");
+        const QString folder = korvala::testing::buildDir() + QStringLiteral("/label_editor_png");
         QDir().mkpath(folder);
         QTest::qWait(20);
         page_->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));

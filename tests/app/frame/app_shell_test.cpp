@@ -21,6 +21,7 @@
 #include "providers/printing_providers.h"
 #include "providers/shared_preferences_providers.h"
 #include "providers/shell_providers.h"
+#include "support/test_paths.h"
 
 namespace korvala {
 namespace {
@@ -237,7 +238,7 @@ TEST_F(AppShellTest, RendersInTheApplicationRootInBothThemesAndTheLargestText) {
     const std::vector<Look> looks{{"light", QSize(1280, 720), ThemeMode::light, AppFontScale::normal},
                                   {"light", QSize(1024, 600), ThemeMode::light, AppFontScale::normal},
                                   {"dark_large_text", QSize(1024, 600), ThemeMode::dark, AppFontScale::extraLarge}};
-    const QString folder = QStringLiteral(KORVALA_BUILD_DIR) + QStringLiteral("/screens");
+    const QString folder = korvala::testing::buildDir() + QStringLiteral("/screens");
     QDir().mkpath(folder);
     for (const Look& look : looks) {
         SCOPED_TRACE(look.name);

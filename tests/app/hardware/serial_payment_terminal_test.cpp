@@ -23,7 +23,7 @@ QByteArray frame(const QByteArray& json, std::optional<char> check = std::nullop
     return QByteArray("\x02") + json + '\x03' + check.value_or(xorByte);
 }
 
-PaymentRequest request() {
+PaymentRequest saleRequest() {
     return PaymentRequest{QStringLiteral("pos-1"), 150.0, QStringLiteral("k1"), QStringLiteral("TRY")};
 }
 
@@ -56,7 +56,7 @@ protected:
 TEST_F(SerialTerminalTest, WritesTheRequestFrameByteForByte) {
     answerWith({frame(R"({"decision":"approved","authorizationCode":"77"})")});
     auto terminal = adapter();
-    const auto outcome = runTask(terminal.sale(request()));
+    const auto outcome = runTask(terminal.sale(saleRequest()));
     ASSERT_FALSE(outcome.failed()) << outcome.text.toStdString();
     const QByteArray json = R"({"operation":"sale","transactionId":"pos-1","idempotencyKey":"k1","amountMinor":15000,)"
                             R"("amount":150.0,"currency":"TRY","vendor":"pax","protocol":"pax_d230"})";
@@ -106,7 +106,7 @@ TEST_F(SerialTerminalTest, ReadsTheAnswerThroughNoiseChunksAndBadFrames) {
         SerialPaymentTerminalAdapter terminal({pty.slavePath(), 9600, 8, 1, QStringLiteral("none"), QStringLiteral("pax"),
                                                QStringLiteral("pax_d230")},
                                               ports, {5000ms, 5000ms, 2000ms});
-        const auto outcome = runTask(terminal.sale(request()));
+        const auto outcome = runTask(terminal.sale(saleRequest()));
         ASSERT_FALSE(outcome.failed()) << outcome.text.toStdString();
         EXPECT_EQ(*outcome.value, item.expected);
         EXPECT_EQ(pty.portHandleCount(), 0);
@@ -117,7 +117,7 @@ TEST_F(SerialTerminalTest, StaleBytesFromBeforeTheRequestAreDropped) {
     pty_.send(frame(R"({"decision":"approved","authorizationCode":"STALE"})"));
     answerWith({frame(R"({"decision":"declined"})")});
     auto terminal = adapter();
-    const auto outcome = runTask(terminal.sale(request()));
+    const auto outcome = runTask(terminal.sale(saleRequest()));
     ASSERT_FALSE(outcome.failed()) << outcome.text.toStdString();
     EXPECT_EQ(outcome.value->decision, TerminalDecision::declined);
 }
@@ -126,13 +126,13 @@ TEST_F(SerialTerminalTest, SilenceEndsInTimeoutAndFreesThePort) {
     SerialPaymentTerminalAdapter::Settings settings{pty_.slavePath(), 9600, 8, 1, QStringLiteral("none"),
                                                     QStringLiteral("pax"), QStringLiteral("pax_d230")};
     SerialPaymentTerminalAdapter silent(settings, ports_, {5000ms, 5000ms, 300ms});
-    const auto outcome = runTask(silent.sale(request()));
+    const auto outcome = runTask(silent.sale(saleRequest()));
     EXPECT_EQ(outcome.text,
               QStringLiteral("POS_TIMEOUT: POS işlem zaman aşımına uğradı (Kart okutulmadı veya yanıt alınamadı)."));
     EXPECT_EQ(pty_.portHandleCount(), 0);
 
     answerWith({frame(R"({"decision":"cancelled"})")});
-    const auto next = runTask(adapter().sale(request()));
+    const auto next = runTask(adapter().sale(saleRequest()));
     ASSERT_FALSE(next.failed()) << next.text.toStdString();
     EXPECT_EQ(next.value->decision, TerminalDecision::cancelled);
 }
@@ -168,12 +168,12 @@ TEST_F(SerialTerminalTest, PortFailuresHaveTheirOwnCodes) {
     EXPECT_TRUE(busy.text.startsWith(QStringLiteral("POS_PORT_BUSY: ") + notATerminal +
                                      QStringLiteral(" açılamadı (Port meşgul veya sürücü hatası): ")));
 
-    const auto openFailed = runTask(adapter(notATerminal).sale(request()));
+    const auto openFailed = runTask(adapter(notATerminal).sale(saleRequest()));
     EXPECT_EQ(openFailed.code, QStringLiteral("POS_SERIAL_ERROR"));
     EXPECT_TRUE(openFailed.text.endsWith(
         QStringLiteral(". Cihazın bağlı olduğundan ve başka bir program tarafından kullanılmadığından emin olun.")));
     // The lookup's own error passes unchanged.
-    const auto unknown = runTask(adapter(missing).sale(request()));
+    const auto unknown = runTask(adapter(missing).sale(saleRequest()));
     EXPECT_EQ(unknown.code, QString());
     EXPECT_TRUE(unknown.text.contains(missing));
 }

@@ -4,13 +4,14 @@
 #include <QSet>
 
 #include "platform/json.h"
+#include "support/test_paths.h"
 
 namespace korvala {
 namespace {
 
 // The province list shipped with the application, read as the business step reads it.
 TEST(CitiesAsset, EightyOneProvincesEachWithTheirOwnDistricts) {
-    const QString path = QStringLiteral(KORVALA_TESTS_DIR "/../assets/data/cities.json");
+    const QString path = korvala::testing::testsPath(QStringLiteral("../assets/data/cities.json"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
     const std::optional<Json> root = tryParseJson(file.readAll());

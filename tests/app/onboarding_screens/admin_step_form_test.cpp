@@ -14,7 +14,7 @@
 namespace korvala::testing {
 namespace {
 
-const QString kStrong = QStringLiteral("Çınar-Şifre42");
+const QString kStrongPassword = QStringLiteral("Çınar-Şifre42");
 
 TEST(AdminStepRules, PinInputsKeepOnlyDigitsUpToTheLength) {
     struct Case {
@@ -52,7 +52,7 @@ TEST(AdminStepRules, AChipChangeEmptiesBothPinInputsAndChangesTheLengthRule) {
     EXPECT_EQ(form.pinHint(), QStringLiteral("••••••"));
     form.setPin(QStringLiteral("12345"));
     form.setPinAgain(QStringLiteral("12345"));
-    const AdminFields fields{QStringLiteral("Ali"), QStringLiteral("ali@x.test"), kStrong};
+    const AdminFields fields{QStringLiteral("Ali"), QStringLiteral("ali@x.test"), kStrongPassword};
     EXPECT_EQ(form.validate(fields).pin, QStringLiteral("6 haneli PIN girin"));
     EXPECT_FALSE(form.validate(fields).pinAgain);
     form.setPinLength(4);
@@ -64,11 +64,11 @@ TEST(AdminStepRules, AMismatchShowsOnTheSecondInputOnly) {
     AdminStepForm form;
     form.setPin(QStringLiteral("1234"));
     form.setPinAgain(QStringLiteral("1243"));
-    const AdminFieldErrors errors = form.validate({QStringLiteral("Ali"), QStringLiteral("ali"), kStrong});
+    const AdminFieldErrors errors = form.validate({QStringLiteral("Ali"), QStringLiteral("ali"), kStrongPassword});
     EXPECT_FALSE(errors.pin);
     EXPECT_EQ(errors.pinAgain, QStringLiteral("PIN'ler eşleşmiyor"));
     form.setPinAgain(QStringLiteral("1234"));
-    EXPECT_FALSE(form.validate({QStringLiteral("Ali"), QStringLiteral("ali"), kStrong}).hasAny());
+    EXPECT_FALSE(form.validate({QStringLiteral("Ali"), QStringLiteral("ali"), kStrongPassword}).hasAny());
 }
 
 TEST(AdminStepRules, NamesCheckedAsTypedAndTheResultTrimmed) {
@@ -90,7 +90,7 @@ TEST(AdminStepRules, NamesCheckedAsTypedAndTheResultTrimmed) {
     form.setPinAgain(QStringLiteral("1234"));
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
-        const AdminFieldErrors errors = form.validate({item.fullName, item.username, kStrong});
+        const AdminFieldErrors errors = form.validate({item.fullName, item.username, kStrongPassword});
         EXPECT_EQ(errors.fullName, item.fullNameError);
         EXPECT_EQ(errors.username, item.usernameError);
     }
@@ -185,7 +185,7 @@ protected:
         business.businessType = QStringLiteral("Market");
         return OnboardingState{}.withBusiness(business);
     }
-    static AdminInfo admin() { return {QStringLiteral("Mehmet Işık"), QStringLiteral("mehmet@cinar.test"), QStringLiteral("4829"), kStrong}; }
+    static AdminInfo admin() { return {QStringLiteral("Mehmet Işık"), QStringLiteral("mehmet@cinar.test"), QStringLiteral("4829"), kStrongPassword}; }
 
     FakeCloud cloud_;
     std::unique_ptr<FakeRegistration> registration_;

@@ -8,11 +8,12 @@
 #include "support/fake_cloud/fake_cloud.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 namespace korvala::testing {
 namespace {
 
-const QString kCities = QStringLiteral(KORVALA_TESTS_DIR "/../assets/data/cities.json");
+const QString kCitiesFile = korvala::testing::testsPath(QStringLiteral("../assets/data/cities.json"));
 
 QByteArray provinces(const char* cities) {
     return QByteArray(R"({"countries": [{"code": "DE", "cities": []}, {"code": "TR", "cities": )") + cities + "}]}";
@@ -124,7 +125,7 @@ TEST(BusinessStepRules, ProvincesSortByCodeValuesAndAChoiceEmptiesTheDistrict) {
 }
 
 TEST(BusinessStepRules, TheShippedProvinceFileLoadsInCodeOrder) {
-    const std::optional<ProvinceTable> table = ProvinceTable::load(kCities);
+    const std::optional<ProvinceTable> table = ProvinceTable::load(kCitiesFile);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->names.size(), 81);
     QStringList sorted = table->names;

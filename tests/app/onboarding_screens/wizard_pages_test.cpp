@@ -16,12 +16,13 @@
 #include "presentation/pages/onboarding/steps/step1_business_info.h"
 #include "presentation/widgets/onboarding/onboarding_form_elements.h"
 #include "presentation/widgets/onboarding/onboarding_header.h"
+#include "support/test_paths.h"
 
 namespace korvala::testing {
 namespace {
 
-const QString kCities = QStringLiteral(KORVALA_TESTS_DIR "/../assets/data/cities.json");
-const QString kMark = QStringLiteral(KORVALA_TESTS_DIR "/../assets/branding/app/mark-color-112.png");
+const QString kCities = korvala::testing::testsPath(QStringLiteral("../assets/data/cities.json"));
+const QString kMark = korvala::testing::testsPath(QStringLiteral("../assets/branding/app/mark-color-112.png"));
 
 class WizardPagesTest : public OnboardingScreensTest {
 protected:

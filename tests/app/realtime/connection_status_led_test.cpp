@@ -10,6 +10,7 @@
 #include "providers/realtime_providers.h"
 #include "providers/sync_providers.h"
 #include "support/run_task.h"
+#include "support/test_paths.h"
 
 namespace korvala::testing {
 namespace {
@@ -96,7 +97,7 @@ protected:
     QImage shot(const QString& name) {
         QCoreApplication::processEvents();
         const QImage image = led_->grab().toImage();
-        const QString folder = QStringLiteral(KORVALA_BUILD_DIR "/connection_led");
+        const QString folder = korvala::testing::buildPath(QStringLiteral("connection_led"));
         QDir().mkpath(folder);
         image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
         image.scaled(image.size() * 5).save(folder + QLatin1Char('/') + name + QStringLiteral("-x5.png"));
@@ -179,7 +180,7 @@ TEST_F(ConnectionStatusLedTest, theHeaderPlacesTheLightLastAtBothWidths) {
         ASSERT_NE(light, nullptr);
         EXPECT_EQ(light->isPill(), width >= 680);
         EXPECT_GT(light->geometry().left(), header->settingsButton()->geometry().right());
-        header->grab().save(QStringLiteral(KORVALA_BUILD_DIR "/connection_led/header-%1.png").arg(width));
+        header->grab().save(korvala::testing::buildPath(QStringLiteral("connection_led/header-%1.png")).arg(width));
     }
     PosHeaderHooks::instance().makeConnectionLight = nullptr;
 }

@@ -43,6 +43,7 @@
 #include "providers/sync_providers.h"
 #include "support/receipt_printer_route.h"
 #include "support/typed_text.h"
+#include "support/test_paths.h"
 
 namespace korvala::testing {
 
@@ -264,7 +265,7 @@ bool RoadDriver::takeStableWeight(const std::function<void()>& feed) {
         10000);
     EXPECT_TRUE(isStable) << (status ? status->text().toStdString() : std::string("no status"));
     shot(QStringLiteral("06_scale"));
-    dialog->grab().save(QDir(QStringLiteral(KORVALA_BUILD_DIR "/screens/road")).filePath(QStringLiteral("06_scale_dialog.png")));
+    dialog->grab().save(QDir(korvala::testing::buildPath(QStringLiteral("screens/road"))).filePath(QStringLiteral("06_scale_dialog.png")));
     QTest::keyClick(dialog, Qt::Key_Return);
     const QPointer<LiveScaleDialog> held(dialog);
     const bool isClosed = QTest::qWaitFor([&] { return !held || !held->isVisible(); }, 5000);
@@ -282,7 +283,7 @@ std::optional<SaleEntity> RoadDriver::payCash(const QString& handedOver) {
     if (!dialog) return std::nullopt;
     QTest::keyClicks(dialog, handedOver);
     shot(QStringLiteral("07_cash"));
-    dialog->grab().save(QDir(QStringLiteral(KORVALA_BUILD_DIR "/screens/road")).filePath(QStringLiteral("07_cash_dialog.png")));
+    dialog->grab().save(QDir(korvala::testing::buildPath(QStringLiteral("screens/road"))).filePath(QStringLiteral("07_cash_dialog.png")));
     QTest::keyClick(dialog, Qt::Key_Return);
     std::vector<SaleEntity> after;
     const bool isRecorded = QTest::qWaitFor([&] { return (after = sales()).size() > before.size(); }, 15000);
@@ -332,7 +333,7 @@ bool RoadDriver::waitForDiagnostics(const QString& line, int timeoutMs) const {
 }
 
 void RoadDriver::shot(const QString& name) const {
-    const QDir folder(QStringLiteral(KORVALA_BUILD_DIR "/screens/road"));
+    const QDir folder(korvala::testing::buildPath(QStringLiteral("screens/road")));
     QDir().mkpath(folder.path());
     QCoreApplication::processEvents();
     host_->grab().save(folder.filePath(name + QStringLiteral(".png")));

@@ -8,6 +8,7 @@
 #include "config/theme/pos_color_palette.h"
 #include "presentation/widgets/app_notification_banner.h"
 #include "presentation/widgets/app_notification_host.h"
+#include "support/test_paths.h"
 
 namespace korvala::testing {
 namespace {
@@ -204,7 +205,7 @@ TEST(AppNotificationBanner, ShowsTheNoticeAtTheBottomAndItsActionEndsIt) {
         EXPECT_LE(banner.width(), AppNotificationBanner::floatingMaxWidth);
         EXPECT_EQ(banner.geometry().bottom(), area.bottom() - AppNotificationBanner::margin);
         EXPECT_TRUE(area.contains(banner.geometry()));
-        const QString folder = QStringLiteral(KORVALA_BUILD_DIR "/screens");
+        const QString folder = korvala::testing::buildPath(QStringLiteral("screens"));
         QDir().mkpath(folder);
         EXPECT_TRUE(banner.grab().save(QDir(folder).filePath(QStringLiteral("notice_banner.png"))));
         QTest::mouseClick(banner.actionButton(), Qt::LeftButton);

@@ -10,6 +10,7 @@
 #include "platform/state/provider_container.h"
 #include "presentation/widgets/app_notification_host.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 namespace korvala::testing {
 
@@ -34,7 +35,7 @@ protected:
         container_->read(themeModeProvider.notifier)->setThemeMode(isDark ? ThemeMode::dark : ThemeMode::light);
     }
     static QString screenPath(const QString& name) {
-        const QString folder = QStringLiteral(KORVALA_BUILD_DIR "/screens");
+        const QString folder = korvala::testing::buildPath(QStringLiteral("screens"));
         QDir().mkpath(folder);
         return QDir(folder).filePath(name + QStringLiteral(".png"));
     }

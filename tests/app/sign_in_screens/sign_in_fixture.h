@@ -17,6 +17,7 @@
 #include "providers/network_providers.h"
 #include "providers/shared_preferences_providers.h"
 #include "support/fake_cloud/fake_recovery.h"
+#include "support/test_paths.h"
 
 namespace korvala::testing {
 
@@ -67,7 +68,7 @@ protected:
     }
 
     static QString screenPath(const QString& name) {
-        const QString folder = QStringLiteral(KORVALA_BUILD_DIR "/screens");
+        const QString folder = korvala::testing::buildPath(QStringLiteral("screens"));
         QDir().mkpath(folder);
         return QDir(folder).filePath(name + QStringLiteral(".png"));
     }

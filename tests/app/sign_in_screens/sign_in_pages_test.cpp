@@ -14,6 +14,7 @@
 #include "presentation/pages/login_form_page.h"
 #include "presentation/pages/login_page.h"
 #include "sign_in_fixture.h"
+#include "support/test_paths.h"
 
 namespace korvala {
 namespace {
@@ -90,7 +91,7 @@ TEST_F(SignInPagesTest, EntryMarginsOnBothSidesOfTheBreakpointAndTheLogoFallBack
         SCOPED_TRACE(item.width);
         EXPECT_EQ(openEntry({item.width, 700})->sideMargin(), item.margin);
     }
-    LoginPage* withLogo = openEntry({1024, 720}, QStringLiteral(KORVALA_TESTS_DIR "/../assets/branding/app/icon-color-192.png"));
+    LoginPage* withLogo = openEntry({1024, 720}, korvala::testing::testsPath(QStringLiteral("../assets/branding/app/icon-color-192.png")));
     EXPECT_TRUE(withLogo->isLogoImage());
     const QStringList labels = [&] {
         QStringList texts;

@@ -8,6 +8,7 @@
 #include "runner_on_display.h"
 #include "support/standin_process.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 namespace korvala::testing {
 namespace {
@@ -17,7 +18,7 @@ class RealRunnerTest : public TempDirTest {
 protected:
     // The screen the runner shows now, kept under the build folder for a person to look at.
     ::testing::AssertionResult keepScreen(RunnerOnDisplay& runner, const QString& name) {
-        const QDir screens(QStringLiteral(KORVALA_BUILD_DIR "/screens/runner"));
+        const QDir screens(korvala::testing::buildPath(QStringLiteral("screens/runner")));
         if (!screens.mkpath(QStringLiteral("."))) return ::testing::AssertionFailure() << "no folder for the screens";
         const std::optional<QImage> screen = runner.settledScreen();
         if (!screen) return ::testing::AssertionFailure() << "the window showed nothing new for " << name.toStdString();

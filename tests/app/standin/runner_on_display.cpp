@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QtEndian>
+#include "support/test_paths.h"
 
 namespace korvala::testing {
 
@@ -47,7 +48,7 @@ std::optional<QImage> imageOfXwd(const QByteArray& bytes) {
     return view.copy();
 }
 
-QString buildProgram(const QString& name) { return QDir(QStringLiteral(KORVALA_BUILD_DIR)).filePath(name); }
+QString buildProgram(const QString& name) { return QDir(korvala::testing::buildDir()).filePath(name); }
 
 }  // namespace
 
@@ -86,7 +87,7 @@ bool RunnerOnDisplay::start() {
     environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + QStringLiteral(":strict_string_checks=0"));
     if (!environment.contains("LSAN_OPTIONS")) {
         environment.insert("LSAN_OPTIONS",
-                           "suppressions=" + QFileInfo(QStringLiteral(KORVALA_TESTS_DIR "/lsan.supp")).absoluteFilePath());
+                           "suppressions=" + QFileInfo(korvala::testing::testsPath(QStringLiteral("lsan.supp"))).absoluteFilePath());
     }
     process_.setProcessEnvironment(environment);
     // A group of its own, so that a stuck display can be ended with everything it started.

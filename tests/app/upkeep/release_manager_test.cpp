@@ -18,6 +18,7 @@
 #include "platform/crypto.h"
 #include "release_signing.h"
 #include "upkeep_fixture.h"
+#include "support/test_paths.h"
 
 namespace korvala::testing {
 namespace {
@@ -393,7 +394,7 @@ TEST_F(ReleaseManagerTest, theOfferKeepsTheLastAnswerThroughAFailedCheck) {
 class UpdateDialogTest : public ReleaseDownloadTest {
 protected:
     void grabTo(QWidget& widget, const QString& name) {
-        const QString folder = QStringLiteral(KORVALA_BUILD_DIR "/upkeep_screens");
+        const QString folder = korvala::testing::buildPath(QStringLiteral("upkeep_screens"));
         QDir().mkpath(folder);
         ASSERT_TRUE(widget.grab().save(QDir(folder).filePath(name)));
     }

@@ -5,12 +5,13 @@
 #include <QFileInfo>
 
 #include "legacy_service_fixture.h"
+#include "support/test_paths.h"
 
 namespace korvala {
 namespace {
 
 QString goldenPath() {
-    return QStringLiteral(KORVALA_TESTS_DIR "/app/domain/services/golden/sale_stored_rows.txt");
+    return korvala::testing::testsPath(QStringLiteral("app/domain/services/golden/sale_stored_rows.txt"));
 }
 
 QString valueText(const SqliteValue& value) {

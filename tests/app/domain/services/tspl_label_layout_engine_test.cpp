@@ -7,6 +7,7 @@
 #include "label_fixtures.h"
 #include "platform/errors.h"
 #include "support/tspl_dump.h"
+#include "support/test_paths.h"
 
 namespace korvala {
 namespace {
@@ -84,7 +85,7 @@ TEST(TsplLabelLayoutEngineTest, PresetGoldens) {
         input.showBrand = c.showBrand;
         input.fontSize = QString::fromUtf8(c.fontSize);
         if (c.hasLogo) input.logoBytes = logo;
-        testing::expectTsplGolden(QStringLiteral(KORVALA_TESTS_DIR "/app/domain/services"), QString::fromLatin1(c.name),
+        testing::expectTsplGolden(korvala::testing::testsPath(QStringLiteral("app/domain/services")), QString::fromLatin1(c.name),
                                   TsplLabelLayoutEngine::generateLabelBytes(input));
     }
 }

@@ -3,13 +3,14 @@
 #include "domain/services/tspl_label_order_generator.h"
 #include "platform/errors.h"
 #include "support/tspl_dump.h"
+#include "support/test_paths.h"
 
 namespace korvala {
 namespace {
 
 using testing::tsplCommands;
 
-const QString goldenFolder = QStringLiteral(KORVALA_TESTS_DIR "/app/domain/services");
+const QString goldenFolder = korvala::testing::testsPath(QStringLiteral("app/domain/services"));
 
 Json item(const char* name, double quantity, std::optional<double> unitPrice, std::optional<double> total = {}) {
     Json map = {{"product_name", name}, {"quantity", quantity}};

@@ -108,7 +108,7 @@ TEST(SafeMoneyTest, SplitInstallmentsAddsUpExactly) {
         {99.99, 1, {99.99}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.total << " / " << c.count);
+        SCOPED_TRACE(::testing::Message() << c.total << " / " << c.count);
         const std::vector<double> parts = SafeMoney::splitInstallments(c.total, c.count);
         EXPECT_EQ(parts, c.expected);
         if (c.total > 0 && c.count > 0) {

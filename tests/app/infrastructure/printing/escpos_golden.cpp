@@ -1,4 +1,5 @@
 #include "escpos_golden.h"
+#include "support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,7 +114,7 @@ void dumpEsc(Reader& reader, QStringList& lines) {
 
 QString goldenPath(const QString& name, const char* extension) {
     // __FILE__ is relative to the build folder, and ctest runs each suite from another one.
-    return QStringLiteral(KORVALA_TESTS_DIR "/app/infrastructure/printing/golden/") + name + QLatin1String(extension);
+    return korvala::testing::testsPath(QStringLiteral("app/infrastructure/printing/golden/")) + name + QLatin1String(extension);
 }
 
 }  // namespace

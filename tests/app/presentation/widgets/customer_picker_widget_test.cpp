@@ -17,6 +17,7 @@
 #include "presentation/widgets/customer_picker_widget.h"
 #include "providers/customer_providers.h"
 #include "support/list_container_fixture.h"
+#include "support/test_paths.h"
 
 namespace korvala::testing {
 namespace {
@@ -53,7 +54,7 @@ protected:
     }
     std::vector<CustomerEntity> stored() { return container().read(customerRepositoryProvider)->findAll(); }
     void grab(QWidget& widget, const QString& name) {
-        const QString folder = QStringLiteral(KORVALA_BUILD_DIR) + QStringLiteral("/screens");
+        const QString folder = korvala::testing::buildDir() + QStringLiteral("/screens");
         QDir().mkpath(folder);
         QTest::qWait(20);
         widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
@@ -239,7 +240,7 @@ TEST(CountrySheetTest, SearchFindsByNameCodeOrIsoTheUnicodeWay) {
     QTest::keyClicks(sheet.searchField(), QStringLiteral("  "));
     EXPECT_EQ(sheet.list()->count(), 29);
     sheet.searchField()->clear();
-    const QString folder = QStringLiteral(KORVALA_BUILD_DIR) + QStringLiteral("/screens");
+    const QString folder = korvala::testing::buildDir() + QStringLiteral("/screens");
     QDir().mkpath(folder);
     sheet.grab().save(folder + QStringLiteral("/country_sheet_800x600.png"));
     QTest::mouseClick(sheet.list()->viewport(), Qt::LeftButton, {},

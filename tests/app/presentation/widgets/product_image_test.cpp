@@ -8,6 +8,7 @@
 
 #include "presentation/widgets/product_image.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 namespace korvala::testing {
 namespace {
@@ -108,7 +109,7 @@ TEST_F(ProductImageTest, TheElementAsShownAtItsSizes) {
     EXPECT_EQ(empty->size(), QSize(52, 52));
     row.show();
     QTest::qWait(20);
-    const QString folder = QStringLiteral(KORVALA_BUILD_DIR) + QStringLiteral("/screens");
+    const QString folder = korvala::testing::buildDir() + QStringLiteral("/screens");
     QDir().mkpath(folder);
     row.grab().save(folder + QStringLiteral("/product_images.png"));
 }

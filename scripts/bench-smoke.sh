@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the benchmarks as they ship (Release, no sanitizers) and runs each one once with a tiny
+# time budget, so none of them rots. The figures it prints are not measurements.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/setup.sh"
+build="$root/build/bench"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVALA_BUILD_TESTS=OFF \
+  -DKORVALA_BUILD_BENCH=ON
+cmake --build "$build"
+export QT_QPA_PLATFORM=offscreen
+export TZ=Europe/Istanbul
+status=0
+for bench in "$build"/bench/bench_*; do
+  [ -x "$bench" ] && [ -f "$bench" ] || continue
+  name="$(basename "$bench")"
+  start=$SECONDS
+  if "$bench" --benchmark_min_time=0.001 >"$build/$name.out" 2>&1; then
+    echo "bench $name passed in $((SECONDS - start)) s"
+  else
+    echo "bench $name FAILED after $((SECONDS - start)) s:"
+    tail -n 20 "$build/$name.out"
+    status=1
+  fi
+done
+exit "$status"
