@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
@@ -55,10 +56,14 @@ struct Catalogue {
         options.inMemory = false;
         manager = std::make_unique<DatabaseManager>(std::move(options));
         SqliteConnection& db = manager->getDatabase();
-        // Bulk load without the index triggers, then one rebuild, as an import does.
-        db.exec(QStringLiteral("DROP TRIGGER IF EXISTS products_search_fts_ai; DROP TRIGGER IF EXISTS "
-                               "products_search_fts_au; DROP TRIGGER IF EXISTS products_search_fts_ad; DROP TABLE IF "
-                               "EXISTS product_search_fts;"));
+        // Bulk load without the index and every trigger that writes to it, whatever their
+        // names, then one rebuild, as an import does.
+        QStringList triggers;
+        SqliteStatement indexTriggers = db.prepare(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'trigger' AND sql LIKE '%product_search_fts%'"));
+        while (indexTriggers.step()) triggers << indexTriggers.columnText(0);
+        for (const QString& trigger : triggers) db.exec(QStringLiteral("DROP TRIGGER \"%1\"").arg(trigger));
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS product_search_fts"));
         std::mt19937 random(7);
         SqliteTransaction transaction(db);
         SqliteStatement insert = db.prepare(QStringLiteral(

@@ -22,7 +22,8 @@ standin=0
 [ -z "${KORVALA_API_BASE_URL:-}" ] && standin=1
 
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The application as it ships: platform and app_core inside app.so.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALA_SHARED_LIBS=OFF
 targets=(korvalaos app)
 [ "$standin" = 1 ] && targets+=(korvala-cloud-standin)
 [ "$printer" = 1 ] && targets+=(korvala-printer-standin)
