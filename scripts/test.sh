@@ -10,7 +10,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVALA_SANITIZ
 cmake --build "$build"
 export QT_QPA_PLATFORM=offscreen
 export TZ=Europe/Istanbul
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+# The sanitizers' reading of a shared library's thread-local blocks (GCC 12) now and then takes a
+# heap block for a header and crashes the leak check at exit; off, the leak check still runs.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
