@@ -51,6 +51,30 @@ std::optional<Json> tryParseJson(const QByteArray& text) {
     return value;
 }
 
+std::optional<JsonObjectWithinLimit> tryParseJsonObjectWithinLimit(const QByteArray& text) {
+    if (!isJsonNestedTooDeep(text)) {
+        std::optional<Json> parsed = tryParseJson(text);
+        if (!parsed || !parsed->is_object()) return std::nullopt;
+        return JsonObjectWithinLimit{std::move(*parsed), {}};
+    }
+    // The callback is told how many containers are open around each event; a container that
+    // would be one level too many is refused, and the parser then skips its content unbuilt.
+    QStringList tooDeep;
+    QString member;
+    const Json::parser_callback_t keepWithinLimit = [&](int depth, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::key && depth == 1) member = jsonToQString(parsed);
+        const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        if (!opens || depth < kMaxNestingDepth) return true;
+        if (tooDeep.isEmpty() || tooDeep.last() != member) tooDeep.append(member);
+        return false;
+    };
+    Json value = Json::parse(text.constData(), text.constData() + text.size(), keepWithinLimit, false);
+    if (value.is_discarded() || !value.is_object()) return std::nullopt;
+    // What was built of such a member is cut at the limit: it goes whole.
+    for (const QString& key : tooDeep) value.erase(toStd(key));
+    return JsonObjectWithinLimit{std::move(value), std::move(tooDeep)};
+}
+
 QByteArray dumpJsonBytes(const Json& value) {
     // Replacement keeps a stray invalid byte from throwing halfway through a write.
     const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -24,6 +25,15 @@ Json parseJson(const QByteArray& text);
 Json parseJson(const QString& text);
 // Like parseJson, but a miss (malformed or too deep) is an empty optional.
 std::optional<Json> tryParseJson(const QByteArray& text);
+
+// An object read with its members nested past kMaxNestingDepth left out: those are never built,
+// so nothing recurses on them, and their keys are named in file order.
+struct JsonObjectWithinLimit {
+    Json object;
+    QStringList tooDeepKeys;
+};
+// A miss (malformed, or not an object) is an empty optional.
+std::optional<JsonObjectWithinLimit> tryParseJsonObjectWithinLimit(const QByteArray& text);
 
 // Compact text, UTF-8, no escaping of non-ASCII characters.
 QString dumpJson(const Json& value);

@@ -5,6 +5,12 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace korvala {
 
 namespace {
@@ -26,6 +32,12 @@ bool PrivateFiles::makeFolder(const QString& path) {
     return true;
 }
 
+bool PrivateFiles::makeOwnFolder(const QString& path) {
+    if (!makeFolder(path)) return false;
+    restrict(path);
+    return true;
+}
+
 void PrivateFiles::restrict(const QString& path) {
     const QFileInfo info(path);
     if (info.isSymLink() || !info.exists()) return;
@@ -37,6 +49,19 @@ bool PrivateFiles::createEmptyFile(const QString& path) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerFile)) return false;
     file.close();
     return true;
+}
+
+bool PrivateFiles::writeDurably(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerFile) || !file.setPermissions(kOwnerFile) ||
+        file.write(bytes) != bytes.size() || !file.flush()) {
+        return false;
+    }
+#ifdef Q_OS_WIN
+    return _commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
 }
 
 }  // namespace korvala

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace korvala {
@@ -11,10 +12,17 @@ public:
     // Creates the folder and missing parents; the folders it creates are owner-only (one that
     // existed is left as it is: it may be the user's own). False when it cannot be made.
     static bool makeFolder(const QString& path);
+    // The same for a folder only this application writes into: narrowed even when it existed,
+    // since an older version made such folders open.
+    static bool makeOwnFolder(const QString& path);
     // Narrows an existing file (0600) or folder (0700) to its owner; a missing path is left.
     static void restrict(const QString& path);
     // Creates an empty owner-only file; false when it exists already or cannot be made.
     static bool createEmptyFile(const QString& path);
+    // Writes `bytes` into an owner-only file (made so, or narrowed before the first byte when it
+    // existed), replacing its content, and syncs it to disk. False when any step fails; the file
+    // may then be partly written, so write a temporary name and rename it when that matters.
+    static bool writeDurably(const QString& path, const QByteArray& bytes);
 };
 
 }  // namespace korvala

@@ -21,6 +21,7 @@ QString SharedPreferences::defaultFilePath() {
 bool SharedPreferences::reload() {
     values_ = Json::object();
     lastError_.clear();
+    mustSetFileAside_ = false;
     QFile file(filePath_);
     if (!file.exists()) {
         status_ = LoadStatus::missing;
@@ -28,19 +29,26 @@ bool SharedPreferences::reload() {
     }
     if (!file.open(QIODevice::ReadOnly)) {
         status_ = LoadStatus::unreadable;
+        mustSetFileAside_ = true;
         fail(QStringLiteral("preferences_unreadable: ") + file.errorString());
         return false;
     }
     const QByteArray bytes = file.readAll();
-    std::optional<Json> parsed = tryParseJson(bytes);
-    if (!parsed || !parsed->is_object()) {
+    std::optional<JsonObjectWithinLimit> parsed = tryParseJsonObjectWithinLimit(bytes);
+    if (!parsed) {
         status_ = LoadStatus::damaged;
+        mustSetFileAside_ = true;
         // Only the size: the content may hold tokens.
         fail(QStringLiteral("preferences_damaged: %1 bytes are not a JSON object").arg(bytes.size()));
         return false;
     }
-    values_ = std::move(*parsed);
+    values_ = std::move(parsed->object);
     status_ = LoadStatus::loaded;
+    if (!parsed->tooDeepKeys.isEmpty()) {
+        status_ = LoadStatus::partial;
+        fail(QStringLiteral("preferences_value_too_deep: ") + parsed->tooDeepKeys.join(QStringLiteral(", ")));
+        keepOriginalAside(bytes);
+    }
     return true;
 }
 
@@ -156,7 +164,7 @@ bool SharedPreferences::update(const Json& values, const QStringList& removedKey
 }
 
 bool SharedPreferences::clear() {
-    if (values_.empty() && status_ != LoadStatus::damaged && status_ != LoadStatus::unreadable) return true;
+    if (values_.empty() && !mustSetFileAside_) return true;
     if (!writeFile(Json::object())) return false;
     values_ = Json::object();
     return true;
@@ -172,9 +180,7 @@ bool SharedPreferences::store(const QString& key, Json value) {
 }
 
 bool SharedPreferences::writeFile(const Json& values) {
-    if ((status_ == LoadStatus::damaged || status_ == LoadStatus::unreadable) && !moveDamagedFileAside()) {
-        return false;
-    }
+    if (mustSetFileAside_ && !moveDamagedFileAside()) return false;
     const QString folder = QFileInfo(filePath_).absolutePath();
     if (!PrivateFiles::makeFolder(folder)) {
         fail(QStringLiteral("preferences_write_failed: cannot create ") + folder);
@@ -206,7 +212,19 @@ bool SharedPreferences::moveDamagedFileAside() {
     qWarning().noquote() << "[SharedPreferences] damaged file kept as" << aside;
     // Moved once; a failed write after this must not move the next file aside.
     status_ = LoadStatus::missing;
+    mustSetFileAside_ = false;
     return true;
+}
+
+void SharedPreferences::keepOriginalAside(const QByteArray& bytes) {
+    // Copied now, while the file is still whole: the next write leaves the dropped value out.
+    const QString aside = filePath_ + QStringLiteral(".damaged");
+    if (PrivateFiles::writeDurably(aside, bytes)) {
+        qWarning().noquote() << "[SharedPreferences] file with a value nested too deep kept as" << aside;
+        return;
+    }
+    qWarning().noquote() << "[SharedPreferences] cannot copy the file to" << aside << "- it moves there before the next write";
+    mustSetFileAside_ = true;
 }
 
 void SharedPreferences::fail(const QString& error) {

@@ -23,9 +23,13 @@ namespace korvala {
 //   lastError(), logs a warning and reads as empty. It stays on disk untouched until the next
 //   write, which first moves it aside to "shared_preferences.json.damaged" (replacing an older
 //   copy) so nothing of it is lost; if that move fails, the write fails.
+// - A value nested past kMaxNestingDepth costs only itself: it reads as missing, status() is
+//   partial, lastError() names its key, and the file is copied at once to
+//   "shared_preferences.json.damaged" (when that copy fails, it is moved there before the next
+//   write, as a damaged file is).
 class SharedPreferences {
 public:
-    enum class LoadStatus { loaded, missing, damaged, unreadable };
+    enum class LoadStatus { loaded, missing, damaged, unreadable, partial };
 
     // Loads the file at once; a missing file is an empty store.
     explicit SharedPreferences(QString filePath);
@@ -37,8 +41,8 @@ public:
     // Empty after a successful load or write; otherwise what went wrong last, for logs.
     const QString& lastError() const { return lastError_; }
 
-    // Reads the file again (another writer, or a repaired file); returns status() == loaded
-    // or missing.
+    // Reads the file again (another writer, or a repaired file); returns status() == loaded,
+    // missing or partial.
     bool reload();
 
     bool contains(const QString& key) const;
@@ -70,11 +74,14 @@ private:
     bool store(const QString& key, Json value);
     bool writeFile(const Json& values);
     bool moveDamagedFileAside();
+    void keepOriginalAside(const QByteArray& bytes);
     void fail(const QString& error);
 
     const QString filePath_;
     Json values_ = Json::object();
     LoadStatus status_ = LoadStatus::missing;
+    // The file holds what memory lacks: the next write moves it aside first.
+    bool mustSetFileAside_ = false;
     QString lastError_;
 };
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/known_folders.h"
+#include "platform/nesting_limit.h"
 #include "platform/shared_preferences.h"
 #include "support/temp_dir.h"
 
@@ -120,8 +121,8 @@ TEST_F(SharedPreferencesTest, DamagedFileIsReportedKeptAsideAndReplacedOnWrite) 
         {"not an object", R"(["s3cr3t"])"},
         {"empty", ""},
         {"not UTF-8 text", QByteArray("\xff\xfe\x00s3cr3t", 9)},
-        // Valid JSON whose rewrite would recurse 100 000 frames deep.
-        {"nested 100 000 deep", "{\"sec_token\":\"s3cr3t\",\"deep\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"},
+        // Not an object, and its rewrite would recurse 100 000 frames deep.
+        {"a list nested 100 000 deep", "[\"s3cr3t\"," + QByteArray(100000, '[') + QByteArray(100000, ']') + "]"},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
@@ -146,6 +147,90 @@ TEST_F(SharedPreferencesTest, DamagedFileIsReportedKeptAsideAndReplacedOnWrite) 
         EXPECT_EQ(testing::readFile(prefsPath()), R"({"onboarding_done":true})");
         EXPECT_EQ(testing::readFile(prefsPath() + ".damaged"), item.bytes);
     }
+}
+
+// Lists nested `depth` deep around one string: a member value of that many levels.
+QByteArray preferenceNestedLists(int depth) {
+    return QByteArray(depth, '[') + R"("x")" + QByteArray(depth, ']');
+}
+QByteArray preferenceNestedMaps(int depth) {
+    QByteArray maps;
+    for (int level = 0; level < depth; ++level) maps += R"({"k":)";
+    return maps + "1" + QByteArray(depth, '}');
+}
+
+TEST_F(SharedPreferencesTest, AValueNestedTooDeepCostsOnlyItselfAndTheFileIsKeptAside) {
+    // The outer object is one level: a member of kMaxNestingDepth levels is one too many.
+    const QByteArray remembered = R"("remembered_email":"ayse@example.com","hardware_config":{"printer":{"port":9100}},)"
+                                  R"("bracket_text":"[[[[{{{{","device_id":"d-1")";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList deepKeys;
+        QStringList kept;
+    } cases[] = {
+        {"one level past the limit",
+         "{" + remembered + R"(,"at_limit":)" + preferenceNestedLists(kMaxNestingDepth - 1) + R"(,"deep":)" +
+             preferenceNestedLists(kMaxNestingDepth) + "}",
+         {"deep"},
+         {"remembered_email", "hardware_config", "bracket_text", "device_id", "at_limit"}},
+        {"first of the file, 100 000 deep",
+         R"({"deep":)" + QByteArray(100000, '[') + QByteArray(100000, ']') + "," + remembered + "}",
+         {"deep"},
+         {"remembered_email", "hardware_config", "bracket_text", "device_id"}},
+        {"maps inside lists, two such values",
+         "{" + remembered + R"(,"sign_in":)" + QByteArray(40, '[') + preferenceNestedMaps(40) + QByteArray(40, ']') +
+             R"(,"scale":)" + preferenceNestedLists(kMaxNestingDepth + 5) + "}",
+         {"sign_in", "scale"},
+         {"remembered_email", "hardware_config", "bracket_text", "device_id"}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        QDir(file("support")).removeRecursively();
+        ASSERT_TRUE(testing::writeFile(prefsPath(), item.bytes));
+
+        WarningCapture capture;
+        WarningCapture::lines().clear();
+        SharedPreferences prefs(prefsPath());
+        EXPECT_EQ(prefs.status(), SharedPreferences::LoadStatus::partial);
+        EXPECT_EQ(prefs.keys(), item.kept);
+        EXPECT_EQ(prefs.getString("remembered_email"), QStringLiteral("ayse@example.com"));
+        EXPECT_EQ(prefs.getString("device_id"), QStringLiteral("d-1"));
+        EXPECT_EQ(prefs.getString("bracket_text"), QStringLiteral("[[[[{{{{"));
+        const QString warnings = WarningCapture::lines().join('\n');
+        for (const QString& key : item.deepKeys) {
+            EXPECT_FALSE(prefs.contains(key));
+            EXPECT_TRUE(prefs.lastError().contains(key)) << prefs.lastError().toStdString();
+            EXPECT_TRUE(warnings.contains(key)) << warnings.toStdString();
+        }
+        EXPECT_EQ(testing::readFile(prefsPath() + ".damaged"), item.bytes);
+        EXPECT_EQ(testing::fileMode(prefsPath() + ".damaged"), 0600);
+        EXPECT_EQ(testing::readFile(prefsPath()), item.bytes) << "reading never rewrites";
+
+        ASSERT_TRUE(prefs.setBool("onboarding_done", true));
+        EXPECT_EQ(prefs.status(), SharedPreferences::LoadStatus::loaded);
+        SharedPreferences reread(prefsPath());
+        EXPECT_EQ(reread.status(), SharedPreferences::LoadStatus::loaded);
+        EXPECT_EQ(reread.keys(), item.kept + QStringList{"onboarding_done"});
+        EXPECT_EQ(reread.getString("device_id"), QStringLiteral("d-1"));
+        EXPECT_EQ(testing::readFile(prefsPath() + ".damaged"), item.bytes) << "the copy is the file as it was found";
+    }
+}
+
+TEST_F(SharedPreferencesTest, AValueNestedTooDeepInAFileThatCannotBeCopiedAsideKeepsTheFile) {
+    const QByteArray bytes = R"({"device_id":"d-1","deep":)" + preferenceNestedLists(kMaxNestingDepth) + "}";
+    ASSERT_TRUE(testing::writeFile(prefsPath(), bytes));
+    ASSERT_TRUE(QDir().mkpath(prefsPath() + ".damaged/occupied"));
+    SharedPreferences prefs(prefsPath());
+    EXPECT_EQ(prefs.status(), SharedPreferences::LoadStatus::partial);
+    EXPECT_EQ(prefs.getString("device_id"), QStringLiteral("d-1"));
+    EXPECT_FALSE(prefs.setBool("flag", true)) << "no rewrite while the original has nowhere to go";
+    EXPECT_EQ(testing::readFile(prefsPath()), bytes);
+
+    ASSERT_TRUE(QDir(prefsPath() + ".damaged").removeRecursively());
+    ASSERT_TRUE(prefs.setBool("flag", true));
+    EXPECT_EQ(testing::readFile(prefsPath() + ".damaged"), bytes);
+    EXPECT_EQ(testing::readFile(prefsPath()), R"({"device_id":"d-1","flag":true})");
 }
 
 TEST_F(SharedPreferencesTest, DamagedFileThatCannotBeKeptAsideIsNotOverwritten) {

@@ -14,6 +14,7 @@
 #include "infrastructure/bootstrap/cutover_startup_sources.h"
 #include "infrastructure/bootstrap/pilot_cutover_gate.h"
 #include "platform/errors.h"
+#include "platform/private_files.h"
 #include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
 #include "platform/worker_thread.h"
@@ -206,7 +207,7 @@ void CloudCoreCutover::verifySnapshot(SqliteConnection& core, const SyncBootstra
 QCoro::Task<QString> cloud_cutover_detail::firstCutover(CloudCutoverInputs inputs) {
     SharedPreferences& preferences = *inputs.preferences;
     const QDir folder(QFileInfo(inputs.legacyDbPath).absoluteDir().filePath(kCutoverFolder));
-    if (!QDir().mkpath(folder.absolutePath())) throw StateError(QStringLiteral("cloud_cutover_folder_failed"));
+    if (!PrivateFiles::makeOwnFolder(folder.absolutePath())) throw StateError(QStringLiteral("cloud_cutover_folder_failed"));
     clearAbandonedAttempts(folder, preferences);
     const QString stamp = QString::number(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count());

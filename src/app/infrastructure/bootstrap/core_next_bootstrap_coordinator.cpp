@@ -14,6 +14,7 @@
 #include "infrastructure/services/error_reference.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "platform/known_folders.h"
+#include "platform/private_files.h"
 #include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
 #include "platform/worker_thread.h"
@@ -249,7 +250,7 @@ QCoro::Task<BootstrapCoordinatorResult> CoreNextBootstrapCoordinator::run(std::s
                 legacy.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
             } catch (const std::exception&) {
             }
-            if (!QDir().mkpath(options_.backupsFolder)) {
+            if (!PrivateFiles::makeFolder(options_.backupsFolder)) {
                 throw StateError(QStringLiteral("Yedek klasörü oluşturulamadı: ") + options_.backupsFolder);
             }
             std::function<SqliteSnapshotProof()> copy = [legacyPath, backupPath] {

@@ -7,10 +7,12 @@
 #include <QFileInfo>
 
 #include "core_next/infrastructure/database/core_app_database.h"
+#include "core_next/infrastructure/database/file_operations.h"
 #include "core_next/infrastructure/database/sqlite_snapshot.h"
 #include "infrastructure/bootstrap/cloud_core_cutover.h"
 #include "infrastructure/bootstrap/pilot_cutover_gate.h"
 #include "platform/errors.h"
+#include "platform/private_files.h"
 #include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
 
@@ -55,15 +57,16 @@ bool CoreNextFreshInstallInitializer::ensureCoreNextForFreshInstall(const QStrin
         core->close();
     }
     const QString backups = QFileInfo(coreDbPath).absoluteDir().filePath(QStringLiteral("KorvalaBackups"));
-    if (!QDir().mkpath(backups)) throw StateError(QStringLiteral("Yedek klasörü oluşturulamadı: ") + backups);
+    if (!PrivateFiles::makeOwnFolder(backups)) throw StateError(QStringLiteral("Yedek klasörü oluşturulamadı: ") + backups);
     const QString baseline = QDir(backups).filePath(kBaselineFileName);
     if (hasLegacy) {
         SqliteConnection legacy(legacyDbPath, SqliteConnection::OpenMode::ReadOnly);
         SqliteSnapshot::create(legacy, baseline);
     } else {
         QFile::remove(SqliteSnapshot::manifestPath(baseline));
-        QFile::remove(baseline);
-        if (!QFile::copy(coreDbPath, baseline)) {
+        try {
+            copyFileReplacing(coreDbPath, baseline);
+        } catch (const std::exception&) {
             throw StateError(QStringLiteral("Başlangıç yedeği kopyalanamadı: ") + baseline);
         }
     }

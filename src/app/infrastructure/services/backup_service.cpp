@@ -82,11 +82,6 @@ std::optional<QString> recordedDigest(const QString& manifestPath, const char* s
     return jsonString(*entry, "sha256");
 }
 
-// Backups hold password hashes and the whole ledger: readable by the user only.
-void keepPrivate(const QStringList& paths) {
-    for (const QString& path : paths) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
 void writeDualManifest(const QString& path, const QString& stamp, const Timestamp& now, const SqliteSnapshotProof& legacy,
                        const SqliteSnapshotProof& core) {
     Json manifest = Json::object();
@@ -98,13 +93,9 @@ void writeDualManifest(const QString& path, const QString& stamp, const Timestam
                          {"sha256", toStd(proof->sha256)},
                          {"size", proof->fileSize}};
     }
-    QFile file(path);
-    const QByteArray bytes = dumpJsonBytes(manifest);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!PrivateFiles::writeDurably(path, dumpJsonBytes(manifest))) {
         throw StateError(QStringLiteral("Yedek bildirim dosyası yazılamadı."));
     }
-    file.close();
-    keepPrivate({path});
 }
 
 }  // namespace
@@ -156,9 +147,6 @@ DualBackupResult BackupService::writeSnapshots(const SnapshotPlan& plan) {
         if (legacyProof && coreProof) {
             result.manifestPath = QDir(plan.folder).filePath(manifestPrefix + plan.stamp + QStringLiteral(".json"));
             writeDualManifest(*result.manifestPath, plan.stamp, plan.now, *legacyProof, *coreProof);
-        }
-        for (const auto& path : {result.legacyPath, result.corePath}) {
-            if (path) keepPrivate({*path, SqliteSnapshot::manifestPath(*path)});
         }
     } catch (const std::exception& error) {
         // A half-made pair is no backup: nothing of this run stays.

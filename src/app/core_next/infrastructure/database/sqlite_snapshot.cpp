@@ -6,16 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "core_next/infrastructure/database/database_path.h"
 #include "core_next/infrastructure/database/file_operations.h"
 #include "platform/errors.h"
 #include "platform/json.h"
+#include "platform/private_files.h"
 #include "platform/sqlite.h"
 #include "platform/uuid.h"
 
@@ -50,23 +45,13 @@ QString sha256OfFile(const QString& path) {
     return QString::fromLatin1(hash.result().toHex());
 }
 
-void writeDurably(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
-        throw StateError(QStringLiteral("snapshot_manifest_write_failed"));
-    }
-#ifdef Q_OS_WIN
-    const bool synced = _commit(file.handle()) == 0;
-#else
-    const bool synced = ::fsync(file.handle()) == 0;
-#endif
-    if (!synced) throw StateError(QStringLiteral("snapshot_manifest_write_failed"));
-}
-
 // SQLite's online backup in a single step: the whole copy is read inside one read transaction
 // of the source, so writers on other connections go on (WAL) and the copy is the state when it
 // began. Measured on a 100 MB file it is faster than VACUUM INTO, which rebuilds every table.
 void copyDatabase(SqliteConnection& source, const QString& destination) {
+    // Owner-only before the first page lands; SQLite gives the copy's journal the same mode. A
+    // file that cannot be made fails the open below with SQLite's own error.
+    PrivateFiles::createEmptyFile(destination);
     SqliteConnection target(destination);
     sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
     if (!backup) throw SqliteError(QStringLiteral("backup_init: ") + target.lastErrorMessage(), sqlite3_extended_errcode(target.handle()));
@@ -114,7 +99,9 @@ SqliteSnapshotProof SqliteSnapshot::create(SqliteConnection& connection, const Q
     manifest["sha256"] = toStd(proof.sha256);
     manifest["fileSize"] = proof.fileSize;
     try {
-        writeDurably(temporaryManifest, dumpJsonBytes(manifest));
+        if (!PrivateFiles::writeDurably(temporaryManifest, dumpJsonBytes(manifest))) {
+            throw StateError(QStringLiteral("snapshot_manifest_write_failed"));
+        }
         renameReplacing(temporaryManifest, manifestPath(destination));
     } catch (...) {
         removeQuietly(temporaryManifest);

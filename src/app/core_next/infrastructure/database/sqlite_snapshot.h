@@ -18,7 +18,7 @@ struct SqliteSnapshotProof {
 };
 
 // Consistent, verified copies of a live SQLite database (the online backup in one step), each with a manifest
-// "<snapshot>.manifest.json" that later code checks with verify().
+// "<snapshot>.manifest.json" that later code checks with verify(). Both are owner-only from the moment they exist.
 class SqliteSnapshot {
 public:
     // Copies the database behind `connection` to `destination`. Throws the failing step's error
