@@ -7,10 +7,6 @@
 #include <optional>
 #include <string>
 
-// Compiled once, in json.cpp: every file that reads or writes JSON would otherwise compile the
-// whole JSON class again.
-extern template class nlohmann::basic_json<nlohmann::ordered_map>;
-
 namespace korvala {
 
 // Insertion order is kept: payload key orders and hash inputs depend on it.
