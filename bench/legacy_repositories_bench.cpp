@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "config/turkish_normalization.h"
 #include "infrastructure/database/database_manager.h"
@@ -19,6 +20,7 @@
 #include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/repositories/sqlite_product_repository.h"
 #include "infrastructure/services/telemetry_service.h"
+#include "platform/sqlite_search_fold.h"
 
 namespace korvala {
 namespace {
@@ -81,6 +83,9 @@ struct Catalogue {
         gateway = std::make_unique<DbGatewayImpl>(*manager, events);
         repository = std::make_unique<SqliteProductRepository>(*gateway);
         sqlite3_open_v2(manager->getLegacyDatabasePath().toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        // The bare statements sort and fold with the same SQL functions the repository's
+        // connection has; without them they would not even prepare.
+        registerSearchFold(raw);
     }
     ~Catalogue() { sqlite3_close(raw); }
 };
@@ -92,6 +97,17 @@ Catalogue& indexed() {
 Catalogue& plain() {
     static Catalogue catalogue(false);
     return catalogue;
+}
+
+// Prepares a bare statement; a failure ends the figure with SQLite's message rather than
+// timing a statement that does nothing.
+sqlite3_stmt* prepareBare(sqlite3* raw, const char* sql, benchmark::State& state) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(raw, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        state.SkipWithError((std::string("prepare: ") + sqlite3_errmsg(raw)).c_str());
+        return nullptr;
+    }
+    return statement;
 }
 
 // Steps a prepared statement to the end, reading every column as the repository does.
@@ -127,9 +143,9 @@ void BM_Repository_BarcodeLookup(benchmark::State& state) {
 
 void BM_BareSql_BarcodeLookup(benchmark::State& state) {
     Catalogue& catalogue = indexed();
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(catalogue.raw, "SELECT * FROM products WHERE is_active = 1 AND (id IN (?) OR sku IN (?))", -1,
-                       &statement, nullptr);
+    sqlite3_stmt* statement = prepareBare(
+        catalogue.raw, "SELECT * FROM products WHERE is_active = 1 AND (id IN (?) OR sku IN (?))", state);
+    if (!statement) return;
     int i = 0;
     for (auto _ : state) {
         const QString barcode = barcodeOf((i += 7919) % productCount);
@@ -150,11 +166,11 @@ void BM_Repository_FullTextSearch(benchmark::State& state) {
 
 void BM_BareSql_FullTextSearch(benchmark::State& state) {
     Catalogue& catalogue = indexed();
-    sqlite3_stmt* statement = nullptr;
     const QByteArray sql = listSql(QStringLiteral("(id IN (?) OR id IN (SELECT id FROM product_search_fts WHERE "
                                                   "product_search_fts MATCH ?))"))
                                .toUtf8();
-    sqlite3_prepare_v2(catalogue.raw, sql.constData(), -1, &statement, nullptr);
+    sqlite3_stmt* statement = prepareBare(catalogue.raw, sql.constData(), state);
+    if (!statement) return;
     for (auto _ : state) {
         bindText(statement, 1, searchText);
         bindText(statement, 2, QStringLiteral("\"kal\""));
@@ -180,8 +196,8 @@ void BM_BareSql_FoldedLikeSearch(benchmark::State& state) {
                     .arg(foldedColumn(QStringLiteral("name")), foldedColumn(QStringLiteral("description")),
                          foldedColumn(QStringLiteral("brand")), foldedColumn(QStringLiteral("shelf_code"))))
             .toUtf8();
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(catalogue.raw, sql.constData(), -1, &statement, nullptr);
+    sqlite3_stmt* statement = prepareBare(catalogue.raw, sql.constData(), state);
+    if (!statement) return;
     for (auto _ : state) {
         bindText(statement, 1, searchText);
         for (int p = 2; p <= 7; ++p) bindText(statement, p, QStringLiteral("%kal%"));

@@ -14,8 +14,12 @@ status=0
 for bench in "$build"/bench/bench_*; do
   [ -x "$bench" ] && [ -f "$bench" ] || continue
   name="$(basename "$bench")"
+  # The growth bench is a plain program with a quick mode of its own; the others take Google
+  # Benchmark's flags or none.
+  args=(--benchmark_min_time=0.001)
+  [ "$name" = bench_growth_bench ] && args=(--quick)
   start=$SECONDS
-  if "$bench" --benchmark_min_time=0.001 >"$build/$name.out" 2>&1; then
+  if "$bench" "${args[@]}" >"$build/$name.out" 2>&1; then
     echo "bench $name passed in $((SECONDS - start)) s"
   else
     echo "bench $name FAILED after $((SECONDS - start)) s:"
