@@ -13,10 +13,13 @@
 namespace korvala {
 namespace {
 
-// Collects warnings for the lifetime of the object.
+// Collects the warnings of the object's lifetime, from none.
 class WarningCapture {
 public:
-    WarningCapture() { previous_ = qInstallMessageHandler(&WarningCapture::handle); }
+    WarningCapture() {
+        lines().clear();
+        previous_ = qInstallMessageHandler(&WarningCapture::handle);
+    }
     ~WarningCapture() { qInstallMessageHandler(previous_); }
     static QStringList& lines() {
         static QStringList captured;
@@ -33,6 +36,11 @@ private:
 class SharedPreferencesTest : public testing::TempDirTest {
 protected:
     QString prefsPath() const { return file("support/shared_preferences.json"); }
+    // The preferences file alone, holding `bytes`: nothing of an earlier case is left beside it.
+    bool writeOnlyFile(const QByteArray& bytes) const {
+        QDir(file("support")).removeRecursively();
+        return testing::writeFile(prefsPath(), bytes);
+    }
 };
 
 TEST_F(SharedPreferencesTest, EveryKindSurvivesAReloadFromDisk) {
@@ -126,11 +134,9 @@ TEST_F(SharedPreferencesTest, DamagedFileIsReportedKeptAsideAndReplacedOnWrite) 
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
-        QDir(file("support")).removeRecursively();
-        ASSERT_TRUE(testing::writeFile(prefsPath(), item.bytes));
+        ASSERT_TRUE(writeOnlyFile(item.bytes));
 
         WarningCapture capture;
-        WarningCapture::lines().clear();
         SharedPreferences prefs(prefsPath());
         EXPECT_EQ(prefs.status(), SharedPreferences::LoadStatus::damaged);
         EXPECT_TRUE(prefs.lastError().startsWith("preferences_damaged"));
@@ -186,11 +192,9 @@ TEST_F(SharedPreferencesTest, AValueNestedTooDeepCostsOnlyItselfAndTheFileIsKept
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
-        QDir(file("support")).removeRecursively();
-        ASSERT_TRUE(testing::writeFile(prefsPath(), item.bytes));
+        ASSERT_TRUE(writeOnlyFile(item.bytes));
 
         WarningCapture capture;
-        WarningCapture::lines().clear();
         SharedPreferences prefs(prefsPath());
         EXPECT_EQ(prefs.status(), SharedPreferences::LoadStatus::partial);
         EXPECT_EQ(prefs.keys(), item.kept);
