@@ -103,7 +103,7 @@ protected:
         services.serialPorts = std::make_shared<LibSerialPortProvider>();
         services.clock = std::shared_ptr<const Clock>(&clock_, [](const Clock*) {});
         services.scanner = [this] { return scanner_; };
-        services.windowsPrinters = [this]() -> QCoro::Task<std::vector<DiscoveredPrinter>> { co_return windowsPrinters_; };
+        services.windowsPrinters = [this]() -> QCoro::Task<std::vector<DiscoveredPrinter>> { co_return std::vector<DiscoveredPrinter>(windowsPrinters_); };
         services.hasEmbeddedPrinter = [] { return NativePrinterBridge::hasSunmiPrinter(); };
         return std::make_shared<HardwareDeviceProbe>(std::move(services), limits);
     }

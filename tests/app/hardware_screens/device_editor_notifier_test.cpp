@@ -487,7 +487,7 @@ TEST(DeviceEditorSave, FailedSaveKeepsTheEditorAndDraft) {
 TEST(DeviceEditorDiscovery, WindowsQueuesReplaceOnlyTheirOwnKind) {
     Editor fixture;
     std::vector<DiscoveredPrinter> queues{queue("Ofis"), queue("Kasa", true)};
-    fixture.services.listWindowsPrinters = [&queues]() -> QCoro::Task<std::vector<DiscoveredPrinter>> { co_return queues; };
+    fixture.services.listWindowsPrinters = [&queues]() -> QCoro::Task<std::vector<DiscoveredPrinter>> { co_return std::vector<DiscoveredPrinter>(queues); };
     fixture.services.localIpv4Subnets = []() -> QCoro::Task<QStringList> { co_return QStringList{QStringLiteral("10.1.1")}; };
     fixture.services.scanSubnet = [](QString, std::vector<quint16>) -> QCoro::Task<std::vector<DiscoveredPrinter>> {
         co_return std::vector<DiscoveredPrinter>{candidate("10.1.1.7", 9100)};

@@ -49,7 +49,7 @@ protected:
         s.registry = [this] { return notifier_; };
         s.reload = [this] { ++reloads_; };
         s.editorServices = [] { return DeviceEditorNotifier::Services{}; };
-        s.sharedDevices = [this]() -> QCoro::Task<std::vector<SharedHardwareDevice>> { co_return shared_; };
+        s.sharedDevices = [this]() -> QCoro::Task<std::vector<SharedHardwareDevice>> { co_return std::vector<SharedHardwareDevice>(shared_); };
         s.notify = [this](QString text, QColor colour) { notices_ << text + QStringLiteral(" ") + colour.name().toUpper(); };
         s.askPrintOutcome = [this](QWidget*, HardwareDevice) -> QCoro::Task<std::optional<bool>> { co_return printAnswer_; };
         s.confirmDelete = [this](QWidget*, HardwareDevice) -> QCoro::Task<bool> { co_return deleteAnswer_; };

@@ -259,7 +259,7 @@ TEST_F(SharedPrinterTest, PresencePublishesOwnEnabledDevicesWithTheirCapabilitie
         hardware("ortak", T::receiptPrinter, C::cloud, Json::object()),
     };
     auto runtime = std::make_shared<SharedHardwarePresenceRuntime>(
-        serviceA_, [&devices]() -> QCoro::Task<std::vector<HardwareDevice>> { co_return devices; });
+        serviceA_, [&devices]() -> QCoro::Task<std::vector<HardwareDevice>> { co_return std::vector<HardwareDevice>(devices); });
     runTask(runtime->publishNow());
 
     QStringList lines;

@@ -34,6 +34,18 @@ TEST_F(RemoteConfigTest, fetchedValuesAreCachedAndServeWhenOffline) {
     EXPECT_EQ(fetched.paymentRetryCount, 5);
     EXPECT_TRUE(online.isSharedHardwareEnabled());
 
+    // A later answer naming one value keeps the others: the first fetch must not have given its
+    // stored configuration away.
+    upkeep_.remoteConfig() = Json{{"sync_interval_seconds", 60}};
+    const RemoteConfig again = runTask(online.fetch());
+    EXPECT_EQ(again.syncInterval, seconds(60));
+    EXPECT_EQ(again.logLevel, QStringLiteral("warning"));
+    EXPECT_TRUE(again.isKillSwitchActive);
+    upkeep_.remoteConfig() = Json{{"kill_switch", true},          {"sync_interval_seconds", 120},
+                                  {"log_level", "warning"},       {"telemetry_interval_seconds", 300},
+                                  {"payment_retry_count", 5},     {"shared_hardware_enabled", true}};
+    ASSERT_EQ(runTask(online.fetch()), fetched);
+
     // A later process without the cloud starts from the cache and keeps it.
     upkeep_.failWith(FakeUpkeepService::Endpoint::remoteConfig, 503);
     RemoteConfigService offline(client_, preferences());

@@ -124,7 +124,8 @@ QCoro::Task<RemoteConfig> RemoteConfigService::fetch() {
         qDebug().noquote() << "[RemoteConfig] fetch failed, keeping the"
                            << (source_ == Source::defaults ? "defaults" : "cached values") << ApiException::textOf(error);
     }
-    co_return current_;
+    // A copy: GCC 12 moves a member named in co_return out of the object.
+    co_return RemoteConfig(current_);
 }
 
 void RemoteConfigService::apply(const Json& body) {
