@@ -12,7 +12,11 @@
 #include "cutover_fixture.h"
 #include "domain/services/password_hash_service.h"
 #include "infrastructure/bootstrap/cloud_core_cutover.h"
+#include "infrastructure/bootstrap/cutover_startup_sources.h"
 #include "infrastructure/bootstrap/windows_cutover_startup.h"
+#include "infrastructure/database/database_manager.h"
+#include "infrastructure/database/db_executor_impl.h"
+#include "infrastructure/sync_v4/sync_outbox_v4.h"
 #include "platform/json.h"
 #include "support/fake_cloud/fake_cloud.h"
 #include "support/run_task.h"
@@ -274,6 +278,205 @@ TEST_F(CloudCutoverTest, WithoutSignInOrDeviceTheFirstCutOverWaitsWithoutAsking)
     EXPECT_TRUE(result.deferred);
     EXPECT_EQ(result.deferralReason, QStringLiteral("cloud_cutover_empty_snapshot"));
     EXPECT_EQ(sunk, QStringList{"cloud_cutover_empty_snapshot"});
+}
+
+// A shop on the real legacy schema whose first start after sign-in switches it to the core
+// engine, with the legacy push as the start's drain.
+class LegacyOutboxCutoverTest : public CloudCutoverTest {
+protected:
+    void TearDown() override {
+        manager_.reset();
+        CloudCutoverTest::TearDown();
+    }
+
+    // A fresh folder, preferences, legacy file and cloud for each case.
+    void openShop(int serial) {
+        manager_.reset();
+        QDir(databases()).removeRecursively();
+        QDir().mkpath(databases());
+        preferences_ = std::make_shared<SharedPreferences>(file(QStringLiteral("preferences_%1.json").arg(serial)));
+        preferences_->setString(QStringLiteral("korvala_device_id"), kDevice);
+        resetCloud();
+        DatabaseManagerOptions options;
+        options.applicationSupportFolder = [root = path()] { return root; };
+        options.inMemory = false;
+        manager_ = std::make_unique<DatabaseManager>(std::move(options));
+        ASSERT_EQ(manager_->getLegacyDatabasePath(), legacyPath());
+        manager_->getDatabase();
+        // Another till's customer, so the bootstrap is never empty.
+        appendCustomer(QStringLiteral("c-7"), Json{{"name", "Müşteri"}, {"balance", 0}});
+    }
+    DbExecutorImpl legacySql() { return DbExecutorImpl(manager_->getDatabase()); }
+
+    // A sale rung up on the legacy engine and queued for the cloud with it.
+    void ringUpSale(const QString& id) {
+        DbExecutorImpl sql = legacySql();
+        const QString now = QStringLiteral("2025-03-04T10:15:00.000Z");
+        sql.rawInsert(QStringLiteral("INSERT INTO sales (id, receipt_no, total_amount, paid_amount, payment_method, created_at, "
+                                     "updated_at) VALUES (?, ?, 125.5, 125.5, 'cash', ?, ?)"),
+                      {id, QStringLiteral("R-") + id, now, now});
+        SyncOutboxV4::enqueue(sql, id, QStringLiteral("sale"), QStringLiteral("UPSERT"),
+                              Json{{"id", toStd(id)}, {"receipt_no", toStd(QStringLiteral("R-") + id)}, {"total_amount", 125.5},
+                                   {"paid_amount", 125.5}, {"payment_method", "cash"}, {"status", "completed"},
+                                   {"created_at", toStd(now)}, {"items", Json::array()}});
+    }
+    // A row queued earlier that the cloud already settled as `state`.
+    void queueSettled(const QString& id, const QString& state) {
+        DbExecutorImpl sql = legacySql();
+        SyncOutboxV4::enqueue(sql, id, QStringLiteral("customer"), QStringLiteral("UPSERT"),
+                              Json{{"id", toStd(id)}, {"name", "Eski Müşteri"}});
+        sql.rawUpdate(QStringLiteral("UPDATE sync_outbox_v4 SET state = ?, attempts = 5 WHERE entity_id = ?"), {state, id});
+    }
+    std::optional<QString> legacyState(const QString& id) {
+        const auto rows = legacySql().rawQuery(QStringLiteral("SELECT state FROM sync_outbox_v4 WHERE entity_id = ?"), {id});
+        return rows.empty() ? std::nullopt : std::optional(rows.front().textOr(QStringLiteral("state")));
+    }
+    LegacyOutboxDrain drainTo(const QString& apiBaseUrl) {
+        return cutover_startup_sources::makeLegacyOutboxDrain(
+            apiBaseUrl, [token = token_]() -> std::optional<QString> { return token; }, preferences_, *manager_);
+    }
+    int cloudCopies(const QString& id) {
+        int copies = 0;
+        for (const FakeSyncService::Change& change : cloud().sync().changes(FakeCloud::kCompanyId))
+            if (change.entityId == id) ++copies;
+        return copies;
+    }
+    WindowsCutoverInputs startupInputs() {
+        const CloudCutoverInputs cloudInputs = inputs();
+        WindowsCutoverInputs startup;
+        startup.coreDbPath = corePath();
+        startup.legacyDbPath = legacyPath();
+        startup.deviceId = kDevice;
+        startup.isSignedIn = true;
+        startup.fetchBootstrap = cloudInputs.fetchBootstrap;
+        startup.preferences = preferences_;
+        startup.companyId = FakeCloud::kCompanyId;
+        startup.drainLegacyOutbox = drainTo(cloud().baseUrl());
+        startup.drainTimeLimit = std::chrono::milliseconds(10'000);
+        return startup;
+    }
+
+    std::unique_ptr<DatabaseManager> manager_;
+};
+
+TEST_F(LegacyOutboxCutoverTest, TheSwitchTakesPlaceOnlyOnceNoLegacyRowIsLeftBehind) {
+    const QString sale = QStringLiteral("s-1");
+    struct Case {
+        const char* name;
+        std::function<void(WindowsCutoverInputs&)> arrange;
+        bool isSwitched;
+        bool isPushedAtStart;
+        int cloudCopies;                     // of the sale
+        std::optional<QString> legacyState;  // of the sale's outbox row afterwards; none: acknowledged
+        std::map<QString, QString> coreEvents;  // entity id -> core outbox state
+    };
+    const std::vector<Case> cases{
+        {"everything reached the cloud on an earlier day",
+         [&](WindowsCutoverInputs& startup) {
+             ringUpSale(sale);
+             runTask(startup.drainLegacyOutbox());
+         },
+         true, false, 1, std::nullopt, {}},
+        {"a sale the cloud takes now", [&](WindowsCutoverInputs&) { ringUpSale(sale); }, true, true, 1, std::nullopt, {}},
+        {"a sale the cloud stored before the app was killed, left sending",
+         [&](WindowsCutoverInputs& startup) {
+             ringUpSale(sale);
+             const SqliteRow row = legacySql().rawQuery(QStringLiteral("SELECT * FROM sync_outbox_v4")).front();
+             runTask(startup.drainLegacyOutbox());
+             legacySql().rawInsert(QStringLiteral("INSERT INTO sync_outbox_v4 (mutation_id, entity_type, entity_id, operation, "
+                                                  "payload, state, created_at) VALUES (?, 'sale', ?, 'UPSERT', ?, 'SENDING', ?)"),
+                                   {row.value(QStringLiteral("mutation_id")), sale, row.value(QStringLiteral("payload")),
+                                    row.value(QStringLiteral("created_at"))});
+         },
+         true, true, 1, std::nullopt, {}},
+        {"a row an older version marked failed",
+         [&](WindowsCutoverInputs&) {
+             ringUpSale(sale);
+             legacySql().rawUpdate(QStringLiteral("UPDATE sync_outbox_v4 SET state = 'FAILED'"));
+         },
+         true, true, 1, std::nullopt, {}},
+        {"the cloud out of reach",
+         [&](WindowsCutoverInputs& startup) {
+             ringUpSale(sale);
+             startup.drainLegacyOutbox = drainTo(QStringLiteral("http://127.0.0.1:1/api/v1"));
+         },
+         false, false, 0, QStringLiteral("PENDING"), {}},
+        {"the cloud refusing the whole push",
+         [&](WindowsCutoverInputs&) {
+             ringUpSale(sale);
+             cloud().sync().refuseBatchesWith(sale, 503, QStringLiteral("maintenance"));
+         },
+         false, true, 0, QStringLiteral("PENDING"), {}},
+        {"no push at hand",
+         [&](WindowsCutoverInputs& startup) {
+             ringUpSale(sale);
+             startup.drainLegacyOutbox = {};
+         },
+         false, false, 0, QStringLiteral("PENDING"), {}},
+        {"rows the cloud refused for good, one of them now",
+         [&](WindowsCutoverInputs&) {
+             ringUpSale(sale);
+             cloud().sync().rejectOn(sale, QStringLiteral("invalid_payload"));
+             queueSettled(QStringLiteral("c-conflict"), QStringLiteral("CONFLICT"));
+             queueSettled(QStringLiteral("c-dead"), QStringLiteral("DEAD_LETTER"));
+         },
+         true, true, 0, QStringLiteral("REJECTED"),
+         {{sale, QStringLiteral("REJECTED")}, {QStringLiteral("c-conflict"), QStringLiteral("CONFLICT")},
+          {QStringLiteral("c-dead"), QStringLiteral("REJECTED")}}},
+    };
+    int serial = 0;
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        openShop(++serial);
+        WindowsCutoverInputs startup = startupInputs();
+        testCase.arrange(startup);
+        const qsizetype pushesBefore = cloud().requestsTo("POST", QStringLiteral("/api/v4/sync/push")).size();
+
+        const WindowsCutoverStartupResult result = runTask(WindowsCutoverStartup::prepare(startup), 30'000);
+
+        EXPECT_EQ(cloud().requestsTo("POST", QStringLiteral("/api/v4/sync/push")).size() > pushesBefore,
+                  testCase.isPushedAtStart);
+        EXPECT_EQ(cloudCopies(sale), testCase.cloudCopies);
+        EXPECT_EQ(legacyState(sale), testCase.legacyState);
+        // The legacy file keeps its sale in every case.
+        EXPECT_EQ(legacySql().rawQuery(QStringLiteral("SELECT id FROM sales WHERE id = ?"), {sale}).size(), 1u);
+        if (!testCase.isSwitched) {
+            EXPECT_TRUE(result.deferred);
+            EXPECT_FALSE(result.cutoverRequired);
+            EXPECT_EQ(result.deferralReason, QStringLiteral("cloud_cutover_unpushed_legacy_outbox:1"));
+            EXPECT_FALSE(preferences_->contains(keys::cloudCutoverPath));
+            EXPECT_TRUE(cutoverFiles().isEmpty()) << cutoverFiles().join(", ").toStdString();
+            continue;
+        }
+        ASSERT_FALSE(result.deferred) << result.deferralReason.value_or("").toStdString();
+        ASSERT_TRUE(result.installedCorePath);
+        EXPECT_EQ(preferences_->getString(keys::cloudCutoverPath), result.installedCorePath);
+        SqliteConnection core(*result.installedCorePath, SqliteConnection::OpenMode::ReadOnly);
+        EXPECT_EQ(core.queryInt64(QStringLiteral("SELECT total_cents FROM sales WHERE id = ?"), {sale}),
+                  testCase.cloudCopies == 1 ? std::optional<std::int64_t>(12550) : std::nullopt);
+        std::map<QString, QString> events;
+        for (const SqliteRow& row : core.query(QStringLiteral("SELECT entity_id, sync_state FROM sync_events")))
+            events[row.textOr(QStringLiteral("entity_id"))] = row.textOr(QStringLiteral("sync_state"));
+        EXPECT_EQ(events, testCase.coreEvents);
+    }
+}
+
+// The cut-over's own reconciliation, for a caller that did not drain first.
+TEST_F(LegacyOutboxCutoverTest, TheCloudCutOverRefusesWhileALegacyRowIsUnpushed) {
+    openShop(1);
+    ringUpSale(QStringLiteral("s-1"));
+    ringUpSale(QStringLiteral("s-2"));
+    queueSettled(QStringLiteral("c-dead"), QStringLiteral("DEAD_LETTER"));
+    const QStringList keysBefore = preferences_->keys();
+    try {
+        runTask(CloudCoreCutover::prepare(inputs()));
+        ADD_FAILURE() << "switched with unpushed sales";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("cloud_cutover_unpushed_legacy_outbox:2"));
+    }
+    EXPECT_TRUE(cutoverFiles().isEmpty()) << cutoverFiles().join(", ").toStdString();
+    EXPECT_EQ(preferences_->keys(), keysBefore);
+    EXPECT_EQ(legacyState(QStringLiteral("s-1")), QStringLiteral("PENDING"));
 }
 
 }  // namespace

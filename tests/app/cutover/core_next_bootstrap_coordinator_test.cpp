@@ -289,6 +289,8 @@ TEST_F(CoordinatorTest, ReconciliationNamesTheFirstFigureThatDiffers) {
         {"UPDATE sales SET total_cents = total_cents - 1 WHERE status = 'REFUND'", "İade geçmişi mutabakat sapması: Kaynak {count: 1"},
         {"PRAGMA foreign_keys = OFF; UPDATE sale_items SET sale_id = 'no-such-sale' WHERE rowid = (SELECT MIN(rowid) FROM sale_items)",
          "Hedef veritabanında 1 adet yabancı anahtar ihlali tespit edildi."},
+        {"DELETE FROM sync_events WHERE rowid = (SELECT MIN(rowid) FROM sync_events)",
+         "Senkron kuyruğu mutabakat sapması: buluta ulaşmamış 1 eski kayıt hedef kuyrukta yok"},
     };
     const QString pristine = file(QStringLiteral("pristine.db"));
     {

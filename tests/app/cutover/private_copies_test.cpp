@@ -86,6 +86,8 @@ protected:
             co_return reply;
         };
         inputs.legacyDbPath = dbPath();
+        // The shop's changes reached the cloud before this start: nothing holds the switch back.
+        SqliteConnection(dbPath()).exec(QStringLiteral("DELETE FROM sync_outbox_v4"));
         inputs.preferences = preferences;
         inputs.companyId = FakeCloud::kCompanyId;
         const QString core = runTask(CloudCoreCutover::prepare(std::move(inputs)));

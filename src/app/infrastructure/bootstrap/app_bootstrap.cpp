@@ -242,8 +242,9 @@ void AppBootstrap::prepareCutover(PreAppState& state) const {
     };
     inputs.preferences = state.preferences;
     inputs.companyId = *state.companyId;
-    const WindowsCutoverStartupResult result =
-        waitForTask(WindowsCutoverStartup::prepare(std::move(inputs)), kCutoverPreparationLimit);
+    inputs.drainLegacyOutbox = cutover_startup_sources::makeLegacyOutboxDrain(*state.apiClient, state.preferences, manager());
+    const std::chrono::milliseconds limit = kCutoverPreparationLimit + inputs.drainTimeLimit;
+    const WindowsCutoverStartupResult result = waitForTask(WindowsCutoverStartup::prepare(std::move(inputs)), limit);
     if (result.installedCorePath) {
         DatabaseManager::setCoreNextDatabasePathOverride(*result.installedCorePath);
         CoreAppDatabase::setCoreDatabasePathOverride(*result.installedCorePath);

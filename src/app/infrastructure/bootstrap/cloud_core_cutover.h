@@ -26,6 +26,10 @@ struct CloudCutoverInputs {
 // Builds the core database from the cloud's bootstrap instead of converting the legacy file.
 class CloudCoreCutover {
 public:
+    // Legacy outbox rows the cloud may not have seen hold the switch back; followed by
+    // their number.
+    static inline const QString kUnpushedLegacyOutbox = QStringLiteral("cloud_cutover_unpushed_legacy_outbox:");
+
     // The path of the core database in use. Fails with a "cloud_cutover_..." state error.
     static QCoro::Task<QString> prepare(CloudCutoverInputs inputs);
 

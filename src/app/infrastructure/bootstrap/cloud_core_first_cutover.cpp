@@ -8,6 +8,7 @@
 
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/database/sqlite_snapshot.h"
+#include "core_next/infrastructure/migration/migration_bridge_outbox.h"
 #include "core_next/infrastructure/sync/sync_v4_pull_ingestion_service.h"
 #include "domain/services/password_hash_service.h"
 #include "infrastructure/bootstrap/cloud_core_cutover.h"
@@ -128,6 +129,25 @@ void copyUsers(SqliteConnection& legacy, SqliteConnection& core, std::int64_t no
     }
 }
 
+// The cloud refused these for good, so its bootstrap lacks them: the core outbox keeps them
+// for review instead of the legacy file alone.
+void carryRefusedLegacyOutbox(const QString& legacyPath, SqliteConnection& core) {
+    SqliteConnection legacy(legacyPath, SqliteConnection::OpenMode::ReadOnly);
+    SqliteTransaction transaction(core);
+    migration_bridge::CoreRowWriter writer(core, {});
+    const migration_bridge::MigrationRun run{legacy, writer, SystemClock::instance(), true};
+    migration_bridge::migrateOutbox(run, migration_bridge::LegacyOutboxRows::refusedForGood);
+    transaction.commit();
+}
+
+// Read from the legacy file as it is now, so a row that came or changed since the drain counts.
+void requireLegacyOutboxAccountedFor(const QString& legacyPath, SqliteConnection& core) {
+    SqliteConnection legacy(legacyPath, SqliteConnection::OpenMode::ReadOnly);
+    if (const std::int64_t missing = migration_bridge::legacyOutboxRowsMissingFromCore(legacy, core); missing > 0) {
+        throw StateError(CloudCoreCutover::kUnpushedLegacyOutbox + QString::number(missing));
+    }
+}
+
 void buildCore(const AttemptFiles& files, const CloudCutoverInputs& inputs, const SyncBootstrapResponseDto& reply) {
     const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
     {
@@ -143,6 +163,7 @@ void buildCore(const AttemptFiles& files, const CloudCutoverInputs& inputs, cons
             db.execute(QStringLiteral("INSERT INTO app_settings (key, value, updated_at) VALUES ('business_settings', ?, ?)"),
                        {QString::fromStdString(inputs.settings.dump()), now});
             core_next::SyncV4PullIngestionService(core, inputs.deviceId).ingestBootstrap(reply);
+            carryRefusedLegacyOutbox(inputs.legacyDbPath, db);
         } catch (...) {
             core->close();
             throw;
@@ -153,6 +174,7 @@ void buildCore(const AttemptFiles& files, const CloudCutoverInputs& inputs, cons
     try {
         SqliteConnection& db = *core->targetDb();
         CloudCoreCutover::verifySnapshot(db, reply);
+        requireLegacyOutboxAccountedFor(inputs.legacyDbPath, db);
         SqliteTransaction markers(db);
         for (const auto& [key, value] : {std::pair{QStringLiteral("cloud_core_cutover_v1"), inputs.companyId},
                                          std::pair{QStringLiteral("legacy_migration_completed"), QStringLiteral("true")},

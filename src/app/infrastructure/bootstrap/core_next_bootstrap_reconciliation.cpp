@@ -1,6 +1,7 @@
 #include <QHash>
 #include <cmath>
 
+#include "core_next/infrastructure/migration/migration_bridge_outbox.h"
 #include "infrastructure/bootstrap/core_next_bootstrap_coordinator.h"
 #include "platform/sqlite.h"
 
@@ -145,6 +146,11 @@ LegacyMigrationFigures verifyReconciliation(SqliteConnection& legacy, SqliteConn
     }
     checkBalances(legacy, core, figures);
     checkSales(legacy, core, figures);
+    // A change the cloud never acknowledged must reach the core outbox, or nothing pushes it.
+    if (const std::int64_t missing = migration_bridge::legacyOutboxRowsMissingFromCore(legacy, core); missing > 0) {
+        throw ReconciliationException(
+            QStringLiteral("Senkron kuyruğu mutabakat sapması: buluta ulaşmamış %1 eski kayıt hedef kuyrukta yok").arg(missing));
+    }
 
     if (onProgress) {
         onProgress({startup_migration::MigrationStage::integrityChecking, QStringLiteral("Son bütünlük kontrolleri yapılıyor"),

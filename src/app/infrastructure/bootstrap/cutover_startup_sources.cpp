@@ -1,11 +1,14 @@
 #include "infrastructure/bootstrap/cutover_startup_sources.h"
 
+#include <QDebug>
+
 #include "core_next/infrastructure/sync/core_next_sync_executor.h"
 #include "core_next/infrastructure/sync/sync_v4_http_client.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/security/secret_key_source.h"
 #include "infrastructure/security/secure_token_storage.h"
 #include "infrastructure/services/auth_service.h"
+#include "infrastructure/sync_v4/sync_v4_service.h"
 #include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
 
@@ -47,7 +50,33 @@ QCoro::Task<core_next::SyncBootstrapResponseDto> fetchOnce(std::shared_ptr<ApiCl
     co_return reply;
 }
 
+QCoro::Task<> drainOnce(QString apiBaseUrl, AccessTokenSource accessToken, std::shared_ptr<SharedPreferences> preferences,
+                        DatabaseManager* database) {
+    auto client = std::make_shared<ApiClient>(apiBaseUrl);
+    client->setJwtToken(accessToken ? accessToken() : std::nullopt);
+    SyncV4Service::Options options;
+    options.client = client;
+    options.preferences = std::move(preferences);
+    options.database = database;
+    SyncV4Service service(std::move(options));
+    const SyncV4Result result = co_await service.pushOutbox();
+    qDebug().noquote() << "[CloudCutover] Legacy outbox pushed:" << result.synced << "acknowledged," << result.failed
+                       << "refused";
+}
+
 }  // namespace
+
+LegacyOutboxDrain makeLegacyOutboxDrain(QString apiBaseUrl, AccessTokenSource accessToken,
+                                        std::shared_ptr<SharedPreferences> preferences, DatabaseManager& database) {
+    return [apiBaseUrl = std::move(apiBaseUrl), accessToken = std::move(accessToken), preferences = std::move(preferences),
+            database = &database] { return drainOnce(apiBaseUrl, accessToken, preferences, database); };
+}
+
+LegacyOutboxDrain makeLegacyOutboxDrain(const ApiClient& apiClient, std::shared_ptr<SharedPreferences> preferences,
+                                        DatabaseManager& database) {
+    AccessTokenSource token = [preferences]() -> std::optional<QString> { return storedAccessToken(*preferences); };
+    return makeLegacyOutboxDrain(apiClient.baseUrl(), std::move(token), std::move(preferences), database);
+}
 
 bool hasStoredAccessToken(SharedPreferences& preferences) {
     const std::optional<QString> token = storedAccessToken(preferences);

@@ -1,11 +1,15 @@
 #include "infrastructure/bootstrap/windows_cutover_startup.h"
 
+#include <QDebug>
 #include <QFileInfo>
 
+#include "core_next/infrastructure/migration/migration_bridge_outbox.h"
 #include "infrastructure/bootstrap/cloud_core_cutover.h"
 #include "infrastructure/bootstrap/pilot_cutover_gate.h"
 #include "platform/errors.h"
+#include "platform/guarded_task_runner.h"
 #include "platform/shared_preferences.h"
+#include "platform/sqlite.h"
 
 namespace korvala {
 
@@ -25,6 +29,26 @@ WindowsCutoverStartupResult deferred(QString reason) {
     result.deferred = true;
     result.deferralReason = std::move(reason);
     return result;
+}
+
+std::int64_t unpushedLegacyRows(const QString& legacyDbPath) {
+    SqliteConnection legacy(legacyDbPath, SqliteConnection::OpenMode::ReadOnly);
+    return migration_bridge::unpushedLegacyOutboxRows(legacy);
+}
+
+// A sale the cloud has not got would be missing from its bootstrap, and the legacy file is
+// no longer pushed once the core engine runs: it goes out first, or the switch waits.
+QCoro::Task<std::int64_t> drainLegacyOutbox(WindowsCutoverInputs inputs) {
+    std::int64_t unpushed = unpushedLegacyRows(inputs.legacyDbPath);
+    if (unpushed == 0 || !inputs.drainLegacyOutbox) co_return unpushed;
+    try {
+        QObject context;
+        QCoro::Task<> draining = GuardedTaskRunner::guarded(&context, inputs.drainLegacyOutbox(), inputs.drainTimeLimit);
+        co_await std::move(draining);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[CloudCutover] Legacy outbox push stopped:" << error.what();
+    }
+    co_return unpushedLegacyRows(inputs.legacyDbPath);
 }
 
 }  // namespace
@@ -55,6 +79,14 @@ QCoro::Task<WindowsCutoverStartupResult> WindowsCutoverStartup::prepare(WindowsC
 
     std::optional<QString> failure;
     try {
+        if (!isRecorded) {
+            QCoro::Task<std::int64_t> draining = drainLegacyOutbox(inputs);
+            if (const std::int64_t unpushed = co_await std::move(draining); unpushed > 0) {
+                qDebug().noquote() << "[CloudCutover] Legacy outbox still holds" << unpushed
+                                   << "unpushed rows; the switch waits for the next start";
+                co_return deferred(CloudCoreCutover::kUnpushedLegacyOutbox + QString::number(unpushed));
+            }
+        }
         CloudCutoverInputs cloud;
         cloud.legacyDbPath = inputs.legacyDbPath;
         cloud.settings = inputs.readSettings ? inputs.readSettings() : Json::object();

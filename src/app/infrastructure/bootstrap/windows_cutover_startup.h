@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,8 @@ struct WindowsCutoverStartupResult {
 };
 
 using BootstrapFetcher = std::function<QCoro::Task<core_next::SyncBootstrapResponseDto>()>;
+// Pushes what the legacy outbox still holds; its failure only means rows stay.
+using LegacyOutboxDrain = std::function<QCoro::Task<>()>;
 
 struct WindowsCutoverInputs {
     QString coreDbPath;
@@ -36,6 +39,10 @@ struct WindowsCutoverInputs {
     std::function<void(const QString& error)> onDeferredError;
     std::shared_ptr<SharedPreferences> preferences;
     QString companyId;
+    // Run before a first cut-over while the legacy outbox holds rows the cloud may not have
+    // seen; unset: nothing is pushed, and such a row defers the switch.
+    LegacyOutboxDrain drainLegacyOutbox;
+    std::chrono::milliseconds drainTimeLimit{45'000};
 };
 
 // Puts a core database in place before the gate decides, when the shop is known to the cloud.

@@ -404,6 +404,25 @@ QCoro::Task<> SyncV4Service::pullAll(SqliteConnection& db, const QString& device
     }
 }
 
+QCoro::Task<SyncV4Result> SyncV4Service::pushOutbox() {
+    DatabaseManager::waitForWriteLock(QStringLiteral("SyncV4Service.pushOutbox"));
+    SqliteConnection& db = options_.database->getDatabase();
+    {
+        DbExecutorImpl executor(db);
+        SyncOutboxV4::ensureSchema(executor);
+    }
+    DatabaseManager::retryOnLock([&] {
+        DbExecutorImpl(db).rawUpdate(
+            QStringLiteral("UPDATE sync_outbox_v4 SET state = 'PENDING' WHERE state IN ('SENDING', 'IN_FLIGHT', 'FAILED')"));
+    });
+    SyncV4Result result;
+    std::exception_ptr failure;
+    co_await pushRounds(db, deviceId(), result, failure);
+    if (failure) std::rethrow_exception(failure);
+    step(QStringLiteral("done"));
+    co_return result;
+}
+
 QCoro::Task<SyncV4Result> SyncV4Service::sync() {
     DatabaseManager::waitForWriteLock(QStringLiteral("SyncV4Service.sync"));
     DatabaseManager& manager = *options_.database;

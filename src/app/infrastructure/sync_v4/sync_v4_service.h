@@ -78,6 +78,12 @@ public:
 
     QCoro::Task<SyncV4Result> sync();
 
+    // Only the push rounds, for a start that must empty the outbox before the shop leaves
+    // the legacy file: rows left sending or failed by an earlier run are sent again (the
+    // cloud de-duplicates by mutation id). No profile, pictures, repair or pull. A push
+    // failure passes on after its rows went back to PENDING.
+    QCoro::Task<SyncV4Result> pushOutbox();
+
     // Server-side resets of the whole shop: the server's reset revision. Only once the server
     // confirmed with a valid revision, and only when asked, the legacy tables are cleared and
     // the cursor moved to that revision in one transaction behind the write gate. Failures
