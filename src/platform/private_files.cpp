@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStringList>
 
 #ifdef Q_OS_WIN
@@ -62,6 +63,15 @@ bool PrivateFiles::writeDurably(const QString& path, const QByteArray& bytes) {
 #else
     return ::fsync(file.handle()) == 0;
 #endif
+}
+
+bool PrivateFiles::replaceWhole(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile file(path);
+    // The temporary file takes the old file's mode on open; narrowed before the first byte.
+    const bool isWritten = file.open(QIODevice::WriteOnly) && file.setPermissions(kOwnerFile) &&
+                           file.write(bytes) == bytes.size() && file.commit();
+    if (!isWritten && error) *error = file.errorString();
+    return isWritten;
 }
 
 }  // namespace korvala

@@ -23,6 +23,9 @@ public:
     // existed), replacing its content, and syncs it to disk. False when any step fails; the file
     // may then be partly written, so write a temporary name and rename it when that matters.
     static bool writeDurably(const QString& path, const QByteArray& bytes);
+    // Replaces the file whole through a temporary name, owner-only whatever the old file's mode
+    // was; a failure leaves the old content. On failure `error` (when given) says why.
+    static bool replaceWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 };
 
 }  // namespace korvala

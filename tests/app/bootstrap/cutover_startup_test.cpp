@@ -32,6 +32,7 @@
 #include "infrastructure/repositories/sqlite_customer_repository.h"
 #include "infrastructure/services/auth_service.h"
 #include "platform/json.h"
+#include "platform/known_folders.h"
 #include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
 #include "platform/state/provider_container.h"
@@ -177,6 +178,34 @@ TEST_F(CutoverStartupTest, AFinishedMigrationSwitchesTheEngineAtTheNextStartOnly
     EXPECT_TRUE(status[0].contains("\"pilot_status\":\"disabledByDefault\""));
     EXPECT_TRUE(status[1].contains("\"pilot_status\":\"blockedMigrationNotCompleted\""));
     EXPECT_TRUE(status[2].contains("\"db_engine\":\"core_next\""));
+}
+
+// A shop whose copy fails the same way at every start keeps selling on the legacy engine: the
+// copy is tried twice, then waits for another version, and its copies do not pile up.
+TEST_F(CutoverStartupTest, ACopyThatKeepsFailingLeavesTheShopOnTheLegacyEngineWithoutPilingUpCopies) {
+    writeLegacyShop();
+    {
+        SqliteConnection legacy(legacyPath());
+        // Paid more than its total: the copy refuses it every time.
+        legacy.exec(QStringLiteral("INSERT INTO sales (id, total_amount, paid_amount, created_at, updated_at) "
+                                   "VALUES ('bad-sale', 10, 20, datetime('now'), datetime('now'))"));
+    }
+    storeSignIn();
+    const QDir backups(KnownFolders::documents() + QStringLiteral("/KorvalaBackups"));
+    for (int start = 1; start <= 4; ++start) {
+        SCOPED_TRACE(start);
+        if (start > 1) restart(); else startApp();
+        ASSERT_EQ(phase(), AppStartState::Phase::ready) << root_->startNotifier().state().errorText.toStdString();
+        EXPECT_FALSE(isOnCoreEngine());
+        ASSERT_TRUE(waitForDiagnostics(QStringLiteral("cutoverCoordinator done"), 60000));
+        EXPECT_EQ(migrationState(), "failed_recoverable");
+        EXPECT_EQ(preferences().getInt(cutover_keys::failureCount), std::min(start, 2));
+        QSet<QString> attempts;
+        for (const QString& name : backups.entryList({QStringLiteral("korvala_pos_migration_backup_*.db")}, QDir::Files)) {
+            attempts.insert(name);
+        }
+        EXPECT_EQ(attempts.size(), std::min(start, 2));
+    }
 }
 
 TEST_F(CutoverStartupTest, ABlockedGateKeepsTheLegacyEngineAndARequiredCutOverStopsTheStart) {

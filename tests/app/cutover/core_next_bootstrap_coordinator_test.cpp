@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <map>
 #include <QThread>
 #include <csignal>
 #include <QTimer>
@@ -58,6 +59,7 @@ protected:
         options.onFailureLogged = [this](const QString& error, const QString& reference) {
             logged_.push_back({error, reference});
         };
+        options.appVersion = appVersion_;
         return CoreNextBootstrapCoordinator(*manager_, preferences_, std::move(options));
     }
     BootstrapCoordinatorResult coordinate(CoreNextBootstrapCoordinator coordinator) {
@@ -75,10 +77,140 @@ protected:
     }
     QString stored(const QString& key) const { return preferences_->getString(key).value_or(QStringLiteral("<absent>")); }
 
+    // The attempts whose copies lie in the backups folder, by stamp, each with its file names.
+    std::map<QString, QStringList> attemptCopies() const {
+        std::map<QString, QStringList> attempts;
+        const QRegularExpression stamp(QStringLiteral("^korvala_pos_migration_backup_(\\d+)\\.db"));
+        for (const QString& name : QDir(backups()).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            const QRegularExpressionMatch match = stamp.match(name);
+            EXPECT_TRUE(match.hasMatch()) << "a stranger in the backups folder: " << name.toStdString();
+            attempts[match.captured(1)] << name;
+        }
+        return attempts;
+    }
+
     std::shared_ptr<SharedPreferences> preferences_;
     std::vector<MigrationProgress> progress_;
     std::vector<std::pair<QString, QString>> logged_;
+    QString appVersion_ = QStringLiteral("1.5.3+411");
 };
+
+// A card sale at the counter without a customer: the copy books it as the core checkout does
+// (the sale's card payment in kuruş, nothing in the cash drawer) and the figures reconcile.
+TEST_F(CoordinatorTest, AWalkInCardSaleIsCarriedAndTheCopyReconciles) {
+    const SaleEntity card = sell({}, {line("p2", 1, 30), line("p1", 1, 12.35)}, QStringLiteral("card"), 42.35);
+    const BootstrapCoordinatorResult result = coordinate(coordinator());
+    ASSERT_TRUE(result.isSuccess) << result.toString().toStdString();
+    ASSERT_TRUE(result.report);
+    EXPECT_TRUE(result.report->skippedMovements.empty());
+    const QString movement =
+        db().queryText(QStringLiteral("SELECT id FROM financial_transactions WHERE reference_id = ?"), {card.id}).value_or(QString());
+    ASSERT_FALSE(movement.isEmpty());
+
+    SqliteConnection copied(targetPath(), SqliteConnection::OpenMode::ReadOnly);
+    EXPECT_EQ(copied.queryInt64(QStringLiteral("SELECT SUM(amount_cents) FROM sale_payments WHERE sale_id = ? AND "
+                                               "payment_type = 'creditCard'"),
+                                {card.id}),
+              4235);
+    EXPECT_EQ(copied.queryInt64(QStringLiteral("SELECT total_cents FROM sales WHERE id = ?"), {card.id}), 4235);
+    EXPECT_EQ(copied.queryInt64(QStringLiteral("SELECT COUNT(*) FROM cash_transactions WHERE id = ?"), {movement}), 0);
+    EXPECT_EQ(copied.queryText(QStringLiteral("SELECT event_type FROM audit_events WHERE id = ?"),
+                               {QStringLiteral("financial-import-") + movement}),
+              QStringLiteral("ANONYMOUS_CARD_IMPORTED"));
+    // The walk-in cash sale of the same shop still lands in the drawer.
+    EXPECT_EQ(copied.queryInt64(QStringLiteral("SELECT COUNT(*) FROM cash_transactions WHERE category = 'SALE'")), 1);
+}
+
+// A copy that fails the same way at every start is stopped after the second time, until the
+// application changes or someone asks for another attempt; only the last two attempts keep
+// their copies, and the proof of a completed copy stays.
+TEST_F(CoordinatorTest, ARunThatFailsTheSameWayTwiceWaitsForANewVersionOrAnAskAndOldCopiesGo) {
+    // Paid more than its total: the sales step refuses it every time.
+    saleRow(QStringLiteral("bad-sale"), 10, 20);
+    const auto attemptStart = [this] {
+        CoreAppDatabase::closeAllActiveConnections();
+        return coordinate(coordinator());
+    };
+    struct Start {
+        const char* name;
+        std::function<void()> before;
+        bool isAttempt;  // a copy was taken and the bridge ran
+        std::int64_t failures;
+        std::size_t attemptsKept;
+    };
+    const std::vector<Start> starts{
+        {"first failure", [] {}, true, 1, 1},
+        {"second failure", [] {}, true, 2, 2},
+        {"third start waits", [] {}, false, 2, 2},
+        {"fourth start waits", [] {}, false, 2, 2},
+        {"an upgrade tries again", [this] { appVersion_ = QStringLiteral("1.5.4+412"); }, true, 1, 2},
+        {"and again", [] {}, true, 2, 2},
+        {"then waits", [] {}, false, 2, 2},
+        {"support asks once", [this] { ASSERT_TRUE(CoreNextBootstrapCoordinator::requestRetry(*preferences_)); }, true, 3, 2},
+        {"and it waits again", [] {}, false, 3, 2},
+    };
+    QString firstStamp;
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.name);
+        start.before();
+        const QString backupBefore = stored(keys::backupPath);
+        const BootstrapCoordinatorResult result = attemptStart();
+        EXPECT_FALSE(result.isSuccess);
+        EXPECT_EQ(result.state, CoreNextMigrationState::failedRecoverable);
+        EXPECT_EQ(stored(keys::migrationState), QStringLiteral("failed_recoverable"));
+        ASSERT_TRUE(result.error);
+        EXPECT_TRUE(result.error->contains(QStringLiteral("GEÇMİŞ SATIŞ MUTABAKAT HATASI: Satış bad-sale")))
+            << result.error->toStdString();
+        EXPECT_EQ(result.skipped, !start.isAttempt);
+        EXPECT_EQ(result.backupPath.has_value(), start.isAttempt);
+        if (!start.isAttempt) {
+            EXPECT_TRUE(result.error->startsWith(QStringLiteral("Migration bu sürümde aynı hata ile iki kez başarısız oldu")));
+            EXPECT_EQ(stored(keys::backupPath), backupBefore) << "no copy while waiting";
+        }
+        EXPECT_EQ(preferences_->getInt(keys::failureCount), start.failures);
+        EXPECT_EQ(stored(keys::failedAppVersion), appVersion_);
+        EXPECT_FALSE(preferences_->contains(keys::retryRequested));
+        const auto attempts = attemptCopies();
+        EXPECT_EQ(attempts.size(), start.attemptsKept);
+        if (firstStamp.isEmpty()) {
+            firstStamp = attempts.begin()->first;
+            // Journals left beside a copy go with it.
+            writeFile(backups() + QStringLiteral("/korvala_pos_migration_backup_") + firstStamp + QStringLiteral(".db-wal"), "x");
+            writeFile(backups() + QStringLiteral("/korvala_pos_migration_backup_") + firstStamp +
+                          QStringLiteral(".db.backup-shm"), "x");
+        }
+        for (const auto& [stamp, names] : attempts) {
+            if (stamp == firstStamp) continue;
+            EXPECT_TRUE(names.contains(QStringLiteral("korvala_pos_migration_backup_") + stamp + QStringLiteral(".db.backup")))
+                << names.join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(names.size(), 4) << names.join(QLatin1Char(' ')).toStdString();
+        }
+        const QString latest = stored(keys::backupPath);
+        EXPECT_TRUE(QFileInfo::exists(latest)) << "the recorded backup is never pruned";
+    }
+    EXPECT_EQ(attemptCopies().count(firstStamp), 0u);
+
+    // Mended by hand and asked for again: the copy completes and forgets the failures.
+    legacy(QStringLiteral("DELETE FROM sales WHERE id = 'bad-sale'"));
+    ASSERT_TRUE(CoreNextBootstrapCoordinator::requestRetry(*preferences_));
+    const BootstrapCoordinatorResult done = attemptStart();
+    ASSERT_TRUE(done.isSuccess) << done.toString().toStdString();
+    const QString proof = *done.backupPath;
+    EXPECT_EQ(stored(keys::completedBackupPath), proof);
+    for (const QString& key : {keys::failureReason, keys::failureCount, keys::failedAppVersion, keys::retryRequested}) {
+        EXPECT_FALSE(preferences_->contains(key)) << key.toStdString();
+    }
+
+    // Sales after the copy send the shop through more copies; these fail again, and the proof
+    // of the completed one outlives them.
+    preferences_->setString(keys::migrationState, QStringLiteral("failed_recoverable"));
+    saleRow(QStringLiteral("bad-sale-2"), 10, 20);
+    for (int start = 0; start < 4; ++start) attemptStart();
+    const auto attempts = attemptCopies();
+    EXPECT_EQ(attempts.size(), 3u);
+    EXPECT_EQ(attempts.count(QFileInfo(proof).completeBaseName().section(QLatin1Char('_'), -1)), 1u);
+    EXPECT_TRUE(SqliteSnapshot::verify(proof, dbPath()));
+}
 
 TEST_F(CoordinatorTest, ALegacyShopIsCopiedReconciledAndLaterSkipped) {
     const BootstrapCoordinatorResult result = coordinate(coordinator());

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QSslConfiguration>
+#include <sys/stat.h>
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -9,6 +12,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "infrastructure/printing/print_asset_encoder.h"
+#include "infrastructure/security/secret_key_source.h"
+#include "infrastructure/services/file_saver_helper.h"
 #include "infrastructure/services/release_manager_service.h"
 #include "presentation/controllers/update_offer_notifier.h"
 #include "presentation/widgets/update_dialog.h"
@@ -18,6 +24,7 @@
 #include "platform/crypto.h"
 #include "release_signing.h"
 #include "upkeep_fixture.h"
+#include "support/fake_http_server.h"
 #include "support/test_paths.h"
 
 namespace korvala::testing {
@@ -452,6 +459,88 @@ TEST_F(UpdateDialogTest, anOptionalOfferClosesWithLater) {
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(downloads_.requestCount(), 0);
+}
+
+}  // namespace
+}  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+// The umask a shop's machine usually has, whatever the test runner's is.
+class ExportsUmask {
+public:
+    ExportsUmask() : previous_(::umask(022)) {}
+    ~ExportsUmask() { ::umask(previous_); }
+    ExportsUmask(const ExportsUmask&) = delete;
+    ExportsUmask& operator=(const ExportsUmask&) = delete;
+
+private:
+    const mode_t previous_;
+};
+
+std::string exportModeText(int mode) {
+    if (mode < 0) return "-1";
+    return "0" + std::to_string(mode / 64) + std::to_string(mode / 8 % 8) + std::to_string(mode % 8);
+}
+
+// What the application writes for itself beside its databases: an export shared from the
+// temporary folder, the key file, the logo kept for offline printing and a downloaded
+// installer. Each is the user's alone, and so is each folder made for them.
+TEST_F(ReleaseDownloadTest, ExportsKeysLogoCopiesAndInstallersAreTheUsersAloneAndSoAreTheirFolders) {
+    const ExportsUmask umask;
+    // Left open by an older version.
+    const QString updates = file(QStringLiteral("KorvalaUpdates"));
+    ASSERT_TRUE(QDir().mkpath(updates));
+    ASSERT_EQ(::chmod(QFile::encodeName(updates).constData(), 0755), 0);
+    ASSERT_TRUE(QDir().mkpath(KnownFolders::applicationSupport()));
+    ASSERT_TRUE(writeFile(PrintAssetEncoder::diskCopyImagePath(), "older logo"));
+    ASSERT_EQ(::chmod(QFile::encodeName(PrintAssetEncoder::diskCopyImagePath()).constData(), 0644), 0);
+    ASSERT_FALSE(QFileInfo::exists(KnownFolders::temporary()));
+
+    const QString exported = FileSaverHelper::saveAndShareFile("tablo", nullptr, QStringLiteral("Satışlar.xlsx"));
+    const QString keyFile = file(QStringLiteral("keys/device/secure_storage.key"));
+    ASSERT_TRUE(KeyFileSecretKeySource(keyFile).key());
+    FakeHttpServer logos;
+    ASSERT_TRUE(logos.listen());
+    ScriptedResponse logo;
+    logo.headers = {{"Content-Type", "image/png"}};
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    picture.save(&png, "PNG");
+    logo.body = png.data();
+    logos.script("GET", QStringLiteral("/logo.png"), logo);
+    PrintAssetEncoder::resetCaches();
+    ASSERT_TRUE(QCoro::waitFor(PrintAssetEncoder::loadLogo(logos.url(QStringLiteral("/logo.png")).toString())));
+    PrintAssetEncoder::resetCaches();
+    const QByteArray installer(4096, 'k');
+    downloads_.serve(QStringLiteral("/r/KorvalaSetup.exe"), installer);
+    const QString downloaded = runTask(service(options())->downloadUpdate(
+        offerFor(downloads_.url(QStringLiteral("/r/KorvalaSetup.exe")), crypto::sha256Hex(installer))));
+
+    const struct {
+        const char* name;
+        QString path;
+        int mode;
+    } written[] = {
+        {"temporary folder made for the export", KnownFolders::temporary(), 0700},
+        {"exported file", exported, 0600},
+        {"key folder", file(QStringLiteral("keys")), 0700},
+        {"key folder below it", QFileInfo(keyFile).absolutePath(), 0700},
+        {"key file", keyFile, 0600},
+        {"logo kept for offline printing, over an open older copy", PrintAssetEncoder::diskCopyImagePath(), 0600},
+        {"reference of the kept logo", PrintAssetEncoder::diskCopyUrlPath(), 0600},
+        {"updates folder left open", updates, 0700},
+        {"downloaded installer", downloaded, 0600},
+    };
+    for (const auto& entry : written) {
+        SCOPED_TRACE(entry.name);
+        ASSERT_FALSE(entry.path.isEmpty());
+        EXPECT_EQ(exportModeText(fileMode(entry.path)), exportModeText(entry.mode)) << entry.path.toStdString();
+    }
+    EXPECT_EQ(readFile(PrintAssetEncoder::diskCopyImagePath()), png.data());
 }
 
 }  // namespace

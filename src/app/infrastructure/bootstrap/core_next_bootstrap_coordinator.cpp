@@ -1,10 +1,14 @@
 #include "infrastructure/bootstrap/core_next_bootstrap_coordinator.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <atomic>
+#include <map>
 
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/database/sqlite_snapshot.h"
@@ -13,6 +17,7 @@
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/services/error_reference.h"
 #include "infrastructure/services/telemetry_service.h"
+#include "infrastructure/services/version_checker.h"
 #include "platform/known_folders.h"
 #include "platform/private_files.h"
 #include "platform/shared_preferences.h"
@@ -35,6 +40,23 @@ const QString kInterruptedText = QStringLiteral("Önceki oturum işlem ortasınd
 const QString kNoRunnerText = QStringLiteral("MigrationRunner enjekte edilmedi. Koordinasyon durduruldu.");
 const QString kSourceDamagedText =
     QStringLiteral("Kaynak veritabanı (korvala_pos.db) SQLite bütünlük testini geçemedi. Migration durduruldu.");
+const QString kHeldText = QStringLiteral(
+    "Migration bu sürümde aynı hata ile iki kez başarısız oldu; yeni sürümde veya destek isteğiyle yeniden denenecek. "
+    "Son hata: ");
+const QString kBackupPrefix = QStringLiteral("korvala_pos_migration_backup_");
+constexpr std::int64_t kHeldAfterFailures = 2;
+
+// Every file of one attempt starts with its backup's name: the backup, the bridge's ".backup"
+// of it, their manifests, journals and the snapshot's temporaries.
+const QRegularExpression& attemptFilePattern() {
+    static const QRegularExpression pattern(QStringLiteral("^korvala_pos_migration_backup_(\\d+)\\.db(?:$|[.-])"));
+    return pattern;
+}
+
+std::optional<QString> attemptStamp(const QString& path) {
+    const QRegularExpressionMatch match = attemptFilePattern().match(QFileInfo(path).fileName());
+    return match.hasMatch() ? std::optional<QString>(match.captured(1)) : std::nullopt;
+}
 
 struct RunningFlagGuard {
     ~RunningFlagGuard() { runningFlag = false; }
@@ -118,6 +140,7 @@ QString ReconciliationException::toString() const { return QStringLiteral("Recon
 
 struct CoreNextBootstrapCoordinator::Run {
     std::function<void(const MigrationProgress&)> onProgress;
+    QString attemptBackupPath;
     std::optional<QString> backupPath;
     std::optional<MigrationReport> report;
 
@@ -130,23 +153,68 @@ CoreNextBootstrapCoordinator::CoreNextBootstrapCoordinator(DatabaseManager& lega
                                                            CoreNextBootstrapCoordinatorOptions options)
     : legacy_(&legacy), preferences_(std::move(preferences)), options_(std::move(options)) {
     if (options_.backupsFolder.isEmpty()) options_.backupsFolder = KnownFolders::documents() + QStringLiteral("/KorvalaBackups");
+    if (options_.appVersion.isEmpty()) options_.appVersion = VersionChecker().getAppVersion();
 }
 
 bool CoreNextBootstrapCoordinator::isRunning() { return runningFlag; }
+
+bool CoreNextBootstrapCoordinator::requestRetry(SharedPreferences& preferences) {
+    return preferences.setBool(cutover_keys::retryRequested, true);
+}
+
+QStringList CoreNextBootstrapCoordinator::pruneAttemptCopies(const QString& folder, const QStringList& protectedPaths,
+                                                             int keep) {
+    QSet<QString> kept;
+    // By stamp alone: the same folder may be named through another path.
+    for (const QString& path : protectedPaths) {
+        if (const auto stamp = attemptStamp(path)) kept.insert(*stamp);
+    }
+    // Newest first by the stamp's number; the name alone would put 999 after 1000.
+    std::map<std::int64_t, QString, std::greater<>> stamps;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList({kBackupPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (const auto stamp = attemptStamp(entry.fileName())) stamps.emplace(stamp->toLongLong(), *stamp);
+    }
+    int newest = 0;
+    for (const auto& [number, stamp] : stamps) {
+        Q_UNUSED(number);
+        if (newest++ < keep) kept.insert(stamp);
+    }
+    QStringList removed;
+    for (const QFileInfo& entry : entries) {
+        const auto stamp = attemptStamp(entry.fileName());
+        if (!stamp || kept.contains(*stamp)) continue;
+        if (QFile::remove(entry.absoluteFilePath())) {
+            removed << entry.absoluteFilePath();
+        } else {
+            qWarning().noquote() << "[CoreNextBootstrapCoordinator] old migration copy not removed:" << entry.absoluteFilePath();
+        }
+    }
+    return removed;
+}
+
+bool CoreNextBootstrapCoordinator::isRetryHeld() const {
+    if (getPersistentState() != State::failedRecoverable) return false;
+    if (preferences_->getBool(cutover_keys::retryRequested).value_or(false)) return false;
+    return preferences_->getInt(cutover_keys::failureCount).value_or(0) >= kHeldAfterFailures &&
+           preferences_->getString(cutover_keys::failedAppVersion) == options_.appVersion;
+}
 
 CoreNextMigrationState CoreNextBootstrapCoordinator::getPersistentState() const {
     return migrationStateFromString(preferences_->getString(cutover_keys::migrationState));
 }
 
-void CoreNextBootstrapCoordinator::setPersistentState(CoreNextMigrationState state, const std::optional<QString>& error) const {
-    Json values = Json::object();
+void CoreNextBootstrapCoordinator::setPersistentState(CoreNextMigrationState state, const std::optional<QString>& error,
+                                                      Json extra, const QStringList& removedKeys) const {
+    Json values = std::move(extra);
     values[cutover_keys::migrationState.toStdString()] = storedName(state).toStdString();
     if (error) values[cutover_keys::lastError.toStdString()] = error->toStdString();
     if (state == State::completed) {
         values[cutover_keys::completedAt.toStdString()] =
             QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
     }
-    if (!preferences_->update(values)) {
+    if (!preferences_->update(values, removedKeys)) {
         throw StateError(QStringLiteral("Migration durumu kaydedilemedi: ") + preferences_->lastError());
     }
 }
@@ -164,7 +232,19 @@ bool CoreNextBootstrapCoordinator::isCompletedOnTarget(SqliteConnection& target)
 BootstrapCoordinatorResult CoreNextBootstrapCoordinator::fail(const Run& state, CoreNextMigrationState to,
                                                               const QString& error) const {
     DatabaseManager::setBackupInProgress(false);
-    setPersistentState(to, error);
+    Json attempts = Json::object();
+    if (to == State::failedRecoverable) {
+        // The attempt's own file names are no part of how it failed.
+        QString reason = error;
+        if (!state.attemptBackupPath.isEmpty()) reason.replace(state.attemptBackupPath, QStringLiteral("<yedek>"));
+        const bool isSameAgain = preferences_->getString(cutover_keys::failureReason) == reason &&
+                                 preferences_->getString(cutover_keys::failedAppVersion) == options_.appVersion;
+        const std::int64_t count = isSameAgain ? preferences_->getInt(cutover_keys::failureCount).value_or(0) + 1 : 1;
+        attempts[cutover_keys::failureReason.toStdString()] = reason.toStdString();
+        attempts[cutover_keys::failureCount.toStdString()] = count;
+        attempts[cutover_keys::failedAppVersion.toStdString()] = options_.appVersion.toStdString();
+    }
+    setPersistentState(to, error, std::move(attempts));
     state.progress(Stage::failed, kFailedTitle, error, 0.0);
     BootstrapCoordinatorResult result;
     result.state = to;
@@ -228,6 +308,25 @@ QCoro::Task<BootstrapCoordinatorResult> CoreNextBootstrapCoordinator::run(std::s
             none.skipped = true;
             co_return none;
         }
+        if (isRetryHeld()) {
+            // Each attempt copies the whole shop and fails again; the legacy engine serves meanwhile.
+            BootstrapCoordinatorResult held;
+            held.state = State::failedRecoverable;
+            held.error = kHeldText + preferences_->getString(cutover_keys::failureReason).value_or(QString());
+            held.errorReference = generateErrorReference(*held.error);
+            held.skipped = true;
+            co_return held;
+        }
+        // A retry asked for by hand is one attempt; failing again the same way holds it again.
+        if (!preferences_->remove(cutover_keys::retryRequested)) throw StateError(preferences_->lastError());
+        // Read before this attempt replaces it: the proof of a completed copy is never pruned.
+        QStringList protectedCopies;
+        if (const auto completedBackup = preferences_->getString(cutover_keys::completedBackupPath)) {
+            protectedCopies << *completedBackup;
+        }
+        if (getPersistentState() == State::completed) {
+            if (const auto backup = preferences_->getString(cutover_keys::backupPath)) protectedCopies << *backup;
+        }
 
         const std::int64_t startedAtMs = QDateTime::currentMSecsSinceEpoch();
         state->progress(Stage::sourceVerifying, QStringLiteral("Kaynak veritabanı doğrulanıyor"),
@@ -241,8 +340,9 @@ QCoro::Task<BootstrapCoordinatorResult> CoreNextBootstrapCoordinator::run(std::s
                         QStringLiteral("Aktif veritabanı yedeği alınıyor ve WAL checkpoint doğrulanıyor..."), 0.35);
         setPersistentState(State::backupInProgress);
         const QString legacyPath = legacy_->getLegacyDatabasePath();
-        const QString backupPath = options_.backupsFolder + QStringLiteral("/korvala_pos_migration_backup_") +
+        const QString backupPath = options_.backupsFolder + QLatin1Char('/') + kBackupPrefix +
                                    QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".db");
+        state->attemptBackupPath = backupPath;
         try {
             // Legacy writes wait only while the file itself is copied, on a worker so the splash stays live.
             DatabaseManager::setBackupInProgress(true);
@@ -269,6 +369,14 @@ QCoro::Task<BootstrapCoordinatorResult> CoreNextBootstrapCoordinator::run(std::s
                            QStringLiteral("Yedekleme ve doğrulama aşamasında hata: ") + QString::fromUtf8(error.what()));
         }
         state->backupPath = backupPath;
+        try {
+            const QStringList removed = pruneAttemptCopies(options_.backupsFolder, protectedCopies);
+            if (!removed.isEmpty()) {
+                qDebug().noquote() << "[CoreNextBootstrapCoordinator] removed" << removed.size() << "old migration copies";
+            }
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[CoreNextBootstrapCoordinator] old migration copies kept:" << error.what();
+        }
 
         setPersistentState(State::migrationInProgress);
         setAsidePreviousCopy(targetPath);
@@ -312,7 +420,10 @@ QCoro::Task<BootstrapCoordinatorResult> CoreNextBootstrapCoordinator::run(std::s
             figures = verifyReconciliation(copied, *target->targetDb(), state->onProgress);
         }
         preferences_->setString(kLegacyMigrationFiguresKey, figures.toJson());
-        setPersistentState(State::completed);
+        Json completion = Json::object();
+        completion[cutover_keys::completedBackupPath.toStdString()] = backupPath.toStdString();
+        setPersistentState(State::completed, std::nullopt, std::move(completion),
+                           {cutover_keys::failureReason, cutover_keys::failureCount, cutover_keys::failedAppVersion});
         state->progress(Stage::completed, QStringLiteral("İşlem tamamlandı"),
                         QStringLiteral("Vudu Divu veritabanı başarıyla hazırlandı ve yönlendirildi."), 1.0);
         BootstrapCoordinatorResult done;

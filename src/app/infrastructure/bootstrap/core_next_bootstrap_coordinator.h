@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "core_next/infrastructure/migration/migration_bridge_models.h"
 #include "infrastructure/bootstrap/legacy_migration_figures.h"
 #include "platform/errors.h"
+#include "platform/json.h"
 
 namespace korvala {
 
@@ -94,6 +96,19 @@ using CatchUpRunner = std::function<QCoro::Task<bool>(CatchUpArguments arguments
 LegacyMigrationFigures verifyReconciliation(SqliteConnection& legacy, SqliteConnection& core,
                                             const std::function<void(const MigrationProgress&)>& onProgress = {});
 
+// What the coordinator keeps of its own attempts, beside the shared cut-over keys.
+namespace cutover_keys {
+// The failure of the last attempts, without the parts that change from one attempt to the
+// next, how many attempts in a row failed with it, and the application version they ran.
+inline const QString failureReason = QStringLiteral("core_next_migration_failure_reason");
+inline const QString failureCount = QStringLiteral("core_next_migration_failure_count");
+inline const QString failedAppVersion = QStringLiteral("core_next_migration_failed_app_version");
+// Set to true (by support) to try a migration that stopped being retried once more.
+inline const QString retryRequested = QStringLiteral("core_next_migration_retry_requested");
+// The backup of the last completed migration, which pruning never removes.
+inline const QString completedBackupPath = QStringLiteral("core_next_migration_completed_backup_path");
+}  // namespace cutover_keys
+
 struct CoreNextBootstrapCoordinatorOptions {
     MigrationRunner runner;
     CatchUpRunner catchUpRunner;
@@ -101,6 +116,8 @@ struct CoreNextBootstrapCoordinatorOptions {
     QString backupsFolder;
     // Failures go here as (error text, reference); unset: the telemetry log.
     std::function<void(const QString& error, const QString& reference)> onFailureLogged;
+    // The running application's version; unset: the build's.
+    QString appVersion;
 };
 
 // Converts an existing shop's legacy file into the core file at start-up, keeping its state in
@@ -116,13 +133,23 @@ public:
     bool hasRunner() const { return static_cast<bool>(options_.runner); }
 
     static bool isRunning();
+    // A migration that failed the same way twice is not tried again by the same version; this
+    // asks for one more attempt at the next call.
+    static bool requestRetry(SharedPreferences& preferences);
+    // Removes the copies of all but the newest `keep` attempts in `folder`, never those of
+    // `protectedPaths`. Returns the removed files.
+    static QStringList pruneAttemptCopies(const QString& folder, const QStringList& protectedPaths, int keep = 2);
     // Completed and sound: integrity "ok" and the bridge's completion mark.
     static bool isCompletedOnTarget(SqliteConnection& target);
 
 private:
     struct Run;
     QCoro::Task<BootstrapCoordinatorResult> run(std::shared_ptr<Run> state);
-    void setPersistentState(CoreNextMigrationState state, const std::optional<QString>& error = std::nullopt) const;
+    void setPersistentState(CoreNextMigrationState state, const std::optional<QString>& error = std::nullopt,
+                            Json extra = Json::object(), const QStringList& removedKeys = {}) const;
+    // True when the last attempts of this version failed the same way twice and nobody asked
+    // for another.
+    bool isRetryHeld() const;
     BootstrapCoordinatorResult fail(const Run& state, CoreNextMigrationState to, const QString& error) const;
     void logFailure(const QString& error) const;
 

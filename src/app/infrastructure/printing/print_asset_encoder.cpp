@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -17,6 +16,7 @@
 #include "infrastructure/printing/logo_download.h"
 #include "infrastructure/printing/printing_renderers_codecs.h"
 #include "platform/known_folders.h"
+#include "platform/private_files.h"
 
 namespace korvala {
 
@@ -63,13 +63,10 @@ std::optional<QByteArray> readDiskCopy(const std::optional<QString>& forReferenc
 
 void writeDiskCopy(const QByteArray& bytes, const QString& reference) {
     // A failed write only costs the offline copy; the logo itself is already in memory.
-    QDir().mkpath(KnownFolders::applicationSupport());
+    PrivateFiles::makeFolder(KnownFolders::applicationSupport());
     const std::pair<QString, QByteArray> files[] = {{PrintAssetEncoder::diskCopyImagePath(), bytes},
                                                     {PrintAssetEncoder::diskCopyUrlPath(), reference.trimmed().toUtf8()}};
-    for (const auto& [path, content] : files) {
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size()) file.commit();
-    }
+    for (const auto& [path, content] : files) PrivateFiles::replaceWhole(path, content);
 }
 
 bool isImage(const QByteArray& bytes) {

@@ -7,6 +7,7 @@
 
 #include "platform/crypto.h"
 #include "platform/known_folders.h"
+#include "platform/private_files.h"
 
 namespace korvala {
 
@@ -52,7 +53,7 @@ std::optional<QByteArray> KeyFileSecretKeySource::createKeyFile() {
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    QDir().mkpath(QFileInfo(filePath_).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(filePath_).absolutePath());
     // Created owner-only from the first byte, then renamed into place whole.
     const QString temporary = filePath_ + QStringLiteral(".tmp");
     QFile::remove(temporary);

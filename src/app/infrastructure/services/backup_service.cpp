@@ -315,7 +315,7 @@ void BackupService::replaceLiveFiles(const std::vector<Candidate>& candidates) {
     try {
         for (const Candidate& candidate : candidates) {
             const QString& live = candidate.livePath;
-            QDir().mkpath(QFileInfo(live).absolutePath());
+            PrivateFiles::makeFolder(QFileInfo(live).absolutePath());
             for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
                 if (!QFile::exists(live + suffix)) continue;
                 QFile::remove(live + suffix + asideSuffix);

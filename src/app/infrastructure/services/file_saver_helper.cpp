@@ -4,12 +4,12 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 #include <QWidget>
 
 #include "platform/errors.h"
 #include "platform/known_folders.h"
+#include "platform/private_files.h"
 
 namespace korvala {
 
@@ -33,11 +33,11 @@ QString FileSaverHelper::saveAndShareFile(const QByteArray& bytes, const QWidget
     if (!isPlainName || QFileInfo(path).absolutePath() != folder) {
         throw StateError(QStringLiteral("Dosya adı kullanılamıyor: %1").arg(fileName));
     }
-    if (!QDir().mkpath(folder)) throw StateError(QStringLiteral("Dosya kaydedilemedi: geçici klasör oluşturulamadı."));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw StateError(QStringLiteral("Dosya kaydedilemedi: %1").arg(file.errorString()));
+    if (!PrivateFiles::makeFolder(folder)) {
+        throw StateError(QStringLiteral("Dosya kaydedilemedi: geçici klasör oluşturulamadı."));
     }
+    QString error;
+    if (!PrivateFiles::replaceWhole(path, bytes, &error)) throw StateError(QStringLiteral("Dosya kaydedilemedi: %1").arg(error));
     if (context && context->isVisible()) {
         const bool isShared = share ? share(path, kShareSubject) : revealInFileManager(path, kShareSubject);
         if (!isShared) throw StateError(QStringLiteral("Dosya paylaşılamadı: %1").arg(path));

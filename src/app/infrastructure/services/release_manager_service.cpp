@@ -24,6 +24,7 @@
 #include "platform/guarded_task_runner.h"
 #include "platform/json.h"
 #include "platform/known_folders.h"
+#include "platform/private_files.h"
 #include "platform/worker_thread.h"
 
 namespace korvala {
@@ -105,7 +106,10 @@ public:
             file_.remove();
         }
     }
-    bool open() { return file_.open(QIODevice::WriteOnly | QIODevice::Truncate); }
+    bool open() {
+        constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        return file_.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) && file_.setPermissions(ownerOnly);
+    }
     bool write(const QByteArray& data) {
         if (hasFailed_) return false;
         written_ += data.size();
@@ -148,7 +152,8 @@ DownloadTarget targetOf(const UpdateInfo& offer, const QString& folder) {
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) throw ArgumentError(kNotSecure);
     const std::optional<QString> name = ReleaseManagerService::safeFileName(url.fileName());
     if (!name) throw ArgumentError(kBadFileName);
-    if (!QDir().mkpath(folder)) throw AppError(AppErrorCode::io, kCannotWrite);
+    // In the shared temporary folder: nobody else may swap the installer before it runs.
+    if (!PrivateFiles::makeOwnFolder(folder)) throw AppError(AppErrorCode::io, kCannotWrite);
     const QString root = QDir(folder).absolutePath();
     const QString path = QDir::cleanPath(QDir(root).filePath(*name));
     if (QFileInfo(path).absolutePath() != root) throw ArgumentError(kBadFileName);

@@ -71,12 +71,16 @@ TEST_F(MigrationLedgerTest, RunningBalancesTagsAndTombstonesFollowTheLegacyOrder
               coreRow(QStringLiteral("customers"), QStringLiteral("c1")).int64Or("balance_cents", 0));
 }
 
-TEST_F(MigrationLedgerTest, OnlyAFullyPaidCashSaleOrRefundStandsWithoutACustomer) {
+// A customer-less movement lands where the core checkout books it: cash in the drawer, card on
+// the sale's card payment. One that fits nowhere is left out and reported; the run goes on.
+TEST_F(MigrationLedgerTest, ACustomerLessMovementIsBookedAsTheCheckoutWouldOrLeftOutWithItsReason) {
     saleRow(QStringLiteral("s1"), 25, 25);
+    saleRow(QStringLiteral("s2"), 42.35, 42.35, QStringLiteral("card"));
     struct Case {
         const char* name;
         std::function<void()> arrange;
-        const char* error;  // none: the run succeeds
+        const char* skipped;  // the reason a1 is left out with; none: it is booked
+        const char* error;    // none: the run succeeds
     };
     const Case cases[] = {
         {"cash sale and refund",
@@ -84,32 +88,64 @@ TEST_F(MigrationLedgerTest, OnlyAFullyPaidCashSaleOrRefundStandsWithoutACustomer
              posting("a1", "sale", {}, 25, 25, 0, "2026-03-01T10:00:00.000", "s1");
              posting("a2", "refund", {}, 5, 5, 0, "2026-03-01T11:00:00.000", "iade-1", "nakit");
          },
-         nullptr},
-        {"card sale", [this] { posting("a1", "sale", {}, 25, 25, 0, "2026-03-01T10:00:00.000", "s1", "card"); },
-         "Bad state: invalid_anonymous_cash_movement"},
+         nullptr, nullptr},
+        {"card sale", [this] { posting("a1", "sale", {}, 42.35, 42.35, 0, "2026-03-01T10:00:00.000", "s2", "card"); },
+         nullptr, nullptr},
+        {"card sale of a sale paid in cash",
+         [this] { posting("a1", "sale", {}, 25, 25, 0, "2026-03-01T10:00:00.000", "s1", "card"); },
+         "anonymous_card_payment_missing", nullptr},
+        {"mixed payment", [this] { posting("a1", "sale", {}, 25, 25, 0, "2026-03-01T10:00:00.000", "s1", "karma kart"); },
+         "invalid_anonymous_cash_movement", nullptr},
+        {"part paid", [this] { posting("a1", "sale", {}, 25, 20, 5, "2026-03-01T10:00:00.000", "s1"); },
+         "invalid_anonymous_cash_movement", nullptr},
         {"zero kuruş", [this] { posting("a1", "sale", {}, 0.004, 0.004, 0, "2026-03-01T10:00:00.000", "s1"); },
-         "Bad state: invalid_anonymous_cash_movement"},
+         "invalid_anonymous_cash_movement", nullptr},
         {"sale of no migrated sale", [this] { posting("a1", "sale", {}, 25, 25, 0, "2026-03-01T10:00:00.000", "yok"); },
-         "Bad state: GEÇERSİZ MÜŞTERİSİZ SATIŞ REFERANSI: yok"},
+         "GEÇERSİZ MÜŞTERİSİZ SATIŞ REFERANSI: yok", nullptr},
         {"sale without reference", [this] { posting("a1", "sale", {}, 25, 25, 0); },
-         "Bad state: GEÇERSİZ MÜŞTERİSİZ SATIŞ REFERANSI: null"},
+         "GEÇERSİZ MÜŞTERİSİZ SATIŞ REFERANSI: null", nullptr},
         {"refund without reference", [this] { posting("a1", "refund", {}, 5, 5, 0); },
-         "Bad state: anonymous_refund_reference_required"},
+         "anonymous_refund_reference_required", nullptr},
         {"posting of a customer never migrated",
          [this] {
              legacy(QStringLiteral("PRAGMA foreign_keys = OFF"));
              posting("a1", "payment", "gitmis", 5, 5, 0);
              legacy(QStringLiteral("PRAGMA foreign_keys = ON"));
          },
-         "Bad state: financial_customer_missing"},
+         nullptr, "Bad state: financial_customer_missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clearLedger();
         c.arrange();
         const MigrationReport report = migrate();
-        if (!c.error) {
-            ASSERT_TRUE(report.isSuccess) << report.errorMessage.value_or(QString()).toStdString();
+        if (c.error) {
+            EXPECT_FALSE(report.isSuccess);
+            EXPECT_EQ(report.errorMessage.value_or(QString()), QString::fromUtf8(c.error));
+            continue;
+        }
+        ASSERT_TRUE(report.isSuccess) << report.errorMessage.value_or(QString()).toStdString();
+        const std::string name = c.name;
+        if (c.skipped) {
+            ASSERT_EQ(report.skippedMovements.size(), 1u);
+            EXPECT_EQ(report.skippedMovements[0].transactionId, QStringLiteral("a1"));
+            EXPECT_EQ(report.skippedMovements[0].reason, QString::fromUtf8(c.skipped));
+            EXPECT_EQ(coreCount(QStringLiteral("cash_transactions"), QStringLiteral("id = 'a1'")), 0);
+            const SqliteRow kept = coreRow(QStringLiteral("audit_events"), QStringLiteral("financial-skipped-a1"));
+            EXPECT_EQ(kept.textOr("event_type"), "ANONYMOUS_MOVEMENT_SKIPPED");
+            EXPECT_EQ(kept.textOr("notes"), QString::fromUtf8(c.skipped));
+            EXPECT_EQ(parseJson(kept.textOr("new_value")).at("id"), "a1");
+        } else if (name == "card sale") {
+            EXPECT_TRUE(report.skippedMovements.empty());
+            EXPECT_EQ(report.cashMovementCount, 0);
+            EXPECT_EQ(coreCount(QStringLiteral("cash_transactions")), 0) << "card money never enters the drawer";
+            EXPECT_EQ(core().queryInt64(QStringLiteral("SELECT SUM(amount_cents) FROM sale_payments "
+                                                       "WHERE sale_id = 's2' AND payment_type = 'creditCard'")),
+                      4235);
+            EXPECT_EQ(coreRow(QStringLiteral("audit_events"), QStringLiteral("financial-import-a1")).textOr("event_type"),
+                      "ANONYMOUS_CARD_IMPORTED");
+        } else {
+            EXPECT_TRUE(report.skippedMovements.empty());
             EXPECT_EQ(report.cashMovementCount, 2);
             const SqliteRow inflow = coreRow(QStringLiteral("cash_transactions"), QStringLiteral("a1"));
             EXPECT_EQ(inflow.textOr("type"), "INFLOW");
@@ -119,11 +155,10 @@ TEST_F(MigrationLedgerTest, OnlyAFullyPaidCashSaleOrRefundStandsWithoutACustomer
             EXPECT_EQ(coreRow(QStringLiteral("cash_transactions"), QStringLiteral("a2")).textOr("type"), "OUTFLOW");
             EXPECT_EQ(coreRow(QStringLiteral("audit_events"), QStringLiteral("financial-import-a2")).textOr("event_type"),
                       "ANONYMOUS_CASH_IMPORTED");
-            core().exec(QStringLiteral("DELETE FROM app_settings WHERE key = 'tenant_id'"));
-        } else {
-            EXPECT_FALSE(report.isSuccess);
-            EXPECT_EQ(report.errorMessage.value_or(QString()), QString::fromUtf8(c.error));
         }
+        // The next case migrates into the same core file.
+        core().exec(QStringLiteral("DELETE FROM app_settings WHERE key = 'tenant_id';"
+                                   "DELETE FROM cash_transactions; DELETE FROM audit_events;"));
     }
 }
 

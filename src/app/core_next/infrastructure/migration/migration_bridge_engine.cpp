@@ -118,8 +118,8 @@ void MigrationBridgeEngine::runSteps(const MigrationRun& run, const QString& ten
     }
 
     stage(MigrationStage::financialAndOutbox);
-    const FinancialMigrationResult financial =
-        migrateFinancialAndOutbox(run, customerIds, productIds, sales.validSalesSet);
+    FinancialMigrationResult financial = migrateFinancialAndOutbox(run, customerIds, productIds, sales.validSalesSet);
+    report.skippedMovements = std::move(financial.skippedMovements);
     report.ledgerEntryCount = financial.lCount;
     report.cashMovementCount = financial.cashTxCount;
     report.outboxEventCount = financial.syncCount;

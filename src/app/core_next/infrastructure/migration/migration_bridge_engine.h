@@ -65,9 +65,12 @@ private:
     // The customer ledger with running balances, tombstones and customer-less cash.
     void migrateLedger(const MigrationRun& run, const QSet<QString>& customerIds, const QSet<QString>& validSalesSet,
                        FinancialMigrationResult& result);
-    // Queues a customer-less cash movement; throws when it is not a fully paid cash sale or refund.
-    void migrateAnonymousCashMovement(const MigrationRun& run, std::int64_t totalCents, std::int64_t createdAtMs,
-                                      const SqliteRow& row, const QSet<QString>& validSalesSet);
+    enum class AnonymousMovement { cash, card, skipped };
+    // Writes a customer-less movement as the core checkout would, or leaves it out with the
+    // reason added to `skipped`.
+    AnonymousMovement migrateAnonymousMovement(const MigrationRun& run, std::int64_t totalCents, std::int64_t createdAtMs,
+                                               const SqliteRow& row, const QSet<QString>& validSalesSet,
+                                               std::vector<MovementDiscrepancy>& skipped);
     void recordMigrationCompletion(const MigrationRun& run, const QString& tenantId);
 
     const std::shared_ptr<CoreAppDatabase> targetDb_;

@@ -9,6 +9,11 @@ QString CustomerDiscrepancy::toString() const {
            QStringLiteral(", Fark: ") + QString::number(differenceCents) + QLatin1Char(')');
 }
 
+QString MovementDiscrepancy::toString() const {
+    return QStringLiteral("MovementDiscrepancy(ID: ") + transactionId + QStringLiteral(", Tutar: ") +
+           QString::number(amountCents) + QStringLiteral(", Neden: ") + reason + QLatin1Char(')');
+}
+
 QString MigrationReport::toString() const {
     QString text = QStringLiteral("MigrationReport(Ürünler: ") + QString::number(productCount);
     text += QStringLiteral(", Cariler: ") + QString::number(customerCount);

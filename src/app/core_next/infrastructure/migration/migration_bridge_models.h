@@ -21,12 +21,24 @@ struct CustomerDiscrepancy {
     QString toString() const;
 };
 
+// A customer-less legacy movement that has no place in the core file: left out of the copy,
+// kept in the core audit trail with the reason, so one odd row does not stop the whole move.
+struct MovementDiscrepancy {
+    QString transactionId;
+    std::int64_t amountCents = 0;
+    QString reason;
+
+    bool operator==(const MovementDiscrepancy&) const = default;
+    QString toString() const;
+};
+
 // What one run moved. The counts of a failed run are those of the steps that returned before
 // the failure, although their rows were rolled back; the text form never shows the error.
 struct MigrationReport {
     int productCount = 0;
     int customerCount = 0;
     std::vector<CustomerDiscrepancy> customerDiscrepancies;
+    std::vector<MovementDiscrepancy> skippedMovements;
     int saleCount = 0;
     int saleItemCount = 0;
     int ledgerEntryCount = 0;
@@ -68,6 +80,7 @@ struct FinancialMigrationResult {
     int lCount = 0;
     int orderCount = 0;
     int syncCount = 0;
+    std::vector<MovementDiscrepancy> skippedMovements;
 };
 
 }  // namespace korvala

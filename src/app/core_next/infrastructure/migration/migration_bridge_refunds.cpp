@@ -137,8 +137,9 @@ void MigrationBridgeEngine::migrateLedger(const MigrationRun& run, const QSet<QS
         const Booking booking = bookingFor(row, type, total, paid, debt);
         const std::int64_t createdAt = epochMs(row, QStringLiteral("created_at"), run.nowMs());
         if (customerId.trimmed().isEmpty()) {
-            migrateAnonymousCashMovement(run, total, createdAt, row, validSalesSet);
-            ++result.cashTxCount;
+            const AnonymousMovement written =
+                migrateAnonymousMovement(run, total, createdAt, row, validSalesSet, result.skippedMovements);
+            if (written == AnonymousMovement::cash) ++result.cashTxCount;
             ++result.auditCount;
             continue;
         }
