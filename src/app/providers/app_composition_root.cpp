@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "domain/repositories/i_database_health_repository.h"
+#include "domain/repositories/i_settings_repository.h"
 #include "infrastructure/bootstrap/crash_recovery_manager.h"
 #include "infrastructure/bootstrap/error_boundary.h"
 #include "infrastructure/bootstrap/pilot_cutover_gate.h"
@@ -173,6 +174,13 @@ void AppCompositionRoot::startUpkeep() {
     // Warnings and above reach the upload queue from here on.
     container_->read(telemetryBridgeProvider);
     container_->read(updateOfferProvider.notifier)->start();
+    // A secret an older version left in clear in the legacy settings row moves out at the
+    // first read, on either engine: the core one never reads that row.
+    try {
+        container_->read(legacySettingsRepositoryProvider)->getSettings();
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[App] legacy settings not read:" << error.what();
+    }
 }
 
 void AppCompositionRoot::startAuthSession() {

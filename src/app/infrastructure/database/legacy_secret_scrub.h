@@ -15,6 +15,13 @@ public:
     // live file is rebuilt only outside a transaction and while no backup runs; otherwise only
     // the copies are done and false is returned. Damaged copies are left alone. Never throws.
     static bool clearSmsApiKey(SqliteConnection& live, const QString& databasePath);
+
+    // The same with connections of its own, for a worker thread; the live row is emptied there
+    // too (a move rolled back by its caller's transaction), and so are the cut-over's legacy
+    // snapshots in "core_cutover", which are sealed again so they still prove the cut-over.
+    // Those that do not verify, quarantined files and the user's backups are not touched.
+    // True when the live file was rebuilt. Never throws.
+    static bool clearSmsApiKeyInFiles(const QString& databasePath);
 };
 
 }  // namespace korvala
