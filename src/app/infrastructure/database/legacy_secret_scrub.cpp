@@ -15,9 +15,14 @@ namespace korvala {
 
 namespace {
 
-void clearColumn(SqliteConnection& db) {
+bool hasSmsKeyColumn(SqliteConnection& db) {
+    if (!db.tableExists(QStringLiteral("settings"))) return false;
     const auto columns = db.columnNames(QStringLiteral("settings"));
-    if (std::find(columns.begin(), columns.end(), QStringLiteral("sms_api_key")) != columns.end()) {
+    return std::find(columns.begin(), columns.end(), QStringLiteral("sms_api_key")) != columns.end();
+}
+
+void clearColumn(SqliteConnection& db) {
+    if (hasSmsKeyColumn(db)) {
         db.exec(QStringLiteral("UPDATE settings SET sms_api_key = NULL WHERE sms_api_key IS NOT NULL"));
     }
 }
@@ -33,6 +38,8 @@ void clearInCopy(const QString& copyPath) {
     if (!QFileInfo::exists(copyPath) || !DatabaseStorageSupport::isDatabaseFile(copyPath)) return;
     try {
         SqliteConnection copy(copyPath, SqliteConnection::OpenMode::ReadWrite);
+        // Not a copy of the legacy file (a baseline made of the core file): nothing to clear.
+        if (!hasSmsKeyColumn(copy)) return;
         clearColumn(copy);
         rebuild(copy);
         copy.close();
@@ -48,23 +55,34 @@ void clearInCopies(const QString& databasePath) {
     }
 }
 
-// The gate takes a snapshot without a manifest as it is, so that one is cleared in place; one
-// with a manifest must still match it afterwards.
-void clearInCutoverSnapshots(const QString& databasePath) {
-    const QDir folder(QFileInfo(databasePath).absoluteDir().filePath(QStringLiteral("core_cutover")));
-    if (!folder.exists()) return;
-    for (const QString& name : folder.entryList({QStringLiteral("legacy_*.db")}, QDir::Files, QDir::Name)) {
-        const QString snapshot = folder.filePath(name);
-        if (!QFileInfo::exists(SqliteSnapshot::manifestPath(snapshot))) {
-            clearInCopy(snapshot);
+// The copies the cut-overs keep beside the file as their proof: the cloud cut-over's legacy
+// snapshots and the fresh install's baseline.
+QStringList sealedCopies(const QString& databasePath) {
+    const QDir databases = QFileInfo(databasePath).absoluteDir();
+    QStringList copies;
+    const QDir cutover(databases.filePath(QStringLiteral("core_cutover")));
+    for (const QString& name : cutover.entryList({QStringLiteral("legacy_*.db")}, QDir::Files, QDir::Name)) {
+        copies << cutover.filePath(name);
+    }
+    const QString baseline = databases.filePath(QStringLiteral("KorvalaBackups/core_next_fresh_baseline.db"));
+    if (QFileInfo(baseline).isFile()) copies << baseline;
+    return copies;
+}
+
+// The gate takes a copy without a manifest as it is, so that one is cleared in place; one with
+// a manifest must still match it afterwards.
+void clearInSealedCopies(const QString& databasePath) {
+    for (const QString& copy : sealedCopies(databasePath)) {
+        if (!QFileInfo::exists(SqliteSnapshot::manifestPath(copy))) {
+            clearInCopy(copy);
             continue;
         }
         try {
-            if (!SqliteSnapshot::rewrite(snapshot, databasePath, clearColumn)) {
-                qDebug().noquote() << "[DatabaseManager] ⚠️ Cut-over snapshot does not verify, secret left in" << snapshot;
+            if (!SqliteSnapshot::rewrite(copy, databasePath, clearColumn)) {
+                qDebug().noquote() << "[DatabaseManager] ⚠️ Copy does not match its manifest, secret left in" << copy;
             }
         } catch (const std::exception& error) {
-            qDebug().noquote() << "[DatabaseManager] ⚠️ Secret not cleared in" << snapshot << ":" << error.what();
+            qDebug().noquote() << "[DatabaseManager] ⚠️ Secret not cleared in" << copy << ":" << error.what();
         }
     }
 }
@@ -86,7 +104,7 @@ bool LegacySecretScrub::clearSmsApiKey(SqliteConnection& live, const QString& da
 
 bool LegacySecretScrub::clearSmsApiKeyInFiles(const QString& databasePath) {
     clearInCopies(databasePath);
-    clearInCutoverSnapshots(databasePath);
+    clearInSealedCopies(databasePath);
     if (DatabaseManager::isBackupInProgress() || !DatabaseStorageSupport::isDatabaseFile(databasePath)) return false;
     try {
         SqliteConnection live(databasePath, SqliteConnection::OpenMode::ReadWrite);

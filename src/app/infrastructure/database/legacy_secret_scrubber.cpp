@@ -38,9 +38,12 @@ QCoro::Task<> LegacySecretScrubber::runWhileDue() {
         isDue_ = false;
         const QString path = databasePath_ ? databasePath_() : QString();
         if (path.isEmpty()) continue;
-        // The worker gets the path only; everything it opens is its own.
-        co_await GuardedTaskRunner::guarded(
-            this, runOnWorkerThread<bool>([path] { return LegacySecretScrub::clearSmsApiKeyInFiles(path); }));
+        // The worker gets the path only; everything it opens is its own. Named, not temporaries
+        // of the await: this compiler destroys a closure temporary there twice.
+        std::function<bool()> work = [path] { return LegacySecretScrub::clearSmsApiKeyInFiles(path); };
+        QCoro::Task<bool> scrubbing = runOnWorkerThread<bool>(std::move(work));
+        QCoro::Task<bool> run = GuardedTaskRunner::guarded(this, std::move(scrubbing));
+        co_await std::move(run);
     }
     isRunning_ = false;
     emit idle();
