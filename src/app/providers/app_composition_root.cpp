@@ -9,11 +9,13 @@
 #include <QVBoxLayout>
 
 #include "domain/repositories/i_database_health_repository.h"
+#include "domain/repositories/i_settings_repository.h"
 #include "infrastructure/bootstrap/crash_recovery_manager.h"
 #include "infrastructure/bootstrap/error_boundary.h"
 #include "infrastructure/bootstrap/pilot_cutover_gate.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/database_storage_support.h"
+#include "infrastructure/database/legacy_secret_scrubber.h"
 #include "platform/shared_preferences.h"
 #include "providers/core_next_bootstrap_providers.h"
 #include "infrastructure/migration/cutoff_maintenance_lock.h"
@@ -59,7 +61,10 @@ QCoro::Task<> runNow(std::function<void()> body) {
 }
 
 // A backup its scheduler stopped waiting for still ends on a live service.
-QCoro::Task<std::optional<QString>> backUpIfDue(std::shared_ptr<BackupService> service) {
+// A copy taken while a moved secret is still being cleared from the file could keep it.
+QCoro::Task<std::optional<QString>> backUpIfDue(std::shared_ptr<BackupService> service,
+                                                std::shared_ptr<LegacySecretScrubber> scrubber) {
+    co_await scrubber->settled();
     co_return co_await service->runAutomaticBackupIfDueInBackground();
 }
 
@@ -173,6 +178,13 @@ void AppCompositionRoot::startUpkeep() {
     // Warnings and above reach the upload queue from here on.
     container_->read(telemetryBridgeProvider);
     container_->read(updateOfferProvider.notifier)->start();
+    // A secret an older version left in clear in the legacy settings row moves out at the
+    // first read, on either engine: the core one never reads that row.
+    try {
+        container_->read(legacySettingsRepositoryProvider)->getSettings();
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[App] legacy settings not read:" << error.what();
+    }
 }
 
 void AppCompositionRoot::startAuthSession() {
@@ -335,8 +347,10 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
                                     if (!self || !self->container_) return;
                                     const std::shared_ptr<BackupService> service =
                                         self->container_->read(backupServiceProvider);
+                                    const std::shared_ptr<LegacySecretScrubber> scrubber =
+                                        self->container_->read(legacySecretScrubberProvider);
                                     auto* scheduler = new AutomaticBackupScheduler(
-                                        [service] { return backUpIfDue(service); }, self);
+                                        [service, scrubber] { return backUpIfDue(service, scrubber); }, self);
                                     scheduler->start();
                                 });
                             },

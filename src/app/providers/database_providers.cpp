@@ -3,6 +3,7 @@
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/db_gateway_impl.h"
+#include "infrastructure/database/legacy_secret_scrubber.h"
 #include "infrastructure/migration/cutoff_maintenance_lock.h"
 #include "infrastructure/repositories/sqlite_database_health_repository.h"
 #include "platform/sqlite.h"
@@ -42,6 +43,12 @@ std::shared_ptr<IDatabaseHealthRepository> createDatabaseHealthRepository(Ref& r
     return std::make_shared<SqliteDatabaseHealthRepository>(
         [manager] { return manager->isInMemory() ? QString() : manager->getLegacyDatabasePath(); },
         [manager] { return CoreAppDatabase::coreDatabasePathOverride().value_or(manager->getCoreNextDatabasePath()); });
+}
+
+std::shared_ptr<LegacySecretScrubber> createLegacySecretScrubber(Ref& ref) {
+    const std::shared_ptr<DatabaseManager> manager = ref.watch(databaseManagerProvider);
+    return std::make_shared<LegacySecretScrubber>(
+        [manager] { return manager->isInMemory() ? QString() : manager->getLegacyDatabasePath(); });
 }
 
 }  // namespace korvala::database_provider_detail

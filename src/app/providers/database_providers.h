@@ -10,6 +10,7 @@ class CutoffMaintenanceLock;
 class DatabaseManager;
 class DbGateway;
 class IDatabaseHealthRepository;
+class LegacySecretScrubber;
 class SqliteConnection;
 
 namespace database_provider_detail {
@@ -18,6 +19,7 @@ std::shared_ptr<SqliteConnection> openDatabase(Ref& ref);
 std::shared_ptr<DbGateway> createDbGateway(Ref& ref);
 std::shared_ptr<CutoffMaintenanceLock> currentMaintenanceLock(Ref& ref);
 std::shared_ptr<IDatabaseHealthRepository> createDatabaseHealthRepository(Ref& ref);
+std::shared_ptr<LegacySecretScrubber> createLegacySecretScrubber(Ref& ref);
 }  // namespace database_provider_detail
 
 // The process-wide legacy manager; the container never destroys it.
@@ -39,5 +41,9 @@ inline const Provider<CutoffMaintenanceLock> cutoffMaintenanceLockProvider{
 
 inline const Provider<IDatabaseHealthRepository> databaseHealthRepositoryProvider{
     QStringLiteral("databaseHealthRepositoryProvider"), database_provider_detail::createDatabaseHealthRepository};
+
+// Clears a secret that moved out of the legacy file from the file's copies, off the UI thread.
+inline const Provider<LegacySecretScrubber> legacySecretScrubberProvider{
+    QStringLiteral("legacySecretScrubberProvider"), database_provider_detail::createLegacySecretScrubber};
 
 }  // namespace korvala

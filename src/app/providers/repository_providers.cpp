@@ -5,6 +5,7 @@
 #include "domain/services/device_manager.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/db_gateway.h"
+#include "infrastructure/database/legacy_secret_scrubber.h"
 #include "infrastructure/repositories/sqlite_audit_repository.h"
 #include "infrastructure/repositories/sqlite_business_profile_repository.h"
 #include "infrastructure/repositories/sqlite_customer_repository.h"
@@ -16,12 +17,14 @@
 #include "infrastructure/repositories/sqlite_sale_repository.h"
 #include "infrastructure/repositories/sqlite_settings_repository.h"
 #include "infrastructure/repositories/sqlite_user_repository.h"
+#include "infrastructure/security/secure_token_storage.h"
 #include "infrastructure/services/audit_log_service.h"
 #include "infrastructure/services/audit_service.h"
 #include "infrastructure/services/backup_service.h"
 #include "platform/shared_preferences.h"
 #include "platform/state/provider_container.h"
 #include "platform/uuid.h"
+#include "providers/auth_providers.h"
 #include "providers/core_next_providers.h"
 #include "providers/database_providers.h"
 #include "providers/hardware_providers.h"
@@ -76,7 +79,18 @@ std::shared_ptr<IFinancialTransactionRepository> financialTransactions(Ref& ref)
         ref, coreNextFinancialTransactionRepositoryProvider, deviceId);
 }
 std::shared_ptr<ISettingsRepository> settings(Ref& ref) {
-    return coreOrLegacy<ISettingsRepository, SqliteSettingsRepository>(ref, coreNextSettingsRepositoryProvider);
+    if (auto core = ref.watch(coreNextSettingsRepositoryProvider)) return core;
+    return ref.watch(legacySettingsRepositoryProvider);
+}
+std::shared_ptr<ISettingsRepository> legacySettings(Ref& ref) {
+    // An SMS key that an older version left in clear moves into the app's one secret store at
+    // the first read; the copies of the file lose it too.
+    const std::shared_ptr<DbGateway> gateway = ref.watch(dbGatewayProvider);
+    const std::shared_ptr<SecureTokenStorage> secrets = ref.watch(secureTokenStorageProvider);
+    const std::shared_ptr<LegacySecretScrubber> scrubber = ref.watch(legacySecretScrubberProvider);
+    auto repository = std::make_shared<SqliteSettingsRepository>(*gateway, SystemClock::instance(), secrets.get(),
+                                                                 [scrubber] { scrubber->request(); });
+    return keeping<ISettingsRepository>(std::move(repository), gateway, secrets);
 }
 std::shared_ptr<IUserRepository> users(Ref& ref) {
     return coreOrLegacy<IUserRepository, SqliteUserRepository>(ref, coreNextUserRepositoryProvider);

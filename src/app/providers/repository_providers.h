@@ -36,6 +36,7 @@ std::shared_ptr<IOrderRepository> orders(Ref& ref);
 std::shared_ptr<ISaleRepository> sales(Ref& ref);
 std::shared_ptr<IFinancialTransactionRepository> financialTransactions(Ref& ref);
 std::shared_ptr<ISettingsRepository> settings(Ref& ref);
+std::shared_ptr<ISettingsRepository> legacySettings(Ref& ref);
 std::shared_ptr<IUserRepository> users(Ref& ref);
 std::shared_ptr<IInstallmentRepository> installments(Ref& ref);
 std::shared_ptr<IBusinessProfileRepository> businessProfile(Ref& ref);
@@ -65,6 +66,7 @@ KORVALA_PROVIDER(ISettingsRepository, settingsRepositoryProvider, settings)
 KORVALA_PROVIDER(IUserRepository, userRepositoryProvider, users)
 KORVALA_PROVIDER(IInstallmentRepository, installmentRepositoryProvider, installments)
 // Always the legacy gateway's.
+KORVALA_PROVIDER(ISettingsRepository, legacySettingsRepositoryProvider, legacySettings)
 KORVALA_PROVIDER(IBusinessProfileRepository, businessProfileRepositoryProvider, businessProfile)
 KORVALA_PROVIDER(IRecoveryRepository, recoveryRepositoryProvider, recovery)
 KORVALA_PROVIDER(IAuditRepository, auditRepositoryProvider, audit)

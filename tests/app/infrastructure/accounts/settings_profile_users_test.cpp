@@ -3,6 +3,7 @@
 
 #include "accounts_fixture.h"
 #include "core_next/infrastructure/database/core_app_database.h"
+#include "core_next/infrastructure/database/sqlite_snapshot.h"
 #include "domain/services/password_hash_service.h"
 #include "infrastructure/database/database_file_recovery.h"
 #include "infrastructure/database/legacy_secret_scrub.h"
@@ -11,6 +12,7 @@
 #include "infrastructure/repositories/sqlite_user_repository.h"
 #include "infrastructure/security/secret_key_source.h"
 #include "infrastructure/security/secure_token_storage.h"
+#include "platform/worker_thread.h"
 #include "platform/errors.h"
 #include "platform/shared_preferences.h"
 
@@ -189,6 +191,44 @@ TEST_F(SettingsRepositoryTest, InsideATransactionOnlyTheCopiesAreCleared) {
                      testing::readFile(copy + QStringLiteral("-wal")).contains(key.toUtf8()));
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM settings WHERE sms_api_key IS NOT NULL")), 1);
+}
+
+// The worker's pass with its own connections: a move whose row update the caller's transaction
+// rolled back still ends with the row empty, and a cut-over copy that no longer matches its
+// manifest is left exactly as it was.
+TEST_F(SettingsRepositoryTest, WorkerPassClearsARolledBackMoveAndLeavesAnUnprovenCopyAlone) {
+    const QString key = QStringLiteral("sk-live-5150-geri-alinan");
+    const QString databasePath = upgradeOldFileHoldingSmsKey(key);
+    const QString cutover = QFileInfo(databasePath).absoluteDir().filePath(QStringLiteral("core_cutover"));
+    ASSERT_TRUE(QDir().mkpath(cutover));
+    const QString unproven = QDir(cutover).filePath(QStringLiteral("legacy_1.db"));
+    SqliteSnapshot::create(db(), unproven);
+    ASSERT_TRUE(testing::writeFile(SqliteSnapshot::manifestPath(unproven),
+                                   testing::readFile(SqliteSnapshot::manifestPath(unproven)).replace("sha256", "sha-256")));
+    const QByteArray unprovenBytes = testing::readFile(unproven);
+
+    SharedPreferences prefs(file(QStringLiteral("shared_preferences.json")));
+    KeyFileSecretKeySource keys(file(QStringLiteral("secure_storage.key")));
+    SecureTokenStorage secrets(prefs, keys);
+    int moves = 0;
+    SqliteSettingsRepository repository(*gateway_, clock_, &secrets, [&] { ++moves; });
+    EXPECT_THROW(gateway_->transaction([&] {
+        repository.getSettings();
+        throw StateError(QStringLiteral("caller_failed"));
+    }),
+                 StateError);
+    ASSERT_EQ(moves, 1);
+    ASSERT_EQ(secrets.readSecretSync(QStringLiteral("sms_api_key")), key);
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM settings WHERE sms_api_key IS NOT NULL")), 1);
+
+    std::function<bool()> pass = [databasePath] { return LegacySecretScrub::clearSmsApiKeyInFiles(databasePath); };
+    EXPECT_TRUE(QCoro::waitFor(runOnWorkerThread<bool>(std::move(pass))));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM settings WHERE sms_api_key IS NOT NULL")), 0);
+    for (const QString& name : {databasePath, DatabaseFileRecovery::upgradeBackupPath(databasePath),
+                                DatabaseFileRecovery::safeSnapshotPath(databasePath)}) {
+        EXPECT_FALSE(testing::readFile(name).contains(key.toUtf8())) << name.toStdString();
+    }
+    EXPECT_EQ(testing::readFile(unproven), unprovenBytes);
 }
 
 TEST_F(SettingsRepositoryTest, RoundTripThroughCoreFile) {

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 #include "core_next/infrastructure/database/database_path.h"
 #include "core_next/infrastructure/database/file_operations.h"
@@ -72,6 +73,20 @@ void removeQuietly(const QString& path) {
     }
 }
 
+std::optional<Json> readManifest(const QString& snapshotPath) {
+    QFile file(SqliteSnapshot::manifestPath(snapshotPath));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    std::optional<Json> manifest = tryParseJson(file.readAll());
+    if (!manifest || !manifest->is_object()) return std::nullopt;
+    return manifest;
+}
+
+void writeManifest(const QString& temporaryManifest, const Json& manifest) {
+    if (!PrivateFiles::writeDurably(temporaryManifest, dumpJsonBytes(manifest))) {
+        throw StateError(QStringLiteral("snapshot_manifest_write_failed"));
+    }
+}
+
 }  // namespace
 
 QString SqliteSnapshot::manifestPath(const QString& snapshotPath) {
@@ -99,9 +114,7 @@ SqliteSnapshotProof SqliteSnapshot::create(SqliteConnection& connection, const Q
     manifest["sha256"] = toStd(proof.sha256);
     manifest["fileSize"] = proof.fileSize;
     try {
-        if (!PrivateFiles::writeDurably(temporaryManifest, dumpJsonBytes(manifest))) {
-            throw StateError(QStringLiteral("snapshot_manifest_write_failed"));
-        }
+        writeManifest(temporaryManifest, manifest);
         renameReplacing(temporaryManifest, manifestPath(destination));
     } catch (...) {
         removeQuietly(temporaryManifest);
@@ -114,10 +127,8 @@ SqliteSnapshotProof SqliteSnapshot::create(SqliteConnection& connection, const Q
 
 bool SqliteSnapshot::verify(const QString& snapshotPath, const QString& expectedSourcePath) {
     try {
-        QFile file(manifestPath(snapshotPath));
-        if (!file.open(QIODevice::ReadOnly)) return false;
-        const std::optional<Json> manifest = tryParseJson(file.readAll());
-        if (!manifest || !manifest->is_object()) return false;
+        const std::optional<Json> manifest = readManifest(snapshotPath);
+        if (!manifest) return false;
         const Json version = manifest->value("version", Json());
         if (!version.is_number() || version != 1) return false;
         if (!isSamePath(jsonString(*manifest, "path"), snapshotPath)) return false;
@@ -131,6 +142,41 @@ bool SqliteSnapshot::verify(const QString& snapshotPath, const QString& expected
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool SqliteSnapshot::rewrite(const QString& snapshotPath, const QString& expectedSourcePath,
+                             const std::function<void(SqliteConnection&)>& change) {
+    if (!verify(snapshotPath, expectedSourcePath)) return false;
+    std::optional<Json> manifest = readManifest(snapshotPath);
+    if (!manifest) return false;
+    const QString temporary = snapshotPath + QLatin1Char('.') + uuidV4() + QStringLiteral(".tmp");
+    const QString temporaryManifest = temporary + QStringLiteral(".manifest");
+    try {
+        {
+            SqliteConnection source(snapshotPath, SqliteConnection::OpenMode::ReadOnly);
+            copyDatabase(source, temporary);
+            source.close();
+        }
+        {
+            SqliteConnection copy(temporary, SqliteConnection::OpenMode::ReadWrite);
+            change(copy);
+            copy.exec(QStringLiteral("VACUUM"));
+            copy.close();
+        }
+        verifyDatabase(temporary);
+        (*manifest)["sha256"] = toStd(sha256OfFile(temporary));
+        (*manifest)["fileSize"] = QFileInfo(temporary).size();
+        writeManifest(temporaryManifest, *manifest);
+        // A stop between the two renames leaves a snapshot that no longer verifies; the
+        // cut-over gate then looks for another proof, as for any damaged snapshot.
+        renameReplacing(temporary, snapshotPath);
+        renameReplacing(temporaryManifest, manifestPath(snapshotPath));
+    } catch (...) {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) removeQuietly(temporary + QLatin1String(suffix));
+        removeQuietly(temporaryManifest);
+        throw;
+    }
+    return true;
 }
 
 }  // namespace korvala

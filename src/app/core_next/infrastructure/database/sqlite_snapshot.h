@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace korvala {
 
@@ -28,6 +29,13 @@ public:
     // True only when the snapshot matches its manifest and passes the database checks.
     // Never throws.
     static bool verify(const QString& snapshotPath, const QString& expectedSourcePath);
+    // Applies `change` to a snapshot that verifies, rebuilds it (VACUUM, so no freed page keeps
+    // what the change removed) and seals it again under the same paths. The change runs on a
+    // copy that must pass the same checks before it replaces the snapshot; a snapshot that does
+    // not verify is left as it is (false). Throws the failing step's error, the snapshot then
+    // untouched.
+    static bool rewrite(const QString& snapshotPath, const QString& expectedSourcePath,
+                        const std::function<void(SqliteConnection&)>& change);
 
     static QString manifestPath(const QString& snapshotPath);
 };
