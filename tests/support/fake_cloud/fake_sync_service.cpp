@@ -98,11 +98,11 @@ ScriptedResponse FakeSyncService::push(const QString& company, const Json& body)
     for (const Json& mutation : mutations) {
         const QString mutationId = text(mutation, "mutation_id");
         const QString entityId = text(mutation, "entity_id");
-        if (leftOut_.contains(entityId)) continue;
+        if (leftOut_.contains(entityId) || leftOutOnce_.remove(mutationId)) continue;
         auto& stored = storedMutations_[company];
         if (const auto known = stored.find(mutationId); known != stored.end()) {
             const Change* first = changeAt(logs_[company], known->second);
-            if (first && !sameMutation(*first, mutation)) {
+            if (refusesRepeats_ || (first && !sameMutation(*first, mutation))) {
                 rejected.push_back(Json{{"mutation_id", toStd(mutationId)}, {"error", "mutation_id_reused"}});
                 continue;
             }

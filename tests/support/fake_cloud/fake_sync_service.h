@@ -44,8 +44,13 @@ public:
     void refuseBatchesWith(const QString& entityId, int status, const QString& error) {
         batchRefusals_[entityId] = {status, error};
     }
+    // This mutation is neither stored nor named in the next push answer that holds it.
+    void leaveOutOfNextAnswer(const QString& mutationId) { leftOutOnce_.insert(mutationId); }
     // Mutations of this entity are neither stored nor named in the push answer.
     void leaveOutOfAnswers(const QString& entityId) { leftOut_.insert(entityId); }
+    // A repeat of a stored mutation id is refused "mutation_id_reused" even with the same
+    // payload, as a cloud that keeps no answer for repeats would.
+    void refuseRepeats(bool isOn) { refusesRepeats_ = isOn; }
     // Every sync answer is this body, not JSON, with status 200.
     void answerNonJson(std::optional<QByteArray> body) { nonJsonBody_ = std::move(body); }
     // Pulled changes name their origin under "installation_id" (with a stale "device_id").
@@ -81,9 +86,11 @@ private:
     int pushesToDrop_ = 0;
     std::map<QString, std::pair<int, QString>> batchRefusals_;
     QSet<QString> leftOut_;
+    QSet<QString> leftOutOnce_;
     std::optional<QByteArray> nonJsonBody_;
     bool sendsInstallationIds_ = false;
     bool replaysNextPull_ = false;
+    bool refusesRepeats_ = false;
 };
 
 Json changeToJson(const FakeSyncService::Change& change, bool asInstallationId = false);

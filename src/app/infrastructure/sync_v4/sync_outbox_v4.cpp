@@ -1,5 +1,7 @@
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 
+#include <QCryptographicHash>
+
 #include "infrastructure/database/db_executor.h"
 #include "platform/errors.h"
 #include "platform/timestamp.h"
@@ -12,14 +14,32 @@ namespace {
 void createTables(DbExecutor& db);
 std::int64_t firstInteger(const std::vector<SqliteRow>& rows, std::int64_t fallback = 0);
 
+struct OutboxColumns {
+    bool hasBaseRevision = false;
+    bool hasSentPayloadHash = false;
+};
+
+OutboxColumns outboxColumns(DbExecutor& db) {
+    OutboxColumns columns;
+    for (const SqliteRow& column : db.rawQuery(QStringLiteral("PRAGMA table_info(sync_outbox_v4)"))) {
+        const QString name = column.textOr(QStringLiteral("name"));
+        if (name == QLatin1String("base_revision")) columns.hasBaseRevision = true;
+        else if (name == QLatin1String("sent_payload_hash")) columns.hasSentPayloadHash = true;
+    }
+    return columns;
+}
+
 void createSchema(DbExecutor& db) {
     createTables(db);
-    bool hasBaseRevision = false;
-    for (const SqliteRow& column : db.rawQuery(QStringLiteral("PRAGMA table_info(sync_outbox_v4)"))) {
-        if (column.textOr(QStringLiteral("name")) == QStringLiteral("base_revision")) hasBaseRevision = true;
-    }
-    if (!hasBaseRevision) {
+    const OutboxColumns columns = outboxColumns(db);
+    if (!columns.hasBaseRevision) {
         db.execute(QStringLiteral("ALTER TABLE sync_outbox_v4 ADD COLUMN base_revision INTEGER NOT NULL DEFAULT 0"));
+    }
+    if (!columns.hasSentPayloadHash) {
+        db.execute(QStringLiteral("ALTER TABLE sync_outbox_v4 ADD COLUMN sent_payload_hash TEXT"));
+        // Whether these rows went out, and with which payload, was never written down: they
+        // count as sent with a payload nobody knows.
+        db.rawUpdate(QStringLiteral("UPDATE sync_outbox_v4 SET sent_payload_hash = ''"));
     }
 }
 
@@ -35,7 +55,8 @@ void createTables(DbExecutor& db) {
         "base_revision INTEGER NOT NULL DEFAULT 0, "
         "state TEXT NOT NULL, "
         "attempts INTEGER NOT NULL DEFAULT 0, "
-        "created_at TEXT NOT NULL)"));
+        "created_at TEXT NOT NULL, "
+        "sent_payload_hash TEXT)"));
     db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sync_outbox_v4_state ON sync_outbox_v4(state, id)"));
     db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sync_outbox_v4_entity "
                               "ON sync_outbox_v4(entity_type, entity_id, state)"));
@@ -79,7 +100,7 @@ SchemaFacts schemaFacts(DbExecutor& db) {
         else if (name == QLatin1String("app_settings")) facts.hasAppSettings = true;
         else ++outboxParts;
     }
-    if (outboxParts < 3) {
+    if (outboxParts < 3 || !outboxColumns(db).hasSentPayloadHash) {
         createSchema(db);
         return facts;
     }
@@ -151,10 +172,12 @@ void SyncOutboxV4::enqueue(DbExecutor& db, const QString& entityId, const QStrin
         firstInteger(db.rawQuery(QStringLiteral("SELECT cursor FROM sync_cursor_v4 WHERE key = 'global' LIMIT 1")));
     const QString now = SystemClock::instance().now().toUtcIso();
     const auto pending = db.rawQuery(
-        QStringLiteral("SELECT id FROM sync_outbox_v4 WHERE state = 'PENDING' AND entity_type = ? AND entity_id = ? "
-                       "ORDER BY id DESC LIMIT 1"),
+        QStringLiteral("SELECT id, sent_payload_hash FROM sync_outbox_v4 WHERE state = 'PENDING' AND entity_type = ? "
+                       "AND entity_id = ? ORDER BY id DESC LIMIT 1"),
         {entityType, entityId});
-    if (!pending.empty()) {
+    // The cloud may already hold a row that went out under its mutation id: a new payload
+    // under that id would be refused, so the change becomes a mutation of its own after it.
+    if (!pending.empty() && pending.front().isNull(QStringLiteral("sent_payload_hash"))) {
         db.rawUpdate(QStringLiteral("UPDATE sync_outbox_v4 SET operation = ?, payload = ?, base_revision = ?, "
                                     "attempts = 0, created_at = ? WHERE id = ?"),
                      {operation, payloadText, cursor, now, pending.front().value(QStringLiteral("id"))});
@@ -165,6 +188,11 @@ void SyncOutboxV4::enqueue(DbExecutor& db, const QString& entityId, const QStrin
                      {uuidV4(), entityType, entityId, operation, payloadText, cursor, now});
     }
     mirrorIntoCoreOutbox(db, schema, entityId, entityType, operation, payloadText, cursor);
+}
+
+QString SyncOutboxV4::payloadHash(const QString& payloadText) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(payloadText.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 std::int64_t SyncOutboxV4::getPendingCount(DbExecutor& db) {

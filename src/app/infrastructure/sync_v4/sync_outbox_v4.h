@@ -16,12 +16,16 @@ class SyncOutboxV4 {
 public:
     SyncOutboxV4() = delete;
 
-    // A PENDING row of the same entity is rewritten in place (operation, payload, base
-    // revision, attempts 0, created_at now); otherwise a new row with a new mutation id.
+    // A PENDING row of the same entity that never went out is rewritten in place
+    // (operation, payload, base revision, attempts 0, created_at now); otherwise a new row
+    // with a new mutation id, after the rows already there.
     // Where the database also holds `sync_events`, the change is mirrored there as a
     // pending event. `operation` is "UPSERT" or "DELETE".
     static void enqueue(DbExecutor& db, const QString& entityId, const QString& entityType, const QString& operation,
                         const Json& payload);
+    // What `sent_payload_hash` holds for a row first sent with this payload text. The
+    // column is null until the row first goes out, and empty for rows older than the column.
+    static QString payloadHash(const QString& payloadText);
     // Rows in state PENDING or SENDING.
     static std::int64_t getPendingCount(DbExecutor& db);
 

@@ -27,6 +27,7 @@ namespace korvala {
 namespace {
 
 const QString kConflictText = QStringLiteral(" kayıt başka bir aygıttaki daha yeni değişiklikle çakıştı.");
+const QString kMutationIdReused = QStringLiteral("mutation_id_reused");
 
 QString memberText(const Json& object, const char* key) {
     if (!object.is_object()) return {};
@@ -256,25 +257,47 @@ void SyncV4Service::settleRound(SqliteConnection& db, const std::vector<Json>& b
 
     int failed = 0;
     QStringList errors;
+    QSet<QString> settled;
     inTransaction(db, [&](DbExecutor& executor) {
         failed = 0;
         errors.clear();
-        if (!acknowledged.isEmpty()) {
+        settled = acknowledged;
+        // A refused repeat of a mutation id whose every send carried the payload held now:
+        // the cloud stored that very change when an earlier answer was lost.
+        for (const SyncPushRejected& refusal : response.rejected) {
+            if (!refusal.mutationId || refusal.error != kMutationIdReused) continue;
+            const auto rows = executor.rawQuery(
+                QStringLiteral("SELECT payload, sent_payload_hash FROM sync_outbox_v4 WHERE mutation_id = ? AND state = 'SENDING'"),
+                {*refusal.mutationId});
+            if (rows.empty() || rows.front().isNull(QStringLiteral("sent_payload_hash"))) continue;
+            if (rows.front().textOr(QStringLiteral("sent_payload_hash")) ==
+                SyncOutboxV4::payloadHash(rows.front().textOr(QStringLiteral("payload"))))
+                settled.insert(*refusal.mutationId);
+        }
+        QSet<QString> refused = rejected;
+        refused.subtract(settled);
+        if (!settled.isEmpty()) {
+            for (const QString& mutation : settled)
+                executor.rawDelete(QStringLiteral("DELETE FROM sync_outbox_v4 WHERE mutation_id = ?"), {mutation});
             for (const Json& row : batch) {
                 const QString entityId = memberText(row, "entity_id");
-                if (!acknowledged.contains(memberText(row, "mutation_id")) || entityId.isEmpty()) continue;
-                const auto table = SyncV4Materializer::tableOf(memberText(row, "entity_type"));
+                if (!settled.contains(memberText(row, "mutation_id")) || entityId.isEmpty()) continue;
+                const QString entityType = memberText(row, "entity_type");
+                const auto table = SyncV4Materializer::tableOf(entityType);
                 if (!table) continue;
                 try {
                     SqliteTransaction mark(executor.sqliteConnection());
-                    executor.rawUpdate(QStringLiteral("UPDATE \"%1\" SET is_synced = 1 WHERE id = ?").arg(*table), {entityId});
+                    // A later change of the entity still waiting keeps it unsynced.
+                    executor.rawUpdate(QStringLiteral("UPDATE \"%1\" SET is_synced = 1 WHERE id = ? AND NOT EXISTS (SELECT 1 "
+                                                      "FROM sync_outbox_v4 o WHERE o.entity_type = ? AND o.entity_id = ? AND "
+                                                      "o.state IN ('PENDING', 'SENDING', 'CONFLICT', 'REJECTED'))")
+                                           .arg(*table),
+                                       {entityId, entityType, entityId});
                     mark.commit();
                 } catch (const std::exception&) {
                     // A table without the flag, or a row gone meanwhile: the outbox row still goes.
                 }
             }
-            for (const QString& mutation : acknowledged)
-                executor.rawDelete(QStringLiteral("DELETE FROM sync_outbox_v4 WHERE mutation_id = ?"), {mutation});
         }
         if (!conflicted.isEmpty()) {
             for (const QString& mutation : conflicted)
@@ -284,27 +307,34 @@ void SyncV4Service::settleRound(SqliteConnection& db, const std::vector<Json>& b
             failed += static_cast<int>(conflicted.size());
             errors << QString::number(conflicted.size()) + kConflictText;
         }
-        if (!rejected.isEmpty()) {
-            for (const QString& mutation : rejected)
+        if (!refused.isEmpty()) {
+            for (const QString& mutation : refused)
                 executor.rawUpdate(QStringLiteral("UPDATE sync_outbox_v4 SET state = CASE WHEN attempts >= ? THEN 'DEAD_LETTER' "
                                                   "ELSE 'REJECTED' END, attempts = attempts + 1 WHERE mutation_id = ?"),
                                    {std::int64_t{kMaxAttemptsBeforeDeadLetter}, mutation});
-            failed += static_cast<int>(rejected.size());
-            for (const SyncPushRejected& refusal : response.rejected)
-                errors << refusal.mutationId.value_or(QStringLiteral("bilinmeyen")) + QStringLiteral(": ") + refusal.error;
+            failed += static_cast<int>(refused.size());
+        }
+        for (const SyncPushRejected& refusal : response.rejected) {
+            if (refusal.mutationId && settled.contains(*refusal.mutationId)) continue;
+            errors << refusal.mutationId.value_or(QStringLiteral("bilinmeyen")) + QStringLiteral(": ") + refusal.error;
         }
     });
     result.failed += failed;
     result.errors << errors;
-    result.synced += static_cast<int>(acknowledged.size());
+    result.synced += static_cast<int>(settled.size());
 }
 
 QCoro::Task<> SyncV4Service::pushRounds(SqliteConnection& db, const QString& device, SyncV4Result& result,
                                         std::exception_ptr& failure) {
     const auto readBatch = [&] {
         return DatabaseManager::retryOnLock([&] {
-            return DbExecutorImpl(db).rawQuery(QStringLiteral("SELECT * FROM sync_outbox_v4 WHERE state = 'PENDING' ORDER BY id ASC LIMIT ?"),
-                                               {std::int64_t{SyncRequests::kMaxPushMutations}});
+            // One row per entity and round, the oldest first: the batch's dependency order may
+            // not put a later change of an entity before an earlier one still unsettled.
+            return DbExecutorImpl(db).rawQuery(
+                QStringLiteral("SELECT * FROM sync_outbox_v4 o WHERE o.state = 'PENDING' AND NOT EXISTS (SELECT 1 FROM "
+                               "sync_outbox_v4 e WHERE e.entity_type = o.entity_type AND e.entity_id = o.entity_id AND "
+                               "e.state IN ('PENDING', 'SENDING') AND e.id < o.id) ORDER BY o.id ASC LIMIT ?"),
+                {std::int64_t{SyncRequests::kMaxPushMutations}});
         });
     };
     while (true) {
@@ -329,8 +359,11 @@ QCoro::Task<> SyncV4Service::pushRounds(SqliteConnection& db, const QString& dev
             DatabaseManager::retryOnLock([&] {
                 SqliteTransaction transaction(db);
                 TransactionExecutorImpl executor(transaction);
+                // Written before the request leaves: from here on the cloud may know the mutation id.
                 for (const SqliteRow& row : orderedRows)
-                    executor.rawUpdate(QStringLiteral("UPDATE sync_outbox_v4 SET state = 'SENDING' WHERE id = ?"), {row.value(QStringLiteral("id"))});
+                    executor.rawUpdate(QStringLiteral("UPDATE sync_outbox_v4 SET state = 'SENDING', "
+                                                      "sent_payload_hash = COALESCE(sent_payload_hash, ?) WHERE id = ?"),
+                                       {SyncOutboxV4::payloadHash(row.textOr(QStringLiteral("payload"))), row.value(QStringLiteral("id"))});
                 transaction.commit();
             });
         } catch (...) {

@@ -50,6 +50,44 @@ TEST_F(SyncOutboxV4Test, ARowAlreadyBeingSentIsLeftAloneAndBaseRevisionIsTheCurs
     EXPECT_EQ(SyncOutboxV4::getPendingCount(gateway()), 1);
 }
 
+// The cloud may hold a row that went out under its mutation id; only the changes queued after
+// it still coalesce.
+TEST_F(SyncOutboxV4Test, ARowThatWentOutIsNeverRewrittenAndLaterChangesCoalesceAfterIt) {
+    SyncOutboxV4::enqueue(gateway(), "c1", "customer", "UPSERT", payload(1));
+    db().execute(QStringLiteral("UPDATE sync_outbox_v4 SET sent_payload_hash = ?"),
+                 {SyncOutboxV4::payloadHash(dumpJson(payload(1)))});
+
+    SyncOutboxV4::enqueue(gateway(), "c1", "customer", "UPSERT", payload(2));
+    SyncOutboxV4::enqueue(gateway(), "c1", "customer", "DELETE", payload(3));
+
+    const auto rows = outbox("customer", "c1");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].payload, payload(1));
+    EXPECT_EQ(rows[0].operation, "UPSERT");
+    EXPECT_NE(rows[1].mutationId, rows[0].mutationId);
+    EXPECT_EQ(rows[1].payload, payload(3));
+    EXPECT_EQ(rows[1].operation, "DELETE");
+    EXPECT_EQ(SyncOutboxV4::getPendingCount(gateway()), 2);
+}
+
+// An older file's rows may have gone out without a trace; they are kept as they are.
+TEST_F(SyncOutboxV4Test, RowsOlderThanTheSentMarkCountAsSent) {
+    SyncOutboxV4::enqueue(gateway(), "c1", "customer", "UPSERT", payload(1));
+    db().exec(QStringLiteral("ALTER TABLE sync_outbox_v4 DROP COLUMN sent_payload_hash"));
+
+    SyncOutboxV4::enqueue(gateway(), "c1", "customer", "UPSERT", payload(2));
+
+    const auto rows = outbox("customer", "c1");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].payload, payload(1));
+    EXPECT_EQ(rows[1].payload, payload(2));
+    EXPECT_EQ(db().queryOne(QStringLiteral("SELECT sent_payload_hash FROM sync_outbox_v4 ORDER BY id"))
+                  ->textOr(QStringLiteral("sent_payload_hash"), QStringLiteral("null")),
+              QString());
+    EXPECT_TRUE(db().queryOne(QStringLiteral("SELECT sent_payload_hash FROM sync_outbox_v4 ORDER BY id DESC"))
+                    ->isNull(QStringLiteral("sent_payload_hash")));
+}
+
 TEST_F(SyncOutboxV4Test, ARolledBackWriteLeavesNoOutboxRow) {
     SqliteCustomerRepository customers(gateway());
     CustomerEntity customer;
