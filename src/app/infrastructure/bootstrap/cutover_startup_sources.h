@@ -3,8 +3,8 @@
 #include <QString>
 #include <memory>
 
+#include "domain/models/settings.h"
 #include "infrastructure/bootstrap/windows_cutover_startup.h"
-#include "platform/json.h"
 
 namespace korvala {
 
@@ -20,8 +20,9 @@ bool hasStoredAccessToken(SharedPreferences& preferences);
 // One bootstrap call over the core sync client (120 s), closed after the call.
 BootstrapFetcher makeBootstrapFetcher(std::shared_ptr<ApiClient> apiClient, std::shared_ptr<SharedPreferences> preferences,
                                       QString deviceId);
-// The shop's settings row as an object, without the columns that hold secrets.
-Json readShopSettings(SqliteConnection& legacy);
+// The shop's settings as the legacy engine reads them, without the fields that hold secrets.
+// A row that reader refuses throws a "cloud_cutover_settings_unreadable: ..." state error.
+Settings readShopSettings(SqliteConnection& legacy);
 // Key names that hold a secret (passwords, PINs, tokens, keys).
 bool isSecretKeyName(const QString& key);
 
