@@ -455,6 +455,42 @@ TEST_P(SalesPageControllerTest, TheSaleReceiptReachesTheRoutedPrinter) {
     EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE state = 'delivered'")), 1);
 }
 
+// Settings the engine cannot read (a core record with its numbers as texts, as an earlier
+// cut-over wrote it): the counter says so on opening, and a sale is still recorded and cleared,
+// with the cashier told that no receipt follows. Once the record reads again, receipts follow.
+TEST_P(SalesPageControllerTest, WithUnreadableSettingsTheSaleStandsAndTheCashierIsToldNoReceiptFollows) {
+    if (isCore()) {
+        coreDb().execute(QStringLiteral("INSERT OR REPLACE INTO app_settings (key, value, updated_at) "
+                                        "VALUES ('business_settings', '{\"business_name\":\"Şahin\",\"printer_port\":\"9100\"}', 0)"));
+    } else {
+        db().execute(QStringLiteral("UPDATE settings SET printer_port = 'abc'"));
+        ASSERT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM settings WHERE printer_port = 'abc'")), 1);
+    }
+    withoutTerminal();
+    page();
+    EXPECT_EQ(std::exchange(log_, {}),
+              QStringList{QStringLiteral("banner Fiş yazdırılamıyor. Ayarlar okunamadı: \"printer_port\" alanı tam sayı olmalı.")});
+
+    cartOfOneTea(QStringLiteral("cash"), 87.40);
+    EXPECT_EQ(lines(pay()), lines({QStringLiteral("flow processing"), QStringLiteral("flow completed"),
+                                   QStringLiteral("banner Satış kaydedildi (₺87,40)"), QStringLiteral("flow idle"),
+                                   QStringLiteral("banner Satış kaydedildi ancak fiş yazdırılamadı: ayarlar okunamadı.")}));
+    EXPECT_EQ(recordedSales(), 1);
+    EXPECT_TRUE(flow().state().cartQuantities.empty());
+
+    if (isCore()) {
+        coreDb().execute(QStringLiteral("UPDATE app_settings SET value = '{\"printer_port\":9100}' WHERE key = 'business_settings'"));
+    } else {
+        db().execute(QStringLiteral("UPDATE settings SET printer_port = 9100"));
+    }
+    cartOfOneTea(QStringLiteral("cash"), 87.40);
+    const QStringList log = pay();
+    ASSERT_EQ(log.size(), 6) << lines(log).toStdString();
+    EXPECT_TRUE(log[4].startsWith(QStringLiteral("receipt Genel Müşteri 1 line "))) << log[4].toStdString();
+    EXPECT_EQ(log[5], QStringLiteral("banner Yazdırma işlemi sıraya eklendi."));
+    EXPECT_EQ(recordedSales(), 2);
+}
+
 // A receipt for a recorded sale: refused while no print queue is wired, else queued with the
 // customer read from the engine's own file.
 TEST_P(SalesPageControllerTest, QueueSaleReceiptNeedsAQueueAndReadsTheCustomerFromTheEngine) {

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <csignal>
 
+#include "core_next/infrastructure/repositories/core_next_settings_repository.h"
+#include "infrastructure/database/schema/legacy_table_sql.h"
 #include "core_next/infrastructure/sync/sync_v4_http_client.h"
 #include "core_next/infrastructure/sync/sync_v4_pull_ingestion_service.h"
 #include "cutover_fixture.h"
@@ -62,7 +64,7 @@ protected:
 
     CloudCutoverInputs inputs(QString company = FakeCloud::kCompanyId) {
         CloudCutoverInputs values;
-        values.settings = Json{{"business_name", "Şahin Kuruyemiş"}};
+        values.settings.businessName = QStringLiteral("Şahin Kuruyemiş");
         values.deviceId = kDevice;
         const QString base = cloud().baseUrl().chopped(7) + QStringLiteral("/api/v4/sync");
         values.fetchBootstrap = [base, token = token_]() -> QCoro::Task<SyncBootstrapResponseDto> {
@@ -278,6 +280,140 @@ TEST_F(CloudCutoverTest, WithoutSignInOrDeviceTheFirstCutOverWaitsWithoutAsking)
     EXPECT_TRUE(result.deferred);
     EXPECT_EQ(result.deferralReason, QStringLiteral("cloud_cutover_empty_snapshot"));
     EXPECT_EQ(sunk, QStringList{"cloud_cutover_empty_snapshot"});
+}
+
+// The shop's settings row as older versions left it, through a whole first cut-over at start-up:
+// the core engine serves what the legacy engine read, numbers as numbers and without the
+// secrets; a row the legacy engine cannot read keeps the shop on legacy.
+TEST_F(CloudCutoverTest, TheShopsSettingsCrossTypedAndAnUnreadableRowKeepsTheShopOnLegacy) {
+    const QString current = QString::fromLatin1(legacy_sql::kCreateSettings);
+    const QString older = QStringLiteral(
+        "CREATE TABLE settings (id INTEGER PRIMARY KEY AUTOINCREMENT, business_name TEXT NOT NULL, "
+        "business_phone TEXT NOT NULL, business_address TEXT NOT NULL, printer_ip TEXT, "
+        "printer_port INTEGER NOT NULL DEFAULT 9100, created_at TEXT NOT NULL)");
+    const auto row = [](const QString& columns, const QString& values) {
+        return QStringLiteral("INSERT INTO settings (business_name, business_phone, business_address, created_at") +
+               columns + QStringLiteral(") VALUES ('Şahin Kuruyemiş', '0532 000 00 00', 'Çarşı 5', ") + values +
+               QLatin1Char(')');
+    };
+    struct Case {
+        const char* name;
+        QString table;
+        QString row;  // empty: the table has no row
+        std::function<void(const Settings&)> check;
+        QString error;  // set: the cut-over defers with this reason
+    };
+    const std::vector<Case> cases{
+        {"numbers written as texts, with the SMS key and the PIN hash", current,
+         row(QStringLiteral(", printer_ip, printer_port, paper_width, print_receipt, print_copies, label_width_mm, "
+                            "sms_auto_debt_reminder_min_amount, sms_monthly_limit, sms_api_key, admin_pin_code"),
+             QStringLiteral("'2024-03-01T09:15:00.000', '192.168.1.50', '9100', '58', '1', '2', '40', '150.5', "
+                            "'300', 'KEY-42-SECRET', 'pbkdf2-sha256$1$c2FsdA==$cGlu'")),
+         [](const Settings& s) {
+             EXPECT_EQ(s.businessName, QStringLiteral("Şahin Kuruyemiş"));
+             EXPECT_EQ(s.printerIp, QStringLiteral("192.168.1.50"));
+             EXPECT_EQ(s.printerPort, 9100);
+             EXPECT_EQ(s.paperWidth, 58);
+             EXPECT_TRUE(s.printReceipt);
+             EXPECT_EQ(s.printCopies, 2);
+             EXPECT_EQ(s.labelWidthMm, 40);
+             EXPECT_DOUBLE_EQ(s.smsAutoDebtReminderMinAmount, 150.5);
+             EXPECT_EQ(s.smsMonthlyLimit, 300);
+             EXPECT_EQ(s.createdAt.toLocalIso(), QStringLiteral("2024-03-01T09:15:00.000"));
+             EXPECT_FALSE(s.adminPinCode);
+         },
+         {}},
+        {"empty and missing values", current,
+         row(QStringLiteral(", business_tax_id, printer_name, printer_ip, business_logo, sms_provider"),
+             QStringLiteral("'2024-03-01 09:15:00', NULL, NULL, '', '', NULL")),
+         [](const Settings& s) {
+             EXPECT_FALSE(s.businessTaxId);
+             EXPECT_FALSE(s.printerName);
+             EXPECT_EQ(s.printerIp, QString());
+             EXPECT_FALSE(s.hasBusinessLogo());
+             EXPECT_EQ(s.printerPort, 9100);
+             EXPECT_TRUE(s.printReceipt);
+         },
+         {}},
+        {"an older file's row without most columns", older,
+         row(QStringLiteral(", printer_port"), QStringLiteral("'2019-05-02 10:00:00', '9101'")),
+         [](const Settings& s) {
+             EXPECT_EQ(s.printerPort, 9101);
+             EXPECT_EQ(s.paperWidth, 80);
+             EXPECT_TRUE(s.printReceipt);
+             EXPECT_EQ(s.labelDpi, 203);
+             EXPECT_EQ(s.activeReceiptPrinterId, QStringLiteral("receipt-printer-primary"));
+         },
+         {}},
+        {"a table without its row", current, {},
+         [](const Settings& s) {
+             EXPECT_EQ(s.businessName, QStringLiteral("Korvala OS"));
+             EXPECT_EQ(s.printerPort, 9100);
+             EXPECT_TRUE(s.printReceipt);
+         },
+         {}},
+        {"a port that is no number", current, row(QStringLiteral(", printer_port"), QStringLiteral("'2024-03-01', 'abc'")),
+         nullptr,
+         QStringLiteral("cloud_cutover_settings_unreadable: Ayarlar okunamadı: \"printer_port\" alanı tam sayı olmalı.")},
+        {"a truth value in words", current, row(QStringLiteral(", print_receipt"), QStringLiteral("'2024-03-01', 'evet'")),
+         nullptr,
+         QStringLiteral("cloud_cutover_settings_unreadable: Ayarlar okunamadı: \"print_receipt\" alanı 1 ya da 0 olmalı.")},
+        {"a creation time that is no time", current, row({}, QStringLiteral("'dün'")), nullptr,
+         QStringLiteral("cloud_cutover_settings_unreadable: Ayarlar okunamadı: \"created_at\" geçerli bir tarih değil.")},
+    };
+    int attempt = 0;
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        ASSERT_TRUE(QDir(databases()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(databases()));
+        preferences_ = std::make_shared<SharedPreferences>(file(QStringLiteral("preferences_%1.json").arg(++attempt)));
+        {
+            SqliteConnection legacy(legacyPath());
+            legacy.exec(testCase.table);
+            if (!testCase.row.isEmpty()) legacy.exec(testCase.row);
+        }
+        WindowsCutoverInputs startup;
+        startup.coreDbPath = corePath();
+        startup.legacyDbPath = legacyPath();
+        startup.deviceId = kDevice;
+        startup.isSignedIn = true;
+        startup.preferences = preferences_;
+        startup.companyId = FakeCloud::kCompanyId;
+        startup.fetchBootstrap = inputs().fetchBootstrap;
+        startup.readSettings = [this] {
+            SqliteConnection legacy(legacyPath(), SqliteConnection::OpenMode::ReadOnly);
+            return cutover_startup_sources::readShopSettings(legacy);
+        };
+        QStringList sunk;
+        startup.onDeferredError = [&sunk](const QString& error) { sunk << error; };
+        const WindowsCutoverStartupResult result = runTask(WindowsCutoverStartup::prepare(startup));
+
+        if (!testCase.error.isEmpty()) {
+            EXPECT_TRUE(result.deferred);
+            EXPECT_FALSE(result.cutoverRequired);
+            EXPECT_FALSE(result.installedCorePath);
+            EXPECT_EQ(result.deferralReason, testCase.error);
+            EXPECT_EQ(sunk, QStringList{testCase.error});
+            EXPECT_FALSE(preferences_->contains(keys::cloudCutoverPath));
+            EXPECT_FALSE(preferences_->contains(keys::pilotEnabled));
+            EXPECT_TRUE(cutoverFiles().isEmpty()) << cutoverFiles().join(", ").toStdString();
+            continue;
+        }
+        ASSERT_TRUE(result.installedCorePath) << result.deferralReason.value_or("").toStdString();
+        EXPECT_TRUE(result.cutoverRequired);
+        const std::shared_ptr<CoreAppDatabase> core = CoreAppDatabase::open(*result.installedCorePath);
+        const Settings served = CoreNextSettingsRepository::fromCoreAppDatabase(*core)->getSettings();
+        const QString stored =
+            core->targetDb()->queryText(QStringLiteral("SELECT value FROM app_settings WHERE key = 'business_settings'")).value_or("");
+        const std::optional<QString> plainPort =
+            core->targetDb()->queryText(QStringLiteral("SELECT value FROM app_settings WHERE key = 'printer_port'"));
+        core->close();
+        testCase.check(served);
+        EXPECT_TRUE(parseJson(stored)["printer_port"].is_number_integer()) << stored.toStdString();
+        EXPECT_EQ(plainPort, QString::number(served.printerPort));
+        EXPECT_FALSE(stored.contains(QStringLiteral("KEY-42"))) << stored.toStdString();
+        EXPECT_FALSE(stored.contains(QStringLiteral("pbkdf2"))) << stored.toStdString();
+    }
 }
 
 // A shop on the real legacy schema whose first start after sign-in switches it to the core

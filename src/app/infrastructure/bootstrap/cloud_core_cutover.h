@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core_next/domain/models/sync_dtos.h"
-#include "platform/json.h"
+#include "domain/models/settings.h"
 
 namespace korvala {
 
@@ -15,7 +15,8 @@ class SharedPreferences;
 class SqliteConnection;
 
 struct CloudCutoverInputs {
-    Json settings = Json::object();
+    // Stored through the core engine's own settings writer, and read back before the file counts.
+    Settings settings;
     QString deviceId;
     std::function<QCoro::Task<core_next::SyncBootstrapResponseDto>()> fetchBootstrap;
     QString legacyDbPath;

@@ -9,10 +9,12 @@
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/database/sqlite_snapshot.h"
 #include "core_next/infrastructure/migration/migration_bridge_outbox.h"
+#include "core_next/infrastructure/repositories/core_next_settings_repository.h"
 #include "core_next/infrastructure/sync/sync_v4_pull_ingestion_service.h"
 #include "domain/services/password_hash_service.h"
 #include "infrastructure/bootstrap/cloud_core_cutover.h"
 #include "infrastructure/bootstrap/cutover_startup_sources.h"
+#include "infrastructure/bootstrap/error_boundary.h"
 #include "infrastructure/bootstrap/pilot_cutover_gate.h"
 #include "platform/errors.h"
 #include "platform/private_files.h"
@@ -148,6 +150,24 @@ void requireLegacyOutboxAccountedFor(const QString& legacyPath, SqliteConnection
     }
 }
 
+// Written and read back by the core engine's own settings repository: a record the new file
+// cannot serve as it was given must not become the shop's (every receipt would be skipped).
+void storeSettings(const CoreAppDatabase& core, const Settings& settings, std::int64_t now) {
+    const ManualClock clock(Timestamp::fromMilliseconds(now));
+    CoreNextRepositoryContext context = CoreNextRepositoryContext::fromCoreAppDatabase(core);
+    context.clock = &clock;
+    CoreNextSettingsRepository repository(std::move(context));
+    repository.updateSettings(settings);
+    const QString unreadable = QStringLiteral("cloud_cutover_settings_unreadable: ");
+    Json stored;
+    try {
+        stored = repository.getSettings().toMap();
+    } catch (const std::exception&) {
+        throw StateError(unreadable + ErrorBoundary::errorText(std::current_exception()));
+    }
+    if (stored != settings.toMap()) throw StateError(unreadable + QStringLiteral("read back changed"));
+}
+
 void buildCore(const AttemptFiles& files, const CloudCutoverInputs& inputs, const SyncBootstrapResponseDto& reply) {
     const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
     {
@@ -160,8 +180,7 @@ void buildCore(const AttemptFiles& files, const CloudCutoverInputs& inputs, cons
             }
             db.execute(QStringLiteral("INSERT INTO app_settings (key, value, updated_at) VALUES ('tenant_id', ?, ?)"),
                        {inputs.companyId, now});
-            db.execute(QStringLiteral("INSERT INTO app_settings (key, value, updated_at) VALUES ('business_settings', ?, ?)"),
-                       {QString::fromStdString(inputs.settings.dump()), now});
+            storeSettings(*core, inputs.settings, now);
             core_next::SyncV4PullIngestionService(core, inputs.deviceId).ingestBootstrap(reply);
             carryRefusedLegacyOutbox(inputs.legacyDbPath, db);
         } catch (...) {

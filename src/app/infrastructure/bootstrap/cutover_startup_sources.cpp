@@ -4,11 +4,16 @@
 
 #include "core_next/infrastructure/sync/core_next_sync_executor.h"
 #include "core_next/infrastructure/sync/sync_v4_http_client.h"
+#include "domain/events/event_publisher.h"
+#include "infrastructure/bootstrap/error_boundary.h"
+#include "infrastructure/database/db_gateway_impl.h"
 #include "infrastructure/network/api_client.h"
+#include "infrastructure/repositories/sqlite_settings_repository.h"
 #include "infrastructure/security/secret_key_source.h"
 #include "infrastructure/security/secure_token_storage.h"
 #include "infrastructure/services/auth_service.h"
 #include "infrastructure/sync_v4/sync_v4_service.h"
+#include "platform/errors.h"
 #include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
 
@@ -98,18 +103,22 @@ bool isSecretKeyName(const QString& key) {
     return false;
 }
 
-Json readShopSettings(SqliteConnection& legacy) {
-    Json settings = Json::object();
-    if (!legacy.tableExists(QStringLiteral("settings"))) return settings;
-    const std::optional<SqliteRow> row = legacy.queryOne(QStringLiteral("SELECT * FROM settings ORDER BY id LIMIT 1"));
-    if (!row) return settings;
-    for (int index = 0; index < row->size(); ++index) {
-        const QString& name = row->name(index);
-        if (isSecretKeyName(name)) continue;
-        const std::optional<QString> text = row->text(name);
-        settings[name.toStdString()] = text ? Json(text->toStdString()) : Json(nullptr);
+Settings readShopSettings(SqliteConnection& legacy) {
+    // A file that never had the table carries the record's defaults, as the legacy engine reads it.
+    if (!legacy.tableExists(QStringLiteral("settings"))) return Settings{};
+    EventPublisher events;
+    DbGatewayImpl gateway(legacy, events);
+    Json map;
+    try {
+        // No secure storage: reading for the copy moves nothing in the legacy file.
+        map = SqliteSettingsRepository(gateway).getSettings().toMap();
+    } catch (const std::exception&) {
+        throw StateError(QStringLiteral("cloud_cutover_settings_unreadable: ") + ErrorBoundary::errorText(std::current_exception()));
     }
-    return settings;
+    for (auto& item : map.items()) {
+        if (isSecretKeyName(fromStd(item.key()))) item.value() = nullptr;
+    }
+    return Settings::fromMap(map);
 }
 
 }  // namespace korvala::cutover_startup_sources

@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "domain/models/settings.h"
 #include "infrastructure/bootstrap/windows_cutover_startup.h"
-#include "platform/json.h"
 
 namespace korvala {
 
@@ -32,8 +32,9 @@ LegacyOutboxDrain makeLegacyOutboxDrain(QString apiBaseUrl, AccessTokenSource ac
 // only later in the start.
 LegacyOutboxDrain makeLegacyOutboxDrain(const ApiClient& apiClient, std::shared_ptr<SharedPreferences> preferences,
                                         DatabaseManager& database);
-// The shop's settings row as an object, without the columns that hold secrets.
-Json readShopSettings(SqliteConnection& legacy);
+// The shop's settings as the legacy engine reads them, without the fields that hold secrets.
+// A row that reader refuses throws a "cloud_cutover_settings_unreadable: ..." state error.
+Settings readShopSettings(SqliteConnection& legacy);
 // Key names that hold a secret (passwords, PINs, tokens, keys).
 bool isSecretKeyName(const QString& key);
 

@@ -89,7 +89,7 @@ QCoro::Task<WindowsCutoverStartupResult> WindowsCutoverStartup::prepare(WindowsC
         }
         CloudCutoverInputs cloud;
         cloud.legacyDbPath = inputs.legacyDbPath;
-        cloud.settings = inputs.readSettings ? inputs.readSettings() : Json::object();
+        if (!isRecorded && inputs.readSettings) cloud.settings = inputs.readSettings();
         cloud.deviceId = inputs.deviceId;
         cloud.fetchBootstrap = inputs.fetchBootstrap;
         cloud.preferences = inputs.preferences;

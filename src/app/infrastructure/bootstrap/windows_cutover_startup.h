@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "core_next/domain/models/sync_dtos.h"
-#include "platform/json.h"
+#include "domain/models/settings.h"
 
 namespace korvala {
 
@@ -32,8 +32,8 @@ struct WindowsCutoverInputs {
     QString coreDbPath;
     QString deviceId;
     BootstrapFetcher fetchBootstrap;
-    // The shop's settings record as a key/value object.
-    std::function<Json()> readSettings;
+    // The shop's settings record; read for a first cut-over only.
+    std::function<Settings()> readSettings;
     QString legacyDbPath;
     bool isSignedIn = false;
     std::function<void(const QString& error)> onDeferredError;

@@ -156,6 +156,33 @@ std::optional<Settings> SalesPageController::loadedSettings() {
     return std::nullopt;
 }
 
+std::optional<Settings> SalesPageController::settingsForReceipt() {
+    if (std::optional<Settings> settings = loadedSettings()) return settings;
+    try {
+        container_.read(settingsNotifierProvider.notifier)->loadSettings();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[SalesPage] reloading the settings failed:" << userMessageOf(error);
+    }
+    return loadedSettings();
+}
+
+void SalesPageController::setPageShown(bool isShown) {
+    const bool isOpening = isShown && !isPageShown_;
+    isPageShown_ = isShown;
+    if (isOpening) warnWhenSettingsUnreadable();
+}
+
+void SalesPageController::warnWhenSettingsUnreadable() {
+    std::optional<QString> failure;
+    try {
+        const auto& value = container_.read(settingsNotifierProvider.notifier)->state();
+        if (value.hasError()) failure = value.errorMessage();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[SalesPage] reading the settings failed:" << userMessageOf(error);
+    }
+    if (failure) showErrorSnackBar(QStringLiteral("Fiş yazdırılamıyor. ") + *failure);
+}
+
 QCoro::Task<std::optional<AuthorizedCardPayment>> SalesPageController::confirmPhysicalCardPayment(double amount) {
     const std::shared_ptr<SalesFlowNotifier> flow = container_.read(salesFlowProvider.notifier);
     QString key = flow->state().idempotencyKey;
@@ -313,7 +340,7 @@ QCoro::Task<> SalesPageController::submitSale() {
         }
     }
     if (!*alive) co_return;
-    const std::optional<Settings> settings = loadedSettings();
+    std::optional<Settings> settings = loadedSettings();
     if (settings && settings->soundNotificationEnabled) {
         try {
             options_.playSaleSuccess();
@@ -356,7 +383,11 @@ QCoro::Task<> SalesPageController::submitSale() {
     } catch (const std::exception& error) {
         qWarning().noquote() << "[SalesPage] clearing the cart failed:" << userMessageOf(error);
     }
-    if (settings && settings->printReceipt) {
+    if (!settings) settings = settingsForReceipt();
+    if (!settings) {
+        // The sale stands; only its receipt is missing, and the cashier has to know.
+        showErrorSnackBar(QStringLiteral("Satış kaydedildi ancak fiş yazdırılamadı: ayarlar okunamadı."));
+    } else if (settings->printReceipt) {
         // Not waited for: the receipt reports by itself, after the cart is gone.
         GuardedTaskRunner::start(context_.get(), printReceipt(*sale, snapshot.selectedCustomer, receiptBreakdownOf(snapshot)),
                                  QStringLiteral("[SalesPage] receipt"));
@@ -366,14 +397,7 @@ QCoro::Task<> SalesPageController::submitSale() {
 QCoro::Task<> SalesPageController::printReceipt(SaleEntity sale, std::optional<CustomerEntity> customer,
                                                 std::optional<Json> breakdown) {
     const std::shared_ptr<bool> alive = alive_;
-    std::optional<Settings> settings = loadedSettings();
-    if (!settings) {
-        try {
-            container_.read(settingsNotifierProvider.notifier)->loadSettings();
-        } catch (const std::exception&) {
-        }
-        settings = loadedSettings();
-    }
+    const std::optional<Settings> settings = settingsForReceipt();
     if (!settings) {
         showErrorSnackBar(QStringLiteral("Yazıcı ayarları yüklenemedi."));
         co_return;

@@ -73,8 +73,9 @@ public:
 
     // The page's message box; without one a card part taken outside a terminal is refused.
     void setCashierQuestion(std::shared_ptr<CashierQuestion> question) { options_.question = std::move(question); }
-    // The page tells whether it is on screen.
-    void setPageShown(bool isShown) { isPageShown_ = isShown; }
+    // The page tells whether it is on screen. Coming on screen with settings that cannot be
+    // read shows that receipts cannot be printed.
+    void setPageShown(bool isShown);
     bool isPageShown() const { return isPageShown_; }
     bool isSubmitting() const { return isSubmitting_; }
     // The page's scale dialog; without one weighed goods cannot be added.
@@ -118,6 +119,9 @@ public:
 private:
     bool hasPosBridge();
     std::optional<Settings> loadedSettings();
+    // The loaded record, else the record read once more.
+    std::optional<Settings> settingsForReceipt();
+    void warnWhenSettingsUnreadable();
     // Green banners show only while the page is on screen.
     void showSuccessBanner(const QString& text, std::chrono::milliseconds duration);
     std::shared_ptr<SalesFlowNotifier> flow() const;
