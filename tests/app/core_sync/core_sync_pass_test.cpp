@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "app/core_sync/core_sync_test_support.h"
 #include "core_next/infrastructure/sync/core_next_sync_coordinator.h"
 #include "core_next/infrastructure/sync/core_next_sync_executor.h"
@@ -209,6 +211,114 @@ TEST_F(CoreSyncPassTest, TheExecutorRepairsThenSynchronisesAndPassesFailuresOn) 
         EXPECT_TRUE(error.message().startsWith(QStringLiteral("forced; SyncProtocolUpgradeRequiredException: forced (status: 426)")))
             << error.message().toStdString();
     }
+}
+
+// Pages a broken or hostile cloud might send: a cursor or revision that is no whole number,
+// or a cursor that goes back, fails the page whole and the cursor stays.
+TEST_F(CoreSyncPassTest, HostileCursorsAndRevisionsFailThePageAndKeepTheCursor) {
+    auto page = std::make_shared<Json>();
+    cloud.route("GET", QStringLiteral("/api/v4/sync/pull"), [page](const HttpRequestRecord&) -> std::optional<ScriptedResponse> {
+        return ScriptedResponse::json(200, dumpJsonBytes(*page));
+    });
+    const auto pageOf = [](const Json& revision, const Json& next, const char* id) {
+        return Json{{"changes", Json::array({Json{{"revision", revision}, {"entity_type", "customer"}, {"entity_id", id},
+                                                  {"device_id", "device-B"}, {"payload", Json::object()}}})},
+                    {"next_cursor", next}};
+    };
+    struct Case {
+        const char* name;
+        Json revision;
+        Json next;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"negative cursor", 45, -5, "sync_revision_not_whole: next_cursor"},
+        {"fractional cursor", 45, 12.5, "sync_revision_not_whole: next_cursor"},
+        {"lower cursor", 45, 12, "sync_cursor_moved_backwards"},
+        {"cursor without digits", 45, "abc", "sync_revision_not_whole: next_cursor"},
+        {"fractional revision", 1.5, 45, "sync_revision_not_whole: revision"},
+        {"revision without digits", "x", 45, "sync_revision_not_whole: revision"},
+    };
+    setSetting(QStringLiteral("sync_pull_cursor"), QStringLiteral("44"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *page = pageOf(c.revision, c.next, "c-hostile");
+        const QString error = failedPass();
+        EXPECT_TRUE(error.contains(QStringLiteral("SyncFormatException"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.error))) << error.toStdString();
+        EXPECT_EQ(setting(QStringLiteral("sync_pull_cursor")), QStringLiteral("44"));
+        EXPECT_TRUE(applied.isEmpty());
+    }
+    // Refused once, not asked again and again as if the network had failed.
+    EXPECT_EQ(cloud.requestsTo("GET", QStringLiteral("/api/v4/sync/pull")).size(), std::size(cases));
+
+    *page = pageOf("45", " 45 ", "c-ok");
+    EXPECT_EQ(pass().cursor, 45);
+    // A page without a cursor leaves it where it was.
+    *page = Json{{"changes", Json::array()}};
+    EXPECT_TRUE(pass().success);
+    EXPECT_EQ(setting(QStringLiteral("sync_pull_cursor")), QStringLiteral("45"));
+    EXPECT_EQ(applied, QStringList{QStringLiteral("customer:c-ok@45")});
+}
+
+// A type this build does not know waits in the inbox and is counted, and neither this pass nor
+// any later one fails for it; nor does it make the one-shot repair load everything every time.
+TEST_F(CoreSyncPassTest, AnUnknownTypeIsParkedAndCountedWithoutFailingLaterPasses) {
+    appendRemote(QStringLiteral("loyalty_card"), QStringLiteral("l-1"), {{"points", 5}});
+    appendRemote(QStringLiteral("loyalty_card"), QStringLiteral("l-2"), {{"points", 7}});
+    appendRemote(QStringLiteral("customer"), QStringLiteral("c-1"));
+    CoreNextSyncExecutor executor(database, sources(), std::chrono::seconds(2), ingestors);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const PullWorkerResult result = runTask(executor.run());
+        EXPECT_EQ(result.parkedChanges, (QMap<QString, int>{{QStringLiteral("loyalty_card"), 2}}));
+    }
+    appendRemote(QStringLiteral("customer"), QStringLiteral("c-2"));
+    EXPECT_EQ(pass().parkedChanges.value(QStringLiteral("loyalty_card")), 2);
+    EXPECT_EQ(applied, (QStringList{"customer:c-1@3", "customer:c-2@4"}));
+    EXPECT_EQ(cloud.requestsTo("GET", QStringLiteral("/api/v4/sync/bootstrap")).size(), 1);
+    EXPECT_EQ(setting(CoreNextBootstrapRepair::kMarkerKey), QStringLiteral("completed"));
+}
+
+// With the real ingestors: a pulled reset is carried out and empties the pictures once, and a
+// picture address from the cloud is kept only when it is a web or data address.
+TEST_F(CoreSyncPassTest, PulledResetsAndPictureAddressesMeetTheRealIngestors) {
+    const QString support = file(QStringLiteral("support"));
+    const QString pictures = QDir(support).filePath(QStringLiteral("product_images"));
+    const auto standardPass = [&] {
+        CoreNextSyncCoordinator coordinator(database, *client, PullIngestorTable::standard(), support);
+        return runTask(coordinator.synchronize());
+    };
+    const auto product = [](const char* picture) { return Json{{"name", "Fındık"}, {"price", 10}, {"image_url", picture}}; };
+    appendRemote(QStringLiteral("product"), QStringLiteral("p-web"), product("http://cdn.test/f.png"));
+    standardPass();
+    ASSERT_TRUE(QDir().mkpath(pictures));
+
+    appendRemote(QStringLiteral("system_reset"), QStringLiteral("catalog"), {{"scope", "catalog"}});
+    for (const auto& [id, picture] : std::vector<std::pair<QString, const char*>>{
+             {"p-up", "../../etc/passwd"}, {"p-root", "/etc/passwd"}, {"p-file", "file:///etc/passwd"},
+             {"p-data", "data:image/png;base64,iVBORw0KGgo="}, {"p-web", "/home/kasa/f.png"}}) {
+        appendRemote(QStringLiteral("product"), id, product(picture));
+    }
+    const PullWorkerResult reset = standardPass();
+    EXPECT_EQ(reset.resetScopes, QSet<QString>{QStringLiteral("catalog")});
+    EXPECT_TRUE(reset.parkedChanges.isEmpty());
+    EXPECT_FALSE(QDir(pictures).exists());
+    EXPECT_EQ(setting(QStringLiteral("sync_catalog_reset_revision")), QStringLiteral("2"));
+    QStringList stored;
+    for (const SqliteRow& row : db().query(QStringLiteral("SELECT id, image_url, is_deleted FROM products ORDER BY id"))) {
+        stored << row.textOr(QStringLiteral("id")) + u'=' + row.textOr(QStringLiteral("image_url"), QStringLiteral("-")) + u'/' +
+                      QString::number(row.int64Or(QStringLiteral("is_deleted"), -1));
+    }
+    // The web picture stays when a path comes in its place; the products after the reset live.
+    EXPECT_EQ(stored, (QStringList{"p-data=data:image/png;base64,iVBORw0KGgo=/0", "p-file=-/0", "p-root=-/0", "p-up=-/0",
+                                   "p-web=http://cdn.test/f.png/0"}));
+
+    // Met again after the cursor was cleared, the reset is no news and the pictures stay.
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    setSetting(QStringLiteral("sync_pull_cursor"), QStringLiteral("0"));
+    EXPECT_TRUE(standardPass().resetScopes.isEmpty());
+    EXPECT_TRUE(QDir(pictures).exists());
 }
 
 TEST_F(CoreSyncPassTest, AnAnswerLostAfterTheServerAppliedThePushIsAcknowledgedNextTime) {

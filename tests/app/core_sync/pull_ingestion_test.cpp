@@ -168,11 +168,13 @@ TEST_F(PullIngestionTest, ABlankDeviceIdRefusesSalesBeforeTouchingAnything) {
     EXPECT_EQ(applied, QStringList{QStringLiteral("customer:c@1")});
 }
 
-TEST_F(PullIngestionTest, APullNeverLowersTheCursorAndABootstrapSetsIt) {
+TEST_F(PullIngestionTest, APullThatWouldLowerTheCursorFailsAndABootstrapSetsIt) {
     pull({}, 50);
     EXPECT_EQ(setting(QStringLiteral("sync_pull_cursor")), QStringLiteral("50"));
-    pull({}, 40);
+    pull({}, 50);
+    EXPECT_THROW(pull({change(41, QStringLiteral("customer"), QStringLiteral("c"))}, 40), SyncFormatException);
     EXPECT_EQ(setting(QStringLiteral("sync_pull_cursor")), QStringLiteral("50"));
+    EXPECT_TRUE(applied.isEmpty());
     bootstrap({}, 40);
     EXPECT_EQ(setting(QStringLiteral("sync_pull_cursor")), QStringLiteral("40"));
 }

@@ -147,17 +147,13 @@ TEST_F(StockEventsTest, AParkedSaleAppliesOnceWhenReplayedAndBlocksNothingElse) 
     EXPECT_EQ(stockOf(QStringLiteral("p1")), QStringLiteral("17/3"));
 }
 
-TEST_F(StockEventsTest, APassReportsARefusedSaleUntilItIsCured) {
+TEST_F(StockEventsTest, APassCountsARefusedSaleUntilItIsCured) {
     appendRemote(QStringLiteral("sale"), QStringLiteral("s-bad"), sale(Json::array({line("p1", 2.5)})));
     appendRemote(QStringLiteral("customer"), QStringLiteral("c-after"), {{"name", "Sonra"}});
     const auto client = makeClient(std::chrono::seconds(5));
     CoreNextSyncCoordinator coordinator(database, *client);
-    try {
-        runTask(coordinator.synchronize());
-        ADD_FAILURE() << "the pass hid the parked sale";
-    } catch (const StateError& error) {
-        EXPECT_TRUE(error.message().contains(QStringLiteral("sync_inbox_unresolved"))) << error.message().toStdString();
-    }
+    const PullWorkerResult result = runTask(coordinator.synchronize());
+    EXPECT_EQ(result.parkedChanges, (QMap<QString, int>{{QStringLiteral("sale"), 1}}));
     EXPECT_EQ(inboxRows(), QStringList{"1 sale:s-bad fractional_piece_quantity"});
     EXPECT_EQ(row(QStringLiteral("customers"), QStringLiteral("c-after"), {"name"}), QStringList{"name=Sonra"});
     EXPECT_EQ(setting(QStringLiteral("sync_pull_cursor")), QStringLiteral("2"));

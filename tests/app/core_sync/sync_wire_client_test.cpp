@@ -165,13 +165,15 @@ TEST_F(SyncWireClientTest, DelayedAnswerIsATimeOutAndADroppedConnectionANetworkF
     }
 }
 
-TEST(SyncAnswerRecords, ReadLeniently) {
-    for (const char* revision : {"12", "12.9", "\"12\"", "\" 12 \"", "\"12.9\""}) {
+TEST(SyncAnswerRecords, ReadLenientlyButRevisionsWhole) {
+    for (const char* revision : {"12", "12.0", "\"12\"", "\" 12 \""}) {
         const Json change = parseJson(QByteArray("{\"revision\":") + revision + "}");
         EXPECT_EQ(SyncPullChange::fromJson(change).revision, 12) << revision;
     }
-    for (const char* revision : {"\"abc\"", "true", "null"}) {
-        EXPECT_EQ(SyncPullChange::fromJson(parseJson(QByteArray("{\"revision\":") + revision + "}")).revision, 0) << revision;
+    EXPECT_EQ(SyncPullChange::fromJson(parseJson(QByteArray(R"({"revision":null})"))).revision, 0);
+    for (const char* revision : {"12.9", "\"12.9\"", "\"abc\"", "true", "-3", "[]"}) {
+        EXPECT_THROW(SyncPullChange::fromJson(parseJson(QByteArray("{\"revision\":") + revision + "}")), SyncAnswerFormatError)
+            << revision;
     }
     const auto both = SyncPullChange::fromJson(parseJson(QByteArray(R"({"installation_id":"i","device_id":"d"})")));
     EXPECT_EQ(both.deviceId, QStringLiteral("i"));

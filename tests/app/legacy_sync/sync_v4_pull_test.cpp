@@ -166,6 +166,72 @@ TEST_F(SyncV4PullTest, badChangesAreParkedWhileTheRestOfThePageApplies) {
                                             "unsupported_system_reset_scope"}));
 }
 
+// Pages a broken or hostile cloud might send. A cursor or revision that is no whole number,
+// or a cursor that goes back, fails the page before anything of it is written; what a page may
+// carry (an unknown type, a reset, any picture address) never reaches a local file.
+TEST_F(SyncV4PullTest, hostilePagesFailWholeOrLandHarmlessly) {
+    Device& a = device();
+    auto page = std::make_shared<Json>();
+    cloud_.route("GET", kPullPath, [page](const HttpRequestRecord&) -> std::optional<ScriptedResponse> {
+        return ScriptedResponse::json(200, dumpJsonBytes(*page));
+    });
+    const auto pageOf = [](const Json& revision, const Json& next, const QString& id) {
+        return Json{{"changes", Json::array({Json{{"revision", revision}, {"entity_type", "customer"}, {"entity_id", toStd(id)},
+                                                  {"operation", "UPSERT"}, {"payload", customer(id)}}})},
+                    {"next_cursor", next}};
+    };
+    struct Refused {
+        const char* name;
+        Json revision;
+        Json next;
+    };
+    const Refused refused[] = {
+        {"negative cursor", 45, -5},        {"fractional cursor", 45, 12.5},    {"lower cursor", 45, 12},
+        {"cursor without digits", 45, "abc"}, {"fractional revision", 1.5, 45}, {"revision without digits", "x", 45},
+    };
+    int serial = 0;
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.name);
+        a.sql().rawInsert(QStringLiteral("INSERT OR REPLACE INTO sync_cursor_v4 (key, cursor) VALUES ('global', 44)"));
+        const QString id = QStringLiteral("h-%1").arg(++serial);
+        *page = pageOf(c.revision, c.next, id);
+        EXPECT_ANY_THROW(a.sync());
+        EXPECT_EQ(cursorOf(a), 44);
+        EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) AS n FROM customers WHERE id = ?"), {id}), 0);
+    }
+
+    // A whole cursor given as text, and one that stays where it was, are taken.
+    *page = pageOf("46", " 46 ", QStringLiteral("h-ok"));
+    a.sync();
+    EXPECT_EQ(cursorOf(a), 46);
+    *page = pageOf(46, 46, QStringLiteral("h-again"));
+    a.sync();
+    EXPECT_EQ(cursorOf(a), 46);
+    EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) AS n FROM customers WHERE id IN ('h-ok', 'h-again')")), 2);
+
+    // An unknown type is parked for good and the page, and every later pass, goes on.
+    const auto product = [](const QString& id, const char* picture) {
+        return Json{{"revision", 47}, {"entity_type", "product"}, {"entity_id", toStd(id)}, {"operation", "UPSERT"},
+                    {"payload", Json{{"name", "Fındık"}, {"price", 10}, {"image_url", picture}}}};
+    };
+    *page = Json{{"changes", Json::array({Json{{"revision", 47}, {"entity_type", "loyalty_card"}, {"entity_id", "l-1"},
+                                               {"payload", Json{{"points", 5}}}},
+                                          product("p-up", "../../etc/passwd"), product("p-root", "/etc/passwd"),
+                                          product("p-file", "file:///etc/passwd"), product("p-web", "http://cdn.test/f.png"),
+                                          product("p-data", "data:image/png;base64,iVBORw0KGgo=")})},
+                 {"next_cursor", 47}};
+    EXPECT_TRUE(a.sync().success());
+    EXPECT_EQ(cursorOf(a), 47);
+    EXPECT_EQ(a.text(QStringLiteral("SELECT error_message FROM sync_quarantine_v4 WHERE entity_type = 'loyalty_card'")),
+              QStringLiteral("unknown_entity_type"));
+    EXPECT_EQ(a.text(QStringLiteral("SELECT group_concat(id || '=' || COALESCE(image_url, '-'), ' ') FROM "
+                                    "(SELECT id, image_url FROM products WHERE id LIKE 'p-%' ORDER BY id)")),
+              QStringLiteral("p-data=data:image/png;base64,iVBORw0KGgo= p-file=- p-root=- p-up=- p-web=http://cdn.test/f.png"));
+    *page = pageOf(48, 48, QStringLiteral("h-later"));
+    EXPECT_TRUE(a.sync().success());
+    EXPECT_EQ(cursorOf(a), 48);
+}
+
 TEST_F(SyncV4PullTest, balancesFollowTheLedgerAfterAPage) {
     Device& a = device();
     struct Case {

@@ -47,6 +47,14 @@ TEST(ConnectionLightLookTest, theFirstMatchingRowDecides) {
         state.pendingOutboxCount = c.pending;
         EXPECT_EQ(Look::of(c.realtime, state), c.look) << c.name;
     }
+
+    // Changes the pass left parked keep the light green and are named in its tip.
+    SyncState parked;
+    parked.status = SyncStatus::success;
+    parked.parkedChanges = {{QStringLiteral("loyalty_card"), 2}, {QStringLiteral("product"), 1}};
+    EXPECT_EQ(Look::of(RealtimeStatus::connected, parked),
+              (Look{"Bağlı\n3 sunucu değişikliği bekletiliyor: loyalty_card 2, product 1", "Bağlı", Look::Symbol::cloudDone,
+                    Look::Tone::connected}));
 }
 
 TEST(ConnectionLightLookTest, eachToneHasItsColoursInBothThemes) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "app/sync_scheduler/sync_scheduler_fixture.h"
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/sync/core_next_sync_executor.h"
+#include "platform/known_folders.h"
 #include "providers/core_next_providers.h"
 #include "providers/sync_providers.h"
 #include "support/run_task.h"
@@ -17,6 +20,8 @@ protected:
     std::vector<ProviderOverride> extraOverrides() override {
         CoreAppDatabase::setFolders({[this] { return path() + QStringLiteral("/sqlite"); },
                                      [this] { return path() + QStringLiteral("/support"); }});
+        // A pulled reset empties the pictures of the application-support folder.
+        KnownFolders::overrideRootForTesting(path());
         core_ = CoreAppDatabase::open(file(QStringLiteral("core.db")));
         return {coreNextSyncExecutorProvider.overrideWith([this](Ref& ref) { return createCoreNextSyncExecutor(ref, core_); })};
     }
@@ -25,6 +30,7 @@ protected:
         core_.reset();
         CoreAppDatabase::closeAllActiveConnections();
         CoreAppDatabase::setFolders(CoreDatabaseFolders::platformDefaults());
+        KnownFolders::overrideRootForTesting({});
     }
     int requests(const char* method, const QString& prefix) const {
         int found = 0;
@@ -40,27 +46,21 @@ TEST_F(CoreEngineSyncTest, aCatalogueResetAsksTheServerKeepsTheLegacyTablesAndRu
                                             "('p-1', 'Çay', 10, 10, 'x', 'x')"));
     SyncNotifier& sync = make(options());
     const int pullsBefore = requests("GET", QStringLiteral("/api/v4/sync/pull"));
+    const QString pictures = QDir(KnownFolders::applicationSupport()).filePath(QStringLiteral("product_images"));
+    ASSERT_TRUE(QDir().mkpath(pictures));
 
-    // The core pass may still refuse the reset notice it pulls; then the reset ends as an error.
-    std::optional<QString> failure;
-    try {
-        runTask(sync.resetProductCatalog());
-    } catch (const AppError& error) {
-        failure = error.message();
-    }
+    // The core pass carries the reset notice it pulls out: no error, nothing left parked.
+    runTask(sync.resetProductCatalog());
 
     EXPECT_EQ(requests("POST", QStringLiteral("/api/v4/sync/catalog-reset")), 1);
     EXPECT_EQ(device().count(QStringLiteral("SELECT COUNT(*) AS n FROM products WHERE id = 'p-1' AND is_deleted = 0")), 1);
     EXPECT_GT(requests("GET", QStringLiteral("/api/v4/sync/pull")), pullsBefore);
     EXPECT_EQ(scripted_.count, 0) << "no legacy pass on the core engine";
     EXPECT_FALSE(sync.isDisabled());
-    if (failure) {
-        EXPECT_EQ(sync.state().status, SyncStatus::error);
-        EXPECT_EQ(sync.state().lastError, failure);
-    } else {
-        EXPECT_EQ(sync.state().status, SyncStatus::success);
-        EXPECT_EQ(sync.state().lastSyncedCount, 0);
-    }
+    EXPECT_EQ(sync.state().status, SyncStatus::success) << sync.state().lastError.value_or(QString()).toStdString();
+    EXPECT_EQ(sync.state().parkedChangeCount(), 0);
+    EXPECT_TRUE(core_->targetDb()->queryText(QStringLiteral("SELECT value FROM app_settings WHERE key = 'sync_catalog_reset_revision'")));
+    EXPECT_FALSE(QDir(pictures).exists());
 }
 
 TEST_F(CoreEngineSyncTest, aFullResyncForgetsBothCursorsAndTheNextPassStartsFromNothing) {

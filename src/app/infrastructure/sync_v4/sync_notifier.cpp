@@ -253,6 +253,7 @@ QCoro::Task<> SyncNotifier::runCorePass(std::shared_ptr<CoreNextSyncExecutor> co
             co_await checkSessionOnline();
             if (isDisposed()) co_return;
         }
+        update({.parkedChanges = result.parkedChanges});
         markSuccess(result.appliedCount);
     } catch (...) {
         if (!isInline) throw;

@@ -27,7 +27,7 @@ const Json* changeList(const Json& answer, const QString& notAList) {
 }  // namespace
 
 SyncPullChangeDto SyncPullChangeDto::fromJson(const Json& object) {
-    return {SyncValueRules::cursorOf(object, "revision", 0),
+    return {SyncValueRules::revisionOf(object, "revision", 0),
             SyncValueRules::syncText(object, "mutation_id"),
             SyncValueRules::syncText(object, "device_id"),
             SyncValueRules::syncText(object, "entity_type"),
@@ -50,7 +50,7 @@ SyncPullResponseDto SyncPullResponseDto::fromJson(const Json& answer, std::int64
             if (entry.is_object()) response.changes.push_back(SyncPullChangeDto::fromJson(entry));
         }
     }
-    response.nextCursor = SyncValueRules::cursorOf(answer, "next_cursor", requestCursor);
+    response.nextCursor = SyncValueRules::revisionOf(answer, "next_cursor", requestCursor);
     return response;
 }
 
@@ -62,7 +62,7 @@ SyncBootstrapResponseDto SyncBootstrapResponseDto::fromJson(const Json& answer) 
             response.changes.push_back(SyncPullChangeDto::fromJson(entry));
         }
     }
-    response.nextCursor = SyncValueRules::cursorOf(answer, "next_cursor", 0);
+    response.nextCursor = SyncValueRules::revisionOf(answer, "next_cursor", 0);
     return response;
 }
 

@@ -19,7 +19,7 @@ struct SyncPullChangeDto {
     Json payload = Json::object();
     QString createdAt;
 
-    // Throws SyncFormatError when the revision is not an integer.
+    // Throws SyncFormatError when the revision is not a whole number of 0 or more.
     static SyncPullChangeDto fromJson(const Json& object);
     // The normalised change the pass orders, applies and parks.
     Json toMap() const;
@@ -30,7 +30,8 @@ struct SyncPullResponseDto {
     std::vector<SyncPullChangeDto> changes;
     std::int64_t nextCursor = 0;
 
-    // Entries that are not objects are skipped; a missing cursor keeps `requestCursor`.
+    // Entries that are not objects are skipped; a missing cursor keeps `requestCursor`; a
+    // revision or cursor that is no whole number of 0 or more fails the whole answer.
     static SyncPullResponseDto fromJson(const Json& answer, std::int64_t requestCursor);
     bool operator==(const SyncPullResponseDto&) const = default;
 };

@@ -12,6 +12,12 @@ QString toString(SyncStatus status) {
     return QStringLiteral("idle");
 }
 
+int SyncState::parkedChangeCount() const {
+    int count = 0;
+    for (const int perType : parkedChanges) count += perType;
+    return count;
+}
+
 SyncState SyncState::copyWith(const Changes& changes) const {
     SyncState next = *this;
     if (changes.status) next.status = *changes.status;
@@ -19,6 +25,7 @@ SyncState SyncState::copyWith(const Changes& changes) const {
     if (changes.lastSyncAt) next.lastSyncAt = changes.lastSyncAt;
     if (changes.pendingOutboxCount) next.pendingOutboxCount = *changes.pendingOutboxCount;
     if (changes.unresolvedConflictCount) next.unresolvedConflictCount = *changes.unresolvedConflictCount;
+    if (changes.parkedChanges) next.parkedChanges = *changes.parkedChanges;
     if (changes.clearError) {
         next.lastError.reset();
         next.userFriendlyError.reset();

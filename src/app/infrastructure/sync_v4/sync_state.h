@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -21,6 +22,12 @@ struct SyncState {
     std::optional<Timestamp> lastSyncAt;
     int pendingOutboxCount = 0;
     int unresolvedConflictCount = 0;
+    // Pulled changes the last good pass left waiting, by entity type (a type this build does
+    // not know, a change held back by local edits or refused for a data reason).
+    QMap<QString, int> parkedChanges;
+
+    // All parked changes, whatever their type.
+    int parkedChangeCount() const;
 
     struct Changes {
         std::optional<SyncStatus> status{};
@@ -30,6 +37,7 @@ struct SyncState {
         std::optional<Timestamp> lastSyncAt{};
         std::optional<int> pendingOutboxCount{};
         std::optional<int> unresolvedConflictCount{};
+        std::optional<QMap<QString, int>> parkedChanges{};
         // Drops both error texts, winning over any given here.
         bool clearError = false;
     };

@@ -5,6 +5,7 @@
 
 #include "config/turkish_normalization.h"
 #include "domain/services/barcode_standard.h"
+#include "domain/utils/pulled_value_rules.h"
 #include "domain/utils/safe_money.h"
 #include "infrastructure/services/data_reset_service.h"
 #include "platform/errors.h"
@@ -121,12 +122,6 @@ SqliteValue convert(const Json& value, const QString& type) {
         return ok && std::isfinite(parsed) ? SqliteValue(static_cast<std::int64_t>(std::round(parsed))) : SqliteValue(text);
     }
     return text;
-}
-
-// Only a web address or a data address may name a picture that came from another computer.
-bool isPortablePicture(const QString& text) {
-    return text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://")) ||
-           text.startsWith(QLatin1String("data:"));
 }
 
 const QStringList kPictureColumns{QStringLiteral("image_url"), QStringLiteral("image_path"), QStringLiteral("logo"),
@@ -282,7 +277,7 @@ DbValues SyncV4Materializer::normalizeRowForLocalSchema(DbExecutor& db, const QS
     }
     for (const QString& picture : kPictureColumns) {
         const SqliteValue* value = valueOf(fitted, picture);
-        if (value && !isNullOrBlank(value) && !isPortablePicture(textOf(value).trimmed()))
+        if (value && !isNullOrBlank(value) && !PulledValueRules::isPortablePicture(textOf(value)))
             std::erase_if(fitted, [&](const auto& entry) { return entry.first == picture; });
     }
     return fitted;

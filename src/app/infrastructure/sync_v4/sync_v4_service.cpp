@@ -17,6 +17,7 @@
 #include "infrastructure/sync_v4/sync_pull_response_dto.h"
 #include "infrastructure/sync_v4/sync_push_response_dto.h"
 #include "infrastructure/sync_v4/sync_requests.h"
+#include "infrastructure/sync_v4/sync_value_rules.h"
 #include "infrastructure/sync_v4/sync_v4_materializer.h"
 #include "infrastructure/sync_v4/sync_v4_recovery.h"
 #include "platform/shared_preferences.h"
@@ -425,6 +426,8 @@ QCoro::Task<> SyncV4Service::pullAll(SqliteConnection& db, const QString& device
     while (true) {
         const ApiResponse response = co_await options_.client->get(SyncRequests::pullPath(cursor, device));
         const SyncPullResponseDto page = SyncPullResponseDto::fromJson(response.json(), cursor);
+        // A server that lost its place would have this computer pull, and apply, old changes again.
+        if (page.nextCursor < cursor) throw SyncFormatError(QStringLiteral("Sync cursor moved backwards."));
         const std::vector<Json> changes = normalisedChanges(page.changes);
         noteResets(changes);
         step(QStringLiteral("pull %1").arg(changes.size()));

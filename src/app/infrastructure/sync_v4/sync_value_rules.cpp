@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "domain/utils/pulled_value_rules.h"
+
 namespace korvala {
 
 namespace {
@@ -45,6 +47,14 @@ std::int64_t SyncValueRules::parseSyncCursor(const Json* value, std::int64_t fal
 
 std::int64_t SyncValueRules::cursorOf(const Json& object, const char* key, std::int64_t fallback) {
     return parseSyncCursor(member(object, key), fallback);
+}
+
+std::int64_t SyncValueRules::revisionOf(const Json& object, const char* key, std::int64_t fallback) {
+    const Json* value = member(object, key);
+    if (value == nullptr) return fallback;
+    const std::optional<std::int64_t> read = PulledValueRules::revisionOf(*value);
+    if (!read) throw SyncFormatError(QStringLiteral("Sync cursor must be an integer."));
+    return *read;
 }
 
 std::int64_t SyncValueRules::syncInt(const Json* value) {

@@ -25,6 +25,10 @@ public:
     static std::int64_t parseSyncCursor(const Json* value, std::int64_t fallback);
     // The member `key` of `object` by the cursor rule.
     static std::int64_t cursorOf(const Json& object, const char* key, std::int64_t fallback);
+    // The stricter rule of pulled revisions and cursors: missing gives `fallback`; a value
+    // that is no whole number of 0 or more throws SyncFormatError("Sync cursor must be an
+    // integer."), so nothing of its page is applied.
+    static std::int64_t revisionOf(const Json& object, const char* key, std::int64_t fallback);
     // A number: its integer part; anything else read as integer text; unreadable gives 0.
     static std::int64_t syncInt(const Json* value);
     // Any value as text (strings as they are, others in JSON form); missing: `fallback`.

@@ -1,5 +1,7 @@
 #include "presentation/controllers/connection_light_state.h"
 
+#include <QStringList>
+
 namespace korvala {
 
 ConnectionLightLook ConnectionLightLook::of(RealtimeStatus realtime, const SyncState& sync) {
@@ -18,7 +20,14 @@ ConnectionLightLook ConnectionLightLook::of(RealtimeStatus realtime, const SyncS
         return {tip, QStringLiteral("Bekliyor"), Symbol::cloudUpload, Tone::waiting};
     }
     const QString connected = QStringLiteral("Bağlı");
-    return {connected, connected, Symbol::cloudDone, Tone::connected};
+    if (sync.parkedChangeCount() == 0) return {connected, connected, Symbol::cloudDone, Tone::connected};
+    QStringList types;
+    for (auto it = sync.parkedChanges.cbegin(); it != sync.parkedChanges.cend(); ++it) {
+        types << it.key() + u' ' + QString::number(it.value());
+    }
+    const QString tip = connected + u'\n' + QString::number(sync.parkedChangeCount()) +
+                        QStringLiteral(" sunucu değişikliği bekletiliyor: ") + types.join(QStringLiteral(", "));
+    return {tip, connected, Symbol::cloudDone, Tone::connected};
 }
 
 }  // namespace korvala

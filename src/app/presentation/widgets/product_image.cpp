@@ -65,14 +65,26 @@ QString toAbsoluteUrl(const QString& text, const QUrl& apiBase) {
 QString resolveLocalPath(const QString& path, const QString& supportFolder) {
     QString normalized = path;
     normalized.replace(u'\\', u'/');
+    const QString pictures = QDir::cleanPath(QDir(supportFolder).filePath(QStringLiteral("product_images")));
+    // A reference may come from another computer: whatever it names, only a file in this
+    // computer's picture folder is ever read.
+    const auto inPictures = [&pictures](const QString& candidate) {
+        return QDir::cleanPath(candidate).startsWith(pictures + u'/');
+    };
     // Another computer's Windows path ("C:/…") is absolute wherever it is read.
     const bool hasDrive = normalized.size() > 2 && normalized[0].isLetter() && normalized[1] == u':' && normalized[2] == u'/';
     const QFileInfo info(normalized);
-    if (info.isRelative() && !hasDrive) return QDir(supportFolder).filePath(normalized);
-    if (!hasDrive && info.exists()) return path;
-    const qsizetype cut = normalized.indexOf(QLatin1String("product_images"));
-    if (cut >= 0) return QDir(supportFolder).filePath(normalized.mid(cut));
-    return QDir(supportFolder).filePath(QStringLiteral("product_images/") + QFileInfo(normalized).fileName());
+    if (!hasDrive) {
+        const QString direct = info.isRelative() ? QDir(supportFolder).filePath(normalized) : normalized;
+        if (inPictures(direct)) return QDir::cleanPath(direct);
+    }
+    const qsizetype cut = normalized.indexOf(QLatin1String("product_images/"));
+    if (cut >= 0) {
+        const QString moved = QDir(supportFolder).filePath(normalized.mid(cut));
+        if (inPictures(moved)) return QDir::cleanPath(moved);
+    }
+    const QString byName = pictures + u'/' + QFileInfo(normalized).fileName();
+    return inPictures(byName) && !QFileInfo(normalized).fileName().isEmpty() ? QDir::cleanPath(byName) : QString();
 }
 
 ProductImageSource resolve(const std::optional<QString>& reference, const QString& barcode,
@@ -90,7 +102,7 @@ ProductImageSource resolve(const std::optional<QString>& reference, const QStrin
             return {ProductImageSource::Kind::network, toAbsoluteUrl(text.trimmed(), apiBase)};
         } else {
             const QString local = resolveLocalPath(text, supportFolder);
-            if (QFileInfo::exists(local)) return fileSource(local);
+            if (!local.isEmpty() && QFileInfo::exists(local)) return fileSource(local);
         }
     }
     return barcodePicture(barcode, supportFolder);

@@ -46,7 +46,8 @@ bool isNetworkUrl(const QString& text);
 // not the scheme's own), the API base's own path dropped.
 QString toAbsoluteUrl(const QString& text, const QUrl& apiBase);
 // A picture stored with another computer's or an older installation's absolute path is looked
-// for in this computer's picture folder.
+// for in this computer's picture folder ("product_images" under `supportFolder`); no path
+// leads outside it (empty when none can be made inside).
 QString resolveLocalPath(const QString& path, const QString& supportFolder);
 // Local files before the network; the barcode-named picture last, its existence cached.
 ProductImageSource resolve(const std::optional<QString>& reference, const QString& barcode,

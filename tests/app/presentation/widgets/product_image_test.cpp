@@ -50,6 +50,8 @@ protected:
 
 TEST_F(ProductImageTest, WhereEachFormOfReferenceLeads) {
     picture(QStringLiteral("product_images/p1.jpg"));
+    QDir(path()).mkpath(QStringLiteral("disari"));
+    picture(QStringLiteral("disari/gizli.jpg"));
     using Kind = ProductImageSource::Kind;
     struct Case {
         const char* name;
@@ -65,7 +67,16 @@ TEST_F(ProductImageTest, WhereEachFormOfReferenceLeads) {
              {"other computer", "C:/Users/eski/AppData/Roaming/korvala/product_images/p1.jpg",
               {Kind::file, inFolder("product_images/p1.jpg")}},
              {"other folder", "/mnt/usb/fotolar/p1.jpg", {Kind::file, inFolder("product_images/p1.jpg")}},
-             {"missing", "/mnt/usb/fotolar/yok.jpg", {}}}) {
+             {"missing", "/mnt/usb/fotolar/yok.jpg", {}},
+             {"absolute inside the folder", inFolder("product_images/p1.jpg"), {Kind::file, inFolder("product_images/p1.jpg")}},
+             // Whatever a reference names, no file outside the picture folder is read.
+             {"climbing out", "../../etc/passwd", {}},
+             {"system file", "/etc/passwd", {}},
+             {"file address", "file:///etc/passwd", {}},
+             {"support folder file", "disari/gizli.jpg", {}},
+             {"same file absolute", inFolder("disari/gizli.jpg"), {}},
+             {"out through the folder", "product_images/../disari/gizli.jpg", {}},
+             {"parent as name", "product_images/..", {}}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(resolve(c.reference, QString()), c.source);
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "domain/utils/pulled_value_rules.h"
 #include "platform/errors.h"
 
 namespace korvala::core_next {
@@ -40,11 +41,21 @@ Json payloadOf(const Json* value) {
     return Json::object();
 }
 
+// Revisions and cursors decide what is applied and where the next page starts, so they are
+// read strictly: a value no whole number of 0 or more refuses the whole answer.
+std::int64_t revisionOf(const Json& object, const char* key, std::int64_t missing) {
+    const Json* value = memberOf(object, key);
+    if (!value) return missing;
+    const std::optional<std::int64_t> read = PulledValueRules::revisionOf(*value);
+    if (!read) throw SyncAnswerFormatError(QStringLiteral("sync_revision_not_whole: ") + QString::fromLatin1(key));
+    return *read;
+}
+
 template <class Answer>
-Answer readChanges(const Json& object) {
+Answer readChanges(const Json& object, std::int64_t missingCursor) {
     Answer answer;
     forEachObject(object, "changes", [&](const Json& entry) { answer.changes.push_back(SyncPullChange::fromJson(entry)); });
-    answer.nextCursor = lenientSyncInt(memberOf(object, "next_cursor"));
+    answer.nextCursor = revisionOf(object, "next_cursor", missingCursor);
     return answer;
 }
 
@@ -77,7 +88,7 @@ std::optional<QString> syncTextOf(const Json& object, const char* key) {
 
 SyncPullChange SyncPullChange::fromJson(const Json& object) {
     SyncPullChange change;
-    change.revision = lenientSyncInt(memberOf(object, "revision"));
+    change.revision = revisionOf(object, "revision", 0);
     change.mutationId = textOr(object, "mutation_id");
     change.deviceId = memberOf(object, "installation_id") ? textOr(object, "installation_id") : textOr(object, "device_id");
     change.entityType = textOr(object, "entity_type");
@@ -94,10 +105,12 @@ Json SyncPullChange::toJson() const {
                 {"payload", payload},             {"created_at", toStd(createdAt)}};
 }
 
-SyncPullResponseDto SyncPullResponseDto::fromJson(const Json& object) { return readChanges<SyncPullResponseDto>(object); }
+SyncPullResponseDto SyncPullResponseDto::fromJson(const Json& object, std::int64_t missingCursor) {
+    return readChanges<SyncPullResponseDto>(object, missingCursor);
+}
 
 SyncBootstrapResponseDto SyncBootstrapResponseDto::fromJson(const Json& object) {
-    return readChanges<SyncBootstrapResponseDto>(object);
+    return readChanges<SyncBootstrapResponseDto>(object, 0);
 }
 
 SyncPushResponseDto SyncPushResponseDto::fromJson(const Json& object) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/json.h"
 
 // The core pipeline's own answer records; the legacy sync keeps records of the same names in
@@ -17,6 +18,12 @@ std::int64_t lenientSyncInt(const Json* value);
 // Strings as they are, other scalars in their plain form; null or missing: none.
 std::optional<QString> syncTextOf(const Json& object, const char* key);
 
+// An answer whose revision or cursor is no whole number of 0 or more.
+class SyncAnswerFormatError : public AppError {
+public:
+    using AppError::AppError;
+};
+
 struct SyncPullChange {
     std::int64_t revision = 0;
     QString mutationId;
@@ -27,6 +34,7 @@ struct SyncPullChange {
     Json payload = Json::object();
     QString createdAt;
 
+    // Throws SyncAnswerFormatError for a revision that is no whole number of 0 or more.
     static SyncPullChange fromJson(const Json& object);
     // The stored form of a parked change; fromJson reads it back.
     Json toJson() const;
@@ -37,8 +45,10 @@ struct SyncPullResponseDto {
     std::vector<SyncPullChange> changes;
     std::int64_t nextCursor = 0;
 
-    // Throws AppError when `changes` is present and not a list.
-    static SyncPullResponseDto fromJson(const Json& object);
+    // Throws AppError when `changes` is present and not a list, SyncAnswerFormatError for a
+    // revision or cursor that is no whole number of 0 or more. A missing cursor reads as
+    // `missingCursor`.
+    static SyncPullResponseDto fromJson(const Json& object, std::int64_t missingCursor = 0);
     bool operator==(const SyncPullResponseDto&) const = default;
 };
 

@@ -6,6 +6,7 @@
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/sync/sync_v4_http_client.h"
 #include "core_next/infrastructure/sync/sync_v4_outbox_processor.h"
+#include "infrastructure/services/data_reset_service.h"
 #include "platform/sqlite.h"
 
 namespace korvala::core_next {
@@ -58,8 +59,16 @@ QString unresolvedBreakdown(SqliteConnection& connection, std::int64_t highWater
 }  // namespace
 
 CoreNextSyncCoordinator::CoreNextSyncCoordinator(std::shared_ptr<CoreAppDatabase> database, SyncV4HttpClient& client,
-                                                 const PullIngestorTable& ingestors)
-    : database_(std::move(database)), client_(client), ingestors_(ingestors) {}
+                                                 const PullIngestorTable& ingestors, std::optional<QString> supportDirectory)
+    : database_(std::move(database)), client_(client), ingestors_(ingestors), supportDirectory_(std::move(supportDirectory)) {}
+
+QMap<QString, int> CoreNextSyncCoordinator::parkedChanges(SqliteConnection& connection) {
+    QMap<QString, int> parked;
+    for (const SqliteRow& row : connection.query(QStringLiteral("SELECT entity_type, COUNT(*) AS cnt FROM sync_inbox GROUP BY 1"))) {
+        parked.insert(row.textOr(QStringLiteral("entity_type")), static_cast<int>(row.int64Or(QStringLiteral("cnt"), 0)));
+    }
+    return parked;
+}
 
 QCoro::Task<PullWorkerResult> CoreNextSyncCoordinator::synchronize() {
     if (client_.deviceId().trimmed().isEmpty()) {
@@ -90,9 +99,17 @@ QCoro::Task<PullWorkerResult> CoreNextSyncCoordinator::synchronize() {
         if (outcome->sentCount == 0) break;
     }
 
-    const PullWorkerResult pull = co_await worker.pullAll();
+    PullWorkerResult pull = co_await worker.pullAll();
     if (!pull.success) problems << pull.errorMessage.value_or(QStringLiteral("sync_pull_failed"));
     else if (pull.hasMore) problems << QStringLiteral("sync_pull_incomplete");
+    // The reset's floor keeps it from being carried out twice, so its pictures go now or never.
+    if (!pull.resetScopes.isEmpty()) {
+        try {
+            DataResetService::clearProductImages(supportDirectory_);
+        } catch (const std::exception& error) {
+            problems << QStringLiteral("sync_reset_pictures_failed: ") + failureText(error);
+        }
+    }
 
     if (pull.success && !pull.hasMore) {
         if (hadConflicts) {
@@ -132,10 +149,10 @@ QCoro::Task<PullWorkerResult> CoreNextSyncCoordinator::synchronize() {
 
     const QString breakdown = unresolvedBreakdown(connection, highWaterMark);
     if (!breakdown.isEmpty()) problems << QStringLiteral("sync_outbox_unresolved(") + breakdown + QLatin1Char(')');
-    if (countOf(connection, QStringLiteral("SELECT COUNT(*) FROM sync_inbox")) > 0) {
-        problems << QStringLiteral("sync_inbox_unresolved");
-    }
+    // Parked changes wait for their entity's local rows or for a build that knows their type;
+    // they are shown, and fail no pass, or one type a newer server sends would fail every one.
     if (!problems.isEmpty()) throw StateError(problems.join(QStringLiteral("; ")));
+    pull.parkedChanges = parkedChanges(connection);
 
     const bool hasFreshRows =
         countOf(connection,
@@ -156,7 +173,9 @@ QCoro::Task<bool> CoreNextBootstrapRepair::runIfNeeded(std::shared_ptr<CoreAppDa
     if (!result.success) {
         throw StateError(QStringLiteral("sync_bootstrap_repair_failed: ") + result.errorMessage.value_or(QStringLiteral("unknown")));
     }
-    if (countOf(connection, QStringLiteral("SELECT COUNT(*) FROM sync_inbox")) == 0) {
+    // A type this build cannot apply would hold the marker back, and repeat the whole
+    // bootstrap, on every pass until an update.
+    if (countOf(connection, QStringLiteral("SELECT COUNT(*) FROM sync_inbox WHERE error <> 'unsupported_entity_type'")) == 0) {
         database->targetDb()->execute(
             QStringLiteral("INSERT OR REPLACE INTO app_settings (key, value, updated_at) VALUES (?, 'completed', ?)"),
             {kMarkerKey, QDateTime::currentMSecsSinceEpoch()});

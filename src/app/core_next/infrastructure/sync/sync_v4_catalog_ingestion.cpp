@@ -4,6 +4,7 @@
 
 #include "core_next/infrastructure/sync/sync_v4_pull_ingestion_service.h"
 #include "core_next/infrastructure/sync/sync_v4_unreflected_delta_helper.h"
+#include "domain/utils/pulled_value_rules.h"
 #include "platform/sqlite.h"
 
 namespace korvala::core_next {
@@ -20,6 +21,15 @@ SqliteValue optionalValue(const std::optional<QString>& text) { return text ? Sq
 SqliteValue keptOrPulled(const Json& payload, const char* key, const std::optional<SqliteRow>& current, const QString& column) {
     if (payload.contains(key)) return optionalValue(pulledText(payload, key));
     return current ? current->value(column) : SqliteValue();
+}
+
+// Another computer's file path, or one aimed outside the pictures, is not taken: the stored
+// picture stays, as the legacy pull keeps it.
+SqliteValue pictureOf(SqliteConnection& transaction, const Json& payload, const QString& id) {
+    const std::optional<QString> pulled = pulledText(payload, "image_url");
+    if (!pulled || pulled->trimmed().isEmpty() || PulledValueRules::isPortablePicture(*pulled)) return optionalValue(pulled);
+    const auto stored = transaction.queryOneCached(QStringLiteral("SELECT image_url FROM products WHERE id = ? LIMIT 1"), {id});
+    return stored ? stored->value(QStringLiteral("image_url")) : SqliteValue();
 }
 
 QString categoryOf(SqliteConnection& transaction, const Json& payload, std::int64_t now) {
@@ -125,7 +135,7 @@ void SyncV4PullIngestionService::ingestProduct(SqliteConnection& transaction, co
         stored,
         numDouble(pulledValue(payload, "critical_threshold"), 5.0),
         static_cast<std::int64_t>(isPulledFalse(pulledValue(payload, "track_stock")) ? 0 : 1),
-        optionalValue(pulledText(payload, "image_url")),
+        pictureOf(transaction, payload, id),
         static_cast<std::int64_t>(isDelete || isPulledFalse(pulledValue(payload, "is_active")) ? 0 : 1),
         static_cast<std::int64_t>(isDelete ? 1 : 0),
         now,

@@ -40,10 +40,13 @@ Json readAnswer(int status, const QByteArray& body) {
     }
 }
 
-template <class Answer>
-Answer readRecord(const Json& object) {
+template <class Read>
+auto readRecord(Read read) {
     try {
-        return Answer::fromJson(object);
+        return read();
+    } catch (const SyncAnswerFormatError& error) {
+        // Asking again brings the same answer: the page fails as malformed, not as a network blip.
+        throw SyncFormatException(QStringLiteral("Veri format hatası: ") + error.message(), std::nullopt);
     } catch (const AppError& error) {
         throw SyncNetworkException(QStringLiteral("Bilinmeyen istemci hatası: ") + error.message(), std::nullopt);
     }
@@ -75,7 +78,7 @@ QCoro::Task<SyncPushResponseDto> SyncV4HttpClient::push(std::vector<SyncMutation
     // Named first: a braced temporary inside co_await is destroyed twice by this compiler.
     Request request{"POST", QStringLiteral("/push"), dumpJsonBytes(body), "Push yanıtı geçerli bir JSON nesnesi olmalıdır."};
     const Json answer = co_await run(std::move(request));
-    co_return readRecord<SyncPushResponseDto>(answer);
+    co_return readRecord([&] { return SyncPushResponseDto::fromJson(answer); });
 }
 
 QCoro::Task<SyncPullResponseDto> SyncV4HttpClient::pull(std::int64_t cursor) {
@@ -83,14 +86,15 @@ QCoro::Task<SyncPullResponseDto> SyncV4HttpClient::pull(std::int64_t cursor) {
                              .arg(QString::number(cursor), QString::number(kPullLimit), encoded(deviceId_));
     Request request{"GET", path, {}, "Pull yanıtı geçerli bir JSON nesnesi olmalıdır."};
     const Json answer = co_await run(std::move(request));
-    co_return readRecord<SyncPullResponseDto>(answer);
+    // An answer without a cursor leaves it where it was.
+    co_return readRecord([&] { return SyncPullResponseDto::fromJson(answer, cursor); });
 }
 
 QCoro::Task<SyncBootstrapResponseDto> SyncV4HttpClient::bootstrap() {
     const QString path = QStringLiteral("/bootstrap?device_id=") + encoded(deviceId_);
     Request request{"GET", path, {}, "Bootstrap yanıtı geçerli bir JSON nesnesi olmalıdır."};
     const Json answer = co_await run(std::move(request));
-    co_return readRecord<SyncBootstrapResponseDto>(answer);
+    co_return readRecord([&] { return SyncBootstrapResponseDto::fromJson(answer); });
 }
 
 QCoro::Task<Json> SyncV4HttpClient::run(Request request) {

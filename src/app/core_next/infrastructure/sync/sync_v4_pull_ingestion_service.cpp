@@ -231,6 +231,12 @@ PullIngestionResult SyncV4PullIngestionService::applyChanges(const std::vector<S
     }
 
     return database_->transaction([&](SqliteConnection& connection) {
+        const std::int64_t saved = getSavedCursor(&connection);
+        // A pull that goes back would bring old changes again over newer local ones; only a
+        // bootstrap may set the cursor outright.
+        if (!isBootstrap && nextCursor < saved) {
+            throw SyncFormatException(QStringLiteral("sync_cursor_moved_backwards"), std::nullopt);
+        }
         const QSet<QString> pending = pendingLocalKeys(connection);
         connection.exec(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS sync_applied_events (id TEXT PRIMARY KEY NOT NULL, entity_type TEXT NOT NULL, "
@@ -312,8 +318,13 @@ PullIngestionResult SyncV4PullIngestionService::applyChanges(const std::vector<S
             }
             if (type == kSystemReset) {
                 const QString scope = memberOf(change.payload, "scope") ? textOf(change.payload["scope"]) : QString();
-                if (scope == QLatin1String("catalog")) catalogFloor = std::max(catalogFloor, change.revision);
-                if (scope == QLatin1String("operational")) operationalFloor = std::max(operationalFloor, change.revision);
+                const bool isCatalog = scope == QLatin1String("catalog");
+                if (isCatalog || scope == QLatin1String("operational")) {
+                    std::int64_t& scopeFloor = isCatalog ? catalogFloor : operationalFloor;
+                    // One already carried out (met again after the cursor was cleared) is not news.
+                    if (change.revision > scopeFloor) result.resetScopes.insert(scope);
+                    scopeFloor = std::max(scopeFloor, change.revision);
+                }
             }
             connection.executeCached(kUnparkChange, inboxKey);
             // A change refused for a data reason gives way to a newer one of the same entity.
@@ -340,7 +351,6 @@ PullIngestionResult SyncV4PullIngestionService::applyChanges(const std::vector<S
             if (appliedChangeHook()) appliedChangeHook()(change);
         }
 
-        const std::int64_t saved = getSavedCursor(&connection);
         const std::int64_t cursor = isBootstrap ? nextCursor : std::max(saved, nextCursor);
         connection.executeCached(
             QStringLiteral("INSERT OR REPLACE INTO app_settings (key, value, updated_at) VALUES (?, ?, ?)"),

@@ -79,10 +79,13 @@ struct PullIngestionResult {
     int refundsApplied = 0;
     bool isSuccess = true;
     QSet<QString> changedDomains;
+    // Scopes of the server-ordered resets this page carried out ("catalog", "operational").
+    QSet<QString> resetScopes;
 };
 
 // Folds one page of pulled changes (and every parked one) into the core database in one
-// transaction: all of it lands, or nothing does.
+// transaction: all of it lands, or nothing does. A pull whose cursor is below the saved one
+// is refused whole (SyncFormatException "sync_cursor_moved_backwards").
 class SyncV4PullIngestionService {
 public:
     static inline const QString kCursorKey = QStringLiteral("sync_pull_cursor");

@@ -50,6 +50,7 @@ QCoro::Task<PullBatchResult> SyncV4PullWorker::pullSingleBatch() {
     try {
         const PullIngestionResult ingested = ingestion_.ingestPull(*answer);
         result.changedDomains = ingested.changedDomains;
+        result.resetScopes = ingested.resetScopes;
     } catch (const StateError& error) {
         result.errorMessage = error.message();
         result.fatal = true;
@@ -85,6 +86,7 @@ QCoro::Task<PullWorkerResult> SyncV4PullWorker::pullAll() {
             co_return result;
         }
         result.appliedCount += page.appliedCount;
+        result.resetScopes.unite(page.resetScopes);
         ++result.batchCount;
         if (page.appliedCount > 0 && page.cursor <= result.cursor) {
             result.errorMessage = QStringLiteral("sync_cursor_did_not_advance");
@@ -109,7 +111,9 @@ QCoro::Task<PullBatchResult> SyncV4PullWorker::bootstrap() {
     const auto answer = co_await fetchWithRetry<SyncBootstrapResponseDto>([this] { return client_.bootstrap(); }, result);
     if (!answer) co_return result;
     try {
-        result.changedDomains = ingestion_.ingestBootstrap(*answer).changedDomains;
+        const PullIngestionResult ingested = ingestion_.ingestBootstrap(*answer);
+        result.changedDomains = ingested.changedDomains;
+        result.resetScopes = ingested.resetScopes;
     } catch (const std::exception& error) {
         result.errorMessage = failureText(error);
         result.fatal = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <chrono>
@@ -20,6 +21,7 @@ struct PullBatchResult {
     std::optional<QString> errorMessage;
     bool fatal = false;
     QSet<QString> changedDomains;
+    QSet<QString> resetScopes;
 };
 
 // The outcome of a pull, and of a whole core sync pass.
@@ -32,6 +34,10 @@ struct PullWorkerResult {
     std::optional<QString> errorMessage;
     bool fatal = false;
     QSet<QString> changedDomains;
+    // Scopes of the server-ordered resets carried out, also by pages before a failed one.
+    QSet<QString> resetScopes;
+    // Pulled changes waiting in the inbox after the pass, by entity type.
+    QMap<QString, int> parkedChanges;
     bool needsFollowUpPush = false;
 
     [[nodiscard]] PullWorkerResult withFollowUpPush() const {
