@@ -58,6 +58,21 @@ QString unresolvedBreakdown(SqliteConnection& connection, std::int64_t highWater
 
 }  // namespace
 
+namespace {
+
+// The reset's floor keeps it from being carried out twice, so its pictures go now or never.
+std::optional<QString> clearPicturesAfterReset(const QSet<QString>& resetScopes, const std::optional<QString>& supportDirectory) {
+    if (resetScopes.isEmpty()) return std::nullopt;
+    try {
+        DataResetService::clearProductImages(supportDirectory);
+    } catch (const std::exception& error) {
+        return QStringLiteral("sync_reset_pictures_failed: ") + failureText(error);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 CoreNextSyncCoordinator::CoreNextSyncCoordinator(std::shared_ptr<CoreAppDatabase> database, SyncV4HttpClient& client,
                                                  const PullIngestorTable& ingestors, std::optional<QString> supportDirectory)
     : database_(std::move(database)), client_(client), ingestors_(ingestors), supportDirectory_(std::move(supportDirectory)) {}
@@ -102,14 +117,7 @@ QCoro::Task<PullWorkerResult> CoreNextSyncCoordinator::synchronize() {
     PullWorkerResult pull = co_await worker.pullAll();
     if (!pull.success) problems << pull.errorMessage.value_or(QStringLiteral("sync_pull_failed"));
     else if (pull.hasMore) problems << QStringLiteral("sync_pull_incomplete");
-    // The reset's floor keeps it from being carried out twice, so its pictures go now or never.
-    if (!pull.resetScopes.isEmpty()) {
-        try {
-            DataResetService::clearProductImages(supportDirectory_);
-        } catch (const std::exception& error) {
-            problems << QStringLiteral("sync_reset_pictures_failed: ") + failureText(error);
-        }
-    }
+    if (const std::optional<QString> failed = clearPicturesAfterReset(pull.resetScopes, supportDirectory_)) problems << *failed;
 
     if (pull.success && !pull.hasMore) {
         if (hadConflicts) {
@@ -161,7 +169,8 @@ QCoro::Task<PullWorkerResult> CoreNextSyncCoordinator::synchronize() {
     co_return hasFreshRows ? pull.withFollowUpPush() : pull;
 }
 
-QCoro::Task<bool> CoreNextBootstrapRepair::runIfNeeded(std::shared_ptr<CoreAppDatabase> database, SyncV4PullWorker& worker) {
+QCoro::Task<bool> CoreNextBootstrapRepair::runIfNeeded(std::shared_ptr<CoreAppDatabase> database, SyncV4PullWorker& worker,
+                                                        std::optional<QString> supportDirectory) {
     SqliteConnection& connection = *database->targetDb();
     const auto marker = connection.queryText(QStringLiteral("SELECT value FROM app_settings WHERE key = ?"), {kMarkerKey});
     if (marker == QStringLiteral("completed")) co_return false;
@@ -173,6 +182,7 @@ QCoro::Task<bool> CoreNextBootstrapRepair::runIfNeeded(std::shared_ptr<CoreAppDa
     if (!result.success) {
         throw StateError(QStringLiteral("sync_bootstrap_repair_failed: ") + result.errorMessage.value_or(QStringLiteral("unknown")));
     }
+    if (const std::optional<QString> failed = clearPicturesAfterReset(result.resetScopes, supportDirectory)) throw StateError(*failed);
     // A type this build cannot apply would hold the marker back, and repeat the whole
     // bootstrap, on every pass until an update.
     if (countOf(connection, QStringLiteral("SELECT COUNT(*) FROM sync_inbox WHERE error <> 'unsupported_entity_type'")) == 0) {

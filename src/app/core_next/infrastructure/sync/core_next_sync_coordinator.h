@@ -46,8 +46,10 @@ private:
 class CoreNextBootstrapRepair {
 public:
     static inline const QString kMarkerKey = QStringLiteral("sync_v4_full_bootstrap_repair_v1");
-    // True when a bootstrap ran and brought at least one change.
-    static QCoro::Task<bool> runIfNeeded(std::shared_ptr<CoreAppDatabase> database, SyncV4PullWorker& worker);
+    // True when a bootstrap ran and brought at least one change. A reset it carries out empties
+    // "product_images" under `supportDirectory` (none: the application-support folder).
+    static QCoro::Task<bool> runIfNeeded(std::shared_ptr<CoreAppDatabase> database, SyncV4PullWorker& worker,
+                                         std::optional<QString> supportDirectory = std::nullopt);
 };
 
 }  // namespace korvala::core_next
