@@ -234,24 +234,26 @@ TEST_F(SyncV4PullTest, aPassKilledAroundAPageKeepsPageAndCursorTogether) {
     }
 }
 
-// Device A sells 2 of 10 and queues the product (now 8) before the sale. Device B takes the
-// product's 8 and then lowers it again for the new sale: the two devices end at 8 and 6.
-TEST_F(SyncV4PullTest, anotherDevicesProductChangeBeforeItsSaleLowersStockAgain) {
+// Device A sells 2 of 10, and its product row (now 8, written after the sale) goes out ahead
+// of the sale. Device B takes the product's 8 and must not lower it again for that sale.
+TEST_F(SyncV4PullTest, anotherDevicesProductChangeBeforeItsSaleKeepsBothDevicesAgreed) {
     Device& a = device();
     Device& b = device(QStringLiteral("dev-b"));
-    remote(QStringLiteral("product"), QStringLiteral("p-1"), Json{{"name", "Çay"}, {"price", 10.0}, {"quantity", 10}});
+    remote(QStringLiteral("product"), QStringLiteral("p-1"),
+           Json{{"name", "Çay"}, {"price", 10.0}, {"quantity", 10}, {"updated_at", "2026-06-01T09:00:00.000Z"}});
     a.sync();
     b.sync();
     a.sql().rawUpdate(QStringLiteral("UPDATE products SET quantity = 8 WHERE id = 'p-1'"));
     a.sql().rawInsert(QStringLiteral("INSERT INTO sales (id, total_amount, created_at, updated_at) VALUES ('s-1', 20, 'x', 'x')"));
-    a.enqueue(QStringLiteral("p-1"), QStringLiteral("product"), Json{{"id", "p-1"}, {"name", "Çay"}, {"price", 10.0}, {"quantity", 8}});
+    a.enqueue(QStringLiteral("p-1"), QStringLiteral("product"),
+              Json{{"id", "p-1"}, {"name", "Çay"}, {"price", 10.0}, {"quantity", 8}, {"updated_at", "2026-06-01T10:00:01.000Z"}});
     a.enqueue(QStringLiteral("s-1"), QStringLiteral("sale"),
               Json{{"id", "s-1"}, {"total_amount", 20.0}, {"created_at", "2026-06-01T10:00:00.000Z"},
                    {"items", Json::array({Json{{"product_id", "p-1"}, {"quantity", 2}, {"unit_price", 10.0}}})}});
     a.sync();
     b.sync();
     EXPECT_EQ(a.real(QStringLiteral("SELECT quantity FROM products WHERE id = 'p-1'")), 8.0);
-    EXPECT_EQ(b.real(QStringLiteral("SELECT quantity FROM products WHERE id = 'p-1'")), 6.0);
+    EXPECT_EQ(b.real(QStringLiteral("SELECT quantity FROM products WHERE id = 'p-1'")), 8.0);
 }
 
 }  // namespace
