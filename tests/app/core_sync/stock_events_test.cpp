@@ -76,10 +76,12 @@ TEST_F(StockEventsTest, ASaleMovesStockOnceAndIsStoredOnce) {
              {"first sighting", {}, kOtherDevice, false, sale(pieces), "8/2", "p1", {"sale:s1=0", "sale:s1:p1:0=-2"},
               {"s1 R-100 2000 key-100 [p1:2] [cash:2000]"}},
              {"own echo", {}, kDevice, false, sale(pieces), "10/0", "p1", {"sale:s1=0"}, {}},
-             {"bootstrap", {}, kOtherDevice, true, sale(pieces), "10/0", "p1", {"sale:s1=0"},
+             // A bootstrap replays the log: the products it holds carry the figures they were
+             // pushed with, so the sales after them take their goods out as a pull does.
+             {"bootstrap", {}, kOtherDevice, true, sale(pieces), "8/2", "p1", {"sale:s1=0", "sale:s1:p1:0=-2"},
               {"s1 R-100 2000 key-100 [p1:2] [cash:2000]"}},
              // A core file rebuilt from the bootstrap gets this computer's own sales back.
-             {"own sale in a bootstrap, not held", {}, kDevice, true, sale(pieces), "10/0", "p1", {"sale:s1=0"},
+             {"own sale in a bootstrap, not held", {}, kDevice, true, sale(pieces), "8/2", "p1", {"sale:s1=0", "sale:s1:p1:0=-2"},
               {"s1 R-100 2000 key-100 [p1:2] [cash:2000]"}},
              {"own sale in a bootstrap, held", held.arg("s1"), kDevice, true, sale(pieces), "10/0", "p1", {"sale:s1=0"},
               {"s1 L-1 2000 key-100 [] []"}},

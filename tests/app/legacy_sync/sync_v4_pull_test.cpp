@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 #include "app/legacy_sync/legacy_sync_fixture.h"
 
@@ -300,24 +301,26 @@ TEST_F(SyncV4PullTest, aPassKilledAroundAPageKeepsPageAndCursorTogether) {
     }
 }
 
-// Device A sells 2 of 10 and queues the product (now 8) before the sale. Device B takes the
-// product's 8 and then lowers it again for the new sale: the two devices end at 8 and 6.
-TEST_F(SyncV4PullTest, anotherDevicesProductChangeBeforeItsSaleLowersStockAgain) {
+// Device A sells 2 of 10, and its product row (now 8, written after the sale) goes out ahead
+// of the sale. Device B takes the product's 8 and must not lower it again for that sale.
+TEST_F(SyncV4PullTest, anotherDevicesProductChangeBeforeItsSaleKeepsBothDevicesAgreed) {
     Device& a = device();
     Device& b = device(QStringLiteral("dev-b"));
-    remote(QStringLiteral("product"), QStringLiteral("p-1"), Json{{"name", "Çay"}, {"price", 10.0}, {"quantity", 10}});
+    remote(QStringLiteral("product"), QStringLiteral("p-1"),
+           Json{{"name", "Çay"}, {"price", 10.0}, {"quantity", 10}, {"updated_at", "2026-06-01T09:00:00.000Z"}});
     a.sync();
     b.sync();
     a.sql().rawUpdate(QStringLiteral("UPDATE products SET quantity = 8 WHERE id = 'p-1'"));
     a.sql().rawInsert(QStringLiteral("INSERT INTO sales (id, total_amount, created_at, updated_at) VALUES ('s-1', 20, 'x', 'x')"));
-    a.enqueue(QStringLiteral("p-1"), QStringLiteral("product"), Json{{"id", "p-1"}, {"name", "Çay"}, {"price", 10.0}, {"quantity", 8}});
+    a.enqueue(QStringLiteral("p-1"), QStringLiteral("product"),
+              Json{{"id", "p-1"}, {"name", "Çay"}, {"price", 10.0}, {"quantity", 8}, {"updated_at", "2026-06-01T10:00:01.000Z"}});
     a.enqueue(QStringLiteral("s-1"), QStringLiteral("sale"),
               Json{{"id", "s-1"}, {"total_amount", 20.0}, {"created_at", "2026-06-01T10:00:00.000Z"},
                    {"items", Json::array({Json{{"product_id", "p-1"}, {"quantity", 2}, {"unit_price", 10.0}}})}});
     a.sync();
     b.sync();
     EXPECT_EQ(a.real(QStringLiteral("SELECT quantity FROM products WHERE id = 'p-1'")), 8.0);
-    EXPECT_EQ(b.real(QStringLiteral("SELECT quantity FROM products WHERE id = 'p-1'")), 6.0);
+    EXPECT_EQ(b.real(QStringLiteral("SELECT quantity FROM products WHERE id = 'p-1'")), 8.0);
 }
 
 }  // namespace
@@ -358,6 +361,118 @@ TEST_F(SyncV4PullTest, resetNoticesClearPicturesAndTheCatalogueSourceAfterThePag
         EXPECT_TRUE(QString::fromStdString(a.log()).contains(QStringLiteral("done")));
     }
 }
+
+}  // namespace
+}  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+// A counter sale as the legacy screens leave it: the sale and its lines unsynced, the stock
+// lowered and the product marked unsynced. The pass's recovery queues both.
+void sellOn(Device& till, const QString& saleId, const QString& productId, double quantity, const QString& method,
+            const QString& at) {
+    const double price = till.real(QStringLiteral("SELECT price FROM products WHERE id = ?"), {productId});
+    till.sql().rawInsert(QStringLiteral("INSERT INTO sales (id, customer_id, total_amount, paid_amount, payment_method, created_at, "
+                                        "updated_at, is_synced) VALUES (?, '', ?, ?, ?, ?, ?, 0)"),
+                         {saleId, price * quantity, price * quantity, method, at, at});
+    till.sql().rawInsert(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, quantity, unit_price, subtotal, created_at) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                         {saleId + QStringLiteral("-1"), saleId, productId, quantity, price, price * quantity, at});
+    till.sql().rawUpdate(QStringLiteral("UPDATE products SET quantity = quantity - ?, updated_at = ?, is_synced = 0 WHERE id = ?"),
+                         {quantity, at, productId});
+}
+
+struct LegacyScenario {
+    const char* name;
+    std::function<void(Device&)> act;
+    double tea;
+    double sugar;
+};
+
+const std::vector<LegacyScenario> kLegacyScenarios{
+        {"product change queued before a sale",
+         [](Device& a) {
+             a.enqueue(QStringLiteral("p-tea"), QStringLiteral("product"),
+                       Json{{"id", "p-tea"}, {"name", "Çay"}, {"price", 13.0}, {"quantity", 50}, {"updated_at", "2026-06-01T09:30:00.000Z"}});
+             a.sql().rawUpdate(QStringLiteral("UPDATE products SET price = 13 WHERE id = 'p-tea'"));
+             sellOn(a, QStringLiteral("s-1"), QStringLiteral("p-tea"), 2, QStringLiteral("cash"), QStringLiteral("2026-06-01T10:00:00.000Z"));
+         },
+         48, 3},
+        {"sales and a refund",
+         [](Device& a) {
+             sellOn(a, QStringLiteral("s-1"), QStringLiteral("p-tea"), 4, QStringLiteral("cash"), QStringLiteral("2026-06-01T10:00:00.000Z"));
+             sellOn(a, QStringLiteral("s-2"), QStringLiteral("p-tea"), 4, QStringLiteral("card"), QStringLiteral("2026-06-01T10:01:00.000Z"));
+             a.sync();
+             a.sql().rawInsert(QStringLiteral("INSERT INTO refunds (id, sale_id, amount, refund_method, reason, status, created_at) "
+                                              "VALUES ('r-1', 's-1', 12.5, 'cash', '', 'completed', '2026-06-01T10:05:00.000Z')"));
+             a.sql().rawInsert(QStringLiteral("INSERT INTO refund_items (id, refund_id, sale_item_id, product_id, quantity, "
+                                              "unit_refund_amount, subtotal) VALUES ('ri-1', 'r-1', 's-1-1', 'p-tea', 1, 12.5, 12.5)"));
+             a.sql().rawUpdate(QStringLiteral("UPDATE sales SET refunded_amount = 12.5, fsm_state = 'partially_refunded' WHERE id = 's-1'"));
+             a.sql().rawUpdate(QStringLiteral("UPDATE products SET quantity = quantity + 1, updated_at = '2026-06-01T10:05:00.000Z', "
+                                              "is_synced = 0 WHERE id = 'p-tea'"));
+             a.enqueue(QStringLiteral("r-1"), QStringLiteral("refund"),
+                       Json{{"sale_id", "s-1"}, {"refund_method", "cash"}, {"created_at", "2026-06-01T10:05:00.000Z"},
+                            {"items", Json::array({Json{{"sale_item_id", "s-1-1"}, {"quantity", 1}}})}});
+         },
+         43, 3},
+        {"a split payment",
+         [](Device& a) {
+             sellOn(a, QStringLiteral("s-1"), QStringLiteral("p-sugar"), 1, QStringLiteral("karma"), QStringLiteral("2026-06-01T10:00:00.000Z"));
+         },
+         50, 2},
+        {"a sold-out product",
+         [](Device& a) {
+             sellOn(a, QStringLiteral("s-1"), QStringLiteral("p-sugar"), 3, QStringLiteral("cash"), QStringLiteral("2026-06-01T10:00:00.000Z"));
+         },
+         50, 0},
+};
+
+class LegacyTwoRegistersTest : public LegacySyncTest, public ::testing::WithParamInterface<LegacyScenario> {};
+
+TEST_P(LegacyTwoRegistersTest, bothRegistersShowTheSameShopAfterASync) {
+    const LegacyScenario& scenario = GetParam();
+    const QStringList shared{QStringLiteral("SELECT id, quantity FROM products ORDER BY id"),
+                             QStringLiteral("SELECT id, balance FROM customers ORDER BY id"),
+                             QStringLiteral("SELECT id, total_amount, paid_amount, payment_method, refunded_amount FROM sales ORDER BY id"),
+                             QStringLiteral("SELECT sale_id, product_id, quantity, subtotal FROM sale_items ORDER BY id")};
+    const auto state = [&shared](Device& till) {
+        QStringList rows;
+        for (const QString& sql : shared) {
+            for (const SqliteRow& row : till.sql().rawQuery(sql)) {
+                QStringList cells;
+                for (int index = 0; index < row.size(); ++index) cells << row.textOr(row.name(index), QStringLiteral("null"));
+                rows << cells.join(QLatin1Char('|'));
+            }
+        }
+        return rows.join(QStringLiteral(" ; ")).toStdString();
+    };
+    {
+        Device& a = device();
+        Device& b = device(QStringLiteral("dev-b"));
+        remote(QStringLiteral("product"), QStringLiteral("p-tea"), Json{{"name", "Çay"}, {"price", 12.5}, {"quantity", 50}, {"updated_at", "2026-06-01T09:00:00.000Z"}});
+        remote(QStringLiteral("product"), QStringLiteral("p-sugar"),
+               Json{{"name", "Şeker"}, {"price", 40.0}, {"quantity", 3}, {"updated_at", "2026-06-01T09:00:00.000Z"}});
+        a.sync();
+        b.sync();
+        scenario.act(a);
+        a.sync();
+        b.sync();
+        a.sync();
+        EXPECT_EQ(state(b), state(a));
+        EXPECT_EQ(a.real(QStringLiteral("SELECT quantity FROM products WHERE id = 'p-tea'")), scenario.tea);
+        EXPECT_EQ(b.real(QStringLiteral("SELECT quantity FROM products WHERE id = 'p-tea'")), scenario.tea);
+        EXPECT_EQ(b.real(QStringLiteral("SELECT quantity FROM products WHERE id = 'p-sugar'")), scenario.sugar);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, LegacyTwoRegistersTest, ::testing::ValuesIn(kLegacyScenarios),
+                         [](const ::testing::TestParamInfo<LegacyScenario>& info) {
+                             QString name;
+                             for (const QChar character : QString::fromLatin1(info.param.name))
+                                 if (character.isLetter()) name += character;
+                             return name.toStdString();
+                         });
 
 }  // namespace
 }  // namespace korvala::testing

@@ -184,6 +184,13 @@ bool exists(DbExecutor& db, const QString& table, const QString& id) {
     return !db.rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE id = ? LIMIT 1").arg(quoted(table)), {id}).empty();
 }
 
+// A pulled moment: milliseconds since the epoch, or a date-time text.
+std::optional<Timestamp> momentOf(const Json* value) {
+    if (!value) return std::nullopt;
+    if (value->is_number()) return Timestamp::fromMilliseconds(static_cast<std::int64_t>(value->get<double>()));
+    return Timestamp::parse(textForm(value).trimmed());
+}
+
 const QStringList kCustomerChildren{QStringLiteral("order"), QStringLiteral("sale"),
                                     QStringLiteral("customer_installment_plan"), QStringLiteral("customer_installment"),
                                     QStringLiteral("financial_transaction"), QStringLiteral("customer_hazelnut_escrow"),
@@ -317,6 +324,9 @@ int SyncV4Materializer::apply(DbExecutor& db, const Json& change) {
     const QString entityType = fromStd(type->get<std::string>());
     const QString entityId = fromStd(id->get<std::string>());
     const bool isDelete = textForm(member(change, "operation")) == QLatin1String("DELETE");
+    const Json* revision = member(change, "revision");
+    origin_ = Origin{revision && revision->is_number() ? static_cast<std::int64_t>(revision->get<double>()) : 0,
+                     textForm(member(change, "device_id")).trimmed()};
 
     if (entityType == QLatin1String("system_reset")) {
         const QString scope = textForm(member(*payload, "scope"));
@@ -332,6 +342,8 @@ int SyncV4Materializer::apply(DbExecutor& db, const Json& change) {
         } else {
             throw StateError(QStringLiteral("unsupported_system_reset_scope"));
         }
+        ensureStockBasisTable(db);
+        db.rawDelete(QStringLiteral("DELETE FROM sync_stock_basis_v4"));
         return 0;
     }
     if (entityType == QLatin1String("refund")) {
@@ -463,6 +475,12 @@ int SyncV4Materializer::applyUpsert(DbExecutor& db, const QString& entityType, c
         if (const SqliteValue* price = valueOf(row, QStringLiteral("price")); price && isNull(*price)) setValue(row, QStringLiteral("price"), 0.0);
         if (const SqliteValue* quantity = valueOf(row, QStringLiteral("quantity")); quantity && isNull(*quantity))
             setValue(row, QStringLiteral("quantity"), std::int64_t{0});
+        // The figure was taken when the product row was last written; what was sold or
+        // returned here after that moment is not in it.
+        if (member(payload, "quantity")) {
+            const double moved = unreflectedMoves(db, id, payload);
+            if (moved != 0.0) setValue(row, QStringLiteral("quantity"), syncDouble(member(payload, "quantity")) - moved);
+        }
     }
     if (kCustomerChildren.contains(entityType)) {
         if (const SqliteValue* customer = valueOf(row, QStringLiteral("customer_id"))) ensureCustomer(db, textOf(customer), payload);
@@ -514,11 +532,13 @@ int SyncV4Materializer::applyUpsert(DbExecutor& db, const QString& entityType, c
             isNew = true;
         }
     }
-    if ((isSale || isOrder) && items && items->is_array()) writeItems(db, isSale, id, *items, isNew);
+    if (entityType == QLatin1String("product") && member(payload, "quantity")) recordStockBasis(db, id, payload);
+    if ((isSale || isOrder) && items && items->is_array()) writeItems(db, isSale, id, *items, isNew, member(payload, "created_at"));
     return 0;
 }
 
-void SyncV4Materializer::writeItems(DbExecutor& db, bool isSale, const QString& parentId, const Json& items, bool isNewParent) {
+void SyncV4Materializer::writeItems(DbExecutor& db, bool isSale, const QString& parentId, const Json& items, bool isNewParent,
+                                    const Json* madeAt) {
     const QString itemTable = isSale ? QStringLiteral("sale_items") : QStringLiteral("order_items");
     const QString parentColumn = isSale ? QStringLiteral("sale_id") : QStringLiteral("order_id");
     db.rawDelete(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(itemTable, parentColumn), {parentId});
@@ -549,7 +569,7 @@ void SyncV4Materializer::writeItems(DbExecutor& db, bool isSale, const QString& 
                           unitMinor ? syncInteger(unitMinor) : SafeMoney::toCents(unitPrice),
                           subtotal ? syncDouble(subtotal) : SafeMoney::fromCents(lineCents),
                           subtotalMinor ? syncInteger(subtotalMinor) : lineCents, createdAt});
-            if (isNewParent && quantity > 0) {
+            if (isNewParent && quantity > 0 && !isInStockFigure(db, productId, madeAt)) {
                 db.rawUpdate(QStringLiteral("UPDATE products SET quantity = quantity - ?, updated_at = ? WHERE id = ?"),
                              {quantity, now(), productId});
             }
@@ -620,7 +640,7 @@ void SyncV4Materializer::applyRefund(DbExecutor& db, const QString& refundId, co
                                     "VALUES (?, ?, ?, ?, ?, ?, ?)"),
                      {QStringLiteral("sync-%1-%2").arg(refundId, line.saleItemId), refundId, line.saleItemId, line.productId,
                       line.quantity, line.unitAmount, line.subtotal});
-        if (!isProjection)
+        if (!isProjection && !isInStockFigure(db, line.productId, created))
             db.rawUpdate(QStringLiteral("UPDATE products SET quantity = quantity + ?, updated_at = ? WHERE id = ?"),
                          {line.quantity, time, line.productId});
     }
@@ -638,6 +658,56 @@ void SyncV4Materializer::applyRefund(DbExecutor& db, const QString& refundId, co
                                 "VALUES (?, 'refund', ?, ?, ?, ?, ?, 0.0, ?, ?, ?, ?, 1)"),
                  {QStringLiteral("refund-") + refundId, customerId, amount, amountCents, paid, SafeMoney::toCents(paid), refundId,
                   reason, method, time});
+}
+
+void SyncV4Materializer::ensureStockBasisTable(DbExecutor& db) {
+    // Created inside the caller's transaction, so it is asked for each time: a rolled-back
+    // page takes the table with it.
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS sync_stock_basis_v4 (product_id TEXT PRIMARY KEY NOT NULL, "
+                              "device_id TEXT, revision INTEGER NOT NULL DEFAULT 0, taken_at TEXT)"));
+}
+
+void SyncV4Materializer::recordStockBasis(DbExecutor& db, const QString& productId, const Json& payload) {
+    ensureStockBasisTable(db);
+    const Json* takenAt = member(payload, "updated_at");
+    db.rawInsert(QStringLiteral("INSERT OR REPLACE INTO sync_stock_basis_v4 (product_id, device_id, revision, taken_at) "
+                                "VALUES (?, ?, ?, ?)"),
+                 {productId, origin_.deviceId, origin_.revision, takenAt ? SqliteValue(textForm(takenAt)) : SqliteValue()});
+}
+
+double SyncV4Materializer::unreflectedMoves(DbExecutor& db, const QString& productId, const Json& payload) {
+    const std::optional<Timestamp> takenAt = momentOf(member(payload, "updated_at"));
+    if (!takenAt) return 0.0;
+    double moved = 0.0;
+    const auto add = [&](const QString& sql, double sign) {
+        for (const SqliteRow& line : db.rawQuery(sql, {productId})) {
+            const std::optional<Timestamp> madeAt = Timestamp::parse(line.textOr(QStringLiteral("made_at")).trimmed());
+            if (madeAt && *madeAt > *takenAt) moved += sign * line.realOr(QStringLiteral("quantity"), 0.0);
+        }
+    };
+    add(QStringLiteral("SELECT si.quantity AS quantity, s.created_at AS made_at FROM sale_items si JOIN sales s ON s.id = si.sale_id "
+                       "WHERE si.product_id = ? AND COALESCE(s.is_deleted, 0) = 0"),
+        1.0);
+    add(QStringLiteral("SELECT ri.quantity AS quantity, r.created_at AS made_at FROM refund_items ri "
+                       "JOIN refunds r ON r.id = ri.refund_id WHERE ri.product_id = ?"),
+        -1.0);
+    return moved;
+}
+
+bool SyncV4Materializer::isInStockFigure(DbExecutor& db, const QString& productId, const Json* madeAt) {
+    ensureStockBasisTable(db);
+    const auto rows = db.rawQuery(
+        QStringLiteral("SELECT device_id, revision, taken_at FROM sync_stock_basis_v4 WHERE product_id = ? LIMIT 1"), {productId});
+    if (rows.empty()) return false;
+    const SqliteRow& basis = rows.front();
+    // A figure pushed after the move was pulled by its device holds it; so does a figure the
+    // selling device took after selling, whatever order the two were pushed in.
+    const bool isEarlier = origin_.revision > 0 && basis.int64Or(QStringLiteral("revision"), 0) > origin_.revision;
+    const bool isSameDevice = !origin_.deviceId.isEmpty() && basis.textOr(QStringLiteral("device_id")) == origin_.deviceId;
+    const std::optional<Timestamp> takenAt = Timestamp::parse(basis.textOr(QStringLiteral("taken_at")).trimmed());
+    const std::optional<Timestamp> made = momentOf(madeAt);
+    if (!takenAt || !made) return isEarlier;
+    return *made <= *takenAt && (isEarlier || isSameDevice);
 }
 
 }  // namespace korvala

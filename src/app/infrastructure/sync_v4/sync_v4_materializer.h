@@ -54,15 +54,30 @@ public:
 private:
     void applyDelete(DbExecutor& db, const QString& table, const QString& id);
     int applyUpsert(DbExecutor& db, const QString& entityType, const QString& table, QString id, Json payload);
-    void writeItems(DbExecutor& db, bool isSale, const QString& parentId, const Json& items, bool isNewParent);
+    void writeItems(DbExecutor& db, bool isSale, const QString& parentId, const Json& items, bool isNewParent,
+                    const Json* madeAt);
     void ensureCustomer(DbExecutor& db, const QString& customerId, const Json& payload);
     void ensureWarehouse(DbExecutor& db, const QString& warehouseId, const Json& payload);
     void ensureProduct(DbExecutor& db, const QString& productId, const Json& item);
     void quarantineUnknown(DbExecutor& db, const Json& change);
     QString now() const { return clock_.now().toUtcIso(); }
+    // Where a pulled product's stock figure came from, and whether a pulled sale or refund
+    // made at `madeAt` is already inside it.
+    void ensureStockBasisTable(DbExecutor& db);
+    void recordStockBasis(DbExecutor& db, const QString& productId, const Json& payload);
+    double unreflectedMoves(DbExecutor& db, const QString& productId, const Json& payload);
+    bool isInStockFigure(DbExecutor& db, const QString& productId, const Json* madeAt);
+
+    // The change being applied: its revision and the device that made it (0 and empty when
+    // a caller hands in a bare payload).
+    struct Origin {
+        std::int64_t revision = 0;
+        QString deviceId;
+    };
 
     const Clock& clock_;
     std::map<QString, Table> tables_;
+    Origin origin_;
 };
 
 }  // namespace korvala

@@ -166,6 +166,16 @@ SyncMutation SyncV4PayloadAdapter::buildSaleMutation(const SaleMutationInput& in
     payload["discount_amount"] = toLira(input.discount);
     payload["payment_method"] = toStd(method);
     payload["idempotency_key"] = toStd(input.idempotencyKey);
+    // A mixed sale names its parts, so the other tills keep the cash and the card apart.
+    if (method == u"mixed" && !input.payments.empty()) {
+        Json parts = Json::array();
+        for (const auto& part : input.payments) {
+            parts.push_back(Json{{"payment_type", toStd(paymentTypeName(part.type))},
+                                 {"amount", toLira(part.amount)},
+                                 {"amount_cents", part.amount.value()}});
+        }
+        payload["payments"] = std::move(parts);
+    }
     payload["items"] = std::move(items);
     payload["created_at"] = createdAt;
     return record(uuids.next(), QStringLiteral("sale"), input.saleId, QStringLiteral("UPSERT"), std::move(payload),

@@ -62,6 +62,30 @@ void insertLine(SqliteConnection& transaction, const QString& saleId, const Json
          name.isEmpty() ? QStringLiteral("Ürün (") + productId + QLatin1Char(')') : name, unitPrice, static_cast<double>(stored), total});
 }
 
+// The parts a mixed sale names, when they are of known kinds and add up to what was paid and
+// what went on the account; none otherwise, and the sale is stored as paid and owed.
+std::vector<std::pair<QString, std::int64_t>> paymentParts(const Json& payload, std::int64_t paid, std::int64_t debt) {
+    static const QStringList kinds{QStringLiteral("cash"), QStringLiteral("creditCard"), QStringLiteral("bankTransfer"),
+                                   QStringLiteral("onAccount")};
+    const Json* listed = pulledValue(payload, "payments");
+    if (!listed || !listed->is_array() || listed->empty()) return {};
+    std::vector<std::pair<QString, std::int64_t>> parts;
+    std::int64_t paidParts = 0;
+    std::int64_t owedParts = 0;
+    for (const Json& part : *listed) {
+        const QString kind = pulledText(part, "payment_type").value_or(QString()).trimmed();
+        const std::int64_t amount = pulledKurus(part, "amount_cents", {"amount"});
+        if (!kinds.contains(kind) || amount < 0) return {};
+        if (amount == 0) continue;
+        (kind == QLatin1String("onAccount") ? owedParts : paidParts) += amount;
+        parts.emplace_back(kind, amount);
+    }
+    if (paidParts != paid) return {};
+    if (owedParts == 0 && debt > 0) parts.emplace_back(QStringLiteral("onAccount"), debt);
+    else if (owedParts != debt) return {};
+    return parts;
+}
+
 }  // namespace
 
 double SyncV4PullDomainIngestors::normalizeWireQuantity(const Json& line, const SqliteRow& product) {
@@ -116,12 +140,19 @@ void SyncV4PullDomainIngestors::persistRemoteSaleRow(SqliteConnection& transacti
     const QString method = pulledText(payload, "payment_method").value_or(QStringLiteral("cash")).trimmed().toLower();
     const QString insertPayment = QStringLiteral(
         "INSERT OR IGNORE INTO sale_payments (id, sale_id, payment_type, amount_cents, created_at) VALUES (?, ?, ?, ?, ?)");
-    if (paid > 0) {
+    const std::vector<std::pair<QString, std::int64_t>> parts = paymentParts(payload, paid, debt);
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+        transaction.executeCached(insertPayment, {QStringLiteral("sp-part-%1-%2").arg(index).arg(saleId), saleId, parts[index].first,
+                                                  parts[index].second, created});
+    }
+    if (parts.empty() && paid > 0) {
         transaction.executeCached(insertPayment, {QStringLiteral("sp-paid-") + saleId, saleId,
                                                   method == QLatin1String("card") ? QStringLiteral("creditCard") : QStringLiteral("cash"),
                                                   paid, created});
     }
-    if (debt > 0) transaction.executeCached(insertPayment, {QStringLiteral("sp-debt-") + saleId, saleId, QStringLiteral("onAccount"), debt, created});
+    if (parts.empty() && debt > 0) {
+        transaction.executeCached(insertPayment, {QStringLiteral("sp-debt-") + saleId, saleId, QStringLiteral("onAccount"), debt, created});
+    }
 
     const Json* items = pulledValue(payload, "items");
     if (!items || !items->is_array()) return;

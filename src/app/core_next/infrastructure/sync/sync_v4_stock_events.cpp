@@ -129,8 +129,11 @@ void SyncV4PullIngestionService::ingestSale(SqliteConnection& transaction, const
     const QString marker = QStringLiteral("sale:") + change.entityId;
     if (isApplied(transaction, marker)) return;
     const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    // A bootstrap replays the log: the product figures in it are the ones pushed with the
+    // products, and the sales after them lower them as a pull would. A product pushed after
+    // a sale is corrected for it by the product ingestion.
     if (!isSeen(transaction, change, isBootstrap, localDeviceId, false)) {
-        if (!isBootstrap) takeSoldStock(transaction, change, now);
+        takeSoldStock(transaction, change, now);
         if (change.payload.contains("total_amount") || change.payload.contains("total_cents")) {
             SyncV4PullDomainIngestors::persistRemoteSaleRow(transaction, change);
         }
@@ -155,7 +158,7 @@ void SyncV4PullIngestionService::ingestRefund(SqliteConnection& transaction, con
             if (!pulledValue(payload, "created_at")) copy["created_at"] = toStd(change.createdAt);
             CoreRefundProjection::persist(transaction, change.entityId, refundLines(payload), copy);
         }
-        if (!isBootstrap) returnRefundedStock(transaction, change, now);
+        returnRefundedStock(transaction, change, now);
     }
     recordApplied(transaction, marker, QStringLiteral("refund"), change, SqliteValue(), 0.0, now);
 }
