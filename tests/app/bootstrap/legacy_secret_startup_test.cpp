@@ -7,6 +7,7 @@
 #include "infrastructure/database/database_file_recovery.h"
 #include "infrastructure/database/legacy_secret_scrubber.h"
 #include "infrastructure/security/secure_token_storage.h"
+#include "platform/known_folders.h"
 #include "platform/private_files.h"
 #include "providers/auth_providers.h"
 #include "providers/database_providers.h"
@@ -49,6 +50,15 @@ protected:
         ASSERT_TRUE(PrivateFiles::makeFolder(cutoverFolder));
         cutoverSnapshot_ = QDir(cutoverFolder).filePath(QStringLiteral("legacy_1767225600000000.db"));
         SqliteSnapshot::create(db, cutoverSnapshot_);
+        // An earlier start's migration attempt: its backup and the bridge's copy of that.
+        const QString migrationFolder = QDir(KnownFolders::documents()).filePath(QStringLiteral("KorvalaBackups"));
+        ASSERT_TRUE(PrivateFiles::makeFolder(migrationFolder));
+        migrationBackup_ = QDir(migrationFolder).filePath(QStringLiteral("korvala_pos_migration_backup_1767225600000.db"));
+        SqliteSnapshot::create(db, migrationBackup_);
+        {
+            SqliteConnection backup(migrationBackup_, SqliteConnection::OpenMode::ReadOnly);
+            SqliteSnapshot::create(backup, migrationBackup_ + QStringLiteral(".backup"));
+        }
         if (isOlderVersion) db.exec(QStringLiteral("DROP TABLE trigger_audit_logs; PRAGMA user_version = 65;"));
         manager_->close();
     }
@@ -58,11 +68,13 @@ protected:
     }
 
     QString cutoverSnapshot_;
+    QString migrationBackup_;
 };
 
 // On either engine the start moves the key into the secure storage and no file of the
 // application keeps it: not the live file, its upgrade backup, its safe snapshot (also the one
-// the next open makes), the cut-overs' proofs, an automatic backup nor the logs.
+// the next open makes), the cut-overs' proofs, a migration attempt's copies, an automatic
+// backup nor the logs.
 TEST_P(LegacySecretStartupTest, StartMovesTheClearSmsKeyAndNoFileKeepsIt) {
     const SecretStartCase& c = GetParam();
     const QString key = QStringLiteral("sk-live-%1-gizli-anahtar").arg(c.isOlderVersion ? 65 : 66);
@@ -82,6 +94,8 @@ TEST_P(LegacySecretStartupTest, StartMovesTheClearSmsKeyAndNoFileKeepsIt) {
     EXPECT_EQ(QFileInfo::exists(DatabaseFileRecovery::upgradeBackupPath(legacyPath())), c.isOlderVersion);
     // Still the proofs the cut-over gate takes.
     EXPECT_TRUE(SqliteSnapshot::verify(cutoverSnapshot_, legacyPath()));
+    EXPECT_TRUE(SqliteSnapshot::verify(migrationBackup_, legacyPath()));
+    EXPECT_TRUE(SqliteSnapshot::verify(migrationBackup_ + QStringLiteral(".backup"), migrationBackup_));
     const QString baseline = QFileInfo(legacyPath()).absoluteDir().filePath(QStringLiteral("KorvalaBackups/core_next_fresh_baseline.db"));
     EXPECT_EQ(QFileInfo::exists(baseline), !c.isLegacyEngineKept);
     if (QFileInfo::exists(baseline)) {

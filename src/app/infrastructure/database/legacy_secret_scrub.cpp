@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <vector>
 
 #include "core_next/infrastructure/database/sqlite_snapshot.h"
 #include "infrastructure/database/database_file_recovery.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/database_storage_support.h"
+#include "platform/known_folders.h"
 #include "platform/sqlite.h"
 
 namespace korvala {
@@ -55,34 +57,48 @@ void clearInCopies(const QString& databasePath) {
     }
 }
 
-// The copies the cut-overs keep beside the file as their proof: the cloud cut-over's legacy
-// snapshots and the fresh install's baseline.
-QStringList sealedCopies(const QString& databasePath) {
+struct SealedCopy {
+    QString path;
+    // What its manifest names as the file it was taken from.
+    QString source;
+};
+
+// The copies the app keeps of the file as proof: the cloud cut-over's legacy snapshots, the
+// fresh install's baseline, and the start-up migration's backups with the bridge's copy of each.
+std::vector<SealedCopy> sealedCopies(const QString& databasePath) {
     const QDir databases = QFileInfo(databasePath).absoluteDir();
-    QStringList copies;
+    std::vector<SealedCopy> copies;
     const QDir cutover(databases.filePath(QStringLiteral("core_cutover")));
     for (const QString& name : cutover.entryList({QStringLiteral("legacy_*.db")}, QDir::Files, QDir::Name)) {
-        copies << cutover.filePath(name);
+        copies.push_back({cutover.filePath(name), databasePath});
     }
     const QString baseline = databases.filePath(QStringLiteral("KorvalaBackups/core_next_fresh_baseline.db"));
-    if (QFileInfo(baseline).isFile()) copies << baseline;
+    if (QFileInfo(baseline).isFile()) copies.push_back({baseline, databasePath});
+    const QDir migration(QDir(KnownFolders::documents()).filePath(QStringLiteral("KorvalaBackups")));
+    for (const QString& name :
+         migration.entryList({QStringLiteral("korvala_pos_migration_backup_*.db")}, QDir::Files, QDir::Name)) {
+        const QString backup = migration.filePath(name);
+        copies.push_back({backup, databasePath});
+        const QString bridgeCopy = backup + QStringLiteral(".backup");
+        if (QFileInfo(bridgeCopy).isFile()) copies.push_back({bridgeCopy, backup});
+    }
     return copies;
 }
 
 // The gate takes a copy without a manifest as it is, so that one is cleared in place; one with
 // a manifest must still match it afterwards.
 void clearInSealedCopies(const QString& databasePath) {
-    for (const QString& copy : sealedCopies(databasePath)) {
-        if (!QFileInfo::exists(SqliteSnapshot::manifestPath(copy))) {
-            clearInCopy(copy);
+    for (const SealedCopy& copy : sealedCopies(databasePath)) {
+        if (!QFileInfo::exists(SqliteSnapshot::manifestPath(copy.path))) {
+            clearInCopy(copy.path);
             continue;
         }
         try {
-            if (!SqliteSnapshot::rewrite(copy, databasePath, clearColumn)) {
-                qDebug().noquote() << "[DatabaseManager] ⚠️ Copy does not match its manifest, secret left in" << copy;
+            if (!SqliteSnapshot::rewrite(copy.path, copy.source, clearColumn)) {
+                qDebug().noquote() << "[DatabaseManager] ⚠️ Copy does not match its manifest, secret left in" << copy.path;
             }
         } catch (const std::exception& error) {
-            qDebug().noquote() << "[DatabaseManager] ⚠️ Secret not cleared in" << copy << ":" << error.what();
+            qDebug().noquote() << "[DatabaseManager] ⚠️ Secret not cleared in" << copy.path << ":" << error.what();
         }
     }
 }
