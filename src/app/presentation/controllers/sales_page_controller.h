@@ -52,6 +52,8 @@ class SalesPageController {
 public:
     static inline const QString manualCardQuestion =
         QStringLiteral("Kart ödemesi harici POS cihazında onaylandı mı?");
+    // Asked when the terminal's answer to an earlier attempt was lost and it cannot be asked.
+    static inline const QString terminalOutcomeQuestion = QStringLiteral("Kart ödemesi POS cihazında onaylandı mı?");
 
     struct Options {
         // Red and green banners; the process-wide host by default.
@@ -117,6 +119,9 @@ public:
 
 private:
     bool hasPosBridge();
+    // The cashier settles a card attempt whose outcome the terminal never told: "Evet" gives
+    // its approval, "Hayır" closes it and charges again under a fresh key.
+    QCoro::Task<std::optional<AuthorizedCardPayment>> settleUnknownCardOutcome(QString key, double amount);
     std::optional<Settings> loadedSettings();
     // Green banners show only while the page is on screen.
     void showSuccessBanner(const QString& text, std::chrono::milliseconds duration);
