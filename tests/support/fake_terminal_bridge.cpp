@@ -23,10 +23,16 @@ bool spinUntil(Condition condition, int timeoutMs) {
     return true;
 }
 
-QString operationOf(const QByteArray& line) {
+QString memberOf(const QByteArray& line, const char* member) {
     const OrderedJson request = OrderedJson::parse(line.toStdString(), nullptr, false);
-    if (!request.is_object() || !request.contains("operation") || !request["operation"].is_string()) return {};
-    return QString::fromStdString(request["operation"].get<std::string>());
+    if (!request.is_object() || !request.contains(member) || !request[member].is_string()) return {};
+    return QString::fromStdString(request[member].get<std::string>());
+}
+
+QString operationOf(const QByteArray& line) { return memberOf(line, "operation"); }
+
+bool isApprovalLine(const QByteArray& bytes) {
+    return memberOf(bytes.trimmed(), "decision").toLower() == QLatin1String("approved");
 }
 
 }  // namespace
@@ -71,11 +77,32 @@ void FakeTerminalBridge::readFrom(int index) {
     if (reply.isClosedAfter) socket->disconnectFromHost();
 }
 
+BridgeReply FakeTerminalBridge::readyCapabilities(bool hasStatusQuery) {
+    return BridgeReply::line(
+        {{"vendor", "acme"}, {"model", "T1"}, {"paired", true}, {"saleSupported", true}, {"statusQuery", hasStatusQuery}});
+}
+
 BridgeReply FakeTerminalBridge::replyTo(const QByteArray& line) {
-    if (operationOf(line) == QLatin1String("capabilities")) return capabilities_;
-    if (sales_.empty()) return BridgeReply::line({{"decision", "approved"}, {"authorizationCode", "000000"}});
-    BridgeReply reply = std::move(sales_.front());
-    sales_.pop_front();
+    const QString operation = operationOf(line);
+    const QString key = memberOf(line, "idempotencyKey");
+    if (operation == QLatin1String("capabilities")) return capabilities_;
+    if (operation == QLatin1String("status")) {
+        if (!statuses_.empty()) {
+            BridgeReply reply = std::move(statuses_.front());
+            statuses_.pop_front();
+            return reply;
+        }
+        if (charges_.value(key) > 0) {
+            return BridgeReply::line({{"decision", "approved"}, {"authorizationCode", "000000"}});
+        }
+        return BridgeReply::line({{"decision", "not_found"}});
+    }
+    BridgeReply reply = BridgeReply::line({{"decision", "approved"}, {"authorizationCode", "000000"}});
+    if (!sales_.empty()) {
+        reply = std::move(sales_.front());
+        sales_.pop_front();
+    }
+    if (reply.isCharged || isApprovalLine(reply.bytes)) ++charges_[key];
     return reply;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QTcpServer>
@@ -17,10 +18,16 @@ struct BridgeReply {
     QByteArray bytes;
     // Close after writing; otherwise the connection stays open until the client ends it.
     bool isClosedAfter = true;
+    // The terminal charged the card, whatever the bytes say (an approval line is one too).
+    bool isCharged = false;
 
     // The object as one compact line.
     static BridgeReply line(const nlohmann::ordered_json& answer);
     static BridgeReply raw(QByteArray bytes, bool isClosedAfter = true) { return {std::move(bytes), isClosedAfter}; }
+    // The terminal approves, then its answer is lost: `bytes` is what reaches the client.
+    static BridgeReply lostApproval(QByteArray bytes, bool isClosedAfter = true) {
+        return {std::move(bytes), isClosedAfter, true};
+    }
     // Answers nothing and keeps the connection open.
     static BridgeReply silence() { return {{}, false}; }
 };
@@ -28,7 +35,9 @@ struct BridgeReply {
 // A payment terminal bridge on 127.0.0.1 and a free port: reads one JSON line per
 // connection, records it, and answers from its script. Capabilities requests get the
 // capabilities answer; sale requests take the next queued reply, or an approval with code
-// "000000" once the queue is empty. Driven by the Qt event loop.
+// "000000" once the queue is empty; each sale whose reply charges is counted against its key.
+// Status requests take the next queued status reply, else answer from those charges: the
+// approval with code "000000", or "not_found". Driven by the Qt event loop.
 class FakeTerminalBridge : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +49,11 @@ public:
 
     void setCapabilities(BridgeReply reply) { capabilities_ = std::move(reply); }
     void queueSale(BridgeReply reply) { sales_.push_back(std::move(reply)); }
+    void queueStatus(BridgeReply reply) { statuses_.push_back(std::move(reply)); }
+    // The capabilities answer of a ready terminal, with or without the status query.
+    static BridgeReply readyCapabilities(bool hasStatusQuery);
+    // Sales the terminal charged under the key.
+    int chargeCount(const QString& idempotencyKey) const { return charges_.value(idempotencyKey); }
     // Runs as each request line arrives, before the answer goes out (event logs).
     void setRequestListener(std::function<void(const QByteArray& line)> listener) { listener_ = std::move(listener); }
 
@@ -70,6 +84,8 @@ private:
     QList<QByteArray> requests_;
     BridgeReply capabilities_;
     std::deque<BridgeReply> sales_;
+    std::deque<BridgeReply> statuses_;
+    QHash<QString, int> charges_;
     std::function<void(const QByteArray&)> listener_;
 };
 

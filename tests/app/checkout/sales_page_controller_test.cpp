@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStringList>
 #include <QTest>
 #include <cmath>
@@ -301,6 +302,90 @@ TEST_P(SalesPageControllerTest, AnApprovedCardThatTheEngineRefusesIsRetriedUnder
     EXPECT_EQ(journalStates(), QStringList{QStringLiteral("committed ") + key});
 }
 
+// The terminal's answer is lost and the cashier pays again with the same cart: the customer is
+// charged once and the sale recorded once, whoever settles the lost outcome.
+TEST_P(SalesPageControllerTest, ACardWhoseAnswerWasLostIsChargedOnceAndSoldOnce) {
+    struct Case {
+        const char* name;
+        BridgeReply lost;
+        bool hasStatusQuery;
+        // The cashier's answer to the question; none: not asked.
+        std::optional<bool> cashierSays;
+    };
+    const std::vector<Case> cases{
+        {"connection closed, status query", BridgeReply::lostApproval({}), true, std::nullopt},
+        {"half a line, status query", BridgeReply::lostApproval(R"({"decision":"appr)"), true, std::nullopt},
+        {"garbage, the cashier says Evet", BridgeReply::lostApproval("\x15\x15garbage\n"), false, true},
+        {"connection closed before the charge, the cashier says Hayır", BridgeReply::raw({}), false, false},
+    };
+    withTerminal();
+    const QString question = QStringLiteral("question Kart ödemesi POS cihazında onaylandı mı?");
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        bridge_.setCapabilities(FakeTerminalBridge::readyCapabilities(item.hasStatusQuery));
+        page().setCashierQuestion(item.cashierSays ? std::make_shared<AnsweringQuestion>(*item.cashierSays, log_) : nullptr);
+        cartOfOneTea(QStringLiteral("card"), 87.40);
+        const std::int64_t salesBefore = recordedSales();
+        const int requestsBefore = bridge_.requestCount("sale");
+        bridge_.queueSale(item.lost);
+        const QStringList failed = pay();
+        const QString firstKey = flow().state().idempotencyKey;
+        EXPECT_TRUE(failed.contains(QStringLiteral("banner Kart ödemesi tamamlanamadı. Lütfen POS bağlantısını kontrol edin.")))
+            << lines(failed).toStdString();
+        EXPECT_EQ(journalStates().last(), QStringLiteral("unknown ") + firstKey);
+
+        const QStringList paid = pay();
+        EXPECT_TRUE(paid.contains(QStringLiteral("banner Satış kaydedildi (₺87,40)"))) << lines(paid).toStdString();
+        EXPECT_EQ(paid.contains(question), item.cashierSays.has_value()) << lines(paid).toStdString();
+        EXPECT_EQ(recordedSales(), salesBefore + 1);
+        EXPECT_EQ(flow().state().cartQuantities.size(), 0u);
+        const int charges = bridge_.chargeCount(firstKey);
+        if (item.cashierSays == false) {
+            // Not charged: a fresh key charges once and records the sale under it.
+            const QString secondKey = journalStates().last().section(QLatin1Char(' '), 1);
+            ASSERT_NE(secondKey, firstKey);
+            EXPECT_EQ(charges, 0);
+            EXPECT_EQ(bridge_.chargeCount(secondKey), 1);
+            EXPECT_EQ(bridge_.requestCount("sale") - requestsBefore, 2);
+            EXPECT_EQ(journalStates().mid(journalStates().size() - 2),
+                      (QStringList{QStringLiteral("not_charged ") + firstKey, QStringLiteral("committed ") + secondKey}));
+            EXPECT_EQ(salesUnder(firstKey), 0);
+            EXPECT_EQ(salesUnder(secondKey), 1);
+            continue;
+        }
+        EXPECT_EQ(charges, 1);
+        EXPECT_EQ(bridge_.requestCount("sale") - requestsBefore, 1);
+        EXPECT_EQ(journalStates().last(), QStringLiteral("committed ") + firstKey);
+        EXPECT_EQ(salesUnder(firstKey), 1);
+        if (!isCore()) {
+            EXPECT_EQ(jsonString(lastSaleMetadata(), "terminal_note"),
+                      item.hasStatusQuery
+                          ? QStringLiteral("POS yanıtı alınamadı; POS sorgusu işlemin onaylandığını bildirdi.")
+                          : QStringLiteral("POS yanıtı alınamadı; kasiyer işlemin POS cihazında onaylandığını bildirdi."));
+        }
+    }
+    if (isCore()) {
+        EXPECT_EQ(corePayments().size(), qsizetype(cases.size()));
+    }
+}
+
+// With no one to ask, an unknown outcome is refused: nothing is charged or recorded.
+TEST_P(SalesPageControllerTest, AnUnknownCardOutcomeWithoutTheCashiersWordRecordsNothing) {
+    withTerminal();
+    bridge_.setCapabilities(FakeTerminalBridge::readyCapabilities(false));
+    cartOfOneTea(QStringLiteral("card"), 87.40);
+    bridge_.queueSale(BridgeReply::lostApproval({}));
+    pay();
+    const QStringList again = pay();
+    EXPECT_TRUE(again.contains(QStringLiteral("banner Önceki kart işleminin sonucu POS cihazından alınamadı; kart tekrar "
+                                              "çekilmedi. POS fişini kontrol edin.")))
+        << lines(again).toStdString();
+    EXPECT_EQ(bridge_.requestCount("sale"), 1);
+    EXPECT_EQ(recordedSales(), 0);
+    EXPECT_EQ(flow().state().status, SalesFlowStatus::failed);
+    EXPECT_EQ(flow().state().cartQuantities.size(), 1u);
+}
+
 TEST_P(SalesPageControllerTest, DebtOrAMixedRemainderWithoutCustomerIsRefusedUntouched) {
     struct Case {
         QString method;
@@ -489,6 +574,67 @@ TEST_P(SalesPageControllerTest, WithUnreadableSettingsTheSaleStandsAndTheCashier
     EXPECT_TRUE(log[4].startsWith(QStringLiteral("receipt Genel Müşteri 1 line "))) << log[4].toStdString();
     EXPECT_EQ(log[5], QStringLiteral("banner Yazdırma işlemi sıraya eklendi."));
     EXPECT_EQ(recordedSales(), 2);
+}
+
+// The program is killed after the sale commits and before the emptied cart is saved: the paid
+// cart comes back and paying again replays the sale. One sale, one receipt job, one copy at the
+// printer; the cashier's reprint still prints.
+TEST_P(SalesPageControllerTest, APaidCartBackAfterAKillPrintsItsReceiptOnce) {
+    FakeTcpPrinter printer;
+    ASSERT_TRUE(printer.listen());
+    withoutTerminal();
+    withPrintQueue();
+    isReceiptQueueReal_ = true;
+    cartOfOneTea(QStringLiteral("cash"), 100.0);
+    routeReceiptsTo(printer.port());
+    // What the disk holds while the sale commits: the cart being paid, with its key.
+    QByteArray cartOnDisk;
+    ListenerSubscription watch = flow().addListener(
+        [&](const SalesFlowState& state) {
+            if (state.status != SalesFlowStatus::completed || !cartOnDisk.isEmpty()) return;
+            QFile saved(preferencesPath());
+            if (saved.open(QIODevice::ReadOnly)) cartOnDisk = saved.readAll();
+        },
+        false);
+    QStringList log = pay();
+    watch.cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (log + log_).contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 5000))
+        << lines(log + log_).toStdString();
+    ASSERT_TRUE(printer.waitForClosed(0, 5000));
+    ASSERT_FALSE(cartOnDisk.isEmpty());
+    const QString key = QString::fromUtf8(cartOnDisk).section(QStringLiteral("korvala_cart_idempotency_key"), 1).section('"', 2, 2);
+    ASSERT_FALSE(key.isEmpty()) << cartOnDisk.toStdString();
+    EXPECT_EQ(salesUnder(key), 1);
+
+    flowListener_.cancel();
+    page_.reset();
+    {
+        QFile saved(preferencesPath());
+        ASSERT_TRUE(saved.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        saved.write(cartOnDisk);
+    }
+    restartWithoutFlush();
+    page();
+    ASSERT_EQ(flow().state().cartQuantities.size(), 1u);
+    ASSERT_EQ(flow().state().idempotencyKey, key);
+    log_.clear();
+    log = pay();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (log + log_).contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 5000))
+        << lines(log + log_).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("banner Satış kaydedildi (₺87,40)"))) << lines(log).toStdString();
+    EXPECT_EQ(recordedSales(), 1);
+    EXPECT_EQ(salesUnder(key), 1);
+    EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE kind = 'receipt'")), 1);
+    EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE state <> 'delivered'")), 0);
+    EXPECT_EQ(printer.connectionCount(), 1);
+
+    const QString saleId = engineDb().queryText(QStringLiteral("SELECT id FROM sales")).value_or(QString());
+    const std::optional<SaleEntity> sale = sales().findSaleById(saleId);
+    ASSERT_TRUE(sale.has_value());
+    runTask(sales().queueSaleReceipt(*sale, {}, std::nullopt, Settings{}, std::nullopt, true));
+    ASSERT_TRUE(printer.waitForClosed(1, 5000));
+    EXPECT_EQ(printer.connectionCount(), 2);
+    EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE kind = 'receipt'")), 2);
 }
 
 // A receipt for a recorded sale: refused while no print queue is wired, else queued with the

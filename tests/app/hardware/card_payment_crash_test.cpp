@@ -45,12 +45,16 @@ TEST(CardPaymentCrashChild, AuthorisesUntilKilled) {
     ADD_FAILURE() << "the sale ended before the child was killed";
 }
 
-TEST(CardPaymentCrash, AKilledAttemptLeavesOnePendingRowThatRefusesARetry) {
+// The terminal charged while the program was killed waiting for its answer: the pending row is
+// never sent again; its outcome comes from the status query, or else from the cashier.
+TEST(CardPaymentCrash, AKilledAttemptIsAskedAboutNeverSentAgain) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     FakeTerminalBridge bridge;
     ASSERT_TRUE(bridge.listen());
-    bridge.queueSale(BridgeReply::silence());
+    BridgeReply charging = BridgeReply::silence();
+    charging.isCharged = true;
+    bridge.queueSale(charging);
 
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -73,12 +77,23 @@ TEST(CardPaymentCrash, AKilledAttemptLeavesOnePendingRowThatRefusesARetry) {
     EXPECT_EQ(rows[0].textOr(QStringLiteral("state")), QStringLiteral("pending"));
     EXPECT_EQ(rows[0].realOr(QStringLiteral("amount"), 0), 99.9);
 
-    const auto retry = runTask(serviceOn(*manager, bridge.port())->authorize(QStringLiteral("crash-key"), 99.9));
-    EXPECT_EQ(retry.text, QStringLiteral("Bu ödeme için terminale gönderilen önceki işlem sonuçlanmadı; kart tekrar "
-                                         "çekilmedi. Terminal fişini kontrol edin."));
-    EXPECT_EQ(bridge.requests().size(), 2);
+    const auto service = serviceOn(*manager, bridge.port());
+    const auto retry = runTask(service->authorize(QStringLiteral("crash-key"), 99.9));
+    EXPECT_EQ(retry.text,
+              QStringLiteral("Önceki kart işleminin sonucu POS cihazından alınamadı; kart tekrar çekilmedi."));
+    EXPECT_EQ(bridge.requestCount("sale"), 1);
     EXPECT_EQ(manager->getDatabase().queryText(QStringLiteral("SELECT state FROM terminal_payment_intents")),
-              QStringLiteral("pending"));
+              QStringLiteral("unknown"));
+
+    bridge.setCapabilities(FakeTerminalBridge::readyCapabilities(true));
+    const auto asked = runTask(service->authorize(QStringLiteral("crash-key"), 99.9));
+    ASSERT_FALSE(asked.failed()) << asked.text.toStdString();
+    EXPECT_EQ(asked.value->result.authorizationCode, QStringLiteral("000000"));
+    EXPECT_EQ(bridge.requestCount("status"), 1);
+    EXPECT_EQ(bridge.requestCount("sale"), 1);
+    EXPECT_EQ(bridge.chargeCount(QStringLiteral("crash-key")), 1);
+    EXPECT_EQ(manager->getDatabase().queryText(QStringLiteral("SELECT state FROM terminal_payment_intents")),
+              QStringLiteral("authorized"));
 }
 
 }  // namespace

@@ -45,13 +45,16 @@ TEST_F(CardPaymentTest, ApprovalIsJournalledThenCommitted) {
     EXPECT_EQ(journalRows(), QStringList{"committed|150|TRY|000000|card_payment|sale-1|-"});
 }
 
-TEST_F(CardPaymentTest, RefusedAndFailedAttemptsLeaveAnUnreconciledRow) {
+// A refusal leaves an unreconciled row that may be tried again; an exchange that failed after
+// the request left leaves an unknown one.
+TEST_F(CardPaymentTest, RefusedAttemptsAreUnreconciledAndALostAnswerUnknown) {
     struct Case {
         const char* name;
         BridgeReply reply;
         const char* lastStep;
         QString failure;
         QString rowError;
+        QString rowState = QStringLiteral("unreconciled");
     };
     const QString bridgeFailure =
         QStringLiteral("POS_BRIDGE_FAILED: POS köprüsüyle iletişim kurulamadı: bağlantı yanıt satırı gelmeden kapandı");
@@ -64,7 +67,8 @@ TEST_F(CardPaymentTest, RefusedAndFailedAttemptsLeaveAnUnreconciledRow) {
         {"unknown decision", BridgeReply::line({{"decision", "error"}}), "fsm PaymentState.unreconciled",
          QStringLiteral("POS_NOT_APPROVED: POS işlemi onaylanmadı (unknown)."),
          QStringLiteral("POS işlemi onaylanmadı (unknown).")},
-        {"exchange failure", BridgeReply::raw({}), "fsm PaymentState.timeout", bridgeFailure, bridgeFailure},
+        {"exchange failure", BridgeReply::raw({}), "fsm PaymentState.timeout", bridgeFailure, bridgeFailure,
+         QStringLiteral("unknown")},
     };
     int index = 0;
     for (const Case& item : cases) {
@@ -76,7 +80,7 @@ TEST_F(CardPaymentTest, RefusedAndFailedAttemptsLeaveAnUnreconciledRow) {
         EXPECT_EQ(takeEvents(), (QStringList{"bridge capabilities", "fsm PaymentState.initiated",
                                              "fsm PaymentState.terminalSent", "bridge sale (row pending)", item.lastStep,
                                              QStringLiteral("failed ") + item.failure}));
-        EXPECT_EQ(journalRows().last(), QStringLiteral("unreconciled|20.5|TRY|-|card_payment|-|") + item.rowError);
+        EXPECT_EQ(journalRows().last(), item.rowState + QStringLiteral("|20.5|TRY|-|card_payment|-|") + item.rowError);
     }
 }
 
@@ -147,8 +151,8 @@ TEST_F(CardPaymentTest, AReusedKeyNeverChargesTwice) {
              service_->markUnreconciled(stored, StateError(QStringLiteral("disk dolu")));
          },
          40.0, 0, {}, "unreconciled|40|TRY|000000|card_payment|-|disk dolu"},
-        {"pending row",
-         [this] { journal_->recordPending("key", "pos-1", 40.0, "card_payment", std::nullopt); },
+        {"pending row of a running attempt",
+         [this] { journal_->setInFlight(journal_->recordPending("key", "pos-1", 40.0, "card_payment", std::nullopt), true); },
          40.0, 0, pendingRefusal, "pending|40|TRY|-|card_payment|-|-"},
         {"declined row is tried again", decline, 40.0, 2, {},
          "authorized|40|TRY|000000|card_payment|-|POS işlemi onaylanmadı (declined)."},
@@ -178,6 +182,137 @@ TEST_F(CardPaymentTest, AReusedKeyNeverChargesTwice) {
         EXPECT_EQ(retry.value->terminalJournalId, before->id);
         EXPECT_EQ(retry.value->result.authorizationCode, QStringLiteral("000000"));
         EXPECT_EQ(retry.value->result.decision, TerminalDecision::approved);
+    }
+}
+
+QString stateRefusalOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const StateError& error) {
+        return error.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+const QString kOutcomeUnknownRefusal =
+    QStringLiteral("Önceki kart işleminin sonucu POS cihazından alınamadı; kart tekrar çekilmedi.");
+
+// The terminal approves and its answer is lost on the way back. Paying again with the key never
+// sends a second sale: a terminal with a status query tells the outcome, any other leaves it to
+// the cashier.
+TEST_F(CardPaymentTest, AnAnswerLostAfterTheTerminalApprovedIsNeverChargedAgain) {
+    struct Lost {
+        const char* name;
+        BridgeReply reply;
+        QString failureCode;
+    };
+    const std::vector<Lost> losses{
+        {"connection closed", BridgeReply::lostApproval({}), QStringLiteral("POS_BRIDGE_FAILED")},
+        {"half a line", BridgeReply::lostApproval(R"({"decision":"appro)"), QStringLiteral("POS_BRIDGE_FAILED")},
+        {"garbage", BridgeReply::lostApproval("\xff\xfe<html>\n"), QStringLiteral("POS_BRIDGE_FAILED")},
+        {"approval without its code", BridgeReply::line({{"decision", "approved"}}),
+         QStringLiteral("POS_INVALID_RESPONSE")},
+    };
+    int index = 0;
+    for (const bool hasStatusQuery : {true, false}) {
+        bridge_.setCapabilities(testing::FakeTerminalBridge::readyCapabilities(hasStatusQuery));
+        for (const Lost& item : losses) {
+            SCOPED_TRACE(std::string(item.name) + (hasStatusQuery ? ", status query" : ", no status query"));
+            const QString key = QStringLiteral("lost-%1").arg(++index);
+            bridge_.queueSale(item.reply);
+            const auto first = authorize(key, 64.5);
+            EXPECT_EQ(first.code, item.failureCode) << first.text.toStdString();
+            ASSERT_EQ(journal_->findByIdempotencyKey(key)->state, TerminalPaymentIntentState::unknown);
+            const int salesBefore = bridge_.requestCount("sale");
+            takeEvents();
+
+            const auto again = authorize(key, 64.5);
+            EXPECT_EQ(bridge_.requestCount("sale"), salesBefore);
+            EXPECT_EQ(bridge_.chargeCount(key), 1);
+            const auto row = journal_->findByIdempotencyKey(key);
+            if (hasStatusQuery) {
+                EXPECT_EQ(takeEvents(), (QStringList{"bridge capabilities", "bridge status (row unknown)", "authorized"}));
+                ASSERT_FALSE(again.failed()) << again.text.toStdString();
+                EXPECT_EQ(again.value->result.authorizationCode, QStringLiteral("000000"));
+                EXPECT_EQ(again.value->terminalJournalId, row->id);
+                EXPECT_EQ(row->state, TerminalPaymentIntentState::authorized);
+                EXPECT_EQ(jsonString(again.value->ledgerMetadata(), "terminal_note"),
+                          QStringLiteral("POS yanıtı alınamadı; POS sorgusu işlemin onaylandığını bildirdi."));
+                // Stored now: a further retry replays the approval without the terminal.
+                EXPECT_EQ(authorize(key, 64.5).value, again.value);
+            } else {
+                EXPECT_EQ(takeEvents(), (QStringList{"bridge capabilities", QStringLiteral("failed ") + kOutcomeUnknownRefusal}));
+                EXPECT_EQ(again.text, kOutcomeUnknownRefusal);
+                EXPECT_EQ(row->state, TerminalPaymentIntentState::unknown);
+            }
+            EXPECT_EQ(bridge_.requestCount("sale"), salesBefore);
+        }
+    }
+}
+
+// What the terminal or the cashier says settles an unknown row: charged gives the approval to
+// record; not charged by the terminal lets the key be tried again, by the cashier retires it.
+TEST_F(CardPaymentTest, AnUnknownOutcomeIsSettledByTheStatusQueryOrTheCashier) {
+    const auto lose = [this](const QString& key, bool isCharged) {
+        bridge_.queueSale(isCharged ? BridgeReply::lostApproval({}) : BridgeReply::raw({}));
+        ASSERT_TRUE(authorize(key, 30.0).failed());
+        ASSERT_EQ(journal_->findByIdempotencyKey(key)->state, TerminalPaymentIntentState::unknown);
+    };
+
+    // The terminal never got to charge: it says so, and the same key sells once.
+    bridge_.setCapabilities(testing::FakeTerminalBridge::readyCapabilities(true));
+    lose(QStringLiteral("s1"), false);
+    const auto retried = authorize(QStringLiteral("s1"), 30.0);
+    ASSERT_FALSE(retried.failed()) << retried.text.toStdString();
+    EXPECT_EQ(bridge_.chargeCount(QStringLiteral("s1")), 1);
+    EXPECT_EQ(bridge_.requestCount("status"), 1);
+    EXPECT_EQ(journalRows().last(), QStringLiteral("authorized|30|TRY|000000|card_payment|-|POS yanıtı alınamadı; POS "
+                                                   "sorgusu işlemin çekilmediğini bildirdi."));
+
+    // A status query that fails itself leaves the outcome to the cashier.
+    lose(QStringLiteral("s2"), true);
+    bridge_.queueStatus(BridgeReply::raw("<html>\n"));
+    EXPECT_EQ(authorize(QStringLiteral("s2"), 30.0).text, kOutcomeUnknownRefusal);
+    bridge_.queueStatus(BridgeReply::line({{"decision", "pending"}}));
+    EXPECT_EQ(authorize(QStringLiteral("s2"), 30.0).text, kOutcomeUnknownRefusal);
+    EXPECT_EQ(bridge_.chargeCount(QStringLiteral("s2")), 1);
+
+    // Evet: the approval without a code, with the journal's note in the ledger.
+    bridge_.setCapabilities(testing::FakeTerminalBridge::readyCapabilities(false));
+    const QString cashierNote = QStringLiteral("POS yanıtı alınamadı; kasiyer işlemin POS cihazında onaylandığını bildirdi.");
+    lose(QStringLiteral("yes"), true);
+    const AuthorizedCardPayment confirmed = service_->confirmChargedByCashier(QStringLiteral("yes"));
+    EXPECT_EQ(confirmed.result.decision, TerminalDecision::approved);
+    EXPECT_EQ(confirmed.result.authorizationCode, QString());
+    EXPECT_EQ(jsonString(confirmed.ledgerMetadata(), "terminal_note"), cashierNote);
+    EXPECT_EQ(journalRows().last(), QStringLiteral("authorized|30|TRY||card_payment|-|") + cashierNote);
+    service_->markLocalCommit(confirmed, QStringLiteral("sale-5"));
+    EXPECT_EQ(journalRows().last(), QStringLiteral("committed|30|TRY||card_payment|sale-5|") + cashierNote);
+    const auto replayed = authorize(QStringLiteral("yes"), 30.0);
+    ASSERT_FALSE(replayed.failed()) << replayed.text.toStdString();
+    EXPECT_EQ(replayed.value->note, cashierNote);
+    EXPECT_EQ(bridge_.chargeCount(QStringLiteral("yes")), 1);
+
+    // Hayır: the row is closed and the key never reaches the terminal again; a new key sells.
+    lose(QStringLiteral("no"), false);
+    service_->confirmNotChargedByCashier(QStringLiteral("no"));
+    EXPECT_EQ(journalRows().last(), QStringLiteral("not_charged|30|TRY|-|card_payment|-|POS yanıtı alınamadı; kasiyer "
+                                                   "işlemin POS cihazında onaylanmadığını bildirdi."));
+    const int salesBefore = bridge_.requestCount("sale");
+    EXPECT_EQ(authorize(QStringLiteral("no"), 30.0).text,
+              QStringLiteral("Bu ödemenin kart işlemi çekilmedi olarak kapatıldı; aynı ödeme anahtarıyla kart tekrar "
+                             "çekilmez."));
+    EXPECT_EQ(bridge_.requestCount("sale"), salesBefore);
+    EXPECT_FALSE(authorize(QStringLiteral("no-2"), 30.0).failed());
+
+    // Only an unanswered row takes the cashier's word.
+    const QString notAwaiting = QStringLiteral("Bu ödeme için sonucu beklenen bir kart işlemi yok.");
+    for (const char* key : {"no", "yes", "never-seen", "no-2"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(stateRefusalOf([&] { service_->confirmChargedByCashier(QString::fromLatin1(key)); }),
+                  notAwaiting);
+        EXPECT_EQ(stateRefusalOf([&] { service_->confirmNotChargedByCashier(QString::fromLatin1(key)); }),
+                  notAwaiting);
     }
 }
 

@@ -130,6 +130,18 @@ TEST_F(SerialTerminalTest, SilenceEndsInTimeoutAndFreesThePort) {
     EXPECT_EQ(outcome.text,
               QStringLiteral("POS_TIMEOUT: POS işlem zaman aşımına uğradı (Kart okutulmadı veya yanıt alınamadı)."));
     EXPECT_EQ(pty_.portHandleCount(), 0);
+    // The frame went out, so the terminal may have charged: the time-out says the outcome is unknown.
+    const bool isOutcomeUnknown = QCoro::waitFor(
+        [](SerialPaymentTerminalAdapter& terminal, PaymentRequest request) -> QCoro::Task<bool> {
+            try {
+                co_await terminal.sale(std::move(request));
+            } catch (const TerminalOutcomeUnknown&) {
+                co_return true;
+            } catch (const std::exception&) {
+            }
+            co_return false;
+        }(silent, saleRequest()));
+    EXPECT_TRUE(isOutcomeUnknown);
 
     answerWith({frame(R"({"decision":"cancelled"})")});
     const auto next = runTask(adapter().sale(saleRequest()));

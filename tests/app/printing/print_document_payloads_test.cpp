@@ -68,6 +68,29 @@ protected:
     QStringList lookedUp_;
 };
 
+// A sale's receipt is queued once: the same sale again, even after many other receipts, gets
+// its first job back; only a reprint queues another copy.
+TEST_F(PrintDocumentTest, ASaleGetsOneReceiptJobUnlessReprinted) {
+    routeReceiptsTo(QStringLiteral("kasa"), 9100);
+    auto printing = service();
+    // Recorded just now: its receipt cannot be older than the sale.
+    SaleEntity sold = sale();
+    sold.createdAt = clock_.now();
+    const PrintJobRecord first = runTask(printing.queueSaleReceipt(sold, items(), std::nullopt, settings_));
+    for (int index = 0; index < 70; ++index) {
+        SaleEntity other = sold;
+        other.id = QStringLiteral("a1b2c3d4-0000-4000-8000-1%1").arg(index, 11, 10, QLatin1Char('0'));
+        runTask(printing.queueSaleReceipt(other, {}, std::nullopt, settings_));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM print_jobs")), 71);
+    EXPECT_EQ(runTask(printing.queueSaleReceipt(sold, items(), std::nullopt, settings_)).id, first.id);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM print_jobs")), 71);
+    const PrintJobRecord reprint =
+        runTask(printing.queueSaleReceipt(sold, items(), std::nullopt, settings_, std::nullopt, true));
+    EXPECT_NE(reprint.id, first.id);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM print_jobs")), 72);
+}
+
 TEST_F(PrintDocumentTest, SaleReceiptGolden) {
     routeReceiptsTo(QStringLiteral("kasa"), 9100);
     customers_[QStringLiteral("musteri-1")] = customer(QStringLiteral("musteri-1"), QStringLiteral("Ayşe Şahin"), -25.5);
@@ -338,6 +361,7 @@ TEST_F(PrintDocumentTest, EnvelopeFollowsTheReceiptDevice) {
     settings_.businessLogo = pngDataUri(600);
     defaultPrinter_ = QStringLiteral("Varsayılan");
     int jobs = 0;
+    // The same sale queued again and again: as reprints, since its own receipt is queued once.
     for (const Case& c : cases) {
         if (c.capabilities) {
             auto printer = device(QStringLiteral("kasa"), PrinterLanguage::escPos, c.config);
@@ -354,7 +378,7 @@ TEST_F(PrintDocumentTest, EnvelopeFollowsTheReceiptDevice) {
         const PrintJobRecord job =
             c.requested ? (options.copies = *c.requested,
                            runTask(printing.queueOrderReceipt(order, {}, std::nullopt, settings_, options)))
-                        : runTask(printing.queueSaleReceipt(sale(), {}, std::nullopt, settings_));
+                        : runTask(printing.queueSaleReceipt(sale(), {}, std::nullopt, settings_, std::nullopt, true));
         ++jobs;
         const Json payload = payloadOf(job);
         EXPECT_EQ(job.copies, c.copies) << c.label;
@@ -367,7 +391,7 @@ TEST_F(PrintDocumentTest, EnvelopeFollowsTheReceiptDevice) {
     }
     settings_.printLogo = false;
     auto printing = service();
-    EXPECT_FALSE(payloadOf(runTask(printing.queueSaleReceipt(sale(), {}, std::nullopt, settings_))).contains("logoEscPosBase64"));
+    EXPECT_FALSE(payloadOf(runTask(printing.queueSaleReceipt(sale(), {}, std::nullopt, settings_, std::nullopt, true))).contains("logoEscPosBase64"));
     EXPECT_EQ(jobs, int(cases.size()));
 }
 
@@ -376,7 +400,7 @@ TEST_F(PrintDocumentTest, ValuesOfTheWrongKindStoreNothing) {
     routeReceiptsTo(QStringLiteral("kasa"), 9100);
     const auto fails = [&](std::vector<Json> items, std::optional<Json> breakdown = std::nullopt) {
         try {
-            runTask(printing.queueSaleReceipt(sale(), std::move(items), std::nullopt, settings_, breakdown));
+            runTask(printing.queueSaleReceipt(sale(), std::move(items), std::nullopt, settings_, breakdown, true));
         } catch (const AppError& error) {
             return error.message();
         }
@@ -445,7 +469,7 @@ TEST_F(PrintDocumentTest, CustomersAreCompletedAndNamedForPrint) {
         SaleEntity entity = sale();
         entity.customerId = c.customerId;
         auto printing = service();
-        const Json document = payloadOf(runTask(printing.queueSaleReceipt(entity, {}, c.given, settings_)))["document"];
+        const Json document = payloadOf(runTask(printing.queueSaleReceipt(entity, {}, c.given, settings_, std::nullopt, true)))["document"];
         EXPECT_EQ(lookedUp_, c.lookedUp.isEmpty() ? QStringList() : QStringList{c.lookedUp}) << c.label;
         EXPECT_EQ(fromStd(document["customerName"].get<std::string>()), c.name) << c.label;
         EXPECT_EQ(document["customerPhone"], c.phone) << c.label;

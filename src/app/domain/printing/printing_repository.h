@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "domain/printing/print_design_profile.h"
@@ -38,6 +39,10 @@ public:
 
     // May create the kind's device, profile and route; all of it rolls back with a failure.
     virtual PrintJobRecord enqueue(int copies, PrintDocumentKind kind, const QString& payloadJson) = 0;
+    // Like enqueue, unless a job of the kind queued at or after `since` holds `mark` in its
+    // payload text: then that job, and nothing is queued. The flag tells a new job.
+    virtual std::pair<PrintJobRecord, bool> enqueueOnce(int copies, PrintDocumentKind kind, const QString& payloadJson,
+                                                        const QString& mark, const Timestamp& since) = 0;
     // One copy to one device, routes untouched (physical tests).
     virtual PrintJobRecord enqueueForDevice(const QString& deviceId, PrintDocumentKind kind,
                                             const QString& payloadJson) = 0;

@@ -132,6 +132,7 @@ QCoro::Task<TerminalPaymentResult> SerialPaymentTerminalAdapter::sale(PaymentReq
                                   QStringLiteral(". Cihazın bağlı olduğundan ve başka bir program tarafından "
                                                  "kullanılmadığından emin olun."));
     }
+    bool isSent = false;
     try {
         port->configure(portSettings(settings.baudRate));
         port->discardInput();
@@ -141,12 +142,18 @@ QCoro::Task<TerminalPaymentResult> SerialPaymentTerminalAdapter::sale(PaymentReq
             throw HardwareFailure(QStringLiteral("POS_WRITE_FAILED"),
                                   QStringLiteral("POS cihazına satış komutu gönderilemedi."));
         }
+        isSent = true;
         co_return co_await awaitAnswer(*port, request, limit);
-    } catch (const HardwareFailure&) {
+    } catch (const HardwareFailure& failure) {
+        // The terminal holds the frame: a time-out may still have charged the card.
+        if (isSent && !dynamic_cast<const TerminalOutcomeUnknown*>(&failure)) {
+            throw TerminalOutcomeUnknown(failure.code(), failure.message());
+        }
         throw;
     } catch (const std::exception& error) {
-        throw HardwareFailure(QStringLiteral("POS_SERIAL_EXCEPTION"),
-                              QStringLiteral("POS iletişim hatası: ") + QString::fromUtf8(error.what()));
+        const QString message = QStringLiteral("POS iletişim hatası: ") + QString::fromUtf8(error.what());
+        if (isSent) throw TerminalOutcomeUnknown(QStringLiteral("POS_SERIAL_EXCEPTION"), message);
+        throw HardwareFailure(QStringLiteral("POS_SERIAL_EXCEPTION"), message);
     }
 }
 

@@ -13,6 +13,12 @@ namespace korvala {
 
 namespace {
 
+// The request went out (or may have) before the exchange failed.
+class AnswerLost : public StateError {
+public:
+    using StateError::StateError;
+};
+
 // The first line of the connection: up to LF, CR LF or CR, or to the close.
 std::optional<QByteArray> takeFirstLine(const QByteArray& buffer, bool isClosed) {
     const qsizetype end = [&] {
@@ -54,17 +60,30 @@ QCoro::Task<Json> exchange(TcpPaymentTerminalAdapter::Settings settings, Json re
                                    : socket.errorString();
         throw StateError(QStringLiteral("%1:%2 bağlantısı kurulamadı: %3").arg(settings.host).arg(settings.port).arg(reason));
     }
-    socket.write(dumpJsonBytes(request) + '\n');
-    socket.flush();
-    const QByteArray line = co_await readFirstLine(socket, answerLimit);
-    socket.abort();
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(line);
-    if (decoder.hasError()) throw ArgumentError(QStringLiteral("yanıt geçerli UTF-8 değil"));
-    const std::optional<Json> answer = tryParseJson(text.toUtf8());
-    if (!answer) throw ArgumentError(QStringLiteral("yanıt JSON değil"));
-    if (!answer->is_object()) throw ArgumentError(QStringLiteral("yanıt bir JSON nesnesi değil"));
-    co_return *answer;
+    // From the first byte written the bridge may have acted on the request.
+    try {
+        socket.write(dumpJsonBytes(request) + '\n');
+        socket.flush();
+        const QByteArray line = co_await readFirstLine(socket, answerLimit);
+        socket.abort();
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(line);
+        if (decoder.hasError()) throw ArgumentError(QStringLiteral("yanıt geçerli UTF-8 değil"));
+        const std::optional<Json> answer = tryParseJson(text.toUtf8());
+        if (!answer) throw ArgumentError(QStringLiteral("yanıt JSON değil"));
+        if (!answer->is_object()) throw ArgumentError(QStringLiteral("yanıt bir JSON nesnesi değil"));
+        co_return *answer;
+    } catch (const AnswerLost&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw AnswerLost(QString::fromUtf8(error.what()));
+    }
+}
+
+[[noreturn]] void throwBridgeFailure(const std::exception& error, bool isOutcomeUnknown) {
+    const QString message = QStringLiteral("POS köprüsüyle iletişim kurulamadı: ") + QString::fromUtf8(error.what());
+    if (isOutcomeUnknown) throw TerminalOutcomeUnknown(QStringLiteral("POS_BRIDGE_FAILED"), message);
+    throw HardwareFailure(QStringLiteral("POS_BRIDGE_FAILED"), message);
 }
 
 }  // namespace
@@ -86,19 +105,35 @@ QCoro::Task<TerminalPaymentResult> TcpPaymentTerminalAdapter::sale(PaymentReques
     const Settings settings = settings_;
     const PaymentTerminalLimits limits = limits_;
     TerminalPaymentResult result;
+    bool isSent = false;
     try {
         const Json answer = co_await exchange(settings, saleRequest(request, settings.vendor, settings.protocol, false),
                                               limits.connect, limits.saleAnswer);
+        isSent = true;
         result = readSaleAnswer(answer, request);
+    } catch (const AnswerLost& error) {
+        throwBridgeFailure(error, true);
     } catch (const std::exception& error) {
-        throw HardwareFailure(QStringLiteral("POS_BRIDGE_FAILED"),
-                              QStringLiteral("POS köprüsüyle iletişim kurulamadı: ") + QString::fromUtf8(error.what()));
+        throwBridgeFailure(error, isSent);
     }
+    // An approval without its code still charged the card.
     if (result.decision == TerminalDecision::approved && result.authorizationCode.isEmpty()) {
-        throw HardwareFailure(QStringLiteral("POS_INVALID_RESPONSE"),
-                              QStringLiteral("POS onay verdi fakat provizyon kodu döndürmedi."));
+        throw TerminalOutcomeUnknown(QStringLiteral("POS_INVALID_RESPONSE"),
+                                     QStringLiteral("POS onay verdi fakat provizyon kodu döndürmedi."));
     }
     co_return result;
+}
+
+QCoro::Task<TerminalSaleStatus> TcpPaymentTerminalAdapter::saleStatus(PaymentRequest request) {
+    const Settings settings = settings_;
+    const PaymentTerminalLimits limits = limits_;
+    try {
+        const Json answer = co_await exchange(settings, statusRequest(request, settings.vendor, settings.protocol),
+                                              limits.connect, limits.probeAnswer);
+        co_return readStatusAnswer(answer, request);
+    } catch (const std::exception& error) {
+        throwBridgeFailure(error, false);
+    }
 }
 
 }  // namespace korvala

@@ -63,6 +63,12 @@ struct LabelGeometry {
     void writeTo(Json& payload, int width, int height) const;
 };
 
+// A document queued at most once: the text its payload carries, and how far back to look.
+struct PrintJobOnce {
+    QString mark;
+    Timestamp since;
+};
+
 // The one way business documents enter the print queue: each operation builds the document's
 // payload from the records it is given, stores it as a job and wakes the runtime. It never
 // prints; it completes once the job row is stored.
@@ -70,9 +76,12 @@ class PrintingApplicationService {
 public:
     virtual ~PrintingApplicationService() = default;
 
+    // One receipt job per sale: a sale that has one gets that job back and nothing is queued,
+    // unless the cashier asks for a reprint.
     virtual QCoro::Task<PrintJobRecord> queueSaleReceipt(SaleEntity sale, std::vector<Json> items,
                                                          std::optional<CustomerEntity> customer, Settings settings,
-                                                         std::optional<Json> paymentBreakdown = std::nullopt) = 0;
+                                                         std::optional<Json> paymentBreakdown = std::nullopt,
+                                                         bool isReprint = false) = 0;
     virtual QCoro::Task<PrintJobRecord> queueOrderReceipt(OrderEntity order, std::vector<Json> items,
                                                           std::optional<CustomerEntity> customer, Settings settings,
                                                           OrderReceiptOptions options = {}) = 0;
@@ -124,7 +133,8 @@ public:
 
     QCoro::Task<PrintJobRecord> queueSaleReceipt(SaleEntity sale, std::vector<Json> items,
                                                  std::optional<CustomerEntity> customer, Settings settings,
-                                                 std::optional<Json> paymentBreakdown = std::nullopt) override;
+                                                 std::optional<Json> paymentBreakdown = std::nullopt,
+                                                 bool isReprint = false) override;
     QCoro::Task<PrintJobRecord> queueOrderReceipt(OrderEntity order, std::vector<Json> items,
                                                   std::optional<CustomerEntity> customer, Settings settings,
                                                   OrderReceiptOptions options = {}) override;
@@ -187,7 +197,7 @@ public:
 private:
     std::optional<PrinterDeviceProfile> routedDevice(PrintDocumentKind kind) const;
     QCoro::Task<PrintJobRecord> receipt(Settings settings, Json document, std::vector<Json> items,
-                                        std::optional<int> requestedCopies);
+                                        std::optional<int> requestedCopies, std::optional<PrintJobOnce> once = std::nullopt);
     QCoro::Task<std::optional<CustomerEntity>> completedCustomer(std::optional<CustomerEntity> customer,
                                                                  QString customerId);
 
@@ -198,8 +208,10 @@ private:
 };
 
 // Stores one job and wakes the runtime; a failing start is swallowed, the job waits queued.
+// With `once`, a job already holding its mark is returned instead and nothing is woken.
 QCoro::Task<PrintJobRecord> enqueuePrintJob(std::shared_ptr<PrintingRepository> repository,
                                             std::shared_ptr<PrintingRuntime> runtime, PrintDocumentKind kind,
-                                            const Json& payload, int copies);
+                                            const Json& payload, int copies,
+                                            std::optional<PrintJobOnce> once = std::nullopt);
 
 }  // namespace korvala

@@ -1,5 +1,6 @@
 #include "infrastructure/printing/sqlite_printing_application_service_detail.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -157,7 +158,8 @@ QCoro::Task<std::optional<CustomerEntity>> SqlitePrintingApplicationService::com
 
 QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::receipt(Settings settings, Json document,
                                                                       std::vector<Json> items,
-                                                                      std::optional<int> requestedCopies) {
+                                                                      std::optional<int> requestedCopies,
+                                                                      std::optional<PrintJobOnce> once) {
     const std::shared_ptr<PrintingRepository> repository = repository_;
     const std::shared_ptr<PrintingRuntime> runtime = runtime_;
 
@@ -183,7 +185,7 @@ QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::receipt(Settings s
             }
         }
     }
-    co_return co_await enqueuePrintJob(repository, runtime, PrintDocumentKind::receipt, payload, copies);
+    co_return co_await enqueuePrintJob(repository, runtime, PrintDocumentKind::receipt, payload, copies, std::move(once));
 }
 
 std::optional<PrinterDeviceProfile> SqlitePrintingApplicationService::routedDevice(PrintDocumentKind kind) const {
@@ -193,8 +195,18 @@ std::optional<PrinterDeviceProfile> SqlitePrintingApplicationService::routedDevi
 
 QCoro::Task<PrintJobRecord> enqueuePrintJob(std::shared_ptr<PrintingRepository> repository,
                                             std::shared_ptr<PrintingRuntime> runtime, PrintDocumentKind kind,
-                                            const Json& payload, int copies) {
-    const PrintJobRecord job = repository->enqueue(copies, kind, dumpJson(payload));
+                                            const Json& payload, int copies, std::optional<PrintJobOnce> once) {
+    PrintJobRecord job;
+    if (once) {
+        auto [stored, isNew] = repository->enqueueOnce(copies, kind, dumpJson(payload), once->mark, once->since);
+        if (!isNew) {
+            qDebug().noquote() << "[PrintingApplicationService] already queued as" << stored.id;
+            co_return stored;
+        }
+        job = std::move(stored);
+    } else {
+        job = repository->enqueue(copies, kind, dumpJson(payload));
+    }
     if (runtime) {
         if (!runtime->isStarted()) {
             try {

@@ -15,6 +15,9 @@ double subtotalOf(const std::vector<Json>& items, double fallback) {
     return sum > 0 ? sum : fallback;
 }
 
+// A receipt is queued after its sale; the slack covers a clock set back meanwhile.
+constexpr std::int64_t kReceiptClockSlackMs = 60 * 60 * 1000;
+
 Json breakdownOrNull(const std::optional<Json>& breakdown) { return breakdown ? *breakdown : Json(nullptr); }
 
 }  // namespace
@@ -22,8 +25,16 @@ Json breakdownOrNull(const std::optional<Json>& breakdown) { return breakdown ? 
 QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueSaleReceipt(SaleEntity sale, std::vector<Json> items,
                                                                                std::optional<CustomerEntity> customer,
                                                                                Settings settings,
-                                                                               std::optional<Json> paymentBreakdown) {
+                                                                               std::optional<Json> paymentBreakdown,
+                                                                               bool isReprint) {
     customer = co_await completedCustomer(std::move(customer), sale.customerId);
+    // The payload is compact JSON of our own writing, so the sale's QR text marks its receipt.
+    // A paid cart that comes back after a crash replays its sale; the receipt must not follow.
+    std::optional<PrintJobOnce> once;
+    if (!isReprint) {
+        once = PrintJobOnce{QStringLiteral("\"qrData\":\"sale|") + sale.id + QLatin1Char('|'),
+                            sale.createdAt.plusMilliseconds(-kReceiptClockSlackMs)};
+    }
     Json document{
         {"kind", "sale"},
         {"number", toStd(shortNumber(sale.id))},
@@ -41,7 +52,7 @@ QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueSaleReceipt(S
         {"remaining", sale.totalAmount - sale.paidAmount},
         {"openDrawer", opensDrawer(sale.paymentMethod, paymentBreakdown)},
         {"qrData", toStd(QStringLiteral("sale|") + sale.id + QLatin1Char('|') + decimalText(sale.totalAmount))}};
-    co_return co_await receipt(std::move(settings), std::move(document), std::move(items), std::nullopt);
+    co_return co_await receipt(std::move(settings), std::move(document), std::move(items), std::nullopt, std::move(once));
 }
 
 QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueOrderReceipt(OrderEntity order,

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QUuid>
 #include <algorithm>
+#include <limits>
 
 #include "domain/repositories/base_repository.h"
 #include "infrastructure/repositories/repository_sql.h"
@@ -120,6 +121,40 @@ PrintJobRecord SqlitePrintingRepository::enqueue(int copies, PrintDocumentKind k
         insertMap(db_, jobsTable, job.toMap());
         return job;
     });
+}
+
+std::pair<PrintJobRecord, bool> SqlitePrintingRepository::enqueueOnce(int copies, PrintDocumentKind kind,
+                                                                      const QString& payloadJson, const QString& mark,
+                                                                      const Timestamp& since) {
+    return db_.transaction([&]() -> std::pair<PrintJobRecord, bool> {
+        if (const std::optional<QString> earlier = markedJobSince(kind, mark, since)) {
+            if (std::optional<PrintJobRecord> job = getJob(*earlier)) return {*job, false};
+        }
+        return {enqueue(copies, kind, payloadJson), true};
+    });
+}
+
+// Newest first, in pages, reading back only as far as `since`: the jobs table keeps every
+// job, and payloads may carry a logo.
+std::optional<QString> SqlitePrintingRepository::markedJobSince(PrintDocumentKind kind, const QString& mark,
+                                                                const Timestamp& since) {
+    constexpr int kPage = 64;
+    const QString sinceText = nowText(since);
+    std::int64_t before = std::numeric_limits<std::int64_t>::max();
+    while (true) {
+        const std::vector<Json> rows = queryMaps(
+            db_,
+            QStringLiteral("SELECT rowid AS position, id, created_at, instr(payload_json, ?) AS hit FROM print_jobs "
+                           "WHERE kind = ? AND rowid < ? ORDER BY rowid DESC LIMIT %1")
+                .arg(kPage),
+            {mark, printingName(kind), before});
+        for (const Json& row : rows) {
+            if (row.value("hit", std::int64_t{0}) > 0) return map_read::text(row, "id");
+            if (map_read::text(row, "created_at") < sinceText) return std::nullopt;
+            before = row.value("position", std::int64_t{0});
+        }
+        if (rows.size() < std::size_t(kPage)) return std::nullopt;
+    }
 }
 
 PrintJobRecord SqlitePrintingRepository::enqueueForDevice(const QString& deviceId, PrintDocumentKind kind,

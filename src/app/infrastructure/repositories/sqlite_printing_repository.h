@@ -26,6 +26,8 @@ public:
     std::vector<PrintDesignProfile> getDesignProfiles(PrintDocumentKind kind) override;
     void saveDesignProfile(const PrintDesignProfile& profile) override;
     PrintJobRecord enqueue(int copies, PrintDocumentKind kind, const QString& payloadJson) override;
+    std::pair<PrintJobRecord, bool> enqueueOnce(int copies, PrintDocumentKind kind, const QString& payloadJson,
+                                                const QString& mark, const Timestamp& since) override;
     PrintJobRecord enqueueForDevice(const QString& deviceId, PrintDocumentKind kind,
                                     const QString& payloadJson) override;
     std::optional<PrintJobRecord> claimNext(const QString& deviceId) override;
@@ -46,6 +48,7 @@ public:
     static constexpr int maxAttempts = 5;
 
 private:
+    std::optional<QString> markedJobSince(PrintDocumentKind kind, const QString& mark, const Timestamp& since);
     void moveJob(const QString& jobId, PrintJobState from, PrintJobState to, Json changes);
     void closeOpenAttempts(const QString& jobId, Json changes);
     bool hasUsableDeviceOrThrow(PrintDocumentKind kind);

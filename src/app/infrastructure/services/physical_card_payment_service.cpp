@@ -1,5 +1,6 @@
 #include "infrastructure/services/physical_card_payment_service.h"
 
+#include <QDebug>
 #include <cmath>
 
 #include "domain/hardware/hardware_status.h"
@@ -15,6 +16,33 @@ namespace {
 const QString kPendingRefusal = QStringLiteral(
     "Bu ödeme için terminale gönderilen önceki işlem sonuçlanmadı; kart tekrar çekilmedi. Terminal fişini kontrol edin.");
 const QString kAmountRefusal = QStringLiteral("Bu ödeme daha önce farklı bir tutarla başlatıldı; kart tekrar çekilmedi.");
+const QString kUnknownRefusal =
+    QStringLiteral("Önceki kart işleminin sonucu POS cihazından alınamadı; kart tekrar çekilmedi.");
+const QString kRetiredRefusal = QStringLiteral(
+    "Bu ödemenin kart işlemi çekilmedi olarak kapatıldı; aynı ödeme anahtarıyla kart tekrar çekilmez.");
+const QString kNotAwaitingRefusal = QStringLiteral("Bu ödeme için sonucu beklenen bir kart işlemi yok.");
+const QString kCutOffNote = QStringLiteral("İşlem POS yanıtı beklenirken kesildi.");
+const QString kStatusChargedNote = QStringLiteral("POS yanıtı alınamadı; POS sorgusu işlemin onaylandığını bildirdi.");
+const QString kStatusNotChargedNote = QStringLiteral("POS yanıtı alınamadı; POS sorgusu işlemin çekilmediğini bildirdi.");
+const QString kCashierChargedNote =
+    QStringLiteral("POS yanıtı alınamadı; kasiyer işlemin POS cihazında onaylandığını bildirdi.");
+const QString kCashierNotChargedNote =
+    QStringLiteral("POS yanıtı alınamadı; kasiyer işlemin POS cihazında onaylanmadığını bildirdi.");
+
+// Keeps the row marked as running in this process for as long as the attempt lasts.
+class InFlight {
+public:
+    InFlight(std::shared_ptr<TerminalPaymentJournal> journal, QString id) : journal_(std::move(journal)), id_(std::move(id)) {
+        journal_->setInFlight(id_, true);
+    }
+    ~InFlight() { journal_->setInFlight(id_, false); }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+
+private:
+    std::shared_ptr<TerminalPaymentJournal> journal_;
+    QString id_;
+};
 
 }  // namespace
 
@@ -23,6 +51,7 @@ Json AuthorizedCardPayment::ledgerMetadata() const {
     metadata["terminal_journal_id"] = toStd(terminalJournalId);
     metadata["terminal_transaction_id"] = toStd(result.transactionId);
     metadata["terminal_authorization_code"] = toStd(result.authorizationCode);
+    if (note) metadata["terminal_note"] = toStd(*note);
     return metadata;
 }
 
@@ -54,14 +83,25 @@ QCoro::Task<AuthorizedCardPayment> PhysicalCardPaymentService::authorize(QString
     if (!capabilities.paired || !capabilities.saleSupported) {
         throw HardwareFailure(QStringLiteral("POS_NOT_READY"), QStringLiteral("POS eşleştirilmemiş veya satışa hazır değil."));
     }
+    std::optional<TerminalPaymentIntent> settled = previous;
+    if (previous && isUnanswered(*previous)) {
+        if (std::optional<AuthorizedCardPayment> charged = co_await resolveUnanswered(*previous, capabilities)) {
+            co_return *charged;
+        }
+        settled = journal_->findById(previous->id);
+    }
     const QString transactionId = QStringLiteral("pos-%1").arg(clock_.now().microseconds());
-    const QString journalId = startAttempt(previous, idempotencyKey, transactionId, amount, contextType, contextId);
+    const QString journalId = startAttempt(settled, idempotencyKey, transactionId, amount, contextType, contextId);
+    const InFlight running(journal_, journalId);
 
     const PaymentRequest request{transactionId, amount, idempotencyKey, QStringLiteral("TRY")};
     PaymentTerminalOrchestrator orchestrator(adapter_, stepObserver_);
     TerminalPaymentResult result;
     try {
         result = co_await orchestrator.authorize(request);
+    } catch (const TerminalOutcomeUnknown& error) {
+        journal_->markOutcomeUnknown(journalId, errorText(error));
+        throw;
     } catch (const std::exception& error) {
         journal_->markUnreconciled(journalId, errorText(error));
         throw;
@@ -70,15 +110,71 @@ QCoro::Task<AuthorizedCardPayment> PhysicalCardPaymentService::authorize(QString
     co_return recordApproval(journalId, request, result);
 }
 
-std::optional<AuthorizedCardPayment> PhysicalCardPaymentService::reuse(const TerminalPaymentIntent& row, double amount) {
+std::optional<AuthorizedCardPayment> PhysicalCardPaymentService::reuse(const TerminalPaymentIntent& row,
+                                                                      double amount) const {
     if (SafeMoney::toCents(row.amount) != SafeMoney::toCents(amount)) throw StateError(kAmountRefusal);
     if (row.holdsApproval()) {
         const TerminalPaymentResult result{TerminalDecision::approved, row.terminalTransactionId, *row.authorizationCode,
                                            std::nullopt};
-        return AuthorizedCardPayment{row.id, result};
+        std::optional<QString> note;
+        if (row.errorMessage == kStatusChargedNote || row.errorMessage == kCashierChargedNote) note = row.errorMessage;
+        return AuthorizedCardPayment{row.id, result, note};
     }
-    if (row.state != TerminalPaymentIntentState::unreconciled) throw StateError(kPendingRefusal);
-    return std::nullopt;
+    if (row.state == TerminalPaymentIntentState::notCharged) throw StateError(kRetiredRefusal);
+    if (row.state == TerminalPaymentIntentState::unreconciled || isUnanswered(row)) return std::nullopt;
+    throw StateError(kPendingRefusal);
+}
+
+bool PhysicalCardPaymentService::isUnanswered(const TerminalPaymentIntent& row) const {
+    if (row.holdsApproval()) return false;
+    if (row.state == TerminalPaymentIntentState::unknown) return true;
+    return row.state == TerminalPaymentIntentState::pending && !journal_->isInFlight(row.id);
+}
+
+QCoro::Task<std::optional<AuthorizedCardPayment>> PhysicalCardPaymentService::resolveUnanswered(
+    TerminalPaymentIntent row, TerminalCapabilities capabilities) {
+    if (row.state == TerminalPaymentIntentState::pending) journal_->markOutcomeUnknown(row.id, kCutOffNote);
+    std::optional<TerminalSaleStatus> status;
+    if (capabilities.statusQuery) {
+        const PaymentRequest request{row.terminalTransactionId, row.amount, row.idempotencyKey, QStringLiteral("TRY")};
+        try {
+            status = co_await adapter_->saleStatus(request);
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[PhysicalCardPaymentService] status query failed for" << row.id << errorText(error);
+        }
+    }
+    if (status && status->outcome == TerminalSaleOutcome::charged) {
+        if (!journal_->markChargedAfterAll(row.id, status->result.authorizationCode, kStatusChargedNote)) {
+            throw StateError(kPendingRefusal);
+        }
+        TerminalPaymentResult result = status->result;
+        result.decision = TerminalDecision::approved;
+        co_return AuthorizedCardPayment{row.id, result, kStatusChargedNote};
+    }
+    if (status && status->outcome == TerminalSaleOutcome::notCharged) {
+        if (!journal_->markNotChargedByTerminal(row.id, kStatusNotChargedNote)) throw StateError(kPendingRefusal);
+        co_return std::nullopt;
+    }
+    throw CardPaymentOutcomeUnknownError(kUnknownRefusal, row.id);
+}
+
+TerminalPaymentIntent PhysicalCardPaymentService::unansweredRow(const QString& idempotencyKey) const {
+    if (isBusy_) throw StateError(QStringLiteral("Başka bir kart ödemesi sürüyor; bitmesini bekleyin."));
+    const std::optional<TerminalPaymentIntent> row = journal_->findByIdempotencyKey(idempotencyKey);
+    if (!row || !isUnanswered(*row)) throw StateError(kNotAwaitingRefusal);
+    return *row;
+}
+
+AuthorizedCardPayment PhysicalCardPaymentService::confirmChargedByCashier(const QString& idempotencyKey) {
+    const TerminalPaymentIntent row = unansweredRow(idempotencyKey);
+    if (!journal_->markChargedAfterAll(row.id, QString(), kCashierChargedNote)) throw StateError(kNotAwaitingRefusal);
+    const TerminalPaymentResult result{TerminalDecision::approved, row.terminalTransactionId, QString(), std::nullopt};
+    return AuthorizedCardPayment{row.id, result, kCashierChargedNote};
+}
+
+void PhysicalCardPaymentService::confirmNotChargedByCashier(const QString& idempotencyKey) {
+    const TerminalPaymentIntent row = unansweredRow(idempotencyKey);
+    if (!journal_->markNotChargedByCashier(row.id, kCashierNotChargedNote)) throw StateError(kNotAwaitingRefusal);
 }
 
 QString PhysicalCardPaymentService::startAttempt(const std::optional<TerminalPaymentIntent>& previous,
@@ -95,7 +191,7 @@ AuthorizedCardPayment PhysicalCardPaymentService::recordApproval(const QString& 
                                                                  const TerminalPaymentResult& result) {
     QString failure;
     try {
-        if (journal_->markAuthorized(journalId, result.authorizationCode)) return AuthorizedCardPayment{journalId, result};
+        if (journal_->markAuthorized(journalId, result.authorizationCode)) return AuthorizedCardPayment{journalId, result, std::nullopt};
         failure = QStringLiteral("journal row is not pending");
     } catch (const std::exception& error) {
         failure = errorText(error);

@@ -20,8 +20,11 @@ struct TerminalPaymentIntent;
 struct AuthorizedCardPayment {
     QString terminalJournalId;
     TerminalPaymentResult result;
+    // Why an approval whose answer was lost is trusted (the status query, or the cashier).
+    std::optional<QString> note = std::nullopt;
 
-    // "terminal_journal_id", "terminal_transaction_id", "terminal_authorization_code".
+    // "terminal_journal_id", "terminal_transaction_id", "terminal_authorization_code", and
+    // "terminal_note" when there is a note.
     Json ledgerMetadata() const;
     bool operator==(const AuthorizedCardPayment&) const = default;
 };
@@ -38,15 +41,32 @@ private:
     QString transactionId_;
 };
 
+// An earlier request under this key reached the terminal and its answer was lost, and the
+// terminal cannot be asked what became of it: only the cashier can tell, through
+// confirmChargedByCashier or confirmNotChargedByCashier. Nothing was sent this time.
+class CardPaymentOutcomeUnknownError : public AppError {
+public:
+    CardPaymentOutcomeUnknownError(QString message, QString journalId)
+        : AppError(std::move(message)), journalId_(std::move(journalId)) {}
+    const QString& journalId() const noexcept { return journalId_; }
+
+private:
+    QString journalId_;
+};
+
 // Authorises the card part of a payment on the terminal, journalling every attempt. Callers
 // store their own record after authorize returns, then call markLocalCommit, or
 // markUnreconciled when their store failed: never inside the awaited stretch, and never with
 // a database transaction open across it.
 //
 // A reused idempotency key never charges twice: a row that holds an approval is returned as
-// that approval without asking the terminal; a pending row (still running, or cut off by a
-// crash) and a key reused with another amount are refused (StateError) and leave the row as
-// it was; a declined or failed attempt is tried again. One authorisation at a time.
+// that approval without asking the terminal; a row still running and a key reused with another
+// amount are refused (StateError) and leave the row as it was; a declined attempt, or one that
+// failed before its request left, is tried again. A row whose request left without an answer
+// coming back (or that a crash cut off) is `unknown` and never sent again: the terminal is
+// asked for its outcome when it offers a status query, else CardPaymentOutcomeUnknownError
+// leaves it to the cashier. A key the cashier closed as not charged is refused for good.
+// One authorisation at a time.
 class PhysicalCardPaymentService : public std::enable_shared_from_this<PhysicalCardPaymentService> {
 public:
     static constexpr const char* kDefaultContextType = "card_payment";
@@ -64,6 +84,12 @@ public:
     void markUnreconciled(const AuthorizedCardPayment& payment, const std::exception& error);
     void markUnreconciled(const AuthorizedCardPayment& payment, const QString& error);
 
+    // The cashier's answer for an unknown outcome ("Evet"): the approval to record, without a
+    // code. Throws StateError when the key's row is not awaiting an answer.
+    AuthorizedCardPayment confirmChargedByCashier(const QString& idempotencyKey);
+    // "Hayır": the row is closed as not charged and the key may not be used again.
+    void confirmNotChargedByCashier(const QString& idempotencyKey);
+
     // For a card payment taken without the terminal.
     static Json manualLedgerMetadata(const QString& entryContext);
     // "CODE: message" for a HardwareFailure, the message for other errors.
@@ -73,8 +99,15 @@ public:
 
 private:
     // The approval a previous row holds; throws when the row refuses a new attempt; none when
-    // the terminal is to be asked again.
-    static std::optional<AuthorizedCardPayment> reuse(const TerminalPaymentIntent& row, double amount);
+    // the terminal is to be asked again, or asked about the row first.
+    std::optional<AuthorizedCardPayment> reuse(const TerminalPaymentIntent& row, double amount) const;
+    // A pending row that no call of this process runs is one a crash cut off.
+    bool isUnanswered(const TerminalPaymentIntent& row) const;
+    // The approval when the terminal says it charged; none when it says it did not (the row
+    // may be tried again); throws CardPaymentOutcomeUnknownError otherwise.
+    QCoro::Task<std::optional<AuthorizedCardPayment>> resolveUnanswered(TerminalPaymentIntent row,
+                                                                        TerminalCapabilities capabilities);
+    TerminalPaymentIntent unansweredRow(const QString& idempotencyKey) const;
     QString startAttempt(const std::optional<TerminalPaymentIntent>& previous, const QString& idempotencyKey,
                          const QString& transactionId, double amount, const QString& contextType,
                          const std::optional<QString>& contextId);

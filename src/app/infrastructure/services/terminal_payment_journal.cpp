@@ -18,6 +18,7 @@ const QString kFromPending = QStringLiteral("state = 'pending'");
 const QString kFromUnapproved = QStringLiteral("state = 'unreconciled' AND authorization_code IS NULL");
 const QString kFromApproved = QStringLiteral("state IN ('authorized', 'unreconciled') AND authorization_code IS NOT NULL");
 const QString kFromOpen = QStringLiteral("state IN ('pending', 'authorized', 'unreconciled')");
+const QString kFromUnanswered = QStringLiteral("state IN ('pending', 'unknown')");
 
 TerminalPaymentIntent intentFrom(const SqliteRow& row) {
     TerminalPaymentIntent intent;
@@ -48,6 +49,8 @@ QString storedName(TerminalPaymentIntentState state) {
         case TerminalPaymentIntentState::authorized: return QStringLiteral("authorized");
         case TerminalPaymentIntentState::committed: return QStringLiteral("committed");
         case TerminalPaymentIntentState::unreconciled: return QStringLiteral("unreconciled");
+        case TerminalPaymentIntentState::unknown: return QStringLiteral("unknown");
+        case TerminalPaymentIntentState::notCharged: return QStringLiteral("not_charged");
     }
     return QStringLiteral("pending");
 }
@@ -55,7 +58,8 @@ QString storedName(TerminalPaymentIntentState state) {
 std::optional<TerminalPaymentIntentState> terminalPaymentIntentStateFromName(const QString& name) {
     for (TerminalPaymentIntentState state :
          {TerminalPaymentIntentState::pending, TerminalPaymentIntentState::authorized,
-          TerminalPaymentIntentState::committed, TerminalPaymentIntentState::unreconciled}) {
+          TerminalPaymentIntentState::committed, TerminalPaymentIntentState::unreconciled,
+          TerminalPaymentIntentState::unknown, TerminalPaymentIntentState::notCharged}) {
         if (storedName(state) == name) return state;
     }
     return std::nullopt;
@@ -108,6 +112,31 @@ bool TerminalPaymentJournal::markCommitted(const QString& id, const QString& con
 
 bool TerminalPaymentJournal::markUnreconciled(const QString& id, const QString& errorMessage) {
     return mark(id, {TerminalPaymentIntentState::unreconciled, {}, errorMessage, {}}, kFromOpen);
+}
+
+bool TerminalPaymentJournal::markOutcomeUnknown(const QString& id, const QString& errorMessage) {
+    return mark(id, {TerminalPaymentIntentState::unknown, {}, errorMessage, {}}, kFromUnanswered);
+}
+
+bool TerminalPaymentJournal::markChargedAfterAll(const QString& id, const QString& authorizationCode,
+                                                 const QString& note) {
+    return mark(id, {TerminalPaymentIntentState::authorized, {}, note, authorizationCode}, kFromUnanswered);
+}
+
+bool TerminalPaymentJournal::markNotChargedByTerminal(const QString& id, const QString& note) {
+    return mark(id, {TerminalPaymentIntentState::unreconciled, {}, note, {}}, kFromUnanswered);
+}
+
+bool TerminalPaymentJournal::markNotChargedByCashier(const QString& id, const QString& note) {
+    return mark(id, {TerminalPaymentIntentState::notCharged, {}, note, {}}, kFromUnanswered);
+}
+
+void TerminalPaymentJournal::setInFlight(const QString& id, bool isInFlight) {
+    if (isInFlight) {
+        inFlight_.insert(id);
+    } else {
+        inFlight_.remove(id);
+    }
 }
 
 bool TerminalPaymentJournal::mark(const QString& id, const Mark& change, const QString& allowedCondition) {

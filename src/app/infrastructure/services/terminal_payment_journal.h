@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -10,8 +11,10 @@ namespace korvala {
 
 class DatabaseManager;
 
-// Stored words of a journal row's state: never rename.
-enum class TerminalPaymentIntentState { pending, authorized, committed, unreconciled };
+// Stored words of a journal row's state: never rename. `unknown`: the request reached the
+// terminal but no answer came back, so the card may be charged; `notCharged` ("not_charged"):
+// such a row the cashier closed as not charged, whose key is never used again.
+enum class TerminalPaymentIntentState { pending, authorized, committed, unreconciled, unknown, notCharged };
 
 QString storedName(TerminalPaymentIntentState state);
 std::optional<TerminalPaymentIntentState> terminalPaymentIntentStateFromName(const QString& name);
@@ -60,6 +63,19 @@ public:
     bool markCommitted(const QString& id, const QString& contextId);
     bool markUnreconciled(const QString& id, const QString& errorMessage);
 
+    // Resolving a pending or unknown row whose answer was lost.
+    bool markOutcomeUnknown(const QString& id, const QString& errorMessage);
+    // Charged after all: an approval, with the code when one is known and why it is trusted.
+    bool markChargedAfterAll(const QString& id, const QString& authorizationCode, const QString& note);
+    // The terminal says it did not charge: like a decline, the key may be tried again.
+    bool markNotChargedByTerminal(const QString& id, const QString& note);
+    // The cashier says it did not charge: the row is closed and its key retired.
+    bool markNotChargedByCashier(const QString& id, const QString& note);
+
+    // Rows whose attempt runs in this process right now; any other pending row was cut off.
+    void setInFlight(const QString& id, bool isInFlight);
+    bool isInFlight(const QString& id) const { return inFlight_.contains(id); }
+
 private:
     struct Mark {
         TerminalPaymentIntentState state;
@@ -76,6 +92,7 @@ private:
     const Clock& clock_;
     RandomUuidSource randomUuids_;
     UuidSource* const uuids_;
+    QSet<QString> inFlight_;
 };
 
 }  // namespace korvala

@@ -153,11 +153,11 @@ QCoro::Task<AuthorizedCardPayment> SalesController::authorizeCardPayment(QString
 
 QCoro::Task<> SalesController::queueSaleReceipt(SaleEntity sale, std::vector<Json> lines,
                                                 std::optional<CustomerEntity> customer, Settings settings,
-                                                std::optional<Json> paymentBreakdown) {
+                                                std::optional<Json> paymentBreakdown, bool isReprint) {
     const std::shared_ptr<PrintingApplicationService> service = container_.read(printingApplicationServiceProvider);
     if (!service) throw StateError(QStringLiteral("Yazdırma servisi hazır değil."));
     co_await service->queueSaleReceipt(std::move(sale), std::move(lines), std::move(customer), std::move(settings),
-                                       std::move(paymentBreakdown));
+                                       std::move(paymentBreakdown), isReprint);
 }
 
 void SalesController::returnItems(const ReturnItemsInput& input) {

@@ -74,8 +74,10 @@ public:
     SaleEntity createSale(const CreateSaleInput& input);
     // The terminal's approval; its errors unchanged. Takes no busy flag and changes no state.
     QCoro::Task<AuthorizedCardPayment> authorizeCardPayment(QString idempotencyKey, double amount);
+    // Once per sale; a reprint is the cashier's own request for another copy.
     QCoro::Task<> queueSaleReceipt(SaleEntity sale, std::vector<Json> lines, std::optional<CustomerEntity> customer,
-                                   Settings settings, std::optional<Json> paymentBreakdown = std::nullopt);
+                                   Settings settings, std::optional<Json> paymentBreakdown = std::nullopt,
+                                   bool isReprint = false);
     void returnItems(const ReturnItemsInput& input);
     void recordPartialPayment(const PartialPaymentInput& input);
     std::optional<SaleEntity> findSaleById(const QString& saleId);

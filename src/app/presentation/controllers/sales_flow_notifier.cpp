@@ -295,6 +295,14 @@ void SalesFlowNotifier::clearCart() {
     clearSaved();
 }
 
+void SalesFlowNotifier::renewIdempotencyKey() {
+    SalesFlowState::Changes changes;
+    changes.idempotencyKey = keys_.generateKey();
+    setState(state().copyWith(changes));
+    persistState();
+    flushPendingWrites();
+}
+
 void SalesFlowNotifier::restoreSession() {
     const CartSnapshot saved = persistence_->loadCart();
     if (saved.cartQuantities.empty()) return;

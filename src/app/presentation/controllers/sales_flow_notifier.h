@@ -40,6 +40,9 @@ public:
     void setSubmitting(bool isSubmitting);
     void failPayment();
     void clearCart();
+    // The card attempt under the current key was closed as not charged: the payment goes on
+    // under a fresh key, saved at once.
+    void renewIdempotencyKey();
 
     // Once, right after creation: the saved cart, or nothing.
     void restoreSession();

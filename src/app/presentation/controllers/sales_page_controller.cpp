@@ -184,17 +184,53 @@ void SalesPageController::warnWhenSettingsUnreadable() {
 }
 
 QCoro::Task<std::optional<AuthorizedCardPayment>> SalesPageController::confirmPhysicalCardPayment(double amount) {
+    const std::shared_ptr<bool> alive = alive_;
     const std::shared_ptr<SalesFlowNotifier> flow = container_.read(salesFlowProvider.notifier);
     QString key = flow->state().idempotencyKey;
     if (key.isEmpty()) key = QStringLiteral("sale-card-") + microsecondsNow();
     const std::shared_ptr<SalesController> sales = container_.read(salesControllerProvider.notifier);
+    bool isOutcomeUnknown = false;
     try {
         AuthorizedCardPayment payment = co_await sales->authorizeCardPayment(key, amount);
         co_return payment;
+    } catch (const CardPaymentOutcomeUnknownError& error) {
+        qWarning().noquote() << "[SalesPage] the outcome of an earlier card attempt is unknown:" << error.journalId();
+        isOutcomeUnknown = true;
     } catch (const std::exception& error) {
         qWarning().noquote() << "[SalesPage] card authorisation failed:" << userMessageOf(error);
     }
+    if (!*alive) co_return std::nullopt;
+    if (isOutcomeUnknown) co_return co_await settleUnknownCardOutcome(key, amount);
     showErrorSnackBar(QStringLiteral("Kart ödemesi tamamlanamadı. Lütfen POS bağlantısını kontrol edin."));
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<AuthorizedCardPayment>> SalesPageController::settleUnknownCardOutcome(QString key,
+                                                                                               double amount) {
+    const std::shared_ptr<bool> alive = alive_;
+    const std::shared_ptr<SalesFlowNotifier> flow = container_.read(salesFlowProvider.notifier);
+    const std::shared_ptr<SalesController> sales = container_.read(salesControllerProvider.notifier);
+    const std::shared_ptr<PhysicalCardPaymentService> cards = container_.read(physicalCardPaymentServiceProvider);
+    const std::shared_ptr<CashierQuestion> question = options_.question;
+    if (!question) {
+        showErrorSnackBar(
+            QStringLiteral("Önceki kart işleminin sonucu POS cihazından alınamadı; kart tekrar çekilmedi. POS fişini kontrol edin."));
+        co_return std::nullopt;
+    }
+    try {
+        const bool isCharged = co_await question->ask(terminalOutcomeQuestion);
+        if (!*alive) co_return std::nullopt;
+        if (isCharged) co_return cards->confirmChargedByCashier(key);
+        // The fresh key is on disk before the old row closes: a crash between leaves that row
+        // unknown, never the cart on a retired key.
+        flow->renewIdempotencyKey();
+        cards->confirmNotChargedByCashier(key);
+        AuthorizedCardPayment payment = co_await sales->authorizeCardPayment(flow->state().idempotencyKey, amount);
+        co_return payment;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[SalesPage] settling the earlier card attempt failed:" << userMessageOf(error);
+    }
+    if (*alive) showErrorSnackBar(QStringLiteral("Kart ödemesi tamamlanamadı. Lütfen POS bağlantısını kontrol edin."));
     co_return std::nullopt;
 }
 
@@ -278,6 +314,8 @@ QCoro::Task<> SalesPageController::submitSale() {
                                : !snapshot.idempotencyKey.isEmpty()
                                    ? snapshot.idempotencyKey
                                    : QStringLiteral("checkout-") + microsecondsNow();
+        // A card attempt closed as not charged moved the cart to a fresh key; the sale follows it.
+        if (authorization && !flow->state().idempotencyKey.isEmpty()) input.idempotencyKey = flow->state().idempotencyKey;
         input.items = saleLinesOf(snapshot);
         input.paymentMethod = method;
         input.discountAmount = snapshot.discountAmount;

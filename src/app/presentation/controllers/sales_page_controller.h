@@ -52,6 +52,8 @@ class SalesPageController {
 public:
     static inline const QString manualCardQuestion =
         QStringLiteral("Kart ödemesi harici POS cihazında onaylandı mı?");
+    // Asked when the terminal's answer to an earlier attempt was lost and it cannot be asked.
+    static inline const QString terminalOutcomeQuestion = QStringLiteral("Kart ödemesi POS cihazında onaylandı mı?");
 
     struct Options {
         // Red and green banners; the process-wide host by default.
@@ -118,6 +120,9 @@ public:
 
 private:
     bool hasPosBridge();
+    // The cashier settles a card attempt whose outcome the terminal never told: "Evet" gives
+    // its approval, "Hayır" closes it and charges again under a fresh key.
+    QCoro::Task<std::optional<AuthorizedCardPayment>> settleUnknownCardOutcome(QString key, double amount);
     std::optional<Settings> loadedSettings();
     // The loaded record, else the record read once more.
     std::optional<Settings> settingsForReceipt();

@@ -408,7 +408,8 @@ void SaleDetailsPage::reprint(const SaleEntity& sale, const std::optional<Custom
             const std::shared_ptr<const Settings> settings = container.read(settingsProvider);
             std::vector<Json> lines = saleReceiptLines(sale);
             QCoro::Task<> queueing = container.read(salesControllerProvider.notifier)
-                                         ->queueSaleReceipt(sale, std::move(lines), customer, *settings);
+                                         ->queueSaleReceipt(sale, std::move(lines), customer, *settings,
+                                                            std::nullopt, true);
             co_await std::move(queueing);
         } catch (const std::exception& error) {
             if (page && page->isVisible()) {
