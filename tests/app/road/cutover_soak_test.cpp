@@ -361,8 +361,8 @@ SoakTally CutoverSoakTest::runRound(int round, quint32 seed) {
     if (!cloud) return tally;
     runStart(QStringLiteral("legacy"), 0, QStringLiteral("legacy, cloud up"));
     cloud->kill();
-    // b. Offline starts, each killed after some sale.
-    for (int i = 0, count = 1 + int(draws() % 2); i < count; ++i) {
+    // b. Offline starts, each killed after some sale; a local copy may be tried at each of them.
+    for (int i = 0, count = 2 + int(draws() % 2); i < count; ++i) {
         runStart(QStringLiteral("sell"), 1 + int(draws() % 3), QStringLiteral("cloud down"));
     }
     // c. The cloud is back and loses a fifth of its push answers: the engine changes here.
@@ -558,6 +558,7 @@ TEST(CutoverSoakChild, RunsOneStartAsTheSoakSays) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return app.cartLines() == QStringList{kSoakBarcode + QStringLiteral("=1")}; },
                                     10000))
             << app.cartLines().join(u' ').toStdString();
+        std::cout << "paying " << (isCard ? "card" : "cash") << std::endl;
         const std::optional<SaleEntity> sale = app.payExactly(isCard ? RoadDriver::PayWith::card : RoadDriver::PayWith::cash);
         ASSERT_TRUE(sale.has_value());
         std::cout << "sale committed " << company.toStdString() << " " << sale->id.toStdString() << " "

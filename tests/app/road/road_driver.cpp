@@ -304,13 +304,17 @@ std::optional<SaleEntity> RoadDriver::payExactly(PayWith method) {
     if (!page) return std::nullopt;
     const std::vector<SaleEntity> before = sales();
     if (method == PayWith::cash) {
-        // The pay keys belong to the page: a click on the shell's tabs leaves the focus outside it.
-        if (QApplication::activeWindow() != host_.get()) {
-            host_->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(host_.get()));
-        }
-        if (!page->isAncestorOf(QApplication::focusWidget())) page->setFocus(Qt::OtherFocusReason);
-        press(Qt::Key_F8);
+        QPushButton* cash = buttonStartingWith(page, QStringLiteral("NAKİT"));
+        if (!cash) return std::nullopt;
+        QTest::mouseClick(cash, Qt::LeftButton);
+        CashPaymentDialog* dialog = nullptr;
+        const bool isOpen = QTest::qWaitFor(
+            [&] { return (dialog = dynamic_cast<CashPaymentDialog*>(QApplication::activeModalWidget())); }, 10000);
+        EXPECT_TRUE(isOpen) << "no cash dialog";
+        if (!isOpen) return std::nullopt;
+        // A round note over the total: the change is given back.
+        QTest::keyClicks(dialog, QStringLiteral("100"));
+        QTest::keyClick(dialog, Qt::Key_Return);
         return awaitNewSale(before);
     }
     QPushButton* card = buttonStartingWith(page, QStringLiteral("KART"));

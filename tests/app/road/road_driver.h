@@ -75,8 +75,8 @@ public:
     bool takeStableWeight(const std::function<void()>& feed);
     // F9, the amount handed over typed in the cash dialog, Enter; waits for the sale.
     std::optional<SaleEntity> payCash(const QString& handedOver);
-    // The cart's total paid at once: F8 in cash, or the card button (confirmed as taken on the
-    // shop's own card reader); waits for the sale.
+    // The cart paid with the page's buttons: in cash with a 100-lira note, or by card (confirmed
+    // as taken on the shop's own card reader); waits for the sale.
     enum class PayWith { cash, card };
     std::optional<SaleEntity> payExactly(PayWith method);
 
