@@ -40,6 +40,8 @@ public:
     void seedShop();
     // The next `count` pushes are stored and their answers dropped, as a lost connection would.
     void dropPushAnswers(int count) { cloud_.sync().dropNextPushesUnanswered(count); }
+    // Every push is stored, and `percent` of their answers are dropped, as `seed` draws them.
+    void dropPushAnswersAtRate(int percent, quint32 seed) { cloud_.sync().dropPushAnswersAtRate(percent, seed); }
 
 private:
     void answered(const testing::HttpRequestRecord& request, testing::ScriptedResponse& response);

@@ -26,13 +26,32 @@ int main(int argc, char** argv) {
     const QCommandLineOption drop(QStringLiteral("drop-push-answers"),
                                   QStringLiteral("Stores the first <count> pushes and drops their answers."),
                                   QStringLiteral("count"), QStringLiteral("0"));
-    parser.addOptions({port, data, seed, drop});
+    const QCommandLineOption dropRate(
+        QStringLiteral("drop-push-answer-rate"),
+        QStringLiteral("Stores every push and drops <percent> of their answers (0 to 100), as --seed draws them."),
+        QStringLiteral("percent"), QStringLiteral("0"));
+    const QCommandLineOption drawSeed(QStringLiteral("seed"),
+                                      QStringLiteral("Starts the draws of --drop-push-answer-rate, so a run repeats."),
+                                      QStringLiteral("n"), QStringLiteral("1"));
+    parser.addOptions({port, data, seed, drop, dropRate, drawSeed});
     parser.process(application);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
     const std::optional<quint16> asked = korvala::standin::portOption(parser, port);
     if (!asked) return 2;
+    bool isRate = false;
+    const int rate = parser.value(dropRate).toInt(&isRate);
+    if (!isRate || rate < 0 || rate > 100) {
+        err << "--drop-push-answer-rate needs a number from 0 to 100" << Qt::endl;
+        return 2;
+    }
+    bool isSeed = false;
+    const quint32 draws = parser.value(drawSeed).toUInt(&isSeed);
+    if (!isSeed) {
+        err << "--seed needs a number from 0 to 4294967295" << Qt::endl;
+        return 2;
+    }
     const QString file = korvala::standin::pathOption(parser, data, QStringLiteral("cloud.sqlite"));
 
     std::unique_ptr<korvala::standin::CloudStandin> standin;
@@ -44,6 +63,7 @@ int main(int argc, char** argv) {
     }
     if (parser.isSet(seed)) standin->seedShop();
     standin->dropPushAnswers(parser.value(drop).toInt());
+    if (rate > 0) standin->dropPushAnswersAtRate(rate, draws);
     const std::optional<quint16> listening = standin->listen(*asked);
     if (!listening) {
         err << "no port to listen on" << Qt::endl;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -33,12 +34,14 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/app_start_notifier.h"
 #include "presentation/pages/app_shell.h"
+#include "presentation/controllers/sales_page_controller.h"
 #include "presentation/pages/sales_page.h"
 #include "presentation/widgets/sales/cash_payment_dialog.h"
 #include "presentation/widgets/sales/live_scale_dialog.h"
 #include "providers/auth_providers.h"
 #include "providers/printing_providers.h"
 #include "providers/repository_providers.h"
+#include "providers/sales_page_providers.h"
 #include "providers/sales_providers.h"
 #include "providers/sync_providers.h"
 #include "support/receipt_printer_route.h"
@@ -60,6 +63,14 @@ W* part(QWidget* within, const char* name) {
 QPushButton* buttonEndingWith(QWidget* within, const QString& label) {
     for (QPushButton* button : within->findChildren<QPushButton*>()) {
         if (button->isVisible() && button->text().endsWith(label)) return button;
+    }
+    ADD_FAILURE() << "no button " << label.toStdString();
+    return nullptr;
+}
+
+QPushButton* buttonStartingWith(QWidget* within, const QString& label) {
+    for (QPushButton* button : within->findChildren<QPushButton*>()) {
+        if (button->isVisible() && button->text().startsWith(label)) return button;
     }
     ADD_FAILURE() << "no button " << label.toStdString();
     return nullptr;
@@ -285,6 +296,47 @@ std::optional<SaleEntity> RoadDriver::payCash(const QString& handedOver) {
     shot(QStringLiteral("07_cash"));
     dialog->grab().save(QDir(korvala::testing::buildPath(QStringLiteral("screens/road"))).filePath(QStringLiteral("07_cash_dialog.png")));
     QTest::keyClick(dialog, Qt::Key_Return);
+    return awaitNewSale(before);
+}
+
+std::optional<SaleEntity> RoadDriver::payExactly(PayWith method) {
+    SalesPage* page = counterPage();
+    if (!page) return std::nullopt;
+    const std::vector<SaleEntity> before = sales();
+    if (method == PayWith::cash) {
+        QPushButton* cash = buttonStartingWith(page, QStringLiteral("NAKİT"));
+        if (!cash) return std::nullopt;
+        QTest::mouseClick(cash, Qt::LeftButton);
+        CashPaymentDialog* dialog = nullptr;
+        const bool isOpen = QTest::qWaitFor(
+            [&] { return (dialog = dynamic_cast<CashPaymentDialog*>(QApplication::activeModalWidget())); }, 10000);
+        EXPECT_TRUE(isOpen) << "no cash dialog";
+        if (!isOpen) return std::nullopt;
+        // A round note over the total: the change is given back.
+        QTest::keyClicks(dialog, QStringLiteral("100"));
+        QTest::keyClick(dialog, Qt::Key_Return);
+        return awaitNewSale(before);
+    }
+    QPushButton* card = buttonStartingWith(page, QStringLiteral("KART"));
+    if (!card) return std::nullopt;
+    QTest::mouseClick(card, Qt::LeftButton);
+    // Without a terminal the cashier confirms that the shop's own card reader took it.
+    QMessageBox* box = nullptr;
+    const bool isAsked =
+        QTest::qWaitFor([&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); }, 10000);
+    EXPECT_TRUE(isAsked) << "no card question";
+    if (!isAsked) return std::nullopt;
+    QAbstractButton* yes = nullptr;
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == QStringLiteral("Evet")) yes = button;
+    }
+    EXPECT_NE(yes, nullptr) << box->text().toStdString();
+    if (!yes) return std::nullopt;
+    QTest::mouseClick(yes, Qt::LeftButton);
+    return awaitNewSale(before);
+}
+
+std::optional<SaleEntity> RoadDriver::awaitNewSale(const std::vector<SaleEntity>& before) {
     std::vector<SaleEntity> after;
     const bool isRecorded = QTest::qWaitFor([&] { return (after = sales()).size() > before.size(); }, 15000);
     EXPECT_TRUE(isRecorded) << "no sale recorded";
@@ -292,8 +344,14 @@ std::optional<SaleEntity> RoadDriver::payCash(const QString& handedOver) {
     const auto added = std::find_if(after.begin(), after.end(), [&](const SaleEntity& sale) {
         return std::none_of(before.begin(), before.end(), [&](const SaleEntity& old) { return old.id == sale.id; });
     });
+    EXPECT_NE(added, after.end()) << "more sales, none of them new";
+    if (added == after.end()) return std::nullopt;
     const std::shared_ptr<SalesFlowNotifier> flow = container().read(salesFlowProvider.notifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return flow->state().status == SalesFlowStatus::idle; }, 10000));
+    // The pay action ends after the flow, once the receipt is handed to the queue; the page's
+    // pay keys wait until then.
+    const std::shared_ptr<SalesPageController> controller = container().read(salesPageControllerProvider);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller->isSubmitting(); }, 30000)) << "the pay action did not end";
     return *added;
 }
 

@@ -75,6 +75,10 @@ public:
     bool takeStableWeight(const std::function<void()>& feed);
     // F9, the amount handed over typed in the cash dialog, Enter; waits for the sale.
     std::optional<SaleEntity> payCash(const QString& handedOver);
+    // The cart paid with the page's buttons: in cash with a 100-lira note, or by card (confirmed
+    // as taken on the shop's own card reader); waits for the sale.
+    enum class PayWith { cash, card };
+    std::optional<SaleEntity> payExactly(PayWith method);
 
     // The cart's product ids with their quantities, "id=quantity" in cart order.
     QStringList cartLines() const;
@@ -97,6 +101,8 @@ private:
     // A key where the cashier's focus is.
     void press(Qt::Key key);
     SalesPage* counterPage() const;
+    // The sale recorded after `before` was read, once the flow is idle again.
+    std::optional<SaleEntity> awaitNewSale(const std::vector<SaleEntity>& before);
 
     std::unique_ptr<DatabaseManager> manager_;
     std::unique_ptr<QWidget> host_;

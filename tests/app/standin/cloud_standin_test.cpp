@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QHostAddress>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -12,6 +14,7 @@
 #include "support/standin_process.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 namespace korvala::testing {
 namespace {
@@ -189,6 +192,72 @@ TEST_F(CloudStandinTest, ADroppedPushAnswerStillKeepsThePush) {
     const HttpAnswer resent = call(*cloud, "POST", QStringLiteral("/api/v4/sync/push"), body, token);
     ASSERT_EQ(resent.status, 200);
     EXPECT_EQ(resent.json()->at("results")[0]["revision"], 1);
+}
+
+// Sends one push on a bare connection (Qt's own client would resend a dropped one by itself);
+// whether an answer came before the connection closed.
+bool pushAnswered(const StandinProcess& cloud, const QString& token, const QByteArray& body) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(QUrl(cloud.address()).port()));
+    EXPECT_TRUE(socket.waitForConnected(5000));
+    socket.write(
+        "POST /api/v4/sync/push HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+        "Authorization: Bearer " +
+        token.toUtf8() + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    QByteArray received;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            received += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState || received.contains("\r\n\r\n");
+        },
+        5000));
+    return received.startsWith("HTTP/1.1 200");
+}
+
+TEST_F(CloudStandinTest, ARateOfDroppedAnswersKeepsEveryPushAndRepeatsWithItsSeed) {
+    constexpr int kPushes = 40;
+    // Which of the pushes lost their answers, as a run of a fresh stand-in draws them.
+    auto droppedOnes = [&](const QString& rate, const QString& seed, const QString& dataFile) {
+        auto cloud = std::make_unique<StandinProcess>(
+            QStringLiteral("korvala-cloud-standin"),
+            QStringList{QStringLiteral("--data"), file(dataFile), QStringLiteral("--seed-shop"),
+                        QStringLiteral("--drop-push-answer-rate"), rate, QStringLiteral("--seed"), seed});
+        EXPECT_TRUE(cloud->start()) << cloud->errors().toStdString();
+        const QString token = signIn(*cloud);
+        QList<int> dropped;
+        for (int i = 0; i < kPushes; ++i) {
+            const QByteArray body = dumpJsonBytes(pushBody(QStringLiteral("m-%1").arg(i), Json{{"total", i}}));
+            if (!pushAnswered(*cloud, token, body)) dropped << i;
+        }
+        // Answered or not, each push is stored once.
+        EXPECT_EQ(pulled(*cloud, token).size(), std::size_t(kPushes)) << rate.toStdString();
+        return dropped;
+    };
+    const QList<int> first = droppedOnes(QStringLiteral("25"), QStringLiteral("7"), QStringLiteral("a.sqlite"));
+    EXPECT_GT(first.size(), 0);
+    EXPECT_LT(first.size(), kPushes / 2);
+    EXPECT_EQ(droppedOnes(QStringLiteral("25"), QStringLiteral("7"), QStringLiteral("b.sqlite")), first);
+    EXPECT_NE(droppedOnes(QStringLiteral("25"), QStringLiteral("8"), QStringLiteral("c.sqlite")), first);
+    EXPECT_TRUE(droppedOnes(QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("d.sqlite")).isEmpty());
+    EXPECT_EQ(droppedOnes(QStringLiteral("100"), QStringLiteral("7"), QStringLiteral("e.sqlite")).size(), kPushes);
+}
+
+TEST_F(CloudStandinTest, RefusesARateOrSeedThatIsNotANumberInRange) {
+    const QStringList refused[] = {
+        {QStringLiteral("--drop-push-answer-rate"), QStringLiteral("101")},
+        {QStringLiteral("--drop-push-answer-rate"), QStringLiteral("-1")},
+        {QStringLiteral("--drop-push-answer-rate"), QStringLiteral("yirmi")},
+        {QStringLiteral("--drop-push-answer-rate"), QStringLiteral("20"), QStringLiteral("--seed"), QStringLiteral("x")},
+    };
+    for (const QStringList& arguments : refused) {
+        QProcess program;
+        program.start(QDir(buildDir()).filePath(QStringLiteral("korvala-cloud-standin")),
+                      QStringList(arguments) << QStringLiteral("--data") << file("cloud.sqlite"));
+        ASSERT_TRUE(program.waitForFinished(10000)) << arguments.join(u' ').toStdString();
+        EXPECT_EQ(program.exitCode(), 2) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+        EXPECT_TRUE(program.readAllStandardError().contains("needs a number")) << arguments.join(u' ').toStdString();
+    }
 }
 
 TEST_F(CloudStandinTest, ASecondStartFindsTheShopEvenAfterAKill) {

@@ -122,8 +122,10 @@ ScriptedResponse FakeSyncService::push(const QString& company, const Json& body)
             results.push_back(Json{{"mutation_id", toStd(mutationId)}, {"revision", revision}});
         }
     }
-    if (pushesToDrop_ > 0) {
-        --pushesToDrop_;
+    // The engine's own output, not a distribution's: the same seed drops the same pushes anywhere.
+    const bool isDrawn = dropRatePercent_ > 0 && int(dropDraws_() % 100) < dropRatePercent_;
+    if (pushesToDrop_ > 0 || isDrawn) {
+        if (pushesToDrop_ > 0) --pushesToDrop_;
         ScriptedResponse dropped;
         dropped.dropConnection = true;
         return dropped;

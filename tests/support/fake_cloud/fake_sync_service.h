@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QSet>
+#include <algorithm>
 #include <QStringList>
 #include <QString>
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "platform/json.h"
@@ -38,6 +40,12 @@ public:
     // stack sends a request again when a connection closes before any answer, so a client
     // sees the failure only once its resends are dropped too.
     void dropNextPushesUnanswered(int count = 1) { pushesToDrop_ = count; }
+    // From now on every push is stored and its answer dropped with a chance of `percent` in
+    // 100, drawn from a sequence that `seed` starts: the same seed drops the same pushes.
+    void dropPushAnswersAtRate(int percent, std::uint32_t seed) {
+        dropRatePercent_ = std::clamp(percent, 0, 100);
+        dropDraws_.seed(seed);
+    }
     // Every sync request is answered with this status (426 asks for a newer protocol).
     void forceStatus(std::optional<int> status) { forcedStatus_ = status; }
     // Pushes holding this entity are refused whole with this status and error code.
@@ -84,6 +92,8 @@ private:
     std::optional<int> forcedStatus_;
     std::chrono::milliseconds delay_{0};
     int pushesToDrop_ = 0;
+    int dropRatePercent_ = 0;
+    std::mt19937 dropDraws_;
     std::map<QString, std::pair<int, QString>> batchRefusals_;
     QSet<QString> leftOut_;
     QSet<QString> leftOutOnce_;
