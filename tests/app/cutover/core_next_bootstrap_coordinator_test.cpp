@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -273,6 +275,31 @@ TEST_F(CoordinatorTest, ASaleAfterTheCopyIsCopiedAgainBeforeTheSwitch) {
         EXPECT_EQ(core.queryInt64(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id = 'late-sale'")), 1);
     }
     EXPECT_EQ(gate().status, PilotGateStatus::pilotActiveApproved);
+}
+
+// A shop that keeps selling on legacy between copies sets one core file aside per copy: only
+// the two newest stay, and the newest copy holds every sale.
+TEST_F(CoordinatorTest, RepeatedCopiesKeepTheTwoNewestSetAsideFiles) {
+    ASSERT_TRUE(coordinate(coordinator()).isSuccess);
+    const QDir folder(QFileInfo(targetPath()).absolutePath());
+    const QString asidePattern = QFileInfo(targetPath()).fileName() + QStringLiteral(".superseded_*");
+    QStringList seen;
+    for (int round = 1; round <= 4; ++round) {
+        CoreAppDatabase::closeAllActiveConnections();
+        saleRow(QStringLiteral("late-sale-%1").arg(round), 10.0, 10.0);
+        EXPECT_EQ(gate().status, PilotGateStatus::blockedMigrationNotCompleted);
+        CoreAppDatabase::closeAllActiveConnections();
+        // Distinct stamps: they are milliseconds.
+        QTest::qWait(5);
+        ASSERT_TRUE(coordinate(coordinator()).isSuccess) << round;
+        const QStringList aside = folder.entryList({asidePattern}).filter(QRegularExpression(QStringLiteral("superseded_\\d+$")));
+        EXPECT_EQ(aside.size(), std::min(round, 2)) << aside.join(", ").toStdString();
+        seen << aside;
+    }
+    seen.removeDuplicates();
+    EXPECT_EQ(seen.size(), 4) << "each copy set a file aside";
+    SqliteConnection core(targetPath(), SqliteConnection::OpenMode::ReadOnly);
+    EXPECT_EQ(core.queryInt64(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id LIKE 'late-sale-%'")), 4);
 }
 
 struct StateCase {

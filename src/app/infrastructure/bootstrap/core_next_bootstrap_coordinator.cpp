@@ -58,6 +58,35 @@ std::optional<QString> attemptStamp(const QString& path) {
     return match.hasMatch() ? std::optional<QString>(match.captured(1)) : std::nullopt;
 }
 
+// Removes the files of every attempt but the `keep` newest and those in `kept`; an attempt is
+// the stamp `stampOf` reads from a file name. The removed paths.
+QStringList pruneByStamp(const QString& folder, const QString& nameFilter,
+                         const std::function<std::optional<QString>(const QString&)>& stampOf, QSet<QString> kept,
+                         int keep) {
+    // Newest first by the stamp's number; the name alone would put 999 after 1000.
+    std::map<std::int64_t, QString, std::greater<>> stamps;
+    const QFileInfoList entries = QDir(folder).entryInfoList({nameFilter}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (const auto stamp = stampOf(entry.fileName())) stamps.emplace(stamp->toLongLong(), *stamp);
+    }
+    int newest = 0;
+    for (const auto& [number, stamp] : stamps) {
+        Q_UNUSED(number);
+        if (newest++ < keep) kept.insert(stamp);
+    }
+    QStringList removed;
+    for (const QFileInfo& entry : entries) {
+        const auto stamp = stampOf(entry.fileName());
+        if (!stamp || kept.contains(*stamp)) continue;
+        if (QFile::remove(entry.absoluteFilePath())) {
+            removed << entry.absoluteFilePath();
+        } else {
+            qWarning().noquote() << "[CoreNextBootstrapCoordinator] old migration copy not removed:" << entry.absoluteFilePath();
+        }
+    }
+    return removed;
+}
+
 struct RunningFlagGuard {
     ~RunningFlagGuard() { runningFlag = false; }
 };
@@ -82,6 +111,20 @@ void setAsidePreviousCopy(const QString& targetPath) {
     for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         if (QFileInfo::exists(targetPath + suffix)) QFile::rename(targetPath + suffix, aside + suffix);
     }
+    // Each repeated copy sets one aside: the two newest are enough to look back at.
+    const QFileInfo target(targetPath);
+    const QString prefix = target.fileName() + QStringLiteral(".superseded_");
+    const auto stampOf = [prefix](const QString& name) -> std::optional<QString> {
+        if (!name.startsWith(prefix)) return std::nullopt;
+        QString stamp = name.mid(prefix.size());
+        for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            if (stamp.endsWith(suffix)) stamp.chop(suffix.size());
+        }
+        bool isNumber = false;
+        stamp.toLongLong(&isNumber);
+        return isNumber ? std::optional<QString>(stamp) : std::nullopt;
+    };
+    pruneByStamp(target.absolutePath(), prefix + QLatin1Char('*'), stampOf, {}, 2);
 }
 
 }  // namespace
@@ -169,29 +212,7 @@ QStringList CoreNextBootstrapCoordinator::pruneAttemptCopies(const QString& fold
     for (const QString& path : protectedPaths) {
         if (const auto stamp = attemptStamp(path)) kept.insert(*stamp);
     }
-    // Newest first by the stamp's number; the name alone would put 999 after 1000.
-    std::map<std::int64_t, QString, std::greater<>> stamps;
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList({kBackupPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& entry : entries) {
-        if (const auto stamp = attemptStamp(entry.fileName())) stamps.emplace(stamp->toLongLong(), *stamp);
-    }
-    int newest = 0;
-    for (const auto& [number, stamp] : stamps) {
-        Q_UNUSED(number);
-        if (newest++ < keep) kept.insert(stamp);
-    }
-    QStringList removed;
-    for (const QFileInfo& entry : entries) {
-        const auto stamp = attemptStamp(entry.fileName());
-        if (!stamp || kept.contains(*stamp)) continue;
-        if (QFile::remove(entry.absoluteFilePath())) {
-            removed << entry.absoluteFilePath();
-        } else {
-            qWarning().noquote() << "[CoreNextBootstrapCoordinator] old migration copy not removed:" << entry.absoluteFilePath();
-        }
-    }
-    return removed;
+    return pruneByStamp(folder, kBackupPrefix + QLatin1Char('*'), attemptStamp, kept, keep);
 }
 
 bool CoreNextBootstrapCoordinator::isRetryHeld() const {
