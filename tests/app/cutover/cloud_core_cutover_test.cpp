@@ -253,6 +253,47 @@ TEST_F(CloudCutoverTest, ARecordedCutOverIsReusedFollowsAMovedFolderAndStopsTheS
     }
 }
 
+// A shop switched by an earlier version has its settings as texts in the core file, which the
+// core engine refuses (so no receipt was queued): the next start writes them again typed.
+TEST_F(CloudCutoverTest, SettingsAnEarlierCutOverStoredAsTextsAreTypedAtTheNextStart) {
+    writeLegacyShop(0);
+    const QString installed = runTask(CloudCoreCutover::prepare(inputs()));
+    const Json asTexts = {{"business_name", "Şahin Kuruyemiş"}, {"printer_port", "9101"}, {"paper_width", "58"},
+                          {"print_receipt", "1"},                {"print_qr_code", "0"},     {"printer_ip", "10.0.0.7"},
+                          {"print_copies", ""}};
+    {
+        SqliteConnection core(installed);
+        core.execute(QStringLiteral("UPDATE app_settings SET value = ? WHERE key = 'business_settings'"),
+                     {QString::fromStdString(asTexts.dump())});
+    }
+    const auto readBack = [&installed] {
+        const std::shared_ptr<CoreAppDatabase> core = CoreAppDatabase::open(installed);
+        const Settings settings = CoreNextSettingsRepository::fromCoreAppDatabase(*core)->getSettings();
+        core->close();
+        return settings;
+    };
+    EXPECT_THROW(readBack(), ArgumentError);
+
+    WindowsCutoverInputs startup;
+    startup.coreDbPath = corePath();
+    startup.legacyDbPath = legacyPath();
+    startup.deviceId = kDevice;
+    startup.isSignedIn = true;
+    startup.preferences = preferences_;
+    startup.companyId = FakeCloud::kCompanyId;
+    ASSERT_EQ(runTask(WindowsCutoverStartup::prepare(startup)).installedCorePath, installed);
+    const Settings settings = readBack();
+    EXPECT_EQ(settings.businessName, QStringLiteral("Şahin Kuruyemiş"));
+    EXPECT_EQ(settings.printerPort, 9101);
+    EXPECT_EQ(settings.paperWidth, 58);
+    EXPECT_TRUE(settings.printReceipt);
+    EXPECT_FALSE(settings.printQRCode);
+    EXPECT_EQ(settings.printerIp, QStringLiteral("10.0.0.7"));
+    EXPECT_EQ(settings.printCopies, Settings().printCopies);
+    // Typed once: a readable record is left as it is.
+    EXPECT_FALSE(CloudCoreCutover::retypeTextSettings(installed));
+}
+
 TEST_F(CloudCutoverTest, WithoutSignInOrDeviceTheFirstCutOverWaitsWithoutAsking) {
     writeLegacyShop();
     WindowsCutoverInputs startup;

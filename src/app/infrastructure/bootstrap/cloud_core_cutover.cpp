@@ -1,12 +1,16 @@
 #include "infrastructure/bootstrap/cloud_core_cutover.h"
 
+#include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
 #include "core_next/infrastructure/database/core_app_database.h"
+#include "domain/models/settings.h"
 #include "domain/services/tenant_identity_resolver.h"
 #include "infrastructure/bootstrap/pilot_cutover_gate.h"
 #include "platform/errors.h"
+#include "platform/json.h"
 #include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
 
@@ -45,10 +49,58 @@ QString verifyRecordedCutover(const CloudCutoverInputs& inputs) {
     values[cutover_keys::killSwitch.toStdString()] = false;
     values[cutover_keys::pilotEnabled.toStdString()] = true;
     if (!preferences.update(values)) throw StateError(preferences.lastError());
+    CloudCoreCutover::retypeTextSettings(*path);
     return *path;
 }
 
+// Texts that stand for a number where the record holds one: "9100" and "1" as the old copy
+// wrote them. Anything else is left for the reader to refuse.
+Json retyped(const Json& stored) {
+    const Json shape = Settings().toMap();
+    Json typed = stored;
+    for (auto item = typed.begin(); item != typed.end(); ++item) {
+        const auto expected = shape.find(item.key());
+        if (expected == shape.end() || !item->is_string() || !expected->is_number()) continue;
+        const QString text = QString::fromStdString(item->get<std::string>()).trimmed();
+        bool isNumber = false;
+        if (expected->is_number_integer()) {
+            const qlonglong whole = text.toLongLong(&isNumber);
+            if (isNumber) *item = whole;
+        } else {
+            const double real = text.toDouble(&isNumber);
+            if (isNumber) *item = real;
+        }
+        if (!isNumber && text.isEmpty()) *item = nullptr;
+    }
+    return typed;
+}
+
 }  // namespace
+
+bool CloudCoreCutover::retypeTextSettings(const QString& corePath) {
+    try {
+        SqliteConnection core(corePath);
+        if (!core.tableExists(QStringLiteral("app_settings"))) return false;
+        const std::optional<QString> text =
+            core.queryText(QStringLiteral("SELECT value FROM app_settings WHERE key = 'business_settings'"));
+        if (!text) return false;
+        const Json stored = parseJson(*text);
+        if (!stored.is_object()) return false;
+        try {
+            Settings::fromMap(stored);
+            return false;
+        } catch (const ArgumentError&) {
+        }
+        const Settings settings = Settings::fromMap(retyped(stored));
+        core.execute(QStringLiteral("UPDATE app_settings SET value = ?, updated_at = ? WHERE key = 'business_settings'"),
+                     {QString::fromStdString(settings.toMap().dump()), QDateTime::currentMSecsSinceEpoch()});
+        qDebug().noquote() << "[CloudCutover] The shop's settings were stored as texts; written again typed";
+        return true;
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[CloudCutover] The shop's settings stay unreadable:" << error.what();
+        return false;
+    }
+}
 
 QCoro::Task<QString> CloudCoreCutover::prepare(CloudCutoverInputs inputs) {
     if (inputs.companyId.trimmed().isEmpty()) throw StateError(QStringLiteral("cloud_cutover_tenant_not_authorized"));

@@ -44,6 +44,10 @@ public:
 
     // The recorded core path, re-based into `databasesFolder` when the data folder moved.
     static std::optional<QString> resolveInstalledPath(SharedPreferences& preferences, const QString& databasesFolder);
+    // An earlier cut-over copied the shop's settings with every value as text, which the core
+    // engine cannot read (no receipt was ever queued). Such a record is written again typed;
+    // false when the file holds none or it cannot be read even so. Never throws.
+    static bool retypeTextSettings(const QString& corePath);
 };
 
 }  // namespace korvala

@@ -64,6 +64,7 @@ QCoro::Task<WindowsCutoverStartupResult> WindowsCutoverStartup::prepare(WindowsC
     const QFileInfo core(inputs.coreDbPath);
     if (const std::optional<QString> installed = CloudCoreCutover::resolveInstalledPath(preferences, core.absolutePath());
         installed && QFileInfo(*installed).isFile()) {
+        CloudCoreCutover::retypeTextSettings(*installed);
         enableCoreNextFlags(preferences);
         co_return required(*installed);
     }
