@@ -77,26 +77,10 @@ void FakeTerminalBridge::readFrom(int index) {
     if (reply.isClosedAfter) socket->disconnectFromHost();
 }
 
-BridgeReply FakeTerminalBridge::readyCapabilities(bool hasStatusQuery) {
-    return BridgeReply::line(
-        {{"vendor", "acme"}, {"model", "T1"}, {"paired", true}, {"saleSupported", true}, {"statusQuery", hasStatusQuery}});
-}
-
 BridgeReply FakeTerminalBridge::replyTo(const QByteArray& line) {
     const QString operation = operationOf(line);
     const QString key = memberOf(line, "idempotencyKey");
     if (operation == QLatin1String("capabilities")) return capabilities_;
-    if (operation == QLatin1String("status")) {
-        if (!statuses_.empty()) {
-            BridgeReply reply = std::move(statuses_.front());
-            statuses_.pop_front();
-            return reply;
-        }
-        if (charges_.value(key) > 0) {
-            return BridgeReply::line({{"decision", "approved"}, {"authorizationCode", "000000"}});
-        }
-        return BridgeReply::line({{"decision", "not_found"}});
-    }
     BridgeReply reply = BridgeReply::line({{"decision", "approved"}, {"authorizationCode", "000000"}});
     if (!sales_.empty()) {
         reply = std::move(sales_.front());

@@ -36,8 +36,7 @@ struct BridgeReply {
 // connection, records it, and answers from its script. Capabilities requests get the
 // capabilities answer; sale requests take the next queued reply, or an approval with code
 // "000000" once the queue is empty; each sale whose reply charges is counted against its key.
-// Status requests take the next queued status reply, else answer from those charges: the
-// approval with code "000000", or "not_found". Driven by the Qt event loop.
+// Driven by the Qt event loop.
 class FakeTerminalBridge : public QObject {
     Q_OBJECT
 public:
@@ -49,9 +48,6 @@ public:
 
     void setCapabilities(BridgeReply reply) { capabilities_ = std::move(reply); }
     void queueSale(BridgeReply reply) { sales_.push_back(std::move(reply)); }
-    void queueStatus(BridgeReply reply) { statuses_.push_back(std::move(reply)); }
-    // The capabilities answer of a ready terminal, with or without the status query.
-    static BridgeReply readyCapabilities(bool hasStatusQuery);
     // Sales the terminal charged under the key.
     int chargeCount(const QString& idempotencyKey) const { return charges_.value(idempotencyKey); }
     // Runs as each request line arrives, before the answer goes out (event logs).
@@ -84,7 +80,6 @@ private:
     QList<QByteArray> requests_;
     BridgeReply capabilities_;
     std::deque<BridgeReply> sales_;
-    std::deque<BridgeReply> statuses_;
     QHash<QString, int> charges_;
     std::function<void(const QByteArray&)> listener_;
 };

@@ -303,27 +303,23 @@ TEST_P(SalesPageControllerTest, AnApprovedCardThatTheEngineRefusesIsRetriedUnder
 }
 
 // The terminal's answer is lost and the cashier pays again with the same cart: the customer is
-// charged once and the sale recorded once, whoever settles the lost outcome.
+// charged once and the sale recorded once, as the cashier settles the lost outcome.
 TEST_P(SalesPageControllerTest, ACardWhoseAnswerWasLostIsChargedOnceAndSoldOnce) {
     struct Case {
         const char* name;
         BridgeReply lost;
-        bool hasStatusQuery;
-        // The cashier's answer to the question; none: not asked.
-        std::optional<bool> cashierSays;
+        // The cashier's answer to the question.
+        bool cashierSays;
     };
     const std::vector<Case> cases{
-        {"connection closed, status query", BridgeReply::lostApproval({}), true, std::nullopt},
-        {"half a line, status query", BridgeReply::lostApproval(R"({"decision":"appr)"), true, std::nullopt},
-        {"garbage, the cashier says Evet", BridgeReply::lostApproval("\x15\x15garbage\n"), false, true},
-        {"connection closed before the charge, the cashier says Hayır", BridgeReply::raw({}), false, false},
+        {"garbage, the cashier says Evet", BridgeReply::lostApproval("\x15\x15garbage\n"), true},
+        {"connection closed before the charge, the cashier says Hayır", BridgeReply::raw({}), false},
     };
     withTerminal();
     const QString question = QStringLiteral("question Kart ödemesi POS cihazında onaylandı mı?");
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
-        bridge_.setCapabilities(FakeTerminalBridge::readyCapabilities(item.hasStatusQuery));
-        page().setCashierQuestion(item.cashierSays ? std::make_shared<AnsweringQuestion>(*item.cashierSays, log_) : nullptr);
+        page().setCashierQuestion(std::make_shared<AnsweringQuestion>(item.cashierSays, log_));
         cartOfOneTea(QStringLiteral("card"), 87.40);
         const std::int64_t salesBefore = recordedSales();
         const int requestsBefore = bridge_.requestCount("sale");
@@ -336,11 +332,11 @@ TEST_P(SalesPageControllerTest, ACardWhoseAnswerWasLostIsChargedOnceAndSoldOnce)
 
         const QStringList paid = pay();
         EXPECT_TRUE(paid.contains(QStringLiteral("banner Satış kaydedildi (₺87,40)"))) << lines(paid).toStdString();
-        EXPECT_EQ(paid.contains(question), item.cashierSays.has_value()) << lines(paid).toStdString();
+        EXPECT_TRUE(paid.contains(question)) << lines(paid).toStdString();
         EXPECT_EQ(recordedSales(), salesBefore + 1);
         EXPECT_EQ(flow().state().cartQuantities.size(), 0u);
         const int charges = bridge_.chargeCount(firstKey);
-        if (item.cashierSays == false) {
+        if (!item.cashierSays) {
             // Not charged: a fresh key charges once and records the sale under it.
             const QString secondKey = journalStates().last().section(QLatin1Char(' '), 1);
             ASSERT_NE(secondKey, firstKey);
@@ -359,9 +355,7 @@ TEST_P(SalesPageControllerTest, ACardWhoseAnswerWasLostIsChargedOnceAndSoldOnce)
         EXPECT_EQ(salesUnder(firstKey), 1);
         if (!isCore()) {
             EXPECT_EQ(jsonString(lastSaleMetadata(), "terminal_note"),
-                      item.hasStatusQuery
-                          ? QStringLiteral("POS yanıtı alınamadı; POS sorgusu işlemin onaylandığını bildirdi.")
-                          : QStringLiteral("POS yanıtı alınamadı; kasiyer işlemin POS cihazında onaylandığını bildirdi."));
+                      QStringLiteral("POS yanıtı alınamadı; kasiyer işlemin POS cihazında onaylandığını bildirdi."));
         }
     }
     if (isCore()) {
@@ -372,7 +366,6 @@ TEST_P(SalesPageControllerTest, ACardWhoseAnswerWasLostIsChargedOnceAndSoldOnce)
 // With no one to ask, an unknown outcome is refused: nothing is charged or recorded.
 TEST_P(SalesPageControllerTest, AnUnknownCardOutcomeWithoutTheCashiersWordRecordsNothing) {
     withTerminal();
-    bridge_.setCapabilities(FakeTerminalBridge::readyCapabilities(false));
     cartOfOneTea(QStringLiteral("card"), 87.40);
     bridge_.queueSale(BridgeReply::lostApproval({}));
     pay();

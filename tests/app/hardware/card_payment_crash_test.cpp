@@ -46,8 +46,8 @@ TEST(CardPaymentCrashChild, AuthorisesUntilKilled) {
 }
 
 // The terminal charged while the program was killed waiting for its answer: the pending row is
-// never sent again; its outcome comes from the status query, or else from the cashier.
-TEST(CardPaymentCrash, AKilledAttemptIsAskedAboutNeverSentAgain) {
+// never sent again; its outcome is left to the cashier.
+TEST(CardPaymentCrash, AKilledAttemptIsLeftToTheCashierNeverSentAgain) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     FakeTerminalBridge bridge;
@@ -84,16 +84,7 @@ TEST(CardPaymentCrash, AKilledAttemptIsAskedAboutNeverSentAgain) {
     EXPECT_EQ(bridge.requestCount("sale"), 1);
     EXPECT_EQ(manager->getDatabase().queryText(QStringLiteral("SELECT state FROM terminal_payment_intents")),
               QStringLiteral("unknown"));
-
-    bridge.setCapabilities(FakeTerminalBridge::readyCapabilities(true));
-    const auto asked = runTask(service->authorize(QStringLiteral("crash-key"), 99.9));
-    ASSERT_FALSE(asked.failed()) << asked.text.toStdString();
-    EXPECT_EQ(asked.value->result.authorizationCode, QStringLiteral("000000"));
-    EXPECT_EQ(bridge.requestCount("status"), 1);
-    EXPECT_EQ(bridge.requestCount("sale"), 1);
     EXPECT_EQ(bridge.chargeCount(QStringLiteral("crash-key")), 1);
-    EXPECT_EQ(manager->getDatabase().queryText(QStringLiteral("SELECT state FROM terminal_payment_intents")),
-              QStringLiteral("authorized"));
 }
 
 }  // namespace

@@ -198,8 +198,7 @@ const QString kOutcomeUnknownRefusal =
     QStringLiteral("Önceki kart işleminin sonucu POS cihazından alınamadı; kart tekrar çekilmedi.");
 
 // The terminal approves and its answer is lost on the way back. Paying again with the key never
-// sends a second sale: a terminal with a status query tells the outcome, any other leaves it to
-// the cashier.
+// reaches the terminal: the outcome is left to the cashier.
 TEST_F(CardPaymentTest, AnAnswerLostAfterTheTerminalApprovedIsNeverChargedAgain) {
     struct Lost {
         const char* name;
@@ -214,71 +213,35 @@ TEST_F(CardPaymentTest, AnAnswerLostAfterTheTerminalApprovedIsNeverChargedAgain)
          QStringLiteral("POS_INVALID_RESPONSE")},
     };
     int index = 0;
-    for (const bool hasStatusQuery : {true, false}) {
-        bridge_.setCapabilities(testing::FakeTerminalBridge::readyCapabilities(hasStatusQuery));
-        for (const Lost& item : losses) {
-            SCOPED_TRACE(std::string(item.name) + (hasStatusQuery ? ", status query" : ", no status query"));
-            const QString key = QStringLiteral("lost-%1").arg(++index);
-            bridge_.queueSale(item.reply);
-            const auto first = authorize(key, 64.5);
-            EXPECT_EQ(first.code, item.failureCode) << first.text.toStdString();
-            ASSERT_EQ(journal_->findByIdempotencyKey(key)->state, TerminalPaymentIntentState::unknown);
-            const int salesBefore = bridge_.requestCount("sale");
-            takeEvents();
+    for (const Lost& item : losses) {
+        SCOPED_TRACE(item.name);
+        const QString key = QStringLiteral("lost-%1").arg(++index);
+        bridge_.queueSale(item.reply);
+        const auto first = authorize(key, 64.5);
+        EXPECT_EQ(first.code, item.failureCode) << first.text.toStdString();
+        ASSERT_EQ(journal_->findByIdempotencyKey(key)->state, TerminalPaymentIntentState::unknown);
+        const qsizetype requestsBefore = bridge_.requests().size();
+        takeEvents();
 
-            const auto again = authorize(key, 64.5);
-            EXPECT_EQ(bridge_.requestCount("sale"), salesBefore);
-            EXPECT_EQ(bridge_.chargeCount(key), 1);
-            const auto row = journal_->findByIdempotencyKey(key);
-            if (hasStatusQuery) {
-                EXPECT_EQ(takeEvents(), (QStringList{"bridge capabilities", "bridge status (row unknown)", "authorized"}));
-                ASSERT_FALSE(again.failed()) << again.text.toStdString();
-                EXPECT_EQ(again.value->result.authorizationCode, QStringLiteral("000000"));
-                EXPECT_EQ(again.value->terminalJournalId, row->id);
-                EXPECT_EQ(row->state, TerminalPaymentIntentState::authorized);
-                EXPECT_EQ(jsonString(again.value->ledgerMetadata(), "terminal_note"),
-                          QStringLiteral("POS yanıtı alınamadı; POS sorgusu işlemin onaylandığını bildirdi."));
-                // Stored now: a further retry replays the approval without the terminal.
-                EXPECT_EQ(authorize(key, 64.5).value, again.value);
-            } else {
-                EXPECT_EQ(takeEvents(), (QStringList{"bridge capabilities", QStringLiteral("failed ") + kOutcomeUnknownRefusal}));
-                EXPECT_EQ(again.text, kOutcomeUnknownRefusal);
-                EXPECT_EQ(row->state, TerminalPaymentIntentState::unknown);
-            }
-            EXPECT_EQ(bridge_.requestCount("sale"), salesBefore);
-        }
+        const auto again = authorize(key, 64.5);
+        EXPECT_EQ(takeEvents(), (QStringList{QStringLiteral("failed ") + kOutcomeUnknownRefusal}));
+        EXPECT_EQ(again.text, kOutcomeUnknownRefusal);
+        EXPECT_EQ(journal_->findByIdempotencyKey(key)->state, TerminalPaymentIntentState::unknown);
+        EXPECT_EQ(bridge_.requests().size(), requestsBefore);
+        EXPECT_EQ(bridge_.chargeCount(key), 1);
     }
 }
 
-// What the terminal or the cashier says settles an unknown row: charged gives the approval to
-// record; not charged by the terminal lets the key be tried again, by the cashier retires it.
-TEST_F(CardPaymentTest, AnUnknownOutcomeIsSettledByTheStatusQueryOrTheCashier) {
+// The cashier's word settles an unknown row: charged gives the approval to record; not charged
+// retires the key.
+TEST_F(CardPaymentTest, AnUnknownOutcomeIsSettledByTheCashier) {
     const auto lose = [this](const QString& key, bool isCharged) {
         bridge_.queueSale(isCharged ? BridgeReply::lostApproval({}) : BridgeReply::raw({}));
         ASSERT_TRUE(authorize(key, 30.0).failed());
         ASSERT_EQ(journal_->findByIdempotencyKey(key)->state, TerminalPaymentIntentState::unknown);
     };
 
-    // The terminal never got to charge: it says so, and the same key sells once.
-    bridge_.setCapabilities(testing::FakeTerminalBridge::readyCapabilities(true));
-    lose(QStringLiteral("s1"), false);
-    const auto retried = authorize(QStringLiteral("s1"), 30.0);
-    ASSERT_FALSE(retried.failed()) << retried.text.toStdString();
-    EXPECT_EQ(bridge_.chargeCount(QStringLiteral("s1")), 1);
-    EXPECT_EQ(bridge_.requestCount("status"), 1);
-    EXPECT_EQ(journalRows().last(), QStringLiteral("authorized|30|TRY|000000|card_payment|-|POS yanıtı alınamadı; POS "
-                                                   "sorgusu işlemin çekilmediğini bildirdi."));
-
-    // A status query that fails itself leaves the outcome to the cashier.
-    lose(QStringLiteral("s2"), true);
-    bridge_.queueStatus(BridgeReply::raw("<html>\n"));
-    EXPECT_EQ(authorize(QStringLiteral("s2"), 30.0).text, kOutcomeUnknownRefusal);
-    bridge_.queueStatus(BridgeReply::line({{"decision", "pending"}}));
-    EXPECT_EQ(authorize(QStringLiteral("s2"), 30.0).text, kOutcomeUnknownRefusal);
-    EXPECT_EQ(bridge_.chargeCount(QStringLiteral("s2")), 1);
-
     // Evet: the approval without a code, with the journal's note in the ledger.
-    bridge_.setCapabilities(testing::FakeTerminalBridge::readyCapabilities(false));
     const QString cashierNote = QStringLiteral("POS yanıtı alınamadı; kasiyer işlemin POS cihazında onaylandığını bildirdi.");
     lose(QStringLiteral("yes"), true);
     const AuthorizedCardPayment confirmed = service_->confirmChargedByCashier(QStringLiteral("yes"));

@@ -21,11 +21,6 @@ static HardwareFailure notConfigured() {
                            QStringLiteral("Fiziksel POS köprüsü IP ve port ayarı yapılmamış."));
 }
 
-QCoro::Task<TerminalSaleStatus> IPaymentTerminalAdapter::saleStatus(PaymentRequest) {
-    throw UnsupportedError(QStringLiteral("Bu POS cihazı önceki işlemin sonucunu sorgulayamıyor."));
-    co_return {};
-}
-
 QCoro::Task<TerminalCapabilities> UnconfiguredPaymentTerminal::probe() {
     throw notConfigured();
     co_return {};

@@ -15,8 +15,6 @@ struct TerminalCapabilities {
     QString model;
     bool paired = false;
     bool saleSupported = false;
-    // The terminal can tell what became of an earlier sale by its key (saleStatus).
-    bool statusQuery = false;
 
     bool operator==(const TerminalCapabilities&) const = default;
 };
@@ -44,17 +42,6 @@ public:
     using HardwareFailure::HardwareFailure;
 };
 
-// What the terminal says became of an earlier sale.
-enum class TerminalSaleOutcome { charged, notCharged, unknown };
-
-struct TerminalSaleStatus {
-    TerminalSaleOutcome outcome = TerminalSaleOutcome::unknown;
-    // For a charged sale: its transaction id and authorisation code.
-    TerminalPaymentResult result;
-
-    bool operator==(const TerminalSaleStatus&) const = default;
-};
-
 // How long a terminal exchange may take; tests shorten them.
 struct PaymentTerminalLimits {
     std::chrono::milliseconds connect{5000};
@@ -70,9 +57,6 @@ public:
     virtual ~IPaymentTerminalAdapter() = default;
     virtual QCoro::Task<TerminalCapabilities> probe() = 0;
     virtual QCoro::Task<TerminalPaymentResult> sale(PaymentRequest request) = 0;
-    // The outcome of the sale with the request's idempotency key, asked only of a terminal
-    // whose capabilities say statusQuery; the others throw UnsupportedError.
-    virtual QCoro::Task<TerminalSaleStatus> saleStatus(PaymentRequest request);
 };
 
 // Stands in while no terminal is configured: every call fails with POS_NOT_CONFIGURED.

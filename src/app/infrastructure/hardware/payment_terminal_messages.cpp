@@ -53,16 +53,6 @@ Json saleRequest(const PaymentRequest& request, const QString& vendor, const QSt
     return message;
 }
 
-Json statusRequest(const PaymentRequest& request, const QString& vendor, const QString& protocol) {
-    Json message = Json::object();
-    message["operation"] = "status";
-    message["transactionId"] = toStd(request.transactionId);
-    message["idempotencyKey"] = toStd(request.idempotencyKey);
-    message["vendor"] = toStd(vendor);
-    message["protocol"] = toStd(protocol);
-    return message;
-}
-
 TerminalCapabilities readCapabilitiesAnswer(const Json& answer, const QString& configuredVendor) {
     requireObject(answer);
     TerminalCapabilities capabilities;
@@ -71,7 +61,6 @@ TerminalCapabilities readCapabilitiesAnswer(const Json& answer, const QString& c
     optionalText(answer, "protocol");
     capabilities.paired = answer.value("paired", Json()) == Json(true);
     capabilities.saleSupported = answer.value("saleSupported", Json()) == Json(true);
-    capabilities.statusQuery = answer.value("statusQuery", Json()) == Json(true);
     return capabilities;
 }
 
@@ -88,19 +77,6 @@ TerminalPaymentResult readSaleAnswer(const Json& answer, const PaymentRequest& r
     optionalText(answer, "errorCode");
     result.errorMessage = optionalText(answer, "errorMessage");
     return result;
-}
-
-TerminalSaleStatus readStatusAnswer(const Json& answer, const PaymentRequest& request) {
-    const std::optional<QString> decision = optionalText(answer, "decision");
-    TerminalSaleStatus status;
-    status.result = readSaleAnswer(answer, request);
-    if (status.result.decision == TerminalDecision::approved) {
-        status.outcome = TerminalSaleOutcome::charged;
-    } else if (status.result.decision != TerminalDecision::unknown ||
-               (decision && decision->toLower() == QLatin1String("not_found"))) {
-        status.outcome = TerminalSaleOutcome::notCharged;
-    }
-    return status;
 }
 
 }  // namespace korvala

@@ -12,14 +12,8 @@ Json capabilitiesRequest(const QString& vendor, const QString& protocol);
 // The serial terminal also gets the lira amount beside the kuruş.
 Json saleRequest(const PaymentRequest& request, const QString& vendor, const QString& protocol, bool withLiraAmount);
 
-// The bridge's question after a lost answer: what became of the sale with this key.
-Json statusRequest(const PaymentRequest& request, const QString& vendor, const QString& protocol);
-
 TerminalCapabilities readCapabilitiesAnswer(const Json& answer, const QString& configuredVendor);
 // An answer carrying another idempotencyKey is refused: it belongs to another sale.
 TerminalPaymentResult readSaleAnswer(const Json& answer, const PaymentRequest& request);
-// "approved" is charged; "declined", "cancelled" and "not_found" (the terminal never had the
-// key) are not; anything else leaves the outcome unknown.
-TerminalSaleStatus readStatusAnswer(const Json& answer, const PaymentRequest& request);
 
 }  // namespace korvala

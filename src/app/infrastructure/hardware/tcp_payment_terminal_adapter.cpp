@@ -124,16 +124,4 @@ QCoro::Task<TerminalPaymentResult> TcpPaymentTerminalAdapter::sale(PaymentReques
     co_return result;
 }
 
-QCoro::Task<TerminalSaleStatus> TcpPaymentTerminalAdapter::saleStatus(PaymentRequest request) {
-    const Settings settings = settings_;
-    const PaymentTerminalLimits limits = limits_;
-    try {
-        const Json answer = co_await exchange(settings, statusRequest(request, settings.vendor, settings.protocol),
-                                              limits.connect, limits.probeAnswer);
-        co_return readStatusAnswer(answer, request);
-    } catch (const std::exception& error) {
-        throwBridgeFailure(error, false);
-    }
-}
-
 }  // namespace korvala

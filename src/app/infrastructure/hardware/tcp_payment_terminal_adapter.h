@@ -26,8 +26,6 @@ public:
     // POS_INVALID_RESPONSE for an approval without a code; POS_BRIDGE_FAILED otherwise. Once
     // the request is written a failure is TerminalOutcomeUnknown.
     QCoro::Task<TerminalPaymentResult> sale(PaymentRequest request) override;
-    // The bridge's "status" operation; POS_BRIDGE_FAILED when it does not answer.
-    QCoro::Task<TerminalSaleStatus> saleStatus(PaymentRequest request) override;
 
 private:
     const Settings settings_;

@@ -22,8 +22,6 @@ const QString kRetiredRefusal = QStringLiteral(
     "Bu ödemenin kart işlemi çekilmedi olarak kapatıldı; aynı ödeme anahtarıyla kart tekrar çekilmez.");
 const QString kNotAwaitingRefusal = QStringLiteral("Bu ödeme için sonucu beklenen bir kart işlemi yok.");
 const QString kCutOffNote = QStringLiteral("İşlem POS yanıtı beklenirken kesildi.");
-const QString kStatusChargedNote = QStringLiteral("POS yanıtı alınamadı; POS sorgusu işlemin onaylandığını bildirdi.");
-const QString kStatusNotChargedNote = QStringLiteral("POS yanıtı alınamadı; POS sorgusu işlemin çekilmediğini bildirdi.");
 const QString kCashierChargedNote =
     QStringLiteral("POS yanıtı alınamadı; kasiyer işlemin POS cihazında onaylandığını bildirdi.");
 const QString kCashierNotChargedNote =
@@ -83,15 +81,8 @@ QCoro::Task<AuthorizedCardPayment> PhysicalCardPaymentService::authorize(QString
     if (!capabilities.paired || !capabilities.saleSupported) {
         throw HardwareFailure(QStringLiteral("POS_NOT_READY"), QStringLiteral("POS eşleştirilmemiş veya satışa hazır değil."));
     }
-    std::optional<TerminalPaymentIntent> settled = previous;
-    if (previous && isUnanswered(*previous)) {
-        if (std::optional<AuthorizedCardPayment> charged = co_await resolveUnanswered(*previous, capabilities)) {
-            co_return *charged;
-        }
-        settled = journal_->findById(previous->id);
-    }
     const QString transactionId = QStringLiteral("pos-%1").arg(clock_.now().microseconds());
-    const QString journalId = startAttempt(settled, idempotencyKey, transactionId, amount, contextType, contextId);
+    const QString journalId = startAttempt(previous, idempotencyKey, transactionId, amount, contextType, contextId);
     const InFlight running(journal_, journalId);
 
     const PaymentRequest request{transactionId, amount, idempotencyKey, QStringLiteral("TRY")};
@@ -117,11 +108,16 @@ std::optional<AuthorizedCardPayment> PhysicalCardPaymentService::reuse(const Ter
         const TerminalPaymentResult result{TerminalDecision::approved, row.terminalTransactionId, *row.authorizationCode,
                                            std::nullopt};
         std::optional<QString> note;
-        if (row.errorMessage == kStatusChargedNote || row.errorMessage == kCashierChargedNote) note = row.errorMessage;
+        if (row.errorMessage == kCashierChargedNote) note = row.errorMessage;
         return AuthorizedCardPayment{row.id, result, note};
     }
     if (row.state == TerminalPaymentIntentState::notCharged) throw StateError(kRetiredRefusal);
-    if (row.state == TerminalPaymentIntentState::unreconciled || isUnanswered(row)) return std::nullopt;
+    if (isUnanswered(row)) {
+        // Nothing is sent, so the terminal need not be reachable for the cashier to answer.
+        if (row.state == TerminalPaymentIntentState::pending) journal_->markOutcomeUnknown(row.id, kCutOffNote);
+        throw CardPaymentOutcomeUnknownError(kUnknownRefusal, row.id);
+    }
+    if (row.state == TerminalPaymentIntentState::unreconciled) return std::nullopt;
     throw StateError(kPendingRefusal);
 }
 
@@ -129,33 +125,6 @@ bool PhysicalCardPaymentService::isUnanswered(const TerminalPaymentIntent& row) 
     if (row.holdsApproval()) return false;
     if (row.state == TerminalPaymentIntentState::unknown) return true;
     return row.state == TerminalPaymentIntentState::pending && !journal_->isInFlight(row.id);
-}
-
-QCoro::Task<std::optional<AuthorizedCardPayment>> PhysicalCardPaymentService::resolveUnanswered(
-    TerminalPaymentIntent row, TerminalCapabilities capabilities) {
-    if (row.state == TerminalPaymentIntentState::pending) journal_->markOutcomeUnknown(row.id, kCutOffNote);
-    std::optional<TerminalSaleStatus> status;
-    if (capabilities.statusQuery) {
-        const PaymentRequest request{row.terminalTransactionId, row.amount, row.idempotencyKey, QStringLiteral("TRY")};
-        try {
-            status = co_await adapter_->saleStatus(request);
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "[PhysicalCardPaymentService] status query failed for" << row.id << errorText(error);
-        }
-    }
-    if (status && status->outcome == TerminalSaleOutcome::charged) {
-        if (!journal_->markChargedAfterAll(row.id, status->result.authorizationCode, kStatusChargedNote)) {
-            throw StateError(kPendingRefusal);
-        }
-        TerminalPaymentResult result = status->result;
-        result.decision = TerminalDecision::approved;
-        co_return AuthorizedCardPayment{row.id, result, kStatusChargedNote};
-    }
-    if (status && status->outcome == TerminalSaleOutcome::notCharged) {
-        if (!journal_->markNotChargedByTerminal(row.id, kStatusNotChargedNote)) throw StateError(kPendingRefusal);
-        co_return std::nullopt;
-    }
-    throw CardPaymentOutcomeUnknownError(kUnknownRefusal, row.id);
 }
 
 TerminalPaymentIntent PhysicalCardPaymentService::unansweredRow(const QString& idempotencyKey) const {

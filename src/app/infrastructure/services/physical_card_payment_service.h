@@ -20,7 +20,7 @@ struct TerminalPaymentIntent;
 struct AuthorizedCardPayment {
     QString terminalJournalId;
     TerminalPaymentResult result;
-    // Why an approval whose answer was lost is trusted (the status query, or the cashier).
+    // Why an approval whose answer was lost is trusted (the cashier's word).
     std::optional<QString> note = std::nullopt;
 
     // "terminal_journal_id", "terminal_transaction_id", "terminal_authorization_code", and
@@ -41,9 +41,9 @@ private:
     QString transactionId_;
 };
 
-// An earlier request under this key reached the terminal and its answer was lost, and the
-// terminal cannot be asked what became of it: only the cashier can tell, through
-// confirmChargedByCashier or confirmNotChargedByCashier. Nothing was sent this time.
+// An earlier request under this key reached the terminal and its answer was lost: only the
+// cashier can tell what became of it, through confirmChargedByCashier or
+// confirmNotChargedByCashier. Nothing was sent this time.
 class CardPaymentOutcomeUnknownError : public AppError {
 public:
     CardPaymentOutcomeUnknownError(QString message, QString journalId)
@@ -63,9 +63,9 @@ private:
 // that approval without asking the terminal; a row still running and a key reused with another
 // amount are refused (StateError) and leave the row as it was; a declined attempt, or one that
 // failed before its request left, is tried again. A row whose request left without an answer
-// coming back (or that a crash cut off) is `unknown` and never sent again: the terminal is
-// asked for its outcome when it offers a status query, else CardPaymentOutcomeUnknownError
-// leaves it to the cashier. A key the cashier closed as not charged is refused for good.
+// coming back (or that a crash cut off) is `unknown` and never sent again:
+// CardPaymentOutcomeUnknownError leaves it to the cashier, before the terminal is probed.
+// A key the cashier closed as not charged is refused for good.
 // One authorisation at a time.
 class PhysicalCardPaymentService : public std::enable_shared_from_this<PhysicalCardPaymentService> {
 public:
@@ -98,15 +98,12 @@ public:
     bool isBusy() const { return isBusy_; }
 
 private:
-    // The approval a previous row holds; throws when the row refuses a new attempt; none when
-    // the terminal is to be asked again, or asked about the row first.
+    // The approval a previous row holds; throws when the row refuses a new attempt
+    // (CardPaymentOutcomeUnknownError for an unanswered one); none when the terminal is to be
+    // asked again.
     std::optional<AuthorizedCardPayment> reuse(const TerminalPaymentIntent& row, double amount) const;
     // A pending row that no call of this process runs is one a crash cut off.
     bool isUnanswered(const TerminalPaymentIntent& row) const;
-    // The approval when the terminal says it charged; none when it says it did not (the row
-    // may be tried again); throws CardPaymentOutcomeUnknownError otherwise.
-    QCoro::Task<std::optional<AuthorizedCardPayment>> resolveUnanswered(TerminalPaymentIntent row,
-                                                                        TerminalCapabilities capabilities);
     TerminalPaymentIntent unansweredRow(const QString& idempotencyKey) const;
     QString startAttempt(const std::optional<TerminalPaymentIntent>& previous, const QString& idempotencyKey,
                          const QString& transactionId, double amount, const QString& contextType,

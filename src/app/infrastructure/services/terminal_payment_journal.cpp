@@ -123,10 +123,6 @@ bool TerminalPaymentJournal::markChargedAfterAll(const QString& id, const QStrin
     return mark(id, {TerminalPaymentIntentState::authorized, {}, note, authorizationCode}, kFromUnanswered);
 }
 
-bool TerminalPaymentJournal::markNotChargedByTerminal(const QString& id, const QString& note) {
-    return mark(id, {TerminalPaymentIntentState::unreconciled, {}, note, {}}, kFromUnanswered);
-}
-
 bool TerminalPaymentJournal::markNotChargedByCashier(const QString& id, const QString& note) {
     return mark(id, {TerminalPaymentIntentState::notCharged, {}, note, {}}, kFromUnanswered);
 }

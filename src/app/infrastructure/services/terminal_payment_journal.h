@@ -67,8 +67,6 @@ public:
     bool markOutcomeUnknown(const QString& id, const QString& errorMessage);
     // Charged after all: an approval, with the code when one is known and why it is trusted.
     bool markChargedAfterAll(const QString& id, const QString& authorizationCode, const QString& note);
-    // The terminal says it did not charge: like a decline, the key may be tried again.
-    bool markNotChargedByTerminal(const QString& id, const QString& note);
     // The cashier says it did not charge: the row is closed and its key retired.
     bool markNotChargedByCashier(const QString& id, const QString& note);
 
