@@ -16,6 +16,21 @@
 
 namespace korvala::testing {
 
+// The rows of each query as "cell|cell" lines, each query's ending with "--": two files'
+// states compare as lists.
+inline QStringList rowsOf(SqliteConnection& connection, const QStringList& queries) {
+    QStringList rows;
+    for (const QString& sql : queries) {
+        for (const SqliteRow& found : connection.query(sql)) {
+            QStringList cells;
+            for (int index = 0; index < found.size(); ++index) cells << found.textOr(found.name(index), QStringLiteral("null"));
+            rows << cells.join(QLatin1Char('|'));
+        }
+        rows << QStringLiteral("--");
+    }
+    return rows;
+}
+
 inline const QString kDevice = QStringLiteral("device-A");
 inline const QString kOtherDevice = QStringLiteral("device-B");
 

@@ -35,16 +35,7 @@ const QStringList kStateQueries{
     QStringLiteral("SELECT value FROM app_settings WHERE key = 'sync_pull_cursor'")};
 
 QStringList stateOf(SqliteConnection& connection, const QStringList& queries = kStateQueries) {
-    QStringList rows;
-    for (const QString& sql : queries) {
-        for (const SqliteRow& found : connection.query(sql)) {
-            QStringList cells;
-            for (int index = 0; index < found.size(); ++index) cells << found.textOr(found.name(index), QStringLiteral("null"));
-            rows << cells.join(QLatin1Char('|'));
-        }
-        rows << QStringLiteral("--");
-    }
-    return rows;
+    return rowsOf(connection, queries);
 }
 
 // The receiving till of the kill test: a process of its own that syncs and ends itself with

@@ -28,16 +28,7 @@ const QStringList kSharedState{
                    "ORDER BY sale_id, payment_type")};
 
 QStringList shopState(SqliteConnection& connection, const QStringList& queries = kSharedState) {
-    QStringList rows;
-    for (const QString& sql : queries) {
-        for (const SqliteRow& found : connection.query(sql)) {
-            QStringList cells;
-            for (int index = 0; index < found.size(); ++index) cells << found.textOr(found.name(index), QStringLiteral("null"));
-            rows << cells.join(QLatin1Char('|'));
-        }
-        rows << QStringLiteral("--");
-    }
-    return rows;
+    return rowsOf(connection, queries);
 }
 
 class TwoCoreRegistersTest;

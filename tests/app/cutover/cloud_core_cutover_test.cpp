@@ -33,6 +33,17 @@ const QString kDevice = QStringLiteral("device-this");
 
 class CloudCutoverTest : public CutoverTest {
 protected:
+    // A start of this shop's computer, signed in, without the cloud's calls.
+    WindowsCutoverInputs signedInStart() {
+        WindowsCutoverInputs startup;
+        startup.coreDbPath = corePath();
+        startup.legacyDbPath = legacyPath();
+        startup.deviceId = kDevice;
+        startup.isSignedIn = true;
+        startup.preferences = preferences_;
+        startup.companyId = FakeCloud::kCompanyId;
+        return startup;
+    }
     void SetUp() override {
         CutoverTest::SetUp();
         resetCloud();
@@ -222,13 +233,7 @@ TEST_F(CloudCutoverTest, ARecordedCutOverIsReusedFollowsAMovedFolderAndStopsTheS
     const QString installed = runTask(CloudCoreCutover::prepare(inputs()));
     const QString backup = preferences_->getString(keys::backupPath).value_or("");
 
-    WindowsCutoverInputs startup;
-    startup.coreDbPath = corePath();
-    startup.legacyDbPath = legacyPath();
-    startup.deviceId = kDevice;
-    startup.isSignedIn = true;
-    startup.preferences = preferences_;
-    startup.companyId = FakeCloud::kCompanyId;
+    WindowsCutoverInputs startup = signedInStart();
     const auto requests = [this] { return cloud().requestsTo("GET", QStringLiteral("/api/v4/sync/bootstrap")).size(); };
     const auto fetched = requests();
     WindowsCutoverStartupResult result = runTask(WindowsCutoverStartup::prepare(startup));
@@ -274,13 +279,7 @@ TEST_F(CloudCutoverTest, SettingsAnEarlierCutOverStoredAsTextsAreTypedAtTheNextS
     };
     EXPECT_THROW(readBack(), ArgumentError);
 
-    WindowsCutoverInputs startup;
-    startup.coreDbPath = corePath();
-    startup.legacyDbPath = legacyPath();
-    startup.deviceId = kDevice;
-    startup.isSignedIn = true;
-    startup.preferences = preferences_;
-    startup.companyId = FakeCloud::kCompanyId;
+    WindowsCutoverInputs startup = signedInStart();
     ASSERT_EQ(runTask(WindowsCutoverStartup::prepare(startup)).installedCorePath, installed);
     const Settings settings = readBack();
     EXPECT_EQ(settings.businessName, QStringLiteral("Şahin Kuruyemiş"));
@@ -413,13 +412,7 @@ TEST_F(CloudCutoverTest, TheShopsSettingsCrossTypedAndAnUnreadableRowKeepsTheSho
             legacy.exec(testCase.table);
             if (!testCase.row.isEmpty()) legacy.exec(testCase.row);
         }
-        WindowsCutoverInputs startup;
-        startup.coreDbPath = corePath();
-        startup.legacyDbPath = legacyPath();
-        startup.deviceId = kDevice;
-        startup.isSignedIn = true;
-        startup.preferences = preferences_;
-        startup.companyId = FakeCloud::kCompanyId;
+        WindowsCutoverInputs startup = signedInStart();
         startup.fetchBootstrap = inputs().fetchBootstrap;
         startup.readSettings = [this] {
             SqliteConnection legacy(legacyPath(), SqliteConnection::OpenMode::ReadOnly);
@@ -520,14 +513,8 @@ protected:
     }
     WindowsCutoverInputs startupInputs() {
         const CloudCutoverInputs cloudInputs = inputs();
-        WindowsCutoverInputs startup;
-        startup.coreDbPath = corePath();
-        startup.legacyDbPath = legacyPath();
-        startup.deviceId = kDevice;
-        startup.isSignedIn = true;
+        WindowsCutoverInputs startup = signedInStart();
         startup.fetchBootstrap = cloudInputs.fetchBootstrap;
-        startup.preferences = preferences_;
-        startup.companyId = FakeCloud::kCompanyId;
         startup.drainLegacyOutbox = drainTo(cloud().baseUrl());
         startup.drainTimeLimit = std::chrono::milliseconds(10'000);
         return startup;
