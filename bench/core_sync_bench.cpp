@@ -192,7 +192,8 @@ void BM_PullPageIngestion(benchmark::State& state) {
                                  {change.entityId, QString::number(change.revision)});
     });
     korvala::core_next::SyncV4PullIngestionService engine(bench.database, QStringLiteral("bench"), ingestors);
-    std::int64_t revision = 0;
+    // The file outlives each run the library makes of this function: a pull never goes back.
+    std::int64_t revision = engine.getSavedCursor();
     for (auto _ : state) {
         korvala::core_next::SyncPullResponseDto page;
         for (int index = 0; index < 200; ++index) {
