@@ -576,6 +576,9 @@ TEST_P(SalesPageControllerTest, ThePaidSalePrintsTheCountersCopiesAndOnlyItOpens
     // The queue records the delivery after the printer has the bytes; it ends before the files go.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return countOf(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE state = 'delivered'")) == 2; }, 5000));
+    const std::shared_ptr<PrintingRuntime> runtime = container().read(printingRuntimeProvider);
+    runtime->stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !runtime->snapshot().isProcessing; }, 5000));
 }
 
 // Settings the engine cannot read (a core record with its numbers as texts, as an earlier
