@@ -5,12 +5,14 @@
 #include "infrastructure/printing/physical_print_test_service.h"
 #include "infrastructure/printing/printing_application_service.h"
 #include "infrastructure/repositories/sqlite_customer_repository.h"
+#include "providers/auth_providers.h"
 #include "providers/core_next_providers.h"
 #include "providers/printing_providers.h"
 
 namespace korvala {
 
-// Completes missing customer data of receipts and labels; a failing read gives none.
+// Completes missing customer data of receipts and labels; a failing read gives none. The
+// cashier is read at each receipt, so a change of user needs no new service.
 inline const Provider<PrintingApplicationService> printingApplicationServiceProvider{
     QStringLiteral("printingApplicationServiceProvider"), [](Ref& ref) -> std::shared_ptr<PrintingApplicationService> {
         const auto repository = ref.watch(printingRepositoryProvider);
@@ -33,6 +35,11 @@ inline const Provider<PrintingApplicationService> printingApplicationServiceProv
                 } catch (const std::exception&) {
                     co_return std::nullopt;
                 }
+            },
+            SystemClock::instance(),
+            [container = &ref.container()]() -> QString {
+                const std::shared_ptr<const AuthUser> user = container->read(currentUserProvider);
+                return user ? user->name : QString();
             });
     }};
 

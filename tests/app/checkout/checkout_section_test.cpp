@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 
 #include "checkout_widget_fixture.h"
@@ -124,6 +125,17 @@ TEST_F(CheckoutSectionTest, TheReceiptToggleSavesOneFieldAndTheSplitEmptiesWithT
     EXPECT_EQ(settings->state().value()->printReceipt, expected.printReceipt);
     EXPECT_EQ(settings->state().value()->printCopies, before.printCopies);
     EXPECT_EQ(settings->state().value()->businessName, before.businessName);
+
+    // With the receipt on, the spinner's count is what the next receipt prints.
+    if (!settings->state().value()->printReceipt) {
+        section->outputToggles()->receiptChip()->click();
+        for (int spin = 0; spin < 20 && !settings->state().value()->printReceipt; ++spin) QTest::qWait(10);
+    }
+    section->setInputs(inputs());
+    ASSERT_FALSE(section->outputToggles()->copiesBox()->isHidden());
+    section->outputToggles()->copiesBox()->setValue(3);
+    for (int spin = 0; spin < 20 && settings->state().value()->printCopies != 3; ++spin) QTest::qWait(10);
+    EXPECT_EQ(settings->state().value()->printCopies, 3);
 
     section->karmaButton()->click();
     section->setInputs(inputs());

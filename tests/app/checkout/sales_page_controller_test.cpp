@@ -19,10 +19,12 @@
 #include "providers/print_documents_providers.h"
 #include "providers/printing_providers.h"
 #include "providers/sales_page_providers.h"
+#include "providers/settings_providers.h"
 #include "support/fake_tcp_printer.h"
 #include "support/fake_terminal_bridge.h"
 #include "support/list_container_fixture.h"
 #include "support/receipt_printer_route.h"
+#include "support/escpos_text.h"
 #include "support/run_task.h"
 
 // Readable failures for texts and logs.
@@ -531,6 +533,52 @@ TEST_P(SalesPageControllerTest, TheSaleReceiptReachesTheRoutedPrinter) {
     EXPECT_DOUBLE_EQ(document["paymentBreakdown"]["cash_tendered"].get<double>(), 100.0);
     EXPECT_NEAR(document["paymentBreakdown"]["change"].get<double>(), 12.6, 1e-9);
     EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE state = 'delivered'")), 1);
+}
+
+// The counter's copy count (what its spinner saves) reaches the job and the printer, and the
+// paid cash sale opens the drawer; its reprint from the sale's page prints once, without the
+// drawer. Both name the signed-in cashier, not the user id the sale keeps.
+TEST_P(SalesPageControllerTest, ThePaidSalePrintsTheCountersCopiesAndOnlyItOpensTheDrawer) {
+    FakeTcpPrinter printer;
+    ASSERT_TRUE(printer.listen());
+    withoutTerminal();
+    withPrintQueue();
+    isReceiptQueueReal_ = true;
+    cartOfOneTea(QStringLiteral("cash"), 100.0);
+    routeReceiptsTo(printer.port());
+    const std::shared_ptr<SettingsNotifier> settings = container().read(settingsNotifierProvider.notifier);
+    ASSERT_TRUE(settings->state().value());
+    Settings counter = *settings->state().value();
+    counter.printCopies = 3;
+    ASSERT_TRUE(runTask(settings->updateSettings(counter)));
+    QStringList log = pay();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (log + log_).contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 5000))
+        << lines(log + log_).toStdString();
+    ASSERT_TRUE(printer.waitForClosed(0, 5000));
+    EXPECT_EQ(countOf(QStringLiteral("SELECT copies FROM print_jobs")), 3);
+    const QByteArray paid = printer.received(0);
+    ASSERT_EQ(paid.size() % 3, 0);
+    const QByteArray copy = paid.left(paid.size() / 3);
+    EXPECT_EQ(paid, copy + copy + copy);
+    const QByteArray drawerPulse("\x1b\x70", 2);
+    EXPECT_TRUE(copy.contains(drawerPulse));
+    EXPECT_TRUE(escPosText(copy).contains(QStringLiteral("Kas.: Ayse Kasa"))) << escPosText(copy).toStdString();
+
+    const QString saleId = engineDb().queryText(QStringLiteral("SELECT id FROM sales")).value_or(QString());
+    const std::optional<SaleEntity> sale = sales().findSaleById(saleId);
+    ASSERT_TRUE(sale.has_value());
+    runTask(sales().queueSaleReceipt(*sale, {}, std::nullopt, counter, std::nullopt, true));
+    ASSERT_TRUE(printer.waitForClosed(1, 5000));
+    const QByteArray reprint = printer.received(1);
+    EXPECT_FALSE(reprint.contains(drawerPulse));
+    EXPECT_EQ(reprint.count(QByteArray("\x1b@", 2)), 1);
+    EXPECT_TRUE(escPosText(reprint).contains(QStringLiteral("Kas.: Ayse Kasa"))) << escPosText(reprint).toStdString();
+    // The queue records the delivery after the printer has the bytes; it ends before the files go.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return countOf(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE state = 'delivered'")) == 2; }, 5000));
+    const std::shared_ptr<PrintingRuntime> runtime = container().read(printingRuntimeProvider);
+    runtime->stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !runtime->snapshot().isProcessing; }, 5000));
 }
 
 // Settings the engine cannot read (a core record with its numbers as texts, as an earlier

@@ -3,10 +3,12 @@
 #include <QBuffer>
 #include <QImage>
 
+#include "infrastructure/printing/escpos_receipt_renderer.h"
 #include "infrastructure/printing/print_asset_encoder.h"
 #include "document_records.h"
 #include "infrastructure/printing/printing_application_service.h"
 #include "queue_fixture.h"
+#include "support/escpos_text.h"
 #include "support/run_task.h"
 
 namespace korvala::testing {
@@ -26,7 +28,8 @@ protected:
         settings_.printLogo = false;
     }
 
-    SqlitePrintingApplicationService service(std::shared_ptr<PrintingRuntime> runtime = nullptr) {
+    SqlitePrintingApplicationService service(std::shared_ptr<PrintingRuntime> runtime = nullptr,
+                                             SqlitePrintingApplicationService::CashierLookup cashier = {}) {
         return SqlitePrintingApplicationService(
             repository_, std::move(runtime),
             [this](QString id) -> QCoro::Task<std::optional<CustomerEntity>> {
@@ -35,7 +38,7 @@ protected:
                 const auto found = customers_.find(id);
                 co_return found == customers_.end() ? std::nullopt : std::optional(found->second);
             },
-            clock_);
+            clock_, std::move(cashier));
     }
 
     static CustomerEntity customer(const QString& id, const QString& name, double balance = 0.0) {
@@ -107,7 +110,7 @@ TEST_F(PrintDocumentTest, SaleReceiptGolden) {
                   R"("phone":"0454 000 00 00","taxId":"1234567890","email":null,)"
                   R"("receiptFooterText":"Bizi tercih ettiğiniz için teşekkür ederiz!"},)"
                   R"("document":{"kind":"sale","number":"a1b2c3d4","date":"2025-03-10T14:30:05.123","payment":"Karma",)"
-                  R"("paymentBreakdown":{"cash":20,"card":80},"cashier":"kasiyer","customerName":"Ayşe Şahin",)"
+                  R"("paymentBreakdown":{"cash":20,"card":80},"cashier":null,"customerName":"Ayşe Şahin",)"
                   R"("customerPhone":"0532 111 22 33","customerBalance":-25.5,"subtotal":160.0,"discount":10.0,)"
                   R"("total":150.0,"paid":100.0,"remaining":50.0,"openDrawer":true,)"
                   R"("qrData":"sale|a1b2c3d4-0000-4000-8000-000000000001|150.0"},)"
@@ -337,6 +340,75 @@ QString pngDataUri(int width) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+// Every receipt kind names the signed-in user at "Kas.:", never the user id a record keeps;
+// the hazelnut documents print no cashier.
+TEST_F(PrintDocumentTest, EveryReceiptNamesTheSignedInCashier) {
+    routeReceiptsTo(QStringLiteral("kasa"), 9100);
+    QString signedIn = QStringLiteral("Şükrü Öğüt");
+    auto printing = service(nullptr, [&signedIn] { return signedIn; });
+    const CustomerEntity payer = customer(QStringLiteral("musteri-1"), QStringLiteral("Ayşe Şahin"), -900);
+    SaleEntity sold = sale();
+    sold.createdBy = QStringLiteral("owner-1");
+    OrderEntity order;
+    order.id = QStringLiteral("ord-42");
+    order.orderNumber = QStringLiteral("SP-1042");
+    order.createdBy = QStringLiteral("owner-1");
+    CustomerInstallmentPlanEntity plan;
+    plan.id = QStringLiteral("plan-1");
+    plan.totalAmount = 100;
+    plan.installmentCount = 1;
+    CustomerInstallmentEntity instalment;
+    instalment.installmentNo = 1;
+    instalment.amount = 100;
+    CustomerHazelnutEscrowEntity escrow;
+    escrow.id = QStringLiteral("em-1");
+    struct Case {
+        const char* kind;
+        std::function<PrintJobRecord()> queue;
+        bool namesCashier;
+    };
+    const std::vector<Case> cases{
+        {"sale", [&] { return runTask(printing.queueSaleReceipt(sold, items(), payer, settings_)); }, true},
+        {"sale reprint",
+         [&] { return runTask(printing.queueSaleReceipt(sold, items(), payer, settings_, std::nullopt, true)); }, true},
+        {"order", [&] { return runTask(printing.queueOrderReceipt(order, {}, payer, settings_)); }, true},
+        {"collection",
+         [&] { return runTask(printing.queueCollectionReceipt(payer, QStringLiteral("cash"), std::nullopt, settings_, 50)); },
+         true},
+        {"instalment plan", [&] { return runTask(printing.queueInstallmentPlanReceipt(payer, {instalment}, plan, settings_)); },
+         true},
+        {"instalment payment",
+         [&] {
+             return runTask(printing.queueInstallmentPaymentReceipt(payer, instalment, std::nullopt, QStringLiteral("cash"), 0,
+                                                                    100, 0, settings_));
+         },
+         true},
+        {"report", [&] { return runTask(printing.queueReport(QStringLiteral("X"), ReportSummary{}, {}, settings_)); }, true},
+        {"hazelnut escrow",
+         [&] { return runTask(printing.queueHazelnutEscrowReceipt(payer, escrow, std::nullopt, settings_, 0)); }, false},
+    };
+    for (const Case& c : cases) {
+        const PrintJobRecord job = c.queue();
+        const Json document = payloadOf(job)["document"];
+        const QString printed = escPosText(
+            EscPosReceiptRenderer::renderBytes(job.payloadJson, job.designSnapshotJson, job.capabilitySnapshotJson));
+        EXPECT_FALSE(printed.contains(QStringLiteral("owner-1"))) << c.kind << "\n" << printed.toStdString();
+        if (c.namesCashier) {
+            EXPECT_EQ(jsonString(document, "cashier"), signedIn) << c.kind;
+            // The printer's code page may lack the Turkish letters; the name is there either way.
+            EXPECT_TRUE(printed.contains(QStringLiteral("Kas.: Şükrü Öğüt")) || printed.contains(QStringLiteral("Kas.: Sukru Ogut")))
+                << c.kind << "\n" << printed.toStdString();
+        } else {
+            EXPECT_FALSE(document.contains("cashier")) << c.kind;
+            EXPECT_FALSE(printed.contains(QStringLiteral("Kas.:"))) << c.kind;
+        }
+    }
+    // Nobody signed in: the line stays empty rather than showing the record's user id.
+    signedIn = QStringLiteral("  ");
+    const PrintJobRecord job = runTask(printing.queueSaleReceipt(sold, items(), payer, settings_, std::nullopt, true));
+    EXPECT_TRUE(payloadOf(job)["document"]["cashier"].is_null());
 }
 
 TEST_F(PrintDocumentTest, EnvelopeFollowsTheReceiptDevice) {

@@ -126,10 +126,12 @@ public:
 class SqlitePrintingApplicationService final : public PrintingApplicationService {
 public:
     using CustomerLookup = std::function<QCoro::Task<std::optional<CustomerEntity>>(QString customerId)>;
+    // The display name of whoever is signed in now; empty while nobody is.
+    using CashierLookup = std::function<QString()>;
 
     SqlitePrintingApplicationService(std::shared_ptr<PrintingRepository> repository,
                                      std::shared_ptr<PrintingRuntime> runtime, CustomerLookup customers,
-                                     const Clock& clock = SystemClock::instance());
+                                     const Clock& clock = SystemClock::instance(), CashierLookup cashier = {});
 
     QCoro::Task<PrintJobRecord> queueSaleReceipt(SaleEntity sale, std::vector<Json> items,
                                                  std::optional<CustomerEntity> customer, Settings settings,
@@ -205,6 +207,7 @@ private:
     const std::shared_ptr<PrintingRuntime> runtime_;
     const CustomerLookup customers_;
     const Clock& clock_;
+    const CashierLookup cashier_;
 };
 
 // Stores one job and wakes the runtime; a failing start is swallowed, the job waits queued.

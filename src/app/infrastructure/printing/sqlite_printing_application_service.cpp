@@ -54,9 +54,10 @@ const QString kWalkIn = QStringLiteral("Genel Müşteri");
 
 SqlitePrintingApplicationService::SqlitePrintingApplicationService(std::shared_ptr<PrintingRepository> repository,
                                                                    std::shared_ptr<PrintingRuntime> runtime,
-                                                                   CustomerLookup customers, const Clock& clock)
+                                                                   CustomerLookup customers, const Clock& clock,
+                                                                   CashierLookup cashier)
     : repository_(std::move(repository)), runtime_(std::move(runtime)), customers_(std::move(customers)),
-      clock_(clock) {}
+      clock_(clock), cashier_(std::move(cashier)) {}
 
 Json SqlitePrintingApplicationService::businessBlock(const Settings& settings) {
     return Json{{"name", toStd(settings.businessName)},
@@ -173,6 +174,14 @@ QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::receipt(Settings s
         }
     }
     if (requestedCopies) copies = *requestedCopies;
+
+    // The receipt names whoever hands it over, never a record's user id. The hazelnut and
+    // e-archive documents print no cashier.
+    const QString kind = jsonString(document, "kind");
+    if (cashier_ && !kind.startsWith(QLatin1String("hazelnut_")) && kind != QLatin1String("gib_invoice")) {
+        const QString name = cashier_().trimmed();
+        if (!name.isEmpty()) document["cashier"] = toStd(name);
+    }
 
     Json payload{{"business", businessBlock(settings)}, {"document", std::move(document)}, {"items", Json::array()}};
     for (const Json& item : items) payload["items"].push_back(normalisedItem(item));

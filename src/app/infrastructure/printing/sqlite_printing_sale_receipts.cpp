@@ -35,13 +35,15 @@ QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueSaleReceipt(S
         once = PrintJobOnce{QStringLiteral("\"qrData\":\"sale|") + sale.id + QLatin1Char('|'),
                             sale.createdAt.plusMilliseconds(-kReceiptClockSlackMs)};
     }
+    // Read for a reprint too: a breakdown of the wrong kind is refused either way.
+    const bool paidInCash = opensDrawer(sale.paymentMethod, paymentBreakdown);
     Json document{
         {"kind", "sale"},
         {"number", toStd(shortNumber(sale.id))},
         {"date", toStd(sale.createdAt.toLocalIso())},
         {"payment", toStd(paymentLabel(sale.paymentMethod))},
         {"paymentBreakdown", breakdownOrNull(paymentBreakdown)},
-        {"cashier", textOrNull(sale.createdBy)},
+        {"cashier", nullptr},
         {"customerName", toStd(displayName(customer ? customer->name : QString(), sale.customerId))},
         {"customerPhone", customer ? Json(toStd(customer->phone)) : Json(nullptr)},
         {"customerBalance", customer ? Json(customer->balance) : Json(nullptr)},
@@ -50,9 +52,13 @@ QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueSaleReceipt(S
         {"total", sale.totalAmount},
         {"paid", sale.paidAmount},
         {"remaining", sale.totalAmount - sale.paidAmount},
-        {"openDrawer", opensDrawer(sale.paymentMethod, paymentBreakdown)},
+        // Only the sale being paid opens the drawer; a reprint is paper alone.
+        {"openDrawer", paidInCash && !isReprint},
         {"qrData", toStd(QStringLiteral("sale|") + sale.id + QLatin1Char('|') + decimalText(sale.totalAmount))}};
-    co_return co_await receipt(std::move(settings), std::move(document), std::move(items), std::nullopt, std::move(once));
+    // The paid sale prints as many copies as the counter asks for; a reprint follows the printer.
+    std::optional<int> copies;
+    if (!isReprint) copies = std::clamp(settings.printCopies, 1, 20);
+    co_return co_await receipt(std::move(settings), std::move(document), std::move(items), copies, std::move(once));
 }
 
 QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueOrderReceipt(OrderEntity order,
@@ -77,7 +83,7 @@ QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueOrderReceipt(
         {"date", toStd(order.orderDate.toLocalIso())},
         {"payment", toStd(options.paymentMethod ? paymentLabel(*options.paymentMethod) : QStringLiteral("Sipariş"))},
         {"paymentBreakdown", breakdownOrNull(options.paymentBreakdown)},
-        {"cashier", textOrNull(order.createdBy)},
+        {"cashier", nullptr},
         {"customerName", toStd(displayName(candidate, order.customerId))},
         {"customerPhone", customer ? Json(toStd(customer->phone)) : textOrNull(order.customerPhone)},
         {"customerBalance", customer ? Json(customer->balance) : Json(nullptr)},
