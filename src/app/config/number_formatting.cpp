@@ -95,4 +95,19 @@ QString NumberFormatting::toTurkishQuantity(double value, int maxDigits) {
     return (negative ? QStringLiteral("-") : QString()) + toTurkishNotation(fixed);
 }
 
+QString NumberFormatting::toTurkishFixed(double value, int decimalDigits) {
+    if (!std::isfinite(value)) value = 0;
+    const QString fixed = fixedAwayFromZero(value, std::clamp(decimalDigits, 0, 20));
+    const bool negative = value < 0 && !isZeroText(fixed);
+    return (negative ? QStringLiteral("-") : QString()) + toTurkishNotation(fixed);
+}
+
+QString NumberFormatting::typedToTurkish(const QString& typed) {
+    static const QRegularExpression number(QStringLiteral("^\\d*([.,]\\d*)?$"));
+    if (!number.match(typed).hasMatch()) return typed;
+    QString fixed = typed;
+    fixed.replace(QLatin1Char(','), QLatin1Char('.'));
+    return toTurkishNotation(fixed);
+}
+
 }  // namespace korvala

@@ -14,6 +14,11 @@ public:
     // decimals (exact binary value, ties away from zero) with trailing zeros dropped and at most
     // three decimals (250.5 → "250,5"; 999.96 with one digit → "1.000").
     static QString toTurkishQuantity(double value, int maxDigits = 3);
+    // Exactly `decimalDigits` decimals (ties away from zero), grouped: 1.25 with 3 → "1,250".
+    static QString toTurkishFixed(double value, int decimalDigits);
+    // A number as the user is typing it ("1234." → "1.234,"): digits and at most one "." or ",",
+    // which shows as the decimal comma; other text comes back unchanged.
+    static QString typedToTurkish(const QString& typed);
 };
 
 }  // namespace korvala

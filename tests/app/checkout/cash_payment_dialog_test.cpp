@@ -91,6 +91,26 @@ protected:
     std::vector<double> confirmed_;
 };
 
+TEST_F(CashPaymentDialogTest, TheTypedAmountShowsWithTheDecimalComma) {
+    struct Case {
+        QString keys;
+        QString shown;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("60.0"), QStringLiteral("₺60,0")},      {QStringLiteral("."), QStringLiteral("₺0,")},
+        {QStringLiteral("1234.5"), QStringLiteral("₺1.234,5")}, {QStringLiteral("37,80"), QStringLiteral("₺37,80")},
+        {QStringLiteral("1500"), QStringLiteral("₺1.500")},
+    };
+    for (const Case& c : cases) {
+        auto dialog = open(37.80);
+        QTest::keyClicks(dialog.get(), c.keys);
+        EXPECT_EQ(shown(*dialog, "cashAmountText"), c.shown) << c.keys.toStdString();
+    }
+    auto exact = open(12.5);
+    exact->mainButton()->click();
+    EXPECT_EQ(shown(*exact, "cashAmountText"), QStringLiteral("₺12,50"));
+}
+
 TEST_F(CashPaymentDialogTest, KeysTypeAndConfirmOnce) {
     auto dialog = open(37.80);
     ASSERT_EQ(dialog->quickButtons().size(), 5u);
@@ -107,7 +127,7 @@ TEST_F(CashPaymentDialogTest, KeysTypeAndConfirmOnce) {
 
     QTest::keyClick(dialog.get(), Qt::Key_Delete);
     QTest::keyClicks(dialog.get(), QStringLiteral("5,0.5x"));
-    EXPECT_EQ(shown(*dialog, "cashAmountText"), QStringLiteral("₺5.05"));
+    EXPECT_EQ(shown(*dialog, "cashAmountText"), QStringLiteral("₺5,05"));
     QTest::keyClick(dialog.get(), Qt::Key_Backspace);
     QTest::keyClick(dialog.get(), Qt::Key_Backspace);
     QTest::keyClick(dialog.get(), Qt::Key_Backspace);

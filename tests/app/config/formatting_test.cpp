@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <tuple>
 
 #include "config/id_shortener.h"
 #include "config/number_formatting.h"
@@ -49,6 +50,23 @@ TEST(NumberFormattingTest, TurkishQuantity) {
     for (const auto& c : cases) {
         SCOPED_TRACE(QString("%1 / %2").arg(c.value, 0, 'g', 17).arg(c.maxDigits).toStdString());
         EXPECT_EQ(NumberFormatting::toTurkishQuantity(c.value, c.maxDigits), c.expected);
+    }
+}
+
+TEST(NumberFormattingTest, TurkishFixedAndTypedNumbers) {
+    const std::tuple<double, int, QString> fixed[] = {
+        {0.5, 3, "0,500"}, {1.251, 3, "1,251"}, {-0.006, 3, "-0,006"}, {-0.0001, 3, "0,000"}, {12345.5, 3, "12.345,500"},
+        {2.5, 0, "3"},
+    };
+    for (const auto& [value, digits, expected] : fixed) {
+        EXPECT_EQ(NumberFormatting::toTurkishFixed(value, digits), expected) << value;
+    }
+    const std::pair<QString, QString> typed[] = {
+        {"", ""}, {"60.0", "60,0"}, {"0.", "0,"}, {"1234.5", "1.234,5"}, {"12,5", "12,5"}, {"1234567", "1.234.567"},
+        {"abc", "abc"}, {"1.2.3", "1.2.3"},
+    };
+    for (const auto& [text, expected] : typed) {
+        EXPECT_EQ(NumberFormatting::typedToTurkish(text), expected) << text.toStdString();
     }
 }
 

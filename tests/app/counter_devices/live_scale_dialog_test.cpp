@@ -83,7 +83,7 @@ TEST_F(LiveScaleDialogTest, AnUnconfiguredScaleGivesManualEntry) {
     EXPECT_EQ(field->text(), QStringLiteral("490"));
     EXPECT_TRUE(isAddEnabled(dialog));
     EXPECT_TRUE(part<QLabel>(dialog, "statusLabel")->styleSheet().contains(QStringLiteral("#11875D")));
-    EXPECT_EQ(text(dialog, "weightLabel"), QStringLiteral("0.490 kg"));
+    EXPECT_EQ(text(dialog, "weightLabel"), QStringLiteral("0,490 kg"));
     snapshot(dialog, QStringLiteral("live_scale_manual"));
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -100,7 +100,7 @@ TEST_F(LiveScaleDialogTest, APresetChipFillsTheFieldAndAProductWithoutMinimumTak
     EXPECT_EQ(part<QLineEdit>(dialog, "gramsField")->text(), QStringLiteral("1000"));
     EXPECT_TRUE(kilogram->isChecked());
     EXPECT_FALSE(part<QPushButton>(dialog, "preset500")->isChecked());
-    EXPECT_EQ(text(dialog, "weightLabel"), QStringLiteral("1.000 kg"));
+    EXPECT_EQ(text(dialog, "weightLabel"), QStringLiteral("1,000 kg"));
     EXPECT_EQ(text(dialog, "priceLabel"), QStringLiteral("₺80,00/kg  •  Toplam ₺80,00"));
 
     part<QLineEdit>(dialog, "gramsField")->setText(QStringLiteral("1"));
@@ -136,7 +136,7 @@ TEST_F(LiveScaleDialogTest, AStableWeightIsAddedWithTheNewestReadingsGrams) {
 
     scale.send("ST,GS,+  1.251kg\r\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return text(dialog, "statusLabel") == QStringLiteral("AĞIRLIK STABİL"); }));
-    EXPECT_EQ(text(dialog, "weightLabel"), QStringLiteral("1.251 kg"));
+    EXPECT_EQ(text(dialog, "weightLabel"), QStringLiteral("1,251 kg"));
     EXPECT_EQ(text(dialog, "priceLabel"), QStringLiteral("₺80,00/kg  •  Toplam ₺100,08"));
     snapshot(dialog, QStringLiteral("live_scale_stable"));
     QTest::keyClick(&dialog, Qt::Key_Return);

@@ -36,14 +36,14 @@ protected:
 TEST_F(LiveScaleModelTest, StatusLineAndToneInScaleMode) {
     {
         LiveScaleModel m = model();
-        EXPECT_EQ(after(m, {reading(1250)}), "Stabil ağırlık bekleniyor… | #F97316 | cannot add | 1.250 kg");
-        EXPECT_EQ(after(m, {reading(1250), reading(1251)}), "AĞIRLIK STABİL | #11875D | can add | 1.251 kg");
+        EXPECT_EQ(after(m, {reading(1250)}), "Stabil ağırlık bekleniyor… | #F97316 | cannot add | 1,250 kg");
+        EXPECT_EQ(after(m, {reading(1250), reading(1251)}), "AĞIRLIK STABİL | #11875D | can add | 1,251 kg");
     }
     {
         LiveScaleModel m = model();
-        EXPECT_EQ(after(m, {reading(9000, true)}), "AŞIRI YÜK! (Ağırlığı azaltın) | #DC2626 | cannot add | 9.000 kg");
-        EXPECT_EQ(after(m, {reading(-6)}), "SIFIRLAMA GEREKLİ (Kefeyi boşaltın / dara alın) | #DC2626 | cannot add | -0.006 kg");
-        EXPECT_EQ(after(m, {reading(0)}), "Stabil ağırlık bekleniyor… | #F97316 | cannot add | 0.000 kg");
+        EXPECT_EQ(after(m, {reading(9000, true)}), "AŞIRI YÜK! (Ağırlığı azaltın) | #DC2626 | cannot add | 9,000 kg");
+        EXPECT_EQ(after(m, {reading(-6)}), "SIFIRLAMA GEREKLİ (Kefeyi boşaltın / dara alın) | #DC2626 | cannot add | -0,006 kg");
+        EXPECT_EQ(after(m, {reading(0)}), "Stabil ağırlık bekleniyor… | #F97316 | cannot add | 0,000 kg");
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F(LiveScaleModelTest, ManualModeWhileConnectedAndBack) {
     EXPECT_EQ(view.statusText, QStringLiteral("Manuel gramaj modu aktif"));
     EXPECT_EQ(view.toggleText, QStringLiteral("Teraziye Dön"));
     EXPECT_EQ(view.highlightedPreset, 1000);
-    EXPECT_EQ(view.weightText, QStringLiteral("1.000 kg"));
+    EXPECT_EQ(view.weightText, QStringLiteral("1,000 kg"));
     EXPECT_EQ(view.totalText, QStringLiteral("₺80,00"));
     EXPECT_EQ(view.gramsLabel, QStringLiteral("Ağırlık (Gram) — min 50 gr"));
     m.toggleManualMode();

@@ -123,6 +123,26 @@ TEST_F(RegisterPageTest, AnEmptySubmissionShowsEveryMessageAndFocusesTheFirstFai
     EXPECT_EQ(registerRequests(), 0);
 }
 
+TEST_F(RegisterPageTest, ChangingAnInputClearsOnlyItsOwnMessage) {
+    RegisterPage* page = open();
+    typeText(field(page, 2), QStringLiteral("12ab"));
+    typeText(field(page, 3), QStringLiteral("deneme@"));
+    createButton(page)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(messageUnder(field(page, 2))->text(), QStringLiteral("Geçerli bir telefon numarası girin"));
+    EXPECT_EQ(messageUnder(field(page, 3))->text(), QStringLiteral("Geçerli bir e-posta girin"));
+    for (int i : {0, 1, 4}) ASSERT_TRUE(messageUnder(field(page, i))->isVisible()) << kFieldNames[i];
+
+    typeText(field(page, 0), QStringLiteral("Çınar"));
+    QTest::keyClick(field(page, 3), Qt::Key_Backspace);
+    QApplication::processEvents();
+    EXPECT_FALSE(messageUnder(field(page, 0))->isVisible());
+    EXPECT_FALSE(messageUnder(field(page, 3))->isVisible());
+    // Untouched inputs keep theirs until the next submission.
+    for (int i : {1, 2, 4}) EXPECT_TRUE(messageUnder(field(page, i))->isVisible()) << kFieldNames[i];
+    EXPECT_EQ(registerRequests(), 0);
+}
+
 TEST_F(RegisterPageTest, TheFirstFailingInputIsScrolledToAFifthOfTheVisibleHeight) {
     // Low enough that the scroll range never clamps the target.
     RegisterPage* page = open({390, 480});

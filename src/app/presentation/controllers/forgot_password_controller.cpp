@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "domain/utils/contact_checks.h"
 #include "infrastructure/network/api_client.h"
 #include "presentation/controllers/auth_answer_text.h"
 
@@ -96,7 +97,7 @@ QMap<QString, QString> ForgotPasswordController::checkNewPassword(const QString&
 QCoro::Task<> ForgotPasswordController::sendEmailReset(QString email) {
     // Unicode lower case: an address typed with "I" keeps its "i".
     const QString address = email.trimmed().toLower();
-    if (address.isEmpty() || !address.contains(QLatin1Char('@'))) {
+    if (!isPlausibleEmail(address)) {
         update([](ForgotPasswordState& next) { next.errorMessage = QStringLiteral("Lütfen geçerli bir e-posta adresi giriniz."); });
         co_return;
     }

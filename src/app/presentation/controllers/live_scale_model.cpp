@@ -57,7 +57,7 @@ LiveScaleView LiveScaleModel::view(const ScaleHardwareState& state) const {
     view.grams = view.isManual ? manualGrams() : (state.reading ? state.reading->grams : 0);
     view.minimumGrams = minimumGrams();
     view.canAdd = canAdd(state);
-    view.weightText = QString::number(double(view.grams) / 1000.0, 'f', 3) + QStringLiteral(" kg");
+    view.weightText = NumberFormatting::toTurkishFixed(double(view.grams) / 1000.0, 3) + QStringLiteral(" kg");
     view.unitPriceText = NumberFormatting::toTurkishCurrency(product_.pricePerKilogram);
     view.totalText = NumberFormatting::toTurkishCurrency(product_.pricePerKilogram * double(view.grams) / 1000.0);
     describeStatus(state, view);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QPointer>
 
+#include "domain/utils/contact_checks.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/services/auth_service.h"
 #include "infrastructure/services/auth_service_user_ops.h"
@@ -117,7 +118,7 @@ bool LoginFormController::isVerificationError() const {
 QCoro::Task<> LoginFormController::resendVerification(QString identifier) {
     // Unicode lower case, so a typed "I" stays "i" in the address.
     const QString address = cleanIdentifier(identifier).toLower();
-    if (address.isEmpty() || !address.contains(QLatin1Char('@'))) {
+    if (!isPlausibleEmail(address)) {
         update([](LoginFormState& next) { next.resendMessage = resendNeedsAddress; });
         co_return;
     }

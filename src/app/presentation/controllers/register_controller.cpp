@@ -7,6 +7,7 @@
 #include "domain/models/settings.h"
 #include "domain/repositories/i_business_profile_repository.h"
 #include "domain/repositories/i_settings_repository.h"
+#include "domain/utils/contact_checks.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/network/api_exception.h"
 #include "platform/errors.h"
@@ -95,14 +96,23 @@ void RegisterController::setMarketingOptIn(bool isOn) {
     update([isOn](RegisterState& state) { state.isMarketingOptIn = isOn; });
 }
 
+void RegisterController::editField(RegisterField field) {
+    if (!state().fieldErrors.contains(field)) return;
+    update([field](RegisterState& state) { state.fieldErrors.remove(field); });
+}
+
 QMap<RegisterField, QString> RegisterController::checkForm(const RegisterForm& form) {
     QMap<RegisterField, QString> errors;
     if (form.businessName.trimmed().isEmpty()) errors.insert(RegisterField::businessName, QStringLiteral("İşletme adı zorunludur"));
     if (form.ownerName.trimmed().isEmpty()) errors.insert(RegisterField::ownerName, QStringLiteral("Ad Soyad zorunludur"));
-    if (form.phone.trimmed().isEmpty()) errors.insert(RegisterField::phone, QStringLiteral("Telefon zorunludur"));
+    if (form.phone.trimmed().isEmpty()) {
+        errors.insert(RegisterField::phone, QStringLiteral("Telefon zorunludur"));
+    } else if (!isPlausiblePhone(form.phone)) {
+        errors.insert(RegisterField::phone, QStringLiteral("Geçerli bir telefon numarası girin"));
+    }
     if (form.email.trimmed().isEmpty()) {
         errors.insert(RegisterField::email, QStringLiteral("E-posta zorunludur"));
-    } else if (!form.email.contains(QLatin1Char('@'))) {
+    } else if (!isPlausibleEmail(form.email)) {
         errors.insert(RegisterField::email, QStringLiteral("Geçerli bir e-posta girin"));
     }
     if (form.password.isEmpty()) {

@@ -97,6 +97,8 @@ public:
     void togglePasswordHidden();
     void setConsentAccepted(bool isAccepted);
     void setMarketingOptIn(bool isOn);
+    // The user changed an input: its message of the last submission no longer applies.
+    void editField(RegisterField field);
 
     // The whole sign-up action; never throws. Ignored while one runs.
     QCoro::Task<> submit(RegisterForm form);

@@ -187,6 +187,8 @@ QWidget* RegisterPage::buildCard(QWidget* parent) {
         field.edit->setInputMethodHints(row.hints);
         column->addWidget(field.box);
         fields_.insert(row.field, field);
+        const RegisterField which = row.field;
+        connect(field.edit, &QLineEdit::textChanged, this, [this, which] { controller_->editField(which); });
     }
     for (const InputRow& row : rows) {
         QLineEdit* edit = fields_.value(row.field).edit;

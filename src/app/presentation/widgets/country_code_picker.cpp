@@ -16,6 +16,7 @@
 #include "config/theme/pos_color_palette.h"
 #include "platform/guarded_task_runner.h"
 #include "presentation/widgets/dialog_closed.h"
+#include "presentation/widgets/drawn_icons.h"
 
 namespace korvala {
 
@@ -104,7 +105,7 @@ void CountryPickerSheet::fill() {
     const std::vector<CountryCode> countries = matchingCountries(search_->text());
     for (const CountryCode& country : countries) {
         const bool isSelected = country == selected_;
-        auto* item = new QListWidgetItem(country.flag + QStringLiteral("   ") + country.name + QStringLiteral("   ") +
+        auto* item = new QListWidgetItem(QIcon(countryFlag(country, 16)), country.name + QStringLiteral("   ") +
                                              country.dialCode + (isSelected ? QStringLiteral("  ✓") : QString()),
                                          list_);
         QFont font = item->font();
@@ -146,6 +147,9 @@ CountryCodePrefixWidget::CountryCodePrefixWidget(CountryCode selected,
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 0, 4, 0);
     layout->setSpacing(6);
+    flag_ = new QLabel(this);
+    flag_->setObjectName(QStringLiteral("countryFlag"));
+    layout->addWidget(flag_);
     label_ = new QLabel(this);
     layout->addWidget(label_);
     auto* separator = new QFrame(this);
@@ -157,7 +161,9 @@ CountryCodePrefixWidget::CountryCodePrefixWidget(CountryCode selected,
 
 void CountryCodePrefixWidget::setSelected(const CountryCode& country) {
     selected_ = country;
-    label_->setText(country.flag + QStringLiteral(" <b>") + country.dialCode + QStringLiteral("</b> ▾"));
+    flag_->setPixmap(countryFlag(country, 14));
+    flag_->setToolTip(country.name);
+    label_->setText(QStringLiteral("<b>") + country.dialCode + QStringLiteral("</b> ▾"));
 }
 
 void CountryCodePrefixWidget::pick() {

@@ -76,6 +76,7 @@ private:
     CountryCode selected_;
     std::function<void(const CountryCode&)> onChanged_;
     Picker picker_ = showCountryPickerModal;
+    QLabel* flag_ = nullptr;
     QLabel* label_ = nullptr;
     // One sheet at a time: taps while it is open do nothing.
     bool isPicking_ = false;

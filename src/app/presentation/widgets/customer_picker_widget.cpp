@@ -26,6 +26,7 @@
 #include "presentation/widgets/app_notification_host.h"
 #include "presentation/widgets/country_code_picker.h"
 #include "presentation/widgets/dialog_closed.h"
+#include "presentation/widgets/drawn_icons.h"
 #include "providers/customer_providers.h"
 
 namespace korvala {
@@ -276,9 +277,10 @@ QWidget* CustomerPickerWidget::buildPanel() {
     message_->setWordWrap(true);
     emptyView_ = new QWidget(listArea_);
     auto* emptyLayout = new QVBoxLayout(emptyView_);
-    auto* people = new QLabel(QStringLiteral("👥"), emptyView_);
+    auto* people = new QLabel(emptyView_);
+    people->setObjectName(QStringLiteral("emptyPeopleIcon"));
+    people->setPixmap(peopleIcon(posColors(this).textMuted, 44));
     people->setAlignment(Qt::AlignCenter);
-    people->setStyleSheet(QStringLiteral("font-size: 36px;"));
     auto* nobody = new QLabel(QStringLiteral("Aradığınız müşteri bulunamadı."), emptyView_);
     nobody->setAlignment(Qt::AlignCenter);
     emptyAdd_ = new QPushButton(emptyView_);

@@ -13,6 +13,7 @@
 
 #include "app/infrastructure/database/gate_support.h"
 #include "domain/repositories/i_customer_repository.h"
+#include "presentation/pages/settings/widgets/device_editor_widgets.h"
 #include "presentation/widgets/country_code_picker.h"
 #include "presentation/widgets/customer_picker_widget.h"
 #include "providers/customer_providers.h"
@@ -21,6 +22,21 @@
 
 namespace korvala::testing {
 namespace {
+
+// Emoji, regional-indicator flags and the Bluetooth rune: none of the bundled fonts draws them.
+bool holdsUndrawableCharacter(const QString& text) {
+    for (const char32_t code : text.toUcs4()) {
+        if (code >= 0x1F000 || code == 0x16D2) return true;
+    }
+    return false;
+}
+
+// A label that shows a drawn picture and no text in its place.
+void expectPicture(const QLabel* label) {
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->pixmap().isNull());
+    EXPECT_TRUE(label->text().isEmpty());
+}
 
 class AnsweringDialogs : public CustomerDuplicateDialogs {
 public:
@@ -90,6 +106,7 @@ TEST_P(CustomerPickerWidgetTest, NoHitsOfferToAddTheTypedName) {
     QTest::keyClicks(picker->searchField(), QStringLiteral("Veli"));
     QTRY_COMPARE_WITH_TIMEOUT(picker->emptyAddButton()->text(), QStringLiteral("\"Veli\" Ekle"), 3000);
     EXPECT_TRUE(picker->emptyAddButton()->isVisible());
+    expectPicture(picker->findChild<QLabel*>(QStringLiteral("emptyPeopleIcon")));
     QTest::mouseClick(picker->emptyAddButton(), Qt::LeftButton);
     EXPECT_TRUE(picker->isAddFormShown());
     EXPECT_EQ(picker->nameField()->text(), QStringLiteral("Veli"));
@@ -210,6 +227,25 @@ TEST_P(CustomerPickerWidgetTest, ListAndBannerAsShown) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, CustomerPickerWidgetTest, ::testing::Values(ListBackend::legacy, ListBackend::core),
                          listBackendName);
+
+TEST(DrawnIconsTest, FlagsAndBluetoothArePicturesNotCharacters) {
+    const CountryCode turkey = phoneCountries().front();
+    CountryCodePrefixWidget prefix(turkey, nullptr);
+    expectPicture(prefix.findChild<QLabel*>(QStringLiteral("countryFlag")));
+    for (const QLabel* label : prefix.findChildren<QLabel*>()) EXPECT_FALSE(holdsUndrawableCharacter(label->text()));
+
+    CountryPickerSheet sheet(turkey, nullptr);
+    ASSERT_GT(sheet.list()->count(), 1);
+    for (int row = 0; row < sheet.list()->count(); ++row) {
+        const QListWidgetItem* item = sheet.list()->item(row);
+        EXPECT_FALSE(item->icon().isNull()) << item->text().toStdString();
+        EXPECT_FALSE(holdsUndrawableCharacter(item->text())) << item->text().toStdString();
+    }
+
+    QWidget holder;
+    expectPicture(hardwareGlyphLabel(QStringLiteral("bluetooth"), Qt::black, 16, &holder));
+    EXPECT_EQ(hardwareGlyphLabel(QStringLiteral("usb"), Qt::black, 16, &holder)->text(), hardwareGlyph(QStringLiteral("usb")));
+}
 
 TEST(CountrySheetTest, SearchFindsByNameCodeOrIsoTheUnicodeWay) {
     const auto names = [](const QString& text) {

@@ -206,7 +206,7 @@ void CashPaymentDialog::refresh() {
     const bool hasInput = model_.hasInput();
     const double difference = model_.change();
     if (hasInput) {
-        amountLabel_->setText(QStringLiteral("₺") + model_.text());
+        amountLabel_->setText(QStringLiteral("₺") + NumberFormatting::typedToTurkish(model_.text()));
         amountLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textPrimary.name()));
     } else {
         amountLabel_->setText(QStringLiteral("₺0"));

@@ -97,7 +97,7 @@ void LiveScaleDialog::buildLayout() {
     auto* fieldRow = new QHBoxLayout();
     gramsField_ = new QLineEdit(manualArea_);
     gramsField_->setObjectName(QStringLiteral("gramsField"));
-    gramsField_->setPlaceholderText(QStringLiteral("Örn: 500 (= 0.500 kg)"));
+    gramsField_->setPlaceholderText(QStringLiteral("Örn: 500 (= 0,500 kg)"));
     gramsField_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), gramsField_));
     gramsField_->setInputMethodHints(Qt::ImhDigitsOnly);
     fieldRow->addWidget(gramsField_, 1);

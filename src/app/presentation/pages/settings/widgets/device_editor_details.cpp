@@ -12,6 +12,7 @@
 #include "config/theme/pos_color_palette.h"
 #include "presentation/pages/settings/widgets/device_editor_widgets.h"
 #include "presentation/pages/settings/widgets/hardware_formatters.h"
+#include "presentation/widgets/drawn_icons.h"
 
 namespace korvala {
 
@@ -44,7 +45,13 @@ QWidget* labelled(const QString& label, QLineEdit* edit, const QString& help, QW
 
 QPushButton* discoveryButton(const QString& icon, const QString& idle, const QString& running, bool isRunning,
                              std::function<void()> run, QWidget* parent) {
-    auto* button = new QPushButton(isRunning ? QStringLiteral("◌  ") + running : hardwareGlyph(icon) + QStringLiteral("  ") + idle, parent);
+    const bool isDrawn = icon == QLatin1String("bluetooth");
+    const QString glyph = isDrawn ? QString() : hardwareGlyph(icon) + QStringLiteral("  ");
+    auto* button = new QPushButton(isRunning ? QStringLiteral("◌  ") + running : glyph + idle, parent);
+    if (isDrawn && !isRunning) {
+        button->setObjectName(QStringLiteral("bluetoothDiscovery"));
+        button->setIcon(QIcon(bluetoothIcon(posColors(parent).textPrimary, 18)));
+    }
     button->setEnabled(!isRunning);
     button->setMinimumHeight(36);
     QObject::connect(button, &QPushButton::clicked, parent, [run = std::move(run)] { run(); });

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "config/theme/pos_color_palette.h"
+#include "presentation/widgets/drawn_icons.h"
 
 namespace korvala {
 
@@ -61,6 +62,17 @@ QString hardwareGlyph(const QString& icon) {
         {QStringLiteral("info"), QStringLiteral("ℹ")},       {QStringLiteral("devices"), QStringLiteral("▦")},
     };
     return glyphs.value(icon, icon);
+}
+
+QLabel* hardwareGlyphLabel(const QString& icon, const QColor& colour, int size, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    if (icon == QLatin1String("bluetooth")) {
+        label->setObjectName(QStringLiteral("bluetoothIcon"));
+        label->setPixmap(bluetoothIcon(colour, size));
+    } else {
+        label->setText(hardwareGlyph(icon));
+    }
+    return label;
 }
 
 QLabel* hardwareBadge(const QString& text, HardwareTone tone, QWidget* parent) {
@@ -150,7 +162,7 @@ QWidget* formSectionTitle(const QString& icon, const QString& title, QWidget* pa
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 8, 0, 4);
-    auto* glyph = new QLabel(hardwareGlyph(icon), row);
+    auto* glyph = hardwareGlyphLabel(icon, hardwareToneColor(HardwareTone::green, parent), 16, row);
     glyph->setStyleSheet(QStringLiteral("color:%1;").arg(hardwareToneHex(HardwareTone::green)));
     auto* text = new QLabel(title, row);
     text->setWordWrap(true);
@@ -194,7 +206,7 @@ QWidget* connectionNotice(const QString& icon, const QString& text, QWidget* par
     box->setStyleSheet(QStringLiteral("#connectionNotice{border:1px solid %1;border-radius:10px;background:#0F11875D;}")
                            .arg(hardwareToneHex(HardwareTone::green)));
     auto* row = new QHBoxLayout(box);
-    auto* glyph = new QLabel(hardwareGlyph(icon), box);
+    auto* glyph = hardwareGlyphLabel(icon, hardwareToneColor(HardwareTone::green, parent), 16, box);
     glyph->setStyleSheet(QStringLiteral("color:%1;").arg(hardwareToneHex(HardwareTone::green)));
     auto* label = new QLabel(text, box);
     label->setWordWrap(true);
@@ -244,7 +256,7 @@ SelectionCard::SelectionCard(bool selected, const QString& icon, const QColor& a
     row->setContentsMargins(12, 10, 12, 10);
     QColor tileTint = accent;
     tileTint.setAlphaF(0.15);
-    auto* tile = new QLabel(hardwareGlyph(icon), this);
+    auto* tile = hardwareGlyphLabel(icon, accent, 20, this);
     tile->setFixedSize(36, 36);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:8px;font-size:16px;}").arg(tileTint.name(QColor::HexArgb), accent.name()));

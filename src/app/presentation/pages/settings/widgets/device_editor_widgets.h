@@ -114,5 +114,7 @@ QWidget* inlineError(const QString& message, QWidget* parent = nullptr);
 
 // A glyph for an icon name; the screens use text glyphs so no icon theme is needed.
 QString hardwareGlyph(const QString& icon);
+// A label showing the icon: drawn where the fonts lack its glyph, else the glyph as text.
+QLabel* hardwareGlyphLabel(const QString& icon, const QColor& colour, int size, QWidget* parent);
 
 }  // namespace korvala
