@@ -79,6 +79,10 @@ public:
     // as taken on the shop's own card reader); waits for the sale.
     enum class PayWith { cash, card };
     std::optional<SaleEntity> payExactly(PayWith method);
+    // The same buttons without waiting for a sale: a cart a kill brought back may replay one.
+    bool pressPay(PayWith method);
+    // Waits until the cart is cleared and the pay action has ended.
+    bool awaitIdleCounter();
 
     // The cart's product ids with their quantities, "id=quantity" in cart order.
     QStringList cartLines() const;
