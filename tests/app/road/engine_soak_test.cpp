@@ -224,7 +224,8 @@ EngineSoakCounts EngineSoakTest::runRound(int round, quint32 seed) {
     if (!cloud) return counts;
     for (int i = 0, count = 3 + int(draws() % 2); i < count; ++i) {
         const int killAfter = 1 + int(draws() % 3);
-        const bool killsItself = draws() % 3 == 0;
+        // The second start always kills itself after the commit; the others now and then.
+        const bool killsItself = i == 1 || draws() % 3 == 0;
         delete runStart(i == 0 ? QStringLiteral("first") : QStringLiteral("sell"), killAfter, killsItself);
     }
     cloud->kill();
@@ -269,8 +270,11 @@ EngineSoakCounts EngineSoakTest::runRound(int round, quint32 seed) {
         ++counts.doubled;
         faults << QStringLiteral("one sale id acknowledged twice");
     }
-    // Every sale the shop holds, acknowledged or committed just before a kill.
+    // Every sale the shop holds, acknowledged or committed just before a kill. One the kill
+    // took before the line came out may have shown its notice yet: said, not counted.
+    int unacknowledgedWithoutJob = 0;
     for (const QString& sale : local) {
+        if (!acknowledged.contains(sale) && jobs.value(sale) == 0) ++unacknowledgedWithoutJob;
         if (printed.value(sale) > 1) {
             ++counts.printedTwice;
             faults << QStringLiteral("receipt of %1 printed %2 times").arg(sale).arg(printed.value(sale));
@@ -304,7 +308,8 @@ EngineSoakCounts EngineSoakTest::runRound(int round, quint32 seed) {
               << counts.line() << std::endl;
     std::cout << "  engine at the end: " << (hasReport ? engine.first().toStdString() : std::string("no report"))
               << "; local sales " << local.size() << ", on the cloud " << onCloud.size() << ", receipt jobs "
-              << jobs.size() << ", printer jobs " << printer.connectionCount() << ", outbox pending "
+              << jobs.size() << " (none for " << unacknowledgedWithoutJob << " sales committed unacknowledged before a kill)"
+              << ", printer jobs " << printer.connectionCount() << ", outbox pending "
               << report->linesWith(QStringLiteral("outbox pending ")).value(0, QStringLiteral("?")).toStdString()
               << std::endl;
     if (!faults.isEmpty()) std::cout << "  faults:\n    " << engineSoakJoined(faults) << std::endl;
@@ -367,7 +372,7 @@ TEST(EngineSoakChild, RunsOneStartAsTheSoakSays) {
     const QString role = qEnvironmentVariable("KORVALA_ENGINE_SOAK_CHILD");
     if (role.isEmpty()) GTEST_SKIP() << "runs as a child of the engine soak";
     RoadDriver::useHome(qEnvironmentVariable("KORVALA_ENGINE_SOAK_HOME"), qEnvironmentVariable("KORVALA_ENGINE_SOAK_CLOUD"));
-    if (!qEnvironmentVariable("KORVALA_ENGINE_SOAK_LEGACY").isEmpty()) RoadDriver::keepLegacyEngine();
+    if (!qEnvironmentVariable("KORVALA_ENGINE_SOAK_LEGACY").isEmpty()) RoadDriver::stayOnLegacyEngine();
     RoadDriver app;
     ASSERT_TRUE(app.start());
     if (role == QLatin1String("first")) {

@@ -103,6 +103,12 @@ void RoadDriver::keepLegacyEngine() {
     EXPECT_TRUE(preferences.setBool(QStringLiteral("core_next_kill_switch"), true));
 }
 
+void RoadDriver::stayOnLegacyEngine() {
+    SharedPreferences preferences(SharedPreferences::defaultFilePath());
+    EXPECT_TRUE(preferences.setBool(QStringLiteral("core_next_pilot_enabled"), true));
+    EXPECT_TRUE(preferences.setBool(QStringLiteral("core_next_kill_switch"), true));
+}
+
 void RoadDriver::useScaleAt(quint16 port) {
     SharedPreferences preferences(SharedPreferences::defaultFilePath());
     HardwareConfig config;

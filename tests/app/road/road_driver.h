@@ -42,6 +42,9 @@ public:
     static void useHome(const QString& home, const QString& apiBaseUrl);
     // Keeps the legacy engine at every start: the shop's own emergency switch.
     static void keepLegacyEngine();
+    // Keeps the legacy engine at every start for good: the switch thrown on a shop already in the
+    // pilot, which no cloud cut-over passes (a cut-over clears the switch alone).
+    static void stayOnLegacyEngine();
     // A scale on the network at 127.0.0.1 and `port`, as the hardware centre saves it.
     static void useScaleAt(quint16 port);
 
