@@ -366,6 +366,31 @@ void editBetweenSales(RoadDriver& app, std::mt19937& draws) {
     }
 }
 
+// A cart paid when the kill came returns unsettled: the cashier pays it again under its key
+// and the engine replays the sale. Any other cart the cashier starts afresh.
+void settleReturnedCart(RoadDriver& app, const QString& company) {
+    const std::shared_ptr<SalesFlowNotifier> flow = app.container().read(salesFlowProvider.notifier);
+    const SalesFlowState returned = flow->state();
+    if (!returned.cartQuantities.empty() && returned.status == SalesFlowStatus::failed &&
+        !returned.idempotencyKey.isEmpty()) {
+        const std::vector<SaleEntity> before = app.sales();
+        const bool isCard = returned.paymentMethod == QLatin1String("card");
+        ASSERT_TRUE(app.pressPay(isCard ? RoadDriver::PayWith::card : RoadDriver::PayWith::cash));
+        ASSERT_TRUE(app.awaitIdleCounter());
+        const std::vector<SaleEntity> after = app.sales();
+        // No sale was recorded under the key before the kill: this one is new.
+        for (const SaleEntity& sale : after) {
+            if (std::none_of(before.begin(), before.end(), [&](const SaleEntity& old) { return old.id == sale.id; })) {
+                std::cout << "sale committed " << company.toStdString() << " " << sale.id.toStdString() << std::endl;
+            }
+        }
+        if (after.size() == before.size()) std::cout << "sale replayed " << returned.idempotencyKey.toStdString() << std::endl;
+    } else {
+        flow->clearCart();
+    }
+
+}
+
 // Runs only as a child of the soak above, with its environment: "first" signs in, "first"
 // and "sell" sell until they are killed, "report" syncs and says what the shop holds.
 TEST(EngineSoakChild, RunsOneStartAsTheSoakSays) {
@@ -387,6 +412,9 @@ TEST(EngineSoakChild, RunsOneStartAsTheSoakSays) {
     std::cout << "print store " << manager.getLegacyDatabasePath().toStdString() << std::endl;
 
     if (role == QLatin1String("report")) {
+        const QPointer<SalesPage> counter = app.openCounter();
+        ASSERT_FALSE(counter.isNull());
+        settleReturnedCart(app, app.companyId());
         EXPECT_TRUE(app.waitForDiagnostics(QStringLiteral("printRuntime done"), 60000));
         EXPECT_TRUE(syncEverything(app, 120000));
         std::cout << "outbox pending " << app.container().read(syncProvider)->state().pendingOutboxCount << std::endl;
@@ -407,26 +435,7 @@ TEST(EngineSoakChild, RunsOneStartAsTheSoakSays) {
     ensureSoakCustomer(app);
     const QString company = app.companyId();
     const std::shared_ptr<SalesFlowNotifier> flow = app.container().read(salesFlowProvider.notifier);
-    // A cart paid when the kill came returns unsettled: the cashier pays it again under its
-    // key and the engine replays the sale. Any other cart the cashier starts afresh.
-    const SalesFlowState returned = flow->state();
-    if (!returned.cartQuantities.empty() && returned.status == SalesFlowStatus::failed &&
-        !returned.idempotencyKey.isEmpty()) {
-        const std::vector<SaleEntity> before = app.sales();
-        const bool isCard = returned.paymentMethod == QLatin1String("card");
-        ASSERT_TRUE(app.pressPay(isCard ? RoadDriver::PayWith::card : RoadDriver::PayWith::cash));
-        ASSERT_TRUE(app.awaitIdleCounter());
-        const std::vector<SaleEntity> after = app.sales();
-        // No sale was recorded under the key before the kill: this one is new.
-        for (const SaleEntity& sale : after) {
-            if (std::none_of(before.begin(), before.end(), [&](const SaleEntity& old) { return old.id == sale.id; })) {
-                std::cout << "sale committed " << company.toStdString() << " " << sale.id.toStdString() << std::endl;
-            }
-        }
-        if (after.size() == before.size()) std::cout << "sale replayed " << returned.idempotencyKey.toStdString() << std::endl;
-    } else {
-        flow->clearCart();
-    }
+    settleReturnedCart(app, company);
 
     std::mt19937 draws(qEnvironmentVariable("KORVALA_ENGINE_SOAK_SEED").toUInt());
     const int killAt = qEnvironmentVariableIntValue("KORVALA_ENGINE_SOAK_KILL_AT");
