@@ -32,6 +32,7 @@
 #include "providers/sales_providers.h"
 #include "providers/sync_providers.h"
 #include "road_fixture.h"
+#include "soak_support.h"
 #include "support/standin_process.h"
 
 // Many starts of one shop, killed at the counter, through the change from the legacy engine to
@@ -45,107 +46,9 @@
 namespace korvala::testing {
 namespace {
 
-// The shop the stand-in's --seed-shop opens.
-const QString kSoakEmail = QStringLiteral("deneme@korvala.test");
-const QString kSoakPassword = QStringLiteral("Deneme.2026");
-const QString kSoakBarcode = QStringLiteral("8690000000036");
-// How long one start may take to reach the counter, and one sale to be acknowledged: ample
-// under the sanitizers on a shared machine.
-constexpr int kStartLimitMs = 180000;
-constexpr int kSaleLimitMs = 90000;
-
-ProductEntity soakBiscuit() {
-    ProductEntity biscuit;
-    biscuit.id = kSoakBarcode;
-    biscuit.name = QStringLiteral("Ülker Çikolatalı Gofret");
-    biscuit.price = 12.50;
-    // Stock for any number of rounds' sales.
-    biscuit.quantity = 100000;
-    return biscuit;
-}
-
-int soakRounds() {
-    bool isNumber = false;
-    const int rounds = qEnvironmentVariableIntValue("KORVALA_SOAK_ROUNDS", &isNumber);
-    return isNumber && rounds > 0 ? rounds : 1;
-}
-
-quint32 soakSeed() {
-    bool isNumber = false;
-    const quint32 seed = qEnvironmentVariable("KORVALA_SOAK_SEED").toUInt(&isNumber);
-    return isNumber ? seed : std::random_device{}();
-}
-
 // The key an older version left in clear in the legacy settings row; unique to the round so a
 // scan finds only this round's copies.
 QString smsKeyFor(quint32 seed) { return QStringLiteral("SOAKSMS-%1-9f2c7e41").arg(seed, 8, 16, QLatin1Char('0')); }
-
-// One start of the shop: this test program again, running only the child case, its stdout read
-// line by line and its log kept in a file of the round.
-class SoakChild {
-public:
-    SoakChild(const QString& role, const QMap<QString, QString>& settings, const QString& logFile) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("KORVALA_SOAK_CHILD"), role);
-        for (auto it = settings.begin(); it != settings.end(); ++it) environment.insert(it.key(), it.value());
-        process_.setProcessEnvironment(environment);
-        process_.setStandardErrorFile(logFile);
-        process_.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CutoverSoakChild.*")});
-    }
-    ~SoakChild() { kill(); }
-
-    // Runs this process's event loop (the printer lives in it) until the child has printed
-    // `count` lines starting with `prefix`; false when it ended or the time ran out first.
-    bool waitForLines(const QString& prefix, int count, int timeoutMs) {
-        return QTest::qWaitFor(
-            [&] {
-                readLines();
-                return linesWith(prefix).size() >= count || process_.state() == QProcess::NotRunning;
-            },
-            timeoutMs) &&
-               (readLines(), linesWith(prefix).size() >= count);
-    }
-    QStringList linesWith(const QString& prefix) const {
-        QStringList found;
-        for (const QString& line : lines_) {
-            if (line.startsWith(prefix)) found << line.mid(prefix.size()).trimmed();
-        }
-        return found;
-    }
-    std::string transcript(int count = 40) const { return lines_.mid(std::max<qsizetype>(0, lines_.size() - count)).join(u'\n').toStdString(); }
-    // SIGKILL, then whatever whole lines it had printed before.
-    void kill() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(10000);
-        }
-        readLines();
-    }
-    bool waitForExit(int timeoutMs) {
-        const bool isDone = QTest::qWaitFor([&] { return process_.state() == QProcess::NotRunning; }, timeoutMs);
-        readLines();
-        return isDone;
-    }
-    int exitCode() const { return process_.exitCode(); }
-
-private:
-    void readLines() {
-        while (process_.canReadLine()) lines_ << QString::fromUtf8(process_.readLine()).trimmed();
-    }
-
-    QProcess process_;
-    QStringList lines_;
-};
-
-// The last lines of a child's log, for a start that broke.
-std::string logTail(const QString& logFile, int count = 30) {
-    QFile file(logFile);
-    if (!file.open(QIODevice::ReadOnly)) return "(no log)";
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    QByteArray tail;
-    for (qsizetype i = std::max<qsizetype>(0, lines.size() - count); i < lines.size(); ++i) tail += lines[i] + '\n';
-    return tail.toStdString();
-}
 
 // What one round found; every figure but `acknowledged` counts faults.
 struct SoakTally {
@@ -191,21 +94,6 @@ struct SoakTally {
             .toStdString();
     }
 };
-
-// Receipt jobs per sale id, from a print store's queue; the sale's id is in the QR text.
-QMap<QString, int> receiptJobsBySale(const QString& databaseFile) {
-    QMap<QString, int> jobs;
-    if (!QFileInfo(databaseFile).isFile()) return jobs;
-    SqliteConnection database(databaseFile, SqliteConnection::OpenMode::ReadOnly);
-    if (!database.tableExists(QStringLiteral("print_jobs"))) return jobs;
-    for (const SqliteRow& row :
-         database.query(QStringLiteral("SELECT payload_json FROM print_jobs WHERE kind = 'receipt'"))) {
-        const Json payload = tryParseJson(row.textOr(QStringLiteral("payload_json")).toUtf8()).value_or(Json::object());
-        const QString qr = jsonString(payload.value("document", Json::object()), "qrData");
-        if (qr.startsWith(QLatin1String("sale|"))) ++jobs[qr.section(QLatin1Char('|'), 1, 1)];
-    }
-    return jobs;
-}
 
 int legacyOutboxLeft(const QString& databaseFile) {
     if (!QFileInfo(databaseFile).isFile()) return 0;
@@ -318,19 +206,20 @@ SoakTally CutoverSoakTest::runRound(int round, quint32 seed) {
     auto runStart = [&](const QString& role, int killAfter, const QString& phase) -> QStringList {
         ++starts;
         const QString log = root.filePath(QStringLiteral("start-%1-%2.log").arg(starts).arg(role));
-        SoakChild child(role,
-                        {{QStringLiteral("KORVALA_SOAK_HOME"), home},
+        SoakChild child(QStringLiteral("CutoverSoakChild.*"),
+                        {{QStringLiteral("KORVALA_SOAK_CHILD"), role},
+                         {QStringLiteral("KORVALA_SOAK_HOME"), home},
                          {QStringLiteral("KORVALA_SOAK_CLOUD"), cloudAddress},
                          {QStringLiteral("KORVALA_SOAK_PRINTER"), QString::number(printer.port())},
                          {QStringLiteral("KORVALA_SOAK_SMS_KEY"), smsKey},
                          {QStringLiteral("KORVALA_SOAK_SEED"), QString::number(draws())}},
                         log);
-        bool isBroken = !child.waitForLines(QStringLiteral("engine "), 1, kStartLimitMs);
+        bool isBroken = !child.waitForLines(QStringLiteral("engine "), 1, kSoakStartLimitMs);
         if (!isBroken && killAfter > 0) {
-            isBroken = !child.waitForLines(QStringLiteral("sale committed "), killAfter, kSaleLimitMs * killAfter);
+            isBroken = !child.waitForLines(QStringLiteral("sale committed "), killAfter, kSoakSaleLimitMs * killAfter);
             child.kill();
         } else if (!isBroken) {
-            isBroken = !child.waitForExit(kStartLimitMs) || child.exitCode() != 0;
+            isBroken = !child.waitForExit(kSoakStartLimitMs) || child.exitCode() != 0;
         }
         if (isBroken) child.kill();
         const QStringList sold = child.linesWith(QStringLiteral("sale committed "));
@@ -345,7 +234,7 @@ SoakTally CutoverSoakTest::runRound(int round, quint32 seed) {
         if (isBroken) {
             ++tally.brokenStarts;
             std::cout << "  start " << starts << " broke; it printed:\n"
-                      << child.transcript() << "\n  and its log ends:\n" << logTail(log) << std::endl;
+                      << child.transcript() << "\n  and its log ends:\n" << soakLogTail(log) << std::endl;
         }
         QStringList lines;
         for (const QString& prefix : {QStringLiteral("engine "), QStringLiteral("local sale "),
@@ -453,8 +342,8 @@ SoakTally CutoverSoakTest::runRound(int round, quint32 seed) {
 }
 
 TEST_F(CutoverSoakTest, KilledStartsThroughTheEngineChangeLoseNothingAndLeaveNothingOpen) {
-    const int rounds = soakRounds();
-    const quint32 seed = soakSeed();
+    const int rounds = soakCountFrom("KORVALA_SOAK_ROUNDS", 1);
+    const quint32 seed = soakSeedFrom("KORVALA_SOAK_SEED");
     std::cout << "soak seed " << seed << ", rounds " << rounds << " (KORVALA_SOAK_SEED=" << seed
               << " repeats them)" << std::endl;
     SoakTally total;
@@ -462,15 +351,6 @@ TEST_F(CutoverSoakTest, KilledStartsThroughTheEngineChangeLoseNothingAndLeaveNot
     std::cout << "soak total over " << rounds << " rounds: " << total.line() << std::endl;
     EXPECT_EQ(total.faults(), 0) << total.line();
     EXPECT_GT(total.acknowledged, 0);
-}
-
-// The one product the soak sells, added when the engine in use does not know it.
-void ensureSoakProduct(RoadDriver& app) {
-    const std::shared_ptr<IProductRepository> products = app.container().read(productRepositoryProvider);
-    if (!products->findById(kSoakBarcode)) {
-        products->create(soakBiscuit());
-        std::cout << "product added" << std::endl;
-    }
 }
 
 // What an older version left: the SMS key in clear in the legacy settings row.
@@ -481,29 +361,6 @@ void plantClearSmsKey(RoadDriver& app, const QString& key) {
                                       "created_at, sms_api_key) VALUES ('Deneme Bakkal', '', '', ?, ?)"),
                        {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), key});
     }
-}
-
-bool isOnCoreEngine(RoadDriver& app) {
-    return app.container().read(saleRepositoryProvider) == app.container().read(coreNextSaleRepositoryProvider);
-}
-
-// The shop presses sync again while something is left, until nothing is or the time is up.
-bool syncEverything(RoadDriver& app, int timeoutMs) {
-    const std::shared_ptr<SyncNotifier> sync = app.container().read(syncProvider);
-    if (!sync) return false;
-    QElapsedTimer sinceAsked;
-    sinceAsked.start();
-    return QTest::qWaitFor(
-        [&] {
-            sync->refreshPendingCount();
-            const bool isIdle = !sync->isPassRunning();
-            if (isIdle && sync->state().pendingOutboxCount > 0 && sinceAsked.elapsed() > 2000) {
-                sync->requestSync();
-                sinceAsked.restart();
-            }
-            return isIdle && sync->state().pendingOutboxCount == 0;
-        },
-        timeoutMs);
 }
 
 // Runs only as a child of the soak above, with its environment: "legacy" signs in on the

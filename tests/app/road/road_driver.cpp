@@ -103,6 +103,12 @@ void RoadDriver::keepLegacyEngine() {
     EXPECT_TRUE(preferences.setBool(QStringLiteral("core_next_kill_switch"), true));
 }
 
+void RoadDriver::stayOnLegacyEngine() {
+    SharedPreferences preferences(SharedPreferences::defaultFilePath());
+    EXPECT_TRUE(preferences.setBool(QStringLiteral("core_next_pilot_enabled"), true));
+    EXPECT_TRUE(preferences.setBool(QStringLiteral("core_next_kill_switch"), true));
+}
+
 void RoadDriver::useScaleAt(quint16 port) {
     SharedPreferences preferences(SharedPreferences::defaultFilePath());
     HardwareConfig config;
@@ -300,40 +306,57 @@ std::optional<SaleEntity> RoadDriver::payCash(const QString& handedOver) {
 }
 
 std::optional<SaleEntity> RoadDriver::payExactly(PayWith method) {
-    SalesPage* page = counterPage();
-    if (!page) return std::nullopt;
     const std::vector<SaleEntity> before = sales();
+    if (!pressPay(method)) return std::nullopt;
+    return awaitNewSale(before);
+}
+
+bool RoadDriver::pressPay(PayWith method) {
+    SalesPage* page = counterPage();
+    if (!page) return false;
     if (method == PayWith::cash) {
         QPushButton* cash = buttonStartingWith(page, QStringLiteral("NAKİT"));
-        if (!cash) return std::nullopt;
+        if (!cash) return false;
         QTest::mouseClick(cash, Qt::LeftButton);
         CashPaymentDialog* dialog = nullptr;
         const bool isOpen = QTest::qWaitFor(
             [&] { return (dialog = dynamic_cast<CashPaymentDialog*>(QApplication::activeModalWidget())); }, 10000);
         EXPECT_TRUE(isOpen) << "no cash dialog";
-        if (!isOpen) return std::nullopt;
+        if (!isOpen) return false;
         // A round note over the total: the change is given back.
         QTest::keyClicks(dialog, QStringLiteral("100"));
         QTest::keyClick(dialog, Qt::Key_Return);
-        return awaitNewSale(before);
+        return true;
     }
     QPushButton* card = buttonStartingWith(page, QStringLiteral("KART"));
-    if (!card) return std::nullopt;
+    if (!card) return false;
     QTest::mouseClick(card, Qt::LeftButton);
     // Without a terminal the cashier confirms that the shop's own card reader took it.
     QMessageBox* box = nullptr;
     const bool isAsked =
         QTest::qWaitFor([&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); }, 10000);
     EXPECT_TRUE(isAsked) << "no card question";
-    if (!isAsked) return std::nullopt;
+    if (!isAsked) return false;
     QAbstractButton* yes = nullptr;
     for (QAbstractButton* button : box->buttons()) {
         if (button->text() == QStringLiteral("Evet")) yes = button;
     }
     EXPECT_NE(yes, nullptr) << box->text().toStdString();
-    if (!yes) return std::nullopt;
+    if (!yes) return false;
     QTest::mouseClick(yes, Qt::LeftButton);
-    return awaitNewSale(before);
+    return true;
+}
+
+bool RoadDriver::awaitIdleCounter() {
+    const std::shared_ptr<SalesFlowNotifier> flow = container().read(salesFlowProvider.notifier);
+    const bool isIdle = QTest::qWaitFor([&] { return flow->state().status == SalesFlowStatus::idle; }, 15000);
+    EXPECT_TRUE(isIdle) << "the cart did not clear";
+    // The pay action ends after the flow, once the receipt is handed to the queue; the page's
+    // pay keys wait until then.
+    const std::shared_ptr<SalesPageController> controller = container().read(salesPageControllerProvider);
+    const bool isDone = QTest::qWaitFor([&] { return !controller->isSubmitting(); }, 30000);
+    EXPECT_TRUE(isDone) << "the pay action did not end";
+    return isIdle && isDone;
 }
 
 std::optional<SaleEntity> RoadDriver::awaitNewSale(const std::vector<SaleEntity>& before) {
@@ -346,12 +369,7 @@ std::optional<SaleEntity> RoadDriver::awaitNewSale(const std::vector<SaleEntity>
     });
     EXPECT_NE(added, after.end()) << "more sales, none of them new";
     if (added == after.end()) return std::nullopt;
-    const std::shared_ptr<SalesFlowNotifier> flow = container().read(salesFlowProvider.notifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return flow->state().status == SalesFlowStatus::idle; }, 10000));
-    // The pay action ends after the flow, once the receipt is handed to the queue; the page's
-    // pay keys wait until then.
-    const std::shared_ptr<SalesPageController> controller = container().read(salesPageControllerProvider);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller->isSubmitting(); }, 30000)) << "the pay action did not end";
+    awaitIdleCounter();
     return *added;
 }
 

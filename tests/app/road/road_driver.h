@@ -42,6 +42,9 @@ public:
     static void useHome(const QString& home, const QString& apiBaseUrl);
     // Keeps the legacy engine at every start: the shop's own emergency switch.
     static void keepLegacyEngine();
+    // Keeps the legacy engine at every start for good: the switch thrown on a shop already in the
+    // pilot, which no cloud cut-over passes (a cut-over clears the switch alone).
+    static void stayOnLegacyEngine();
     // A scale on the network at 127.0.0.1 and `port`, as the hardware centre saves it.
     static void useScaleAt(quint16 port);
 
@@ -79,6 +82,10 @@ public:
     // as taken on the shop's own card reader); waits for the sale.
     enum class PayWith { cash, card };
     std::optional<SaleEntity> payExactly(PayWith method);
+    // The same buttons without waiting for a sale: a cart a kill brought back may replay one.
+    bool pressPay(PayWith method);
+    // Waits until the cart is cleared and the pay action has ended.
+    bool awaitIdleCounter();
 
     // The cart's product ids with their quantities, "id=quantity" in cart order.
     QStringList cartLines() const;
