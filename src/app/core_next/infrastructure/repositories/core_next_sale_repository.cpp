@@ -197,9 +197,13 @@ std::vector<SaleEntity> CoreNextSaleRepository::findFiltered(const SaleListFilte
     const QString search = filter.search.value_or(QString());
     if (!search.isEmpty()) {
         const QString pattern = sql_text::containsPattern(search);
-        conditions << QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR s.receipt_no LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM "
-                                     "customers c WHERE c.id = s.customer_id AND LOWER(c.name) LIKE ? ESCAPE '\\'))");
-        args.insert(args.end(), {pattern, pattern, sql_text::containsPattern(search.toLower())});
+        const QString folded = sql_text::foldForSearch(search);
+        // Names fold as the catalogue search folds them: SQLite's LOWER leaves Ş, Ç, İ as they are. A
+        // text of blanks folds to nothing and must not match every named sale.
+        conditions << QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR s.receipt_no LIKE ? ESCAPE '\\' OR (? != '' AND EXISTS "
+                                     "(SELECT 1 FROM customers c WHERE c.id = s.customer_id AND %1 LIKE ? ESCAPE '\\')))")
+                          .arg(sql_text::foldedColumn(QStringLiteral("c.name")));
+        args.insert(args.end(), {pattern, pattern, folded, sql_text::containsPattern(folded)});
     }
     const QString status = filter.status.value_or(QString());
     if (!status.isEmpty()) {
