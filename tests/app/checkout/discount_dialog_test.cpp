@@ -52,6 +52,38 @@ TEST(DiscountModelTest, PresetsTypingAndModes) {
     for (const auto& [typed, kept] : filters) EXPECT_EQ(DiscountModel::filtered(typed), kept) << typed.toStdString();
 }
 
+TEST(DiscountModelTest, ADiscountAboveTheCartIsRefused) {
+    const struct {
+        Mode mode;
+        const char* typed;
+        bool refused;
+    } cases[] = {
+        {Mode::fixedAmount, "1000", true},   {Mode::fixedAmount, "592,41", true}, {Mode::fixedAmount, "592,40", false},
+        {Mode::fixedAmount, "592.4", false}, {Mode::fixedAmount, "50", false},    {Mode::percentage, "100", false},
+        {Mode::percentage, "100,01", true},  {Mode::percentage, "150", true},     {Mode::fixedAmount, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        DiscountModel model(0, 592.40);
+        model.setMode(c.mode);
+        model.setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(model.canApply(), !c.refused);
+        EXPECT_EQ(!model.refusal().isEmpty(), c.refused);
+    }
+    DiscountModel fixed(0, 592.40);
+    fixed.setText(QStringLiteral("1000"));
+    EXPECT_EQ(fixed.refusal(), QStringLiteral("İndirim sepet tutarını (₺592,40) aşamaz."));
+    DiscountModel percent(0, 592.40);
+    percent.setMode(Mode::percentage);
+    percent.setText(QStringLiteral("150"));
+    EXPECT_EQ(percent.refusal(), QStringLiteral("İndirim oranı %100'ü aşamaz."));
+    // A discount left from a larger cart is refused until it is brought within the cart.
+    DiscountModel shrunk(700, 592.40);
+    EXPECT_FALSE(shrunk.canApply());
+    shrunk.setText(QStringLiteral("100"));
+    EXPECT_TRUE(shrunk.canApply());
+}
+
 class DiscountDialogTest : public ThemedTest {};
 
 TEST_F(DiscountDialogTest, AppliesRemovesAndIgnoresBadKeys) {
@@ -82,6 +114,30 @@ TEST_F(DiscountDialogTest, AppliesRemovesAndIgnoresBadKeys) {
     EXPECT_EQ(none.input()->text(), QString());
     none.button(QStringLiteral("Vazgeç"))->click();
     EXPECT_EQ(applied.size(), 1u);
+}
+
+TEST_F(DiscountDialogTest, AnAmountAboveTheCartDisablesApplyAndSaysWhy) {
+    std::vector<double> applied;
+    DiscountDialog dialog(0, 592.40, [&](double amount) { applied.push_back(amount); }, root_.get());
+    dialog.QDialog::show();
+    QCoreApplication::processEvents();
+    QPushButton* apply = dialog.button(QStringLiteral("Uygula"));
+    ASSERT_NE(apply, nullptr);
+    EXPECT_TRUE(apply->isEnabled());
+    EXPECT_FALSE(dialog.refusalLabel()->isVisible());
+    QTest::keyClicks(dialog.input(), QStringLiteral("1000"));
+    EXPECT_FALSE(apply->isEnabled());
+    EXPECT_TRUE(dialog.refusalLabel()->isVisible());
+    EXPECT_EQ(dialog.refusalLabel()->text(), QStringLiteral("İndirim sepet tutarını (₺592,40) aşamaz."));
+    ASSERT_TRUE(render(dialog, dialog.sizeHint().expandedTo(QSize(400, 0)), QStringLiteral("discount_dialog_refused")));
+    QTest::keyClick(dialog.input(), Qt::Key_Return);
+    EXPECT_TRUE(applied.empty());
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClick(dialog.input(), Qt::Key_Backspace);
+    EXPECT_TRUE(apply->isEnabled());
+    EXPECT_FALSE(dialog.refusalLabel()->isVisible());
+    apply->click();
+    EXPECT_EQ(applied, std::vector<double>{100.0});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/sales_flow/sales_flow_fixture.h"
 #include "core_next/infrastructure/sales/core_next_sales_bridge.h"
+#include "presentation/controllers/sale_details_view.h"
 #include "presentation/controllers/sale_return_form.h"
 #include "providers/core_next_providers.h"
 
@@ -146,7 +147,14 @@ TEST(SaleReturnFormTest, DefaultAndOfferedMethodsFollowTheStoredMethodAndCustome
 TEST(SaleReturnFormTest, ConfirmationNeedsAReasonOfThreeAndAnAmount) {
     SaleReturnForm form = formOf(saleOf({line("a", 2, 10), line("b", 1.5, 4, {{"sale_type", "weighed"}})}));
     EXPECT_EQ(form.productLabel(0), QStringLiteral("Çay Ğ"));
-    EXPECT_EQ(form.productLabel(1), QStringLiteral("P-b"));  // not in the catalogue
+    EXPECT_EQ(form.productLabel(1), QStringLiteral("P-b"));  // not in the catalogue, no stored name
+    // Without the catalogue at hand a line is named as it was sold, never by its id.
+    const SaleReturnForm bare(saleOf({line("a", 1, 10, {{"product_name", "Antep Fıstığı"}}), line("b", 1, 4, {{"name", "Şeker"}}),
+                                      line("c", 1, 4)}),
+                              {}, QStringLiteral("ref-k"));
+    EXPECT_EQ(bare.productLabel(0), QStringLiteral("Antep Fıstığı"));
+    EXPECT_EQ(bare.productLabel(1), QStringLiteral("Şeker"));
+    EXPECT_EQ(bare.productLabel(2), QStringLiteral("P-c"));
     form.setReason(QStringLiteral("  ab  "));
     form.increase(0);
     EXPECT_EQ(form.reason(), QStringLiteral("ab"));
@@ -215,7 +223,27 @@ TEST_F(CoreSaleReturnFormTest, AFailedConfirmationKeepsItsEntriesAndReplaysItsKe
     releaseMaintenanceLock();
     EXPECT_EQ(form.confirm(sales(), container()), std::nullopt);
     EXPECT_EQ(form.confirm(sales(), container()), std::nullopt);
-    EXPECT_EQ(sales().findSaleById(created.id)->items.front().value("refunded_quantity", 0.0), 2.0);
+    const SaleEntity after = *sales().findSaleById(created.id);
+    EXPECT_EQ(after.items.front().value("refunded_quantity", 0.0), 2.0);
+    EXPECT_EQ(form.productLabel(0), QStringLiteral("Çay"));
+
+    // The partly returned sale reads so on its row and page, with what went back.
+    EXPECT_DOUBLE_EQ(after.refundedAmount, 25.0);
+    EXPECT_EQ(saleStatusPill(saleShownStatus(after)), (SaleStatusPill{QStringLiteral("Kısmi İade"), SaleTone::warning}));
+    const std::vector<SalePaymentRow> rows = salePaymentRows(after);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().label, QStringLiteral("İade Edilen"));
+    EXPECT_DOUBLE_EQ(rows.back().amount, -25.0);
+    EXPECT_TRUE(isSaleActionBarShown(after));
+
+    SaleReturnForm rest(after, {}, SaleReturnForm::makeIdempotencyKey(created.id));
+    rest.increase(0);
+    rest.setReason(QStringLiteral("bozuk paket"));
+    ASSERT_EQ(rest.confirm(sales(), container()), std::nullopt);
+    const SaleEntity whole = *sales().findSaleById(created.id);
+    EXPECT_DOUBLE_EQ(whole.refundedAmount, 37.5);
+    EXPECT_EQ(saleStatusPill(saleShownStatus(whole)).label, QStringLiteral("İade Edildi"));
+    EXPECT_FALSE(isSaleActionBarShown(whole));
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ SaleEntity SaleEntity::fromMap(const Json& map, const Clock& clock) {
     sale.idempotencyKey = optionalText(map, "idempotency_key");
     sale.isSynced = static_cast<int>(integer(map, "is_synced"));
     sale.createdBy = optionalText(map, "created_by");
+    sale.refundedAmount = number(map, "refunded_amount");
+    sale.refundState = text(map, "fsm_state", QStringLiteral("completed"));
     return sale;
 }
 

@@ -28,6 +28,10 @@ struct SaleEntity {
     std::optional<QString> idempotencyKey;
     int isSynced = 0;
     std::optional<QString> createdBy;
+    // Returns leave `status` alone: what went back is kept apart, in lira, with the refund state
+    // "completed", "partially_refunded" or "refunded".
+    double refundedAmount = 0.0;
+    QString refundState = QStringLiteral("completed");
 
     // Tolerant of rows from sync and older schemas; never fails. Items start empty.
     static SaleEntity fromMap(const Json& map, const Clock& clock = SystemClock::instance());

@@ -48,6 +48,14 @@ SaleStatusPill saleStatusPill(const QString& status) {
     return found != table.end() ? found->second : SaleStatusPill{status, SaleTone::muted};
 }
 
+QString saleShownStatus(const SaleEntity& sale) {
+    const QString state = sale.refundState.toLower();
+    const QString status = sale.status.toLower();
+    const bool isReturned = state == QStringLiteral("partially_refunded") || state == QStringLiteral("refunded");
+    if (!isReturned || status == QStringLiteral("cancelled") || status == QStringLiteral("refund")) return sale.status;
+    return state;
+}
+
 QString salePaymentLabel(const QString& method) {
     static const std::map<QString, QString> table = {
         {QStringLiteral("cash"), QStringLiteral("Nakit")},          {QStringLiteral("nakit"), QStringLiteral("Nakit")},
@@ -102,11 +110,12 @@ std::vector<SalePaymentRow> salePaymentRows(const SaleEntity& sale) {
     rows.push_back({QStringLiteral("Ödenen"), sale.paidAmount, Tone::success, false});
     const double remaining = saleRemainingDebt(sale);
     if (remaining > 0) rows.push_back({QStringLiteral("Kalan Borç"), remaining, Tone::danger, true});
+    if (sale.refundedAmount > 0) rows.push_back({QStringLiteral("İade Edilen"), -sale.refundedAmount, Tone::danger, false});
     return rows;
 }
 
 bool isSaleActionBarShown(const SaleEntity& sale) {
-    const QString status = sale.status.toLower();
+    const QString status = saleShownStatus(sale).toLower();
     return status != QStringLiteral("cancelled") && status != QStringLiteral("refunded") &&
            status != QStringLiteral("refund");
 }

@@ -21,6 +21,8 @@ struct SaleStatusPill {
 
 // By the stored status exactly as stored; any other keeps its text in the muted tone.
 SaleStatusPill saleStatusPill(const QString& status);
+// The status a sale is shown with: its refund state once goods went back, else the stored status.
+QString saleShownStatus(const SaleEntity& sale);
 // By the stored method lower-cased; any other is shown as stored.
 QString salePaymentLabel(const QString& method);
 

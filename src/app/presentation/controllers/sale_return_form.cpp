@@ -80,6 +80,8 @@ SaleReturnForm::SaleReturnForm(SaleEntity sale, std::map<QString, QString> produ
         SaleReturnLine line;
         line.id = sale_lines::text(item, "id");
         line.productId = sale_lines::text(item, "product_id");
+        line.productName = sale_lines::text(item, "product_name");
+        if (line.productName.isEmpty()) line.productName = sale_lines::text(item, "name");
         line.maxQty = std::max(0.0, sold - returned);
         line.unitPrice = sale_lines::number(item, {"unit_price", "unitPrice"}).value_or(0.0);
         line.isWeighed = sale_lines::text(item, "sale_type") == QStringLiteral("weighed") || sold != std::floor(sold);
@@ -106,7 +108,9 @@ QString SaleReturnForm::makeIdempotencyKey(const QString& saleId) {
 QString SaleReturnForm::productLabel(std::size_t index) const {
     const SaleReturnLine& line = lines_.at(index);
     const auto found = productNames_.find(line.productId);
-    return found != productNames_.end() ? found->second : line.productId;
+    if (found != productNames_.end() && !found->second.isEmpty()) return found->second;
+    // The catalogue is only at hand once its page was opened; the line knows what it sold.
+    return line.productName.isEmpty() ? line.productId : line.productName;
 }
 
 QString SaleReturnForm::quantityText(std::size_t index) const {

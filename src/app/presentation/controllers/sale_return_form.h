@@ -16,6 +16,8 @@ class ProviderContainer;
 struct SaleReturnLine {
     QString id;
     QString productId;
+    // The name the line was sold under; empty on lines that never stored one.
+    QString productName;
     double maxQty = 0.0;
     double unitPrice = 0.0;
     double returnQty = 0.0;

@@ -264,7 +264,7 @@ QWidget* SaleDetailsPage::buildSummaryCard(const SaleEntity& sale, const QString
     heading->addWidget(number);
     heading->addWidget(when);
     top->addLayout(heading, 1);
-    top->addWidget(pill(saleStatusPill(sale.status), frame), 0, Qt::AlignTop);
+    top->addWidget(pill(saleStatusPill(saleShownStatus(sale)), frame), 0, Qt::AlignTop);
     layout->addLayout(top);
     layout->addWidget(divider(frame));
     layout->addLayout(infoRow(QStringLiteral("•"), QStringLiteral("Müşteri"), customerName, frame));

@@ -121,6 +121,32 @@ TEST_F(CoreSaleRepositoryTest, PaymentFiltersFollowTheirWords) {
     EXPECT_EQ(ids(filter), QStringList{"debt"});
 }
 
+TEST_F(CoreSaleRepositoryTest, CustomerNamesAreFoundWhateverTheTurkishLettersAndCase) {
+    db().execute(QStringLiteral("INSERT INTO customers (id, name, updated_at) VALUES ('c2', 'ÇELİK İNŞAAT', 1), "
+                                "('c3', 'ılgın şık', 1)"));
+    sale(QStringLiteral("ayse"), QStringLiteral("R-100"), 1000, at(9), QStringLiteral("COMPLETED"), 0, QStringLiteral("c1"));
+    sale(QStringLiteral("celik"), QStringLiteral("R-101"), 1000, at(10), QStringLiteral("COMPLETED"), 0, QStringLiteral("c2"));
+    sale(QStringLiteral("ilgin"), QStringLiteral("R-102"), 1000, at(11), QStringLiteral("COMPLETED"), 0, QStringLiteral("c3"));
+    sale(QStringLiteral("walkin"), QStringLiteral("R-103"), 1000, at(12));
+    const struct {
+        const char* search;
+        QStringList ids;
+    } cases[] = {
+        {"ayşe", {"ayse"}},        {"AYŞE", {"ayse"}},     {"ayse", {"ayse"}},   {"Ayşe Demir", {"ayse"}},
+        {"çelik", {"celik"}},      {"ÇELİK", {"celik"}},   {"celik", {"celik"}}, {"inşaat", {"celik"}},
+        {"ILGIN", {"ilgin"}},      {"Şık", {"ilgin"}},     {"R-10", {"walkin", "ilgin", "celik", "ayse"}},
+        {"  ", {}},                {"zeynep", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        SaleListFilter filter;
+        filter.search = QString::fromUtf8(c.search);
+        QStringList ids;
+        for (const SaleEntity& s : repo().findFiltered(filter)) ids << s.id;
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
 TEST_F(CoreSaleRepositoryTest, WritesGoThroughTheEngineOnly) {
     EXPECT_THROW(repo().create(SaleEntity{}), UnsupportedError);
     EXPECT_THROW(repo().update(SaleEntity{}), UnsupportedError);

@@ -85,6 +85,8 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<Sq
     }
     // receipt -> product -> returned quantity (stored units)
     std::map<QString, std::map<QString, double>> returned;
+    // receipt -> refund sale -> kuruş it paid back
+    std::map<QString, std::map<QString, std::int64_t>> refundedCents;
     for (qsizetype start = 0; start < receipts.size(); start += 100) {
         const qsizetype end = std::min<qsizetype>(receipts.size(), start + 100);
         QStringList alternatives;
@@ -100,18 +102,20 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<Sq
         }
         for (const SqliteRow& row :
              // CROSS JOIN keeps the sales outer: otherwise, with no statistics, SQLite walks every line.
-             db.query(QStringLiteral("SELECT s.receipt_no, si.product_id, ABS(si.quantity) AS qty FROM sales s "
+             db.query(QStringLiteral("SELECT s.id AS refund_id, ABS(s.total_cents) AS refund_cents, s.receipt_no, si.product_id, "
+                                     "ABS(si.quantity) AS qty FROM sales s "
                                      "CROSS JOIN sale_items si ON si.sale_id = s.id WHERE UPPER(s.status) = 'REFUND' AND (%1)")
                           .arg(alternatives.join(QStringLiteral(" OR "))),
                       args)) {
             const QString product = row.textOr(QStringLiteral("product_id"));
             const double quantity = row.realOr(QStringLiteral("qty"), 0.0);
-            if (product.isEmpty() || !(quantity > 0)) continue;
             const QString refundReceipt = row.textOr(QStringLiteral("receipt_no"));
             for (qsizetype i = start; i < end; ++i) {
                 const QString prefix = QStringLiteral("REF-") + receipts.at(i);
                 if (refundReceipt == prefix || refundReceipt.startsWith(prefix + QLatin1Char('-'))) {
-                    returned[receipts.at(i)][product] += quantity;
+                    refundedCents[receipts.at(i)][row.textOr(QStringLiteral("refund_id"))] =
+                        row.int64Or(QStringLiteral("refund_cents"), 0);
+                    if (!product.isEmpty() && quantity > 0) returned[receipts.at(i)][product] += quantity;
                     break;
                 }
             }
@@ -131,6 +135,17 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<Sq
         sale.idempotencyKey = row.text(QStringLiteral("idempotency_key"));
         sale.isSynced = 0;
         const auto receipt = receiptOf.find(sale.id);
+        if (receipt != receiptOf.end()) {
+            const auto refunds = refundedCents.find(receipt->second);
+            std::int64_t back = 0;
+            if (refunds != refundedCents.end())
+                for (const auto& [refundId, cents] : refunds->second) back += cents;
+            if (back > 0) {
+                sale.refundedAmount = toLira(back);
+                const std::int64_t total = row.int64Or(QStringLiteral("total_cents"), 0);
+                sale.refundState = back >= total ? QStringLiteral("refunded") : QStringLiteral("partially_refunded");
+            }
+        }
         for (const SqliteRow& line : linesBySale[sale.id]) {
             const QString currentName = line.textOr(QStringLiteral("p_name")).trimmed();
             const QString name = currentName.isEmpty() ? line.textOr(QStringLiteral("product_name")) : line.textOr(QStringLiteral("p_name"));
@@ -197,9 +212,13 @@ std::vector<SaleEntity> CoreNextSaleRepository::findFiltered(const SaleListFilte
     const QString search = filter.search.value_or(QString());
     if (!search.isEmpty()) {
         const QString pattern = sql_text::containsPattern(search);
-        conditions << QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR s.receipt_no LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM "
-                                     "customers c WHERE c.id = s.customer_id AND LOWER(c.name) LIKE ? ESCAPE '\\'))");
-        args.insert(args.end(), {pattern, pattern, sql_text::containsPattern(search.toLower())});
+        const QString folded = sql_text::foldForSearch(search);
+        // Names fold as the catalogue search folds them: SQLite's LOWER leaves Ş, Ç, İ as they are. A
+        // text of blanks folds to nothing and must not match every named sale.
+        conditions << QStringLiteral("(s.id LIKE ? ESCAPE '\\' OR s.receipt_no LIKE ? ESCAPE '\\' OR (? != '' AND EXISTS "
+                                     "(SELECT 1 FROM customers c WHERE c.id = s.customer_id AND %1 LIKE ? ESCAPE '\\')))")
+                          .arg(sql_text::foldedColumn(QStringLiteral("c.name")));
+        args.insert(args.end(), {pattern, pattern, folded, sql_text::containsPattern(folded)});
     }
     const QString status = filter.status.value_or(QString());
     if (!status.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,6 +130,12 @@ DiscountDialog::DiscountDialog(double currentDiscount, double subtotal, std::fun
     totalRow->addWidget(grandTotal_);
     summaryColumn->addLayout(totalRow);
     column->addWidget(summary);
+    refusal_ = new QLabel(this);
+    refusal_->setObjectName(QStringLiteral("discountRefusal"));
+    refusal_->setWordWrap(true);
+    refusal_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(PosFixedColors::dangerRed.name()));
+    refusal_->hide();
+    column->addWidget(refusal_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -149,7 +156,9 @@ DiscountDialog::DiscountDialog(double currentDiscount, double subtotal, std::fun
     auto* apply = new QPushButton(QStringLiteral("Uygula"), this);
     apply->setObjectName(QStringLiteral("Uygula"));
     apply->setProperty("posRole", QStringLiteral("dialogConfirm"));
+    apply_ = apply;
     connect(apply, &QPushButton::clicked, this, [this] {
+        if (!model_.canApply()) return;
         if (onApply_) onApply_(model_.discount());
         accept();
     });
@@ -172,6 +181,16 @@ void DiscountDialog::show(QWidget* parent, std::function<void(double)> onApply, 
     dialog->open();
 }
 
+void DiscountDialog::keyPressEvent(QKeyEvent* event) {
+    // With "Uygula" refused, Enter would fall to another button and close the dialog unseen.
+    const bool isEnter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isEnter && !model_.canApply()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 QPushButton* DiscountDialog::button(const QString& text) const { return findChild<QPushButton*>(text); }
 
 void DiscountDialog::refresh() {
@@ -186,6 +205,10 @@ void DiscountDialog::refresh() {
     suffix_->setText(isPercent ? QStringLiteral("%") : QStringLiteral("₺"));
     applied_->setText(QStringLiteral("-") + NumberFormatting::toTurkishCurrency(model_.discount()));
     grandTotal_->setText(NumberFormatting::toTurkishCurrency(model_.grandTotal()));
+    const QString refusal = model_.refusal();
+    refusal_->setText(refusal);
+    refusal_->setVisible(!refusal.isEmpty());
+    apply_->setEnabled(refusal.isEmpty());
 }
 
 }  // namespace korvala

@@ -6,6 +6,7 @@
 
 #include "presentation/widgets/sales/discount_model.h"
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,6 +28,10 @@ public:
     QPushButton* button(const QString& text) const;
     QLabel* appliedLabel() const { return applied_; }
     QLabel* grandTotalLabel() const { return grandTotal_; }
+    QLabel* refusalLabel() const { return refusal_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refresh();
@@ -38,6 +43,8 @@ private:
     QLabel* suffix_ = nullptr;
     QLabel* applied_ = nullptr;
     QLabel* grandTotal_ = nullptr;
+    QLabel* refusal_ = nullptr;
+    QPushButton* apply_ = nullptr;
     QPushButton* fixedSegment_ = nullptr;
     QPushButton* percentSegment_ = nullptr;
     std::vector<std::pair<int, QPushButton*>> presets_;

@@ -19,6 +19,9 @@ public:
     double subtotal() const { return subtotal_; }
     double grandTotal() const;
     bool canRemove() const { return current_ > 0; }
+    // Why the typed discount cannot be applied (it is more than the cart), or empty.
+    QString refusal() const;
+    bool canApply() const { return refusal().isEmpty(); }
 
     // The field's text after the input filter: the leading part matching digits, one "." or
     // "," and two decimals.
@@ -33,12 +36,15 @@ public:
 
 private:
     double clamp(double amount) const;
+    void take(double typed);
 
     const double current_;
     const double subtotal_;
     Mode mode_ = Mode::fixedAmount;
     QString text_;
     double discount_ = 0.0;
+    // The typed amount is compared in kuruş, so 592.40 on a cart of 592.40 is allowed.
+    bool exceeds_ = false;
 };
 
 }  // namespace korvala
