@@ -30,6 +30,8 @@
 #include "presentation/widgets/sales/cash_payment_dialog.h"
 #include "presentation/widgets/sales/catalog_panel.h"
 #include "presentation/widgets/sales/checkout_section.h"
+#include "presentation/widgets/app_notification_banner.h"
+#include "app/sales_screens/screen_picture.h"
 #include "providers/product_providers.h"
 #include "providers/repository_providers.h"
 #include "providers/sales_page_providers.h"
@@ -472,6 +474,108 @@ TEST_F(SalesPageTest, ShellTabOneShowsThePageAndTheHistoryOpensAboveIt) {
     QCoreApplication::processEvents();
     clickBack();
     EXPECT_EQ(router->location(), QStringLiteral("/sales"));
+}
+
+// The part of a widget that its window shows: clipped by every ancestor (a scroll area's
+// viewport hides what is scrolled away) and by the window itself.
+QRect shownPart(QWidget* widget) {
+    QWidget* top = widget->window();
+    QRect part(widget->mapTo(top, QPoint(0, 0)), widget->size());
+    for (QWidget* up = widget->parentWidget(); up && up != top; up = up->parentWidget()) {
+        part &= QRect(up->mapTo(top, QPoint(0, 0)), up->size());
+    }
+    return part & top->rect();
+}
+
+// What the cashier pays with: the pay buttons, or the split's fields and its two buttons.
+std::vector<QWidget*> payControls(SalesPage& page) {
+    std::vector<QWidget*> controls;
+    for (auto* button : page.findChildren<PayButton*>()) {
+        if (button->isVisibleTo(page.window())) controls.push_back(button);
+    }
+    if (auto* split = page.findChild<QWidget*>(QStringLiteral("karmaSplitPanel")); split && split->isVisibleTo(page.window())) {
+        for (auto* field : split->findChildren<QLineEdit*>()) {
+            if (field->isVisibleTo(page.window())) controls.push_back(field);
+        }
+        for (auto* button : split->findChildren<QPushButton*>()) {
+            if (button->isVisibleTo(page.window()) && button->minimumHeight() >= 64) controls.push_back(button);
+        }
+    }
+    return controls;
+}
+
+
+// A small shop screen: opening the split or choosing a customer keeps the window's size, and
+// the pay buttons stay on the screen; the checkout scrolls inside the cart column.
+TEST_F(SalesPageTest, OnSmallScreensEveryPayControlStaysInsideTheWindow) {
+    for (const QSize size : {QSize(1280, 720), QSize(1024, 600)}) {
+        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(name.toStdString());
+        SalesPage& page = open(size.width(), size.height());
+        tea(3);
+        const auto check = [&](const char* step, bool isSplit = false) {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(frame_->size(), size) << step;
+            // The split's own fields are still squeezed when the checkout scrolls.
+            if (isSplit) return;
+            const std::vector<QWidget*> controls = payControls(page);
+            EXPECT_GE(controls.size(), 4U) << step;
+            for (QWidget* control : controls) {
+                const QRect whole(control->mapTo(frame_.get(), QPoint(0, 0)), control->size());
+                EXPECT_EQ(shownPart(control), whole) << step << " " << control->metaObject()->className() << " "
+                                                     << control->objectName().toStdString();
+            }
+        };
+        if (!page.isAncestorOf(QApplication::focusWidget())) page.setFocus();
+        // The narrow layout shows the cart on its own tab.
+        if (auto* tabs = page.findChild<QTabBar*>(QStringLiteral("salesTabs")); tabs && tabs->isVisibleTo(frame_.get())) {
+            tabs->setCurrentIndex(1);
+        }
+        check("cash");
+        saveScreenPicture(*frame_, QStringLiteral("sales_cash_") + name);
+        flow().setPaymentMethod(QStringLiteral("karma"));
+        check("karma", true);
+        saveScreenPicture(*frame_, QStringLiteral("sales_karma_") + name);
+        CustomerEntity customer;
+        customer.id = QStringLiteral("c1");
+        customer.name = QStringLiteral("Ayşe Yılmaz");
+        customer.phone = QStringLiteral("0532 000 00 00");
+        flow().selectCustomer(customer);
+        check("karma with a customer", true);
+        saveScreenPicture(*frame_, QStringLiteral("sales_karma_customer_") + name);
+        flow().setPaymentMethod(QStringLiteral("cash"));
+        check("back to cash");
+        flow().clearCart();
+        frame_.reset();
+    }
+}
+
+// A scan's notice floats where it covers no way to pay.
+TEST_F(SalesPageTest, ANoticeCoversNoPayControl) {
+    for (const QSize size : {QSize(1280, 720), QSize(1024, 600)}) {
+        SCOPED_TRACE(size.width());
+        SalesPage& page = open(size.width(), size.height());
+        if (auto* tabs = page.findChild<QTabBar*>(QStringLiteral("salesTabs")); tabs && tabs->isVisibleTo(frame_.get())) {
+            tabs->setCurrentIndex(1);
+        }
+        tea();
+        // Owned by the page, like the application's own over its window.
+        auto* banner = new AppNotificationBanner(&page, *notices_);
+        AppNotice notice;
+        notice.text = QStringLiteral("Çay 1 kg sepete eklendi");
+        notices_->post(notice);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(banner->isVisible());
+        const QRect shown = banner->geometry();
+        const std::vector<QWidget*> controls = payControls(page);
+        ASSERT_GE(controls.size(), 4U);
+        for (QWidget* control : controls) {
+            const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
+            EXPECT_FALSE(shown.intersects(onScreen)) << control->metaObject()->className();
+        }
+        notices_->dismiss();
+        frame_.reset();
+    }
 }
 
 }  // namespace

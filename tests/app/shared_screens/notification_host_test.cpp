@@ -179,7 +179,7 @@ TEST(AppNotificationHost, TimerOutlivingTheHostDoesNothing) {
     calls[0].expired();  // ASan would catch a use after free
 }
 
-TEST(AppNotificationBanner, ShowsTheNoticeAtTheBottomAndItsActionEndsIt) {
+TEST(AppNotificationBanner, ShowsTheNoticeAtTheTopAndItsActionEndsIt) {
     std::vector<ManualNoticeTimer::Call> calls;
     AppNotificationHost host(std::make_unique<ManualNoticeTimer>(calls));
     QWidget window;
@@ -203,7 +203,7 @@ TEST(AppNotificationBanner, ShowsTheNoticeAtTheBottomAndItsActionEndsIt) {
         EXPECT_FALSE(banner.closeButton()->isVisible());
         const QRect area = window.geometry();
         EXPECT_LE(banner.width(), AppNotificationBanner::floatingMaxWidth);
-        EXPECT_EQ(banner.geometry().bottom(), area.bottom() - AppNotificationBanner::margin);
+        EXPECT_EQ(banner.geometry().top(), area.top() + AppNotificationBanner::margin / 3);
         EXPECT_TRUE(area.contains(banner.geometry()));
         const QString folder = korvala::testing::buildPath(QStringLiteral("screens"));
         QDir().mkpath(folder);

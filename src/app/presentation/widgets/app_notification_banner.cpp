@@ -87,7 +87,9 @@ void AppNotificationBanner::place() {
     setFixedWidth(std::max(width, 200));
     adjustSize();
     const int x = area.x() + (area.width() - this->width()) / 2;
-    const int y = area.y() + area.height() - height() - (isFloating_ ? margin : 0);
+    // At the top, over the title bar: at the foot it would cover the counter's pay buttons
+    // (and a form's save button) for as long as it shows.
+    const int y = area.y() + (isFloating_ ? margin / 3 : 0);
     move(x, y);
 }
 

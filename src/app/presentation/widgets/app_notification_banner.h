@@ -15,7 +15,7 @@ class AppNotificationHost;
 struct AppNotificationState;
 
 // The banner of the notice queue: a window of its own kept above the anchor's window and its
-// dialogs, at the bottom (inset when floating, full width when fixed). It never takes the
+// dialogs, at the top (inset when floating, full width when fixed). It never takes the
 // keyboard from the screen below. Mounts the host while it lives.
 class AppNotificationBanner final : public QWidget {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "presentation/widgets/sales/cart_panel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -7,7 +8,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "config/theme/pos_color_palette.h"
 #include "presentation/widgets/sales/cart_dialogs.h"
@@ -57,6 +60,45 @@ QPixmap cartIcon(const QColor& colour) {
     return pixmap;
 }
 
+// Holds the checkout: asks for all of its height, yet can be given less and then scrolls, so
+// neither the split nor a customer ever makes the window taller than the screen.
+class CheckoutScroll final : public QScrollArea {
+public:
+    explicit CheckoutScroll(QWidget* parent) : QScrollArea(parent) {
+        setObjectName(QStringLiteral("checkoutScroll"));
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override {
+        if (!widget()) return QScrollArea::sizeHint();
+        const QSize inner = widget()->sizeHint();
+        return {inner.width() + verticalScrollBar()->sizeHint().width(), inner.height()};
+    }
+    // The split or a customer changes the checkout's height; the column must hear of it.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+        // When it does not fit, the ways to pay at its foot stay in view; the customer and the
+        // receipt toggles above scroll away first.
+        if (watched == widget() && event->type() == QEvent::Resize) {
+            QTimer::singleShot(0, this, [this] { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); });
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+    QSize minimumSizeHint() const override {
+        const QSize inner = widget() ? widget()->minimumSizeHint() : QSize();
+        return {inner.width(), std::min(inner.height(), 120)};
+    }
+};
+
+// The lines ask for little height, so the checkout below gets its own first and the list the rest.
+class CartLinesStack final : public QStackedWidget {
+public:
+    using QStackedWidget::QStackedWidget;
+    QSize sizeHint() const override { return {QStackedWidget::sizeHint().width(), CartPanel::minimumLinesHeight}; }
+};
+
 }  // namespace
 
 CartPanel::CartPanel(Actions actions, QWidget* checkoutSection, QWidget* parent)
@@ -66,7 +108,7 @@ CartPanel::CartPanel(Actions actions, QWidget* checkoutSection, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildHeader());
-    body_ = new QStackedWidget(this);
+    body_ = new CartLinesStack(this);
     empty_ = buildEmptyState();
     body_->addWidget(empty_);
     scroll_ = new QScrollArea(body_);
@@ -82,10 +124,14 @@ CartPanel::CartPanel(Actions actions, QWidget* checkoutSection, QWidget* parent)
     list_->addStretch(1);
     scroll_->setWidget(content);
     body_->addWidget(scroll_);
+    body_->setMinimumHeight(minimumLinesHeight);
     column->addWidget(body_, 1);
     if (checkoutSection) {
-        checkoutSection->setParent(this);
-        column->addWidget(checkoutSection);
+        auto* checkoutScroll = new CheckoutScroll(this);
+        // Never squeezed: below its natural height it scrolls instead.
+        checkoutSection->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        checkoutScroll->setWidget(checkoutSection);
+        column->addWidget(checkoutScroll);
     }
     setLines({}, {});
 }

@@ -36,6 +36,9 @@ public:
         std::function<void(const ProductEntity&, std::int64_t)> onQuantityChanged;
     };
 
+    // At least one line and a half stay in view above the checkout.
+    static constexpr int minimumLinesHeight = 96;
+
     // The panel takes `checkoutSection` (may be null).
     CartPanel(Actions actions, QWidget* checkoutSection, QWidget* parent = nullptr);
 

@@ -252,7 +252,7 @@ void CatalogCardDelegate::paintCard(QPainter& painter, const QRect& card, const 
     const QRect category(layout.inner.left(), layout.topRow.top(), badge.left() - layout.inner.left() - 6,
                          layout.topRow.height());
     painter.setFont(fonts.category);
-    painter.setPen(colors.textMuted);
+    painter.setPen(CatalogCardView::categoryColour(colors));
     drawOneLine(painter, category, view.category, QFontMetrics(fonts.category), Qt::AlignLeft);
 
     // The picture over the empty one of the base, when there is one.

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "config/theme/pos_color_palette.h"
 #include "domain/repositories/product_entity.h"
 
 namespace korvala {
@@ -24,6 +25,8 @@ struct CatalogCardView {
     bool operator==(const CatalogCardView&) const = default;
 
     static CatalogCardView of(const ProductEntity& product);
+    // The small category line above the name; small type needs the stronger grey.
+    static QColor categoryColour(const PosColorPalette& colors) { return colors.textSecondary; }
 };
 
 // The stock threshold of the low look: the product's minimum stock when above 0, else 5.

@@ -38,6 +38,15 @@ CheckoutCustomerView CheckoutCustomerView::of(const std::optional<CustomerEntity
     return view;
 }
 
+QColor CheckoutCustomerView::toneColour(Tone tone, const PosColorPalette& colors) {
+    switch (tone) {
+        case Tone::alert: return PosFixedColors::dangerRed;
+        case Tone::accent: return colors.accent;
+        case Tone::muted: return colors.textSecondary;
+    }
+    return colors.textSecondary;
+}
+
 CheckoutCustomerBar::CheckoutCustomerBar(ProviderContainer& container,
                                          std::function<void(std::optional<CustomerEntity>)> onCustomerSelected,
                                          QWidget* parent)
@@ -106,9 +115,7 @@ void CheckoutCustomerBar::render() {
     name_->setText(fontMetrics().elidedText(view.name, Qt::ElideRight, std::max(80, width() - 220)));
     phone_->setText(view.phone);
     phone_->setVisible(!view.phone.isEmpty());
-    const QColor tone = isAlert                                               ? PosFixedColors::dangerRed
-                        : view.tone == CheckoutCustomerView::Tone::accent ? colors.accent
-                                                                           : colors.textMuted;
+    const QColor tone = CheckoutCustomerView::toneColour(view.tone, colors);
     balance_->setText(view.balanceLabel + QLatin1Char('\n') + NumberFormatting::toTurkishCurrency(view.amount));
     setStyleSheetIfChanged(*balance_, QStringLiteral("color: %1; font-weight: 600;").arg(tone.name()));
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "config/theme/pos_color_palette.h"
 #include "domain/repositories/customer_entity.h"
 
 class QDialog;
@@ -29,6 +30,8 @@ struct CheckoutCustomerView {
     Tone tone = Tone::muted;
 
     static CheckoutCustomerView of(const std::optional<CustomerEntity>& customer);
+    // The balance line's colour: read at the counter at a glance, so no faint grey.
+    static QColor toneColour(Tone tone, const PosColorPalette& colors);
     // At this window width the picker opens as a dialog; below it as a bottom sheet.
     static constexpr int dialogMinWidth = 600;
 };
