@@ -4,7 +4,8 @@
 # Without KORVALA_API_BASE_URL the application talks to the local cloud stand-in, which this
 # script builds and starts (data and log under the user's data folder) and stops when the
 # application ends. --printer adds a stand-in receipt printer on 127.0.0.1:9100 that writes
-# each job and its text beside the stand-in's data. Both are development tools only.
+# each job and its text beside the stand-in's data, and makes it the receipt printer of a
+# fresh home (one that has no receipt printer yet). Both are development tools only.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/release"
@@ -23,7 +24,10 @@ standin=0
 
 "$root/scripts/setup.sh"
 # The application as it ships: platform and app_core inside app.so.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALA_SHARED_LIBS=OFF
+# With --printer the build also routes a fresh home's receipts to the stand-in (a development
+# option, off in every shop's build); without it the option is turned off again.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALA_SHARED_LIBS=OFF \
+  -DKORVALA_DEV_PRINTER_SETUP="$([ "$printer" = 1 ] && echo ON || echo OFF)"
 targets=(korvalaos app)
 [ "$standin" = 1 ] && targets+=(korvala-cloud-standin)
 [ "$printer" = 1 ] && targets+=(korvala-printer-standin)
@@ -78,6 +82,7 @@ fi
 if [ "$printer" = 1 ]; then
   start_standin printer "$build/korvala-printer-standin" --port 9100 --out "$data/printer-jobs"
   echo "printer stand-in: $listening (jobs in $data/printer-jobs)"
+  export KORVALA_DEV_RECEIPT_PRINTER="$listening"
 fi
 
 status=0

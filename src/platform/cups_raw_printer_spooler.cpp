@@ -33,7 +33,7 @@ public:
 
     bool printRaw(const QString& printerName, const QByteArray& bytes, const QString& documentName) override {
         Http http = connect();
-        if (!http) return false;
+        if (!http) throw SpoolerUnreachable("no connection to the print spooler");
         const QByteArray name = printerName.toUtf8();
         const QByteArray title = documentName.toUtf8();
         const int jobId = cupsCreateJob(http.get(), name.constData(), title.constData(), 0, nullptr);

@@ -60,10 +60,12 @@ inline const Provider<PrintingRepository> printingRepositoryProvider{
             SqlitePrintingRepository repository;
         };
         const Clock& clock = SystemClock::instance();
-        auto held = std::make_shared<Held>(Held{
-            gateway, SqlitePrintingRepository(*gateway, clock, PrintingAutoProvisioner(clock, [bridge] {
-                                                  return bridge->lastKnownDefaultPrinter();
-                                              }))});
+        PrintingAutoProvisioner provisioner(clock, [bridge] { return bridge->lastKnownDefaultPrinter(); });
+#ifdef KORVALA_DEV_PRINTER_SETUP
+        // Development builds only (scripts/run-app.sh --printer): the printer stand-in.
+        provisioner.setFallbackReceiptPrinter(qEnvironmentVariable("KORVALA_DEV_RECEIPT_PRINTER"));
+#endif
+        auto held = std::make_shared<Held>(Held{gateway, SqlitePrintingRepository(*gateway, clock, std::move(provisioner))});
         return std::shared_ptr<PrintingRepository>(held, &held->repository);
     }};
 

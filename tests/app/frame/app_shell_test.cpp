@@ -150,19 +150,20 @@ TEST_F(AppShellTest, PrintProblemsBecomeNoticesThatOpenTheHardwarePage) {
     router_->start();
     const std::shared_ptr<PrintQueueCoordinator> queue = container_->read(printQueueCoordinatorProvider);
 
-    emit queue->eventPublished(PrintCoordinatorEvent{PrintCoordinatorEventType::failed, QStringLiteral("Kağıt bitti")});
+    emit queue->eventPublished(PrintCoordinatorEvent{PrintCoordinatorEventType::failed, QStringLiteral("Kağıt bitti"), QStringLiteral("job-1")});
     ASSERT_TRUE(notices_.state().current);
     EXPECT_EQ(notices_.state().current->text, "Yazıcı Hatası: Kağıt bitti");
-    EXPECT_EQ(notices_.state().current->action->label, "Kuyruk");
+    EXPECT_EQ(notices_.state().current->action->label, "Cihazlar");
+    EXPECT_TRUE(notices_.state().current->isPersistent);
     notices_.pressAction();
     EXPECT_EQ(router_->location(), "/hardware");
     EXPECT_TRUE(router_->canPop());
 
     router_->pop();
-    emit queue->eventPublished(PrintCoordinatorEvent{PrintCoordinatorEventType::delivered, QStringLiteral("tamam")});
+    emit queue->eventPublished(PrintCoordinatorEvent{PrintCoordinatorEventType::delivered, QStringLiteral("tamam"), {}});
     EXPECT_FALSE(notices_.state().current) << "a delivered job says nothing";
     emit queue->eventPublished(
-        PrintCoordinatorEvent{PrintCoordinatorEventType::awaitingUserCheck, QStringLiteral("Fiş basıldı mı?")});
+        PrintCoordinatorEvent{PrintCoordinatorEventType::awaitingUserCheck, QStringLiteral("Fiş basıldı mı?"), {}});
     ASSERT_TRUE(notices_.state().current);
     EXPECT_EQ(notices_.state().current->text, "Fiş basıldı mı?");
     notices_.pressAction();
@@ -171,32 +172,47 @@ TEST_F(AppShellTest, PrintProblemsBecomeNoticesThatOpenTheHardwarePage) {
 
 TEST(PrintNoticeTest, OnlyFailuresAndChecksSpeak) {
     int opened = 0;
+    QStringList resent;
     struct Case {
         PrintCoordinatorEventType type;
         QString text;  // empty: no notice
         int seconds;
+        bool persistent;
         QString action;
+        QString secondAction;  // empty: none
     };
     const std::vector<Case> cases{
-        {PrintCoordinatorEventType::failed, "Yazıcı Hatası: Bağlantı yok", 5, "Kuyruk"},
-        {PrintCoordinatorEventType::awaitingUserCheck, "Bağlantı yok", 6, "Doğrula"},
-        {PrintCoordinatorEventType::claimed, "", 0, ""},
-        {PrintCoordinatorEventType::rendered, "", 0, ""},
-        {PrintCoordinatorEventType::delivered, "", 0, ""},
-        {PrintCoordinatorEventType::retryScheduled, "", 0, ""},
+        {PrintCoordinatorEventType::failed, "Yazıcı Hatası: Bağlantı yok", 5, true, "Cihazlar", "Yeniden Gönder"},
+        {PrintCoordinatorEventType::awaitingUserCheck, "Bağlantı yok", 6, false, "Doğrula", ""},
+        {PrintCoordinatorEventType::claimed, "", 0, false, "", ""},
+        {PrintCoordinatorEventType::rendered, "", 0, false, "", ""},
+        {PrintCoordinatorEventType::delivered, "", 0, false, "", ""},
+        {PrintCoordinatorEventType::retryScheduled, "", 0, false, "", ""},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.text.toStdString());
         const std::optional<AppNotice> notice =
-            printNoticeFor(PrintCoordinatorEvent{item.type, QStringLiteral("Bağlantı yok")}, [&] { ++opened; });
+            printNoticeFor(PrintCoordinatorEvent{item.type, QStringLiteral("Bağlantı yok"), QStringLiteral("job-7")},
+                           [&] { ++opened; }, [&](const QString& jobId) { resent << jobId; });
         ASSERT_EQ(notice.has_value(), !item.text.isEmpty());
         if (!notice) continue;
         EXPECT_EQ(notice->text, item.text);
         EXPECT_EQ(notice->duration, std::chrono::seconds(item.seconds));
+        EXPECT_EQ(notice->isPersistent, item.persistent);
         EXPECT_EQ(notice->action->label, item.action);
         notice->action->onPressed();
+        ASSERT_EQ(notice->secondAction.has_value(), !item.secondAction.isEmpty());
+        if (notice->secondAction) {
+            EXPECT_EQ(notice->secondAction->label, item.secondAction);
+            notice->secondAction->onPressed();
+        }
     }
     EXPECT_EQ(opened, 2);
+    EXPECT_EQ(resent, QStringList{"job-7"}) << "only a failed job is offered again, and it is that job";
+    // Without the job a failed notice offers no resend.
+    const auto anonymous = printNoticeFor(PrintCoordinatorEvent{PrintCoordinatorEventType::failed, "x", {}}, [] {},
+                                          [](const QString&) {});
+    EXPECT_FALSE(anonymous->secondAction);
 }
 
 TEST(SignInHooksTest, EachHookHearsEachChangeOfTheSignedInFlagOnce) {

@@ -80,6 +80,32 @@ TEST_F(PrintingProvisionerTest, SettingsAndExistingRowsDecideWhatIsCreated) {
     }
 }
 
+TEST_F(PrintingProvisionerTest, FallbackReceiptPrinterServesAFreshHomeAndYieldsToSettings) {
+    const auto enqueueWith = [this](const QString& settings, PrintDocumentKind kind) {
+        setSettings(settings);
+        PrintingAutoProvisioner provisioner(clock_, [] { return std::optional<QString>(); });
+        provisioner.setFallbackReceiptPrinter(QStringLiteral(" 127.0.0.1:9155 "));
+        SqlitePrintingRepository repository(gateway(), clock_, std::move(provisioner),
+                                            [this] { return QStringLiteral("job-%1").arg(++jobCounter_); });
+        const PrintJobRecord job = repository.enqueue(1, kind, QStringLiteral("{}"));
+        return *repository.getDevice(job.deviceId);
+    };
+    const PrinterDeviceProfile standIn = enqueueWith(QStringLiteral("printer_name = NULL, printer_ip = NULL"),
+                                                     PrintDocumentKind::receipt);
+    EXPECT_EQ(standIn.transport, PrinterTransportKind::tcp);
+    EXPECT_EQ(jsonString(standIn.transportConfig, "host"), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(standIn.transportConfig.value("port", 0), 9155);
+
+    // A printer address in the shop's settings wins.
+    db().execute(QStringLiteral("DELETE FROM printer_routes"));
+    db().execute(QStringLiteral("DELETE FROM print_jobs"));
+    db().execute(QStringLiteral("DELETE FROM printer_devices"));
+    const PrinterDeviceProfile configured =
+        enqueueWith(QStringLiteral("printer_ip = '10.0.0.9', printer_port = 9101"), PrintDocumentKind::receipt);
+    EXPECT_EQ(jsonString(configured.transportConfig, "host"), QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(configured.transportConfig.value("port", 0), 9101);
+}
+
 TEST_F(PrintingProvisionerTest, CreatedDefaultProfileTakesTheSeededRendererVersion) {
     db().execute(QStringLiteral("DELETE FROM print_design_profiles"));
     setSettings(QStringLiteral("printer_ip = '10.0.0.9', label_printer_enabled = 1, label_printer_ip = '10.0.0.20'"));

@@ -19,6 +19,8 @@ struct PrintRecoverySummary {
 struct PrintCoordinatorEvent {
     PrintCoordinatorEventType type = PrintCoordinatorEventType::claimed;
     QString message;
+    // The job the step was about, so a notice can act on it.
+    QString jobId;
     bool operator==(const PrintCoordinatorEvent&) const = default;
 };
 

@@ -64,6 +64,13 @@ public:
     // Printed → `confirmed`; not printed → `rejected` (the user reprints the ordinary way).
     virtual void resolvePhysicalConfirmation(const QString& jobId, bool confirmed) = 0;
 
+    // A `failed` job (its bytes never left for a printer) goes back to the queue on the kind's
+    // route as it is now, with fresh snapshots and no attempts counted. Any other state is
+    // refused: a job whose bytes may have left waits for a person instead.
+    virtual PrintJobRecord resendFailedJob(const QString& jobId) = 0;
+    // Failed jobs that can be sent again, newest first.
+    virtual std::vector<PrintJobRecord> getFailedJobs() = 0;
+
     virtual std::optional<PrintJobRecord> getJob(const QString& jobId) = 0;
     // Jobs whose paper output only a person can confirm, oldest first.
     virtual std::vector<PrintJobRecord> getJobsAwaitingUserCheck() = 0;

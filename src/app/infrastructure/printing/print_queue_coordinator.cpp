@@ -54,9 +54,9 @@ PrintRecoverySummary PrintQueueCoordinator::recoverOnStartup() { return reposito
 
 void PrintQueueCoordinator::dispose() { disposed_ = true; }
 
-void PrintQueueCoordinator::publish(PrintCoordinatorEventType type, const QString& message) {
+void PrintQueueCoordinator::publish(PrintCoordinatorEventType type, const QString& message, const QString& jobId) {
     if (disposed_) return;
-    const PrintCoordinatorEvent event{type, message};
+    const PrintCoordinatorEvent event{type, message, jobId};
     QTimer::singleShot(0, this, [this, event] {
         if (!disposed_) emit eventPublished(event);
     });
@@ -82,7 +82,7 @@ QCoro::Task<bool> PrintQueueCoordinator::processNext(QString deviceId) {
 }
 
 QCoro::Task<bool> PrintQueueCoordinator::processClaimed(PrintJobRecord job) {
-    publish(PrintCoordinatorEventType::claimed, QStringLiteral("İş işleniyor."));
+    publish(PrintCoordinatorEventType::claimed, QStringLiteral("İş işleniyor."), job.id);
     std::vector<std::shared_ptr<const PrintRenderer>> matching;
     for (const auto& renderer : renderers_) {
         if (renderer->supports(job.kind, job.rendererVersion)) matching.push_back(renderer);
@@ -90,7 +90,7 @@ QCoro::Task<bool> PrintQueueCoordinator::processClaimed(PrintJobRecord job) {
     if (matching.empty()) {
         repository_->markAttemptFailed(job.id, QStringLiteral("renderer_not_found"),
                                        job.rendererVersion + QStringLiteral(" renderer bulunamadı."), false);
-        publish(PrintCoordinatorEventType::failed, QStringLiteral("Renderer bulunamadı."));
+        publish(PrintCoordinatorEventType::failed, QStringLiteral("Renderer bulunamadı."), job.id);
         co_return true;
     }
 
@@ -102,10 +102,10 @@ QCoro::Task<bool> PrintQueueCoordinator::processClaimed(PrintJobRecord job) {
         }
         const RenderedPrintDocument document = matching.front()->render(job);
         repository_->markRendered(job.id, crypto::sha256Hex(document.bytes));
-        publish(PrintCoordinatorEventType::rendered, QStringLiteral("Belge oluşturuldu."));
+        publish(PrintCoordinatorEventType::rendered, QStringLiteral("Belge oluşturuldu."), job.id);
         const PrintTransportObservation observation = co_await sendRendered(job, document.bytes);
         repository_->markDelivered(job.id, dumpJson(observation.toJson()));
-        publish(PrintCoordinatorEventType::delivered, QStringLiteral("İş yazıcıya teslim edildi."));
+        publish(PrintCoordinatorEventType::delivered, QStringLiteral("İş yazıcıya teslim edildi."), job.id);
         co_return true;
     } catch (const PrintTransportException& error) {
         transportError = error;
@@ -156,7 +156,7 @@ QCoro::Task<PrintTransportObservation> PrintQueueCoordinator::sendRendered(const
 void PrintQueueCoordinator::recordTransportFailure(const PrintJobRecord& job, const PrintTransportException& error) {
     if (error.deliveryUncertain()) {
         repository_->markDeliveryUncertain(job.id, error.message());
-        publish(PrintCoordinatorEventType::awaitingUserCheck, error.message());
+        publish(PrintCoordinatorEventType::awaitingUserCheck, error.message(), job.id);
         return;
     }
     repository_->markAttemptFailed(job.id, error.errorCode(), error.message(), error.retryable());
@@ -174,7 +174,7 @@ void PrintQueueCoordinator::emitAfterFailure(const QString& jobId, const QString
     // The stored outcome decides: the attempt that ends a job must say "failed" to the user.
     const auto job = repository_->getJob(jobId);
     const bool waits = job && job->state == PrintJobState::retryWait;
-    publish(waits ? PrintCoordinatorEventType::retryScheduled : PrintCoordinatorEventType::failed, message);
+    publish(waits ? PrintCoordinatorEventType::retryScheduled : PrintCoordinatorEventType::failed, message, jobId);
 }
 
 }  // namespace korvala

@@ -44,7 +44,7 @@ private:
     void recordTransportFailure(const PrintJobRecord& job, const PrintTransportException& error);
     void recordOtherFailure(const PrintJobRecord& job, const QString& text);
     void emitAfterFailure(const QString& jobId, const QString& message);
-    void publish(PrintCoordinatorEventType type, const QString& message);
+    void publish(PrintCoordinatorEventType type, const QString& message, const QString& jobId);
 
     const std::shared_ptr<PrintingRepository> repository_;
     const std::vector<std::shared_ptr<const PrintRenderer>> renderers_;

@@ -217,4 +217,9 @@ QCoro::Task<PrintJobRecord> enqueuePrintJob(std::shared_ptr<PrintingRepository> 
                                             const Json& payload, int copies,
                                             std::optional<PrintJobOnce> once = std::nullopt);
 
+// Sends a failed job again on the kind's current route and wakes the runtime as above.
+// Refusals (the job is not failed, no route) are raised before anything is woken.
+QCoro::Task<PrintJobRecord> resendFailedPrintJob(std::shared_ptr<PrintingRepository> repository,
+                                                 std::shared_ptr<PrintingRuntime> runtime, QString jobId);
+
 }  // namespace korvala

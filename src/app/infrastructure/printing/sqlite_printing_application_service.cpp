@@ -202,6 +202,21 @@ std::optional<PrinterDeviceProfile> SqlitePrintingApplicationService::routedDevi
     return route ? repository_->getDevice(route->deviceId) : std::nullopt;
 }
 
+namespace {
+
+QCoro::Task<void> wakePrintRuntime(std::shared_ptr<PrintingRuntime> runtime) {
+    if (!runtime) co_return;
+    if (!runtime->isStarted()) {
+        try {
+            co_await runtime->start();
+        } catch (const std::exception&) {
+        }
+    }
+    runtime->processNow();
+}
+
+}  // namespace
+
 QCoro::Task<PrintJobRecord> enqueuePrintJob(std::shared_ptr<PrintingRepository> repository,
                                             std::shared_ptr<PrintingRuntime> runtime, PrintDocumentKind kind,
                                             const Json& payload, int copies, std::optional<PrintJobOnce> once) {
@@ -216,15 +231,14 @@ QCoro::Task<PrintJobRecord> enqueuePrintJob(std::shared_ptr<PrintingRepository> 
     } else {
         job = repository->enqueue(copies, kind, dumpJson(payload));
     }
-    if (runtime) {
-        if (!runtime->isStarted()) {
-            try {
-                co_await runtime->start();
-            } catch (const std::exception&) {
-            }
-        }
-        runtime->processNow();
-    }
+    co_await wakePrintRuntime(runtime);
+    co_return job;
+}
+
+QCoro::Task<PrintJobRecord> resendFailedPrintJob(std::shared_ptr<PrintingRepository> repository,
+                                                 std::shared_ptr<PrintingRuntime> runtime, QString jobId) {
+    PrintJobRecord job = repository->resendFailedJob(jobId);
+    co_await wakePrintRuntime(runtime);
     co_return job;
 }
 

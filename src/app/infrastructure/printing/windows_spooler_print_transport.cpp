@@ -25,7 +25,11 @@ QCoro::Task<PrintTransportObservation> sendToSpooler(WindowsSpoolerPrintTranspor
         bool accepted = false;
         try {
             accepted = co_await printRaw(printerName, bytes);
-        } catch (const PrintTransportException&) {
+        } catch (const PrintTransportException& error) {
+            // An earlier copy is on paper: whatever failed now, a resend would print it twice.
+            if (copy > 0 && !error.deliveryUncertain()) {
+                throw PrintTransportException(error.errorCode(), error.message(), error.retryable(), true);
+            }
             throw;
         } catch (const std::exception&) {
             throw spoolerTimeout();

@@ -142,7 +142,13 @@ std::optional<Json> PrintingAutoProvisioner::deviceFromSettings(DbGateway& db, P
     const Json settings = firstRow(db, QStringLiteral("SELECT * FROM settings LIMIT 1"), {}).value_or(Json::object());
     const PrinterSettingsColumns columns = settingsColumnsFor(kind);
     const auto configuredName = map_read::optionalText(settings, columns.name);
-    const QString address = map_read::text(settings, columns.address).trimmed();
+    QString address = map_read::text(settings, columns.address).trimmed();
+    int port = map_read::integer(settings, columns.port, 9100);
+    if (address.isEmpty() && kind == PrintDocumentKind::receipt && !fallbackReceiptPrinter_.isEmpty()) {
+        const int colon = fallbackReceiptPrinter_.lastIndexOf(QLatin1Char(':'));
+        address = colon > 0 ? fallbackReceiptPrinter_.left(colon) : fallbackReceiptPrinter_;
+        if (colon > 0) port = fallbackReceiptPrinter_.mid(colon + 1).toInt();
+    }
     if (columns.enabledFlag) {
         const bool configured = map_read::integer(settings, columns.enabledFlag) == 1 &&
                                 (!configuredName.value_or(QString()).trimmed().isEmpty() || !address.isEmpty());
@@ -166,7 +172,7 @@ std::optional<Json> PrintingAutoProvisioner::deviceFromSettings(DbGateway& db, P
     device.transport = address.isEmpty() ? PrinterTransportKind::windowsSpooler : PrinterTransportKind::tcp;
     if (!address.isEmpty()) {
         device.transportConfig["host"] = toStd(address);
-        device.transportConfig["port"] = map_read::integer(settings, columns.port, 9100);
+        device.transportConfig["port"] = port;
     }
     device.transportConfig["printerName"] = toStd(name);
     device.enabled = true;

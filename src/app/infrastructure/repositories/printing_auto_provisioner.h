@@ -28,6 +28,10 @@ public:
     // `defaultPrinterName` answers from what the spooler last reported; it must not block.
     PrintingAutoProvisioner(const Clock& clock, std::function<std::optional<QString>()> defaultPrinterName);
 
+    // "host:port" of a raw TCP printer a fresh home's receipts go to when the shop's settings
+    // name no printer address; development set-ups only.
+    void setFallbackReceiptPrinter(const QString& address) { fallbackReceiptPrinter_ = address.trimmed(); }
+
     // Throws PrintingConfigurationException when the kind cannot be routed.
     PrintRouteResolution resolveRouteAndProfiles(DbGateway& db, PrintDocumentKind kind) const;
 
@@ -43,6 +47,7 @@ private:
 
     const Clock& clock_;
     const std::function<std::optional<QString>()> defaultPrinterName_;
+    QString fallbackReceiptPrinter_;
 };
 
 // The renderer version a created default profile of the kind takes.

@@ -315,6 +315,31 @@ std::vector<PrintJobRecord> SqlitePrintingRepository::getJobsAwaitingUserCheck()
                   {printingName(PrintJobState::awaitingUserCheck)}));
 }
 
+PrintJobRecord SqlitePrintingRepository::resendFailedJob(const QString& jobId) {
+    return db_.transaction([&] {
+        const std::optional<PrintJobRecord> failed = getJob(jobId);
+        if (!failed || failed->state != PrintJobState::failed) {
+            throw PrintingConfigurationException(
+                QStringLiteral("Yalnızca yazıcıya hiç gönderilmemiş başarısız işler yeniden gönderilebilir."));
+        }
+        // A new job on today's route; the old one stays as the record of what went wrong.
+        const PrintRouteResolution resolved = provisioner_.resolveRouteAndProfiles(db_, failed->kind);
+        const PrintJobRecord job = PrintingAutoProvisioner::createJobRecord(
+            resolved.capabilitySnapshotJson, failed->copies, resolved.designSnapshotJson, resolved.device, newJobId_(),
+            failed->kind, clock_.now(), failed->payloadJson, resolved.profile);
+        moveJob(jobId, PrintJobState::failed, PrintJobState::cancelled,
+                {{"updated_at", toStd(nowText(clock_.now()))}});
+        insertMap(db_, jobsTable, job.toMap());
+        return job;
+    });
+}
+
+std::vector<PrintJobRecord> SqlitePrintingRepository::getFailedJobs() {
+    return recordsOf<PrintJobRecord>(queryMaps(
+        db_, QStringLiteral("SELECT * FROM print_jobs WHERE state = ? ORDER BY created_at DESC, rowid DESC LIMIT 20"),
+        {printingName(PrintJobState::failed)}));
+}
+
 bool SqlitePrintingRepository::hasUsableDevice(PrintDocumentKind kind) {
     try {
         return hasUsableDeviceOrThrow(kind);

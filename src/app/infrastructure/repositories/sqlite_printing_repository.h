@@ -41,6 +41,8 @@ public:
     void resolvePhysicalConfirmation(const QString& jobId, bool confirmed) override;
     std::optional<PrintJobRecord> getJob(const QString& jobId) override;
     std::vector<PrintJobRecord> getJobsAwaitingUserCheck() override;
+    PrintJobRecord resendFailedJob(const QString& jobId) override;
+    std::vector<PrintJobRecord> getFailedJobs() override;
     bool hasUsableDevice(PrintDocumentKind kind) override;
 
     // Seconds before the next claim after failed attempt `attemptCount`: 2, 4, 8, 16 ... 300.

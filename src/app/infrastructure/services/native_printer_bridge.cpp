@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QThreadPool>
 
+#include "domain/printing/print_transport.h"
 #include "infrastructure/printing/print_time_limit.h"
 #include "platform/errors.h"
 
@@ -45,6 +46,22 @@ QString resolvePrinterName(RawPrinterSpooler& spooler, const QString& printerNam
     return printers.isEmpty() ? printerName : printers.front();
 }
 
+enum class SpoolOutcome { accepted, refused, unreachable };
+
+QCoro::Task<bool> spoolAnswer(QCoro::Task<SpoolOutcome> call) {
+    const SpoolOutcome outcome = co_await std::move(call);
+    if (outcome == SpoolOutcome::unreachable) {
+        // Nothing left the machine, and waiting will not start the spooler: fail at once so
+        // the cashier hears of it now, and the job may be sent again safely.
+        throw PrintTransportException(
+            QStringLiteral("spooler_unreachable"),
+            QStringLiteral("Yazdırma servisine ulaşılamadı; belge yazıcıya gönderilmedi. Cihazlar sayfasından bir "
+                           "yazıcı kurup yeniden gönderin."),
+            false, false);
+    }
+    co_return outcome == SpoolOutcome::accepted;
+}
+
 QCoro::Task<std::optional<QString>> rememberDefault(std::shared_ptr<std::optional<QString>> known,
                                                     QCoro::Task<std::optional<QString>> lookup) {
     auto found = co_await std::move(lookup);
@@ -83,10 +100,15 @@ bool NativePrinterBridge::isDefaultPrinterAlias(const QString& printerName) {
 // Not coroutines themselves: the worker call is built and handed back whole, so no lambda
 // temporary lives across a suspension.
 QCoro::Task<bool> NativePrinterBridge::printUsbRaw(QString printerName, QByteArray bytes) {
-    return onWorker<bool>(worker_, callLimit_, [spooler = spooler_, printerName, bytes] {
-        const QString name = resolvePrinterName(*spooler, printerName);
-        return spooler->printRaw(name, bytes, QStringLiteral("Korvala OS Raw Receipt"));
-    });
+    return spoolAnswer(onWorker<SpoolOutcome>(worker_, callLimit_, [spooler = spooler_, printerName, bytes] {
+        try {
+            const QString name = resolvePrinterName(*spooler, printerName);
+            return spooler->printRaw(name, bytes, QStringLiteral("Korvala OS Raw Receipt")) ? SpoolOutcome::accepted
+                                                                                             : SpoolOutcome::refused;
+        } catch (const SpoolerUnreachable&) {
+            return SpoolOutcome::unreachable;
+        }
+    }));
 }
 
 QCoro::Task<QStringList> NativePrinterBridge::getWindowsPrinters() {

@@ -28,7 +28,9 @@ public:
 
     // One raw document. An empty or default-style name ("default", "Varsayılan Yazıcı", ...)
     // goes to the default queue. False when the spooler refused it; throws StateError
-    // "spooler_timeout" when the spooler gave no answer within the limit.
+    // "spooler_timeout" when the spooler gave no answer within the limit, and a
+    // PrintTransportException "spooler_unreachable" (not retryable, nothing sent) when the
+    // spooler could not be reached at all.
     QCoro::Task<bool> printUsbRaw(QString printerName, QByteArray bytes);
     QCoro::Task<QStringList> getWindowsPrinters();
     // Also refreshes lastKnownDefaultPrinter.

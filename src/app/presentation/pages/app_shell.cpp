@@ -158,9 +158,28 @@ void AppShell::followPrintQueue() {
     if (!coordinator) return;
     connect(coordinator.get(), &PrintQueueCoordinator::eventPublished, this, [this](const PrintCoordinatorEvent& event) {
         QPointer<AppShell> self(this);
-        std::optional<AppNotice> notice = printNoticeFor(event, [self] {
+        const auto openHardware = [self] {
             if (self) self->router_.push(QStringLiteral("/hardware"));
-        });
+        };
+        const auto resend = [self, openHardware](const QString& jobId) {
+            if (!self) return;
+            std::shared_ptr<PrintingRepository> repository;
+            std::shared_ptr<PrintingRuntime> runtime;
+            try {
+                repository = self->container_.read(printingRepositoryProvider);
+                runtime = self->container_.read(printingRuntimeProvider);
+            } catch (const std::exception& error) {
+                qWarning().noquote() << "[AppShell] print queue unavailable:" << error.what();
+            }
+            if (!repository) return;
+            resendFromNotice(
+                repository, runtime, jobId,
+                [self](AppNotice notice) {
+                    if (self) self->notifications_.post(std::move(notice));
+                },
+                openHardware);
+        };
+        std::optional<AppNotice> notice = printNoticeFor(event, openHardware, resend);
         if (notice) notifications_.post(std::move(*notice));
     });
 }

@@ -17,6 +17,7 @@ AppNotificationBanner::AppNotificationBanner(QWidget* anchor, AppNotificationHos
       host_(host),
       text_(new QLabel(this)),
       action_(new QPushButton(this)),
+      secondAction_(new QPushButton(this)),
       close_(new QPushButton(QStringLiteral("✕"), this)) {
     setObjectName(QStringLiteral("appNotificationBanner"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -25,12 +26,13 @@ AppNotificationBanner::AppNotificationBanner(QWidget* anchor, AppNotificationHos
     text_->setObjectName(QStringLiteral("appNotificationText"));
     text_->setWordWrap(true);
     text_->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
-    for (QPushButton* button : {action_, close_}) {
+    for (QPushButton* button : {secondAction_, action_, close_}) {
         button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);
         button->setFlat(true);
     }
     action_->setObjectName(QStringLiteral("appNotificationAction"));
+    secondAction_->setObjectName(QStringLiteral("appNotificationSecondAction"));
     close_->setObjectName(QStringLiteral("appNotificationClose"));
     close_->setToolTip(QStringLiteral("Kapat"));
     close_->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent; border: none; padding: 4px 8px;"));
@@ -38,9 +40,11 @@ AppNotificationBanner::AppNotificationBanner(QWidget* anchor, AppNotificationHos
     layout->setContentsMargins(16, 10, 10, 10);
     layout->setSpacing(8);
     layout->addWidget(text_, 1);
+    layout->addWidget(secondAction_);
     layout->addWidget(action_);
     layout->addWidget(close_);
     connect(action_, &QPushButton::clicked, this, [this] { host_.pressAction(); });
+    connect(secondAction_, &QPushButton::clicked, this, [this] { host_.pressSecondAction(); });
     connect(close_, &QPushButton::clicked, this, [this] { host_.dismiss(); });
     if (anchor) anchor->window()->installEventFilter(this);
     hide();
@@ -65,14 +69,17 @@ void AppNotificationBanner::render(const AppNotificationState& state) {
     background_ = notice.backgroundColor.value_or(PosFixedColors::noticeDefault);
     isFloating_ = notice.isFloating;
     text_->setText(notice.text);
-    action_->setVisible(notice.action.has_value());
-    if (notice.action) {
-        const QColor color = notice.action->textColor.value_or(QColor(0xFF, 0xFF, 0xFF));
-        action_->setText(notice.action->label);
-        action_->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none; font-weight: 700;"
-                                              " padding: 4px 8px;")
-                                   .arg(color.name()));
-    }
+    const auto showAction = [](QPushButton* button, const std::optional<AppNoticeAction>& action) {
+        button->setVisible(action.has_value());
+        if (!action) return;
+        const QColor color = action->textColor.value_or(QColor(0xFF, 0xFF, 0xFF));
+        button->setText(action->label);
+        button->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none; font-weight: 700;"
+                                             " padding: 4px 8px;")
+                                  .arg(color.name()));
+    };
+    showAction(action_, notice.action);
+    showAction(secondAction_, notice.secondAction);
     close_->setVisible(notice.isPersistent);
     place();
     show();

@@ -29,6 +29,7 @@ public:
 
     QLabel* textLabel() const { return text_; }
     QPushButton* actionButton() const { return action_; }
+    QPushButton* secondActionButton() const { return secondAction_; }
     QPushButton* closeButton() const { return close_; }
 
 protected:
@@ -43,6 +44,7 @@ private:
     AppNotificationHost& host_;
     QLabel* text_;
     QPushButton* action_;
+    QPushButton* secondAction_;
     QPushButton* close_;
     QColor background_;
     bool isFloating_ = true;

@@ -101,10 +101,17 @@ void AppNotificationHost::dismiss() {
 }
 
 void AppNotificationHost::pressAction() {
-    if (!state().current) return;
+    if (state().current) runAndDismiss(state().current->action);
+}
+
+void AppNotificationHost::pressSecondAction() {
+    if (state().current) runAndDismiss(state().current->secondAction);
+}
+
+void AppNotificationHost::runAndDismiss(const std::optional<AppNoticeAction>& action) {
     // Only the callback outlives the notice: dismissing replaces it.
     std::function<void()> onPressed;
-    if (state().current->action) onPressed = state().current->action->onPressed;
+    if (action) onPressed = action->onPressed;
     dismiss();
     if (!onPressed) return;
     try {

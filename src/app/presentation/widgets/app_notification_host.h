@@ -31,6 +31,8 @@ struct AppNotice {
     // Stays until closed or its action is pressed.
     bool isPersistent = false;
     std::optional<AppNoticeAction> action;
+    // A second choice beside `action`, shown before it.
+    std::optional<AppNoticeAction> secondAction;
 };
 
 // Calls back once after a delay; the host ignores calls meant for a notice already gone.
@@ -77,11 +79,14 @@ public:
     void dismiss();
     // Runs the shown notice's action, then dismisses it.
     void pressAction();
+    // The same for the second action.
+    void pressSecondAction();
 
 private:
     bool isDuplicate(const QString& text) const;
     void showNext();
     void expire(std::uint64_t shownCount);
+    void runAndDismiss(const std::optional<AppNoticeAction>& action);
 
     const std::unique_ptr<NoticeTimer> timer_;
     // Timer calls made after the host ended do nothing.
