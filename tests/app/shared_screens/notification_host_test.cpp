@@ -212,6 +212,20 @@ TEST(AppNotificationBanner, ShowsTheNoticeAtTheTopAndItsActionEndsIt) {
         EXPECT_TRUE(opened);
         EXPECT_FALSE(banner.isVisible());
 
+        // A receipt that never left: both choices fit beside the text, which stays whole.
+        AppNotice unsent = notice(QStringLiteral("Fiş yazdırılamadı: Yazdırma servisine ulaşılamadı; belge yazıcıya gönderilmedi."));
+        unsent.backgroundColor = PosFixedColors::dangerRed;
+        unsent.isPersistent = true;
+        unsent.action = AppNoticeAction{QStringLiteral("Cihazlar"), [] {}, {}};
+        unsent.secondAction = AppNoticeAction{QStringLiteral("Yeniden Gönder"), [] {}, {}};
+        host.post(unsent);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(banner.isVisible());
+        EXPECT_TRUE(banner.secondActionButton()->isVisible());
+        EXPECT_FALSE(banner.secondActionButton()->geometry().intersects(banner.actionButton()->geometry()));
+        EXPECT_TRUE(banner.grab().save(QDir(folder).filePath(QStringLiteral("notice_banner_two_choices.png"))));
+        host.dismiss();
+
         AppNotice fixed = notice(QStringLiteral("Senkronizasyon bekliyor"));
         fixed.isFloating = false;
         fixed.isPersistent = true;
