@@ -189,6 +189,14 @@ protected:
     void withPrintQueue() {
         extraOverrides_.push_back(printingDbGatewayProvider.overrideWithValue(std::shared_ptr<DbGateway>(borrowed(*gateway_))));
     }
+    // A cash cart of one tea, paid without a terminal, its receipt through the real queue to `printer`.
+    void teaForCashThroughTheQueueTo(const FakeTcpPrinter& printer) {
+        withoutTerminal();
+        withPrintQueue();
+        isReceiptQueueReal_ = true;
+        cartOfOneTea(QStringLiteral("cash"), 100.0);
+        routeReceiptsTo(printer.port());
+    }
     Json lastReceiptDocument() {
         const auto row = db().queryOne(QStringLiteral("SELECT payload_json FROM print_jobs ORDER BY rowid DESC LIMIT 1"));
         return row ? parseJson(row->textOr(QStringLiteral("payload_json")))["document"] : Json();
@@ -510,11 +518,7 @@ TEST_P(SalesPageControllerTest, AMixedPaymentChargesOnlyItsCardPart) {
 TEST_P(SalesPageControllerTest, TheSaleReceiptReachesTheRoutedPrinter) {
     FakeTcpPrinter printer;
     ASSERT_TRUE(printer.listen());
-    withoutTerminal();
-    withPrintQueue();
-    isReceiptQueueReal_ = true;
-    cartOfOneTea(QStringLiteral("cash"), 100.0);
-    routeReceiptsTo(printer.port());
+    teaForCashThroughTheQueueTo(printer);
     QStringList log = pay();
     ASSERT_TRUE(QTest::qWaitFor([&] { return log_.contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 5000))
         << lines(log + log_).toStdString();
@@ -541,11 +545,7 @@ TEST_P(SalesPageControllerTest, TheSaleReceiptReachesTheRoutedPrinter) {
 TEST_P(SalesPageControllerTest, ThePaidSalePrintsTheCountersCopiesAndOnlyItOpensTheDrawer) {
     FakeTcpPrinter printer;
     ASSERT_TRUE(printer.listen());
-    withoutTerminal();
-    withPrintQueue();
-    isReceiptQueueReal_ = true;
-    cartOfOneTea(QStringLiteral("cash"), 100.0);
-    routeReceiptsTo(printer.port());
+    teaForCashThroughTheQueueTo(printer);
     const std::shared_ptr<SettingsNotifier> settings = container().read(settingsNotifierProvider.notifier);
     ASSERT_TRUE(settings->state().value());
     Settings counter = *settings->state().value();
@@ -623,11 +623,7 @@ TEST_P(SalesPageControllerTest, WithUnreadableSettingsTheSaleStandsAndTheCashier
 TEST_P(SalesPageControllerTest, APaidCartBackAfterAKillPrintsItsReceiptOnce) {
     FakeTcpPrinter printer;
     ASSERT_TRUE(printer.listen());
-    withoutTerminal();
-    withPrintQueue();
-    isReceiptQueueReal_ = true;
-    cartOfOneTea(QStringLiteral("cash"), 100.0);
-    routeReceiptsTo(printer.port());
+    teaForCashThroughTheQueueTo(printer);
     // What the disk holds while the sale commits: the cart being paid, with its key.
     QByteArray cartOnDisk;
     ListenerSubscription watch = flow().addListener(
