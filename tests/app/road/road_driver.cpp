@@ -323,8 +323,11 @@ bool RoadDriver::pressPay(PayWith method) {
             [&] { return (dialog = dynamic_cast<CashPaymentDialog*>(QApplication::activeModalWidget())); }, 10000);
         EXPECT_TRUE(isOpen) << "no cash dialog";
         if (!isOpen) return false;
-        // A round note over the total: the change is given back.
-        QTest::keyClicks(dialog, QStringLiteral("100"));
+        // Round hundreds over the total, as a cart a kill brought back may hold more than one
+        // note pays: the change is given back.
+        const std::int64_t totalCents = container().read(salesFlowProvider.notifier)->state().totalCents();
+        const std::int64_t handedOver = std::max<std::int64_t>(100, (totalCents + 9999) / 10000 * 100);
+        QTest::keyClicks(dialog, QString::number(handedOver));
         QTest::keyClick(dialog, Qt::Key_Return);
         return true;
     }
