@@ -107,6 +107,8 @@ TEST_P(CustomerPickerWidgetTest, NoHitsOfferToAddTheTypedName) {
     QTRY_COMPARE_WITH_TIMEOUT(picker->emptyAddButton()->text(), QStringLiteral("\"Veli\" Ekle"), 3000);
     EXPECT_TRUE(picker->emptyAddButton()->isVisible());
     expectPicture(picker->findChild<QLabel*>(QStringLiteral("emptyPeopleIcon")));
+    picker->resize(720, 520);
+    grab(*picker, QStringLiteral("customer_picker_empty_720"));
     QTest::mouseClick(picker->emptyAddButton(), Qt::LeftButton);
     EXPECT_TRUE(picker->isAddFormShown());
     EXPECT_EQ(picker->nameField()->text(), QStringLiteral("Veli"));
