@@ -245,7 +245,13 @@ TEST(DrawnIconsTest, FlagsAndBluetoothArePicturesNotCharacters) {
     }
 
     QWidget holder;
-    expectPicture(hardwareGlyphLabel(QStringLiteral("bluetooth"), Qt::black, 16, &holder));
+    QLabel* bluetooth = hardwareGlyphLabel(QStringLiteral("bluetooth"), Qt::black, 16, &holder);
+    expectPicture(bluetooth);
+    const QString folder = korvala::testing::buildDir() + QStringLiteral("/screens");
+    QDir().mkpath(folder);
+    prefix.resize(160, 40);
+    prefix.grab().save(folder + QStringLiteral("/phone_prefix_flag.png"));
+    bluetooth->pixmap().scaled(64, 64).save(folder + QStringLiteral("/bluetooth_icon_64.png"));
     EXPECT_EQ(hardwareGlyphLabel(QStringLiteral("usb"), Qt::black, 16, &holder)->text(), hardwareGlyph(QStringLiteral("usb")));
 }
 
