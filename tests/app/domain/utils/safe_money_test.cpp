@@ -26,6 +26,28 @@ TEST(SafeMoneyTest, ToCentsRoundsTheDoubleProductHalfAwayFromZero) {
     }
 }
 
+TEST(SafeMoneyTest, Round2GoesThroughKurusAndLeavesWhatCannotBeKurus) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        double rounded;
+    } cases[] = {
+        // The double's own product decides: 1.005 × 100 and 2.675 × 100 lie just below the half.
+        {0.125, 0.13}, {-0.125, -0.13}, {1.005, 1.00}, {2.675, 2.67}, {0.1 + 0.2, 0.3}, {-0.004, 0.0},
+        {19.999, 20.0}, {0.0, 0.0},
+        {infinity, infinity}, {-infinity, -infinity}, {1e21, 1e21}, {-1e21, -1e21},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(SafeMoney::round2(c.value), c.rounded);
+    }
+    EXPECT_TRUE(std::isnan(SafeMoney::round2(nan)));
+    // Just inside the clamp still rounds; just past it is left alone.
+    EXPECT_EQ(SafeMoney::round2(8.9e16 + 0.25), SafeMoney::fromCents(SafeMoney::toCents(8.9e16 + 0.25)));
+    EXPECT_EQ(SafeMoney::round2(9.1e16), 9.1e16);
+}
+
 TEST(SafeMoneyTest, ComparisonsAndSumsWorkInWholeKurus) {
     EXPECT_TRUE(SafeMoney::isZero(0.004));
     EXPECT_FALSE(SafeMoney::isZero(0.005));

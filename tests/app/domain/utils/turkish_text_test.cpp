@@ -27,6 +27,27 @@ TEST(TurkishTextTest, CanonicalCategoryNames) {
     }
 }
 
+TEST(TurkishTextTest, AsciiFoldTakesEveryTurkishLetterAndTheLiraSignOnlyWhenUnicodeIsMissing) {
+    const struct {
+        const char* in;
+        const char* folded;
+    } cases[] = {
+        {"ğĞüÜşŞıIiİöÖçÇ", "gGuUsSiIiIoOcC"},
+        {"Fındık 12,50 ₺", "Findik 12,50 TL"},
+        {"₺₺", "TLTL"},
+        // Letters outside the Turkish set, quotes and digits pass: the fold is no transliteration.
+        {"Äß «é» 0-9 \"x\"", "Äß «é» 0-9 \"x\""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        const QString text = QString::fromUtf8(c.in);
+        EXPECT_EQ(foldTurkishToAscii(text), QString::fromUtf8(c.folded));
+        EXPECT_EQ(safeText(text, false), QString::fromUtf8(c.folded));
+        EXPECT_EQ(safeText(text, true), text);
+    }
+}
+
 TEST(TurkishTextTest, VatCategoryListKeepsOnlyObjectsOfAnArray) {
     EXPECT_TRUE(decodeVatCategoryList(std::nullopt).empty());
     EXPECT_TRUE(decodeVatCategoryList(QStringLiteral("  ")).empty());
