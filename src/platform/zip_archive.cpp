@@ -64,7 +64,9 @@ ZipArchive ZipArchive::fromBytes(QByteArray bytes, std::uint64_t maxEntries) {
         zip_error_fini(&error);
         throw notAnArchive();
     }
-    handle->archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    // Without ZIP_CHECKCONS: writers put ZIP64 fields in local headers only (libxlsxwriter does),
+    // which it counts as inconsistent. The sizes that matter are checked on what is inflated.
+    handle->archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     zip_error_fini(&error);
     if (!handle->archive) {
         zip_source_free(source);

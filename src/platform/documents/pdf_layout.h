@@ -52,7 +52,7 @@ struct PdfPage {
 };
 
 struct PdfPageSetup {
-    QSizeF size{595.276, 841.89};  // A4
+    QSizeF size{595, 842};  // A4 as a PDF page holds it, in whole points
     QMarginsF margins{40, 40, 40, 40};
 };
 

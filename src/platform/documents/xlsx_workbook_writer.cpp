@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <cmath>
 #include <xlsxwriter.h>
 
@@ -16,6 +17,14 @@ StateError writeError(const QString& reason) {
     return StateError(QStringLiteral("Excel dosyası yazılamadı: %1").arg(reason));
 }
 
+// Text that reads like the spreadsheet's own escape ("_x0041_" is "A" to Excel) keeps its
+// underscore escaped, which libxlsxwriter leaves to the caller.
+QByteArray cellText(const QString& text) {
+    if (!text.contains(QStringLiteral("_x"), Qt::CaseInsensitive)) return text.toUtf8();
+    static const QRegularExpression escapeLike(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
+    return QString(text).replace(escapeLike, QStringLiteral("_x005F_\\1")).toUtf8();
+}
+
 }  // namespace
 
 XlsxWorkbookWriter::XlsxWorkbookWriter(const ExportFolder& folder)
@@ -28,7 +37,7 @@ XlsxWorkbookWriter::XlsxWorkbookWriter(const ExportFolder& folder)
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     options.tmpdir = tmpdir_.data();
-    options.use_zip64 = LXW_TRUE;
+    options.use_zip64 = LXW_FALSE;
     workbook_ = workbook_new_opt(QFile::encodeName(file_.fileName()).constData(), &options);
     if (!workbook_) throw writeError(QStringLiteral("çalışma kitabı oluşturulamadı"));
 }
@@ -44,11 +53,17 @@ void XlsxWorkbookWriter::check(int result, const QString& what) const {
 
 int XlsxWorkbookWriter::addSheet(const QString& name) {
     if (!workbook_) throw writeError(QStringLiteral("çalışma kitabı kapandı"));
+    // Excel takes names that differ only in case as one, Turkish letters included, where
+    // libxlsxwriter compares ASCII only.
+    for (const QString& taken : sheetNames_) {
+        if (taken.toUpper() == name.toUpper()) throw writeError(QStringLiteral("sayfa adı \"%1\" zaten var").arg(name));
+    }
     const QByteArray utf8 = name.toUtf8();
     check(workbook_validate_sheet_name(workbook_, utf8.constData()), QStringLiteral("sayfa adı \"%1\"").arg(name));
     lxw_worksheet* added = workbook_add_worksheet(workbook_, utf8.constData());
     if (!added) throw writeError(QStringLiteral("sayfa \"%1\" eklenemedi").arg(name));
     sheets_.push_back(added);
+    sheetNames_ << name;
     return static_cast<int>(sheets_.size()) - 1;
 }
 
@@ -74,7 +89,7 @@ void XlsxWorkbookWriter::writeText(int sheetIndex, int row, int column, const QS
     lxw_worksheet* target = sheet(sheetIndex);
     if (row < 0 || column < 0 || column > 0xFFFF) throw writeError(QStringLiteral("hücre yeri"));
     check(worksheet_write_string(target, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                                 text.toUtf8().constData(), format(style)),
+                                 cellText(text).constData(), format(style)),
           QStringLiteral("hücre %1:%2").arg(row + 1).arg(column + 1));
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryFile>
 #include <memory>
 #include <vector>
@@ -50,6 +51,7 @@ private:
     QTemporaryFile file_;
     lxw_workbook* workbook_ = nullptr;
     std::vector<lxw_worksheet*> sheets_;
+    QStringList sheetNames_;
     QHash<QString, lxw_format*> formats_;
     QByteArray tmpdir_;
 };

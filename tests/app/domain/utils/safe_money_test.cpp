@@ -33,8 +33,9 @@ TEST(SafeMoneyTest, Round2GoesThroughKurusAndLeavesWhatCannotBeKurus) {
         double value;
         double rounded;
     } cases[] = {
-        // The double's own product decides: 1.005 × 100 and 2.675 × 100 lie just below the half.
-        {0.125, 0.13}, {-0.125, -0.13}, {1.005, 1.00}, {2.675, 2.67}, {0.1 + 0.2, 0.3}, {-0.004, 0.0},
+        // The product × 100 as the double holds it decides, as it does for toCents: 1.005 × 100
+        // falls just below the half, 2.675 × 100 lands on it (the stored 2.675 itself lies below).
+        {0.125, 0.13}, {-0.125, -0.13}, {1.005, 1.00}, {2.675, 2.68}, {-2.675, -2.68}, {0.1 + 0.2, 0.3}, {-0.004, 0.0},
         {19.999, 20.0}, {0.0, 0.0},
         {infinity, infinity}, {-infinity, -infinity}, {1e21, 1e21}, {-1e21, -1e21},
     };

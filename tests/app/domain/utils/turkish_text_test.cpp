@@ -2,6 +2,9 @@
 
 #include "domain/utils/turkish_tax_id_validator.h"
 #include "domain/utils/turkish_text.h"
+#include "platform/documents/pdf_document.h"
+#include "platform/documents/poppler_tools.h"
+#include "support/temp_dir.h"
 
 namespace korvala {
 namespace {
@@ -46,6 +49,24 @@ TEST(TurkishTextTest, AsciiFoldTakesEveryTurkishLetterAndTheLiraSignOnlyWhenUnic
         EXPECT_EQ(safeText(text, false), QString::fromUtf8(c.folded));
         EXPECT_EQ(safeText(text, true), text);
     }
+}
+
+// With neither the caller's fonts nor the bundled pair, the document falls back to the
+// application font and its texts are folded, so no letter turns into a box.
+TEST(TurkishTextTest, ADocumentWithoutAUnicodeFontCarriesFoldedText) {
+    if (!testing::hasPopplerTool(QStringLiteral("pdftotext"))) GTEST_SKIP() << "pdftotext missing (poppler-utils)";
+    const PdfFontSet fonts = loadPdfFonts({}, PdfFontPair{}, QStringLiteral("[test]"));
+    ASSERT_FALSE(fonts.supportsUnicode);
+    PdfDocument document(fonts);
+    const QString title = QStringLiteral("Günlük Satış: Çağrı Işık İnce Öğün — 12,50 ₺");
+    document.layout().paragraph(safeText(title, fonts.supportsUnicode));
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("folded.pdf"));
+    ASSERT_TRUE(testing::writeFile(pdf, document.toBytes()));
+    bool ok = false;
+    const QString text = testing::runPopplerTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(text.trimmed(), QStringLiteral("Gunluk Satis: Cagri Isik Ince Ogun — 12,50 TL"));
 }
 
 TEST(TurkishTextTest, VatCategoryListKeepsOnlyObjectsOfAnArray) {
