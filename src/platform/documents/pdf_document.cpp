@@ -12,16 +12,48 @@ namespace korvala {
 
 namespace {
 
-void draw(QPainter& painter, const PdfLayout& layout, const PdfItem& item) {
+// The painter's font and pen change only when an item asks for others: setting them is most
+// of the cost of a short text.
+struct PainterState {
+    double size = -1;
+    bool bold = false;
+    QColor textColor;
+    bool isTextPen = false;
+    bool isBoxPen = false;
+    double boxStroke = -1;
+    QColor boxFill;
+};
+
+void draw(QPainter& painter, PainterState& state, const PdfLayout& layout, const PdfItem& item) {
     if (const auto* text = std::get_if<PdfText>(&item)) {
-        painter.setFont(layout.font(text->size, text->bold));
-        painter.setPen(text->color);
+        if (text->size != state.size || text->bold != state.bold) {
+            painter.setFont(layout.font(text->size, text->bold));
+            state.size = text->size;
+            state.bold = text->bold;
+        }
+        if (!state.isTextPen || text->color != state.textColor) {
+            painter.setPen(text->color);
+            state.textColor = text->color;
+            state.isTextPen = true;
+        }
         painter.drawText(text->baseline, text->text);
-    } else if (const auto* box = std::get_if<PdfBox>(&item)) {
-        painter.setPen(box->strokeWidth > 0 ? QPen(Qt::black, box->strokeWidth) : QPen(Qt::NoPen));
-        painter.setBrush(box->fill.isValid() ? QBrush(box->fill) : QBrush(Qt::NoBrush));
+        state.isBoxPen = false;
+        return;
+    }
+    state.isTextPen = false;
+    if (const auto* box = std::get_if<PdfBox>(&item)) {
+        if (!state.isBoxPen || box->strokeWidth != state.boxStroke || box->fill != state.boxFill) {
+            painter.setPen(box->strokeWidth > 0 ? QPen(Qt::black, box->strokeWidth) : QPen(Qt::NoPen));
+            painter.setBrush(box->fill.isValid() ? QBrush(box->fill) : QBrush(Qt::NoBrush));
+            state.boxStroke = box->strokeWidth;
+            state.boxFill = box->fill;
+        }
         painter.drawRect(box->rect);
-    } else if (const auto* rule = std::get_if<PdfRule>(&item)) {
+        state.isBoxPen = true;
+        return;
+    }
+    state.isBoxPen = false;
+    if (const auto* rule = std::get_if<PdfRule>(&item)) {
         painter.setPen(QPen(Qt::black, rule->width));
         painter.drawLine(rule->line);
     } else if (const auto* image = std::get_if<PdfImage>(&item)) {
@@ -47,6 +79,7 @@ QByteArray PdfDocument::render(const PdfLayout& layout, const QString& title) {
                                          QMarginsF(0, 0, 0, 0), QPageLayout::Point));
         QPainter painter;
         if (!painter.begin(&writer)) throw StateError(QStringLiteral("PDF oluşturulamadı."));
+        PainterState state;
         bool isFirst = true;
         for (const PdfPage& page : layout.pages()) {
             if (!isFirst && !writer.newPage()) {
@@ -54,7 +87,7 @@ QByteArray PdfDocument::render(const PdfLayout& layout, const QString& title) {
                 throw StateError(QStringLiteral("PDF oluşturulamadı: yeni sayfa açılamadı."));
             }
             isFirst = false;
-            for (const PdfItem& item : page.items) draw(painter, layout, item);
+            for (const PdfItem& item : page.items) draw(painter, state, layout, item);
         }
         if (!painter.end()) throw StateError(QStringLiteral("PDF oluşturulamadı."));
     }

@@ -30,16 +30,23 @@ QFont PdfLayout::font(double size, bool isBold) const {
     return font;
 }
 
-double PdfLayout::textWidth(const QString& text, double size, bool isBold) const {
-    return QFontMetricsF(font(size, isBold), &measure_).horizontalAdvance(text);
+const QFontMetricsF& PdfLayout::metrics(double size, bool isBold) const {
+    const auto key = std::make_pair(size, isBold);
+    auto found = metrics_.find(key);
+    if (found == metrics_.end()) found = metrics_.emplace(key, QFontMetricsF(font(size, isBold), &measure_)).first;
+    return found->second;
 }
 
-double PdfLayout::lineHeight(double size, bool isBold) const {
-    return QFontMetricsF(font(size, isBold), &measure_).lineSpacing();
+double PdfLayout::textWidth(const QString& text, double size, bool isBold) const {
+    return metrics(size, isBold).horizontalAdvance(text);
 }
+
+double PdfLayout::lineHeight(double size, bool isBold) const { return metrics(size, isBold).lineSpacing(); }
 
 QStringList PdfLayout::wrap(const QString& text, double size, bool isBold, double width) const {
-    const QFontMetricsF metrics(font(size, isBold), &measure_);
+    const QFontMetricsF& metrics = this->metrics(size, isBold);
+    // Most texts fit their line whole.
+    if (!text.contains(u'\n') && metrics.horizontalAdvance(text) <= width) return {text};
     QStringList lines;
     for (const QString& paragraph : text.split(u'\n')) {
         QString line;
@@ -80,7 +87,7 @@ void PdfLayout::ensureRoom(double height) {
 
 PdfText PdfLayout::textAt(const QString& text, double left, double right, double top, double size, bool isBold,
                           PdfAlign align, const QColor& color) const {
-    const QFontMetricsF metrics(font(size, isBold), &measure_);
+    const QFontMetricsF& metrics = this->metrics(size, isBold);
     PdfText run;
     run.text = text;
     run.size = size;
@@ -139,57 +146,69 @@ void PdfLayout::endTable() {
 void PdfLayout::drawTableHeader() {
     QStringList titles;
     for (const PdfColumn& column : columns_) titles << column.title;
-    drawRow(titles, true, true);
+    drawRow(wrapRow(titles, true), true, true);
 }
 
 void PdfLayout::tableRow(const QStringList& cells, bool isBold) {
     if (!isInTable_) return;
-    const double height = rowHeight(cells, isBold);
+    const std::vector<QStringList> lines = wrapRow(cells, isBold);
+    const double height = rowHeight(lines, isBold);
     const double bottom = setup_.size.height() - setup_.margins.bottom();
     if (y_ + height > bottom) {
         // A new page holds the header; a row is moved only when the page has rows of its own.
-        const double headerBottom = setup_.margins.top() + rowHeight({}, true);
+        const double headerBottom = setup_.margins.top() + lineHeight(tableStyle_.size, true) + 2 * kCellPadding;
         if (y_ > headerBottom + 0.01) newPage();
     }
-    drawRow(cells, isBold, false);
+    drawRow(lines, isBold, false);
 }
 
-double PdfLayout::rowHeight(const QStringList& cells, bool isBold) const {
-    const QRectF content = contentRect();
+std::vector<double> PdfLayout::columnWidths() const {
     double weights = 0;
     for (const PdfColumn& column : columns_) weights += std::max(column.weight, 0.0);
-    int lines = 1;
-    for (qsizetype index = 0; index < columns_.size() && index < cells.size(); ++index) {
-        const double width = content.width() * std::max(columns_[index].weight, 0.0) / std::max(weights, 1e-9);
-        const QStringList wrapped = wrap(cells[index], tableStyle_.size, isBold, width - 2 * kCellPadding);
-        lines = std::max(lines, static_cast<int>(wrapped.size()));
+    std::vector<double> widths;
+    widths.reserve(static_cast<size_t>(columns_.size()));
+    for (const PdfColumn& column : columns_) {
+        widths.push_back(contentRect().width() * std::max(column.weight, 0.0) / std::max(weights, 1e-9));
     }
-    return lines * lineHeight(tableStyle_.size, isBold) + 2 * kCellPadding;
+    return widths;
 }
 
-void PdfLayout::drawRow(const QStringList& cells, bool isBold, bool isHeader) {
-    const QRectF content = contentRect();
-    const double height = rowHeight(cells, isBold);
-    double weights = 0;
-    for (const PdfColumn& column : columns_) weights += std::max(column.weight, 0.0);
+std::vector<QStringList> PdfLayout::wrapRow(const QStringList& cells, bool isBold) const {
+    const std::vector<double> widths = columnWidths();
+    std::vector<QStringList> lines;
+    lines.reserve(widths.size());
+    for (size_t index = 0; index < widths.size(); ++index) {
+        const qsizetype at = static_cast<qsizetype>(index);
+        lines.push_back(at < cells.size() ? wrap(cells[at], tableStyle_.size, isBold, widths[index] - 2 * kCellPadding)
+                                          : QStringList());
+    }
+    return lines;
+}
+
+double PdfLayout::rowHeight(const std::vector<QStringList>& lines, bool isBold) const {
+    qsizetype count = 1;
+    for (const QStringList& cell : lines) count = std::max(count, cell.size());
+    return static_cast<double>(count) * lineHeight(tableStyle_.size, isBold) + 2 * kCellPadding;
+}
+
+void PdfLayout::drawRow(const std::vector<QStringList>& lines, bool isBold, bool isHeader) {
+    const std::vector<double> widths = columnWidths();
+    const double height = rowHeight(lines, isBold);
     const double spacing = lineHeight(tableStyle_.size, isBold);
-    double left = content.left();
-    for (qsizetype index = 0; index < columns_.size(); ++index) {
-        const PdfColumn& column = columns_[index];
-        const double width = content.width() * std::max(column.weight, 0.0) / std::max(weights, 1e-9);
-        const QRectF cell(left, y_, width, height);
+    double left = contentRect().left();
+    for (size_t index = 0; index < widths.size(); ++index) {
+        const QRectF cell(left, y_, widths[index], height);
         page().items.emplace_back(PdfBox{cell, isHeader ? kHeaderFill : QColor(), kEdgeWidth});
-        const QString text = index < cells.size() ? cells[index] : QString();
-        const QStringList lines = wrap(text, tableStyle_.size, isBold, width - 2 * kCellPadding);
         double top = y_ + kCellPadding;
-        for (const QString& line : lines) {
+        for (const QString& line : lines[index]) {
             if (!line.isEmpty()) {
                 page().items.emplace_back(textAt(line, cell.left() + kCellPadding, cell.right() - kCellPadding, top,
-                                                 tableStyle_.size, isBold, column.align, tableStyle_.color));
+                                                 tableStyle_.size, isBold, columns_[static_cast<qsizetype>(index)].align,
+                                                 tableStyle_.color));
             }
             top += spacing;
         }
-        left += width;
+        left += widths[index];
     }
     y_ += height;
 }

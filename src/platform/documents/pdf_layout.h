@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLineF>
 #include <QList>
@@ -10,6 +11,8 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -112,14 +115,19 @@ private:
     // Starts a new page unless `height` more points fit on this one.
     void ensureRoom(double height);
     void drawTableHeader();
-    void drawRow(const QStringList& cells, bool isBold, bool isHeader);
-    double rowHeight(const QStringList& cells, bool isBold) const;
+    // Each cell's lines within its column.
+    std::vector<QStringList> wrapRow(const QStringList& cells, bool isBold) const;
+    double rowHeight(const std::vector<QStringList>& lines, bool isBold) const;
+    void drawRow(const std::vector<QStringList>& lines, bool isBold, bool isHeader);
+    std::vector<double> columnWidths() const;
+    const QFontMetricsF& metrics(double size, bool isBold) const;
     PdfText textAt(const QString& text, double left, double right, double top, double size, bool isBold, PdfAlign align,
                    const QColor& color) const;
 
     PdfFontSet fonts_;
     PdfPageSetup setup_;
     QImage measure_;
+    mutable std::map<std::pair<double, bool>, QFontMetricsF> metrics_;
     std::vector<PdfPage> pages_;
     double y_ = 0;
     QList<PdfColumn> columns_;
