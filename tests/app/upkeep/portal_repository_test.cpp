@@ -4,6 +4,7 @@
 
 #include "infrastructure/repositories/portal_repository.h"
 #include "infrastructure/services/file_saver_helper.h"
+#include "platform/documents/export_folder.h"
 #include "upkeep_fixture.h"
 
 namespace korvala::testing {
@@ -98,7 +99,7 @@ protected:
     void TearDown() override { KnownFolders::overrideRootForTesting(QString()); }
 };
 
-TEST_F(FileSaverTest, writesIntoTheTemporaryFolderAndSharesOnlyWhileShown) {
+TEST_F(FileSaverTest, writesIntoTheExportFolderAndSharesOnlyWhileShown) {
     QStringList shared;
     auto share = [&](const QString& path, const QString& subject) {
         shared << path << subject;
@@ -106,7 +107,9 @@ TEST_F(FileSaverTest, writesIntoTheTemporaryFolderAndSharesOnlyWhileShown) {
     };
     QWidget hidden;
     const QString saved = FileSaverHelper::saveAndShareFile("eski", &hidden, QStringLiteral("Ürün_Kataloğu.xlsx"), share);
-    EXPECT_EQ(saved, QDir(KnownFolders::temporary()).filePath(QStringLiteral("Ürün_Kataloğu.xlsx")));
+    EXPECT_EQ(saved, QDir(ExportFolder::defaultPath()).filePath(QStringLiteral("Ürün_Kataloğu.xlsx")));
+    EXPECT_EQ(fileMode(ExportFolder::defaultPath()), 0700);
+    EXPECT_EQ(fileMode(saved), 0600);
     EXPECT_TRUE(shared.isEmpty());
     QWidget shown;
     shown.show();
@@ -122,6 +125,23 @@ TEST_F(FileSaverTest, writesIntoTheTemporaryFolderAndSharesOnlyWhileShown) {
         EXPECT_THROW(FileSaverHelper::saveAndShareFile("x", nullptr, name), StateError);
     }
     EXPECT_FALSE(QFile::exists(QDir(path()).filePath(QStringLiteral("out.xlsx"))));
+    EXPECT_FALSE(QFile::exists(QDir(KnownFolders::temporary()).filePath(QStringLiteral("out.xlsx"))));
+}
+
+// An export folder that another account could have placed is never written into; the message
+// stays the saver's own.
+TEST_F(FileSaverTest, refusesAnExportFolderOpenToOthers) {
+    ASSERT_TRUE(QDir().mkpath(ExportFolder::defaultPath()));
+    ASSERT_TRUE(QFile::setPermissions(ExportFolder::defaultPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                        QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                                        QFileDevice::ExeOther));
+    try {
+        FileSaverHelper::saveAndShareFile("x", nullptr, QStringLiteral("a.xlsx"));
+        ADD_FAILURE() << "written into an open folder";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Dosya kaydedilemedi: geçici klasör oluşturulamadı."));
+    }
+    EXPECT_TRUE(QDir(ExportFolder::defaultPath()).isEmpty());
 }
 
 }  // namespace

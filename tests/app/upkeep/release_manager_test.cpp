@@ -15,6 +15,7 @@
 #include "infrastructure/printing/print_asset_encoder.h"
 #include "infrastructure/security/secret_key_source.h"
 #include "infrastructure/services/file_saver_helper.h"
+#include "platform/documents/export_folder.h"
 #include "infrastructure/services/release_manager_service.h"
 #include "presentation/controllers/update_offer_notifier.h"
 #include "presentation/widgets/update_dialog.h"
@@ -526,6 +527,7 @@ TEST_F(ReleaseDownloadTest, ExportsKeysLogoCopiesAndInstallersAreTheUsersAloneAn
         int mode;
     } written[] = {
         {"temporary folder made for the export", KnownFolders::temporary(), 0700},
+        {"export folder", ExportFolder::defaultPath(), 0700},
         {"exported file", exported, 0600},
         {"key folder", file(QStringLiteral("keys")), 0700},
         {"key folder below it", QFileInfo(keyFile).absolutePath(), 0700},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "domain/utils/turkish_text.h"
 #include "platform/errors.h"
 
 namespace korvala {
@@ -83,29 +84,7 @@ QString quotesAsApostrophes(QString text) { return text.replace(u'"', u'\''); }
 
 }  // namespace
 
-QString ascii(const QString& text) {
-    QString folded;
-    folded.reserve(text.size());
-    for (const QChar character : text) {
-        switch (character.unicode()) {
-        case u'ç': folded += u'c'; break;
-        case u'Ç': folded += u'C'; break;
-        case u'ğ': folded += u'g'; break;
-        case u'Ğ': folded += u'G'; break;
-        case u'ı': folded += u'i'; break;
-        case u'İ': folded += u'I'; break;
-        case u'ö': folded += u'o'; break;
-        case u'Ö': folded += u'O'; break;
-        case u'ş': folded += u's'; break;
-        case u'Ş': folded += u'S'; break;
-        case u'ü': folded += u'u'; break;
-        case u'Ü': folded += u'U'; break;
-        case u'₺': folded += QStringLiteral("TL"); break;
-        default: folded += character;
-        }
-    }
-    return folded;
-}
+QString ascii(const QString& text) { return foldTurkishToAscii(text); }
 
 QString fit(const QString& text, int maximum) {
     const QString clean = quotesAsApostrophes(ascii(text.simplified()));

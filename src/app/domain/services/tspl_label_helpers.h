@@ -43,7 +43,7 @@ QString tsplCommandText(const QString& text);
 
 namespace tspl {
 
-// Turkish letters and the lira sign folded to ASCII; other characters pass unchanged.
+// foldTurkishToAscii, the printer fonts' view of a text.
 QString ascii(const QString& text);
 // Trimmed, blanks collapsed, folded, quotes made apostrophes, then cut to `maximum` with "..".
 QString fit(const QString& text, int maximum);

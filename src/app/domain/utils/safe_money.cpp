@@ -16,6 +16,12 @@ std::int64_t SafeMoney::toCents(double amount) {
     return static_cast<std::int64_t>(scaled);
 }
 
+double SafeMoney::round2(double value) {
+    constexpr double limit = 9.0e18;
+    if (!std::isfinite(value) || std::abs(std::round(value * 100.0)) >= limit) return value;
+    return fromCents(toCents(value));
+}
+
 int SafeMoney::compare(double a, double b, Margin margin) {
     double kurus = 0;
     switch (margin) {

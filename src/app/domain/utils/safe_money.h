@@ -29,6 +29,9 @@ public:
     // amount × 100 as the double holds it, rounded half away from zero (1.005 → 100).
     static std::int64_t toCents(double amount);
     static double fromCents(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
+    // Two decimals by the rule above: fromCents(toCents(value)). NaN, infinities and values past
+    // the kuruş clamp come back unchanged rather than as 0 or the clamp.
+    static double round2(double value);
     // What a line charges: a price per unit times a quantity in thousandths of that unit (grams
     // of a kilogram price), to the kuruş with halves away from zero. None when it overflows.
     static std::optional<std::int64_t> lineCents(std::int64_t unitPriceCents, std::int64_t milliUnits);

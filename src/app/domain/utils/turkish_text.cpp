@@ -11,6 +11,32 @@ QString turkishToLower(const QString& text) { return turkishLower(text); }
 
 QString turkishToUpper(const QString& text) { return turkishUpper(text); }
 
+QString foldTurkishToAscii(const QString& text) {
+    QString folded;
+    folded.reserve(text.size());
+    for (const QChar character : text) {
+        switch (character.unicode()) {
+        case u'ç': folded += u'c'; break;
+        case u'Ç': folded += u'C'; break;
+        case u'ğ': folded += u'g'; break;
+        case u'Ğ': folded += u'G'; break;
+        case u'ı': folded += u'i'; break;
+        case u'İ': folded += u'I'; break;
+        case u'ö': folded += u'o'; break;
+        case u'Ö': folded += u'O'; break;
+        case u'ş': folded += u's'; break;
+        case u'Ş': folded += u'S'; break;
+        case u'ü': folded += u'u'; break;
+        case u'Ü': folded += u'U'; break;
+        case u'₺': folded += QStringLiteral("TL"); break;
+        default: folded += character;
+        }
+    }
+    return folded;
+}
+
+QString safeText(const QString& text, bool supportsUnicode) { return supportsUnicode ? text : foldTurkishToAscii(text); }
+
 QString canonicalTurkishCategoryName(const QString& text) {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     const QStringList words = text.trimmed().split(blanks, Qt::SkipEmptyParts);

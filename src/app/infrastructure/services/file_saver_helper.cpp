@@ -1,30 +1,20 @@
 #include "infrastructure/services/file_saver_helper.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 #include <QWidget>
 
+#include "platform/documents/document_opener.h"
+#include "platform/documents/export_folder.h"
 #include "platform/errors.h"
-#include "platform/known_folders.h"
-#include "platform/private_files.h"
 
 namespace korvala {
 
-namespace {
-
-bool revealInFileManager(const QString& path, const QString& subject) {
-    qDebug().noquote() << "[FileSaverHelper]" << subject << path;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-}
-
-}  // namespace
-
 QString FileSaverHelper::saveAndShareFile(const QByteArray& bytes, const QWidget* context, const QString& fileName,
                                           const Share& share) {
-    const QString folder = QDir(KnownFolders::temporary()).absolutePath();
+    const ExportFolder exports;
+    const QString folder = exports.path();
     const QString name = fileName.trimmed();
     const bool isPlainName = !name.isEmpty() && !name.startsWith(QLatin1Char('.')) &&
                              !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
@@ -33,16 +23,20 @@ QString FileSaverHelper::saveAndShareFile(const QByteArray& bytes, const QWidget
     if (!isPlainName || QFileInfo(path).absolutePath() != folder) {
         throw StateError(QStringLiteral("Dosya adı kullanılamıyor: %1").arg(fileName));
     }
-    if (!PrivateFiles::makeFolder(folder)) {
+    try {
+        exports.ensure();
+    } catch (const StateError& refused) {
+        qWarning().noquote() << "[FileSaverHelper]" << refused.message();
         throw StateError(QStringLiteral("Dosya kaydedilemedi: geçici klasör oluşturulamadı."));
     }
-    QString error;
-    if (!PrivateFiles::replaceWhole(path, bytes, &error)) throw StateError(QStringLiteral("Dosya kaydedilemedi: %1").arg(error));
+    // Reduced once more by the folder (a blank or a mark becomes "_"); the path says how.
+    const QString saved = exports.writeFile(name, bytes);
     if (context && context->isVisible()) {
-        const bool isShared = share ? share(path, kShareSubject) : revealInFileManager(path, kShareSubject);
-        if (!isShared) throw StateError(QStringLiteral("Dosya paylaşılamadı: %1").arg(path));
+        qDebug().noquote() << "[FileSaverHelper]" << kShareSubject << saved;
+        const bool isShared = share ? share(saved, kShareSubject) : DocumentOpener::share(saved);
+        if (!isShared) throw StateError(QStringLiteral("Dosya paylaşılamadı: %1").arg(saved));
     }
-    return path;
+    return saved;
 }
 
 }  // namespace korvala

@@ -17,7 +17,8 @@ public:
     // when that failed.
     using Share = std::function<bool(const QString& path, const QString& subject)>;
 
-    // Writes `bytes` to `fileName` in the temporary folder, replacing a file of that name, and
+    // Writes `bytes` to `fileName` in the user's export folder (ExportFolder: 0700, the file
+    // 0600), replacing a file of that name, and
     // shares it while `context` is shown. Returns the path. Throws StateError with a Turkish
     // message when the name leaves the folder, the write fails or the share fails.
     static QString saveAndShareFile(const QByteArray& bytes, const QWidget* context, const QString& fileName,

@@ -26,6 +26,29 @@ TEST(SafeMoneyTest, ToCentsRoundsTheDoubleProductHalfAwayFromZero) {
     }
 }
 
+TEST(SafeMoneyTest, Round2GoesThroughKurusAndLeavesWhatCannotBeKurus) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        double rounded;
+    } cases[] = {
+        // The product × 100 as the double holds it decides, as it does for toCents: 1.005 × 100
+        // falls just below the half, 2.675 × 100 lands on it (the stored 2.675 itself lies below).
+        {0.125, 0.13}, {-0.125, -0.13}, {1.005, 1.00}, {2.675, 2.68}, {-2.675, -2.68}, {0.1 + 0.2, 0.3}, {-0.004, 0.0},
+        {19.999, 20.0}, {0.0, 0.0},
+        {infinity, infinity}, {-infinity, -infinity}, {1e21, 1e21}, {-1e21, -1e21},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(SafeMoney::round2(c.value), c.rounded);
+    }
+    EXPECT_TRUE(std::isnan(SafeMoney::round2(nan)));
+    // Just inside the clamp still rounds; just past it is left alone.
+    EXPECT_EQ(SafeMoney::round2(8.9e16 + 0.25), SafeMoney::fromCents(SafeMoney::toCents(8.9e16 + 0.25)));
+    EXPECT_EQ(SafeMoney::round2(9.1e16), 9.1e16);
+}
+
 TEST(SafeMoneyTest, ComparisonsAndSumsWorkInWholeKurus) {
     EXPECT_TRUE(SafeMoney::isZero(0.004));
     EXPECT_FALSE(SafeMoney::isZero(0.005));

@@ -2,6 +2,9 @@
 
 #include "domain/utils/turkish_tax_id_validator.h"
 #include "domain/utils/turkish_text.h"
+#include "platform/documents/pdf_document.h"
+#include "platform/documents/poppler_tools.h"
+#include "support/temp_dir.h"
 
 namespace korvala {
 namespace {
@@ -25,6 +28,45 @@ TEST(TurkishTextTest, CanonicalCategoryNames) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(canonicalTurkishCategoryName(QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
     }
+}
+
+TEST(TurkishTextTest, AsciiFoldTakesEveryTurkishLetterAndTheLiraSignOnlyWhenUnicodeIsMissing) {
+    const struct {
+        const char* in;
+        const char* folded;
+    } cases[] = {
+        {"ğĞüÜşŞıIiİöÖçÇ", "gGuUsSiIiIoOcC"},
+        {"Fındık 12,50 ₺", "Findik 12,50 TL"},
+        {"₺₺", "TLTL"},
+        // Letters outside the Turkish set, quotes and digits pass: the fold is no transliteration.
+        {"Äß «é» 0-9 \"x\"", "Äß «é» 0-9 \"x\""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        const QString text = QString::fromUtf8(c.in);
+        EXPECT_EQ(foldTurkishToAscii(text), QString::fromUtf8(c.folded));
+        EXPECT_EQ(safeText(text, false), QString::fromUtf8(c.folded));
+        EXPECT_EQ(safeText(text, true), text);
+    }
+}
+
+// With neither the caller's fonts nor the bundled pair, the document falls back to the
+// application font and its texts are folded, so no letter turns into a box.
+TEST(TurkishTextTest, ADocumentWithoutAUnicodeFontCarriesFoldedText) {
+    if (!testing::hasPopplerTool(QStringLiteral("pdftotext"))) GTEST_SKIP() << "pdftotext missing (poppler-utils)";
+    const PdfFontSet fonts = loadPdfFonts({}, PdfFontPair{}, QStringLiteral("[test]"));
+    ASSERT_FALSE(fonts.supportsUnicode);
+    PdfDocument document(fonts);
+    const QString title = QStringLiteral("Günlük Satış: Çağrı Işık İnce Öğün — 12,50 ₺");
+    document.layout().paragraph(safeText(title, fonts.supportsUnicode));
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("folded.pdf"));
+    ASSERT_TRUE(testing::writeFile(pdf, document.toBytes()));
+    bool ok = false;
+    const QString text = testing::runPopplerTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(text.trimmed(), QStringLiteral("Gunluk Satis: Cagri Isik Ince Ogun — 12,50 TL"));
 }
 
 TEST(TurkishTextTest, VatCategoryListKeepsOnlyObjectsOfAnArray) {

@@ -1,0 +1,101 @@
+#include "platform/documents/export_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/errors.h"
+#include "platform/known_folders.h"
+#include "platform/private_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvala {
+
+namespace {
+
+QString userName() {
+    // The account's own name, not $USER, which the environment may set to anything.
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name && *entry->pw_name) {
+        const QString reduced = ExportFolder::reduceFileName(QString::fromLocal8Bit(entry->pw_name));
+        if (!reduced.isEmpty()) return reduced;
+    }
+    return QString::number(::geteuid());
+}
+
+bool isNameCharacter(QChar character) {
+    return character.isLetter() || character.isDigit() || character == u'-' || character == u'_' || character == u'.';
+}
+
+}  // namespace
+
+QString ExportFolder::defaultPath() {
+    return QDir(KnownFolders::temporary()).filePath(QStringLiteral("korvala-exports-") + userName());
+}
+
+ExportFolder::ExportFolder(QString path) : path_(QDir::cleanPath(QFileInfo(path).absoluteFilePath())) {}
+
+void ExportFolder::ensure() const {
+    const QString parent = QFileInfo(path_).absolutePath();
+    if (!QFileInfo::exists(parent) && !PrivateFiles::makeFolder(parent)) {
+        throw StateError(QStringLiteral("Dışa aktarma klasörü oluşturulamadı: %1").arg(parent));
+    }
+    const QByteArray native = QFile::encodeName(path_);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        throw StateError(QStringLiteral("Dışa aktarma klasörü oluşturulamadı: %1").arg(path_));
+    }
+    // Checked on the entry itself: a link to a folder of the user's is refused as well, since
+    // whoever placed it chose where the files go.
+    struct stat status {};
+    if (::lstat(native.constData(), &status) != 0) {
+        throw StateError(QStringLiteral("Dışa aktarma klasörü oluşturulamadı: %1").arg(path_));
+    }
+    if (S_ISLNK(status.st_mode)) {
+        throw StateError(QStringLiteral("Dışa aktarma klasörü bir bağlantı, kullanılmadı: %1").arg(path_));
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        throw StateError(QStringLiteral("Dışa aktarma klasörünün yerinde bir dosya var: %1").arg(path_));
+    }
+    if (status.st_uid != ::geteuid()) {
+        throw StateError(QStringLiteral("Dışa aktarma klasörü başka bir kullanıcının: %1").arg(path_));
+    }
+    if ((status.st_mode & 077) != 0) {
+        throw StateError(QStringLiteral("Dışa aktarma klasörü başkalarına açık, kullanılmadı: %1").arg(path_));
+    }
+}
+
+QString ExportFolder::reduceFileName(const QString& name) {
+    // Composed first, so a letter typed as base and mark stays one letter.
+    const QString composed = name.trimmed().normalized(QString::NormalizationForm_C);
+    QString reduced;
+    reduced.reserve(composed.size());
+    for (const QChar character : composed) reduced += isNameCharacter(character) ? character : QChar(u'_');
+    qsizetype start = 0;
+    while (start < reduced.size() && reduced.at(start) == u'.') ++start;
+    reduced = reduced.mid(start);
+    // A name of nothing but fillers names nothing.
+    const bool hasContent = std::any_of(reduced.cbegin(), reduced.cend(),
+                                        [](QChar character) { return character.isLetterOrNumber(); });
+    return hasContent ? reduced : QString();
+}
+
+QString ExportFolder::writeFile(const QString& name, const QByteArray& bytes) const {
+    const QString reduced = reduceFileName(name);
+    if (reduced.isEmpty()) throw StateError(QStringLiteral("Dosya adı kullanılamıyor: %1").arg(name));
+    const QString target = QDir::cleanPath(QDir(path_).filePath(reduced));
+    if (QFileInfo(target).absolutePath() != path_) {
+        throw StateError(QStringLiteral("Dosya adı kullanılamıyor: %1").arg(name));
+    }
+    ensure();
+    QString error;
+    if (!PrivateFiles::replaceWhole(target, bytes, &error)) {
+        throw StateError(QStringLiteral("Dosya kaydedilemedi: %1").arg(error));
+    }
+    return target;
+}
+
+}  // namespace korvala

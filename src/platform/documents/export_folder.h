@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace korvala {
+
+// The folder exported documents are written into before they are opened or shared: one per
+// user below the temporary folder, which other users can read, so it is the user's alone
+// (0700, files 0600) and refused when anything else stands in its place.
+class ExportFolder {
+public:
+    // <temporary folder>/korvala-exports-<user>.
+    static QString defaultPath();
+
+    explicit ExportFolder(QString path = defaultPath());
+    const QString& path() const { return path_; }
+
+    // Makes the folder (and a missing temporary folder, owner-only) and checks it. Throws
+    // StateError with a Turkish message when it is a link, not a folder, not the user's, wider
+    // than 0700 or cannot be made.
+    void ensure() const;
+
+    // A name made from outside text, reduced to letters (Turkish ones too), digits, "-", "_" and
+    // "."; other characters become "_" and leading dots go. Empty when nothing usable is left.
+    static QString reduceFileName(const QString& name);
+
+    // Writes `bytes` whole as `name` (reduced), replacing a file of that name, owner-only.
+    // Returns the path. Throws StateError (Turkish) when the name or the folder is refused or
+    // the write fails; a failed write leaves no file behind.
+    QString writeFile(const QString& name, const QByteArray& bytes) const;
+
+private:
+    QString path_;
+};
+
+}  // namespace korvala

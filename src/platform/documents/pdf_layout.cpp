@@ -1,0 +1,216 @@
+#include "platform/documents/pdf_layout.h"
+
+#include <QFontMetricsF>
+#include <algorithm>
+
+namespace korvala {
+
+namespace {
+
+const QColor kHeaderFill(230, 230, 230);
+constexpr double kEdgeWidth = 0.5;
+
+}  // namespace
+
+PdfLayout::PdfLayout(PdfFontSet fonts, PdfPageSetup setup)
+    : fonts_(std::move(fonts)), setup_(setup), measure_(1, 1, QImage::Format_Mono) {
+    // One pixel per point, as the PDF is drawn.
+    const int dotsPerMeter = qRound(72.0 / 0.0254);
+    measure_.setDotsPerMeterX(dotsPerMeter);
+    measure_.setDotsPerMeterY(dotsPerMeter);
+    pages_.emplace_back();
+    y_ = setup_.margins.top();
+}
+
+QRectF PdfLayout::contentRect() const { return QRectF(QPointF(0, 0), setup_.size).marginsRemoved(setup_.margins); }
+
+QFont PdfLayout::font(double size, bool isBold) const {
+    QFont font = isBold ? fonts_.bold : fonts_.regular;
+    font.setPointSizeF(size);
+    return font;
+}
+
+const QFontMetricsF& PdfLayout::metrics(double size, bool isBold) const {
+    const auto key = std::make_pair(size, isBold);
+    auto found = metrics_.find(key);
+    if (found == metrics_.end()) found = metrics_.emplace(key, QFontMetricsF(font(size, isBold), &measure_)).first;
+    return found->second;
+}
+
+double PdfLayout::textWidth(const QString& text, double size, bool isBold) const {
+    return metrics(size, isBold).horizontalAdvance(text);
+}
+
+double PdfLayout::lineHeight(double size, bool isBold) const { return metrics(size, isBold).lineSpacing(); }
+
+QStringList PdfLayout::wrap(const QString& text, double size, bool isBold, double width) const {
+    const QFontMetricsF& metrics = this->metrics(size, isBold);
+    // Most texts fit their line whole.
+    if (!text.contains(u'\n') && metrics.horizontalAdvance(text) <= width) return {text};
+    QStringList lines;
+    for (const QString& paragraph : text.split(u'\n')) {
+        QString line;
+        for (QString word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+            const QString joined = line.isEmpty() ? word : line + u' ' + word;
+            if (metrics.horizontalAdvance(joined) <= width) {
+                line = joined;
+                continue;
+            }
+            if (!line.isEmpty()) lines << line;
+            line.clear();
+            // A word wider than the line is cut where it must be.
+            while (metrics.horizontalAdvance(word) > width && word.size() > 1) {
+                qsizetype fits = 1;
+                while (fits < word.size() && metrics.horizontalAdvance(word.left(fits + 1)) <= width) ++fits;
+                if (word.at(fits - 1).isHighSurrogate() && fits > 1) --fits;
+                lines << word.left(fits);
+                word = word.mid(fits);
+            }
+            line = word;
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+void PdfLayout::newPage() {
+    pages_.emplace_back();
+    y_ = setup_.margins.top();
+    if (isInTable_) drawTableHeader();
+}
+
+void PdfLayout::ensureRoom(double height) {
+    const double bottom = setup_.size.height() - setup_.margins.bottom();
+    // Something taller than a whole page goes where it is rather than onto page after page.
+    if (y_ + height > bottom && y_ > setup_.margins.top() + 0.01) newPage();
+}
+
+PdfText PdfLayout::textAt(const QString& text, double left, double right, double top, double size, bool isBold,
+                          PdfAlign align, const QColor& color) const {
+    const QFontMetricsF& metrics = this->metrics(size, isBold);
+    PdfText run;
+    run.text = text;
+    run.size = size;
+    run.bold = isBold;
+    run.color = color;
+    run.width = metrics.horizontalAdvance(text);
+    double x = left;
+    if (align == PdfAlign::right) x = right - run.width;
+    if (align == PdfAlign::center) x = left + (right - left - run.width) / 2;
+    run.baseline = QPointF(x, top + metrics.ascent());
+    return run;
+}
+
+void PdfLayout::paragraph(const QString& text, const PdfTextStyle& style) {
+    const QRectF content = contentRect();
+    const double height = lineHeight(style.size, style.bold);
+    for (const QString& line : wrap(text, style.size, style.bold, content.width())) {
+        ensureRoom(height);
+        page().items.emplace_back(
+            textAt(line, content.left(), content.right(), y_, style.size, style.bold, style.align, style.color));
+        y_ += height;
+    }
+}
+
+void PdfLayout::space(double points) { y_ += points; }
+
+void PdfLayout::rule(double width) {
+    ensureRoom(width);
+    const QRectF content = contentRect();
+    page().items.emplace_back(PdfRule{QLineF(content.left(), y_, content.right(), y_), width});
+    y_ += width;
+}
+
+void PdfLayout::image(const QImage& image, const QSizeF& size, PdfAlign align) {
+    ensureRoom(size.height());
+    const QRectF content = contentRect();
+    double x = content.left();
+    if (align == PdfAlign::right) x = content.right() - size.width();
+    if (align == PdfAlign::center) x = content.left() + (content.width() - size.width()) / 2;
+    page().items.emplace_back(PdfImage{QRectF(QPointF(x, y_), size), image});
+    y_ += size.height();
+}
+
+void PdfLayout::beginTable(const QList<PdfColumn>& columns, const PdfTextStyle& style) {
+    columns_ = columns;
+    tableStyle_ = style;
+    isInTable_ = !columns_.isEmpty();
+    if (isInTable_) drawTableHeader();
+}
+
+void PdfLayout::endTable() {
+    isInTable_ = false;
+    columns_.clear();
+}
+
+void PdfLayout::drawTableHeader() {
+    QStringList titles;
+    for (const PdfColumn& column : columns_) titles << column.title;
+    drawRow(wrapRow(titles, true), true, true);
+}
+
+void PdfLayout::tableRow(const QStringList& cells, bool isBold) {
+    if (!isInTable_) return;
+    const std::vector<QStringList> lines = wrapRow(cells, isBold);
+    const double height = rowHeight(lines, isBold);
+    const double bottom = setup_.size.height() - setup_.margins.bottom();
+    if (y_ + height > bottom) {
+        // A new page holds the header; a row is moved only when the page has rows of its own.
+        const double headerBottom = setup_.margins.top() + lineHeight(tableStyle_.size, true) + 2 * kCellPadding;
+        if (y_ > headerBottom + 0.01) newPage();
+    }
+    drawRow(lines, isBold, false);
+}
+
+std::vector<double> PdfLayout::columnWidths() const {
+    double weights = 0;
+    for (const PdfColumn& column : columns_) weights += std::max(column.weight, 0.0);
+    std::vector<double> widths;
+    widths.reserve(static_cast<size_t>(columns_.size()));
+    for (const PdfColumn& column : columns_) {
+        widths.push_back(contentRect().width() * std::max(column.weight, 0.0) / std::max(weights, 1e-9));
+    }
+    return widths;
+}
+
+std::vector<QStringList> PdfLayout::wrapRow(const QStringList& cells, bool isBold) const {
+    const std::vector<double> widths = columnWidths();
+    std::vector<QStringList> lines;
+    lines.reserve(widths.size());
+    for (size_t index = 0; index < widths.size(); ++index) {
+        const qsizetype at = static_cast<qsizetype>(index);
+        lines.push_back(at < cells.size() ? wrap(cells[at], tableStyle_.size, isBold, widths[index] - 2 * kCellPadding)
+                                          : QStringList());
+    }
+    return lines;
+}
+
+double PdfLayout::rowHeight(const std::vector<QStringList>& lines, bool isBold) const {
+    qsizetype count = 1;
+    for (const QStringList& cell : lines) count = std::max(count, cell.size());
+    return static_cast<double>(count) * lineHeight(tableStyle_.size, isBold) + 2 * kCellPadding;
+}
+
+void PdfLayout::drawRow(const std::vector<QStringList>& lines, bool isBold, bool isHeader) {
+    const std::vector<double> widths = columnWidths();
+    const double height = rowHeight(lines, isBold);
+    const double spacing = lineHeight(tableStyle_.size, isBold);
+    double left = contentRect().left();
+    for (size_t index = 0; index < widths.size(); ++index) {
+        const QRectF cell(left, y_, widths[index], height);
+        page().items.emplace_back(PdfBox{cell, isHeader ? kHeaderFill : QColor(), kEdgeWidth});
+        double top = y_ + kCellPadding;
+        for (const QString& line : lines[index]) {
+            if (!line.isEmpty()) {
+                page().items.emplace_back(textAt(line, cell.left() + kCellPadding, cell.right() - kCellPadding, top,
+                                                 tableStyle_.size, isBold, columns_[static_cast<qsizetype>(index)].align,
+                                                 tableStyle_.color));
+            }
+            top += spacing;
+        }
+        left += widths[index];
+    }
+    y_ += height;
+}
+
+}  // namespace korvala

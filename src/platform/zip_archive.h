@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/errors.h"
+
+namespace korvala {
+
+// Why an archive or one of its entries was refused; the message is a plain Turkish sentence,
+// and readers built on the archive say it in their own words by the reason.
+class ZipError : public AppError {
+public:
+    enum class Reason {
+        notAnArchive,
+        tooManyEntries,
+        missingEntry,
+        tooLarge,      // the entry holds more than the caller allows
+        tooCompressed, // it inflates far beyond what it takes in the archive
+        sizeMismatch,  // what it inflates to differs from the size it declares
+        unreadable,    // damaged, encrypted or of an unknown method
+    };
+    ZipError(Reason reason, QString message) : AppError(AppErrorCode::corruptFile, std::move(message)), reason_(reason) {}
+    Reason reason() const { return reason_; }
+
+private:
+    Reason reason_;
+};
+
+struct ZipEntry {
+    std::uint64_t index = 0;
+    QString name;
+    std::uint64_t size = 0;            // as declared
+    std::uint64_t compressedSize = 0;  // as declared
+};
+
+// What one read may take out of an entry.
+struct ZipReadLimits {
+    std::uint64_t maxBytes = 64ull << 20;
+    // Inflated bytes per stored byte at most, for entries past `ratioFloor` bytes; 0 turns it off.
+    double maxRatio = 0;
+    std::uint64_t ratioFloor = 1ull << 20;
+};
+
+// A ZIP archive read through libzip, from a file or from bytes held in memory. Entries come
+// with their declared sizes; a read counts the bytes actually inflated and stops at the limit,
+// whatever the archive declares.
+class ZipArchive {
+public:
+    static ZipArchive openFile(const QString& path, std::uint64_t maxEntries = 10000);
+    static ZipArchive fromBytes(QByteArray bytes, std::uint64_t maxEntries = 10000);
+    ~ZipArchive();
+    ZipArchive(ZipArchive&&) noexcept;
+    ZipArchive& operator=(ZipArchive&&) noexcept;
+
+    const std::vector<ZipEntry>& entries() const { return entries_; }
+    // Exact name, as stored ("xl/workbook.xml").
+    std::optional<ZipEntry> find(const QString& name) const;
+
+    // The entry's content. Throws ZipError (tooLarge, tooCompressed, sizeMismatch, unreadable).
+    QByteArray read(const ZipEntry& entry, const ZipReadLimits& limits) const;
+    QByteArray read(const QString& name, const ZipReadLimits& limits) const;
+
+private:
+    struct Handle;
+    explicit ZipArchive(std::unique_ptr<Handle> handle, std::uint64_t maxEntries);
+
+    std::unique_ptr<Handle> handle_;
+    std::vector<ZipEntry> entries_;
+};
+
+}  // namespace korvala
