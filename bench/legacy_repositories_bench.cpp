@@ -60,10 +60,14 @@ struct Catalogue {
         SqliteConnection& db = manager->getDatabase();
         // Bulk load without the index and every trigger that writes to it, whatever their
         // names, then one rebuild, as an import does.
+        // The names are read to the end before the first drop: a drop under an open read of the
+        // catalogue would leave triggers that write to the dropped table.
         QStringList triggers;
-        SqliteStatement indexTriggers = db.prepare(QStringLiteral(
-            "SELECT name FROM sqlite_master WHERE type = 'trigger' AND sql LIKE '%product_search_fts%'"));
-        while (indexTriggers.step()) triggers << indexTriggers.columnText(0);
+        for (const SqliteRow& row : db.query(QStringLiteral(
+                 "SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'products' AND "
+                 "(sql LIKE '%product_search_fts%' OR name LIKE 'products_search_fts%')"))) {
+            triggers << row.textOr(QStringLiteral("name"));
+        }
         for (const QString& trigger : triggers) db.exec(QStringLiteral("DROP TRIGGER \"%1\"").arg(trigger));
         db.exec(QStringLiteral("DROP TABLE IF EXISTS product_search_fts"));
         std::mt19937 random(7);
@@ -206,6 +210,39 @@ void BM_BareSql_FoldedLikeSearch(benchmark::State& state) {
     sqlite3_finalize(statement);
 }
 
+// One- and two-letter searches, 150 to a page: the repository beside the statement that walks
+// the stored sort key's index and stops at the page's end.
+void BM_Repository_ShortSearch(benchmark::State& state, QString text) {
+    Catalogue& catalogue = indexed();
+    ProductListFilter filter;
+    filter.search = text;
+    for (auto _ : state) benchmark::DoNotOptimize(catalogue.repository->findFiltered(filter));
+}
+
+void BM_BareSql_ShortSearch(benchmark::State& state, QString text) {
+    Catalogue& catalogue = indexed();
+    sqlite3_stmt* statement = prepareBare(
+        catalogue.raw,
+        "SELECT * FROM products INDEXED BY idx_products_name_sort_key WHERE is_active = 1 AND (id IN (?) OR id LIKE "
+        "? ESCAPE '\\' OR sku LIKE ? ESCAPE '\\' OR search_text LIKE ? ESCAPE '\\') ORDER BY name_sort_key ASC, "
+        "id ASC LIMIT 150 OFFSET 0",
+        state);
+    if (!statement) return;
+    const QString like = QStringLiteral("%") + TurkishNormalization::normalizeTurkish(text) + QStringLiteral("%");
+    for (auto _ : state) {
+        bindText(statement, 1, text);
+        bindText(statement, 2, QStringLiteral("%") + text + QStringLiteral("%"));
+        bindText(statement, 3, QStringLiteral("%") + text + QStringLiteral("%"));
+        bindText(statement, 4, like);
+        runBare(statement, state);
+    }
+    sqlite3_finalize(statement);
+}
+
+BENCHMARK_CAPTURE(BM_Repository_ShortSearch, a, QStringLiteral("a"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSql_ShortSearch, a, QStringLiteral("a"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Repository_ShortSearch, ka, QStringLiteral("ka"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSql_ShortSearch, ka, QStringLiteral("ka"))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repository_BarcodeLookup)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareSql_BarcodeLookup)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Repository_FullTextSearch)->Unit(benchmark::kMillisecond);

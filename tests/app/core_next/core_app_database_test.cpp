@@ -135,7 +135,10 @@ TEST_F(CoreAppDatabaseTest, OpensUpgradesOrRefusesEachKindOfFile) {
                 EXPECT_EQ(db.userVersion(), 9);
                 EXPECT_EQ(schemaNames(db, QStringLiteral("table")), toSet(expectedCoreTables()));
                 EXPECT_EQ(schemaNames(db, QStringLiteral("index")), toSet(expectedCoreIndexesAfterOpen()));
-                EXPECT_EQ(schemaNames(db, QStringLiteral("trigger")), QSet<QString>{QStringLiteral("sync_event_capture_revision")});
+                EXPECT_EQ(schemaNames(db, QStringLiteral("trigger")),
+                          (QSet<QString>{QStringLiteral("sync_event_capture_revision"),
+                                         QStringLiteral("products_catalogue_text_ai"),
+                                         QStringLiteral("products_catalogue_text_au")}));
                 EXPECT_EQ(columnShapes(db), freshShapes);
                 EXPECT_EQ(QFileInfo::exists(backup), fixture.backupVersion != 0);
                 // Also a file an older version left readable by others, and its copy.

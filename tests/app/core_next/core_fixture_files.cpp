@@ -241,7 +241,7 @@ QStringList expectedCoreTables() {
 }
 
 QStringList expectedCoreIndexesAfterOpen() {
-    return {"idx_products_barcode", "idx_products_name", "idx_products_category", "idx_products_updated",
+    return {"idx_products_barcode", "idx_products_name", "idx_products_name_sort_key", "idx_products_category", "idx_products_updated",
             "idx_products_sold_qty", "idx_products_price_cents", "idx_products_stock_qty", "idx_customers_name",
             "idx_customers_phone", "idx_customers_balance", "idx_sales_receipt", "idx_sales_customer",
             "idx_sales_created", "idx_sale_items_sale", "idx_sale_items_product", "idx_sale_payments_sale",

@@ -14,6 +14,6 @@ void writeLegacyFixture(const QString& path);
 
 // The objects a core file must hold, straight from the schema's lists.
 QStringList expectedCoreTables();
-QStringList expectedCoreIndexesAfterOpen();  // the 46 of the list plus the one every open adds
+QStringList expectedCoreIndexesAfterOpen();  // the 46 of the list plus the ones every open adds
 
 }  // namespace korvala::testing

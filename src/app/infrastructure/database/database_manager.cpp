@@ -8,6 +8,7 @@
 #include "infrastructure/database/database_error_log.h"
 #include "infrastructure/database/database_exceptions.h"
 #include "infrastructure/database/database_file_creation.h"
+#include "infrastructure/database/product_catalogue_columns.h"
 #include "infrastructure/database/database_file_recovery.h"
 #include "infrastructure/database/database_open_hooks.h"
 #include "infrastructure/database/database_storage_support.h"
@@ -149,6 +150,7 @@ std::unique_ptr<SqliteConnection> DatabaseManager::openAndSetupDatabase() {
     ignoreFailure([&] { db->setBusyTimeout(kBusyTimeoutMs); });
     DatabaseStorageSupport::verifyDatabaseSchemaInvariants(*db);
     DatabaseTriggers::verifyAndRepairTriggers(*db);
+    ProductCatalogueColumns::ensure(*db, ProductCatalogueColumns::Engine::legacy);
     DatabaseStorageSupport::reconcileAllCustomerBalances(*db);
     DatabaseStorageSupport::standardizeCustomerNamesToTurkishUppercase(*db);
     if (!isInMemory()) DatabaseFileRecovery::recordSuccessfulOpen(getLegacyDatabasePath(), clock());

@@ -45,6 +45,7 @@ private:
     bool hasIsDeletedColumn();
     bool hasTrackStockColumn();
     bool hasSearchIndex();
+    bool hasCatalogueColumns();
     bool isDatasetMounted() const;
     Json rowFor(const ProductEntity& product);
     int changeBarcode(const ProductEntity& product, const QString& oldId);
@@ -62,6 +63,7 @@ private:
     std::optional<bool> hasIsDeleted_;
     std::optional<bool> hasTrackStock_;
     std::optional<bool> hasSearchIndex_;
+    std::optional<bool> hasCatalogueColumns_;
     // One per statement shape, so each keeps its column indexes.
     ProductRowReader lookupReader_;
     ProductRowReader listReader_;

@@ -8,6 +8,7 @@
 #include "domain/repositories/base_repository.h"
 #include "domain/services/barcode_standard.h"
 #include "infrastructure/database/db_gateway.h"
+#include "infrastructure/database/product_catalogue_columns.h"
 #include "infrastructure/repositories/repository_sql.h"
 #include "infrastructure/repositories/product_dataset_source.h"
 #include "infrastructure/repositories/sql_text.h"
@@ -75,8 +76,8 @@ QString stockCondition(const QString& filter, bool hasTrackStock) {
     return {};
 }
 
-QString orderFor(const QString& sortKey) {
-    const QString name = sqliteTurkishSortKey(QStringLiteral("name"));
+// `name` is the name's sort key: the stored column where the file has it.
+QString orderFor(const QString& sortKey, const QString& name) {
     const QString category = sqliteTurkishSortKey(QStringLiteral("category"));
     if (sortKey == QStringLiteral("price_asc")) return QStringLiteral("price ASC, %1 ASC, id ASC").arg(name);
     if (sortKey == QStringLiteral("price_desc")) return QStringLiteral("price DESC, %1 ASC, id ASC").arg(name);
@@ -104,6 +105,17 @@ bool SqliteProductRepository::hasSearchIndex() {
         }
     }
     return *hasSearchIndex_;
+}
+
+bool SqliteProductRepository::hasCatalogueColumns() {
+    if (!hasCatalogueColumns_) {
+        try {
+            hasCatalogueColumns_ = ProductCatalogueColumns::present(db_.sqliteConnection());
+        } catch (const std::exception&) {
+            hasCatalogueColumns_ = false;
+        }
+    }
+    return *hasCatalogueColumns_;
 }
 
 std::vector<ProductEntity> SqliteProductRepository::queryProducts(Match match, const QStringList& candidates) {
@@ -208,6 +220,7 @@ std::vector<ProductEntity> SqliteProductRepository::findFiltered(const ProductLi
         args.emplace_back(*filter.category);
     }
     bool usedIndex = false;
+    const bool storedColumns = !isDatasetMounted() && hasCatalogueColumns();
     const QString text = filter.search.value_or(QString()).trimmed();
     if (!text.isEmpty()) {
         const QString folded = TurkishNormalization::normalizeTurkish(text);
@@ -226,6 +239,12 @@ std::vector<ProductEntity> SqliteProductRepository::findFiltered(const ProductLi
                                              "product_search_fts MATCH ?))")
                                   .arg(marks));
             args.emplace_back(QStringLiteral("\"") + phrase + QStringLiteral("\""));
+        } else if (storedColumns && !folded.contains(ProductCatalogueColumns::separator)) {
+            const QString raw = sql_text::containsPattern(text);
+            conditions.append(QStringLiteral("(id IN (%1) OR id LIKE ? ESCAPE '\\' OR sku LIKE ? ESCAPE '\\' OR "
+                                             "search_text LIKE ? ESCAPE '\\')")
+                                  .arg(marks));
+            args.insert(args.end(), {raw, raw, sql_text::containsPattern(folded)});
         } else {
             const QString raw = sql_text::containsPattern(text);
             const QString like = sql_text::containsPattern(folded);
@@ -244,8 +263,19 @@ std::vector<ProductEntity> SqliteProductRepository::findFiltered(const ProductLi
     args.emplace_back(static_cast<std::int64_t>(filter.limit));
     args.emplace_back(static_cast<std::int64_t>(filter.offset));
     std::vector<ProductEntity> products;
-    db_.rawQueryEach(QStringLiteral("SELECT * FROM products WHERE %1 ORDER BY %2 LIMIT ? OFFSET ?")
-                         .arg(conditions.join(QStringLiteral(" AND ")), orderFor(filter.sortKey.value_or(QString()))),
+    const QString sortKey = filter.sortKey.value_or(QString());
+    const QString nameKey =
+        storedColumns ? QStringLiteral("name_sort_key") : sqliteTurkishSortKey(QStringLiteral("name"));
+    // The name order of a page without a search or of a short one walks the sort-key index and
+    // stops at the page's end; left to itself the planner folds and sorts every match first.
+    const bool byName = !QStringList{QStringLiteral("price_asc"), QStringLiteral("price_desc"), QStringLiteral("category"),
+                                     QStringLiteral("name_desc"), QStringLiteral("best_selling")}
+                             .contains(sortKey);
+    const QString source = storedColumns && byName && !usedIndex
+                               ? QStringLiteral("products INDEXED BY idx_products_name_sort_key")
+                               : QStringLiteral("products");
+    db_.rawQueryEach(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3 LIMIT ? OFFSET ?")
+                         .arg(source, conditions.join(QStringLiteral(" AND ")), orderFor(sortKey, nameKey)),
                      args, [&](const SqliteStatement& row) { products.push_back(listReader_.read(row)); });
     noteSlowSearch(stopwatch.elapsed(), filter, products.size(), usedIndex);
     return products;

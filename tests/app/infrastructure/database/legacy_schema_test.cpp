@@ -18,7 +18,7 @@ struct ExpectedTable {
 const std::vector<ExpectedTable> kExpectedTables = {
     {"customers", {"id TEXT", "name TEXT", "normalized_name TEXT", "email TEXT", "normalized_email TEXT", "phone TEXT", "address TEXT", "tax_number TEXT", "tax_office TEXT", "balance REAL", "balance_minor INTEGER", "credit_limit REAL", "credit_limit_minor INTEGER", "status TEXT", "is_active INTEGER", "created_at TEXT", "updated_at TEXT", "is_deleted INTEGER", "deleted_at TEXT", "deleted_by TEXT", "is_synced INTEGER"}},
     {"financial_transactions", {"id TEXT", "type TEXT", "customer_id TEXT", "amount REAL", "amount_minor INTEGER", "paid_amount REAL", "paid_amount_minor INTEGER", "debt_amount REAL", "debt_amount_minor INTEGER", "reference_id TEXT", "description TEXT", "metadata TEXT", "payment_method TEXT", "created_at TEXT", "logical_clock INTEGER", "device_id TEXT", "is_deleted INTEGER", "deleted_at TEXT", "deleted_by TEXT", "is_synced INTEGER"}},
-    {"products", {"id TEXT", "name TEXT", "description TEXT", "price REAL", "price_minor INTEGER", "purchase_price REAL", "purchase_price_minor INTEGER", "quantity INTEGER", "min_stock INTEGER", "brand TEXT", "unit TEXT", "shelf_code TEXT", "category TEXT", "sku TEXT", "vat INTEGER", "is_active INTEGER", "created_at TEXT", "updated_at TEXT", "image_url TEXT", "is_deleted INTEGER", "deleted_at TEXT", "deleted_by TEXT", "is_synced INTEGER", "sale_type TEXT", "minimum_weight_grams INTEGER", "origin TEXT", "track_stock INTEGER"}},
+    {"products", {"id TEXT", "name TEXT", "description TEXT", "price REAL", "price_minor INTEGER", "purchase_price REAL", "purchase_price_minor INTEGER", "quantity INTEGER", "min_stock INTEGER", "brand TEXT", "unit TEXT", "shelf_code TEXT", "category TEXT", "sku TEXT", "vat INTEGER", "is_active INTEGER", "created_at TEXT", "updated_at TEXT", "image_url TEXT", "is_deleted INTEGER", "deleted_at TEXT", "deleted_by TEXT", "is_synced INTEGER", "sale_type TEXT", "minimum_weight_grams INTEGER", "origin TEXT", "track_stock INTEGER", "name_sort_key TEXT", "search_text TEXT"}},
     {"sales", {"id TEXT", "customer_id TEXT", "receipt_no TEXT", "total_amount REAL", "total_amount_minor INTEGER", "paid_amount REAL", "paid_amount_minor INTEGER", "payment_method TEXT", "status TEXT", "notes TEXT", "created_at TEXT", "updated_at TEXT", "idempotency_key TEXT", "is_synced INTEGER", "is_deleted INTEGER", "deleted_at TEXT", "deleted_by TEXT", "created_by TEXT", "refunded_amount REAL", "refunded_amount_minor INTEGER", "fsm_state TEXT", "discount_amount REAL", "discount_amount_minor INTEGER"}},
     {"sale_items", {"id TEXT", "sale_id TEXT", "product_id TEXT", "product_name TEXT", "quantity REAL", "unit_price REAL", "unit_price_minor INTEGER", "subtotal REAL", "subtotal_minor INTEGER", "created_at TEXT"}},
     {"refunds", {"id TEXT", "sale_id TEXT", "amount REAL", "refund_method TEXT", "external_reference TEXT", "reason TEXT", "status TEXT", "created_at TEXT"}},
@@ -68,7 +68,7 @@ const char* const kExpectedIndexes[] = {
     "idx_orders_active_lookup", "idx_orders_created", "idx_orders_customer", "idx_orders_order_number",
     "idx_orders_status", "idx_print_design_default", "idx_print_jobs_claim", "idx_print_jobs_device_state",
     "idx_print_queue_created", "idx_print_queue_status", "idx_products_active_lookup", "idx_products_category",
-    "idx_products_name", "idx_refund_items_sale_item", "idx_sale_items_product", "idx_sale_items_sale",
+    "idx_products_name", "idx_products_name_sort_key", "idx_refund_items_sale_item", "idx_sale_items_product", "idx_sale_items_sale",
     "idx_sales_created", "idx_sales_customer", "idx_sales_idempotency", "idx_sales_status", "idx_sales_synced",
     "idx_sms_logs_created", "idx_sms_logs_status", "idx_sync_outbox_v4_entity", "idx_sync_outbox_v4_state", "idx_sync_quarantine_v4_created",
     "idx_sync_state_occurred", "idx_sync_state_session", "idx_terminal_payment_intents_state",
@@ -122,7 +122,8 @@ TEST_F(LegacySchemaTest, NewFileHasEveryIndexTriggerAndView) {
                              QStringLiteral("trg_ft_insert"), QStringLiteral("trg_ft_update"),
                              QStringLiteral("trg_ft_delete"), QStringLiteral("products_search_fts_bi"),
                              QStringLiteral("products_search_fts_ai"),
-                             QStringLiteral("products_search_fts_au"), QStringLiteral("products_search_fts_ad")}));
+                             QStringLiteral("products_search_fts_au"), QStringLiteral("products_search_fts_ad"),
+                             QStringLiteral("products_catalogue_text_ai"), QStringLiteral("products_catalogue_text_au")}));
     EXPECT_TRUE(connection.tableExists(QStringLiteral("product_search_fts")));
     EXPECT_EQ(connection.queryInt64(QStringLiteral("SELECT COUNT(*) FROM product_search_fts")), 0);
     const auto viewColumns = connection.columnNames(QStringLiteral("v_financial_ledger"));

@@ -46,8 +46,9 @@ QString soldTotalJoin() {
         .arg(kWeighedProduct);
 }
 
+// The name's stored sort key, which the open puts on every file.
 QString orderClause(const std::optional<QString>& sortKey) {
-    const QString name = sqliteTurkishSortKey(QStringLiteral("p.name"));
+    const QString name = QStringLiteral("p.name_sort_key");
     const QString category = sqliteTurkishSortKey(
         QStringLiteral("COALESCE(NULLIF(TRIM(c.name), ''), NULLIF(TRIM(p.category_id), ''), 'Genel')"));
     const QString key = sortKey.value_or(QString());
@@ -262,7 +263,7 @@ void CoreNextProductRepository::adjustStockAtomically(const QString& id, double 
 bool CoreNextProductRepository::exists(const QString& barcode) {
     const QString id = barcode.trimmed();
     return CoreNextTxContext::executor(context_.db())
-        .queryOne(QStringLiteral("SELECT id FROM products WHERE (id = ? OR barcode = ?) AND is_deleted = 0 LIMIT 1"),
+        .queryOneCached(QStringLiteral("SELECT id FROM products WHERE (id = ? OR barcode = ?) AND is_deleted = 0 LIMIT 1"),
                   {id, id})
         .has_value();
 }
@@ -276,8 +277,10 @@ std::int64_t CoreNextProductRepository::count() {
 std::optional<ProductEntity> CoreNextProductRepository::findById(const QString& id) {
     const QString trimmed = id.trimmed();
     if (trimmed.isEmpty()) return std::nullopt;
+    static const QString byIdOrBarcode =
+        kSelect + QStringLiteral("WHERE (p.id = ? OR p.barcode = ?) AND p.is_deleted = 0 LIMIT 1");
     const auto row = CoreNextTxContext::executor(context_.db())
-                         .queryOne(kSelect + QStringLiteral("WHERE (p.id = ? OR p.barcode = ?) AND p.is_deleted = 0 LIMIT 1"),
+                         .queryOneCached(byIdOrBarcode,
                                    {trimmed, trimmed});
     if (!row) return std::nullopt;
     return rowToEntity(*row);
@@ -295,8 +298,8 @@ std::vector<ProductEntity> CoreNextProductRepository::findFiltered(const Product
     std::vector<SqliteValue> args;
     const QString search = filter.search.value_or(QString()).trimmed();
     if (!search.isEmpty()) {
-        conditions << QStringLiteral("(%1 LIKE ? ESCAPE '\\' OR p.barcode LIKE ? ESCAPE '\\' OR p.id LIKE ? ESCAPE '\\')")
-                          .arg(sql_text::foldedColumn(QStringLiteral("p.name")));
+        // The stored folded name holds no separator: a core product's search text is its name alone.
+        conditions << QStringLiteral("(p.search_text LIKE ? ESCAPE '\\' OR p.barcode LIKE ? ESCAPE '\\' OR p.id LIKE ? ESCAPE '\\')");
         const QString pattern = sql_text::containsPattern(search);
         args = {sql_text::containsPattern(TurkishNormalization::normalizeTurkish(search)), pattern, pattern};
     }
@@ -315,7 +318,16 @@ std::vector<ProductEntity> CoreNextProductRepository::findFiltered(const Product
     } else if (stock == QLatin1String("in_stock")) {
         conditions << QStringLiteral("(p.stock_quantity > 0 OR p.track_stock = 0)");
     }
-    QString sql = kSelect;
+    const QString key = filter.sortKey.value_or(QString());
+    const bool byName = !QStringList{QStringLiteral("best_selling"), QStringLiteral("price_asc"),
+                                     QStringLiteral("price_desc"), QStringLiteral("category"),
+                                     QStringLiteral("stock_asc"), QStringLiteral("stock_desc"),
+                                     QStringLiteral("name_desc")}
+                             .contains(key);
+    // In name order the page walks the sort-key index and stops at its end, searched or not.
+    QString sql = byName ? QStringLiteral("SELECT p.*, c.name AS category_name FROM products p INDEXED BY "
+                                          "idx_products_name_sort_key LEFT JOIN categories c ON c.id = p.category_id ")
+                         : kSelect;
     if (filter.sortKey == QStringLiteral("best_selling")) sql += soldTotalJoin();
     sql += QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")) + orderClause(filter.sortKey) +
            QStringLiteral(" LIMIT ? OFFSET ?");
@@ -365,7 +377,7 @@ std::vector<ProductEntity> CoreNextProductRepository::getLowStockProducts(int th
 namespace core_next {
 
 std::optional<ProductEntity> SqliteProductRepository::getById(const QString& id) const {
-    const auto row = connection_->queryOne(
+    const auto row = connection_->queryOneCached(
         QStringLiteral("SELECT * FROM products WHERE id = ? AND COALESCE(is_deleted, 0) = 0 LIMIT 1"), {id});
     if (!row) return std::nullopt;
     return ProductEntity::fromMap(*row);

@@ -10,7 +10,7 @@ std::int64_t toUnits(double value) { return MoneyCents::roundHalfAwayFromZero(va
 
 // Products marked deleted are refused by name: a stale catalogue line must not sell.
 core_next::ProductEntity sellableProduct(SqliteConnection& connection, const QString& productId) {
-    const auto row = connection.queryOne(QStringLiteral("SELECT * FROM products WHERE id = ? LIMIT 1"), {productId});
+    const auto row = connection.queryOneCached(QStringLiteral("SELECT * FROM products WHERE id = ? LIMIT 1"), {productId});
     if (!row) throw StateError(QStringLiteral("Satılabilir ürün bulunamadı: ") + productId);
     const core_next::ProductEntity product = core_next::ProductEntity::fromMap(*row);
     if (product.isDeleted.value_or(0) != 0) {
@@ -90,7 +90,7 @@ RefundExecutor CoreNextSalesBridge::createRefundExecutor(std::shared_ptr<CoreApp
         SqliteConnection& connection = *database->targetDb();
         std::vector<RefundItemRequest> lines;
         for (const auto& item : request.itemsToReturn) {
-            const auto row = connection.queryOne(
+            const auto row = connection.queryOneCached(
                 QStringLiteral("SELECT * FROM products WHERE id = ? AND is_deleted = 0 LIMIT 1"), {item.productId});
             const bool weighed = row && core_next::ProductEntity::fromMap(*row).isWeighed();
             const double quantity = item.effectiveQuantity();

@@ -149,7 +149,7 @@ void CoreRefundProjection::persist(SqliteConnection& transaction, const QString&
         const SourceLine from = sourceLine(transaction, saleId, saleItemId, itemProductId, item);
         QString productId = !itemProductId.isEmpty() ? itemProductId : from.productId;
         if (productId.isEmpty()) productId = QStringLiteral("unknown-product");
-        const auto product = transaction.queryOne(QStringLiteral("SELECT * FROM products WHERE id = ? LIMIT 1"), {productId});
+        const auto product = transaction.queryOneCached(QStringLiteral("SELECT * FROM products WHERE id = ? LIMIT 1"), {productId});
         const QString saleType = product ? product->textOr(QStringLiteral("sale_type")) : QStringLiteral("piece");
         const QString unit = product ? product->textOr(QStringLiteral("unit")) : QStringLiteral("adet");
         const bool weighed = saleType == u"weighed" || unit == u"kg" || unit == u"gram";
