@@ -24,11 +24,13 @@
 #include "providers/sync_providers.h"
 #include "road_fixture.h"
 #include "soak_support.h"
+#include "support/fake_terminal_bridge.h"
 #include "support/standin_process.h"
 
-// Many killed starts of one shop on one engine, with a fifth of the cloud's push answers lost:
-// every sale the counter acknowledged is on the engine and on the cloud once, has its receipt
-// job and comes out of the printer once, and no change the shop made is rejected for good.
+// Many killed starts of one shop on one engine, with a fifth of the cloud's push answers and a
+// quarter of the card terminal's approvals lost: every sale the counter acknowledged is on the
+// engine and on the cloud once, has its receipt job and comes out of the printer once, every card
+// charge belongs to one card sale, and no change the shop made is rejected for good.
 //
 // KORVALA_ENGINE_SOAK_ROUNDS sets the number of rounds per engine (none: skipped),
 // KORVALA_ENGINE_SOAK_SEED the first round's seed (default: a fresh one, printed),
@@ -50,8 +52,14 @@ struct EngineSoakCounts {
     int rejected = 0;
     int editsNotOnCloud = 0;
     int brokenStarts = 0;
+    int chargedTwice = 0;
+    int chargesWithoutSale = 0;
+    int cardSalesWithoutCharge = 0;
 
-    int faults() const { return lost + doubled + printedTwice + withoutReceipt + rejected + editsNotOnCloud + brokenStarts; }
+    int faults() const {
+        return lost + doubled + printedTwice + withoutReceipt + rejected + editsNotOnCloud + brokenStarts + chargedTwice +
+               chargesWithoutSale + cardSalesWithoutCharge;
+    }
     EngineSoakCounts& operator+=(const EngineSoakCounts& other) {
         acknowledged += other.acknowledged;
         lost += other.lost;
@@ -61,11 +69,15 @@ struct EngineSoakCounts {
         rejected += other.rejected;
         editsNotOnCloud += other.editsNotOnCloud;
         brokenStarts += other.brokenStarts;
+        chargedTwice += other.chargedTwice;
+        chargesWithoutSale += other.chargesWithoutSale;
+        cardSalesWithoutCharge += other.cardSalesWithoutCharge;
         return *this;
     }
     std::string line() const {
         return QStringLiteral("acknowledged %1, lost %2, doubled %3, receipts printed twice %4, without a receipt job %5, "
-                              "rows rejected for good %6, last edits not on the cloud %7, broken starts %8")
+                              "rows rejected for good %6, last edits not on the cloud %7, broken starts %8, cards charged "
+                              "twice under one key %9, charges without a card sale %10, card sales without a charge %11")
             .arg(acknowledged)
             .arg(lost)
             .arg(doubled)
@@ -74,6 +86,9 @@ struct EngineSoakCounts {
             .arg(rejected)
             .arg(editsNotOnCloud)
             .arg(brokenStarts)
+            .arg(chargedTwice)
+            .arg(chargesWithoutSale)
+            .arg(cardSalesWithoutCharge)
             .toStdString();
     }
 };
@@ -141,6 +156,23 @@ EngineSoakCounts EngineSoakTest::runRound(int round, quint32 seed) {
     const QString cloudFile = root.filePath(QStringLiteral("cloud.sqlite"));
     FakeTcpPrinter printer;
     EXPECT_TRUE(printer.listen());
+    // Every sale request charges the card; the approval of a quarter of them never reaches the
+    // shop. The keys charged are written down, as the terminal's own screen would show them to
+    // the cashier.
+    FakeTerminalBridge terminal;
+    EXPECT_TRUE(terminal.listen());
+    const QString chargedFile = root.filePath(QStringLiteral("terminal-charged.txt"));
+    std::mt19937 terminalDraws(seed ^ 0x7e41u);
+    QStringList chargedKeys;
+    terminal.setRequestListener([&](const QByteArray& line) {
+        const Json request = parseJson(line);
+        if (jsonString(request, "operation") != QLatin1String("sale")) return;
+        if (terminalDraws() % 4 == 0) terminal.queueSale(BridgeReply::lostApproval({}));
+        const QString key = jsonString(request, "idempotencyKey");
+        chargedKeys << key;
+        QFile file(chargedFile);
+        if (!file.open(QIODevice::Append) || file.write((key + u'\n').toUtf8()) < 0) ADD_FAILURE() << "charged keys not written";
+    });
 
     quint16 cloudPort = 0;
     QString cloudAddress;
@@ -162,6 +194,7 @@ EngineSoakCounts EngineSoakTest::runRound(int round, quint32 seed) {
     QStringList replayed;
     QString company;
     int starts = 0;
+    int countAsked = 0;
     // One start in `role`. With `killAfter` > 0 it is killed after so many acknowledged sales:
     // by this process a seeded moment later, or, with `killsItself`, by itself right after the
     // sale commits, before the cart's save. With 0 it is left to end by itself. Its lines.
@@ -174,6 +207,8 @@ EngineSoakCounts EngineSoakTest::runRound(int round, quint32 seed) {
                                      {QStringLiteral("KORVALA_ENGINE_SOAK_HOME"), home},
                                      {QStringLiteral("KORVALA_ENGINE_SOAK_CLOUD"), cloudAddress},
                                      {QStringLiteral("KORVALA_ENGINE_SOAK_PRINTER"), QString::number(printer.port())},
+                                     {QStringLiteral("KORVALA_ENGINE_SOAK_TERMINAL"), QString::number(terminal.port())},
+                                     {QStringLiteral("KORVALA_ENGINE_SOAK_CHARGED"), chargedFile},
                                      {QStringLiteral("KORVALA_ENGINE_SOAK_KILL_AT"),
                                       QString::number(killsItself ? killAfter : 0)},
                                      {QStringLiteral("KORVALA_ENGINE_SOAK_SEED"), QString::number(draws())}},
@@ -200,6 +235,7 @@ EngineSoakCounts EngineSoakTest::runRound(int round, quint32 seed) {
             acknowledged << sale.section(QLatin1Char(' '), 1, 1);
         }
         replayed << child->linesWith(QStringLiteral("sale replayed "));
+        countAsked += int(child->linesWith(QStringLiteral("terminal asked ")).size());
         const QStringList engine = child->linesWith(QStringLiteral("engine "));
         std::cout << "  start " << starts << " (" << role.toStdString() << "): engine "
                   << (engine.isEmpty() ? std::string("none") : engine.first().section(u' ', 0, 0).toStdString())
@@ -300,6 +336,24 @@ EngineSoakCounts EngineSoakTest::runRound(int round, quint32 seed) {
         }
     }
 
+    // One charge per card sale: a second charge under one key, a charge the shop holds no sale
+    // for, or a card sale nobody was charged for.
+    const QStringList cardSales = report->linesWith(QStringLiteral("card sale "));
+    for (const QString& key : QSet<QString>(chargedKeys.begin(), chargedKeys.end())) {
+        if (terminal.chargeCount(key) > 1) {
+            ++counts.chargedTwice;
+            faults << QStringLiteral("card charged %1 times under %2").arg(terminal.chargeCount(key)).arg(key);
+        }
+    }
+    if (hasReport && chargedKeys.size() > cardSales.size()) {
+        counts.chargesWithoutSale = int(chargedKeys.size() - cardSales.size());
+        faults << QStringLiteral("%1 card charges, %2 card sales").arg(chargedKeys.size()).arg(cardSales.size());
+    }
+    if (hasReport && cardSales.size() > chargedKeys.size()) {
+        counts.cardSalesWithoutCharge = int(cardSales.size() - chargedKeys.size());
+        faults << QStringLiteral("%1 card sales, %2 card charges").arg(cardSales.size()).arg(chargedKeys.size());
+    }
+
     QStringList rejectedRows;
     counts.rejected = rowsRejectedForGood({store, engine.value(0).section(u' ', 1)}, rejectedRows);
     if (!hasReport) faults << QStringLiteral("the last start did not report");
@@ -309,7 +363,8 @@ EngineSoakCounts EngineSoakTest::runRound(int round, quint32 seed) {
     std::cout << "  engine at the end: " << (hasReport ? engine.first().toStdString() : std::string("no report"))
               << "; local sales " << local.size() << ", on the cloud " << onCloud.size() << ", receipt jobs "
               << jobs.size() << " (none for " << unacknowledgedWithoutJob << " sales committed unacknowledged before a kill)"
-              << ", printer jobs " << printer.connectionCount() << ", outbox pending "
+              << ", printer jobs " << printer.connectionCount() << ", card charges " << chargedKeys.size()
+              << " (answers asked of the cashier " << countAsked << ")" << ", outbox pending "
               << report->linesWith(QStringLiteral("outbox pending ")).value(0, QStringLiteral("?")).toStdString()
               << std::endl;
     if (!faults.isEmpty()) std::cout << "  faults:\n    " << engineSoakJoined(faults) << std::endl;
@@ -401,7 +456,13 @@ TEST(EngineSoakChild, RunsOneStartAsTheSoakSays) {
     if (role.isEmpty()) GTEST_SKIP() << "runs as a child of the engine soak";
     RoadDriver::useHome(qEnvironmentVariable("KORVALA_ENGINE_SOAK_HOME"), qEnvironmentVariable("KORVALA_ENGINE_SOAK_CLOUD"));
     if (!qEnvironmentVariable("KORVALA_ENGINE_SOAK_LEGACY").isEmpty()) RoadDriver::stayOnLegacyEngine();
+    RoadDriver::useTerminalAt(quint16(qEnvironmentVariableIntValue("KORVALA_ENGINE_SOAK_TERMINAL")));
     RoadDriver app;
+    app.answerTerminalQuestionsWith([file = qEnvironmentVariable("KORVALA_ENGINE_SOAK_CHARGED")](const QString& key) {
+        QFile charged(file);
+        if (!charged.open(QIODevice::ReadOnly)) return false;
+        return QString::fromUtf8(charged.readAll()).split(u'\n').contains(key);
+    });
     ASSERT_TRUE(app.start());
     if (role == QLatin1String("first")) {
         ASSERT_TRUE(app.signIn(kSoakEmail, kSoakPassword));
@@ -421,7 +482,14 @@ TEST(EngineSoakChild, RunsOneStartAsTheSoakSays) {
         EXPECT_TRUE(app.waitForDiagnostics(QStringLiteral("printRuntime done"), 60000));
         EXPECT_TRUE(syncEverything(app, 120000));
         std::cout << "outbox pending " << app.container().read(syncProvider)->state().pendingOutboxCount << std::endl;
-        for (const SaleEntity& sale : app.sales()) std::cout << "local sale " << sale.id.toStdString() << std::endl;
+        for (const SaleEntity& sale : app.sales()) {
+            std::cout << "local sale " << sale.id.toStdString() << std::endl;
+            // The core engine names a card payment by its payment row's type.
+            const QString method = sale.paymentMethod.toLower();
+            if (method == QLatin1String("card") || method == QLatin1String("creditcard")) {
+                std::cout << "card sale " << sale.id.toStdString() << std::endl;
+            }
+        }
         if (const auto product = app.container().read(productRepositoryProvider)->findById(kSoakBarcode)) {
             std::cout << "product name " << product->name.toStdString() << std::endl;
         }

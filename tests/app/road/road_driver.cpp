@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <iostream>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,6 +40,7 @@
 #include "presentation/widgets/sales/cash_payment_dialog.h"
 #include "presentation/widgets/sales/live_scale_dialog.h"
 #include "providers/auth_providers.h"
+#include "providers/hardware_providers.h"
 #include "providers/printing_providers.h"
 #include "providers/repository_providers.h"
 #include "providers/sales_page_providers.h"
@@ -107,6 +109,7 @@ void RoadDriver::stayOnLegacyEngine() {
     SharedPreferences preferences(SharedPreferences::defaultFilePath());
     EXPECT_TRUE(preferences.setBool(QStringLiteral("core_next_pilot_enabled"), true));
     EXPECT_TRUE(preferences.setBool(QStringLiteral("core_next_kill_switch"), true));
+    EXPECT_TRUE(preferences.setString(QStringLiteral("core_next_bootstrap_migration_state"), QStringLiteral("failed_blocked")));
 }
 
 void RoadDriver::useScaleAt(quint16 port) {
@@ -114,6 +117,15 @@ void RoadDriver::useScaleAt(quint16 port) {
     HardwareConfig config;
     config.scaleHost = QStringLiteral("127.0.0.1");
     config.scalePort = port;
+    saveHardwareConfig(preferences, config);
+}
+
+void RoadDriver::useTerminalAt(quint16 port) {
+    SharedPreferences preferences(SharedPreferences::defaultFilePath());
+    HardwareConfig config = HardwareConfig::fromPreferences(preferences);
+    config.posConnection = QStringLiteral("tcp");
+    config.posHost = QStringLiteral("127.0.0.1");
+    config.posPort = port;
     saveHardwareConfig(preferences, config);
 }
 
@@ -333,6 +345,7 @@ bool RoadDriver::pressPay(PayWith method) {
     }
     QPushButton* card = buttonStartingWith(page, QStringLiteral("KART"));
     if (!card) return false;
+    if (hasTerminal()) return settleOnTerminal(card);
     QTest::mouseClick(card, Qt::LeftButton);
     // Without a terminal the cashier confirms that the shop's own card reader took it.
     QMessageBox* box = nullptr;
@@ -352,7 +365,12 @@ bool RoadDriver::pressPay(PayWith method) {
 
 bool RoadDriver::awaitIdleCounter() {
     const std::shared_ptr<SalesFlowNotifier> flow = container().read(salesFlowProvider.notifier);
-    const bool isIdle = QTest::qWaitFor([&] { return flow->state().status == SalesFlowStatus::idle; }, 15000);
+    const bool isIdle = QTest::qWaitFor(
+        [&] {
+            answerOpenTerminalQuestion();
+            return flow->state().status == SalesFlowStatus::idle;
+        },
+        15000);
     EXPECT_TRUE(isIdle) << "the cart did not clear";
     // The pay action ends after the flow, once the receipt is handed to the queue; the page's
     // pay keys wait until then.
@@ -364,7 +382,12 @@ bool RoadDriver::awaitIdleCounter() {
 
 std::optional<SaleEntity> RoadDriver::awaitNewSale(const std::vector<SaleEntity>& before) {
     std::vector<SaleEntity> after;
-    const bool isRecorded = QTest::qWaitFor([&] { return (after = sales()).size() > before.size(); }, 15000);
+    const bool isRecorded = QTest::qWaitFor(
+        [&] {
+            answerOpenTerminalQuestion();
+            return (after = sales()).size() > before.size();
+        },
+        15000);
     EXPECT_TRUE(isRecorded) << "no sale recorded";
     if (!isRecorded) return std::nullopt;
     const auto added = std::find_if(after.begin(), after.end(), [&](const SaleEntity& sale) {
@@ -374,6 +397,57 @@ std::optional<SaleEntity> RoadDriver::awaitNewSale(const std::vector<SaleEntity>
     if (added == after.end()) return std::nullopt;
     awaitIdleCounter();
     return *added;
+}
+
+bool RoadDriver::settleOnTerminal(QPushButton* card) {
+    // The terminal approves by itself and a question comes only when its answer was lost. A
+    // payment that ended failed is pressed again, as the cashier would. A press only queues the
+    // payment: it has ended once it was under way and is no longer.
+    const std::shared_ptr<SalesFlowNotifier> flow = container().read(salesFlowProvider.notifier);
+    const std::shared_ptr<SalesPageController> controller = container().read(salesPageControllerProvider);
+    bool isUnderWay = false;
+    const ListenerSubscription watch = flow->addListener(
+        [&isUnderWay](const SalesFlowState& state) { isUnderWay = isUnderWay || state.status == SalesFlowStatus::processing; },
+        false);
+    for (int attempt = 1;; ++attempt) {
+        isUnderWay = false;
+        QTest::mouseClick(card, Qt::LeftButton);
+        const bool isSettled = QTest::qWaitFor(
+            [&] {
+                answerOpenTerminalQuestion();
+                const SalesFlowStatus status = flow->state().status;
+                return isUnderWay && !controller->isSubmitting() &&
+                       (status == SalesFlowStatus::idle || status == SalesFlowStatus::failed);
+            },
+            30000);
+        EXPECT_TRUE(isSettled) << "the card payment did not end";
+        if (!isSettled) return false;
+        if (flow->state().status == SalesFlowStatus::idle) return true;
+        if (attempt == 3) break;
+        std::cout << "card payment failed, pressed again" << std::endl;
+    }
+    ADD_FAILURE() << "the card payment failed three times";
+    return false;
+}
+
+bool RoadDriver::hasTerminal() const {
+    const std::shared_ptr<HardwareConfig> config = container().read(hardwareConfigProvider);
+    return config && config->hasPosBridge();
+}
+
+void RoadDriver::answerOpenTerminalQuestion() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || box->text() != SalesPageController::terminalOutcomeQuestion) return;
+    const QString key = container().read(salesFlowProvider.notifier)->state().idempotencyKey;
+    const bool isCharged = isCharged_ && isCharged_(key);
+    std::cout << "terminal asked " << key.toStdString() << (isCharged ? " charged" : " not charged") << std::endl;
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == (isCharged ? QStringLiteral("Evet") : QStringLiteral("Hayır"))) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    }
+    ADD_FAILURE() << "the terminal's question has no answer button";
 }
 
 QStringList RoadDriver::cartLines() const {

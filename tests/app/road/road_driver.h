@@ -13,6 +13,7 @@
 #include "platform/json.h"
 #include "providers/app_composition_root.h"
 
+class QPushButton;
 class QWidget;
 
 namespace korvala {
@@ -42,11 +43,13 @@ public:
     static void useHome(const QString& home, const QString& apiBaseUrl);
     // Keeps the legacy engine at every start: the shop's own emergency switch.
     static void keepLegacyEngine();
-    // Keeps the legacy engine at every start for good: the switch thrown on a shop already in the
-    // pilot, which no cloud cut-over passes (a cut-over clears the switch alone).
+    // Keeps the legacy engine for good: a shop in the pilot whose copy to the core engine was
+    // blocked, with the switch thrown. The switch alone does not hold: a completed copy clears it.
     static void stayOnLegacyEngine();
     // A scale on the network at 127.0.0.1 and `port`, as the hardware centre saves it.
     static void useScaleAt(quint16 port);
+    // A payment terminal bridge at 127.0.0.1 and `port`, as the hardware centre saves it.
+    static void useTerminalAt(quint16 port);
 
     RoadDriver();
     ~RoadDriver();
@@ -82,10 +85,16 @@ public:
     // as taken on the shop's own card reader); waits for the sale.
     enum class PayWith { cash, card };
     std::optional<SaleEntity> payExactly(PayWith method);
-    // The same buttons without waiting for a sale: a cart a kill brought back may replay one.
+    // The same buttons without waiting for a sale: a cart a kill brought back may replay one. By
+    // card on a terminal it waits until the terminal's part is settled.
     bool pressPay(PayWith method);
     // Waits until the cart is cleared and the pay action has ended.
     bool awaitIdleCounter();
+    // How the cashier answers when the terminal's answer was lost: whether the card was charged
+    // under the key asked about, as the terminal's own screen shows it.
+    void answerTerminalQuestionsWith(std::function<bool(const QString& key)> isCharged) {
+        isCharged_ = std::move(isCharged);
+    }
 
     // The cart's product ids with their quantities, "id=quantity" in cart order.
     QStringList cartLines() const;
@@ -110,6 +119,13 @@ private:
     SalesPage* counterPage() const;
     // The sale recorded after `before` was read, once the flow is idle again.
     std::optional<SaleEntity> awaitNewSale(const std::vector<SaleEntity>& before);
+    // Presses the card button with a terminal until the cart is cleared.
+    bool settleOnTerminal(QPushButton* card);
+    // Answers the terminal's outcome question if it is open.
+    void answerOpenTerminalQuestion();
+    bool hasTerminal() const;
+
+    std::function<bool(const QString& key)> isCharged_;
 
     std::unique_ptr<DatabaseManager> manager_;
     std::unique_ptr<QWidget> host_;

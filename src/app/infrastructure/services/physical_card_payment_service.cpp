@@ -103,7 +103,11 @@ QCoro::Task<AuthorizedCardPayment> PhysicalCardPaymentService::authorize(QString
 
 std::optional<AuthorizedCardPayment> PhysicalCardPaymentService::reuse(const TerminalPaymentIntent& row,
                                                                       double amount) const {
-    if (SafeMoney::toCents(row.amount) != SafeMoney::toCents(amount)) throw StateError(kAmountRefusal);
+    if (SafeMoney::toCents(row.amount) != SafeMoney::toCents(amount)) {
+        qWarning().noquote() << "[CardPayment]" << row.idempotencyKey << "was started for" << SafeMoney::toCents(row.amount)
+                             << "kuruş, asked again for" << SafeMoney::toCents(amount);
+        throw StateError(kAmountRefusal);
+    }
     if (row.holdsApproval()) {
         const TerminalPaymentResult result{TerminalDecision::approved, row.terminalTransactionId, *row.authorizationCode,
                                            std::nullopt};
