@@ -18,7 +18,9 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/sales_flow_notifier.h"
 #include "presentation/pages/sales_page.h"
+#include "infrastructure/services/terminal_payment_journal.h"
 #include "providers/database_providers.h"
+#include "providers/hardware_providers.h"
 #include "providers/repository_providers.h"
 #include "providers/sales_providers.h"
 #include "providers/sync_providers.h"
@@ -368,6 +370,10 @@ EngineSoakCounts EngineSoakTest::runRound(int round, quint32 seed) {
               << report->linesWith(QStringLiteral("outbox pending ")).value(0, QStringLiteral("?")).toStdString()
               << std::endl;
     if (!faults.isEmpty()) std::cout << "  faults:\n    " << engineSoakJoined(faults) << std::endl;
+    if (counts.faults() > 0 && folder.autoRemove()) {
+        folder.setAutoRemove(false);
+        std::cout << "  the round's folder is kept: " << folder.path().toStdString() << std::endl;
+    }
     if (!rejectedRows.isEmpty()) std::cout << "  rejected rows:\n    " << engineSoakJoined(rejectedRows) << std::endl;
     return counts;
 }
@@ -433,6 +439,17 @@ void settleReturnedCart(RoadDriver& app, const QString& company) {
         !returned.idempotencyKey.isEmpty()) {
         const std::vector<SaleEntity> before = app.sales();
         const bool isCard = returned.paymentMethod == QLatin1String("card");
+        // What the cart came back with, what the terminal's journal and the engine hold under its key.
+        const std::optional<TerminalPaymentIntent> attempt =
+            app.container().read(terminalPaymentJournalProvider)->findByIdempotencyKey(returned.idempotencyKey);
+        const std::optional<SaleEntity> recorded =
+            app.container().read(saleRepositoryProvider)->findByIdempotencyKey(returned.idempotencyKey);
+        std::cout << "returned cart " << returned.idempotencyKey.toStdString() << " " << returned.paymentMethod.toStdString()
+                  << " " << returned.totalCents() << " kuruş; card attempt "
+                  << (attempt ? storedName(attempt->state).toStdString() : std::string("none")) << "; sale "
+                  << (recorded ? (recorded->paymentMethod + u' ' + QString::number(recorded->totalAmount)).toStdString()
+                               : std::string("none"))
+                  << std::endl;
         ASSERT_TRUE(app.pressPay(isCard ? RoadDriver::PayWith::card : RoadDriver::PayWith::cash));
         ASSERT_TRUE(app.awaitIdleCounter());
         const std::vector<SaleEntity> after = app.sales();
