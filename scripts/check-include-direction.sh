@@ -14,7 +14,8 @@ check() {
         status=1
     fi
 }
-[[ -d "$app/domain" && -d "$app/config" ]] || { echo "no application sources under $app"; exit 2; }
-check domain infrastructure
-check config domain
+[[ -d "$app/shared/domain" && -d "$app/shared/config" ]] || { echo "no application sources under $app"; exit 2; }
+check shared/domain infrastructure
+check text/config domain
+check shared/config domain
 exit "$status"
