@@ -1,20 +1,50 @@
 #!/usr/bin/env bash
-# Fails when a layer includes one it must not depend on: the legacy domain never reaches into
-# infrastructure, and config never into the domain. Reads only the #include lines.
+# The application's layers and what each may include; the libraries of src/app/CMakeLists.txt
+# enforce the same rules, this states them. A layer is the first folder under src/app, and an
+# include is resolved against the layers' folders (the spelling of a path does not change when
+# its file changes layer). Reads only the #include lines.
 set -euo pipefail
 app="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/src/app}"
-status=0
-check() {
-    local layer="$1" forbidden="$2" found
-    found="$(grep -rnE --include='*.h' --include='*.cpp' "^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"<]${forbidden}/" \
-        "$app/$layer" || true)"
-    if [[ -n "$found" ]]; then
-        echo "$layer/ must not include $forbidden/:"
-        echo "$found"
-        status=1
-    fi
+
+# layer:   the layers it may include besides its own (inward only; platform/ is open to all)
+declare -A may=(
+    [text]=""                                   # Turkish folding, number formatting, ids
+    [shared]="text"                             # legacy domain: entities, interfaces, events, rules
+    [legacy]="shared text"                      # the legacy engine: databases, repositories, services
+    [core]="legacy shared text"                 # the core engine, and what spans both engines' files
+    [printing]="legacy shared text"             # receipt and label rendering, transports, the queue
+    [devices]="shared text"                     # scale, terminal and scanner adapters
+    [sync]="core legacy shared text"            # the cloud sync of both engines, realtime
+    [wiring]="sync printing devices core legacy shared text"   # providers, start-up, routing
+    [screens]="wiring sync printing devices core legacy shared text"  # presentation, router, theme
+)
+layers=(text shared legacy core printing devices sync wiring screens)
+
+for layer in "${layers[@]}"; do
+    [[ -d "$app/$layer" ]] || { echo "no layer folder $app/$layer"; exit 2; }
+done
+
+# Which layer holds an included path; empty when none does (system and platform headers).
+owner() {
+    local path="$1" layer
+    for layer in "${layers[@]}"; do
+        if [[ -e "$app/$layer/$path" ]]; then echo "$layer"; return; fi
+    done
+    return 0
 }
-[[ -d "$app/domain" && -d "$app/config" ]] || { echo "no application sources under $app"; exit 2; }
-check domain infrastructure
-check config domain
+
+status=0
+for layer in "${layers[@]}"; do
+    allowed=" $layer ${may[$layer]} "
+    while IFS=: read -r file line text; do
+        [[ "$text" =~ \"([^\"]+)\" ]] || continue
+        path="${BASH_REMATCH[1]}"
+        target="$(owner "$path")"
+        if [[ -n "$target" && "$allowed" != *" $target "* ]]; then
+            echo "${file#"$app/"}:$line: $layer must not include $target ($path)"
+            status=1
+        fi
+    done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$app/$layer" \
+        | grep -v '"platform/' || true)
+done
 exit "$status"

@@ -2,6 +2,7 @@
 
 #include "printing_fixture.h"
 #include "platform/shared_preferences.h"
+#include "providers/print_design_providers.h"
 #include "providers/print_documents_providers.h"
 #include "providers/printing_providers.h"
 #include "providers/shared_hardware_providers.h"

@@ -18,7 +18,6 @@
 #include "platform/raw_printer_spooler.h"
 #include "platform/state/provider.h"
 #include "platform/state/provider_container.h"
-#include "presentation/controllers/printing_controller.h"
 #include "providers/shared_hardware_service_providers.h"
 
 namespace korvala {
@@ -98,12 +97,5 @@ inline const Provider<PrintingRuntime> printingRuntimeProvider{
         return std::make_shared<PrintingRuntime>(repository, coordinator);
     },
     [](PrintingRuntime& runtime) { runtime.dispose(); }};
-
-inline const Provider<PrintingController> printingControllerProvider{
-    QStringLiteral("printingControllerProvider"), [](Ref& ref) -> std::shared_ptr<PrintingController> {
-        const auto repository = ref.watch(printingRepositoryProvider);
-        if (!repository) return nullptr;
-        return std::make_shared<PrintingController>(repository);
-    }};
 
 }  // namespace korvala

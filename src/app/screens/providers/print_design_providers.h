@@ -7,9 +7,18 @@
 #include "domain/printing/print_design_profile.h"
 #include "domain/printing/printer_device_profile.h"
 #include "platform/state/provider_family.h"
+#include "presentation/controllers/printing_controller.h"
 #include "providers/printing_providers.h"
 
 namespace korvala {
+
+// The screens' access to the print store; none while the store is not there.
+inline const Provider<PrintingController> printingControllerProvider{
+    QStringLiteral("printingControllerProvider"), [](Ref& ref) -> std::shared_ptr<PrintingController> {
+        const auto repository = ref.watch(printingRepositoryProvider);
+        if (!repository) return nullptr;
+        return std::make_shared<PrintingController>(repository);
+    }};
 
 // A kind's design profiles, the default first, then by name; read once until invalidated.
 // Throws StateError while the print store is not there.
