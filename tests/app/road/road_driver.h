@@ -51,6 +51,11 @@ public:
     RoadDriver();
     ~RoadDriver();
 
+    // The development set-up of scripts/run-app.sh --printer for the next start: a fresh home's
+    // receipts go to a raw printer at 127.0.0.1 and `port`, as the entry point of such a build
+    // hands it over.
+    void useDevelopmentPrinter(quint16 port);
+
     bool start();
     // Ends this start as a quit does, leaving the files.
     void stop();
@@ -111,6 +116,7 @@ private:
     // The sale recorded after `before` was read, once the flow is idle again.
     std::optional<SaleEntity> awaitNewSale(const std::vector<SaleEntity>& before);
 
+    QString developmentPrinter_;
     std::unique_ptr<DatabaseManager> manager_;
     std::unique_ptr<QWidget> host_;
     std::unique_ptr<AppCompositionRoot> root_;
