@@ -92,8 +92,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == widget() && event->type() == QEvent::LayoutRequest) {
             updateGeometry();
-            // Once the checkout's layout has taken its new hints: sets its size and the bars.
-            QTimer::singleShot(0, this, [this] { setWidgetResizable(true); });
+            // Once the checkout's layout has taken its new hints, its size and the bars are set
+            // anew even when the column gives no other height (which sends no resize).
+            QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
         }
         // When it does not fit, the ways to pay at its foot stay in view; the customer and the
         // receipt toggles above scroll away first.
