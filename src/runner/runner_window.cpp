@@ -2,7 +2,12 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvala {
 
@@ -10,6 +15,9 @@ RunnerWindow::RunnerWindow() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The window keeps the size it was given: a taller page or panel scrolls or gives way
+    // inside it instead of pushing its bottom off the screen.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
 RunnerWindow::~RunnerWindow() = default;
@@ -20,6 +28,8 @@ bool RunnerWindow::create(const QString& title, QPoint origin, QSize size) {
     // Like the Windows window: the origin places the frame, the size is in logical pixels.
     move(origin);
     resize(size);
+    isFittedWithFrame_ = false;
+    fitToScreen();
     applySystemTheme();
     isCreated_ = onCreate();
     return isCreated_;
@@ -72,6 +82,40 @@ bool RunnerWindow::event(QEvent* event) {
             break;
     }
     return QWidget::event(event);
+}
+
+QRect RunnerWindow::fitToScreen(QPoint origin, QSize size, const QRect& available, const QMargins& frame) {
+    if (!available.isValid()) return {origin, size};
+    const QSize room(available.width() - frame.left() - frame.right(), available.height() - frame.top() - frame.bottom());
+    const QSize client = size.boundedTo(room).expandedTo(QSize(1, 1));
+    // The frame's corner, kept where it was asked for when the whole window fits there.
+    const int left = std::clamp(origin.x(), available.left(),
+                                std::max(available.left(), available.right() + 1 - client.width() - frame.left() - frame.right()));
+    const int top = std::clamp(origin.y(), available.top(),
+                               std::max(available.top(), available.bottom() + 1 - client.height() - frame.top() - frame.bottom()));
+    return {QPoint(left + frame.left(), top + frame.top()), client};
+}
+
+void RunnerWindow::fitToScreen() {
+    QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown) return;
+    const QRect frameRect = frameGeometry();
+    const QRect client = geometry();
+    const QMargins frame(client.left() - frameRect.left(), client.top() - frameRect.top(),
+                         frameRect.right() - client.right(), frameRect.bottom() - client.bottom());
+    const QRect fitted = fitToScreen(frameRect.topLeft(), client.size(), shown->availableGeometry(), frame);
+    if (fitted.size() != size()) resize(fitted.size());
+    // move() places the frame's corner.
+    const QPoint corner = fitted.topLeft() - QPoint(frame.left(), frame.top());
+    if (corner != frameRect.topLeft()) move(corner);
+}
+
+void RunnerWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (isFittedWithFrame_) return;
+    isFittedWithFrame_ = true;
+    // The window manager frames the window only once it is mapped.
+    QTimer::singleShot(0, this, [this] { fitToScreen(); });
 }
 
 void RunnerWindow::closeEvent(QCloseEvent* event) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QMargins>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 #include <functional>
@@ -32,6 +34,11 @@ public:
     }
     SystemThemeMode appliedTheme() const { return theme_; }
 
+    // Where a window asked for at `origin` with a client area of `size` goes on a screen whose
+    // free area (without panels) is `available`, when the window manager adds `frame` around
+    // it: the client rectangle, shrunk so that frame and all fit, moved inside. Pure.
+    static QRect fitToScreen(QPoint origin, QSize size, const QRect& available, const QMargins& frame);
+
 public slots:
     // A second start asked for us: restore when minimised, raise and activate. A window that
     // has not shown its first screen yet stays hidden.
@@ -44,15 +51,20 @@ protected:
     void destroyWindow();
 
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void applySystemTheme();
+    // Fits the window to its screen's free area with the frame it has now.
+    void fitToScreen();
 
     QWidget* content_ = nullptr;
     bool exitOnClose_ = false;
     std::function<void(int)> exit_;
     bool isCreated_ = false;
+    // The frame is known once the window manager has put it around the shown window.
+    bool isFittedWithFrame_ = false;
     SystemThemeMode theme_ = SystemThemeMode::light;
 };
 

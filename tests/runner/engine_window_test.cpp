@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QSignalSpy>
@@ -51,8 +53,14 @@ TEST(EngineWindowTest, ShowsTheApplicationsFirstScreenOnlyAfterItWasBuilt) {
 
     ASSERT_TRUE(shown.wait(5000));
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->size(), QSize(1280, 720));
-    EXPECT_EQ(window->hostWidget()->size(), QSize(1280, 720));
+    // As asked for, frame and all within the screen's free area (the test screen is narrower).
+    QCoreApplication::processEvents();
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const QSize fitted = QSize(1280, 720).boundedTo(free.size() - frame);
+    EXPECT_TRUE(free.contains(window->frameGeometry()));
+    EXPECT_EQ(window->size(), fitted);
+    EXPECT_EQ(window->hostWidget()->size(), fitted);
     EXPECT_EQ(window->property("systemTheme").toString(),
               SystemTheme::name(SystemTheme::current()));
 }

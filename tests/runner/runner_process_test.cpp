@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -95,7 +97,10 @@ TEST_F(RunnerProcessTest, ShowsItsWindowAndSendsASecondStartToIt) {
     ASSERT_TRUE(testing::writeFile(oldData + "/product_images/eski.txt", "eski"));
     auto first = start(program);
     QByteArray seen;
-    ASSERT_TRUE(waitForLine(*first, "shown 1280x720 Korvala", seen)) << seen.toStdString()
+    // The size asked for, within the free area of the program's screen, the same as this one's.
+    const QSize fitted = QSize(1280, 720).boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size());
+    const QByteArray shown = QStringLiteral("shown %1x%2 Korvala").arg(fitted.width()).arg(fitted.height()).toUtf8();
+    ASSERT_TRUE(waitForLine(*first, shown, seen)) << seen.toStdString()
                                                                    << first->readAllStandardError().toStdString();
     // The first start moved the old data before its window came.
     EXPECT_EQ(testing::readFile(target + "/product_images/eski.txt"), "eski");

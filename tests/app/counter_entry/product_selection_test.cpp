@@ -54,13 +54,13 @@ TEST_P(ProductSelectionTest, WeighingAddsTheAnsweredGramsCheckedAgainstTheCartAf
         {"added to the grams in the cart", 700, 0, 500, {QStringLiteral("scale Kaşar")}, QStringLiteral("04567=1200 | -")},
         {"cancelled adds nothing", 700, 0, std::nullopt, {QStringLiteral("scale Kaşar")}, QStringLiteral("04567=700 | -")},
         {"more than the stock", 700, 0, 501,
-         {QStringLiteral("scale Kaşar"), QStringLiteral("red Kaşar için yetersiz stok (Mevcut: 1.2 kg).")},
+         {QStringLiteral("scale Kaşar"), QStringLiteral("red Kaşar için yetersiz stok (Mevcut: 1,2 kg).")},
          QStringLiteral("04567=700 | -")},
         {"the cart is read again after the dialog", 0, 800, 500,
-         {QStringLiteral("scale Kaşar"), QStringLiteral("red Kaşar için yetersiz stok (Mevcut: 1.2 kg).")},
+         {QStringLiteral("scale Kaşar"), QStringLiteral("red Kaşar için yetersiz stok (Mevcut: 1,2 kg).")},
          QStringLiteral("04567=800 | -")},
         {"a full line asks no scale", 1200, 0, 1,
-         {QStringLiteral("red Kaşar için yetersiz stok (Mevcut: 1.2 kg).")}, QStringLiteral("04567=1200 | -")},
+         {QStringLiteral("red Kaşar için yetersiz stok (Mevcut: 1,2 kg).")}, QStringLiteral("04567=1200 | -")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,7 +89,7 @@ TEST_P(ProductSelectionTest, WeighingAgainChecksOneGramFirstThenOnlyTheNewWeight
     scale_->answer(std::int64_t{1300});
     run(page().handleReweighProduct(stored(QStringLiteral("04567"))));
     EXPECT_EQ(joinedLines(takeLog()),
-              joinedLines({QStringLiteral("scale Kaşar"), QStringLiteral("red Kaşar için yetersiz stok (Mevcut: 1.2 kg).")}));
+              joinedLines({QStringLiteral("scale Kaşar"), QStringLiteral("red Kaşar için yetersiz stok (Mevcut: 1,2 kg).")}));
     EXPECT_EQ(cartText(), QStringLiteral("04567=1100 | -"));
 }
 
@@ -180,7 +180,7 @@ TEST(SalesPageEntryTexts, StockInKilogramsAndGramsOfAPriceLabel) {
         double kilograms;
         const char* text;
     };
-    for (const Case& c : std::vector<Case>{{2.5, "2.5"}, {3.0, "3"}, {0.75, "0.75"}, {1.2, "1.2"}, {0.0005, "0.001"}, {12.3456, "12.346"}}) {
+    for (const Case& c : std::vector<Case>{{2.5, "2,5"}, {3.0, "3"}, {0.75, "0,75"}, {1.2, "1,2"}, {0.0005, "0,001"}, {12.3456, "12,346"}, {1250.5, "1.250,5"}}) {
         EXPECT_EQ(SalesPageController::stockKilogramText(c.kilograms), QString::fromUtf8(c.text)) << c.kilograms;
     }
     ProductEntity product;

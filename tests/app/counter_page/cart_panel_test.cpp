@@ -51,9 +51,10 @@ TEST(CartPanelModelTest, CountOneForEachWeighedLineAndPiecesOtherwise) {
     EXPECT_EQ(cartItemCount({{tea.id, 3}, {nuts.id, 750}}, products), 4);
     EXPECT_EQ(cartItemCount({{tea.id, 2}, {QStringLiteral("GONE"), 1}, {nuts.id, 1250}}, products), 4);
     EXPECT_EQ(cartItemCount({}, products), 0);
-    EXPECT_EQ(cartQuantityText(nuts, 750), QStringLiteral("0.750 kg"));
+    EXPECT_EQ(cartQuantityText(nuts, 750), QStringLiteral("0,750 kg"));
+    EXPECT_EQ(cartQuantityText(nuts, 1234567), QStringLiteral("1.234,567 kg"));
     nuts.price = 120;
-    EXPECT_EQ(cartLineDetailText(nuts, 1250), QStringLiteral("₺120,00/kg × 1.250 kg"));
+    EXPECT_EQ(cartLineDetailText(nuts, 1250), QStringLiteral("₺120,00/kg × 1,250 kg"));
     EXPECT_EQ(cartLineTotalText(nuts, 1250), QStringLiteral("₺150,00"));
     // What the line charges, to the kuruş: 4,6275 is 4,63 and 3,3267 is 3,33.
     nuts.price = 12.34;
@@ -161,7 +162,7 @@ TEST_F(CartPanelTest, NewestFirstAndAChangedLineKeepsItsPlaceAndAloneFlashes) {
     EXPECT_EQ(panel.countBadge()->text(), QStringLiteral("4 ürün"));
     EXPECT_FALSE(panel.clearButton()->isHidden());
     const CartLineView* weighedLine = panel.lineView(QStringLiteral("W"));
-    EXPECT_EQ(weighedLine->detailLabel()->toolTip(), QStringLiteral("₺120,00/kg × 1.250 kg"));
+    EXPECT_EQ(weighedLine->detailLabel()->toolTip(), QStringLiteral("₺120,00/kg × 1,250 kg"));
     EXPECT_EQ(weighedLine->plusButton(), nullptr);
     EXPECT_NE(weighedLine->reweighButton(), nullptr);
     EXPECT_EQ(panel.lineView(QStringLiteral("A"))->quantityButton()->text(), QStringLiteral("2"));

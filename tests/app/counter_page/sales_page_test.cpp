@@ -30,6 +30,7 @@
 #include "presentation/widgets/sales/cash_payment_dialog.h"
 #include "presentation/widgets/sales/catalog_panel.h"
 #include "presentation/widgets/sales/checkout_section.h"
+#include "presentation/widgets/sales/mixed_payment_editor.h"
 #include "presentation/widgets/app_notification_banner.h"
 #include "app/sales_screens/screen_picture.h"
 #include "providers/product_providers.h"
@@ -487,11 +488,16 @@ QRect shownPart(QWidget* widget) {
     return part & top->rect();
 }
 
+std::string rectText(const QRect& rect) {
+    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).toStdString();
+}
+
 // What the cashier pays with: the pay buttons, or the split's fields and its two buttons.
 std::vector<QWidget*> payControls(SalesPage& page) {
     std::vector<QWidget*> controls;
-    for (auto* button : page.findChildren<PayButton*>()) {
-        if (button->isVisibleTo(page.window())) controls.push_back(button);
+    // PayButton has no meta-object of its own: findChildren would name every push button.
+    for (auto* button : page.findChildren<QPushButton*>()) {
+        if (dynamic_cast<PayButton*>(button) && button->isVisibleTo(page.window())) controls.push_back(button);
     }
     if (auto* split = page.findChild<QWidget*>(QStringLiteral("karmaSplitPanel")); split && split->isVisibleTo(page.window())) {
         for (auto* field : split->findChildren<QLineEdit*>()) {
@@ -514,16 +520,28 @@ TEST_F(SalesPageTest, OnSmallScreensEveryPayControlStaysInsideTheWindow) {
         SalesPage& page = open(size.width(), size.height());
         tea(3);
         const auto check = [&](const char* step, bool isSplit = false) {
-            QCoreApplication::processEvents();
+            // Scroll bars come and go on later turns of the loop.
+            for (int turn = 0; turn < 10; ++turn) QCoreApplication::processEvents();
             EXPECT_EQ(frame_->size(), size) << step;
-            // The split's own fields are still squeezed when the checkout scrolls.
-            if (isSplit) return;
+            if (isSplit) {
+                // The split's fields get their height and room for an amount, side by side or
+                // one below the other.
+                auto* editor = dynamic_cast<MixedPaymentEditor*>(page.findChild<QWidget*>(QStringLiteral("karmaSplitPanel")));
+                ASSERT_NE(editor, nullptr);
+                for (auto* field : editor->findChildren<QLineEdit*>()) {
+                    if (!field->isVisibleTo(page.window())) continue;
+                    EXPECT_GE(field->height(), field->sizeHint().height()) << step;
+                    EXPECT_GE(field->width(), editor->minimumFieldWidth()) << step;
+                }
+            }
             const std::vector<QWidget*> controls = payControls(page);
             EXPECT_GE(controls.size(), 4U) << step;
             for (QWidget* control : controls) {
                 const QRect whole(control->mapTo(frame_.get(), QPoint(0, 0)), control->size());
-                EXPECT_EQ(shownPart(control), whole) << step << " " << control->metaObject()->className() << " "
-                                                     << control->objectName().toStdString();
+                const QRect shown = shownPart(control);
+                EXPECT_EQ(shown, whole) << step << " " << control->metaObject()->className() << " "
+                                        << control->objectName().toStdString() << " shown " << rectText(shown)
+                                        << " of " << rectText(whole);
             }
         };
         if (!page.isAncestorOf(QApplication::focusWidget())) page.setFocus();

@@ -15,6 +15,8 @@
 #include <QToolButton>
 
 #include "app/device_registry/registry_fixture.h"
+#include "infrastructure/printing/printing_application_service.h"
+#include "presentation/controllers/printing_controller.h"
 #include "presentation/pages/settings/hardware_test_page.h"
 #include "config/theme/my_app.h"
 #include "platform/state/provider_container.h"
@@ -533,6 +535,55 @@ TEST(DeviceEditorSheetLayout, ANarrowHeaderEndsLongLinesInAnEllipsis) {
     QCoreApplication::processEvents();
     EXPECT_EQ(subtitle->text(), fullSubtitle);
     EXPECT_EQ(title->text(), device.name);
+}
+
+// A receipt whose bytes never left is listed with "Yeniden Gönder", which sends it once to
+// today's printer; one whose bytes may have left is not offered and stays for the user's check.
+TEST_F(HardwarePageTest, FailedReceiptsAreListedAndSentAgainOnce) {
+    start();
+    routeReceiptsTo(QStringLiteral("kasa"), printer_.port());
+    const PrintJobRecord failed =
+        repository_->enqueue(1, PrintDocumentKind::receipt, QStringLiteral(R"({"document":{"number":"S-000042"}})"));
+    const PrintJobRecord uncertain = repository_->enqueue(1, PrintDocumentKind::receipt, QStringLiteral("fis-belirsiz"));
+    db().execute(QStringLiteral("UPDATE print_jobs SET state = ?, error_code = 'spooler_unreachable', error_message = ? WHERE id = ?"),
+                 {printingName(PrintJobState::failed), QStringLiteral("Yazdırma servisine ulaşılamadı."), failed.id});
+    db().execute(QStringLiteral("UPDATE print_jobs SET state = ? WHERE id = ?"),
+                 {printingName(PrintJobState::awaitingUserCheck), uncertain.id});
+
+    HardwareTestPage::Services s = services();
+    s.failedReceipts = [this] { return PrintingController(repository_).failedReceipts(); };
+    s.resendJob = [this](QString jobId) { return resendFailedPrintJob(repository_, runtime_, std::move(jobId)); };
+    HardwareTestPage p(s);
+    for (const QSize size : {QSize(1280, 720), QSize(1024, 600)}) {
+        p.resize(size);
+        p.show();
+        QCoreApplication::processEvents();
+        savePicture(&p, QStringLiteral("hardware_page_failed_receipts_%1x%2").arg(size.width()).arg(size.height()));
+    }
+
+    EXPECT_TRUE(texts(&p, QStringLiteral("sectionHeader")).contains(QStringLiteral("YAZDIRILAMAYAN FİŞLER")));
+    const QList<QWidget*> rows = p.findChildren<QWidget*>(QStringLiteral("failedReceiptRow"));
+    ASSERT_EQ(rows.size(), 1) << "only the job whose bytes never left";
+    EXPECT_EQ(rows[0]->accessibleName(), QStringLiteral("Fiş S-000042"));
+    EXPECT_EQ(texts(&p, QStringLiteral("failedReceiptDetail")),
+              QStringList{QStringLiteral("10.03.2025 09:00 · Yazdırma servisine ulaşılamadı.")});
+    auto* resend = rows[0]->findChild<QPushButton*>(QStringLiteral("resendJobButton"));
+    ASSERT_NE(resend, nullptr);
+    EXPECT_EQ(resend->text(), QStringLiteral("Yeniden Gönder"));
+    QTest::mouseClick(resend, Qt::LeftButton);
+    // A second press while the first is on its way sends nothing more.
+    QTest::mouseClick(resend, Qt::LeftButton);
+
+    ASSERT_TRUE(printer_.waitForClosed(0, 10'000));
+    waitForNotices(1);
+    EXPECT_EQ(notices_, QStringList{QStringLiteral("Fiş yeniden yazdırma kuyruğuna alındı. #11875D")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.findChildren<QWidget*>(QStringLiteral("failedReceiptRow")).isEmpty(); }, 5000));
+    EXPECT_FALSE(texts(&p, QStringLiteral("sectionHeader")).contains(QStringLiteral("YAZDIRILAMAYAN FİŞLER")));
+    QCoro::waitFor(runtime_->processNow());
+    EXPECT_EQ(printer_.allReceived(), QByteArray(R"({"document":{"number":"S-000042"}})"));
+    EXPECT_EQ(printer_.connectionCount(), 1);
+    EXPECT_EQ(job(failed.id).state, PrintJobState::cancelled);
+    EXPECT_EQ(job(uncertain.id).state, PrintJobState::awaitingUserCheck);
 }
 
 }  // namespace

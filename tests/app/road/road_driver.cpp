@@ -133,6 +133,8 @@ RoadDriver::RoadDriver() = default;
 
 RoadDriver::~RoadDriver() { stop(); }
 
+void RoadDriver::useDevelopmentPrinter(quint16 port) { developmentPrinter_ = QStringLiteral("127.0.0.1:%1").arg(port); }
+
 bool RoadDriver::start() {
     const QString support = KnownFolders::applicationSupport();
     TelemetryService::setInstance(std::make_unique<TelemetryService>(QDir(support).filePath(QStringLiteral("telemetry.jsonl"))));
@@ -142,6 +144,7 @@ bool RoadDriver::start() {
     manager_ = std::make_unique<DatabaseManager>(std::move(managerOptions));
     AppRootOptions options;
     options.bootstrap.databaseManager = manager_.get();
+    options.bootstrap.developmentReceiptPrinter = developmentPrinter_;
     options.crashMarkerFolder = support;
     host_ = std::make_unique<QWidget>();
     host_->setObjectName(QStringLiteral("korvalaWindow"));

@@ -54,6 +54,11 @@ public:
     RoadDriver();
     ~RoadDriver();
 
+    // The development set-up of scripts/run-app.sh --printer for the next start: a fresh home's
+    // receipts go to a raw printer at 127.0.0.1 and `port`, as the entry point of such a build
+    // hands it over.
+    void useDevelopmentPrinter(quint16 port);
+
     bool start();
     // Ends this start as a quit does, leaving the files.
     void stop();
@@ -127,6 +132,7 @@ private:
 
     std::function<bool(const QString& key)> isCharged_;
 
+    QString developmentPrinter_;
     std::unique_ptr<DatabaseManager> manager_;
     std::unique_ptr<QWidget> host_;
     std::unique_ptr<AppCompositionRoot> root_;

@@ -4,7 +4,9 @@
 #include <QTest>
 #include <QUrl>
 
+#include "domain/printing/printing_repository.h"
 #include "providers/core_next_providers.h"
+#include "providers/printing_providers.h"
 #include "providers/repository_providers.h"
 #include "platform/state/provider_container.h"
 #include "road_fixture.h"
@@ -105,6 +107,34 @@ TEST_P(RoadTest, ASaleRungUpOnAFreshHomeReachesThePrinterAndTheCloudOnce) {
     }
     EXPECT_EQ(lines.join(QStringLiteral(", ")),
               kTeaBarcode + QStringLiteral(" x 1, ") + kHazelnutBarcode + QStringLiteral(" x 0.75"));
+    EXPECT_EQ(printer.connectionCount(), 1);
+}
+
+// scripts/run-app.sh --printer on a fresh home: no printer was ever set up, and the first
+// sale's receipt still reaches the printer stand-in, once, with nothing left failed.
+TEST_P(RoadTest, FreshHomeWithTheDevelopmentPrinterPrintsTheFirstReceipt) {
+    FakeTcpPrinter printer;
+    ASSERT_TRUE(printer.listen());
+
+    RoadDriver app;
+    app.useDevelopmentPrinter(printer.port());
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.registerShop(kShop));
+    ASSERT_NE(app.openCounter(), nullptr);
+    app.addProduct(roadTea());
+    app.scan(kTeaBarcode);
+    ASSERT_EQ(app.cartLines().join(u' '), kTeaBarcode + QStringLiteral("=1"));
+    const std::optional<SaleEntity> sale = app.payCash(QStringLiteral("100"));
+    ASSERT_TRUE(sale.has_value());
+    EXPECT_DOUBLE_EQ(sale->totalAmount, 87.40);
+
+    ASSERT_TRUE(printer.waitForClosed(0, 15000)) << "the first receipt never reached the printer";
+    const QString receipt = escPosText(printer.received(0));
+    const QRegularExpression total(QStringLiteral("^ *GENEL TOPLAM +87\\.40 TL *$"), QRegularExpression::MultilineOption);
+    EXPECT_TRUE(total.match(receipt).hasMatch()) << receipt.toStdString();
+    const std::shared_ptr<PrintingRepository> printing = app.container().read(printingRepositoryProvider);
+    EXPECT_TRUE(printing->getFailedJobs().empty());
+    EXPECT_TRUE(printing->getJobsAwaitingUserCheck().empty());
     EXPECT_EQ(printer.connectionCount(), 1);
 }
 

@@ -47,6 +47,35 @@ TEST(SalesHistoryViewTest, PillsStatusesNamesAndTimes) {
     EXPECT_EQ(statusOf("completed", "vadeli"), HistoryRowStatus::onAccount);
     EXPECT_EQ(statusOf("completed", "karma"), HistoryRowStatus::normal);
 
+    // Goods that went back: the state the sale's page shows, and what was paid back.
+    struct RefundCase {
+        const char* status;
+        const char* state;
+        double refunded;
+        std::optional<QString> tag;
+        std::optional<QString> text;
+        HistoryRowStatus row;
+    };
+    for (const RefundCase& c : std::vector<RefundCase>{
+             {"completed", "partially_refunded", 45.5, QStringLiteral("Kısmi İade"), QStringLiteral("İade Edilen: ₺45,50"),
+              HistoryRowStatus::refunded},
+             {"completed", "refunded", 1234.0, QStringLiteral("İade Edildi"), QStringLiteral("İade Edilen: ₺1.234,00"),
+              HistoryRowStatus::refunded},
+             {"completed", "completed", 0.0, std::nullopt, std::nullopt, HistoryRowStatus::normal},
+             {"refunded", "refunded", 10.0, std::nullopt, QStringLiteral("İade Edilen: ₺10,00"), HistoryRowStatus::refunded},
+             {"cancelled", "partially_refunded", 5.0, std::nullopt, std::nullopt, HistoryRowStatus::cancelled},
+         }) {
+        SCOPED_TRACE(c.state);
+        sale.status = QString::fromLatin1(c.status);
+        sale.paymentMethod = QStringLiteral("cash");
+        sale.refundState = QString::fromLatin1(c.state);
+        sale.refundedAmount = c.refunded;
+        EXPECT_EQ(historyRefundTag(sale), c.tag);
+        EXPECT_EQ(historyRefundText(sale), c.text);
+        EXPECT_EQ(historyRowStatus(sale), c.row);
+    }
+    sale = SaleEntity{};
+
     const std::map<QString, QString> lookup = {{QStringLiteral("C1"), QStringLiteral("ŞULE ÇELİK")}};
     EXPECT_EQ(historyCustomerText(sale, lookup), QStringLiteral("Genel Müşteri"));
     sale.customerId = QStringLiteral("C1");
@@ -368,6 +397,35 @@ TEST_F(SalesHistoryPageTest, NextPagesAddRowsAndRefreshesRepaintOnlyChangedRows)
     settlePage();
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(page->model()->saleCount(), history.state().value()->size());
+}
+
+// A partly returned sale's row carries its refund: drawn otherwise than before the return.
+TEST_F(SalesHistoryPageTest, APartlyReturnedSaleShowsItsRefundOnItsRow) {
+    db().execute(QStringLiteral("INSERT INTO sales (id, customer_id, total_amount, paid_amount, payment_method, status, "
+                                "created_at, updated_at) VALUES ('sale-iade', 'C1', 592.40, 592.40, 'cash', 'completed', "
+                                "'2026-03-05T12:00:00.000', '2026-03-05T12:00:00.000')"));
+    for (const QSize size : {QSize(1280, 720), QSize(1024, 600)}) {
+        SCOPED_TRACE(size.width());
+        db().execute(QStringLiteral("UPDATE sales SET refunded_amount = 0, fsm_state = 'completed' WHERE id = 'sale-iade'"));
+        container().read(salesHistoryControllerProvider.notifier)->refresh();
+        auto before = openPage(size);
+        ASSERT_NE(before->model()->saleAt(0), nullptr);
+        const auto row = [](SalesHistoryPage& shown) {
+            QWidget* viewport = shown.listView()->viewport();
+            return viewport->grab(QRect(0, 0, viewport->width(), 100)).toImage();
+        };
+        const QImage plain = row(*before);
+        db().execute(
+            QStringLiteral("UPDATE sales SET refunded_amount = 87.40, fsm_state = 'partially_refunded' WHERE id = 'sale-iade'"));
+        container().read(salesHistoryControllerProvider.notifier)->refresh();
+        settlePage();
+        const SaleEntity* shown = before->model()->saleAt(0);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(historyRefundTag(*shown), QStringLiteral("Kısmi İade"));
+        EXPECT_EQ(historyRefundText(*shown), QStringLiteral("İade Edilen: ₺87,40"));
+        EXPECT_NE(row(*before), plain) << "the row still reads as before the return";
+        saveScreenPicture(*before, QStringLiteral("sales_history_refund_%1x%2").arg(size.width()).arg(size.height()));
+    }
 }
 
 }  // namespace

@@ -241,5 +241,38 @@ TEST_F(SignInPagesTest, RecoveryKeyboardPathFromCodeToNewPassword) {
     EXPECT_EQ(router.location(), QStringLiteral("/login"));
 }
 
+// The recovery screen as the sign-in form lays it out: its field and its button in view on a
+// small shop screen, one after the other, with no empty band between them.
+TEST_F(SignInPagesTest, RecoveryFieldAndButtonStandTogetherInView) {
+    Router& router = startScreens();
+    for (const QSize size : {QSize(1280, 720), QSize(1024, 600)}) {
+        SCOPED_TRACE(size.width());
+        root_->resize(size);
+        router.go(QStringLiteral("/forgot-password"));
+        QApplication::processEvents();
+        QWidget* page = router.currentPage();
+        ASSERT_NE(dynamic_cast<ForgotPasswordPage*>(page), nullptr);
+        QApplication::processEvents();
+        const QString name = QStringLiteral("recovery_email_%1x%2").arg(size.width()).arg(size.height());
+        saveScreen(name);
+        auto* field = child<QLineEdit>(page, "emailField");
+        auto* send = child<QPushButton>(page, "sendButton");
+        ASSERT_TRUE(field && send);
+        const QRect window = root_->rect();
+        const QRect fieldArea(field->mapTo(root_.get(), QPoint()), field->size());
+        const QRect sendArea(send->mapTo(root_.get(), QPoint()), send->size());
+        EXPECT_TRUE(window.contains(fieldArea)) << "the field is below the fold";
+        EXPECT_TRUE(window.contains(sendArea)) << "the button is below the fold";
+        EXPECT_LE(sendArea.top() - fieldArea.bottom(), 60) << "an empty band between the field and its button";
+        // Both forms keep the same side margins at the same width.
+        router.go(QStringLiteral("/login/form"));
+        QApplication::processEvents();
+        auto* signIn = child<QLineEdit>(router.currentPage(), "identifierField");
+        ASSERT_NE(signIn, nullptr);
+        EXPECT_EQ(fieldArea.left(), signIn->mapTo(root_.get(), QPoint()).x());
+        EXPECT_EQ(fieldArea.width(), signIn->width());
+    }
+}
+
 }  // namespace
 }  // namespace korvala

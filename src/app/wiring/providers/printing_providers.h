@@ -48,6 +48,11 @@ inline const Provider<NativePrinterBridge> nativePrinterBridgeProvider{
     QStringLiteral("nativePrinterBridgeProvider"),
     [](Ref&) { return std::make_shared<NativePrinterBridge>(createCupsRawPrinterSpooler()); }};
 
+// "host:port" of a raw TCP printer a fresh home's receipts go to when the shop's settings name
+// no printer address; empty but in development set-ups (scripts/run-app.sh --printer).
+inline const Provider<QString> developmentReceiptPrinterProvider{
+    QStringLiteral("developmentReceiptPrinterProvider"), [](Ref&) { return std::make_shared<QString>(); }};
+
 inline const Provider<PrintingRepository> printingRepositoryProvider{
     QStringLiteral("printingRepositoryProvider"), [](Ref& ref) -> std::shared_ptr<PrintingRepository> {
         const std::shared_ptr<DbGateway> gateway = ref.watch(printingDbGatewayProvider);
@@ -60,10 +65,7 @@ inline const Provider<PrintingRepository> printingRepositoryProvider{
         };
         const Clock& clock = SystemClock::instance();
         PrintingAutoProvisioner provisioner(clock, [bridge] { return bridge->lastKnownDefaultPrinter(); });
-#ifdef KORVALA_DEV_PRINTER_SETUP
-        // Development builds only (scripts/run-app.sh --printer): the printer stand-in.
-        provisioner.setFallbackReceiptPrinter(qEnvironmentVariable("KORVALA_DEV_RECEIPT_PRINTER"));
-#endif
+        if (const auto printer = ref.watch(developmentReceiptPrinterProvider)) provisioner.setFallbackReceiptPrinter(*printer);
         auto held = std::make_shared<Held>(Held{gateway, SqlitePrintingRepository(*gateway, clock, std::move(provisioner))});
         return std::shared_ptr<PrintingRepository>(held, &held->repository);
     }};

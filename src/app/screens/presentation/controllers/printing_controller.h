@@ -9,6 +9,19 @@
 
 namespace korvala {
 
+// A receipt that never reached a printer, as the devices page lists it.
+struct FailedPrintJobRow {
+    QString jobId;
+    // "Fiş" and the document's number when it has one.
+    QString title;
+    // When it was queued, local "dd.MM.yyyy HH:mm", and why it failed.
+    QString detail;
+    bool operator==(const FailedPrintJobRow&) const = default;
+};
+
+// The receipts among `jobs` that are `failed` (their bytes never left), in the given order.
+std::vector<FailedPrintJobRow> failedReceiptRows(const std::vector<PrintJobRecord>& jobs);
+
 // What the label editor and the devices page ask of the print store. No widget header.
 class PrintingController {
 public:
@@ -21,6 +34,8 @@ public:
 
     // Receipts whose delivery is uncertain, for the devices page to ask a person about.
     std::vector<PrintJobRecord> jobsAwaitingUserCheck() const { return repository_->getJobsAwaitingUserCheck(); }
+    // Failed receipts that can be sent again, newest first.
+    std::vector<FailedPrintJobRow> failedReceipts() const { return failedReceiptRows(repository_->getFailedJobs()); }
     // Printed → confirmed; not printed → rejected, and the user reprints the ordinary way.
     void resolveAwaitingJob(const QString& jobId, bool printed) const {
         repository_->resolvePhysicalConfirmation(jobId, printed);

@@ -5,6 +5,9 @@
 #include <QTimeZone>
 #include <vector>
 
+#include "config/number_formatting.h"
+#include "presentation/controllers/sale_details_view.h"
+
 namespace korvala {
 
 HistoryMethodPill historyMethodPill(const QString& method) {
@@ -31,11 +34,24 @@ HistoryMethodPill historyMethodPill(const QString& method) {
 
 HistoryRowStatus historyRowStatus(const SaleEntity& sale) {
     if (sale.status == QStringLiteral("cancelled")) return HistoryRowStatus::cancelled;
-    if (sale.status == QStringLiteral("refund") || sale.status == QStringLiteral("refunded")) {
+    if (sale.status == QStringLiteral("refund") || sale.status == QStringLiteral("refunded") || historyRefundTag(sale)) {
         return HistoryRowStatus::refunded;
     }
     if (historyMethodPill(sale.paymentMethod).group == HistoryMethodGroup::onAccount) return HistoryRowStatus::onAccount;
     return HistoryRowStatus::normal;
+}
+
+std::optional<QString> historyRefundTag(const SaleEntity& sale) {
+    const QString shown = saleShownStatus(sale);
+    if (shown != QStringLiteral("partially_refunded") && shown != QStringLiteral("refunded")) return std::nullopt;
+    // A stored "refunded" status is the whole sale's own return, told by the bar alone.
+    if (shown == sale.status) return std::nullopt;
+    return saleStatusPill(shown).label;
+}
+
+std::optional<QString> historyRefundText(const SaleEntity& sale) {
+    if (sale.refundedAmount <= 0 || sale.status == QStringLiteral("cancelled")) return std::nullopt;
+    return QStringLiteral("İade Edilen: ") + NumberFormatting::toTurkishCurrency(sale.refundedAmount);
 }
 
 QString historyCustomerText(const SaleEntity& sale, const std::map<QString, QString>& lookup) {

@@ -23,6 +23,11 @@ struct HistoryMethodPill {
 // The stored method lower-cased; any other keeps its text.
 HistoryMethodPill historyMethodPill(const QString& method);
 HistoryRowStatus historyRowStatus(const SaleEntity& sale);
+// Once goods of a sale that was not cancelled went back: the refund state as the sale's page
+// names it ("Kısmi İade", "İade Edildi"); none otherwise.
+std::optional<QString> historyRefundTag(const SaleEntity& sale);
+// "İade Edilen: ₺45,00" once money went back; none otherwise.
+std::optional<QString> historyRefundText(const SaleEntity& sale);
 // "Genel Müşteri" without a customer; the lookup's name, else "Bilinmeyen Müşteri".
 QString historyCustomerText(const SaleEntity& sale, const std::map<QString, QString>& lookup);
 // When the sale was made, in the system's time zone.

@@ -10,6 +10,8 @@
 #include "presentation/controllers/controller_errors.h"
 #include "presentation/controllers/products_controller.h"
 #include "presentation/controllers/sales_page_controller.h"
+
+#include "config/number_formatting.h"
 #include "presentation/mixins/barcode_scanner_mixin.h"
 #include "providers/product_providers.h"
 #include "providers/repository_providers.h"
@@ -30,10 +32,8 @@ std::int64_t cartQuantityOf(const SalesFlowState& state, const QString& productI
 }  // namespace
 
 QString SalesPageController::stockKilogramText(double kilograms) {
-    QString text = QString::number(kilograms, 'f', 3);
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    return text;
+    // Three decimals at most, trailing zeros dropped, with the screens' decimal comma.
+    return NumberFormatting::toTurkishQuantity(kilograms, 3);
 }
 
 std::int64_t SalesPageController::gramsForPrice(std::int64_t priceCents, const ProductEntity& product) {

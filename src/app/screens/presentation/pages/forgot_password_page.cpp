@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -14,7 +13,6 @@
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/forgot_password_controller.h"
-#include "presentation/widgets/back_button.h"
 #include "presentation/widgets/password_strength_indicator.h"
 #include "providers/network_providers.h"
 
@@ -26,7 +24,15 @@ using sign_in_parts::MessageBox;
 
 namespace {
 
-constexpr int kStepWidth = 420;
+// A page of a stack of steps. The stack asks every page for its height at a width, whatever
+// its policy: a page set aside gives none, so the stack is as tall as the page shown.
+class StackPage final : public QWidget {
+public:
+    using QWidget::QWidget;
+    int heightForWidth(int width) const override {
+        return sizePolicy().verticalPolicy() == QSizePolicy::Ignored ? 0 : QWidget::heightForWidth(width);
+    }
+};
 
 QWidget* headerBox(const QString& glyph, const QString& title, const QString& text, const PosColorPalette& colours,
                    QWidget* parent) {
@@ -64,35 +70,15 @@ ForgotPasswordPage::ForgotPasswordPage(ProviderContainer& container, Router& rou
     setAttribute(Qt::WA_StyledBackground);
     controller_ = new ForgotPasswordController(container.read(apiClientProvider), this);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(8, 6, 8, 6);
-    QPushButton* back = makeBackButton(this);
-    connect(back, &QPushButton::clicked, this, [this] { close(); });
-    auto* title = new QLabel(QStringLiteral("Şifremi Unuttum"), this);
-    title->setProperty("posRole", QStringLiteral("pageTitle"));
-    bar->addWidget(back);
-    bar->addWidget(title);
-    bar->addStretch(1);
-    outer->addLayout(bar);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* holder = new QWidget(scroll);
-    auto* centre = new QHBoxLayout(holder);
-    centre->setContentsMargins(16, 16, 16, 24);
-    steps_ = new QStackedWidget(holder);
-    steps_->setMaximumWidth(kStepWidth);
+    // The sign-in form's frame, so that both forms stand alike on every screen.
+    frame_ = sign_in_parts::formFrame(this, QStringLiteral("Şifremi Unuttum"));
+    connect(frame_.back, &QPushButton::clicked, this, [this] { close(); });
+    steps_ = new QStackedWidget(frame_.content);
     steps_->addWidget(buildStepIdentify());
     steps_->addWidget(buildStepNewPassword());
     steps_->addWidget(buildStepDone());
-    centre->addStretch(1);
-    centre->addWidget(steps_, 100, Qt::AlignTop);
-    centre->addStretch(1);
-    scroll->setWidget(holder);
-    outer->addWidget(scroll, 1);
+    frame_.column->addWidget(steps_);
+    frame_.column->addStretch(1);
 
     subscription_ = controller_->addListener([this](const ForgotPasswordState& state) { render(state); }, false);
     render(controller_->state());
@@ -103,7 +89,7 @@ ForgotPasswordPage::~ForgotPasswordPage() = default;
 
 QWidget* ForgotPasswordPage::buildStepIdentify() {
     const PosColorPalette& colours = posColors(this);
-    auto* step = new QWidget(this);
+    auto* step = new StackPage(this);
     QVBoxLayout* column = columnOf(step);
     auto* selector = new QHBoxLayout;
     selector->setSpacing(0);
@@ -133,7 +119,7 @@ QWidget* ForgotPasswordPage::buildStepIdentify() {
 
 QWidget* ForgotPasswordPage::buildEmailMethod() {
     const PosColorPalette& colours = posColors(this);
-    auto* method = new QWidget(this);
+    auto* method = new StackPage(this);
     QVBoxLayout* column = columnOf(method);
     column->addWidget(headerBox(QStringLiteral("✉"), QStringLiteral("E-posta ile Şifre Sıfırlama"),
                                 QStringLiteral("Kayıtlı e-posta adresinize tek kullanımlık şifre sıfırlama bağlantısı gönderilecektir."),
@@ -154,12 +140,13 @@ QWidget* ForgotPasswordPage::buildEmailMethod() {
     column->addWidget(sendButton_);
     connect(sendButton_, &QPushButton::clicked, this, [this] { runEmail(); });
     connect(email_.edit, &QLineEdit::returnPressed, this, [this] { runEmail(); });
+    column->addStretch(1);
     return method;
 }
 
 QWidget* ForgotPasswordPage::buildCodeMethod() {
     const PosColorPalette& colours = posColors(this);
-    auto* method = new QWidget(this);
+    auto* method = new StackPage(this);
     QVBoxLayout* column = columnOf(method);
     column->addWidget(headerBox(QStringLiteral("✔"), QStringLiteral("Kurtarma Kodu ile Doğrulama"),
                                 QStringLiteral("Kayıt bilgilerinizi ve tek kullanımlık kurtarma kodunuzu giriniz."), colours, method));
@@ -215,12 +202,13 @@ QWidget* ForgotPasswordPage::buildCodeMethod() {
                                     .arg(colours.accent.name()));
     connect(claimButton_, &QPushButton::clicked, this, [this] { runClaim(); });
     column->addWidget(claimButton_);
+    column->addStretch(1);
     return method;
 }
 
 QWidget* ForgotPasswordPage::buildStepNewPassword() {
     const PosColorPalette& colours = posColors(this);
-    auto* step = new QWidget(this);
+    auto* step = new StackPage(this);
     QVBoxLayout* column = columnOf(step);
     column->addWidget(headerBox(QStringLiteral("✎"), QStringLiteral("Yeni Şifre Belirleyin"),
                                 QStringLiteral("Doğrulama başarılı! Lütfen yeni şifrenizi giriniz."), colours, step));
@@ -252,7 +240,7 @@ QWidget* ForgotPasswordPage::buildStepNewPassword() {
 
 QWidget* ForgotPasswordPage::buildStepDone() {
     const PosColorPalette& colours = posColors(this);
-    auto* step = new QWidget(this);
+    auto* step = new StackPage(this);
     QVBoxLayout* column = columnOf(step);
     column->addSpacing(24);
     auto* mark = new QLabel(QStringLiteral("✔"), step);
@@ -285,6 +273,9 @@ void ForgotPasswordPage::render(const ForgotPasswordState& state) {
             const QSizePolicy::Policy policy = i == stack->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
             stack->widget(i)->setSizePolicy(policy, policy);
         }
+        // A hidden page's new policy reaches no layout by itself.
+        stack->layout()->invalidate();
+        stack->updateGeometry();
         stack->adjustSize();
     }
     emailTab_->setChecked(state.method == RecoveryMethod::emailLink);
@@ -349,6 +340,11 @@ void ForgotPasswordPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // A page shown in a window that is already up gets no focus of its own.
     if (!std::exchange(isFocusPlaced_, true)) email_.edit->setFocus();
+}
+
+void ForgotPasswordPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    sign_in_parts::fitFormMargins(frame_, width());
 }
 
 void ForgotPasswordPage::keyPressEvent(QKeyEvent* event) {

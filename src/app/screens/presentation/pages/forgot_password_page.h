@@ -28,6 +28,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* buildStepIdentify();
@@ -44,6 +45,7 @@ private:
 
     Router& router_;
     ForgotPasswordController* controller_ = nullptr;
+    sign_in_parts::FormFrame frame_;
     QStackedWidget* steps_ = nullptr;
     QStackedWidget* methods_ = nullptr;
     QPushButton* emailTab_ = nullptr;

@@ -63,35 +63,10 @@ LoginFormPage::LoginFormPage(ProviderContainer& container, Router& router, QWidg
     controller_ = new LoginFormController(container.read(authNotifierProvider.notifier), container.read(authServiceProvider),
                                           container.read(apiClientProvider), this);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* bar = new QWidget(this);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 6, 8, 6);
-    QPushButton* back = makeBackButton(bar);
-    auto* title = new QLabel(QStringLiteral("Giriş Yap"), bar);
-    title->setProperty("posRole", QStringLiteral("pageTitle"));
-    barRow->addWidget(back);
-    barRow->addStretch(1);
-    barRow->addWidget(title);
-    barRow->addStretch(1);
-    barRow->addSpacing(40);
-    outer->addWidget(bar);
-    auto* line = new QFrame(this);
-    line->setProperty("posRole", QStringLiteral("divider"));
-    line->setFixedHeight(1);
-    outer->addWidget(line);
-    connect(back, &QPushButton::clicked, this, [this] { router_.go(QStringLiteral("/login")); });
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll, 1);
-    content_ = new QWidget(scroll);
-    scroll->setWidget(content_);
-    auto* column = new QVBoxLayout(content_);
-    column->setSpacing(14);
+    frame_ = sign_in_parts::formFrame(this, QStringLiteral("Giriş Yap"));
+    connect(frame_.back, &QPushButton::clicked, this, [this] { router_.go(QStringLiteral("/login")); });
+    content_ = frame_.content;
+    QVBoxLayout* column = frame_.column;
     column->addWidget(buildReasonBox());
     column->addWidget(buildErrorBox());
 
@@ -315,8 +290,7 @@ void LoginFormPage::showEvent(QShowEvent* event) {
 
 void LoginFormPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const int side = sign_in_parts::sideMargin(width(), 24);
-    content_->layout()->setContentsMargins(side, 24, side, 24);
+    sign_in_parts::fitFormMargins(frame_, width());
 }
 
 }  // namespace korvala

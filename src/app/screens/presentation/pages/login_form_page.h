@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/state/state_notifier.h"
+#include "presentation/pages/sign_in_parts.h"
 
 class QCheckBox;
 class QDialog;
@@ -49,6 +50,7 @@ private:
 
     Router& router_;
     LoginFormController* controller_ = nullptr;
+    sign_in_parts::FormFrame frame_;
     QWidget* content_ = nullptr;
     sign_in_parts::MessageBox* reasonBox_ = nullptr;
     QLabel* reasonTime_ = nullptr;

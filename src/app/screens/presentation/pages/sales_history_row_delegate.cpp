@@ -4,9 +4,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 
 #include "config/id_shortener.h"
 #include "config/number_formatting.h"
+#include "presentation/controllers/sales_history_view.h"
 #include "presentation/pages/sales_history_page.h"
 
 namespace korvala {
@@ -21,6 +23,10 @@ const QColor kBlue(0x25, 0x63, 0xEB);
 const QColor kAccent(0x7C, 0x3A, 0xED);
 const QColor kMuted(0x6B, 0x72, 0x80);
 const QColor kTagBack(0xFE, 0xE2, 0xE2);
+// The refund's tag and amount, legible on the light card and on the dark one.
+const QColor kRefundText(0xC2, 0x41, 0x0C);
+const QColor kRefundTextDark(0xFB, 0x92, 0x3C);
+const QColor kRefundTagBack(0xFF, 0xED, 0xD5);
 constexpr int kRowHeight = 84;
 constexpr int kRowGap = 12;
 // Where the texts start, right of the icon, from the card's left.
@@ -114,7 +120,8 @@ const SalesHistoryRowDelegate::RowTexts& SalesHistoryRowDelegate::textsFor(const
     const auto found = texts_.constFind(sale.id);
     if (found != texts_.constEnd() && found->customer == customer && found->totalAmount == sale.totalAmount &&
         found->createdAt == sale.createdAt && found->paymentMethod == sale.paymentMethod &&
-        found->isCancelled == isCancelled && found->cardWidth == cardWidth) {
+        found->isCancelled == isCancelled && found->cardWidth == cardWidth &&
+        found->refundedAmount == sale.refundedAmount && found->refundState == sale.refundState) {
         return *found;
     }
     if (texts_.size() >= kKeptRows) texts_.clear();
@@ -128,6 +135,13 @@ const SalesHistoryRowDelegate::RowTexts& SalesHistoryRowDelegate::textsFor(const
     texts.paymentMethod = sale.paymentMethod;
     texts.isCancelled = isCancelled;
     texts.cardWidth = cardWidth;
+    texts.refundedAmount = sale.refundedAmount;
+    texts.refundState = sale.refundState;
+    if (const std::optional<QString> tag = historyRefundTag(sale)) {
+        texts.refundTag = laidOut(*tag, fonts.small);
+        texts.refundTagWidth = QFontMetricsF(fonts.small).horizontalAdvance(*tag);
+    }
+    const QString refunded = historyRefundText(sale).value_or(QString());
 
     const QString number = QStringLiteral("#") + IdShortener::toShortId(sale.id);
     texts.number = laidOut(number, fonts.bold);
@@ -150,6 +164,14 @@ const SalesHistoryRowDelegate::RowTexts& SalesHistoryRowDelegate::textsFor(const
     const int nameWidth = std::max(40, nameEnd - textLeft);
     texts.customerLine = laidOut(QFontMetrics(fonts.regular).elidedText(customer, Qt::ElideRight, nameWidth), fonts.regular);
     texts.time = laidOut(historyTimeText(sale), fonts.small);
+    texts.timeWidth = smallMetrics.horizontalAdvance(historyTimeText(sale));
+    if (!refunded.isEmpty()) {
+        // After the time, ending before the pill on the right, which reaches down to this line.
+        const int refundWidth = rightEdge - texts.pillWidth - 8 - (textLeft + texts.timeWidth + 6);
+        texts.refundLine = laidOut(smallMetrics.elidedText(QStringLiteral("· ") + refunded, Qt::ElideRight,
+                                                           std::max(40, refundWidth)),
+                                   fonts.small);
+    }
     return *texts_.insert(sale.id, texts);
 }
 
@@ -256,6 +278,21 @@ void SalesHistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         painter->setFont(fonts.small);
         drawCentred(*painter, tag, fonts.cancelledTag, fonts.cancelledTagWidth, fonts.smallHeight);
     }
+    // The list leaves its base brush empty; light text is what tells the dark theme.
+    const bool isDark = text.lightness() > 128;
+    const QColor refundColour = isDark ? kRefundTextDark : kRefundText;
+    if (texts.refundTag) {
+        const QRect tag(textLeft + texts.numberWidth + 8, card.top() + 12, int(std::ceil(texts.refundTagWidth)) + 12, 18);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        QColor back = kRefundTagBack;
+        if (isDark) back.setAlpha(40);
+        painter->setBrush(back);
+        painter->drawRoundedRect(tag, 4, 4);
+        painter->setPen(refundColour);
+        painter->setFont(fonts.small);
+        drawCentred(*painter, tag, *texts.refundTag, texts.refundTagWidth, fonts.smallHeight);
+    }
 
     const int rightEdge = card.right() - 16;
     painter->setFont(fonts.regular);
@@ -264,6 +301,10 @@ void SalesHistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     painter->setFont(fonts.small);
     painter->setPen(kMuted);
     drawOnBaseline(*painter, textLeft, card.top() + 68, fonts.smallAscent, texts.time);
+    if (texts.refundLine) {
+        painter->setPen(refundColour);
+        drawOnBaseline(*painter, textLeft + texts.timeWidth + 6, card.top() + 68, fonts.smallAscent, *texts.refundLine);
+    }
 
     if (isCancelled) {
         // Laid-out text draws its strike-through too long; cancelled rows are few.

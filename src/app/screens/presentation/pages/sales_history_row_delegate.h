@@ -44,12 +44,19 @@ private:
         QString paymentMethod;
         bool isCancelled = false;
         int cardWidth = 0;
+        double refundedAmount = 0.0;
+        QString refundState;
         QStaticText number;
         QStaticText customerLine;
         QStaticText time;
         QString amountText;
         QStaticText amount;
         QStaticText pill;
+        // Once goods went back: the tag beside the number and the amount after the time.
+        std::optional<QStaticText> refundTag;
+        qreal refundTagWidth = 0;
+        std::optional<QStaticText> refundLine;
+        int timeWidth = 0;
         int numberWidth = 0;
         int amountWidth = 0;
         int pillWidth = 0;

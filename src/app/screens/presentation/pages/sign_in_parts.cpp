@@ -5,14 +5,55 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <functional>
 
+#include "presentation/widgets/back_button.h"
 #include "presentation/widgets/pos_spinner.h"
 
 namespace korvala::sign_in_parts {
 
 int sideMargin(int windowWidth, int narrowMargin) { return windowWidth > 600 ? windowWidth / 4 : narrowMargin; }
+
+FormFrame formFrame(QWidget* page, const QString& title) {
+    FormFrame frame;
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* bar = new QWidget(page);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 6, 8, 6);
+    frame.back = makeBackButton(bar);
+    auto* heading = new QLabel(title, bar);
+    heading->setProperty("posRole", QStringLiteral("pageTitle"));
+    barRow->addWidget(frame.back);
+    barRow->addStretch(1);
+    barRow->addWidget(heading);
+    barRow->addStretch(1);
+    // As wide as the back button, so that the title stands in the middle.
+    barRow->addSpacing(40);
+    outer->addWidget(bar);
+    auto* line = new QFrame(page);
+    line->setProperty("posRole", QStringLiteral("divider"));
+    line->setFixedHeight(1);
+    outer->addWidget(line);
+
+    auto* scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll, 1);
+    frame.content = new QWidget(scroll);
+    scroll->setWidget(frame.content);
+    frame.column = new QVBoxLayout(frame.content);
+    frame.column->setSpacing(14);
+    return frame;
+}
+
+void fitFormMargins(const FormFrame& frame, int pageWidth) {
+    const int side = sideMargin(pageWidth, 24);
+    frame.column->setContentsMargins(side, 24, side, 24);
+}
 
 namespace {
 // A square picture drawn in `colour` on a 24-unit grid with round pens.

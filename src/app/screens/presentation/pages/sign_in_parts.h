@@ -20,6 +20,17 @@ namespace sign_in_parts {
 // A quarter of the width past 600 logical pixels, else `narrowMargin`.
 int sideMargin(int windowWidth, int narrowMargin);
 
+// The sign-in and recovery forms' frame: a bar with the back button and the centred title over
+// a divider, then a scrolling column whose side margins follow the page's width. The page fills
+// `column` and calls fitFormMargins from its resizeEvent.
+struct FormFrame {
+    QPushButton* back = nullptr;
+    QWidget* content = nullptr;
+    QVBoxLayout* column = nullptr;
+};
+FormFrame formFrame(QWidget* page, const QString& title);
+void fitFormMargins(const FormFrame& frame, int pageWidth);
+
 // Drawn icons, so the screens need no icon theme.
 QIcon storefrontIcon(const QColor& colour, int size);
 QIcon rocketIcon(const QColor& colour, int size);

@@ -191,6 +191,10 @@ void AppBootstrap::openLegacyDatabase(PreAppState& state) const {
     state.overrides.push_back(eventPublisherProvider.overrideWithValue(state.eventPublisher));
     state.overrides.push_back(dbGatewayProvider.overrideWithValue(state.gateway));
     state.overrides.push_back(printingDbGatewayProvider.overrideWithValue(state.gateway));
+    if (!options_.developmentReceiptPrinter.trimmed().isEmpty()) {
+        state.overrides.push_back(developmentReceiptPrinterProvider.overrideWithValue(
+            std::make_shared<QString>(options_.developmentReceiptPrinter.trimmed())));
+    }
 }
 
 void AppBootstrap::createApiClient(PreAppState& state) const {

@@ -32,6 +32,9 @@ struct BootstrapOptions {
     DatabaseManager* databaseManager = nullptr;
     // Empty: the client's default address (KORVALA_API_BASE_URL or the build setting).
     QString apiBaseUrl;
+    // "host:port" of the printer stand-in a fresh home's receipts go to; development set-ups
+    // only, empty in every shop's build.
+    QString developmentReceiptPrinter;
 };
 
 // What one start made, handed to the root container as overrides. The objects live as long

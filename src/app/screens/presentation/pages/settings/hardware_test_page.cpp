@@ -2,7 +2,9 @@
 
 #include <QCoro/QCoroSignal>
 #include <QDialog>
+#include <QDebug>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 
 #include "config/router.h"
 #include "config/theme/pos_color_palette.h"
+#include "infrastructure/printing/printing_application_service.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
 #include "presentation/pages/settings/widgets/device_editor_sheet.h"
@@ -24,6 +27,7 @@
 #include "presentation/widgets/app_notification_host.h"
 #include "providers/hardware_devices_connectivity.h"
 #include "providers/hardware_devices_provider.h"
+#include "providers/printing_providers.h"
 #include "providers/shared_hardware_service_providers.h"
 
 namespace korvala {
@@ -124,7 +128,8 @@ void HardwareTestPage::render() {
 void HardwareTestPage::forgetList() {
     list_ = nullptr;
     listColumn_ = nullptr;
-    hero_ = filterBar_ = emptyView_ = emptyFilter_ = othersHeader_ = othersCard_ = nullptr;
+    hero_ = filterBar_ = emptyView_ = emptyFilter_ = othersHeader_ = othersCard_ = failedHeader_ = failedCard_ = nullptr;
+    shownFailed_.clear();
     shownParts_.clear();
     groups_.clear();
     cards_.clear();
@@ -259,8 +264,10 @@ void HardwareTestPage::showDevices(const std::vector<HardwareDevice>& devices) {
         othersHeader_ = othersCard_ = nullptr;
     }
 
+    showFailedReceipts(leaving);
+
     std::vector<QWidget*> parts;
-    for (QWidget* part : {hero_, filterBar_, emptyView_, emptyFilter_})
+    for (QWidget* part : {hero_, failedHeader_, failedCard_, filterBar_, emptyView_, emptyFilter_})
         if (part) parts.push_back(part);
     for (const auto& group : groups) {
         const GroupView& view = groups_.at(group.type);
@@ -278,6 +285,78 @@ void HardwareTestPage::showDevices(const std::vector<HardwareDevice>& devices) {
     for (QWidget* part : leaving) retire(part);
     // Laid out now, so that new parts are not painted once at their first size.
     listColumn_->activate();
+}
+
+namespace {
+
+// One failed receipt with the button that sends it again.
+QWidget* failedReceiptRow(const FailedPrintJobRow& job, std::function<void()> onResend, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("failedReceiptRow"));
+    row->setAccessibleName(job.title);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->addWidget(iconBadge(QStringLiteral("printer"), row));
+    auto* texts = new QVBoxLayout;
+    auto* title = new QLabel(job.title, row);
+    title->setStyleSheet(QStringLiteral("font-weight:600;"));
+    auto* detail = new QLabel(job.detail, row);
+    detail->setObjectName(QStringLiteral("failedReceiptDetail"));
+    detail->setWordWrap(true);
+    detail->setStyleSheet(QStringLiteral("font-size:11px;color:%1;").arg(posColors(parent).textSecondary.name()));
+    texts->addWidget(title);
+    texts->addWidget(detail);
+    layout->addLayout(texts, 1);
+    auto* resend = new QPushButton(QStringLiteral("Yeniden Gönder"), row);
+    resend->setObjectName(QStringLiteral("resendJobButton"));
+    resend->setCursor(Qt::PointingHandCursor);
+    QObject::connect(resend, &QPushButton::clicked, row, [onResend = std::move(onResend), resend] {
+        // One press sends once: the row goes when the list is shown again.
+        resend->setEnabled(false);
+        onResend();
+    });
+    layout->addWidget(resend, 0, Qt::AlignVCenter);
+    return row;
+}
+
+}  // namespace
+
+void HardwareTestPage::showFailedReceipts(std::vector<QWidget*>& leaving) {
+    std::vector<FailedPrintJobRow> jobs;
+    if (services_.failedReceipts) {
+        try {
+            jobs = services_.failedReceipts();
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[HardwareTestPage] failed receipts unavailable:" << error.what();
+        }
+    }
+    if (jobs == shownFailed_ && (failedCard_ != nullptr) == !jobs.empty()) return;
+    leaving.push_back(failedHeader_);
+    leaving.push_back(failedCard_);
+    failedHeader_ = failedCard_ = nullptr;
+    shownFailed_ = jobs;
+    if (jobs.empty()) return;
+    failedHeader_ = sectionHeader(QStringLiteral("Yazdırılamayan fişler"), list_);
+    std::vector<QWidget*> rows;
+    for (const FailedPrintJobRow& job : jobs)
+        rows.push_back(failedReceiptRow(job, [this, id = job.jobId] { start(resendJob(id)); }, list_));
+    failedCard_ = groupCard(rows, list_);
+}
+
+QCoro::Task<void> HardwareTestPage::resendJob(QString jobId) {
+    const auto alive = alive_;
+    try {
+        if (!services_.resendJob) co_return;
+        co_await services_.resendJob(jobId);
+        if (!*alive) co_return;
+        notify(QStringLiteral("Fiş yeniden yazdırma kuyruğuna alındı."), HardwareTone::green);
+    } catch (const std::exception& error) {
+        if (*alive) notify(QStringLiteral("Fiş yeniden gönderilemedi: ") + errorText(error), HardwareTone::red);
+    }
+    if (!*alive) co_return;
+    // Shown anew even when unchanged: the pressed button is enabled again.
+    shownFailed_.clear();
+    render();
 }
 
 QCoro::Task<void> HardwareTestPage::refreshDevices() {
@@ -498,6 +577,15 @@ HardwareTestPage::Services hardwareTestPageServices(ProviderContainer& container
     services.askPrintOutcome = askPrintOutcomeDialog;
     services.confirmDelete = confirmDeleteDialog;
     services.chooseShared = chooseSharedDialog;
+    services.failedReceipts = [&container] {
+        const std::shared_ptr<PrintingController> controller = container.read(printingControllerProvider);
+        return controller ? controller->failedReceipts() : std::vector<FailedPrintJobRow>{};
+    };
+    services.resendJob = [&container](QString jobId) {
+        const std::shared_ptr<PrintingRepository> repository = container.read(printingRepositoryProvider);
+        if (!repository) throw PrintingConfigurationException(QStringLiteral("Yazdırma kuyruğu kullanılamıyor."));
+        return resendFailedPrintJob(repository, container.read(printingRuntimeProvider), std::move(jobId));
+    };
     services.back = [router] {
         if (router && router->canPop()) router->pop();
     };

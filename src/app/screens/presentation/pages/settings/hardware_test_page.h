@@ -13,6 +13,7 @@
 #include "domain/hardware/hardware_device.h"
 #include "domain/printing/print_enums.h"
 #include "presentation/controllers/device_editor_notifier.h"
+#include "presentation/controllers/printing_controller.h"
 #include "presentation/pages/settings/widgets/hardware_formatters.h"
 #include "platform/state/state_notifier.h"
 
@@ -45,6 +46,10 @@ public:
         std::function<QCoro::Task<std::optional<SharedHardwareDevice>>(QWidget*, std::vector<SharedHardwareDevice>, std::optional<QString> error)>
             chooseShared;
         std::function<void()> back;
+        // Receipts whose bytes never left, newest first; unset lists none.
+        std::function<std::vector<FailedPrintJobRow>()> failedReceipts;
+        // Sends a failed job again on today's route; throws when it is refused.
+        std::function<QCoro::Task<PrintJobRecord>(QString jobId)> resendJob;
     };
 
     explicit HardwareTestPage(Services services, QWidget* parent = nullptr);
@@ -61,6 +66,7 @@ public:
     QCoro::Task<void> activateDevice(HardwareDevice device);
     QCoro::Task<void> deleteDevice(HardwareDevice device);
     QCoro::Task<void> openSharedPrinters();
+    QCoro::Task<void> resendJob(QString jobId);
     void openEditor(std::optional<HardwareDevice> device, std::optional<HardwareDeviceType> type);
 
 protected:
@@ -76,6 +82,8 @@ private:
     void retire(QWidget* widget);
     void forgetList();
     void resubscribe();
+    // The failed receipts' section as the queue holds them now; the old one when unchanged.
+    void showFailedReceipts(std::vector<QWidget*>& leaving);
 
     // One section of the list: its header and its card of device rows.
     struct GroupView {
@@ -101,6 +109,9 @@ private:
     QWidget* emptyFilter_ = nullptr;
     QWidget* othersHeader_ = nullptr;
     QWidget* othersCard_ = nullptr;
+    QWidget* failedHeader_ = nullptr;
+    QWidget* failedCard_ = nullptr;
+    std::vector<FailedPrintJobRow> shownFailed_;
     std::vector<QWidget*> shownParts_;
     std::array<int, 3> shownHero_{};
     std::array<int, 5> shownBar_{};

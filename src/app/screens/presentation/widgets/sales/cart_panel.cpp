@@ -1,6 +1,8 @@
 #include "presentation/widgets/sales/cart_panel.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -60,8 +62,9 @@ QPixmap cartIcon(const QColor& colour) {
     return pixmap;
 }
 
-// Holds the checkout: asks for all of its height, yet can be given less and then scrolls, so
-// neither the split nor a customer ever makes the window taller than the screen.
+// Holds the checkout: asks for all of its height at the width it has, yet can be given less
+// and then scrolls, so neither the split nor a customer ever makes the window taller than the
+// screen, and no field of it is ever squeezed.
 class CheckoutScroll final : public QScrollArea {
 public:
     explicit CheckoutScroll(QWidget* parent) : QScrollArea(parent) {
@@ -74,11 +77,25 @@ public:
     QSize sizeHint() const override {
         if (!widget()) return QScrollArea::sizeHint();
         const QSize inner = widget()->sizeHint();
-        return {inner.width() + verticalScrollBar()->sizeHint().width(), inner.height()};
+        // Wrapped texts and the split's rows need more height in a narrower column than at
+        // the width the checkout would like.
+        const int height = widget()->hasHeightForWidth() && width() > 0 ? neededHeight(width()) : inner.height();
+        return {inner.width() + verticalScrollBar()->sizeHint().width(), height};
     }
-    // The split or a customer changes the checkout's height; the column must hear of it.
+    QSize minimumSizeHint() const override {
+        const QSize inner = widget() ? widget()->minimumSizeHint() : QSize();
+        // Room for the scroll bar beside the narrowest checkout, so that it never covers a field.
+        return {inner.width() + verticalScrollBar()->sizeHint().width(), std::min(inner.height(), 120)};
+    }
+    // The split or a customer changes the checkout's height; the column must hear of it, and
+    // the scroll bars must be set anew even when the column gives no other height.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            // Once the checkout's layout has taken its new hints, its size and the bars are set
+            // anew even when the column gives no other height (which sends no resize).
+            QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+        }
         // When it does not fit, the ways to pay at its foot stay in view; the customer and the
         // receipt toggles above scroll away first.
         if (watched == widget() && event->type() == QEvent::Resize) {
@@ -86,9 +103,20 @@ public:
         }
         return QScrollArea::eventFilter(watched, event);
     }
-    QSize minimumSizeHint() const override {
-        const QSize inner = widget() ? widget()->minimumSizeHint() : QSize();
-        return {inner.width(), std::min(inner.height(), 120)};
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        // The height asked for follows the width.
+        if (event->oldSize().width() != event->size().width()) updateGeometry();
+    }
+
+private:
+    int neededHeight(int width) const {
+        const int whole = widget()->heightForWidth(width);
+        // Taller than it is given: the scroll bar takes its width from the checkout.
+        if (whole <= height()) return whole;
+        return widget()->heightForWidth(std::max(1, width - verticalScrollBar()->sizeHint().width()));
     }
 };
 

@@ -15,7 +15,8 @@ std::int64_t cartItemCount(const CartLines<std::int64_t>& quantities, const Cart
 }
 
 QString cartQuantityText(const ProductEntity& product, std::int64_t quantity) {
-    if (product.isWeighed()) return QString::number(static_cast<double>(quantity) / 1000.0, 'f', 3) + QStringLiteral(" kg");
+    // Grams as kilograms with three decimals and the decimal comma of every screen.
+    if (product.isWeighed()) return NumberFormatting::toTurkishFixed(static_cast<double>(quantity) / 1000.0, 3) + QStringLiteral(" kg");
     return NumberFormatting::toTurkishQuantity(static_cast<double>(quantity));
 }
 

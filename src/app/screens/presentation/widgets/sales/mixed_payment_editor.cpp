@@ -160,15 +160,40 @@ void MixedPaymentEditor::resizeEvent(QResizeEvent* event) {
     arrange();
 }
 
+int MixedPaymentEditor::minimumFieldWidth() const {
+    // Room for a five-digit amount with its kuruş, whatever is typed now.
+    return fields_[0]->fontMetrics().horizontalAdvance(QStringLiteral("₺ 99.999,99")) + 24;
+}
+
+int MixedPaymentEditor::columnsFor(int width) const {
+    // The quick-fill chip's widest text, so that typing never moves the boxes.
+    const int chip = chips_[0]->fontMetrics().horizontalAdvance(QStringLiteral("+₺99.999,99")) + 16;
+    const int box = minimumFieldWidth() + 6 + chip;
+    const QMargins margins = layout()->contentsMargins();
+    const int inner = width - margins.left() - margins.right();
+    const int spacing = grid_->horizontalSpacing();
+    for (int columns = shownBoxes(); columns > 1; --columns) {
+        if ((inner - (columns - 1) * spacing) / columns >= box) return columns;
+    }
+    return 1;
+}
+
 void MixedPaymentEditor::arrange() {
     for (QWidget* box : fieldBoxes_) grid_->removeWidget(box);
     fieldBoxes_[2]->setVisible(hasCustomer_);
-    if (!hasCustomer_ || width() >= 420) {
-        for (int index = 0; index < (hasCustomer_ ? 3 : 2); ++index) grid_->addWidget(fieldBoxes_[index], 0, index);
-    } else {
-        grid_->addWidget(fieldBoxes_[0], 0, 0);
-        grid_->addWidget(fieldBoxes_[1], 0, 1);
-        grid_->addWidget(fieldBoxes_[2], 1, 0, 1, 2);
+    const int columns = columnsFor(width());
+    const int shown = shownBoxes();
+    for (int index = 0; index < shown; ++index) {
+        const int column = index % columns;
+        // The last box of a short row takes the rest of it.
+        const int span = index == shown - 1 ? columns - column : 1;
+        grid_->addWidget(fieldBoxes_[index], index / columns, column, 1, span);
+    }
+    for (int column = 0; column < 3; ++column) grid_->setColumnStretch(column, column < columns ? 1 : 0);
+    // Another row, or one fewer: the checkout around it must ask for a new height.
+    if (columns != arrangedColumns_) {
+        arrangedColumns_ = columns;
+        updateGeometry();
     }
 }
 

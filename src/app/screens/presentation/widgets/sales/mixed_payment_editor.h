@@ -42,6 +42,9 @@ public:
     KarmaPaymentSummaryBar* summary() const { return summary_; }
     QLabel* validBadge() const { return validBadge_; }
 
+    // The narrowest an amount field is laid out; narrower, its box goes to the next row.
+    int minimumFieldWidth() const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -50,6 +53,9 @@ private:
     void refresh();
     void submit();
     void arrange();
+    // How many of the shown boxes stand side by side at this panel width.
+    int columnsFor(int width) const;
+    int shownBoxes() const { return hasCustomer_ ? 3 : 2; }
 
     Callbacks callbacks_;
     double total_ = 0.0;
@@ -61,6 +67,7 @@ private:
     QLineEdit* fields_[3]{};
     QPushButton* chips_[3]{};
     QGridLayout* grid_ = nullptr;
+    int arrangedColumns_ = 1;
     QPushButton* confirm_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };
