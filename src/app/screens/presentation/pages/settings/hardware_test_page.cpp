@@ -27,6 +27,7 @@
 #include "presentation/widgets/app_notification_host.h"
 #include "providers/hardware_devices_connectivity.h"
 #include "providers/hardware_devices_provider.h"
+#include "providers/print_design_providers.h"
 #include "providers/printing_providers.h"
 #include "providers/shared_hardware_service_providers.h"
 
