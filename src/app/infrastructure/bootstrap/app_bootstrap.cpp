@@ -140,8 +140,9 @@ DatabaseManager& AppBootstrap::manager() const {
 }
 
 void AppBootstrap::loadTrustedRoot(PreAppState&) const {
-    // A missing root is logged by the overrides; the system roots stay and the start goes on.
-    TrustedCaHttpOverrides::installFromPemFile(options_.certificatePath.isEmpty() ? defaultCertificatePath()
+    // A missing root is logged by the overrides at the first request; the system roots stay
+    // and the start goes on. Parsing the system roots waits for that request.
+    TrustedCaHttpOverrides::installFromPemFileBeforeFirstRequest(options_.certificatePath.isEmpty() ? defaultCertificatePath()
                                                                                    : options_.certificatePath);
 }
 
