@@ -185,6 +185,8 @@ void AppBootstrap::publishMaintenanceLock(PreAppState& state) const {
 
 void AppBootstrap::openLegacyDatabase(PreAppState& state) const {
     DatabaseManager& legacy = manager();
+    // The quick check and the snapshot grow with the file: at the start they run on a worker.
+    legacy.setChecksAfterOpen(true);
     legacy.getDatabase();
     state.eventPublisher = std::make_shared<EventPublisher>();
     state.gateway = std::make_shared<DbGatewayImpl>(legacy, *state.eventPublisher);
