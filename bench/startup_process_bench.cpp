@@ -44,8 +44,8 @@ struct Home {
     }
 };
 
-// A legacy database of about 50 MB: products with long descriptions.
-void fillLegacyDatabase(const Home& home) {
+// A legacy database of about `megabytes` MB: rows with long texts.
+void fillLegacyDatabase(const Home& home, int megabytes = 50) {
     const QString support = home.dir.filePath("data/Korvala");
     korvala::DatabaseManagerOptions options;
     options.applicationSupportFolder = [support] { return support; };
@@ -55,7 +55,8 @@ void fillLegacyDatabase(const Home& home) {
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS bench_filler (id INTEGER PRIMARY KEY, body TEXT)"));
     const QString body(2000, QLatin1Char('x'));
     db.exec(QStringLiteral("BEGIN"));
-    for (int row = 0; row < 25000; ++row) db.execute(QStringLiteral("INSERT INTO bench_filler (body) VALUES (?)"), {body});
+    const int rows = megabytes * 500;
+    for (int row = 0; row < rows; ++row) db.execute(QStringLiteral("INSERT INTO bench_filler (body) VALUES (?)"), {body});
     db.exec(QStringLiteral("COMMIT"));
     manager.close();
 }
@@ -115,9 +116,9 @@ double median(std::vector<double> values) {
 }
 
 void runStart(benchmark::State& state, const QString& program, bool isLargeHome, const QByteArray& line,
-              bool isSignedIn = false, const char* key = nullptr) {
+              bool isSignedIn = false, const char* key = nullptr, int megabytes = 50) {
     Home home;
-    if (isLargeHome) fillLegacyDatabase(home);
+    if (isLargeHome) fillLegacyDatabase(home, megabytes);
     if (isSignedIn) storeSignedInUser(home);
     for (auto _ : state) {
         const double ms = timeToLine(program, home, line);
@@ -148,6 +149,11 @@ void BM_AppSignedInToShell(benchmark::State& state) {
     runStart(state, kBuildDir + "/korvalaos", false, "route /", true);
 }
 
+// A shop's file grown to 200 MB: the sign-in page must not wait for checks that grow with it.
+void BM_AppWith200MbShopFileToSignInPage(benchmark::State& state) {
+    runStart(state, kBuildDir + "/korvalaos", true, "route /login", false, "login200", 200);
+}
+
 BENCHMARK(BM_BareRunner)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_AppFreshHome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_AppWith50MbLegacyDatabase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
@@ -158,12 +164,25 @@ BENCHMARK(BM_AppSignedInToShell)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    // Building the 200 MB file takes a while and a lot of disk: only when asked, never in the smoke run.
+    if (qEnvironmentVariableIntValue("KORVALA_BENCH_LARGE_SHOP") > 0) {
+        benchmark::RegisterBenchmark("BM_AppWith200MbShopFileToSignInPage", BM_AppWith200MbShopFileToSignInPage)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(7);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     const double bare = median(samples()["bare"]);
     const double login = median(samples()["login"]);
     if (bare > 0 && login > 0) {
         std::printf("sign-in page: median %.0f ms, bare runner window: median %.0f ms, ratio %.2f\n", login, bare, login / bare);
+    }
+    const double login200 = median(samples()["login200"]);
+    if (bare > 0 && login200 > 0) {
+        std::printf("sign-in page with a 200 MB shop file: median %.0f ms (goal 1000), bare runner window: median %.0f ms\n",
+                    login200, bare);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,4 +1,4 @@
-// A WhatsApp flush of 200 queued events (each step rewrites the preferences file) beside 200
+// A WhatsApp flush of 200 queued events (one rewrite of the preferences file per round) beside 200
 // bare POSTs through the API client, against the fake cloud on 127.0.0.1.
 #include <QCoreApplication>
 #include <QElapsedTimer>

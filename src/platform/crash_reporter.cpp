@@ -1,4 +1,5 @@
 #include "platform/crash_reporter.h"
+#include "platform/tls_roots.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -74,6 +75,7 @@ void CrashReporter::capture(Json event) noexcept {
 
 void CrashReporter::sendNext() {
     if (current_ || queue_.empty()) return;
+    TlsRoots::ensureInstalled();
     QNetworkRequest request(endpoint_);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("X-Crash-Report-Key", key_);

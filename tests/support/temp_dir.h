@@ -5,17 +5,25 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace korvala::testing {
 
 // A fresh folder per test, removed afterwards.
 class TempDirTest : public ::testing::Test {
+public:
+    // A child process that a test starts from its own program works in the parent's folder.
+    static constexpr const char* kChildFolderVariable = "KORVALA_TEST_CHILD_FOLDER";
+
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    QString path() const { return dir_.path(); }
-    QString file(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+    void SetUp() override { ASSERT_TRUE(!dir_ || dir_->isValid()); }
+    QString path() const { return dir_ ? dir_->path() : parentFolder_; }
+    QString file(const QString& name) const { return QDir(path()).filePath(name); }
 
 private:
-    QTemporaryDir dir_;
+    const QString parentFolder_ = qEnvironmentVariable(kChildFolderVariable);
+    // None in a child: a killed child leaves nothing behind.
+    const std::unique_ptr<QTemporaryDir> dir_ = parentFolder_.isEmpty() ? std::make_unique<QTemporaryDir>() : nullptr;
 };
 
 // Writes bytes to a file (folders made as needed); returns false on failure.

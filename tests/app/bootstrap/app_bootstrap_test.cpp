@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include "infrastructure/database/database_file_recovery.h"
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
 #include "infrastructure/bootstrap/error_boundary.h"
@@ -154,7 +155,16 @@ TEST_F(AppStartTest, ADamagedDatabaseFileIsACriticalEventNamingItAndTheStartGoes
     damageDatabaseFile(writeFilledDatabase(manager_->getCoreNextDatabasePath(), 2000));
     startApp();
     ASSERT_EQ(phase(), AppStartState::Phase::ready);
-    ASSERT_TRUE(waitForDiagnostics(QStringLiteral("integrityCheck done")));
+    // The full check reports in the background: the first route never waited for it.
+    ASSERT_TRUE(waitForDiagnostics(QStringLiteral("databaseHealth damaged: core")));
+    const DiagnosticsLog& log = root_->diagnosticsLog();
+    EXPECT_LT(std::find(log.begin(), log.end(), QStringLiteral("first route")),
+              std::find(log.begin(), log.end(), QStringLiteral("databaseHealth damaged: core")));
+    ASSERT_TRUE(root_->databaseHealth().has_value());
+    const auto core = std::find_if(root_->databaseHealth()->files.begin(), root_->databaseHealth()->files.end(),
+                                   [](const DatabaseFileHealth& file) { return file.name == QLatin1String("core"); });
+    ASSERT_NE(core, root_->databaseHealth()->files.end());
+    EXPECT_FALSE(core->isHealthy());
     const QByteArray telemetry = readFile(telemetryPath());
     QStringList damaged;
     for (const QByteArray& line : telemetry.split('\n')) {
@@ -164,6 +174,37 @@ TEST_F(AppStartTest, ADamagedDatabaseFileIsACriticalEventNamingItAndTheStartGoes
     EXPECT_TRUE(damaged[0].contains(QStringLiteral("\"level\":\"critical\"")));
     EXPECT_TRUE(damaged[0].contains(QStringLiteral("\"file\":\"core\"")));
     EXPECT_TRUE(damaged[0].contains(manager_->getCoreNextDatabasePath()));
+}
+
+// The start no longer runs the quick check before the window: a legacy file damaged where
+// the open does not look still starts, the background checks report it, its last good
+// snapshot is kept, and the next open checks it at once.
+TEST_F(AppStartTest, ADamagedLegacyFileFoundAfterTheOpenIsReportedAndKeepsItsSnapshot) {
+    {
+        SqliteConnection& db = manager_->getDatabase();
+        db.exec(QStringLiteral("CREATE TABLE filler (id INTEGER PRIMARY KEY, body TEXT)"));
+        db.exec(QStringLiteral("BEGIN"));
+        for (int row = 0; row < 3000; ++row) {
+            db.execute(QStringLiteral("INSERT INTO filler (body) VALUES (?)"), {QString(300, QChar(u'ş')) + QString::number(row)});
+        }
+        db.exec(QStringLiteral("COMMIT"));
+        manager_->close();
+        manager_->getDatabase();  // a good open: the safe snapshot
+        manager_->close();
+    }
+    const QString snapshot = DatabaseFileRecovery::safeSnapshotPath(legacyPath());
+    const QString marker = DatabaseFileRecovery::failedCheckMarkerPath(legacyPath());
+    const QByteArray goodCopy = readFile(snapshot);
+    ASSERT_FALSE(goodCopy.isEmpty());
+    damageDatabaseFile(legacyPath());
+
+    startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready) << root_->startNotifier().state().errorText.toStdString();
+    ASSERT_TRUE(waitForDiagnostics(QStringLiteral("databaseHealth damaged: legacy")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(marker); }, 20000));
+    EXPECT_EQ(readFile(snapshot), goodCopy);
+    const QByteArray telemetry = readFile(telemetryPath());
+    EXPECT_TRUE(telemetry.contains("\"file\":\"legacy\"")) << telemetry.toStdString();
 }
 
 QStringList capturedDebugLines;

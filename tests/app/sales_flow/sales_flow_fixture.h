@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QTest>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -101,8 +102,12 @@ protected:
     SalesController& sales() { return *container().read(salesControllerProvider.notifier); }
     SalesHistoryController& history() { return *container().read(salesHistoryControllerProvider.notifier); }
 
-    // The queued audit rows and save run.
-    void settle() { QCoreApplication::processEvents(); }
+    // The counter goes idle: the waiting audit rows and save run.
+    void settle() {
+        QCoreApplication::processEvents();
+        if (!container_ || !container_->exists(salesFlowProvider.notifier)) return;
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !flow().hasPendingWrites(); }, 10000));
+    }
 
     // The program stops without ending anything (as a kill would) and starts again on the same
     // files; the stopped one is put aside until the test is over.

@@ -85,6 +85,22 @@ TEST_F(TrustedCaTest, theClientTrustsTheExtraRootOnlyWithTheOverride) {
     EXPECT_EQ(server.answered(), 1);
 }
 
+// The start leaves the roots alone; the first request installs them before it is built.
+TEST_F(TrustedCaTest, aDeferredRootIsInstalledByTheFirstRequest) {
+    const TestCertificates certificates = TestCertificates::make();
+    TlsServer server(certificates);
+    ASSERT_TRUE(server.listen());
+    ASSERT_TRUE(writeFile(file("root.pem"), certificates.rootCertificate));
+    const QSslCertificate root(certificates.rootCertificate, QSsl::Pem);
+
+    TrustedCaHttpOverrides::installFromPemFileBeforeFirstRequest(file("root.pem"));
+    EXPECT_FALSE(QSslConfiguration::defaultConfiguration().caCertificates().contains(root));
+    ApiClient client(server.baseUrl());
+    EXPECT_EQ(runTask(client.get(QStringLiteral("/company"))).body, QStringLiteral("{\"ok\":true}"));
+    EXPECT_TRUE(QSslConfiguration::defaultConfiguration().caCertificates().contains(root));
+    EXPECT_EQ(server.answered(), 1);
+}
+
 TEST_F(TrustedCaTest, aBadFileLeavesTheDefaultAsItWas) {
     ASSERT_TRUE(writeFile(file("broken.pem"), "-----BEGIN CERTIFICATE-----\nkırık\n-----END CERTIFICATE-----\n"));
     const QList<QSslCertificate> roots = QSslConfiguration::defaultConfiguration().caCertificates();

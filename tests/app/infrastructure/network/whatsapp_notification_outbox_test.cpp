@@ -91,9 +91,10 @@ TEST_F(WhatsappOutboxTest, flushHandlesEachAnswerInOrder) {
               {"noflag", answer(200, R"({"queued":false,"reason":"template_missing"})")}});
     DebugLines lines;
     EXPECT_EQ(runTask(outbox_->flush()), 2);
-    EXPECT_EQ(log_, (QStringList{"wa-event-q1 | q1,d1,s1,f422,noflag,behind", "wa-event-d1 | d1,s1,f422,noflag,behind",
-                                 "wa-event-s1 | s1,f422,noflag,behind", "wa-event-f422 | f422,noflag,behind",
-                                 "wa-event-noflag | noflag,behind"}));
+    // The queue is written once, when the run ends: every send finds it as the run began.
+    const QString queued = QStringLiteral(" | q1,d1,s1,f422,noflag,behind");
+    EXPECT_EQ(log_, (QStringList{"wa-event-q1" + queued, "wa-event-d1" + queued, "wa-event-s1" + queued,
+                                 "wa-event-f422" + queued, "wa-event-noflag" + queued}));
     EXPECT_EQ(stored(), (QStringList{"noflag*1", "behind"}));
     EXPECT_EQ(parseJson(preferences_->getStringList(kKey)->first())["_last_error_at"], "2026-06-01T12:00:00.000Z");
     EXPECT_EQ(parseJson(cloud_.requests().first().body), event("q1"));
@@ -124,7 +125,7 @@ TEST_F(WhatsappOutboxTest, transientFailuresCountAttemptsUntilTheTwelfth) {
     answerBy({{"worn", answer(503, R"({"error":"busy"})")}});
     DebugLines lines;
     EXPECT_EQ(runTask(outbox_->flush()), 1);
-    EXPECT_EQ(log_, (QStringList{"wa-event-worn | worn*11,undated", "wa-event-undated | undated"}));
+    EXPECT_EQ(log_, (QStringList{"wa-event-worn | worn*11,undated", "wa-event-undated | worn*11,undated"}));
     EXPECT_TRUE(stored().isEmpty());
     EXPECT_EQ(lines.matching("WhatsApp bildirimi 12 deneme sonunda düşürüldü (sale_created): ApiException: HTTP Request "
                              "failed with status code 503")
@@ -138,7 +139,8 @@ TEST_F(WhatsappOutboxTest, anEntryOlderThanADayIsDroppedUnsent) {
     queue({event("new")});
     DebugLines lines;
     EXPECT_EQ(runTask(outbox_->flush()), 1);
-    EXPECT_EQ(log_, (QStringList{"wa-event-new | new"}));
+    EXPECT_EQ(log_, (QStringList{"wa-event-new | old,new"}));
+    EXPECT_TRUE(stored().isEmpty());
     EXPECT_EQ(lines.matching("WhatsApp bildirimi zaman aşımı (TTL) nedeniyle kuyruktan düşürüldü: sale_created").size(), 1);
 }
 
@@ -219,7 +221,7 @@ TEST_F(WhatsappOutboxTest, aFlushAndAnEnqueueStartedTogetherNeverInterleave) {
     auto enqueueing = outbox_->enqueue(event("late"));
     EXPECT_EQ(runTask(std::move(flushing)), 2);
     runTask(std::move(enqueueing));
-    EXPECT_EQ(log_, (QStringList{"wa-event-e1 | e1,e2", "wa-event-e2 | e2"}));
+    EXPECT_EQ(log_, (QStringList{"wa-event-e1 | e1,e2", "wa-event-e2 | e1,e2"}));
     EXPECT_EQ(stored(), QStringList{"late"});
     EXPECT_FALSE(WhatsappNotificationOutbox::chain().isBusy());
 }

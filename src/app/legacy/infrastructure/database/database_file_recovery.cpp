@@ -1,17 +1,22 @@
 #include "infrastructure/database/database_file_recovery.h"
 
+#include <sqlite3.h>
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThreadPool>
+#include <cstdio>
 #include <algorithm>
 #include <limits>
 
 #include "infrastructure/database/database_error_log.h"
 #include "infrastructure/database/database_file_creation.h"
 #include "infrastructure/database/database_storage_support.h"
+#include "platform/errors.h"
 #include "platform/private_files.h"
 #include "platform/sqlite.h"
 
@@ -207,6 +212,52 @@ void DatabaseFileRecovery::refreshSafeSnapshot(SqliteConnection& db, const QStri
         qDebug().noquote() << "[DatabaseManager] ⚠️ Safe snapshot update failed:" << error.what();
         DatabaseErrorLog::report(error, QStringLiteral("db_safe_snapshot_failed"));
     }
+}
+
+QString DatabaseFileRecovery::failedCheckMarkerPath(const QString& databasePath) {
+    return databasePath + QStringLiteral(".check_failed");
+}
+
+void DatabaseFileRecovery::checkAndRefreshSnapshotAfterOpen(const QString& databasePath, bool isSnapshotDue) {
+    QThreadPool::globalInstance()->start([databasePath, isSnapshotDue] {
+        try {
+            SqliteConnection db(databasePath);
+            db.setBusyTimeout(30000);
+            const QString integrity = DatabaseStorageSupport::quickIntegrityCheck(db);
+            if (integrity != QLatin1String("ok")) {
+                // The last snapshot is the good copy now: it must not be replaced by this file.
+                PrivateFiles::writeDurably(failedCheckMarkerPath(databasePath), integrity.toUtf8());
+                qWarning().noquote() << "[DatabaseManager] quick check after the open failed:" << integrity;
+                return;
+            }
+            if (!isSnapshotDue) return;
+            const QString snapshot = safeSnapshotPath(databasePath);
+            if (checkpointFully(db) && snapshotIsCurrent(databasePath, snapshot)) return;
+            const QString part = snapshot + QStringLiteral(".part");
+            removeIfExists(part);
+            PrivateFiles::createEmptyFile(part);
+            {
+                SqliteConnection target(part);
+                sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", db.handle(), "main");
+                if (!backup) throw SqliteError(QStringLiteral("backup_init: ") + target.lastErrorMessage(), 0);
+                // One step: the whole copy is read in one read transaction of the source.
+                const int stepped = sqlite3_backup_step(backup, -1);
+                sqlite3_backup_finish(backup);
+                if (stepped != SQLITE_DONE) throw SqliteError(QStringLiteral("backup_step: ") + QString::fromUtf8(sqlite3_errstr(stepped)), stepped);
+                target.queryText(QStringLiteral("PRAGMA journal_mode = DELETE"));
+                target.close();
+            }
+            // The old copy's log must not meet the new copy; the rename then replaces it whole.
+            removeIfExists(snapshot + kWal);
+            removeIfExists(snapshot + kShm);
+            if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(snapshot).constData()) != 0) {
+                throw StateError(QStringLiteral("snapshot_rename_failed"));
+            }
+            stampSnapshot(databasePath, snapshot);
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "[DatabaseManager] ⚠️ Check and snapshot after the open failed:" << error.what();
+        }
+    });
 }
 
 void DatabaseFileRecovery::rebuildUnreadableFile(const QString& databasePath, const DatabaseOpenHooks& createOnly,

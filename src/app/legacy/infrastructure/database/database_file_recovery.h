@@ -23,6 +23,13 @@ public:
     static void takeUpgradeBackup(const QString& databasePath);
     // Copies the file after a good open; a failure is reported and absorbed.
     static void refreshSafeSnapshot(SqliteConnection& db, const QString& databasePath);
+    // Present while a quick check after an open found the file damaged.
+    static QString failedCheckMarkerPath(const QString& databasePath);
+    // Starts a worker thread that runs the quick check on a connection of its own and, when
+    // the file is sound and `isSnapshotDue`, refreshes the safe snapshot by SQLite's online
+    // backup (a consistent copy while the application writes). A damaged file gets the
+    // marker and keeps its last snapshot. Returns at once.
+    static void checkAndRefreshSnapshotAfterOpen(const QString& databasePath, bool isSnapshotDue);
 
     // A file whose header is not SQLite: it is moved aside under its quarantined name (never
     // deleted), then replaced by the safe snapshot when one is usable, else by a new database

@@ -204,13 +204,16 @@ void DatabaseManager::insertWalkInCustomer(SqliteConnection& db, const QString& 
                {time, time});
 }
 
-void DatabaseManager::mainOpenHook(SqliteConnection& db) const {
+void DatabaseManager::mainOpenHook(SqliteConnection& db, bool isQuickCheckDue) const {
     db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     // The full check grows with the file (seconds at 200 MB); the open runs the page-level
-    // quick check and the start-up diagnostics run the full one.
-    const QString integrity = DatabaseStorageSupport::quickIntegrityCheck(db);
-    if (integrity != QLatin1String("ok")) {
-        throw AppError(QStringLiteral("SQLite integrity check failed: ") + integrity);
+    // quick check (or leaves it to the worker after the open) and the start-up diagnostics
+    // run the full one.
+    if (isQuickCheckDue) {
+        const QString integrity = DatabaseStorageSupport::quickIntegrityCheck(db);
+        if (integrity != QLatin1String("ok")) {
+            throw AppError(QStringLiteral("SQLite integrity check failed: ") + integrity);
+        }
     }
     ignoreFailure([&] { db.exec(QStringLiteral("ALTER TABLE customers ADD COLUMN address TEXT;")); });
     ignoreFailure([&] {
@@ -277,8 +280,11 @@ std::unique_ptr<SqliteConnection> DatabaseManager::initializeDatabase() {
         }
     }
 
+    // A worker found the file damaged after the last open: this one checks before it trusts it.
+    const bool isCheckedAfterOpen =
+        !inMemory && options_.checksAfterOpen && !QFileInfo::exists(DatabaseFileRecovery::failedCheckMarkerPath(path));
     DatabaseOpenHooks mainHooks = hooks;
-    mainHooks.open = [this](SqliteConnection& db) { mainOpenHook(db); };
+    mainHooks.open = [this, isCheckedAfterOpen](SqliteConnection& db) { mainOpenHook(db, !isCheckedAfterOpen); };
     std::unique_ptr<SqliteConnection> db;
     try {
         db = openDatabaseWithHooks(path, mainHooks);
@@ -313,8 +319,13 @@ std::unique_ptr<SqliteConnection> DatabaseManager::initializeDatabase() {
 
     ignoreFailure([&] { insertWalkInCustomer(*db, clock().now().toLocalIso()); });
     ignoreFailure([&] { DatabaseSchema::createViews(*db); });
-    if (snapshotPath) DatabaseFileRecovery::refreshSafeSnapshot(*db, path);
     if (!inMemory) DatabaseFileRecovery::keepPrivate(path);
+    if (isCheckedAfterOpen) {
+        DatabaseFileRecovery::checkAndRefreshSnapshotAfterOpen(path, snapshotPath.has_value());
+    } else {
+        if (!inMemory) ignoreFailure([&] { QFile::remove(DatabaseFileRecovery::failedCheckMarkerPath(path)); });
+        if (snapshotPath) DatabaseFileRecovery::refreshSafeSnapshot(*db, path);
+    }
     return db;
 }
 

@@ -29,6 +29,11 @@ struct DatabaseManagerOptions {
     // The upgrade ladder from an older version to 66, run inside the open's transaction before
     // the ledger triggers are re-created. Unset runs the ladder with the device's preferences file.
     std::function<void(SqliteConnection&, int oldVersion)> upgradeLadder;
+    // The open's quick check and safe snapshot run on a worker thread after the open, on its
+    // own connection (the application's start sets this: both grow with the file). A check
+    // that fails there leaves the last snapshot as it was and makes the next open check at
+    // once, where a failure recovers from that snapshot.
+    bool checksAfterOpen = false;
 };
 
 // The one owner of the legacy database `korvala_pos.db`. Opens it once, hands the same
@@ -65,6 +70,8 @@ public:
     void reset();
     bool isClosed() const;
     bool isInMemory() const;
+    // See DatabaseManagerOptions::checksAfterOpen; takes effect at the next open.
+    void setChecksAfterOpen(bool isAfterOpen) { options_.checksAfterOpen = isAfterOpen; }
     // The held connection without opening one; nullptr when none is held.
     SqliteConnection* cachedConnection() const { return connection_.get(); }
     const Clock& clock() const { return *options_.clock; }
@@ -120,7 +127,7 @@ public:
 private:
     std::unique_ptr<SqliteConnection> openAndSetupDatabase();
     std::unique_ptr<SqliteConnection> initializeDatabase();
-    void mainOpenHook(SqliteConnection& db) const;
+    void mainOpenHook(SqliteConnection& db, bool isQuickCheckDue) const;
     void insertWalkInCustomer(SqliteConnection& db, const QString& time) const;
     void retire(std::unique_ptr<SqliteConnection> connection);
 

@@ -13,6 +13,7 @@
 #include "config/environment_config.h"
 #include "infrastructure/network/shared_refresh.h"
 #include "platform/uuid.h"
+#include "platform/tls_roots.h"
 
 namespace korvala {
 
@@ -142,6 +143,7 @@ QCoro::Task<ApiResponse> ApiClient::put(QString path, std::optional<Json> body) 
 }
 
 QCoro::Task<ApiResponse> ApiClient::transmit(Exchange exchange, ApiHeaders headers) {
+    TlsRoots::ensureInstalled();
     QNetworkRequest request(exchange.url);
     for (const auto& [name, value] : headers) request.setRawHeader(name, value);
     std::unique_ptr<QNetworkReply> reply(network_->sendCustomRequest(request, exchange.method, exchange.body));
@@ -192,6 +194,7 @@ void ApiClient::invalidateSession(const QString& reason) {
 }
 
 QCoro::Task<ApiResponse> ApiClient::uploadImage(QByteArray bytes) {
+    TlsRoots::ensureInstalled();
     QNetworkRequest request(resolveUri(QStringLiteral("/api/v1/company/logo")));
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("x-sync-protocol-version", "6");

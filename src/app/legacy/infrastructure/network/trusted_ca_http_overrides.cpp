@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "platform/errors.h"
+#include "platform/tls_roots.h"
 
 namespace korvala {
 
@@ -32,6 +33,10 @@ bool TrustedCaHttpOverrides::installFromPemFile(const QString& path) {
         qDebug().noquote() << "Trusted CA initialization failed: " + QString::fromUtf8(error.what());
         return false;
     }
+}
+
+void TrustedCaHttpOverrides::installFromPemFileBeforeFirstRequest(const QString& path) {
+    TlsRoots::deferInstall([path] { installFromPemFile(path); });
 }
 
 }  // namespace korvala

@@ -116,7 +116,6 @@ bool WhatsappNotificationOutbox::isExpired(const Json& entry) const {
 void WhatsappNotificationOutbox::dropFirst(std::vector<Json>& entries, const QString& line) const {
     if (!line.isEmpty()) qDebug().noquote() << line;
     entries.erase(entries.begin());
-    storage_.save(entries);
 }
 
 std::optional<QString> WhatsappNotificationOutbox::unsendableLine(const Json& entry, const QString& company) const {
@@ -129,23 +128,38 @@ std::optional<QString> WhatsappNotificationOutbox::unsendableLine(const Json& en
 
 QCoro::Task<int> WhatsappNotificationOutbox::flushNow() {
     const QPointer<WhatsappNotificationOutbox> alive(this);
-    const QString company = storage_.preferences().getString(kCompanyKey).value_or(QString());
-    std::vector<Json> entries = storage_.read();
+    // A copy, so that the round's write still lands when the outbox goes during a send.
+    const OutboxStorage storage = storage_;
+    const QString company = storage.preferences().getString(kCompanyKey).value_or(QString());
+    std::vector<Json> entries = storage.read();
+    // One write of the queue per round, at its end: a kill before it sends the round's events
+    // again under the same keys, and the cloud answers those as duplicates.
+    bool isChanged = false;
     int count = 0;
     while (!entries.empty()) {
         if (const std::optional<QString> line = unsendableLine(entries.front(), company)) {
             dropFirst(entries, *line);
+            isChanged = true;
             continue;
         }
         const SendOutcome outcome = co_await sendEntry(entries.front());
-        if (!alive) co_return count;
+        if (!alive) {
+            if (outcome.kind != SendOutcome::Kind::failed) {
+                entries.erase(entries.begin());
+                isChanged = true;
+            }
+            break;
+        }
         if (outcome.kind == SendOutcome::Kind::failed) {
-            if (!settleFailure(entries, outcome)) co_return count;
+            isChanged = true;
+            if (!settleFailure(entries, outcome)) break;
             continue;
         }
         if (outcome.kind == SendOutcome::Kind::accepted) ++count;
         dropFirst(entries, {});
+        isChanged = true;
     }
+    if (isChanged) storage.save(entries);
     co_return count;
 }
 
@@ -171,7 +185,6 @@ bool WhatsappNotificationOutbox::settleFailure(std::vector<Json>& entries, const
     }
     entry["_attempt_count"] = attempts;
     entry["_last_error_at"] = toStd(clock_.now().toUtcIso());
-    storage_.save(entries);
     logThrottledFailure(QStringLiteral("WhatsApp bildirimi gönderilemedi (deneme %1/%2); kuyrukta tutuluyor: %3")
                             .arg(attempts)
                             .arg(limits_.maxAttempts)

@@ -29,7 +29,8 @@ struct WhatsappOutboxLimits {
 // cloud in order, under the key "wa-event-" + client_event_id.
 //
 // Contract: enqueue, flush and sendSingleDirectly run one at a time on a chain shared by
-// every outbox of the process. enqueue and flush throw only when the file cannot be written;
+// every outbox of the process. A flush writes the queue once, when its round ends; events it
+// sent before a kill are sent again under their keys. enqueue and flush throw only when the file cannot be written;
 // every send failure is handled by the flush rules. An outbox destroyed mid-flush stops at
 // the next await. Main thread only.
 class WhatsappNotificationOutbox : public QObject {

@@ -26,6 +26,7 @@
 #include "platform/known_folders.h"
 #include "platform/private_files.h"
 #include "platform/worker_thread.h"
+#include "platform/tls_roots.h"
 
 namespace korvala {
 
@@ -170,6 +171,7 @@ QNetworkRequest checkRequest(QUrl url, const QString& channel, const std::option
     query.addQueryItem(QStringLiteral("device_id"), deviceIdentity);
     if (companyId && !companyId->isEmpty()) query.addQueryItem(QStringLiteral("company_id"), *companyId);
     url.setQuery(query);
+    TlsRoots::ensureInstalled();
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
     if (!currentVersion.isEmpty()) request.setRawHeader("x-app-version", currentVersion.toUtf8());
@@ -285,6 +287,7 @@ QCoro::Task<QString> ReleaseManagerService::downloadUpdate(UpdateInfo offer, Pro
     auto sink = std::make_shared<DownloadSink>(partPathOf(target.path));
     if (!sink->open()) throw AppError(AppErrorCode::io, kCannotWrite);
 
+    TlsRoots::ensureInstalled();
     std::unique_ptr<QNetworkReply> reply(network_->get(QNetworkRequest(target.url)));
     QNetworkReply* raw = reply.get();
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, sink] {

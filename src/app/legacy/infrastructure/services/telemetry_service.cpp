@@ -139,6 +139,14 @@ std::optional<double> TelemetryService::residentMemoryMb() {
     return std::round(bytes / (1024.0 * 1024.0) * 100.0) / 100.0;
 }
 
+std::optional<double> TelemetryService::recentResidentMemoryMb() {
+    if (!rssReadAt_.isValid() || rssReadAt_.elapsed() >= kRssRefreshMs) {
+        rss_ = residentMemoryMb();
+        rssReadAt_.start();
+    }
+    return rss_;
+}
+
 void TelemetryService::logStructured(const QString& event, TelemetryLevel level, const Json& fields,
                                      const std::optional<QString>& correlationId) noexcept {
     logRecord(event, level, fields, correlationId, nullptr);
@@ -148,7 +156,7 @@ void TelemetryService::logRecord(const QString& event, TelemetryLevel level, con
                                  const std::optional<QString>& correlationId, const std::exception* error) noexcept {
     try {
         Json allFields = Json::object();
-        const auto rss = residentMemoryMb();
+        const auto rss = recentResidentMemoryMb();
         allFields["rss_mb"] = rss ? Json(*rss) : Json(nullptr);
         if (fields.is_object()) {
             for (auto it = fields.begin(); it != fields.end(); ++it) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -84,6 +85,9 @@ private:
                         const std::exception* error) noexcept;
     void append(const QByteArray& line);
     bool loadExistingLines();
+    // residentMemoryMb() read at most once per kRssRefreshMs: a read per record cost more than
+    // the record.
+    std::optional<double> recentResidentMemoryMb();
     void trim();
 
     const QString logFilePath_;
@@ -94,6 +98,9 @@ private:
     std::deque<QByteArray> lines_;
     bool linesLoaded_ = false;
     int appendedSinceTrim_ = 0;
+    static constexpr qint64 kRssRefreshMs = 1000;
+    QElapsedTimer rssReadAt_;
+    std::optional<double> rss_;
 };
 
 }  // namespace korvala

@@ -1,4 +1,5 @@
 #include "infrastructure/printing/logo_download.h"
+#include "platform/tls_roots.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -26,6 +27,7 @@ QCoro::Task<LogoDownload> downloadLogo(QString url, std::chrono::milliseconds ph
 
     // Deleted later: the coroutine resumes inside the reply's own finished signal.
     std::unique_ptr<QNetworkAccessManager, LaterDeleter> manager(new QNetworkAccessManager);
+    TlsRoots::ensureInstalled();
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(manager->get(request));

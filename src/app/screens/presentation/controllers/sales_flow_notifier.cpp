@@ -1,5 +1,6 @@
 #include "presentation/controllers/sales_flow_notifier.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMetaObject>
 #include <algorithm>
@@ -66,7 +67,15 @@ SalesFlowNotifier::SalesFlowNotifier(std::shared_ptr<CartPersistenceService> per
       persistence_(std::move(persistence)),
       audit_(std::move(audit)),
       keys_(std::move(keys)),
-      context_(std::make_unique<QObject>()) {}
+      context_(std::make_unique<QObject>()),
+      idleWrite_(new QTimer(context_.get())) {
+    idleWrite_->setSingleShot(true);
+    QObject::connect(idleWrite_, &QTimer::timeout, context_.get(), [this] { flushPendingWrites(); });
+    // A normal end of the program writes what is waiting, also when the container is never torn down.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        QObject::connect(application, &QCoreApplication::aboutToQuit, context_.get(), [this] { flushPendingWrites(); });
+    }
+}
 
 SalesFlowNotifier::~SalesFlowNotifier() { flushPendingWrites(); }
 
@@ -293,6 +302,9 @@ void SalesFlowNotifier::clearCart() {
     dispatch(SalesFlowEvent::clearCart);
     setState(SalesFlowState::empty());
     clearSaved();
+    // After a recorded sale the saved cart must go now: a kill while the receipt prints would
+    // otherwise bring the sold lines back.
+    flushPendingWrites();
 }
 
 void SalesFlowNotifier::renewIdempotencyKey() {
@@ -316,6 +328,8 @@ void SalesFlowNotifier::restoreSession() {
 void SalesFlowNotifier::clearForSessionChange() {
     setState(SalesFlowState::empty());
     clearSaved();
+    // The last user's cart must not outlive a kill.
+    flushPendingWrites();
 }
 
 void SalesFlowNotifier::persistState() {
@@ -330,18 +344,14 @@ void SalesFlowNotifier::clearSaved() {
 }
 
 void SalesFlowNotifier::schedule() {
-    if (isFlushScheduled_) return;
-    isFlushScheduled_ = true;
-    QMetaObject::invokeMethod(
-        context_.get(),
-        [this] {
-            isFlushScheduled_ = false;
-            flushPendingWrites();
-        },
-        Qt::QueuedConnection);
+    if (!unsavedSince_.isValid()) unsavedSince_.start();
+    const qint64 left = kLongestSaveDelayMs - unsavedSince_.elapsed();
+    idleWrite_->start(static_cast<int>(std::clamp<qint64>(left, 0, kIdleSaveDelayMs)));
 }
 
 void SalesFlowNotifier::flushPendingWrites() {
+    idleWrite_->stop();
+    unsavedSince_.invalidate();
     std::vector<AuditRow> rows;
     rows.swap(pendingAudit_);
     for (const AuditRow& row : rows) audit_->logAction(row.action, toStd(row.after), toStd(row.before), row.metadata);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,11 +19,18 @@ class CartPersistenceService;
 
 // The counter cart and its phase. Every phase change goes through the transition table; the
 // state is published at once, and the audit rows and the save of the cart (both synchronous
-// file writes with an fsync) follow in one queued call: rows in order, then one save of the
-// final state. A clear drops a save still waiting. Errors of the table and the maintenance
-// lock are thrown to the caller with the cart unchanged. Main thread only.
+// writes with an fsync) wait for an idle moment (kIdleSaveDelay without a change, never more
+// than kLongestSaveDelay after the first unsaved one): rows in order, then one save of the
+// final state, so a burst of scans costs one write. They are written at once when a payment
+// starts, when the cart is cleared (a recorded sale's cart must not come back), and when the
+// notifier or the application ends. A kill loses at most the changes since the last write.
+// Errors of the table and the maintenance lock are thrown to the caller with the cart
+// unchanged. Main thread only.
 class SalesFlowNotifier : public StateNotifier<SalesFlowState> {
 public:
+    static constexpr int kIdleSaveDelayMs = 750;
+    static constexpr int kLongestSaveDelayMs = 3000;
+
     // Collaborators are shared with their providers and kept alive here.
     SalesFlowNotifier(std::shared_ptr<CartPersistenceService> persistence, std::shared_ptr<AuditLogger> audit,
                       IdempotencyKeyGenerator keys);
@@ -49,7 +58,7 @@ public:
     // The signed-in user or company changed: the cart of the last one goes, without a trace.
     void clearForSessionChange();
 
-    // Runs the queued audit rows and save now (the payment path and the end of the program
+    // Runs the waiting audit rows and save now (the payment path and the end of the program
     // must not leave the key only in memory).
     void flushPendingWrites();
     bool hasPendingWrites() const { return !pendingAudit_.empty() || pendingStore_ != PendingStore::none; }
@@ -81,9 +90,11 @@ private:
     const IdempotencyKeyGenerator keys_;
     // Posted calls die with it, so a flush never runs after the notifier is gone.
     const std::unique_ptr<QObject> context_;
+    // A child of context_: it dies with it.
+    QTimer* const idleWrite_;
+    QElapsedTimer unsavedSince_;
     std::vector<AuditRow> pendingAudit_;
     PendingStore pendingStore_ = PendingStore::none;
-    bool isFlushScheduled_ = false;
 };
 
 }  // namespace korvala

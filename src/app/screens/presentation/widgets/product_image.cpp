@@ -11,6 +11,7 @@
 
 #include "config/environment_config.h"
 #include "config/theme/pos_color_palette.h"
+#include "platform/tls_roots.h"
 
 namespace korvala {
 
@@ -134,6 +135,7 @@ QNetworkReply* fetch(const QUrl& url, QObject* context, std::function<void(const
         return nullptr;
     }
     // Pictures are public: no authorization header.
+    TlsRoots::ensureInstalled();
     QNetworkRequest request(url);
     request.setTransferTimeout(15000);
     QNetworkReply* reply = pictureNetwork().get(request);

@@ -46,36 +46,40 @@ void warn(const QString& message) { qDebug().noquote() << QStringLiteral("⚠️
 }  // namespace
 
 void CartPersistenceService::saveCart(const CartSnapshot& cart) {
+    Json values = Json::object();
+    QStringList removed;
     Json quantities = Json::object();
     for (const auto& [id, quantity] : cart.cartQuantities) quantities[toStd(id)] = quantity;
-    check(preferences_, preferences_.setString(quantitiesKey, dumpJson(quantities)));
+    values[toStd(quantitiesKey)] = dumpJson(quantities).toStdString();
     Json products = Json::object();
     for (const auto& [id, product] : cart.cartProducts) products[toStd(id)] = product.toMap();
-    check(preferences_, preferences_.setString(productsKey, dumpJson(products)));
+    values[toStd(productsKey)] = dumpJson(products).toStdString();
 
-    check(preferences_, preferences_.setString(methodKey, cart.paymentMethod));
-    check(preferences_, preferences_.setDouble(paidKey, cart.paidAmount));
-    check(preferences_, preferences_.setInt(paidCentsKey, cart.paidAmountCents));
-    check(preferences_, preferences_.setDouble(discountKey, cart.discountAmount));
-    check(preferences_, preferences_.setInt(discountCentsKey, cart.discountAmountCents));
-    check(preferences_, preferences_.setString(statusKey, cart.fsmStatus));
-    check(preferences_, preferences_.setString(idempotencyKey, cart.idempotencyKey));
+    values[toStd(methodKey)] = toStd(cart.paymentMethod);
+    values[toStd(paidKey)] = cart.paidAmount;
+    values[toStd(paidCentsKey)] = cart.paidAmountCents;
+    values[toStd(discountKey)] = cart.discountAmount;
+    values[toStd(discountCentsKey)] = cart.discountAmountCents;
+    values[toStd(statusKey)] = toStd(cart.fsmStatus);
+    values[toStd(idempotencyKey)] = toStd(cart.idempotencyKey);
 
     if (cart.paymentMethod == QLatin1String("karma")) {
-        check(preferences_, preferences_.setDouble(cashTenderedKey, cart.karmaCashTendered));
-        check(preferences_, preferences_.setDouble(cashAppliedKey, cart.karmaCashApplied));
-        check(preferences_, preferences_.setDouble(cardKey, cart.karmaCard));
-        check(preferences_, preferences_.setDouble(debtKey, cart.karmaDebt));
-        check(preferences_, preferences_.setDouble(changeKey, cart.karmaChange));
+        values[toStd(cashTenderedKey)] = cart.karmaCashTendered;
+        values[toStd(cashAppliedKey)] = cart.karmaCashApplied;
+        values[toStd(cardKey)] = cart.karmaCard;
+        values[toStd(debtKey)] = cart.karmaDebt;
+        values[toStd(changeKey)] = cart.karmaChange;
     } else {
-        for (const QString& key : karmaKeys) check(preferences_, preferences_.remove(key));
+        removed << karmaKeys;
     }
 
     if (cart.selectedCustomer) {
-        check(preferences_, preferences_.setString(customerKey, dumpJson(cart.selectedCustomer->toMap())));
+        values[toStd(customerKey)] = dumpJson(cart.selectedCustomer->toMap()).toStdString();
     } else {
-        check(preferences_, preferences_.remove(customerKey));
+        removed << customerKey;
     }
+    // One rewrite of the file: the whole cart is stored, or none of this save.
+    check(preferences_, preferences_.update(values, removed));
 }
 
 CartSnapshot CartPersistenceService::loadCart() const {
@@ -141,11 +145,10 @@ CartSnapshot CartPersistenceService::loadCart() const {
 }
 
 void CartPersistenceService::clearCart() {
-    for (const QString& key : {quantitiesKey, productsKey, customerKey, methodKey, paidKey, paidCentsKey, discountKey,
-                               discountCentsKey, statusKey, idempotencyKey}) {
-        check(preferences_, preferences_.remove(key));
-    }
-    for (const QString& key : karmaKeys) check(preferences_, preferences_.remove(key));
+    QStringList keys{quantitiesKey, productsKey, customerKey, methodKey, paidKey, paidCentsKey, discountKey,
+                     discountCentsKey, statusKey, idempotencyKey};
+    keys << karmaKeys;
+    check(preferences_, preferences_.update(Json::object(), keys));
 }
 
 }  // namespace korvala

@@ -35,8 +35,8 @@ struct CartSnapshot {
 };
 
 // Keeps the cart in the shared-preferences file under the "korvala_cart_" keys so that it
-// survives a restart. Keys are written one by one; an interrupted save leaves a mixture that
-// loadCart reads like any other. The preferences must outlive the service.
+// survives a restart. A save or a clear is one rewrite of the file, so an interrupted one leaves
+// the cart as it was before it. The preferences must outlive the service.
 class CartPersistenceService {
 public:
     explicit CartPersistenceService(SharedPreferences& preferences) : preferences_(preferences) {}

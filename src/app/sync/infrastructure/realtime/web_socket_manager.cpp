@@ -1,4 +1,5 @@
 #include "infrastructure/realtime/web_socket_manager.h"
+#include "platform/tls_roots.h"
 
 #include <QWebSocket>
 
@@ -17,6 +18,7 @@ void WebSocketManager::connect(const QUrl& url) {
     isFailureReported_ = false;
     emitEvent({QStringLiteral("handshake_started"), {}, {}, {}});
     const std::uint64_t serial = ++channelSerial_;
+    TlsRoots::ensureInstalled();
     auto* socket = new QWebSocket();
     channel_ = socket;
     QObject* context = context_.get();

@@ -140,8 +140,9 @@ DatabaseManager& AppBootstrap::manager() const {
 }
 
 void AppBootstrap::loadTrustedRoot(PreAppState&) const {
-    // A missing root is logged by the overrides; the system roots stay and the start goes on.
-    TrustedCaHttpOverrides::installFromPemFile(options_.certificatePath.isEmpty() ? defaultCertificatePath()
+    // A missing root is logged by the overrides at the first request; the system roots stay
+    // and the start goes on. Parsing the system roots waits for that request.
+    TrustedCaHttpOverrides::installFromPemFileBeforeFirstRequest(options_.certificatePath.isEmpty() ? defaultCertificatePath()
                                                                                    : options_.certificatePath);
 }
 
@@ -184,6 +185,8 @@ void AppBootstrap::publishMaintenanceLock(PreAppState& state) const {
 
 void AppBootstrap::openLegacyDatabase(PreAppState& state) const {
     DatabaseManager& legacy = manager();
+    // The quick check and the snapshot grow with the file: at the start they run on a worker.
+    legacy.setChecksAfterOpen(true);
     legacy.getDatabase();
     state.eventPublisher = std::make_shared<EventPublisher>();
     state.gateway = std::make_shared<DbGatewayImpl>(legacy, *state.eventPublisher);

@@ -1,4 +1,5 @@
 #include "core_next/infrastructure/sync/sync_v4_http_client.h"
+#include "platform/tls_roots.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QDebug>
@@ -136,6 +137,7 @@ QCoro::Task<Json> SyncV4HttpClient::attempt(const Request& request) {
 
 QCoro::Task<Json> SyncV4HttpClient::exchange(const Request& request) {
     if (!network_) throw StateError(QStringLiteral("sync_client_closed"));
+    TlsRoots::ensureInstalled();
     QNetworkRequest wire(QUrl(baseUrl_ + request.pathAndQuery));
     wire.setRawHeader("Content-Type", "application/json; charset=utf-8");
     wire.setRawHeader("Accept", "application/json");

@@ -1,4 +1,5 @@
 #include "core_next/infrastructure/sync/sync_v4_pull_ingestion_service.h"
+#include "core_next/infrastructure/sync/sync_v4_unreflected_delta_helper.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -41,14 +42,20 @@ QString pageKey(const SyncPullChange& change) {
 
 // Rows that will still be pushed: a final refusal, or a conflict past its re-push limit,
 // must not hold the server's version of the entity back for ever.
-const QString kPendingLocalRows = QStringLiteral(
+// Through the state index, once per page; rows without a state only where the column allows
+// them (the search for those reads the whole outbox).
+const QString kPendingLocalRowsWithState = QStringLiteral(
     "SELECT entity_type, entity_id, payload_json FROM sync_events "
-    "WHERE sync_state IS NULL OR sync_state IN ('PENDING', 'IN_FLIGHT', 'TRANSIENT_ERROR') "
-    "OR (sync_state = 'CONFLICT' AND attempts < 5)");
+    "WHERE sync_state IN ('PENDING', 'IN_FLIGHT', 'TRANSIENT_ERROR', 'CONFLICT') "
+    "AND (sync_state <> 'CONFLICT' OR attempts < 5)");
+const QString kPendingLocalRows = kPendingLocalRowsWithState + QStringLiteral(
+    " UNION ALL SELECT entity_type, entity_id, payload_json FROM sync_events WHERE sync_state IS NULL");
 
 QSet<QString> pendingLocalKeys(SqliteConnection& connection) {
     QSet<QString> keys;
-    for (const SqliteRow& row : connection.query(kPendingLocalRows)) {
+    const QString& pendingRows =
+        SyncV4UnreflectedDeltaHelper::outboxStateMayBeNull(connection) ? kPendingLocalRows : kPendingLocalRowsWithState;
+    for (const SqliteRow& row : connection.queryCached(pendingRows)) {
         const QString type = row.textOr(QStringLiteral("entity_type"));
         keys.insert((type + QLatin1Char(':') + row.textOr(QStringLiteral("entity_id"))).toLower());
         const QString lowered = type.toLower();

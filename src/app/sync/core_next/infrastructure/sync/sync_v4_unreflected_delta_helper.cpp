@@ -41,12 +41,15 @@ const QString kAppliedAfter = QStringLiteral(
 // Rows that the push will still send; a row without a state is pending wherever it comes
 // from. The search goes through the state index ("+" keeps the entity index out of it), so
 // the acknowledged bulk of the outbox is never read.
-const QString kPendingMoneyRows = QStringLiteral(
+const QString kPendingMoneyRowsWithState = QStringLiteral(
     "SELECT entity_id, entity_type, operation, payload_json FROM sync_events "
     "WHERE +entity_type IN ('sale', 'financial_transaction') AND sync_state IN ('PENDING', 'TRANSIENT_ERROR', 'IN_FLIGHT') "
-    "AND instr(payload_json, ?1) > 0 "
-    "UNION ALL SELECT entity_id, entity_type, operation, payload_json FROM sync_events "
+    "AND instr(payload_json, ?1) > 0");
+const QString kPendingMoneyRows = kPendingMoneyRowsWithState + QStringLiteral(
+    " UNION ALL SELECT entity_id, entity_type, operation, payload_json FROM sync_events "
     "WHERE +entity_type IN ('sale', 'financial_transaction') AND sync_state IS NULL AND instr(payload_json, ?1) > 0");
+const QString kStateNullability =
+    QStringLiteral("SELECT \"notnull\" FROM pragma_table_info('sync_events') WHERE name = 'sync_state'");
 const QString kSaleTransactions = QStringLiteral(
     "SELECT payload_json FROM sync_events WHERE entity_type = 'financial_transaction' AND instr(payload_json, ?) > 0");
 
@@ -155,7 +158,8 @@ double SyncV4UnreflectedDeltaHelper::calculateUnreflectedSoldQty(SqliteConnectio
 std::int64_t SyncV4UnreflectedDeltaHelper::calculateUnreflectedCustomerDelta(SqliteConnection& transaction,
                                                                             const QString& customerId) {
     std::int64_t sum = 0;
-    for (const SqliteRow& row : transaction.queryCached(kPendingMoneyRows, {searchable(customerId)})) {
+    const QString& pendingRows = outboxStateMayBeNull(transaction) ? kPendingMoneyRows : kPendingMoneyRowsWithState;
+    for (const SqliteRow& row : transaction.queryCached(pendingRows, {searchable(customerId)})) {
         const std::optional<Json> payload = tryParseJson(row.textOr(QStringLiteral("payload_json")).toUtf8());
         if (!payload || !payload->is_object() || !hasCustomer(*payload, customerId)) continue;
         const QString entityType = row.textOr(QStringLiteral("entity_type"));
@@ -175,6 +179,11 @@ std::int64_t SyncV4UnreflectedDeltaHelper::calculateUnreflectedCustomerDelta(Sql
         sum += isDeleted ? -delta : delta;
     }
     return sum;
+}
+
+bool SyncV4UnreflectedDeltaHelper::outboxStateMayBeNull(SqliteConnection& connection) {
+    const auto row = connection.queryOneCached(kStateNullability);
+    return !row || row->int64Or(row->name(0), 0) == 0;
 }
 
 }  // namespace korvala::core_next

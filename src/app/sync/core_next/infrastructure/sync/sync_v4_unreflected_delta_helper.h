@@ -20,6 +20,10 @@ public:
                                               std::int64_t revision, const QString& createdAt);
     // Signed kuruş the customer's unpushed local sales and ledger movements add to a balance.
     static std::int64_t calculateUnreflectedCustomerDelta(SqliteConnection& transaction, const QString& customerId);
+    // False when the outbox's sync_state column is NOT NULL (every file this version makes):
+    // SQLite cannot search an index for IS NULL on such a column and reads the whole outbox
+    // instead, so the searches for rows without a state are skipped.
+    static bool outboxStateMayBeNull(SqliteConnection& connection);
 };
 
 }  // namespace korvala::core_next

@@ -17,6 +17,7 @@
 
 #include "config/theme/pos_color_palette.h"
 #include "platform/turkish_locale.h"
+#include "platform/tls_roots.h"
 
 namespace korvala {
 
@@ -118,6 +119,7 @@ void LabelLogoImage::setLogo(const std::optional<QString>& logo) {
 
 void LabelLogoImage::fetch(const QString& address) {
     if (!network_) network_ = new QNetworkAccessManager(this);
+    TlsRoots::ensureInstalled();
     QNetworkRequest request{QUrl(address)};
     request.setTransferTimeout(kLogoFetchLimitMs);
     QNetworkReply* reply = network_->get(request);
