@@ -11,6 +11,7 @@
 #include "infrastructure/services/audit_logger.h"
 #include "infrastructure/services/data_integrity_service.h"
 #include "infrastructure/services/telemetry_service.h"
+#include "platform/keep_alive.h"
 #include "platform/shared_preferences.h"
 #include "platform/uuid.h"
 #include "presentation/controllers/controller_errors.h"
@@ -24,13 +25,6 @@
 namespace korvala::sales_provider_detail {
 
 namespace {
-
-// A value that borrows what it was built from keeps those alive for as long as it lives.
-template <class T, class... Owners>
-std::shared_ptr<T> keeping(std::shared_ptr<T> value, Owners... owners) {
-    T* raw = value.get();
-    return std::shared_ptr<T>(raw, [value = std::move(value), owners...](T*) mutable { value.reset(); });
-}
 
 std::shared_ptr<UuidSource> randomUuids() {
     static const std::shared_ptr<UuidSource> source = std::make_shared<RandomUuidSource>();

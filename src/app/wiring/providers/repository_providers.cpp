@@ -21,6 +21,7 @@
 #include "infrastructure/services/audit_log_service.h"
 #include "infrastructure/services/audit_service.h"
 #include "infrastructure/services/backup_service.h"
+#include "platform/keep_alive.h"
 #include "platform/shared_preferences.h"
 #include "platform/state/provider_container.h"
 #include "platform/uuid.h"
@@ -32,13 +33,6 @@
 namespace korvala::repository_provider_detail {
 
 namespace {
-
-// A value that borrows what it was built from keeps those alive for as long as it lives.
-template <class T, class... Owners>
-std::shared_ptr<T> keeping(std::shared_ptr<T> value, Owners... owners) {
-    T* raw = value.get();
-    return std::shared_ptr<T>(raw, [value = std::move(value), owners...](T*) mutable { value.reset(); });
-}
 
 template <class Interface, class Legacy, class... Extra>
 std::shared_ptr<Interface> coreOrLegacy(Ref& ref, const Provider<Interface>& coreSlot, Extra&&... extra) {

@@ -20,6 +20,7 @@
 #include "infrastructure/services/telemetry_service.h"
 #include "infrastructure/services/version_checker.h"
 #include "config/environment_config.h"
+#include "platform/keep_alive.h"
 #include "platform/crash_reporter.h"
 #include "platform/errors.h"
 #include "platform/shared_preferences.h"
@@ -189,7 +190,9 @@ void AppBootstrap::openLegacyDatabase(PreAppState& state) const {
     legacy.setChecksAfterOpen(true);
     legacy.getDatabase();
     state.eventPublisher = std::make_shared<EventPublisher>();
-    state.gateway = std::make_shared<DbGatewayImpl>(legacy, *state.eventPublisher);
+    // A write still running when the root goes (a backup's last audit line) holds the gateway,
+    // and the gateway publishes through the publisher.
+    state.gateway = keeping(std::make_shared<DbGatewayImpl>(legacy, *state.eventPublisher), state.eventPublisher);
     state.overrides.push_back(databaseManagerProvider.overrideWithValue(unowned(legacy)));
     state.overrides.push_back(eventPublisherProvider.overrideWithValue(state.eventPublisher));
     state.overrides.push_back(dbGatewayProvider.overrideWithValue(state.gateway));
