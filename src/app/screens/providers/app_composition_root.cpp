@@ -318,21 +318,18 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
     auto place = [](const char* name, milliseconds limit, bool isBeforeFirstRoute) {
         return DiagnosticsStep{QString::fromLatin1(name), limit, {}, isBeforeFirstRoute};
     };
-    DiagnosticsStep integrity{QStringLiteral("integrityCheck"), milliseconds(0), [self]() -> QCoro::Task<> {
+    DiagnosticsStep integrity{QStringLiteral("integrityCheck"), milliseconds(15000), [self]() -> QCoro::Task<> {
         if (!self || !self->container_) co_return;
         const std::shared_ptr<DatabaseManager> manager = self->container_->read(databaseManagerProvider);
         // The foreign-key check is slow on a big file, so it runs off the open, on its own connection.
         if (!manager->isInMemory()) DatabaseStorageSupport::startBackgroundDiagnostics(manager->getLegacyDatabasePath());
-        // The full check grows with the files (seconds at 200 MB): it reports in the background,
-        // on its own connections, and holds neither the first route nor the steps after it.
         const std::shared_ptr<IDatabaseHealthRepository> health = self->container_->read(databaseHealthRepositoryProvider);
-        GuardedTaskRunner::start(
-            self.data(),
-            [](QPointer<AppCompositionRoot> root, std::shared_ptr<IDatabaseHealthRepository> files) -> QCoro::Task<> {
-                const DatabaseHealthReport report = co_await GuardedTaskRunner::guarded(root.data(), files->fullReport());
-                if (root) root->reportDatabaseHealth(report);
-            }(self, health),
-            QStringLiteral("[App] database health"));
+        const DatabaseHealthReport report = co_await health->fullReport();
+        for (const DatabaseFileHealth& file : report.files) {
+            if (file.isHealthy()) continue;
+            TelemetryService::instance().logStructured(QStringLiteral("database_integrity_damage"),
+                                                       TelemetryLevel::critical, fieldsOf(file));
+        }
     }};
     DiagnosticsStep crashRecovery{QStringLiteral("crashRecovery"), milliseconds(5000), [self] {
         return runNow([self] {
@@ -421,21 +418,6 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
                             },
                             false},
             place("warmUp", milliseconds(0), false)};
-}
-
-void AppCompositionRoot::reportDatabaseHealth(const DatabaseHealthReport& report) {
-    QStringList damaged;
-    for (const DatabaseFileHealth& file : report.files) {
-        if (file.isHealthy()) continue;
-        damaged << file.name;
-        TelemetryService::instance().logStructured(QStringLiteral("database_integrity_damage"), TelemetryLevel::critical,
-                                                   fieldsOf(file));
-    }
-    databaseHealth_ = report;
-    const QString line = damaged.isEmpty() ? QStringLiteral("databaseHealth healthy")
-                                           : QStringLiteral("databaseHealth damaged: ") + damaged.join(QStringLiteral(", "));
-    diagnosticsLog_.push_back(line);
-    logDiagnostics(line);
 }
 
 void AppCompositionRoot::runDiagnostics() {

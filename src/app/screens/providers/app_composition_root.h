@@ -5,10 +5,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
-#include "domain/repositories/i_database_health_repository.h"
 #include "infrastructure/bootstrap/app_bootstrap.h"
 #include "infrastructure/bootstrap/crash_marker.h"
 #include "infrastructure/bootstrap/startup_diagnostics.h"
@@ -62,10 +60,6 @@ public:
     // The application frame in the frame place; null until a start succeeded.
     MyApp* frame() const;
     const DiagnosticsLog& diagnosticsLog() const { return diagnosticsLog_; }
-    // The full check of the database files, run in the background after the first route;
-    // none until it has ended. Its end adds "databaseHealth healthy" or "databaseHealth
-    // damaged: <file names>" to the diagnostics log.
-    const std::optional<DatabaseHealthReport>& databaseHealth() const { return databaseHealth_; }
     bool wasCrashDetected() const { return crashMarker_.wasCrashDetected(); }
     // The diagnostics in their order; each step reads the root container.
     std::vector<DiagnosticsStep> diagnosticsSteps();
@@ -86,7 +80,6 @@ private:
     void cleanUp();
     void render(const AppStartState& state);
     void runDiagnostics();
-    void reportDatabaseHealth(const DatabaseHealthReport& report);
     void report(const QString& line) const;
 
     AppRootOptions options_;
@@ -108,7 +101,6 @@ private:
     ListenerSubscription salesFlowCleanup_;
     std::function<void()> firstRoute_;
     DiagnosticsLog diagnosticsLog_;
-    std::optional<DatabaseHealthReport> databaseHealth_;
     bool isCrashMarkerWritten_ = false;
 };
 
