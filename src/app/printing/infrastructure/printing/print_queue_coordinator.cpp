@@ -64,7 +64,7 @@ void PrintQueueCoordinator::publish(PrintCoordinatorEventType type, const QStrin
 
 QCoro::Task<bool> PrintQueueCoordinator::processNext(QString deviceId) {
     const auto self = shared_from_this();
-    if (busyDevices_.contains(deviceId)) co_return false;
+    if (disposed_ || busyDevices_.contains(deviceId)) co_return false;
     busyDevices_.insert(deviceId);
     std::exception_ptr error;
     bool claimed = false;

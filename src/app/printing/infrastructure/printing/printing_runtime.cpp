@@ -97,6 +97,7 @@ QCoro::Task<void> PrintingRuntime::processNow() {
         do {
             runAgain_ = false;
             std::vector<QCoro::Task<void>> drains;
+            if (disposed_) break;
             for (const PrinterDeviceProfile& device : repository_->getDevices()) {
                 if (device.enabled) drains.push_back(drainDevice(device.id));
             }
@@ -113,7 +114,9 @@ QCoro::Task<void> PrintingRuntime::processNow() {
 QCoro::Task<void> PrintingRuntime::drainDevice(QString deviceId) {
     std::optional<QString> failure;
     try {
-        for (int call = 0; call < limits_.jobsPerDevicePass; ++call) {
+        // A drain in flight when the runtime is disposed stops at its next step: what it reads
+        // may already be gone.
+        for (int call = 0; call < limits_.jobsPerDevicePass && !disposed_; ++call) {
             const auto handled = co_await awaitWithin(coordinator_->processNext(deviceId), limits_.drainCall);
             if (!handled || !*handled) break;
         }
