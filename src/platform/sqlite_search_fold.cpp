@@ -107,6 +107,19 @@ void turkishSortKey(sqlite3_context* context, int, sqlite3_value** arguments) {
     sqlite3_result_text(context, key, length, SQLITE_TRANSIENT);
 }
 
+// The ASCII digits of the text, in order; NULL as the empty text.
+void digitsOnly(sqlite3_context* context, int, sqlite3_value** arguments) {
+    const auto* text = sqlite3_value_text(arguments[0]);
+    const int size = text ? sqlite3_value_bytes(arguments[0]) : 0;
+    thread_local std::string buffer;
+    buffer.resize(static_cast<std::size_t>(size));
+    int length = 0;
+    for (int i = 0; i < size; ++i) {
+        if (text[i] >= '0' && text[i] <= '9') buffer[static_cast<std::size_t>(length++)] = static_cast<char>(text[i]);
+    }
+    sqlite3_result_text(context, buffer.data(), length, SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 void registerSearchFold(sqlite3* database) {
@@ -114,6 +127,7 @@ void registerSearchFold(sqlite3* database) {
     sqlite3_create_function_v2(database, "search_fold", 1, flags, nullptr, &searchFold, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(database, "turkish_sort_key", 1, flags, nullptr, &turkishSortKey, nullptr, nullptr,
                                nullptr);
+    sqlite3_create_function_v2(database, "digits_only", 1, flags, nullptr, &digitsOnly, nullptr, nullptr, nullptr);
 }
 
 }  // namespace korvala
