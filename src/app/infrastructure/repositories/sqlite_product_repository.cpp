@@ -77,6 +77,7 @@ std::int64_t SqliteProductRepository::create(const ProductEntity& given) {
     row["created_at"] = toStd(now);
     row["updated_at"] = toStd(now);
     std::int64_t rowId = 0;
+    categories_.reset();
     db_.transaction([&] {
         // Sales of an earlier product under this barcode still point at its id: the
         // reference check waits for the new row, at commit.
@@ -101,6 +102,7 @@ int SqliteProductRepository::update(const ProductEntity& product, const std::opt
     if (oldId && *oldId != product.id) return changeBarcode(product, *oldId);
     const QString id = oldId.value_or(product.id);
     int changed = 0;
+    categories_.reset();
     db_.transaction([&] {
         const QString tracking = hasTrackStockColumn() ? QStringLiteral(", track_stock") : QString();
         const auto stored =
@@ -154,6 +156,7 @@ void SqliteProductRepository::refuseTakenBarcode(const QString& newId) {
 int SqliteProductRepository::changeBarcode(const ProductEntity& product, const QString& oldId) {
     refuseTakenBarcode(product.id);
     int changed = 0;
+    categories_.reset();
     db_.transaction([&] {
         const auto old = db_.rawQuery(QStringLiteral("SELECT created_at, price FROM products WHERE id = ? LIMIT 1"), {oldId});
         // Without a product under the old barcode there is nothing to move.
@@ -221,6 +224,7 @@ int SqliteProductRepository::remove(const QString& rawId) {
     map["deleted_at"] = toStd(now);
     map["updated_at"] = toStd(now);
     map["is_synced"] = 0;
+    categories_.reset();
     return softDeleteWithOutbox(db_, QStringLiteral("products"), entityType, id, map);
 }
 
