@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 struct sqlite3;
 
 namespace korvala {
@@ -13,5 +16,10 @@ namespace korvala {
 // All are deterministic; only this process's connections know them, so they stay out of
 // stored SQL (views, triggers, indexes) that other programs may run.
 void registerSearchFold(sqlite3* database);
+
+// What search_fold and turkish_sort_key give for this UTF-8 text, for writers that fill the
+// stored columns in their own statement.
+std::string searchFoldText(std::string_view utf8);
+std::string turkishSortKeyText(std::string_view utf8);
 
 }  // namespace korvala

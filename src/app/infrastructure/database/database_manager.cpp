@@ -98,6 +98,8 @@ std::unique_ptr<SqliteConnection> DatabaseManager::openDatabaseConnection(const 
 SqliteConnection& DatabaseManager::getDatabase() {
     closedMark_ = false;
     if (connection_ && connection_->isOpen()) {
+        // A connection inside its own transaction is in use this very moment.
+        if (connection_->inTransaction()) return *connection_;
         try {
             connection_->queryOneCached(QStringLiteral("SELECT 1"));
             return *connection_;

@@ -2,10 +2,13 @@
 
 #include <QDebug>
 #include <QStringList>
+#include <optional>
+#include <string>
 
 #include "infrastructure/database/product_search_index.h"
 #include "infrastructure/database/stored_text_columns.h"
 #include "platform/sqlite.h"
+#include "platform/sqlite_search_fold.h"
 
 namespace korvala {
 namespace {
@@ -72,6 +75,28 @@ QString ProductCatalogueColumns::searchTextValueSql(Engine engine, const QString
         parts << QStringLiteral("search_fold(%1)").arg(qualified(row, column));
     }
     return joined(parts);
+}
+
+void ProductCatalogueColumns::fillRow(Engine engine, Json& row) {
+    const auto textOf = [&row](const QString& column) -> std::optional<std::string> {
+        const auto found = row.find(column.toStdString());
+        if (found == row.end() || found->is_null()) return std::string();
+        if (!found->is_string()) return std::nullopt;
+        return found->get<std::string>();
+    };
+    const std::optional<std::string> name = textOf(QStringLiteral("name"));
+    if (!name) return;
+    std::string searchText;
+    bool first = true;
+    for (const QString& column : searchedColumns(engine)) {
+        const std::optional<std::string> text = textOf(column);
+        if (!text) return;
+        if (!first) searchText += '\x01';
+        first = false;
+        searchText += searchFoldText(*text);
+    }
+    row["name_sort_key"] = turkishSortKeyText(*name);
+    row["search_text"] = std::move(searchText);
 }
 
 bool ProductCatalogueColumns::present(SqliteConnection& db) {
