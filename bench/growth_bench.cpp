@@ -353,9 +353,23 @@ void catalogue() {
         });
     }
     const double importMs = msSince(timer);
+    // Statements of one more imported product inside a running transaction, trigger entries
+    // ("-- TRIGGER ...") not counted: a raw import runs two (the row and its outbox entry).
+    int importStatements = 0;
+    shop.gateway->transaction([&] {
+        sqlite3_trace_v2(
+            shop.db().handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* context, void*, void* text) {
+                if (!std::string_view(static_cast<const char*>(text)).starts_with("--")) ++*static_cast<int*>(context);
+                return 0;
+            },
+            &importStatements);
+        products.create(catalogueProduct(g_products, random));
+        sqlite3_trace_v2(shop.db().handle(), 0, nullptr, nullptr);
+    });
     std::printf("\nImport of %d products through the repository, %d per transaction: %.1f s, %.0f rows/s "
-                "(goal >= 1000)\n",
-                g_products, kImportBatch, importMs / 1000, g_products / (importMs / 1000));
+                "(goal >= 2500); %d statements per product, raw 2\n",
+                g_products, kImportBatch, importMs / 1000, g_products / (importMs / 1000), importStatements);
 
     std::printf("\nSearch at %d products (150 per page), median of 7, wall and processor time:\n", g_products);
     for (const char* text : {"a", "ç", "ı", "su", "ka", "şe", "gof", "makarna"}) {

@@ -1,5 +1,6 @@
 // The counter's product and customer lists on 20 000 products and 5 000 customers, legacy and
-// core, each figure beside the bare repository call it wraps. Prints the ratios at the end.
+// core, each figure beside the bare repository call it wraps; the legacy customer keystroke also
+// on 50 000 customers and beside one raw statement choosing the page. Prints the ratios at the end.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -30,12 +31,15 @@ namespace {
 
 constexpr int kProducts = 20'000;
 constexpr int kCustomers = 5'000;
+constexpr int kManyCustomers = 50'000;
 using bench::barcodeOf;
 using bench::wordFrom;
 
 // One shop on either database, wired as the start-up routing does.
 struct Shop : bench::RoutedShop {
-    explicit Shop(bool isCore) : RoutedShop(isCore, false) { seed(); }
+    Shop(bool isCore, int customerCount) : RoutedShop(isCore, false), customerCount(customerCount) { seed(); }
+
+    int customerCount;
 
     void seed() {
         const auto products = container->read(productRepositoryProvider);
@@ -43,7 +47,7 @@ struct Shop : bench::RoutedShop {
         std::mt19937 random(11);
         inOneTransaction([&] {
             bench::createProducts(*products, kProducts, random);
-            for (int i = 0; i < kCustomers; ++i) {
+            for (int i = 0; i < customerCount; ++i) {
                 CustomerEntity customer;
                 customer.id = QStringLiteral("cust-%1").arg(i);
                 customer.name = wordFrom(random, 2) + u' ' + wordFrom(random, 3);
@@ -59,9 +63,9 @@ std::map<QString, std::unique_ptr<Shop>>& shops() {
     return all;
 }
 
-Shop& shop(bool isCore) {
-    auto& slot = shops()[isCore ? QStringLiteral("core") : QStringLiteral("legacy")];
-    if (!slot) slot = std::make_unique<Shop>(isCore);
+Shop& shop(bool isCore, int customers = kCustomers) {
+    auto& slot = shops()[(isCore ? QStringLiteral("core") : QStringLiteral("legacy")) + QString::number(customers)];
+    if (!slot) slot = std::make_unique<Shop>(isCore, customers);
     return *slot;
 }
 
@@ -131,8 +135,8 @@ void BM_SalesCustomersFirstPage(benchmark::State& state, bool isCore) {
     }
 }
 
-void BM_SalesCustomersKeystroke(benchmark::State& state, bool isCore) {
-    ProviderContainer& container = *shop(isCore).container;
+void BM_SalesCustomersKeystroke(benchmark::State& state, bool isCore, int customers) {
+    ProviderContainer& container = *shop(isCore, customers).container;
     const auto search = container.read(salesCustomerSearchQueryProvider.notifier);
     bool flip = false;
     for (auto _ : state) {
@@ -143,9 +147,23 @@ void BM_SalesCustomersKeystroke(benchmark::State& state, bool isCore) {
     search->setState(QString());
 }
 
-void BM_BareCustomerPage(benchmark::State& state, bool isCore, QString text) {
-    const auto service = shop(isCore).container->read(customerSearchServiceProvider);
+void BM_BareCustomerPage(benchmark::State& state, bool isCore, QString text, int customers) {
+    const auto service = shop(isCore, customers).container->read(customerSearchServiceProvider);
     for (auto _ : state) benchmark::DoNotOptimize(service->searchCustomers(50, 0, text));
+}
+
+// The floor: one statement choosing the page of names holding the text, rows read whole.
+void BM_RawCustomerPage(benchmark::State& state, int customers) {
+    SqliteConnection& db = shop(false, customers).container->read(dbGatewayProvider)->sqliteConnection();
+    int rows = 0;
+    for (auto _ : state) {
+        rows = static_cast<int>(db.queryCached(QStringLiteral("SELECT * FROM customers WHERE is_active = 1 AND "
+                                                              "COALESCE(is_deleted, 0) = 0 AND name LIKE ? "
+                                                              "ORDER BY name LIMIT 50"),
+                                               {QStringLiteral("%ka%")})
+                                    .size());
+    }
+    state.counters["rows"] = rows;
 }
 
 void registerAll() {
@@ -161,15 +179,27 @@ void registerAll() {
         benchmark::RegisterBenchmark(("barcode/controller/" + db).c_str(), BM_FindByBarcode, isCore);
         benchmark::RegisterBenchmark(("barcode/bare/" + db).c_str(), BM_BareFindById, isCore);
         benchmark::RegisterBenchmark(("customers_first_page/controller/" + db).c_str(), BM_SalesCustomersFirstPage, isCore);
-        benchmark::RegisterBenchmark(("customers_first_page/bare/" + db).c_str(), BM_BareCustomerPage, isCore, QString());
-        benchmark::RegisterBenchmark(("customers_keystroke/controller/" + db).c_str(), BM_SalesCustomersKeystroke, isCore);
+        benchmark::RegisterBenchmark(("customers_first_page/bare/" + db).c_str(), BM_BareCustomerPage, isCore, QString(),
+                                     kCustomers);
+        benchmark::RegisterBenchmark(("customers_keystroke/controller/" + db).c_str(), BM_SalesCustomersKeystroke, isCore,
+                                     kCustomers);
         benchmark::RegisterBenchmark(("customers_keystroke/bare/" + db).c_str(), BM_BareCustomerPage, isCore,
-                                     QStringLiteral("ka"));
+                                     QStringLiteral("ka"), kCustomers);
+    }
+    for (const int customers : {kCustomers, kManyCustomers}) {
+        const std::string size = "legacy-" + std::to_string(customers);
+        if (customers != kCustomers) {
+            benchmark::RegisterBenchmark(("customers_keystroke/controller/" + size).c_str(), BM_SalesCustomersKeystroke,
+                                         false, customers);
+            benchmark::RegisterBenchmark(("customers_keystroke/bare/" + size).c_str(), BM_BareCustomerPage, false,
+                                         QStringLiteral("ka"), customers);
+        }
+        benchmark::RegisterBenchmark(("customers_keystroke/raw/" + size).c_str(), BM_RawCustomerPage, customers);
     }
 }
 
 void printRatios() {
-    std::printf("\n%-34s %12s %12s %8s\n", "figure", "wrapped ms", "bare ms", "ratio");
+    std::printf("\n%-40s %12s %12s %8s\n", "figure", "wrapped ms", "bare ms", "ratio");
     for (const auto& [name, time] : bench::medians()) {
         const auto slash = name.find("/controller/");
         if (slash == std::string::npos) continue;
@@ -177,7 +207,19 @@ void printRatios() {
         bare.replace(slash, 12, "/bare/");
         const auto found = bench::medians().find(bare);
         if (found == bench::medians().end()) continue;
-        std::printf("%-34s %12.3f %12.3f %8.2f\n", name.c_str(), time / 1e6, found->second / 1e6, time / found->second);
+        std::printf("%-40s %12.3f %12.3f %8.2f\n", name.c_str(), time / 1e6, found->second / 1e6, time / found->second);
+    }
+    // The legacy keystroke beside the raw statement choosing its page, per size.
+    for (const int customers : {kCustomers, kManyCustomers}) {
+        const std::string size = "legacy-" + std::to_string(customers);
+        const auto raw = bench::medians().find("customers_keystroke/raw/" + size);
+        const auto wrapped = bench::medians().find(
+            customers == kCustomers ? std::string("customers_keystroke/controller/legacy")
+                                    : "customers_keystroke/controller/" + size);
+        if (raw == bench::medians().end() || wrapped == bench::medians().end()) continue;
+        std::printf("%-40s %12.3f %12.3f %8.2f  (goal %s ms)\n", ("customers_keystroke/raw-floor/" + size).c_str(),
+                    wrapped->second / 1e6, raw->second / 1e6, wrapped->second / raw->second,
+                    customers == kCustomers ? "<= 20" : "<= 50");
     }
 }
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <string_view>
 
 
 namespace korvala {
@@ -30,15 +31,8 @@ char foldPair(unsigned char lead, unsigned char next) {
     }
 }
 
-void searchFold(sqlite3_context* context, int, sqlite3_value** arguments) {
-    // Text of any value as REPLACE sees it; NULL is the empty text, as COALESCE(x, '') made it.
-    const auto* text = sqlite3_value_text(arguments[0]);
-    const int size = text ? sqlite3_value_bytes(arguments[0]) : 0;
-    // Never longer than the input. One buffer per thread, reused: SQLite copies the result.
-    thread_local std::string buffer;
-    buffer.resize(static_cast<std::size_t>(size));
-    char* const folded = buffer.data();
-    int length = 0;
+std::size_t foldInto(const unsigned char* text, int size, char* folded) {
+    std::size_t length = 0;
     for (int i = 0; i < size; ++i) {
         const unsigned char byte = text[i];
         if (i + 1 < size) {
@@ -51,7 +45,18 @@ void searchFold(sqlite3_context* context, int, sqlite3_value** arguments) {
         // LOWER without ICU changes ASCII letters only.
         folded[length++] = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : static_cast<char>(byte);
     }
-    sqlite3_result_text(context, folded, length, SQLITE_TRANSIENT);
+    return length;
+}
+
+void searchFold(sqlite3_context* context, int, sqlite3_value** arguments) {
+    // Text of any value as REPLACE sees it; NULL is the empty text, as COALESCE(x, '') made it.
+    const auto* text = sqlite3_value_text(arguments[0]);
+    const int size = text ? sqlite3_value_bytes(arguments[0]) : 0;
+    // Never longer than the input. One buffer per thread, reused: SQLite copies the result.
+    thread_local std::string buffer;
+    buffer.resize(static_cast<std::size_t>(size));
+    const std::size_t length = foldInto(text, size, buffer.data());
+    sqlite3_result_text(context, buffer.data(), static_cast<int>(length), SQLITE_TRANSIENT);
 }
 
 // The Turkish letters of both cases as they sort: after their Latin base ("c~" after "c"),
@@ -78,14 +83,8 @@ const char* sortPair(unsigned char lead, unsigned char next) {
     }
 }
 
-void turkishSortKey(sqlite3_context* context, int, sqlite3_value** arguments) {
-    const auto* text = sqlite3_value_text(arguments[0]);
-    const int size = text ? sqlite3_value_bytes(arguments[0]) : 0;
-    // Each byte gives at most two.
-    thread_local std::string buffer;
-    buffer.resize(2 * static_cast<std::size_t>(size));
-    char* const key = buffer.data();
-    int length = 0;
+std::size_t sortKeyInto(const unsigned char* text, int size, char* key) {
+    std::size_t length = 0;
     const auto append = [&](const char* sorted) {
         while (*sorted) key[length++] = *sorted++;
     };
@@ -104,16 +103,54 @@ void turkishSortKey(sqlite3_context* context, int, sqlite3_value** arguments) {
             key[length++] = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : static_cast<char>(byte);
         }
     }
-    sqlite3_result_text(context, key, length, SQLITE_TRANSIENT);
+    return length;
+}
+
+void turkishSortKey(sqlite3_context* context, int, sqlite3_value** arguments) {
+    const auto* text = sqlite3_value_text(arguments[0]);
+    const int size = text ? sqlite3_value_bytes(arguments[0]) : 0;
+    // Each byte gives at most two.
+    thread_local std::string buffer;
+    buffer.resize(2 * static_cast<std::size_t>(size));
+    const std::size_t length = sortKeyInto(text, size, buffer.data());
+    sqlite3_result_text(context, buffer.data(), static_cast<int>(length), SQLITE_TRANSIENT);
+}
+
+// The ASCII digits of the text, in order; NULL as the empty text.
+void digitsOnly(sqlite3_context* context, int, sqlite3_value** arguments) {
+    const auto* text = sqlite3_value_text(arguments[0]);
+    const int size = text ? sqlite3_value_bytes(arguments[0]) : 0;
+    thread_local std::string buffer;
+    buffer.resize(static_cast<std::size_t>(size));
+    int length = 0;
+    for (int i = 0; i < size; ++i) {
+        if (text[i] >= '0' && text[i] <= '9') buffer[static_cast<std::size_t>(length++)] = static_cast<char>(text[i]);
+    }
+    sqlite3_result_text(context, buffer.data(), length, SQLITE_TRANSIENT);
 }
 
 }  // namespace
+
+std::string searchFoldText(std::string_view utf8) {
+    std::string folded(utf8.size(), '\0');
+    folded.resize(foldInto(reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()),
+                           folded.data()));
+    return folded;
+}
+
+std::string turkishSortKeyText(std::string_view utf8) {
+    std::string key(2 * utf8.size(), '\0');
+    key.resize(sortKeyInto(reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()),
+                           key.data()));
+    return key;
+}
 
 void registerSearchFold(sqlite3* database) {
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(database, "search_fold", 1, flags, nullptr, &searchFold, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(database, "turkish_sort_key", 1, flags, nullptr, &turkishSortKey, nullptr, nullptr,
                                nullptr);
+    sqlite3_create_function_v2(database, "digits_only", 1, flags, nullptr, &digitsOnly, nullptr, nullptr, nullptr);
 }
 
 }  // namespace korvala

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 struct sqlite3;
 
 namespace korvala {
@@ -9,8 +12,14 @@ namespace korvala {
 // ASCII lower-cased, byte for byte as LOWER over nested REPLACE calls gives it, in one pass.
 // And turkish_sort_key(x): the Turkish sort key of x (see turkishSortKey), byte for byte as
 // the REPLACE and LOWER chain that built it in SQL gave it.
-// Both are deterministic; only this process's connections know them, so they stay out of
+// And digits_only(x): the ASCII digits of x in order.
+// All are deterministic; only this process's connections know them, so they stay out of
 // stored SQL (views, triggers, indexes) that other programs may run.
 void registerSearchFold(sqlite3* database);
+
+// What search_fold and turkish_sort_key give for this UTF-8 text, for writers that fill the
+// stored columns in their own statement.
+std::string searchFoldText(std::string_view utf8);
+std::string turkishSortKeyText(std::string_view utf8);
 
 }  // namespace korvala

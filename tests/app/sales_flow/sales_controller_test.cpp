@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <set>
 
 #include "app/domain/services/legacy_service_fixture.h"
@@ -9,6 +11,7 @@
 #include "domain/services/service_exceptions.h"
 #include "infrastructure/services/terminal_payment_journal.h"
 #include "providers/hardware_providers.h"
+#include "providers/product_providers.h"
 #include "support/run_task.h"
 #include "infrastructure/migration/cutoff_maintenance_active_exception.h"
 #include "infrastructure/repositories/sqlite_sale_repository.h"
@@ -109,9 +112,10 @@ TEST_F(SalesControllerTest, ASaleIsRecordedAuditedRefreshedAndSynced) {
     ASSERT_TRUE(audit);
     EXPECT_EQ(audit->textOr(QStringLiteral("entity_id")), sale.id);
     EXPECT_EQ(audit->textOr(QStringLiteral("new_value")), QStringLiteral("Miktar: ₺25.00, Yöntem: cash"));
+    // The catalogue is not among them: a sale changes the sold lines' stock only.
     const std::set<QString> expected{customersController, familyMember(customerTransactions, QStringLiteral("C1")),
-                                     familyMember(customerBalanceDetails, QStringLiteral("C1")), productsController,
-                                     dashboard, QStringLiteral("salesHistoryControllerProvider")};
+                                     familyMember(customerBalanceDetails, QStringLiteral("C1")), dashboard,
+                                     QStringLiteral("salesHistoryControllerProvider")};
     std::set<QString> refreshed;
     for (const QString& name : log->names) {
         if (!name.endsWith(QStringLiteral(".state"))) refreshed.insert(name);
@@ -122,6 +126,43 @@ TEST_F(SalesControllerTest, ASaleIsRecordedAuditedRefreshedAndSynced) {
     // The same key again replays the sale already recorded.
     EXPECT_EQ(sales().createSale(input).id, sale.id);
     EXPECT_EQ(legacySales(), 1);
+}
+
+TEST_F(SalesControllerTest, ASaleUpdatesTheListedStockInPlaceWithoutReadingTheCatalogueAgain) {
+    const auto listed = container().read(salesProductsControllerProvider.notifier);
+    settle();
+    const auto stockOf = [&](const QString& id) {
+        const auto& items = container().read(salesProductsControllerProvider.notifier)->state().value();
+        if (!items) return -1.0;
+        for (const ProductEntity& product : *items) {
+            if (product.id == id) return product.quantity;
+        }
+        return -1.0;
+    };
+    ASSERT_EQ(stockOf(QStringLiteral("TEA")), 100);
+    // Every statement the sale and what follows it run, to see no catalogue page or category read.
+    std::vector<std::string> statements;
+    sqlite3_trace_v2(
+        db().handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void* statement, void*) {
+            static_cast<std::vector<std::string>*>(context)->push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+            return 0;
+        },
+        &statements);
+    sales().createSale(cashSale(QStringLiteral("in-place")));
+    settle();
+    sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
+    int listReads = 0;
+    for (const std::string& sql : statements) {
+        if (sql.find("LIMIT ? OFFSET ?") != std::string::npos || sql.find("DISTINCT category") != std::string::npos) {
+            ++listReads;
+        }
+    }
+    ASSERT_FALSE(statements.empty());
+    EXPECT_EQ(container().read(salesProductsControllerProvider.notifier), listed);  // not rebuilt
+    EXPECT_EQ(stockOf(QStringLiteral("TEA")), 98);
+    EXPECT_EQ(stockOf(QStringLiteral("COF")), 100);
+    EXPECT_EQ(listReads, 0);
 }
 
 TEST_F(SalesControllerTest, NobodySignedInRecordsNothingOnEitherEngine) {
@@ -462,7 +503,7 @@ TEST_F(SalesControllerTest, AWalkInSaleRefreshesNoCustomerAndAFailedAuditFailsNo
     const SaleEntity sale = sales().createSale(cashSale(QStringLiteral("walk-in")));
     EXPECT_FALSE(sale.id.isEmpty());
     EXPECT_EQ(syncRequests_, 1);
-    EXPECT_TRUE(log->names.contains(productsController));
+    EXPECT_FALSE(log->names.contains(productsController));  // its sold lines change in place
     EXPECT_TRUE(log->names.contains(dashboard));
     EXPECT_FALSE(log->names.contains(customersController));
     EXPECT_EQ(legacySales(), 1);

@@ -8,8 +8,8 @@
 namespace korvala::testing {
 namespace {
 
-const QString kKey = SmsCloudOutbox::kStorageKey;
-const QString kPath = QStringLiteral("/api/v1/notifications/sync-local");
+const QString kSmsKey = SmsCloudOutbox::kStorageKey;
+const QString kSmsPath = QStringLiteral("/api/v1/notifications/sync-local");
 
 QString record(const QString& id, std::int64_t attempts = 0) {
     Json entry{{"client_message_id", toStd(id)}, {"recipient", "+905551112233"}, {"body", "Borcunuz 120,00 TL"}};
@@ -22,19 +22,19 @@ protected:
     void SetUp() override {
         OutboxTest::SetUp();
         outbox_ = std::make_unique<SmsCloudOutbox>(shared_, preferences_);
-        watch(kPath, kKey, "client_message_id");
+        watch(kSmsPath, kSmsKey, "client_message_id");
     }
 
     // Answers `status` for the ids named; the others get the cloud's own answer.
     void failFor(std::map<QString, int> statuses) {
-        cloud_.route("POST", kPath, [statuses](const HttpRequestRecord& request) -> std::optional<ScriptedResponse> {
+        cloud_.route("POST", kSmsPath, [statuses](const HttpRequestRecord& request) -> std::optional<ScriptedResponse> {
             const auto found = statuses.find(jsonString(parseJson(request.body), "client_message_id"));
             if (found == statuses.end()) return std::nullopt;
             return ScriptedResponse::json(found->second, R"({"error":"x"})");
         });
     }
-    void storeRaw(const QStringList& texts) { ASSERT_TRUE(preferences_->setStringList(kKey, texts)); }
-    QStringList stored() const { return store(kKey, "client_message_id"); }
+    void storeRaw(const QStringList& texts) { ASSERT_TRUE(preferences_->setStringList(kSmsKey, texts)); }
+    QStringList stored() const { return store(kSmsKey, "client_message_id"); }
 
     std::unique_ptr<SmsCloudOutbox> outbox_;
 };
@@ -78,7 +78,7 @@ TEST_F(SmsOutboxTest, flushRunsByTheAttemptRules) {
         EXPECT_EQ(stored(), c.after);
         EXPECT_EQ(cloud_.requests().size() - before, c.log.size());
     }
-    EXPECT_TRUE(bodiesHoldNoInternalKey(kPath));
+    EXPECT_TRUE(bodiesHoldNoInternalKey(kSmsPath));
     EXPECT_EQ(cloud_.smsReports().first(), parseJson(record("a").toUtf8()));
 }
 
@@ -103,7 +103,7 @@ TEST_F(SmsOutboxTest, twoOutboxesFlushingAtOnceSendEachRecordOnce) {
     auto first = outbox_->flush();
     auto second = other.flush();
     EXPECT_EQ(runTask(std::move(first)) + runTask(std::move(second)), 3);
-    EXPECT_EQ(cloud_.requestsTo("POST", kPath).size(), 3);
+    EXPECT_EQ(cloud_.requestsTo("POST", kSmsPath).size(), 3);
     EXPECT_TRUE(stored().isEmpty());
 }
 

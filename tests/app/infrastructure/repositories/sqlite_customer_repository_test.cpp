@@ -76,6 +76,10 @@ TEST_F(SqliteCustomerRepositoryTest, WritesStampNowKeepTheBalanceAndQueueOneChan
     EXPECT_EQ(changes[0].payload.begin().key(), "id");
     EXPECT_EQ(changes[0].payload.at("name"), "AYŞE KAYA");
     EXPECT_FALSE(changes[0].payload.contains("balance"));
+    // The writer fills the stored search text itself; peers never get it.
+    EXPECT_EQ(db().queryText(QStringLiteral("SELECT search_text FROM customers WHERE id = 'c1'")),
+              QStringLiteral("ayse kaya\x01\x01"));
+    for (const auto& change : outbox("customer", "c1")) EXPECT_FALSE(change.payload.contains("search_text"));
 }
 
 TEST_F(SqliteCustomerRepositoryTest, UnknownIdsChangeNothingAndQueueNothing) {

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 #include "infrastructure/repositories/product_dataset_source.h"
 #include "infrastructure/repositories/sqlite_product_repository.h"
 #include "repository_fixture.h"
@@ -274,6 +280,79 @@ TEST(ProductEntityTest, RowReadingAndDerivedValues) {
     ProductEntity priced;
     priced.price = std::numeric_limits<double>::quiet_NaN();
     EXPECT_THROW(priced.toMap(), ArgumentError);
+}
+
+}  // namespace
+}  // namespace korvala
+
+namespace korvala {
+namespace {
+
+// The statements one write runs, trigger entries included ("-- TRIGGER name").
+class StatementLog {
+public:
+    explicit StatementLog(sqlite3* handle) : handle_(handle) {
+        sqlite3_trace_v2(
+            handle_, SQLITE_TRACE_STMT,
+            [](unsigned, void* context, void*, void* text) {
+                static_cast<std::vector<std::string>*>(context)->emplace_back(static_cast<const char*>(text));
+                return 0;
+            },
+            &lines_);
+    }
+    ~StatementLog() { sqlite3_trace_v2(handle_, 0, nullptr, nullptr); }
+    int count(std::string_view part) const {
+        return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
+                                              [&](const std::string& line) { return line.find(part) != std::string::npos; }));
+    }
+
+private:
+    sqlite3* handle_;
+    std::vector<std::string> lines_;
+};
+
+class ProductWriterColumnsTest : public SqliteProductRepositoryTest {};
+
+TEST_F(ProductWriterColumnsTest, WritersStoreTheCatalogueColumnsThemselvesAndPeersNeverGetThem) {
+    const auto expectFunctionValues = [&](const QString& id) {
+        const auto row = db().queryOne(
+            QStringLiteral("SELECT name_sort_key, search_text, turkish_sort_key(name) AS sort_now, search_fold(name) || "
+                           "char(1) || search_fold(description) || char(1) || search_fold(brand) || char(1) || "
+                           "search_fold(shelf_code) AS text_now FROM products WHERE id = ?"),
+            {id});
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->text(QStringLiteral("name_sort_key")), row->text(QStringLiteral("sort_now")));
+        EXPECT_EQ(row->text(QStringLiteral("search_text")), row->text(QStringLiteral("text_now")));
+    };
+    // Without the triggers, what is stored is the writers' own doing.
+    db().exec(QStringLiteral("DROP TRIGGER products_catalogue_text_ai"));
+    db().exec(QStringLiteral("DROP TRIGGER products_catalogue_text_au"));
+    ProductEntity tea = product(QStringLiteral("8690000000011"), QStringLiteral("IĞDIR Çayı ılık"));
+    tea.description = QStringLiteral("Şişe İÇECEK");
+    tea.brand = QStringLiteral("Öz");
+    {
+        const StatementLog log(db().handle());
+        repository_->create(tea);
+        EXPECT_EQ(log.count("PRAGMA defer_foreign_keys"), 0);  // nothing retired to clear
+        EXPECT_EQ(log.count("DELETE FROM products"), 0);
+    }
+    expectFunctionValues(tea.id);
+    tea.name = QStringLiteral("Ilgın Balı");
+    repository_->update(tea);
+    expectFunctionValues(tea.id);
+    // A retired product under the barcode is cleared, with the reference check deferred.
+    repository_->remove(tea.id);
+    {
+        const StatementLog log(db().handle());
+        repository_->create(tea);
+        EXPECT_EQ(log.count("PRAGMA defer_foreign_keys"), 1);
+        EXPECT_EQ(log.count("DELETE FROM products WHERE"), 1);
+    }
+    expectFunctionValues(tea.id);
+    for (const auto& change : outbox(QStringLiteral("product"), tea.id)) {
+        EXPECT_FALSE(change.payload.contains("name_sort_key"));
+        EXPECT_FALSE(change.payload.contains("search_text"));
+    }
 }
 
 }  // namespace

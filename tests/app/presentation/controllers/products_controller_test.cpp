@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -8,6 +10,7 @@
 #include "domain/repositories/i_product_repository.h"
 #include "platform/errors.h"
 #include "providers/customer_providers.h"
+#include "infrastructure/sync_v4/invalidate_synced_providers.h"
 #include "providers/product_providers.h"
 #include "support/holding_fetch_gate.h"
 #include "support/list_container_fixture.h"
@@ -277,6 +280,57 @@ TEST_P(ProductsControllerTest, AStoredProductSucceedsWhenOnlyTheReloadFails) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("N1"))) << error.message().toStdString();
     }
     EXPECT_EQ(syncRequests(), 1);
+}
+
+TEST_P(ProductsControllerTest, CategoriesAreReadOnceAndAgainAfterAProductWriteOrAPull) {
+    seedNumbered(3, QStringLiteral("Gıda"));
+    gate_->clear();
+    sqlite3* handle = isCore() ? core_->targetDb()->handle() : db().handle();
+    int categoryReads = 0;
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void* statement, void*) {
+            if (std::string(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).find("DISTINCT") != std::string::npos) {
+                ++*static_cast<int*>(context);
+            }
+            return 0;
+        },
+        &categoryReads);
+    const auto categories = [&] {
+        QCoreApplication::processEvents();  // the categories follow the first page
+        return *container().read(productCategoriesStateProvider.state);
+    };
+    list(salesProductsControllerProvider);
+    EXPECT_EQ(categories(), std::vector<QString>{QStringLiteral("Gıda")});
+    // Every keystroke builds the list again; the categories are not read again.
+    for (const char* text : {"ü", "ür", "ürü", ""}) {
+        set(salesProductSearchQueryProvider, QString::fromUtf8(text));
+        list(salesProductsControllerProvider);
+        EXPECT_EQ(categories(), std::vector<QString>{QStringLiteral("Gıda")});
+    }
+    EXPECT_EQ(categoryReads, 1);
+
+    ProductEntity drink = product(QStringLiteral("N1"), QStringLiteral("Ayran"));
+    drink.category = QStringLiteral("İçecek");
+    runTask(list(salesProductsControllerProvider)->addProduct(drink));
+    list(salesProductsControllerProvider);
+    EXPECT_EQ(categories(), (std::vector<QString>{QStringLiteral("Gıda"), QStringLiteral("İçecek")}));
+    EXPECT_EQ(categoryReads, 2);
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+
+    // A pull writes its own way; what it runs after its product changes reads them again.
+    const auto plain = makeContainer({listFetchGateProvider.overrideWithValue(gate_)});
+    plain->read(salesProductsControllerProvider.notifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(plain->read(productCategoriesStateProvider.state)->size(), 2u);
+    ProductEntity fruit = product(QStringLiteral("N2"), QStringLiteral("Elma"));
+    fruit.category = QStringLiteral("Meyve");
+    real_->create(fruit);
+    invalidateSyncedProviders(*plain, [] { return true; }, QSet<QString>{QStringLiteral("product")});
+    plain->read(salesProductsControllerProvider.notifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*plain->read(productCategoriesStateProvider.state),
+              (std::vector<QString>{QStringLiteral("Gıda"), QStringLiteral("Meyve"), QStringLiteral("İçecek")}));
 }
 
 TEST_P(ProductsControllerTest, MovingACategoryComparesTheTurkishWay) {

@@ -8,6 +8,7 @@
 #include "infrastructure/database/database_error_log.h"
 #include "infrastructure/database/database_exceptions.h"
 #include "infrastructure/database/database_file_creation.h"
+#include "infrastructure/database/customer_search_columns.h"
 #include "infrastructure/database/product_catalogue_columns.h"
 #include "infrastructure/database/database_file_recovery.h"
 #include "infrastructure/database/database_open_hooks.h"
@@ -97,6 +98,8 @@ std::unique_ptr<SqliteConnection> DatabaseManager::openDatabaseConnection(const 
 SqliteConnection& DatabaseManager::getDatabase() {
     closedMark_ = false;
     if (connection_ && connection_->isOpen()) {
+        // A connection inside its own transaction is in use this very moment.
+        if (connection_->inTransaction()) return *connection_;
         try {
             connection_->queryOneCached(QStringLiteral("SELECT 1"));
             return *connection_;
@@ -153,6 +156,7 @@ std::unique_ptr<SqliteConnection> DatabaseManager::openAndSetupDatabase() {
     ProductCatalogueColumns::ensure(*db, ProductCatalogueColumns::Engine::legacy);
     DatabaseStorageSupport::reconcileAllCustomerBalances(*db);
     DatabaseStorageSupport::standardizeCustomerNamesToTurkishUppercase(*db);
+    CustomerSearchColumns::ensure(*db);
     if (!isInMemory()) DatabaseFileRecovery::recordSuccessfulOpen(getLegacyDatabasePath(), clock());
     return db;
 }

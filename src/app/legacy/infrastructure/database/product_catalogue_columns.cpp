@@ -2,9 +2,13 @@
 
 #include <QDebug>
 #include <QStringList>
+#include <optional>
+#include <string>
 
 #include "infrastructure/database/product_search_index.h"
+#include "infrastructure/database/stored_text_columns.h"
 #include "platform/sqlite.h"
+#include "platform/sqlite_search_fold.h"
 
 namespace korvala {
 namespace {
@@ -31,44 +35,17 @@ QString joined(const QStringList& parts) {
     return parts.join(QStringLiteral(" || char(1) || "));
 }
 
-const QString kInsertTrigger = QStringLiteral("products_catalogue_text_ai");
-const QString kUpdateTrigger = QStringLiteral("products_catalogue_text_au");
-
-QString assignmentsFor(ProductCatalogueColumns::Engine engine) {
-    return QStringLiteral("name_sort_key = %1, search_text = %2")
-        .arg(ProductCatalogueColumns::plainSortKeySql(QStringLiteral("NEW.name")),
-             ProductCatalogueColumns::plainSearchTextSql(engine, QStringLiteral("NEW")));
-}
-
-// A writer that filled both columns is trusted; one that left them empty, or changed a
-// searched text without touching them, gets them from the trigger.
-QString insertTriggerSql(ProductCatalogueColumns::Engine engine) {
-    return QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON products "
-                          "WHEN NEW.name_sort_key IS NULL OR NEW.search_text IS NULL BEGIN "
-                          "UPDATE products SET %2 WHERE rowid = NEW.rowid; END")
-        .arg(kInsertTrigger, assignmentsFor(engine));
-}
-
-QString updateTriggerSql(ProductCatalogueColumns::Engine engine) {
-    const QStringList columns = searchedColumns(engine);
-    QStringList changed;
-    for (const QString& column : columns) changed << QStringLiteral("NEW.%1 IS NOT OLD.%1").arg(column);
-    return QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON products "
-                          "WHEN (%3) AND NEW.name_sort_key IS OLD.name_sort_key AND NEW.search_text IS OLD.search_text "
-                          "BEGIN UPDATE products SET %4 WHERE rowid = NEW.rowid; END")
-        .arg(kUpdateTrigger, columns.join(QStringLiteral(", ")), changed.join(QStringLiteral(" OR ")),
-             assignmentsFor(engine));
-}
-
-// A trigger already stored with this very text is left alone: the open must not change a file
-// that has everything.
-void replaceTrigger(SqliteConnection& db, const QString& name, const QString& createSql) {
-    if (db.queryText(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?"), {name}) ==
-        createSql) {
-        return;
-    }
-    db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
-    db.exec(createSql);
+StoredTextColumns columnsFor(ProductCatalogueColumns::Engine engine) {
+    StoredTextColumns spec;
+    spec.table = QStringLiteral("products");
+    spec.columns = {{QStringLiteral("name_sort_key"), ProductCatalogueColumns::plainSortKeySql(QStringLiteral("NEW.name"))},
+                    {QStringLiteral("search_text"), ProductCatalogueColumns::plainSearchTextSql(engine, QStringLiteral("NEW"))}};
+    spec.watched = searchedColumns(engine);
+    spec.insertTrigger = QStringLiteral("products_catalogue_text_ai");
+    spec.updateTrigger = QStringLiteral("products_catalogue_text_au");
+    spec.indexName = QStringLiteral("idx_products_name_sort_key");
+    spec.indexColumns = QStringLiteral("(name_sort_key, id)");
+    return spec;
 }
 
 }  // namespace
@@ -100,37 +77,42 @@ QString ProductCatalogueColumns::searchTextValueSql(Engine engine, const QString
     return joined(parts);
 }
 
-bool ProductCatalogueColumns::present(SqliteConnection& db) {
-    int found = 0;
-    for (const SqliteRow& row : db.query(QStringLiteral("PRAGMA table_info(products)"))) {
-        const QString name = row.textOr(QStringLiteral("name"));
-        if (name == QLatin1String("name_sort_key") || name == QLatin1String("search_text")) ++found;
+void ProductCatalogueColumns::fillRow(Engine engine, Json& row) {
+    const auto textOf = [&row](const QString& column) -> std::optional<std::string> {
+        const auto found = row.find(column.toStdString());
+        if (found == row.end() || found->is_null()) return std::string();
+        if (!found->is_string()) return std::nullopt;
+        return found->get<std::string>();
+    };
+    const std::optional<std::string> name = textOf(QStringLiteral("name"));
+    if (!name) return;
+    std::string searchText;
+    bool first = true;
+    for (const QString& column : searchedColumns(engine)) {
+        const std::optional<std::string> text = textOf(column);
+        if (!text) return;
+        if (!first) searchText += '\x01';
+        first = false;
+        searchText += searchFoldText(*text);
     }
-    return found == 2 && db.queryText(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name = "
-                                                     "'idx_products_name_sort_key'"))
-                             .has_value();
+    row["name_sort_key"] = turkishSortKeyText(*name);
+    row["search_text"] = std::move(searchText);
+}
+
+bool ProductCatalogueColumns::present(SqliteConnection& db) {
+    // Either engine's spec names the same columns and index.
+    return columnsFor(Engine::legacy).present(db);
 }
 
 bool ProductCatalogueColumns::ensure(SqliteConnection& db, Engine engine) {
     try {
         if (!db.tableExists(QStringLiteral("products"))) return true;
         SqliteTransaction transaction(db, SqliteTransaction::Mode::Immediate);
-        bool hasSortKey = false;
-        bool hasSearchText = false;
-        for (const SqliteRow& row : db.query(QStringLiteral("PRAGMA table_info(products)"))) {
-            const QString name = row.textOr(QStringLiteral("name"));
-            hasSortKey = hasSortKey || name == QLatin1String("name_sort_key");
-            hasSearchText = hasSearchText || name == QLatin1String("search_text");
-        }
-        if (!hasSortKey) db.exec(QStringLiteral("ALTER TABLE products ADD COLUMN name_sort_key TEXT"));
-        if (!hasSearchText) db.exec(QStringLiteral("ALTER TABLE products ADD COLUMN search_text TEXT"));
-        replaceTrigger(db, kInsertTrigger, insertTriggerSql(engine));
-        replaceTrigger(db, kUpdateTrigger, updateTriggerSql(engine));
-        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_products_name_sort_key ON products (name_sort_key, id)"));
+        const StoredTextColumns spec = columnsFor(engine);
+        spec.install(db);
         // Rows of a file older than the columns, or of a writer that ran without the triggers.
-        db.exec(QStringLiteral("UPDATE products SET name_sort_key = %1, search_text = %2 "
-                               "WHERE name_sort_key IS NULL OR search_text IS NULL")
-                    .arg(sortKeyValueSql(QString()), searchTextValueSql(engine, QString())));
+        db.exec(QStringLiteral("UPDATE products SET name_sort_key = %1, search_text = %2 WHERE %3")
+                    .arg(sortKeyValueSql(QString()), searchTextValueSql(engine, QString()), spec.unfilledCondition()));
         transaction.commit();
         return true;
     } catch (const std::exception& error) {

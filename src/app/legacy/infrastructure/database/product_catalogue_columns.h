@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "platform/json.h"
+
 namespace korvala {
 
 class SqliteConnection;
@@ -29,6 +31,10 @@ public:
     // the connection's functions: for writers and the fill at open.
     static QString sortKeyValueSql(const QString& row);
     static QString searchTextValueSql(Engine engine, const QString& row);
+    // Both columns set in `row` from its own texts, as the connection's functions compute them,
+    // so the writer's own statement stores them and no trigger rewrites the row. A row whose
+    // texts are not all text or null is left to the triggers.
+    static void fillRow(Engine engine, Json& row);
     // The same values in plain SQL, as the triggers compute them.
     static QString plainSortKeySql(const QString& column);
     static QString plainSearchTextSql(Engine engine, const QString& row);

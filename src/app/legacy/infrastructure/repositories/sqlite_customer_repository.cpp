@@ -3,6 +3,7 @@
 #include "domain/repositories/base_repository.h"
 #include "config/turkish_normalization.h"
 #include "infrastructure/repositories/customer_queries.h"
+#include "infrastructure/database/customer_search_columns.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/repository_sql.h"
 #include "infrastructure/repositories/sql_text.h"
@@ -38,6 +39,65 @@ void setSearchColumns(Json& map, const CustomerEntity& customer) {
     map["normalized_email"] = toStd(customer.email.toLower());
 }
 
+// The stored search text is this file's own: peers get the row without it.
+void appendTimes(std::vector<SqliteValue>& args, const QString& value, int times) {
+    for (int i = 0; i < times; ++i) args.emplace_back(value);
+}
+
+// Whether a customer's name, e-mail or tax number holds the search form, or its phone's digits
+// the phone form: the digits in order pick candidates, their run is checked exactly.
+QString matchCondition(std::vector<SqliteValue>& args, const QString& folded, const QString& phone) {
+    args.emplace_back(folded);
+    if (phone.isEmpty()) return QStringLiteral(" AND instr(c.search_text, ?) > 0");
+    QString pattern = QStringLiteral("%");
+    for (const QChar digit : phone) pattern += digit + QStringLiteral("%");
+    args.emplace_back(pattern);
+    args.emplace_back(phone);
+    return QStringLiteral(" AND (instr(c.search_text, ?) > 0 OR (c.phone LIKE ? AND instr(digits_only(c.phone), ?) > 0))");
+}
+
+// How well a match ranks: the name starting with the search form, holding it, then the e-mail
+// starting with it, holding it, then the rest. Read from the stored text's first two parts.
+const QString kMatchLevel = QStringLiteral(
+    "CASE WHEN substr(c.search_text, 1, length(?)) = ? THEN 0 "
+    "WHEN instr(c.search_text, ?) BETWEEN 1 AND instr(c.search_text, char(1)) - length(?) THEN 1 "
+    "WHEN substr(c.search_text, instr(c.search_text, char(1)) + 1, length(?)) = ? THEN 2 "
+    "WHEN instr(substr(c.search_text, instr(c.search_text, char(1)) + 1), ?) BETWEEN 1 AND "
+    "instr(substr(c.search_text, instr(c.search_text, char(1)) + 1), char(1)) - length(?) THEN 3 ELSE 4 END");
+constexpr int kMatchLevelValues = 8;
+
+bool isDatedSort(CustomerSortOption sort) {
+    return sort == CustomerSortOption::oldestDebt || sort == CustomerSortOption::newestDebt;
+}
+
+// The order of a searched list; equal keys keep the name order, then the order of writing.
+QString searchOrder(CustomerSortOption sort, std::vector<SqliteValue>& args, const QString& folded) {
+    const QString debtorsFirst = QStringLiteral("CASE WHEN c.balance < -0.009 THEN 0 ELSE 1 END");
+    const QString tail = QStringLiteral("c.name ASC, c.rowid ASC");
+    switch (sort) {
+    case CustomerSortOption::nameAsc:
+        appendTimes(args, folded, kMatchLevelValues);
+        return kMatchLevel + QStringLiteral(", ") + tail;
+    case CustomerSortOption::nameDesc:
+        return QStringLiteral("c.name DESC, c.rowid ASC");
+    case CustomerSortOption::oldestDebt:
+    case CustomerSortOption::newestDebt: {
+        const bool oldest = sort == CustomerSortOption::oldestDebt;
+        const QString date = oldest ? QStringLiteral("o.oldest_debt_date") : QStringLiteral("l.latest_debt_date");
+        const QString dated = QStringLiteral("c.balance < -0.009 AND COALESCE(%1, '') <> ''").arg(date);
+        return QStringLiteral("CASE WHEN %1 THEN 0 ELSE 1 END, CASE WHEN %1 THEN %2 END %3, c.balance ASC, %4")
+            .arg(dated, date, oldest ? QStringLiteral("ASC") : QStringLiteral("DESC"), tail);
+    }
+    case CustomerSortOption::highestDebt:
+        return debtorsFirst + QStringLiteral(", c.balance ASC, ") + tail;
+    case CustomerSortOption::lowestDebt:
+        return debtorsFirst + QStringLiteral(", c.balance DESC, ") + tail;
+    case CustomerSortOption::highestEscrow:
+        return QStringLiteral("escrow_remaining_kg DESC, ") + tail;
+    }
+    return tail;
+}
+
 }  // namespace
 
 QString SqliteCustomerRepository::normalizedPhone(const QString& phone) {
@@ -63,7 +123,12 @@ std::int64_t SqliteCustomerRepository::create(const CustomerEntity& customer) {
     map["updated_at"] = toStd(now);
     std::int64_t rowId = 0;
     db_.transaction([&] {
-        rowId = insertMap(db_, QStringLiteral("customers"), map);
+        Json row = map;
+        if (hasSearchColumns()) {
+            row["search_text"] = toStd(CustomerSearchColumns::searchText(customer.name, customer.email,
+                                                                         customer.taxNumber.value_or(QString())));
+        }
+        rowId = insertMap(db_, QStringLiteral("customers"), row);
         SyncOutboxV4::enqueue(db_, customer.id, entityType, QStringLiteral("UPSERT"), map);
     });
     return rowId;
@@ -77,7 +142,12 @@ int SqliteCustomerRepository::update(const CustomerEntity& customer) {
     for (const char* key : {"balance", "balance_minor", "created_at", "id"}) map.erase(key);
     int changed = 0;
     db_.transaction([&] {
-        changed = updateMap(db_, QStringLiteral("customers"), map, QStringLiteral("id = ?"), {customer.id});
+        Json row = map;
+        if (hasSearchColumns()) {
+            row["search_text"] = toStd(CustomerSearchColumns::searchText(customer.name, customer.email,
+                                                                         customer.taxNumber.value_or(QString())));
+        }
+        changed = updateMap(db_, QStringLiteral("customers"), row, QStringLiteral("id = ?"), {customer.id});
         // An unknown id changed nothing; queuing it would push a customer that never existed.
         if (changed == 0) return;
         Json payload = Json::object();
@@ -110,10 +180,9 @@ bool SqliteCustomerRepository::exists(const QString& id) {
 std::optional<CustomerEntity> SqliteCustomerRepository::findById(const QString& id) {
     const auto rows = queryMaps(
         db_,
-        customer_queries::datedCustomerQuery(
-            QStringLiteral("c.id = ? AND c.is_active = 1 AND COALESCE(c.is_deleted, 0) = 0")) +
-            QStringLiteral(" LIMIT 1"),
-        {id});
+        customer_queries::datedCustomerQueryForIds(1) +
+            QStringLiteral(" AND c.is_active = 1 AND COALESCE(c.is_deleted, 0) = 0 LIMIT 1"),
+        {id, id, id});
     if (rows.empty()) return std::nullopt;
     return CustomerEntity::fromMap(rows.front(), clock_);
 }
@@ -168,6 +237,22 @@ double SqliteCustomerRepository::getBalance(const QString& id) {
     return queryReal(db_, QStringLiteral("SELECT balance FROM customers WHERE id = ?"), {id});
 }
 
+bool SqliteCustomerRepository::hasSearchColumns() {
+    if (!hasSearchColumns_) {
+        try {
+            hasSearchColumns_ = CustomerSearchColumns::present(db_.sqliteConnection());
+        } catch (const std::exception&) {
+            hasSearchColumns_ = false;
+        }
+    }
+    return *hasSearchColumns_;
+}
+
+bool SqliteCustomerRepository::searchesStoredText(const QString& foldedQuery) {
+    return !foldedQuery.isEmpty() && !foldedQuery.contains(CustomerSearchColumns::separator) && hasSearchColumns();
+}
+
+// Without the stored text (a file it could not be added to): every customer read and folded.
 std::vector<Json> SqliteCustomerRepository::legacyNormalizedSearch(const QString& foldedQuery,
                                                                    const QString& phoneQuery) {
     const auto rows =
@@ -187,7 +272,62 @@ std::vector<Json> SqliteCustomerRepository::legacyNormalizedSearch(const QString
 std::vector<CustomerEntity> SqliteCustomerRepository::search(const QString& query) {
     const QString trimmed = query.trimmed();
     if (trimmed.isEmpty()) return {};
-    return toEntities(legacyNormalizedSearch(sql_text::foldForSearch(trimmed), QString()));
+    const QString folded = sql_text::foldForSearch(trimmed);
+    if (!searchesStoredText(folded)) return toEntities(legacyNormalizedSearch(folded, QString()));
+    std::vector<SqliteValue> args;
+    const QString match = matchCondition(args, folded, QString());
+    return toEntities(queryMaps(db_,
+                                customer_queries::datedCustomerQuery(activeListed + match,
+                                                                     customer_queries::escrowFigureColumn()) +
+                                    QStringLiteral(" ORDER BY c.name ASC, c.rowid ASC"),
+                                args));
+}
+
+std::vector<CustomerEntity> SqliteCustomerRepository::searchPage(const QString& folded, const CustomerListQuery& query) {
+    const CustomerSortOption sort = query.sortOption;
+    const std::optional<int> limit = query.limit ? std::optional<int>(std::max(0, *query.limit)) : std::nullopt;
+    const auto offset = static_cast<std::int64_t>(std::max(0, query.offset.value_or(0)));
+    std::vector<SqliteValue> args;
+    const QString where = activeListed + matchCondition(args, folded, phoneQueryOf(folded)) +
+                          customer_queries::balanceCondition(query.balanceFilter);
+    const QString order = searchOrder(sort, args, folded);
+    args.emplace_back(static_cast<std::int64_t>(limit.value_or(-1)));
+    args.emplace_back(offset);
+    const QString page = QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT ? OFFSET ?");
+    // The debt dates order these lists, so every match needs them.
+    if (isDatedSort(sort) || !limit || *limit > 200) {
+        return toEntities(queryMaps(
+            db_, customer_queries::datedCustomerQuery(where, customer_queries::escrowFigureColumn()) + page, args));
+    }
+    // The page is chosen on the customers' own columns; only its rows are read whole, with the
+    // debt dates of their ledger rows alone.
+    const QString escrow = sort == CustomerSortOption::highestEscrow
+                               ? QStringLiteral(", ") + customer_queries::escrowFigureColumn()
+                               : QString();
+    std::vector<SqliteValue> ids;
+    for (const SqliteRow& row :
+         db_.rawQuery(QStringLiteral("SELECT c.id%1 FROM customers c WHERE %2%3").arg(escrow, where, page), args)) {
+        ids.emplace_back(row.textOr(QStringLiteral("id")));
+    }
+    if (ids.empty()) return {};
+    std::vector<SqliteValue> idArgs;
+    for (int round = 0; round < 3; ++round) idArgs.insert(idArgs.end(), ids.begin(), ids.end());
+    std::vector<Json> rows = queryMaps(
+        db_,
+        customer_queries::datedCustomerQueryForIds(static_cast<int>(ids.size()), customer_queries::escrowFigureColumn()),
+        idArgs);
+    std::vector<Json> ordered;
+    ordered.reserve(rows.size());
+    for (const SqliteValue& id : ids) {
+        const std::string key = toStd(std::get<QString>(id));
+        for (Json& row : rows) {
+            if (row.contains("id") && row["id"] == key) {
+                ordered.push_back(std::move(row));
+                break;
+            }
+        }
+    }
+    return toEntities(ordered);
 }
 
 std::vector<CustomerEntity> SqliteCustomerRepository::findFiltered(const CustomerListQuery& query) {
@@ -205,6 +345,7 @@ std::vector<CustomerEntity> SqliteCustomerRepository::findFiltered(const Custome
         return toEntities(queryMaps(db_, sql, args));
     }
     const QString folded = sql_text::foldForSearch(text);
+    if (searchesStoredText(folded)) return searchPage(folded, query);
     std::vector<Json> rows;
     for (Json& row : legacyNormalizedSearch(folded, phoneQueryOf(folded))) {
         if (customer_queries::matchesBalance(row, query.balanceFilter)) rows.push_back(std::move(row));
@@ -219,8 +360,20 @@ std::vector<CustomerEntity> SqliteCustomerRepository::findFiltered(const Custome
 CustomerBalanceSummary SqliteCustomerRepository::getBalanceSummary(const QString& query) {
     const QString trimmed = query.trimmed();
     if (!trimmed.isEmpty()) {
-        return customer_queries::summaryFromRows(
-            legacyNormalizedSearch(sql_text::foldForSearch(trimmed), normalizedPhone(trimmed)));
+        const QString folded = sql_text::foldForSearch(trimmed);
+        if (!searchesStoredText(folded)) {
+            return customer_queries::summaryFromRows(legacyNormalizedSearch(folded, normalizedPhone(trimmed)));
+        }
+        std::vector<SqliteValue> args;
+        const QString where = activeListed + matchCondition(args, folded, normalizedPhone(trimmed));
+        std::vector<double> balances;
+        for (const SqliteRow& row : db_.rawQuery(
+                 QStringLiteral("SELECT c.balance FROM customers c WHERE ") + where +
+                     QStringLiteral(" ORDER BY c.name ASC, c.rowid ASC"),
+                 args)) {
+            balances.push_back(row.realOr(QStringLiteral("balance"), 0.0));
+        }
+        return customer_queries::summaryFromBalances(balances);
     }
     const auto rows = db_.rawQuery(
         QStringLiteral("SELECT SUM(CASE WHEN balance < -0.009 THEN -balance ELSE 0 END) AS total_debt, "

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "domain/repositories/i_customer_repository.h"
+#include <optional>
+
 #include "platform/timestamp.h"
 
 namespace korvala {
@@ -37,11 +39,15 @@ public:
     static QString normalizedPhone(const QString& phone);
 
 private:
+    bool hasSearchColumns();
+    bool searchesStoredText(const QString& foldedQuery);
     std::vector<Json> legacyNormalizedSearch(const QString& foldedQuery, const QString& phoneQuery);
+    std::vector<CustomerEntity> searchPage(const QString& foldedQuery, const CustomerListQuery& query);
     std::vector<CustomerEntity> toEntities(const std::vector<Json>& rows) const;
 
     DbGateway& db_;
     const Clock& clock_;
+    std::optional<bool> hasSearchColumns_;
 };
 
 }  // namespace korvala

@@ -6,6 +6,7 @@
 #include "domain/services/barcode_standard.h"
 #include "domain/utils/safe_money.h"
 #include "infrastructure/database/db_gateway.h"
+#include "infrastructure/database/product_catalogue_columns.h"
 #include "infrastructure/repositories/repository_sql.h"
 #include "infrastructure/repositories/product_dataset_source.h"
 #include "infrastructure/repositories/sql_text.h"
@@ -63,12 +64,20 @@ std::int64_t SqliteProductRepository::create(const ProductEntity& given) {
     product.id = newId;
     const QString notDeleted =
         hasIsDeletedColumn() ? QStringLiteral(" AND (is_deleted = 0 OR is_deleted IS NULL)") : QString();
-    const auto taken = db_.rawQuery(QStringLiteral("SELECT 1 FROM products WHERE id IN (%1) AND is_active = 1%2 LIMIT 1")
-                                        .arg(sql_text::placeholders(static_cast<int>(candidates.size())), notDeleted),
-                                    values(candidates));
-    if (!taken.empty()) {
+    const QString retired = hasIsDeletedColumn() ? QStringLiteral("(is_deleted = 1 OR is_active = 0)")
+                                                 : QStringLiteral("is_active = 0");
+    const QString marks = sql_text::placeholders(static_cast<int>(candidates.size()));
+    // One read: whether an active product holds any form of the barcode, and whether retired
+    // ones are there to clear.
+    const auto forms =
+        db_.rawQuery(QStringLiteral("SELECT COALESCE(MAX(is_active = 1%2), 0) AS taken, COALESCE(MAX(%3), 0) AS "
+                                    "retired FROM products WHERE id IN (%1)")
+                         .arg(marks, notDeleted, retired),
+                     values(candidates));
+    if (!forms.empty() && forms.front().int64Or(QStringLiteral("taken"), 0) != 0) {
         throw AppError(QStringLiteral("Bu barkod (%1) mevcut bir ürünle aynı ürünü temsil ediyor.").arg(newId));
     }
+    const bool hasRetired = !forms.empty() && forms.front().int64Or(QStringLiteral("retired"), 0) != 0;
     const QString now = clock_.now().toLocalIso();
     Json row = rowFor(product);
     row["is_active"] = 1;
@@ -76,23 +85,25 @@ std::int64_t SqliteProductRepository::create(const ProductEntity& given) {
     row["is_synced"] = 0;
     row["created_at"] = toStd(now);
     row["updated_at"] = toStd(now);
+    const Json payload = row;
+    if (hasCatalogueColumns()) ProductCatalogueColumns::fillRow(ProductCatalogueColumns::Engine::legacy, row);
     std::int64_t rowId = 0;
+    categories_.reset();
     db_.transaction([&] {
-        // Sales of an earlier product under this barcode still point at its id: the
-        // reference check waits for the new row, at commit.
-        try {
-            db_.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
-        } catch (const std::exception& error) {
-            // Without it the reference check runs per statement and refuses what it must refuse.
-            qDebug().noquote() << "[SqliteProductRepository] deferred reference check unavailable:" << error.what();
+        if (hasRetired) {
+            // Sales of an earlier product under this barcode still point at its id: the
+            // reference check waits for the new row, at commit.
+            try {
+                db_.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+            } catch (const std::exception& error) {
+                // Without it the reference check runs per statement and refuses what it must refuse.
+                qDebug().noquote() << "[SqliteProductRepository] deferred reference check unavailable:" << error.what();
+            }
+            db_.rawUpdate(QStringLiteral("DELETE FROM products WHERE id IN (%1) AND %2").arg(marks, retired),
+                          values(candidates));
         }
-        const QString retired = hasIsDeletedColumn() ? QStringLiteral("(is_deleted = 1 OR is_active = 0)")
-                                                     : QStringLiteral("is_active = 0");
-        db_.rawUpdate(QStringLiteral("DELETE FROM products WHERE id IN (%1) AND %2")
-                          .arg(sql_text::placeholders(static_cast<int>(candidates.size())), retired),
-                      values(candidates));
         rowId = insertMap(db_, QStringLiteral("products"), row, QStringLiteral("INSERT OR REPLACE"));
-        SyncOutboxV4::enqueue(db_, newId, entityType, QStringLiteral("UPSERT"), row);
+        SyncOutboxV4::enqueue(db_, newId, entityType, QStringLiteral("UPSERT"), payload);
     });
     return rowId;
 }
@@ -101,6 +112,7 @@ int SqliteProductRepository::update(const ProductEntity& product, const std::opt
     if (oldId && *oldId != product.id) return changeBarcode(product, *oldId);
     const QString id = oldId.value_or(product.id);
     int changed = 0;
+    categories_.reset();
     db_.transaction([&] {
         const QString tracking = hasTrackStockColumn() ? QStringLiteral(", track_stock") : QString();
         const auto stored =
@@ -122,8 +134,9 @@ int SqliteProductRepository::update(const ProductEntity& product, const std::opt
         Json row = rowFor(product);
         row["is_synced"] = 0;
         row["updated_at"] = toStd(clock_.now().toLocalIso());
-        changed = updateMap(db_, QStringLiteral("products"), row, QStringLiteral("id = ?"), {id});
         Json payload = row;
+        if (hasCatalogueColumns()) ProductCatalogueColumns::fillRow(ProductCatalogueColumns::Engine::legacy, row);
+        changed = updateMap(db_, QStringLiteral("products"), row, QStringLiteral("id = ?"), {id});
         if (stockChanged) payload["stock_override"] = true;
         SyncOutboxV4::enqueue(db_, id, entityType, QStringLiteral("UPSERT"), payload);
         // Open orders follow the product's price; an unchanged price leaves them as they are.
@@ -154,6 +167,7 @@ void SqliteProductRepository::refuseTakenBarcode(const QString& newId) {
 int SqliteProductRepository::changeBarcode(const ProductEntity& product, const QString& oldId) {
     refuseTakenBarcode(product.id);
     int changed = 0;
+    categories_.reset();
     db_.transaction([&] {
         const auto old = db_.rawQuery(QStringLiteral("SELECT created_at, price FROM products WHERE id = ? LIMIT 1"), {oldId});
         // Without a product under the old barcode there is nothing to move.
@@ -169,6 +183,7 @@ int SqliteProductRepository::changeBarcode(const ProductEntity& product, const Q
         row["created_at"] = toStd(old.front().textOr(QStringLiteral("created_at"), now));
         row["is_synced"] = 0;
         row["updated_at"] = toStd(now);
+        if (hasCatalogueColumns()) ProductCatalogueColumns::fillRow(ProductCatalogueColumns::Engine::legacy, row);
         insertMap(db_, QStringLiteral("products"), row, QStringLiteral("INSERT OR REPLACE"));
         for (const QString& table : {QStringLiteral("sale_items"), QStringLiteral("order_items"), QStringLiteral("refund_items")}) {
             db_.rawUpdate(QStringLiteral("UPDATE %1 SET product_id = ? WHERE product_id = ?").arg(table),
@@ -221,6 +236,7 @@ int SqliteProductRepository::remove(const QString& rawId) {
     map["deleted_at"] = toStd(now);
     map["updated_at"] = toStd(now);
     map["is_synced"] = 0;
+    categories_.reset();
     return softDeleteWithOutbox(db_, QStringLiteral("products"), entityType, id, map);
 }
 
@@ -269,12 +285,11 @@ void SqliteProductRepository::moveStock(const QString& id, double delta) {
         }
     }
     const QString tracked = hasTrackStockColumn() ? QStringLiteral(" AND COALESCE(track_stock, 1) = 1") : QString();
-    db_.transaction([&] {
-        db_.rawUpdate(QStringLiteral("UPDATE products SET quantity = quantity + ?, updated_at = ?, is_synced = 0 "
-                                     "WHERE id = ?%1")
-                          .arg(tracked),
-                      {delta, clock_.now().toLocalIso(), id});
-    });
+    // One statement is atomic by itself: no savepoint around it inside the sale's transaction.
+    db_.rawUpdate(QStringLiteral("UPDATE products SET quantity = quantity + ?, updated_at = ?, is_synced = 0 "
+                                 "WHERE id = ?%1")
+                      .arg(tracked),
+                  {delta, clock_.now().toLocalIso(), id});
 }
 
 }  // namespace korvala

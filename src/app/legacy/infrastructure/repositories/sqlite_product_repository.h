@@ -68,6 +68,9 @@ private:
     ProductRowReader lookupReader_;
     ProductRowReader listReader_;
     std::optional<Timestamp> lastSlowSearchNotice_;
+    // Read once and again after this repository's own product writes; a pull replaces the
+    // repository. Stock changes leave it.
+    std::optional<std::vector<QString>> categories_;
 };
 
 }  // namespace korvala

@@ -298,12 +298,14 @@ void SqliteProductRepository::noteSlowSearch(std::int64_t elapsedMs, const Produ
 }
 
 std::vector<QString> SqliteProductRepository::getCategories() {
+    if (categories_) return *categories_;
     std::vector<QString> categories;
     for (const SqliteRow& row : db_.rawQuery(QStringLiteral(
              "SELECT DISTINCT category FROM products WHERE is_active = 1 ORDER BY category ASC"))) {
         const QString category = row.textOr(QStringLiteral("category"));
         if (!category.isEmpty()) categories.push_back(category);
     }
+    categories_ = categories;
     return categories;
 }
 

@@ -261,6 +261,36 @@ QCoro::Task<> ProductsController::updateProduct(ProductEntity product, std::opti
     co_await afterWrite(std::move(invalidated), std::move(named));
 }
 
+void ProductsController::refreshListedProducts(const std::set<QString>& ids) {
+    if (!pager_ || !repository_ || ids.empty() || !state().value()) return;
+    bool changed = false;
+    pager_->updateItems([&](ProductEntity& item) {
+        if (!ids.contains(item.id)) return;
+        try {
+            if (std::optional<ProductEntity> stored = repository_->findById(item.id)) {
+                item = std::move(*stored);
+                changed = true;
+            }
+        } catch (const std::exception& error) {
+            logWarning(error);
+        }
+    });
+    if (changed) publishItems();
+}
+
+void refreshSoldProducts(ProviderContainer& container, const std::vector<Json>& saleItems) {
+    std::set<QString> ids;
+    for (const Json& item : saleItems) {
+        if (item.contains("product_id") && item["product_id"].is_string()) {
+            ids.insert(fromStd(item["product_id"].get<std::string>()));
+        }
+    }
+    for (const auto* provider : {&productsControllerProvider.notifier, &salesProductsControllerProvider.notifier,
+                                 &ordersProductsControllerProvider.notifier}) {
+        if (container.exists(*provider)) container.read(*provider)->refreshListedProducts(ids);
+    }
+}
+
 std::optional<ProductEntity> ProductsController::findProductByIdOrBarcode(const QString& code) const {
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty()) return std::nullopt;

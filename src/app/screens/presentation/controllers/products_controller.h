@@ -58,6 +58,9 @@ public:
     // The products page's filters, whatever the variant; kScanBatch at most from `offset`.
     std::vector<ProductEntity> findAllMatching(int offset) const;
     std::set<QString> findAllMatchingIds() const;
+    // The listed products among `ids` read again where they stand, say after a sale changed
+    // their stock: the list is not rebuilt. Never fails: a failed read keeps the row shown.
+    void refreshListedProducts(const std::set<QString>& ids);
     // Moves the products whose category equals `oldCategory` under Turkish case rules. The
     // product lists are invalidated also when an update fails part-way; the failure passes on.
     void updateCategoryProducts(const QString& newCategory, const QString& oldCategory, std::optional<int> vatRate);
@@ -89,6 +92,9 @@ private:
     const Variant variant_;
     std::shared_ptr<IProductRepository> repository_;
 };
+
+// After a sale: the sold lines' products read again in every product list built, in place.
+void refreshSoldProducts(ProviderContainer& container, const std::vector<Json>& saleItems);
 
 class SalesProductsController : public ProductsController {
 public:

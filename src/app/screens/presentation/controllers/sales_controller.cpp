@@ -1,5 +1,7 @@
 #include "presentation/controllers/sales_controller.h"
 
+#include "presentation/controllers/products_controller.h"
+
 #include <QDebug>
 
 #include "domain/repositories/i_customer_repository.h"
@@ -11,6 +13,7 @@
 #include "platform/scoped_flag.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/controller_errors.h"
+#include "presentation/controllers/products_controller.h"
 #include "presentation/controllers/screen_provider_names.h"
 #include "providers/auth_providers.h"
 #include "providers/core_next_providers.h"
@@ -104,7 +107,8 @@ SaleEntity SalesController::createSale(const CreateSaleInput& input) {
     auditSaleCreated(sale);
     markListStale();
     if (!input.customerId.isEmpty()) refreshCustomer(input.customerId, false);
-    container_.invalidateByName(screen_providers::productsController);
+    // Only the sold lines' stock changed: the catalogue is not read again.
+    refreshSoldProducts(container_, sale.items);
     finishWrite();
     return sale;
 }

@@ -387,8 +387,8 @@ QCoro::Task<> SalesPageController::submitSale() {
         }
     }
     container_.invalidateByName(screen_providers::dashboard);
-    container_.invalidateByName(screen_providers::productsController);
-    container_.invalidateByName(screen_providers::salesProductsController);
+    // Only the sold lines' stock changed: the catalogue is not read again.
+    refreshSoldProducts(container_, sale->items);
     try {
         flow->setSubmitting(false);
     } catch (const std::exception& error) {

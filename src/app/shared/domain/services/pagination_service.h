@@ -29,6 +29,11 @@ public:
         : fetchPage_(std::move(fetchPage)), pageSize_(pageSize), fetchTimeLimit_(fetchTimeLimit) {}
 
     const std::vector<T>& items() const { return items_; }
+    // Changes items where they stand: the list keeps its order, length and pages.
+    template <class Change>
+    void updateItems(Change change) {
+        for (T& item : items_) change(item);
+    }
     bool isLoading() const { return isLoading_; }
     bool hasMore() const { return hasMore_; }
     int currentPage() const { return currentPage_; }

@@ -30,8 +30,9 @@ Target family(const char* name) { return {name, true}; }
 const std::vector<Group>& groups() {
     static const std::vector<Group> table{
         {{"settings", "company"}, {{"settingsProvider"}}, Special::settings},
+        // The repositories first: each keeps the category list it read until its own next write.
         {{"product"},
-         {{"productsControllerProvider"}, {"salesProductsControllerProvider"}, {"ordersProductsControllerProvider"},
+         {{"productRepositoryProvider"}, {"coreNextProductRepositoryProvider"}, {"productsControllerProvider"}, {"salesProductsControllerProvider"}, {"ordersProductsControllerProvider"},
           {"allProductsProvider"}, {"lowStockProductsProvider"}, {"productInventorySummaryProvider"},
           family("topProductsProvider")}},
         {{"customer"},

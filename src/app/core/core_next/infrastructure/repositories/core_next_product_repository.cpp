@@ -155,6 +155,7 @@ void CoreNextProductRepository::insertMovement(SqliteConnection& tx, const QStri
 }
 
 std::int64_t CoreNextProductRepository::create(const ProductEntity& product) {
+    categories_.reset();
     return CoreNextTxContext::runInTransaction(context_.db(), [&](SqliteConnection& tx) -> std::int64_t {
         const QString id = product.id.trimmed();
         const std::optional<QString> categoryId = ensureCategoryExists(tx, product.category);
@@ -185,6 +186,7 @@ std::int64_t CoreNextProductRepository::create(const ProductEntity& product) {
 }
 
 int CoreNextProductRepository::update(const ProductEntity& product, const std::optional<QString>& oldId) {
+    categories_.reset();
     return CoreNextTxContext::runInTransaction(context_.db(), [&](SqliteConnection& tx) -> int {
         const QString newId = product.id.trimmed();
         const QString previousId = (oldId ? *oldId : product.id).trimmed();
@@ -227,6 +229,7 @@ int CoreNextProductRepository::update(const ProductEntity& product, const std::o
 }
 
 int CoreNextProductRepository::remove(const QString& id) {
+    categories_.reset();
     return CoreNextTxContext::runInTransaction(context_.db(), [&](SqliteConnection& tx) -> int {
         const QString trimmed = id.trimmed();
         const int changed = tx.execute(QStringLiteral("UPDATE products SET is_deleted = 1, updated_at = ? WHERE id = ?"),
@@ -337,6 +340,7 @@ std::vector<ProductEntity> CoreNextProductRepository::findFiltered(const Product
 }
 
 std::vector<QString> CoreNextProductRepository::getCategories() {
+    if (categories_) return *categories_;
     std::vector<QString> categories;
     for (const SqliteRow& row : CoreNextTxContext::executor(context_.db())
                                     .query(QStringLiteral(
@@ -348,6 +352,7 @@ std::vector<QString> CoreNextProductRepository::getCategories() {
         const QString name = row.textOr(QStringLiteral("category"));
         if (!name.isEmpty()) categories.push_back(name);
     }
+    categories_ = categories;
     return categories;
 }
 

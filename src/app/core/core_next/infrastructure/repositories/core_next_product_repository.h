@@ -46,6 +46,9 @@ private:
     void adjustStockAtomically(const QString& id, double delta, const QString& reason);
 
     const CoreNextRepositoryContext context_;
+    // Read once and again after this repository's own product writes; a pull replaces the
+    // repository. Stock changes leave it.
+    std::optional<std::vector<QString>> categories_;
 };
 
 namespace core_next {

@@ -1,5 +1,6 @@
 #include "infrastructure/database/schema/database_schema.h"
 
+#include "infrastructure/database/customer_search_columns.h"
 #include "infrastructure/database/product_catalogue_columns.h"
 #include "infrastructure/database/product_search_index.h"
 #include "infrastructure/database/schema/database_schema_auxiliary.h"
@@ -144,6 +145,7 @@ void DatabaseSchema::createTables(SqliteConnection& db, const Clock& clock) {
     // Without FTS5 the search works on `products` directly, so the outcome is not needed.
     ProductSearchIndex::ensure(db);
     ProductCatalogueColumns::ensure(db, ProductCatalogueColumns::Engine::legacy);
+    CustomerSearchColumns::ensure(db);
     run(db, kCreateAuditEvents);
     createIndexes(db, {"idx_audit_events_timestamp", "idx_audit_events_type"});
     run(db, kCreateBusinessProfile);
