@@ -168,8 +168,8 @@ TEST_F(AppStartTest, ADamagedDatabaseFileIsACriticalEventNamingItAndTheStartGoes
 }
 
 // The start no longer runs the quick check before the window: a legacy file damaged where
-// the open does not look still starts, the background checks report it, its last good
-// snapshot is kept, and the next open checks it at once.
+// the open does not look still starts, the checks after it report it, its last good snapshot
+// is kept, and the next open checks it at once.
 TEST_F(AppStartTest, ADamagedLegacyFileFoundAfterTheOpenIsReportedAndKeepsItsSnapshot) {
     {
         SqliteConnection& db = manager_->getDatabase();
@@ -191,11 +191,11 @@ TEST_F(AppStartTest, ADamagedLegacyFileFoundAfterTheOpenIsReportedAndKeepsItsSna
 
     startApp();
     ASSERT_EQ(phase(), AppStartState::Phase::ready) << root_->startNotifier().state().errorText.toStdString();
-    ASSERT_TRUE(waitForDiagnostics(QStringLiteral("databaseHealth damaged: legacy")));
+    // The start-up's full check reports the damaged file to telemetry.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(telemetryPath()).contains("\"file\":\"legacy\""); }, 20000))
+        << readFile(telemetryPath()).toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(marker); }, 20000));
     EXPECT_EQ(readFile(snapshot), goodCopy);
-    const QByteArray telemetry = readFile(telemetryPath());
-    EXPECT_TRUE(telemetry.contains("\"file\":\"legacy\"")) << telemetry.toStdString();
 }
 
 QStringList capturedDebugLines;
