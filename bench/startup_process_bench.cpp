@@ -131,14 +131,15 @@ void runStart(benchmark::State& state, const QString& program, bool isLargeHome,
     }
 }
 
+// The window's first frame, at whatever size the screen leaves it.
 void BM_BareRunner(benchmark::State& state) {
-    runStart(state, kBuildDir + "/bench_bare/korvalaos", false, "shown 1280x720", false, "bare");
+    runStart(state, kBuildDir + "/bench_bare/korvalaos", false, "shown", false, "bare");
 }
 void BM_AppFreshHome(benchmark::State& state) {
-    runStart(state, kBuildDir + "/korvalaos", false, "shown 1280x720");
+    runStart(state, kBuildDir + "/korvalaos", false, "shown");
 }
 void BM_AppWith50MbLegacyDatabase(benchmark::State& state) {
-    runStart(state, kBuildDir + "/korvalaos", true, "shown 1280x720");
+    runStart(state, kBuildDir + "/korvalaos", true, "shown");
 }
 
 // The frame in place: the root with its style sheet, the router, and the first route settled.
