@@ -16,17 +16,17 @@ const QStringList kSearched = {QStringLiteral("name"), QStringLiteral("email"), 
 StoredTextColumns columns() {
     QStringList parts;
     for (const QString& column : kSearched) parts << ProductSearchIndex::foldedSql(QStringLiteral("NEW.") + column);
-    StoredTextColumns spec;
-    spec.table = QStringLiteral("customers");
-    spec.columns = {{QStringLiteral("search_text"), parts.join(QStringLiteral(" || char(1) || "))}};
-    spec.watched = kSearched;
-    spec.insertTrigger = QStringLiteral("customers_search_text_ai");
-    spec.updateTrigger = QStringLiteral("customers_search_text_au");
+    StoredTextColumns layout;
+    layout.table = QStringLiteral("customers");
+    layout.columns = {{QStringLiteral("search_text"), parts.join(QStringLiteral(" || char(1) || "))}};
+    layout.watched = kSearched;
+    layout.insertTrigger = QStringLiteral("customers_search_text_ai");
+    layout.updateTrigger = QStringLiteral("customers_search_text_au");
     // The listed customers in name order with all a search filters and orders on: a keystroke
     // scans this index alone, not every customer's whole row.
-    spec.indexName = QStringLiteral("idx_customers_search_text");
-    spec.indexColumns = QStringLiteral("(is_active, name, search_text, phone, balance, is_deleted, id)");
-    return spec;
+    layout.indexName = QStringLiteral("idx_customers_search_text");
+    layout.indexColumns = QStringLiteral("(is_active, name, search_text, phone, balance, is_deleted, id)");
+    return layout;
 }
 
 }  // namespace
@@ -43,11 +43,11 @@ bool CustomerSearchColumns::ensure(SqliteConnection& db) {
     try {
         if (!db.tableExists(QStringLiteral("customers"))) return true;
         SqliteTransaction transaction(db, SqliteTransaction::Mode::Immediate);
-        const StoredTextColumns spec = columns();
-        spec.install(db);
+        const StoredTextColumns layout = columns();
+        layout.install(db);
         // The search form is Qt's case mapping, which no SQL function here has: filled row by row.
         const auto rows = db.query(
-            QStringLiteral("SELECT rowid, name, email, tax_number FROM customers WHERE ") + spec.unfilledCondition());
+            QStringLiteral("SELECT rowid, name, email, tax_number FROM customers WHERE ") + layout.unfilledCondition());
         for (const SqliteRow& row : rows) {
             db.executeCached(QStringLiteral("UPDATE customers SET search_text = ? WHERE rowid = ?"),
                              {searchText(row.textOr(QStringLiteral("name")), row.textOr(QStringLiteral("email")),

@@ -36,16 +36,16 @@ QString joined(const QStringList& parts) {
 }
 
 StoredTextColumns columnsFor(ProductCatalogueColumns::Engine engine) {
-    StoredTextColumns spec;
-    spec.table = QStringLiteral("products");
-    spec.columns = {{QStringLiteral("name_sort_key"), ProductCatalogueColumns::plainSortKeySql(QStringLiteral("NEW.name"))},
+    StoredTextColumns layout;
+    layout.table = QStringLiteral("products");
+    layout.columns = {{QStringLiteral("name_sort_key"), ProductCatalogueColumns::plainSortKeySql(QStringLiteral("NEW.name"))},
                     {QStringLiteral("search_text"), ProductCatalogueColumns::plainSearchTextSql(engine, QStringLiteral("NEW"))}};
-    spec.watched = searchedColumns(engine);
-    spec.insertTrigger = QStringLiteral("products_catalogue_text_ai");
-    spec.updateTrigger = QStringLiteral("products_catalogue_text_au");
-    spec.indexName = QStringLiteral("idx_products_name_sort_key");
-    spec.indexColumns = QStringLiteral("(name_sort_key, id)");
-    return spec;
+    layout.watched = searchedColumns(engine);
+    layout.insertTrigger = QStringLiteral("products_catalogue_text_ai");
+    layout.updateTrigger = QStringLiteral("products_catalogue_text_au");
+    layout.indexName = QStringLiteral("idx_products_name_sort_key");
+    layout.indexColumns = QStringLiteral("(name_sort_key, id)");
+    return layout;
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ void ProductCatalogueColumns::fillRow(Engine engine, Json& row) {
 }
 
 bool ProductCatalogueColumns::present(SqliteConnection& db) {
-    // Either engine's spec names the same columns and index.
+    // Either engine's layout names the same columns and index.
     return columnsFor(Engine::legacy).present(db);
 }
 
@@ -108,11 +108,11 @@ bool ProductCatalogueColumns::ensure(SqliteConnection& db, Engine engine) {
     try {
         if (!db.tableExists(QStringLiteral("products"))) return true;
         SqliteTransaction transaction(db, SqliteTransaction::Mode::Immediate);
-        const StoredTextColumns spec = columnsFor(engine);
-        spec.install(db);
+        const StoredTextColumns layout = columnsFor(engine);
+        layout.install(db);
         // Rows of a file older than the columns, or of a writer that ran without the triggers.
         db.exec(QStringLiteral("UPDATE products SET name_sort_key = %1, search_text = %2 WHERE %3")
-                    .arg(sortKeyValueSql(QString()), searchTextValueSql(engine, QString()), spec.unfilledCondition()));
+                    .arg(sortKeyValueSql(QString()), searchTextValueSql(engine, QString()), layout.unfilledCondition()));
         transaction.commit();
         return true;
     } catch (const std::exception& error) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "domain/repositories/base_repository.h"
+#include "domain/utils/safe_money.h"
 
 namespace korvala::customer_queries {
 
@@ -186,19 +187,23 @@ CustomerBalanceSummary summaryFromRows(const std::vector<Json>& rows) {
     return summaryFromBalances(balances);
 }
 
-CustomerBalanceSummary summaryFromBalances(const std::vector<double>& balances) {
+CustomerBalanceSummary summaryFromBalances(const std::vector<double>& storedBalances) {
     CustomerBalanceSummary summary;
-    for (const double balance : balances) {
+    std::int64_t debtCents = 0;
+    std::int64_t creditCents = 0;
+    for (const double balance : storedBalances) {
         if (balance < -settled) {
             ++summary.debtorCount;
-            summary.totalDebt += std::fabs(balance);
+            debtCents -= SafeMoney::toCents(balance);
         } else if (balance > settled) {
             ++summary.creditCount;
-            summary.totalCredit += balance;
+            creditCents += SafeMoney::toCents(balance);
         } else {
             ++summary.clearCount;
         }
     }
+    summary.totalDebt = SafeMoney::fromCents(debtCents);
+    summary.totalCredit = SafeMoney::fromCents(creditCents);
     return summary;
 }
 

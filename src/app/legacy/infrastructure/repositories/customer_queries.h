@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 #include "domain/repositories/customer_entity.h"
@@ -23,6 +24,7 @@ QString orderBy(CustomerSortOption sort);
 bool matchesBalance(const Json& row, CustomerBalanceFilter filter);
 void sortRows(std::vector<Json>& rows, CustomerSortOption sort, const QString& foldedQuery);
 CustomerBalanceSummary summaryFromRows(const std::vector<Json>& rows);
-CustomerBalanceSummary summaryFromBalances(const std::vector<double>& balances);
+// The balances as the REAL column holds them; the totals are summed in kuruş.
+CustomerBalanceSummary summaryFromBalances(const std::vector<double>& storedBalances);
 
 }  // namespace korvala::customer_queries
