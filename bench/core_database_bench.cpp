@@ -12,6 +12,7 @@
 
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/database/ledger_balance_rule.h"
+#include "platform/sqlite_search_fold.h"
 
 namespace {
 
@@ -147,6 +148,8 @@ void BM_OpenExistingCoreFile_DirectSqlite(benchmark::State& state) {
         sqlite3* db = nullptr;
         check(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                               nullptr), db);
+        // The captured open calls this process's own SQL functions.
+        korvala::registerSearchFold(db);
         replay(db, f.openStatements);
         sqlite3_close_v2(db);
     }
@@ -178,6 +181,7 @@ void BM_ReconcileAllBalances_DirectSqlite(benchmark::State& state) {
     const QByteArray path = f.path.toUtf8();
     sqlite3* db = nullptr;
     check(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db);
+    korvala::registerSearchFold(db);
     check(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr), db);
     const bool spoil = state.range(0) != 0;
     for (auto _ : state) {

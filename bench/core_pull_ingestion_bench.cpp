@@ -18,6 +18,7 @@
 #include "core_next/infrastructure/sync/sync_v4_pull_ingestion_service.h"
 #include "core_next/infrastructure/sync/sync_v4_unreflected_delta_helper.h"
 #include "platform/sqlite.h"
+#include "platform/sqlite_search_fold.h"
 
 namespace {
 
@@ -275,6 +276,8 @@ RawFigure rawFigure(Fixture& bench, SyncV4PullIngestionService& engine) {
     const std::vector<std::string> writes = captured;
     sqlite3* copy = nullptr;
     check(sqlite3_open(before.c_str(), &copy), copy);
+    // The captured writes call this process's own SQL functions.
+    korvala::registerSearchFold(copy);
     check(sqlite3_exec(copy, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr), copy);
     qint64 raw = 0;
     constexpr int kRawRounds = 10;
