@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "platform/errors.h"
@@ -51,6 +52,23 @@ public:
 
 namespace detail {
 
+// Resumes a waiter once: when the posted call runs, or, when the event loop is gone and the call
+// is dropped unrun (the application quitting), when the call is destroyed. The waiter then ends
+// with its cancelled error instead of staying suspended for good.
+class ResumeOnce {
+public:
+    explicit ResumeOnce(std::coroutine_handle<> handle) : handle_(handle) {}
+    ResumeOnce(const ResumeOnce&) = delete;
+    ResumeOnce& operator=(const ResumeOnce&) = delete;
+    ~ResumeOnce() { now(); }
+    void now() {
+        if (auto handle = std::exchange(handle_, {})) handle.resume();
+    }
+
+private:
+    std::coroutine_handle<> handle_;
+};
+
 // The first of: the task's end, the context's death, the time limit.
 template <typename T>
 struct GuardedRace {
@@ -76,7 +94,7 @@ struct GuardedRace {
         auto handle = std::exchange(waiter, {});
         if (!handle) return;
         if (resumeLater) {
-            QTimer::singleShot(0, QCoreApplication::instance(), [handle] { handle.resume(); });
+            QTimer::singleShot(0, QCoreApplication::instance(), [resume = std::make_shared<ResumeOnce>(handle)] { resume->now(); });
         } else {
             handle.resume();
         }

@@ -98,5 +98,26 @@ TEST(GuardedTaskRunnerTest, AStartedTaskReportsItsFailureOnlyWhileTheOwnerLives)
     EXPECT_EQ(reported, (std::vector<AppErrorCode>{AppErrorCode::network, AppErrorCode::timeout}));
 }
 
+// The application quits with an owner's await pending: the owner dies, the loop never turns again
+// and the queued resume is dropped. The awaiting frame must still end, with cancelled.
+TEST(GuardedTaskRunnerTest, AnAwaitWhoseOwnerDiedEndsWhenTheLoopIsGone) {
+    auto owner = std::make_unique<QObject>();
+    auto log = std::make_shared<std::vector<QString>>();
+    auto codes = std::make_shared<std::vector<AppErrorCode>>();
+    [](QObject* context, std::shared_ptr<std::vector<QString>> steps,
+       std::shared_ptr<std::vector<AppErrorCode>> ended) -> QCoro::Task<> {
+        try {
+            co_await ownerStep(context, steps, milliseconds(200), milliseconds::zero());
+        } catch (const AppError& error) {
+            ended->push_back(error.errorCode());
+        }
+    }(owner.get(), log, codes);
+    owner.reset();
+    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    EXPECT_EQ(*log, std::vector<QString>{QStringLiteral("before")});
+    EXPECT_EQ(*codes, std::vector<AppErrorCode>{AppErrorCode::cancelled});
+    QTest::qWait(300);  // the dropped inner task ends on its own
+}
+
 }  // namespace
 }  // namespace korvala
