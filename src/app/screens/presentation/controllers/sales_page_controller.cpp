@@ -14,7 +14,6 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/controller_errors.h"
 #include "presentation/controllers/products_controller.h"
-#include "presentation/controllers/screen_provider_names.h"
 #include "providers/auth_providers.h"
 #include "providers/hardware_providers.h"
 #include "providers/product_providers.h"
@@ -386,9 +385,6 @@ QCoro::Task<> SalesPageController::submitSale() {
             qDebug().noquote() << QStringLiteral("[SalesPage] Sesli bildirim hatası: ") + userMessageOf(error);
         }
     }
-    container_.invalidateByName(screen_providers::dashboard);
-    // Only the sold lines' stock changed: the catalogue is not read again.
-    refreshSoldProducts(container_, sale->items);
     try {
         flow->setSubmitting(false);
     } catch (const std::exception& error) {
