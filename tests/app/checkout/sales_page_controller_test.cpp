@@ -17,6 +17,7 @@
 #include "presentation/widgets/sales/cart_panel_model.h"
 #include "providers/hardware_providers.h"
 #include "providers/print_documents_providers.h"
+#include "providers/product_providers.h"
 #include "providers/printing_providers.h"
 #include "providers/sales_page_providers.h"
 #include "providers/settings_providers.h"
@@ -104,6 +105,7 @@ protected:
             options.playSaleSuccess = [this] { log_.append(QStringLiteral("sound")); };
             if (!isReceiptQueueReal_) options.queueReceipt = [this](SaleEntity sale, std::vector<Json> lines, std::optional<CustomerEntity> customer,
                                           Settings, std::optional<Json> breakdown) -> QCoro::Task<> {
+                receiptLines_ = lines;
                 log_.append(QStringLiteral("receipt ") + customer->name + QLatin1Char(' ') +
                             QString::number(lines.size()) + QStringLiteral(" line ") +
                             (breakdown ? fromStd(breakdown->dump()) : QStringLiteral("-")) +
@@ -204,6 +206,7 @@ protected:
 
     FakeTerminalBridge bridge_;
     bool isReceiptQueueReal_ = false;
+    std::vector<Json> receiptLines_;
     QStringList log_;
     QString lastStatus_;
     std::unique_ptr<SalesPageController> page_;
@@ -703,6 +706,31 @@ TEST_P(SalesPageControllerTest, QueueSaleReceiptNeedsAQueueAndReadsTheCustomerFr
     EXPECT_EQ(document["paymentBreakdown"], breakdown);
     ASSERT_TRUE(printer.waitForClosed(0, 5000));
     EXPECT_TRUE(printer.allReceived().contains("Mus.: Sule Celik")) << printer.allReceived().toStdString();
+}
+
+// A receipt line takes what the recorded line lacks from the engine's product, not from a list
+// screen: with the products page never opened, a weighed line still goes out in kilograms.
+TEST_P(SalesPageControllerTest, AReceiptLineTakesItsUnitFromTheEngineNotFromAListScreen) {
+    addProduct(QStringLiteral("N1234"), QStringLiteral("Fındık"), 12.34, 100);
+    db().execute(QStringLiteral("UPDATE products SET sale_type = 'weighed', unit = 'kg' WHERE id = 'N1234'"));
+    if (isCore()) {
+        addCoreProduct(QStringLiteral("N1234"), QStringLiteral("Fındık"), 1234);
+        coreDb().execute(QStringLiteral("UPDATE products SET sale_type = 'weighed', unit = 'kg' WHERE id = 'N1234'"));
+    }
+    withoutTerminal();
+    page();
+    flow().addMeasuredToCart(weighed(QStringLiteral("N1234"), 12.34), 375);
+    flow().addToCart(piece(QStringLiteral("TEA"), 87.40));
+    flow().setPaymentMethod(QStringLiteral("cash"));
+    const QStringList log = pay();
+    ASSERT_EQ(receiptLines_.size(), 2u) << lines(log).toStdString();
+    EXPECT_FALSE(container().exists(productsControllerProvider.notifier));
+    std::map<QString, QString> units;
+    for (const Json& line : receiptLines_) {
+        units[jsonString(line, "product_id")] = jsonString(line, "unit") + QLatin1Char('/') + jsonString(line, "sale_type");
+    }
+    EXPECT_EQ(units[QStringLiteral("N1234")], QStringLiteral("kg/weighed"));
+    EXPECT_EQ(units[QStringLiteral("TEA")], QStringLiteral("adet/piece"));
 }
 
 // Weighed lines charge whole kuruş at the counter (375 g at 12,34 ₺/kg is 4,63, not 4,6275);

@@ -15,7 +15,7 @@
 #include "support/run_task.h"
 #include "infrastructure/migration/cutoff_maintenance_active_exception.h"
 #include "infrastructure/repositories/sqlite_sale_repository.h"
-#include "presentation/controllers/screen_provider_names.h"
+#include "providers/customer_providers.h"
 #include "providers/core_next_providers.h"
 #include "providers/repository_providers.h"
 #include "sales_flow_fixture.h"
@@ -60,12 +60,16 @@ protected:
     }
     std::int64_t legacySales() { return countOf(QStringLiteral("SELECT COUNT(*) FROM sales")); }
 
-    // Stand-ins for the providers of screens not built here, known to the container by name.
-    void buildStandIns(const std::vector<QString>& names) {
-        for (const QString& name : names) {
-            standIns_.push_back(std::make_unique<Provider<int>>(name, [](Ref&) { return std::make_shared<int>(0); }));
-            container().read(*standIns_.back());
-        }
+    // The customer and product screens' providers, built as their pages would build them.
+    void buildCustomerScreens(const QString& customerId) {
+        container().read(customersControllerProvider.notifier);
+        container().read(productsControllerProvider.notifier);
+        container().read(customerLookupMapProvider);
+        history();
+        if (customerId.isEmpty()) return;
+        container().read(customerTransactionsProvider.of(customerId));
+        container().read(customerBalanceDetailsProvider.of(customerId));
+        settle();
     }
 
     // Only the executors of the start-up routing, over a fresh core file: the repositories stay legacy.
@@ -85,7 +89,6 @@ protected:
         return executorDatabase_->targetDb()->queryInt64(QStringLiteral("SELECT COUNT(*) FROM sales")).value_or(0);
     }
 
-    std::vector<std::unique_ptr<Provider<int>>> standIns_;
     std::shared_ptr<CoreAppDatabase> executorDatabase_;
     int executorFiles_ = 0;
 };
@@ -93,14 +96,13 @@ protected:
 TEST_F(SalesControllerTest, ASaleIsRecordedAuditedRefreshedAndSynced) {
     auto log = std::make_shared<DisposalLog>();
     container().addObserver(log);
-    using namespace screen_providers;
-    buildStandIns({customersController, familyMember(customerTransactions, QStringLiteral("C1")),
-                   familyMember(customerBalanceDetails, QStringLiteral("C1")), productsController, dashboard,
-                   customerLookupMap});
+    buildCustomerScreens(QStringLiteral("C1"));
     history();
     CreateSaleInput input = cashSale(QStringLiteral("key-1"));
     input.customerId = QStringLiteral("C1");
     const SaleEntity sale = sales().createSale(input);
+    EXPECT_FALSE(log->names.contains(QStringLiteral("customersControllerProvider"))) << "refreshed before the commit's notice";
+    settle();
 
     EXPECT_EQ(sale.createdBy, QStringLiteral("Ayşe Kasa"));
     EXPECT_TRUE(sales().state().isLoading());  // read again only when asked
@@ -113,8 +115,9 @@ TEST_F(SalesControllerTest, ASaleIsRecordedAuditedRefreshedAndSynced) {
     EXPECT_EQ(audit->textOr(QStringLiteral("entity_id")), sale.id);
     EXPECT_EQ(audit->textOr(QStringLiteral("new_value")), QStringLiteral("Miktar: ₺25.00, Yöntem: cash"));
     // The catalogue is not among them: a sale changes the sold lines' stock only.
-    const std::set<QString> expected{customersController, familyMember(customerTransactions, QStringLiteral("C1")),
-                                     familyMember(customerBalanceDetails, QStringLiteral("C1")), dashboard,
+    const std::set<QString> expected{QStringLiteral("customersControllerProvider"),
+                                     QStringLiteral("customerTransactionsProvider(C1)"),
+                                     QStringLiteral("customerBalanceDetailsProvider(C1)"),
                                      QStringLiteral("salesHistoryControllerProvider")};
     std::set<QString> refreshed;
     for (const QString& name : log->names) {
@@ -497,15 +500,16 @@ namespace {
 TEST_F(SalesControllerTest, AWalkInSaleRefreshesNoCustomerAndAFailedAuditFailsNothing) {
     auto log = std::make_shared<DisposalLog>();
     container().addObserver(log);
-    using namespace screen_providers;
-    buildStandIns({customersController, productsController, dashboard});
+    buildCustomerScreens(QString());
+    settle();
     db().execute(QStringLiteral("ALTER TABLE audit_events RENAME TO audit_events_away"));
     const SaleEntity sale = sales().createSale(cashSale(QStringLiteral("walk-in")));
+    settle();
     EXPECT_FALSE(sale.id.isEmpty());
     EXPECT_EQ(syncRequests_, 1);
-    EXPECT_FALSE(log->names.contains(productsController));  // its sold lines change in place
-    EXPECT_TRUE(log->names.contains(dashboard));
-    EXPECT_FALSE(log->names.contains(customersController));
+    EXPECT_FALSE(log->names.contains(QStringLiteral("productsControllerProvider")));  // its sold lines change in place
+    EXPECT_TRUE(log->names.contains(QStringLiteral("salesHistoryControllerProvider")));
+    EXPECT_FALSE(log->names.contains(QStringLiteral("customersControllerProvider")));
     EXPECT_EQ(legacySales(), 1);
 }
 

@@ -1,5 +1,6 @@
 #include "providers/customer_providers.h"
 
+#include "domain/events/sale_events.h"
 #include "domain/repositories/base_repository.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_financial_transaction_repository.h"
@@ -7,6 +8,7 @@
 #include "domain/repositories/i_product_repository.h"
 #include "domain/repositories/i_sale_repository.h"
 #include "platform/errors.h"
+#include "providers/notice_subscriptions.h"
 #include "providers/repository_providers.h"
 
 namespace korvala::customer_provider_detail {
@@ -49,9 +51,29 @@ std::vector<TransactionItemLine> toLines(const std::vector<Json>& items, Ref& re
     return lines;
 }
 
+bool hasCustomer(const SaleCreatedEvent& sale) { return !sale.customerId.isEmpty(); }
+bool hasCustomer(const SaleChangedEvent& change) { return !change.customerId.isEmpty(); }
+
+// A sale moves its customer's ledger and balance; a later change to it may touch the record too.
+void refreshOnSalesOf(Ref& ref, const QString& customerId, bool isWholeRecord) {
+    if (!isWholeRecord) {
+        refreshOnNotice<SaleCreatedEvent>(ref, [customerId](const SaleCreatedEvent& sale) {
+            return sale.customerId == customerId;
+        });
+    }
+    refreshOnNotice<SaleChangedEvent>(ref, [customerId](const SaleChangedEvent& change) {
+        return change.customerId == customerId;
+    });
+}
+
 }  // namespace
 
-std::shared_ptr<CustomersController> customers(Ref& ref) { return makeList<CustomersController>(ref); }
+std::shared_ptr<CustomersController> customers(Ref& ref) {
+    std::shared_ptr<CustomersController> list = makeList<CustomersController>(ref);
+    refreshOnNotice<SaleCreatedEvent>(ref, [](const SaleCreatedEvent& sale) { return hasCustomer(sale); });
+    refreshOnNotice<SaleChangedEvent>(ref, [](const SaleChangedEvent& change) { return hasCustomer(change); });
+    return list;
+}
 std::shared_ptr<CustomersController> salesCustomers(Ref& ref) { return makeList<SalesCustomersController>(ref); }
 std::shared_ptr<CustomersController> ordersCustomers(Ref& ref) { return makeList<OrdersCustomersController>(ref); }
 std::shared_ptr<CustomersController> collectionCustomers(Ref& ref) {
@@ -60,15 +82,19 @@ std::shared_ptr<CustomersController> collectionCustomers(Ref& ref) {
 
 std::shared_ptr<std::optional<CustomerEntity>> detail(Ref& ref, const QString& id) {
     if (id.isEmpty()) return std::make_shared<std::optional<CustomerEntity>>();
-    return std::make_shared<std::optional<CustomerEntity>>(ref.watch(customerRepositoryProvider)->findById(id));
+    auto customer = std::make_shared<std::optional<CustomerEntity>>(ref.watch(customerRepositoryProvider)->findById(id));
+    refreshOnSalesOf(ref, id, true);
+    return customer;
 }
 
 std::shared_ptr<std::vector<FinancialTransactionEntity>> transactions(Ref& ref, const QString& id) {
+    refreshOnSalesOf(ref, id, false);
     return std::make_shared<std::vector<FinancialTransactionEntity>>(
         ref.watch(financialTransactionRepositoryProvider)->getByCustomerId(id));
 }
 
 std::shared_ptr<std::map<QString, double>> balanceDetails(Ref& ref, const QString& id) {
+    refreshOnSalesOf(ref, id, false);
     const std::shared_ptr<ICustomerRepository> repository = ref.watch(customerRepositoryProvider);
     auto details = std::make_shared<std::map<QString, double>>();
     (*details)[QStringLiteral("balance")] = repository->getBalance(id);
@@ -84,6 +110,7 @@ std::shared_ptr<CustomerBalanceSummary> balanceSummary(Ref& ref) {
 }
 
 std::shared_ptr<std::map<QString, QString>> lookupMap(Ref& ref) {
+    refreshOnNotice<SaleChangedEvent>(ref, [](const SaleChangedEvent& change) { return hasCustomer(change); });
     auto lookup = std::make_shared<std::map<QString, QString>>();
     for (auto& [id, name] : ref.watch(customerRepositoryProvider)->getLookupMap()) lookup->emplace(id, name);
     return lookup;

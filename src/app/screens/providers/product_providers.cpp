@@ -1,6 +1,8 @@
 #include "providers/product_providers.h"
 
+#include "domain/events/sale_events.h"
 #include "domain/repositories/i_product_repository.h"
+#include "providers/notice_subscriptions.h"
 #include "providers/repository_providers.h"
 #include "providers/settings_providers.h"
 
@@ -8,16 +10,27 @@ namespace korvala::product_provider_detail {
 
 namespace {
 
+// A sale moves its lines' stock only: those rows are read again in place. Items taken back are
+// shown by reading the list again.
 template <class Controller>
-std::shared_ptr<ProductsController> makeList(Ref& ref) {
-    return buildListController<Controller, ProductsController>(ref);
+std::shared_ptr<ProductsController> makeList(Ref& ref, bool isRereadOnReturn) {
+    std::shared_ptr<ProductsController> controller = buildListController<Controller, ProductsController>(ref);
+    listenWhileBuilt<SaleCreatedEvent>(ref, [list = std::weak_ptr<ProductsController>(controller)](const SaleCreatedEvent& sale) {
+        if (const std::shared_ptr<ProductsController> alive = list.lock()) {
+            alive->refreshListedProducts({sale.productIds.begin(), sale.productIds.end()});
+        }
+    });
+    if (isRereadOnReturn) {
+        refreshOnNotice<SaleChangedEvent>(ref, [](const SaleChangedEvent& change) { return !change.productIds.isEmpty(); });
+    }
+    return controller;
 }
 
 }  // namespace
 
-std::shared_ptr<ProductsController> products(Ref& ref) { return makeList<ProductsController>(ref); }
-std::shared_ptr<ProductsController> salesProducts(Ref& ref) { return makeList<SalesProductsController>(ref); }
-std::shared_ptr<ProductsController> ordersProducts(Ref& ref) { return makeList<OrdersProductsController>(ref); }
+std::shared_ptr<ProductsController> products(Ref& ref) { return makeList<ProductsController>(ref, true); }
+std::shared_ptr<ProductsController> salesProducts(Ref& ref) { return makeList<SalesProductsController>(ref, true); }
+std::shared_ptr<ProductsController> ordersProducts(Ref& ref) { return makeList<OrdersProductsController>(ref, false); }
 
 std::shared_ptr<std::vector<QString>> categories(Ref& ref) {
     return std::make_shared<std::vector<QString>>(*ref.watch(productCategoriesStateProvider.state));

@@ -1,5 +1,6 @@
 #include "providers/sales_providers.h"
 
+#include "domain/events/sale_events.h"
 #include "domain/services/cart_persistence_service.h"
 #include "domain/services/inventory_service.h"
 #include "domain/services/order_cancellation_service.h"
@@ -19,6 +20,7 @@
 #include "providers/core_next_providers.h"
 #include "providers/database_providers.h"
 #include "providers/event_providers.h"
+#include "providers/notice_subscriptions.h"
 #include "providers/repository_providers.h"
 #include "providers/shared_preferences_providers.h"
 
@@ -135,6 +137,8 @@ std::shared_ptr<SalesHistoryController> salesHistoryController(Ref& ref) {
 
 std::shared_ptr<const AsyncValue<std::optional<SaleEntity>>> saleDetail(Ref& ref, const QString& saleId) {
     using Value = AsyncValue<std::optional<SaleEntity>>;
+    // This sale only: the page of one sale is not read again for every other sale rung up.
+    refreshOnNotice<SaleChangedEvent>(ref, [saleId](const SaleChangedEvent& change) { return change.saleId == saleId; });
     try {
         return std::make_shared<const Value>(Value::data(ref.watch(saleRepositoryProvider)->findById(saleId)));
     } catch (const std::exception& error) {

@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QPointer>
 
+#include "domain/events/catalogue_events.h"
+#include "domain/events/event_publisher.h"
 #include "domain/repositories/customer_search_service.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "infrastructure/bootstrap/error_boundary.h"
@@ -10,6 +12,7 @@
 #include "infrastructure/services/telemetry_service.h"
 #include "platform/guarded_task_runner.h"
 #include "providers/customer_providers.h"
+#include "providers/event_providers.h"
 #include "providers/repository_providers.h"
 
 namespace korvala {
@@ -155,7 +158,8 @@ void CustomersController::invalidateAll() {
                             invalidate(collectionCustomersControllerProvider.notifier);
                             invalidate(customerBalanceSummaryProvider);
                             invalidate(customerLookupMapProvider);
-                            container.invalidateByName(QStringLiteral("dashboardProvider"));
+                            // Screens this one does not know follow the notice.
+                            container.read(eventPublisherProvider)->publish(CustomerChangedEvent{});
                             requestSyncAfterWrite(container);
                         });
 }

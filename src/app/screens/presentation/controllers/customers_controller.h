@@ -57,7 +57,7 @@ public:
     QCoro::Task<> addCustomer(CustomerEntity customer, bool force = false);
     QCoro::Task<CustomerDuplicateCheckResult> checkDuplicates(QString name, QString phone,
                                                               std::optional<QString> excludeId = std::nullopt);
-    // After a write: the customer lists, the summary, the lookup, the dashboard and a sync
+    // After a write: the customer lists, the summary, the lookup, a customer notice and a sync
     // request, one step later, so the caller has its result first.
     void invalidateAll();
 

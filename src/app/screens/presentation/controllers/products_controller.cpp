@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "domain/events/catalogue_events.h"
+#include "domain/events/event_publisher.h"
 #include "domain/repositories/base_repository.h"
 #include "domain/repositories/i_product_repository.h"
 #include "domain/services/barcode_standard.h"
@@ -15,6 +17,7 @@
 #include "infrastructure/services/telemetry_service.h"
 #include "platform/guarded_task_runner.h"
 #include "providers/customer_providers.h"
+#include "providers/event_providers.h"
 #include "providers/product_providers.h"
 #include "providers/repository_providers.h"
 
@@ -44,13 +47,15 @@ QString auditText(const ProductEntity& product) {
 }
 
 // Runs after the write's own work, holding only the container: invalidating a variant's
-// provider may end the controller that asked.
+// provider may end the controller that asked. Screens this one does not know hear the notice.
 void invalidateAndSync(ProviderContainer& container, const std::vector<const ProviderBase*>& providers,
-                       const std::vector<QString>& names) {
+                       const QString& productId) {
     for (const ProviderBase* provider : providers) {
         if (container.exists(*provider)) container.invalidate(*provider);
     }
-    for (const QString& name : names) container.invalidateByName(name);
+    ProductChangedEvent changed;
+    changed.productId = productId;
+    container.read(eventPublisherProvider)->publish(std::move(changed));
     requestSyncAfterWrite(container);
 }
 
@@ -152,14 +157,13 @@ QCoro::Task<> ProductsController::beginWrite() {
     setState(state().toLoading());
 }
 
-QCoro::Task<> ProductsController::afterWrite(std::vector<const ProviderBase*> invalidated,
-                                             std::vector<QString> invalidatedByName) {
+QCoro::Task<> ProductsController::afterWrite(std::vector<const ProviderBase*> invalidated, QString productId) {
     ProviderContainer& container = container_;
     loadCategories();
     // The row is stored: a failed reload must not report the write as failed, or the retry
     // meets the duplicate refusal.
     co_await reloadAfterWrite(QStringLiteral("[ProductsController]"));
-    invalidateAndSync(container, invalidated, invalidatedByName);
+    invalidateAndSync(container, invalidated, productId);
 }
 
 QCoro::Task<> ProductsController::addProduct(ProductEntity product) {
@@ -188,8 +192,7 @@ QCoro::Task<> ProductsController::addProduct(ProductEntity product) {
     std::vector<const ProviderBase*> invalidated{&salesProductsControllerProvider.notifier,
                                                  &ordersProductsControllerProvider.notifier,
                                                  &productInventorySummaryProvider};
-    std::vector<QString> named{QStringLiteral("dashboardProvider")};
-    co_await afterWrite(std::move(invalidated), std::move(named));
+    co_await afterWrite(std::move(invalidated), product.id);
 }
 
 namespace {
@@ -257,8 +260,7 @@ QCoro::Task<> ProductsController::updateProduct(ProductEntity product, std::opti
     std::vector<const ProviderBase*> invalidated{
         &salesProductsControllerProvider.notifier, &ordersProductsControllerProvider.notifier,
         &productInventorySummaryProvider, &ordersCustomersControllerProvider.notifier};
-    std::vector<QString> named{QStringLiteral("ordersControllerProvider"), QStringLiteral("dashboardProvider")};
-    co_await afterWrite(std::move(invalidated), std::move(named));
+    co_await afterWrite(std::move(invalidated), product.id);
 }
 
 void ProductsController::refreshListedProducts(const std::set<QString>& ids) {
@@ -276,19 +278,6 @@ void ProductsController::refreshListedProducts(const std::set<QString>& ids) {
         }
     });
     if (changed) publishItems();
-}
-
-void refreshSoldProducts(ProviderContainer& container, const std::vector<Json>& saleItems) {
-    std::set<QString> ids;
-    for (const Json& item : saleItems) {
-        if (item.contains("product_id") && item["product_id"].is_string()) {
-            ids.insert(fromStd(item["product_id"].get<std::string>()));
-        }
-    }
-    for (const auto* provider : {&productsControllerProvider.notifier, &salesProductsControllerProvider.notifier,
-                                 &ordersProductsControllerProvider.notifier}) {
-        if (container.exists(*provider)) container.read(*provider)->refreshListedProducts(ids);
-    }
 }
 
 std::optional<ProductEntity> ProductsController::findProductByIdOrBarcode(const QString& code) const {
@@ -335,7 +324,6 @@ void ProductsController::updateCategoryProducts(const QString& newCategory, cons
     const std::vector<const ProviderBase*> lists{
         &productsControllerProvider.notifier, &salesProductsControllerProvider.notifier,
         &ordersProductsControllerProvider.notifier, &productCategoriesProvider, &productInventorySummaryProvider};
-    const std::vector<QString> named{QStringLiteral("dashboardProvider")};
     const std::shared_ptr<IProductRepository> repository = container.read(productRepositoryProvider);
     // The catalogue settings page compares the Turkish way: "SIVI" is "sıvı", never "sivi".
     const QString wanted = turkishToLower(oldCategory);
@@ -349,10 +337,10 @@ void ProductsController::updateCategoryProducts(const QString& newCategory, cons
         }
     } catch (...) {
         // Products moved before the failure stay moved; the screens must show them so.
-        invalidateAndSync(container, lists, named);
+        invalidateAndSync(container, lists, QString());
         throw;
     }
-    invalidateAndSync(container, lists, named);
+    invalidateAndSync(container, lists, QString());
 }
 
 std::vector<QString> buildCategoryPool(const std::vector<QString>& productCategories,

@@ -86,15 +86,14 @@ private:
     void loadCategories();
     // The stored write's tail: categories, reload (its failure only shown), then the
     // invalidations and the sync request, which may end this controller.
-    QCoro::Task<> afterWrite(std::vector<const ProviderBase*> invalidated, std::vector<QString> invalidatedByName);
+    // An empty id: several products changed.
+    QCoro::Task<> afterWrite(std::vector<const ProviderBase*> invalidated, QString productId);
     QCoro::Task<> beginWrite();
 
     const Variant variant_;
     std::shared_ptr<IProductRepository> repository_;
 };
 
-// After a sale: the sold lines' products read again in every product list built, in place.
-void refreshSoldProducts(ProviderContainer& container, const std::vector<Json>& saleItems);
 
 class SalesProductsController : public ProductsController {
 public:

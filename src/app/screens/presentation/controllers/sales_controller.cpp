@@ -1,7 +1,5 @@
 #include "presentation/controllers/sales_controller.h"
 
-#include "presentation/controllers/products_controller.h"
-
 #include <QDebug>
 
 #include "domain/repositories/i_customer_repository.h"
@@ -13,8 +11,6 @@
 #include "platform/scoped_flag.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/controller_errors.h"
-#include "presentation/controllers/products_controller.h"
-#include "presentation/controllers/screen_provider_names.h"
 #include "providers/auth_providers.h"
 #include "providers/core_next_providers.h"
 #include "providers/hardware_providers.h"
@@ -106,9 +102,6 @@ SaleEntity SalesController::createSale(const CreateSaleInput& input) {
     });
     auditSaleCreated(sale);
     markListStale();
-    if (!input.customerId.isEmpty()) refreshCustomer(input.customerId, false);
-    // Only the sold lines' stock changed: the catalogue is not read again.
-    refreshSoldProducts(container_, sale.items);
     finishWrite();
     return sale;
 }
@@ -133,17 +126,8 @@ void SalesController::markListStale() {
     setState(state().toLoading());
 }
 
-void SalesController::refreshCustomer(const QString& customerId, bool isWholeRecord) {
-    using namespace screen_providers;
-    container_.invalidateByName(customersController);
-    if (isWholeRecord) container_.invalidateByName(familyMember(customerDetail, customerId));
-    container_.invalidateByName(familyMember(customerTransactions, customerId));
-    container_.invalidateByName(familyMember(customerBalanceDetails, customerId));
-    if (isWholeRecord) container_.invalidateByName(customerLookupMap);
-}
-
+// The customer and product screens follow the engine's notices by themselves.
 void SalesController::finishWrite() {
-    container_.invalidateByName(screen_providers::dashboard);
     if (container_.exists(salesHistoryControllerProvider.notifier)) {
         container_.invalidate(salesHistoryControllerProvider.notifier);
     }
@@ -165,10 +149,8 @@ QCoro::Task<> SalesController::queueSaleReceipt(SaleEntity sale, std::vector<Jso
 }
 
 void SalesController::returnItems(const ReturnItemsInput& input) {
-    std::optional<SaleEntity> sale;
     runWrite([&] {
         assertCutoffMaintenanceWritePermitted(QStringLiteral("SalesController.returnItems"));
-        sale = saleRepository_->findById(input.saleId);
         if (isCoreEngine()) {
             returnOnCore(input);
         } else {
@@ -176,9 +158,6 @@ void SalesController::returnItems(const ReturnItemsInput& input) {
         }
     });
     auditReturn(input);
-    if (sale && !sale->customerId.isEmpty()) refreshCustomer(sale->customerId, true);
-    container_.invalidateByName(screen_providers::productsController);
-    container_.invalidateByName(screen_providers::salesProductsController);
     markListStale();
     finishWrite();
 }
@@ -232,7 +211,6 @@ void SalesController::recordPartialPayment(const PartialPaymentInput& input) {
         salesService_->recordPayment(input.paymentMethod, input.saleId, input.terminalMetadata, input.amount);
     });
     auditPartialPayment(input, sale);
-    if (sale && !sale->customerId.isEmpty()) refreshCustomer(sale->customerId, true);
     markListStale();
     finishWrite();
 }

@@ -89,7 +89,6 @@ private:
     void runWrite(Work&& work);
     bool isCoreEngine() const;
     void markListStale();
-    void refreshCustomer(const QString& customerId, bool isWholeRecord);
     void finishWrite();
     void auditSaleCreated(const SaleEntity& sale);
     void auditReturn(const ReturnItemsInput& input);

@@ -7,6 +7,7 @@
 #include "config/number_formatting.h"
 #include "domain/hardware/hardware_config.h"
 #include "domain/models/auth_user.h"
+#include "domain/repositories/i_product_repository.h"
 #include "domain/services/sound_feedback_service.h"
 #include "domain/utils/safe_money.h"
 #include "infrastructure/database/database_write_gate.h"
@@ -14,10 +15,10 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/controller_errors.h"
 #include "presentation/controllers/products_controller.h"
-#include "presentation/controllers/screen_provider_names.h"
 #include "providers/auth_providers.h"
 #include "providers/hardware_providers.h"
 #include "providers/product_providers.h"
+#include "providers/repository_providers.h"
 #include "providers/sales_page_providers.h"
 #include "providers/sales_providers.h"
 #include "providers/settings_providers.h"
@@ -54,6 +55,17 @@ std::vector<SaleItemInput> saleLinesOf(const SalesFlowState& state) {
 }
 
 }  // namespace
+
+std::optional<ProductEntity> SalesPageController::receiptProductOf(const Json& item, const QString& productId) {
+    const auto isGiven = [&item](const char* key) { return item.contains(key) && !item[key].is_null(); };
+    if (productId.isEmpty() || (isGiven("product_name") && isGiven("unit") && isGiven("sale_type"))) return std::nullopt;
+    try {
+        return container_.read(productRepositoryProvider)->findById(productId);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[SalesPage] reading a receipt line's product failed:" << userMessageOf(error);
+        return std::nullopt;
+    }
+}
 
 SalesPageController::SalesPageController(ProviderContainer& container, Options options)
     : container_(container), options_(std::move(options)) {
@@ -386,9 +398,6 @@ QCoro::Task<> SalesPageController::submitSale() {
             qDebug().noquote() << QStringLiteral("[SalesPage] Sesli bildirim hatası: ") + userMessageOf(error);
         }
     }
-    container_.invalidateByName(screen_providers::dashboard);
-    // Only the sold lines' stock changed: the catalogue is not read again.
-    refreshSoldProducts(container_, sale->items);
     try {
         flow->setSubmitting(false);
     } catch (const std::exception& error) {
@@ -448,20 +457,15 @@ QCoro::Task<> SalesPageController::printReceipt(SaleEntity sale, std::optional<C
             walkIn.createdAt = SystemClock::instance().now();
             customer = walkIn;
         }
-        std::vector<ProductEntity> products;
-        if (container_.exists(productsControllerProvider.notifier)) {
-            const auto& listed = container_.read(productsControllerProvider.notifier)->state();
-            if (listed.value()) products = listed.value()->items();
-        }
         std::vector<Json> lines;
         for (const Json& item : sale.items) {
             const QString productId = item.contains("product_id") && item["product_id"].is_string()
                                           ? fromStd(item["product_id"].get<std::string>())
                                           : QString();
-            const auto found = std::find_if(products.begin(), products.end(),
-                                            [&](const ProductEntity& p) { return p.id == productId; });
+            // By id from the engine, not from whatever a list screen happens to hold.
+            const std::optional<ProductEntity> found = receiptProductOf(item, productId);
             ProductEntity product;
-            if (found != products.end()) {
+            if (found) {
                 product = *found;
             } else {
                 product.id = productId;

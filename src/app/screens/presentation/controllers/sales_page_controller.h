@@ -120,6 +120,9 @@ public:
 
 private:
     bool hasPosBridge();
+    // The product a receipt line falls back on for what the recorded line lacks; none when it
+    // lacks nothing or the engine does not know it.
+    std::optional<ProductEntity> receiptProductOf(const Json& item, const QString& productId);
     // The cashier settles a card attempt whose outcome the terminal never told: "Evet" gives
     // its approval, "Hayır" closes it and charges again under a fresh key.
     QCoro::Task<std::optional<AuthorizedCardPayment>> settleUnknownCardOutcome(QString key, double amount);

@@ -18,6 +18,9 @@ QString eventTypeName(EventType type) {
         case EventType::orderCancelled: return QStringLiteral("orderCancelled");
         case EventType::hazelnutEscrowCreated: return QStringLiteral("hazelnutEscrowCreated");
         case EventType::hazelnutPriceCut: return QStringLiteral("hazelnutPriceCut");
+        case EventType::saleChanged: return QStringLiteral("saleChanged");
+        case EventType::productChanged: return QStringLiteral("productChanged");
+        case EventType::customerChanged: return QStringLiteral("customerChanged");
     }
     return QStringLiteral("unknown");
 }

@@ -20,6 +20,9 @@ enum class EventType {
     orderCancelled = 11,
     hazelnutEscrowCreated = 12,
     hazelnutPriceCut = 13,
+    saleChanged = 14,
+    productChanged = 15,
+    customerChanged = 16,
 };
 
 // The member's own name ("saleCreated").

@@ -6,7 +6,7 @@
 
 namespace korvala {
 
-// A payment was added to the ledger. Amounts are lira.
+// A payment was added to the ledger.
 class PaymentAddedEvent : public DomainEvent {
 public:
     explicit PaymentAddedEvent(QString status = {}) : DomainEvent(EventType::paymentAdded), paymentStatus(std::move(status)) {}
@@ -29,6 +29,8 @@ public:
     StockChangedEvent() : DomainEvent(EventType::stockChanged) {}
     static const char* staticTypeName() { return "StockChangedEvent"; }
     const char* typeName() const override { return staticTypeName(); }
+
+    QString productId;
 };
 
 class CollectionRecordedEvent final : public DomainEvent {
@@ -39,8 +41,6 @@ public:
 
     QString transactionId;
     QString customerId;
-    double amount = 0;
-    double remainingDebt = 0;  // 0 when the customer owes nothing
 };
 
 // A debt entered by hand (type debtCreated).
@@ -52,7 +52,6 @@ public:
 
     QString transactionId;
     QString customerId;
-    double amount = 0;
     QString notes;  // trimmed by the publisher
 };
 

@@ -8,7 +8,8 @@
 
 namespace korvala {
 
-// A counter sale was committed. Amounts are lira.
+// A counter sale was committed. It names what changed, never its amounts: a listener that
+// needs them reads the sale by id.
 class SaleCreatedEvent final : public DomainEvent {
 public:
     SaleCreatedEvent() : DomainEvent(EventType::saleCreated) {}
@@ -21,9 +22,23 @@ public:
     QString saleId;
     // Derived from the sale id by the sales service; listeners use it only when saleId is empty.
     std::int64_t saleNumber = 0;
-    double totalAmount = 0;
-    double paidAmount = 0;
-    double discountAmount = 0;
+    // The cart's key: the counter that rang the sale up knows it before the id exists.
+    QString idempotencyKey;
+    // The products whose stock the sale moved.
+    QStringList productIds;
+};
+
+// A recorded sale changed afterwards: items taken back or a later payment.
+class SaleChangedEvent final : public DomainEvent {
+public:
+    SaleChangedEvent() : DomainEvent(EventType::saleChanged) {}
+    static const char* staticTypeName() { return "SaleChangedEvent"; }
+    const char* typeName() const override { return staticTypeName(); }
+
+    QString saleId;
+    QString customerId;  // empty for a walk-in sale
+    // The products taken back into stock; empty for a payment.
+    QStringList productIds;
 };
 
 // Writing a validated sale failed; published outside any transaction.

@@ -112,7 +112,9 @@ void InventoryService::moveStock(const QString& productId, double quantity, bool
     } else {
         products_.increaseStock(productId, quantity);
     }
-    events_.publish(StockChangedEvent{});
+    StockChangedEvent changed;
+    changed.productId = productId;
+    events_.publish(std::move(changed));
 }
 
 }  // namespace korvala

@@ -156,18 +156,9 @@ QString PaymentService::recordCollection(const QString& customerId, const QStrin
         return entry.id;
     });
     publishPaymentRecorded();
-    double remaining = 0.0;
-    try {
-        const auto customer = deps_.customers.findById(customerId);
-        if (customer && customer->balance < 0) remaining = -customer->balance;
-    } catch (const std::exception& error) {
-        qDebug().noquote() << "[PaymentService] Müşteri bakiye sorgulama hatası: " + QString::fromUtf8(error.what());
-    }
     CollectionRecordedEvent event;
     event.transactionId = id;
     event.customerId = customerId;
-    event.amount = amount;
-    event.remainingDebt = remaining;
     deps_.events.publish(std::move(event));
     return id;
 }
@@ -188,7 +179,6 @@ void PaymentService::recordManualDebt(const QString& customerId, const QString& 
     ManualDebtAddedEvent event;
     event.transactionId = entry.id;
     event.customerId = customerId;
-    event.amount = amount;
     event.notes = trimmed;
     deps_.events.publish(std::move(event));
 }

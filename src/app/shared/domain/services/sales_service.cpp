@@ -228,9 +228,8 @@ SaleCreatedEvent SalesService::saleCreatedEvent(const SaleEntity& sale, const Cr
     event.paymentMethod = sale.paymentMethod;
     event.saleId = sale.id;
     event.saleNumber = std::llabs(static_cast<long long>(qHash(sale.id, 0)));
-    event.totalAmount = sale.totalAmount;
-    event.paidAmount = sale.paidAmount;
-    event.discountAmount = sale.discountAmount;
+    event.idempotencyKey = request.idempotencyKey;
+    for (const SaleItemInput& item : request.items) event.productIds.append(item.productId);
     event.createdAt = deps_.clock.now();
     return event;
 }
@@ -265,6 +264,10 @@ void SalesService::recordPayment(const QString& paymentMethod, const QString& sa
         deps_.payments.recordPartialPayment(sale->customerId, paymentMethod, saleId, metadata, applied,
                                             sale->paidAmount, sale->totalAmount);
         verifyLedger(sale->customerId);
+        SaleChangedEvent changed;
+        changed.saleId = saleId;
+        changed.customerId = sale->customerId;
+        deps_.events.publish(std::move(changed));
     });
 }
 
@@ -277,7 +280,14 @@ void SalesService::returnItems(const std::vector<SaleItemInput>& lines, const QS
         }
         requests.push_back({*line.saleItemId, line.saleQuantity});
     }
-    deps_.refunds.create(requests, reason, refundMethod, saleId);
+    deps_.transactions.transaction([&] {
+        deps_.refunds.create(requests, reason, refundMethod, saleId);
+        SaleChangedEvent changed;
+        changed.saleId = saleId;
+        if (const std::optional<SaleEntity> sale = deps_.sales.findById(saleId)) changed.customerId = sale->customerId;
+        for (const SaleItemInput& line : lines) changed.productIds.append(line.productId);
+        deps_.events.publish(std::move(changed));
+    });
 }
 
 void SalesService::verifyLedger(const QString& customerId) const {

@@ -17,6 +17,8 @@
 #include "core_next/infrastructure/repositories/core_next_user_repository.h"
 #include "core_next/infrastructure/sales/core_sales_flow_notifier.h"
 #include "core_next/infrastructure/sales/sales_engine_adapter.h"
+#include "domain/events/event_publisher.h"
+#include "domain/events/sale_events.h"
 #include "infrastructure/database/db_gateway_impl.h"
 #include "infrastructure/repositories/sqlite_invoice_repository.h"
 #include "platform/errors.h"
@@ -72,6 +74,43 @@ public:
 std::shared_ptr<const ActorContextSource> actorsOf(Ref& ref) {
     std::shared_ptr<const ActorContextSource> actors = ref.watch(actorContextSourceProvider);
     return actors ? actors : std::make_shared<NoSignedInActor>();
+}
+
+QStringList productIdsOf(const std::vector<SaleItemInput>& items) {
+    QStringList ids;
+    for (const SaleItemInput& item : items) ids.append(item.productId);
+    return ids;
+}
+
+// The core engine commits inside the executor; the notice follows only a sale it returned, so a
+// rolled-back checkout announces nothing. An enclosing held transaction still holds it.
+SaleExecutor announcingSales(SaleExecutor execute, std::shared_ptr<EventPublisher> events) {
+    return [execute = std::move(execute), events = std::move(events)](const SaleExecutorRequest& request) {
+        SaleEntity sale = execute(request);
+        SaleCreatedEvent created;
+        created.customerId = sale.customerId;
+        created.paymentMethod = sale.paymentMethod;
+        created.saleId = sale.id;
+        created.idempotencyKey = request.idempotencyKey.value_or(QString());
+        created.productIds = productIdsOf(request.items);
+        events->publish(std::move(created));
+        return sale;
+    };
+}
+
+RefundExecutor announcingRefunds(RefundExecutor refund, DatabasePtr database, std::shared_ptr<EventPublisher> events) {
+    return [refund = std::move(refund), database = std::move(database),
+            events = std::move(events)](const RefundExecutorRequest& request) {
+        refund(request);
+        SaleChangedEvent changed;
+        changed.saleId = request.saleId;
+        if (const auto row = database->targetDb()->queryOne(
+                QStringLiteral("SELECT customer_id FROM sales WHERE id = ? LIMIT 1"), {request.saleId})) {
+            changed.customerId = row->textOr(QStringLiteral("customer_id"));
+        }
+        changed.productIds = productIdsOf(request.itemsToReturn);
+        events->publish(std::move(changed));
+    };
 }
 
 }  // namespace
@@ -164,12 +203,15 @@ std::vector<ProviderOverride> DualDatabaseRoutingCoordinator::createRepositoryOv
         const DatabasePtr active = activeDatabase(ref, database);
         auto checkout = std::make_shared<const CoreCheckoutUseCase>(active);
         auto adapter = std::make_shared<SalesEngineAdapter>(std::make_shared<CoreSalesFlowNotifier>(checkout));
-        return std::make_shared<SaleExecutor>(CoreNextSalesBridge::createSaleExecutor(adapter, active, actorsOf(ref)));
+        return std::make_shared<SaleExecutor>(announcingSales(
+            CoreNextSalesBridge::createSaleExecutor(adapter, active, actorsOf(ref)), ref.watch(eventPublisherProvider)));
     }));
     overrides.push_back(coreNextRefundExecutorProvider.overrideWith([database](Ref& ref) -> std::shared_ptr<RefundExecutor> {
         const DatabasePtr active = activeDatabase(ref, database);
         auto refunds = std::make_shared<const CoreRefundUseCase>(active);
-        return std::make_shared<RefundExecutor>(CoreNextSalesBridge::createRefundExecutor(active, refunds, actorsOf(ref)));
+        return std::make_shared<RefundExecutor>(
+            announcingRefunds(CoreNextSalesBridge::createRefundExecutor(active, refunds, actorsOf(ref)), active,
+                              ref.watch(eventPublisherProvider)));
     }));
     // The routed database serves when the active one is missing or closed.
     overrides.push_back(coreNextSyncExecutorProvider.overrideWith([database](Ref& ref) -> std::shared_ptr<CoreNextSyncExecutor> {
