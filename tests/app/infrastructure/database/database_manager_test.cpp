@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
+#include <QTest>
+#include <QTemporaryDir>
 #include <mutex>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 #include "infrastructure/database/database_file_recovery.h"
 #include "infrastructure/database/database_storage_support.h"
 #include "legacy_db_fixture.h"
+#include "platform/sqlite.h"
 
 namespace korvala::testing {
 namespace {
@@ -569,6 +572,36 @@ TEST_F(DatabaseManagerTest, SafeSnapshotIsCopiedOnlyWhenTheFileChangedSinceTheLa
     db();
     manager_->close();
     EXPECT_FALSE(isMarked(snapshotPath()));
+}
+
+// A writer taking something out of the file (a secret) holds the snapshots while it changes the
+// file and the copies beside it; the snapshot the open's worker was copying meanwhile must not come
+// back with what was taken out.
+TEST(DatabaseFileRecoveryTest, ASnapshotCopiedWhileTheFileWasChangedUnderAHoldIsCopiedAgain) {
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("korvala_pos.db"));
+    {
+        SqliteConnection file(path);
+        file.exec(QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE secrets (v TEXT)"));
+        file.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                                 "INSERT INTO secrets SELECT 'gizli' || printf('%0900d', i) FROM n"));
+    }
+    const QString snapshot = DatabaseFileRecovery::safeSnapshotPath(path);
+    DatabaseFileRecovery::checkAndRefreshSnapshotAfterOpen(path, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(snapshot + QStringLiteral(".part")) || QFileInfo::exists(snapshot); }, 10000));
+    {
+        const DatabaseFileRecovery::SnapshotHold held(path);
+        for (const QString& copy : {path, snapshot}) {
+            if (!QFileInfo::exists(copy)) continue;
+            SqliteConnection file(copy, SqliteConnection::OpenMode::ReadWrite);
+            file.exec(QStringLiteral("UPDATE secrets SET v = 'temiz'"));
+        }
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(QFileInfo::exists(snapshot));
+    SqliteConnection copy(snapshot, SqliteConnection::OpenMode::ReadOnly);
+    EXPECT_EQ(copy.queryInt64(QStringLiteral("SELECT COUNT(*) FROM secrets WHERE v != 'temiz'")), 0);
+    EXPECT_FALSE(QFileInfo::exists(snapshot + QStringLiteral(".part")));
 }
 
 }  // namespace

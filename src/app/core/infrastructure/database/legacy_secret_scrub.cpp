@@ -106,6 +106,7 @@ void clearInSealedCopies(const QString& databasePath) {
 }  // namespace
 
 bool LegacySecretScrub::clearSmsApiKey(SqliteConnection& live, const QString& databasePath) {
+    const DatabaseFileRecovery::SnapshotHold held(databasePath);
     clearInCopies(databasePath);
     // A backup copying the files meanwhile must not see them rewritten under it.
     if (live.inTransaction() || DatabaseManager::isBackupInProgress()) return false;
@@ -119,6 +120,7 @@ bool LegacySecretScrub::clearSmsApiKey(SqliteConnection& live, const QString& da
 }
 
 bool LegacySecretScrub::clearSmsApiKeyInFiles(const QString& databasePath) {
+    const DatabaseFileRecovery::SnapshotHold held(databasePath);
     clearInCopies(databasePath);
     clearInSealedCopies(databasePath);
     if (DatabaseManager::isBackupInProgress() || !DatabaseStorageSupport::isDatabaseFile(databasePath)) return false;

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
 #include <QThreadPool>
 #include <cstdio>
@@ -22,6 +24,18 @@
 
 namespace korvala {
 namespace {
+
+// Per database path, how many times a snapshot hold was taken; a copy made under an older count
+// may hold what the holder took out.
+QMutex snapshotMutex;
+QHash<QString, std::uint64_t> snapshotGenerations;
+
+QString generationKey(const QString& databasePath) { return QFileInfo(databasePath).absoluteFilePath(); }
+
+std::uint64_t snapshotGeneration(const QString& databasePath) {
+    const QMutexLocker locked(&snapshotMutex);
+    return snapshotGenerations.value(generationKey(databasePath));
+}
 
 const QString kWal = QStringLiteral("-wal");
 const QString kShm = QStringLiteral("-shm");
@@ -234,31 +248,47 @@ void DatabaseFileRecovery::checkAndRefreshSnapshotAfterOpen(const QString& datab
             const QString snapshot = safeSnapshotPath(databasePath);
             if (checkpointFully(db) && snapshotIsCurrent(databasePath, snapshot)) return;
             const QString part = snapshot + QStringLiteral(".part");
+            // A hold taken during the copy changed the file under it: copy again, a few times at most.
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                const std::uint64_t generation = snapshotGeneration(databasePath);
+                removeIfExists(part);
+                PrivateFiles::createEmptyFile(part);
+                {
+                    SqliteConnection target(part);
+                    sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", db.handle(), "main");
+                    if (!backup) throw SqliteError(QStringLiteral("backup_init: ") + target.lastErrorMessage(), 0);
+                    // One step: the whole copy is read in one read transaction of the source.
+                    const int stepped = sqlite3_backup_step(backup, -1);
+                    sqlite3_backup_finish(backup);
+                    if (stepped != SQLITE_DONE) throw SqliteError(QStringLiteral("backup_step: ") + QString::fromUtf8(sqlite3_errstr(stepped)), stepped);
+                    target.queryText(QStringLiteral("PRAGMA journal_mode = DELETE"));
+                    target.close();
+                }
+                const QMutexLocker locked(&snapshotMutex);
+                if (snapshotGenerations.value(generationKey(databasePath)) != generation) continue;
+                // The old copy's log must not meet the new copy; the rename then replaces it whole.
+                removeIfExists(snapshot + kWal);
+                removeIfExists(snapshot + kShm);
+                if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(snapshot).constData()) != 0) {
+                    throw StateError(QStringLiteral("snapshot_rename_failed"));
+                }
+                stampSnapshot(databasePath, snapshot);
+                return;
+            }
             removeIfExists(part);
-            PrivateFiles::createEmptyFile(part);
-            {
-                SqliteConnection target(part);
-                sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", db.handle(), "main");
-                if (!backup) throw SqliteError(QStringLiteral("backup_init: ") + target.lastErrorMessage(), 0);
-                // One step: the whole copy is read in one read transaction of the source.
-                const int stepped = sqlite3_backup_step(backup, -1);
-                sqlite3_backup_finish(backup);
-                if (stepped != SQLITE_DONE) throw SqliteError(QStringLiteral("backup_step: ") + QString::fromUtf8(sqlite3_errstr(stepped)), stepped);
-                target.queryText(QStringLiteral("PRAGMA journal_mode = DELETE"));
-                target.close();
-            }
-            // The old copy's log must not meet the new copy; the rename then replaces it whole.
-            removeIfExists(snapshot + kWal);
-            removeIfExists(snapshot + kShm);
-            if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(snapshot).constData()) != 0) {
-                throw StateError(QStringLiteral("snapshot_rename_failed"));
-            }
-            stampSnapshot(databasePath, snapshot);
         } catch (const std::exception& error) {
             qDebug().noquote() << "[DatabaseManager] ⚠️ Check and snapshot after the open failed:" << error.what();
         }
     });
 }
+
+DatabaseFileRecovery::SnapshotHold::SnapshotHold(const QString& databasePath) {
+    const QString key = generationKey(databasePath);
+    snapshotMutex.lock();
+    ++snapshotGenerations[key];
+}
+
+DatabaseFileRecovery::SnapshotHold::~SnapshotHold() { snapshotMutex.unlock(); }
 
 void DatabaseFileRecovery::rebuildUnreadableFile(const QString& databasePath, const DatabaseOpenHooks& createOnly,
                                                  const Clock& clock) {

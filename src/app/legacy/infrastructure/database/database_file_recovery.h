@@ -31,6 +31,17 @@ public:
     // marker and keeps its last snapshot. Returns at once.
     static void checkAndRefreshSnapshotAfterOpen(const QString& databasePath, bool isSnapshotDue);
 
+    // Held by a writer that changes what the copies beside the file may keep (a secret taken out):
+    // while it is held no snapshot replaces the old one, and a snapshot copied before it was taken
+    // is copied again from the changed file. Any thread; not reentrant.
+    class SnapshotHold {
+    public:
+        explicit SnapshotHold(const QString& databasePath);
+        ~SnapshotHold();
+        SnapshotHold(const SnapshotHold&) = delete;
+        SnapshotHold& operator=(const SnapshotHold&) = delete;
+    };
+
     // A file whose header is not SQLite: it is moved aside under its quarantined name (never
     // deleted), then replaced by the safe snapshot when one is usable, else by a new database
     // into which the unsynced sales and postings of the upgrade backup are replayed.
