@@ -15,6 +15,7 @@
 #include "domain/services/password_hash_service.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/db_gateway_impl.h"
+#include "infrastructure/network/api_account_cloud.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/repositories/sqlite_business_profile_repository.h"
 #include "infrastructure/repositories/sqlite_settings_repository.h"
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
     auto session = std::make_shared<AppAuthNotifier>(auth);
 
     OnboardingController::Options wiring;
-    wiring.api = api;
+    wiring.cloud = std::make_shared<ApiAccountCloud>(api);
     wiring.preferences = preferences;
     wiring.profiles = std::make_shared<SqliteBusinessProfileRepository>(gateway);
     wiring.settings = std::make_shared<SqliteSettingsRepository>(gateway);

@@ -47,4 +47,12 @@ for layer in "${layers[@]}"; do
     done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$app/$layer" \
         | grep -v '"platform/' || true)
 done
+# Within the screens, presentation reaches the cloud through the domain's interfaces (the
+# wiring hands in their implementations), never through the HTTP client's folder.
+while IFS=: read -r file line text; do
+    [[ "$text" =~ \"([^\"]+)\" ]]
+    echo "${file#"$app/"}:$line: presentation must not include the network client (${BASH_REMATCH[1]})"
+    status=1
+done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"infrastructure/network/' \
+    "$app/screens/presentation" || true)
 exit "$status"

@@ -18,7 +18,7 @@
 #include "core_next/infrastructure/database/sqlite_snapshot.h"
 #include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
 #include "infrastructure/bootstrap/core_next_bootstrap_coordinator.h"
-#include "infrastructure/bootstrap/pilot_cutover_gate.h"
+#include "infrastructure/bootstrap/pilot_cutover_wiring.h"
 #include "infrastructure/services/error_reference.h"
 #include "platform/shared_preferences.h"
 #include "support/run_task.h"
@@ -72,7 +72,7 @@ protected:
         preferences_->setBool(keys::pilotEnabled, true);
         preferences_->setBool(keys::salesEngineEnabled, true);
         setRoutingOverrideGenerator(realOverrides);
-        const PilotCutoverGate gate;
+        const PilotCutoverGate gate = makePilotCutoverGate();
         PilotGateResult result = runTask(gate.evaluate(preferences_, kTenant, dbPath(), targetPath()));
         result.overrides.clear();
         return result;

@@ -5,7 +5,7 @@
 #include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
 #include "cutover_fixture.h"
 #include "infrastructure/bootstrap/core_next_fresh_install_initializer.h"
-#include "infrastructure/bootstrap/pilot_cutover_gate.h"
+#include "infrastructure/bootstrap/pilot_cutover_wiring.h"
 #include "support/run_task.h"
 
 namespace korvala::testing {
@@ -109,7 +109,7 @@ TEST_F(FreshInstallTest, StartsANewShopOnTheCoreDatabaseOnlyWhenThereIsNothingTo
 
         // The gate then finds its backup proof and serves the new shop from the core file.
         setRoutingOverrideGenerator(realOverrides);
-        const PilotCutoverGate gate;
+        const PilotCutoverGate gate = makePilotCutoverGate();
         const PilotGateResult gated = runTask(gate.evaluate(sharedPrefs(), std::nullopt, legacy(), core()));
         setRoutingOverrideGenerator({});
         EXPECT_EQ(toString(gated.status), QStringLiteral("pilotActiveApproved")) << gated.reason.toStdString();

@@ -10,7 +10,7 @@
 #include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
 #include "cutover_fixture.h"
 #include "infrastructure/bootstrap/legacy_migration_figures.h"
-#include "infrastructure/bootstrap/pilot_cutover_gate.h"
+#include "infrastructure/bootstrap/pilot_cutover_wiring.h"
 #include "providers/core_next_providers.h"
 #include "support/run_task.h"
 
@@ -50,7 +50,7 @@ protected:
 
     PilotGateResult evaluate(const std::optional<QString>& tenant = kTenant,
                              std::chrono::milliseconds limit = PilotCutoverGate::kDefaultTimeLimit) {
-        const PilotCutoverGate gate(limit, kPilot);
+        const PilotCutoverGate gate = makePilotCutoverGate(limit, kPilot);
         return runTask(gate.evaluate(preferences_, tenant, legacyPath(), corePath()));
     }
 };
@@ -357,6 +357,36 @@ TEST_F(PilotCutoverGateTest, GeneratorsThatAnswerNothingOrAreMissingKeepTheLegac
         EXPECT_TRUE(result.overrides.empty());
         CoreAppDatabase::closeAllActiveConnections();
     }
+}
+
+// The gate cannot see the providers itself: whoever builds it says how the sales engine's
+// wiring is checked, and without that check a requested engine never goes live.
+TEST_F(PilotCutoverGateTest, WithoutASalesEngineProbeOnlyTheLegacySalesPathIsApproved) {
+    writeApprovedShop();
+    const PilotCutoverGate unprobed({}, PilotCutoverGate::kDefaultTimeLimit, kPilot);
+    const PilotGateResult asked = runTask(unprobed.evaluate(preferences_, kTenant, legacyPath(), corePath()));
+    EXPECT_EQ(toString(asked.status), toString(Status::blockedMissingConfiguration));
+    EXPECT_TRUE(asked.reason.startsWith(QStringLiteral("Vudu Divu satış motoru talep edildi ancak")));
+    EXPECT_TRUE(asked.overrides.empty());
+    CoreAppDatabase::closeAllActiveConnections();
+
+    std::vector<size_t> probed;
+    const PilotCutoverGate refusing(
+        [&probed](const std::vector<ProviderOverride>& overrides) {
+            probed.push_back(overrides.size());
+            return false;
+        },
+        PilotCutoverGate::kDefaultTimeLimit, kPilot);
+    EXPECT_EQ(runTask(refusing.evaluate(preferences_, kTenant, legacyPath(), corePath())).status,
+              Status::blockedMissingConfiguration);
+    ASSERT_EQ(probed.size(), 1u);
+    EXPECT_GT(probed.front(), 0u);
+    CoreAppDatabase::closeAllActiveConnections();
+
+    preferences_->setBool(keys::salesEngineEnabled, false);
+    const PilotGateResult legacySales = runTask(unprobed.evaluate(preferences_, kTenant, legacyPath(), corePath()));
+    EXPECT_EQ(toString(legacySales.status), toString(Status::pilotActiveApproved));
+    EXPECT_FALSE(legacySales.isSalesEngineActive);
 }
 
 TEST_F(PilotCutoverGateTest, TheGeneratorGetsTheRequestedCompanyOrTheDefault) {

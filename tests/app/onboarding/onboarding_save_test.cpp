@@ -5,6 +5,7 @@
 
 #include "app/infrastructure/repositories/repository_fixture.h"
 #include "domain/services/password_hash_service.h"
+#include "infrastructure/network/api_account_cloud.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/network/api_exception.h"
 #include "infrastructure/repositories/sqlite_business_profile_repository.h"
@@ -52,7 +53,7 @@ protected:
     OnboardingController& controller() {
         if (controller_) return *controller_;
         OnboardingController::Options options;
-        options.api = api_;
+        options.cloud = std::make_shared<ApiAccountCloud>(api_);
         options.signIn = [this](QString username, QString password) -> QCoro::Task<> {
             signIns_.append(username + QLatin1Char('|') + password);
             signedIn_ = signInWorks_;

@@ -2,6 +2,7 @@
 
 #include "app/infrastructure/repositories/repository_fixture.h"
 #include "domain/services/password_hash_service.h"
+#include "infrastructure/network/api_account_cloud.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/repositories/sqlite_business_profile_repository.h"
 #include "infrastructure/repositories/sqlite_settings_repository.h"
@@ -140,7 +141,7 @@ protected:
         preferences_ = std::make_shared<SharedPreferences>(file(QStringLiteral("shared_preferences.json")));
         settings_ = std::make_shared<SqliteSettingsRepository>(gateway());
         OnboardingController::Options options;
-        options.api = std::make_shared<ApiClient>(cloud_.baseUrl(), std::chrono::milliseconds(1500));
+        options.cloud = std::make_shared<ApiAccountCloud>(std::make_shared<ApiClient>(cloud_.baseUrl(), std::chrono::milliseconds(1500)));
         options.signIn = [this](QString, QString) -> QCoro::Task<> {
             ++signIns_;
             isSignedIn_ = signInWorks_;

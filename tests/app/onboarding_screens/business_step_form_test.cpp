@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "debug_capture.h"
+#include "infrastructure/network/api_account_cloud.h"
 #include "infrastructure/network/api_client.h"
 #include "presentation/controllers/business_step_form.h"
 #include "support/fake_cloud/fake_cloud.h"
@@ -63,22 +64,22 @@ TEST(BusinessStepRules, CompanyLookUpFailuresLeadToTheForm) {
     auto api = std::make_shared<ApiClient>(cloud.baseUrl(), std::chrono::milliseconds(1500));
     api->setJwtToken(cloud.issueToken());
     cloud.company()["name"] = "Fındık Evi";
-    const std::optional<BusinessInfo> taken = runTask(fetchCompanyTakeOver(api));
+    const std::optional<BusinessInfo> taken = runTask(fetchCompanyTakeOver(std::make_shared<ApiAccountCloud>(api)));
     ASSERT_TRUE(taken);
     EXPECT_EQ(taken->businessName, QStringLiteral("Fındık Evi"));
 
     cloud.setCompanyNull(true);
-    EXPECT_FALSE(runTask(fetchCompanyTakeOver(api)));
+    EXPECT_FALSE(runTask(fetchCompanyTakeOver(std::make_shared<ApiAccountCloud>(api))));
     cloud.setCompanyNull(false);
     // Nobody signed in: 401.
     auto anonymous = std::make_shared<ApiClient>(cloud.baseUrl(), std::chrono::milliseconds(1500));
-    EXPECT_FALSE(runTask(fetchCompanyTakeOver(anonymous)));
+    EXPECT_FALSE(runTask(fetchCompanyTakeOver(std::make_shared<ApiAccountCloud>(anonymous))));
     cloud.route("GET", QStringLiteral("/api/v1/company"),
                 [](const HttpRequestRecord&) { return std::optional(ScriptedResponse::json(500, R"({"name": "x"})")); });
-    EXPECT_FALSE(runTask(fetchCompanyTakeOver(api)));
+    EXPECT_FALSE(runTask(fetchCompanyTakeOver(std::make_shared<ApiAccountCloud>(api))));
     // No connection at all.
     auto offline = std::make_shared<ApiClient>(QStringLiteral("http://127.0.0.1:1/api/v1"), std::chrono::milliseconds(1500));
-    EXPECT_FALSE(runTask(fetchCompanyTakeOver(offline)));
+    EXPECT_FALSE(runTask(fetchCompanyTakeOver(std::make_shared<ApiAccountCloud>(offline))));
 }
 
 TEST(BusinessStepRules, ProvincesSortByCodeValuesAndAChoiceEmptiesTheDistrict) {

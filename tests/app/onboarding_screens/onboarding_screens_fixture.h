@@ -46,7 +46,7 @@ protected:
     std::shared_ptr<OnboardingController> makeController(Ref& ref) {
         ProviderContainer& container = ref.container();
         OnboardingController::Options options;
-        options.api = ref.watch(apiClientProvider);
+        options.cloud = ref.watch(accountCloudProvider);
         options.preferences = ref.watch(sharedPreferencesProvider);
         options.profiles = std::make_shared<SqliteBusinessProfileRepository>(*gateway_);
         options.settings = std::make_shared<SqliteSettingsRepository>(*gateway_);

@@ -80,7 +80,7 @@ TEST(ConnectionLightLookTest, eachToneHasItsColoursInBothThemes) {
 class ConnectionStatusLedTest : public SyncSchedulerTest {
 protected:
     std::vector<ProviderOverride> extraOverrides() override {
-        return {syncProvider.overrideWith([this](Ref& ref) { return std::make_shared<SyncNotifier>(ref.container(), options()); })};
+        return {syncProvider.overrideWith([this](Ref& ref) { return makeSyncNotifier(ref.container(), options()); })};
     }
     void SetUp() override {
         SyncSchedulerTest::SetUp();

@@ -57,7 +57,7 @@ protected:
             return std::make_shared<ConnectionManager>(std::move(options));
         }));
         overrides.push_back(syncProvider.overrideWith(
-            [this](Ref& ref) { return std::make_shared<SyncNotifier>(ref.container(), options()); }));
+            [this](Ref& ref) { return makeSyncNotifier(ref.container(), options()); }));
         overrides.push_back(sharedHardwareWorkerProvider.overrideWith([this](Ref&) {
             return std::make_shared<SharedHardwareWorker>(
                 gateway_, [] { return QStringLiteral("dev-a"); }, [] { return true; },

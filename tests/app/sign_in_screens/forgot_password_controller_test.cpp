@@ -25,7 +25,7 @@ protected:
         recovery_->addRecoveryCode(QStringLiteral("Kasa.Bir@Example.test"), QStringLiteral("Çelik Market"),
                                    QStringLiteral("1234567890"), QStringLiteral("KRVL-ab12-CD34-ef56-GH78"));
         recovery_->addClaim(QStringLiteral("prr-17"), QStringLiteral("Q7W8E9R0TY"));
-        controller_ = std::make_unique<ForgotPasswordController>(container_->read(apiClientProvider));
+        controller_ = std::make_unique<ForgotPasswordController>(container_->read(accountCloudProvider));
     }
     void TearDown() override {
         controller_.reset();
@@ -98,7 +98,7 @@ TEST_F(ForgotPasswordControllerTest, BodiesAreTrimmedAndKeepTheCaseOfIdentifierA
               QStringLiteral(R"({"identifier":"Kasa.Bir@Example.test","company_name":"Çelik Market","tax_number":"1234567890",)"
                              R"("recovery_code":"KRVL-ab12-CD34-ef56-GH78"})"));
 
-    auto claimer = std::make_unique<ForgotPasswordController>(container_->read(apiClientProvider));
+    auto claimer = std::make_unique<ForgotPasswordController>(container_->read(accountCloudProvider));
     runTask(claimer->claimAdminRecovery(QStringLiteral(" prr-17 "), QStringLiteral(" Q7W8E9R0TY\t")));
     EXPECT_EQ(dumpJson(recovery_->bodiesTo(kClaim)[0]), QStringLiteral(R"({"request_id":"prr-17","claim_code":"Q7W8E9R0TY"})"));
     EXPECT_EQ(claimer->state().step, RecoveryStep::newPassword);
@@ -121,7 +121,7 @@ TEST_F(ForgotPasswordControllerTest, ResetTokenAnswersAndTheirOutcome) {
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
-        controller_ = std::make_unique<ForgotPasswordController>(container_->read(apiClientProvider));
+        controller_ = std::make_unique<ForgotPasswordController>(container_->read(accountCloudProvider));
         recovery_->scriptNext(kClaim, ScriptedResponse::json(200, item.answer));
         runTask(controller_->claimAdminRecovery(QStringLiteral("prr-x"), QStringLiteral("code")));
         EXPECT_EQ(state().step == RecoveryStep::newPassword, item.isAccepted);

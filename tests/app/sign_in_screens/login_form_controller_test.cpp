@@ -26,7 +26,7 @@ protected:
     }
     std::unique_ptr<LoginFormController> makeController() {
         return std::make_unique<LoginFormController>(notifier_, container_->read(authServiceProvider),
-                                                     container_->read(apiClientProvider));
+                                                     container_->read(accountCloudProvider));
     }
     // Lets the started sign-in reach the cloud and come back.
     void settle() {
@@ -276,7 +276,7 @@ TEST_F(LoginFormControllerTest, DetailsListTheRecordAndTheFiveNewestHistoryEntri
     preferences_->setString(QStringLiteral("auth_last_logout_time"), QStringLiteral("dün akşam"));
     preferences_->setString(QStringLiteral("auth_logout_history"), QStringLiteral(R"({"reason": "tek"})"));
     const std::shared_ptr<AuthService> nextStart(makeService(*api_));
-    LoginFormController afterRestart(std::make_shared<AppAuthNotifier>(nextStart), nextStart, container_->read(apiClientProvider));
+    LoginFormController afterRestart(std::make_shared<AppAuthNotifier>(nextStart), nextStart, container_->read(accountCloudProvider));
     static_cast<void>(afterRestart.load());
     view = afterRestart.detailsView();
     ASSERT_EQ(view.rows.size(), 3u);

@@ -8,7 +8,7 @@
 
 #include "app/infrastructure/database/gate_support.h"
 #include "app/legacy_sync/legacy_sync_fixture.h"
-#include "infrastructure/sync_v4/sync_notifier.h"
+#include "infrastructure/sync_v4/sync_notifier_wiring.h"
 #include "platform/state/provider_container.h"
 #include "providers/database_providers.h"
 #include "providers/network_providers.h"
@@ -85,7 +85,7 @@ protected:
         return options;
     }
     SyncNotifier& make(SyncNotifier::Options chosen) {
-        notifier_ = std::make_shared<SyncNotifier>(*container_, std::move(chosen));
+        notifier_ = makeSyncNotifier(*container_, std::move(chosen));
         return *notifier_;
     }
     SyncNotifier& started(SyncNotifier::Options chosen) {

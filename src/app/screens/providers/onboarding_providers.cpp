@@ -30,7 +30,7 @@ std::shared_ptr<OnboardingController::SyncHooks> createSyncHooks(Ref&) {
 std::shared_ptr<OnboardingController> createController(Ref& ref) {
     ProviderContainer& container = ref.container();
     OnboardingController::Options options;
-    options.api = ref.watch(apiClientProvider);
+    options.cloud = ref.watch(accountCloudProvider);
     options.preferences = ref.watch(sharedPreferencesProvider);
     options.profiles = ref.watch(businessProfileRepositoryProvider);
     options.settings = ref.watch(settingsRepositoryProvider);

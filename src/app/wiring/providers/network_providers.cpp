@@ -1,5 +1,6 @@
 #include "providers/network_providers.h"
 
+#include "infrastructure/network/api_account_cloud.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/network/whatsapp_notification_outbox.h"
 #include "platform/shared_preferences.h"
@@ -8,6 +9,10 @@
 namespace korvala::network_providers_detail {
 
 std::shared_ptr<ApiClient> createApiClient(Ref&) { return std::make_shared<ApiClient>(); }
+
+std::shared_ptr<IAccountCloud> createAccountCloud(Ref& ref) {
+    return std::make_shared<ApiAccountCloud>(ref.watch(apiClientProvider));
+}
 
 std::shared_ptr<WhatsappNotificationOutbox> createWhatsappNotificationOutbox(Ref& ref) {
     auto outbox = std::make_shared<WhatsappNotificationOutbox>(ref.watch(apiClientProvider),

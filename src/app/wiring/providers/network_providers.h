@@ -8,10 +8,12 @@
 namespace korvala {
 
 class ApiClient;
+class IAccountCloud;
 class WhatsappNotificationOutbox;
 
 namespace network_providers_detail {
 std::shared_ptr<ApiClient> createApiClient(Ref& ref);
+std::shared_ptr<IAccountCloud> createAccountCloud(Ref& ref);
 std::shared_ptr<WhatsappNotificationOutbox> createWhatsappNotificationOutbox(Ref& ref);
 void disposeWhatsappNotificationOutbox(WhatsappNotificationOutbox& outbox);
 }  // namespace network_providers_detail
@@ -19,6 +21,10 @@ void disposeWhatsappNotificationOutbox(WhatsappNotificationOutbox& outbox);
 // The one cloud client of the process; sign-in installs its token and callbacks.
 inline const Provider<ApiClient> apiClientProvider{QStringLiteral("apiClientProvider"),
                                                    network_providers_detail::createApiClient};
+
+// The account screens' cloud operations, over the one client.
+inline const Provider<IAccountCloud> accountCloudProvider{QStringLiteral("accountCloudProvider"),
+                                                          network_providers_detail::createAccountCloud};
 
 // One outbox on the shared client: flushed once at creation and every 15 s until disposed.
 inline const Provider<WhatsappNotificationOutbox> whatsappNotificationOutboxProvider{

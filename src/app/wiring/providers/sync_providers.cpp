@@ -8,7 +8,7 @@
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/services/auth_service.h"
 #include "infrastructure/services/version_checker.h"
-#include "infrastructure/sync_v4/sync_notifier.h"
+#include "infrastructure/sync_v4/sync_notifier_wiring.h"
 #include "platform/state/provider_container.h"
 #include "providers/auth_providers.h"
 #include "providers/core_next_providers.h"
@@ -38,7 +38,7 @@ QCoro::Task<bool> refreshThrough(std::weak_ptr<ApiClient> client, std::weak_ptr<
 namespace sync_providers_detail {
 
 std::shared_ptr<SyncNotifier> createSyncNotifier(Ref& ref) {
-    auto notifier = std::make_shared<SyncNotifier>(ref.container());
+    auto notifier = makeSyncNotifier(ref.container());
     notifier->observeLifecycle(*ref.read(applicationResumeWatcherProvider));
     return notifier;
 }

@@ -1,6 +1,6 @@
 #include "presentation/controllers/admin_step_form.h"
 
-#include "infrastructure/network/api_exception.h"
+#include "domain/exceptions/cloud_error.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/app_auth_notifier.h"
 #include "presentation/controllers/onboarding_controller.h"
@@ -155,7 +155,7 @@ QCoro::Task<AdminSaveOutcome> AdminStepSave::complete(OnboardingState record, Ad
         static_cast<void>(hooks_.markCompleted());
     } catch (const std::exception& error) {
         if (!hooks_.isSignedIn()) hooks_.setGate(false);
-        co_return AdminSaveOutcome{AdminSaveOutcome::Kind::failed, QStringLiteral("Kayıt hatası: ") + ApiException::textOf(error)};
+        co_return AdminSaveOutcome{AdminSaveOutcome::Kind::failed, QStringLiteral("Kayıt hatası: ") + CloudError::textOf(error)};
     }
     if (!hooks_.isSignedIn()) {
         // Without a session the first sync cannot succeed: sign in by hand instead. The shop

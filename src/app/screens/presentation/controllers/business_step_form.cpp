@@ -4,8 +4,7 @@
 #include <QFile>
 #include <algorithm>
 
-#include "infrastructure/network/api_client.h"
-#include "infrastructure/network/api_response.h"
+#include "domain/services/i_account_cloud.h"
 #include "platform/errors.h"
 #include "platform/json.h"
 
@@ -201,11 +200,12 @@ std::optional<BusinessInfo> companyTakeOver(int statusCode, const QByteArray& bo
     return business;
 }
 
-QCoro::Task<std::optional<BusinessInfo>> fetchCompanyTakeOver(std::shared_ptr<ApiClient> api) {
-    if (!api) co_return std::nullopt;
+QCoro::Task<std::optional<BusinessInfo>> fetchCompanyTakeOver(std::shared_ptr<IAccountCloud> cloud) {
+    if (!cloud) co_return std::nullopt;
     try {
-        const ApiResponse response = co_await api->get(QStringLiteral("/api/v1/company"));
-        co_return companyTakeOver(response.statusCode, response.body.toUtf8());
+        // Only a successful answer comes back; a refusal is thrown.
+        const QString answer = co_await cloud->fetchCompany();
+        co_return companyTakeOver(200, answer.toUtf8());
     } catch (const std::exception&) {
         // Nobody signed in, no connection, an error status: the form is the answer, unannounced.
     }

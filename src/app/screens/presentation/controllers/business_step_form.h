@@ -15,7 +15,7 @@
 
 namespace korvala {
 
-class ApiClient;
+class IAccountCloud;
 
 // Provinces of Turkey with their districts, as the province file lists them.
 struct ProvinceTable {
@@ -106,6 +106,6 @@ private:
 // object whose "name" is not blank. Anything else (a field that is no text included) is none.
 std::optional<BusinessInfo> companyTakeOver(int statusCode, const QByteArray& body);
 // GET "/api/v1/company" and the rule above; every failure gives none, silently.
-QCoro::Task<std::optional<BusinessInfo>> fetchCompanyTakeOver(std::shared_ptr<ApiClient> api);
+QCoro::Task<std::optional<BusinessInfo>> fetchCompanyTakeOver(std::shared_ptr<IAccountCloud> cloud);
 
 }  // namespace korvala

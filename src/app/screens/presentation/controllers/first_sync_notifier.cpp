@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
-#include "infrastructure/network/api_exception.h"
+#include "domain/exceptions/cloud_error.h"
 #include "infrastructure/services/audit_service.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/onboarding_controller.h"
@@ -85,7 +85,7 @@ QCoro::Task<bool> FirstSyncNotifier::startSync() {
         QCoro::Task<> sync = hooks_.controller->performBootstrapSync(std::move(progress));
         co_await std::move(sync);
     } catch (const std::exception& error) {
-        const QString text = ApiException::textOf(error);
+        const QString text = CloudError::textOf(error);
         recordFailure(text, stackOf(error));
         update([&](FirstSyncState& next) {
             next.isRunning = false;

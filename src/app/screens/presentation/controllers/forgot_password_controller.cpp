@@ -3,7 +3,8 @@
 #include <QPointer>
 
 #include "domain/utils/contact_checks.h"
-#include "infrastructure/network/api_client.h"
+#include "domain/exceptions/cloud_error.h"
+#include "domain/services/i_account_cloud.h"
 #include "presentation/controllers/auth_answer_text.h"
 
 namespace korvala {
@@ -13,8 +14,8 @@ namespace {
 const QString kEmailDefault =
     QStringLiteral("Eğer bu e-posta adresiyle eşleşen bir hesap varsa, şifre sıfırlama bağlantısı gönderilmiştir.");
 
-Json answerOf(const ApiResponse& response) {
-    const std::optional<Json> answer = answerJson(response.body);
+Json answerOf(const QString& body) {
+    const std::optional<Json> answer = answerJson(body);
     if (!answer) throw ArgumentError(QStringLiteral("invalid_json"));
     return *answer;
 }
@@ -25,8 +26,8 @@ void requireObject(const Json& answer) {
 
 }  // namespace
 
-ForgotPasswordController::ForgotPasswordController(std::shared_ptr<ApiClient> api, QObject* parent)
-    : QObject(parent), StateNotifier<ForgotPasswordState>(ForgotPasswordState{}), api_(std::move(api)) {}
+ForgotPasswordController::ForgotPasswordController(std::shared_ptr<IAccountCloud> cloud, QObject* parent)
+    : QObject(parent), StateNotifier<ForgotPasswordState>(ForgotPasswordState{}), cloud_(std::move(cloud)) {}
 
 ForgotPasswordController::~ForgotPasswordController() { dropToken(); }
 
@@ -107,12 +108,11 @@ QCoro::Task<> ForgotPasswordController::sendEmailReset(QString email) {
     std::optional<QString> failure;
     try {
         const Json body{{"email", toStd(address)}};
-        const ApiResponse response = co_await api_->post(QStringLiteral("/auth/forgot-password"), body);
-        const Json answer = answerOf(response);
+        const Json answer = answerOf(co_await cloud_->requestPasswordReset(body));
         if (!answer.is_null()) requireObject(answer);
         success = answerMemberText(answer, "message").value_or(kEmailDefault);
     } catch (const std::exception& error) {
-        failure = QStringLiteral("Şifre sıfırlama bağlantısı gönderilemedi: ") + ApiException::textOf(error);
+        failure = QStringLiteral("Şifre sıfırlama bağlantısı gönderilemedi: ") + CloudError::textOf(error);
     }
     if (!self) co_return;
     finish([&](ForgotPasswordState& next) {
@@ -121,10 +121,9 @@ QCoro::Task<> ForgotPasswordController::sendEmailReset(QString email) {
     });
 }
 
-QCoro::Task<std::optional<QString>> ForgotPasswordController::requestToken(QString path, Json body) {
+QCoro::Task<std::optional<QString>> ForgotPasswordController::requestToken(TokenExchange exchange, Json body) {
     try {
-        const ApiResponse response = co_await api_->post(path, body);
-        const Json answer = answerOf(response);
+        const Json answer = answerOf(co_await (cloud_.get()->*exchange)(body));
         std::optional<QString> token = answerMemberText(answer, "reset_token");
         if (token && !token->isEmpty()) co_return token;
     } catch (const std::exception&) {
@@ -144,7 +143,7 @@ QCoro::Task<> ForgotPasswordController::verifyIdentity(RecoveryCodeForm form) {
               {"company_name", toStd(form.businessName.trimmed())},
               {"tax_number", toStd(form.taxNumber.trimmed())},
               {"recovery_code", toStd(form.recoveryCode.trimmed())}};
-    std::optional<QString> token = co_await requestToken(QStringLiteral("/auth/recovery/authorize-code"), std::move(body));
+    std::optional<QString> token = co_await requestToken(&IAccountCloud::authorizeRecoveryCode, std::move(body));
     if (!self) co_return;
     resetToken_ = std::move(token);
     finish([&](ForgotPasswordState& next) {
@@ -168,7 +167,7 @@ QCoro::Task<> ForgotPasswordController::claimAdminRecovery(QString requestId, QS
     if (!begin(false)) co_return;
     const QPointer<ForgotPasswordController> self(this);
     Json body{{"request_id", toStd(request)}, {"claim_code", toStd(code)}};
-    std::optional<QString> token = co_await requestToken(QStringLiteral("/auth/recovery/claim"), std::move(body));
+    std::optional<QString> token = co_await requestToken(&IAccountCloud::claimRecovery, std::move(body));
     if (!self) co_return;
     resetToken_ = std::move(token);
     finish([&](ForgotPasswordState& next) {
@@ -191,14 +190,13 @@ QCoro::Task<> ForgotPasswordController::resetPassword(QString newPassword, QStri
     try {
         // The new password goes exactly as typed.
         const Json body{{"token", toStd(*resetToken_)}, {"newPassword", toStd(newPassword)}};
-        const ApiResponse response = co_await api_->post(QStringLiteral("/auth/reset-password"), body);
-        const Json answer = answerOf(response);
+        const Json answer = answerOf(co_await cloud_->resetPassword(body));
         requireObject(answer);
         const auto success = answer.find("success");
         isDone = success != answer.end() && success->is_boolean() && success->get<bool>();
         if (!isDone) failure = answerMemberText(answer, "message").value_or(QStringLiteral("Şifre güncellenemedi. Token geçersiz."));
     } catch (const std::exception& error) {
-        failure = QStringLiteral("Şifre güncellenirken hata oluştu: ") + ApiException::textOf(error);
+        failure = QStringLiteral("Şifre güncellenirken hata oluştu: ") + CloudError::textOf(error);
     }
     if (!self) co_return;
     if (isDone) dropToken();

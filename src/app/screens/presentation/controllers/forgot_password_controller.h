@@ -12,7 +12,7 @@
 
 namespace korvala {
 
-class ApiClient;
+class IAccountCloud;
 
 enum class RecoveryStep { identify = 0, newPassword = 1, done = 2 };
 enum class RecoveryMethod { emailLink = 0, recoveryCode = 1 };
@@ -53,7 +53,7 @@ struct RecoveryCodeForm {
 class ForgotPasswordController final : public QObject, public StateNotifier<ForgotPasswordState> {
     Q_OBJECT
 public:
-    explicit ForgotPasswordController(std::shared_ptr<ApiClient> api, QObject* parent = nullptr);
+    explicit ForgotPasswordController(std::shared_ptr<IAccountCloud> cloud, QObject* parent = nullptr);
     ~ForgotPasswordController() override;
 
     void setMethod(RecoveryMethod method);
@@ -75,10 +75,11 @@ private:
     // Busy on with the messages cleared (the success message only when `clearsSuccess`).
     bool begin(bool clearsSuccess);
     void finish(const std::function<void(ForgotPasswordState&)>& change);
-    QCoro::Task<std::optional<QString>> requestToken(QString path, Json body);
+    using TokenExchange = QCoro::Task<QString> (IAccountCloud::*)(Json body);
+    QCoro::Task<std::optional<QString>> requestToken(TokenExchange exchange, Json body);
     void dropToken();
 
-    const std::shared_ptr<ApiClient> api_;
+    const std::shared_ptr<IAccountCloud> cloud_;
     std::optional<QString> resetToken_;
 };
 

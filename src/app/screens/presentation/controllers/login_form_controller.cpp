@@ -4,7 +4,8 @@
 #include <QPointer>
 
 #include "domain/utils/contact_checks.h"
-#include "infrastructure/network/api_client.h"
+#include "domain/exceptions/cloud_error.h"
+#include "domain/services/i_account_cloud.h"
 #include "infrastructure/services/auth_service.h"
 #include "infrastructure/services/auth_service_user_ops.h"
 #include "platform/guarded_task_runner.h"
@@ -37,12 +38,12 @@ QDateTime localOf(const Timestamp& time) { return QDateTime::fromMSecsSinceEpoch
 }  // namespace
 
 LoginFormController::LoginFormController(std::shared_ptr<AppAuthNotifier> auth, std::shared_ptr<AuthService> service,
-                                         std::shared_ptr<ApiClient> api, QObject* parent)
+                                         std::shared_ptr<IAccountCloud> cloud, QObject* parent)
     : QObject(parent),
       StateNotifier<LoginFormState>(LoginFormState{}),
       auth_(std::move(auth)),
       service_(std::move(service)),
-      api_(std::move(api)) {
+      cloud_(std::move(cloud)) {
     authSubscription_ = auth_->addListener([this](const AppState<AuthUser>&) { onAuthState(); }, false);
 }
 
@@ -131,12 +132,11 @@ QCoro::Task<> LoginFormController::resendVerification(QString identifier) {
     QString result;
     try {
         const Json body{{"email", toStd(address)}};
-        const ApiResponse response = co_await api_->post(QStringLiteral("/api/v1/auth/resend-verification"), body);
-        const std::optional<Json> answer = answerJson(response.body);
+        const std::optional<Json> answer = answerJson(co_await cloud_->resendVerification(body));
         if (!answer) throw ArgumentError(QStringLiteral("invalid_json"));
         result = answerMemberText(*answer, "message").value_or(QString());
         if (result.isEmpty()) result = resendSent;
-    } catch (const ApiException& failure) {
+    } catch (const CloudError& failure) {
         const std::optional<Json> answer = failure.body() ? answerJson(*failure.body()) : std::nullopt;
         result = (answer ? answerMemberText(*answer, "message") : std::nullopt).value_or(resendFailed);
     } catch (const std::exception&) {

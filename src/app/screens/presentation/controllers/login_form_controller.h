@@ -14,7 +14,7 @@
 
 namespace korvala {
 
-class ApiClient;
+class IAccountCloud;
 class AppAuthNotifier;
 class AuthService;
 
@@ -68,7 +68,7 @@ public:
     static inline const QString resendFailed = QStringLiteral("Doğrulama bağlantısı gönderilemedi.");
 
     LoginFormController(std::shared_ptr<AppAuthNotifier> auth, std::shared_ptr<AuthService> service,
-                        std::shared_ptr<ApiClient> api, QObject* parent = nullptr);
+                        std::shared_ptr<IAccountCloud> cloud, QObject* parent = nullptr);
     ~LoginFormController() override;
 
     // Reads the remember-me preference and the logout record; returns the remembered texts
@@ -100,7 +100,7 @@ private:
 
     const std::shared_ptr<AppAuthNotifier> auth_;
     const std::shared_ptr<AuthService> service_;
-    const std::shared_ptr<ApiClient> api_;
+    const std::shared_ptr<IAccountCloud> cloud_;
     ListenerSubscription authSubscription_;
 };
 

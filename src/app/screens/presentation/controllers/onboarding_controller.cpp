@@ -8,8 +8,8 @@
 #include "domain/repositories/i_business_profile_repository.h"
 #include "domain/repositories/i_settings_repository.h"
 #include "domain/services/password_hash_service.h"
-#include "infrastructure/network/api_client.h"
-#include "infrastructure/network/api_exception.h"
+#include "domain/exceptions/cloud_error.h"
+#include "domain/services/i_account_cloud.h"
 #include "platform/errors.h"
 #include "platform/shared_preferences.h"
 #include "platform/timestamp.h"
@@ -30,7 +30,7 @@ QString address(const BusinessInfo& business) { return business.district + QStri
 
 // The reason in a refusal's body ("error" -> "message"); a body that is not JSON is an error
 // of its own.
-QString refusalReason(const ApiException& error) {
+QString refusalReason(const CloudError& error) {
     const std::optional<Json> body = tryParseJson(error.body().value_or(QString()).toUtf8());
     if (!body) throw ArgumentError(QStringLiteral("invalid_json"));
     if (body->is_object()) {
@@ -106,9 +106,9 @@ QCoro::Task<QStringList> OnboardingController::saveOnboardingData(Status status,
     const Json body = registrationBody(business, admin);
     Json answer;
     try {
-        const ApiResponse response = co_await options_.api->post(registerPath, body, key);
-        answer = response.json();
-    } catch (const ApiException& error) {
+        const QString answerText = co_await options_.cloud->registerShop(body, key);
+        answer = parseJson(answerText);
+    } catch (const CloudError& error) {
         // No answer (a network failure, the time limit's 408): the shop may be registered.
         if (!error.statusCode() || !error.body()) throw;
         // A refusal registered nothing: the corrected retry is a new registration.

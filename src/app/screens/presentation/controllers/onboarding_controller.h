@@ -12,7 +12,7 @@
 
 namespace korvala {
 
-class ApiClient;
+class IAccountCloud;
 class IBusinessProfileRepository;
 class ISettingsRepository;
 class PasswordHashService;
@@ -40,7 +40,7 @@ public:
     };
 
     struct Options {
-        std::shared_ptr<ApiClient> api;
+        std::shared_ptr<IAccountCloud> cloud;
         // The administrator's sign-in; a failure is recorded by the session, not thrown.
         std::function<QCoro::Task<>(QString username, QString password)> signIn;
         // The signed-in user's company, none when nobody is signed in.
@@ -57,7 +57,6 @@ public:
         std::function<QCoro::Task<>(Progress)> runBootstrap;
     };
 
-    static inline const QString registerPath = QStringLiteral("/auth/register");
     // Survives a failed save so the retry never registers the shop twice.
     static inline const QString registrationKeyKey = QStringLiteral("korvala_onboarding_registration_key_v2");
 

@@ -8,8 +8,8 @@
 #include "domain/repositories/i_business_profile_repository.h"
 #include "domain/repositories/i_settings_repository.h"
 #include "domain/utils/contact_checks.h"
-#include "infrastructure/network/api_client.h"
-#include "infrastructure/network/api_exception.h"
+#include "domain/exceptions/cloud_error.h"
+#include "domain/services/i_account_cloud.h"
 #include "platform/errors.h"
 #include "platform/shared_preferences.h"
 #include "platform/state/provider_container.h"
@@ -35,14 +35,14 @@ QString trimmedEmail(const QString& email) { return email.trimmed().toLower(); }
 
 // The server's own reason when its refusal says one; else the error's text form.
 QString failureReason(const std::exception& error) {
-    if (const auto* api = dynamic_cast<const ApiException*>(&error); api && api->body()) {
-        const std::optional<Json> body = tryParseJson(api->body()->toUtf8());
+    if (const auto* cloud = dynamic_cast<const CloudError*>(&error); cloud && cloud->body()) {
+        const std::optional<Json> body = tryParseJson(cloud->body()->toUtf8());
         if (body && body->is_object()) {
             const auto message = body->find("message");
             if (message != body->end() && message->is_string()) return fromStd(message->get<std::string>());
         }
     }
-    return ApiException::textOf(error);
+    return CloudError::textOf(error);
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ RegisterController::~RegisterController() = default;
 
 RegisterController::Options RegisterController::optionsFrom(ProviderContainer& container) {
     Options options;
-    options.api = container.read(apiClientProvider);
+    options.cloud = container.read(accountCloudProvider);
     options.preferences = container.read(sharedPreferencesProvider);
     options.profiles = container.read(businessProfileRepositoryProvider);
     // A new computer runs on the core engine, whose settings never come from the legacy row.
@@ -186,10 +186,10 @@ QCoro::Task<> RegisterController::submit(RegisterForm form) {
 
 QCoro::Task<RegisterController::Answer> RegisterController::requestRegistration(Json body, QString email) {
     const QString key = registrationKey(email);
-    ApiResponse response;
+    QString answerText;
     try {
-        response = co_await options_.api->post(registerPath, std::move(body), key);
-    } catch (const ApiException& error) {
+        answerText = co_await options_.cloud->registerShop(std::move(body), key);
+    } catch (const CloudError& error) {
         // A refusal registered nothing; a lost answer (no body, also the time limit's 408)
         // may have, so its retry goes under the same key.
         if (error.statusCode() && error.body()) options_.preferences->remove(registrationKeyKey);
@@ -197,7 +197,7 @@ QCoro::Task<RegisterController::Answer> RegisterController::requestRegistration(
     }
     options_.preferences->remove(registrationKeyKey);
     Answer answer;
-    answer.body = response.json();
+    answer.body = parseJson(answerText);
     if (!answer.body.is_object()) throw ArgumentError(QStringLiteral("unexpected_answer"));
     const auto verification = answer.body.find("email_verification_required");
     if (verification != answer.body.end() && !verification->is_null()) {

@@ -14,7 +14,7 @@
 
 namespace korvala {
 
-class ApiClient;
+class IAccountCloud;
 class IBusinessProfileRepository;
 class ISettingsRepository;
 class ProviderContainer;
@@ -52,7 +52,7 @@ class RegisterController final : public QObject,
                                  public std::enable_shared_from_this<RegisterController> {
 public:
     struct Options {
-        std::shared_ptr<ApiClient> api;
+        std::shared_ptr<IAccountCloud> cloud;
         std::shared_ptr<SharedPreferences> preferences;
         // The legacy gateway's profile; the settings of whichever engine serves the shop.
         std::shared_ptr<IBusinessProfileRepository> profiles;
@@ -72,7 +72,6 @@ public:
         std::function<void(QString location)> navigate;
     };
 
-    static inline const QString registerPath = QStringLiteral("/auth/register");
     // One key per e-mail address until the cloud answered, so a retry after a lost answer is
     // the same registration.
     static inline const QString registrationKeyKey = QStringLiteral("korvala_register_registration_key_v1");

@@ -68,7 +68,7 @@ ForgotPasswordPage::ForgotPasswordPage(ProviderContainer& container, Router& rou
     setObjectName(QStringLiteral("forgotPasswordPage"));
     setProperty("posRole", QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
-    controller_ = new ForgotPasswordController(container.read(apiClientProvider), this);
+    controller_ = new ForgotPasswordController(container.read(accountCloudProvider), this);
 
     // The sign-in form's frame, so that both forms stand alike on every screen.
     frame_ = sign_in_parts::formFrame(this, QStringLiteral("Şifremi Unuttum"));

@@ -61,7 +61,7 @@ LoginFormPage::LoginFormPage(ProviderContainer& container, Router& router, QWidg
     setAttribute(Qt::WA_StyledBackground);
     const PosColorPalette& colours = posColors(this);
     controller_ = new LoginFormController(container.read(authNotifierProvider.notifier), container.read(authServiceProvider),
-                                          container.read(apiClientProvider), this);
+                                          container.read(accountCloudProvider), this);
 
     frame_ = sign_in_parts::formFrame(this, QStringLiteral("Giriş Yap"));
     connect(frame_.back, &QPushButton::clicked, this, [this] { router_.go(QStringLiteral("/login")); });

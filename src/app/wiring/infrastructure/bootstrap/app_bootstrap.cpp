@@ -39,7 +39,7 @@
 #include "domain/services/device_manager.h"
 #include "infrastructure/bootstrap/core_next_fresh_install_initializer.h"
 #include "infrastructure/bootstrap/cutover_startup_sources.h"
-#include "infrastructure/bootstrap/pilot_cutover_gate.h"
+#include "infrastructure/bootstrap/pilot_cutover_wiring.h"
 #include "infrastructure/bootstrap/windows_cutover_startup.h"
 #include "infrastructure/services/auth_service.h"
 #include "platform/json.h"
@@ -284,7 +284,7 @@ void AppBootstrap::routeDatabases(PreAppState&) const {
 }
 
 void AppBootstrap::evaluatePilotGate(PreAppState& state) const {
-    const PilotCutoverGate gate;
+    const PilotCutoverGate gate = makePilotCutoverGate();
     PilotGateResult result;
     try {
         result = waitForTask(gate.evaluate(state.preferences, state.companyId, legacyPath(), corePath()),

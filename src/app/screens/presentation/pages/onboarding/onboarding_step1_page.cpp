@@ -27,8 +27,8 @@ OnboardingStep1Page::OnboardingStep1Page(ProviderContainer& container, Router& r
 
     persistence_ = std::make_shared<OnboardingPersistence>(container.read(sharedPreferencesProvider));
     record_ = persistence_->loadState();
-    auto load = [](OnboardingStep1Page* page, std::shared_ptr<ApiClient> api) -> QCoro::Task<> {
-        QCoro::Task<std::optional<BusinessInfo>> fetch = fetchCompanyTakeOver(std::move(api));
+    auto load = [](OnboardingStep1Page* page, std::shared_ptr<IAccountCloud> cloud) -> QCoro::Task<> {
+        QCoro::Task<std::optional<BusinessInfo>> fetch = fetchCompanyTakeOver(std::move(cloud));
         const std::optional<BusinessInfo> company = co_await GuardedTaskRunner::guarded(page, std::move(fetch));
         if (!company) {
             page->showForm();
@@ -40,7 +40,7 @@ OnboardingStep1Page::OnboardingStep1Page(ProviderContainer& container, Router& r
         page->persistence_->saveStep(2);
         page->router_.go(QStringLiteral("/onboarding/admin"));
     };
-    GuardedTaskRunner::start(this, load(this, container.read(apiClientProvider)), QStringLiteral("onboarding business"));
+    GuardedTaskRunner::start(this, load(this, container.read(accountCloudProvider)), QStringLiteral("onboarding business"));
 }
 
 OnboardingStep1Page::~OnboardingStep1Page() = default;

@@ -11,20 +11,11 @@
 #include "infrastructure/migration/cutoff_maintenance_lock.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/network/sms_cloud_outbox.h"
-#include "infrastructure/network/whatsapp_notification_outbox.h"
-#include "infrastructure/services/auth_service.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "infrastructure/services/version_checker.h"
-#include "infrastructure/sync_v4/invalidate_synced_providers.h"
 #include "infrastructure/sync_v4/sync_error_classification.h"
 #include "infrastructure/sync_v4/sync_failure_reporter.h"
 #include "platform/guarded_task_runner.h"
-#include "platform/state/provider_container.h"
-#include "providers/auth_providers.h"
-#include "providers/core_next_providers.h"
-#include "providers/database_providers.h"
-#include "providers/legacy_sync_providers.h"
-#include "providers/network_providers.h"
 
 namespace korvala {
 
@@ -32,29 +23,7 @@ namespace {
 
 const QString kTag = QStringLiteral("[SyncNotifier]");
 
-std::shared_ptr<SyncV4Service> defaultLegacyService(ProviderContainer& container) {
-    // The service borrows the manager; the holder keeps it alive with the service.
-    struct Holder {
-        std::shared_ptr<DatabaseManager> manager;
-        std::unique_ptr<SyncV4Service> service;
-    };
-    auto holder = std::make_shared<Holder>();
-    holder->manager = container.read(databaseManagerProvider);
-    const std::shared_ptr<SignedInCompany> company = container.read(legacySyncCompanyProvider);
-    SyncV4Service::Options options;
-    options.client = container.read(apiClientProvider);
-    options.preferences = container.read(sharedPreferencesProvider);
-    options.database = holder->manager.get();
-    options.companyId = [company] { return company->current(); };
-    holder->service = std::make_unique<SyncV4Service>(std::move(options));
-    return std::shared_ptr<SyncV4Service>(holder, holder->service.get());
-}
-
 QCoro::Task<SyncV4Result> runServicePass(std::shared_ptr<SyncV4Service> service) { co_return co_await service->sync(); }
-
-QCoro::Task<> checkWithAuthService(std::shared_ptr<AuthService> auth) {
-    if (auth) co_await auth->checkCurrentUserSessionOnline();
-}
 
 Json textList(const QStringList& texts) {
     Json list = Json::array();
@@ -64,23 +33,18 @@ Json textList(const QStringList& texts) {
 
 }  // namespace
 
-SyncNotifier::SyncNotifier(ProviderContainer& container) : SyncNotifier(container, Options()) {}
-
-SyncNotifier::SyncNotifier(ProviderContainer& container, Options options)
-    : StateNotifier(SyncState()), container_(container), options_(std::move(options)),
+SyncNotifier::SyncNotifier(Collaborators collaborators, Options options)
+    : StateNotifier(SyncState()), collaborators_(std::move(collaborators)), options_(std::move(options)),
       context_(std::make_unique<QObject>()) {
+    Q_ASSERT(collaborators_.client && collaborators_.preferences && collaborators_.legacyDatabase &&
+             collaborators_.coreExecutor && collaborators_.activeCoreDatabase && collaborators_.refreshSyncedScreens &&
+             collaborators_.refreshProductScreens);
     if (!options_.clock) options_.clock = &SystemClock::instance();
     if (!options_.legacyPass) options_.legacyPass = runServicePass;
-    if (!options_.checkSession) {
-        options_.checkSession = [&container]() { return checkWithAuthService(container.read(authServiceProvider)); };
-    }
-    if (!options_.startWhatsappFlush) {
-        options_.startWhatsappFlush = [&container] {
-            if (auto outbox = container.read(whatsappNotificationOutboxProvider)) outbox->startFlush();
-        };
-    }
+    if (!options_.checkSession) options_.checkSession = []() -> QCoro::Task<> { co_return; };
+    if (!options_.startWhatsappFlush) options_.startWhatsappFlush = [] {};
     try {
-        legacy_ = options_.createLegacyService ? options_.createLegacyService() : defaultLegacyService(container_);
+        if (options_.createLegacyService) legacy_ = options_.createLegacyService();
     } catch (const std::exception& error) {
         TelemetryService::instance().logError(error, {}, QStringLiteral("SyncNotifier.initSync"), TelemetryLevel::warning);
     }
@@ -139,11 +103,7 @@ void SyncNotifier::requestSync() {
     GuardedTaskRunner::start(context_.get(), triggerSync(), kTag);
 }
 
-std::shared_ptr<CoreNextSyncExecutor> SyncNotifier::coreExecutor() const {
-    const std::shared_ptr<const bool> isCoreEngine = container_.read(coreNextSalesEngineEnabledProvider.state);
-    if (!isCoreEngine || !*isCoreEngine) return nullptr;
-    return container_.read(coreNextSyncExecutorProvider);
-}
+std::shared_ptr<CoreNextSyncExecutor> SyncNotifier::coreExecutor() const { return collaborators_.coreExecutor(); }
 
 QCoro::Task<> SyncNotifier::triggerSync() {
     if (isDisposed() || isDisabled_) co_return;
@@ -167,7 +127,7 @@ QCoro::Task<> SyncNotifier::triggerSync() {
     std::exception_ptr failure;
     try {
         if (const std::shared_ptr<SyncV4Service> legacy = legacy_) {
-            if (!container_.read(apiClientProvider)->isSessionInvalidated()) co_await runStandardSyncPass(core, legacy);
+            if (!collaborators_.client->isSessionInvalidated()) co_await runStandardSyncPass(core, legacy);
         } else {
             co_await runCorePass(core, true);
         }
@@ -218,7 +178,7 @@ QCoro::Task<> SyncNotifier::runStandardSyncPass(std::shared_ptr<CoreNextSyncExec
 }
 
 QCoro::Task<> SyncNotifier::runLegacyPass(std::shared_ptr<SyncV4Service> legacy) {
-    container_.read(databaseProvider);
+    collaborators_.legacyDatabase();
     passCorrelationId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const SyncV4Result result = co_await options_.legacyPass(legacy);
     if (isDisposed()) co_return;
@@ -268,7 +228,7 @@ void SyncNotifier::markSuccess(int syncedCount) {
 }
 
 QCoro::Task<> SyncNotifier::flushSmsOutbox() {
-    SmsCloudOutbox outbox(container_.read(apiClientProvider), container_.read(sharedPreferencesProvider));
+    SmsCloudOutbox outbox(collaborators_.client, collaborators_.preferences);
     co_await outbox.flush();
 }
 
@@ -298,15 +258,14 @@ void SyncNotifier::reportSyncPassFailure(std::exception_ptr failure, bool isCore
 
 void SyncNotifier::invalidateSyncProviders(const std::optional<QSet<QString>>& kinds) {
     std::weak_ptr<SyncNotifier> weak = weak_from_this();
-    invalidateSyncedProviders(container_, [weak] {
+    collaborators_.refreshSyncedScreens([weak] {
         const auto self = weak.lock();
         return self && !self->isDisposed();
     }, kinds);
 }
 
 std::shared_ptr<CoreAppDatabase> SyncNotifier::openActiveCoreDbOrNull() const {
-    const auto active = container_.read(coreNextActiveDatabaseProvider.state);
-    if (active && *active && (*active)->isOpen()) return *active;
+    if (std::shared_ptr<CoreAppDatabase> active = collaborators_.activeCoreDatabase(); active && active->isOpen()) return active;
     const std::optional<QString> path = CoreAppDatabase::coreDatabasePathOverride();
     if (path && !path->trimmed().isEmpty()) return CoreAppDatabase::open(*path);
     return nullptr;

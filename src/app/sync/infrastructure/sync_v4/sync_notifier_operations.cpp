@@ -12,9 +12,6 @@
 #include "infrastructure/sync_v4/sync_notifier.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 #include "platform/sqlite.h"
-#include "platform/state/provider_container.h"
-#include "providers/core_next_providers.h"
-#include "providers/database_providers.h"
 
 namespace korvala {
 
@@ -52,7 +49,7 @@ void SyncNotifier::refreshPendingCount() {
                 }
             }
         } else {
-            SqliteConnection& db = *container_.read(databaseProvider);
+            SqliteConnection& db = *collaborators_.legacyDatabase();
             DbExecutorImpl executor(db);
             pending = static_cast<int>(SyncOutboxV4::getPendingCount(executor));
             try {
@@ -107,7 +104,7 @@ QCoro::Task<> SyncNotifier::forceFullSync() {
         logWarning(error, "SyncNotifier.forceFullSync");
     }
     try {
-        SqliteConnection& db = *container_.read(databaseProvider);
+        SqliteConnection& db = *collaborators_.legacyDatabase();
         DatabaseManager::retryOnLock(
             [&db] { DbExecutorImpl(db).rawDelete(QStringLiteral("DELETE FROM sync_cursor_v4 WHERE key = 'global'")); });
     } catch (const std::exception& error) {
@@ -162,7 +159,7 @@ QCoro::Task<> SyncNotifier::runReset(bool isOperational) {
         if (isOperational) {
             invalidateSyncProviders(std::nullopt);
         } else {
-            invalidateProductProjections();
+            collaborators_.refreshProductScreens();
         }
         markSuccess(0);
         co_return;
@@ -175,17 +172,6 @@ QCoro::Task<> SyncNotifier::runReset(bool isOperational) {
     } catch (...) {
     }
     std::rethrow_exception(failure);
-}
-
-// The category lists and filters go back to their empty starting values when rebuilt.
-void SyncNotifier::invalidateProductProjections() {
-    for (const char* name : {"productRepositoryProvider", "productsControllerProvider", "salesProductsControllerProvider",
-                             "ordersProductsControllerProvider", "allProductsProvider", "lowStockProductsProvider",
-                             "productInventorySummaryProvider", "productCategoriesStateProvider",
-                             "productCategoryFilterProvider", "salesProductCategoryFilterProvider",
-                             "ordersProductCategoryFilterProvider"}) {
-        container_.invalidateByName(QString::fromLatin1(name));
-    }
 }
 
 }  // namespace korvala

@@ -62,6 +62,10 @@ struct RoutingOverrideRequest {
 using RoutingOverrideGenerator =
     std::function<QCoro::Task<std::optional<std::vector<ProviderOverride>>>(RoutingOverrideRequest request)>;
 
+// True when the approved overrides serve the sales engine's sale and refund executors and its
+// sale repository; may throw, which blocks the cut-over.
+using SalesEngineProbe = std::function<bool(const std::vector<ProviderOverride>& overrides)>;
+
 // Set once by start-up before the gate runs; empty until then.
 void setRoutingOverrideGenerator(RoutingOverrideGenerator generator);
 RoutingOverrideGenerator routingOverrideGenerator();
@@ -90,7 +94,9 @@ public:
     // The build's pilot company; empty: no company is a pilot.
     static const QString kPilotCompanyId;
 
-    explicit PilotCutoverGate(std::chrono::milliseconds timeLimit = kDefaultTimeLimit,
+    // Without a probe a requested sales engine is refused. The wiring's makePilotCutoverGate
+    // gives the one over the providers.
+    explicit PilotCutoverGate(SalesEngineProbe isSalesEngineWired, std::chrono::milliseconds timeLimit = kDefaultTimeLimit,
                               QString pilotCompanyId = kPilotCompanyId);
 
     // Never fails: errors and the time limit become blocked results. A timed-out evaluation
@@ -102,6 +108,7 @@ public:
     std::chrono::milliseconds timeLimit() const { return timeLimit_; }
 
 private:
+    SalesEngineProbe isSalesEngineWired_;
     std::chrono::milliseconds timeLimit_;
     QString pilotCompanyId_;
 };

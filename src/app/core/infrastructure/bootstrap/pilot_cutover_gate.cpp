@@ -17,8 +17,6 @@
 #include "platform/guarded_task_runner.h"
 #include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
-#include "platform/state/provider_container.h"
-#include "providers/core_next_providers.h"
 
 namespace korvala {
 namespace {
@@ -58,6 +56,7 @@ struct Evaluation {
     QString legacyPath;
     QString targetPath;
     QString pilotCompanyId;
+    SalesEngineProbe isSalesEngineWired;
     bool isStopped = false;
 
     void setBool(const QString& key, bool value) const {
@@ -313,10 +312,7 @@ QCoro::Task<PilotGateResult> runEvaluation(std::shared_ptr<Evaluation> evaluatio
 
     if (salesEngine) {
         try {
-            ProviderContainer probe(*overrides);
-            const auto enabled = probe.read(coreNextSalesEngineEnabledProvider.state);
-            const bool isWired = enabled && *enabled && probe.read(coreNextSaleExecutorProvider) &&
-                                 probe.read(coreNextRefundExecutorProvider) && probe.read(coreNextSaleRepositoryProvider);
+            const bool isWired = evaluation->isSalesEngineWired && evaluation->isSalesEngineWired(*overrides);
             if (!isWired) {
                 co_return PilotGateResult::blocked(
                     Status::blockedMissingConfiguration,
@@ -402,8 +398,9 @@ bool isUnfinishedRollback(const SharedPreferences& preferences) {
 
 const QString PilotCutoverGate::kPilotCompanyId;
 
-PilotCutoverGate::PilotCutoverGate(std::chrono::milliseconds timeLimit, QString pilotCompanyId)
-    : timeLimit_(timeLimit), pilotCompanyId_(std::move(pilotCompanyId)) {}
+PilotCutoverGate::PilotCutoverGate(SalesEngineProbe isSalesEngineWired, std::chrono::milliseconds timeLimit,
+                                   QString pilotCompanyId)
+    : isSalesEngineWired_(std::move(isSalesEngineWired)), timeLimit_(timeLimit), pilotCompanyId_(std::move(pilotCompanyId)) {}
 
 QCoro::Task<PilotGateResult> PilotCutoverGate::evaluate(std::shared_ptr<SharedPreferences> preferences,
                                                         std::optional<QString> requestedTenantId, QString legacyDbPath,
@@ -415,6 +412,7 @@ QCoro::Task<PilotGateResult> PilotCutoverGate::evaluate(std::shared_ptr<SharedPr
     evaluation->legacyPath = std::move(legacyDbPath);
     evaluation->targetPath = std::move(targetDbPath);
     evaluation->pilotCompanyId = pilotCompanyId_;
+    evaluation->isSalesEngineWired = isSalesEngineWired_;
     QObject context;
     try {
         QCoro::Task<PilotGateResult> inner = runEvaluation(evaluation);

@@ -19,10 +19,12 @@ class QTimer;
 
 namespace korvala {
 
+class ApiClient;
 class ApplicationResumeWatcher;
 class CoreAppDatabase;
 class CoreNextSyncExecutor;
-class ProviderContainer;
+class SharedPreferences;
+class SqliteConnection;
 
 // The one place that decides when the shop syncs: a pass at start, every 30 s, on resume and
 // whenever asked; one pass at a time, with at most one remembered follow-up; the legacy or the
@@ -42,17 +44,35 @@ public:
         std::chrono::milliseconds activeSyncPoll{100};
     };
     using LegacyPass = std::function<QCoro::Task<SyncV4Result>(std::shared_ptr<SyncV4Service>)>;
+    using ScreenRefresh = std::function<void(std::function<bool()> isAlive, const std::optional<QSet<QString>>& kinds)>;
+
+    // What the passes use. The functions are read at each use, because the routing and a
+    // restore replace what they answer while the notifier lives.
+    struct Collaborators {
+        std::shared_ptr<ApiClient> client;
+        std::shared_ptr<SharedPreferences> preferences;
+        // The legacy file; opened on the first read.
+        std::function<std::shared_ptr<SqliteConnection>()> legacyDatabase;
+        // The core pass; null while the sales engine is off.
+        std::function<std::shared_ptr<CoreNextSyncExecutor>()> coreExecutor;
+        // The routed core database, null when none is open.
+        std::function<std::shared_ptr<CoreAppDatabase>()> activeCoreDatabase;
+        // Refreshes the screens of the touched entity kinds (none: all); `isAlive` guards
+        // what ends after the call.
+        ScreenRefresh refreshSyncedScreens;
+        // Rebuilds the catalogue's screens after the catalogue was cleared.
+        std::function<void()> refreshProductScreens;
+    };
 
     struct Options {
         Timings timings{};
-        // The legacy service; throwing leaves none. Unset: on the container's client,
-        // preferences, database and signed-in company.
+        // The legacy service; throwing or unset leaves none.
         std::function<std::shared_ptr<SyncV4Service>()> createLegacyService;
         // One legacy pass; unset runs the service's own.
         LegacyPass legacyPass;
-        // The online check of the signed-in session; unset asks the sign-in service.
+        // The online check of the signed-in session; unset checks nothing.
         std::function<QCoro::Task<>()> checkSession;
-        // Starts the WhatsApp outbox's flush without waiting; unset uses the shared outbox.
+        // Starts the WhatsApp outbox's flush without waiting; unset sends nothing.
         std::function<void()> startWhatsappFlush;
         const Clock* clock = &SystemClock::instance();
     };
@@ -62,9 +82,8 @@ public:
     static inline const QString kStillSyncingMessage =
         QStringLiteral("Senkronizasyon tamamlanamadı. İnternet bağlantısını kontrol edip tekrar deneyin.");
 
-    // `container` outlives the notifier (it owns it).
-    explicit SyncNotifier(ProviderContainer& container);
-    SyncNotifier(ProviderContainer& container, Options options);
+    // Every collaborator is set; the wiring's makeSyncNotifier fills them from the providers.
+    SyncNotifier(Collaborators collaborators, Options options);
     ~SyncNotifier() override;
 
     // The start-up: counts, the first pass, the periodic timer; later calls do nothing. The
@@ -108,13 +127,12 @@ private:
     void finishPass();
     void scheduleOutboxRetryIfNeeded();
     void invalidateSyncProviders(const std::optional<QSet<QString>>& kinds);
-    void invalidateProductProjections();
     void markSuccess(int syncedCount);
     std::shared_ptr<CoreNextSyncExecutor> coreExecutor() const;
     std::shared_ptr<CoreAppDatabase> openActiveCoreDbOrNull() const;
     void update(const SyncState::Changes& changes) { setState(state().copyWith(changes)); }
 
-    ProviderContainer& container_;
+    const Collaborators collaborators_;
     Options options_;
     std::unique_ptr<QObject> context_;
     std::shared_ptr<SyncV4Service> legacy_;

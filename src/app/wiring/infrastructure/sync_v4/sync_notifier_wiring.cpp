@@ -1,0 +1,92 @@
+#include "infrastructure/sync_v4/sync_notifier_wiring.h"
+
+#include "core_next/infrastructure/database/core_app_database.h"
+#include "core_next/infrastructure/sync/core_next_sync_executor.h"
+#include "infrastructure/database/database_manager.h"
+#include "infrastructure/network/api_client.h"
+#include "infrastructure/network/whatsapp_notification_outbox.h"
+#include "infrastructure/services/auth_service.h"
+#include "infrastructure/sync_v4/invalidate_synced_providers.h"
+#include "platform/state/provider_container.h"
+#include "providers/auth_providers.h"
+#include "providers/core_next_providers.h"
+#include "providers/database_providers.h"
+#include "providers/legacy_sync_providers.h"
+#include "providers/network_providers.h"
+#include "providers/shared_preferences_providers.h"
+
+namespace korvala {
+
+namespace {
+
+std::shared_ptr<SyncV4Service> legacyServiceOf(ProviderContainer& container) {
+    // The service borrows the manager; the holder keeps it alive with the service.
+    struct Holder {
+        std::shared_ptr<DatabaseManager> manager;
+        std::unique_ptr<SyncV4Service> service;
+    };
+    auto holder = std::make_shared<Holder>();
+    holder->manager = container.read(databaseManagerProvider);
+    const std::shared_ptr<SignedInCompany> company = container.read(legacySyncCompanyProvider);
+    SyncV4Service::Options options;
+    options.client = container.read(apiClientProvider);
+    options.preferences = container.read(sharedPreferencesProvider);
+    options.database = holder->manager.get();
+    options.companyId = [company] { return company->current(); };
+    holder->service = std::make_unique<SyncV4Service>(std::move(options));
+    return std::shared_ptr<SyncV4Service>(holder, holder->service.get());
+}
+
+QCoro::Task<> checkWithAuthService(std::shared_ptr<AuthService> auth) {
+    if (auth) co_await auth->checkCurrentUserSessionOnline();
+}
+
+// The category lists and filters go back to their empty starting values when rebuilt.
+void invalidateProductProjections(ProviderContainer& container) {
+    for (const char* name : {"productRepositoryProvider", "productsControllerProvider", "salesProductsControllerProvider",
+                             "ordersProductsControllerProvider", "allProductsProvider", "lowStockProductsProvider",
+                             "productInventorySummaryProvider", "productCategoriesStateProvider",
+                             "productCategoryFilterProvider", "salesProductCategoryFilterProvider",
+                             "ordersProductCategoryFilterProvider"}) {
+        container.invalidateByName(QString::fromLatin1(name));
+    }
+}
+
+}  // namespace
+
+SyncNotifier::Collaborators syncNotifierCollaborators(ProviderContainer& container) {
+    SyncNotifier::Collaborators collaborators;
+    collaborators.client = container.read(apiClientProvider);
+    collaborators.preferences = container.read(sharedPreferencesProvider);
+    collaborators.legacyDatabase = [&container] { return container.read(databaseProvider); };
+    collaborators.coreExecutor = [&container]() -> std::shared_ptr<CoreNextSyncExecutor> {
+        const std::shared_ptr<const bool> isCoreEngine = container.read(coreNextSalesEngineEnabledProvider.state);
+        if (!isCoreEngine || !*isCoreEngine) return nullptr;
+        return container.read(coreNextSyncExecutorProvider);
+    };
+    collaborators.activeCoreDatabase = [&container]() -> std::shared_ptr<CoreAppDatabase> {
+        const auto active = container.read(coreNextActiveDatabaseProvider.state);
+        return active ? *active : nullptr;
+    };
+    collaborators.refreshSyncedScreens = [&container](std::function<bool()> isAlive,
+                                                      const std::optional<QSet<QString>>& kinds) {
+        invalidateSyncedProviders(container, std::move(isAlive), kinds);
+    };
+    collaborators.refreshProductScreens = [&container] { invalidateProductProjections(container); };
+    return collaborators;
+}
+
+std::shared_ptr<SyncNotifier> makeSyncNotifier(ProviderContainer& container, SyncNotifier::Options options) {
+    if (!options.createLegacyService) options.createLegacyService = [&container] { return legacyServiceOf(container); };
+    if (!options.checkSession) {
+        options.checkSession = [&container]() { return checkWithAuthService(container.read(authServiceProvider)); };
+    }
+    if (!options.startWhatsappFlush) {
+        options.startWhatsappFlush = [&container] {
+            if (auto outbox = container.read(whatsappNotificationOutboxProvider)) outbox->startFlush();
+        };
+    }
+    return std::make_shared<SyncNotifier>(syncNotifierCollaborators(container), std::move(options));
+}
+
+}  // namespace korvala
