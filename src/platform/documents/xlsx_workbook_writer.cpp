@@ -51,6 +51,11 @@ void XlsxWorkbookWriter::check(int result, const QString& what) const {
     throw writeError(QStringLiteral("%1 (%2)").arg(what, QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(result)))));
 }
 
+// The cell's name is made only for a failure: made for every cell, it cost more than the write.
+void XlsxWorkbookWriter::checkCell(int result, int row, int column) const {
+    if (result != LXW_NO_ERROR) check(result, QStringLiteral("hücre %1:%2").arg(row + 1).arg(column + 1));
+}
+
 int XlsxWorkbookWriter::addSheet(const QString& name) {
     if (!workbook_) throw writeError(QStringLiteral("çalışma kitabı kapandı"));
     // Excel takes names that differ only in case as one, Turkish letters included, where
@@ -88,18 +93,18 @@ lxw_format* XlsxWorkbookWriter::format(const XlsxCellStyle* style) {
 void XlsxWorkbookWriter::writeText(int sheetIndex, int row, int column, const QString& text, const XlsxCellStyle* style) {
     lxw_worksheet* target = sheet(sheetIndex);
     if (row < 0 || column < 0 || column > 0xFFFF) throw writeError(QStringLiteral("hücre yeri"));
-    check(worksheet_write_string(target, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                                 cellText(text).constData(), format(style)),
-          QStringLiteral("hücre %1:%2").arg(row + 1).arg(column + 1));
+    checkCell(worksheet_write_string(target, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                                     cellText(text).constData(), format(style)),
+              row, column);
 }
 
 void XlsxWorkbookWriter::writeNumber(int sheetIndex, int row, int column, double value, const XlsxCellStyle* style) {
     lxw_worksheet* target = sheet(sheetIndex);
     if (!std::isfinite(value)) throw writeError(QStringLiteral("hücre %1:%2 sayı değil").arg(row + 1).arg(column + 1));
     if (row < 0 || column < 0 || column > 0xFFFF) throw writeError(QStringLiteral("hücre yeri"));
-    check(worksheet_write_number(target, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value,
-                                 format(style)),
-          QStringLiteral("hücre %1:%2").arg(row + 1).arg(column + 1));
+    checkCell(worksheet_write_number(target, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value,
+                                     format(style)),
+              row, column);
 }
 
 QByteArray XlsxWorkbookWriter::toBytes() {
