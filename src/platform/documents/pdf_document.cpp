@@ -43,8 +43,8 @@ private:
         if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color() != text.color) {
             painter_.setPen(text.color);
         }
-        if (!text.glyphs.isEmpty()) {
-            for (const QGlyphRun& run : text.glyphs) painter_.drawGlyphRun(text.baseline, run);
+        if (text.shaped) {
+            text.shaped->draw(&painter_, text.baseline);
             return;
         }
         if (text.size != fontSize_ || text.bold != isFontBold_) {

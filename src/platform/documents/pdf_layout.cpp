@@ -60,45 +60,50 @@ QFont PdfLayout::font(double size, bool isBold) const {
     return font;
 }
 
-const PdfLayout::Measure& PdfLayout::measure(double size, bool isBold) const {
+PdfLayout::Measure& PdfLayout::measure(double size, bool isBold) const {
     const auto key = std::make_pair(size, isBold);
     auto found = measures_.find(key);
     if (found == measures_.end()) {
         const QFont resolved(font(size, isBold), &measure_);
-        found = measures_.emplace(key, Measure{resolved, QFontMetricsF(resolved, &measure_)}).first;
+        found = measures_.emplace(key, Measure{resolved, QFontMetricsF(resolved, &measure_), {}}).first;
     }
     return found->second;
 }
 
 PdfLayout::Line PdfLayout::shaped(const QString& text, double size, bool isBold) const {
+    Measure& measure = this->measure(size, isBold);
+    if (const auto found = measure.lines.constFind(text); found != measure.lines.constEnd()) return *found;
+    Line line = shapedOnce(text, measure);
+    measure.lines.insert(text, line);
+    return line;
+}
+
+PdfLayout::Line PdfLayout::shapedOnce(const QString& text, const Measure& measure) const {
     Line line{text, 0, {}};
     if (isShapedAlike(text)) {
-        QTextLayout layout(text, measure(size, isBold).font, &measure_);
+        auto layout = std::make_shared<QTextLayout>(text, measure.font, &measure_);
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
         option.setFlags(QTextOption::IncludeTrailingSpaces);
-        layout.setTextOption(option);
-        // Kept, or glyphRuns() would shape the line once more.
-        layout.setCacheEnabled(true);
-        layout.beginLayout();
-        QTextLine shapedLine = layout.createLine();
-        // Not wrapped: any width past the text will do.
-        if (shapedLine.isValid()) shapedLine.setLineWidth(1e6);
-        layout.endLayout();
+        layout->setTextOption(option);
+        // Kept, or drawing would shape the line once more.
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine shapedLine = layout->createLine();
+        if (shapedLine.isValid()) {
+            // Not wrapped: any width past the text will do.
+            shapedLine.setLineWidth(1e6);
+            // Drawn from the baseline, where PdfText places a line.
+            shapedLine.setPosition(QPointF(0, -shapedLine.ascent()));
+        }
+        layout->endLayout();
         if (shapedLine.isValid() && shapedLine.textLength() == text.size()) {
             line.width = shapedLine.horizontalAdvance();
-            line.glyphs = shapedLine.glyphRuns();
-            // From the line's top to the baseline, where PdfText places a line.
-            const double ascent = shapedLine.ascent();
-            for (QGlyphRun& run : line.glyphs) {
-                QList<QPointF> positions = run.positions();
-                for (QPointF& position : positions) position.ry() -= ascent;
-                run.setPositions(positions);
-            }
+            line.shaped = std::move(layout);
             return line;
         }
     }
-    line.width = metrics(size, isBold).horizontalAdvance(text);
+    line.width = measure.metrics.horizontalAdvance(text);
     return line;
 }
 
@@ -169,7 +174,7 @@ PdfText PdfLayout::textAt(const Line& line, double left, double right, double to
     run.bold = isBold;
     run.color = color;
     run.width = line.width;
-    run.glyphs = line.glyphs;
+    run.shaped = line.shaped;
     double x = left;
     if (align == PdfAlign::right) x = right - run.width;
     if (align == PdfAlign::center) x = left + (right - left - run.width) / 2;

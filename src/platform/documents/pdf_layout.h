@@ -2,7 +2,7 @@
 
 #include <QColor>
 #include <QFontMetricsF>
-#include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QLineF>
 #include <QList>
@@ -12,7 +12,9 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QTextLayout>
 #include <map>
+#include <memory>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -26,8 +28,8 @@ namespace korvala {
 enum class PdfAlign { left, center, right };
 
 // One line of text; `baseline` is where its first character starts, `width` what it measures.
-// `glyphs` hold the shaping the layout measured, placed from the baseline, so drawing does not
-// shape the text again; without them the text is drawn from `text`.
+// `shaped` is the line the layout measured, placed from the baseline, so drawing does not shape
+// the text again; without it the text is drawn from `text`.
 struct PdfText {
     QPointF baseline;
     QString text;
@@ -35,7 +37,7 @@ struct PdfText {
     bool bold = false;
     double width = 0;
     QColor color = Qt::black;
-    QList<QGlyphRun> glyphs;
+    std::shared_ptr<const QTextLayout> shaped;
 };
 // A rectangle, filled when `fill` is valid, outlined when `strokeWidth` is above 0.
 struct PdfBox {
@@ -115,11 +117,11 @@ public:
     static constexpr double kCellPadding = 3;
 
 private:
-    // A line measured once: its width places it and its glyphs draw it.
+    // A line measured once: its width places it and its shaping draws it.
     struct Line {
         QString text;
         double width = 0;
-        QList<QGlyphRun> glyphs;
+        std::shared_ptr<const QTextLayout> shaped;
     };
 
     PdfPage& page() { return pages_.back(); }
@@ -133,12 +135,15 @@ private:
     double rowHeight(const std::vector<std::vector<Line>>& lines, bool isBold) const;
     void drawRow(const std::vector<std::vector<Line>>& lines, bool isBold, bool isHeader);
     std::vector<double> columnWidths() const;
-    // The font as the measuring page resolves it, and its metrics.
+    // The font as the measuring page resolves it, its metrics, and the lines shaped in it so
+    // far: a table repeats its header on every page and many of its cells.
     struct Measure {
         QFont font;
         QFontMetricsF metrics;
+        QHash<QString, Line> lines;
     };
-    const Measure& measure(double size, bool isBold) const;
+    Measure& measure(double size, bool isBold) const;
+    Line shapedOnce(const QString& text, const Measure& measure) const;
     const QFontMetricsF& metrics(double size, bool isBold) const { return measure(size, isBold).metrics; }
     PdfText textAt(const Line& line, double left, double right, double top, double size, bool isBold, PdfAlign align,
                    const QColor& color) const;
