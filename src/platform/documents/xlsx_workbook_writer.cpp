@@ -17,10 +17,18 @@ StateError writeError(const QString& reason) {
     return StateError(QStringLiteral("Excel dosyası yazılamadı: %1").arg(reason));
 }
 
+// "_x" or "_X" anywhere: a plain scan, where a case-blind search cost more than the cell's write.
+bool hasEscapeStart(QStringView text) {
+    for (qsizetype at = text.indexOf(u'_'); at >= 0 && at + 1 < text.size(); at = text.indexOf(u'_', at + 1)) {
+        if (text[at + 1] == u'x' || text[at + 1] == u'X') return true;
+    }
+    return false;
+}
+
 // Text that reads like the spreadsheet's own escape ("_x0041_" is "A" to Excel) keeps its
 // underscore escaped, which libxlsxwriter leaves to the caller.
 QByteArray cellText(const QString& text) {
-    if (!text.contains(QStringLiteral("_x"), Qt::CaseInsensitive)) return text.toUtf8();
+    if (!hasEscapeStart(text)) return text.toUtf8();
     static const QRegularExpression escapeLike(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
     return QString(text).replace(escapeLike, QStringLiteral("_x005F_\\1")).toUtf8();
 }
