@@ -12,55 +12,61 @@ namespace korvala {
 
 namespace {
 
-// The painter's font and pen change only when an item asks for others: setting them is most
-// of the cost of a short text.
-struct PainterState {
-    double size = -1;
-    bool bold = false;
-    QColor textColor;
-    bool isTextPen = false;
-    bool isBoxPen = false;
-    double boxStroke = -1;
-    QColor boxFill;
-};
+// The painter's font, pen and brush change only when an item needs others: each change costs
+// the page its own operators. Text is filled with the pen's colour alone, so the edges' pen
+// draws black text as well.
+class PagePainter {
+public:
+    PagePainter(QPainter& painter, const PdfLayout& layout) : painter_(painter), layout_(layout) {}
 
-void draw(QPainter& painter, PainterState& state, const PdfLayout& layout, const PdfItem& item) {
-    if (const auto* text = std::get_if<PdfText>(&item)) {
-        if (text->size != state.size || text->bold != state.bold) {
-            painter.setFont(layout.font(text->size, text->bold));
-            state.size = text->size;
-            state.bold = text->bold;
+    void draw(const std::vector<PdfItem>& items) {
+        for (const PdfItem& item : items) {
+            if (const auto* text = std::get_if<PdfText>(&item)) {
+                drawText(*text);
+            } else if (const auto* box = std::get_if<PdfBox>(&item)) {
+                usePen(box->strokeWidth > 0 ? QPen(Qt::black, box->strokeWidth) : QPen(Qt::NoPen));
+                useBrush(box->fill.isValid() ? QBrush(box->fill) : QBrush(Qt::NoBrush));
+                painter_.drawRect(box->rect);
+            } else if (const auto* rule = std::get_if<PdfRule>(&item)) {
+                usePen(QPen(Qt::black, rule->width));
+                painter_.drawLine(rule->line);
+            } else if (const auto* image = std::get_if<PdfImage>(&item)) {
+                painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                painter_.drawImage(image->rect, image->image);
+            }
         }
-        if (!state.isTextPen || text->color != state.textColor) {
-            painter.setPen(text->color);
-            state.textColor = text->color;
-            state.isTextPen = true;
+    }
+
+private:
+    void drawText(const PdfText& text) {
+        const QPen& pen = painter_.pen();
+        if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color() != text.color) {
+            painter_.setPen(text.color);
         }
-        painter.drawText(text->baseline, text->text);
-        state.isBoxPen = false;
-        return;
-    }
-    state.isTextPen = false;
-    if (const auto* box = std::get_if<PdfBox>(&item)) {
-        if (!state.isBoxPen || box->strokeWidth != state.boxStroke || box->fill != state.boxFill) {
-            painter.setPen(box->strokeWidth > 0 ? QPen(Qt::black, box->strokeWidth) : QPen(Qt::NoPen));
-            painter.setBrush(box->fill.isValid() ? QBrush(box->fill) : QBrush(Qt::NoBrush));
-            state.boxStroke = box->strokeWidth;
-            state.boxFill = box->fill;
+        if (text.shaped) {
+            text.shaped->draw(&painter_, text.baseline);
+            return;
         }
-        painter.drawRect(box->rect);
-        state.isBoxPen = true;
-        return;
+        if (text.size != fontSize_ || text.bold != isFontBold_) {
+            painter_.setFont(layout_.font(text.size, text.bold));
+            fontSize_ = text.size;
+            isFontBold_ = text.bold;
+        }
+        painter_.drawText(text.baseline, text.text);
     }
-    state.isBoxPen = false;
-    if (const auto* rule = std::get_if<PdfRule>(&item)) {
-        painter.setPen(QPen(Qt::black, rule->width));
-        painter.drawLine(rule->line);
-    } else if (const auto* image = std::get_if<PdfImage>(&item)) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(image->rect, image->image);
+
+    void usePen(const QPen& pen) {
+        if (painter_.pen() != pen) painter_.setPen(pen);
     }
-}
+    void useBrush(const QBrush& brush) {
+        if (painter_.brush() != brush) painter_.setBrush(brush);
+    }
+
+    QPainter& painter_;
+    const PdfLayout& layout_;
+    double fontSize_ = -1;
+    bool isFontBold_ = false;
+};
 
 }  // namespace
 
@@ -79,7 +85,7 @@ QByteArray PdfDocument::render(const PdfLayout& layout, const QString& title) {
                                          QMarginsF(0, 0, 0, 0), QPageLayout::Point));
         QPainter painter;
         if (!painter.begin(&writer)) throw StateError(QStringLiteral("PDF oluşturulamadı."));
-        PainterState state;
+        PagePainter pagePainter(painter, layout);
         bool isFirst = true;
         for (const PdfPage& page : layout.pages()) {
             if (!isFirst && !writer.newPage()) {
@@ -87,7 +93,7 @@ QByteArray PdfDocument::render(const PdfLayout& layout, const QString& title) {
                 throw StateError(QStringLiteral("PDF oluşturulamadı: yeni sayfa açılamadı."));
             }
             isFirst = false;
-            for (const PdfItem& item : page.items) draw(painter, state, layout, item);
+            pagePainter.draw(page.items);
         }
         if (!painter.end()) throw StateError(QStringLiteral("PDF oluşturulamadı."));
     }

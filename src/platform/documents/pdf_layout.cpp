@@ -1,6 +1,7 @@
 #include "platform/documents/pdf_layout.h"
 
 #include <QFontMetricsF>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace korvala {
@@ -9,6 +10,35 @@ namespace {
 
 const QColor kHeaderFill(230, 230, 230);
 constexpr double kEdgeWidth = 0.5;
+
+// QTextLayout breaks at separators, expands tabs and orders right-to-left runs on terms of its
+// own; such text keeps QPainter's own path, so that it draws exactly as it was measured.
+bool isShapedAlike(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return false;
+        if (code < 0x0590) continue;
+        if (c.isSurrogate() || code == 0x2028 || code == 0x2029 || code == 0xFFFC) return false;
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirPDF:
+        case QChar::DirRLI:
+        case QChar::DirLRI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -30,11 +60,51 @@ QFont PdfLayout::font(double size, bool isBold) const {
     return font;
 }
 
-const QFontMetricsF& PdfLayout::metrics(double size, bool isBold) const {
+PdfLayout::Measure& PdfLayout::measure(double size, bool isBold) const {
     const auto key = std::make_pair(size, isBold);
-    auto found = metrics_.find(key);
-    if (found == metrics_.end()) found = metrics_.emplace(key, QFontMetricsF(font(size, isBold), &measure_)).first;
+    auto found = measures_.find(key);
+    if (found == measures_.end()) {
+        const QFont resolved(font(size, isBold), &measure_);
+        found = measures_.emplace(key, Measure{resolved, QFontMetricsF(resolved, &measure_), {}}).first;
+    }
     return found->second;
+}
+
+PdfLayout::Line PdfLayout::shaped(const QString& text, double size, bool isBold) const {
+    Measure& measure = this->measure(size, isBold);
+    if (const auto found = measure.lines.constFind(text); found != measure.lines.constEnd()) return *found;
+    Line line = shapedOnce(text, measure);
+    measure.lines.insert(text, line);
+    return line;
+}
+
+PdfLayout::Line PdfLayout::shapedOnce(const QString& text, const Measure& measure) const {
+    Line line{text, 0, {}};
+    if (isShapedAlike(text)) {
+        auto layout = std::make_shared<QTextLayout>(text, measure.font, &measure_);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout->setTextOption(option);
+        // Kept, or drawing would shape the line once more.
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine shapedLine = layout->createLine();
+        if (shapedLine.isValid()) {
+            // Not wrapped: any width past the text will do.
+            shapedLine.setLineWidth(1e6);
+            // Drawn from the baseline, where PdfText places a line.
+            shapedLine.setPosition(QPointF(0, -shapedLine.ascent()));
+        }
+        layout->endLayout();
+        if (shapedLine.isValid() && shapedLine.textLength() == text.size()) {
+            line.width = shapedLine.horizontalAdvance();
+            line.shaped = std::move(layout);
+            return line;
+        }
+    }
+    line.width = measure.metrics.horizontalAdvance(text);
+    return line;
 }
 
 double PdfLayout::textWidth(const QString& text, double size, bool isBold) const {
@@ -44,10 +114,20 @@ double PdfLayout::textWidth(const QString& text, double size, bool isBold) const
 double PdfLayout::lineHeight(double size, bool isBold) const { return metrics(size, isBold).lineSpacing(); }
 
 QStringList PdfLayout::wrap(const QString& text, double size, bool isBold, double width) const {
+    QStringList texts;
+    for (const Line& line : wrapLines(text, size, isBold, width)) texts << line.text;
+    return texts;
+}
+
+std::vector<PdfLayout::Line> PdfLayout::wrapLines(const QString& text, double size, bool isBold, double width) const {
+    // Most texts fit their line whole, and the one shaping that says so also draws them.
+    if (!text.contains(u'\n')) {
+        Line whole = shaped(text, size, isBold);
+        if (whole.width <= width) return {std::move(whole)};
+    }
     const QFontMetricsF& metrics = this->metrics(size, isBold);
-    // Most texts fit their line whole.
-    if (!text.contains(u'\n') && metrics.horizontalAdvance(text) <= width) return {text};
-    QStringList lines;
+    std::vector<Line> lines;
+    const auto add = [&](const QString& line) { lines.push_back(shaped(line, size, isBold)); };
     for (const QString& paragraph : text.split(u'\n')) {
         QString line;
         for (QString word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
@@ -56,19 +136,19 @@ QStringList PdfLayout::wrap(const QString& text, double size, bool isBold, doubl
                 line = joined;
                 continue;
             }
-            if (!line.isEmpty()) lines << line;
+            if (!line.isEmpty()) add(line);
             line.clear();
             // A word wider than the line is cut where it must be.
             while (metrics.horizontalAdvance(word) > width && word.size() > 1) {
                 qsizetype fits = 1;
                 while (fits < word.size() && metrics.horizontalAdvance(word.left(fits + 1)) <= width) ++fits;
                 if (word.at(fits - 1).isHighSurrogate() && fits > 1) --fits;
-                lines << word.left(fits);
+                add(word.left(fits));
                 word = word.mid(fits);
             }
             line = word;
         }
-        lines << line;
+        add(line);
     }
     return lines;
 }
@@ -85,15 +165,16 @@ void PdfLayout::ensureRoom(double height) {
     if (y_ + height > bottom && y_ > setup_.margins.top() + 0.01) newPage();
 }
 
-PdfText PdfLayout::textAt(const QString& text, double left, double right, double top, double size, bool isBold,
+PdfText PdfLayout::textAt(const Line& line, double left, double right, double top, double size, bool isBold,
                           PdfAlign align, const QColor& color) const {
     const QFontMetricsF& metrics = this->metrics(size, isBold);
     PdfText run;
-    run.text = text;
+    run.text = line.text;
     run.size = size;
     run.bold = isBold;
     run.color = color;
-    run.width = metrics.horizontalAdvance(text);
+    run.width = line.width;
+    run.shaped = line.shaped;
     double x = left;
     if (align == PdfAlign::right) x = right - run.width;
     if (align == PdfAlign::center) x = left + (right - left - run.width) / 2;
@@ -104,7 +185,7 @@ PdfText PdfLayout::textAt(const QString& text, double left, double right, double
 void PdfLayout::paragraph(const QString& text, const PdfTextStyle& style) {
     const QRectF content = contentRect();
     const double height = lineHeight(style.size, style.bold);
-    for (const QString& line : wrap(text, style.size, style.bold, content.width())) {
+    for (const Line& line : wrapLines(text, style.size, style.bold, content.width())) {
         ensureRoom(height);
         page().items.emplace_back(
             textAt(line, content.left(), content.right(), y_, style.size, style.bold, style.align, style.color));
@@ -151,7 +232,7 @@ void PdfLayout::drawTableHeader() {
 
 void PdfLayout::tableRow(const QStringList& cells, bool isBold) {
     if (!isInTable_) return;
-    const std::vector<QStringList> lines = wrapRow(cells, isBold);
+    const std::vector<std::vector<Line>> lines = wrapRow(cells, isBold);
     const double height = rowHeight(lines, isBold);
     const double bottom = setup_.size.height() - setup_.margins.bottom();
     if (y_ + height > bottom) {
@@ -173,42 +254,47 @@ std::vector<double> PdfLayout::columnWidths() const {
     return widths;
 }
 
-std::vector<QStringList> PdfLayout::wrapRow(const QStringList& cells, bool isBold) const {
+std::vector<std::vector<PdfLayout::Line>> PdfLayout::wrapRow(const QStringList& cells, bool isBold) const {
     const std::vector<double> widths = columnWidths();
-    std::vector<QStringList> lines;
+    std::vector<std::vector<Line>> lines;
     lines.reserve(widths.size());
     for (size_t index = 0; index < widths.size(); ++index) {
         const qsizetype at = static_cast<qsizetype>(index);
-        lines.push_back(at < cells.size() ? wrap(cells[at], tableStyle_.size, isBold, widths[index] - 2 * kCellPadding)
-                                          : QStringList());
+        lines.push_back(at < cells.size()
+                            ? wrapLines(cells[at], tableStyle_.size, isBold, widths[index] - 2 * kCellPadding)
+                            : std::vector<Line>());
     }
     return lines;
 }
 
-double PdfLayout::rowHeight(const std::vector<QStringList>& lines, bool isBold) const {
-    qsizetype count = 1;
-    for (const QStringList& cell : lines) count = std::max(count, cell.size());
+double PdfLayout::rowHeight(const std::vector<std::vector<Line>>& lines, bool isBold) const {
+    size_t count = 1;
+    for (const std::vector<Line>& cell : lines) count = std::max(count, cell.size());
     return static_cast<double>(count) * lineHeight(tableStyle_.size, isBold) + 2 * kCellPadding;
 }
 
-void PdfLayout::drawRow(const std::vector<QStringList>& lines, bool isBold, bool isHeader) {
+void PdfLayout::drawRow(const std::vector<std::vector<Line>>& lines, bool isBold, bool isHeader) {
     const std::vector<double> widths = columnWidths();
     const double height = rowHeight(lines, isBold);
     const double spacing = lineHeight(tableStyle_.size, isBold);
+    // The row's edges before its texts: the drawing then sets the pen once for each.
     double left = contentRect().left();
+    for (const double width : widths) {
+        page().items.emplace_back(PdfBox{QRectF(left, y_, width, height), isHeader ? kHeaderFill : QColor(), kEdgeWidth});
+        left += width;
+    }
+    left = contentRect().left();
     for (size_t index = 0; index < widths.size(); ++index) {
-        const QRectF cell(left, y_, widths[index], height);
-        page().items.emplace_back(PdfBox{cell, isHeader ? kHeaderFill : QColor(), kEdgeWidth});
+        const double right = left + widths[index];
         double top = y_ + kCellPadding;
-        for (const QString& line : lines[index]) {
-            if (!line.isEmpty()) {
-                page().items.emplace_back(textAt(line, cell.left() + kCellPadding, cell.right() - kCellPadding, top,
-                                                 tableStyle_.size, isBold, columns_[static_cast<qsizetype>(index)].align,
-                                                 tableStyle_.color));
+        for (const Line& line : lines[index]) {
+            if (!line.text.isEmpty()) {
+                page().items.emplace_back(textAt(line, left + kCellPadding, right - kCellPadding, top, tableStyle_.size,
+                                                 isBold, columns_[static_cast<qsizetype>(index)].align, tableStyle_.color));
             }
             top += spacing;
         }
-        left += widths[index];
+        left = right;
     }
     y_ += height;
 }

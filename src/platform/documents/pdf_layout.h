@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QLineF>
 #include <QList>
@@ -11,7 +12,9 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QTextLayout>
 #include <map>
+#include <memory>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -25,6 +28,8 @@ namespace korvala {
 enum class PdfAlign { left, center, right };
 
 // One line of text; `baseline` is where its first character starts, `width` what it measures.
+// `shaped` is the line the layout measured, placed from the baseline, so drawing does not shape
+// the text again; without it the text is drawn from `text`.
 struct PdfText {
     QPointF baseline;
     QString text;
@@ -32,6 +37,7 @@ struct PdfText {
     bool bold = false;
     double width = 0;
     QColor color = Qt::black;
+    std::shared_ptr<const QTextLayout> shaped;
 };
 // A rectangle, filled when `fill` is valid, outlined when `strokeWidth` is above 0.
 struct PdfBox {
@@ -111,23 +117,41 @@ public:
     static constexpr double kCellPadding = 3;
 
 private:
+    // A line measured once: its width places it and its shaping draws it.
+    struct Line {
+        QString text;
+        double width = 0;
+        std::shared_ptr<const QTextLayout> shaped;
+    };
+
     PdfPage& page() { return pages_.back(); }
+    Line shaped(const QString& text, double size, bool isBold) const;
+    std::vector<Line> wrapLines(const QString& text, double size, bool isBold, double width) const;
     // Starts a new page unless `height` more points fit on this one.
     void ensureRoom(double height);
     void drawTableHeader();
     // Each cell's lines within its column.
-    std::vector<QStringList> wrapRow(const QStringList& cells, bool isBold) const;
-    double rowHeight(const std::vector<QStringList>& lines, bool isBold) const;
-    void drawRow(const std::vector<QStringList>& lines, bool isBold, bool isHeader);
+    std::vector<std::vector<Line>> wrapRow(const QStringList& cells, bool isBold) const;
+    double rowHeight(const std::vector<std::vector<Line>>& lines, bool isBold) const;
+    void drawRow(const std::vector<std::vector<Line>>& lines, bool isBold, bool isHeader);
     std::vector<double> columnWidths() const;
-    const QFontMetricsF& metrics(double size, bool isBold) const;
-    PdfText textAt(const QString& text, double left, double right, double top, double size, bool isBold, PdfAlign align,
+    // The font as the measuring page resolves it, its metrics, and the lines shaped in it so
+    // far: a table repeats its header on every page and many of its cells.
+    struct Measure {
+        QFont font;
+        QFontMetricsF metrics;
+        QHash<QString, Line> lines;
+    };
+    Measure& measure(double size, bool isBold) const;
+    Line shapedOnce(const QString& text, const Measure& measure) const;
+    const QFontMetricsF& metrics(double size, bool isBold) const { return measure(size, isBold).metrics; }
+    PdfText textAt(const Line& line, double left, double right, double top, double size, bool isBold, PdfAlign align,
                    const QColor& color) const;
 
     PdfFontSet fonts_;
     PdfPageSetup setup_;
     QImage measure_;
-    mutable std::map<std::pair<double, bool>, QFontMetricsF> metrics_;
+    mutable std::map<std::pair<double, bool>, Measure> measures_;
     std::vector<PdfPage> pages_;
     double y_ = 0;
     QList<PdfColumn> columns_;

@@ -17,10 +17,18 @@ StateError writeError(const QString& reason) {
     return StateError(QStringLiteral("Excel dosyası yazılamadı: %1").arg(reason));
 }
 
+// "_x" or "_X" anywhere: a plain scan, where a case-blind search cost more than the cell's write.
+bool hasEscapeStart(QStringView text) {
+    for (qsizetype at = text.indexOf(u'_'); at >= 0 && at + 1 < text.size(); at = text.indexOf(u'_', at + 1)) {
+        if (text[at + 1] == u'x' || text[at + 1] == u'X') return true;
+    }
+    return false;
+}
+
 // Text that reads like the spreadsheet's own escape ("_x0041_" is "A" to Excel) keeps its
 // underscore escaped, which libxlsxwriter leaves to the caller.
 QByteArray cellText(const QString& text) {
-    if (!text.contains(QStringLiteral("_x"), Qt::CaseInsensitive)) return text.toUtf8();
+    if (!hasEscapeStart(text)) return text.toUtf8();
     static const QRegularExpression escapeLike(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
     return QString(text).replace(escapeLike, QStringLiteral("_x005F_\\1")).toUtf8();
 }
@@ -49,6 +57,11 @@ XlsxWorkbookWriter::~XlsxWorkbookWriter() {
 void XlsxWorkbookWriter::check(int result, const QString& what) const {
     if (result == LXW_NO_ERROR) return;
     throw writeError(QStringLiteral("%1 (%2)").arg(what, QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(result)))));
+}
+
+// The cell's name is made only for a failure: made for every cell, it cost more than the write.
+void XlsxWorkbookWriter::checkCell(int result, int row, int column) const {
+    if (result != LXW_NO_ERROR) check(result, QStringLiteral("hücre %1:%2").arg(row + 1).arg(column + 1));
 }
 
 int XlsxWorkbookWriter::addSheet(const QString& name) {
@@ -88,18 +101,18 @@ lxw_format* XlsxWorkbookWriter::format(const XlsxCellStyle* style) {
 void XlsxWorkbookWriter::writeText(int sheetIndex, int row, int column, const QString& text, const XlsxCellStyle* style) {
     lxw_worksheet* target = sheet(sheetIndex);
     if (row < 0 || column < 0 || column > 0xFFFF) throw writeError(QStringLiteral("hücre yeri"));
-    check(worksheet_write_string(target, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                                 cellText(text).constData(), format(style)),
-          QStringLiteral("hücre %1:%2").arg(row + 1).arg(column + 1));
+    checkCell(worksheet_write_string(target, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                                     cellText(text).constData(), format(style)),
+              row, column);
 }
 
 void XlsxWorkbookWriter::writeNumber(int sheetIndex, int row, int column, double value, const XlsxCellStyle* style) {
     lxw_worksheet* target = sheet(sheetIndex);
     if (!std::isfinite(value)) throw writeError(QStringLiteral("hücre %1:%2 sayı değil").arg(row + 1).arg(column + 1));
     if (row < 0 || column < 0 || column > 0xFFFF) throw writeError(QStringLiteral("hücre yeri"));
-    check(worksheet_write_number(target, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value,
-                                 format(style)),
-          QStringLiteral("hücre %1:%2").arg(row + 1).arg(column + 1));
+    checkCell(worksheet_write_number(target, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value,
+                                     format(style)),
+              row, column);
 }
 
 QByteArray XlsxWorkbookWriter::toBytes() {

@@ -47,6 +47,7 @@ private:
     lxw_worksheet* sheet(int index) const;
     lxw_format* format(const XlsxCellStyle* style);
     void check(int result, const QString& what) const;
+    void checkCell(int result, int row, int column) const;
 
     QTemporaryFile file_;
     lxw_workbook* workbook_ = nullptr;

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRegularExpression>
 
 #include "platform/documents/pdf_document.h"
@@ -250,6 +255,109 @@ TEST_F(PdfSampleTest, TheSameDocumentIsBuiltOnAWorkerThread) {
     ASSERT_TRUE(ok);
     EXPECT_FALSE(workerText.isEmpty());
     EXPECT_EQ(workerText, hereText);
+}
+
+// Every item drawn on its own with the painter set afresh for it, text from its characters: the
+// page PdfDocument must match however it shares state or reuses the layout's shaping.
+QByteArray drawnItemByItem(const PdfLayout& layout) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageLayout(QPageLayout(QPageSize(layout.setup().size, QPageSize::Point), QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    QPainter painter(&writer);
+    for (size_t index = 0; index < layout.pages().size(); ++index) {
+        if (index > 0) writer.newPage();
+        for (const PdfItem& item : layout.pages()[index].items) {
+            if (const auto* text = std::get_if<PdfText>(&item)) {
+                painter.setFont(layout.font(text->size, text->bold));
+                painter.setPen(text->color);
+                painter.drawText(text->baseline, text->text);
+            } else if (const auto* box = std::get_if<PdfBox>(&item)) {
+                painter.setPen(box->strokeWidth > 0 ? QPen(Qt::black, box->strokeWidth) : QPen(Qt::NoPen));
+                painter.setBrush(box->fill.isValid() ? QBrush(box->fill) : QBrush(Qt::NoBrush));
+                painter.drawRect(box->rect);
+            } else if (const auto* rule = std::get_if<PdfRule>(&item)) {
+                painter.setPen(QPen(Qt::black, rule->width));
+                painter.drawLine(rule->line);
+            } else if (const auto* image = std::get_if<PdfImage>(&item)) {
+                painter.drawImage(image->rect, image->image);
+            }
+        }
+    }
+    painter.end();
+    return bytes;
+}
+
+TEST_F(PdfSampleTest, PagesDrawAsThePainterDrawsTheirItemsOneByOne) {
+    PdfDocument document(loadPdfFonts({}, bundledFonts(), QStringLiteral("[test]")));
+    PdfLayout& layout = document.layout();
+    ASSERT_TRUE(layout.fonts().supportsUnicode);
+    // Texts QTextLayout shapes as the painter does, and texts it would not (tabs, right to left,
+    // outside the basic plane), which the painter draws from their characters.
+    struct Case {
+        const char* name;
+        QString text;
+        PdfTextStyle style;
+    };
+    const QColor red(200, 30, 30);
+    const std::vector<Case> cases = {
+        {"turkish", QStringLiteral("Kavrulmuş Fındık İçi Şekerli Çıtır 100 gr"), {8}},
+        {"bold, coloured", QStringLiteral("Genel Toplam ĞÜŞİÖÇ ğüşıöç"), {9, true, PdfAlign::left, red}},
+        {"dash and lira", QStringLiteral("12.345,67 ₺ — toplam"), {10, false, PdfAlign::right}},
+        {"trailing blank, centred", QStringLiteral("Toplam "), {10, false, PdfAlign::center}},
+        {"kerned pairs", QStringLiteral("AVATAR Tolga Yavuz WAVE"), {14}},
+        {"tab", QStringLiteral("Adet\t4"), {10}},
+        {"right to left", QStringLiteral("שלום 42"), {10}},
+        {"outside the basic plane", QStringLiteral("Fındık 🌰 kavanoz"), {10}},
+    };
+    for (const Case& row : cases) layout.paragraph(row.text, row.style);
+    layout.rule();
+    layout.beginTable(kSaleColumns);
+    for (int index = 0; index < 3; ++index) layout.tableRow(saleRow(index));
+    layout.tableRow({QStringLiteral("Genel Toplam"), QStringLiteral("10"), QStringLiteral("76,50")}, true);
+    layout.endTable();
+    layout.paragraph(QStringLiteral("Teslim alan: Ayşe Yılmaz"), {10, false, PdfAlign::left, red});
+    layout.image(qrCodeImage(QStringLiteral("S-2026-0042"), QrErrorLevel::low), QSizeF(48, 48));
+    layout.paragraph(QStringLiteral("İmza"));
+
+    ASSERT_EQ(layout.pages().size(), 1u);
+    const std::vector<const PdfText*> texts = textsOf(layout.pages().front());
+    ASSERT_GE(texts.size(), cases.size());
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(qRound(72.0 / 0.0254));
+    device.setDotsPerMeterY(qRound(72.0 / 0.0254));
+    for (size_t index = 0; index < cases.size(); ++index) {
+        const Case& row = cases[index];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(texts[index]->text, row.text);
+        EXPECT_DOUBLE_EQ(texts[index]->width,
+                         QFontMetricsF(layout.font(row.style.size, row.style.bold), &device).horizontalAdvance(row.text));
+    }
+
+    const QString drawn = written(document.toBytes(), QStringLiteral("drawn.pdf"));
+    const QString reference = written(drawnItemByItem(layout), QStringLiteral("reference.pdf"));
+    bool ok = false;
+    EXPECT_EQ(runPopplerTool(QStringLiteral("pdftotext"), {drawn, QStringLiteral("-")}, &ok),
+              runPopplerTool(QStringLiteral("pdftotext"), {reference, QStringLiteral("-")}));
+    ASSERT_TRUE(ok);
+    for (const QString& pdf : {drawn, reference}) {
+        runPopplerTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
+                                                    QStringLiteral("-singlefile"), pdf, pdf.chopped(4)},
+                       &ok);
+        ASSERT_TRUE(ok) << pdf.toStdString();
+    }
+    const QImage page = QImage(file(QStringLiteral("drawn.png"))).convertToFormat(QImage::Format_RGB32);
+    const QImage expected = QImage(file(QStringLiteral("reference.png"))).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(page.isNull());
+    ASSERT_EQ(page.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) differing += page.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(QrCodeImageTest, SymbolsGrowWithTheLevelAndKeepTheirQuietZone) {

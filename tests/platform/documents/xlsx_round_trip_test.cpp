@@ -100,6 +100,28 @@ TEST_F(XlsxRoundTripTest, AWrittenWorkbookReadsBackCellByCell) {
     EXPECT_EQ(seen, 3);
 }
 
+// Excel reads "_x0041_" as "A": text that looks like that escape anywhere must still come back
+// as it was written, and text that does not must come back untouched.
+TEST_F(XlsxRoundTripTest, TextLikeTheSpreadsheetEscapeReadsBackAsWritten) {
+    const QStringList texts = {QStringLiteral("Stok_kodu _x0041_"), QStringLiteral("__x00E7_"),
+                               QStringLiteral("a_x0041__x0042_"),   QStringLiteral("_X0041_"),
+                               QStringLiteral("_x12_ ve _xyz_"),    QStringLiteral("sonda_"),
+                               QStringLiteral("_"),                 QStringLiteral("Şube_2 _x00c7_arşı")};
+    QByteArray bytes;
+    {
+        XlsxWorkbookWriter writer(folder_);
+        const int sheet = writer.addSheet(QStringLiteral("Kodlar"));
+        for (qsizetype row = 0; row < texts.size(); ++row) writer.writeText(sheet, static_cast<int>(row), 0, texts[row]);
+        bytes = writer.toBytes();
+    }
+    QStringList read;
+    XlsxReader::fromBytes(bytes).readRows(0, [&](const XlsxRow& row) {
+        read << (row.cell(0) ? row.cell(0)->value.text : QString());
+        return true;
+    });
+    EXPECT_EQ(read, texts);
+}
+
 TEST_F(XlsxRoundTripTest, WhatAWorkbookCannotHoldIsRefusedAndNothingIsLeftBehind) {
     {
         XlsxWorkbookWriter writer(folder_);
