@@ -252,7 +252,9 @@ PullIngestionResult SyncV4PullIngestionService::applyChanges(const std::vector<S
             "CREATE INDEX IF NOT EXISTS idx_sync_applied_entity ON sync_applied_events(entity_type, entity_id);"
             "CREATE INDEX IF NOT EXISTS idx_sync_applied_product_rev ON sync_applied_events(product_id, revision);"
             // The ingestors look local sales and orders up in the outbox by entity.
-            "CREATE INDEX IF NOT EXISTS idx_sync_events_entity ON sync_events(entity_type, entity_id);"));
+            "CREATE INDEX IF NOT EXISTS idx_sync_events_entity ON sync_events(entity_type, entity_id);"
+            // The sold-quantity reader asks whether any row is ahead of a pulled revision.
+            "CREATE INDEX IF NOT EXISTS idx_sync_events_entity_base ON sync_events(entity_type, base_revision);"));
 
         QHash<QString, SyncPullChange> work;
         QSet<QString> bootstrapKeys;
