@@ -99,6 +99,55 @@ TEST_F(SqliteProductRepositoryTest, ABarcodeOfADeletedProductWithSalesCanBeUsedA
     EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM sale_items WHERE product_id = '111'")), 1);
 }
 
+// A create whose outbox entry is refused leaves nothing of its own, whether it is a
+// transaction of its own or one step of a caller's that goes on and commits the rest: no
+// row, no search entry, and a retired product it was to replace still there.
+TEST_F(SqliteProductRepositoryTest, ACreateWhoseOutboxEntryIsRefusedLeavesNothing) {
+    struct Case {
+        const char* name;
+        bool isInCallersTransaction;
+        bool replacesRetired;
+    };
+    for (const Case& entry : {Case{"alone", false, false}, Case{"in a caller's transaction", true, false},
+                              Case{"in a caller's transaction, over a retired product", true, true}}) {
+        SCOPED_TRACE(entry.name);
+        db().exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_insert; DROP TRIGGER IF EXISTS refuse_update; "
+                                 "DELETE FROM sync_outbox_v4; DELETE FROM products;"));
+        if (entry.replacesRetired) {
+            repository_->create(product("8690000000028", "Eski Çay"));
+            repository_->remove("8690000000028");
+        }
+        const QString retiredBefore = db().queryText(QStringLiteral("SELECT group_concat(id || ':' || name || ':' || is_active) "
+                                                                    "FROM products")).value_or(QString());
+        const std::int64_t outboxBefore = outboxCount();
+        db().exec(QStringLiteral(
+            "CREATE TRIGGER refuse_insert BEFORE INSERT ON sync_outbox_v4 WHEN NEW.entity_id = '8690000000028' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+            "CREATE TRIGGER refuse_update BEFORE UPDATE ON sync_outbox_v4 WHEN NEW.entity_id = '8690000000028' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+        const auto createRefused = [&] {
+            EXPECT_ANY_THROW(repository_->create(product("8690000000028", "Yeni Çay")));
+        };
+        if (entry.isInCallersTransaction) {
+            gateway().transaction([&] {
+                repository_->create(product("8690000000035", "Şeker"));
+                createRefused();
+            });
+        } else {
+            createRefused();
+        }
+        EXPECT_EQ(db().queryText(QStringLiteral("SELECT group_concat(id || ':' || name || ':' || is_active) FROM products "
+                                                "WHERE id = '8690000000028'")).value_or(QString()),
+                  retiredBefore);
+        EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM product_search_fts WHERE name LIKE '%yeni%'")), 0);
+        EXPECT_EQ(outbox("product", "8690000000028").size(), static_cast<std::size_t>(outboxBefore));
+        // The caller's other product is kept, with its search entry and outbox row.
+        EXPECT_EQ(repository_->findById("8690000000035").has_value(), entry.isInCallersTransaction);
+        EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM product_search_fts WHERE id = '8690000000035'")),
+                  entry.isInCallersTransaction ? 1 : 0);
+    }
+}
+
 TEST_F(SqliteProductRepositoryTest, UpdateMarksStockChangesAndRepricesOpenOrdersOnlyForANewPrice) {
     repository_->create(product("p1", "Çay", 10, 5));
     addOrder("ready", "ready", "p1", 2, 10);

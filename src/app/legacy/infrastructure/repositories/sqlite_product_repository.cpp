@@ -67,17 +67,18 @@ std::int64_t SqliteProductRepository::create(const ProductEntity& given) {
     const QString retired = hasIsDeletedColumn() ? QStringLiteral("(is_deleted = 1 OR is_active = 0)")
                                                  : QStringLiteral("is_active = 0");
     const QString marks = sql_text::placeholders(static_cast<int>(candidates.size()));
-    // One read: whether an active product holds any form of the barcode, and whether retired
-    // ones are there to clear.
+    // One read: whether an active product holds any form of the barcode, whether retired
+    // ones are there to clear, and whether any row at all is there.
     const auto forms =
         db_.rawQuery(QStringLiteral("SELECT COALESCE(MAX(is_active = 1%2), 0) AS taken, COALESCE(MAX(%3), 0) AS "
-                                    "retired FROM products WHERE id IN (%1)")
+                                    "retired, COUNT(*) AS present FROM products WHERE id IN (%1)")
                          .arg(marks, notDeleted, retired),
                      values(candidates));
     if (!forms.empty() && forms.front().int64Or(QStringLiteral("taken"), 0) != 0) {
         throw AppError(QStringLiteral("Bu barkod (%1) mevcut bir ürünle aynı ürünü temsil ediyor.").arg(newId));
     }
     const bool hasRetired = !forms.empty() && forms.front().int64Or(QStringLiteral("retired"), 0) != 0;
+    const bool isNewRow = !forms.empty() && forms.front().int64Or(QStringLiteral("present"), 0) == 0;
     const QString now = clock_.now().toLocalIso();
     Json row = rowFor(product);
     row["is_active"] = 1;
@@ -87,8 +88,11 @@ std::int64_t SqliteProductRepository::create(const ProductEntity& given) {
     row["updated_at"] = toStd(now);
     const Json payload = row;
     if (hasCatalogueColumns()) ProductCatalogueColumns::fillRow(ProductCatalogueColumns::Engine::legacy, row);
-    std::int64_t rowId = 0;
     categories_.reset();
+    if (isNewRow && db_.sqliteConnection().inTransaction() && SyncOutboxV4::writesOneRow(db_)) {
+        return insertInCallersTransaction(row, newId, payload);
+    }
+    std::int64_t rowId = 0;
     db_.transaction([&] {
         if (hasRetired) {
             // Sales of an earlier product under this barcode still point at its id: the
@@ -105,6 +109,25 @@ std::int64_t SqliteProductRepository::create(const ProductEntity& given) {
         rowId = insertMap(db_, QStringLiteral("products"), row, QStringLiteral("INSERT OR REPLACE"));
         SyncOutboxV4::enqueue(db_, newId, entityType, QStringLiteral("UPSERT"), payload);
     });
+    return rowId;
+}
+
+// FTS5 writes its pending terms out at every savepoint, so a savepoint per product inside an
+// import's transaction wrote a search segment per row. With no row under the id and one
+// outbox row to write, the writes are undone by hand instead: a refused insert leaves
+// nothing, and a refused enqueue takes the new row (and its search entry) away.
+std::int64_t SqliteProductRepository::insertInCallersTransaction(const Json& row, const QString& id, const Json& payload) {
+    const std::int64_t rowId = insertMap(db_, QStringLiteral("products"), row, QStringLiteral("INSERT OR REPLACE"));
+    try {
+        SyncOutboxV4::enqueue(db_, id, entityType, QStringLiteral("UPSERT"), payload);
+    } catch (const std::exception&) {
+        try {
+            db_.rawDelete(QStringLiteral("DELETE FROM products WHERE rowid = ?"), {rowId});
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "[SqliteProductRepository] new row not taken back:" << error.what();
+        }
+        throw;
+    }
     return rowId;
 }
 

@@ -48,6 +48,7 @@ private:
     bool hasCatalogueColumns();
     bool isDatasetMounted() const;
     Json rowFor(const ProductEntity& product);
+    std::int64_t insertInCallersTransaction(const Json& row, const QString& id, const Json& payload);
     int changeBarcode(const ProductEntity& product, const QString& oldId);
     void refuseTakenBarcode(const QString& newId);
     void repriceOpenOrders(const QString& productId, double price);

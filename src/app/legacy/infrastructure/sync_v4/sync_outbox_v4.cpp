@@ -160,6 +160,8 @@ void mirrorIntoCoreOutbox(DbExecutor& db, const SchemaFacts& schema, const QStri
 
 void SyncOutboxV4::ensureSchema(DbExecutor& db) { schemaFacts(db); }
 
+bool SyncOutboxV4::writesOneRow(DbExecutor& db) { return !schemaFacts(db).hasSyncEvents; }
+
 void SyncOutboxV4::enqueue(DbExecutor& db, const QString& entityId, const QString& entityType, const QString& operation,
                            const Json& payload) {
     if (operation != QStringLiteral("UPSERT") && operation != QStringLiteral("DELETE")) {

@@ -26,6 +26,9 @@ public:
     // What `sent_payload_hash` holds for a row first sent with this payload text. The
     // column is null until the row first goes out, and empty for rows older than the column.
     static QString payloadHash(const QString& payloadText);
+    // Whether enqueue writes one row only here (no core outbox to mirror into), so that a
+    // failed enqueue leaves nothing of its own. May create the outbox tables.
+    static bool writesOneRow(DbExecutor& db);
     // Rows in state PENDING or SENDING.
     static std::int64_t getPendingCount(DbExecutor& db);
 

@@ -25,6 +25,7 @@ const QString kParkChange = QStringLiteral(
     "VALUES (?, ?, ?, ?, ?, ?)");
 const QString kUnparkChange =
     QStringLiteral("DELETE FROM sync_inbox WHERE revision = ? AND entity_type = ? AND entity_id = ?");
+const QString kAnyConflict = QStringLiteral("SELECT 1 FROM sync_events WHERE sync_state = 'CONFLICT' LIMIT 1");
 const QString kUpsertVersion = QStringLiteral(
     "INSERT INTO sync_entity_versions (entity_type, entity_id, revision, payload_json) VALUES (?, ?, ?, ?) "
     "ON CONFLICT(entity_type, entity_id) DO UPDATE SET revision = excluded.revision, "
@@ -36,9 +37,30 @@ std::int64_t roundHalfAway(double value) { return static_cast<std::int64_t>(std:
 
 QString textOf(const Json& value) { return pulledText(value); }
 
-QString pageKey(const SyncPullChange& change) {
-    return QString::number(change.revision) + QLatin1Char(':') + change.entityType + QLatin1Char(':') + change.entityId;
+QString pageKey(std::int64_t revision, const QString& entityType, const QString& entityId) {
+    return QString::number(revision) + QLatin1Char(':') + entityType + QLatin1Char(':') + entityId;
 }
+
+QString pageKey(const SyncPullChange& change) { return pageKey(change.revision, change.entityType, change.entityId); }
+
+QString entityKey(const QString& entityType, const QString& entityId) { return entityType + QChar(0x1f) + entityId; }
+
+// What the inbox holds during a page, so that the deletes of parked rows run only where a
+// row can be there. Keys may collide, which only runs a delete that finds nothing.
+struct InboxRows {
+    QSet<QString> keys;
+    QSet<QString> entities;
+    // A reset rewrites the inbox in its own way; after one every delete runs.
+    bool isKnown = true;
+    bool mayHold(const SyncPullChange& change) const { return !isKnown || keys.contains(pageKey(change)); }
+    bool mayHoldEntity(const SyncPullChange& change) const {
+        return !isKnown || entities.contains(entityKey(change.entityType, change.entityId));
+    }
+    void add(std::int64_t revision, const QString& entityType, const QString& entityId) {
+        keys.insert(pageKey(revision, entityType, entityId));
+        entities.insert(entityKey(entityType, entityId));
+    }
+};
 
 // Rows that will still be pushed: a final refusal, or a conflict past its re-push limit,
 // must not hold the server's version of the entity back for ever.
@@ -252,12 +274,17 @@ PullIngestionResult SyncV4PullIngestionService::applyChanges(const std::vector<S
             "CREATE INDEX IF NOT EXISTS idx_sync_applied_entity ON sync_applied_events(entity_type, entity_id);"
             "CREATE INDEX IF NOT EXISTS idx_sync_applied_product_rev ON sync_applied_events(product_id, revision);"
             // The ingestors look local sales and orders up in the outbox by entity.
-            "CREATE INDEX IF NOT EXISTS idx_sync_events_entity ON sync_events(entity_type, entity_id);"));
+            "CREATE INDEX IF NOT EXISTS idx_sync_events_entity ON sync_events(entity_type, entity_id);"
+            // The sold-quantity reader asks whether any row is ahead of a pulled revision.
+            "CREATE INDEX IF NOT EXISTS idx_sync_events_entity_base ON sync_events(entity_type, base_revision);"));
 
         QHash<QString, SyncPullChange> work;
         QSet<QString> bootstrapKeys;
-        for (const SqliteRow& row :
-             connection.query(QStringLiteral("SELECT change_json, is_bootstrap FROM sync_inbox ORDER BY revision"))) {
+        InboxRows inbox;
+        for (const SqliteRow& row : connection.query(QStringLiteral(
+                 "SELECT revision, entity_type, entity_id, change_json, is_bootstrap FROM sync_inbox ORDER BY revision"))) {
+            inbox.add(row.int64Or(QStringLiteral("revision"), 0), row.textOr(QStringLiteral("entity_type")),
+                      row.textOr(QStringLiteral("entity_id")));
             const SyncPullChange parked = SyncPullChange::fromJson(parseJson(row.textOr(QStringLiteral("change_json"))));
             const QString key = pageKey(parked);
             work.insert(key, parked);
@@ -278,15 +305,21 @@ PullIngestionResult SyncV4PullIngestionService::applyChanges(const std::vector<S
         std::int64_t operationalFloor = integerSetting(connection, QStringLiteral("sync_operational_reset_revision"));
         QSet<QString> blocked;
         PullIngestionResult result;
+        // Only the push marks rows CONFLICT; after a reset the outbox is asked per change.
+        bool mayHoldConflicts = connection.queryOneCached(kAnyConflict).has_value();
+        const auto unpark = [&](const SyncPullChange& change) {
+            if (inbox.mayHold(change)) {
+                connection.executeCached(kUnparkChange, {change.revision, change.entityType, change.entityId});
+            }
+        };
 
         for (const auto& [key, change] : ordered) {
             const QString type = change.entityType.toLower();
             const bool isBootstrapChange = bootstrapKeys.contains(key);
-            const std::vector<SqliteValue> inboxKey{change.revision, change.entityType, change.entityId};
             const std::int64_t floor =
                 type == QLatin1String("product") ? std::max(catalogFloor, operationalFloor) : operationalFloor;
             if (!isBootstrapChange && change.revision <= floor && type != kSystemReset) {
-                connection.executeCached(kUnparkChange, inboxKey);
+                unpark(change);
                 continue;
             }
 
@@ -296,6 +329,7 @@ PullIngestionResult SyncV4PullIngestionService::applyChanges(const std::vector<S
                 connection.executeCached(kParkChange, {change.revision, change.entityType, change.entityId,
                                                        static_cast<std::int64_t>(isBootstrapChange ? 1 : 0),
                                                        dumpJson(change.toJson()), reason});
+                inbox.add(change.revision, change.entityType, change.entityId);
             };
             if (!ingestor) {
                 park(kUnsupported);
@@ -324,6 +358,8 @@ PullIngestionResult SyncV4PullIngestionService::applyChanges(const std::vector<S
                 }
             }
             if (type == kSystemReset) {
+                mayHoldConflicts = true;
+                inbox.isKnown = false;
                 const QString scope = memberOf(change.payload, "scope") ? textOf(change.payload["scope"]) : QString();
                 const bool isCatalog = scope == QLatin1String("catalog");
                 if (isCatalog || scope == QLatin1String("operational")) {
@@ -333,17 +369,22 @@ PullIngestionResult SyncV4PullIngestionService::applyChanges(const std::vector<S
                     scopeFloor = std::max(scopeFloor, change.revision);
                 }
             }
-            connection.executeCached(kUnparkChange, inboxKey);
+            unpark(change);
             // A change refused for a data reason gives way to a newer one of the same entity.
-            connection.executeCached(
-                QStringLiteral("DELETE FROM sync_inbox WHERE entity_type = ? AND entity_id = ? AND revision < ? "
-                               "AND error NOT IN ('local_changes_pending', 'unsupported_entity_type')"),
-                {change.entityType, change.entityId, change.revision});
-            const int resolved = connection.executeCached(
-                QStringLiteral("UPDATE sync_events SET sync_state = 'RESOLVED_LOCAL', last_error = ? "
-                               "WHERE entity_type = ? AND entity_id = ? AND sync_state = 'CONFLICT'"),
-                {QStringLiteral("reconciled_with_remote_rev_") + QString::number(change.revision), change.entityType,
-                 change.entityId});
+            if (inbox.mayHoldEntity(change)) {
+                connection.executeCached(
+                    QStringLiteral("DELETE FROM sync_inbox WHERE entity_type = ? AND entity_id = ? AND revision < ? "
+                                   "AND error NOT IN ('local_changes_pending', 'unsupported_entity_type')"),
+                    {change.entityType, change.entityId, change.revision});
+            }
+            const int resolved =
+                mayHoldConflicts
+                    ? connection.executeCached(
+                          QStringLiteral("UPDATE sync_events SET sync_state = 'RESOLVED_LOCAL', last_error = ? "
+                                         "WHERE entity_type = ? AND entity_id = ? AND sync_state = 'CONFLICT'"),
+                          {QStringLiteral("reconciled_with_remote_rev_") + QString::number(change.revision),
+                           change.entityType, change.entityId})
+                    : 0;
             const bool isEcho = !localDeviceId_.isEmpty() && change.deviceId.trimmed() == localDeviceId_;
             if (!isEcho || isBootstrapChange || resolved > 0 || type == kSystemReset) addDomains(result.changedDomains, type);
             if (type != kSystemReset) {

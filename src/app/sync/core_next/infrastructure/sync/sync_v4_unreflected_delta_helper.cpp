@@ -1,6 +1,7 @@
 #include "core_next/infrastructure/sync/sync_v4_unreflected_delta_helper.h"
 
 #include <cmath>
+#include <tuple>
 
 #include "core_next/infrastructure/sync/sync_v4_pull_ingestion_service.h"
 #include "platform/json.h"
@@ -35,6 +36,18 @@ const QString kOrderLines = QStringLiteral(
     "JOIN sync_events e ON e.entity_type = 'order' AND e.entity_id = oi.order_id "
     "WHERE oi.product_id = ? AND LOWER(o.status) <> 'cancelled' "
     "AND e.sync_state IN ('PENDING', 'TRANSIENT_ERROR', 'SYNCED', 'COMPLETED')");
+// Whether any outbox row of a type (and id prefix) might still be ahead of a snapshot, in
+// the terms of snapshotPredates: pending, or acknowledged with a later base revision or a
+// later client time. A superset of what the line queries could count, found through the
+// state and base-revision indexes; when it is empty those queries, which walk every line of
+// the product, cannot count anything.
+const QString kRowsAhead = QStringLiteral(
+    "SELECT 1 FROM sync_events WHERE +entity_type = ?1 AND sync_state IN ('PENDING', 'TRANSIENT_ERROR') "
+    "AND substr(entity_id, 1, length(?4)) = ?4 "
+    "UNION ALL SELECT 1 FROM sync_events WHERE ?2 >= 1 AND entity_type = ?1 AND base_revision > ?2 "
+    "AND +sync_state IN ('SYNCED', 'COMPLETED') AND substr(entity_id, 1, length(?4)) = ?4 "
+    "UNION ALL SELECT 1 FROM sync_events WHERE ?3 >= 1 AND +entity_type = ?1 AND sync_state IN ('SYNCED', 'COMPLETED') "
+    "AND client_timestamp > ?3 AND substr(entity_id, 1, length(?4)) = ?4 LIMIT 1");
 const QString kAppliedAfter = QStringLiteral(
     "SELECT COALESCE(SUM(quantity_delta), 0) FROM sync_applied_events WHERE product_id = ? AND revision > ?");
 
@@ -52,6 +65,11 @@ const QString kStateNullability =
     QStringLiteral("SELECT \"notnull\" FROM pragma_table_info('sync_events') WHERE name = 'sync_state'");
 const QString kSaleTransactions = QStringLiteral(
     "SELECT payload_json FROM sync_events WHERE entity_type = 'financial_transaction' AND instr(payload_json, ?) > 0");
+
+bool hasRowsAhead(SqliteConnection& transaction, const QString& entityType, const QString& idPrefix, std::int64_t revision,
+                  std::int64_t remoteMs) {
+    return transaction.queryOneCached(kRowsAhead, {entityType, revision, remoteMs, idPrefix}).has_value();
+}
 
 double lineQuantity(const SqliteRow& row) {
     const SqliteValue& value = row.value(QStringLiteral("quantity"));
@@ -135,7 +153,12 @@ double SyncV4UnreflectedDeltaHelper::calculateUnreflectedSoldQty(SqliteConnectio
     const std::optional<Timestamp> remote = Timestamp::parse(createdAt.trimmed());
     const std::int64_t remoteMs = remote ? remote->epochMilliseconds() : 0;
     double sold = 0.0;
-    for (const auto& [sql, sign] : {std::pair{&kSaleLines, 1.0}, std::pair{&kRefundLines, -1.0}}) {
+    const bool isSaleAhead = hasRowsAhead(transaction, QStringLiteral("sale"), QString(), revision, remoteMs);
+    const bool isRefundAhead =
+        hasRowsAhead(transaction, QStringLiteral("financial_transaction"), QStringLiteral("tx-ref-"), revision, remoteMs);
+    for (const auto& [sql, sign, isAhead] :
+         {std::tuple{&kSaleLines, 1.0, isSaleAhead}, std::tuple{&kRefundLines, -1.0, isRefundAhead}}) {
+        if (!isAhead) continue;
         for (const SqliteRow& row : transaction.queryCached(*sql, {productId})) {
             if (!snapshotPredates(row, revision, remoteMs)) continue;
             const QString saleType = row.textOr(QStringLiteral("sale_type"));
@@ -145,8 +168,10 @@ double SyncV4UnreflectedDeltaHelper::calculateUnreflectedSoldQty(SqliteConnectio
             sold += sign * (isWeighed ? quantity / 1000.0 : quantity);
         }
     }
-    for (const SqliteRow& row : transaction.queryCached(kOrderLines, {productId})) {
-        if (snapshotPredates(row, revision, remoteMs)) sold += lineQuantity(row);
+    if (hasRowsAhead(transaction, QStringLiteral("order"), QString(), revision, remoteMs)) {
+        for (const SqliteRow& row : transaction.queryCached(kOrderLines, {productId})) {
+            if (snapshotPredates(row, revision, remoteMs)) sold += lineQuantity(row);
+        }
     }
     if (revision > 0) {
         const auto applied = transaction.queryOneCached(kAppliedAfter, {productId, revision});
