@@ -285,17 +285,18 @@ std::vector<CustomerEntity> SqliteCustomerRepository::search(const QString& quer
 
 std::vector<CustomerEntity> SqliteCustomerRepository::searchPage(const QString& folded, const CustomerListQuery& query) {
     const CustomerSortOption sort = query.sortOption;
-    const std::optional<int> limit = query.limit ? std::optional<int>(std::max(0, *query.limit)) : std::nullopt;
+    // -1: no limit, as SQLite reads it.
+    const int limit = query.limit ? std::max(0, *query.limit) : -1;
     const auto offset = static_cast<std::int64_t>(std::max(0, query.offset.value_or(0)));
     std::vector<SqliteValue> args;
     const QString where = activeListed + matchCondition(args, folded, phoneQueryOf(folded)) +
                           customer_queries::balanceCondition(query.balanceFilter);
     const QString order = searchOrder(sort, args, folded);
-    args.emplace_back(static_cast<std::int64_t>(limit.value_or(-1)));
+    args.emplace_back(static_cast<std::int64_t>(limit));
     args.emplace_back(offset);
     const QString page = QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT ? OFFSET ?");
     // The debt dates order these lists, so every match needs them.
-    if (isDatedSort(sort) || !limit || *limit > 200) {
+    if (isDatedSort(sort) || limit < 0 || limit > 200) {
         return toEntities(queryMaps(
             db_, customer_queries::datedCustomerQuery(where, customer_queries::escrowFigureColumn()) + page, args));
     }
