@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "domain/utils/safe_money.h"
+
 #include "app/sales_flow/sales_flow_fixture.h"
 #include "core_next/infrastructure/sales/core_next_sales_bridge.h"
 #include "presentation/controllers/sale_details_view.h"
@@ -103,7 +105,7 @@ TEST(SaleReturnFormTest, TheAmountFollowsTheSalesDiscount) {
         SaleReturnForm form = formOf(saleOf(item.items, QStringLiteral("cash"), {}, item.discount));
         for (int press = 0; press < item.returned; ++press) form.increase(0);
         form.setReason(QStringLiteral("bozuk"));
-        EXPECT_DOUBLE_EQ(form.refundAmount(), item.amount);
+        EXPECT_EQ(form.refundAmount(), MoneyCents(SafeMoney::toCents(item.amount)));
         EXPECT_EQ(form.successText(), item.successText);
         EXPECT_EQ(form.canConfirm(), item.amount > 0);
     }

@@ -93,7 +93,7 @@ QCoro::Task<SalePartialPaymentForm::Outcome> SalePartialPaymentForm::pay(QString
             try {
                 cards = container.read(physicalCardPaymentServiceProvider);
                 std::optional<QString> contextId = sale_.id;
-                QCoro::Task<AuthorizedCardPayment> authorizing = cards->authorize(terminalKey_, *amount, kContext, contextId);
+                QCoro::Task<AuthorizedCardPayment> authorizing = cards->authorize(terminalKey_, MoneyCents::fromLira(*amount), kContext, contextId);
                 approval = co_await std::move(authorizing);
             } catch (const std::exception& error) {
                 isSaving_ = false;

@@ -1,5 +1,7 @@
 #include "presentation/controllers/sale_return_form.h"
 
+#include "domain/utils/safe_money.h"
+
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -46,7 +48,6 @@ namespace {
 constexpr double kEpsilon = 0.0001;
 
 double roundHalfAway(double value) { return std::round(value); }
-double toKurus(double value) { return QString::number(value, 'f', 2).toDouble(); }
 
 double soldQuantity(const Json& line) { return sale_lines::number(line, {"sale_quantity", "quantity"}).value_or(0.0); }
 
@@ -161,16 +162,19 @@ void SaleReturnForm::setRefundMethod(const QString& value) {
 
 void SaleReturnForm::setReason(const QString& text) { reason_ = text.trimmed(); }
 
-double SaleReturnForm::refundAmount() const {
+MoneyCents SaleReturnForm::refundAmount() const {
+    // The stored lines are lira; the sum leaves for kuruş in the one rounding step.
     double sum = 0.0;
     for (const SaleReturnLine& line : lines_) sum += line.returnQty * line.unitPrice;
-    return toKurus(sum * discountFactor_);
+    return MoneyCents(SafeMoney::toCents(sum * discountFactor_));
 }
 
-bool SaleReturnForm::canConfirm() const { return !isBusy_ && refundAmount() > 0 && reason_.size() >= 3; }
+bool SaleReturnForm::canConfirm() const {
+    return !isBusy_ && refundAmount() > MoneyCents::zero && reason_.size() >= 3;
+}
 
 QString SaleReturnForm::successText() const {
-    return QStringLiteral("İade tamamlandı. ") + QString::number(refundAmount(), 'f', 2) +
+    return QStringLiteral("İade tamamlandı. ") + QString::number(refundAmount().toLira(), 'f', 2) +
            QStringLiteral(" TL iade edildi.");
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "domain/models/money_cents.h"
 #include "domain/repositories/sale_entity.h"
 #include "presentation/controllers/sales_controller.h"
 
@@ -64,7 +65,7 @@ public:
     void setReason(const QString& text);
 
     // Σ returned × unit price × discount factor, to the kuruş.
-    double refundAmount() const;
+    MoneyCents refundAmount() const;
     bool isBusy() const { return isBusy_; }
     bool canConfirm() const;
     // "İade tamamlandı. 45.00 TL iade edildi."

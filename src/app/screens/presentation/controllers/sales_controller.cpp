@@ -57,6 +57,9 @@ bool SalesController::isCoreEngine() const {
 
 // Runs one write with the list loading; a failure becomes the list's error (the last sales kept)
 // and reaches the caller.
+// Both engines' sale requests still take lira; the cart's kuruş cross to them only here.
+static double engineLira(MoneyCents amount) { return amount.toLira(); }
+
 template <class Work>
 void SalesController::runWrite(Work&& work) {
     setState(state().toLoading());
@@ -83,8 +86,8 @@ SaleEntity SalesController::createSale(const CreateSaleInput& input) {
             request.customerId = input.customerId;
             request.items = input.items;
             request.paymentMethod = input.paymentMethod;
-            request.paidAmount = input.paidAmount;
-            request.discountAmount = input.discountAmount;
+            request.paidAmount = engineLira(input.paidAmount);
+            request.discountAmount = engineLira(input.discountAmount);
             request.idempotencyKey = input.idempotencyKey;
             request.cashierName = cashierName;
             request.terminalMetadata = input.terminalMetadata.value_or(Json::object());
@@ -98,8 +101,8 @@ SaleEntity SalesController::createSale(const CreateSaleInput& input) {
             request.idempotencyKey = input.idempotencyKey;
             request.items = input.items;
             request.paymentMethod = input.paymentMethod;
-            request.discountAmount = input.discountAmount;
-            request.paidAmount = input.paidAmount;
+            request.discountAmount = engineLira(input.discountAmount);
+            request.paidAmount = engineLira(input.paidAmount);
             request.terminalMetadata = input.terminalMetadata;
             sale = salesService_->createSale(request);
         }
@@ -150,7 +153,7 @@ void SalesController::finishWrite() {
     requestSync(container_);
 }
 
-QCoro::Task<AuthorizedCardPayment> SalesController::authorizeCardPayment(QString idempotencyKey, double amount) {
+QCoro::Task<AuthorizedCardPayment> SalesController::authorizeCardPayment(QString idempotencyKey, MoneyCents amount) {
     const std::shared_ptr<PhysicalCardPaymentService> service = container_.read(physicalCardPaymentServiceProvider);
     co_return co_await service->authorize(std::move(idempotencyKey), amount);
 }
