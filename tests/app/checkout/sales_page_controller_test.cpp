@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 
+#include "support/lira.h"
 #include "app/sales_flow/sales_flow_fixture.h"
 #include "config/number_formatting.h"
 #include "domain/hardware/hardware_config.h"
@@ -127,7 +128,8 @@ protected:
 
     static QString statusName(SalesFlowStatus status) { return salesFlowStatusName(status); }
 
-    void cartOfOneTea(const QString& method, double paid) {
+    void cartOfOneTea(const QString& method, double paidLira) {
+        const MoneyCents paid = tl(paidLira);
         page();
         flow().addToCart(piece(QStringLiteral("TEA"), 87.40));
         flow().setPaymentMethod(method);
@@ -491,7 +493,7 @@ TEST_P(SalesPageControllerTest, ACardWithoutTerminalNeedsTheCashiersWord) {
 TEST_P(SalesPageControllerTest, AMixedPaymentChargesOnlyItsCardPart) {
     withTerminal();
     cartOfOneTea(QStringLiteral("karma"), 0);
-    flow().setMixedPayment(30.0, 60.0, 0.0);
+    flow().setMixedPayment(tl(30), tl(60), tl(0));
     log_.clear();
     const QStringList log = pay();
     EXPECT_TRUE(log.contains(QStringLiteral("banner Satış kaydedildi (₺87,40)"))) << lines(log).toStdString();
@@ -757,7 +759,7 @@ TEST_P(SalesPageControllerTest, WeighedCartsPaidInCashAreRecordedAtTheKurusTheCo
                       NumberFormatting::toTurkishCurrency(static_cast<double>(line.cents) / 100.0));
         }
         flow().setPaymentMethod(QStringLiteral("cash"));
-        flow().setDiscount(c.discount);
+        flow().setDiscount(tl(c.discount));
         ASSERT_EQ(flow().state().totalCents(), c.total);
         lastStatus_ = statusName(flow().state().status);
         log_.clear();

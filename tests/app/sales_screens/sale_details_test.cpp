@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/lira.h"
 #include "app/domain/services/legacy_service_fixture.h"
 #include "app/sales_flow/sales_flow_fixture.h"
 #include "infrastructure/repositories/sqlite_sale_repository.h"
@@ -166,7 +167,7 @@ protected:
         input.customerId = QStringLiteral("C1");
         input.items = {saleLine(QStringLiteral("TEA"), 4, 12.5)};
         input.paymentMethod = QStringLiteral("karma");
-        input.paidAmount = 20.0;
+        input.paidAmount = tl(20.0);
         return sales().createSale(input);
     }
     std::unique_ptr<SaleDetailsPage> pageFor(const QString& saleId) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/lira.h"
 #include "app/sales_flow/sales_flow_fixture.h"
 #include "domain/hardware/hardware_config.h"
 #include "infrastructure/services/terminal_payment_journal.h"
@@ -83,7 +84,7 @@ protected:
         input.customerId = customerId;
         input.items = {saleLine(QStringLiteral("TEA"), 10, 10.0)};
         input.paymentMethod = QStringLiteral("karma");
-        input.paidAmount = 20.0;
+        input.paidAmount = tl(20.0);
         return sales().createSale(input);
     }
     double paidOf(const QString& saleId) { return sales().findSaleById(saleId)->paidAmount; }

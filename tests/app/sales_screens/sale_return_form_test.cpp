@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/lira.h"
 #include "domain/utils/safe_money.h"
 
 #include "app/sales_flow/sales_flow_fixture.h"
@@ -203,7 +204,7 @@ TEST_F(CoreSaleReturnFormTest, AFailedConfirmationKeepsItsEntriesAndReplaysItsKe
     input.idempotencyKey = QStringLiteral("core-sale");
     input.items = {saleLine(QStringLiteral("TEA"), 3, 12.5)};
     input.paymentMethod = QStringLiteral("cash");
-    input.paidAmount = 37.5;
+    input.paidAmount = tl(37.5);
     const SaleEntity created = sales().createSale(input);
     SaleReturnForm form(*sales().findSaleById(created.id), {}, SaleReturnForm::makeIdempotencyKey(created.id));
     form.increase(0);
