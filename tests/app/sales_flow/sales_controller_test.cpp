@@ -333,13 +333,13 @@ TEST_F(SalesControllerTest, RefusedInputWritesNothing) {
          [&] { sales().returnItems({QString(), {withItemId}, QStringLiteral("r"), QStringLiteral("kupon"), sale.id}); },
          QStringLiteral("Geçersiz iade yöntemi.")},
         {"later payment of zero",
-         [&] { sales().recordPartialPayment({QStringLiteral("cash"), open.id, std::nullopt, 0.0}); },
+         [&] { sales().recordPartialPayment({QStringLiteral("cash"), open.id, std::nullopt, tl(0.0)}); },
          QStringLiteral("Ödeme tutarı sıfırdan büyük olmalıdır.")},
         {"above the open amount",
-         [&] { sales().recordPartialPayment({QStringLiteral("cash"), open.id, std::nullopt, 15.02}); },
+         [&] { sales().recordPartialPayment({QStringLiteral("cash"), open.id, std::nullopt, tl(15.02)}); },
          QStringLiteral("Ödeme tutarı kalan tutarı (15.00) aşamaz.")},
         {"cancelled sale",
-         [&] { sales().recordPartialPayment({QStringLiteral("cash"), QStringLiteral("S-X"), std::nullopt, 5.0}); },
+         [&] { sales().recordPartialPayment({QStringLiteral("cash"), QStringLiteral("S-X"), std::nullopt, tl(5.0)}); },
          QStringLiteral("İptal edilmiş satışa ödeme eklenemez.")},
     };
     const QString everything = QStringLiteral(
@@ -362,7 +362,7 @@ TEST_F(SalesControllerTest, ALaterPaymentIsRecordedAndAuditedForItsCustomer) {
     input.paymentMethod = QStringLiteral("karma");
     input.paidAmount = tl(5);
     const SaleEntity sale = sales().createSale(input);
-    sales().recordPartialPayment({QStringLiteral("cash"), sale.id, std::nullopt, 20.0});
+    sales().recordPartialPayment({QStringLiteral("cash"), sale.id, std::nullopt, tl(20.0)});
     EXPECT_EQ(sales().findSaleById(sale.id)->status, QStringLiteral("completed"));
     const auto audit = db().queryOne(QStringLiteral("SELECT entity_id, notes FROM audit_events WHERE event_type = 'payment_recorded'"));
     ASSERT_TRUE(audit);
@@ -422,7 +422,7 @@ TEST_F(CoreSalesControllerTest, ALaterPaymentIsRefusedOnTheCoreEngine) {
     const std::int64_t before = coreCount(QStringLiteral("SELECT COUNT(*) FROM sales")) +
                                 coreCount(QStringLiteral("SELECT COUNT(*) FROM sale_payments"));
     EXPECT_EQ(errorText<UnsupportedError>([&] {
-                  sales().recordPartialPayment({QStringLiteral("cash"), sale.id, std::nullopt, 5.0});
+                  sales().recordPartialPayment({QStringLiteral("cash"), sale.id, std::nullopt, tl(5.0)});
               }),
               QStringLiteral("Vudu Divu pilot modunda vadeli satışa tekil kısmi ödeme (recordPartialPayment) doğrudan "
                              "desteklenmemektedir. Cari tahsilatı müşteri detay sayfasından (Tahsilat Yap) "

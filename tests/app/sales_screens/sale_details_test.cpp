@@ -114,8 +114,9 @@ TEST(SaleDetailsViewTest, TheLaterPaymentButtonNeedsMoreThanAKurusOpen) {
         double total, paid;
         bool hasDebtRow, isOffered;
     };
+    // Total and paid are read to the kuruş first: a tenth of a kuruş open is no debt.
     for (const Case& item : std::vector<Case>{{100, 100, false, false},
-                                              {100, 99.999, true, false},
+                                              {100, 99.999, false, false},
                                               {100, 99.99, true, false},
                                               {100, 99.98, true, true},
                                               {100, 20, true, true}}) {
@@ -327,7 +328,7 @@ TEST_F(SaleDetailsPageTest, OnTheCoreEngineTheLaterPaymentGoesToTheCustomer) {
     named.customerId = QStringLiteral("C1");
     QWidget page;
     page.show();
-    SalePartialPaymentDialog::showFor(&page, container(), named, 30.0);
+    SalePartialPaymentDialog::showFor(&page, container(), named, tl(30));
     auto* box = page.findChild<QMessageBox*>(QStringLiteral("laterPaymentRedirect"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Cari Tahsilat Yönlendirmesi"));
@@ -340,7 +341,7 @@ TEST_F(SaleDetailsPageTest, OnTheCoreEngineTheLaterPaymentGoesToTheCustomer) {
     while (host.state().current) host.dismiss();
     SaleEntity walkIn = named;
     walkIn.customerId = QStringLiteral("customer-pesin-default");
-    SalePartialPaymentDialog::showFor(&page, container(), walkIn, 30.0);
+    SalePartialPaymentDialog::showFor(&page, container(), walkIn, tl(30));
     ASSERT_TRUE(host.state().current);
     EXPECT_EQ(host.state().current->text,
               QStringLiteral("İsimsiz veya peşin satışlar için tekil kısmi ödeme desteklenmemektedir."));

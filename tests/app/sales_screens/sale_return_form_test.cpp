@@ -93,9 +93,10 @@ TEST(SaleReturnFormTest, TheAmountFollowsTheSalesDiscount) {
         {"gross 300 less 30, two at 40", {line("a", 5, 40), line("b", 1, 100)}, 30, 2, 72.00,
          "İade tamamlandı. 72.00 TL iade edildi."},
         {"gross 200 less 20, one at 50", {line("a", 4, 50)}, 20, 1, 45.00, "İade tamamlandı. 45.00 TL iade edildi."},
-        // A stored total above 0 is the line's gross; one of 0 counts price × quantity.
+        // A stored total above 0 is the line's gross; one of 0 counts price × quantity. A piece
+        // gives back its share of what its line charged (90 / 2), as the engines refund it.
         {"stored totals make the gross", {line("a", 2, 50, {{"total", 90}}), line("b", 1, 10, {{"total", 0}})}, 10, 1,
-         45.00, "İade tamamlandı. 45.00 TL iade edildi."},
+         40.50, "İade tamamlandı. 40.50 TL iade edildi."},
         {"no discount", {line("a", 3, 12.5)}, 0, 3, 37.50, "İade tamamlandı. 37.50 TL iade edildi."},
         {"discount at the gross", {line("a", 2, 50)}, 100, 2, 0.0, "İade tamamlandı. 0.00 TL iade edildi."},
         {"discount above the gross", {line("a", 2, 50)}, 150, 1, 0.0, "İade tamamlandı. 0.00 TL iade edildi."},

@@ -108,8 +108,8 @@ std::vector<SalePaymentRow> salePaymentRows(const SaleEntity& sale) {
     }
     rows.push_back({QStringLiteral("Toplam Tutar"), sale.totalAmount, Tone::normal, true});
     rows.push_back({QStringLiteral("Ödenen"), sale.paidAmount, Tone::success, false});
-    const double remaining = saleRemainingDebt(sale);
-    if (remaining > 0) rows.push_back({QStringLiteral("Kalan Borç"), remaining, Tone::danger, true});
+    const MoneyCents remaining = saleRemainingDebt(sale);
+    if (remaining > MoneyCents::zero) rows.push_back({QStringLiteral("Kalan Borç"), remaining.toLira(), Tone::danger, true});
     if (sale.refundedAmount > 0) rows.push_back({QStringLiteral("İade Edilen"), -sale.refundedAmount, Tone::danger, false});
     return rows;
 }
@@ -120,11 +120,11 @@ bool isSaleActionBarShown(const SaleEntity& sale) {
            status != QStringLiteral("refund");
 }
 
-double saleRemainingDebt(const SaleEntity& sale) { return sale.totalAmount - sale.paidAmount; }
-
-bool isLaterPaymentOffered(const SaleEntity& sale) {
-    return SafeMoney::compare(saleRemainingDebt(sale), 0, SafeMoney::Margin::overpayment) > 0;
+MoneyCents saleRemainingDebt(const SaleEntity& sale) {
+    return MoneyCents::fromLira(sale.totalAmount) - MoneyCents::fromLira(sale.paidAmount);
 }
+
+bool isLaterPaymentOffered(const SaleEntity& sale) { return saleRemainingDebt(sale) > MoneyCents(1); }
 
 bool isSaleReturnOffered(const SaleEntity& sale) { return !sale.items.empty(); }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "domain/models/money_cents.h"
 #include "domain/repositories/customer_entity.h"
 #include "domain/repositories/sale_entity.h"
 #include "platform/json.h"
@@ -54,7 +55,8 @@ std::vector<SalePaymentRow> salePaymentRows(const SaleEntity& sale);
 
 // The action bar, unless the lower-cased status is cancelled, refunded or refund.
 bool isSaleActionBarShown(const SaleEntity& sale);
-double saleRemainingDebt(const SaleEntity& sale);
+// Total less paid, each read to the kuruş first so the debt is their exact difference.
+MoneyCents saleRemainingDebt(const SaleEntity& sale);
 // Above the payment service's own 0.01 threshold; below it every payment would be refused.
 bool isLaterPaymentOffered(const SaleEntity& sale);
 bool isSaleReturnOffered(const SaleEntity& sale);

@@ -86,6 +86,8 @@ SaleReturnForm::SaleReturnForm(SaleEntity sale, std::map<QString, QString> produ
         line.maxQty = std::max(0.0, sold - returned);
         line.unitPrice = sale_lines::number(item, {"unit_price", "unitPrice"}).value_or(0.0);
         line.isWeighed = sale_lines::text(item, "sale_type") == QStringLiteral("weighed") || sold != std::floor(sold);
+        line.soldQty = sold;
+        line.charged = MoneyCents(SafeMoney::toCents(lineGross(item)));
         lines_.push_back(line);
         gross += lineGross(item);
     }
@@ -163,10 +165,20 @@ void SaleReturnForm::setRefundMethod(const QString& value) {
 void SaleReturnForm::setReason(const QString& text) { reason_ = text.trimmed(); }
 
 MoneyCents SaleReturnForm::refundAmount() const {
-    // The stored lines are lira; the sum leaves for kuruş in the one rounding step.
-    double sum = 0.0;
-    for (const SaleReturnLine& line : lines_) sum += line.returnQty * line.unitPrice;
-    return MoneyCents(SafeMoney::toCents(sum * discountFactor_));
+    MoneyCents sum;
+    bool isWholeRest = true;
+    std::int64_t returning = 0;
+    for (const SaleReturnLine& line : lines_) {
+        if (line.returnQty < line.maxQty - kEpsilon) isWholeRest = false;
+        if (line.returnQty <= kEpsilon || line.soldQty <= 0) continue;
+        ++returning;
+        const double share = static_cast<double>(line.charged.value()) * line.returnQty / line.soldQty;
+        sum = sum + MoneyCents(SafeMoney::toCents(share * discountFactor_ / 100.0));
+    }
+    const MoneyCents rest = MoneyCents::fromLira(sale_.totalAmount) - MoneyCents::fromLira(sale_.refundedAmount);
+    const std::int64_t gap = (rest - sum).value();
+    if (returning > 0 && isWholeRest && gap != 0 && std::llabs(gap) <= returning) return rest;
+    return sum;
 }
 
 bool SaleReturnForm::canConfirm() const {

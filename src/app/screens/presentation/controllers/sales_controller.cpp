@@ -232,7 +232,7 @@ void SalesController::recordPartialPayment(const PartialPaymentInput& input) {
                 "desteklenmemektedir. Cari tahsilatı müşteri detay sayfasından (Tahsilat Yap) yürütülmelidir."));
         }
         sale = saleRepository_->findById(input.saleId);
-        salesService_->recordPayment(input.paymentMethod, input.saleId, input.terminalMetadata, input.amount);
+        salesService_->recordPayment(input.paymentMethod, input.saleId, input.terminalMetadata, input.amount.toLira());
     });
     auditPartialPayment(input, sale);
     if (sale && !sale->customerId.isEmpty()) refreshCustomer(sale->customerId, true);
@@ -252,7 +252,7 @@ void SalesController::auditPartialPayment(const PartialPaymentInput& input, cons
             ->logPayment(customerId, customerName,
                          QStringLiteral("Kısmi Ödeme (") + input.paymentMethod + QStringLiteral(") - Satış ID: ") +
                              input.saleId,
-                         input.amount);
+                         input.amount.toLira());
     } catch (const std::exception& error) {
         qDebug().noquote() << QStringLiteral("Failed to log partial payment audit event: ") + userMessageOf(error);
     }

@@ -50,7 +50,7 @@ struct PartialPaymentInput {
     QString paymentMethod;
     QString saleId;
     std::optional<Json> terminalMetadata;
-    double amount = 0.0;
+    MoneyCents amount;
 };
 
 // Records what happens at the counter on the core engine or the legacy service, and holds the

@@ -408,9 +408,7 @@ QCoro::Task<> SalesPageController::submitSale() {
             const SaleEntity recorded = *sale;
             const std::optional<CustomerEntity> customer = snapshot.selectedCustomer;
             notice.action = AppNoticeAction{QStringLiteral("Fatura Kes"),
-                                            [offer, recorded, customer] {
-                                                offer->open(recorded, customer, recorded.totalAmount);
-                                            },
+                                            [offer, recorded, customer, total] { offer->open(recorded, customer, total); },
                                             std::nullopt};
         }
         options_.notify(std::move(notice));

@@ -42,7 +42,7 @@ public:
 
 // The e-archive invoice dialog for a recorded sale; none until the invoice screens are built.
 struct SaleInvoiceOffer {
-    std::function<void(const SaleEntity& sale, const std::optional<CustomerEntity>& customer, double amount)> open;
+    std::function<void(const SaleEntity& sale, const std::optional<CustomerEntity>& customer, MoneyCents amount)> open;
 };
 
 // The pay action of the counter sales page. It lives with the page's provider, not with the

@@ -367,8 +367,9 @@ QWidget* SaleDetailsPage::buildActionBar(const SaleEntity& sale, const std::opti
         layout->addWidget(issue);
     }
     if (isLaterPaymentOffered(sale)) {
-        const double remaining = saleRemainingDebt(sale);
-        auto* pay = wideButton(QStringLiteral("Kısmi Ödeme Yap (") + currency(remaining) + QStringLiteral(" borç)"),
+        const MoneyCents remaining = saleRemainingDebt(sale);
+        auto* pay = wideButton(QStringLiteral("Kısmi Ödeme Yap (") + NumberFormatting::kurusToTurkishCurrency(remaining.value()) +
+                                   QStringLiteral(" borç)"),
                                QStringLiteral("background: %1; color: white; font-weight: bold; border-radius: 10px;")
                                    .arg(PosFixedColors::brandGreen.name()),
                                bar);

@@ -53,7 +53,7 @@ QCoro::Task<bool> DialogManualCardEntryQuestion::confirmManualCardEntry() {
 }
 
 SalePartialPaymentDialog::SalePartialPaymentDialog(QWidget* page, ProviderContainer& container, SaleEntity sale,
-                                                   double remaining)
+                                                   MoneyCents remaining)
     : QDialog(page),
       container_(container),
       page_(page),
@@ -67,7 +67,7 @@ SalePartialPaymentDialog::SalePartialPaymentDialog(QWidget* page, ProviderContai
     auto* title = new QLabel(QStringLiteral("Kısmi Ödeme"), this);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: %1;").arg(kPayGreen.name()));
     layout->addWidget(title);
-    auto* debt = new QLabel(QStringLiteral("Kalan borç: ") + QString::number(remaining, 'f', 2) + QStringLiteral(" TL"),
+    auto* debt = new QLabel(QStringLiteral("Kalan borç: ") + QString::number(remaining.toLira(), 'f', 2) + QStringLiteral(" TL"),
                             this);
     debt->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
     layout->addWidget(debt);
@@ -108,7 +108,7 @@ SalePartialPaymentDialog::SalePartialPaymentDialog(QWidget* page, ProviderContai
 }
 
 void SalePartialPaymentDialog::showFor(QWidget* page, ProviderContainer& container, const SaleEntity& sale,
-                                       double remaining) {
+                                       MoneyCents remaining) {
     switch (laterPaymentRoute(container, sale)) {
         case LaterPaymentRoute::dialog: {
             auto* dialog = new SalePartialPaymentDialog(page, container, sale, remaining);
