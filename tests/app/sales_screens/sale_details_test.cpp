@@ -25,6 +25,7 @@
 #include "support/fake_tcp_printer.h"
 #include "support/receipt_printer_route.h"
 #include "screen_picture.h"
+#include "support/dialog_picture.h"
 
 namespace korvala::testing {
 namespace {
@@ -318,6 +319,37 @@ TEST_F(SaleDetailsPageTest, TheLaterPaymentDialogChecksAndRecords) {
     EXPECT_DOUBLE_EQ(sales().findSaleById(sale.id)->paidAmount, 50.0);
     host.dismiss();
     host.unmount();
+}
+
+// The later-payment dialog over the page at the counter's window sizes, with a debt in the
+// thousands: it fits the window and cuts no word.
+TEST_F(SaleDetailsPageTest, TheLaterPaymentDialogFitsTheCountersWindows) {
+    user_->role = UserRole::owner;
+    CreateSaleInput input;
+    input.idempotencyKey = QStringLiteral("detail-wide");
+    input.customerId = QStringLiteral("C1");
+    input.items = {saleLine(QStringLiteral("TEA"), 75, 25)};
+    input.paymentMethod = QStringLiteral("karma");
+    input.paidAmount = tl(0.35);
+    const SaleEntity sale = sales().createSale(input);
+    for (const QSize& size : {QSize(1280, 720), QSize(800, 600)}) {
+        SCOPED_TRACE(size.width());
+        auto page = pageFor(sale.id);
+        page->resize(size);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("laterPayment")), Qt::LeftButton);
+        auto* dialog = page->findChild<SalePartialPaymentDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("1874.65"));
+        dialog->amountField()->setText(QStringLiteral("1.874,67"));  // a kuruş over the debt passes, two do not
+        QTest::mouseClick(dialog->payButton(), Qt::LeftButton);
+        EXPECT_EQ(dialog->errorLabel()->text(), QStringLiteral("Borçtan fazla olamaz"));
+        QCoreApplication::processEvents();
+        EXPECT_LE(dialog->width(), size.width());
+        EXPECT_LE(dialog->height(), size.height());
+        EXPECT_EQ(clippedLabels(*dialog).join(u'\n').toStdString(), "");
+        EXPECT_TRUE(saveOverWindow(*page, *dialog, QStringLiteral("sale_later_payment_%1").arg(size.width())));
+    }
 }
 
 TEST_F(SaleDetailsPageTest, OnTheCoreEngineTheLaterPaymentGoesToTheCustomer) {

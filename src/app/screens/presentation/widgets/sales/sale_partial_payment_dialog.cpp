@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <coroutine>
 
+#include "config/number_formatting.h"
 #include "config/router.h"
 #include "config/theme/pos_color_palette.h"
 #include "platform/guarded_task_runner.h"
@@ -67,8 +68,7 @@ SalePartialPaymentDialog::SalePartialPaymentDialog(QWidget* page, ProviderContai
     auto* title = new QLabel(QStringLiteral("Kısmi Ödeme"), this);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: %1;").arg(kPayGreen.name()));
     layout->addWidget(title);
-    auto* debt = new QLabel(QStringLiteral("Kalan borç: ") + QString::number(remaining.toLira(), 'f', 2) + QStringLiteral(" TL"),
-                            this);
+    auto* debt = new QLabel(QStringLiteral("Kalan borç: ") + NumberFormatting::kurusToTurkishCurrency(remaining.value()), this);
     debt->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
     layout->addWidget(debt);
 
