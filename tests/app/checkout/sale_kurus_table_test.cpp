@@ -71,12 +71,12 @@ SaleKurus printedSale(const QString& receipt) {
 // The sale's page: its item rows, the footer's discount and total, and the payment card.
 SaleKurus shownSale(const SaleEntity& sale) {
     SaleKurus kurus;
-    for (const SaleDetailLine& line : saleDetailLines(sale)) kurus.lines.push_back(SafeMoney::toCents(line.amount));
+    for (const SaleDetailLine& line : saleDetailLines(sale)) kurus.lines.push_back(line.amount.value());
     const SaleItemsFooter footer = saleItemsFooter(sale);
-    kurus.discount = SafeMoney::toCents(footer.discount);
-    kurus.total = SafeMoney::toCents(footer.total);
+    kurus.discount = footer.discount.value();
+    kurus.total = footer.total.value();
     for (const SalePaymentRow& row : salePaymentRows(sale)) {
-        const std::int64_t cents = SafeMoney::toCents(row.amount);
+        const std::int64_t cents = row.amount.value();
         if (row.label == QStringLiteral("Toplam Tutar") && cents != kurus.total) kurus.total = -cents;
         if (row.label == QStringLiteral("Ödenen")) kurus.paid = cents;
         if (row.label == QStringLiteral("Kalan Borç")) kurus.debt = cents;
@@ -337,7 +337,7 @@ TEST_P(SaleKurusTableTest, ARefundInStepsGivesBackTheWholeTotal) {
         EXPECT_EQ(exactKurus(after->refundedAmount), refunded);
         std::int64_t shown = 0;
         for (const SalePaymentRow& row : salePaymentRows(*after)) {
-            if (row.label == QStringLiteral("İade Edilen")) shown = -SafeMoney::toCents(row.amount);
+            if (row.label == QStringLiteral("İade Edilen")) shown = -row.amount.value();
         }
         EXPECT_EQ(shown, refunded);
     }

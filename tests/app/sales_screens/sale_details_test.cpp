@@ -86,28 +86,28 @@ TEST(SaleDetailsViewTest, LinesFooterAndPaymentRows) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].quantityText, QStringLiteral("2"));
     EXPECT_EQ(lines[0].unitWord, QStringLiteral("adet"));
-    EXPECT_DOUBLE_EQ(lines[0].amount, 25.0);
+    EXPECT_EQ(lines[0].amount, tl(25.0));
     EXPECT_EQ(lines[1].quantityText, QStringLiteral("0.75"));
     EXPECT_EQ(lines[1].name, QStringLiteral("Fındık"));
     EXPECT_EQ(lines[1].unitWord, QStringLiteral("kg"));
-    EXPECT_DOUBLE_EQ(lines[1].amount, 150.0);
+    EXPECT_EQ(lines[1].amount, tl(150.0));
     EXPECT_EQ(lines[2].name, QStringLiteral("P-9"));
     EXPECT_EQ(lines[2].unitWord, QStringLiteral("kg"));
-    EXPECT_DOUBLE_EQ(lines[2].amount, 0.0);  // stored 0 is shown ...
-    EXPECT_DOUBLE_EQ(lines[2].countedAmount, 12.0);  // ... but the footer counts price × quantity
-    EXPECT_DOUBLE_EQ(lines[3].amount, 9.5);
+    EXPECT_EQ(lines[2].amount, tl(0.0));  // stored 0 is shown ...
+    EXPECT_EQ(lines[2].countedAmount, tl(12.0));  // ... but the footer counts price × quantity
+    EXPECT_EQ(lines[3].amount, tl(9.5));
     const SaleItemsFooter plain = saleItemsFooter(sale);
     EXPECT_FALSE(plain.hasDiscount);
-    EXPECT_DOUBLE_EQ(plain.total, 25.0 + 150.0 + 12.0 + 9.5);
+    EXPECT_EQ(plain.total, tl(25.0 + 150.0 + 12.0 + 9.5));
 
     SaleEntity discounted = sale;
     discounted.discountAmount = 300;
-    EXPECT_DOUBLE_EQ(saleItemsFooter(discounted).total, 0.0);  // never below zero
+    EXPECT_EQ(saleItemsFooter(discounted).total, MoneyCents::zero);  // never below zero
 
     EXPECT_EQ(rowLabels(saleWith(100, 100)), (QStringList{"Toplam Tutar", "Ödenen"}));
     EXPECT_EQ(rowLabels(saleWith(90, 40, 10)), (QStringList{"Ara Toplam", "İndirim", "Toplam Tutar", "Ödenen", "Kalan Borç"}));
-    EXPECT_DOUBLE_EQ(salePaymentRows(saleWith(90, 40, 10))[0].amount, 100.0);
-    EXPECT_DOUBLE_EQ(salePaymentRows(saleWith(90, 40, 10))[1].amount, -10.0);
+    EXPECT_EQ(salePaymentRows(saleWith(90, 40, 10))[0].amount, tl(100.0));
+    EXPECT_EQ(salePaymentRows(saleWith(90, 40, 10))[1].amount, tl(-10.0));
 }
 
 TEST(SaleDetailsViewTest, TheLaterPaymentButtonNeedsMoreThanAKurusOpen) {

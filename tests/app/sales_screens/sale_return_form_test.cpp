@@ -237,7 +237,7 @@ TEST_F(CoreSaleReturnFormTest, AFailedConfirmationKeepsItsEntriesAndReplaysItsKe
     const std::vector<SalePaymentRow> rows = salePaymentRows(after);
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back().label, QStringLiteral("İade Edilen"));
-    EXPECT_DOUBLE_EQ(rows.back().amount, -25.0);
+    EXPECT_EQ(rows.back().amount, tl(-25.0));
     EXPECT_TRUE(isSaleActionBarShown(after));
 
     SaleReturnForm rest(after, {}, SaleReturnForm::makeIdempotencyKey(created.id));
