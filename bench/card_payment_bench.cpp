@@ -40,7 +40,7 @@ private:
 
 QCoro::Task<bool> payOnce(std::shared_ptr<PhysicalCardPaymentService> service, QString key) {
     try {
-        const AuthorizedCardPayment payment = co_await service->authorize(key, 12.5);
+        const AuthorizedCardPayment payment = co_await service->authorize(key, MoneyCents(1250));
         service->markLocalCommit(payment, QStringLiteral("sale-") + key);
         co_return true;
     } catch (const std::exception& error) {

@@ -58,7 +58,7 @@ CreateSaleInput saleInput(const QString& key) {
         input.items.push_back(item);
     }
     input.paymentMethod = QStringLiteral("cash");
-    input.paidAmount = 40;
+    input.paidAmount = MoneyCents(4000);
     return input;
 }
 
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         request.idempotencyKey = input.idempotencyKey;
         request.items = input.items;
         request.paymentMethod = input.paymentMethod;
-        request.paidAmount = input.paidAmount;
+        request.paidAmount = input.paidAmount.toLira();
         service->createSale(request);
     });
     SalesController& controller = *container.read(salesControllerProvider.notifier);
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     const SalesFlowState snapshot = flow.state();
     const double copyMs = millisecondsPer(adds, [&](int) {
         SalesFlowState copy = snapshot;
-        copy.paidAmount += 1;
+        copy.paidAmount = copy.paidAmount + MoneyCents(100);
         asm volatile("" : : "r"(&copy) : "memory");
     });
     std::printf("addToCart on a 100-line cart, %d adds (%d states published):\n", adds, published);

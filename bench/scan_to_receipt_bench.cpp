@@ -202,7 +202,7 @@ struct Counter : bench::RoutedShop {
         QCoreApplication::processEvents();
         QWindow* target = dialog->windowHandle();
         for (const QChar c : kTenderedKeys) QTest::keyClick(target, c.toLatin1());
-        if (dialog->model().text() != kTenderedKeys || dialog->model().change() <= 0) fail("the dialog did not take the sum");
+        if (dialog->model().text() != kTenderedKeys || dialog->model().change() <= MoneyCents::zero) fail("the dialog did not take the sum");
 
         const int connection = printer.connectionCount();
         std::optional<Clock::time_point> printed;

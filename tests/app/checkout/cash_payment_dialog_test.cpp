@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "support/lira.h"
 #include "app/shared_screens/themed_fixture.h"
 #include "presentation/widgets/sales/cash_payment_dialog.h"
 
@@ -22,10 +23,12 @@ TEST(CashPaymentModelTest, QuickAmountsNeverOfferTheDue) {
         {100, {105, 110, 120, 150, 200}}, {0, {}},                         {-5, {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CashPaymentModel::quickCashOptions(c.due), c.amounts) << c.due;
+        std::vector<MoneyCents> expected;
+        for (const double amount : c.amounts) expected.push_back(tl(amount));
+        EXPECT_EQ(CashPaymentModel::quickCashOptions(tl(c.due)), expected) << c.due;
     }
-    EXPECT_EQ(CashPaymentModel::textFormOf(40), QStringLiteral("40"));
-    EXPECT_EQ(CashPaymentModel::textFormOf(37.8), QStringLiteral("37.80"));
+    EXPECT_EQ(CashPaymentModel::textFormOf(tl(40)), QStringLiteral("40"));
+    EXPECT_EQ(CashPaymentModel::textFormOf(tl(37.8)), QStringLiteral("37.80"));
 }
 
 TEST(CashPaymentModelTest, TypingRules) {
@@ -40,30 +43,30 @@ TEST(CashPaymentModelTest, TypingRules) {
         {QStringLiteral("00"), QStringLiteral("0")},         {QStringLiteral("123456789"), QStringLiteral("123456789")},
     };
     for (const Case& c : cases) {
-        CashPaymentModel model(80);
+        CashPaymentModel model(tl(80));
         for (const QChar key : c.keys) model.append(key);
         EXPECT_EQ(model.text().toStdString(), c.text.toStdString()) << c.keys.toStdString();
     }
 }
 
 TEST(CashPaymentModelTest, ConfirmsOnceAndNotWhileShort) {
-    CashPaymentModel empty(37.80);
-    EXPECT_EQ(empty.enter(), 37.80);
+    CashPaymentModel empty(tl(37.80));
+    EXPECT_EQ(empty.enter(), tl(37.80));
     EXPECT_EQ(empty.enter(), std::nullopt);
     empty.append(QLatin1Char('5'));
     EXPECT_EQ(empty.text(), QString());  // nothing after confirming
 
-    CashPaymentModel shortOne(80);
+    CashPaymentModel shortOne(tl(80));
     shortOne.append(QLatin1Char('5'));
     shortOne.append(QLatin1Char('0'));
     EXPECT_FALSE(shortOne.canComplete());
     EXPECT_EQ(shortOne.enter(), std::nullopt);
     EXPECT_FALSE(shortOne.isSubmitted());
     shortOne.append(QLatin1Char('0'));
-    EXPECT_EQ(shortOne.enter(), 500.0);
+    EXPECT_EQ(shortOne.enter(), tl(500.0));
 
-    CashPaymentModel exact(12.5);
-    EXPECT_EQ(exact.submitExact(), 12.5);
+    CashPaymentModel exact(tl(12.5));
+    EXPECT_EQ(exact.submitExact(), tl(12.5));
     EXPECT_EQ(exact.text(), QStringLiteral("12.50"));
     EXPECT_EQ(exact.submit(), std::nullopt);
 }
@@ -71,7 +74,7 @@ TEST(CashPaymentModelTest, ConfirmsOnceAndNotWhileShort) {
 class CashPaymentDialogTest : public ThemedTest {
 protected:
     std::unique_ptr<CashPaymentDialog> open(double due) {
-        auto dialog = std::make_unique<CashPaymentDialog>(due, [this](double amount) { confirmed_.push_back(amount); },
+        auto dialog = std::make_unique<CashPaymentDialog>(tl(due), [this](MoneyCents amount) { confirmed_.push_back(amount.toLira()); },
                                                           root_.get());
         dialog->show();
         QCoreApplication::processEvents();
@@ -154,7 +157,7 @@ TEST_F(CashPaymentDialogTest, EnterWithNothingTypedPaysTheDueAndTheLongPressClea
     auto dialog = open(50);
     ASSERT_TRUE(ThemedTest::render(*dialog, dialog->size(), QStringLiteral("cash_payment_dialog_open")));
     std::vector<double> offered;
-    for (QPushButton* chip : dialog->quickButtons()) offered.push_back(chip->property("amount").toDouble());
+    for (QPushButton* chip : dialog->quickButtons()) offered.push_back(MoneyCents(chip->property("amount").toLongLong()).toLira());
     EXPECT_EQ(offered, (std::vector<double>{55, 60, 100, 200, 500}));
 
     QPushButton* backspace = nullptr;

@@ -5,6 +5,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "support/lira.h"
 #include "checkout_widget_fixture.h"
 #include "domain/hardware/hardware_config.h"
 #include "presentation/widgets/pos_kbd_badge.h"
@@ -32,19 +33,19 @@ TEST(CheckoutPlanTest, BlockedButtonsAndTheirTexts) {
         {0, false, Phase::idle, true},   {50, false, Phase::draining, true}, {50, false, Phase::error, true},
     };
     for (const Case& c : cases) {
-        const CheckoutPlan plan = CheckoutPlan::of(c.total, c.isSubmitting, c.phase, true, false, 1000);
+        const CheckoutPlan plan = CheckoutPlan::of(tl(c.total), c.isSubmitting, c.phase, true, false, 1000);
         EXPECT_EQ(plan.isBlocked, c.isBlocked) << c.total << ' ' << c.isSubmitting;
         EXPECT_EQ(plan.cash.isEnabled, !c.isBlocked);
         EXPECT_EQ(plan.debt.isEnabled, !c.isBlocked);
         EXPECT_EQ(plan.showsMaintenanceWarning, c.phase.has_value() && *c.phase != Phase::idle);
     }
     // "Müşteri Seçin" only when the customer alone is missing.
-    EXPECT_EQ(CheckoutPlan::of(50, false, std::nullopt, false, false, 1000).debt.amountLine, QStringLiteral("Müşteri Seçin"));
-    EXPECT_FALSE(CheckoutPlan::of(50, false, std::nullopt, false, false, 1000).debt.isEnabled);
-    EXPECT_EQ(CheckoutPlan::of(50, true, std::nullopt, false, false, 1000).debt.amountLine, QStringLiteral("₺50,00"));
-    EXPECT_EQ(CheckoutPlan::of(50, false, std::nullopt, true, true, 1000).card.label, QStringLiteral("KART (POS)"));
-    EXPECT_FALSE(CheckoutPlan::of(50, false, std::nullopt, true, false, 899).showsBadges);
-    EXPECT_TRUE(CheckoutPlan::of(50, false, std::nullopt, true, false, 900).showsBadges);
+    EXPECT_EQ(CheckoutPlan::of(tl(50), false, std::nullopt, false, false, 1000).debt.amountLine, QStringLiteral("Müşteri Seçin"));
+    EXPECT_FALSE(CheckoutPlan::of(tl(50), false, std::nullopt, false, false, 1000).debt.isEnabled);
+    EXPECT_EQ(CheckoutPlan::of(tl(50), true, std::nullopt, false, false, 1000).debt.amountLine, QStringLiteral("₺50,00"));
+    EXPECT_EQ(CheckoutPlan::of(tl(50), false, std::nullopt, true, true, 1000).card.label, QStringLiteral("KART (POS)"));
+    EXPECT_FALSE(CheckoutPlan::of(tl(50), false, std::nullopt, true, false, 899).showsBadges);
+    EXPECT_TRUE(CheckoutPlan::of(tl(50), false, std::nullopt, true, false, 900).showsBadges);
 }
 
 class CheckoutSectionTest : public CheckoutWidgetTest {
@@ -64,12 +65,12 @@ protected:
             log_.push_back(QStringLiteral("method ") + method);
             flow().setPaymentMethod(method);
         };
-        in.onPaidAmountChanged = [this](double amount) {
-            log_.push_back(QStringLiteral("paid %1").arg(amount));
+        in.onPaidAmountChanged = [this](MoneyCents amount) {
+            log_.push_back(QStringLiteral("paid %1").arg(amount.toLira()));
             flow().setPaidAmount(amount);
         };
-        in.onMixedPaymentChanged = [this](double cash, double card, double debt) {
-            log_.push_back(QStringLiteral("split %1 %2 %3").arg(cash).arg(card).arg(debt));
+        in.onMixedPaymentChanged = [this](MoneyCents cash, MoneyCents card, MoneyCents debt) {
+            log_.push_back(QStringLiteral("split %1 %2 %3").arg(cash.toLira()).arg(card.toLira()).arg(debt.toLira()));
             flow().setMixedPayment(card, cash, debt);
         };
         in.onSubmit = [this] { log_.push_back(QStringLiteral("submit ") + flow().state().paymentMethod); };

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "support/lira.h"
 #include "app/shared_screens/themed_fixture.h"
 #include "presentation/widgets/sales/discount_dialog.h"
 
@@ -14,37 +15,37 @@ namespace {
 using Mode = DiscountModel::Mode;
 
 TEST(DiscountModelTest, PresetsTypingAndModes) {
-    DiscountModel preset(0, 80);
+    DiscountModel preset(tl(0), tl(80));
     preset.setPreset(25);
-    EXPECT_DOUBLE_EQ(preset.discount(), 20);
+    EXPECT_EQ(preset.discount(), tl(20));
     EXPECT_TRUE(preset.isPresetHighlighted(25));
 
-    DiscountModel percent(0, 80);
+    DiscountModel percent(tl(0), tl(80));
     percent.setMode(Mode::percentage);
     percent.setText(QStringLiteral("12,5"));
-    EXPECT_DOUBLE_EQ(percent.discount(), 10);
+    EXPECT_EQ(percent.discount(), tl(10));
     percent.setText(QStringLiteral("150"));
-    EXPECT_DOUBLE_EQ(percent.discount(), 80);
-    EXPECT_DOUBLE_EQ(percent.grandTotal(), 0);
+    EXPECT_EQ(percent.discount(), tl(80));
+    EXPECT_EQ(percent.grandTotal(), tl(0));
 
-    DiscountModel fixed(0, 80);
+    DiscountModel fixed(tl(0), tl(80));
     fixed.setText(QStringLiteral("95"));
-    EXPECT_DOUBLE_EQ(fixed.discount(), 80);
+    EXPECT_EQ(fixed.discount(), tl(80));
 
     // Switching shows the amount the other way and keeps it.
-    DiscountModel kept(33.33, 100);
+    DiscountModel kept(tl(33.33), tl(100));
     kept.setMode(Mode::percentage);
     EXPECT_EQ(kept.text(), QStringLiteral("33"));
-    EXPECT_DOUBLE_EQ(kept.discount(), 33.33);
+    EXPECT_EQ(kept.discount(), tl(33.33));
     kept.setMode(Mode::fixedAmount);
     EXPECT_EQ(kept.text(), QStringLiteral("33.33"));
-    EXPECT_DOUBLE_EQ(kept.discount(), 33.33);
+    EXPECT_EQ(kept.discount(), tl(33.33));
 
-    EXPECT_EQ(DiscountModel(12.5, 100).text(), QStringLiteral("12.50"));
-    EXPECT_EQ(DiscountModel(25, 100).text(), QStringLiteral("25"));
-    EXPECT_EQ(DiscountModel(0, 100).text(), QString());
-    EXPECT_FALSE(DiscountModel(0, 100).canRemove());
-    EXPECT_TRUE(DiscountModel(30, 100).canRemove());
+    EXPECT_EQ(DiscountModel(tl(12.5), tl(100)).text(), QStringLiteral("12.50"));
+    EXPECT_EQ(DiscountModel(tl(25), tl(100)).text(), QStringLiteral("25"));
+    EXPECT_EQ(DiscountModel(tl(0), tl(100)).text(), QString());
+    EXPECT_FALSE(DiscountModel(tl(0), tl(100)).canRemove());
+    EXPECT_TRUE(DiscountModel(tl(30), tl(100)).canRemove());
 
     const std::vector<std::pair<QString, QString>> filters{
         {QStringLiteral("12.345"), QStringLiteral("12.34")}, {QStringLiteral("1,2,3"), QStringLiteral("1,2")},
@@ -64,21 +65,21 @@ TEST(DiscountModelTest, ADiscountAboveTheCartIsRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        DiscountModel model(0, 592.40);
+        DiscountModel model(tl(0), tl(592.40));
         model.setMode(c.mode);
         model.setText(QString::fromUtf8(c.typed));
         EXPECT_EQ(model.canApply(), !c.refused);
         EXPECT_EQ(!model.refusal().isEmpty(), c.refused);
     }
-    DiscountModel fixed(0, 592.40);
+    DiscountModel fixed(tl(0), tl(592.40));
     fixed.setText(QStringLiteral("1000"));
     EXPECT_EQ(fixed.refusal(), QStringLiteral("İndirim sepet tutarını (₺592,40) aşamaz."));
-    DiscountModel percent(0, 592.40);
+    DiscountModel percent(tl(0), tl(592.40));
     percent.setMode(Mode::percentage);
     percent.setText(QStringLiteral("150"));
     EXPECT_EQ(percent.refusal(), QStringLiteral("İndirim oranı %100'ü aşamaz."));
     // A discount left from a larger cart is refused until it is brought within the cart.
-    DiscountModel shrunk(700, 592.40);
+    DiscountModel shrunk(tl(700), tl(592.40));
     EXPECT_FALSE(shrunk.canApply());
     shrunk.setText(QStringLiteral("100"));
     EXPECT_TRUE(shrunk.canApply());
@@ -88,7 +89,7 @@ class DiscountDialogTest : public ThemedTest {};
 
 TEST_F(DiscountDialogTest, AppliesRemovesAndIgnoresBadKeys) {
     std::vector<double> applied;
-    auto dialog = std::make_unique<DiscountDialog>(30, 200, [&](double amount) { applied.push_back(amount); }, root_.get());
+    auto dialog = std::make_unique<DiscountDialog>(tl(30), tl(200), [&](MoneyCents amount) { applied.push_back(amount.toLira()); }, root_.get());
     dialog->QDialog::show();
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog->input()->text(), QStringLiteral("30"));
@@ -109,7 +110,7 @@ TEST_F(DiscountDialogTest, AppliesRemovesAndIgnoresBadKeys) {
     EXPECT_EQ(applied, std::vector<double>{0.0});  // even after the field was edited
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
 
-    DiscountDialog none(0, 200, [&](double amount) { applied.push_back(amount); }, root_.get());
+    DiscountDialog none(tl(0), tl(200), [&](MoneyCents amount) { applied.push_back(amount.toLira()); }, root_.get());
     EXPECT_EQ(none.button(QStringLiteral("Kaldır")), nullptr);
     EXPECT_EQ(none.input()->text(), QString());
     none.button(QStringLiteral("Vazgeç"))->click();
@@ -118,7 +119,7 @@ TEST_F(DiscountDialogTest, AppliesRemovesAndIgnoresBadKeys) {
 
 TEST_F(DiscountDialogTest, AnAmountAboveTheCartDisablesApplyAndSaysWhy) {
     std::vector<double> applied;
-    DiscountDialog dialog(0, 592.40, [&](double amount) { applied.push_back(amount); }, root_.get());
+    DiscountDialog dialog(tl(0), tl(592.40), [&](MoneyCents amount) { applied.push_back(amount.toLira()); }, root_.get());
     dialog.QDialog::show();
     QCoreApplication::processEvents();
     QPushButton* apply = dialog.button(QStringLiteral("Uygula"));

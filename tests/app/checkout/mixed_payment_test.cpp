@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "support/lira.h"
 #include "app/shared_screens/themed_fixture.h"
 #include "presentation/widgets/sales/karma_payment_summary_bar.h"
 #include "presentation/widgets/sales/mixed_payment_editor.h"
@@ -34,11 +35,11 @@ TEST(MixedPaymentSplitTest, SplitsAsTheCalculatorSays) {
         {0, false, QStringLiteral("10"), {}, {}, 0, 0, 0, false},
     };
     for (const Case& c : cases) {
-        const MixedPaymentSplit split(c.total, c.hasCustomer, c.cash, c.card, c.debt);
+        const MixedPaymentSplit split(tl(c.total), c.hasCustomer, c.cash, c.card, c.debt);
         SCOPED_TRACE((c.cash + '/' + c.card + '/' + c.debt).toStdString());
-        EXPECT_DOUBLE_EQ(split.result().cashApplied, c.applied);
-        EXPECT_DOUBLE_EQ(split.result().change, c.change);
-        EXPECT_DOUBLE_EQ(split.remaining(), c.remaining);
+        EXPECT_EQ(split.result().cashApplied, tl(c.applied));
+        EXPECT_EQ(split.result().change, tl(c.change));
+        EXPECT_EQ(split.remaining(), tl(c.remaining));
         EXPECT_EQ(split.isValid(), c.isValid);
     }
 }
@@ -49,16 +50,16 @@ TEST(MixedPaymentSplitTest, ReadsTurkishAmountsAndNothingElse) {
         {QStringLiteral("abc"), 0.0},          {QStringLiteral("1,2,3"), 0.0}, {QStringLiteral("-5"), 0.0},
         {QString(), 0.0},
     };
-    for (const auto& [text, amount] : cases) EXPECT_DOUBLE_EQ(MixedPaymentSplit::readAmount(text), amount) << text.toStdString();
+    for (const auto& [text, amount] : cases) EXPECT_EQ(MixedPaymentSplit::readAmount(text), tl(amount)) << text.toStdString();
 }
 
 TEST(MixedPaymentSplitTest, QuickFillConfirmLineAndThirdTile) {
-    const MixedPaymentSplit split(100, false, {}, QStringLiteral("30"), {});
+    const MixedPaymentSplit split(tl(100), false, {}, QStringLiteral("30"), {});
     EXPECT_EQ(split.quickFillText(Field::cash), QStringLiteral("70.00"));
     EXPECT_EQ(split.quickFillText(Field::card), QStringLiteral("100.00"));
-    EXPECT_EQ(MixedPaymentSplit(100, false, QStringLiteral("100"), {}, {}).quickFillText(Field::card), std::nullopt);
+    EXPECT_EQ(MixedPaymentSplit(tl(100), false, QStringLiteral("100"), {}, {}).quickFillText(Field::card), std::nullopt);
     EXPECT_EQ(split.confirmLine(), QStringLiteral("₺0,00 N + ₺30,00 K"));
-    EXPECT_EQ(MixedPaymentSplit(100, true, {}, QStringLiteral("50"), QStringLiteral("50")).confirmLine(),
+    EXPECT_EQ(MixedPaymentSplit(tl(100), true, {}, QStringLiteral("50"), QStringLiteral("50")).confirmLine(),
               QStringLiteral("₺0,00 N + ₺50,00 K + ₺50,00 V"));
 
     struct Case {
@@ -75,9 +76,9 @@ TEST(MixedPaymentSplitTest, QuickFillConfirmLineAndThirdTile) {
         {true, 0, 0, QStringLiteral("KALAN"), 0, QStringLiteral("Tamam")},
     };
     for (const Case& c : tiles) {
-        const MixedPaymentSplit::Tile tile = MixedPaymentSplit::thirdTile(c.isValid, c.remaining, c.debt);
+        const MixedPaymentSplit::Tile tile = MixedPaymentSplit::thirdTile(c.isValid, tl(c.remaining), tl(c.debt));
         EXPECT_EQ(tile.label, c.label);
-        EXPECT_DOUBLE_EQ(tile.value, c.value);
+        EXPECT_EQ(tile.value, tl(c.value));
         EXPECT_EQ(tile.badge, c.badge);
     }
 }
@@ -86,7 +87,8 @@ class MixedPaymentEditorTest : public ThemedTest {
 protected:
     std::unique_ptr<MixedPaymentEditor> make() {
         MixedPaymentEditor::Callbacks callbacks;
-        callbacks.onMixedPaymentChanged = [this](double cash, double card, double debt) {
+        callbacks.onMixedPaymentChanged = [this](MoneyCents cashKurus, MoneyCents cardKurus, MoneyCents debtKurus) {
+            const double cash = cashKurus.toLira(), card = cardKurus.toLira(), debt = debtKurus.toLira();
             log_.push_back(QStringLiteral("split %1 %2 %3").arg(cash).arg(card).arg(debt));
         };
         callbacks.onSubmit = [this] { log_.push_back(QStringLiteral("submit")); };
@@ -100,7 +102,7 @@ protected:
 
 TEST_F(MixedPaymentEditorTest, TypingFillingAndConfirming) {
     auto editor = make();
-    editor->setInputs(100, true, false);
+    editor->setInputs(tl(100), true, false);
     ASSERT_TRUE(render(*editor, QSize(400, 360), QStringLiteral("mixed_split_empty_400")));
     EXPECT_FALSE(editor->confirmButton()->isEnabled());
     QTest::keyClicks(editor->field(Field::card), QStringLiteral("5a0-"));
@@ -121,7 +123,7 @@ TEST_F(MixedPaymentEditorTest, TypingFillingAndConfirming) {
     EXPECT_THAT(log_, ::testing::ElementsAre(QStringLiteral("split 0 50 50"), QStringLiteral("submit")));
 
     // The customer goes: the debt field is emptied and hidden, the split judged without it.
-    editor->setInputs(100, false, false);
+    editor->setInputs(tl(100), false, false);
     EXPECT_EQ(editor->field(Field::debt)->text(), QString());
     EXPECT_FALSE(editor->confirmButton()->isEnabled());
     log_.clear();
@@ -130,10 +132,10 @@ TEST_F(MixedPaymentEditorTest, TypingFillingAndConfirming) {
     EXPECT_THAT(log_, ::testing::ElementsAre(QStringLiteral("banner Toplam tutar eşleşmiyor. Kalan: ₺50,00")));
 
     QTest::keyClicks(editor->field(Field::cash), QStringLiteral("120"));
-    editor->setInputs(100, false, false);
+    editor->setInputs(tl(100), false, false);
     EXPECT_EQ(editor->summary()->changeText(), QStringLiteral("Para Üstü: ₺70,00"));
     ASSERT_TRUE(render(*editor, QSize(360, 340), QStringLiteral("mixed_split_change_360")));
-    editor->setInputs(100, false, true);  // blocked payments
+    editor->setInputs(tl(100), false, true);  // blocked payments
     EXPECT_FALSE(editor->confirmButton()->isEnabled());
     EXPECT_TRUE(editor->cancelButton()->isEnabled());
     log_.clear();

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core_next/domain/models/money_cents.h"
+#include "domain/models/money_cents.h"
 #include "platform/errors.h"
 
 namespace korvala {

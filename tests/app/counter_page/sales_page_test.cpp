@@ -81,7 +81,7 @@ protected:
         flowLog_ = flow().addListener(
             [this](const SalesFlowState& s) {
                 if (s.paymentMethod != lastMethod_) log_.push_back(QStringLiteral("method ") + s.paymentMethod);
-                if (s.paidAmount != lastPaid_) log_.push_back(QStringLiteral("paid %1").arg(s.paidAmount));
+                if (s.paidAmount != lastPaid_) log_.push_back(QStringLiteral("paid %1").arg(s.paidAmount.toLira()));
                 if (s.status != lastStatus_) log_.push_back(QStringLiteral("flow ") + salesFlowStatusName(s.status));
                 lastMethod_ = s.paymentMethod;
                 lastPaid_ = s.paidAmount;
@@ -133,7 +133,7 @@ protected:
     std::vector<QString> log_;
     ListenerSubscription flowLog_;
     QString lastMethod_;
-    double lastPaid_ = -1;
+    MoneyCents lastPaid_{-1};
     std::optional<SalesFlowStatus> lastStatus_;
 };
 

@@ -41,7 +41,7 @@ TEST(CardPaymentCrashChild, AuthorisesUntilKilled) {
     if (qEnvironmentVariableIsEmpty(kFolderVariable)) GTEST_SKIP() << "runs only as the child of the crash test";
     auto manager = managerIn(qEnvironmentVariable(kFolderVariable));
     auto service = serviceOn(*manager, quint16(qEnvironmentVariableIntValue(kPortVariable)));
-    runTask(service->authorize(QStringLiteral("crash-key"), 99.9));
+    runTask(service->authorize(QStringLiteral("crash-key"), MoneyCents(9990)));
     ADD_FAILURE() << "the sale ended before the child was killed";
 }
 
@@ -78,7 +78,7 @@ TEST(CardPaymentCrash, AKilledAttemptIsLeftToTheCashierNeverSentAgain) {
     EXPECT_EQ(rows[0].realOr(QStringLiteral("amount"), 0), 99.9);
 
     const auto service = serviceOn(*manager, bridge.port());
-    const auto retry = runTask(service->authorize(QStringLiteral("crash-key"), 99.9));
+    const auto retry = runTask(service->authorize(QStringLiteral("crash-key"), MoneyCents(9990)));
     EXPECT_EQ(retry.text,
               QStringLiteral("Önceki kart işleminin sonucu POS cihazından alınamadı; kart tekrar çekilmedi."));
     EXPECT_EQ(bridge.requestCount("sale"), 1);

@@ -8,6 +8,7 @@
 #include "infrastructure/services/physical_card_payment_service.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "infrastructure/services/terminal_payment_journal.h"
+#include "domain/utils/safe_money.h"
 #include "platform/json.h"
 #include "support/fake_terminal_bridge.h"
 #include "terminal_test_support.h"
@@ -47,11 +48,12 @@ protected:
             [this](PaymentState state) { events_.append(QStringLiteral("fsm ") + paymentStateText(state)); });
     }
 
-    Outcome<AuthorizedCardPayment> authorize(const QString& key, double amount,
+    // Lira as the cases read; NaN and infinities arrive as zero kuruş.
+    Outcome<AuthorizedCardPayment> authorize(const QString& key, double lira,
                                              const QString& contextType = QStringLiteral("card_payment"),
                                              std::optional<QString> contextId = std::nullopt) {
         clock_.advanceMilliseconds(1);
-        auto outcome = runTask(service_->authorize(key, amount, contextType, contextId));
+        auto outcome = runTask(service_->authorize(key, MoneyCents(SafeMoney::toCents(lira)), contextType, contextId));
         events_.append(outcome.failed() ? QStringLiteral("failed ") + outcome.text : QStringLiteral("authorized"));
         return outcome;
     }

@@ -304,7 +304,7 @@ TEST_F(CardPaymentTest, AnApprovalThatCannotBeJournalledIsReportedNotLost) {
 
 TEST_F(CardPaymentTest, OneAuthorisationAtATimeAndContextsAreKept) {
     bridge_.queueSale(BridgeReply::line({{"decision", "approved"}, {"authorizationCode", "1"}}));
-    auto first = service_->authorize(QStringLiteral("k1"), 10.0, QStringLiteral("installment_payment"),
+    auto first = service_->authorize(QStringLiteral("k1"), MoneyCents(1000), QStringLiteral("installment_payment"),
                                      QStringLiteral("plan-7"));
     EXPECT_TRUE(service_->isBusy());
     EXPECT_EQ(authorize(QStringLiteral("k2"), 10.0).text,

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "support/lira.h"
 #include "app/domain/services/legacy_service_fixture.h"
 #include "core_next/infrastructure/sales/core_next_sales_bridge.h"
 #include "domain/hardware/hardware_status.h"
@@ -55,7 +56,7 @@ protected:
         input.idempotencyKey = key;
         input.items = {saleLine(QStringLiteral("TEA"), total / 12.5, 12.5)};
         input.paymentMethod = QStringLiteral("cash");
-        input.paidAmount = total;
+        input.paidAmount = tl(total);
         return input;
     }
     std::int64_t legacySales() { return countOf(QStringLiteral("SELECT COUNT(*) FROM sales")); }
@@ -212,7 +213,7 @@ TEST_F(SalesControllerTest, AWeighedLineIsPaidToItsKurusTotalAndNoMoreOnEitherEn
         nuts.quantity = 375;
         input.items = {nuts};
         input.paymentMethod = QStringLiteral("cash");
-        input.paidAmount = paid;
+        input.paidAmount = tl(paid);
         return input;
     };
     addProduct(QStringLiteral("NUT"), QStringLiteral("Fındık"), 12.34, 100);
@@ -231,7 +232,8 @@ TEST_F(SalesControllerTest, AWeighedLineIsPaidToItsKurusTotalAndNoMoreOnEitherEn
         EXPECT_EQ(sale.totalAmount, 4.63);
         EXPECT_EQ(sale.paidAmount, 4.63);
         EXPECT_EQ(isCore ? executorSales() : legacySales(), 1);
-        for (const double over : {4.64, 4.632}) {
+        // The counter hands over whole kuruş: one kuruş over is the least overpayment.
+        for (const double over : {4.64, 10.0}) {
             SCOPED_TRACE(over);
             const CreateSaleInput overpaid = weighedSale(prefix + QString::number(over), over);
             if (!isCore) {
@@ -307,7 +309,7 @@ TEST_F(SalesControllerTest, RefusedInputWritesNothing) {
     CreateSaleInput debt = cashSale(QStringLiteral("debt"));
     debt.customerId = QStringLiteral("C1");
     debt.paymentMethod = QStringLiteral("karma");
-    debt.paidAmount = 10.0;
+    debt.paidAmount = tl(10);
     const SaleEntity open = sales().createSale(debt);
     db().execute(QStringLiteral("INSERT INTO sales (id, total_amount, paid_amount, payment_method, status, created_at, "
                                 "updated_at) VALUES ('S-X', 50, 0, 'debt', 'cancelled', '2026-01-01T10:00:00.000', "
@@ -334,13 +336,13 @@ TEST_F(SalesControllerTest, RefusedInputWritesNothing) {
          [&] { sales().returnItems({QString(), {withItemId}, QStringLiteral("r"), QStringLiteral("kupon"), sale.id}); },
          QStringLiteral("Geçersiz iade yöntemi.")},
         {"later payment of zero",
-         [&] { sales().recordPartialPayment({QStringLiteral("cash"), open.id, std::nullopt, 0.0}); },
+         [&] { sales().recordPartialPayment({QStringLiteral("cash"), open.id, std::nullopt, tl(0.0)}); },
          QStringLiteral("Ödeme tutarı sıfırdan büyük olmalıdır.")},
         {"above the open amount",
-         [&] { sales().recordPartialPayment({QStringLiteral("cash"), open.id, std::nullopt, 15.02}); },
+         [&] { sales().recordPartialPayment({QStringLiteral("cash"), open.id, std::nullopt, tl(15.02)}); },
          QStringLiteral("Ödeme tutarı kalan tutarı (15.00) aşamaz.")},
         {"cancelled sale",
-         [&] { sales().recordPartialPayment({QStringLiteral("cash"), QStringLiteral("S-X"), std::nullopt, 5.0}); },
+         [&] { sales().recordPartialPayment({QStringLiteral("cash"), QStringLiteral("S-X"), std::nullopt, tl(5.0)}); },
          QStringLiteral("İptal edilmiş satışa ödeme eklenemez.")},
     };
     const QString everything = QStringLiteral(
@@ -361,9 +363,9 @@ TEST_F(SalesControllerTest, ALaterPaymentIsRecordedAndAuditedForItsCustomer) {
     CreateSaleInput input = cashSale(QStringLiteral("open"));
     input.customerId = QStringLiteral("C1");
     input.paymentMethod = QStringLiteral("karma");
-    input.paidAmount = 5.0;
+    input.paidAmount = tl(5);
     const SaleEntity sale = sales().createSale(input);
-    sales().recordPartialPayment({QStringLiteral("cash"), sale.id, std::nullopt, 20.0});
+    sales().recordPartialPayment({QStringLiteral("cash"), sale.id, std::nullopt, tl(20.0)});
     EXPECT_EQ(sales().findSaleById(sale.id)->status, QStringLiteral("completed"));
     const auto audit = db().queryOne(QStringLiteral("SELECT entity_id, notes FROM audit_events WHERE event_type = 'payment_recorded'"));
     ASSERT_TRUE(audit);
@@ -417,13 +419,13 @@ TEST_F(CoreSalesControllerTest, ALaterPaymentIsRefusedOnTheCoreEngine) {
     CreateSaleInput input = cashSale(QStringLiteral("core-open"));
     input.customerId = QStringLiteral("C1");
     input.paymentMethod = QStringLiteral("karma");
-    input.paidAmount = 5.0;
+    input.paidAmount = tl(5);
     input.terminalMetadata = Json{{"payment_breakdown", {{"cash_applied", 5.0}, {"card", 0.0}, {"debt", 20.0}}}};
     const SaleEntity sale = sales().createSale(input);
     const std::int64_t before = coreCount(QStringLiteral("SELECT COUNT(*) FROM sales")) +
                                 coreCount(QStringLiteral("SELECT COUNT(*) FROM sale_payments"));
     EXPECT_EQ(errorText<UnsupportedError>([&] {
-                  sales().recordPartialPayment({QStringLiteral("cash"), sale.id, std::nullopt, 5.0});
+                  sales().recordPartialPayment({QStringLiteral("cash"), sale.id, std::nullopt, tl(5.0)});
               }),
               QStringLiteral("Vudu Divu pilot modunda vadeli satışa tekil kısmi ödeme (recordPartialPayment) doğrudan "
                              "desteklenmemektedir. Cari tahsilatı müşteri detay sayfasından (Tahsilat Yap) "
@@ -478,10 +480,10 @@ TEST_F(SalesControllerTest, CardAuthorizationPassesTheTerminalsAnswerThrough) {
     extraOverrides_.push_back(terminalPaymentJournalProvider.overrideWith(
         [this](Ref&) { return std::make_shared<TerminalPaymentJournal>(*manager_); }));
     sales().list();
-    EXPECT_EQ(errorText<AppError>([&] { runTask(sales().authorizeCardPayment(QStringLiteral("k-1"), 0.0)); }),
+    EXPECT_EQ(errorText<AppError>([&] { runTask(sales().authorizeCardPayment(QStringLiteral("k-1"), MoneyCents::zero)); }),
               QStringLiteral("Kart tutarı sıfırdan büyük olmalıdır."));
     try {
-        runTask(sales().authorizeCardPayment(QStringLiteral("k-1"), 25.0));
+        runTask(sales().authorizeCardPayment(QStringLiteral("k-1"), tl(25)));
         ADD_FAILURE() << "approved without a terminal";
     } catch (const HardwareFailure& failure) {
         EXPECT_EQ(failure.code(), QStringLiteral("POS_NOT_CONFIGURED"));  // the unconfigured terminal's own answer

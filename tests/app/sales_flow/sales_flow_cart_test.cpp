@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "support/lira.h"
 #include "domain/services/service_exceptions.h"
 #include "infrastructure/migration/cutoff_maintenance_active_exception.h"
 #include "sales_flow_fixture.h"
@@ -128,29 +129,30 @@ TEST_F(SalesFlowCartTest, AmountsOfTheCart) {
              f.setPaymentMethod(QStringLiteral("debt"));
          },
          1250, 1250, 0.0, 0},
-        {"karma halves the total unrounded",
+        // Half of 80.25 is no amount: the first half takes the odd kuruş.
+        {"karma halves the total to the kuruş",
          [&](auto& f) {
              f.addToCart(odd);
              f.setPaymentMethod(QStringLiteral("karma"));
          },
-         8025, 8025, 40.125, 0},
+         8025, 8025, 40.13, 0},
         {"the discount shrinks to the subtotal a quantity change leaves",
          [&](auto& f) {
              f.updateQuantity(five, 5);
-             f.setDiscount(20.0);
+             f.setDiscount(tl(20.0));
              f.updateQuantity(five, 3);
          },
          1500, 0, 0.0, 15.0},
         {"a negative discount is none",
          [&](auto& f) {
              f.addToCart(tea);
-             f.setDiscount(-3.0);
+             f.setDiscount(tl(-3.0));
          },
          1250, 1250, 12.5, 0},
         {"a discount above the subtotal is the subtotal",
          [&](auto& f) {
              f.addToCart(tea);
-             f.setDiscount(99.0);
+             f.setDiscount(tl(99.0));
          },
          1250, 0, 0.0, 12.5},
         {"deselecting during a debt sale pays cash in full",
@@ -169,8 +171,8 @@ TEST_F(SalesFlowCartTest, AmountsOfTheCart) {
         const SalesFlowState& state = flow().state();
         EXPECT_EQ(state.subtotalCents(), c.subtotalCents);
         EXPECT_EQ(state.totalCents(), c.totalCents);
-        EXPECT_DOUBLE_EQ(state.paidAmount, c.paidAmount);
-        EXPECT_DOUBLE_EQ(state.discountAmount, c.discountAmount);
+        EXPECT_EQ(state.paidAmount, tl(c.paidAmount));
+        EXPECT_EQ(state.discountAmount, tl(c.discountAmount));
     }
 }
 
@@ -204,8 +206,6 @@ TEST_F(SalesFlowCartTest, BadInputChangesNothing) {
     flow().addToCart(tea);
     settle();
     const std::size_t rowsBefore = flowAuditTrail().size();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
     ProductEntity huge = piece(QStringLiteral("HUGE"), 1e15);
     struct Case {
         const char* name;
@@ -213,7 +213,6 @@ TEST_F(SalesFlowCartTest, BadInputChangesNothing) {
         QString message;
     };
     auto flowRef = [this]() -> SalesFlowNotifier& { return flow(); };
-    const QString notFinite = QStringLiteral("Tutar geçerli bir sayı olmalıdır.");
     const std::vector<Case> cases{
         {"weighed through addToCart",
          [&] { return errorText<StateError>([&] { flowRef().addToCart(nuts); }); },
@@ -224,10 +223,6 @@ TEST_F(SalesFlowCartTest, BadInputChangesNothing) {
         {"under the minimum weight",
          [&] { return errorText<NamedArgumentError>([&] { flowRef().addMeasuredToCart(nuts, 49); }); },
          QStringLiteral("Minimum ağırlığın altında.")},
-        {"NaN paid", [&] { return errorText<ArgumentError>([&] { flowRef().setPaidAmount(nan); }); }, notFinite},
-        {"infinite discount", [&] { return errorText<ArgumentError>([&] { flowRef().setDiscount(inf); }); }, notFinite},
-        {"NaN card part",
-         [&] { return errorText<ArgumentError>([&] { flowRef().setMixedPayment(nan, 10, 0); }); }, notFinite},
         {"a line beyond 64-bit kuruş",
          [&] { return errorText<ArgumentError>([&] { flowRef().updateQuantity(huge, 1000); }); },
          QStringLiteral("Satır tutarı izin verilen sınırı aşıyor.")},
@@ -238,8 +233,8 @@ TEST_F(SalesFlowCartTest, BadInputChangesNothing) {
         const SalesFlowState& state = flow().state();
         EXPECT_EQ(state.cartQuantities.size(), 1u);
         EXPECT_EQ(state.status, Status::paymentPending);
-        EXPECT_DOUBLE_EQ(state.paidAmount, 12.5);
-        EXPECT_DOUBLE_EQ(state.discountAmount, 0.0);
+        EXPECT_EQ(state.paidAmount, tl(12.5));
+        EXPECT_EQ(state.discountAmount, MoneyCents::zero);
         EXPECT_FALSE(flow().hasPendingWrites());
     }
     EXPECT_EQ(flowAuditTrail().size(), rowsBefore);

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <stdexcept>
 
+#include "support/lira.h"
 #include "providers/repository_providers.h"
 #include "sales_flow_fixture.h"
 
@@ -93,7 +94,7 @@ TEST_F(SalesHistoryTest, FiltersOutliveARebuildUntilReset) {
     sale.idempotencyKey = QStringLiteral("k");
     sale.items = {saleLine(QStringLiteral("TEA"), 1, 12.5)};
     sale.paymentMethod = QStringLiteral("cash");
-    sale.paidAmount = 12.5;
+    sale.paidAmount = tl(12.5);
     sales().createSale(sale);
     EXPECT_EQ(history().filters().searchQuery, QStringLiteral("S-00"));
     EXPECT_EQ(ids().size(), 2u);

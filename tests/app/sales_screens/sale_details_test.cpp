@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/lira.h"
 #include "app/domain/services/legacy_service_fixture.h"
 #include "app/sales_flow/sales_flow_fixture.h"
 #include "infrastructure/repositories/sqlite_sale_repository.h"
@@ -24,6 +25,7 @@
 #include "support/fake_tcp_printer.h"
 #include "support/receipt_printer_route.h"
 #include "screen_picture.h"
+#include "support/dialog_picture.h"
 
 namespace korvala::testing {
 namespace {
@@ -84,28 +86,28 @@ TEST(SaleDetailsViewTest, LinesFooterAndPaymentRows) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].quantityText, QStringLiteral("2"));
     EXPECT_EQ(lines[0].unitWord, QStringLiteral("adet"));
-    EXPECT_DOUBLE_EQ(lines[0].amount, 25.0);
+    EXPECT_EQ(lines[0].amount, tl(25.0));
     EXPECT_EQ(lines[1].quantityText, QStringLiteral("0.75"));
     EXPECT_EQ(lines[1].name, QStringLiteral("Fındık"));
     EXPECT_EQ(lines[1].unitWord, QStringLiteral("kg"));
-    EXPECT_DOUBLE_EQ(lines[1].amount, 150.0);
+    EXPECT_EQ(lines[1].amount, tl(150.0));
     EXPECT_EQ(lines[2].name, QStringLiteral("P-9"));
     EXPECT_EQ(lines[2].unitWord, QStringLiteral("kg"));
-    EXPECT_DOUBLE_EQ(lines[2].amount, 0.0);  // stored 0 is shown ...
-    EXPECT_DOUBLE_EQ(lines[2].countedAmount, 12.0);  // ... but the footer counts price × quantity
-    EXPECT_DOUBLE_EQ(lines[3].amount, 9.5);
+    EXPECT_EQ(lines[2].amount, tl(0.0));  // stored 0 is shown ...
+    EXPECT_EQ(lines[2].countedAmount, tl(12.0));  // ... but the footer counts price × quantity
+    EXPECT_EQ(lines[3].amount, tl(9.5));
     const SaleItemsFooter plain = saleItemsFooter(sale);
     EXPECT_FALSE(plain.hasDiscount);
-    EXPECT_DOUBLE_EQ(plain.total, 25.0 + 150.0 + 12.0 + 9.5);
+    EXPECT_EQ(plain.total, tl(25.0 + 150.0 + 12.0 + 9.5));
 
     SaleEntity discounted = sale;
     discounted.discountAmount = 300;
-    EXPECT_DOUBLE_EQ(saleItemsFooter(discounted).total, 0.0);  // never below zero
+    EXPECT_EQ(saleItemsFooter(discounted).total, MoneyCents::zero);  // never below zero
 
     EXPECT_EQ(rowLabels(saleWith(100, 100)), (QStringList{"Toplam Tutar", "Ödenen"}));
     EXPECT_EQ(rowLabels(saleWith(90, 40, 10)), (QStringList{"Ara Toplam", "İndirim", "Toplam Tutar", "Ödenen", "Kalan Borç"}));
-    EXPECT_DOUBLE_EQ(salePaymentRows(saleWith(90, 40, 10))[0].amount, 100.0);
-    EXPECT_DOUBLE_EQ(salePaymentRows(saleWith(90, 40, 10))[1].amount, -10.0);
+    EXPECT_EQ(salePaymentRows(saleWith(90, 40, 10))[0].amount, tl(100.0));
+    EXPECT_EQ(salePaymentRows(saleWith(90, 40, 10))[1].amount, tl(-10.0));
 }
 
 TEST(SaleDetailsViewTest, TheLaterPaymentButtonNeedsMoreThanAKurusOpen) {
@@ -113,8 +115,9 @@ TEST(SaleDetailsViewTest, TheLaterPaymentButtonNeedsMoreThanAKurusOpen) {
         double total, paid;
         bool hasDebtRow, isOffered;
     };
+    // Total and paid are read to the kuruş first: a tenth of a kuruş open is no debt.
     for (const Case& item : std::vector<Case>{{100, 100, false, false},
-                                              {100, 99.999, true, false},
+                                              {100, 99.999, false, false},
                                               {100, 99.99, true, false},
                                               {100, 99.98, true, true},
                                               {100, 20, true, true}}) {
@@ -166,7 +169,7 @@ protected:
         input.customerId = QStringLiteral("C1");
         input.items = {saleLine(QStringLiteral("TEA"), 4, 12.5)};
         input.paymentMethod = QStringLiteral("karma");
-        input.paidAmount = 20.0;
+        input.paidAmount = tl(20.0);
         return sales().createSale(input);
     }
     std::unique_ptr<SaleDetailsPage> pageFor(const QString& saleId) {
@@ -318,6 +321,37 @@ TEST_F(SaleDetailsPageTest, TheLaterPaymentDialogChecksAndRecords) {
     host.unmount();
 }
 
+// The later-payment dialog over the page at the counter's window sizes, with a debt in the
+// thousands: it fits the window and cuts no word.
+TEST_F(SaleDetailsPageTest, TheLaterPaymentDialogFitsTheCountersWindows) {
+    user_->role = UserRole::owner;
+    CreateSaleInput input;
+    input.idempotencyKey = QStringLiteral("detail-wide");
+    input.customerId = QStringLiteral("C1");
+    input.items = {saleLine(QStringLiteral("TEA"), 75, 25)};
+    input.paymentMethod = QStringLiteral("karma");
+    input.paidAmount = tl(0.35);
+    const SaleEntity sale = sales().createSale(input);
+    for (const QSize& size : {QSize(1280, 720), QSize(800, 600)}) {
+        SCOPED_TRACE(size.width());
+        auto page = pageFor(sale.id);
+        page->resize(size);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("laterPayment")), Qt::LeftButton);
+        auto* dialog = page->findChild<SalePartialPaymentDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("1874.65"));
+        dialog->amountField()->setText(QStringLiteral("1.874,67"));  // a kuruş over the debt passes, two do not
+        QTest::mouseClick(dialog->payButton(), Qt::LeftButton);
+        EXPECT_EQ(dialog->errorLabel()->text(), QStringLiteral("Borçtan fazla olamaz"));
+        QCoreApplication::processEvents();
+        EXPECT_LE(dialog->width(), size.width());
+        EXPECT_LE(dialog->height(), size.height());
+        EXPECT_EQ(clippedLabels(*dialog).join(u'\n').toStdString(), "");
+        EXPECT_TRUE(saveOverWindow(*page, *dialog, QStringLiteral("sale_later_payment_%1").arg(size.width())));
+    }
+}
+
 TEST_F(SaleDetailsPageTest, OnTheCoreEngineTheLaterPaymentGoesToTheCustomer) {
     useCoreEngine();
     container().read(coreNextSalesEngineEnabledProvider.notifier)->set(true);
@@ -326,7 +360,7 @@ TEST_F(SaleDetailsPageTest, OnTheCoreEngineTheLaterPaymentGoesToTheCustomer) {
     named.customerId = QStringLiteral("C1");
     QWidget page;
     page.show();
-    SalePartialPaymentDialog::showFor(&page, container(), named, 30.0);
+    SalePartialPaymentDialog::showFor(&page, container(), named, tl(30));
     auto* box = page.findChild<QMessageBox*>(QStringLiteral("laterPaymentRedirect"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Cari Tahsilat Yönlendirmesi"));
@@ -339,7 +373,7 @@ TEST_F(SaleDetailsPageTest, OnTheCoreEngineTheLaterPaymentGoesToTheCustomer) {
     while (host.state().current) host.dismiss();
     SaleEntity walkIn = named;
     walkIn.customerId = QStringLiteral("customer-pesin-default");
-    SalePartialPaymentDialog::showFor(&page, container(), walkIn, 30.0);
+    SalePartialPaymentDialog::showFor(&page, container(), walkIn, tl(30));
     ASSERT_TRUE(host.state().current);
     EXPECT_EQ(host.state().current->text,
               QStringLiteral("İsimsiz veya peşin satışlar için tekil kısmi ödeme desteklenmemektedir."));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/lira.h"
 #include "app/sales_flow/sales_flow_fixture.h"
 #include "domain/hardware/hardware_config.h"
 #include "infrastructure/services/terminal_payment_journal.h"
@@ -29,7 +30,7 @@ TEST(SalePartialPaymentFormTest, TheAmountIsCheckedAgainstTheRemainingDebt) {
     struct Case {
         const char* text;
         std::optional<QString> error;
-        std::optional<double> recorded;
+        std::optional<MoneyCents> recorded;
     };
     const std::vector<Case> cases = {
         {"", QStringLiteral("Tutar girin"), std::nullopt},
@@ -39,20 +40,20 @@ TEST(SalePartialPaymentFormTest, TheAmountIsCheckedAgainstTheRemainingDebt) {
         {"-3", QStringLiteral("Geçerli tutar"), std::nullopt},
         {"1.080", QStringLiteral("Borçtan fazla olamaz"), std::nullopt},
         {"80,02", QStringLiteral("Borçtan fazla olamaz"), std::nullopt},
-        {"80,004", std::nullopt, 80.0},
-        {"80.00", std::nullopt, 80.0},
-        {"12,5", std::nullopt, 12.5},
+        {"80,004", std::nullopt, tl(80)},
+        {"80.00", std::nullopt, tl(80)},
+        {"12,5", std::nullopt, tl(12.5)},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.text);
-        EXPECT_EQ(SalePartialPaymentForm::validate(QString::fromUtf8(item.text), 80.0), item.error);
-        EXPECT_EQ(SalePartialPaymentForm::amountToRecord(QString::fromUtf8(item.text), 80.0), item.recorded);
+        EXPECT_EQ(SalePartialPaymentForm::validate(QString::fromUtf8(item.text), tl(80)), item.error);
+        EXPECT_EQ(SalePartialPaymentForm::amountToRecord(QString::fromUtf8(item.text), tl(80)), item.recorded);
     }
     SaleEntity sale;
     sale.id = QStringLiteral("S-5");
-    const SalePartialPaymentForm form(sale, 150.0, Timestamp::fromMicroseconds(1735689600123456));
+    const SalePartialPaymentForm form(sale, tl(150), Timestamp::fromMicroseconds(1735689600123456));
     EXPECT_EQ(form.initialText(), QStringLiteral("150.00"));
-    EXPECT_EQ(SalePartialPaymentForm::amountToRecord(form.initialText(), 150.0), 150.0);  // not a thousands group
+    EXPECT_EQ(SalePartialPaymentForm::amountToRecord(form.initialText(), tl(150)), tl(150));  // not a thousands group
     EXPECT_EQ(form.terminalKey(), QStringLiteral("sale-partial-S-5-1735689600123456"));
 }
 
@@ -83,7 +84,7 @@ protected:
         input.customerId = customerId;
         input.items = {saleLine(QStringLiteral("TEA"), 10, 10.0)};
         input.paymentMethod = QStringLiteral("karma");
-        input.paidAmount = 20.0;
+        input.paidAmount = tl(20.0);
         return sales().createSale(input);
     }
     double paidOf(const QString& saleId) { return sales().findSaleById(saleId)->paidAmount; }
@@ -112,7 +113,7 @@ TEST_F(LaterPaymentTest, CashTransferAndManualCardAreRecordedWithTheirMetadata) 
     for (const Case& item : cases) {
         SCOPED_TRACE(std::string(item.method) + (item.answer ? " yes" : " no"));
         const SaleEntity sale = openSale();
-        SalePartialPaymentForm form(sale, 80.0, Timestamp::fromMicroseconds(1));
+        SalePartialPaymentForm form(sale, tl(80), Timestamp::fromMicroseconds(1));
         form.setMethod(QString::fromLatin1(item.method));
         ScriptedQuestion question(item.answer);
         const SalePartialPaymentForm::Outcome outcome =
@@ -138,7 +139,7 @@ TEST_F(LaterPaymentTest, CashTransferAndManualCardAreRecordedWithTheirMetadata) 
 
 TEST_F(LaterPaymentTest, BadTextRecordsNothing) {
     const SaleEntity sale = openSale();
-    SalePartialPaymentForm form(sale, 80.0, Timestamp::fromMicroseconds(1));
+    SalePartialPaymentForm form(sale, tl(80), Timestamp::fromMicroseconds(1));
     ScriptedQuestion question(true);
     for (const char* text : {"", "abc", "0", "-3", "1.080"}) {
         const SalePartialPaymentForm::Outcome outcome = runTask(form.pay(QString::fromLatin1(text), container(), question));
@@ -152,7 +153,7 @@ TEST_F(LaterPaymentTest, BadTextRecordsNothing) {
 TEST_F(LaterPaymentTest, AnApprovedCardAmountThatFailedToRecordIsNotChargedAgain) {
     useBridge();
     const SaleEntity sale = openSale();
-    SalePartialPaymentForm form(sale, 80.0, Timestamp::fromMicroseconds(1735689600123456));
+    SalePartialPaymentForm form(sale, tl(80), Timestamp::fromMicroseconds(1735689600123456));
     form.setMethod(QStringLiteral("card"));
     ScriptedQuestion question(true);
 
@@ -181,7 +182,7 @@ TEST_F(LaterPaymentTest, ATerminalRefusalRecordsNothing) {
     useBridge();
     bridge_.queueSale(BridgeReply::line({{"status", "declined"}, {"message", "Yetersiz bakiye"}}));
     const SaleEntity sale = openSale();
-    SalePartialPaymentForm form(sale, 80.0, Timestamp::fromMicroseconds(7));
+    SalePartialPaymentForm form(sale, tl(80), Timestamp::fromMicroseconds(7));
     form.setMethod(QStringLiteral("card"));
     ScriptedQuestion question(true);
     const SalePartialPaymentForm::Outcome outcome = runTask(form.pay(QStringLiteral("10"), container(), question));

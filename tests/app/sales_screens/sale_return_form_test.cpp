@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "support/lira.h"
+#include "domain/utils/safe_money.h"
+
 #include "app/sales_flow/sales_flow_fixture.h"
 #include "core_next/infrastructure/sales/core_next_sales_bridge.h"
 #include "presentation/controllers/sale_details_view.h"
@@ -90,9 +93,10 @@ TEST(SaleReturnFormTest, TheAmountFollowsTheSalesDiscount) {
         {"gross 300 less 30, two at 40", {line("a", 5, 40), line("b", 1, 100)}, 30, 2, 72.00,
          "İade tamamlandı. 72.00 TL iade edildi."},
         {"gross 200 less 20, one at 50", {line("a", 4, 50)}, 20, 1, 45.00, "İade tamamlandı. 45.00 TL iade edildi."},
-        // A stored total above 0 is the line's gross; one of 0 counts price × quantity.
+        // A stored total above 0 is the line's gross; one of 0 counts price × quantity. A piece
+        // gives back its share of what its line charged (90 / 2), as the engines refund it.
         {"stored totals make the gross", {line("a", 2, 50, {{"total", 90}}), line("b", 1, 10, {{"total", 0}})}, 10, 1,
-         45.00, "İade tamamlandı. 45.00 TL iade edildi."},
+         40.50, "İade tamamlandı. 40.50 TL iade edildi."},
         {"no discount", {line("a", 3, 12.5)}, 0, 3, 37.50, "İade tamamlandı. 37.50 TL iade edildi."},
         {"discount at the gross", {line("a", 2, 50)}, 100, 2, 0.0, "İade tamamlandı. 0.00 TL iade edildi."},
         {"discount above the gross", {line("a", 2, 50)}, 150, 1, 0.0, "İade tamamlandı. 0.00 TL iade edildi."},
@@ -103,7 +107,7 @@ TEST(SaleReturnFormTest, TheAmountFollowsTheSalesDiscount) {
         SaleReturnForm form = formOf(saleOf(item.items, QStringLiteral("cash"), {}, item.discount));
         for (int press = 0; press < item.returned; ++press) form.increase(0);
         form.setReason(QStringLiteral("bozuk"));
-        EXPECT_DOUBLE_EQ(form.refundAmount(), item.amount);
+        EXPECT_EQ(form.refundAmount(), MoneyCents(SafeMoney::toCents(item.amount)));
         EXPECT_EQ(form.successText(), item.successText);
         EXPECT_EQ(form.canConfirm(), item.amount > 0);
     }
@@ -201,7 +205,7 @@ TEST_F(CoreSaleReturnFormTest, AFailedConfirmationKeepsItsEntriesAndReplaysItsKe
     input.idempotencyKey = QStringLiteral("core-sale");
     input.items = {saleLine(QStringLiteral("TEA"), 3, 12.5)};
     input.paymentMethod = QStringLiteral("cash");
-    input.paidAmount = 37.5;
+    input.paidAmount = tl(37.5);
     const SaleEntity created = sales().createSale(input);
     SaleReturnForm form(*sales().findSaleById(created.id), {}, SaleReturnForm::makeIdempotencyKey(created.id));
     form.increase(0);
@@ -233,7 +237,7 @@ TEST_F(CoreSaleReturnFormTest, AFailedConfirmationKeepsItsEntriesAndReplaysItsKe
     const std::vector<SalePaymentRow> rows = salePaymentRows(after);
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back().label, QStringLiteral("İade Edilen"));
-    EXPECT_DOUBLE_EQ(rows.back().amount, -25.0);
+    EXPECT_EQ(rows.back().amount, tl(-25.0));
     EXPECT_TRUE(isSaleActionBarShown(after));
 
     SaleReturnForm rest(after, {}, SaleReturnForm::makeIdempotencyKey(created.id));

@@ -110,4 +110,9 @@ QString NumberFormatting::typedToTurkish(const QString& typed) {
     return toTurkishNotation(fixed);
 }
 
+QString NumberFormatting::kurusToTurkishCurrency(std::int64_t kurus) {
+    // Below 2^53 kuruş the double holds the amount exactly; no till sees more.
+    return toTurkishCurrency(static_cast<double>(kurus) / 100.0, 2);
+}
+
 }  // namespace korvala

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 namespace korvala {
 
@@ -10,6 +11,8 @@ public:
     // "₺" before the number, "." between thousands, decimal comma, exactly `decimalDigits`
     // decimals: 1234.5 → "₺1.234,50", −12 → "-₺12,00". Not the kuruş money text "1234,56 ₺".
     static QString toTurkishCurrency(double value, int decimalDigits = 2);
+    // Whole kuruş in the same form: 123456 → "₺1.234,56".
+    static QString kurusToTurkishCurrency(std::int64_t kurus);
     // Whole values as grouped integers (1250 → "1.250"); others rounded to `maxDigits`
     // decimals (exact binary value, ties away from zero) with trailing zeros dropped and at most
     // three decimals (250.5 → "250,5"; 999.96 with one digit → "1.000").

@@ -86,34 +86,38 @@ TEST(CoreCartTest, DerivedAmountsFloorAtZeroAndLeaveDebtOutOfPaid) {
 }
 
 TEST(MixedPaymentCalculatorTest, SplitsCashCardAndDebt) {
-    const double nan = std::nan("");
+    // Kuruş throughout.
     struct Case {
         const char* name;
-        double card, cash, total, debt;
-        double applied, change, remaining;
+        std::int64_t card, cash, total, debt;
+        std::int64_t applied, change, remaining;
         bool valid;
     };
     const std::vector<Case> cases = {
-        {"change due", 30, 60, 100, 20, 50, 10, 0, true},
-        {"short", 30, 50, 100, 0, 50, 0, 20, false},
-        {"card over total", 120, 10, 100, 0, 0, 10, 0, false},
-        {"all on account", 0, 0, 100, 100, 0, 0, 0, true},
-        {"rounded to kurus", 50, 50.004, 99.999, 0, 50, 0, 0, true},
+        {"change due", 3000, 6000, 10000, 2000, 5000, 1000, 0, true},
+        {"short", 3000, 5000, 10000, 0, 5000, 0, 2000, false},
+        {"card over total", 12000, 1000, 10000, 0, 0, 1000, 0, false},
+        {"all on account", 0, 0, 10000, 10000, 0, 0, 0, true},
+        {"odd kurus total", 5000, 5001, 9999, 0, 4999, 2, 0, true},
+        {"one kurus short", 0, 1000, 1001, 0, 1000, 0, 1, false},
         {"zero total", 0, 0, 0, 0, 0, 0, 0, false},
-        {"negative card", -1, 0, 100, 0, 0, 0, 100, false},
-        {"nan total", 0, 0, nan, 0, 0, 0, 0, false},
+        {"negative card", -1, 0, 10000, 0, 0, 0, 10000, false},
+        {"negative cash", 0, -100, 10000, 0, 0, 0, 10000, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const MixedPaymentResult result = MixedPaymentCalculator::calculate(c.card, c.cash, c.total, c.debt);
-        EXPECT_DOUBLE_EQ(result.cashApplied, c.applied);
-        EXPECT_DOUBLE_EQ(result.change, c.change);
-        EXPECT_DOUBLE_EQ(result.remaining, c.remaining);
+        const MixedPaymentResult result = MixedPaymentCalculator::calculate(MoneyCents(c.card), MoneyCents(c.cash),
+                                                                            MoneyCents(c.total), MoneyCents(c.debt));
+        EXPECT_EQ(result.cashApplied, MoneyCents(c.applied));
+        EXPECT_EQ(result.change, MoneyCents(c.change));
+        EXPECT_EQ(result.remaining, MoneyCents(c.remaining));
         EXPECT_EQ(result.isValid, c.valid);
+        if (c.valid) EXPECT_EQ(result.allocatedTotal(), MoneyCents(c.total));
     }
-    const MixedPaymentResult first = MixedPaymentCalculator::calculate(30, 60, 100, 20);
-    EXPECT_DOUBLE_EQ(first.paidAmount(), 80);
-    EXPECT_DOUBLE_EQ(first.allocatedTotal(), 100);
+    const MixedPaymentResult first =
+        MixedPaymentCalculator::calculate(MoneyCents(3000), MoneyCents(6000), MoneyCents(10000), MoneyCents(2000));
+    EXPECT_EQ(first.paidAmount(), MoneyCents(8000));
+    EXPECT_EQ(first.allocatedTotal(), MoneyCents(10000));
 }
 
 }  // namespace

@@ -24,15 +24,13 @@ protected:
         customer.name = QStringLiteral("Ayşe Yılmaz");
         cart.selectedCustomer = customer;
         cart.paymentMethod = QStringLiteral("karma");
-        cart.paidAmount = 100.25;
-        cart.paidAmountCents = 10025;
-        cart.discountAmount = 5;
-        cart.discountAmountCents = 500;
-        cart.karmaCashTendered = 200;
-        cart.karmaCashApplied = 60.25;
-        cart.karmaCard = 40;
-        cart.karmaDebt = 27.5;
-        cart.karmaChange = 139.75;
+        cart.paidAmount = MoneyCents(10025);
+        cart.discountAmount = MoneyCents(500);
+        cart.karmaCashTendered = MoneyCents(20000);
+        cart.karmaCashApplied = MoneyCents(6025);
+        cart.karmaCard = MoneyCents(4000);
+        cart.karmaDebt = MoneyCents(2750);
+        cart.karmaChange = MoneyCents(13975);
         cart.fsmStatus = QStringLiteral("paymentPending");
         cart.idempotencyKey = QStringLiteral("sale-key-1");
         return cart;
@@ -63,9 +61,12 @@ TEST_F(CartPersistenceServiceTest, CartSurvivesARestartWithEveryKey) {
     ASSERT_TRUE(loaded.selectedCustomer);
     EXPECT_EQ(loaded.selectedCustomer->name, "Ayşe Yılmaz");
     EXPECT_EQ(loaded.paymentMethod, "karma");
-    EXPECT_EQ(loaded.paidAmountCents, 10025);
-    EXPECT_DOUBLE_EQ(loaded.karmaDebt, 27.5);
-    EXPECT_DOUBLE_EQ(loaded.karmaChange, 139.75);
+    EXPECT_EQ(loaded.paidAmount, MoneyCents(10025));
+    EXPECT_EQ(loaded.karmaDebt, MoneyCents(2750));
+    EXPECT_EQ(loaded.karmaChange, MoneyCents(13975));
+    // Older readers of the file still find lira under the lira keys.
+    EXPECT_EQ(reopened.getDouble(QStringLiteral("korvala_cart_karma_debt")), 27.5);
+    EXPECT_EQ(reopened.getDouble(QStringLiteral("korvala_cart_paid_amount")), 100.25);
     EXPECT_EQ(loaded.fsmStatus, "paymentPending");
     EXPECT_EQ(loaded.idempotencyKey, "sale-key-1");
 
@@ -80,7 +81,7 @@ TEST_F(CartPersistenceServiceTest, NothingStoredLoadsAnEmptyCashCart) {
     EXPECT_TRUE(loaded.cartProducts.empty());
     EXPECT_FALSE(loaded.selectedCustomer);
     EXPECT_EQ(loaded.paymentMethod, "cash");
-    EXPECT_EQ(loaded.paidAmountCents, 0);
+    EXPECT_EQ(loaded.paidAmount, MoneyCents::zero);
     EXPECT_EQ(loaded.fsmStatus, "idle");
     EXPECT_EQ(loaded.idempotencyKey, "");
 }
@@ -96,7 +97,7 @@ TEST_F(CartPersistenceServiceTest, AnotherMethodDropsTheMixedPartsAndNoCustomerD
     EXPECT_FALSE(preferences.contains(QStringLiteral("korvala_cart_karma_card")));
     EXPECT_FALSE(preferences.contains(QStringLiteral("korvala_cart_customer")));
     const CartSnapshot loaded = service.loadCart();
-    EXPECT_EQ(loaded.karmaCashTendered, 0);
+    EXPECT_EQ(loaded.karmaCashTendered, MoneyCents::zero);
     EXPECT_FALSE(loaded.selectedCustomer);
 }
 
@@ -114,7 +115,7 @@ TEST_F(CartPersistenceServiceTest, DamagedValuesFallBack) {
     ASSERT_EQ(loaded.cartProducts.size(), 1u);
     EXPECT_EQ(loaded.cartProducts[0].first, "y");
     EXPECT_FALSE(loaded.selectedCustomer);
-    EXPECT_EQ(loaded.paidAmountCents, 1235);
+    EXPECT_EQ(loaded.paidAmount, MoneyCents(1235));
 }
 
 }  // namespace

@@ -65,11 +65,13 @@ TEST_F(SaleReturnsTest, WholeDiscountedSaleAtOnceRefundsTheTotal) {
 }
 
 TEST_F(SaleReturnsTest, RoundingOfThirds) {
-    // Three pieces for 100 (40 each, 20 off): one at a time gives 33.33 thrice, within a kuruş
-    // of the total. A line is charged at whole kuruş, so the thirds come from the discount.
+    // Three pieces for 100 (40 each, 20 off): one at a time gives 33.33, 33.33 and, as the last
+    // takes all that is left, 33.34, so the whole total comes back. A line is charged at whole
+    // kuruş, so the thirds come from the discount.
     const SaleEntity thirds = sell({line("a", 3, 40)}, "cash", 100, 20);
     for (int i = 0; i < 3; ++i) salesService_->returnItems({back(thirds, "a", 1)}, "İade", "cash", thirds.id);
-    EXPECT_DOUBLE_EQ(saleRow(thirds.id).realOr("refunded_amount", 0), 99.99);
+    EXPECT_DOUBLE_EQ(saleRow(thirds.id).realOr("refunded_amount", 0), 100.00);
+    EXPECT_DOUBLE_EQ(lastRefundAmount(), 33.34);
     EXPECT_EQ(saleRow(thirds.id).textOr("fsm_state"), "refunded");
 
     // Three lines of 10 sold for 20: 6.67 each adds up to 20.01 and is absorbed to 20.00.

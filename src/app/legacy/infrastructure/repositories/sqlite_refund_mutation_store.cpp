@@ -16,6 +16,11 @@ namespace {
 // Written with two decimals and read back, as the stored amounts are.
 double twoDecimals(double value) { return QString::number(value, 'f', 2).toDouble(); }
 
+// A stored lira REAL as the kuruş it stands for: the one place this store reads money to kuruş.
+std::int64_t storedKurus(const SqliteRow& row, const QString& column) {
+    return SafeMoney::toCents(row.realOr(column, 0.0));
+}
+
 struct RefundItem {
     QString saleItemId;
     QString productId;
@@ -32,6 +37,17 @@ double SqliteRefundMutationStore::cashPaidOutBefore(const QString& saleId) {
                                     "WHERE type = 'refund' AND reference_id = ? AND COALESCE(is_deleted, 0) = 0 "
                                     "AND deleted_at IS NULL"),
                      {saleId});
+}
+
+bool SqliteRefundMutationStore::isWholeRest(const QString& saleId, const std::vector<RefundLineRequest>& lines) {
+    const double left = queryReal(db_,
+                                  QStringLiteral("SELECT COALESCE(SUM(si.quantity - (SELECT COALESCE(SUM(ri.quantity), 0) "
+                                                 "FROM refund_items ri WHERE ri.sale_item_id = si.id)), 0) "
+                                                 "FROM sale_items si WHERE si.sale_id = ?"),
+                                  {saleId});
+    double returned = 0.0;
+    for (const RefundLineRequest& line : lines) returned += line.quantity;
+    return std::abs(left - returned) < 1e-9;
 }
 
 QString SqliteRefundMutationStore::create(const std::vector<RefundLineRequest>& lines, const QString& reason,
@@ -85,6 +101,15 @@ QString SqliteRefundMutationStore::create(const std::vector<RefundLineRequest>& 
         }
         double amount = twoDecimals(sum);
         const double already = sale.realOr(QStringLiteral("refunded_amount"), 0.0);
+        // A return of everything still left gives back the rest of the total: the per-line
+        // shares each round on their own, and must not leave the customer a kuruş short.
+        const std::int64_t restKurus = storedKurus(sale, QStringLiteral("total_amount")) -
+                                       storedKurus(sale, QStringLiteral("refunded_amount"));
+        const std::int64_t gap = restKurus - SafeMoney::toCents(amount);
+        if (gap != 0 && std::llabs(gap) <= static_cast<std::int64_t>(items.size()) && isWholeRest(saleId, lines)) {
+            items.back().subtotal = SafeMoney::fromCents(SafeMoney::toCents(items.back().subtotal) + gap);
+            amount = SafeMoney::fromCents(restKurus);
+        }
         if (amount > already && already + amount > total && already + amount - total <= 0.02) {
             amount = twoDecimals(total - already);
         }

@@ -23,6 +23,8 @@ public:
 
 private:
     double cashPaidOutBefore(const QString& saleId);
+    // Whether `lines` return every quantity of the sale not yet returned.
+    bool isWholeRest(const QString& saleId, const std::vector<RefundLineRequest>& lines);
 
     DbGateway& db_;
     UuidSource& uuids_;

@@ -29,6 +29,22 @@ double lineNumber(const Json& item, const char* key) {
     return value->get<double>();
 }
 
+// The lines as the outbox sends them: each with the charge its row stores, so a weighed line
+// reaches the cloud at the kuruş the counter took, not as quantity × price to be rounded again.
+Json outboxItems(const std::vector<Json>& items) {
+    Json lines = Json::array();
+    for (const Json& item : items) {
+        Json line = item;
+        if (line.is_object() && !map_read::present(line, "subtotal")) {
+            double unitPrice = lineNumber(item, "unit_price");
+            if (!map_read::present(item, "unit_price")) unitPrice = lineNumber(item, "unitPrice");
+            line["subtotal"] = SafeMoney::lineAmount(lineNumber(item, "quantity"), unitPrice);
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 }  // namespace
 
 void SqliteSaleRepository::insertItems(const QString& saleId, const std::vector<Json>& items,
@@ -73,7 +89,7 @@ int SqliteSaleRepository::create(const SaleEntity& sale) {
         insertMap(db_, QStringLiteral("sales"), map);
         insertItems(sale.id, sale.items, false);
         Json payload = map;
-        payload["items"] = Json(sale.items);
+        payload["items"] = outboxItems(sale.items);
         SyncOutboxV4::enqueue(db_, sale.id, QStringLiteral("sale"), QStringLiteral("UPSERT"), payload);
     });
     return 1;
@@ -92,7 +108,7 @@ int SqliteSaleRepository::writeSaleRow(const SaleEntity& sale, bool rewriteLines
         insertItems(sale.id, sale.items, true);
     }
     Json payload = sale.toMap();
-    payload["items"] = Json(sale.items);
+    payload["items"] = outboxItems(sale.items);
     SyncOutboxV4::enqueue(db_, sale.id, QStringLiteral("sale"), QStringLiteral("UPSERT"), payload);
     return changed;
 }
@@ -114,7 +130,12 @@ std::optional<SaleEntity> SqliteSaleRepository::findOne(const QString& column, c
         db_, QStringLiteral("SELECT * FROM sales WHERE %1 = ? AND %2 LIMIT 1").arg(column, notDeleted), {value});
     if (rows.empty()) return std::nullopt;
     SaleEntity sale = SaleEntity::fromMap(rows.front(), clock_);
-    sale.items = queryMaps(db_, QStringLiteral("SELECT * FROM sale_items WHERE sale_id = ?"), {sale.id});
+    // With what went back, as the list's lines carry it: the return dialog offers only the rest.
+    sale.items = queryMaps(db_,
+                           QStringLiteral("SELECT si.*, COALESCE((SELECT SUM(ri.quantity) FROM refund_items ri "
+                                          "WHERE ri.sale_item_id = si.id), 0) AS refunded_quantity "
+                                          "FROM sale_items si WHERE si.sale_id = ?"),
+                           {sale.id});
     return sale;
 }
 

@@ -63,11 +63,11 @@ PhysicalCardPaymentService::PhysicalCardPaymentService(std::shared_ptr<IPaymentT
       telemetry_(telemetry),
       stepObserver_(std::move(stepObserver)) {}
 
-QCoro::Task<AuthorizedCardPayment> PhysicalCardPaymentService::authorize(QString idempotencyKey, double amount,
+QCoro::Task<AuthorizedCardPayment> PhysicalCardPaymentService::authorize(QString idempotencyKey, MoneyCents amount,
                                                                          QString contextType,
                                                                          std::optional<QString> contextId) {
     const std::shared_ptr<PhysicalCardPaymentService> self = shared_from_this();
-    if (!std::isfinite(amount) || amount <= 0.0) {
+    if (amount <= MoneyCents::zero) {
         throw ArgumentError(QStringLiteral("Kart tutarı sıfırdan büyük olmalıdır."));
     }
     if (isBusy_) throw StateError(QStringLiteral("Başka bir kart ödemesi sürüyor; bitmesini bekleyin."));
@@ -85,7 +85,7 @@ QCoro::Task<AuthorizedCardPayment> PhysicalCardPaymentService::authorize(QString
     const QString journalId = startAttempt(previous, idempotencyKey, transactionId, amount, contextType, contextId);
     const InFlight running(journal_, journalId);
 
-    const PaymentRequest request{transactionId, amount, idempotencyKey, QStringLiteral("TRY")};
+    const PaymentRequest request{transactionId, amount.toLira(), idempotencyKey, QStringLiteral("TRY")};
     PaymentTerminalOrchestrator orchestrator(adapter_, stepObserver_);
     TerminalPaymentResult result;
     try {
@@ -102,10 +102,10 @@ QCoro::Task<AuthorizedCardPayment> PhysicalCardPaymentService::authorize(QString
 }
 
 std::optional<AuthorizedCardPayment> PhysicalCardPaymentService::reuse(const TerminalPaymentIntent& row,
-                                                                      double amount) const {
-    if (SafeMoney::toCents(row.amount) != SafeMoney::toCents(amount)) {
+                                                                      MoneyCents amount) const {
+    if (SafeMoney::toCents(row.amount) != amount.value()) {
         qWarning().noquote() << "[CardPayment]" << row.idempotencyKey << "was started for" << SafeMoney::toCents(row.amount)
-                             << "kuruş, asked again for" << SafeMoney::toCents(amount);
+                             << "kuruş, asked again for" << amount.value();
         throw StateError(kAmountRefusal);
     }
     if (row.holdsApproval()) {
@@ -152,9 +152,9 @@ void PhysicalCardPaymentService::confirmNotChargedByCashier(const QString& idemp
 
 QString PhysicalCardPaymentService::startAttempt(const std::optional<TerminalPaymentIntent>& previous,
                                                  const QString& idempotencyKey, const QString& transactionId,
-                                                 double amount, const QString& contextType,
+                                                 MoneyCents amount, const QString& contextType,
                                                  const std::optional<QString>& contextId) {
-    if (!previous) return journal_->recordPending(idempotencyKey, transactionId, amount, contextType, contextId);
+    if (!previous) return journal_->recordPending(idempotencyKey, transactionId, amount.toLira(), contextType, contextId);
     // The row moved while the terminal was probed: do not ask it.
     if (!journal_->markRetrying(previous->id)) throw StateError(kPendingRefusal);
     return previous->id;

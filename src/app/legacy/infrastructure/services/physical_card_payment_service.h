@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "domain/models/money_cents.h"
 #include "domain/hardware/payment_terminal_orchestrator.h"
 #include "platform/errors.h"
 #include "platform/json.h"
@@ -77,7 +78,8 @@ public:
                                PaymentTerminalOrchestrator::StepObserver stepObserver = {});
 
     // Must be called on a service owned by a shared_ptr: a running call keeps it alive.
-    QCoro::Task<AuthorizedCardPayment> authorize(QString idempotencyKey, double amount,
+    // The amount is whole kuruş; the journal row and the terminal's request carry it in lira.
+    QCoro::Task<AuthorizedCardPayment> authorize(QString idempotencyKey, MoneyCents amount,
                                                  QString contextType = QString::fromLatin1(kDefaultContextType),
                                                  std::optional<QString> contextId = std::nullopt);
     void markLocalCommit(const AuthorizedCardPayment& payment, const QString& contextId);
@@ -101,12 +103,12 @@ private:
     // The approval a previous row holds; throws when the row refuses a new attempt
     // (CardPaymentOutcomeUnknownError for an unanswered one); none when the terminal is to be
     // asked again.
-    std::optional<AuthorizedCardPayment> reuse(const TerminalPaymentIntent& row, double amount) const;
+    std::optional<AuthorizedCardPayment> reuse(const TerminalPaymentIntent& row, MoneyCents amount) const;
     // A pending row that no call of this process runs is one a crash cut off.
     bool isUnanswered(const TerminalPaymentIntent& row) const;
     TerminalPaymentIntent unansweredRow(const QString& idempotencyKey) const;
     QString startAttempt(const std::optional<TerminalPaymentIntent>& previous, const QString& idempotencyKey,
-                         const QString& transactionId, double amount, const QString& contextType,
+                         const QString& transactionId, MoneyCents amount, const QString& contextType,
                          const std::optional<QString>& contextId);
     AuthorizedCardPayment recordApproval(const QString& journalId, const PaymentRequest& request,
                                          const TerminalPaymentResult& result);

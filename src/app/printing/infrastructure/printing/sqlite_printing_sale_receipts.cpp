@@ -1,5 +1,7 @@
 #include "infrastructure/printing/sqlite_printing_application_service_detail.h"
 
+#include "domain/utils/safe_money.h"
+
 namespace korvala {
 
 using namespace print_payload;
@@ -8,11 +10,20 @@ namespace {
 
 using Service = SqlitePrintingApplicationService;
 
-// The items' sum when it is above 0, else the document's own figure.
-double subtotalOf(const std::vector<Json>& items, double fallback) {
-    double sum = 0.0;
-    for (const Json& item : items) sum += Service::lineTotal(item);
+// The sale's REAL columns and the payload's lira meet kuruş here only: every figure of the
+// receipt is formed in whole kuruş, so the remaining is exactly the total less the paid.
+std::int64_t kurusOf(double lira) { return SafeMoney::toCents(lira); }
+double payloadLira(std::int64_t kurus) { return SafeMoney::fromCents(kurus); }
+
+// The items' sum when it is above 0, else the document's own figure; each line to the kuruş.
+std::int64_t subtotalKurusOf(const std::vector<Json>& items, std::int64_t fallback) {
+    std::int64_t sum = 0;
+    for (const Json& item : items) sum += kurusOf(Service::lineTotal(item));
     return sum > 0 ? sum : fallback;
+}
+
+double subtotalOf(const std::vector<Json>& items, double fallback) {
+    return payloadLira(subtotalKurusOf(items, kurusOf(fallback)));
 }
 
 // A receipt is queued after its sale; the slack covers a clock set back meanwhile.
@@ -37,6 +48,9 @@ QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueSaleReceipt(S
     }
     // Read for a reprint too: a breakdown of the wrong kind is refused either way.
     const bool paidInCash = opensDrawer(sale.paymentMethod, paymentBreakdown);
+    const std::int64_t total = kurusOf(sale.totalAmount);
+    const std::int64_t discount = kurusOf(sale.discountAmount);
+    const std::int64_t paid = kurusOf(sale.paidAmount);
     Json document{
         {"kind", "sale"},
         {"number", toStd(shortNumber(sale.id))},
@@ -47,11 +61,11 @@ QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueSaleReceipt(S
         {"customerName", toStd(displayName(customer ? customer->name : QString(), sale.customerId))},
         {"customerPhone", customer ? Json(toStd(customer->phone)) : Json(nullptr)},
         {"customerBalance", customer ? Json(customer->balance) : Json(nullptr)},
-        {"subtotal", subtotalOf(items, sale.totalAmount + sale.discountAmount)},
-        {"discount", sale.discountAmount},
-        {"total", sale.totalAmount},
-        {"paid", sale.paidAmount},
-        {"remaining", sale.totalAmount - sale.paidAmount},
+        {"subtotal", payloadLira(subtotalKurusOf(items, total + discount))},
+        {"discount", payloadLira(discount)},
+        {"total", payloadLira(total)},
+        {"paid", payloadLira(paid)},
+        {"remaining", payloadLira(total - paid)},
         // Only the sale being paid opens the drawer; a reprint is paper alone.
         {"openDrawer", paidInCash && !isReprint},
         {"qrData", toStd(QStringLiteral("sale|") + sale.id + QLatin1Char('|') + decimalText(sale.totalAmount))}};

@@ -76,15 +76,16 @@ std::vector<SaleDetailLine> saleDetailLines(const SaleEntity& sale) {
     for (const Json& item : sale.items) {
         SaleDetailLine line;
         const double quantity = sale_lines::number(item, {"sale_quantity", "quantity"}).value_or(0.0);
-        line.unitPrice = sale_lines::number(item, {"unit_price", "unitPrice"}).value_or(0.0);
+        const double unitPrice = sale_lines::number(item, {"unit_price", "unitPrice"}).value_or(0.0);
+        line.unitPrice = MoneyCents::fromLira(unitPrice);
         line.quantityText = shortestQuantity(quantity);
         line.name = productName(item);
         const bool isKilogram = isWeighed(item) || sale_lines::text(item, "unit").toLower() == QStringLiteral("kg");
         line.unitWord = isKilogram ? QStringLiteral("kg") : QStringLiteral("adet");
         const std::optional<double> stored = sale_lines::number(item, {"total", "subtotal"});
-        const double computed = SafeMoney::lineAmount(quantity, line.unitPrice);
-        line.amount = stored.value_or(computed);
-        line.countedAmount = stored && *stored > 0 ? *stored : computed;
+        const MoneyCents computed(SafeMoney::lineCents(quantity, unitPrice));
+        line.amount = stored ? MoneyCents::fromLira(*stored) : computed;
+        line.countedAmount = stored && *stored > 0 ? line.amount : computed;
         lines.push_back(line);
     }
     return lines;
@@ -92,25 +93,28 @@ std::vector<SaleDetailLine> saleDetailLines(const SaleEntity& sale) {
 
 SaleItemsFooter saleItemsFooter(const SaleEntity& sale) {
     SaleItemsFooter footer;
-    for (const SaleDetailLine& line : saleDetailLines(sale)) footer.subtotal += line.countedAmount;
-    footer.hasDiscount = sale.discountAmount > 0;
-    footer.discount = footer.hasDiscount ? sale.discountAmount : 0.0;
-    footer.total = std::max(0.0, footer.subtotal - footer.discount);
+    for (const SaleDetailLine& line : saleDetailLines(sale)) footer.subtotal = footer.subtotal + line.countedAmount;
+    footer.discount = std::max(MoneyCents::zero, MoneyCents::fromLira(sale.discountAmount));
+    footer.hasDiscount = footer.discount > MoneyCents::zero;
+    footer.total = std::max(MoneyCents::zero, footer.subtotal - footer.discount);
     return footer;
 }
 
 std::vector<SalePaymentRow> salePaymentRows(const SaleEntity& sale) {
     using Tone = SalePaymentRow::Tone;
     std::vector<SalePaymentRow> rows;
-    if (sale.discountAmount > 0) {
-        rows.push_back({QStringLiteral("Ara Toplam"), sale.totalAmount + sale.discountAmount, Tone::normal, false});
-        rows.push_back({QStringLiteral("İndirim"), -sale.discountAmount, Tone::danger, false});
+    const MoneyCents total = MoneyCents::fromLira(sale.totalAmount);
+    const MoneyCents discount = MoneyCents::fromLira(sale.discountAmount);
+    const MoneyCents refunded = MoneyCents::fromLira(sale.refundedAmount);
+    if (discount > MoneyCents::zero) {
+        rows.push_back({QStringLiteral("Ara Toplam"), total + discount, Tone::normal, false});
+        rows.push_back({QStringLiteral("İndirim"), -discount, Tone::danger, false});
     }
-    rows.push_back({QStringLiteral("Toplam Tutar"), sale.totalAmount, Tone::normal, true});
-    rows.push_back({QStringLiteral("Ödenen"), sale.paidAmount, Tone::success, false});
-    const double remaining = saleRemainingDebt(sale);
-    if (remaining > 0) rows.push_back({QStringLiteral("Kalan Borç"), remaining, Tone::danger, true});
-    if (sale.refundedAmount > 0) rows.push_back({QStringLiteral("İade Edilen"), -sale.refundedAmount, Tone::danger, false});
+    rows.push_back({QStringLiteral("Toplam Tutar"), total, Tone::normal, true});
+    rows.push_back({QStringLiteral("Ödenen"), MoneyCents::fromLira(sale.paidAmount), Tone::success, false});
+    const MoneyCents remaining = saleRemainingDebt(sale);
+    if (remaining > MoneyCents::zero) rows.push_back({QStringLiteral("Kalan Borç"), remaining, Tone::danger, true});
+    if (refunded > MoneyCents::zero) rows.push_back({QStringLiteral("İade Edilen"), -refunded, Tone::danger, false});
     return rows;
 }
 
@@ -120,11 +124,11 @@ bool isSaleActionBarShown(const SaleEntity& sale) {
            status != QStringLiteral("refund");
 }
 
-double saleRemainingDebt(const SaleEntity& sale) { return sale.totalAmount - sale.paidAmount; }
-
-bool isLaterPaymentOffered(const SaleEntity& sale) {
-    return SafeMoney::compare(saleRemainingDebt(sale), 0, SafeMoney::Margin::overpayment) > 0;
+MoneyCents saleRemainingDebt(const SaleEntity& sale) {
+    return MoneyCents::fromLira(sale.totalAmount) - MoneyCents::fromLira(sale.paidAmount);
 }
+
+bool isLaterPaymentOffered(const SaleEntity& sale) { return saleRemainingDebt(sale) > MoneyCents(1); }
 
 bool isSaleReturnOffered(const SaleEntity& sale) { return !sale.items.empty(); }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "domain/models/money_cents.h"
 #include "domain/repositories/customer_entity.h"
 #include "domain/repositories/sale_entity.h"
 #include "platform/json.h"
@@ -26,27 +27,29 @@ QString saleShownStatus(const SaleEntity& sale);
 // By the stored method lower-cased; any other is shown as stored.
 QString salePaymentLabel(const QString& method);
 
+// The stored lira of a line or a sale is read to the kuruş once (MoneyCents::fromLira); every
+// figure shown is then a sum or difference of those kuruş.
 struct SaleDetailLine {
     QString quantityText;  // "3", "1.25"
     QString name;
-    double unitPrice = 0.0;
-    QString unitWord;      // "kg" or "adet"
-    double amount = 0.0;   // shown on the row
-    double countedAmount = 0.0;  // what the footer sums
+    MoneyCents unitPrice;
+    QString unitWord;         // "kg" or "adet"
+    MoneyCents amount;        // shown on the row
+    MoneyCents countedAmount;  // what the footer sums
 };
 std::vector<SaleDetailLine> saleDetailLines(const SaleEntity& sale);
 
 struct SaleItemsFooter {
-    double subtotal = 0.0;
-    double discount = 0.0;
-    double total = 0.0;
+    MoneyCents subtotal;
+    MoneyCents discount;
+    MoneyCents total;
     bool hasDiscount = false;
 };
 SaleItemsFooter saleItemsFooter(const SaleEntity& sale);
 
 struct SalePaymentRow {
     QString label;
-    double amount = 0.0;
+    MoneyCents amount;
     enum class Tone { normal, success, danger } tone = Tone::normal;
     bool isBold = false;
 };
@@ -54,7 +57,8 @@ std::vector<SalePaymentRow> salePaymentRows(const SaleEntity& sale);
 
 // The action bar, unless the lower-cased status is cancelled, refunded or refund.
 bool isSaleActionBarShown(const SaleEntity& sale);
-double saleRemainingDebt(const SaleEntity& sale);
+// Total less paid, each read to the kuruş first so the debt is their exact difference.
+MoneyCents saleRemainingDebt(const SaleEntity& sale);
 // Above the payment service's own 0.01 threshold; below it every payment would be refused.
 bool isLaterPaymentOffered(const SaleEntity& sale);
 bool isSaleReturnOffered(const SaleEntity& sale);

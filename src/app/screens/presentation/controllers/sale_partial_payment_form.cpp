@@ -52,13 +52,13 @@ const std::vector<LaterPaymentMethod>& laterPaymentMethods() {
     return methods;
 }
 
-SalePartialPaymentForm::SalePartialPaymentForm(SaleEntity sale, double remaining, Timestamp openedAt)
+SalePartialPaymentForm::SalePartialPaymentForm(SaleEntity sale, MoneyCents remaining, Timestamp openedAt)
     : sale_(std::move(sale)),
       remaining_(remaining),
       terminalKey_(QStringLiteral("sale-partial-") + sale_.id + QLatin1Char('-') +
                    QString::number(openedAt.microseconds())) {}
 
-QString SalePartialPaymentForm::initialText() const { return QString::number(remaining_, 'f', 2); }
+QString SalePartialPaymentForm::initialText() const { return QString::number(remaining_.toLira(), 'f', 2); }
 
 void SalePartialPaymentForm::setMethod(const QString& value) {
     const auto& methods = laterPaymentMethods();
@@ -66,22 +66,22 @@ void SalePartialPaymentForm::setMethod(const QString& value) {
     method_ = isKnown ? value : QStringLiteral("cash");
 }
 
-std::optional<QString> SalePartialPaymentForm::validate(const QString& text, double remaining) {
+std::optional<QString> SalePartialPaymentForm::validate(const QString& text, MoneyCents remaining) {
     if (text.trimmed().isEmpty()) return QStringLiteral("Tutar girin");
-    const std::optional<double> amount = parseTurkishCurrency(text);
-    if (!amount || *amount <= 0) return QStringLiteral("Geçerli tutar");
-    if (*amount > remaining + 0.01) return QStringLiteral("Borçtan fazla olamaz");
+    const std::optional<MoneyCents> amount = parseTurkishMoney(text);
+    if (!amount || *amount <= MoneyCents::zero) return QStringLiteral("Geçerli tutar");
+    if (*amount > remaining + MoneyCents(1)) return QStringLiteral("Borçtan fazla olamaz");
     return std::nullopt;
 }
 
-std::optional<double> SalePartialPaymentForm::amountToRecord(const QString& text, double remaining) {
+std::optional<MoneyCents> SalePartialPaymentForm::amountToRecord(const QString& text, MoneyCents remaining) {
     if (validate(text, remaining)) return std::nullopt;
-    return std::min(*parseTurkishCurrency(text), remaining);
+    return std::min(*parseTurkishMoney(text), remaining);
 }
 
 QCoro::Task<SalePartialPaymentForm::Outcome> SalePartialPaymentForm::pay(QString text, ProviderContainer& container,
                                                                          ManualCardEntryQuestion& question) {
-    const std::optional<double> amount = amountToRecord(text, remaining_);
+    const std::optional<MoneyCents> amount = amountToRecord(text, remaining_);
     if (isSaving_ || !amount) co_return Outcome{};
     isSaving_ = true;
     const QString method = method_;
@@ -132,7 +132,7 @@ QCoro::Task<SalePartialPaymentForm::Outcome> SalePartialPaymentForm::pay(QString
         co_return Outcome{false, QStringLiteral("Ödeme kaydedilemedi; mutabakat gerekiyor: ") + userMessageOf(error), true};
     }
     isSaving_ = false;
-    co_return Outcome{true, QString::number(*amount, 'f', 2) + QStringLiteral(" TL ödeme alındı."), false};
+    co_return Outcome{true, QString::number(amount->toLira(), 'f', 2) + QStringLiteral(" TL ödeme alındı."), false};
 }
 
 }  // namespace korvala

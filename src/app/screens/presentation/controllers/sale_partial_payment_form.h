@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "domain/models/money_cents.h"
 #include "domain/repositories/sale_entity.h"
 #include "platform/timestamp.h"
 
@@ -49,10 +50,10 @@ public:
         bool isError = false;
     };
 
-    SalePartialPaymentForm(SaleEntity sale, double remaining, Timestamp openedAt);
+    SalePartialPaymentForm(SaleEntity sale, MoneyCents remaining, Timestamp openedAt);
 
     const SaleEntity& sale() const { return sale_; }
-    double remaining() const { return remaining_; }
+    MoneyCents remaining() const { return remaining_; }
     // The debt with two decimals and a point: "150.00".
     QString initialText() const;
     const QString& terminalKey() const { return terminalKey_; }
@@ -62,10 +63,10 @@ public:
     void setMethod(const QString& value);
     bool isSaving() const { return isSaving_; }
 
-    // "Tutar girin", "Geçerli tutar", "Borçtan fazla olamaz" or none.
-    static std::optional<QString> validate(const QString& text, double remaining);
-    // What is recorded for a valid text: at most the debt.
-    static std::optional<double> amountToRecord(const QString& text, double remaining);
+    // "Tutar girin", "Geçerli tutar", "Borçtan fazla olamaz" (a kuruş over the debt is let pass) or none.
+    static std::optional<QString> validate(const QString& text, MoneyCents remaining);
+    // What is recorded for a valid text, read to the kuruş: at most the debt.
+    static std::optional<MoneyCents> amountToRecord(const QString& text, MoneyCents remaining);
 
     // Authorises a card amount when a terminal is set up (or asks the question when none is),
     // records the payment and re-reads the sale. Never throws; a second call while one runs
@@ -74,7 +75,7 @@ public:
 
 private:
     SaleEntity sale_;
-    double remaining_ = 0.0;
+    MoneyCents remaining_;
     QString terminalKey_;
     QString method_ = QStringLiteral("cash");
     bool isSaving_ = false;

@@ -1,5 +1,7 @@
 #include "presentation/controllers/sale_return_form.h"
 
+#include "domain/utils/safe_money.h"
+
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -46,7 +48,6 @@ namespace {
 constexpr double kEpsilon = 0.0001;
 
 double roundHalfAway(double value) { return std::round(value); }
-double toKurus(double value) { return QString::number(value, 'f', 2).toDouble(); }
 
 double soldQuantity(const Json& line) { return sale_lines::number(line, {"sale_quantity", "quantity"}).value_or(0.0); }
 
@@ -85,6 +86,8 @@ SaleReturnForm::SaleReturnForm(SaleEntity sale, std::map<QString, QString> produ
         line.maxQty = std::max(0.0, sold - returned);
         line.unitPrice = sale_lines::number(item, {"unit_price", "unitPrice"}).value_or(0.0);
         line.isWeighed = sale_lines::text(item, "sale_type") == QStringLiteral("weighed") || sold != std::floor(sold);
+        line.soldQty = sold;
+        line.charged = MoneyCents(SafeMoney::toCents(lineGross(item)));
         lines_.push_back(line);
         gross += lineGross(item);
     }
@@ -161,16 +164,29 @@ void SaleReturnForm::setRefundMethod(const QString& value) {
 
 void SaleReturnForm::setReason(const QString& text) { reason_ = text.trimmed(); }
 
-double SaleReturnForm::refundAmount() const {
-    double sum = 0.0;
-    for (const SaleReturnLine& line : lines_) sum += line.returnQty * line.unitPrice;
-    return toKurus(sum * discountFactor_);
+MoneyCents SaleReturnForm::refundAmount() const {
+    MoneyCents sum;
+    bool isWholeRest = true;
+    std::int64_t returning = 0;
+    for (const SaleReturnLine& line : lines_) {
+        if (line.returnQty < line.maxQty - kEpsilon) isWholeRest = false;
+        if (line.returnQty <= kEpsilon || line.soldQty <= 0) continue;
+        ++returning;
+        const double share = static_cast<double>(line.charged.value()) * line.returnQty / line.soldQty;
+        sum = sum + MoneyCents(SafeMoney::toCents(share * discountFactor_ / 100.0));
+    }
+    const MoneyCents rest = MoneyCents::fromLira(sale_.totalAmount) - MoneyCents::fromLira(sale_.refundedAmount);
+    const std::int64_t gap = (rest - sum).value();
+    if (returning > 0 && isWholeRest && gap != 0 && std::llabs(gap) <= returning) return rest;
+    return sum;
 }
 
-bool SaleReturnForm::canConfirm() const { return !isBusy_ && refundAmount() > 0 && reason_.size() >= 3; }
+bool SaleReturnForm::canConfirm() const {
+    return !isBusy_ && refundAmount() > MoneyCents::zero && reason_.size() >= 3;
+}
 
 QString SaleReturnForm::successText() const {
-    return QStringLiteral("İade tamamlandı. ") + QString::number(refundAmount(), 'f', 2) +
+    return QStringLiteral("İade tamamlandı. ") + QString::number(refundAmount().toLira(), 'f', 2) +
            QStringLiteral(" TL iade edildi.");
 }
 

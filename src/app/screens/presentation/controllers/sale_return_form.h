@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "domain/models/money_cents.h"
 #include "domain/repositories/sale_entity.h"
 #include "presentation/controllers/sales_controller.h"
 
@@ -20,6 +21,9 @@ struct SaleReturnLine {
     QString productName;
     double maxQty = 0.0;
     double unitPrice = 0.0;
+    double soldQty = 0.0;
+    // What the line charged when sold.
+    MoneyCents charged;
     double returnQty = 0.0;
     bool isWeighed = false;
 };
@@ -63,8 +67,9 @@ public:
     const QString& reason() const { return reason_; }
     void setReason(const QString& text);
 
-    // Σ returned × unit price × discount factor, to the kuruş.
-    double refundAmount() const;
+    // Each line's share of what it charged, after the discount, rounded to the kuruş once, then
+    // summed; a return of all that is left gives back the rest of the total, as the engines do.
+    MoneyCents refundAmount() const;
     bool isBusy() const { return isBusy_; }
     bool canConfirm() const;
     // "İade tamamlandı. 45.00 TL iade edildi."

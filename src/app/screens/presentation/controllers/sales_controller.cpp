@@ -53,6 +53,9 @@ bool SalesController::isCoreEngine() const {
 
 // Runs one write with the list loading; a failure becomes the list's error (the last sales kept)
 // and reaches the caller.
+// Both engines' sale requests still take lira; the cart's kuruş cross to them only here.
+static double engineLira(MoneyCents amount) { return amount.toLira(); }
+
 template <class Work>
 void SalesController::runWrite(Work&& work) {
     setState(state().toLoading());
@@ -79,8 +82,8 @@ SaleEntity SalesController::createSale(const CreateSaleInput& input) {
             request.customerId = input.customerId;
             request.items = input.items;
             request.paymentMethod = input.paymentMethod;
-            request.paidAmount = input.paidAmount;
-            request.discountAmount = input.discountAmount;
+            request.paidAmount = engineLira(input.paidAmount);
+            request.discountAmount = engineLira(input.discountAmount);
             request.idempotencyKey = input.idempotencyKey;
             request.cashierName = cashierName;
             request.terminalMetadata = input.terminalMetadata.value_or(Json::object());
@@ -94,8 +97,8 @@ SaleEntity SalesController::createSale(const CreateSaleInput& input) {
             request.idempotencyKey = input.idempotencyKey;
             request.items = input.items;
             request.paymentMethod = input.paymentMethod;
-            request.discountAmount = input.discountAmount;
-            request.paidAmount = input.paidAmount;
+            request.discountAmount = engineLira(input.discountAmount);
+            request.paidAmount = engineLira(input.paidAmount);
             request.terminalMetadata = input.terminalMetadata;
             sale = salesService_->createSale(request);
         }
@@ -134,7 +137,7 @@ void SalesController::finishWrite() {
     requestSync(container_);
 }
 
-QCoro::Task<AuthorizedCardPayment> SalesController::authorizeCardPayment(QString idempotencyKey, double amount) {
+QCoro::Task<AuthorizedCardPayment> SalesController::authorizeCardPayment(QString idempotencyKey, MoneyCents amount) {
     const std::shared_ptr<PhysicalCardPaymentService> service = container_.read(physicalCardPaymentServiceProvider);
     co_return co_await service->authorize(std::move(idempotencyKey), amount);
 }
@@ -208,7 +211,7 @@ void SalesController::recordPartialPayment(const PartialPaymentInput& input) {
                 "desteklenmemektedir. Cari tahsilatı müşteri detay sayfasından (Tahsilat Yap) yürütülmelidir."));
         }
         sale = saleRepository_->findById(input.saleId);
-        salesService_->recordPayment(input.paymentMethod, input.saleId, input.terminalMetadata, input.amount);
+        salesService_->recordPayment(input.paymentMethod, input.saleId, input.terminalMetadata, input.amount.toLira());
     });
     auditPartialPayment(input, sale);
     markListStale();
@@ -227,7 +230,7 @@ void SalesController::auditPartialPayment(const PartialPaymentInput& input, cons
             ->logPayment(customerId, customerName,
                          QStringLiteral("Kısmi Ödeme (") + input.paymentMethod + QStringLiteral(") - Satış ID: ") +
                              input.saleId,
-                         input.amount);
+                         input.amount.toLira());
     } catch (const std::exception& error) {
         qDebug().noquote() << QStringLiteral("Failed to log partial payment audit event: ") + userMessageOf(error);
     }

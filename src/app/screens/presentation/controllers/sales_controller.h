@@ -32,8 +32,8 @@ struct CreateSaleInput {
     // "cash", "card", "debt" or "karma".
     QString paymentMethod;
     std::optional<Json> terminalMetadata;
-    double discountAmount = 0.0;
-    double paidAmount = 0.0;
+    MoneyCents discountAmount;
+    MoneyCents paidAmount;
 };
 
 struct ReturnItemsInput {
@@ -50,7 +50,7 @@ struct PartialPaymentInput {
     QString paymentMethod;
     QString saleId;
     std::optional<Json> terminalMetadata;
-    double amount = 0.0;
+    MoneyCents amount;
 };
 
 // Records what happens at the counter on the core engine or the legacy service, and holds the
@@ -73,7 +73,7 @@ public:
     // ediyor."). Throws the lock's, the session's or the engine's error with nothing recorded.
     SaleEntity createSale(const CreateSaleInput& input);
     // The terminal's approval; its errors unchanged. Takes no busy flag and changes no state.
-    QCoro::Task<AuthorizedCardPayment> authorizeCardPayment(QString idempotencyKey, double amount);
+    QCoro::Task<AuthorizedCardPayment> authorizeCardPayment(QString idempotencyKey, MoneyCents amount);
     // Once per sale; a reprint is the cashier's own request for another copy.
     QCoro::Task<> queueSaleReceipt(SaleEntity sale, std::vector<Json> lines, std::optional<CustomerEntity> customer,
                                    Settings settings, std::optional<Json> paymentBreakdown = std::nullopt,

@@ -25,10 +25,6 @@ bool isGuarded(SalesFlowEvent event) {
 
 bool isCashOrCard(const QString& method) { return method == QLatin1String("cash") || method == QLatin1String("card"); }
 
-void requireFinite(double amount) {
-    if (!std::isfinite(amount)) throw ArgumentError(QStringLiteral("Tutar geçerli bir sayı olmalıdır."));
-}
-
 // The cart's lines must sum in 64-bit kuruş; a line that would not is refused before anything moves.
 std::int64_t checkedSubtotalCents(const CartLines<std::int64_t>& quantities, const CartLines<ProductEntity>& products) {
     const std::optional<std::int64_t> subtotal = cartSubtotalCents(quantities, products);
@@ -36,11 +32,8 @@ std::int64_t checkedSubtotalCents(const CartLines<std::int64_t>& quantities, con
     return *subtotal;
 }
 
-// The total in lira of candidate lines under the current discount, the discount held to 0 .. subtotal.
-double totalOf(std::int64_t subtotalCents, double discountAmount) {
-    const std::int64_t discount = std::clamp(SafeMoney::toCents(discountAmount), std::int64_t{0}, subtotalCents);
-    const std::int64_t total = subtotalCents - discount;
-    return total < 1 ? 0.0 : static_cast<double>(total) / 100.0;
+MoneyCents heldDiscount(MoneyCents discount, MoneyCents subtotal) {
+    return std::clamp(discount, MoneyCents::zero, subtotal);
 }
 
 template <class V>
@@ -111,8 +104,9 @@ void SalesFlowNotifier::dispatch(SalesFlowEvent event) {
     Json metadata = Json::object();
     metadata["idempotencyKey"] = toStd(published.idempotencyKey);
     metadata["paymentMethod"] = toStd(published.paymentMethod);
-    metadata["paidAmount"] = published.paidAmount;
-    metadata["total"] = published.total();
+    // The audit rows keep lira, as their readers expect.
+    metadata["paidAmount"] = published.paidAmount.toLira();
+    metadata["total"] = published.total().toLira();
     pendingAudit_.push_back({salesFlowEventName(event), before, salesFlowStatusName(*next), std::move(metadata)});
     persistState();
 }
@@ -143,11 +137,11 @@ void SalesFlowNotifier::addLine(const ProductEntity& product, std::int64_t added
     eraseLine(products, product.id);
     quantities.emplace_back(product.id, quantity);
     products.emplace_back(product.id, product);
-    const std::int64_t subtotal = checkedSubtotalCents(quantities, products);
+    const MoneyCents subtotal(checkedSubtotalCents(quantities, products));
 
     dispatch(SalesFlowEvent::addProduct);
     SalesFlowState::Changes changes;
-    if (isCashOrCard(state().paymentMethod)) changes.paidAmount = totalOf(subtotal, state().discountAmount);
+    if (isCashOrCard(state().paymentMethod)) changes.paidAmount = subtotal - heldDiscount(state().discountAmount, subtotal);
     changes.cartQuantities = std::move(quantities);
     changes.cartProducts = std::move(products);
     setState(state().copyWith(changes));
@@ -169,9 +163,9 @@ void SalesFlowNotifier::updateQuantity(const ProductEntity& product, std::int64_
 }
 
 void SalesFlowNotifier::applyRecomputed(CartLines<std::int64_t> quantities, CartLines<ProductEntity> products) {
-    const double subtotal = static_cast<double>(checkedSubtotalCents(quantities, products)) / 100.0;
-    const double discount = std::clamp(state().discountAmount, 0.0, subtotal);
-    const double total = std::max(subtotal - discount, 0.0);
+    const MoneyCents subtotal(checkedSubtotalCents(quantities, products));
+    const MoneyCents discount = heldDiscount(state().discountAmount, subtotal);
+    const MoneyCents total = subtotal - discount;
     SalesFlowState::Changes changes;
     changes.cartQuantities = std::move(quantities);
     changes.cartProducts = std::move(products);
@@ -207,8 +201,8 @@ void SalesFlowNotifier::removeLine(const ProductEntity& product, bool isOneStep)
     SalesFlowState::Changes changes;
     changes.cartQuantities = CartLines<std::int64_t>{};
     changes.cartProducts = CartLines<ProductEntity>{};
-    changes.paidAmount = 0.0;
-    changes.discountAmount = 0.0;
+    changes.paidAmount = MoneyCents::zero;
+    changes.discountAmount = MoneyCents::zero;
     setState(state().copyWith(changes));
     persistState();
 }
@@ -221,7 +215,7 @@ void SalesFlowNotifier::selectCustomer(const std::optional<CustomerEntity>& cust
     QString method = current.paymentMethod;
     if (!customer && method == QLatin1String("debt")) method = QStringLiteral("cash");
     if (isCashOrCard(method)) changes.paidAmount = current.total();
-    if (!customer) changes.karmaDebt = 0.0;
+    if (!customer) changes.karmaDebt = MoneyCents::zero;
     changes.paymentMethod = method;
     setState(current.copyWith(changes));
     persistState();
@@ -229,33 +223,30 @@ void SalesFlowNotifier::selectCustomer(const std::optional<CustomerEntity>& cust
 
 void SalesFlowNotifier::setPaymentMethod(const QString& method) {
     const SalesFlowState& current = state();
-    const double total = current.total();
+    const MoneyCents total = current.total();
     SalesFlowState::Changes changes;
     changes.paymentMethod = method;
     if (isCashOrCard(method)) changes.paidAmount = total;
-    if (method == QLatin1String("debt")) changes.paidAmount = 0.0;
+    if (method == QLatin1String("debt")) changes.paidAmount = MoneyCents::zero;
     if (method == QLatin1String("karma")) {
-        changes.paidAmount = total / 2.0;
+        // Half of an odd kuruş total is no amount: the first half takes the odd kuruş.
+        changes.paidAmount = MoneyCents(total.value() - total.value() / 2);
     } else {
         changes.karmaCashTendered = changes.karmaCashApplied = changes.karmaCard = changes.karmaDebt =
-            changes.karmaChange = 0.0;
+            changes.karmaChange = MoneyCents::zero;
     }
     setState(current.copyWith(changes));
     persistState();
 }
 
-void SalesFlowNotifier::setPaidAmount(double amount) {
-    requireFinite(amount);
+void SalesFlowNotifier::setPaidAmount(MoneyCents amount) {
     SalesFlowState::Changes changes;
     changes.paidAmount = amount;
     setState(state().copyWith(changes));
     persistState();
 }
 
-void SalesFlowNotifier::setMixedPayment(double card, double cashTendered, double debt) {
-    requireFinite(card);
-    requireFinite(cashTendered);
-    requireFinite(debt);
+void SalesFlowNotifier::setMixedPayment(MoneyCents card, MoneyCents cashTendered, MoneyCents debt) {
     const MixedPaymentResult result = MixedPaymentCalculator::calculate(card, cashTendered, state().total(), debt);
     SalesFlowState::Changes changes;
     changes.paymentMethod = QStringLiteral("karma");
@@ -269,14 +260,13 @@ void SalesFlowNotifier::setMixedPayment(double card, double cashTendered, double
     persistState();
 }
 
-void SalesFlowNotifier::setDiscount(double discount) {
-    requireFinite(discount);
+void SalesFlowNotifier::setDiscount(MoneyCents discount) {
     const SalesFlowState& current = state();
-    const double subtotal = static_cast<double>(current.subtotalCents()) / 100.0;
-    const double applied = std::clamp(discount, 0.0, subtotal);
+    const MoneyCents subtotal = current.subtotal();
+    const MoneyCents applied = heldDiscount(discount, subtotal);
     SalesFlowState::Changes changes;
     changes.discountAmount = applied;
-    if (isCashOrCard(current.paymentMethod)) changes.paidAmount = std::max(subtotal - applied, 0.0);
+    if (isCashOrCard(current.paymentMethod)) changes.paidAmount = subtotal - applied;
     setState(current.copyWith(changes));
     persistState();
 }

@@ -43,9 +43,10 @@ public:
     void deleteFromCart(const ProductEntity& product);
     void selectCustomer(const std::optional<CustomerEntity>& customer);
     void setPaymentMethod(const QString& method);
-    void setPaidAmount(double amount);
-    void setMixedPayment(double card, double cashTendered, double debt);
-    void setDiscount(double discount);
+    void setPaidAmount(MoneyCents amount);
+    void setMixedPayment(MoneyCents card, MoneyCents cashTendered, MoneyCents debt);
+    // Held to 0 .. the subtotal.
+    void setDiscount(MoneyCents discount);
     void setSubmitting(bool isSubmitting);
     void failPayment();
     void clearCart();

@@ -87,18 +87,17 @@ const SalesFlowState& SalesFlowState::empty() {
     return state;
 }
 
-std::int64_t SalesFlowState::subtotalCents() const {
+MoneyCents SalesFlowState::subtotal() const {
     // The cart refuses lines that would overflow, so none here means a damaged restore.
-    return cartSubtotalCents(cartQuantities, cartProducts).value_or(0);
+    return MoneyCents(cartSubtotalCents(cartQuantities, cartProducts).value_or(0));
 }
 
-std::int64_t SalesFlowState::totalCents() const {
-    const std::int64_t total = subtotalCents() - discountAmountCents();
-    return total < 1 ? 0 : total;
+MoneyCents SalesFlowState::total() const {
+    const MoneyCents sum = subtotal();
+    // The notifier keeps the discount within the subtotal; a restored one may not be.
+    if (discountAmount >= sum) return MoneyCents::zero;
+    return discountAmount.isNegative() ? sum : sum - discountAmount;
 }
-
-std::int64_t SalesFlowState::paidAmountCents() const { return SafeMoney::toCents(paidAmount); }
-std::int64_t SalesFlowState::discountAmountCents() const { return SafeMoney::toCents(discountAmount); }
 
 SalesFlowState SalesFlowState::copyWith(const Changes& changes) const {
     SalesFlowState next = *this;
@@ -126,9 +125,7 @@ CartSnapshot toCartSnapshot(const SalesFlowState& state) {
     cart.selectedCustomer = state.selectedCustomer;
     cart.paymentMethod = state.paymentMethod;
     cart.paidAmount = state.paidAmount;
-    cart.paidAmountCents = state.paidAmountCents();
     cart.discountAmount = state.discountAmount;
-    cart.discountAmountCents = state.discountAmountCents();
     cart.karmaCashTendered = state.karmaCashTendered;
     cart.karmaCashApplied = state.karmaCashApplied;
     cart.karmaCard = state.karmaCard;

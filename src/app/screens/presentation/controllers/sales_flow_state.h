@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "domain/models/money_cents.h"
 #include "domain/repositories/customer_entity.h"
 #include "domain/repositories/product_entity.h"
 
@@ -61,8 +62,8 @@ const V* findCartLine(const CartLines<V>& lines, const QString& id) {
     return nullptr;
 }
 
-// The counter cart as one immutable value. Money fields are lira as the screens edit them; the
-// kuruş getters are what a sale is recorded with.
+// The counter cart as one immutable value, its money in whole kuruş: what the screens show is
+// what the sale records.
 struct SalesFlowState {
     SalesFlowStatus status = SalesFlowStatus::idle;
     // Pieces, or net grams for a weighed product.
@@ -70,28 +71,26 @@ struct SalesFlowState {
     CartLines<ProductEntity> cartProducts;
     std::optional<CustomerEntity> selectedCustomer;
     QString paymentMethod = QStringLiteral("cash");
-    double paidAmount = 0.0;
-    double discountAmount = 0.0;
-    double karmaCashTendered = 0.0;
-    double karmaCashApplied = 0.0;
-    double karmaCard = 0.0;
-    double karmaDebt = 0.0;
-    double karmaChange = 0.0;
+    MoneyCents paidAmount;
+    MoneyCents discountAmount;
+    MoneyCents karmaCashTendered;
+    MoneyCents karmaCashApplied;
+    MoneyCents karmaCard;
+    MoneyCents karmaDebt;
+    MoneyCents karmaChange;
     bool isSubmitting = false;
     // Empty when no checkout is open.
     QString idempotencyKey;
 
     static const SalesFlowState& empty();
-    // The saved fields as stored; a status that names no member reads as paymentPending. The
-    // stored kuruş values are not read: the lira amounts are the state's own.
+    // The saved fields as stored; a status that names no member reads as paymentPending.
     static SalesFlowState fromCartSnapshot(const CartSnapshot& saved);
 
-    std::int64_t subtotalCents() const;
-    std::int64_t totalCents() const;
-    double subtotal() const { return static_cast<double>(subtotalCents()) / 100.0; }
-    double total() const { return static_cast<double>(totalCents()) / 100.0; }
-    std::int64_t paidAmountCents() const;
-    std::int64_t discountAmountCents() const;
+    MoneyCents subtotal() const;
+    // The subtotal less the discount, never below zero.
+    MoneyCents total() const;
+    std::int64_t subtotalCents() const { return subtotal().value(); }
+    std::int64_t totalCents() const { return total().value(); }
 
     // Any subset of fields; the customer through a function so that it can become none.
     struct Changes {
@@ -100,8 +99,8 @@ struct SalesFlowState {
         std::optional<CartLines<ProductEntity>> cartProducts;
         std::function<std::optional<CustomerEntity>()> selectedCustomer;
         std::optional<QString> paymentMethod;
-        std::optional<double> paidAmount, discountAmount;
-        std::optional<double> karmaCashTendered, karmaCashApplied, karmaCard, karmaDebt, karmaChange;
+        std::optional<MoneyCents> paidAmount, discountAmount;
+        std::optional<MoneyCents> karmaCashTendered, karmaCashApplied, karmaCard, karmaDebt, karmaChange;
         std::optional<bool> isSubmitting;
         std::optional<QString> idempotencyKey;
     };

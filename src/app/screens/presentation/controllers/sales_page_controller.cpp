@@ -32,11 +32,10 @@ const QColor kDarkGreen(0x08, 0x6B, 0x48);
 
 QString microsecondsNow() { return QString::number(QDateTime::currentMSecsSinceEpoch() * 1000); }
 
-// Through whole kuruş: the stored and printed change must not carry a double's error (32.60,
-// not 32.60000000000002).
-double changeOf(double paid, double total) {
-    return SafeMoney::fromCents(std::max<std::int64_t>(0, SafeMoney::toCents(paid) - SafeMoney::toCents(total)));
-}
+MoneyCents changeOf(MoneyCents paid, MoneyCents total) { return paid > total ? paid - total : MoneyCents::zero; }
+
+// Amounts in the stored metadata are lira numbers with two decimals; kuruş leave for them here.
+double wireLira(MoneyCents amount) { return amount.toLira(); }
 
 std::vector<SaleItemInput> saleLinesOf(const SalesFlowState& state) {
     std::vector<SaleItemInput> items;
@@ -84,28 +83,28 @@ SalesPageController::SalesPageController(ProviderContainer& container, Options o
 
 SalesPageController::~SalesPageController() { *alive_ = false; }
 
-double SalesPageController::cardPartOf(const SalesFlowState& state) {
+MoneyCents SalesPageController::cardPartOf(const SalesFlowState& state) {
     if (state.paymentMethod == QLatin1String("card")) return state.total();
     if (state.paymentMethod == QLatin1String("karma")) return state.karmaCard;
-    return 0.0;
+    return MoneyCents::zero;
 }
 
 std::optional<Json> SalesPageController::cashMetadataOf(const SalesFlowState& state) {
-    const double total = state.total();
+    const MoneyCents total = state.total();
     if (state.paidAmount <= total) return std::nullopt;
     Json map = Json::object();
-    map["cash_tendered"] = state.paidAmount;
-    map["change"] = changeOf(state.paidAmount, total);
+    map["cash_tendered"] = wireLira(state.paidAmount);
+    map["change"] = wireLira(changeOf(state.paidAmount, total));
     return map;
 }
 
 std::optional<Json> SalesPageController::receiptBreakdownOf(const SalesFlowState& state) {
     if (state.paymentMethod == QLatin1String("karma")) {
         Json map = Json::object();
-        map["cash"] = state.karmaCashApplied;
-        map["cash_applied"] = state.karmaCashApplied;
-        map["card"] = state.karmaCard;
-        map["debt"] = state.karmaDebt;
+        map["cash"] = wireLira(state.karmaCashApplied);
+        map["cash_applied"] = wireLira(state.karmaCashApplied);
+        map["card"] = wireLira(state.karmaCard);
+        map["debt"] = wireLira(state.karmaDebt);
         return map;
     }
     if (state.paymentMethod == QLatin1String("cash")) return cashMetadataOf(state);
@@ -195,7 +194,7 @@ void SalesPageController::warnWhenSettingsUnreadable() {
     if (failure) showErrorSnackBar(QStringLiteral("Fiş yazdırılamıyor. ") + *failure);
 }
 
-QCoro::Task<std::optional<AuthorizedCardPayment>> SalesPageController::confirmPhysicalCardPayment(double amount) {
+QCoro::Task<std::optional<AuthorizedCardPayment>> SalesPageController::confirmPhysicalCardPayment(MoneyCents amount) {
     const std::shared_ptr<bool> alive = alive_;
     const std::shared_ptr<SalesFlowNotifier> flow = container_.read(salesFlowProvider.notifier);
     QString key = flow->state().idempotencyKey;
@@ -218,7 +217,7 @@ QCoro::Task<std::optional<AuthorizedCardPayment>> SalesPageController::confirmPh
 }
 
 QCoro::Task<std::optional<AuthorizedCardPayment>> SalesPageController::settleUnknownCardOutcome(QString key,
-                                                                                               double amount) {
+                                                                                               MoneyCents amount) {
     const std::shared_ptr<bool> alive = alive_;
     const std::shared_ptr<SalesFlowNotifier> flow = container_.read(salesFlowProvider.notifier);
     const std::shared_ptr<SalesController> sales = container_.read(salesControllerProvider.notifier);
@@ -255,7 +254,7 @@ QCoro::Task<> SalesPageController::submitSale() {
         showErrorSnackBar(QStringLiteral("Lütfen sepete ürün ekleyin."));
         co_return;
     }
-    const double total = snapshot.total();
+    const MoneyCents total = snapshot.total();
     const QString& method = snapshot.paymentMethod;
     if (method == QLatin1String("debt") && !snapshot.selectedCustomer) {
         showErrorSnackBar(QStringLiteral("Vadeli satış için müşteri seçilmesi zorunludur!"));
@@ -287,13 +286,13 @@ QCoro::Task<> SalesPageController::submitSale() {
     const std::shared_ptr<SalesController> sales = container_.read(salesControllerProvider.notifier);
     const std::shared_ptr<PhysicalCardPaymentService> cards = container_.read(physicalCardPaymentServiceProvider);
 
-    const double cardPart = cardPartOf(snapshot);
+    const MoneyCents cardPart = cardPartOf(snapshot);
     std::optional<AuthorizedCardPayment> authorization;
     std::optional<SaleEntity> sale;
     QString failure;
     try {
         std::optional<Json> cardLedger;
-        if (cardPart > 0) {
+        if (cardPart > MoneyCents::zero) {
             if (hasPosBridge()) {
                 authorization = co_await confirmPhysicalCardPayment(cardPart);
                 if (!authorization || !*alive) {
@@ -338,18 +337,18 @@ QCoro::Task<> SalesPageController::submitSale() {
             input.terminalMetadata = cardLedger;
             input.paidAmount = total;
         } else if (method == QLatin1String("debt")) {
-            input.paidAmount = 0.0;
+            input.paidAmount = MoneyCents::zero;
         } else {
             Json outer = Json::object();
             if (cardLedger) {
                 for (auto it = cardLedger->begin(); it != cardLedger->end(); ++it) outer[it.key()] = it.value();
             }
             Json breakdown = Json::object();
-            breakdown["cash_tendered"] = snapshot.karmaCashTendered;
-            breakdown["cash_applied"] = snapshot.karmaCashApplied;
-            breakdown["card"] = snapshot.karmaCard;
-            breakdown["debt"] = snapshot.karmaDebt;
-            breakdown["change"] = snapshot.karmaChange;
+            breakdown["cash_tendered"] = wireLira(snapshot.karmaCashTendered);
+            breakdown["cash_applied"] = wireLira(snapshot.karmaCashApplied);
+            breakdown["card"] = wireLira(snapshot.karmaCard);
+            breakdown["debt"] = wireLira(snapshot.karmaDebt);
+            breakdown["change"] = wireLira(snapshot.karmaChange);
             outer["payment_breakdown"] = breakdown;
             input.terminalMetadata = outer;
             input.paidAmount = snapshot.paidAmount;
@@ -418,9 +417,7 @@ QCoro::Task<> SalesPageController::submitSale() {
             const SaleEntity recorded = *sale;
             const std::optional<CustomerEntity> customer = snapshot.selectedCustomer;
             notice.action = AppNoticeAction{QStringLiteral("Fatura Kes"),
-                                            [offer, recorded, customer] {
-                                                offer->open(recorded, customer, recorded.totalAmount);
-                                            },
+                                            [offer, recorded, customer, total] { offer->open(recorded, customer, total); },
                                             std::nullopt};
         }
         options_.notify(std::move(notice));

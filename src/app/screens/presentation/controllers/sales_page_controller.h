@@ -42,7 +42,7 @@ public:
 
 // The e-archive invoice dialog for a recorded sale; none until the invoice screens are built.
 struct SaleInvoiceOffer {
-    std::function<void(const SaleEntity& sale, const std::optional<CustomerEntity>& customer, double amount)> open;
+    std::function<void(const SaleEntity& sale, const std::optional<CustomerEntity>& customer, MoneyCents amount)> open;
 };
 
 // The pay action of the counter sales page. It lives with the page's provider, not with the
@@ -90,7 +90,7 @@ public:
     QCoro::Task<> submitSale();
     bool ensureSalesActionPermitted(const QString& actionName);
     void showErrorSnackBar(const QString& message);
-    QCoro::Task<std::optional<AuthorizedCardPayment>> confirmPhysicalCardPayment(double amount);
+    QCoro::Task<std::optional<AuthorizedCardPayment>> confirmPhysicalCardPayment(MoneyCents amount);
     QCoro::Task<> printReceipt(SaleEntity sale, std::optional<CustomerEntity> customer,
                                std::optional<Json> breakdown);
 
@@ -110,7 +110,8 @@ public:
     void playBarcodeBeep();
 
     // Pure parts of the action, shared with the tests.
-    static double cardPartOf(const SalesFlowState& state);
+    static MoneyCents cardPartOf(const SalesFlowState& state);
+    // Lira on the wire, as the stored metadata and the receipt read them.
     static std::optional<Json> cashMetadataOf(const SalesFlowState& state);
     static std::optional<Json> receiptBreakdownOf(const SalesFlowState& state);
     // Stock in kilograms with at most three decimals and a decimal point: 2.5, 3, 0.75.
@@ -125,7 +126,7 @@ private:
     std::optional<ProductEntity> receiptProductOf(const Json& item, const QString& productId);
     // The cashier settles a card attempt whose outcome the terminal never told: "Evet" gives
     // its approval, "Hayır" closes it and charges again under a fresh key.
-    QCoro::Task<std::optional<AuthorizedCardPayment>> settleUnknownCardOutcome(QString key, double amount);
+    QCoro::Task<std::optional<AuthorizedCardPayment>> settleUnknownCardOutcome(QString key, MoneyCents amount);
     std::optional<Settings> loadedSettings();
     // The loaded record, else the record read once more.
     std::optional<Settings> settingsForReceipt();

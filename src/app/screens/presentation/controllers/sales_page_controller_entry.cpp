@@ -37,10 +37,10 @@ QString SalesPageController::stockKilogramText(double kilograms) {
 }
 
 std::int64_t SalesPageController::gramsForPrice(std::int64_t priceCents, const ProductEntity& product) {
-    const double unitPrice = std::round(product.price * 100.0);
-    if (!std::isfinite(unitPrice) || unitPrice <= 0) return 0;
-    const auto unit = static_cast<std::int64_t>(unitPrice);
-    return (priceCents * 1000 + unit / 2) / unit;
+    const std::int64_t unit = product.priceCents();
+    if (unit <= 0 || priceCents <= 0) return 0;
+    const __int128 grams = (static_cast<__int128>(priceCents) * 1000 + unit / 2) / unit;
+    return grams > INT64_MAX ? 0 : static_cast<std::int64_t>(grams);
 }
 
 std::shared_ptr<SalesFlowNotifier> SalesPageController::flow() const {

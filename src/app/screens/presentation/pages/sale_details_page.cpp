@@ -44,7 +44,7 @@ const QColor kMutedSurface(0xF3, 0xF4, 0xF6);
 const QColor kMutedText(0x6B, 0x72, 0x80);
 const QColor kTeal(0x0D, 0x94, 0x88);
 
-QString currency(double value) { return NumberFormatting::toTurkishCurrency(value); }
+QString currency(MoneyCents value) { return NumberFormatting::kurusToTurkishCurrency(value.value()); }
 
 QFrame* card(QWidget* parent) {
     auto* frame = new QFrame(parent);
@@ -91,7 +91,7 @@ QHBoxLayout* infoRow(const QString& icon, const QString& label, const QString& v
     return row;
 }
 
-QHBoxLayout* paymentRow(const QString& label, const QColor& color, double amount, QWidget* parent,
+QHBoxLayout* paymentRow(const QString& label, const QColor& color, MoneyCents amount, QWidget* parent,
                         bool isBold = false) {
     auto* row = new QHBoxLayout;
     auto* name = new QLabel(label, parent);
@@ -367,7 +367,7 @@ QWidget* SaleDetailsPage::buildActionBar(const SaleEntity& sale, const std::opti
         layout->addWidget(issue);
     }
     if (isLaterPaymentOffered(sale)) {
-        const double remaining = saleRemainingDebt(sale);
+        const MoneyCents remaining = saleRemainingDebt(sale);
         auto* pay = wideButton(QStringLiteral("Kısmi Ödeme Yap (") + currency(remaining) + QStringLiteral(" borç)"),
                                QStringLiteral("background: %1; color: white; font-weight: bold; border-radius: 10px;")
                                    .arg(PosFixedColors::brandGreen.name()),

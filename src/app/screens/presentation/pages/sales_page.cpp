@@ -241,7 +241,7 @@ void SalesPage::resizeEvent(QResizeEvent* event) {
 
 CheckoutSection::Inputs SalesPage::checkoutInputs(const SalesFlowState& state) {
     CheckoutSection::Inputs inputs;
-    inputs.total = static_cast<double>(state.totalCents()) / 100.0;
+    inputs.total = state.total();
     inputs.selectedCustomer = state.selectedCustomer;
     inputs.paymentMethod = state.paymentMethod;
     inputs.isSubmitting = state.isSubmitting;
@@ -251,10 +251,10 @@ CheckoutSection::Inputs SalesPage::checkoutInputs(const SalesFlowState& state) {
     inputs.onPaymentMethodChanged = [this](QString method) {
         guarded({}, [&method](SalesFlowNotifier& flow) { flow.setPaymentMethod(method); });
     };
-    inputs.onPaidAmountChanged = [this](double amount) {
+    inputs.onPaidAmountChanged = [this](MoneyCents amount) {
         guarded({}, [amount](SalesFlowNotifier& flow) { flow.setPaidAmount(amount); });
     };
-    inputs.onMixedPaymentChanged = [this](double cashTendered, double card, double debt) {
+    inputs.onMixedPaymentChanged = [this](MoneyCents cashTendered, MoneyCents card, MoneyCents debt) {
         guarded({}, [=](SalesFlowNotifier& flow) { flow.setMixedPayment(card, cashTendered, debt); });
     };
     inputs.onSubmit = [this] { submitSale(); };

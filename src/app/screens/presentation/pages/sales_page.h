@@ -85,7 +85,7 @@ private:
 
     // The function keys and the pay action.
     bool isPayBlocked(const SalesFlowState& state) const;
-    void payWith(const QString& method, double paid);
+    void payWith(const QString& method, MoneyCents paid);
     void openCashDialog();
     void switchMixedOrCash();
     void queueSubmit();

@@ -26,7 +26,7 @@ void SalesPage::buildShortcutBindings() {
         {Qt::Key_F8, [this] { payWith(QStringLiteral("cash"), flow_->state().total()); }},
         {Qt::Key_F9, [this] { openCashDialog(); }},
         {Qt::Key_F10, [this] { payWith(QStringLiteral("card"), flow_->state().total()); }},
-        {Qt::Key_F11, [this] { payWith(QStringLiteral("debt"), 0.0); }},
+        {Qt::Key_F11, [this] { payWith(QStringLiteral("debt"), MoneyCents::zero); }},
         {Qt::Key_F12, [this] { switchMixedOrCash(); }},
     };
     for (const auto& [key, action] : keys) {
@@ -45,7 +45,7 @@ bool SalesPage::isPayBlocked(const SalesFlowState& state) const {
     return controller_->isSubmitting() || state.isSubmitting || state.totalCents() <= 0;
 }
 
-void SalesPage::payWith(const QString& method, double paid) {
+void SalesPage::payWith(const QString& method, MoneyCents paid) {
     const SalesFlowState& state = flow_->state();
     if (method == QLatin1String("debt") && !state.selectedCustomer) {
         controller_->showErrorSnackBar(QStringLiteral("Vadeli satış için müşteri seçilmesi zorunludur!"));
@@ -63,7 +63,7 @@ CashPaymentDialog* SalesPage::cashDialog() const { return cashDialog_.data(); }
 void SalesPage::openCashDialog() {
     if (cashDialog_ || !controller_->ensureSalesActionPermitted(QStringLiteral("Nakit ödeme"))) return;
     const QPointer<SalesPage> page(this);
-    auto confirmed = [page](double received) {
+    auto confirmed = [page](MoneyCents received) {
         if (!page) return;
         if (page->cashDialog_) page->cashDialog_->accept();
         page->guarded({}, [&](SalesFlowNotifier& flow) {

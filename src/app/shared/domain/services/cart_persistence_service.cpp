@@ -41,6 +41,18 @@ std::optional<std::int64_t> quantityOf(const Json& value) {
     return ok ? std::optional<std::int64_t>(parsed) : std::nullopt;
 }
 
+// The file's lira keys are doubles; kuruş leave and enter them only here. A kuruş key, where
+// one is stored, wins over its lira twin.
+double storedLira(MoneyCents amount) { return amount.toLira(); }
+
+MoneyCents storedAmount(const SharedPreferences& preferences, const QString& liraKey,
+                        const std::optional<QString>& centsKey = std::nullopt) {
+    if (centsKey) {
+        if (const std::optional<std::int64_t> cents = preferences.getInt(*centsKey)) return MoneyCents(*cents);
+    }
+    return MoneyCents(SafeMoney::toCents(preferences.getDouble(liraKey).value_or(0.0)));
+}
+
 void warn(const QString& message) { qDebug().noquote() << QStringLiteral("⚠️ ") + message; }
 
 }  // namespace
@@ -56,19 +68,19 @@ void CartPersistenceService::saveCart(const CartSnapshot& cart) {
     values[toStd(productsKey)] = dumpJson(products).toStdString();
 
     values[toStd(methodKey)] = toStd(cart.paymentMethod);
-    values[toStd(paidKey)] = cart.paidAmount;
-    values[toStd(paidCentsKey)] = cart.paidAmountCents;
-    values[toStd(discountKey)] = cart.discountAmount;
-    values[toStd(discountCentsKey)] = cart.discountAmountCents;
+    values[toStd(paidKey)] = storedLira(cart.paidAmount);
+    values[toStd(paidCentsKey)] = cart.paidAmount.value();
+    values[toStd(discountKey)] = storedLira(cart.discountAmount);
+    values[toStd(discountCentsKey)] = cart.discountAmount.value();
     values[toStd(statusKey)] = toStd(cart.fsmStatus);
     values[toStd(idempotencyKey)] = toStd(cart.idempotencyKey);
 
     if (cart.paymentMethod == QLatin1String("karma")) {
-        values[toStd(cashTenderedKey)] = cart.karmaCashTendered;
-        values[toStd(cashAppliedKey)] = cart.karmaCashApplied;
-        values[toStd(cardKey)] = cart.karmaCard;
-        values[toStd(debtKey)] = cart.karmaDebt;
-        values[toStd(changeKey)] = cart.karmaChange;
+        values[toStd(cashTenderedKey)] = storedLira(cart.karmaCashTendered);
+        values[toStd(cashAppliedKey)] = storedLira(cart.karmaCashApplied);
+        values[toStd(cardKey)] = storedLira(cart.karmaCard);
+        values[toStd(debtKey)] = storedLira(cart.karmaDebt);
+        values[toStd(changeKey)] = storedLira(cart.karmaChange);
     } else {
         removed << karmaKeys;
     }
@@ -85,16 +97,13 @@ void CartPersistenceService::saveCart(const CartSnapshot& cart) {
 CartSnapshot CartPersistenceService::loadCart() const {
     CartSnapshot cart;
     cart.paymentMethod = preferences_.getString(methodKey).value_or(QStringLiteral("cash"));
-    cart.paidAmount = preferences_.getDouble(paidKey).value_or(0.0);
-    cart.paidAmountCents = preferences_.getInt(paidCentsKey).value_or(SafeMoney::toCents(cart.paidAmount));
-    cart.discountAmount = preferences_.getDouble(discountKey).value_or(0.0);
-    cart.discountAmountCents =
-        preferences_.getInt(discountCentsKey).value_or(SafeMoney::toCents(cart.discountAmount));
-    cart.karmaCashTendered = preferences_.getDouble(cashTenderedKey).value_or(0.0);
-    cart.karmaCashApplied = preferences_.getDouble(cashAppliedKey).value_or(0.0);
-    cart.karmaCard = preferences_.getDouble(cardKey).value_or(0.0);
-    cart.karmaDebt = preferences_.getDouble(debtKey).value_or(0.0);
-    cart.karmaChange = preferences_.getDouble(changeKey).value_or(0.0);
+    cart.paidAmount = storedAmount(preferences_, paidKey, paidCentsKey);
+    cart.discountAmount = storedAmount(preferences_, discountKey, discountCentsKey);
+    cart.karmaCashTendered = storedAmount(preferences_, cashTenderedKey);
+    cart.karmaCashApplied = storedAmount(preferences_, cashAppliedKey);
+    cart.karmaCard = storedAmount(preferences_, cardKey);
+    cart.karmaDebt = storedAmount(preferences_, debtKey);
+    cart.karmaChange = storedAmount(preferences_, changeKey);
     cart.fsmStatus = preferences_.getString(statusKey).value_or(QStringLiteral("idle"));
     cart.idempotencyKey = preferences_.getString(idempotencyKey).value_or(QString());
 

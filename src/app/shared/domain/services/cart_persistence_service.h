@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "domain/models/money_cents.h"
 #include "domain/repositories/customer_entity.h"
 #include "domain/repositories/product_entity.h"
 
@@ -20,16 +21,15 @@ struct CartSnapshot {
     std::vector<std::pair<QString, ProductEntity>> cartProducts;
     std::optional<CustomerEntity> selectedCustomer;
     QString paymentMethod = QStringLiteral("cash");
-    double paidAmount = 0.0;
-    std::int64_t paidAmountCents = 0;
-    double discountAmount = 0.0;
-    std::int64_t discountAmountCents = 0;
+    // The file keeps lira beside kuruş for older readers; the snapshot holds kuruş only.
+    MoneyCents paidAmount;
+    MoneyCents discountAmount;
     // Mixed payment parts; stored only while the method is "karma".
-    double karmaCashTendered = 0.0;
-    double karmaCashApplied = 0.0;
-    double karmaCard = 0.0;
-    double karmaDebt = 0.0;
-    double karmaChange = 0.0;
+    MoneyCents karmaCashTendered;
+    MoneyCents karmaCashApplied;
+    MoneyCents karmaCard;
+    MoneyCents karmaDebt;
+    MoneyCents karmaChange;
     QString fsmStatus = QStringLiteral("idle");
     QString idempotencyKey;
 };

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <charconv>
 
+#include "platform/errors.h"
+
 namespace korvala {
 
 namespace {
@@ -103,6 +105,17 @@ std::optional<double> parseTurkishDouble(const std::optional<QString>& input,
 
 std::optional<double> parseTurkishCurrency(const std::optional<QString>& text) {
     return parseTurkishDouble(text, true);
+}
+
+std::optional<MoneyCents> parseTurkishMoney(const std::optional<QString>& text,
+                                            bool treatSingleDotThreeDigitsAsThousands) {
+    const std::optional<double> lira = parseTurkishDouble(text, treatSingleDotThreeDigitsAsThousands);
+    if (!lira) return std::nullopt;
+    try {
+        return MoneyCents::fromLira(*lira);
+    } catch (const ArgumentError&) {
+        return std::nullopt;  // too large for kuruş: as unreadable as letters
+    }
 }
 
 }  // namespace korvala

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core_next/domain/models/money_cents.h"
+#include "domain/models/money_cents.h"
 #include "core_next/domain/models/product_entity.h"
 
 namespace korvala {

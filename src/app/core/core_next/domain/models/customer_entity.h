@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core_next/domain/models/money_cents.h"
+#include "domain/models/money_cents.h"
 #include "platform/sqlite.h"
 #include "platform/timestamp.h"
 

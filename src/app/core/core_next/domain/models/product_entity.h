@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "core_next/domain/models/core_enums.h"
-#include "core_next/domain/models/money_cents.h"
+#include "domain/models/money_cents.h"
 #include "platform/sqlite.h"
 #include "platform/timestamp.h"
 

@@ -1,48 +1,39 @@
 #include "core_next/domain/services/mixed_payment_calculator.h"
 
 #include <algorithm>
-#include <cmath>
-
-#include "domain/utils/math_engine.h"
 
 namespace korvala {
 
 namespace {
 
-double roundTL(double value) { return MathEngine::roundTL(value); }
+// Each part is at most the 64-bit range over four, so no sum below overflows.
+constexpr std::int64_t kLargestPart = INT64_MAX / 4;
 
-bool usable(double value) { return std::isfinite(value) && value >= 0.0; }
+bool usable(MoneyCents value) { return value.value() >= 0 && value.value() <= kLargestPart; }
 
 }  // namespace
 
-double MixedPaymentResult::paidAmount() const { return roundTL(cashApplied + card); }
-
-double MixedPaymentResult::allocatedTotal() const { return roundTL(cashApplied + card + debt); }
-
-MixedPaymentResult MixedPaymentCalculator::calculate(double card, double cashReceived, double total, double debt) {
-    if (!usable(card) || !usable(cashReceived) || !usable(total) || !usable(debt) || total <= 0.0) {
+MixedPaymentResult MixedPaymentCalculator::calculate(MoneyCents card, MoneyCents cashReceived, MoneyCents total,
+                                                     MoneyCents debt) {
+    if (!usable(card) || !usable(cashReceived) || !usable(total) || !usable(debt) || total <= MoneyCents::zero) {
         MixedPaymentResult invalid;
         invalid.cashReceived = cashReceived;
         invalid.card = card;
         invalid.debt = debt;
-        invalid.remaining = total > 0.0 ? total : 0.0;
+        invalid.remaining = total > MoneyCents::zero ? total : MoneyCents::zero;
         return invalid;
     }
-    const double roundedTotal = roundTL(total);
-    const double roundedCard = roundTL(card);
-    const double roundedDebt = roundTL(debt);
-    const double roundedCash = roundTL(cashReceived);
-    const double nonCash = roundTL(roundedCard + roundedDebt);
-    const double roomForCash = std::max(0.0, roundTL(roundedTotal - nonCash));
+    const MoneyCents nonCash = card + debt;
+    const MoneyCents roomForCash = std::max(MoneyCents::zero, total - nonCash);
     MixedPaymentResult result;
-    result.cashReceived = roundedCash;
-    result.card = roundedCard;
-    result.debt = roundedDebt;
-    result.cashApplied = std::min(roundedCash, roomForCash);
-    result.change = std::max(0.0, roundTL(roundedCash - result.cashApplied));
-    const double allocated = roundTL(result.cashApplied + roundedCard + roundedDebt);
-    result.remaining = std::max(0.0, roundTL(roundedTotal - allocated));
-    result.isValid = nonCash <= roundedTotal + 0.009 && allocated == roundedTotal;
+    result.cashReceived = cashReceived;
+    result.card = card;
+    result.debt = debt;
+    result.cashApplied = std::min(cashReceived, roomForCash);
+    result.change = cashReceived - result.cashApplied;
+    const MoneyCents allocated = result.allocatedTotal();
+    result.remaining = std::max(MoneyCents::zero, total - allocated);
+    result.isValid = nonCash <= total && allocated == total;
     return result;
 }
 

@@ -1,30 +1,32 @@
 #pragma once
 
+#include "domain/models/money_cents.h"
+
 namespace korvala {
 
-// Outcome of splitting one total over card, debt and cash handed over. Lira.
+// Outcome of splitting one total over card, debt and cash handed over.
 struct MixedPaymentResult {
-    double cashReceived = 0.0;
-    double cashApplied = 0.0;
-    double card = 0.0;
-    double debt = 0.0;
-    double change = 0.0;
-    double remaining = 0.0;
+    MoneyCents cashReceived;
+    MoneyCents cashApplied;
+    MoneyCents card;
+    MoneyCents debt;
+    MoneyCents change;
+    MoneyCents remaining;
     bool isValid = false;
 
     // What is collected now.
-    double paidAmount() const;
+    MoneyCents paidAmount() const { return cashApplied + card; }
     // What the split covers.
-    double allocatedTotal() const;
+    MoneyCents allocatedTotal() const { return cashApplied + card + debt; }
 
     bool operator==(const MixedPaymentResult&) const = default;
 };
 
-// The one rule for a mixed ("karma") payment; every figure is taken to whole kuruş.
+// The one rule for a mixed ("karma") payment.
 class MixedPaymentCalculator {
 public:
-    // Never throws: a negative, non-finite or zero-total input gives an invalid result.
-    static MixedPaymentResult calculate(double card, double cashReceived, double total, double debt);
+    // Never throws: a negative input or a zero total gives an invalid result.
+    static MixedPaymentResult calculate(MoneyCents card, MoneyCents cashReceived, MoneyCents total, MoneyCents debt);
 };
 
 }  // namespace korvala

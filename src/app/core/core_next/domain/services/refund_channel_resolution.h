@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core_next/domain/models/core_enums.h"
-#include "core_next/domain/models/money_cents.h"
+#include "domain/models/money_cents.h"
 #include "platform/json.h"
 
 namespace korvala {

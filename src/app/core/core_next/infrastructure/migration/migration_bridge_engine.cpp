@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <cmath>
 
-#include "core_next/domain/models/money_cents.h"
+#include "domain/models/money_cents.h"
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/database/sqlite_snapshot.h"
 #include "core_next/infrastructure/migration/cutover_source_audit.h"

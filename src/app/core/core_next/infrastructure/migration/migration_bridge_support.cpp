@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core_next/domain/models/money_cents.h"
+#include "domain/models/money_cents.h"
 #include "core_next/domain/models/row_values.h"
 #include "platform/errors.h"
 

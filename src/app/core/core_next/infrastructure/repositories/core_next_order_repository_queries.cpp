@@ -2,7 +2,7 @@
 #include <map>
 
 #include "config/turkish_normalization.h"
-#include "core_next/domain/models/money_cents.h"
+#include "domain/models/money_cents.h"
 #include "core_next/infrastructure/database/core_next_tx_context.h"
 #include "core_next/infrastructure/repositories/core_next_order_repository.h"
 #include "domain/utils/flexible_date.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core_next/domain/models/money_cents.h"
+#include "domain/models/money_cents.h"
 #include "platform/errors.h"
 #include "platform/timestamp.h"
 

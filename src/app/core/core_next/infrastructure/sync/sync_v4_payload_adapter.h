@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "core_next/domain/models/money_cents.h"
+#include "domain/models/money_cents.h"
 #include "core_next/domain/models/sale_order_entity.h"
 #include "core_next/domain/models/sync_mutation.h"
 #include "platform/json.h"

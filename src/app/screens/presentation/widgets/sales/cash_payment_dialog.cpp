@@ -21,13 +21,13 @@
 namespace korvala {
 namespace {
 
-QString quickLabel(double amount) {
-    return NumberFormatting::toTurkishCurrency(amount, amount == std::floor(amount) ? 0 : 2);
+QString quickLabel(MoneyCents amount) {
+    return NumberFormatting::toTurkishCurrency(amount.toLira(), amount.value() % 100 == 0 ? 0 : 2);
 }
 
 }  // namespace
 
-CashPaymentDialog::CashPaymentDialog(double amountDue, std::function<void(double)> onConfirm, QWidget* parent)
+CashPaymentDialog::CashPaymentDialog(MoneyCents amountDue, std::function<void(MoneyCents)> onConfirm, QWidget* parent)
     : QDialog(parent), model_(amountDue), onConfirm_(std::move(onConfirm)) {
     setWindowTitle(QStringLiteral("Nakit Ödeme"));
     const PosColorPalette& colors = posColors(this);
@@ -57,7 +57,7 @@ CashPaymentDialog::CashPaymentDialog(double amountDue, std::function<void(double
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("Nakit Ödeme"), content);
     title->setProperty("posRole", QStringLiteral("sectionTitle"));
-    auto* due = new QLabel(QStringLiteral("Tahsil edilecek: ") + NumberFormatting::toTurkishCurrency(amountDue), content);
+    auto* due = new QLabel(QStringLiteral("Tahsil edilecek: ") + NumberFormatting::kurusToTurkishCurrency(amountDue.value()), content);
     due->setProperty("posRole", QStringLiteral("secondaryText"));
     titles->addWidget(title);
     titles->addWidget(due);
@@ -89,7 +89,7 @@ CashPaymentDialog::CashPaymentDialog(double amountDue, std::function<void(double
     statusLabel_->setObjectName(QStringLiteral("cashStatusText"));
     column->addWidget(statusLabel_);
 
-    const std::vector<double> options = CashPaymentModel::quickCashOptions(amountDue);
+    const std::vector<MoneyCents> options = CashPaymentModel::quickCashOptions(amountDue);
     if (!options.empty()) {
         auto* chips = new QScrollArea(content);
         chips->setFrameShape(QFrame::NoFrame);
@@ -100,13 +100,13 @@ CashPaymentDialog::CashPaymentDialog(double amountDue, std::function<void(double
         auto* row = new QWidget(chips);
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
-        for (const double amount : options) {
+        for (const MoneyCents amount : options) {
             auto* chip = new QPushButton(quickLabel(amount), row);
             chip->setCheckable(true);
             chip->setFocusPolicy(Qt::NoFocus);
             chip->setMinimumWidth(56);
             chip->setMinimumHeight(34);
-            chip->setProperty("amount", amount);
+            chip->setProperty("amount", QVariant::fromValue<qlonglong>(amount.value()));
             connect(chip, &QPushButton::clicked, this, [this, amount] {
                 model_.choose(amount);
                 refresh();
@@ -195,7 +195,7 @@ QPushButton* CashPaymentDialog::numpadKey(const QString& label) {
     return key;
 }
 
-void CashPaymentDialog::confirm(std::optional<double> amount) {
+void CashPaymentDialog::confirm(std::optional<MoneyCents> amount) {
     refresh();
     if (!amount) return;
     if (onConfirm_) onConfirm_(*amount);
@@ -204,7 +204,7 @@ void CashPaymentDialog::confirm(std::optional<double> amount) {
 void CashPaymentDialog::refresh() {
     const PosColorPalette& colors = posColors(this);
     const bool hasInput = model_.hasInput();
-    const double difference = model_.change();
+    const MoneyCents difference = model_.change();
     if (hasInput) {
         amountLabel_->setText(QStringLiteral("₺") + NumberFormatting::typedToTurkish(model_.text()));
         amountLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textPrimary.name()));
@@ -212,26 +212,26 @@ void CashPaymentDialog::refresh() {
         amountLabel_->setText(QStringLiteral("₺0"));
         amountLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textMuted.name()));
     }
-    const QColor border = !hasInput ? colors.border : difference >= 0 ? PosFixedColors::brandGreen : PosFixedColors::dangerRed;
+    const QColor border = !hasInput ? colors.border : !difference.isNegative() ? PosFixedColors::brandGreen : PosFixedColors::dangerRed;
     amountBox_->setStyleSheet(QStringLiteral("QFrame#cashAmountBox { border: 2px solid %1; border-radius: 12px; background: %2; }")
                                   .arg(border.name(), colors.mutedSurface.name()));
     if (!hasInput) {
         statusLabel_->clear();
         statusLabel_->hide();
-    } else if (difference >= 0) {
-        statusLabel_->setText(QStringLiteral("↑ Para Üstü: ") + NumberFormatting::toTurkishCurrency(difference));
+    } else if (!difference.isNegative()) {
+        statusLabel_->setText(QStringLiteral("↑ Para Üstü: ") + NumberFormatting::kurusToTurkishCurrency(difference.value()));
         statusLabel_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(PosFixedColors::brandGreen.name()));
         statusLabel_->show();
     } else {
-        statusLabel_->setText(QStringLiteral("↓ Eksik: ") + NumberFormatting::toTurkishCurrency(-difference));
+        statusLabel_->setText(QStringLiteral("↓ Eksik: ") + NumberFormatting::kurusToTurkishCurrency(-difference.value()));
         statusLabel_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(PosFixedColors::dangerRed.name()));
         statusLabel_->show();
     }
     for (QPushButton* chip : quickButtons_) {
-        chip->setChecked(model_.text() == CashPaymentModel::textFormOf(chip->property("amount").toDouble()));
+        chip->setChecked(model_.text() == CashPaymentModel::textFormOf(MoneyCents(chip->property("amount").toLongLong())));
     }
     mainButton_->setText(hasInput ? QStringLiteral("Ödemeyi Tamamla")
-                                  : QStringLiteral("Tam Tutar (") + NumberFormatting::toTurkishCurrency(model_.amountDue()) +
+                                  : QStringLiteral("Tam Tutar (") + NumberFormatting::kurusToTurkishCurrency(model_.amountDue().value()) +
                                         QLatin1Char(')'));
     const bool isOpen = !model_.isSubmitted();
     mainButton_->setEnabled(isOpen && model_.canComplete());

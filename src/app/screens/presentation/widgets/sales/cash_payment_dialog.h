@@ -19,7 +19,7 @@ class CashPaymentDialog final : public QDialog {
 public:
     static constexpr int kLongPressMs = 500;
 
-    CashPaymentDialog(double amountDue, std::function<void(double received)> onConfirm, QWidget* parent = nullptr);
+    CashPaymentDialog(MoneyCents amountDue, std::function<void(MoneyCents received)> onConfirm, QWidget* parent = nullptr);
     ~CashPaymentDialog() override;
 
     const CashPaymentModel& model() const { return model_; }
@@ -31,12 +31,12 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void confirm(std::optional<double> amount);
+    void confirm(std::optional<MoneyCents> amount);
     void refresh();
     QPushButton* numpadKey(const QString& label);
 
     CashPaymentModel model_;
-    const std::function<void(double)> onConfirm_;
+    const std::function<void(MoneyCents)> onConfirm_;
     QLabel* amountLabel_ = nullptr;
     QFrame* amountBox_ = nullptr;
     QLabel* statusLabel_ = nullptr;

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "domain/utils/turkish_number_parser.h"
+
 namespace korvala {
 
-double CashPaymentModel::given() const {
-    bool isNumber = false;
-    const double value = QString(text_).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&isNumber);
-    return isNumber && std::isfinite(value) ? value : 0.0;
+MoneyCents CashPaymentModel::given() const {
+    // The keypad's "." is its decimal point, never a thousands mark.
+    return parseTurkishMoney(text_, false).value_or(MoneyCents::zero);
 }
 
 void CashPaymentModel::append(QChar character) {
@@ -39,44 +40,51 @@ void CashPaymentModel::clearAll() {
     if (!isSubmitted_) text_.clear();
 }
 
-void CashPaymentModel::choose(double amount) {
+void CashPaymentModel::choose(MoneyCents amount) {
     if (!isSubmitted_) text_ = textFormOf(amount);
 }
 
-std::optional<double> CashPaymentModel::submit() {
+std::optional<MoneyCents> CashPaymentModel::submit() {
     if (isSubmitted_) return std::nullopt;
     isSubmitted_ = true;
     return hasInput() ? given() : due_;
 }
 
-std::optional<double> CashPaymentModel::submitExact() {
+std::optional<MoneyCents> CashPaymentModel::submitExact() {
     if (isSubmitted_) return std::nullopt;
-    text_ = QString::number(due_, 'f', 2);
+    text_ = QString::number(due_.value() / 100) + QLatin1Char('.') +
+            QStringLiteral("%1").arg(due_.value() % 100, 2, 10, QLatin1Char('0'));
     isSubmitted_ = true;
     return due_;
 }
 
-std::optional<double> CashPaymentModel::enter() {
-    if (isSubmitted_ || (hasInput() && change() < -0.001)) return std::nullopt;
+std::optional<MoneyCents> CashPaymentModel::enter() {
+    if (isSubmitted_ || !canComplete()) return std::nullopt;
     return submit();
 }
 
-std::vector<double> CashPaymentModel::quickCashOptions(double amountDue) {
-    std::vector<double> options;
-    if (!(amountDue > 0)) return options;
-    for (const double note : {5.0, 10.0, 20.0, 50.0, 100.0, 200.0, 500.0}) {
-        double amount = std::ceil(amountDue / note) * note;
-        if (std::abs(amount - amountDue) < 0.01) amount += note;
-        if (std::find(options.begin(), options.end(), amount) == options.end()) options.push_back(amount);
+std::vector<MoneyCents> CashPaymentModel::quickCashOptions(MoneyCents amountDue) {
+    std::vector<MoneyCents> options;
+    const std::int64_t due = amountDue.value();
+    // The sums below stay far from overflow.
+    if (due <= 0 || due > INT64_MAX / 2) return options;
+    for (const std::int64_t note : {500, 1000, 2000, 5000, 10000, 20000, 50000}) {
+        std::int64_t amount = (due + note - 1) / note * note;
+        if (amount == due) amount += note;
+        if (std::find(options.begin(), options.end(), MoneyCents(amount)) == options.end()) {
+            options.emplace_back(amount);
+        }
     }
     std::sort(options.begin(), options.end());
     if (options.size() > 5) options.resize(5);
     return options;
 }
 
-QString CashPaymentModel::textFormOf(double amount) {
-    return amount == std::floor(amount) ? QString::number(static_cast<long long>(amount))
-                                        : QString::number(amount, 'f', 2);
+QString CashPaymentModel::textFormOf(MoneyCents amount) {
+    const std::int64_t kurus = amount.value() % 100;
+    if (kurus == 0) return QString::number(amount.value() / 100);
+    return QString::number(amount.value() / 100) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(kurus, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace korvala

@@ -4,14 +4,14 @@
 
 namespace korvala {
 
-CheckoutPlan CheckoutPlan::of(double total, bool isSubmitting, std::optional<CutoffMaintenancePhase> phase,
+CheckoutPlan CheckoutPlan::of(MoneyCents total, bool isSubmitting, std::optional<CutoffMaintenancePhase> phase,
                               bool hasCustomer, bool hasTerminal, int windowWidth) {
     CheckoutPlan plan;
     const bool isLocked = phase.value_or(CutoffMaintenancePhase::idle) != CutoffMaintenancePhase::idle;
-    plan.isBlocked = isSubmitting || !(total > 0) || isLocked;
+    plan.isBlocked = isSubmitting || total <= MoneyCents::zero || isLocked;
     plan.showsMaintenanceWarning = isLocked;
     plan.showsBadges = windowWidth >= badgeMinWidth;
-    const QString amount = NumberFormatting::toTurkishCurrency(total);
+    const QString amount = NumberFormatting::kurusToTurkishCurrency(total.value());
     plan.cash = {QStringLiteral("NAKİT"), amount, QColor(0x11, 0x87, 0x5D), QStringLiteral("F9"), !plan.isBlocked};
     plan.card = {hasTerminal ? QStringLiteral("KART (POS)") : QStringLiteral("KART"), amount, QColor(0x25, 0x63, 0xEB),
                  QStringLiteral("F10"), !plan.isBlocked};

@@ -6,6 +6,8 @@
 
 #include "infrastructure/migration/cutoff_maintenance_state.h"
 
+#include "domain/models/money_cents.h"
+
 namespace korvala {
 
 // Which payment buttons the checkout offers and how they read.
@@ -28,7 +30,7 @@ struct CheckoutPlan {
     Button cash, card, debt, karma;
 
     // A maintenance state not yet known counts as idle.
-    static CheckoutPlan of(double total, bool isSubmitting, std::optional<CutoffMaintenancePhase> phase,
+    static CheckoutPlan of(MoneyCents total, bool isSubmitting, std::optional<CutoffMaintenancePhase> phase,
                            bool hasCustomer, bool hasTerminal, int windowWidth);
 };
 

@@ -90,7 +90,7 @@ CheckoutSection::CheckoutSection(ProviderContainer& container, Inputs inputs, QW
         const auto flow = container_.read(salesFlowProvider.notifier);
         const SalesFlowState& state = flow->state();
         const std::weak_ptr<SalesFlowNotifier> weak = flow;
-        DiscountDialog::show(window(), [weak](double amount) {
+        DiscountDialog::show(window(), [weak](MoneyCents amount) {
             if (const auto live = weak.lock()) live->setDiscount(amount);
         }, state.discountAmount, state.subtotal());
     });
@@ -116,7 +116,7 @@ CheckoutSection::CheckoutSection(ProviderContainer& container, Inputs inputs, QW
     column->addLayout(totalRow);
 
     MixedPaymentEditor::Callbacks callbacks;
-    callbacks.onMixedPaymentChanged = [this](double cash, double card, double debt) {
+    callbacks.onMixedPaymentChanged = [this](MoneyCents cash, MoneyCents card, MoneyCents debt) {
         if (inputs_.onMixedPaymentChanged) inputs_.onMixedPaymentChanged(cash, card, debt);
     };
     callbacks.onSubmit = [this] {
@@ -234,13 +234,14 @@ void CheckoutSection::render() {
     }
 
     const SalesFlowState& state = container_.read(salesFlowProvider.notifier)->state();
-    const bool hasDiscount = state.discountAmount > 0;
-    discountChip_->setText(hasDiscount ? QStringLiteral("% İndirim: -") + NumberFormatting::toTurkishCurrency(state.discountAmount)
+    const bool hasDiscount = state.discountAmount > MoneyCents::zero;
+    discountChip_->setText(hasDiscount ? QStringLiteral("% İndirim: -") +
+                                             NumberFormatting::kurusToTurkishCurrency(state.discountAmount.value())
                                        : QStringLiteral("% İndirim"));
-    discountChip_->setEnabled(state.subtotal() > 0);
-    subtotal_->setText(NumberFormatting::toTurkishCurrency(state.subtotal()));
+    discountChip_->setEnabled(state.subtotal() > MoneyCents::zero);
+    subtotal_->setText(NumberFormatting::kurusToTurkishCurrency(state.subtotal().value()));
     subtotal_->setVisible(hasDiscount);
-    total_->setText(NumberFormatting::toTurkishCurrency(inputs_.total));
+    total_->setText(NumberFormatting::kurusToTurkishCurrency(inputs_.total.value()));
 
     const bool isKarma = inputs_.paymentMethod == QLatin1String("karma");
     editor_->setVisible(isKarma);
@@ -263,7 +264,7 @@ void CheckoutSection::queueSubmit() {
 void CheckoutSection::showCashDialog() {
     auto guard = std::make_shared<QPointer<CashPaymentDialog>>();
     // The dialog calls back once; it is closed first, then method and amount go out.
-    auto confirmed = [this, guard](double tendered) {
+    auto confirmed = [this, guard](MoneyCents tendered) {
         if (*guard) (*guard)->accept();
         if (inputs_.onPaymentMethodChanged) inputs_.onPaymentMethodChanged(QStringLiteral("cash"));
         if (inputs_.onPaidAmountChanged) inputs_.onPaidAmountChanged(tendered);
@@ -286,7 +287,7 @@ void CheckoutSection::pay(const QString& method) {
             AppNotificationHost::show(std::move(notice));
             return;
         }
-        if (inputs_.onPaidAmountChanged) inputs_.onPaidAmountChanged(0.0);
+        if (inputs_.onPaidAmountChanged) inputs_.onPaidAmountChanged(MoneyCents::zero);
     } else if (inputs_.onPaidAmountChanged) {
         inputs_.onPaidAmountChanged(inputs_.total);
     }

@@ -41,15 +41,15 @@ private:
 class CheckoutSection final : public QWidget {
 public:
     struct Inputs {
-        double total = 0.0;
+        MoneyCents total;
         std::optional<CustomerEntity> selectedCustomer;
         QString paymentMethod = QStringLiteral("cash");
         bool isSubmitting = false;
         std::function<void(std::optional<CustomerEntity>)> onCustomerSelected;
         std::function<void(QString)> onPaymentMethodChanged;
-        std::function<void(double)> onPaidAmountChanged;
+        std::function<void(MoneyCents)> onPaidAmountChanged;
         // Cash tendered, card, debt.
-        std::function<void(double, double, double)> onMixedPaymentChanged;
+        std::function<void(MoneyCents, MoneyCents, MoneyCents)> onMixedPaymentChanged;
         std::function<void()> onSubmit;
     };
 

@@ -14,7 +14,7 @@
 
 namespace korvala {
 
-DiscountDialog::DiscountDialog(double currentDiscount, double subtotal, std::function<void(double)> onApply,
+DiscountDialog::DiscountDialog(MoneyCents currentDiscount, MoneyCents subtotal, std::function<void(MoneyCents)> onApply,
                                QWidget* parent)
     : QDialog(parent), model_(currentDiscount, subtotal), onApply_(std::move(onApply)) {
     setWindowTitle(QStringLiteral("İskonto / İndirim"));
@@ -41,7 +41,7 @@ DiscountDialog::DiscountDialog(double currentDiscount, double subtotal, std::fun
     auto* subtotalLabel = new QLabel(QStringLiteral("Sepet Tutarı (Ara Toplam):"), this);
     subtotalLabel->setProperty("posRole", QStringLiteral("secondaryText"));
     subtotalRow->addWidget(subtotalLabel, 1);
-    subtotalRow->addWidget(new QLabel(NumberFormatting::toTurkishCurrency(subtotal), this));
+    subtotalRow->addWidget(new QLabel(NumberFormatting::kurusToTurkishCurrency(subtotal.value()), this));
     column->addLayout(subtotalRow);
 
     auto* segments = new QHBoxLayout;
@@ -144,7 +144,7 @@ DiscountDialog::DiscountDialog(double currentDiscount, double subtotal, std::fun
         remove->setObjectName(QStringLiteral("Kaldır"));
         remove->setStyleSheet(QStringLiteral("color: %1;").arg(PosFixedColors::dangerRed.name()));
         connect(remove, &QPushButton::clicked, this, [this] {
-            if (onApply_) onApply_(0.0);
+            if (onApply_) onApply_(MoneyCents::zero);
             accept();
         });
         buttons->addWidget(remove);
@@ -173,8 +173,8 @@ DiscountDialog::DiscountDialog(double currentDiscount, double subtotal, std::fun
     refresh();
 }
 
-void DiscountDialog::show(QWidget* parent, std::function<void(double)> onApply, double currentDiscount,
-                          double subtotal) {
+void DiscountDialog::show(QWidget* parent, std::function<void(MoneyCents)> onApply, MoneyCents currentDiscount,
+                          MoneyCents subtotal) {
     // Window-modal through open(): no nested event loop, and the dialog ends itself.
     auto* dialog = new DiscountDialog(currentDiscount, subtotal, std::move(onApply), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -203,8 +203,8 @@ void DiscountDialog::refresh() {
     for (const auto& [percent, chip] : presets_) chip->setChecked(model_.isPresetHighlighted(percent));
     inputLabel_->setText(isPercent ? QStringLiteral("İndirim Yüzdesi") : QStringLiteral("İndirim Tutarı"));
     suffix_->setText(isPercent ? QStringLiteral("%") : QStringLiteral("₺"));
-    applied_->setText(QStringLiteral("-") + NumberFormatting::toTurkishCurrency(model_.discount()));
-    grandTotal_->setText(NumberFormatting::toTurkishCurrency(model_.grandTotal()));
+    applied_->setText(QStringLiteral("-") + NumberFormatting::kurusToTurkishCurrency(model_.discount().value()));
+    grandTotal_->setText(NumberFormatting::kurusToTurkishCurrency(model_.grandTotal().value()));
     const QString refusal = model_.refusal();
     refusal_->setText(refusal);
     refusal_->setVisible(!refusal.isEmpty());

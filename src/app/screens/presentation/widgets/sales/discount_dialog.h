@@ -16,12 +16,13 @@ namespace korvala {
 // The whole-cart discount as lira or percentage; hands the amount over and stores nothing.
 class DiscountDialog final : public QDialog {
 public:
-    DiscountDialog(double currentDiscount, double subtotal, std::function<void(double)> onApply,
+    DiscountDialog(MoneyCents currentDiscount, MoneyCents subtotal, std::function<void(MoneyCents)> onApply,
                    QWidget* parent = nullptr);
 
     // Modal over `parent`; a click outside closes it without a change. onApply runs at most
     // once, before it closes.
-    static void show(QWidget* parent, std::function<void(double)> onApply, double currentDiscount, double subtotal);
+    static void show(QWidget* parent, std::function<void(MoneyCents)> onApply, MoneyCents currentDiscount,
+                     MoneyCents subtotal);
 
     const DiscountModel& model() const { return model_; }
     QLineEdit* input() const { return input_; }
@@ -37,7 +38,7 @@ private:
     void refresh();
 
     DiscountModel model_;
-    const std::function<void(double)> onApply_;
+    const std::function<void(MoneyCents)> onApply_;
     QLineEdit* input_ = nullptr;
     QLabel* inputLabel_ = nullptr;
     QLabel* suffix_ = nullptr;

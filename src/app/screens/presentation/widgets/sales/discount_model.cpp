@@ -2,41 +2,49 @@
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <cmath>
 
 #include "config/number_formatting.h"
+#include "domain/utils/turkish_number_parser.h"
 
 namespace korvala {
 
-DiscountModel::DiscountModel(double currentDiscount, double subtotal)
-    : current_(currentDiscount), subtotal_(std::max(0.0, subtotal)) {
+namespace {
+
+// The field takes at most two decimals and "." or "," as the point, never thousands.
+MoneyCents typedAmount(const QString& text) {
+    return parseTurkishMoney(text, false).value_or(MoneyCents::zero);
+}
+
+}  // namespace
+
+DiscountModel::DiscountModel(MoneyCents currentDiscount, MoneyCents subtotal)
+    : current_(currentDiscount), subtotal_(std::max(MoneyCents::zero, subtotal)) {
     take(currentDiscount);
     text_ = amountText(currentDiscount);
 }
 
-void DiscountModel::take(double typed) {
-    discount_ = clamp(typed);
-    exceeds_ = std::isfinite(typed) && std::llround(typed * 100.0) > std::llround(subtotal_ * 100.0);
+void DiscountModel::take(MoneyCents typed) {
+    discount_ = std::clamp(typed, MoneyCents::zero, subtotal_);
+    exceeds_ = typed > subtotal_;
+}
+
+MoneyCents DiscountModel::shareOfSubtotal(std::int64_t hundredths) const {
+    const __int128 share = (static_cast<__int128>(subtotal_.value()) * hundredths + 5000) / 10000;
+    return share > subtotal_.value() ? MoneyCents(INT64_MAX) : MoneyCents(static_cast<std::int64_t>(share));
 }
 
 QString DiscountModel::refusal() const {
     if (!exceeds_) return {};
     if (mode_ == Mode::percentage) return QStringLiteral("İndirim oranı %100'ü aşamaz.");
-    return QStringLiteral("İndirim sepet tutarını (") + NumberFormatting::toTurkishCurrency(subtotal_) +
+    return QStringLiteral("İndirim sepet tutarını (") + NumberFormatting::kurusToTurkishCurrency(subtotal_.value()) +
            QStringLiteral(") aşamaz.");
 }
 
-double DiscountModel::clamp(double amount) const {
-    if (!std::isfinite(amount)) return 0.0;
-    return std::clamp(amount, 0.0, subtotal_);
-}
-
-double DiscountModel::grandTotal() const { return std::max(0.0, subtotal_ - discount_); }
-
-QString DiscountModel::amountText(double amount) {
-    if (!(amount > 0)) return {};
-    QString text = QString::number(amount, 'f', 2);
-    if (text.endsWith(QLatin1String(".00"))) text.chop(3);
+QString DiscountModel::amountText(MoneyCents amount) {
+    if (amount <= MoneyCents::zero) return {};
+    const std::int64_t kurus = amount.value() % 100;
+    QString text = QString::number(amount.value() / 100);
+    if (kurus != 0) text += QLatin1Char('.') + QStringLiteral("%1").arg(kurus, 2, 10, QLatin1Char('0'));
     return text;
 }
 
@@ -47,17 +55,20 @@ QString DiscountModel::filtered(const QString& text) {
 
 void DiscountModel::setText(const QString& text) {
     text_ = filtered(text);
-    bool isNumber = false;
-    const double value = QString(text_).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&isNumber);
-    const double number = isNumber ? value : 0.0;
-    take(mode_ == Mode::percentage ? number / 100.0 * subtotal_ : number);
-    if (mode_ == Mode::percentage && number > 100.0) exceeds_ = true;
+    const MoneyCents typed = typedAmount(text_);
+    if (mode_ == Mode::fixedAmount) {
+        take(typed);
+        return;
+    }
+    // A percentage of two decimals reads as hundredths of a percent, like kuruş of a lira.
+    const std::int64_t hundredths = typed.value();
+    take(hundredths > 10000 ? MoneyCents(INT64_MAX) : shareOfSubtotal(hundredths));
 }
 
 void DiscountModel::setPreset(int percent) {
     mode_ = Mode::percentage;
     text_ = QString::number(percent);
-    take(percent / 100.0 * subtotal_);
+    take(shareOfSubtotal(std::int64_t{percent} * 100));
 }
 
 void DiscountModel::setMode(Mode mode) {
@@ -66,7 +77,11 @@ void DiscountModel::setMode(Mode mode) {
     // The field is rewritten from the limited amount, which the cart can take.
     exceeds_ = false;
     if (mode == Mode::percentage) {
-        text_ = subtotal_ > 0 && discount_ > 0 ? QString::number(std::lround(discount_ / subtotal_ * 100.0)) : QString();
+        const std::int64_t sub = subtotal_.value();
+        const std::int64_t off = discount_.value();
+        text_ = sub > 0 && off > 0
+                    ? QString::number(static_cast<std::int64_t>((static_cast<__int128>(off) * 200 + sub) / (2 * sub)))
+                    : QString();
     } else {
         text_ = amountText(discount_);
     }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+
+#include "domain/models/money_cents.h"
 
 namespace korvala {
 
@@ -11,14 +14,14 @@ public:
     enum class Mode { fixedAmount, percentage };
     static inline const int presets[] = {5, 10, 15, 20, 25, 50};
 
-    DiscountModel(double currentDiscount, double subtotal);
+    DiscountModel(MoneyCents currentDiscount, MoneyCents subtotal);
 
     Mode mode() const { return mode_; }
     const QString& text() const { return text_; }
-    double discount() const { return discount_; }
-    double subtotal() const { return subtotal_; }
-    double grandTotal() const;
-    bool canRemove() const { return current_ > 0; }
+    MoneyCents discount() const { return discount_; }
+    MoneyCents subtotal() const { return subtotal_; }
+    MoneyCents grandTotal() const { return subtotal_ - discount_; }
+    bool canRemove() const { return current_ > MoneyCents::zero; }
     // Why the typed discount cannot be applied (it is more than the cart), or empty.
     QString refusal() const;
     bool canApply() const { return refusal().isEmpty(); }
@@ -31,19 +34,19 @@ public:
     void setMode(Mode mode);
     bool isPresetHighlighted(int percent) const;
 
-    // 25 → "25", 12.5 → "12.50"; empty for 0 or less.
-    static QString amountText(double amount);
+    // 2500 → "25", 1250 → "12.50"; empty for 0 or less.
+    static QString amountText(MoneyCents amount);
 
 private:
-    double clamp(double amount) const;
-    void take(double typed);
+    // `hundredths` of a percent of the subtotal, to the kuruş with halves up.
+    MoneyCents shareOfSubtotal(std::int64_t hundredths) const;
+    void take(MoneyCents typed);
 
-    const double current_;
-    const double subtotal_;
+    const MoneyCents current_;
+    const MoneyCents subtotal_;
     Mode mode_ = Mode::fixedAmount;
     QString text_;
-    double discount_ = 0.0;
-    // The typed amount is compared in kuruş, so 592.40 on a cart of 592.40 is allowed.
+    MoneyCents discount_;
     bool exceeds_ = false;
 };
 

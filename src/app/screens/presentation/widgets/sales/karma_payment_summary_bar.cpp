@@ -59,7 +59,7 @@ KarmaPaymentSummaryBar::KarmaPaymentSummaryBar(QWidget* parent) : QWidget(parent
 
 void KarmaPaymentSummaryBar::setValues(const Values& values) {
     const PosColorPalette& colors = posColors(this);
-    const auto money = [](double amount) { return NumberFormatting::toTurkishCurrency(amount); };
+    const auto money = [](MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); };
     const auto setBadge = [](QLabel* badge, const QString& text, const QColor& color) {
         badge->setText(text);
         badge->setVisible(!text.isEmpty());

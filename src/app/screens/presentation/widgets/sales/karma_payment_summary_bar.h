@@ -4,17 +4,19 @@
 
 class QLabel;
 
+#include "domain/models/money_cents.h"
+
 namespace korvala {
 
 // Total, paid and what is left (or the debt) of a mixed payment, with the change under them.
 class KarmaPaymentSummaryBar final : public QWidget {
 public:
     struct Values {
-        double total = 0.0;
-        double paid = 0.0;
-        double remaining = 0.0;
-        double debt = 0.0;
-        double change = 0.0;
+        MoneyCents total;
+        MoneyCents paid;
+        MoneyCents remaining;
+        MoneyCents debt;
+        MoneyCents change;
         bool isValid = false;
     };
 

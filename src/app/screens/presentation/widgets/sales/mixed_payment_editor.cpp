@@ -119,7 +119,7 @@ MixedPaymentSplit MixedPaymentEditor::split() const {
     return MixedPaymentSplit(total_, hasCustomer_, fields_[0]->text(), fields_[1]->text(), fields_[2]->text());
 }
 
-void MixedPaymentEditor::setInputs(double total, bool hasCustomer, bool isBlocked) {
+void MixedPaymentEditor::setInputs(MoneyCents total, bool hasCustomer, bool isBlocked) {
     const bool lostCustomer = hasCustomer_ && !hasCustomer;
     total_ = total;
     hasCustomer_ = hasCustomer;
@@ -144,7 +144,7 @@ void MixedPaymentEditor::submit() {
     const MixedPaymentSplit now = split();
     if (!now.isValid()) {
         AppNotice notice;
-        notice.text = QStringLiteral("Toplam tutar eşleşmiyor. Kalan: ") + NumberFormatting::toTurkishCurrency(now.remaining());
+        notice.text = QStringLiteral("Toplam tutar eşleşmiyor. Kalan: ") + NumberFormatting::kurusToTurkishCurrency(now.remaining().value());
         notice.backgroundColor = PosFixedColors::dangerRed;
         if (callbacks_.notify) callbacks_.notify(std::move(notice));
         refresh();
@@ -208,7 +208,7 @@ void MixedPaymentEditor::refresh() {
         chips_[index]->setVisible(fill.has_value());
         if (fill) {
             chips_[index]->setText(QStringLiteral("+") +
-                                   NumberFormatting::toTurkishCurrency(now.remainderFor(static_cast<Field>(index))));
+                                   NumberFormatting::kurusToTurkishCurrency(now.remainderFor(static_cast<Field>(index)).value()));
         }
     }
     confirm_->setText(QStringLiteral("KARMA ONAYLA\n") + now.confirmLine());

@@ -22,7 +22,8 @@ public:
     using Field = MixedPaymentSplit::Field;
     struct Callbacks {
         // Cash tendered, card, debt.
-        std::function<void(double, double, double)> onMixedPaymentChanged;
+        // Cash handed over, card and debt.
+        std::function<void(MoneyCents, MoneyCents, MoneyCents)> onMixedPaymentChanged;
         // Queued after the split was stored.
         std::function<void()> onSubmit;
         std::function<void()> onCancel;
@@ -31,7 +32,7 @@ public:
 
     MixedPaymentEditor(Callbacks callbacks, QWidget* parent = nullptr);
 
-    void setInputs(double total, bool hasCustomer, bool isBlocked);
+    void setInputs(MoneyCents total, bool hasCustomer, bool isBlocked);
     void clearFields();
     MixedPaymentSplit split() const;
 
@@ -58,7 +59,7 @@ private:
     int shownBoxes() const { return hasCustomer_ ? 3 : 2; }
 
     Callbacks callbacks_;
-    double total_ = 0.0;
+    MoneyCents total_;
     bool hasCustomer_ = false;
     bool isBlocked_ = false;
     QLabel* validBadge_ = nullptr;

@@ -8,50 +8,54 @@
 
 namespace korvala {
 
-MixedPaymentSplit::MixedPaymentSplit(double total, bool hasCustomer, QString cash, QString card, QString debt)
+MixedPaymentSplit::MixedPaymentSplit(MoneyCents total, bool hasCustomer, QString cash, QString card, QString debt)
     : total_(total),
       hasCustomer_(hasCustomer),
       cash_(readAmount(cash)),
       card_(readAmount(card)),
-      debt_(hasCustomer ? readAmount(debt) : 0.0),
+      debt_(hasCustomer ? readAmount(debt) : MoneyCents::zero),
       result_(MixedPaymentCalculator::calculate(card_, cash_, total_, debt_)) {}
 
-double MixedPaymentSplit::readAmount(const QString& text) {
+MoneyCents MixedPaymentSplit::readAmount(const QString& text) {
     static const QRegularExpression admitted(QStringLiteral("^[\\d,.]+$"));
     const QString trimmed = text.trimmed();
-    if (!admitted.match(trimmed).hasMatch()) return 0.0;
-    const std::optional<double> value = parseTurkishCurrency(trimmed);
-    return value && *value >= 0 ? *value : 0.0;
+    if (!admitted.match(trimmed).hasMatch()) return MoneyCents::zero;
+    const std::optional<MoneyCents> value = parseTurkishMoney(trimmed);
+    return value && !value->isNegative() ? *value : MoneyCents::zero;
 }
 
-double MixedPaymentSplit::paid() const { return result_.paidAmount(); }
-
-double MixedPaymentSplit::remainderFor(Field field) const {
+MoneyCents MixedPaymentSplit::remainderFor(Field field) const {
+    const auto rest = [this](MoneyCents a, MoneyCents b) {
+        const MoneyCents covered = a + b;
+        return covered >= total_ ? MoneyCents::zero : total_ - covered;
+    };
     switch (field) {
-    case Field::cash: return std::max(0.0, total_ - card_ - debt_);
-    case Field::card: return std::max(0.0, total_ - cash_ - debt_);
-    case Field::debt: return std::max(0.0, total_ - cash_ - card_);
+    case Field::cash: return rest(card_, debt_);
+    case Field::card: return rest(cash_, debt_);
+    case Field::debt: return rest(cash_, card_);
     }
-    return 0.0;
+    return MoneyCents::zero;
 }
 
 std::optional<QString> MixedPaymentSplit::quickFillText(Field field) const {
-    const double remainder = remainderFor(field);
-    if (!(remainder > 0.01)) return std::nullopt;
-    return QString::number(remainder, 'f', 2);
+    // A one-kuruş rest is no chip: it fills nothing a cashier would type.
+    const MoneyCents remainder = remainderFor(field);
+    if (remainder.value() <= 1) return std::nullopt;
+    return QString::number(remainder.value() / 100) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(remainder.value() % 100, 2, 10, QLatin1Char('0'));
 }
 
 QString MixedPaymentSplit::confirmLine() const {
-    QString line = NumberFormatting::toTurkishCurrency(cash_) + QStringLiteral(" N + ") +
-                   NumberFormatting::toTurkishCurrency(card_) + QStringLiteral(" K");
-    if (hasCustomer_) line += QStringLiteral(" + ") + NumberFormatting::toTurkishCurrency(debt_) + QStringLiteral(" V");
+    const auto money = [](MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); };
+    QString line = money(cash_) + QStringLiteral(" N + ") + money(card_) + QStringLiteral(" K");
+    if (hasCustomer_) line += QStringLiteral(" + ") + money(debt_) + QStringLiteral(" V");
     return line;
 }
 
-MixedPaymentSplit::Tile MixedPaymentSplit::thirdTile(bool isValid, double remaining, double debt) {
+MixedPaymentSplit::Tile MixedPaymentSplit::thirdTile(bool isValid, MoneyCents remaining, MoneyCents debt) {
     if (!isValid) return {QStringLiteral("KALAN"), remaining, isPresent(remaining) ? QStringLiteral("Eksik") : QString()};
     if (isPresent(debt)) return {QStringLiteral("VADELİ BORÇ"), debt, QStringLiteral("Vadeli")};
-    return {QStringLiteral("KALAN"), 0.0, QStringLiteral("Tamam")};
+    return {QStringLiteral("KALAN"), MoneyCents::zero, QStringLiteral("Tamam")};
 }
 
 }  // namespace korvala

@@ -13,20 +13,21 @@ class MixedPaymentSplit {
 public:
     enum class Field { cash, card, debt };
 
-    MixedPaymentSplit(double total, bool hasCustomer, QString cash, QString card, QString debt);
+    MixedPaymentSplit(MoneyCents total, bool hasCustomer, QString cash, QString card, QString debt);
 
-    static double readAmount(const QString& text);
+    // To whole kuruş, halves away from zero.
+    static MoneyCents readAmount(const QString& text);
 
-    double cash() const { return cash_; }
-    double card() const { return card_; }
+    MoneyCents cash() const { return cash_; }
+    MoneyCents card() const { return card_; }
     // 0 without a customer, whatever was typed.
-    double debt() const { return debt_; }
+    MoneyCents debt() const { return debt_; }
     const MixedPaymentResult& result() const { return result_; }
     bool isValid() const { return result_.isValid; }
-    double remaining() const { return result_.remaining; }
-    double paid() const;
+    MoneyCents remaining() const { return result_.remaining; }
+    MoneyCents paid() const { return result_.paidAmount(); }
     // What would complete the split from this field, from the amounts as typed.
-    double remainderFor(Field field) const;
+    MoneyCents remainderFor(Field field) const;
     // The quick-fill chip's text ("70.00"); none when there is nothing to fill.
     std::optional<QString> quickFillText(Field field) const;
     // "₺50,00 N + ₺50,00 K" and, with a customer, " + ₺0,00 V".
@@ -35,18 +36,18 @@ public:
     // The summary bar's third tile.
     struct Tile {
         QString label;
-        double value = 0.0;
+        MoneyCents value;
         QString badge;
     };
-    static Tile thirdTile(bool isValid, double remaining, double debt);
-    static bool isPresent(double amount) { return amount > 0.009; }
+    static Tile thirdTile(bool isValid, MoneyCents remaining, MoneyCents debt);
+    static bool isPresent(MoneyCents amount) { return amount > MoneyCents::zero; }
 
 private:
-    double total_;
+    MoneyCents total_;
     bool hasCustomer_;
-    double cash_;
-    double card_;
-    double debt_;
+    MoneyCents cash_;
+    MoneyCents card_;
+    MoneyCents debt_;
     MixedPaymentResult result_;
 };
 

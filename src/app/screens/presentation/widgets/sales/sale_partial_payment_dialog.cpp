@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <coroutine>
 
+#include "config/number_formatting.h"
 #include "config/router.h"
 #include "config/theme/pos_color_palette.h"
 #include "platform/guarded_task_runner.h"
@@ -53,7 +54,7 @@ QCoro::Task<bool> DialogManualCardEntryQuestion::confirmManualCardEntry() {
 }
 
 SalePartialPaymentDialog::SalePartialPaymentDialog(QWidget* page, ProviderContainer& container, SaleEntity sale,
-                                                   double remaining)
+                                                   MoneyCents remaining)
     : QDialog(page),
       container_(container),
       page_(page),
@@ -67,8 +68,7 @@ SalePartialPaymentDialog::SalePartialPaymentDialog(QWidget* page, ProviderContai
     auto* title = new QLabel(QStringLiteral("Kısmi Ödeme"), this);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: %1;").arg(kPayGreen.name()));
     layout->addWidget(title);
-    auto* debt = new QLabel(QStringLiteral("Kalan borç: ") + QString::number(remaining, 'f', 2) + QStringLiteral(" TL"),
-                            this);
+    auto* debt = new QLabel(QStringLiteral("Kalan borç: ") + NumberFormatting::kurusToTurkishCurrency(remaining.value()), this);
     debt->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
     layout->addWidget(debt);
 
@@ -108,7 +108,7 @@ SalePartialPaymentDialog::SalePartialPaymentDialog(QWidget* page, ProviderContai
 }
 
 void SalePartialPaymentDialog::showFor(QWidget* page, ProviderContainer& container, const SaleEntity& sale,
-                                       double remaining) {
+                                       MoneyCents remaining) {
     switch (laterPaymentRoute(container, sale)) {
         case LaterPaymentRoute::dialog: {
             auto* dialog = new SalePartialPaymentDialog(page, container, sale, remaining);

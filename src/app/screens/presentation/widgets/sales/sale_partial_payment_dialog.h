@@ -30,11 +30,11 @@ private:
 class SalePartialPaymentDialog final : public QDialog {
     Q_OBJECT
 public:
-    SalePartialPaymentDialog(QWidget* page, ProviderContainer& container, SaleEntity sale, double remaining);
+    SalePartialPaymentDialog(QWidget* page, ProviderContainer& container, SaleEntity sale, MoneyCents remaining);
 
     // The dialog, or on the core engine the way to the customer's collection page or the
     // walk-in warning. Returns at once.
-    static void showFor(QWidget* page, ProviderContainer& container, const SaleEntity& sale, double remaining);
+    static void showFor(QWidget* page, ProviderContainer& container, const SaleEntity& sale, MoneyCents remaining);
 
     const SalePartialPaymentForm& form() const { return *form_; }
     QLineEdit* amountField() const { return amount_; }

@@ -159,7 +159,7 @@ void SaleReturnDialog::render() {
         rows_[index].decrease->setEnabled(form_.canDecrease(index));
         rows_[index].increase->setEnabled(form_.canIncrease(index));
     }
-    amount_->setText(QString::number(form_.refundAmount(), 'f', 2) + QStringLiteral(" TL"));
+    amount_->setText(QString::number(form_.refundAmount().toLira(), 'f', 2) + QStringLiteral(" TL"));
     confirm_->setEnabled(form_.canConfirm());
     cancel_->setEnabled(!form_.isBusy());
 }

@@ -1,4 +1,4 @@
-#include "core_next/domain/models/money_cents.h"
+#include "domain/models/money_cents.h"
 
 #include <cmath>
 
