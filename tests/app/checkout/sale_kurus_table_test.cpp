@@ -105,13 +105,7 @@ protected:
         SalesPageControllerTest::SetUp();
         addProduct(QStringLiteral("SOAP"), QStringLiteral("Sabun"), 12.35, 100);
         if (isCore()) addCoreProduct(QStringLiteral("SOAP"), QStringLiteral("Sabun"), 1235);
-        for (const auto& [id, price] : kPerKilogram) {
-            addProduct(id, QStringLiteral("Fındık"), price, 100);
-            db().execute(QStringLiteral("UPDATE products SET sale_type = 'weighed', unit = 'kg' WHERE id = ?"), {id});
-            if (!isCore()) continue;
-            addCoreProduct(id, QStringLiteral("Fındık"), std::llround(price * 100));
-            coreDb().execute(QStringLiteral("UPDATE products SET sale_type = 'weighed', unit = 'kg' WHERE id = ?"), {id});
-        }
+        for (const auto& [id, price] : kPerKilogram) addWeighedProduct(id, price);
         user_->role = UserRole::manager;  // the core engine takes a discount only from one who may give it
         withoutTerminal();
         withPrintQueue();

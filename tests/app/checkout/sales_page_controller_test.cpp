@@ -516,12 +516,7 @@ TEST_P(SalesPageControllerTest, QueueSaleReceiptNeedsAQueueAndReadsTheCustomerFr
 // A receipt line takes what the recorded line lacks from the engine's product, not from a list
 // screen: with the products page never opened, a weighed line still goes out in kilograms.
 TEST_P(SalesPageControllerTest, AReceiptLineTakesItsUnitFromTheEngineNotFromAListScreen) {
-    addProduct(QStringLiteral("N1234"), QStringLiteral("Fındık"), 12.34, 100);
-    db().execute(QStringLiteral("UPDATE products SET sale_type = 'weighed', unit = 'kg' WHERE id = 'N1234'"));
-    if (isCore()) {
-        addCoreProduct(QStringLiteral("N1234"), QStringLiteral("Fındık"), 1234);
-        coreDb().execute(QStringLiteral("UPDATE products SET sale_type = 'weighed', unit = 'kg' WHERE id = 'N1234'"));
-    }
+    addWeighedProduct(QStringLiteral("N1234"), 12.34);
     withoutTerminal();
     page();
     flow().addMeasuredToCart(weighed(QStringLiteral("N1234"), 12.34), 375);
@@ -565,13 +560,7 @@ TEST_P(SalesPageControllerTest, WeighedCartsPaidInCashAreRecordedAtTheKurusTheCo
     };
     const std::map<QString, double> perKilogram{
         {QStringLiteral("N1234"), 12.34}, {QStringLiteral("N999"), 9.99}, {QStringLiteral("N1250"), 12.50}};
-    for (const auto& [id, price] : perKilogram) {
-        addProduct(id, QStringLiteral("Fındık"), price, 100);
-        db().execute(QStringLiteral("UPDATE products SET sale_type = 'weighed', unit = 'kg' WHERE id = ?"), {id});
-        if (!isCore()) continue;
-        addCoreProduct(id, QStringLiteral("Fındık"), std::llround(price * 100));
-        coreDb().execute(QStringLiteral("UPDATE products SET sale_type = 'weighed', unit = 'kg' WHERE id = ?"), {id});
-    }
+    for (const auto& [id, price] : perKilogram) addWeighedProduct(id, price);
     user_->role = UserRole::manager;  // the core engine takes a discount only from one who may give it
     withoutTerminal();
     int n = 0;

@@ -89,6 +89,14 @@ protected:
                 PaymentTerminalLimits{std::chrono::milliseconds(2000), std::chrono::milliseconds(2000),
                                       std::chrono::milliseconds(2000)})));
     }
+    // A nut sold by weight, on the legacy file and, on the core engine, on its twin too.
+    void addWeighedProduct(const QString& id, double pricePerKilogram) {
+        addProduct(id, QStringLiteral("Fındık"), pricePerKilogram, 100);
+        db().execute(QStringLiteral("UPDATE products SET sale_type = 'weighed', unit = 'kg' WHERE id = ?"), {id});
+        if (!isCore()) return;
+        addCoreProduct(id, QStringLiteral("Fındık"), std::llround(pricePerKilogram * 100));
+        coreDb().execute(QStringLiteral("UPDATE products SET sale_type = 'weighed', unit = 'kg' WHERE id = ?"), {id});
+    }
     void withoutTerminal() {
         extraOverrides_.push_back(hardwareConfigProvider.overrideWithValue(std::make_shared<HardwareConfig>()));
     }

@@ -6,6 +6,7 @@
 #include "providers/core_next_providers.h"
 #include "providers/customer_providers.h"
 #include "sales_flow_fixture.h"
+#include "support/lira.h"
 #include "support/list_container_fixture.h"
 
 namespace korvala::testing {
@@ -58,7 +59,7 @@ protected:
         input.customerId = customerId;
         input.items = {saleLine(QStringLiteral("TEA"), 2, 12.5)};
         input.paymentMethod = QStringLiteral("cash");
-        input.paidAmount = 25.0;
+        input.paidAmount = tl(25.0);
         return input;
     }
 

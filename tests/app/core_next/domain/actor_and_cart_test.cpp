@@ -112,7 +112,9 @@ TEST(MixedPaymentCalculatorTest, SplitsCashCardAndDebt) {
         EXPECT_EQ(result.change, MoneyCents(c.change));
         EXPECT_EQ(result.remaining, MoneyCents(c.remaining));
         EXPECT_EQ(result.isValid, c.valid);
-        if (c.valid) EXPECT_EQ(result.allocatedTotal(), MoneyCents(c.total));
+        if (c.valid) {
+            EXPECT_EQ(result.allocatedTotal(), MoneyCents(c.total));
+        }
     }
     const MixedPaymentResult first =
         MixedPaymentCalculator::calculate(MoneyCents(3000), MoneyCents(6000), MoneyCents(10000), MoneyCents(2000));
