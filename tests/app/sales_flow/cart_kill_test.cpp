@@ -20,17 +20,7 @@ const QString kChildReady = QStringLiteral("cart-child ready");
 // The child's work; it then reports its key and waits, with no event loop, to be killed.
 class CartKillChild : public SalesFlowTest {
 protected:
-    void sellTheCart() {
-        const SalesFlowState& cart = flow().state();
-        CreateSaleInput input;
-        input.idempotencyKey = cart.idempotencyKey;
-        for (const auto& [id, quantity] : cart.cartQuantities) {
-            input.items.push_back(saleLine(id, static_cast<double>(quantity), findCartLine(cart.cartProducts, id)->price));
-        }
-        input.paymentMethod = cart.paymentMethod;
-        input.paidAmount = cart.total();
-        sales().createSale(input);
-    }
+    void sellTheCart() { sales().createSale(saleInputOfCart()); }
 };
 
 TEST_F(CartKillChild, RunsItsRole) {

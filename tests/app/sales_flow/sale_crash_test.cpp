@@ -10,18 +10,6 @@ namespace {
 
 class SaleCrashTest : public SalesFlowTest {
 protected:
-    CreateSaleInput saleOfCart() {
-        const SalesFlowState& cart = flow().state();
-        CreateSaleInput input;
-        input.idempotencyKey = cart.idempotencyKey;
-        for (const auto& [id, quantity] : cart.cartQuantities) {
-            input.items.push_back(saleLine(id, static_cast<double>(quantity), findCartLine(cart.cartProducts, id)->price));
-        }
-        input.paymentMethod = cart.paymentMethod;
-        input.paidAmount = cart.total();
-        return input;
-    }
-
     // In a child process: the counter pays, and the process dies once the engine has
     // committed, before the screen could mark the payment done or clear the cart.
     [[noreturn]] void payAndDieAfterTheCommit(bool isCore) {
@@ -39,7 +27,7 @@ protected:
             flow().addToCart(piece(QStringLiteral("TEA"), 12.5));
             flow().addToCart(piece(QStringLiteral("TEA"), 12.5));
             flow().setSubmitting(true);
-            sales().createSale(saleOfCart());
+            sales().createSale(saleInputOfCart());
         } catch (...) {
             _exit(3);
         }
@@ -78,7 +66,7 @@ void SaleCrashTest::crashAndPayAgain(bool isCore) {
         ASSERT_FALSE(flow().state().idempotencyKey.isEmpty());
 
         flow().setSubmitting(true);
-        const SaleEntity sale = sales().createSale(saleOfCart());
+        const SaleEntity sale = sales().createSale(saleInputOfCart());
         flow().setSubmitting(false);
         flow().clearCart();
         EXPECT_EQ(salesNow(), 1);

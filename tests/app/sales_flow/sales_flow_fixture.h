@@ -182,6 +182,19 @@ protected:
         product.minimumWeightGrams = minimumGrams;
         return product;
     }
+    // The sale the counter's cart stands for, as the engine takes it.
+    CreateSaleInput saleInputOfCart() {
+        const SalesFlowState& cart = flow().state();
+        CreateSaleInput input;
+        input.idempotencyKey = cart.idempotencyKey;
+        for (const auto& [id, quantity] : cart.cartQuantities) {
+            input.items.push_back(saleLine(id, static_cast<double>(quantity), findCartLine(cart.cartProducts, id)->price));
+        }
+        input.paymentMethod = cart.paymentMethod;
+        input.paidAmount = cart.total();
+        return input;
+    }
+
     static SaleItemInput saleLine(const QString& productId, double quantity, double unitPrice) {
         SaleItemInput item;
         item.productId = productId;

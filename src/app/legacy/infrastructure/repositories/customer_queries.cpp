@@ -181,23 +181,27 @@ void sortRows(std::vector<Json>& rows, CustomerSortOption sort, const QString& f
 }
 
 CustomerBalanceSummary summaryFromRows(const std::vector<Json>& rows) {
-    std::vector<double> balances;
+    std::vector<std::int64_t> balances;
     balances.reserve(rows.size());
-    for (const Json& row : rows) balances.push_back(balanceOf(row));
+    for (const Json& row : rows) balances.push_back(storedBalanceCents(balanceOf(row)));
     return summaryFromBalances(balances);
 }
 
-CustomerBalanceSummary summaryFromBalances(const std::vector<double>& storedBalances) {
+std::int64_t storedBalanceCents(double storedBalance) {
+    return std::fabs(storedBalance) <= settled ? 0 : SafeMoney::toCents(storedBalance);
+}
+
+CustomerBalanceSummary summaryFromBalances(const std::vector<std::int64_t>& balanceCents) {
     CustomerBalanceSummary summary;
     std::int64_t debtCents = 0;
     std::int64_t creditCents = 0;
-    for (const double balance : storedBalances) {
-        if (balance < -settled) {
+    for (const std::int64_t balance : balanceCents) {
+        if (balance < 0) {
             ++summary.debtorCount;
-            debtCents -= SafeMoney::toCents(balance);
-        } else if (balance > settled) {
+            debtCents -= balance;
+        } else if (balance > 0) {
             ++summary.creditCount;
-            creditCents += SafeMoney::toCents(balance);
+            creditCents += balance;
         } else {
             ++summary.clearCount;
         }

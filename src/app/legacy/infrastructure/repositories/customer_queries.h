@@ -25,6 +25,8 @@ bool matchesBalance(const Json& row, CustomerBalanceFilter filter);
 void sortRows(std::vector<Json>& rows, CustomerSortOption sort, const QString& foldedQuery);
 CustomerBalanceSummary summaryFromRows(const std::vector<Json>& rows);
 // The balances as the REAL column holds them; the totals are summed in kuruş.
-CustomerBalanceSummary summaryFromBalances(const std::vector<double>& storedBalances);
+// A stored REAL balance in kuruş; a balance within the settled margin counts as none.
+std::int64_t storedBalanceCents(double storedBalance);
+CustomerBalanceSummary summaryFromBalances(const std::vector<std::int64_t>& balanceCents);
 
 }  // namespace korvala::customer_queries

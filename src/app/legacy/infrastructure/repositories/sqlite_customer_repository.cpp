@@ -367,12 +367,12 @@ CustomerBalanceSummary SqliteCustomerRepository::getBalanceSummary(const QString
         }
         std::vector<SqliteValue> args;
         const QString where = activeListed + matchCondition(args, folded, normalizedPhone(trimmed));
-        std::vector<double> balances;
+        std::vector<std::int64_t> balances;
         for (const SqliteRow& row : db_.rawQuery(
                  QStringLiteral("SELECT c.balance FROM customers c WHERE ") + where +
                      QStringLiteral(" ORDER BY c.name ASC, c.rowid ASC"),
                  args)) {
-            balances.push_back(row.realOr(QStringLiteral("balance"), 0.0));
+            balances.push_back(customer_queries::storedBalanceCents(row.realOr(QStringLiteral("balance"), 0.0)));
         }
         return customer_queries::summaryFromBalances(balances);
     }

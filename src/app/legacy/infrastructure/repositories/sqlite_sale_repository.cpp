@@ -29,6 +29,12 @@ double lineNumber(const Json& item, const char* key) {
     return value->get<double>();
 }
 
+// A line's stored unit price (a REAL column), under its older spelling where the caller takes it.
+double unitPriceOf(const Json& item, bool acceptCamelCase) {
+    if (acceptCamelCase && !map_read::present(item, "unit_price")) return lineNumber(item, "unitPrice");
+    return lineNumber(item, "unit_price");
+}
+
 // The lines as the outbox sends them: each with the charge its row stores, so a weighed line
 // reaches the cloud at the kuruş the counter took, not as quantity × price to be rounded again.
 Json outboxItems(const std::vector<Json>& items) {
@@ -36,9 +42,7 @@ Json outboxItems(const std::vector<Json>& items) {
     for (const Json& item : items) {
         Json line = item;
         if (line.is_object() && !map_read::present(line, "subtotal")) {
-            double unitPrice = lineNumber(item, "unit_price");
-            if (!map_read::present(item, "unit_price")) unitPrice = lineNumber(item, "unitPrice");
-            line["subtotal"] = SafeMoney::lineAmount(lineNumber(item, "quantity"), unitPrice);
+            line["subtotal"] = SafeMoney::lineAmount(lineNumber(item, "quantity"), unitPriceOf(item, true));
         }
         lines.push_back(std::move(line));
     }
@@ -58,8 +62,7 @@ void SqliteSaleRepository::insertItems(const QString& saleId, const std::vector<
         }
         const QString product = QString::fromStdString(productId->get<std::string>());
         const double quantity = lineNumber(item, "quantity");
-        double unitPrice = lineNumber(item, "unit_price");
-        if (acceptCamelCasePrice && !map_read::present(item, "unit_price")) unitPrice = lineNumber(item, "unitPrice");
+        const double unitPrice = unitPriceOf(item, acceptCamelCasePrice);
         const auto name = item.find("product_name");
         const SqliteValue productName =
             name != item.end() && !name->is_null() ? SqliteValue(map_read::textOf(*name)) : SqliteValue();
