@@ -94,11 +94,11 @@ struct CoreShop {
         CheckoutRequest request;
         std::int64_t total = 0;
         for (const auto& product : products) {
-            request.flowState.items.push_back({product, 2, product.price, MoneyCents::zero, false});
+            request.cart.items.push_back({product, 2, product.price, MoneyCents::zero, false});
             total += 2 * product.price.value();
         }
-        request.flowState.selectedCustomer = customer;
-        request.flowState.paymentSplits = {{PaymentType::creditCard, MoneyCents(total - 2000), {}}};
+        request.cart.selectedCustomer = customer;
+        request.cart.paymentSplits = {{PaymentType::creditCard, MoneyCents(total - 2000), {}}};
         request.receiptNo = QStringLiteral("RCP-%1").arg(++receipt);
         request.actor = {QStringLiteral("user-1"), AppRole::cashier, QStringLiteral("Kasiyer")};
         return request;

@@ -45,22 +45,15 @@ void seedSales(SqliteConnection& db, int sales, int lines) {
     db.exec(QStringLiteral("COMMIT"));
 }
 
-CreateSaleInput saleInput(const QString& key) {
-    CreateSaleInput input;
-    input.idempotencyKey = key;
+SaleCart saleCart(const QString& key) {
+    SaleCart cart;
+    cart.idempotencyKey = key;
     for (int l = 0; l < 4; ++l) {
-        SaleItemInput item;
-        item.productId = QStringLiteral("869000000001%1").arg(l);
-        item.productName = QStringLiteral("Ürün %1").arg(l);
-        item.quantity = 1;
-        item.saleQuantity = 1;
-        item.unitPrice = 10;
-        input.items.push_back(item);
+        cart.lines.push_back({QStringLiteral("869000000001%1").arg(l), QStringLiteral("Ürün %1").arg(l), 1, MoneyCents(1000), false});
     }
-    input.paymentMethod = QStringLiteral("cash");
-    input.paidAmount = MoneyCents(4000);
-    return input;
+    return cart;
 }
+const SalePayment cashInFull{QStringLiteral("cash"), MoneyCents(4000), std::nullopt};
 
 }  // namespace
 
@@ -85,17 +78,24 @@ int main(int argc, char** argv) {
     const std::shared_ptr<SalesService> service = container.read(salesServiceProvider);
     const double serviceMs = millisecondsPer(runs, [&](int i) {
         SalesService::CreateSaleRequest request;
-        const CreateSaleInput input = saleInput(QStringLiteral("service-%1").arg(i));
         request.cashierName = user.name;
-        request.idempotencyKey = input.idempotencyKey;
-        request.items = input.items;
-        request.paymentMethod = input.paymentMethod;
-        request.paidAmount = input.paidAmount.toLira();
+        request.idempotencyKey = QStringLiteral("service-%1").arg(i);
+        for (const SaleCartLine& line : saleCart(request.idempotencyKey).lines) {
+            SaleItemInput item;
+            item.productId = line.productId;
+            item.productName = line.productName;
+            item.quantity = line.quantity;
+            item.saleQuantity = line.sellingQuantity();
+            item.unitPrice = line.unitPrice.toLira();
+            request.items.push_back(std::move(item));
+        }
+        request.paymentMethod = QStringLiteral("cash");
+        request.paidAmount = 40.0;
         service->createSale(request);
     });
     SalesController& controller = *container.read(salesControllerProvider.notifier);
     const double controllerMs = millisecondsPer(
-        runs, [&](int i) { controller.createSale(saleInput(QStringLiteral("controller-%1").arg(i))); });
+        runs, [&](int i) { controller.createSale(saleCart(QStringLiteral("controller-%1").arg(i)), cashInFull); });
     std::printf("createSale, %d runs on 20 000 sales × 4 lines:\n", runs);
     std::printf("  SalesService::createSale      %8.2f ms\n", serviceMs);
     std::printf("  SalesController::createSale   %8.2f ms\n", controllerMs);

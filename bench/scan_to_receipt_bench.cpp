@@ -278,10 +278,14 @@ struct Counter : bench::RoutedShop {
             return request;
         };
         if (isCore) {
-            SaleExecutorRequest request = filled(SaleExecutorRequest{});
-            request.userId = user.id;
-            request.userRole = userRoleName(user.role);
-            benchmark::DoNotOptimize((*container->read(coreNextSaleExecutorProvider))(request));
+            SaleCart cart;
+            cart.idempotencyKey = key;
+            for (const SaleItemInput& item : items) {
+                cart.lines.push_back({item.productId, item.productName.value_or(QString()), 1, MoneyCents::fromLira(item.unitPrice), false});
+            }
+            benchmark::DoNotOptimize(container->read(coreNextSaleRecorderProvider)
+                                         ->record(cart, {QStringLiteral("cash"), MoneyCents(totalCents), cash},
+                                                  {user.id, user.name, userRoleName(user.role)}));
         } else {
             benchmark::DoNotOptimize(
                 container->read(salesServiceProvider)->createSale(filled(SalesService::CreateSaleRequest{})));

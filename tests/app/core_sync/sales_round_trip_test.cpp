@@ -96,11 +96,11 @@ protected:
         const auto row = db().queryOne(QStringLiteral("SELECT * FROM products WHERE id = ?"), {productId});
         const core_next::ProductEntity product = core_next::ProductEntity::fromMap(*row);
         CheckoutRequest request;
-        request.flowState.items = {{product, quantity, product.price, MoneyCents::zero, product.isWeighed()}};
-        const MoneyCents total = request.flowState.total();
-        request.flowState.paymentSplits = {{payment, total, {}}};
+        request.cart.items = {{product, quantity, product.price, MoneyCents::zero, product.isWeighed()}};
+        const MoneyCents total = request.cart.total();
+        request.cart.paymentSplits = {{payment, total, {}}};
         if (isOnAccount) {
-            request.flowState.selectedCustomer =
+            request.cart.selectedCustomer =
                 core_next::CustomerEntity::fromMap(*db().queryOne(QStringLiteral("SELECT * FROM customers WHERE id = 'c-mehmet'")));
         }
         request.receiptNo = receipt;

@@ -91,13 +91,13 @@ public:
         for (const auto& [productId, quantity] : lines) {
             const core_next::ProductEntity product =
                 core_next::ProductEntity::fromMap(*db().queryOne(QStringLiteral("SELECT * FROM products WHERE id = ?"), {productId}));
-            request.flowState.items.push_back({product, quantity, product.price, MoneyCents::zero, product.isWeighed()});
+            request.cart.items.push_back({product, quantity, product.price, MoneyCents::zero, product.isWeighed()});
         }
-        const MoneyCents total = request.flowState.total();
-        if (parts.empty()) request.flowState.paymentSplits = {{PaymentType::cash, total, {}}};
-        for (const auto& [type, cents] : parts) request.flowState.paymentSplits.push_back({type, MoneyCents(cents), {}});
+        const MoneyCents total = request.cart.total();
+        if (parts.empty()) request.cart.paymentSplits = {{PaymentType::cash, total, {}}};
+        for (const auto& [type, cents] : parts) request.cart.paymentSplits.push_back({type, MoneyCents(cents), {}});
         if (isOnAccount) {
-            request.flowState.selectedCustomer =
+            request.cart.selectedCustomer =
                 core_next::CustomerEntity::fromMap(*db().queryOne(QStringLiteral("SELECT * FROM customers WHERE id = 'c-mehmet'")));
         }
         request.receiptNo = receipt;

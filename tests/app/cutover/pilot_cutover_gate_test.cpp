@@ -269,7 +269,7 @@ TEST_F(GateTableTest, EachCheckDecidesInItsOrder) {
         EXPECT_TRUE(result.reason.startsWith(c.reason)) << result.reason.toStdString();
         EXPECT_EQ(result.isPilotActive, c.status == Status::pilotActiveApproved);
         if (c.status == Status::pilotActiveApproved) {
-            EXPECT_EQ(result.overrides.size(), 19u);
+            EXPECT_EQ(result.overrides.size(), 18u);
             EXPECT_TRUE(result.isSalesEngineActive);
         } else {
             EXPECT_TRUE(result.overrides.empty());
@@ -296,7 +296,7 @@ TEST_F(PilotCutoverGateTest, TheResultPrintsItsFields) {
     writeApprovedShop();
     const PilotGateResult result = evaluate();
     EXPECT_EQ(result.toString(), QStringLiteral("PilotGateResult(isPilotActive: true, status: pilotActiveApproved, reason: ") +
-                                     result.reason + QStringLiteral(", overridesCount: 19, isSalesEngineActive: true)"));
+                                     result.reason + QStringLiteral(", overridesCount: 18, isSalesEngineActive: true)"));
     preferences_->setBool(keys::salesEngineEnabled, false);
     CoreAppDatabase::closeAllActiveConnections();
     const PilotGateResult legacySales = evaluate();
@@ -331,12 +331,12 @@ TEST_F(PilotCutoverGateTest, GeneratorsThatAnswerNothingOrAreMissingKeepTheLegac
                                                                                  false);
          },
          Status::blockedMissingConfiguration, "Vudu Divu satış motoru talep edildi ancak"},
-        {"a sale executor that cannot be built",
+        {"a sale recorder that cannot be built",
          [](RoutingOverrideRequest request) -> QCoro::Task<std::optional<std::vector<ProviderOverride>>> {
              auto overrides = DualDatabaseRoutingCoordinator::createRepositoryOverrides(
                  CoreAppDatabase::open(request.targetDbPath), false);
-             overrides.push_back(coreNextSaleExecutorProvider.overrideWith(
-                 [](Ref&) -> std::shared_ptr<SaleExecutor> { throw StateError(QStringLiteral("executor_wiring_failed")); }));
+             overrides.push_back(coreNextSaleRecorderProvider.overrideWith(
+                 [](Ref&) -> std::shared_ptr<SaleRecorder> { throw StateError(QStringLiteral("executor_wiring_failed")); }));
              co_return overrides;
          },
          Status::blockedMissingConfiguration,

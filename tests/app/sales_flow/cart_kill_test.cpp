@@ -20,7 +20,7 @@ const QString kChildReady = QStringLiteral("cart-child ready");
 // The child's work; it then reports its key and waits, with no event loop, to be killed.
 class CartKillChild : public SalesFlowTest {
 protected:
-    void sellTheCart() { sales().createSale(saleInputOfCart()); }
+    void sellTheCart() { sellTheCartAsItStands(); }
 };
 
 TEST_F(CartKillChild, RunsItsRole) {

@@ -27,7 +27,7 @@ protected:
             flow().addToCart(piece(QStringLiteral("TEA"), 12.5));
             flow().addToCart(piece(QStringLiteral("TEA"), 12.5));
             flow().setSubmitting(true);
-            sales().createSale(saleInputOfCart());
+            sellTheCartAsItStands();
         } catch (...) {
             _exit(3);
         }
@@ -66,7 +66,7 @@ void SaleCrashTest::crashAndPayAgain(bool isCore) {
         ASSERT_FALSE(flow().state().idempotencyKey.isEmpty());
 
         flow().setSubmitting(true);
-        const SaleEntity sale = sales().createSale(saleInputOfCart());
+        const SaleEntity sale = sellTheCartAsItStands().sale;
         flow().setSubmitting(false);
         flow().clearCart();
         EXPECT_EQ(salesNow(), 1);

@@ -53,11 +53,11 @@ protected:
         });
     }
 
-    static CreateSaleInput teaFor(const QString& key, const QString& customerId = {}) {
-        CreateSaleInput input;
+    static TestSale teaFor(const QString& key, const QString& customerId = {}) {
+        TestSale input;
         input.idempotencyKey = key;
         input.customerId = customerId;
-        input.items = {saleLine(QStringLiteral("TEA"), 2, 12.5)};
+        input.items = {cartLine(QStringLiteral("TEA"), 2, 12.5)};
         input.paymentMethod = QStringLiteral("cash");
         input.paidAmount = tl(25.0);
         return input;
@@ -68,7 +68,7 @@ protected:
 
 TEST_P(SaleNoticeTest, ACommittedSaleReachesItsListenerOnceWithItsIdAfterTheCommit) {
     listen();
-    const SaleEntity sale = sales().createSale(teaFor(QStringLiteral("notice-1"), QStringLiteral("C1")));
+    const SaleEntity sale = sell(teaFor(QStringLiteral("notice-1"), QStringLiteral("C1")));
     EXPECT_TRUE(heard_.empty()) << "heard while the writer was still running";
     settle();
     settle();
@@ -84,13 +84,13 @@ TEST_P(SaleNoticeTest, ACommittedSaleReachesItsListenerOnceWithItsIdAfterTheComm
 TEST_P(SaleNoticeTest, ARolledBackSaleReachesNobody) {
     listen();
     engineDb().execute(QStringLiteral("ALTER TABLE sale_items RENAME TO sale_items_away"));
-    EXPECT_ANY_THROW(sales().createSale(teaFor(QStringLiteral("broken"))));
+    EXPECT_ANY_THROW(sell(teaFor(QStringLiteral("broken"))));
     engineDb().execute(QStringLiteral("ALTER TABLE sale_items_away RENAME TO sale_items"));
 
     struct Undo {};
     QString returnedId;
     EXPECT_THROW(engineTransactions().transaction([&] {
-        returnedId = sales().createSale(teaFor(QStringLiteral("undone"))).id;
+        returnedId = sell(teaFor(QStringLiteral("undone"))).id;
         throw Undo{};
     }),
                  Undo);
@@ -101,7 +101,7 @@ TEST_P(SaleNoticeTest, ARolledBackSaleReachesNobody) {
     EXPECT_TRUE(heard_.empty()) << heard_.size() << " rolled-back sale(s) announced";
 
     // The publisher still delivers the next sale that does commit.
-    const SaleEntity kept = sales().createSale(teaFor(QStringLiteral("kept")));
+    const SaleEntity kept = sell(teaFor(QStringLiteral("kept")));
     settle();
     ASSERT_EQ(heard_.size(), 1u);
     EXPECT_EQ(heard_[0].saleId, kept.id);
@@ -109,8 +109,8 @@ TEST_P(SaleNoticeTest, ARolledBackSaleReachesNobody) {
 
 // The page of one sale is read again when that sale changes, not when another one does.
 TEST_P(SaleNoticeTest, AReturnRefreshesThatSalesDetailsAndItsCustomerOnly) {
-    const SaleEntity returned = sales().createSale(teaFor(QStringLiteral("returned"), QStringLiteral("C1")));
-    const SaleEntity other = sales().createSale(teaFor(QStringLiteral("other")));
+    const SaleEntity returned = sell(teaFor(QStringLiteral("returned"), QStringLiteral("C1")));
+    const SaleEntity other = sell(teaFor(QStringLiteral("other")));
     settle();
     const auto shownReturned = container().read(saleDetailProvider.of(returned.id));
     const auto shownOther = container().read(saleDetailProvider.of(other.id));

@@ -7,7 +7,7 @@
 
 #include "support/lira.h"
 #include "app/domain/services/legacy_service_fixture.h"
-#include "core_next/infrastructure/sales/core_next_sales_bridge.h"
+#include "core_next/infrastructure/sales/core_sale_recorder.h"
 #include "domain/hardware/hardware_status.h"
 #include "domain/services/service_exceptions.h"
 #include "infrastructure/services/terminal_payment_journal.h"
@@ -51,10 +51,10 @@ protected:
         addCustomer(QStringLiteral("C1"), QStringLiteral("Şule Çelik"));
     }
 
-    static CreateSaleInput cashSale(const QString& key, double total = 25.0) {
-        CreateSaleInput input;
+    static TestSale cashSale(const QString& key, double total = 25.0) {
+        TestSale input;
         input.idempotencyKey = key;
-        input.items = {saleLine(QStringLiteral("TEA"), total / 12.5, 12.5)};
+        input.items = {cartLine(QStringLiteral("TEA"), total / 12.5, 12.5)};
         input.paymentMethod = QStringLiteral("cash");
         input.paidAmount = tl(total);
         return input;
@@ -73,12 +73,12 @@ protected:
         settle();
     }
 
-    // Only the executors of the start-up routing, over a fresh core file: the repositories stay legacy.
+    // Only the sale recorder of the start-up routing, over a fresh core file: the repositories stay legacy.
     void bindCoreExecutorsOnly() {
         core_ = CoreAppDatabase::open(file(QStringLiteral("executor-%1.db").arg(++executorFiles_)));
         extraOverrides_.clear();
         for (const ProviderOverride& item : DualDatabaseRoutingCoordinator::createRepositoryOverrides(core_, true)) {
-            if (&item.provider() == &coreNextSaleExecutorProvider || &item.provider() == &coreNextRefundExecutorProvider) {
+            if (&item.provider() == &coreNextSaleRecorderProvider) {
                 extraOverrides_.push_back(item);
             }
         }
@@ -99,9 +99,9 @@ TEST_F(SalesControllerTest, ASaleIsRecordedAuditedRefreshedAndSynced) {
     container().addObserver(log);
     buildCustomerScreens(QStringLiteral("C1"));
     history();
-    CreateSaleInput input = cashSale(QStringLiteral("key-1"));
+    TestSale input = cashSale(QStringLiteral("key-1"));
     input.customerId = QStringLiteral("C1");
-    const SaleEntity sale = sales().createSale(input);
+    const SaleEntity sale = sell(input);
     EXPECT_FALSE(log->names.contains(QStringLiteral("customersControllerProvider"))) << "refreshed before the commit's notice";
     settle();
 
@@ -128,7 +128,7 @@ TEST_F(SalesControllerTest, ASaleIsRecordedAuditedRefreshedAndSynced) {
     EXPECT_EQ(history().state().value()->front().id, sale.id);
 
     // The same key again replays the sale already recorded.
-    EXPECT_EQ(sales().createSale(input).id, sale.id);
+    EXPECT_EQ(sell(input).id, sale.id);
     EXPECT_EQ(legacySales(), 1);
 }
 
@@ -153,7 +153,7 @@ TEST_F(SalesControllerTest, ASaleUpdatesTheListedStockInPlaceWithoutReadingTheCa
             return 0;
         },
         &statements);
-    sales().createSale(cashSale(QStringLiteral("in-place")));
+    sell(cashSale(QStringLiteral("in-place")));
     settle();
     sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
     int listReads = 0;
@@ -172,9 +172,9 @@ TEST_F(SalesControllerTest, ASaleUpdatesTheListedStockInPlaceWithoutReadingTheCa
 TEST_F(SalesControllerTest, NobodySignedInRecordsNothingOnEitherEngine) {
     user_.reset();
     const QString refused = QStringLiteral("Oturum açmış kullanıcı bulunamadı; işlem yapılamaz.");
-    EXPECT_EQ(errorText<StateError>([&] { sales().createSale(cashSale(QStringLiteral("k"))); }), refused);
+    EXPECT_EQ(errorText<StateError>([&] { sell(cashSale(QStringLiteral("k"))); }), refused);
     bindCoreExecutorsOnly();
-    EXPECT_EQ(errorText<StateError>([&] { sales().createSale(cashSale(QStringLiteral("k"))); }), refused);
+    EXPECT_EQ(errorText<StateError>([&] { sell(cashSale(QStringLiteral("k"))); }), refused);
     EXPECT_EQ(legacySales(), 0);
     EXPECT_EQ(syncRequests_, 0);
     EXPECT_TRUE(sales().state().hasError());
@@ -195,7 +195,7 @@ TEST_F(SalesControllerTest, TheEngineIsCoreOnlyWithTheFlagAndABoundExecutor) {
         container_.reset();
         container().read(coreNextSalesEngineEnabledProvider.notifier)->set(c.isFlagOn);
         const std::int64_t legacyBefore = legacySales();
-        sales().createSale(cashSale(QStringLiteral("engine-") + QString::number(++caseNumber)));
+        sell(cashSale(QStringLiteral("engine-") + QString::number(++caseNumber)));
         EXPECT_EQ(legacySales() - legacyBefore, c.isCore ? 0 : 1);
         if (c.isCore) {
             EXPECT_EQ(executorSales(), 1);
@@ -207,11 +207,9 @@ TEST_F(SalesControllerTest, TheEngineIsCoreOnlyWithTheFlagAndABoundExecutor) {
 // it, the legacy engine refuses and the core engine takes no more than the total.
 TEST_F(SalesControllerTest, AWeighedLineIsPaidToItsKurusTotalAndNoMoreOnEitherEngine) {
     auto weighedSale = [](const QString& key, double paid) {
-        CreateSaleInput input;
+        TestSale input;
         input.idempotencyKey = key;
-        SaleItemInput nuts = saleLine(QStringLiteral("NUT"), 0.375, 12.34);
-        nuts.quantity = 375;
-        input.items = {nuts};
+        input.items = {cartLine(QStringLiteral("NUT"), 0.375, 12.34, true)};
         input.paymentMethod = QStringLiteral("cash");
         input.paidAmount = tl(paid);
         return input;
@@ -228,20 +226,20 @@ TEST_F(SalesControllerTest, AWeighedLineIsPaidToItsKurusTotalAndNoMoreOnEitherEn
                                "VALUES ('NUT', 'NUT', 'Fındık', 1234, 1, 'kg', 'weighed', 100, 1, 0, 0)"));
         }
         const QString prefix = isCore ? QStringLiteral("core-") : QStringLiteral("legacy-");
-        const SaleEntity sale = sales().createSale(weighedSale(prefix + QStringLiteral("exact"), 4.63));
+        const SaleEntity sale = sell(weighedSale(prefix + QStringLiteral("exact"), 4.63));
         EXPECT_EQ(sale.totalAmount, 4.63);
         EXPECT_EQ(sale.paidAmount, 4.63);
         EXPECT_EQ(isCore ? executorSales() : legacySales(), 1);
         // The counter hands over whole kuruş: one kuruş over is the least overpayment.
         for (const double over : {4.64, 10.0}) {
             SCOPED_TRACE(over);
-            const CreateSaleInput overpaid = weighedSale(prefix + QString::number(over), over);
+            const TestSale overpaid = weighedSale(prefix + QString::number(over), over);
             if (!isCore) {
-                EXPECT_EQ(errorText<NamedArgumentError>([&] { sales().createSale(overpaid); }),
+                EXPECT_EQ(errorText<NamedArgumentError>([&] { sell(overpaid); }),
                           QStringLiteral("Ödenen tutar sıfır ile satış toplamı arasında olmalıdır."));
                 continue;
             }
-            const SaleEntity capped = sales().createSale(overpaid);
+            const SaleEntity capped = sell(overpaid);
             EXPECT_EQ(capped.paidAmount, 4.63);
         }
         EXPECT_EQ(legacySales(), 1);
@@ -254,20 +252,20 @@ TEST_F(SalesControllerTest, OneSaleAtATime) {
     auto subscription = sales().addListener(
         [&](const SalesListValue& value) {
             if (value.isLoading() && second.isEmpty()) {
-                second = errorText<StateError>([&] { sales().createSale(cashSale(QStringLiteral("second"))); });
+                second = errorText<StateError>([&] { sell(cashSale(QStringLiteral("second"))); });
             }
         },
         false);
-    const SaleEntity first = sales().createSale(cashSale(QStringLiteral("first")));
+    const SaleEntity first = sell(cashSale(QStringLiteral("first")));
     subscription.cancel();
     EXPECT_EQ(second, QStringLiteral("Satış işlemi zaten devam ediyor."));
     EXPECT_EQ(legacySales(), 1);
     EXPECT_EQ(sales().list().value()->front().id, first.id);
     // Every way out clears the flag, failures too.
     holdMaintenanceLock();
-    EXPECT_THROW(sales().createSale(cashSale(QStringLiteral("locked"))), CutoffMaintenanceActiveException);
+    EXPECT_THROW(sell(cashSale(QStringLiteral("locked"))), CutoffMaintenanceActiveException);
     releaseMaintenanceLock();
-    EXPECT_NO_THROW(sales().createSale(cashSale(QStringLiteral("after"))));
+    EXPECT_NO_THROW(sell(cashSale(QStringLiteral("after"))));
 }
 
 TEST_F(SalesControllerTest, AWriteWhoseReloadFailsIsStillDone) {
@@ -281,8 +279,8 @@ TEST_F(SalesControllerTest, AWriteWhoseReloadFailsIsStillDone) {
     ASSERT_TRUE(sales().list().value());
     repository->isListBroken = true;
 
-    CreateSaleInput input = cashSale(key, 12.5);
-    const SaleEntity sale = sales().createSale(input);
+    TestSale input = cashSale(key, 12.5);
+    const SaleEntity sale = sell(input);
     flow().setSubmitting(false);
     flow().clearCart();
 
@@ -305,12 +303,12 @@ TEST_F(SalesControllerTest, AWriteWhoseReloadFailsIsStillDone) {
 }
 
 TEST_F(SalesControllerTest, RefusedInputWritesNothing) {
-    const SaleEntity sale = sales().createSale(cashSale(QStringLiteral("base")));
-    CreateSaleInput debt = cashSale(QStringLiteral("debt"));
+    const SaleEntity sale = sell(cashSale(QStringLiteral("base")));
+    TestSale debt = cashSale(QStringLiteral("debt"));
     debt.customerId = QStringLiteral("C1");
     debt.paymentMethod = QStringLiteral("karma");
     debt.paidAmount = tl(10);
-    const SaleEntity open = sales().createSale(debt);
+    const SaleEntity open = sell(debt);
     db().execute(QStringLiteral("INSERT INTO sales (id, total_amount, paid_amount, payment_method, status, created_at, "
                                 "updated_at) VALUES ('S-X', 50, 0, 'debt', 'cancelled', '2026-01-01T10:00:00.000', "
                                 "'2026-01-01T10:00:00.000')"));
@@ -325,9 +323,9 @@ TEST_F(SalesControllerTest, RefusedInputWritesNothing) {
     };
     const std::vector<Case> cases{
         {"payment word", [&] {
-             CreateSaleInput input = cashSale(QStringLiteral("wire"));
+             TestSale input = cashSale(QStringLiteral("wire"));
              input.paymentMethod = QStringLiteral("havale");
-             sales().createSale(input);
+             sell(input);
          }, QStringLiteral("Geçersiz ödeme yöntemi.")},
         {"return line without its sale item id",
          [&] { sales().returnItems({QString(), {noItemId}, QStringLiteral("r"), QStringLiteral("cash"), sale.id}); },
@@ -360,11 +358,11 @@ TEST_F(SalesControllerTest, RefusedInputWritesNothing) {
 }
 
 TEST_F(SalesControllerTest, ALaterPaymentIsRecordedAndAuditedForItsCustomer) {
-    CreateSaleInput input = cashSale(QStringLiteral("open"));
+    TestSale input = cashSale(QStringLiteral("open"));
     input.customerId = QStringLiteral("C1");
     input.paymentMethod = QStringLiteral("karma");
     input.paidAmount = tl(5);
-    const SaleEntity sale = sales().createSale(input);
+    const SaleEntity sale = sell(input);
     sales().recordPartialPayment({QStringLiteral("cash"), sale.id, std::nullopt, tl(20.0)});
     EXPECT_EQ(sales().findSaleById(sale.id)->status, QStringLiteral("completed"));
     const auto audit = db().queryOne(QStringLiteral("SELECT entity_id, notes FROM audit_events WHERE event_type = 'payment_recorded'"));
@@ -382,46 +380,66 @@ protected:
         useCoreEngine();
         addCoreProduct(QStringLiteral("TEA"), QStringLiteral("Çay"), 1250);
         addCoreCustomer(QStringLiteral("C1"), QStringLiteral("Şule Çelik"));
-        // The real refund executor, with the requests it was given kept.
+        // The real core recorder, with the returns it was given kept.
         const std::shared_ptr<CoreAppDatabase> database = core_;
-        extraOverrides_.push_back(coreNextRefundExecutorProvider.overrideWith([this, database](Ref& ref) {
-            RefundExecutor real = CoreNextSalesBridge::createRefundExecutor(
-                database, std::make_shared<CoreRefundUseCase>(database), ref.read(actorContextSourceProvider));
-            return std::make_shared<RefundExecutor>([this, real](const RefundExecutorRequest& request) {
-                refundRequests_.push_back(request);
-                real(request);
-            });
+        extraOverrides_.push_back(coreNextSaleRecorderProvider.overrideWith([this, database](Ref& ref) {
+            auto real = std::make_shared<CoreSaleRecorder>(database, std::make_shared<const CoreCheckoutUseCase>(database),
+                                                           std::make_shared<const CoreRefundUseCase>(database),
+                                                           ref.read(actorContextSourceProvider));
+            return std::make_shared<KeepingReturns>(real, returns_);
         }));
     }
-    std::vector<RefundExecutorRequest> refundRequests_;
+
+    // Passes everything on and keeps each return as it arrived.
+    class KeepingReturns final : public SaleRecorder {
+    public:
+        KeepingReturns(std::shared_ptr<SaleRecorder> real, std::vector<std::pair<SaleReturn, SaleActor>>& kept)
+            : real_(std::move(real)), kept_(kept) {}
+        RecordedSale record(const SaleCart& cart, const SalePayment& payment, const SaleActor& actor) override {
+            return real_->record(cart, payment, actor);
+        }
+        void returnItems(const SaleReturn& request, const SaleActor& actor) override {
+            kept_.emplace_back(request, actor);
+            real_->returnItems(request, actor);
+        }
+        void recordLaterPayment(const LaterPayment& payment, const SaleActor& actor) override {
+            real_->recordLaterPayment(payment, actor);
+        }
+        bool takesLaterPaymentsOnTheSale() const override { return real_->takesLaterPaymentsOnTheSale(); }
+
+    private:
+        const std::shared_ptr<SaleRecorder> real_;
+        std::vector<std::pair<SaleReturn, SaleActor>>& kept_;
+    };
+    std::vector<std::pair<SaleReturn, SaleActor>> returns_;
 };
 
 TEST_F(CoreSalesControllerTest, AReturnKeyIsTrimmedOrMadeFromTheSale) {
     user_->role = UserRole::manager;  // returns need the refund right
-    const SaleEntity sale = sales().createSale(cashSale(QStringLiteral("core-1"), 37.5));
+    const SaleEntity sale = sell(cashSale(QStringLiteral("core-1"), 37.5));
     EXPECT_EQ(legacySales(), 0);
     const QString itemId = jsonString(sales().findSaleById(sale.id)->items.front(), "id");
     SaleItemInput line = saleLine(QStringLiteral("TEA"), 1, 12.5);
     line.saleItemId = itemId;
     sales().returnItems({QStringLiteral("  "), {line}, QStringLiteral("bozuk"), QStringLiteral("cash"), sale.id});
     sales().returnItems({QStringLiteral("  iade-7 "), {line}, QStringLiteral("bozuk"), QStringLiteral("cash"), sale.id});
-    ASSERT_EQ(refundRequests_.size(), 2u);
-    EXPECT_THAT(refundRequests_[0].idempotencyKey->toStdString(),
+    ASSERT_EQ(returns_.size(), 2u);
+    EXPECT_THAT(returns_[0].first.idempotencyKey.toStdString(),
                 ::testing::MatchesRegex("ref-" + sale.id.toStdString() + "-00000000-0000-4000-8000-[0-9]{12}"));
-    EXPECT_EQ(refundRequests_[1].idempotencyKey, QStringLiteral("iade-7"));
-    EXPECT_EQ(refundRequests_[1].cashierName, QStringLiteral("Ayşe Kasa"));
-    EXPECT_EQ(refundRequests_[1].userRole, QStringLiteral("manager"));
+    EXPECT_EQ(returns_[1].first.idempotencyKey, QStringLiteral("iade-7"));
+    EXPECT_EQ(returns_[1].second.name, QStringLiteral("Ayşe Kasa"));
+    EXPECT_EQ(returns_[1].second.role, QStringLiteral("manager"));
     EXPECT_EQ(sales().findSaleById(sale.id)->items.front().value("refunded_quantity", 0.0), 2.0);
     EXPECT_EQ(syncRequests_, 3);
 }
 
 TEST_F(CoreSalesControllerTest, ALaterPaymentIsRefusedOnTheCoreEngine) {
-    CreateSaleInput input = cashSale(QStringLiteral("core-open"));
+    TestSale input = cashSale(QStringLiteral("core-open"));
     input.customerId = QStringLiteral("C1");
     input.paymentMethod = QStringLiteral("karma");
     input.paidAmount = tl(5);
     input.terminalMetadata = Json{{"payment_breakdown", {{"cash_applied", 5.0}, {"card", 0.0}, {"debt", 20.0}}}};
-    const SaleEntity sale = sales().createSale(input);
+    const SaleEntity sale = sell(input);
     const std::int64_t before = coreCount(QStringLiteral("SELECT COUNT(*) FROM sales")) +
                                 coreCount(QStringLiteral("SELECT COUNT(*) FROM sale_payments"));
     EXPECT_EQ(errorText<UnsupportedError>([&] {
@@ -434,17 +452,6 @@ TEST_F(CoreSalesControllerTest, ALaterPaymentIsRefusedOnTheCoreEngine) {
                   coreCount(QStringLiteral("SELECT COUNT(*) FROM sale_payments")),
               before);
     EXPECT_EQ(syncRequests_, 1);
-}
-
-TEST_F(CoreSalesControllerTest, AReturnWithoutARefundExecutorIsRefused) {
-    extraOverrides_.clear();
-    extraOverrides_.push_back(coreNextRefundExecutorProvider.overrideWith([](Ref&) { return std::shared_ptr<RefundExecutor>(); }));
-    container_.reset();
-    const SaleEntity sale = sales().createSale(cashSale(QStringLiteral("core-2")));
-    EXPECT_EQ(errorText<StateError>([&] {
-                  sales().returnItems({QString(), {}, QStringLiteral("r"), QStringLiteral("cash"), sale.id});
-              }),
-              QStringLiteral("CoreNext iade motoru etkinleştirildi ancak motor sağlayıcısı henüz bağlanmamış."));
 }
 
 }  // namespace
@@ -505,7 +512,7 @@ TEST_F(SalesControllerTest, AWalkInSaleRefreshesNoCustomerAndAFailedAuditFailsNo
     buildCustomerScreens(QString());
     settle();
     db().execute(QStringLiteral("ALTER TABLE audit_events RENAME TO audit_events_away"));
-    const SaleEntity sale = sales().createSale(cashSale(QStringLiteral("walk-in")));
+    const SaleEntity sale = sell(cashSale(QStringLiteral("walk-in")));
     settle();
     EXPECT_FALSE(sale.id.isEmpty());
     EXPECT_EQ(syncRequests_, 1);

@@ -182,17 +182,34 @@ protected:
         product.minimumWeightGrams = minimumGrams;
         return product;
     }
-    // The sale the counter's cart stands for, as the engine takes it.
-    CreateSaleInput saleInputOfCart() {
+    // A sale as a test asks for it: the cart and the payment the controller records.
+    struct TestSale {
+        QString customerId;
+        QString idempotencyKey;
+        std::vector<SaleCartLine> items;
+        QString paymentMethod = QStringLiteral("cash");
+        std::optional<Json> terminalMetadata;
+        MoneyCents discountAmount;
+        MoneyCents paidAmount;
+    };
+    SaleEntity sell(const TestSale& input) {
+        SaleCart cart;
+        cart.customerId = input.customerId;
+        cart.idempotencyKey = input.idempotencyKey;
+        cart.lines = input.items;
+        cart.discount = input.discountAmount;
+        return sales().createSale(cart, {input.paymentMethod, input.paidAmount, input.terminalMetadata}).sale;
+    }
+    // The counter's cart paid in full by its payment word.
+    RecordedSale sellTheCartAsItStands() {
         const SalesFlowState& cart = flow().state();
-        CreateSaleInput input;
-        input.idempotencyKey = cart.idempotencyKey;
-        for (const auto& [id, quantity] : cart.cartQuantities) {
-            input.items.push_back(saleLine(id, static_cast<double>(quantity), findCartLine(cart.cartProducts, id)->price));
-        }
-        input.paymentMethod = cart.paymentMethod;
-        input.paidAmount = cart.total();
-        return input;
+        return sales().createSale(saleCartOf(cart), {cart.paymentMethod, cart.total(), std::nullopt});
+    }
+    // Pieces, or kilograms of a weighed product; the price in lira as a test writes it.
+    static SaleCartLine cartLine(const QString& productId, double quantity, double unitPrice, bool isWeighed = false) {
+        return {productId, QStringLiteral("Ürün"),
+                MoneyCents::roundHalfAwayFromZero(isWeighed ? quantity * 1000.0 : quantity), MoneyCents::fromLira(unitPrice),
+                isWeighed};
     }
 
     static SaleItemInput saleLine(const QString& productId, double quantity, double unitPrice) {

@@ -90,12 +90,12 @@ TEST_F(SalesHistoryTest, FiltersOutliveARebuildUntilReset) {
     EXPECT_EQ(ids(), (std::vector<QString>{QStringLiteral("S-003"), QStringLiteral("S-001")}));
     // A sale elsewhere rebuilds the list with the same search and filters.
     addProduct(QStringLiteral("TEA"), QStringLiteral("Çay"), 12.5, 10);
-    CreateSaleInput sale;
+    TestSale sale;
     sale.idempotencyKey = QStringLiteral("k");
-    sale.items = {saleLine(QStringLiteral("TEA"), 1, 12.5)};
+    sale.items = {cartLine(QStringLiteral("TEA"), 1, 12.5)};
     sale.paymentMethod = QStringLiteral("cash");
     sale.paidAmount = tl(12.5);
-    sales().createSale(sale);
+    sell(sale);
     EXPECT_EQ(history().filters().searchQuery, QStringLiteral("S-00"));
     EXPECT_EQ(ids().size(), 2u);
     history().applySearch(QString());

@@ -164,13 +164,13 @@ protected:
         addCustomer(QStringLiteral("C1"), QStringLiteral("Şule Çelik"));
     }
     SaleEntity openSale() {
-        CreateSaleInput input;
+        TestSale input;
         input.idempotencyKey = QStringLiteral("detail-1");
         input.customerId = QStringLiteral("C1");
-        input.items = {saleLine(QStringLiteral("TEA"), 4, 12.5)};
+        input.items = {cartLine(QStringLiteral("TEA"), 4, 12.5)};
         input.paymentMethod = QStringLiteral("karma");
         input.paidAmount = tl(20.0);
-        return sales().createSale(input);
+        return sell(input);
     }
     std::unique_ptr<SaleDetailsPage> pageFor(const QString& saleId) {
         auto page = std::make_unique<SaleDetailsPage>(container(), saleId);
@@ -325,13 +325,13 @@ TEST_F(SaleDetailsPageTest, TheLaterPaymentDialogChecksAndRecords) {
 // thousands: it fits the window and cuts no word.
 TEST_F(SaleDetailsPageTest, TheLaterPaymentDialogFitsTheCountersWindows) {
     user_->role = UserRole::owner;
-    CreateSaleInput input;
+    TestSale input;
     input.idempotencyKey = QStringLiteral("detail-wide");
     input.customerId = QStringLiteral("C1");
-    input.items = {saleLine(QStringLiteral("TEA"), 75, 25)};
+    input.items = {cartLine(QStringLiteral("TEA"), 75, 25)};
     input.paymentMethod = QStringLiteral("karma");
     input.paidAmount = tl(0.35);
-    const SaleEntity sale = sales().createSale(input);
+    const SaleEntity sale = sell(input);
     for (const QSize& size : {QSize(1280, 720), QSize(800, 600)}) {
         SCOPED_TRACE(size.width());
         auto page = pageFor(sale.id);

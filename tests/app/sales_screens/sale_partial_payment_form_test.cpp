@@ -79,13 +79,13 @@ protected:
     }
     // A sale of 100 with 20 paid: 80 open.
     SaleEntity openSale(const QString& customerId = QStringLiteral("C1")) {
-        CreateSaleInput input;
+        TestSale input;
         input.idempotencyKey = QStringLiteral("open-") + QString::number(++sales_);
         input.customerId = customerId;
-        input.items = {saleLine(QStringLiteral("TEA"), 10, 10.0)};
+        input.items = {cartLine(QStringLiteral("TEA"), 10, 10.0)};
         input.paymentMethod = QStringLiteral("karma");
         input.paidAmount = tl(20.0);
-        return sales().createSale(input);
+        return sell(input);
     }
     double paidOf(const QString& saleId) { return sales().findSaleById(saleId)->paidAmount; }
     std::int64_t journalRows(const char* state) {

@@ -4,7 +4,6 @@
 #include "domain/utils/safe_money.h"
 
 #include "app/sales_flow/sales_flow_fixture.h"
-#include "core_next/infrastructure/sales/core_next_sales_bridge.h"
 #include "presentation/controllers/sale_details_view.h"
 #include "presentation/controllers/sale_return_form.h"
 #include "providers/core_next_providers.h"
@@ -192,21 +191,16 @@ protected:
         user_->role = UserRole::manager;
         useCoreEngine();
         addCoreProduct(QStringLiteral("TEA"), QStringLiteral("Çay"), 1250);
-        const std::shared_ptr<CoreAppDatabase> database = core_;
-        extraOverrides_.push_back(coreNextRefundExecutorProvider.overrideWith([database](Ref& ref) {
-            return std::make_shared<RefundExecutor>(CoreNextSalesBridge::createRefundExecutor(
-                database, std::make_shared<CoreRefundUseCase>(database), ref.read(actorContextSourceProvider)));
-        }));
     }
 };
 
 TEST_F(CoreSaleReturnFormTest, AFailedConfirmationKeepsItsEntriesAndReplaysItsKey) {
-    CreateSaleInput input;
+    TestSale input;
     input.idempotencyKey = QStringLiteral("core-sale");
-    input.items = {saleLine(QStringLiteral("TEA"), 3, 12.5)};
+    input.items = {cartLine(QStringLiteral("TEA"), 3, 12.5)};
     input.paymentMethod = QStringLiteral("cash");
     input.paidAmount = tl(37.5);
-    const SaleEntity created = sales().createSale(input);
+    const SaleEntity created = sell(input);
     SaleReturnForm form(*sales().findSaleById(created.id), {}, SaleReturnForm::makeIdempotencyKey(created.id));
     form.increase(0);
     form.increase(0);

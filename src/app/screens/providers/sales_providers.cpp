@@ -8,6 +8,7 @@
 #include "domain/services/sales_service.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/sqlite_refund_mutation_store.h"
+#include "infrastructure/sales/legacy_sale_recorder.h"
 #include "infrastructure/services/audit_log_service.h"
 #include "infrastructure/services/audit_logger.h"
 #include "infrastructure/services/data_integrity_service.h"
@@ -120,9 +121,17 @@ std::shared_ptr<OrderCancellationService> orderCancellationService(Ref& ref) {
     return keeping(std::move(service), orders, inventory, payments, ledger, runner, integrity);
 }
 
+std::shared_ptr<SaleRecorder> saleRecorder(Ref& ref) {
+    const std::shared_ptr<const bool> isCoreOn = ref.watch(coreNextSalesEngineEnabledProvider.state);
+    if (isCoreOn && *isCoreOn) {
+        if (std::shared_ptr<SaleRecorder> core = ref.watch(coreNextSaleRecorderProvider)) return core;
+    }
+    return std::make_shared<LegacySaleRecorder>(ref.watch(salesServiceProvider));
+}
+
 std::shared_ptr<SalesController> salesController(Ref& ref) {
     auto controller = std::make_shared<SalesController>(ref.container(), ref.watch(saleRepositoryProvider),
-                                                        ref.watch(salesServiceProvider));
+                                                        ref.watch(saleRecorderProvider));
     controller->build();
     return controller;
 }

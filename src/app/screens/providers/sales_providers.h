@@ -35,6 +35,7 @@ std::shared_ptr<PaymentService> paymentService(Ref& ref);
 std::shared_ptr<DataIntegrityService> dataIntegrityService(Ref& ref);
 std::shared_ptr<SalesService> salesService(Ref& ref);
 std::shared_ptr<OrderCancellationService> orderCancellationService(Ref& ref);
+std::shared_ptr<SaleRecorder> saleRecorder(Ref& ref);
 std::shared_ptr<SalesController> salesController(Ref& ref);
 std::shared_ptr<SalesHistoryController> salesHistoryController(Ref& ref);
 std::shared_ptr<const AsyncValue<std::optional<SaleEntity>>> saleDetail(Ref& ref, const QString& saleId);
@@ -65,6 +66,11 @@ inline const Provider<SalesService> salesServiceProvider{QStringLiteral("salesSe
                                                          sales_provider_detail::salesService};
 inline const Provider<OrderCancellationService> orderCancellationServiceProvider{
     QStringLiteral("orderCancellationServiceProvider"), sales_provider_detail::orderCancellationService};
+
+// The engine the counter records on: the core recorder while the sales engine is on and bound,
+// else the legacy sales service. Rebuilt when the routing changes.
+inline const Provider<SaleRecorder> saleRecorderProvider{QStringLiteral("saleRecorderProvider"),
+                                                         sales_provider_detail::saleRecorder};
 
 inline const StateNotifierProvider<SalesController> salesControllerProvider{QStringLiteral("salesControllerProvider"),
                                                                             sales_provider_detail::salesController};

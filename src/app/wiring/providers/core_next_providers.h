@@ -5,7 +5,7 @@
 
 #include "core_next/infrastructure/repositories/i_dashboard_repository.h"
 #include "domain/repositories/i_installment_repository.h"
-#include "core_next/infrastructure/sales/core_next_sales_bridge.h"
+#include "domain/services/sale_recorder.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_db_transaction_runner.h"
 #include "domain/repositories/i_financial_transaction_repository.h"
@@ -82,13 +82,12 @@ inline const Provider<ISettingsRepository> coreNextSettingsRepositoryProvider{
 inline const Provider<ISaleRepository> coreNextSaleRepositoryProvider{
     QStringLiteral("coreNextSaleRepositoryProvider"), provider_detail::none<ISaleRepository>};
 
-// Whether sales run on the core engine when a sale executor is bound; true by default.
+// Whether sales run on the core engine when a core recorder is bound; true by default.
 inline const StateNotifierProvider<BoolStateNotifier> coreNextSalesEngineEnabledProvider{
     QStringLiteral("coreNextSalesEngineEnabledProvider"), [](Ref&) { return std::make_shared<BoolStateNotifier>(true); }};
-inline const Provider<SaleExecutor> coreNextSaleExecutorProvider{QStringLiteral("coreNextSaleExecutorProvider"),
-                                                                 provider_detail::none<SaleExecutor>};
-inline const Provider<RefundExecutor> coreNextRefundExecutorProvider{QStringLiteral("coreNextRefundExecutorProvider"),
-                                                                     provider_detail::none<RefundExecutor>};
+// The core file's sales, returns and their notices; bound by the start-up routing.
+inline const Provider<SaleRecorder> coreNextSaleRecorderProvider{QStringLiteral("coreNextSaleRecorderProvider"),
+                                                                 provider_detail::none<SaleRecorder>};
 namespace provider_detail {
 // The core pass on the active core database while it is open; none otherwise.
 std::shared_ptr<CoreNextSyncExecutor> createActiveCoreNextSyncExecutor(Ref& ref);

@@ -3,7 +3,7 @@
 #include "core_next/domain/auth/actor_context.h"
 #include "core_next/domain/auth/authorization_exception.h"
 #include "core_next/domain/auth/rbac_policy.h"
-#include "core_next/domain/models/core_sales_flow_state.h"
+#include "core_next/domain/models/core_checkout_cart.h"
 #include "core_next/domain/services/mixed_payment_calculator.h"
 
 namespace korvala {
@@ -75,12 +75,12 @@ TEST(CoreCartTest, LineTotalsRoundGramsToWholeKurus) {
 }
 
 TEST(CoreCartTest, DerivedAmountsFloorAtZeroAndLeaveDebtOutOfPaid) {
-    CoreSalesFlowState cart;
+    CoreCheckoutCart cart;
     cart.items = {cartLine(2, 1000, false)};
     cart.paymentSplits = {{PaymentType::cash, MoneyCents(500), {}}, {PaymentType::onAccount, MoneyCents(1500), {}}};
     EXPECT_EQ(cart.paidTotal(), MoneyCents(500));
     EXPECT_EQ(cart.debtTotal(), MoneyCents(1500));
-    const CoreSalesFlowState overDiscounted = cart.withGeneralDiscount(MoneyCents(3000));
+    const CoreCheckoutCart overDiscounted = cart.withGeneralDiscount(MoneyCents(3000));
     EXPECT_EQ(overDiscounted.total(), MoneyCents::zero);
     EXPECT_EQ(overDiscounted.debtTotal(), MoneyCents::zero);
 }

@@ -191,11 +191,11 @@ TEST_F(DatabaseRoutingTest, StartupRoutingRecordsThePathAndSetsTheEngineFlagOnce
         CoreAppDatabase::setCoreDatabasePathOverride(std::nullopt);
         auto overrides = coordinator.routeAtStartup({}, engine, legacy_, QStringLiteral("tenant-1"), target);
         ASSERT_TRUE(overrides);
-        EXPECT_EQ(overrides->size(), engine ? 19u : 15u);
+        EXPECT_EQ(overrides->size(), engine ? 18u : 15u);
         EXPECT_EQ(CoreAppDatabase::coreDatabasePathOverride(), target);
         ProviderContainer container(std::move(*overrides));
         EXPECT_EQ(*container.read(coreNextSalesEngineEnabledProvider.state), engine);
-        EXPECT_EQ(static_cast<bool>(container.read(coreNextSaleExecutorProvider)), engine);
+        EXPECT_EQ(static_cast<bool>(container.read(coreNextSaleRecorderProvider)), engine);
     }
     CoreAppDatabase::setCoreDatabasePathOverride(std::nullopt);
     EXPECT_FALSE(coordinator.routeAtStartup({}, true, legacy_, QStringLiteral("other"), target));
@@ -204,12 +204,12 @@ TEST_F(DatabaseRoutingTest, StartupRoutingRecordsThePathAndSetsTheEngineFlagOnce
 
 class RepositoryOverridesTest : public CoreDatabaseTest {};
 
-TEST_F(RepositoryOverridesTest, FourteenOrNineteenOverridesInTheirOrder) {
+TEST_F(RepositoryOverridesTest, FourteenOrEighteenOverridesInTheirOrder) {
     auto database = CoreAppDatabase::open(file(QStringLiteral("core.db")));
     const auto plain = DualDatabaseRoutingCoordinator::createRepositoryOverrides(database, false);
     const auto engine = DualDatabaseRoutingCoordinator::createRepositoryOverrides(database, true);
     ASSERT_EQ(plain.size(), 14u);
-    ASSERT_EQ(engine.size(), 19u);
+    ASSERT_EQ(engine.size(), 18u);
     EXPECT_EQ(&plain.front().provider(), &coreNextActiveDatabaseProvider.notifier);
     EXPECT_EQ(&plain.back().provider(), &coreNextSettingsRepositoryProvider);
     EXPECT_EQ(&engine.at(14).provider(), &coreNextSaleRepositoryProvider);
@@ -220,7 +220,7 @@ TEST_F(RepositoryOverridesTest, FourteenOrNineteenOverridesInTheirOrder) {
     EXPECT_TRUE(container.read(coreNextInstallmentRepositoryProvider));
     EXPECT_TRUE(container.read(coreNextGibInvoiceRepositoryProvider));
     EXPECT_TRUE(container.read(coreNextTransactionRunnerProvider));
-    EXPECT_TRUE(container.read(coreNextSaleExecutorProvider));
+    EXPECT_TRUE(container.read(coreNextSaleRecorderProvider));
     EXPECT_TRUE(*container.read(coreNextSalesEngineEnabledProvider.state));
 }
 
@@ -259,14 +259,13 @@ TEST_F(RepositoryOverridesTest, ReplacingTheActiveDatabaseRebuildsEveryCoreRepos
     container.read(coreNextUserRepositoryProvider);
     container.read(coreNextSettingsRepositoryProvider);
     container.read(coreNextSaleRepositoryProvider);
-    container.read(coreNextSaleExecutorProvider);
-    container.read(coreNextRefundExecutorProvider);
+    container.read(coreNextSaleRecorderProvider);
     const std::vector<const ProviderBase*> built{
         &coreNextTransactionRunnerProvider,   &coreNextCustomerRepositoryProvider, &coreNextProductRepositoryProvider,
         &coreNextFinancialTransactionRepositoryProvider, &coreNextOrderRepositoryProvider,
         &coreNextInstallmentRepositoryProvider, &coreNextGibInvoiceRepositoryProvider,
         &coreNextDashboardRepositoryProvider, &coreNextUserRepositoryProvider, &coreNextSettingsRepositoryProvider,
-        &coreNextSaleRepositoryProvider,      &coreNextSaleExecutorProvider,       &coreNextRefundExecutorProvider};
+        &coreNextSaleRepositoryProvider,      &coreNextSaleRecorderProvider};
 
     container.read(coreNextActiveDatabaseProvider.notifier)->set(second);
     for (const ProviderBase* provider : built) EXPECT_FALSE(container.exists(*provider)) << provider->name().toStdString();

@@ -26,8 +26,8 @@ protected:
     CheckoutRequest request(std::vector<CoreCartItem> items, std::vector<PaymentSplitEntity> splits,
                             AppRole role = AppRole::manager) {
         CheckoutRequest result;
-        result.flowState.items = std::move(items);
-        result.flowState.paymentSplits = std::move(splits);
+        result.cart.items = std::move(items);
+        result.cart.paymentSplits = std::move(splits);
         result.receiptNo = QStringLiteral("RCP-1");
         result.idempotencyKey = QStringLiteral("key-1");
         result.actor = actorWith(role);
@@ -74,7 +74,7 @@ TEST_F(CoreCheckoutTest, CashSaleWritesSaleLinesStockDrawerAndOneOutboxRow) {
 
 TEST_F(CoreCheckoutTest, DiscountScalesTheVatOfTheLines) {
     auto discounted = request({line(QStringLiteral("P2"), 1)}, {{PaymentType::cash, MoneyCents(9500), {}}});
-    discounted.flowState.generalDiscount = MoneyCents(500);
+    discounted.cart.generalDiscount = MoneyCents(500);
     const SaleOrderEntity sale = useCase().execute(discounted);
     EXPECT_EQ(sale.subtotal, MoneyCents(10000));
     EXPECT_EQ(sale.total, MoneyCents(9500));
@@ -83,7 +83,7 @@ TEST_F(CoreCheckoutTest, DiscountScalesTheVatOfTheLines) {
 
 TEST_F(CoreCheckoutTest, CardPartWithCustomerLeavesTheRestOnAccount) {
     auto partly = request({line(QStringLiteral("SVC"), 1)}, {{PaymentType::creditCard, MoneyCents(3000), {}}});
-    partly.flowState.selectedCustomer = customer(QStringLiteral("C1"));
+    partly.cart.selectedCustomer = customer(QStringLiteral("C1"));
     const SaleOrderEntity sale = useCase().execute(partly);
 
     EXPECT_EQ(sale.debt, MoneyCents(2000));
@@ -124,7 +124,7 @@ TEST_F(CoreCheckoutTest, SameKeyReplaysOrRefuses) {
     const QStringList before = dumpAll();
 
     auto reordered = first;
-    std::swap(reordered.flowState.paymentSplits[0], reordered.flowState.paymentSplits[1]);
+    std::swap(reordered.cart.paymentSplits[0], reordered.cart.paymentSplits[1]);
     clock_.advanceMilliseconds(60'000);
     const SaleOrderEntity replayed = useCase().execute(reordered);
     EXPECT_EQ(replayed.id, stored.id);
@@ -132,10 +132,10 @@ TEST_F(CoreCheckoutTest, SameKeyReplaysOrRefuses) {
     EXPECT_EQ(dumpAll(), before);
 
     auto onePieceMore = first;
-    onePieceMore.flowState.items[0] = onePieceMore.flowState.items[0].copyWith(2);
-    onePieceMore.flowState.paymentSplits[0].amount = MoneyCents(2500);
+    onePieceMore.cart.items[0] = onePieceMore.cart.items[0].copyWith(2);
+    onePieceMore.cart.paymentSplits[0].amount = MoneyCents(2500);
     auto otherCustomer = first;
-    otherCustomer.flowState.selectedCustomer = customer(QStringLiteral("C1"));
+    otherCustomer.cart.selectedCustomer = customer(QStringLiteral("C1"));
     auto sameReceiptNewKey = first;
     sameReceiptNewKey.idempotencyKey = QStringLiteral("key-2");
     struct Case {
@@ -168,12 +168,12 @@ TEST_F(CoreCheckoutTest, RefusalsWriteNothing) {
         std::vector<PaymentSplitEntity> splits;
         if (cash > 0) splits.push_back({PaymentType::cash, MoneyCents(cash), {}});
         auto r = request({line(QStringLiteral("SVC"), 5)}, splits, role);
-        if (!customerId.isEmpty()) r.flowState.selectedCustomer = customer(customerId);
+        if (!customerId.isEmpty()) r.cart.selectedCustomer = customer(customerId);
         return r;
     };
     auto cashierDiscount = request({line(QStringLiteral("P1"), 1)}, {{PaymentType::cash, MoneyCents(9999), {}}},
                                    AppRole::cashier);
-    cashierDiscount.flowState.generalDiscount = MoneyCents(100);
+    cashierDiscount.cart.generalDiscount = MoneyCents(100);
     auto emptyCart = request({}, {});
     auto zeroQuantity = request({line(QStringLiteral("P1"), 0), line(QStringLiteral("P2"), 1)},
                                 {{PaymentType::cash, MoneyCents(10000), {}}});
@@ -208,7 +208,7 @@ TEST_F(CoreCheckoutTest, FailureAtTheLastInsertLeavesTheDatabaseAsBefore) {
     db().exec(QStringLiteral("CREATE TRIGGER fail_debt_outbox BEFORE INSERT ON sync_events WHEN NEW.causal_sequence = 2 "
                              "BEGIN SELECT RAISE(ABORT, 'injected failure'); END;"));
     auto partly = request({line(QStringLiteral("P1"), 2)}, {{PaymentType::creditCard, MoneyCents(1000), {}}});
-    partly.flowState.selectedCustomer = customer(QStringLiteral("C1"));
+    partly.cart.selectedCustomer = customer(QStringLiteral("C1"));
     const QStringList before = dumpAll();
     EXPECT_THROW(useCase().execute(partly), SqliteError);
     EXPECT_EQ(dumpAll(), before);

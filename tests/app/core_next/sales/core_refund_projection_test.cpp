@@ -27,8 +27,8 @@ protected:
         CheckoutRequest request;
         const auto product = core_next::ProductEntity::fromMap(
             *database->targetDb()->queryOne(QStringLiteral("SELECT * FROM products WHERE id = 'A'")));
-        request.flowState.items = {{product, 3, product.price, MoneyCents::zero, false}};
-        request.flowState.paymentSplits = {{PaymentType::cash, MoneyCents(3000), {}}};
+        request.cart.items = {{product, 3, product.price, MoneyCents::zero, false}};
+        request.cart.paymentSplits = {{PaymentType::cash, MoneyCents(3000), {}}};
         request.receiptNo = QStringLiteral("P");
         request.actor = actorWith(AppRole::manager);
         return CoreCheckoutUseCase(database, uuids, clock).execute(request).id;

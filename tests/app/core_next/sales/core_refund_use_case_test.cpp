@@ -24,10 +24,10 @@ protected:
     QString sell(const QString& receipt, std::vector<CoreCartItem> items, std::vector<PaymentSplitEntity> splits,
                  MoneyCents discount = MoneyCents::zero, const QString& customerId = {}) {
         CheckoutRequest request;
-        request.flowState.items = std::move(items);
-        request.flowState.paymentSplits = std::move(splits);
-        request.flowState.generalDiscount = discount;
-        if (!customerId.isEmpty()) request.flowState.selectedCustomer = customer(customerId);
+        request.cart.items = std::move(items);
+        request.cart.paymentSplits = std::move(splits);
+        request.cart.generalDiscount = discount;
+        if (!customerId.isEmpty()) request.cart.selectedCustomer = customer(customerId);
         request.receiptNo = receipt;
         request.actor = actorWith(AppRole::manager);
         return CoreCheckoutUseCase(database_, uuids_, clock_).execute(request).id;

@@ -5,7 +5,7 @@
 
 #include "../core_database_test_support.h"
 #include "core_next/domain/auth/actor_context.h"
-#include "core_next/domain/models/core_sales_flow_state.h"
+#include "core_next/domain/models/core_checkout_cart.h"
 #include "platform/timestamp.h"
 #include "platform/uuid.h"
 

@@ -9,7 +9,6 @@
 #include "infrastructure/services/physical_card_payment_service.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/controller_errors.h"
-#include "providers/core_next_providers.h"
 #include "providers/hardware_providers.h"
 #include "providers/sales_providers.h"
 
@@ -32,9 +31,7 @@ bool isTerminalAvailable(ProviderContainer& container) {
 }  // namespace
 
 LaterPaymentRoute laterPaymentRoute(ProviderContainer& container, const SaleEntity& sale) {
-    const std::shared_ptr<const bool> isEnabled = container.read(coreNextSalesEngineEnabledProvider.state);
-    const bool isCore = isEnabled && *isEnabled && container.read(coreNextSaleExecutorProvider) != nullptr;
-    if (!isCore) return LaterPaymentRoute::dialog;
+    if (container.read(saleRecorderProvider)->takesLaterPaymentsOnTheSale()) return LaterPaymentRoute::dialog;
     if (!sale.customerId.isEmpty() && sale.customerId != kWalkInCustomer) return LaterPaymentRoute::customerCollection;
     return LaterPaymentRoute::walkInWarning;
 }

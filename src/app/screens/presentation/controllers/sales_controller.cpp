@@ -4,7 +4,6 @@
 
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_sale_repository.h"
-#include "domain/services/sales_service.h"
 #include "infrastructure/database/database_write_gate.h"
 #include "infrastructure/printing/printing_application_service.h"
 #include "infrastructure/services/audit_service.h"
@@ -12,7 +11,6 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/controller_errors.h"
 #include "providers/auth_providers.h"
-#include "providers/core_next_providers.h"
 #include "providers/hardware_providers.h"
 #include "providers/print_documents_providers.h"
 #include "providers/repository_providers.h"
@@ -23,11 +21,11 @@ namespace korvala {
 
 
 SalesController::SalesController(ProviderContainer& container, std::shared_ptr<ISaleRepository> sales,
-                                 std::shared_ptr<SalesService> salesService)
+                                 std::shared_ptr<SaleRecorder> recorder)
     : StateNotifier<SalesListValue>(SalesListValue::loading()),
       container_(container),
       saleRepository_(std::move(sales)),
-      salesService_(std::move(salesService)) {}
+      recorder_(std::move(recorder)) {}
 
 void SalesController::build() {
     isListStale_ = true;
@@ -46,16 +44,21 @@ const SalesListValue& SalesController::list() {
     return state();
 }
 
-bool SalesController::isCoreEngine() const {
-    const std::shared_ptr<const bool> isEnabled = container_.read(coreNextSalesEngineEnabledProvider.state);
-    return isEnabled && *isEnabled && container_.read(coreNextSaleExecutorProvider) != nullptr;
+SaleActor SalesController::requireActor() const {
+    const std::shared_ptr<const AuthUser> user = container_.read(currentUserProvider);
+    if (!user) throw StateError(QStringLiteral("Oturum açmış kullanıcı bulunamadı; işlem yapılamaz."));
+    return {user->id, user->name, userRoleName(user->role)};
+}
+
+// Returns and later payments name whoever is signed in; the engine decides whether nobody may.
+SaleActor SalesController::currentActor() const {
+    const std::shared_ptr<const AuthUser> user = container_.read(currentUserProvider);
+    if (!user) return {};
+    return {user->id, user->name, userRoleName(user->role)};
 }
 
 // Runs one write with the list loading; a failure becomes the list's error (the last sales kept)
 // and reaches the caller.
-// Both engines' sale requests still take lira; the cart's kuruş cross to them only here.
-static double engineLira(MoneyCents amount) { return amount.toLira(); }
-
 template <class Work>
 void SalesController::runWrite(Work&& work) {
     setState(state().toLoading());
@@ -67,54 +70,27 @@ void SalesController::runWrite(Work&& work) {
     }
 }
 
-SaleEntity SalesController::createSale(const CreateSaleInput& input) {
+RecordedSale SalesController::createSale(const SaleCart& cart, const SalePayment& payment) {
     if (isCreatingSale_) throw StateError(QStringLiteral("Satış işlemi zaten devam ediyor."));
     const ScopedFlag busy(isCreatingSale_);
-    SaleEntity sale;
+    RecordedSale recorded;
     runWrite([&] {
         assertCutoffMaintenanceWritePermitted(QStringLiteral("SalesController.createSale"));
         // The actor is the signed-in user on both engines; nobody signed in records nothing.
-        const std::shared_ptr<const AuthUser> user = container_.read(currentUserProvider);
-        if (!user) throw StateError(QStringLiteral("Oturum açmış kullanıcı bulunamadı; işlem yapılamaz."));
-        const QString cashierName = user->name.isEmpty() ? QStringLiteral("Kasiyer") : user->name;
-        if (isCoreEngine()) {
-            SaleExecutorRequest request;
-            request.customerId = input.customerId;
-            request.items = input.items;
-            request.paymentMethod = input.paymentMethod;
-            request.paidAmount = engineLira(input.paidAmount);
-            request.discountAmount = engineLira(input.discountAmount);
-            request.idempotencyKey = input.idempotencyKey;
-            request.cashierName = cashierName;
-            request.terminalMetadata = input.terminalMetadata.value_or(Json::object());
-            request.userId = user->id;
-            request.userRole = userRoleName(user->role);
-            sale = (*container_.read(coreNextSaleExecutorProvider))(request);
-        } else {
-            SalesService::CreateSaleRequest request;
-            request.cashierName = cashierName;
-            request.customerId = input.customerId;
-            request.idempotencyKey = input.idempotencyKey;
-            request.items = input.items;
-            request.paymentMethod = input.paymentMethod;
-            request.discountAmount = engineLira(input.discountAmount);
-            request.paidAmount = engineLira(input.paidAmount);
-            request.terminalMetadata = input.terminalMetadata;
-            sale = salesService_->createSale(request);
-        }
+        recorded = recorder_->record(cart, payment, requireActor());
     });
-    auditSaleCreated(sale);
+    auditSaleCreated(recorded);
     markListStale();
     finishWrite();
-    return sale;
+    return recorded;
 }
 
-void SalesController::auditSaleCreated(const SaleEntity& sale) {
+void SalesController::auditSaleCreated(const RecordedSale& recorded) {
     try {
         AuditEventDetails details;
-        details.entityId = sale.id;
-        details.newValue = QStringLiteral("Miktar: ₺") + QString::number(sale.totalAmount, 'f', 2) +
-                           QStringLiteral(", Yöntem: ") + sale.paymentMethod;
+        details.entityId = recorded.sale.id;
+        details.newValue = QStringLiteral("Miktar: ₺") + QString::number(recorded.total.toLira(), 'f', 2) +
+                           QStringLiteral(", Yöntem: ") + recorded.sale.paymentMethod;
         container_.read(auditServiceProvider)->logEvent(QStringLiteral("sale"), QStringLiteral("sale_created"), details);
     } catch (const std::exception& error) {
         qDebug().noquote() << QStringLiteral("Failed to log sale_created audit event: ") + userMessageOf(error);
@@ -154,38 +130,18 @@ QCoro::Task<> SalesController::queueSaleReceipt(SaleEntity sale, std::vector<Jso
 void SalesController::returnItems(const ReturnItemsInput& input) {
     runWrite([&] {
         assertCutoffMaintenanceWritePermitted(QStringLiteral("SalesController.returnItems"));
-        if (isCoreEngine()) {
-            returnOnCore(input);
-        } else {
-            salesService_->returnItems(input.items, input.reason, input.refundMethod, input.saleId);
+        const SaleActor actor = currentActor();
+        ReturnItemsInput request = input;
+        request.idempotencyKey = input.idempotencyKey.trimmed();
+        if (request.idempotencyKey.isEmpty()) {
+            request.idempotencyKey = QStringLiteral("ref-") + input.saleId + QLatin1Char('-') +
+                                     container_.read(idempotencyKeyGeneratorProvider)->generateKey();
         }
+        recorder_->returnItems(request, actor);
     });
     auditReturn(input);
     markListStale();
     finishWrite();
-}
-
-void SalesController::returnOnCore(const ReturnItemsInput& input) {
-    const std::shared_ptr<RefundExecutor> refund = container_.read(coreNextRefundExecutorProvider);
-    if (!refund) {
-        throw StateError(QStringLiteral("CoreNext iade motoru etkinleştirildi ancak motor sağlayıcısı henüz bağlanmamış."));
-    }
-    const QString trimmed = input.idempotencyKey.trimmed();
-    RefundExecutorRequest request;
-    request.saleId = input.saleId;
-    request.itemsToReturn = input.items;
-    request.refundMethod = input.refundMethod;
-    request.reason = input.reason;
-    request.idempotencyKey = !trimmed.isEmpty() ? trimmed
-                                                : QStringLiteral("ref-") + input.saleId + QLatin1Char('-') +
-                                                      container_.read(idempotencyKeyGeneratorProvider)->generateKey();
-    const std::shared_ptr<const AuthUser> user = container_.read(currentUserProvider);
-    request.cashierName = user && !user->name.isEmpty() ? user->name : QStringLiteral("Yetkili Kasiyer");
-    if (user) {
-        request.userId = user->id;
-        request.userRole = userRoleName(user->role);
-    }
-    (*refund)(request);
 }
 
 void SalesController::auditReturn(const ReturnItemsInput& input) {
@@ -204,14 +160,9 @@ void SalesController::recordPartialPayment(const PartialPaymentInput& input) {
     std::optional<SaleEntity> sale;
     runWrite([&] {
         assertCutoffMaintenanceWritePermitted(QStringLiteral("SalesController.recordPartialPayment"));
-        if (isCoreEngine()) {
-            // On the core engine a debt is collected from the customer's page.
-            throw UnsupportedError(QStringLiteral(
-                "Vudu Divu pilot modunda vadeli satışa tekil kısmi ödeme (recordPartialPayment) doğrudan "
-                "desteklenmemektedir. Cari tahsilatı müşteri detay sayfasından (Tahsilat Yap) yürütülmelidir."));
-        }
+        const SaleActor actor = currentActor();
         sale = saleRepository_->findById(input.saleId);
-        salesService_->recordPayment(input.paymentMethod, input.saleId, input.terminalMetadata, input.amount.toLira());
+        recorder_->recordLaterPayment(input, actor);
     });
     auditPartialPayment(input, sale);
     markListStale();

@@ -10,6 +10,7 @@
 #include "domain/models/settings.h"
 #include "domain/repositories/customer_entity.h"
 #include "domain/repositories/sale_entity.h"
+#include "domain/services/sale_recorder.h"
 #include "infrastructure/services/physical_card_payment_service.h"
 #include "platform/json.h"
 #include "platform/state/async_value.h"
@@ -20,48 +21,22 @@ namespace korvala {
 
 class ISaleRepository;
 class ProviderContainer;
-class SalesService;
 
 using SalesListValue = AsyncValue<SaleList>;
 
-struct CreateSaleInput {
-    // Empty for a walk-in sale.
-    QString customerId;
-    QString idempotencyKey;
-    std::vector<SaleItemInput> items;
-    // "cash", "card", "debt" or "karma".
-    QString paymentMethod;
-    std::optional<Json> terminalMetadata;
-    MoneyCents discountAmount;
-    MoneyCents paidAmount;
-};
+// What the sale details page sends; the engines take them as they are.
+using ReturnItemsInput = SaleReturn;
+using PartialPaymentInput = LaterPayment;
 
-struct ReturnItemsInput {
-    // Blank allowed: the core engine then makes one.
-    QString idempotencyKey;
-    // Each with its sale item id and the quantity taken back.
-    std::vector<SaleItemInput> items;
-    QString reason;
-    QString refundMethod;
-    QString saleId;
-};
-
-struct PartialPaymentInput {
-    QString paymentMethod;
-    QString saleId;
-    std::optional<Json> terminalMetadata;
-    MoneyCents amount;
-};
-
-// Records what happens at the counter on the core engine or the legacy service, and holds the
-// list of all sales. Writes are synchronous; only the terminal and the receipt queue are
+// Records what happens at the counter on the engine the wiring chose, and holds the list of all
+// sales. Writes are synchronous; only the terminal and the receipt queue are
 // awaited. The list is read when list() is asked for it, not at each build or write: until
 // then the state is loading, with the last list read kept. Every write refreshes the screens
 // that show its data and asks for a sync. Main thread only; the container outlives it.
 class SalesController : public StateNotifier<SalesListValue> {
 public:
     SalesController(ProviderContainer& container, std::shared_ptr<ISaleRepository> sales,
-                    std::shared_ptr<SalesService> salesService);
+                    std::shared_ptr<SaleRecorder> recorder);
 
     // Marks the list unread; nothing is read here.
     void build();
@@ -71,7 +46,7 @@ public:
 
     // One at a time: a second call while one runs throws StateError("Satış işlemi zaten devam
     // ediyor."). Throws the lock's, the session's or the engine's error with nothing recorded.
-    SaleEntity createSale(const CreateSaleInput& input);
+    RecordedSale createSale(const SaleCart& cart, const SalePayment& payment);
     // The terminal's approval; its errors unchanged. Takes no busy flag and changes no state.
     QCoro::Task<AuthorizedCardPayment> authorizeCardPayment(QString idempotencyKey, MoneyCents amount);
     // Once per sale; a reprint is the cashier's own request for another copy.
@@ -81,23 +56,26 @@ public:
     void returnItems(const ReturnItemsInput& input);
     void recordPartialPayment(const PartialPaymentInput& input);
     std::optional<SaleEntity> findSaleById(const QString& saleId);
+    // False where a debt is collected from the customer's page, not from the sale.
+    bool takesLaterPaymentsOnTheSale() const { return recorder_->takesLaterPaymentsOnTheSale(); }
 
     bool isCreatingSale() const { return isCreatingSale_; }
 
 private:
     template <class Work>
     void runWrite(Work&& work);
-    bool isCoreEngine() const;
+    // The signed-in user; StateError when nobody is.
+    SaleActor requireActor() const;
+    SaleActor currentActor() const;
     void markListStale();
     void finishWrite();
-    void auditSaleCreated(const SaleEntity& sale);
+    void auditSaleCreated(const RecordedSale& recorded);
     void auditReturn(const ReturnItemsInput& input);
     void auditPartialPayment(const PartialPaymentInput& input, const std::optional<SaleEntity>& sale);
-    void returnOnCore(const ReturnItemsInput& input);
 
     ProviderContainer& container_;
     const std::shared_ptr<ISaleRepository> saleRepository_;
-    const std::shared_ptr<SalesService> salesService_;
+    const std::shared_ptr<SaleRecorder> recorder_;
     bool isListStale_ = true;
     bool isCreatingSale_ = false;
 };

@@ -61,13 +61,27 @@ QString salesFlowEventName(SalesFlowEvent event) {
 }
 QString salesFlowEventText(SalesFlowEvent event) { return QStringLiteral("SalesFlowEvent.") + salesFlowEventName(event); }
 
+SaleCartLine saleCartLineOf(const ProductEntity& product, std::int64_t quantity) {
+    return {product.id, product.name, quantity, MoneyCents(product.priceCents()), product.isWeighed()};
+}
+
 std::optional<std::int64_t> cartLineCents(const ProductEntity& product, std::int64_t quantity) {
-    const std::int64_t price = product.priceCents();
-    // Grams of a per-kilogram price: half a kuruş and more rounds up, as the sale records it.
-    if (product.isWeighed()) return SafeMoney::lineCents(price, quantity);
-    std::int64_t pieces = 0;
-    if (__builtin_mul_overflow(price, quantity, &pieces)) return std::nullopt;
-    return pieces;
+    // The very rule the sale records the line by.
+    const std::optional<MoneyCents> charge = saleCartLineOf(product, quantity).charge();
+    if (!charge) return std::nullopt;
+    return charge->value();
+}
+
+SaleCart saleCartOf(const SalesFlowState& state) {
+    SaleCart cart;
+    cart.customerId = state.selectedCustomer ? state.selectedCustomer->id : QString();
+    for (const auto& [productId, quantity] : state.cartQuantities) {
+        const ProductEntity* product = findCartLine(state.cartProducts, productId);
+        if (product) cart.lines.push_back(saleCartLineOf(*product, quantity));
+    }
+    cart.discount = state.discountAmount;
+    cart.idempotencyKey = state.idempotencyKey;
+    return cart;
 }
 
 std::optional<std::int64_t> cartSubtotalCents(const CartLines<std::int64_t>& quantities,

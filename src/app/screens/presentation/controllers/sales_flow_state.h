@@ -11,6 +11,7 @@
 #include "domain/models/money_cents.h"
 #include "domain/repositories/customer_entity.h"
 #include "domain/repositories/product_entity.h"
+#include "domain/services/sale_recorder.h"
 
 namespace korvala {
 
@@ -110,6 +111,10 @@ struct SalesFlowState {
 
 // Everything saved of the cart; isSubmitting is not.
 CartSnapshot toCartSnapshot(const SalesFlowState& state);
+// The cart as the engine records it, with the flow's key; lines without a product are left out.
+SaleCart saleCartOf(const SalesFlowState& state);
+// The line of one cart product, its price in kuruş.
+SaleCartLine saleCartLineOf(const ProductEntity& product, std::int64_t quantity);
 
 // The amount of one cart line in kuruş: price × pieces, or a weighed line's price per kilogram
 // × grams rounded half up. None when it does not fit 64 bits; ArgumentError for a NaN price.

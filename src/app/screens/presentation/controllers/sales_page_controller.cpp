@@ -37,22 +37,6 @@ MoneyCents changeOf(MoneyCents paid, MoneyCents total) { return paid > total ? p
 // Amounts in the stored metadata are lira numbers with two decimals; kuruş leave for them here.
 double wireLira(MoneyCents amount) { return amount.toLira(); }
 
-std::vector<SaleItemInput> saleLinesOf(const SalesFlowState& state) {
-    std::vector<SaleItemInput> items;
-    for (const auto& [productId, quantity] : state.cartQuantities) {
-        const ProductEntity* product = findCartLine(state.cartProducts, productId);
-        if (!product) continue;
-        SaleItemInput item;
-        item.productId = product->id;
-        item.productName = product->name;
-        item.quantity = quantity;
-        item.saleQuantity = product->isWeighed() ? static_cast<double>(quantity) / 1000.0 : static_cast<double>(quantity);
-        item.unitPrice = product->price;
-        items.push_back(std::move(item));
-    }
-    return items;
-}
-
 }  // namespace
 
 std::optional<ProductEntity> SalesPageController::receiptProductOf(const Json& item, const QString& productId) {
@@ -245,23 +229,78 @@ QCoro::Task<std::optional<AuthorizedCardPayment>> SalesPageController::settleUnk
     co_return std::nullopt;
 }
 
+QString SalesPageController::checkoutRefusalOf(const SalesFlowState& state) {
+    if (state.cartQuantities.empty()) return QStringLiteral("Lütfen sepete ürün ekleyin.");
+    if (state.paymentMethod == QLatin1String("debt") && !state.selectedCustomer) {
+        return QStringLiteral("Vadeli satış için müşteri seçilmesi zorunludur!");
+    }
+    if (state.paymentMethod == QLatin1String("karma") && state.paidAmount < state.total() && !state.selectedCustomer) {
+        return QStringLiteral("Kalan borç tutarı (Vadeli) için müşteri seçilmesi zorunludur!");
+    }
+    return {};
+}
+
+SalePayment SalesPageController::paymentOf(const SalesFlowState& state, const std::optional<Json>& cardLedger) {
+    SalePayment payment;
+    payment.method = state.paymentMethod;
+    if (state.paymentMethod == QLatin1String("cash")) {
+        payment.terminalMetadata = cashMetadataOf(state);
+        payment.paid = state.total();
+    } else if (state.paymentMethod == QLatin1String("card")) {
+        payment.terminalMetadata = cardLedger;
+        payment.paid = state.total();
+    } else if (state.paymentMethod == QLatin1String("debt")) {
+        payment.paid = MoneyCents::zero;
+    } else {
+        Json outer = Json::object();
+        if (cardLedger) {
+            for (auto it = cardLedger->begin(); it != cardLedger->end(); ++it) outer[it.key()] = it.value();
+        }
+        Json breakdown = Json::object();
+        breakdown["cash_tendered"] = wireLira(state.karmaCashTendered);
+        breakdown["cash_applied"] = wireLira(state.karmaCashApplied);
+        breakdown["card"] = wireLira(state.karmaCard);
+        breakdown["debt"] = wireLira(state.karmaDebt);
+        breakdown["change"] = wireLira(state.karmaChange);
+        outer["payment_breakdown"] = breakdown;
+        payment.terminalMetadata = outer;
+        payment.paid = state.paidAmount;
+    }
+    return payment;
+}
+
+QCoro::Task<std::optional<SalesPageController::CardPart>> SalesPageController::takeCardPart(MoneyCents amount) {
+    const std::shared_ptr<bool> alive = alive_;
+    const std::shared_ptr<SalesFlowNotifier> flow = container_.read(salesFlowProvider.notifier);
+    CardPart part;
+    if (amount <= MoneyCents::zero) co_return part;
+    bool isApproved = false;
+    if (hasPosBridge()) {
+        part.authorization = co_await confirmPhysicalCardPayment(amount);
+        if (!*alive) co_return std::nullopt;
+        if (part.authorization) {
+            part.ledger = part.authorization->ledgerMetadata();
+            isApproved = true;
+        }
+    } else {
+        // No terminal to approve it: the cashier vouches for the card part.
+        if (options_.question) isApproved = co_await options_.question->ask(manualCardQuestion);
+        if (!*alive) co_return std::nullopt;
+        if (isApproved) part.ledger = PhysicalCardPaymentService::manualLedgerMetadata(QStringLiteral("sale_checkout"));
+    }
+    if (isApproved) co_return part;
+    flow->failPayment();
+    flow->setSubmitting(false);
+    co_return std::nullopt;
+}
+
 QCoro::Task<> SalesPageController::submitSale() {
     if (!ensureSalesActionPermitted(QStringLiteral("Satış tamamlama"))) co_return;
     const std::shared_ptr<SalesFlowNotifier> flow = container_.read(salesFlowProvider.notifier);
     const SalesFlowState snapshot = flow->state();
     if (isSubmitting_ || snapshot.isSubmitting) co_return;
-    if (snapshot.cartQuantities.empty()) {
-        showErrorSnackBar(QStringLiteral("Lütfen sepete ürün ekleyin."));
-        co_return;
-    }
-    const MoneyCents total = snapshot.total();
-    const QString& method = snapshot.paymentMethod;
-    if (method == QLatin1String("debt") && !snapshot.selectedCustomer) {
-        showErrorSnackBar(QStringLiteral("Vadeli satış için müşteri seçilmesi zorunludur!"));
-        co_return;
-    }
-    if (method == QLatin1String("karma") && snapshot.paidAmount < total && !snapshot.selectedCustomer) {
-        showErrorSnackBar(QStringLiteral("Kalan borç tutarı (Vadeli) için müşteri seçilmesi zorunludur!"));
+    if (const QString refusal = checkoutRefusalOf(snapshot); !refusal.isEmpty()) {
+        showErrorSnackBar(refusal);
         co_return;
     }
 
@@ -286,79 +325,27 @@ QCoro::Task<> SalesPageController::submitSale() {
     const std::shared_ptr<SalesController> sales = container_.read(salesControllerProvider.notifier);
     const std::shared_ptr<PhysicalCardPaymentService> cards = container_.read(physicalCardPaymentServiceProvider);
 
-    const MoneyCents cardPart = cardPartOf(snapshot);
     std::optional<AuthorizedCardPayment> authorization;
-    std::optional<SaleEntity> sale;
+    std::optional<RecordedSale> recorded;
     QString failure;
     try {
-        std::optional<Json> cardLedger;
-        if (cardPart > MoneyCents::zero) {
-            if (hasPosBridge()) {
-                authorization = co_await confirmPhysicalCardPayment(cardPart);
-                if (!authorization || !*alive) {
-                    if (*alive) {
-                        flow->failPayment();
-                        flow->setSubmitting(false);
-                    }
-                    co_return;
-                }
-                cardLedger = authorization->ledgerMetadata();
-            } else {
-                // No terminal to approve it: the cashier vouches for the card part.
-                bool isApproved = false;
-                if (options_.question) isApproved = co_await options_.question->ask(manualCardQuestion);
-                if (!*alive) co_return;
-                if (!isApproved) {
-                    flow->failPayment();
-                    flow->setSubmitting(false);
-                    co_return;
-                }
-                cardLedger = PhysicalCardPaymentService::manualLedgerMetadata(QStringLiteral("sale_checkout"));
-            }
-        }
-
-        CreateSaleInput input;
-        input.customerId = snapshot.selectedCustomer ? snapshot.selectedCustomer->id : QString();
+        const std::optional<CardPart> card = co_await takeCardPart(cardPartOf(snapshot));
+        if (!card || !*alive) co_return;
+        authorization = card->authorization;
+        SaleCart cart = saleCartOf(snapshot);
         // The key the flow took on entering processing; it stays with the cart across failures
         // and restarts, so the engine replays a sale it already holds.
-        input.idempotencyKey = !entered.idempotencyKey.isEmpty() ? entered.idempotencyKey
-                               : !snapshot.idempotencyKey.isEmpty()
-                                   ? snapshot.idempotencyKey
-                                   : QStringLiteral("checkout-") + microsecondsNow();
+        cart.idempotencyKey = !entered.idempotencyKey.isEmpty()    ? entered.idempotencyKey
+                              : !snapshot.idempotencyKey.isEmpty() ? snapshot.idempotencyKey
+                                                                   : QStringLiteral("checkout-") + microsecondsNow();
         // A card attempt closed as not charged moved the cart to a fresh key; the sale follows it.
-        if (authorization && !flow->state().idempotencyKey.isEmpty()) input.idempotencyKey = flow->state().idempotencyKey;
-        input.items = saleLinesOf(snapshot);
-        input.paymentMethod = method;
-        input.discountAmount = snapshot.discountAmount;
-        if (method == QLatin1String("cash")) {
-            input.terminalMetadata = cashMetadataOf(snapshot);
-            input.paidAmount = total;
-        } else if (method == QLatin1String("card")) {
-            input.terminalMetadata = cardLedger;
-            input.paidAmount = total;
-        } else if (method == QLatin1String("debt")) {
-            input.paidAmount = MoneyCents::zero;
-        } else {
-            Json outer = Json::object();
-            if (cardLedger) {
-                for (auto it = cardLedger->begin(); it != cardLedger->end(); ++it) outer[it.key()] = it.value();
-            }
-            Json breakdown = Json::object();
-            breakdown["cash_tendered"] = wireLira(snapshot.karmaCashTendered);
-            breakdown["cash_applied"] = wireLira(snapshot.karmaCashApplied);
-            breakdown["card"] = wireLira(snapshot.karmaCard);
-            breakdown["debt"] = wireLira(snapshot.karmaDebt);
-            breakdown["change"] = wireLira(snapshot.karmaChange);
-            outer["payment_breakdown"] = breakdown;
-            input.terminalMetadata = outer;
-            input.paidAmount = snapshot.paidAmount;
-        }
-        sale = sales->createSale(input);
+        if (authorization && !flow->state().idempotencyKey.isEmpty()) cart.idempotencyKey = flow->state().idempotencyKey;
+        recorded = sales->createSale(cart, paymentOf(snapshot, card->ledger));
     } catch (const std::exception& error) {
         failure = userMessageOf(error);
     }
-
-    if (!sale) {
+    // The card journal is settled even when the page went away meanwhile.
+    if (!recorded) {
         if (failure.isEmpty()) failure = QStringLiteral("Satış kaydı oluşturulamadı.");
         qDebug().noquote() << QStringLiteral("🔴 ERROR in _submitSale: ") + failure;
         if (authorization) {
@@ -368,27 +355,34 @@ QCoro::Task<> SalesPageController::submitSale() {
                 qWarning().noquote() << "[SalesPage] marking the card payment unreconciled failed:" << userMessageOf(error);
             }
         }
-        if (!*alive) co_return;
-        // The cart keeps its key, so a retry reaches the terminal and the engine with it.
-        try {
-            flow->failPayment();
-            flow->setSubmitting(false);
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "[SalesPage] failing the payment failed:" << userMessageOf(error);
-        }
-        if (isPageShown_) showErrorSnackBar(QStringLiteral("Satış tamamlanırken hata oluştu: ") + failure);
+        if (*alive) settleFailedSale(failure);
         co_return;
     }
-
-    // From here the database holds the sale: nothing may report it as failed or keep its cart.
     if (authorization) {
         try {
-            cards->markLocalCommit(*authorization, sale->id);
+            cards->markLocalCommit(*authorization, recorded->sale.id);
         } catch (const std::exception& error) {
             qWarning().noquote() << "[SalesPage] committing the card payment failed:" << userMessageOf(error);
         }
     }
-    if (!*alive) co_return;
+    if (*alive) settleRecordedSale(*recorded, snapshot);
+}
+
+void SalesPageController::settleFailedSale(const QString& failure) {
+    // The cart keeps its key, so a retry reaches the terminal and the engine with it.
+    try {
+        const std::shared_ptr<SalesFlowNotifier> flow = container_.read(salesFlowProvider.notifier);
+        flow->failPayment();
+        flow->setSubmitting(false);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[SalesPage] failing the payment failed:" << userMessageOf(error);
+    }
+    if (isPageShown_) showErrorSnackBar(QStringLiteral("Satış tamamlanırken hata oluştu: ") + failure);
+}
+
+// From here the database holds the sale: nothing may report it as failed or keep its cart.
+void SalesPageController::settleRecordedSale(const RecordedSale& recorded, const SalesFlowState& snapshot) {
+    const std::shared_ptr<SalesFlowNotifier> flow = container_.read(salesFlowProvider.notifier);
     std::optional<Settings> settings = loadedSettings();
     if (settings && settings->soundNotificationEnabled) {
         try {
@@ -402,26 +396,7 @@ QCoro::Task<> SalesPageController::submitSale() {
     } catch (const std::exception& error) {
         qWarning().noquote() << "[SalesPage] completing the payment failed:" << userMessageOf(error);
     }
-    if (isPageShown_) {
-        AppNotice notice;
-        notice.text = QStringLiteral("Satış kaydedildi (") + NumberFormatting::toTurkishCurrency(sale->totalAmount) +
-                      QLatin1Char(')');
-        notice.backgroundColor = kDarkGreen;
-        std::shared_ptr<SaleInvoiceOffer> offer;
-        try {
-            offer = container_.read(saleInvoiceOfferProvider);
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "[SalesPage] the invoice offer failed:" << userMessageOf(error);
-        }
-        if (offer && offer->open) {
-            const SaleEntity recorded = *sale;
-            const std::optional<CustomerEntity> customer = snapshot.selectedCustomer;
-            notice.action = AppNoticeAction{QStringLiteral("Fatura Kes"),
-                                            [offer, recorded, customer, total] { offer->open(recorded, customer, total); },
-                                            std::nullopt};
-        }
-        options_.notify(std::move(notice));
-    }
+    if (isPageShown_) showRecordedNotice(recorded, snapshot.selectedCustomer);
     try {
         flow->clearCart();
     } catch (const std::exception& error) {
@@ -433,9 +408,31 @@ QCoro::Task<> SalesPageController::submitSale() {
         showErrorSnackBar(QStringLiteral("Satış kaydedildi ancak fiş yazdırılamadı: ayarlar okunamadı."));
     } else if (settings->printReceipt) {
         // Not waited for: the receipt reports by itself, after the cart is gone.
-        GuardedTaskRunner::start(context_.get(), printReceipt(*sale, snapshot.selectedCustomer, receiptBreakdownOf(snapshot)),
+        GuardedTaskRunner::start(context_.get(),
+                                 printReceipt(recorded.sale, snapshot.selectedCustomer, receiptBreakdownOf(snapshot)),
                                  QStringLiteral("[SalesPage] receipt"));
     }
+}
+
+void SalesPageController::showRecordedNotice(const RecordedSale& recorded, const std::optional<CustomerEntity>& customer) {
+    AppNotice notice;
+    notice.text = QStringLiteral("Satış kaydedildi (") + NumberFormatting::kurusToTurkishCurrency(recorded.total.value()) +
+                  QLatin1Char(')');
+    notice.backgroundColor = kDarkGreen;
+    std::shared_ptr<SaleInvoiceOffer> offer;
+    try {
+        offer = container_.read(saleInvoiceOfferProvider);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[SalesPage] the invoice offer failed:" << userMessageOf(error);
+    }
+    if (offer && offer->open) {
+        const SaleEntity sale = recorded.sale;
+        const MoneyCents total = recorded.total;
+        notice.action = AppNoticeAction{QStringLiteral("Fatura Kes"),
+                                        [offer, sale, customer, total] { offer->open(sale, customer, total); },
+                                        std::nullopt};
+    }
+    options_.notify(std::move(notice));
 }
 
 QCoro::Task<> SalesPageController::printReceipt(SaleEntity sale, std::optional<CustomerEntity> customer,

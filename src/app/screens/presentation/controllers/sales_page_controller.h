@@ -14,6 +14,7 @@
 #include "domain/repositories/customer_entity.h"
 #include "domain/repositories/product_entity.h"
 #include "domain/repositories/sale_entity.h"
+#include "domain/services/sale_recorder.h"
 #include "infrastructure/services/physical_card_payment_service.h"
 #include "platform/json.h"
 #include "presentation/widgets/app_notification_host.h"
@@ -110,6 +111,10 @@ public:
     void playBarcodeBeep();
 
     // Pure parts of the action, shared with the tests.
+    // The refusal a cart meets before anything is charged; empty when it may be paid.
+    static QString checkoutRefusalOf(const SalesFlowState& state);
+    // The payment the engine records, with the terminal's ledger when a card part was taken.
+    static SalePayment paymentOf(const SalesFlowState& state, const std::optional<Json>& cardLedger);
     static MoneyCents cardPartOf(const SalesFlowState& state);
     // Lira on the wire, as the stored metadata and the receipt read them.
     static std::optional<Json> cashMetadataOf(const SalesFlowState& state);
@@ -120,6 +125,16 @@ public:
     static std::int64_t gramsForPrice(std::int64_t priceCents, const ProductEntity& product);
 
 private:
+    struct CardPart {
+        std::optional<AuthorizedCardPayment> authorization;
+        std::optional<Json> ledger;
+    };
+    // The approved card part (empty for none); none when the terminal or the cashier did not
+    // approve it, the flow then failed.
+    QCoro::Task<std::optional<CardPart>> takeCardPart(MoneyCents amount);
+    void settleFailedSale(const QString& failure);
+    void settleRecordedSale(const RecordedSale& recorded, const SalesFlowState& snapshot);
+    void showRecordedNotice(const RecordedSale& recorded, const std::optional<CustomerEntity>& customer);
     bool hasPosBridge();
     // The product a receipt line falls back on for what the recorded line lacks; none when it
     // lacks nothing or the engine does not know it.

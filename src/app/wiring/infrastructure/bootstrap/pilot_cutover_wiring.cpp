@@ -8,7 +8,7 @@ namespace korvala {
 bool overridesServeSalesEngine(const std::vector<ProviderOverride>& overrides) {
     ProviderContainer probe(overrides);
     const auto enabled = probe.read(coreNextSalesEngineEnabledProvider.state);
-    return enabled && *enabled && probe.read(coreNextSaleExecutorProvider) && probe.read(coreNextRefundExecutorProvider) &&
+    return enabled && *enabled && probe.read(coreNextSaleRecorderProvider) &&
            probe.read(coreNextSaleRepositoryProvider);
 }
 

@@ -4,12 +4,12 @@
 #include <optional>
 
 #include "core_next/domain/auth/actor_context.h"
-#include "core_next/domain/models/core_sales_flow_state.h"
+#include "core_next/domain/models/core_checkout_cart.h"
 
 namespace korvala {
 
 struct CheckoutRequest {
-    CoreSalesFlowState flowState;
+    CoreCheckoutCart cart;
     QString receiptNo;
     // None: the receipt number serves as the key.
     std::optional<QString> idempotencyKey;

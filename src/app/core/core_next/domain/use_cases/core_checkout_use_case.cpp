@@ -46,12 +46,12 @@ CoreCheckoutUseCase::CoreCheckoutUseCase(std::shared_ptr<CoreAppDatabase> databa
                                          const Clock& clock)
     : database_(std::move(database)), uuids_(std::move(uuids)), clock_(clock) {}
 
-CoreCheckoutUseCase::Amounts CoreCheckoutUseCase::amountsOf(const CoreSalesFlowState& state) {
+CoreCheckoutUseCase::Amounts CoreCheckoutUseCase::amountsOf(const CoreCheckoutCart& state) {
     return {state.subtotal(), state.generalDiscount, state.total(), state.paidTotal(), state.debtTotal()};
 }
 
 void CoreCheckoutUseCase::validate(const CheckoutRequest& request, const Amounts& amounts) {
-    if (request.flowState.items.empty()) throw StateError(QStringLiteral("Sepet boş; satış yapılamaz."));
+    if (request.cart.items.empty()) throw StateError(QStringLiteral("Sepet boş; satış yapılamaz."));
     request.actor.requirePermission(AppPermission::createSale, QStringLiteral("Satış oluşturma"));
     if (amounts.discount.value() > 0) {
         request.actor.requirePermission(AppPermission::applyDiscount, QStringLiteral("İskonto uygulama"));
@@ -63,7 +63,7 @@ void CoreCheckoutUseCase::validate(const CheckoutRequest& request, const Amounts
 
 std::vector<PaymentSplitEntity> CoreCheckoutUseCase::normalisePayments(const CheckoutRequest& request,
                                                                        const Amounts& amounts) {
-    const auto& cart = request.flowState;
+    const auto& cart = request.cart;
     if (amounts.total.value() < 1) {
         throw StateError(QStringLiteral("Satış toplamı sıfırdan büyük olmalıdır (") + amounts.total.formatTL() +
                          QStringLiteral(")."));
@@ -115,7 +115,7 @@ std::optional<SqliteRow> CoreCheckoutUseCase::findExistingSale(const QString& ke
 }
 
 SaleOrderEntity CoreCheckoutUseCase::execute(const CheckoutRequest& request) const {
-    const Amounts amounts = amountsOf(request.flowState);
+    const Amounts amounts = amountsOf(request.cart);
     validate(request, amounts);
     const Timestamp saleTime = clock_.now();
     const QString saleId = uuids_->next();
@@ -147,7 +147,7 @@ SaleOrderEntity CoreCheckoutUseCase::evaluateExistingSale(const SqliteRow& exist
                               .arg(key)
                               .arg(optionalInteger(existing, QStringLiteral("total_cents")).value_or(0)));
     };
-    const auto& cart = request.flowState;
+    const auto& cart = request.cart;
     const std::optional<QString> customerId =
         cart.selectedCustomer ? std::optional<QString>(cart.selectedCustomer->id) : std::nullopt;
     if (optionalText(existing, QStringLiteral("idempotency_key")) != key) throw conflict();

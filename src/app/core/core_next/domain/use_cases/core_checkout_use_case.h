@@ -35,7 +35,7 @@ private:
         MoneyCents debt;
     };
 
-    static Amounts amountsOf(const CoreSalesFlowState& state);
+    static Amounts amountsOf(const CoreCheckoutCart& state);
     static void validate(const CheckoutRequest& request, const Amounts& amounts);
     static std::vector<PaymentSplitEntity> normalisePayments(const CheckoutRequest& request, const Amounts& amounts);
     std::optional<SqliteRow> findExistingSale(const QString& key, const QString& receiptNo) const;

@@ -16,7 +16,7 @@ SqliteValue optionalValue(const std::optional<QString>& text) { return text ? Sq
 SaleOrderEntity CoreCheckoutUseCase::writeSale(SqliteConnection& connection, const CheckoutRequest& request,
                                                const Amounts& amounts, const std::vector<PaymentSplitEntity>& payments,
                                                const QString& saleId, const QString& key, Timestamp saleTime) const {
-    const auto& cart = request.flowState;
+    const auto& cart = request.cart;
     const std::int64_t saleMillis = saleTime.epochMilliseconds();
     const std::optional<QString> customerId =
         cart.selectedCustomer ? std::optional<QString>(cart.selectedCustomer->id) : std::nullopt;

@@ -15,8 +15,7 @@
 #include "core_next/infrastructure/repositories/core_next_sale_repository.h"
 #include "core_next/infrastructure/repositories/core_next_settings_repository.h"
 #include "core_next/infrastructure/repositories/core_next_user_repository.h"
-#include "core_next/infrastructure/sales/core_sales_flow_notifier.h"
-#include "core_next/infrastructure/sales/sales_engine_adapter.h"
+#include "core_next/infrastructure/sales/core_sale_recorder.h"
 #include "domain/events/event_publisher.h"
 #include "domain/events/sale_events.h"
 #include "infrastructure/database/db_gateway_impl.h"
@@ -82,36 +81,47 @@ QStringList productIdsOf(const std::vector<SaleItemInput>& items) {
     return ids;
 }
 
-// The core engine commits inside the executor; the notice follows only a sale it returned, so a
-// rolled-back checkout announces nothing. An enclosing held transaction still holds it.
-SaleExecutor announcingSales(SaleExecutor execute, std::shared_ptr<EventPublisher> events) {
-    return [execute = std::move(execute), events = std::move(events)](const SaleExecutorRequest& request) {
-        SaleEntity sale = execute(request);
-        SaleCreatedEvent created;
-        created.customerId = sale.customerId;
-        created.paymentMethod = sale.paymentMethod;
-        created.saleId = sale.id;
-        created.idempotencyKey = request.idempotencyKey.value_or(QString());
-        created.productIds = productIdsOf(request.items);
-        events->publish(std::move(created));
-        return sale;
-    };
-}
+// The core engine commits inside each call; the notice follows only a write that returned, so
+// a rolled-back checkout or refund announces nothing. An enclosing held transaction still holds it.
+class AnnouncingSaleRecorder final : public SaleRecorder {
+public:
+    AnnouncingSaleRecorder(std::shared_ptr<SaleRecorder> inner, DatabasePtr database, std::shared_ptr<EventPublisher> events)
+        : inner_(std::move(inner)), database_(std::move(database)), events_(std::move(events)) {}
 
-RefundExecutor announcingRefunds(RefundExecutor refund, DatabasePtr database, std::shared_ptr<EventPublisher> events) {
-    return [refund = std::move(refund), database = std::move(database),
-            events = std::move(events)](const RefundExecutorRequest& request) {
-        refund(request);
+    RecordedSale record(const SaleCart& cart, const SalePayment& payment, const SaleActor& actor) override {
+        RecordedSale recorded = inner_->record(cart, payment, actor);
+        SaleCreatedEvent created;
+        created.customerId = recorded.sale.customerId;
+        created.paymentMethod = recorded.sale.paymentMethod;
+        created.saleId = recorded.sale.id;
+        created.idempotencyKey = cart.idempotencyKey;
+        for (const SaleCartLine& line : cart.lines) created.productIds.append(line.productId);
+        events_->publish(std::move(created));
+        return recorded;
+    }
+
+    void returnItems(const SaleReturn& request, const SaleActor& actor) override {
+        inner_->returnItems(request, actor);
         SaleChangedEvent changed;
         changed.saleId = request.saleId;
-        if (const auto row = database->targetDb()->queryOne(
+        if (const auto row = database_->targetDb()->queryOne(
                 QStringLiteral("SELECT customer_id FROM sales WHERE id = ? LIMIT 1"), {request.saleId})) {
             changed.customerId = row->textOr(QStringLiteral("customer_id"));
         }
-        changed.productIds = productIdsOf(request.itemsToReturn);
-        events->publish(std::move(changed));
-    };
-}
+        changed.productIds = productIdsOf(request.items);
+        events_->publish(std::move(changed));
+    }
+
+    void recordLaterPayment(const LaterPayment& payment, const SaleActor& actor) override {
+        inner_->recordLaterPayment(payment, actor);
+    }
+    bool takesLaterPaymentsOnTheSale() const override { return inner_->takesLaterPaymentsOnTheSale(); }
+
+private:
+    const std::shared_ptr<SaleRecorder> inner_;
+    const DatabasePtr database_;
+    const std::shared_ptr<EventPublisher> events_;
+};
 
 }  // namespace
 
@@ -199,19 +209,11 @@ std::vector<ProviderOverride> DualDatabaseRoutingCoordinator::createRepositoryOv
     }));
     overrides.push_back(coreNextSalesEngineEnabledProvider.notifier.overrideWith(
         [](Ref&) { return std::make_shared<BoolStateNotifier>(true); }));
-    overrides.push_back(coreNextSaleExecutorProvider.overrideWith([database](Ref& ref) -> std::shared_ptr<SaleExecutor> {
+    overrides.push_back(coreNextSaleRecorderProvider.overrideWith([database](Ref& ref) -> std::shared_ptr<SaleRecorder> {
         const DatabasePtr active = activeDatabase(ref, database);
-        auto checkout = std::make_shared<const CoreCheckoutUseCase>(active);
-        auto adapter = std::make_shared<SalesEngineAdapter>(std::make_shared<CoreSalesFlowNotifier>(checkout));
-        return std::make_shared<SaleExecutor>(announcingSales(
-            CoreNextSalesBridge::createSaleExecutor(adapter, active, actorsOf(ref)), ref.watch(eventPublisherProvider)));
-    }));
-    overrides.push_back(coreNextRefundExecutorProvider.overrideWith([database](Ref& ref) -> std::shared_ptr<RefundExecutor> {
-        const DatabasePtr active = activeDatabase(ref, database);
-        auto refunds = std::make_shared<const CoreRefundUseCase>(active);
-        return std::make_shared<RefundExecutor>(
-            announcingRefunds(CoreNextSalesBridge::createRefundExecutor(active, refunds, actorsOf(ref)), active,
-                              ref.watch(eventPublisherProvider)));
+        auto recorder = std::make_shared<CoreSaleRecorder>(active, std::make_shared<const CoreCheckoutUseCase>(active),
+                                                           std::make_shared<const CoreRefundUseCase>(active), actorsOf(ref));
+        return std::make_shared<AnnouncingSaleRecorder>(std::move(recorder), active, ref.watch(eventPublisherProvider));
     }));
     // The routed database serves when the active one is missing or closed.
     overrides.push_back(coreNextSyncExecutorProvider.overrideWith([database](Ref& ref) -> std::shared_ptr<CoreNextSyncExecutor> {

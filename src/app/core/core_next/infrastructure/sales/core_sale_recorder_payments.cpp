@@ -1,10 +1,10 @@
-// Payment parts of CoreNextSalesBridge: sale splits from payment words and metadata, and
+// Payment parts of the core sale recorder: sale splits from payment words and metadata, and
 // refund pay-out channels from the sale's history.
 #include <cmath>
 #include <cstdlib>
 
 #include "core_next/domain/use_cases/refund_request.h"
-#include "core_next/infrastructure/sales/core_next_sales_bridge.h"
+#include "core_next/infrastructure/sales/core_sale_recorder.h"
 
 namespace korvala {
 
@@ -22,8 +22,7 @@ std::optional<double> optionalAmount(const Json& object, const char* key) {
     return value.get<double>();
 }
 
-std::vector<PaymentSplitEntity> fromBreakdown(const Json& breakdown, const SaleExecutorRequest& request,
-                                              MoneyCents amountDue) {
+std::vector<PaymentSplitEntity> fromBreakdown(const Json& breakdown, MoneyCents paid, MoneyCents amountDue) {
     std::vector<PaymentSplitEntity> splits;
     MoneyCents sum;
     MoneyCents collected;
@@ -40,7 +39,7 @@ std::vector<PaymentSplitEntity> fromBreakdown(const Json& breakdown, const SaleE
         sum = sum + amount;
         if (type != PaymentType::onAccount) collected = collected + amount;
     }
-    if (sum != amountDue || (request.paidAmount && collected != MoneyCents::fromLira(*request.paidAmount))) {
+    if (sum != amountDue || collected != paid) {
         throw StateError(QStringLiteral("Karma ödeme dağılımı satış tutarıyla uyuşmuyor."));
     }
     return splits;
@@ -68,15 +67,16 @@ std::vector<PaymentSplitEntity> fromSplitList(const Json& list) {
 
 }  // namespace
 
-std::vector<PaymentSplitEntity> CoreNextSalesBridge::buildSalePaymentSplits(
-    const SaleExecutorRequest& request, MoneyCents amountDue, const std::optional<core_next::CustomerEntity>& customer) {
-    const QString word = request.paymentMethod.toLower();
-    const Json& metadata = request.terminalMetadata.is_object() ? request.terminalMetadata : Json::object();
+std::vector<PaymentSplitEntity> CoreSaleRecorder::buildSalePaymentSplits(
+    const SalePayment& payment, MoneyCents amountDue, const std::optional<core_next::CustomerEntity>& customer) {
+    const QString word = payment.method.toLower();
+    static const Json none = Json::object();
+    const Json& metadata = payment.terminalMetadata && payment.terminalMetadata->is_object() ? *payment.terminalMetadata : none;
     if (word == u"on_account" || word == u"veresiye" || word == u"debt" || word == u"credit") {
         return {{PaymentType::onAccount, amountDue, customerNote(customer)}};
     }
     if (metadata.contains("payment_breakdown") && metadata.at("payment_breakdown").is_object()) {
-        return fromBreakdown(metadata.at("payment_breakdown"), request, amountDue);
+        return fromBreakdown(metadata.at("payment_breakdown"), payment.paid, amountDue);
     }
     if (metadata.contains("splits") && metadata.at("splits").is_array()) return fromSplitList(metadata.at("splits"));
     if (metadata.contains("cash_amount") || metadata.contains("card_amount")) {
@@ -91,14 +91,14 @@ std::vector<PaymentSplitEntity> CoreNextSalesBridge::buildSalePaymentSplits(
     PaymentType type = PaymentType::cash;
     if (word == u"credit_card" || word == u"card" || word == u"kart") type = PaymentType::creditCard;
     else if (word == u"bank_transfer" || word == u"havale" || word == u"eft") type = PaymentType::bankTransfer;
-    const MoneyCents paid = request.paidAmount ? MoneyCents::fromLira(*request.paidAmount) : amountDue;
+    const MoneyCents paid = payment.paid;
     std::vector<PaymentSplitEntity> splits;
     if (paid.value() > 0) splits.push_back({type, paid < amountDue ? paid : amountDue, std::nullopt});
     if (paid < amountDue) splits.push_back({PaymentType::onAccount, amountDue - paid, customerNote(customer)});
     return splits;
 }
 
-std::optional<std::vector<RefundPaymentSplit>> CoreNextSalesBridge::buildRefundPaymentDistributions(
+std::optional<std::vector<RefundPaymentSplit>> CoreSaleRecorder::buildRefundPaymentDistributions(
     SqliteConnection& connection, const QString& refundMethod, const std::vector<RefundItemRequest>& lines,
     const QString& saleId) {
     const auto sale = connection.queryOne(QStringLiteral("SELECT * FROM sales WHERE id = ? LIMIT 1"), {saleId});
