@@ -288,6 +288,15 @@ TEST_P(SaleKurusTableTest, EveryPlaceShowsTheSameKurusAndThePartsMakeTheTotal) {
             EXPECT_EQ(taken, want.paid) << storedPayments(id).join(u',').toStdString();
             EXPECT_EQ(onAccount, want.debt) << storedPayments(id).join(u',').toStdString();
         }
+        // A reprint from the sale's page prints the lines and total the first paper did.
+        const std::shared_ptr<IProductRepository> products = container().read(productRepositoryProvider);
+        runTask(sales().queueSaleReceipt(
+            *sale, saleReceiptLines(*sale, [&](const QString& productId) { return products->findById(productId); }),
+            std::nullopt, *container().read(settingsProvider), std::nullopt, true));
+        ASSERT_TRUE(printer_.waitForClosed(printed_, 5000));
+        const SaleKurus reprinted = printedSale(escPosText(printer_.received(printed_++)));
+        EXPECT_EQ(reprinted.lines, want.lines) << "reprint";
+        EXPECT_EQ(reprinted.total, want.total) << "reprint";
     }
 }
 

@@ -530,7 +530,8 @@ TEST_P(SalesPageControllerTest, AReceiptLineTakesItsUnitFromTheEngineNotFromALis
         units[jsonString(line, "product_id")] = jsonString(line, "unit") + QLatin1Char('/') + jsonString(line, "sale_type");
     }
     EXPECT_EQ(units[QStringLiteral("N1234")], QStringLiteral("kg/weighed"));
-    EXPECT_EQ(units[QStringLiteral("TEA")], QStringLiteral("adet/piece"));
+    // The word each file keeps for a counted product.
+    EXPECT_EQ(units[QStringLiteral("TEA")], isCore() ? QStringLiteral("piece/piece") : QStringLiteral("adet/piece"));
 }
 
 // Weighed lines charge whole kuruş at the counter (375 g at 12,34 ₺/kg is 4,63, not 4,6275);

@@ -141,12 +141,22 @@ TEST(SaleDetailsViewTest, NamesAndReceiptLines) {
     EXPECT_EQ(saleCustomerName(sale, record, &lookup), QStringLiteral("Şule Çelik"));
 
     sale.items = {{{"product_id", "P1"}, {"name", "Simit"}, {"saleQuantity", 2}, {"unit_price", 5}, {"vatRate", 10}},
-                  {{"quantity", nullptr}, {"unit", "kg"}}};
-    const std::vector<Json> lines = saleReceiptLines(sale);
+                  {{"quantity", nullptr}, {"unit", "kg"}},
+                  {{"product_id", "N1"}, {"quantity", 0.375}, {"unit_price", 12.34}, {"subtotal", 4.63}}};
+    ProductEntity nuts;
+    nuts.name = QStringLiteral("Fındık");
+    nuts.unit = QStringLiteral("kg");
+    nuts.saleType = QStringLiteral("weighed");
+    const std::vector<Json> lines = saleReceiptLines(sale, [&](const QString& id) {
+        return id == u"N1" ? std::optional<ProductEntity>(nuts) : std::nullopt;
+    });
     EXPECT_EQ(dumpJson(lines[0]),
-              QStringLiteral(R"({"product_id":"P1","product_name":"Simit","name":"Simit","quantity":2.0,"unit_price":5.0,"vat_rate":10})"));
+              QStringLiteral(R"({"product_id":"P1","product_name":"Simit","name":"Simit","barcode":"P1","quantity":2.0,"unit_price":5.0,"vat_rate":10})"));
     EXPECT_EQ(dumpJson(lines[1]),
               QStringLiteral(R"({"product_id":null,"product_name":"Ürün","name":"Ürün","quantity":1.0,"unit_price":0.0,"unit":"kg"})"));
+    // The stored line total goes on the paper, not 0,375 × 12,34 = 4,6275.
+    EXPECT_EQ(dumpJson(lines[2]),
+              QStringLiteral(R"({"product_id":"N1","product_name":"Fındık","name":"Fındık","barcode":"N1","quantity":0.375,"unit_price":12.34,"total":4.63,"unit":"kg","sale_type":"weighed"})"));
 }
 
 class BrokenReadRepository final : public ForwardingSaleRepository {

@@ -142,23 +142,35 @@ QString saleCustomerName(const SaleEntity& sale, const std::optional<CustomerEnt
     return sale.customerId.isEmpty() ? QStringLiteral("Genel Müşteri") : QStringLiteral("Bilinmeyen Müşteri");
 }
 
-std::vector<Json> saleReceiptLines(const SaleEntity& sale) {
+std::vector<Json> saleReceiptLines(const SaleEntity& sale, const ReceiptProductLookup& productOf) {
     std::vector<Json> lines;
     for (const Json& item : sale.items) {
+        const auto isGiven = [&item](const char* key) { return item.is_object() && item.contains(key) && !item[key].is_null(); };
+        const QString productId = sale_lines::text(item, "product_id");
+        std::optional<ProductEntity> product;
+        if (productOf && !productId.isEmpty() &&
+            !((isGiven("product_name") || isGiven("name")) && isGiven("unit") && isGiven("sale_type"))) {
+            product = productOf(productId);
+        }
         Json line = Json::object();
-        line["product_id"] = item.is_object() && item.contains("product_id") ? item["product_id"] : Json();
+        line["product_id"] = isGiven("product_id") ? item["product_id"] : Json();
         QString name = sale_lines::text(item, "product_name");
         if (name.isEmpty()) name = sale_lines::text(item, "name");
+        if (name.isEmpty() && product) name = product->name;
         if (name.isEmpty()) name = QStringLiteral("Ürün");
         line["product_name"] = toStd(name);
         line["name"] = toStd(name);
+        if (isGiven("barcode")) line["barcode"] = item["barcode"];
+        else if (!productId.isEmpty()) line["barcode"] = toStd(productId);
         line["quantity"] = sale_lines::number(item, {"sale_quantity", "saleQuantity", "quantity"}).value_or(1.0);
         line["unit_price"] = sale_lines::number(item, {"unit_price", "unitPrice"}).value_or(0.0);
-        for (const char* key : {"sale_type", "unit"}) {
-            if (item.is_object() && item.contains(key)) line[key] = item[key];
-        }
+        if (const std::optional<double> total = sale_lines::number(item, {"total", "subtotal"})) line["total"] = *total;
+        if (isGiven("unit")) line["unit"] = item["unit"];
+        else if (product) line["unit"] = toStd(product->unit);
+        if (isGiven("sale_type")) line["sale_type"] = item["sale_type"];
+        else if (product) line["sale_type"] = toStd(product->saleType);
         for (const char* key : {"vat_rate", "vatRate", "vat"}) {
-            if (item.is_object() && item.contains(key) && !item[key].is_null()) {
+            if (isGiven(key)) {
                 line["vat_rate"] = item[key];
                 break;
             }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
 #include "domain/models/money_cents.h"
 #include "domain/repositories/customer_entity.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/repositories/sale_entity.h"
 #include "platform/json.h"
 
@@ -67,7 +69,10 @@ bool isSaleReturnOffered(const SaleEntity& sale);
 QString saleCustomerName(const SaleEntity& sale, const std::optional<CustomerEntity>& record,
                          const std::map<QString, QString>* lookup);
 
-// The receipt lines of a reprint.
-std::vector<Json> saleReceiptLines(const SaleEntity& sale);
+// The receipt lines of a recorded sale, for its first print and its reprints alike: what each
+// stored line says (its line total included, so the paper sums to the stored kuruş), and what a
+// line lacks (name, unit, kind) from its product by id. `productOf` may be empty.
+using ReceiptProductLookup = std::function<std::optional<ProductEntity>(const QString& productId)>;
+std::vector<Json> saleReceiptLines(const SaleEntity& sale, const ReceiptProductLookup& productOf = {});
 
 }  // namespace korvala

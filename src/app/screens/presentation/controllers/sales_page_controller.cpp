@@ -8,6 +8,7 @@
 #include "domain/hardware/hardware_config.h"
 #include "domain/models/auth_user.h"
 #include "domain/repositories/i_product_repository.h"
+#include "domain/repositories/i_sale_repository.h"
 #include "domain/services/sound_feedback_service.h"
 #include "domain/utils/safe_money.h"
 #include "infrastructure/database/database_write_gate.h"
@@ -15,6 +16,7 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/controller_errors.h"
 #include "presentation/controllers/products_controller.h"
+#include "presentation/controllers/sale_details_view.h"
 #include "providers/auth_providers.h"
 #include "providers/hardware_providers.h"
 #include "providers/product_providers.h"
@@ -38,17 +40,6 @@ MoneyCents changeOf(MoneyCents paid, MoneyCents total) { return paid > total ? p
 double wireLira(MoneyCents amount) { return amount.toLira(); }
 
 }  // namespace
-
-std::optional<ProductEntity> SalesPageController::receiptProductOf(const Json& item, const QString& productId) {
-    const auto isGiven = [&item](const char* key) { return item.contains(key) && !item[key].is_null(); };
-    if (productId.isEmpty() || (isGiven("product_name") && isGiven("unit") && isGiven("sale_type"))) return std::nullopt;
-    try {
-        return container_.read(productRepositoryProvider)->findById(productId);
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "[SalesPage] reading a receipt line's product failed:" << userMessageOf(error);
-        return std::nullopt;
-    }
-}
 
 SalesPageController::SalesPageController(ProviderContainer& container, Options options)
     : container_(container), options_(std::move(options)) {
@@ -409,7 +400,7 @@ void SalesPageController::settleRecordedSale(const RecordedSale& recorded, const
     } else if (settings->printReceipt) {
         // Not waited for: the receipt reports by itself, after the cart is gone.
         GuardedTaskRunner::start(context_.get(),
-                                 printReceipt(recorded.sale, snapshot.selectedCustomer, receiptBreakdownOf(snapshot)),
+                                 printReceipt(recorded.sale.id, snapshot.selectedCustomer, receiptBreakdownOf(snapshot)),
                                  QStringLiteral("[SalesPage] receipt"));
     }
 }
@@ -435,7 +426,7 @@ void SalesPageController::showRecordedNotice(const RecordedSale& recorded, const
     options_.notify(std::move(notice));
 }
 
-QCoro::Task<> SalesPageController::printReceipt(SaleEntity sale, std::optional<CustomerEntity> customer,
+QCoro::Task<> SalesPageController::printReceipt(QString saleId, std::optional<CustomerEntity> customer,
                                                 std::optional<Json> breakdown) {
     const std::shared_ptr<bool> alive = alive_;
     const std::optional<Settings> settings = settingsForReceipt();
@@ -451,38 +442,20 @@ QCoro::Task<> SalesPageController::printReceipt(SaleEntity sale, std::optional<C
             walkIn.createdAt = SystemClock::instance().now();
             customer = walkIn;
         }
-        std::vector<Json> lines;
-        for (const Json& item : sale.items) {
-            const QString productId = item.contains("product_id") && item["product_id"].is_string()
-                                          ? fromStd(item["product_id"].get<std::string>())
-                                          : QString();
-            // By id from the engine, not from whatever a list screen happens to hold.
-            const std::optional<ProductEntity> found = receiptProductOf(item, productId);
-            ProductEntity product;
-            if (found) {
-                product = *found;
-            } else {
-                product.id = productId;
-                product.name = productId.isEmpty() ? QStringLiteral("Ürün") : productId;
-                product.unit = QStringLiteral("adet");
-                product.saleType = QStringLiteral("piece");
+        // The sale as the engine stored it, never as a list screen happens to hold it: the paper
+        // is what a reprint from the sale's page prints too.
+        std::optional<SaleEntity> sale = container_.read(saleRepositoryProvider)->findById(saleId);
+        if (!sale) throw StateError(QStringLiteral("Satış kaydı okunamadı: ") + saleId);
+        const std::shared_ptr<IProductRepository> products = container_.read(productRepositoryProvider);
+        std::vector<Json> lines = saleReceiptLines(*sale, [products](const QString& productId) {
+            try {
+                return products->findById(productId);
+            } catch (const std::exception& error) {
+                qWarning().noquote() << "[SalesPage] reading a receipt line's product failed:" << userMessageOf(error);
+                return std::optional<ProductEntity>();
             }
-            Json line = Json::object();
-            line["product_id"] = item.contains("product_id") ? item["product_id"] : Json(toStd(productId));
-            line["product_name"] = item.contains("product_name") && !item["product_name"].is_null()
-                                       ? item["product_name"]
-                                       : Json(toStd(product.name));
-            line["barcode"] = toStd(product.id);
-            line["quantity"] = item.contains("quantity") ? item["quantity"] : Json(0);
-            line["unit_price"] = item.contains("unit_price") ? item["unit_price"] : Json(0);
-            if (item.contains("total")) line["total"] = item["total"];
-            line["unit"] = item.contains("unit") && !item["unit"].is_null() ? item["unit"] : Json(toStd(product.unit));
-            line["sale_type"] = item.contains("sale_type") && !item["sale_type"].is_null()
-                                    ? item["sale_type"]
-                                    : Json(toStd(product.saleType));
-            lines.push_back(std::move(line));
-        }
-        co_await options_.queueReceipt(std::move(sale), std::move(lines), std::move(customer), *settings,
+        });
+        co_await options_.queueReceipt(std::move(*sale), std::move(lines), std::move(customer), *settings,
                                        std::move(breakdown));
         isQueued = true;
     } catch (const std::exception& error) {

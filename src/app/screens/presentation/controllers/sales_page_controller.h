@@ -92,8 +92,8 @@ public:
     bool ensureSalesActionPermitted(const QString& actionName);
     void showErrorSnackBar(const QString& message);
     QCoro::Task<std::optional<AuthorizedCardPayment>> confirmPhysicalCardPayment(MoneyCents amount);
-    QCoro::Task<> printReceipt(SaleEntity sale, std::optional<CustomerEntity> customer,
-                               std::optional<Json> breakdown);
+    // Reads the recorded sale by its id and queues its receipt; a failure shows its banner.
+    QCoro::Task<> printReceipt(QString saleId, std::optional<CustomerEntity> customer, std::optional<Json> breakdown);
 
     // Barcode and product entry. Lookups are synchronous, so scanned codes resolve in the order
     // they arrive; only the scale dialog waits.
@@ -136,9 +136,6 @@ private:
     void settleRecordedSale(const RecordedSale& recorded, const SalesFlowState& snapshot);
     void showRecordedNotice(const RecordedSale& recorded, const std::optional<CustomerEntity>& customer);
     bool hasPosBridge();
-    // The product a receipt line falls back on for what the recorded line lacks; none when it
-    // lacks nothing or the engine does not know it.
-    std::optional<ProductEntity> receiptProductOf(const Json& item, const QString& productId);
     // The cashier settles a card attempt whose outcome the terminal never told: "Evet" gives
     // its approval, "Hayır" closes it and charges again under a fresh key.
     QCoro::Task<std::optional<AuthorizedCardPayment>> settleUnknownCardOutcome(QString key, MoneyCents amount);

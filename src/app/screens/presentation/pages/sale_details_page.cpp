@@ -25,7 +25,9 @@
 #include "presentation/widgets/sales/sale_notice.h"
 #include "presentation/widgets/sales/sale_partial_payment_dialog.h"
 #include "presentation/widgets/sales/sale_return_dialog.h"
+#include "domain/repositories/i_product_repository.h"
 #include "providers/customer_providers.h"
+#include "providers/repository_providers.h"
 #include "providers/sale_invoice_providers.h"
 #include "providers/sales_providers.h"
 #include "providers/settings_providers.h"
@@ -406,7 +408,9 @@ void SaleDetailsPage::reprint(const SaleEntity& sale, const std::optional<Custom
                   std::optional<CustomerEntity> customer) -> QCoro::Task<> {
         try {
             const std::shared_ptr<const Settings> settings = container.read(settingsProvider);
-            std::vector<Json> lines = saleReceiptLines(sale);
+            const std::shared_ptr<IProductRepository> products = container.read(productRepositoryProvider);
+            std::vector<Json> lines =
+                saleReceiptLines(sale, [products](const QString& productId) { return products->findById(productId); });
             QCoro::Task<> queueing = container.read(salesControllerProvider.notifier)
                                          ->queueSaleReceipt(sale, std::move(lines), customer, *settings,
                                                             std::nullopt, true);
