@@ -18,6 +18,7 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/sales_page_controller.h"
 #include "presentation/widgets/sales/cart_panel_model.h"
+#include "providers/sales_page_providers.h"
 #include "providers/auth_providers.h"
 #include "providers/database_providers.h"
 #include "providers/event_providers.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
     SalesPageController::Options options;
     options.notify = [&banners](AppNotice) { ++banners; };
     options.playBeep = [] {};
-    SalesPageController page(container, options);
+    SalesPageController page(salesPageServices(container), options);
     page.setPageShown(true);
     SalesFlowNotifier& flow = *container.read(salesFlowProvider.notifier);
     CartView view;

@@ -119,7 +119,7 @@ protected:
                 co_return;
             };
             if (manualAnswer) options.question = std::make_shared<AnsweringQuestion>(*manualAnswer, log_);
-            page_ = std::make_unique<SalesPageController>(container(), options);
+            page_ = std::make_unique<SalesPageController>(salesPageServices(container()), options);
             page_->setPageShown(true);
             flowListener_ = flow().addListener(
                 [this](const SalesFlowState& state) {

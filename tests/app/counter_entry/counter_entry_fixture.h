@@ -12,6 +12,7 @@
 #include "domain/repositories/i_settings_repository.h"
 #include "domain/services/scale_barcode_parser.h"
 #include "presentation/controllers/sales_page_controller.h"
+#include "providers/sales_page_providers.h"
 #include "providers/repository_providers.h"
 #include "support/list_container_fixture.h"
 
@@ -73,7 +74,7 @@ protected:
             };
             options.playBeep = [this] { log_.append(QStringLiteral("beep")); };
             options.scale = scale_;
-            page_ = std::make_unique<SalesPageController>(container(), options);
+            page_ = std::make_unique<SalesPageController>(salesPageServices(container()), options);
             page_->setPageShown(true);
         }
         return *page_;

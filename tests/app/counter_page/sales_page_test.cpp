@@ -53,7 +53,7 @@ protected:
             options.playBeep = [this] { log_.push_back(QStringLiteral("beep")); };
             options.queueReceipt = [](SaleEntity, std::vector<Json>, std::optional<CustomerEntity>, Settings,
                                       std::optional<Json>) -> QCoro::Task<> { co_return; };
-            return std::make_shared<SalesPageController>(ref.container(), options);
+            return std::make_shared<SalesPageController>(salesPageServices(ref.container()), options);
         }));
         CheckoutWidgetTest::SetUp();
         user_->permissions = {QStringLiteral("sales:create")};

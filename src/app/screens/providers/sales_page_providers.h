@@ -5,6 +5,11 @@
 
 namespace korvala {
 
+class ProviderContainer;
+
+// The counter's collaborators read from the container at each use.
+SalesPageServices salesPageServices(ProviderContainer& container);
+
 namespace sales_page_provider_detail {
 std::shared_ptr<SalesPageController> salesPageController(Ref& ref);
 }  // namespace sales_page_provider_detail

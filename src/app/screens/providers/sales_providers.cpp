@@ -24,6 +24,12 @@
 #include "providers/notice_subscriptions.h"
 #include "providers/repository_providers.h"
 #include "providers/shared_preferences_providers.h"
+#include "providers/auth_providers.h"
+#include "providers/hardware_providers.h"
+#include "providers/print_documents_providers.h"
+#include "providers/sync_providers.h"
+#include "infrastructure/services/audit_service.h"
+#include "infrastructure/printing/printing_application_service.h"
 
 namespace korvala::sales_provider_detail {
 
@@ -130,7 +136,19 @@ std::shared_ptr<SaleRecorder> saleRecorder(Ref& ref) {
 }
 
 std::shared_ptr<SalesController> salesController(Ref& ref) {
-    auto controller = std::make_shared<SalesController>(ref.container(), ref.watch(saleRepositoryProvider),
+    ProviderContainer* const c = &ref.container();
+    SalesControllerServices services;
+    services.currentUser = [c] { return c->read(currentUserProvider); };
+    services.audit = [c] { return c->read(auditServiceProvider); };
+    services.customers = [c] { return c->read(customerRepositoryProvider); };
+    services.cards = [c] { return c->read(physicalCardPaymentServiceProvider); };
+    services.printing = [c] { return c->read(printingApplicationServiceProvider); };
+    services.newKey = [c] { return c->read(idempotencyKeyGeneratorProvider)->generateKey(); };
+    services.afterWrite = [c] {
+        if (c->exists(salesHistoryControllerProvider.notifier)) c->invalidate(salesHistoryControllerProvider.notifier);
+        requestSync(*c);
+    };
+    auto controller = std::make_shared<SalesController>(std::move(services), ref.watch(saleRepositoryProvider),
                                                         ref.watch(saleRecorderProvider));
     controller->build();
     return controller;

@@ -2,28 +2,22 @@
 
 #include <QDebug>
 
+#include "domain/models/auth_user.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_sale_repository.h"
 #include "infrastructure/database/database_write_gate.h"
 #include "infrastructure/printing/printing_application_service.h"
 #include "infrastructure/services/audit_service.h"
 #include "platform/scoped_flag.h"
-#include "platform/state/provider_container.h"
 #include "presentation/controllers/controller_errors.h"
-#include "providers/auth_providers.h"
-#include "providers/hardware_providers.h"
-#include "providers/print_documents_providers.h"
-#include "providers/repository_providers.h"
-#include "providers/sales_providers.h"
-#include "providers/sync_providers.h"
 
 namespace korvala {
 
 
-SalesController::SalesController(ProviderContainer& container, std::shared_ptr<ISaleRepository> sales,
+SalesController::SalesController(SalesControllerServices services, std::shared_ptr<ISaleRepository> sales,
                                  std::shared_ptr<SaleRecorder> recorder)
     : StateNotifier<SalesListValue>(SalesListValue::loading()),
-      container_(container),
+      services_(std::move(services)),
       saleRepository_(std::move(sales)),
       recorder_(std::move(recorder)) {}
 
@@ -45,14 +39,14 @@ const SalesListValue& SalesController::list() {
 }
 
 SaleActor SalesController::requireActor() const {
-    const std::shared_ptr<const AuthUser> user = container_.read(currentUserProvider);
+    const std::shared_ptr<const AuthUser> user = services_.currentUser();
     if (!user) throw StateError(QStringLiteral("Oturum açmış kullanıcı bulunamadı; işlem yapılamaz."));
     return {user->id, user->name, userRoleName(user->role)};
 }
 
 // Returns and later payments name whoever is signed in; the engine decides whether nobody may.
 SaleActor SalesController::currentActor() const {
-    const std::shared_ptr<const AuthUser> user = container_.read(currentUserProvider);
+    const std::shared_ptr<const AuthUser> user = services_.currentUser();
     if (!user) return {};
     return {user->id, user->name, userRoleName(user->role)};
 }
@@ -91,7 +85,7 @@ void SalesController::auditSaleCreated(const RecordedSale& recorded) {
         details.entityId = recorded.sale.id;
         details.newValue = QStringLiteral("Miktar: ₺") + QString::number(recorded.total.toLira(), 'f', 2) +
                            QStringLiteral(", Yöntem: ") + recorded.sale.paymentMethod;
-        container_.read(auditServiceProvider)->logEvent(QStringLiteral("sale"), QStringLiteral("sale_created"), details);
+        services_.audit()->logEvent(QStringLiteral("sale"), QStringLiteral("sale_created"), details);
     } catch (const std::exception& error) {
         qDebug().noquote() << QStringLiteral("Failed to log sale_created audit event: ") + userMessageOf(error);
     }
@@ -107,21 +101,18 @@ void SalesController::markListStale() {
 
 // The customer and product screens follow the engine's notices by themselves.
 void SalesController::finishWrite() {
-    if (container_.exists(salesHistoryControllerProvider.notifier)) {
-        container_.invalidate(salesHistoryControllerProvider.notifier);
-    }
-    requestSync(container_);
+    if (services_.afterWrite) services_.afterWrite();
 }
 
 QCoro::Task<AuthorizedCardPayment> SalesController::authorizeCardPayment(QString idempotencyKey, MoneyCents amount) {
-    const std::shared_ptr<PhysicalCardPaymentService> service = container_.read(physicalCardPaymentServiceProvider);
+    const std::shared_ptr<PhysicalCardPaymentService> service = services_.cards();
     co_return co_await service->authorize(std::move(idempotencyKey), amount);
 }
 
 QCoro::Task<> SalesController::queueSaleReceipt(SaleEntity sale, std::vector<Json> lines,
                                                 std::optional<CustomerEntity> customer, Settings settings,
                                                 std::optional<Json> paymentBreakdown, bool isReprint) {
-    const std::shared_ptr<PrintingApplicationService> service = container_.read(printingApplicationServiceProvider);
+    const std::shared_ptr<PrintingApplicationService> service = services_.printing();
     if (!service) throw StateError(QStringLiteral("Yazdırma servisi hazır değil."));
     co_await service->queueSaleReceipt(std::move(sale), std::move(lines), std::move(customer), std::move(settings),
                                        std::move(paymentBreakdown), isReprint);
@@ -135,7 +126,7 @@ void SalesController::returnItems(const ReturnItemsInput& input) {
         request.idempotencyKey = input.idempotencyKey.trimmed();
         if (request.idempotencyKey.isEmpty()) {
             request.idempotencyKey = QStringLiteral("ref-") + input.saleId + QLatin1Char('-') +
-                                     container_.read(idempotencyKeyGeneratorProvider)->generateKey();
+                                     services_.newKey();
         }
         recorder_->returnItems(request, actor);
     });
@@ -150,7 +141,7 @@ void SalesController::auditReturn(const ReturnItemsInput& input) {
         details.entityId = input.saleId;
         details.notes = QStringLiteral("Satıştan iade alındı: ") + input.saleId + QStringLiteral(", Yöntem: ") +
                         input.refundMethod + QStringLiteral(", Gerekçe: ") + input.reason;
-        container_.read(auditServiceProvider)->logEvent(QStringLiteral("sale"), QStringLiteral("items_returned"), details);
+        services_.audit()->logEvent(QStringLiteral("sale"), QStringLiteral("items_returned"), details);
     } catch (const std::exception& error) {
         qDebug().noquote() << QStringLiteral("Failed to log items_returned audit event: ") + userMessageOf(error);
     }
@@ -174,10 +165,10 @@ void SalesController::auditPartialPayment(const PartialPaymentInput& input, cons
         const QString customerId = sale ? sale->customerId : QString();
         QString customerName = QStringLiteral("Genel Müşteri");
         if (!customerId.isEmpty()) {
-            const std::optional<CustomerEntity> customer = container_.read(customerRepositoryProvider)->findById(customerId);
+            const std::optional<CustomerEntity> customer = services_.customers()->findById(customerId);
             customerName = customer && !customer->name.isEmpty() ? customer->name : QStringLiteral("Bilinmeyen Müşteri");
         }
-        container_.read(auditServiceProvider)
+        services_.audit()
             ->logPayment(customerId, customerName,
                          QStringLiteral("Kısmi Ödeme (") + input.paymentMethod + QStringLiteral(") - Satış ID: ") +
                              input.saleId,
@@ -188,7 +179,7 @@ void SalesController::auditPartialPayment(const PartialPaymentInput& input, cons
 }
 
 std::optional<SaleEntity> SalesController::findSaleById(const QString& saleId) {
-    return container_.read(saleRepositoryProvider)->findById(saleId);
+    return saleRepository_->findById(saleId);
 }
 
 }  // namespace korvala

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,8 +20,11 @@
 
 namespace korvala {
 
+class AuditService;
+class ICustomerRepository;
 class ISaleRepository;
-class ProviderContainer;
+class PrintingApplicationService;
+struct AuthUser;
 
 using SalesListValue = AsyncValue<SaleList>;
 
@@ -28,14 +32,27 @@ using SalesListValue = AsyncValue<SaleList>;
 using ReturnItemsInput = SaleReturn;
 using PartialPaymentInput = LaterPayment;
 
+// What the controller reads at each write, handed in by the wiring.
+struct SalesControllerServices {
+    std::function<std::shared_ptr<const AuthUser>()> currentUser;
+    std::function<std::shared_ptr<AuditService>()> audit;
+    std::function<std::shared_ptr<ICustomerRepository>()> customers;
+    std::function<std::shared_ptr<PhysicalCardPaymentService>()> cards;
+    std::function<std::shared_ptr<PrintingApplicationService>()> printing;
+    // A fresh random key.
+    std::function<QString()> newKey;
+    // Refreshes the screens that show a write's data and asks for a sync.
+    std::function<void()> afterWrite;
+};
+
 // Records what happens at the counter on the engine the wiring chose, and holds the list of all
 // sales. Writes are synchronous; only the terminal and the receipt queue are
 // awaited. The list is read when list() is asked for it, not at each build or write: until
 // then the state is loading, with the last list read kept. Every write refreshes the screens
-// that show its data and asks for a sync. Main thread only; the container outlives it.
+// that show its data and asks for a sync. Main thread only.
 class SalesController : public StateNotifier<SalesListValue> {
 public:
-    SalesController(ProviderContainer& container, std::shared_ptr<ISaleRepository> sales,
+    SalesController(SalesControllerServices services, std::shared_ptr<ISaleRepository> sales,
                     std::shared_ptr<SaleRecorder> recorder);
 
     // Marks the list unread; nothing is read here.
@@ -73,7 +90,7 @@ private:
     void auditReturn(const ReturnItemsInput& input);
     void auditPartialPayment(const PartialPaymentInput& input, const std::optional<SaleEntity>& sale);
 
-    ProviderContainer& container_;
+    const SalesControllerServices services_;
     const std::shared_ptr<ISaleRepository> saleRepository_;
     const std::shared_ptr<SaleRecorder> recorder_;
     bool isListStale_ = true;

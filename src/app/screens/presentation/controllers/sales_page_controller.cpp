@@ -13,17 +13,12 @@
 #include "domain/utils/safe_money.h"
 #include "infrastructure/database/database_write_gate.h"
 #include "platform/guarded_task_runner.h"
-#include "platform/state/provider_container.h"
+#include "domain/repositories/i_customer_repository.h"
 #include "presentation/controllers/controller_errors.h"
-#include "presentation/controllers/products_controller.h"
+#include "presentation/controllers/sales_controller.h"
+#include "presentation/controllers/sales_flow_notifier.h"
+#include "presentation/controllers/settings_notifier.h"
 #include "presentation/controllers/sale_details_view.h"
-#include "providers/auth_providers.h"
-#include "providers/hardware_providers.h"
-#include "providers/product_providers.h"
-#include "providers/repository_providers.h"
-#include "providers/sales_page_providers.h"
-#include "providers/sales_providers.h"
-#include "providers/settings_providers.h"
 
 namespace korvala {
 namespace {
@@ -41,15 +36,15 @@ double wireLira(MoneyCents amount) { return amount.toLira(); }
 
 }  // namespace
 
-SalesPageController::SalesPageController(ProviderContainer& container, Options options)
-    : container_(container), options_(std::move(options)) {
+SalesPageController::SalesPageController(SalesPageServices services, Options options)
+    : services_(std::move(services)), options_(std::move(options)) {
     if (!options_.notify) options_.notify = [](AppNotice notice) { AppNotificationHost::show(std::move(notice)); };
     if (!options_.playSaleSuccess) options_.playSaleSuccess = [] { SoundFeedbackService::playSaleSuccess(); };
     if (!options_.playBeep) options_.playBeep = [] { SoundFeedbackService::playBeep(); };
     if (!options_.queueReceipt) {
         options_.queueReceipt = [this](SaleEntity sale, std::vector<Json> lines, std::optional<CustomerEntity> customer,
                                        Settings settings, std::optional<Json> breakdown) -> QCoro::Task<> {
-            const std::shared_ptr<SalesController> sales = container_.read(salesControllerProvider.notifier);
+            const std::shared_ptr<SalesController> sales = services_.sales();
             co_await sales->queueSaleReceipt(std::move(sale), std::move(lines), std::move(customer), std::move(settings),
                                              std::move(breakdown));
         };
@@ -110,7 +105,7 @@ bool SalesPageController::ensureSalesActionPermitted(const QString& actionName) 
     }
     std::shared_ptr<const AuthUser> user;
     try {
-        user = container_.read(currentUserProvider);
+        user = services_.currentUser();
     } catch (const std::exception& error) {
         qWarning().noquote() << "[SalesPage] reading the signed-in user failed:" << userMessageOf(error);
     }
@@ -124,7 +119,7 @@ bool SalesPageController::ensureSalesActionPermitted(const QString& actionName) 
 
 bool SalesPageController::hasPosBridge() {
     try {
-        const std::shared_ptr<HardwareConfig> config = container_.read(hardwareConfigProvider);
+        const std::shared_ptr<HardwareConfig> config = services_.hardware();
         return config && config->hasPosBridge();
     } catch (const std::exception& error) {
         qWarning().noquote() << "[SalesPage] reading the hardware configuration failed:" << userMessageOf(error);
@@ -134,7 +129,7 @@ bool SalesPageController::hasPosBridge() {
 
 std::optional<Settings> SalesPageController::loadedSettings() {
     try {
-        const auto& value = container_.read(settingsNotifierProvider.notifier)->state();
+        const auto& value = services_.settings()->state();
         if (value.value()) return *value.value();
     } catch (const std::exception& error) {
         qWarning().noquote() << "[SalesPage] reading the settings failed:" << userMessageOf(error);
@@ -145,7 +140,7 @@ std::optional<Settings> SalesPageController::loadedSettings() {
 std::optional<Settings> SalesPageController::settingsForReceipt() {
     if (std::optional<Settings> settings = loadedSettings()) return settings;
     try {
-        container_.read(settingsNotifierProvider.notifier)->loadSettings();
+        services_.settings()->loadSettings();
     } catch (const std::exception& error) {
         qWarning().noquote() << "[SalesPage] reloading the settings failed:" << userMessageOf(error);
     }
@@ -161,7 +156,7 @@ void SalesPageController::setPageShown(bool isShown) {
 void SalesPageController::warnWhenSettingsUnreadable() {
     std::optional<QString> failure;
     try {
-        const auto& value = container_.read(settingsNotifierProvider.notifier)->state();
+        const auto& value = services_.settings()->state();
         if (value.hasError()) failure = value.errorMessage();
     } catch (const std::exception& error) {
         qWarning().noquote() << "[SalesPage] reading the settings failed:" << userMessageOf(error);
@@ -171,10 +166,10 @@ void SalesPageController::warnWhenSettingsUnreadable() {
 
 QCoro::Task<std::optional<AuthorizedCardPayment>> SalesPageController::confirmPhysicalCardPayment(MoneyCents amount) {
     const std::shared_ptr<bool> alive = alive_;
-    const std::shared_ptr<SalesFlowNotifier> flow = container_.read(salesFlowProvider.notifier);
+    const std::shared_ptr<SalesFlowNotifier> flow = services_.flow();
     QString key = flow->state().idempotencyKey;
     if (key.isEmpty()) key = QStringLiteral("sale-card-") + microsecondsNow();
-    const std::shared_ptr<SalesController> sales = container_.read(salesControllerProvider.notifier);
+    const std::shared_ptr<SalesController> sales = services_.sales();
     bool isOutcomeUnknown = false;
     try {
         AuthorizedCardPayment payment = co_await sales->authorizeCardPayment(key, amount);
@@ -194,9 +189,9 @@ QCoro::Task<std::optional<AuthorizedCardPayment>> SalesPageController::confirmPh
 QCoro::Task<std::optional<AuthorizedCardPayment>> SalesPageController::settleUnknownCardOutcome(QString key,
                                                                                                MoneyCents amount) {
     const std::shared_ptr<bool> alive = alive_;
-    const std::shared_ptr<SalesFlowNotifier> flow = container_.read(salesFlowProvider.notifier);
-    const std::shared_ptr<SalesController> sales = container_.read(salesControllerProvider.notifier);
-    const std::shared_ptr<PhysicalCardPaymentService> cards = container_.read(physicalCardPaymentServiceProvider);
+    const std::shared_ptr<SalesFlowNotifier> flow = services_.flow();
+    const std::shared_ptr<SalesController> sales = services_.sales();
+    const std::shared_ptr<PhysicalCardPaymentService> cards = services_.cards();
     const std::shared_ptr<CashierQuestion> question = options_.question;
     if (!question) {
         showErrorSnackBar(
@@ -262,7 +257,7 @@ SalePayment SalesPageController::paymentOf(const SalesFlowState& state, const st
 
 QCoro::Task<std::optional<SalesPageController::CardPart>> SalesPageController::takeCardPart(MoneyCents amount) {
     const std::shared_ptr<bool> alive = alive_;
-    const std::shared_ptr<SalesFlowNotifier> flow = container_.read(salesFlowProvider.notifier);
+    const std::shared_ptr<SalesFlowNotifier> flow = services_.flow();
     CardPart part;
     if (amount <= MoneyCents::zero) co_return part;
     bool isApproved = false;
@@ -287,7 +282,7 @@ QCoro::Task<std::optional<SalesPageController::CardPart>> SalesPageController::t
 
 QCoro::Task<> SalesPageController::submitSale() {
     if (!ensureSalesActionPermitted(QStringLiteral("Satış tamamlama"))) co_return;
-    const std::shared_ptr<SalesFlowNotifier> flow = container_.read(salesFlowProvider.notifier);
+    const std::shared_ptr<SalesFlowNotifier> flow = services_.flow();
     const SalesFlowState snapshot = flow->state();
     if (isSubmitting_ || snapshot.isSubmitting) co_return;
     if (const QString refusal = checkoutRefusalOf(snapshot); !refusal.isEmpty()) {
@@ -313,8 +308,8 @@ QCoro::Task<> SalesPageController::submitSale() {
         co_return;
     }
     const SalesFlowState entered = flow->state();
-    const std::shared_ptr<SalesController> sales = container_.read(salesControllerProvider.notifier);
-    const std::shared_ptr<PhysicalCardPaymentService> cards = container_.read(physicalCardPaymentServiceProvider);
+    const std::shared_ptr<SalesController> sales = services_.sales();
+    const std::shared_ptr<PhysicalCardPaymentService> cards = services_.cards();
 
     std::optional<AuthorizedCardPayment> authorization;
     std::optional<RecordedSale> recorded;
@@ -362,7 +357,7 @@ QCoro::Task<> SalesPageController::submitSale() {
 void SalesPageController::settleFailedSale(const QString& failure) {
     // The cart keeps its key, so a retry reaches the terminal and the engine with it.
     try {
-        const std::shared_ptr<SalesFlowNotifier> flow = container_.read(salesFlowProvider.notifier);
+        const std::shared_ptr<SalesFlowNotifier> flow = services_.flow();
         flow->failPayment();
         flow->setSubmitting(false);
     } catch (const std::exception& error) {
@@ -373,7 +368,7 @@ void SalesPageController::settleFailedSale(const QString& failure) {
 
 // From here the database holds the sale: nothing may report it as failed or keep its cart.
 void SalesPageController::settleRecordedSale(const RecordedSale& recorded, const SalesFlowState& snapshot) {
-    const std::shared_ptr<SalesFlowNotifier> flow = container_.read(salesFlowProvider.notifier);
+    const std::shared_ptr<SalesFlowNotifier> flow = services_.flow();
     std::optional<Settings> settings = loadedSettings();
     if (settings && settings->soundNotificationEnabled) {
         try {
@@ -412,7 +407,7 @@ void SalesPageController::showRecordedNotice(const RecordedSale& recorded, const
     notice.backgroundColor = kDarkGreen;
     std::shared_ptr<SaleInvoiceOffer> offer;
     try {
-        offer = container_.read(saleInvoiceOfferProvider);
+        offer = services_.invoiceOffer();
     } catch (const std::exception& error) {
         qWarning().noquote() << "[SalesPage] the invoice offer failed:" << userMessageOf(error);
     }
@@ -444,9 +439,9 @@ QCoro::Task<> SalesPageController::printReceipt(QString saleId, std::optional<Cu
         }
         // The sale as the engine stored it, never as a list screen happens to hold it: the paper
         // is what a reprint from the sale's page prints too.
-        std::optional<SaleEntity> sale = container_.read(saleRepositoryProvider)->findById(saleId);
+        std::optional<SaleEntity> sale = services_.saleRecords()->findById(saleId);
         if (!sale) throw StateError(QStringLiteral("Satış kaydı okunamadı: ") + saleId);
-        const std::shared_ptr<IProductRepository> products = container_.read(productRepositoryProvider);
+        const std::shared_ptr<IProductRepository> products = services_.products();
         std::vector<Json> lines = saleReceiptLines(*sale, [products](const QString& productId) {
             try {
                 return products->findById(productId);

@@ -21,8 +21,15 @@
 
 namespace korvala {
 
-class ProviderContainer;
+class HardwareConfig;
+class ICustomerRepository;
+class IProductRepository;
+class ISaleRepository;
+class SalesController;
 class SalesFlowNotifier;
+class SettingsNotifier;
+struct AuthUser;
+struct SaleInvoiceOffer;
 struct SalesFlowState;
 
 // Asks the cashier a yes/no question ("Evet" / "Hayır"); true for "Evet". The page answers
@@ -39,6 +46,26 @@ class ScaleWeightPrompt {
 public:
     virtual ~ScaleWeightPrompt() = default;
     virtual QCoro::Task<std::optional<std::int64_t>> weigh(ProductEntity product) = 0;
+};
+
+// What the counter reads, each when it is needed (the screens behind them are rebuilt as the
+// shop's files change); the wiring hands them in.
+struct SalesPageServices {
+    std::function<std::shared_ptr<SalesFlowNotifier>()> flow;
+    std::function<std::shared_ptr<SalesController>()> sales;
+    std::function<std::shared_ptr<PhysicalCardPaymentService>()> cards;
+    std::function<std::shared_ptr<const AuthUser>()> currentUser;
+    std::function<std::shared_ptr<HardwareConfig>()> hardware;
+    std::function<std::shared_ptr<SettingsNotifier>()> settings;
+    std::function<std::shared_ptr<SaleInvoiceOffer>()> invoiceOffer;
+    std::function<std::shared_ptr<ISaleRepository>()> saleRecords;
+    std::function<std::shared_ptr<IProductRepository>()> products;
+    std::function<std::shared_ptr<ICustomerRepository>()> customers;
+    // The counter's catalogue: a product by id or barcode, and emptying its search.
+    std::function<std::optional<ProductEntity>(const QString& code)> findCatalogueProduct;
+    std::function<void()> clearCatalogueSearch;
+    // The sales tab is the shell's active one.
+    std::function<bool()> isSalesTabActive;
 };
 
 // The e-archive invoice dialog for a recorded sale; none until the invoice screens are built.
@@ -71,7 +98,7 @@ public:
         std::function<void()> playBeep;
     };
 
-    SalesPageController(ProviderContainer& container, Options options);
+    SalesPageController(SalesPageServices services, Options options);
     ~SalesPageController();
 
     // The page's message box; without one a card part taken outside a terminal is refused.
@@ -153,7 +180,7 @@ private:
     QCoro::Task<> addScannedProduct(ProductEntity product);
     void selectCustomerByCode(const QString& code);
 
-    ProviderContainer& container_;
+    const SalesPageServices services_;
     Options options_;
     std::function<void()> clearSearchField_;
     bool isPageShown_ = false;

@@ -6,23 +6,18 @@
 #include "domain/services/scale_barcode_parser.h"
 #include "domain/services/sound_feedback_service.h"
 #include "platform/guarded_task_runner.h"
-#include "platform/state/provider_container.h"
+#include "domain/repositories/i_customer_repository.h"
 #include "presentation/controllers/controller_errors.h"
-#include "presentation/controllers/products_controller.h"
+#include "presentation/controllers/sales_controller.h"
+#include "presentation/controllers/sales_flow_notifier.h"
+#include "presentation/controllers/settings_notifier.h"
 #include "presentation/controllers/sales_page_controller.h"
 
 #include "config/number_formatting.h"
 #include "presentation/mixins/barcode_scanner_mixin.h"
-#include "providers/product_providers.h"
-#include "providers/repository_providers.h"
-#include "providers/sales_providers.h"
-#include "providers/settings_providers.h"
-#include "providers/shell_providers.h"
 
 namespace korvala {
 namespace {
-
-constexpr int kSalesTabIndex = 1;
 
 std::int64_t cartQuantityOf(const SalesFlowState& state, const QString& productId) {
     const std::int64_t* quantity = findCartLine(state.cartQuantities, productId);
@@ -44,7 +39,7 @@ std::int64_t SalesPageController::gramsForPrice(std::int64_t priceCents, const P
 }
 
 std::shared_ptr<SalesFlowNotifier> SalesPageController::flow() const {
-    return container_.read(salesFlowProvider.notifier);
+    return services_.flow();
 }
 
 bool SalesPageController::canHandleBarcodeScan() {
@@ -52,7 +47,7 @@ bool SalesPageController::canHandleBarcodeScan() {
     if (isDialogAbovePage_ || isSubmitting_) return false;
     try {
         if (flow()->state().isSubmitting) return false;
-        return container_.read(activeShellIndexProvider.notifier)->state() == kSalesTabIndex;
+        return services_.isSalesTabActive();
     } catch (const std::exception& error) {
         qWarning().noquote() << "[SalesPage] reading the shell tab failed:" << userMessageOf(error);
         return false;
@@ -66,7 +61,7 @@ void SalesPageController::onBarcodeScanned(const QString& code) {
     // What the scanner typed into the search field must not stay behind as a filter.
     if (clearSearchField_) clearSearchField_();
     try {
-        container_.read(salesProductSearchQueryProvider.notifier)->setState(QString());
+        services_.clearCatalogueSearch();
     } catch (const std::exception& error) {
         qWarning().noquote() << "[SalesPage] emptying the catalogue search failed:" << userMessageOf(error);
     }
@@ -74,7 +69,7 @@ void SalesPageController::onBarcodeScanned(const QString& code) {
 }
 
 std::optional<ProductEntity> SalesPageController::findProduct(const QString& code) {
-    return container_.read(salesProductsControllerProvider.notifier)->findProductByIdOrBarcode(code);
+    return services_.findCatalogueProduct(code);
 }
 
 QCoro::Task<> SalesPageController::handleBarcodeSubmit(QString code) {
@@ -146,7 +141,7 @@ QCoro::Task<> SalesPageController::addScannedProduct(ProductEntity product) {
 void SalesPageController::selectCustomerByCode(const QString& code) {
     // Only the exact id: the first hit of a text search would put a stray scan's debt sale on
     // someone else's account.
-    const std::optional<CustomerEntity> customer = container_.read(customerRepositoryProvider)->findById(code);
+    const std::optional<CustomerEntity> customer = services_.customers()->findById(code);
     if (!customer) {
         showErrorSnackBar(QStringLiteral("Barkod ile eşleşen ürün veya müşteri bulunamadı: ") + code);
         return;
