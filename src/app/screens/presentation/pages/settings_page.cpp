@@ -97,8 +97,13 @@ SettingsPage::SettingsPage(ProviderContainer& container, Router& router, QWidget
 
 SettingsPage::~SettingsPage() {
     subscriptions_.clear();
+    renderDelay_.stop();
+    if (!search_) return;
+    // The field outlives this part of the page as a child of the body: it must not call back.
+    search_->removeEventFilter(this);
+    search_->disconnect(this);
     // The field may stand outside any body at this moment.
-    if (search_ && !search_->parent()) delete search_.data();
+    if (!search_->parent()) delete search_.data();
 }
 
 int SettingsPage::hubWidth() const {
