@@ -68,7 +68,7 @@ protected:
 
     // Taps the logout card and answers the question with the named button.
     void logOutAnswering(const QString& button) {
-        auto* page = dynamic_cast<SettingsPage*>(router_->currentPage());
+        auto* page = qobject_cast<SettingsPage*>(router_->currentPage());
         ASSERT_TRUE(page);
         auto* row = page->findChild<SettingsCategoryRow*>(QStringLiteral("settingsLogoutRow"));
         ASSERT_TRUE(row);

@@ -131,7 +131,11 @@ void SettingsPage::render() {
     const bool hadFocus = search_ && search_->hasFocus();
     // The field leaves the old body before it goes.
     search_->setParent(nullptr);
-    frame_->setBody(state_ == BodyState::ready ? buildHub() : buildStateBody());
+    QWidget* body = state_ == BodyState::ready ? buildHub() : buildStateBody();
+    frame_->setBody(body);
+    // Shown now rather than at the next turn of the loop, so that the field keeps the keys
+    // between two letters.
+    if (isVisible()) body->show();
     if (hadFocus && search_->isVisible()) search_->setFocus();
 }
 

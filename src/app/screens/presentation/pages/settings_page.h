@@ -29,6 +29,8 @@ struct AuthUser;
 // filtered by the user's rights and the search; its signed-out, loading and error states.
 // Everything shown follows the providers; entries open through openSettingsEntry.
 class SettingsPage final : public QWidget {
+    Q_OBJECT
+
 public:
     enum class BodyState { signedOut, loading, failed, ready };
 

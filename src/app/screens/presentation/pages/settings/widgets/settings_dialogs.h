@@ -15,6 +15,8 @@ class ProviderContainer;
 // its description, and a green check when selected (with a 2-pixel green border). A click,
 // Enter or Space chooses it.
 class AppearanceOption final : public QWidget {
+    Q_OBJECT
+
 public:
     AppearanceOption(const QString& symbol, const QColor& circle, const QColor& symbolColor, const QString& title,
                      const QString& description, bool isSelected, std::function<void()> onChoose,

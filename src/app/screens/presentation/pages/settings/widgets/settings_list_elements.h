@@ -25,6 +25,8 @@ IconBadgeColors iconBadgeColors(const QColor& accent, const PosColorPalette& pal
 
 // A 34 × 34 rounded square with the symbol in the accent's pair.
 class SettingsIconBadge final : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr int side = 34;
     SettingsIconBadge(QColor accent, QString symbol, QWidget* parent = nullptr);
@@ -41,6 +43,8 @@ private:
 // Badge, title over a muted subtitle (left out when blank), chevron. The whole row is the
 // target: a click, Enter or Space runs `onTap`; a tint under the pointer and on focus.
 class SettingsCategoryRow final : public QWidget {
+    Q_OBJECT
+
 public:
     SettingsCategoryRow(QColor accent, QString symbol, QString title, QString subtitle, std::function<void()> onTap,
                         QWidget* parent = nullptr);
@@ -66,6 +70,8 @@ private:
 // "Satışta Sesli Bildirim" with its switch. A change (click, Space) is reported and the
 // switch goes back to the shown value until setValue says otherwise.
 class SettingsSwitchRow final : public QWidget {
+    Q_OBJECT
+
 public:
     SettingsSwitchRow(bool value, std::function<void(bool)> onChange, QWidget* parent = nullptr);
     void setValue(bool value);
@@ -90,6 +96,8 @@ QWidget* settingsSectionBlock(const QString& caption, const std::vector<QWidget*
 
 // The admin page's line: 1 high, 68 in from the left and 16 from the right.
 class AdminPanelDivider final : public QWidget {
+    Q_OBJECT
+
 public:
     explicit AdminPanelDivider(QWidget* parent = nullptr);
 
@@ -99,6 +107,8 @@ protected:
 
 // The data transfer page's hairline, from 54 on the left.
 class DataTransferDivider final : public QWidget {
+    Q_OBJECT
+
 public:
     explicit DataTransferDivider(QWidget* parent = nullptr);
 
