@@ -103,7 +103,7 @@ std::vector<SettingsEntry> buildEntries() {
         entry("support", Section::appSupport, "Destek Talebi Gönder", "Destek ekibine ulaşın", anyone, std::nullopt,
               words({"destek", "yardım", "iletişim", "talep", "hata", "ticket"}), kBlue, "✆"),
         entry("about", Section::appSupport, "Uygulama Hakkında", "Sürüm ve güncelleme", anyone, std::nullopt,
-              words({"uygulama", "hakkında", "güncelleme", "sürüm", "versiyon"}), kSlate, "ⓘ"),
+              words({"uygulama", "hakkında", "güncelleme", "sürüm", "versiyon"}), kSlate, "i"),
         entry("adminPanel", Section::appSupport, "Geliştirici / Sistem Paneli", "Sistem logları, tanı ve bakım araçları",
               Visibility::sysadminRole, std::nullopt,
               words({"yönetici", "admin", "panel", "kontrol", "gözlem", "sistem"}), kPurple, "⌘"),

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -40,6 +42,17 @@ QLabel* stateLabel(const QString& text, double factor, QWidget* parent) {
     return label;
 }
 
+QIcon searchSymbol(const QColor& colour) {
+    QPixmap picture(QSize(20, 20));
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 2));
+    painter.drawEllipse(QRectF(3, 3, 10, 10));
+    painter.drawLine(QPointF(11.5, 11.5), QPointF(17, 17));
+    return QIcon(picture);
+}
+
 // Rows with a divider between each two.
 std::vector<QWidget*> withDividers(const std::vector<QWidget*>& rows, QWidget* parent) {
     std::vector<QWidget*> out;
@@ -69,7 +82,7 @@ SettingsPage::SettingsPage(ProviderContainer& container, Router& router, QWidget
     search_->setObjectName(QStringLiteral("settingsSearch"));
     search_->setPlaceholderText(QStringLiteral("Ayarlarda ara..."));
     search_->setClearButtonEnabled(true);
-    search_->addAction(QIcon(), QLineEdit::LeadingPosition)->setText(QStringLiteral("⌕"));
+    search_->addAction(searchSymbol(posColors(this).textSecondary), QLineEdit::LeadingPosition);
     search_->setMinimumHeight(40);
     search_->installEventFilter(this);
     connect(search_, &QLineEdit::textChanged, this, [this] { onQueryEdited(); });

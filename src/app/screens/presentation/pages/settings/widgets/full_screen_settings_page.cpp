@@ -45,7 +45,8 @@ FullScreenSettingsPage::FullScreenSettingsPage(const QString& title, bool scroll
     row->addWidget(accent);
     title_ = new ElidedLabel(bar);
     title_->setObjectName(QStringLiteral("pageTitle"));
-    title_->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;"));
+    // The style sheet's page title, which follows the chosen text size.
+    title_->setProperty("posRole", QStringLiteral("pageTitle"));
     title_->setFullText(title);
     row->addWidget(title_, 1);
     actions_ = new QHBoxLayout;

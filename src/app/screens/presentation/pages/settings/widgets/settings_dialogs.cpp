@@ -64,7 +64,7 @@ AppearanceOption::AppearanceOption(const QString& symbol, const QColor& circle, 
     auto* icon = new QLabel(symbol, this);
     icon->setFixedSize(38, 38);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:19px;font-weight:700;")
+    icon->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:19px;font-weight:700;font-size:18px;")
                             .arg(circle.name(), symbolColor.name()));
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
