@@ -94,6 +94,7 @@ TEST_F(SettingsPageTest, TheSoundSwitchSavesACopyAndShowsWhatIsStored) {
         EXPECT_EQ(soundRow(*page)->control()->isChecked(), step.stored);
         EXPECT_EQ(beeps_, step.beeps);
         EXPECT_EQ(takeNotices(), step.notices);
+        EXPECT_EQ(QApplication::focusWidget(), soundRow(*page)) << "the keys stay on the switch";
     }
     EXPECT_EQ(settings_->getSettings().businessName, businessBefore) << "only the switch's field changed";
 }

@@ -1,5 +1,6 @@
 #include "presentation/pages/settings_page.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -142,6 +143,9 @@ void SettingsPage::render() {
         state_ = BodyState::ready;
     }
     const bool hadFocus = search_ && search_->hasFocus();
+    // A rebuild (a saved switch, a new theme) keeps the keys on the same row.
+    QWidget* focused = QApplication::focusWidget();
+    const QString focusedRow = focused && focused != search_ && isAncestorOf(focused) ? focused->objectName() : QString();
     // The field leaves the old body before it goes.
     search_->setParent(nullptr);
     QWidget* body = state_ == BodyState::ready ? buildHub() : buildStateBody();
@@ -150,6 +154,9 @@ void SettingsPage::render() {
     // between two letters.
     if (isVisible()) body->show();
     if (hadFocus && search_->isVisible()) search_->setFocus();
+    if (!focusedRow.isEmpty()) {
+        if (QWidget* again = body->findChild<QWidget*>(focusedRow)) again->setFocus();
+    }
 }
 
 QWidget* SettingsPage::buildStateBody() {
