@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -123,6 +124,9 @@ TEST_F(SettingsPageTest, SearchingClearingAndTheEmptyPanel) {
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("settingsClearSearch")), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(page->searchField()->text(), "");
+    auto* clearMark = page->searchField()->findChild<QAction*>(QStringLiteral("settingsSearchClear"));
+    ASSERT_TRUE(clearMark);
+    EXPECT_FALSE(clearMark->isVisible()) << "no clear mark without a query";
     // The landed openers and the hub's own rows; the others wait for their pages.
     EXPECT_EQ(page->view().titles(), (QStringList{"Aygıt Yöneticisi", "Etiket Tasarımı & Boyutları",
                                                   "Satışta Sesli Bildirim", "Görünüm ve Tema", "Yazı Boyutu",
@@ -132,6 +136,9 @@ TEST_F(SettingsPageTest, SearchingClearingAndTheEmptyPanel) {
     type(*page, "İşletme");
     EXPECT_EQ(page->view().titles(), QStringList{"İşletme Bilgileri"});
     EXPECT_TRUE(page->searchField()->hasFocus()) << "typing keeps the field";
+    EXPECT_TRUE(clearMark->isVisible());
+    clearMark->trigger();
+    EXPECT_EQ(page->searchField()->text(), "");
 }
 
 TEST_F(SettingsPageTest, KeysWalkOpenAndLeave) {

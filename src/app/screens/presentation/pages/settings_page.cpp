@@ -1,5 +1,6 @@
 #include "presentation/pages/settings_page.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDebug>
 #include <QEvent>
@@ -54,6 +55,17 @@ QIcon searchSymbol(const QColor& colour) {
     return QIcon(picture);
 }
 
+QIcon clearSymbol(const QColor& colour) {
+    QPixmap picture(QSize(20, 20));
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 2));
+    painter.drawLine(QPointF(5, 5), QPointF(15, 15));
+    painter.drawLine(QPointF(15, 5), QPointF(5, 15));
+    return QIcon(picture);
+}
+
 // Rows with a divider between each two.
 std::vector<QWidget*> withDividers(const std::vector<QWidget*>& rows, QWidget* parent) {
     std::vector<QWidget*> out;
@@ -82,8 +94,13 @@ SettingsPage::SettingsPage(ProviderContainer& container, Router& router, QWidget
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("settingsSearch"));
     search_->setPlaceholderText(QStringLiteral("Ayarlarda ara..."));
-    search_->setClearButtonEnabled(true);
     search_->addAction(searchSymbol(posColors(this).textSecondary), QLineEdit::LeadingPosition);
+    // Drawn here: the style's own clear icon is missing on some desktops.
+    clearAction_ = search_->addAction(clearSymbol(posColors(this).textSecondary), QLineEdit::TrailingPosition);
+    clearAction_->setObjectName(QStringLiteral("settingsSearchClear"));
+    clearAction_->setToolTip(QStringLiteral("Aramayı Temizle"));
+    clearAction_->setVisible(false);
+    connect(clearAction_, &QAction::triggered, this, [this] { clearSearch(); });
     search_->setMinimumHeight(40);
     search_->installEventFilter(this);
     connect(search_, &QLineEdit::textChanged, this, [this] { onQueryEdited(); });
@@ -135,7 +152,7 @@ void SettingsPage::render() {
     errorText_ = settings ? settings->errorMessage() : QString();
     if (!user_) {
         state_ = BodyState::signedOut;
-    } else if (settings && settings->hasError() && !settings->value()) {
+    } else if (settings && settings->hasError() && !settings->latest()) {
         state_ = BodyState::failed;
     } else if (!settings_) {
         state_ = BodyState::loading;
@@ -339,6 +356,7 @@ void SettingsPage::orderFocus(QWidget* hub) {
 }
 
 void SettingsPage::onQueryEdited() {
+    clearAction_->setVisible(!search_->text().isEmpty());
     if (state_ != BodyState::ready) return;
     render();
 }

@@ -15,7 +15,7 @@
 #include "presentation/controllers/settings_hub_model.h"
 
 
-class QToolButton;
+class QAction;
 
 namespace korvala {
 
@@ -76,6 +76,7 @@ private:
     FullScreenSettingsPage* frame_;
     // Kept across rebuilds so that typing never loses the field.
     QPointer<QLineEdit> search_;
+    QAction* clearAction_ = nullptr;
     BodyState state_ = BodyState::loading;
     SettingsHubView view_;
     SettingsHubLayout layout_;
