@@ -49,6 +49,7 @@ std::vector<RouteDefinition> buildTable() {
         route("/calculators", "calculators", signedIn()),
         route("/settings", "", needs("settings:view")),
         route("/settings/about", "about", needs("settings:view"), "/settings"),
+        route("/settings/catalog", "catalogSettings", needs("inventory:adjust"), "/settings"),
         route("/settings/label-templates", "labelTemplates", needs("settings:printer"), "/settings"),
         route("/settings/gib-invoices", "gibInvoices", needs("payments:record"), "/settings"),
         route("/settings/catalog-import", "catalogImportWizard", needs("settings:database"), "/settings"),

@@ -13,6 +13,7 @@
 #include "presentation/pages/register_page.h"
 #include "presentation/pages/settings/hardware_test_page.h"
 #include "presentation/pages/settings/label_template_editor_page.h"
+#include "presentation/pages/settings_page.h"
 #include "presentation/pages/sale_details_page.h"
 #include "presentation/pages/sales_history_page.h"
 #include "presentation/pages/sales_page.h"
@@ -68,6 +69,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
         return new SaleDetailsPage(container, state.pathParameters.value(QStringLiteral("id")));
     });
     registerHardwareTestPage(router, container);
+    registerSettingsPage(router, container);
 }
 
 }  // namespace korvala

@@ -12,13 +12,13 @@ const QString kLogin = QStringLiteral("/login");
 
 QString pathOf(const QString& location) { return location.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('#'), 0, 0); }
 
-bool hasPermissionCode(const AuthUser& user, const QString& code) {
+}  // namespace
+
+bool holdsPermissionCode(const AuthUser& user, const QString& code) {
     // An empty own list means the role's defaults apply.
     if (user.permissions.isEmpty()) return Permissions::codesForRole(user.role).contains(code);
     return user.hasPermission(code);
 }
-
-}  // namespace
 
 bool passesPermissionRule(const AuthUser& user, const QString& code) {
     if (user.role == UserRole::owner) return true;
@@ -26,7 +26,7 @@ bool passesPermissionRule(const AuthUser& user, const QString& code) {
         const std::optional<Permission> permission = Permissions::tryFromCode(code);
         if (permission && Permissions::category(*permission) == PermissionCategory::admin) return true;
     }
-    return hasPermissionCode(user, code);
+    return holdsPermissionCode(user, code);
 }
 
 bool hasAdministrativeRole(const AuthUser& user) {

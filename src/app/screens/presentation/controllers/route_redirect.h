@@ -19,6 +19,8 @@ struct AuthUser;
 //    role's defaults), else goes to "/"; "/admin" takes the admin, owner or sysadmin role.
 // The permission part of the rule above, shared with the guards of single actions.
 bool passesPermissionRule(const AuthUser& user, const QString& code);
+// The code in the user's own list, or in the role's defaults while that list is empty.
+bool holdsPermissionCode(const AuthUser& user, const QString& code);
 // The admin, owner and sysadmin roles.
 bool hasAdministrativeRole(const AuthUser& user);
 

@@ -19,35 +19,6 @@ QColor hardwareToneColor(HardwareTone tone, const QWidget* context) {
     return QColor(hardwareToneHex(tone));
 }
 
-ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-}
-
-void ElidedLabel::setFullText(const QString& text) {
-    if (text == fullText_ && !this->text().isEmpty()) return;
-    fullText_ = text;
-    setToolTip(text);
-    elide();
-}
-
-QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
-
-void ElidedLabel::resizeEvent(QResizeEvent* event) {
-    QLabel::resizeEvent(event);
-    elide();
-}
-
-void ElidedLabel::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
-    // A style sheet or font change alters the width the text needs.
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) elide();
-}
-
-void ElidedLabel::elide() {
-    const QString shown = fontMetrics().elidedText(fullText_, Qt::ElideRight, std::max(0, contentsRect().width()));
-    if (shown != text()) setText(shown);
-}
-
 QString hardwareGlyph(const QString& icon) {
     static const QHash<QString, QString> glyphs{
         {QStringLiteral("printer"), QStringLiteral("▤")},   {QStringLiteral("label"), QStringLiteral("◈")},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "presentation/pages/settings/widgets/hardware_formatters.h"
+#include "presentation/widgets/elided_label.h"
 
 class QCheckBox;
 
@@ -33,24 +34,6 @@ private:
     int step_;
     bool wide_ = true;
     bool built_ = false;
-};
-
-// One line that ends in "…" when it does not fit, instead of being cut off; the full text stays
-// in the tooltip. It never asks for more width than it is given.
-class ElidedLabel final : public QLabel {
-public:
-    explicit ElidedLabel(QWidget* parent = nullptr);
-    void setFullText(const QString& text);
-    QString fullText() const { return fullText_; }
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    void elide();
-    QString fullText_;
 };
 
 // A green icon, the title in heavy type and a rule over the rest of the row.

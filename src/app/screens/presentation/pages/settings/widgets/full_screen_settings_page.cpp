@@ -1,16 +1,31 @@
 #include "presentation/pages/settings/widgets/full_screen_settings_page.h"
 
+#include <QDialog>
+#include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "config/theme/pos_color_palette.h"
+#include "presentation/widgets/back_button.h"
+#include "presentation/widgets/elided_label.h"
+#include "presentation/widgets/pos_form_guard.h"
 
 namespace korvala {
+
+namespace {
+
+PosFormGuard* enclosingGuard(QWidget* widget) {
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* guard = qobject_cast<PosFormGuard*>(up)) return guard;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 FullScreenSettingsPage::FullScreenSettingsPage(const QString& title, bool scrollable, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("fullScreenSettingsPage"));
@@ -21,27 +36,28 @@ FullScreenSettingsPage::FullScreenSettingsPage(const QString& title, bool scroll
     bar->setObjectName(QStringLiteral("settingsTopBar"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 8, 12, 8);
-    back_ = new QToolButton(bar);
-    back_->setObjectName(QStringLiteral("backButton"));
-    back_->setText(QStringLiteral("←"));
-    back_->setToolTip(QStringLiteral("Geri"));
-    back_->setAutoRaise(true);
-    connect(back_, &QToolButton::clicked, this, [this] {
-        if (onBack) onBack();
-    });
+    back_ = makeBackButton(bar);
+    connect(back_, &QPushButton::clicked, this, [this] { requestBack(); });
     row->addWidget(back_);
     auto* accent = new QFrame(bar);
     accent->setFixedSize(4, 20);
     accent->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(posColors(this).accent.name()));
     row->addWidget(accent);
-    auto* heading = new QLabel(title, bar);
-    heading->setObjectName(QStringLiteral("pageTitle"));
-    heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;"));
-    row->addWidget(heading, 1);
+    title_ = new ElidedLabel(bar);
+    title_->setObjectName(QStringLiteral("pageTitle"));
+    // The style sheet's page title, which follows the chosen text size.
+    title_->setProperty("posRole", QStringLiteral("pageTitle"));
+    title_->setFullText(title);
+    row->addWidget(title_, 1);
     actions_ = new QHBoxLayout;
     actions_->setSpacing(4);
     row->addLayout(actions_);
     column->addWidget(bar);
+    auto* line = new QFrame(this);
+    line->setObjectName(QStringLiteral("settingsTopBarLine"));
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(posColors(this).divider.name()));
+    column->addWidget(line);
 
     holder_ = new QWidget;
     new QVBoxLayout(holder_);
@@ -87,6 +103,29 @@ void FullScreenSettingsPage::setShownAsDialog(bool dialog) {
     back_->setText(dialog ? QStringLiteral("✕") : QStringLiteral("←"));
     back_->setToolTip(dialog ? QStringLiteral("Kapat") : QStringLiteral("Geri"));
 }
+
+void FullScreenSettingsPage::requestBack() {
+    if (PosFormGuard* guard = enclosingGuard(this)) {
+        // The guard decides; its leave (asked or not) is where the page goes.
+        if (heardGuard_ != guard) {
+            heardGuard_ = guard;
+            connect(guard, &PosFormGuard::leaveConfirmed, this, [this] { leave(); });
+        }
+        guard->requestBack();
+        return;
+    }
+    leave();
+}
+
+void FullScreenSettingsPage::leave() {
+    if (onBack) {
+        onBack();
+        return;
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(window()); dialog && dialog->isVisible()) dialog->reject();
+}
+
+QMargins FullScreenSettingsPage::bodyMargins() const { return holder_->layout()->contentsMargins(); }
 
 void FullScreenSettingsPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

@@ -1,18 +1,21 @@
 #pragma once
 
-#include <QFrame>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
 class QHBoxLayout;
-class QLabel;
+class QPushButton;
 class QScrollArea;
-class QToolButton;
 
 namespace korvala {
 
-// The frame of a full-screen settings page: back (or close) arrow, the title behind an accent
-// bar, actions at the right; the body centred, at most 1180 wide, scrolling when asked.
+class ElidedLabel;
+class PosFormGuard;
+
+// The frame of a full-screen settings page: back arrow (or close mark), the title behind an
+// accent bar cut with "…", actions at the right, a one-pixel line; the body centred, at most
+// 1180 wide, scrolling when asked.
 class FullScreenSettingsPage final : public QWidget {
 public:
     static constexpr int maxBodyWidth = 1180;
@@ -22,23 +25,33 @@ public:
 
     void setBody(QWidget* body);
     void addAction(QWidget* action);
-    // Run by the back arrow; the router's pop by default.
+    // Where the page goes once it may leave (the router's pop, say). Unset inside a dialog:
+    // the dialog is closed.
     std::function<void()> onBack;
     // Opened as a full-screen dialog: a close mark instead of the arrow.
     void setShownAsDialog(bool dialog);
-    QToolButton* backButton() const { return back_; }
+    // The back button's request: an enclosing unsaved-changes guard asks first.
+    void requestBack();
+
+    QPushButton* backButton() const { return back_; }
+    ElidedLabel* titleLabel() const { return title_; }
     QWidget* body() const { return body_; }
+    QMargins bodyMargins() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applyMargins();
-    QToolButton* back_;
+    void leave();
+
+    QPushButton* back_;
+    ElidedLabel* title_;
     QHBoxLayout* actions_;
     QWidget* holder_;
     QScrollArea* scroll_ = nullptr;
     QWidget* body_ = nullptr;
+    QPointer<PosFormGuard> heardGuard_;
 };
 
 // The thin separator of settings lists, indented 56 from the left.
