@@ -87,6 +87,11 @@ public:
     const std::map<QString, EArsivPortalDocument>& documents() const { return documents_; }
     std::optional<EArsivPortalDocument> document(const QString& ettn) const;
     void clearCalls() { calls_.clear(); }
+    // Starts an empty portal again (calls and documents; accounts and tokens stay).
+    void forgetDocuments() {
+        documents_.clear();
+        calls_.clear();
+    }
 
 private:
     ScriptedResponse answer(const HttpRequestRecord& request);
