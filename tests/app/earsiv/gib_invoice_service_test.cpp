@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTest>
+
 #include "app/infrastructure/repositories/repository_fixture.h"
 #include "infrastructure/network/gib_earsiv_client.h"
 #include "infrastructure/repositories/sqlite_invoice_repository.h"
@@ -410,6 +414,62 @@ TEST_F(GibInvoiceFlowTest, aPendingDraftThePortalShowsSignedIsStoredSignedNeverD
     const GibInvoiceRecord stored = *store_->findById(record.id);
     EXPECT_EQ(stored.status, GibInvoiceStatus::signed_);
     EXPECT_EQ(stored.invoiceNumber, portal_.document(*record.gibUuid)->number);
+}
+
+// The child side of the kill test: the flow on the parent's files, killed by the parent while
+// the portal holds its answer. Skipped unless the parent started it.
+TEST(GibInvoiceFlowChild, createsADraftUntilKilled) {
+    const QString folder = qEnvironmentVariable("KORVALA_EARSIV_CHILD_FOLDER");
+    if (folder.isEmpty()) GTEST_SKIP() << "run by the kill test only";
+    DatabaseManagerOptions options;
+    options.applicationSupportFolder = [folder] { return folder; };
+    options.inMemory = false;
+    DatabaseManager manager(std::move(options));
+    EventPublisher events;
+    DbGatewayImpl gateway(manager, events);
+    auto store = std::make_shared<SqliteInvoiceRepository>(gateway);
+    auto preferences = std::make_shared<SharedPreferences>(QDir(folder).filePath(QStringLiteral("shared_preferences.json")));
+    auto client = std::make_shared<GibEArsivClient>(true, qEnvironmentVariable("KORVALA_EARSIV_CHILD_PORTAL"));
+    GibInvoiceService service(client, store, std::make_shared<GibDraftAttempts>(preferences));
+    GibInvoiceDraft draft;
+    draft.items.resize(1);
+    draft.saleId = QStringLiteral("sale-killed");
+    runTask(service.createAndSubmitDraft(draft, {FakeEArsivPortal::kTestUser, FakeEArsivPortal::kTestPassword}));
+    ADD_FAILURE() << "the parent should have killed this process by now";
+}
+
+TEST_F(GibInvoiceFlowTest, aProcessKilledBeforeTheSaveIsFinishedByTheNextAttempt) {
+    EArsivPortalScript held;
+    held.delay = std::chrono::seconds(20);
+    portal_.script(kCreate, held);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KORVALA_EARSIV_CHILD_FOLDER"), path());
+    environment.insert(QStringLiteral("KORVALA_EARSIV_CHILD_PORTAL"), portal_.baseUrl());
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=GibInvoiceFlowChild.createsADraftUntilKilled")});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !portal_.callsTo(kCreate).isEmpty(); }, 30'000));
+    // The portal has stored the draft; the child never hears of it.
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished());
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    const QString ettn = jsonString(portal_.callsTo(kCreate).first().jp, "faturaUuid");
+    ASSERT_TRUE(portal_.document(ettn));
+    EXPECT_FALSE(store_->findBySaleId(QStringLiteral("sale-killed")));
+
+    preferences_ = std::make_shared<SharedPreferences>(file(QStringLiteral("shared_preferences.json")));
+    attempts_ = std::make_shared<GibDraftAttempts>(preferences_);
+    service_ = makeService();
+    portal_.clearCalls();
+    const GibInvoiceRecord record = runTask(service_->createAndSubmitDraft(saleDraft(QStringLiteral("sale-killed")), account()));
+    EXPECT_EQ(portalLog(), QStringList({kList}));
+    EXPECT_EQ(record.gibUuid, ettn);
+    EXPECT_EQ(portal_.documents().size(), 1u);
+    EXPECT_EQ(store_->getAllInvoices().size(), 1u);
 }
 
 }  // namespace
