@@ -56,7 +56,8 @@ QCoro::Task<> postAll(QNetworkAccessManager& network, QUrl url, GibHeaders heade
         for (const auto& [name, value] : headers) request.setRawHeader(name, value);
         std::unique_ptr<QNetworkReply> reply(network.post(request, body));
         co_await qCoro(reply.get()).waitForFinished();
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) throw StateError(QStringLiteral("bare_post_failed"));
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+            throw StateError(QStringLiteral("bare_post_failed"));
         reply->readAll();
     }
 }

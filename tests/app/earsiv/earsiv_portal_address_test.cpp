@@ -32,7 +32,8 @@ TEST(EArsivPortalAddress, theOverrideMustBeHttpsOrLoopbackHttp) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        const EnvironmentConfig::PortalAddresses addresses = EnvironmentConfig::earsivPortalUrlsFrom(QString::fromUtf8(c.value));
+        const EnvironmentConfig::PortalAddresses addresses =
+            EnvironmentConfig::earsivPortalUrlsFrom(QString::fromUtf8(c.value));
         if (c.taken) {
             EXPECT_EQ(addresses.production, QString::fromUtf8(c.taken));
             EXPECT_EQ(addresses.test, QString::fromUtf8(c.taken));

@@ -38,12 +38,13 @@ QCoro::Task<QString> createSampleDraft(GibEArsivClient& client, QString ettn, QS
 }
 
 std::vector<GibInvoiceItem> sampleLines() {
-    return {sampleLine(QStringLiteral("Çay 1 kg"), 2, QStringLiteral("kg"), 150, 20),
-            sampleLine(QStringLiteral("Şeker & Un = Paket + 1\nikinci satır"), 1.5, QStringLiteral("PAKET"), 40.5, 10, 5)};
+    return {
+        sampleLine(QStringLiteral("Çay 1 kg"), 2, QStringLiteral("kg"), 150, 20),
+        sampleLine(QStringLiteral("Şeker & Un = Paket + 1\nikinci satır"), 1.5, QStringLiteral("PAKET"), 40.5, 10, 5)};
 }
 
 const QList<QByteArray> kPortalHeaderNames{"accept", "accept-language", "cache-control", "content-type",
-                                           "pragma", "referer", "user-agent"};
+                                           "pragma", "referer",         "user-agent"};
 
 QList<QPair<QByteArray, QByteArray>> portalHeadersOf(const EArsivPortalCall& call) {
     QList<QPair<QByteArray, QByteArray>> ours;
@@ -67,8 +68,9 @@ TEST_F(EArsivPortalTest, requestsCarryTheSevenHeadersAndTheFieldsInOrder) {
         {"content-type", "application/x-www-form-urlencoded; charset=UTF-8"},
         {"pragma", "no-cache"},
         {"referer", (portal_.baseUrl() + QStringLiteral("/")).toUtf8()},
-        {"user-agent", "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-                       "Chrome/125.0.0.0 Safari/537.36"},
+        {"user-agent",
+         "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+         "Chrome/125.0.0.0 Safari/537.36"},
     };
     for (const EArsivPortalCall& call : portal_.calls()) {
         SCOPED_TRACE(call.command.toStdString());
@@ -84,7 +86,8 @@ TEST_F(EArsivPortalTest, requestsCarryTheSevenHeadersAndTheFieldsInOrder) {
     QStringList callIds;
     for (const EArsivPortalCall& call : portal_.calls().mid(1)) {
         EXPECT_EQ(call.fieldNames(), QStringList({"cmd", "callid", "pageName", "token", "jp"}));
-        EXPECT_TRUE(callId.match(call.field(QStringLiteral("callid"))).hasMatch()) << call.field(QStringLiteral("callid")).toStdString();
+        EXPECT_TRUE(callId.match(call.field(QStringLiteral("callid"))).hasMatch())
+            << call.field(QStringLiteral("callid")).toStdString();
         EXPECT_EQ(call.token, token);
         callIds.append(call.field(QStringLiteral("callid")));
     }
@@ -92,7 +95,8 @@ TEST_F(EArsivPortalTest, requestsCarryTheSevenHeadersAndTheFieldsInOrder) {
     EXPECT_EQ(portal_.calls()[1].command, QStringLiteral("EARSIV_PORTAL_FATURA_OLUSTUR"));
     EXPECT_EQ(portal_.calls()[1].pageName, QStringLiteral("RG_BASITFATURA"));
     // jp is the compact JSON text of the argument.
-    EXPECT_EQ(portal_.calls()[2].field(QStringLiteral("jp")), QStringLiteral(R"({"ettn":"e1","onayDurumu":"Onaylandı"})"));
+    EXPECT_EQ(portal_.calls()[2].field(QStringLiteral("jp")),
+              QStringLiteral(R"({"ettn":"e1","onayDurumu":"Onaylandı"})"));
 }
 
 TEST_F(EArsivPortalTest, eachModeLogsInWithItsOwnCommand) {
@@ -229,7 +233,8 @@ TEST_F(EArsivPortalTest, theTokenIsReusedWhileFreshForTheSameCredentials) {
         {"at once", 0, FakeEArsivPortal::kTestPassword, 1},
         {"1379 s later", 1379, FakeEArsivPortal::kTestPassword, 1},
         {"1381 s later", 1381, FakeEArsivPortal::kTestPassword, 2},
-        {"blanks around the password", 10, QStringLiteral("  ") + FakeEArsivPortal::kTestPassword + QStringLiteral(" "), 1},
+        {"blanks around the password", 10, QStringLiteral("  ") + FakeEArsivPortal::kTestPassword + QStringLiteral(" "),
+         1},
         {"another password", 10, QStringLiteral("baska"), 2},
     };
     for (const Case& c : cases) {
@@ -239,7 +244,8 @@ TEST_F(EArsivPortalTest, theTokenIsReusedWhileFreshForTheSameCredentials) {
         const QString first = runTask(client->login(FakeEArsivPortal::kTestUser, FakeEArsivPortal::kTestPassword));
         clock_.advanceMilliseconds(c.secondsLater * 1000);
         try {
-            const QString second = runTask(client->login(QStringLiteral(" ") + FakeEArsivPortal::kTestUser, c.password));
+            const QString second =
+                runTask(client->login(QStringLiteral(" ") + FakeEArsivPortal::kTestUser, c.password));
             if (c.logins == 1) {
                 EXPECT_EQ(second, first);
             }
@@ -272,8 +278,10 @@ TEST_F(EArsivPortalTest, loginAnswerRules) {
     wrongShape.body = R"({"data":"giriş"})";
     const Case cases[] = {
         {"status 503", unavailable, QStringLiteral("GİB Giriş Hatası: Sunucu yanıt vermedi (HTTP 503)")},
-        {"not JSON", notJson, QStringLiteral("GİB Giriş Hatası: GİB portalına bağlanılamadı: GİB portalının yanıtı okunamadı.")},
-        {"empty token", emptyToken, QStringLiteral("GİB Giriş Hatası: Giriş yapılamadı. Kullanıcı kodu veya şifre hatalı.")},
+        {"not JSON", notJson,
+         QStringLiteral("GİB Giriş Hatası: GİB portalına bağlanılamadı: GİB portalının yanıtı okunamadı.")},
+        {"empty token", emptyToken,
+         QStringLiteral("GİB Giriş Hatası: Giriş yapılamadı. Kullanıcı kodu veya şifre hatalı.")},
         {"portal error", refused, QStringLiteral("GİB Giriş Hatası: Hesabınız kilitlendi")},
         {"token under data", nested, std::nullopt},
         {"data of the wrong shape", wrongShape,
@@ -283,7 +291,8 @@ TEST_F(EArsivPortalTest, loginAnswerRules) {
         SCOPED_TRACE(c.name);
         portal_.script(QStringLiteral("login"), c.script);
         const std::unique_ptr<GibEArsivClient> client = makeClient(true);
-        EXPECT_EQ(portalFailureOf(client->login(FakeEArsivPortal::kTestUser, FakeEArsivPortal::kTestPassword)), c.failure);
+        EXPECT_EQ(portalFailureOf(client->login(FakeEArsivPortal::kTestUser, FakeEArsivPortal::kTestPassword)),
+                  c.failure);
     }
     const std::unique_ptr<GibEArsivClient> client = makeClient(true);
     portal_.script(QStringLiteral("login"), nested);
@@ -293,7 +302,8 @@ TEST_F(EArsivPortalTest, loginAnswerRules) {
     GibEArsivClient nowhere(true, QStringLiteral("http://127.0.0.1:1"), std::chrono::seconds(5), clock_);
     const std::optional<QString> unreachable = portalFailureOf(nowhere.login(QStringLiteral("u"), QStringLiteral("p")));
     ASSERT_TRUE(unreachable);
-    EXPECT_TRUE(unreachable->startsWith(QStringLiteral("GİB Giriş Hatası: GİB portalına bağlanılamadı: GİB portalına ulaşılamadı: ")))
+    EXPECT_TRUE(unreachable->startsWith(
+        QStringLiteral("GİB Giriş Hatası: GİB portalına bağlanılamadı: GİB portalına ulaşılamadı: ")))
         << unreachable->toStdString();
     GibEArsivClient noAddress(true, QString(), std::chrono::seconds(5), clock_);
     EXPECT_EQ(portalFailureOf(noAddress.login(QStringLiteral("u"), QStringLiteral("p"))),
@@ -315,7 +325,8 @@ TEST_F(EArsivPortalTest, draftAnswerRules) {
         {"a failure holding a success stem", R"({"data":"Fatura oluşturulamadı, tekrar deneyin"})", 200,
          QStringLiteral("GİB Fatura Hatası: GİB Fatura Taslak Yanıtı: Fatura oluşturulamadı, tekrar deneyin")},
         {"failure beside success", R"({"data":"Başarıyla oluşturuldu; e-posta gönderimi başarısız"})", 200,
-         QStringLiteral("GİB Fatura Hatası: GİB Fatura Taslak Yanıtı: Başarıyla oluşturuldu; e-posta gönderimi başarısız")},
+         QStringLiteral(
+             "GİB Fatura Hatası: GİB Fatura Taslak Yanıtı: Başarıyla oluşturuldu; e-posta gönderimi başarısız")},
         {"unsuccessful", R"({"data":"unsuccessful"})", 200,
          QStringLiteral("GİB Fatura Hatası: GİB Fatura Taslak Yanıtı: unsuccessful")},
         {"mixed case success", R"({"data":"Başarıyla oluşturuldu"})", 200, sent},
@@ -380,7 +391,8 @@ TEST_F(EArsivPortalTest, signingAnswerRules) {
         script.status = c.status;
         script.body = c.body;
         portal_.script(QStringLiteral("0lhozfib5410mp"), script);
-        EXPECT_EQ(portalFailureOf(client_->verifySmsCodeAndSign(std::nullopt, QStringLiteral("e"), QStringLiteral("1"), token)),
+        EXPECT_EQ(portalFailureOf(
+                      client_->verifySmsCodeAndSign(std::nullopt, QStringLiteral("e"), QStringLiteral("1"), token)),
                   c.failure);
     }
     const qsizetype sent = portal_.calls().size();
@@ -411,8 +423,8 @@ TEST_F(EArsivPortalTest, cancellationSucceedsOnlyOnAClearYes) {
     };
     const QString token = signIn();
     for (const bool isSigned : {false, true}) {
-        const QString command =
-            isSigned ? QStringLiteral("EARSIV_PORTAL_IPTAL_TALEBI_OLUSTUR") : QStringLiteral("EARSIV_PORTAL_FATURA_SIL");
+        const QString command = isSigned ? QStringLiteral("EARSIV_PORTAL_IPTAL_TALEBI_OLUSTUR")
+                                         : QStringLiteral("EARSIV_PORTAL_FATURA_SIL");
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (isSigned ? " (signed)" : " (draft)"));
             EArsivPortalScript script;
@@ -423,12 +435,15 @@ TEST_F(EArsivPortalTest, cancellationSucceedsOnlyOnAClearYes) {
                       c.failure);
         }
     }
-    EXPECT_EQ(dumpJson(portal_.callsTo(QStringLiteral("EARSIV_PORTAL_FATURA_SIL")).last().jp),
-              QStringLiteral(R"({"silinecekler":[{"faturaUuid":"e","ettn":"e","belgeTuru":"FATURA"}],"aciklama":"Hatalı tutar"})"));
+    EXPECT_EQ(
+        dumpJson(portal_.callsTo(QStringLiteral("EARSIV_PORTAL_FATURA_SIL")).last().jp),
+        QStringLiteral(
+            R"({"silinecekler":[{"faturaUuid":"e","ettn":"e","belgeTuru":"FATURA"}],"aciklama":"Hatalı tutar"})"));
     EXPECT_EQ(dumpJson(portal_.callsTo(QStringLiteral("EARSIV_PORTAL_IPTAL_TALEBI_OLUSTUR")).last().jp),
               QStringLiteral(R"({"ettn":"e","aciklama":"Hatalı tutar"})"));
     portal_.script(QStringLiteral("EARSIV_PORTAL_IPTAL_TALEBI_OLUSTUR"), EArsivPortalScript::answering("silindi"));
-    runTask(client_->cancelInvoice(QStringLiteral("MÜSTAHSİL MAKBUZU"), QStringLiteral("e"), true, QStringLiteral("x"), token));
+    runTask(client_->cancelInvoice(QStringLiteral("MÜSTAHSİL MAKBUZU"), QStringLiteral("e"), true, QStringLiteral("x"),
+                                   token));
     EXPECT_EQ(dumpJson(portal_.callsTo(QStringLiteral("EARSIV_PORTAL_IPTAL_TALEBI_OLUSTUR")).last().jp),
               QStringLiteral(R"({"ettn":"e","aciklama":"x","belgeTuru":"MÜSTAHSİL MAKBUZU"})"));
 }
@@ -448,16 +463,18 @@ TEST_F(EArsivPortalTest, aDocumentFromDraftToSignedAndCancelled) {
     const std::unique_ptr<GibEArsivClient> other = makeClient(true);
     EXPECT_TRUE(portalFailureOf(other->verifySmsCodeAndSign(std::nullopt, ettn, portal_.smsCode(), token)));
 
-    EXPECT_TRUE(runTask(client_->verifySmsCodeAndSign(QStringLiteral("FATURA"), ettn,
-                                                      QStringLiteral(" ") + portal_.smsCode() + QStringLiteral(" "), token)));
+    EXPECT_TRUE(runTask(client_->verifySmsCodeAndSign(
+        QStringLiteral("FATURA"), ettn, QStringLiteral(" ") + portal_.smsCode() + QStringLiteral(" "), token)));
     const Json signing = portal_.callsTo(QStringLiteral("0lhozfib5410mp")).last().jp;
-    EXPECT_EQ(dumpJson(signing), QStringLiteral(R"({"SIFRE":"%1","OID":"%2","OPR":1,"DATA":[{"belgeTuru":"FATURA","ettn":"round-1"}]})")
-                                     .arg(portal_.smsCode(), *client_->smsOid()));
+    EXPECT_EQ(dumpJson(signing),
+              QStringLiteral(R"({"SIFRE":"%1","OID":"%2","OPR":1,"DATA":[{"belgeTuru":"FATURA","ettn":"round-1"}]})")
+                  .arg(portal_.smsCode(), *client_->smsOid()));
     const EArsivPortalDocument signedDocument = *portal_.document(ettn);
     ASSERT_TRUE(signedDocument.isSigned);
     EXPECT_TRUE(runTask(client_->getInvoiceHtml(ettn, token)).contains(signedDocument.number));
 
-    const std::optional<Json> row = runTask(client_->fetchDraftSummary(std::nullopt, token, QStringLiteral(" ROUND-1 ")));
+    const std::optional<Json> row =
+        runTask(client_->fetchDraftSummary(std::nullopt, token, QStringLiteral(" ROUND-1 ")));
     ASSERT_TRUE(row);
     EXPECT_EQ(jsonString(*row, "belgeNumarasi"), signedDocument.number);
     EXPECT_EQ(jsonString(*row, "onayDurumu"), QStringLiteral("Onaylandı"));
@@ -508,8 +525,9 @@ TEST_F(EArsivPortalTest, aHungRequestEndsAtTheTimeLimit) {
 
     portal_.script(QStringLiteral("login"), slow);
     const std::unique_ptr<GibEArsivClient> fresh = makeClient(true, std::chrono::milliseconds(200));
-    EXPECT_EQ(portalFailureOf(fresh->login(FakeEArsivPortal::kTestUser, FakeEArsivPortal::kTestPassword)),
-              QStringLiteral("GİB Giriş Hatası: GİB portalına bağlanılamadı: GİB portalı 0.2 sn içinde yanıt vermedi."));
+    EXPECT_EQ(
+        portalFailureOf(fresh->login(FakeEArsivPortal::kTestUser, FakeEArsivPortal::kTestPassword)),
+        QStringLiteral("GİB Giriş Hatası: GİB portalına bağlanılamadı: GİB portalı 0.2 sn içinde yanıt vermedi."));
 
     EArsivPortalScript dropped;
     dropped.dropAnswerAfterStoring = true;

@@ -28,15 +28,15 @@ TEST_F(EArsivPortalTest, theProducerReceiptDraftAndItsRow) {
               QStringLiteral("9b2f4c1e-8d7a-4e6b-a5c3-2f1e0d9c8b7a"));
     const EArsivPortalCall call = portal_.callsTo(QStringLiteral("EARSIV_PORTAL_MUSTAHSIL_OLUSTUR")).last();
     EXPECT_EQ(call.pageName, QStringLiteral("RG_MUSTAHSIL"));
-    EXPECT_EQ(dumpJson(call.jp),
-              QStringLiteral(
-                  R"({"uuid":"9b2f4c1e-8d7a-4e6b-a5c3-2f1e0d9c8b7a","belgeNumarasi":"","tarih":"14/03/2026",)"
-                  R"("saat":"09:05:07","vknTckn":"12345678901","aliciAdi":"Hüseyin","aliciSoyadi":"Ali Çelik",)"
-                  R"("sehir":"Giresun","websitesi":"","not":"Peşin ödendi","teslimTarih":"12/03/2026",)"
-                  R"j("mustahsilTable":[{"malHizmet":"Kabuklu Fındık (Levant)","miktar":10.0,"birim":"KGM",)j"
-                  R"("birimFiyat":12.5,"malHizmetTutari":"125.00","gvStopajOrani":2,"v0003Orani":2,)"
-                  R"("v0003Tutari":"2.50"}],"malhizmetToplamTutari":"125.00","vergilerDahilToplamTutar":"125.00",)"
-                  R"("odenecekTutar":"122.50"})"));
+    EXPECT_EQ(
+        dumpJson(call.jp),
+        QStringLiteral(R"({"uuid":"9b2f4c1e-8d7a-4e6b-a5c3-2f1e0d9c8b7a","belgeNumarasi":"","tarih":"14/03/2026",)"
+                       R"("saat":"09:05:07","vknTckn":"12345678901","aliciAdi":"Hüseyin","aliciSoyadi":"Ali Çelik",)"
+                       R"("sehir":"Giresun","websitesi":"","not":"Peşin ödendi","teslimTarih":"12/03/2026",)"
+                       R"j("mustahsilTable":[{"malHizmet":"Kabuklu Fındık (Levant)","miktar":10.0,"birim":"KGM",)j"
+                       R"("birimFiyat":12.5,"malHizmetTutari":"125.00","gvStopajOrani":2,"v0003Orani":2,)"
+                       R"("v0003Tutari":"2.50"}],"malhizmetToplamTutari":"125.00","vergilerDahilToplamTutar":"125.00",)"
+                       R"("odenecekTutar":"122.50"})"));
     EXPECT_EQ(portal_.document(QStringLiteral("9b2f4c1e-8d7a-4e6b-a5c3-2f1e0d9c8b7a"))->belgeTuru,
               QStringLiteral("MÜSTAHSİL MAKBUZU"));
 }
@@ -53,13 +53,13 @@ TEST_F(EArsivPortalTest, producerReceiptRatesNamesAndDefaults) {
         const char* expected;  // the row's rate keys, then the names, city and note
     };
     const Case cases[] = {
-        {"no exchange fee", 2, 0, "Fındık", "Hasan", "Ordu", "x",
-         R"(2|2|-|-|Fındık|Hasan||Ordu|x)"},
+        {"no exchange fee", 2, 0, "Fındık", "Hasan", "Ordu", "x", R"(2|2|-|-|Fındık|Hasan||Ordu|x)"},
         {"an exchange fee", 2, 0.1, "Fındık", "Hasan Can Öz", "Ordu", "x",
          R"(2|2|0.1|0.20|Fındık|Hasan|Can Öz|Ordu|x)"},
         {"half a percent rounds away from zero", 2.5, 0, "Fındık", "Hasan", "Ordu", "x",
          R"(3|3|-|-|Fındık|Hasan||Ordu|x)"},
-        {"blanks take the defaults", 2, 0, "  ", "  ", " ", "  ", R"(2|2|-|-|Kabuklu Fındık|||Türkiye|Korvala OS ile düzenlenmiştir.)"},
+        {"blanks take the defaults", 2, 0, "  ", "  ", " ", "  ",
+         R"(2|2|-|-|Kabuklu Fındık|||Türkiye|Korvala OS ile düzenlenmiştir.)"},
     };
     const QString token = signIn();
     int number = 0;
@@ -163,7 +163,8 @@ TEST_F(EArsivPortalTest, theDraftListIsSearchedAroundTheGivenDay) {
         script.status = c.status;
         script.body = c.body;
         portal_.script(QStringLiteral("EARSIV_PORTAL_TASLAKLARI_GETIR"), script);
-        const std::optional<Json> row = runTask(client_->fetchDraftSummary(std::nullopt, token, QStringLiteral("abc-1")));
+        const std::optional<Json> row =
+            runTask(client_->fetchDraftSummary(std::nullopt, token, QStringLiteral("abc-1")));
         EXPECT_EQ(row ? std::optional<QString>(jsonString(*row, "belgeNumarasi")) : std::nullopt, c.number);
     }
     EArsivPortalScript garbage;

@@ -122,9 +122,10 @@ TEST(GibInvoiceItemView, derivedAmountsUnroundedAndKeys) {
     EXPECT_EQ(defaults.quantity, 1.0);
     EXPECT_EQ(defaults.unit, QStringLiteral("C62"));
     EXPECT_EQ(defaults.vatRate, 20.0);
-    EXPECT_EQ(dumpJson(defaults.toMap()),
-              QStringLiteral(R"({"name":"","quantity":1.0,"unit":"C62","unitPrice":0.0,"vatRate":20.0,)"
-                             R"("discountAmount":0.0,"lineTotalWithoutVat":0.0,"vatAmount":0.0,"lineTotalWithVat":0.0})"));
+    EXPECT_EQ(
+        dumpJson(defaults.toMap()),
+        QStringLiteral(R"({"name":"","quantity":1.0,"unit":"C62","unitPrice":0.0,"vatRate":20.0,)"
+                       R"("discountAmount":0.0,"lineTotalWithoutVat":0.0,"vatAmount":0.0,"lineTotalWithVat":0.0})"));
 
     GibInvoiceItem exempt;
     exempt.name = QStringLiteral("Kabuklu Fındık");
@@ -189,9 +190,11 @@ TEST(GibInvoiceRecordViews, typedViewsLeaveTheStoredMapsAsTheyAre) {
 }
 
 TEST(GibPortalExceptions, textFormsCarryTheirPrefix) {
-    EXPECT_EQ(GibInvoiceException(QStringLiteral("Belge yok")).message(), QStringLiteral("GİB Fatura Hatası: Belge yok"));
+    EXPECT_EQ(GibInvoiceException(QStringLiteral("Belge yok")).message(),
+              QStringLiteral("GİB Fatura Hatası: Belge yok"));
     EXPECT_EQ(GibInvoiceException(QString()).message(), QStringLiteral("GİB Fatura Hatası: "));
-    EXPECT_EQ(GibAuthException(QStringLiteral("Şifre hatalı")).message(), QStringLiteral("GİB Giriş Hatası: Şifre hatalı"));
+    EXPECT_EQ(GibAuthException(QStringLiteral("Şifre hatalı")).message(),
+              QStringLiteral("GİB Giriş Hatası: Şifre hatalı"));
     EXPECT_EQ(GibAuthException(QString()).message(), QStringLiteral("GİB Giriş Hatası: "));
     EXPECT_EQ(GibAuthException(QStringLiteral("x")).reason(), QStringLiteral("x"));
     EXPECT_STREQ(GibInvoiceException(QStringLiteral("ı")).what(), "GİB Fatura Hatası: ı");

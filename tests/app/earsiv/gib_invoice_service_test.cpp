@@ -131,7 +131,8 @@ TEST_F(GibInvoiceFlowTest, anActiveDocumentRefusesAnotherBeforeAnyRequest) {
         clock_.advanceMilliseconds(1000);
         portal_.clearCalls();
         try {
-            const GibInvoiceRecord second = runTask(service_->createAndSubmitDraft(saleDraft(QStringLiteral(" ") + saleId), account()));
+            const GibInvoiceRecord second =
+                runTask(service_->createAndSubmitDraft(saleDraft(QStringLiteral(" ") + saleId), account()));
             EXPECT_FALSE(c.isRefused);
             EXPECT_EQ(portalLog(), QStringList({kCreate}));
             EXPECT_EQ(service_->getInvoiceForSale(QStringLiteral(" ") + saleId)->id, second.id);
@@ -142,17 +143,19 @@ TEST_F(GibInvoiceFlowTest, anActiveDocumentRefusesAnotherBeforeAnyRequest) {
         }
     }
     // A sale id of blanks is no sale: nothing to refuse, stored as given.
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(runTask(service_->createAndSubmitDraft(saleDraft(QStringLiteral("  ")), account())).saleId, "  ");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(runTask(service_->createAndSubmitDraft(saleDraft(QStringLiteral("  ")), account())).saleId, "  ");
 
-    const GibInvoiceRecord receipt =
-        runTask(service_->createAndSubmitMustahsilDraft(std::nullopt, QStringLiteral(" 42 "), purchase(2, 0), account()));
+    const GibInvoiceRecord receipt = runTask(
+        service_->createAndSubmitMustahsilDraft(std::nullopt, QStringLiteral(" 42 "), purchase(2, 0), account()));
     EXPECT_EQ(receipt.saleId, "hazelnut_cut:42");
     portal_.clearCalls();
     try {
         runTask(service_->createAndSubmitMustahsilDraft(std::nullopt, QStringLiteral("42"), purchase(2, 0), account()));
         ADD_FAILURE() << "a second producer receipt for the cut";
     } catch (const StateError& refusal) {
-        EXPECT_EQ(refusal.message(), QStringLiteral("Bu fındık kesimi/alımı için zaten aktif bir GİB e-MM kaydı mevcut."));
+        EXPECT_EQ(refusal.message(),
+                  QStringLiteral("Bu fındık kesimi/alımı için zaten aktif bir GİB e-MM kaydı mevcut."));
     }
     EXPECT_TRUE(portal_.calls().isEmpty());
     for (int i = 0; i < 2; ++i) {
@@ -163,8 +166,10 @@ TEST_F(GibInvoiceFlowTest, anActiveDocumentRefusesAnotherBeforeAnyRequest) {
 }
 
 TEST_F(GibInvoiceFlowTest, theExemptionRuleAndTheProducerReceiptLine) {
-    EXPECT_EQ(runTask(service_->createAndSubmitDraft(saleDraft(QStringLiteral("s-vat")), account())).invoiceType, "SATIS");
-    const GibInvoiceRecord exempt = runTask(service_->createAndSubmitDraft(saleDraft(QStringLiteral("s-0"), 0), account()));
+    EXPECT_EQ(runTask(service_->createAndSubmitDraft(saleDraft(QStringLiteral("s-vat")), account())).invoiceType,
+              "SATIS");
+    const GibInvoiceRecord exempt =
+        runTask(service_->createAndSubmitDraft(saleDraft(QStringLiteral("s-0"), 0), account()));
     EXPECT_EQ(exempt.invoiceType, "ISTISNA");
     EXPECT_EQ(portal_.callsTo(kCreate).last().jp["faturaTipi"], "ISTISNA");
     EXPECT_EQ(exempt.status, GibInvoiceStatus::pendingSms);
@@ -196,7 +201,11 @@ TEST_F(GibInvoiceFlowTest, theExemptionRuleAndTheProducerReceiptLine) {
         EXPECT_EQ(receipt.totalAmount, request.netAmount);
         EXPECT_EQ(receipt.totalWithoutVat, 15000.0);
         EXPECT_EQ(receipt.type(), GibInvoiceType::mustahsil);
-        EXPECT_EQ(receipt.gibUuid, portal_.callsTo(QStringLiteral("EARSIV_PORTAL_MUSTAHSIL_OLUSTUR")).last().jp["uuid"].get<std::string>().c_str());
+        EXPECT_EQ(receipt.gibUuid, portal_.callsTo(QStringLiteral("EARSIV_PORTAL_MUSTAHSIL_OLUSTUR"))
+                                       .last()
+                                       .jp["uuid"]
+                                       .get<std::string>()
+                                       .c_str());
     }
 }
 
@@ -249,14 +258,15 @@ TEST_F(GibInvoiceFlowTest, aBatchWithARecordGoneAndAnOldDraft) {
     const GibInvoiceRecord old = issue(QStringLiteral("sale-old"));
     clock_.advanceMilliseconds(5LL * 86'400'000);
     const GibInvoiceRecord gone = issue(QStringLiteral("sale-gone"));
-    const GibInvoiceRecord receipt =
-        runTask(service_->createAndSubmitMustahsilDraft(std::nullopt, QStringLiteral("7"), purchase(2, 0.1), account()));
+    const GibInvoiceRecord receipt = runTask(
+        service_->createAndSubmitMustahsilDraft(std::nullopt, QStringLiteral("7"), purchase(2, 0.1), account()));
     db().execute(QStringLiteral("DELETE FROM gib_invoices WHERE id = ?"), {gone.id});
     runTask(service_->requestSmsCode(account()));
     portal_.clearCalls();
 
     const std::vector<GibInvoiceRecord> signedRecords = runTask(service_->verifySmsAndSignBatch(
-        {{*old.gibUuid, old.id}, {*gone.gibUuid, gone.id}, {*receipt.gibUuid, receipt.id}}, portal_.smsCode(), account()));
+        {{*old.gibUuid, old.id}, {*gone.gibUuid, gone.id}, {*receipt.gibUuid, receipt.id}}, portal_.smsCode(),
+        account()));
     const QList<EArsivPortalCall> signing = portal_.callsTo(kSign);
     ASSERT_EQ(signing.size(), 1);
     EXPECT_EQ(dumpJson(signing.first().jp["DATA"]),
@@ -368,7 +378,8 @@ TEST_F(GibInvoiceFlowTest, oneCreationAtATimePerSale) {
         runTask(service_->createAndSubmitDraft(saleDraft(QStringLiteral("sale-twice")), account()));
         ADD_FAILURE() << "a second creation ran beside the first";
     } catch (const StateError& refusal) {
-        EXPECT_EQ(refusal.message(), QStringLiteral("Bu belge için GİB işlemi zaten sürüyor; lütfen bitmesini bekleyin."));
+        EXPECT_EQ(refusal.message(),
+                  QStringLiteral("Bu belge için GİB işlemi zaten sürüyor; lütfen bitmesini bekleyin."));
     }
     runTask(std::move(running));
     EXPECT_TRUE(isFirstDone);
@@ -378,14 +389,16 @@ TEST_F(GibInvoiceFlowTest, oneCreationAtATimePerSale) {
 
 TEST_F(GibInvoiceFlowTest, aSigningWhoseLocalUpdateFailedIsStoredWithoutSigningAgain) {
     const GibInvoiceRecord record = issue(QStringLiteral("sale-local"));
-    db().exec(QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON gib_invoices "
-                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    db().exec(
+        QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON gib_invoices "
+                       "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     runTask(service_->requestSmsCode(account()));
     try {
         runTask(service_->verifySmsAndSign(*record.gibUuid, record.id, portal_.smsCode(), account()));
         ADD_FAILURE() << "the failed update passed";
     } catch (const StateError& failure) {
-        EXPECT_TRUE(failure.message().startsWith(QStringLiteral("Belge GİB'de imzalandı, ancak yerel kayıt güncellenemedi: ")))
+        EXPECT_TRUE(
+            failure.message().startsWith(QStringLiteral("Belge GİB'de imzalandı, ancak yerel kayıt güncellenemedi: ")))
             << failure.message().toStdString();
     }
     EXPECT_TRUE(portal_.document(*record.gibUuid)->isSigned);
@@ -403,9 +416,11 @@ TEST_F(GibInvoiceFlowTest, aSigningWhoseLocalUpdateFailedIsStoredWithoutSigningA
 TEST_F(GibInvoiceFlowTest, aPendingDraftThePortalShowsSignedIsStoredSignedNeverDeleted) {
     const GibInvoiceRecord record = issue(QStringLiteral("sale-behind"));
     // Signed from another computer, or by a signing whose answer was lost.
-    runTask(client_->requestSmsCode(runTask(client_->login(FakeEArsivPortal::kTestUser, FakeEArsivPortal::kTestPassword))));
-    runTask(client_->verifySmsCodeAndSign(std::nullopt, *record.gibUuid, portal_.smsCode(),
-                                          runTask(client_->login(FakeEArsivPortal::kTestUser, FakeEArsivPortal::kTestPassword))));
+    runTask(
+        client_->requestSmsCode(runTask(client_->login(FakeEArsivPortal::kTestUser, FakeEArsivPortal::kTestPassword))));
+    runTask(client_->verifySmsCodeAndSign(
+        std::nullopt, *record.gibUuid, portal_.smsCode(),
+        runTask(client_->login(FakeEArsivPortal::kTestUser, FakeEArsivPortal::kTestPassword))));
     portal_.clearCalls();
     EXPECT_THROW(runTask(service_->cancelInvoice(*record.gibUuid, record.id, QStringLiteral("Vazgeçildi"), account())),
                  StateError);
@@ -428,7 +443,8 @@ TEST(GibInvoiceFlowChild, createsADraftUntilKilled) {
     EventPublisher events;
     DbGatewayImpl gateway(manager, events);
     auto store = std::make_shared<SqliteInvoiceRepository>(gateway);
-    auto preferences = std::make_shared<SharedPreferences>(QDir(folder).filePath(QStringLiteral("shared_preferences.json")));
+    auto preferences =
+        std::make_shared<SharedPreferences>(QDir(folder).filePath(QStringLiteral("shared_preferences.json")));
     auto client = std::make_shared<GibEArsivClient>(true, qEnvironmentVariable("KORVALA_EARSIV_CHILD_PORTAL"));
     GibInvoiceService service(client, store, std::make_shared<GibDraftAttempts>(preferences));
     GibInvoiceDraft draft;
@@ -465,7 +481,8 @@ TEST_F(GibInvoiceFlowTest, aProcessKilledBeforeTheSaveIsFinishedByTheNextAttempt
     attempts_ = std::make_shared<GibDraftAttempts>(preferences_);
     service_ = makeService();
     portal_.clearCalls();
-    const GibInvoiceRecord record = runTask(service_->createAndSubmitDraft(saleDraft(QStringLiteral("sale-killed")), account()));
+    const GibInvoiceRecord record =
+        runTask(service_->createAndSubmitDraft(saleDraft(QStringLiteral("sale-killed")), account()));
     EXPECT_EQ(portalLog(), QStringList({kList}));
     EXPECT_EQ(record.gibUuid, ettn);
     EXPECT_EQ(portal_.documents().size(), 1u);

@@ -12,9 +12,9 @@ namespace {
 class EArsivPortalStandinTest : public TempDirTest {};
 
 TEST_F(EArsivPortalStandinTest, theOptionServesThePortalForBothModes) {
-    StandinProcess cloud(QStringLiteral("korvala-cloud-standin"),
-                         {QStringLiteral("--data"), file("cloud.sqlite"), QStringLiteral("--earsiv-portal-port"),
-                          QStringLiteral("0")});
+    StandinProcess cloud(
+        QStringLiteral("korvala-cloud-standin"),
+        {QStringLiteral("--data"), file("cloud.sqlite"), QStringLiteral("--earsiv-portal-port"), QStringLiteral("0")});
     ASSERT_TRUE(cloud.start()) << cloud.errors().toStdString();
     QString portal;
     for (const QString& line : cloud.linesBefore()) {
@@ -33,8 +33,8 @@ TEST_F(EArsivPortalStandinTest, theOptionServesThePortalForBothModes) {
         runTask(client.createDraftInvoice(GibInvoiceType::satis, {line}, std::nullopt, ettn, GibInvoiceRecipient(), 20,
                                           120, 100, token));
         runTask(client.requestSmsCode(token));
-        EXPECT_TRUE(runTask(client.verifySmsCodeAndSign(QStringLiteral("FATURA"), ettn, FakeEArsivPortal::kDefaultSmsCode,
-                                                        token)));
+        EXPECT_TRUE(runTask(
+            client.verifySmsCodeAndSign(QStringLiteral("FATURA"), ettn, FakeEArsivPortal::kDefaultSmsCode, token)));
         const std::optional<Json> row = runTask(client.fetchDraftSummary(std::nullopt, token, ettn));
         ASSERT_TRUE(row);
         EXPECT_FALSE(jsonString(*row, "belgeNumarasi").isEmpty());

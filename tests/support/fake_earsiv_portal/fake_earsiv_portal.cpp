@@ -179,7 +179,8 @@ Json FakeEArsivPortal::sign(const EArsivPortalCall& call) {
     const Json documents = jp.is_object() && jp.contains("DATA") ? jp.at("DATA") : Json::array();
     for (const Json& wanted : documents) {
         const auto found = documents_.find(textAt(wanted, "ettn").toLower());
-        if (found == documents_.end() || found->second.isSigned || found->second.belgeTuru != textAt(wanted, "belgeTuru")) {
+        if (found == documents_.end() || found->second.isSigned ||
+            found->second.belgeTuru != textAt(wanted, "belgeTuru")) {
             return failure(QStringLiteral("İmzalanacak belge bulunamadı: ") + textAt(wanted, "ettn"));
         }
     }

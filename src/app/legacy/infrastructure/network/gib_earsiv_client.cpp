@@ -142,7 +142,8 @@ QCoro::Task<GibEArsivClient::Reply> GibEArsivClient::post(QString path, GibFormF
 QCoro::Task<QString> GibEArsivClient::login(QString userCode, QString password) {
     const Timestamp now = clock_.now();
     const QString key = userCode.trimmed() + QLatin1Char(':') + password.trimmed();
-    if (token_ && tokenKey_ == key && tokenExpiry_ && *tokenExpiry_ > now.plusMilliseconds(kTokenMarginSeconds * 1000)) {
+    if (token_ && tokenKey_ == key && tokenExpiry_ &&
+        *tokenExpiry_ > now.plusMilliseconds(kTokenMarginSeconds * 1000)) {
         co_return QString(*token_);
     }
     try {
@@ -182,8 +183,8 @@ QCoro::Task<QString> GibEArsivClient::loginAtPortal(QString userCode, QString pa
         token = map_read::text(*data, "token");
     }
     if (token.isEmpty()) {
-        throw GibAuthException(
-            gib_earsiv::messagesText(answer).value_or(QStringLiteral("Giriş yapılamadı. Kullanıcı kodu veya şifre hatalı.")));
+        throw GibAuthException(gib_earsiv::messagesText(answer).value_or(
+            QStringLiteral("Giriş yapılamadı. Kullanıcı kodu veya şifre hatalı.")));
     }
     token_ = token;
     tokenKey_ = key;
@@ -211,8 +212,8 @@ QCoro::Task<GibEArsivClient::Reply> GibEArsivClient::sendCommand(QString command
 
 QCoro::Task<Json> GibEArsivClient::runCommand(QString command, QString pageName, QString token, Json argument,
                                               QString statusText) {
-    const Reply reply = co_await sendCommand(std::move(command), std::move(pageName), std::move(token),
-                                             dumpJson(argument));
+    const Reply reply =
+        co_await sendCommand(std::move(command), std::move(pageName), std::move(token), dumpJson(argument));
     if (reply.status != 200) throw GibInvoiceException(withStatus(statusText, reply.status));
     Json answer = answerObject(reply.body);
     if (const Json* error = map_read::present(answer, "error")) {
@@ -226,14 +227,14 @@ QCoro::Task<QString> GibEArsivClient::createDraftInvoice(GibInvoiceType type, st
                                                          std::optional<QString> note, QString ettn,
                                                          GibInvoiceRecipient recipient, double totalVat,
                                                          double totalAmount, double totalWithoutVat, QString token) {
-    const gib_earsiv::DraftInvoiceInput input{type,     std::move(items), std::move(note),  ettn,
-                                              std::move(recipient), totalVat, totalAmount, totalWithoutVat};
-    const Json answer = co_await runCommand(QStringLiteral("EARSIV_PORTAL_FATURA_OLUSTUR"),
-                                            QStringLiteral("RG_BASITFATURA"), std::move(token),
-                                            gib_earsiv::draftInvoiceObject(input, clock_.now()),
-                                            QStringLiteral("Fatura oluşturulamadı (HTTP "));
+    const gib_earsiv::DraftInvoiceInput input{type,     std::move(items), std::move(note), ettn, std::move(recipient),
+                                              totalVat, totalAmount,      totalWithoutVat};
+    const Json answer = co_await runCommand(
+        QStringLiteral("EARSIV_PORTAL_FATURA_OLUSTUR"), QStringLiteral("RG_BASITFATURA"), std::move(token),
+        gib_earsiv::draftInvoiceObject(input, clock_.now()), QStringLiteral("Fatura oluşturulamadı (HTTP "));
     const QString text = gib_earsiv::dataText(answer);
-    if (!gib_earsiv::readsAsCreated(text)) throw GibInvoiceException(QStringLiteral("GİB Fatura Taslak Yanıtı: ") + text);
+    if (!gib_earsiv::readsAsCreated(text))
+        throw GibInvoiceException(QStringLiteral("GİB Fatura Taslak Yanıtı: ") + text);
     QString created = ettn;
     const Json* data = map_read::present(answer, "data");
     const Json* metadata = map_read::present(answer, "metadata");
@@ -266,11 +267,13 @@ QCoro::Task<QString> GibEArsivClient::requestSmsCode(QString token) {
     argument["CEPTEL"] = toStd(phone);
     argument["KCEPTEL"] = false;
     argument["TIP"] = std::string();
-    const Json answer = co_await runCommand(QStringLiteral("EARSIV_PORTAL_SMSSIFRE_GONDER"), QStringLiteral("RG_SMSONAY"),
-                                            std::move(token), argument, QStringLiteral("SMS kodu istenemedi (HTTP "));
+    const Json answer =
+        co_await runCommand(QStringLiteral("EARSIV_PORTAL_SMSSIFRE_GONDER"), QStringLiteral("RG_SMSONAY"),
+                            std::move(token), argument, QStringLiteral("SMS kodu istenemedi (HTTP "));
     const Json* data = map_read::present(answer, "data");
     if (data && !data->is_object()) {
-        throw GibInvoiceException(QStringLiteral("GİB SMS yanıtı beklenmeyen biçimde: ") + gib_earsiv::dataText(answer));
+        throw GibInvoiceException(QStringLiteral("GİB SMS yanıtı beklenmeyen biçimde: ") +
+                                  gib_earsiv::dataText(answer));
     }
     smsOid_ = data ? map_read::optionalText(*data, "oid") : std::nullopt;
     if (phone.isEmpty() && data) phone = map_read::text(*data, "ceptel");
@@ -284,8 +287,8 @@ QCoro::Task<bool> GibEArsivClient::verifySmsCodeAndSignBatch(std::map<QString, Q
     Json documents = Json::array();
     for (const QString& ettn : ettns) {
         const auto kind = kinds.find(ettn);
-        documents.push_back(
-            {{"belgeTuru", toStd(kind == kinds.end() ? QStringLiteral("FATURA") : kind->second)}, {"ettn", toStd(ettn)}});
+        documents.push_back({{"belgeTuru", toStd(kind == kinds.end() ? QStringLiteral("FATURA") : kind->second)},
+                             {"ettn", toStd(ettn)}});
     }
     Json argument = Json::object();
     argument["SIFRE"] = toStd(smsCode.trimmed());
@@ -300,7 +303,8 @@ QCoro::Task<bool> GibEArsivClient::verifySmsCodeAndSignBatch(std::map<QString, Q
             text.isEmpty() ? QStringLiteral("GİB SMS onay yanıtı başarısız oldu.")
                            : QStringLiteral("GİB SMS onay yanıtı doğrulanamadı: ") + text));
     }
-    qDebug().noquote() << QStringLiteral("[GibEArsivClient] Belge(ler) Resmi Olarak İmzalandı: %1 adet").arg(ettns.size());
+    qDebug().noquote()
+        << QStringLiteral("[GibEArsivClient] Belge(ler) Resmi Olarak İmzalandı: %1 adet").arg(ettns.size());
     co_return true;
 }
 
@@ -318,9 +322,9 @@ QCoro::Task<QString> GibEArsivClient::getInvoiceHtml(QString ettn, QString token
     Json argument = Json::object();
     argument["ettn"] = toStd(ettn);
     argument["onayDurumu"] = std::string("Onaylandı");
-    const Json answer = co_await runCommand(QStringLiteral("EARSIV_PORTAL_FATURA_GOSTER"), QStringLiteral("RG_TASLAKLAR"),
-                                            std::move(token), argument,
-                                            QStringLiteral("Fatura HTML içeriği alınamadı (HTTP "));
+    const Json answer =
+        co_await runCommand(QStringLiteral("EARSIV_PORTAL_FATURA_GOSTER"), QStringLiteral("RG_TASLAKLAR"),
+                            std::move(token), argument, QStringLiteral("Fatura HTML içeriği alınamadı (HTTP "));
     co_return gib_earsiv::dataText(answer);
 }
 
@@ -337,8 +341,8 @@ QCoro::Task<bool> GibEArsivClient::cancelInvoice(std::optional<QString> kind, QS
         argument["aciklama"] = toStd(reason.trimmed());
         if (kind) argument["belgeTuru"] = toStd(*kind);
     }
-    const QString command = isSigned ? QStringLiteral("EARSIV_PORTAL_IPTAL_TALEBI_OLUSTUR")
-                                     : QStringLiteral("EARSIV_PORTAL_FATURA_SIL");
+    const QString command =
+        isSigned ? QStringLiteral("EARSIV_PORTAL_IPTAL_TALEBI_OLUSTUR") : QStringLiteral("EARSIV_PORTAL_FATURA_SIL");
     const Json answer = co_await runCommand(command, QStringLiteral("RG_TASLAKLAR"), std::move(token), argument,
                                             QStringLiteral("Fatura iptal edilemedi (HTTP "));
     if (const std::optional<QString> messages = gib_earsiv::messagesText(answer)) {

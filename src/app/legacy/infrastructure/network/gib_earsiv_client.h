@@ -97,8 +97,7 @@ private:
     QCoro::Task<Reply> post(QString path, GibFormFields fields);
     QCoro::Task<Reply> sendCommand(QString command, QString pageName, QString token, QString jp);
     // The common answer rules: status, a JSON object, no `error`. Gives the answer object.
-    QCoro::Task<Json> runCommand(QString command, QString pageName, QString token, Json argument,
-                                 QString statusText);
+    QCoro::Task<Json> runCommand(QString command, QString pageName, QString token, Json argument, QString statusText);
     QCoro::Task<QString> loginAtPortal(QString userCode, QString password, QString key);
 
     const bool isTestMode_;

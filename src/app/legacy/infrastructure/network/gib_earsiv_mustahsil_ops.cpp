@@ -11,10 +11,9 @@ namespace korvala {
 QCoro::Task<QString> GibEArsivClient::createDraftMustahsil(GibMustahsilDraftRequest request, QString token) {
     const Timestamp now = clock_.now();
     const QString ettn = request.ettn ? *request.ettn : uuidV4().toLower();
-    const Json answer = co_await runCommand(QStringLiteral("EARSIV_PORTAL_MUSTAHSIL_OLUSTUR"),
-                                            QStringLiteral("RG_MUSTAHSIL"), std::move(token),
-                                            gib_earsiv::mustahsilDraftObject(request, ettn, now),
-                                            QStringLiteral("e-Müstahsil oluşturulamadı (HTTP "));
+    const Json answer = co_await runCommand(
+        QStringLiteral("EARSIV_PORTAL_MUSTAHSIL_OLUSTUR"), QStringLiteral("RG_MUSTAHSIL"), std::move(token),
+        gib_earsiv::mustahsilDraftObject(request, ettn, now), QStringLiteral("e-Müstahsil oluşturulamadı (HTTP "));
     const QString text = gib_earsiv::dataText(answer);
     if (!gib_earsiv::readsAsCreated(text)) {
         throw GibInvoiceException(QStringLiteral("GİB e-Müstahsil Taslak Yanıtı: ") + text);

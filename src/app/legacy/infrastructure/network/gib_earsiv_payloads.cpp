@@ -16,8 +16,8 @@ const char* const kFailureWords[] = {"amadi", "basarisiz", "unsuccessful", "hata
 const char* const kCancelFailureWords[] = {"olmadi", "olumsuz"};
 const char* const kCreatedWords[] = {"basariyla", "olusturul", "success"};
 const char* const kSignedWords[] = {"basariyla", "imzalandi", "tamamlandi", "success"};
-const char* const kCancelledWords[] = {"basariyla", "olusturul", "imzalandi", "tamamlandi", "success",
-                                       "silindi", "iptal edildi"};
+const char* const kCancelledWords[] = {"basariyla", "olusturul", "imzalandi",   "tamamlandi",
+                                       "success",   "silindi",   "iptal edildi"};
 
 template <std::size_t size>
 bool containsAny(const QString& folded, const char* const (&words)[size]) {
@@ -173,8 +173,8 @@ Json draftInvoiceObject(const DraftInvoiceInput& input, Timestamp now) {
     draft["vergilerDahilToplamTutar"] = toStd(twoDecimals(input.totalAmount));
     draft["odenecekTutar"] = toStd(twoDecimals(input.totalAmount));
     draft["not"] = toStd(input.note ? input.note->trimmed() : kDefaultNote);
-    for (const char* key : {"siparisNumarasi", "siparisTarihi", "irsaliyeNumarasi", "irsaliyeTarihi", "fisNo",
-                            "fisTarihi"}) {
+    for (const char* key :
+         {"siparisNumarasi", "siparisTarihi", "irsaliyeNumarasi", "irsaliyeTarihi", "fisNo", "fisTarihi"}) {
         draft[key] = "";
     }
     draft["fisSaati"] = " ";

@@ -33,7 +33,8 @@ void GibDraftAttempts::remember(const QString& key, const Attempt& attempt) {
     Json attempts = storedAttempts(*preferences_);
     attempts[toStd(key)] = Json{{"ettn", toStd(attempt.ettn)}, {"sent_at", toStd(attempt.sentAt.toLocalIso())}};
     if (!preferences_->setString(kPreferenceKey, dumpJson(attempts))) {
-        throw StateError(AppErrorCode::io, QStringLiteral("GİB taslak denemesi kaydedilemedi: ") + preferences_->lastError());
+        throw StateError(AppErrorCode::io,
+                         QStringLiteral("GİB taslak denemesi kaydedilemedi: ") + preferences_->lastError());
     }
 }
 

@@ -75,7 +75,7 @@ QCoro::Task<QString> GibInvoiceService::loginWith(GibPortalLogin login) {
 }
 
 QCoro::Task<GibInvoiceService::PortalState> GibInvoiceService::portalState(Timestamp around, QString token,
-                                                                          QString ettn, QString warning) {
+                                                                           QString ettn, QString warning) {
     PortalState state;
     try {
         const std::optional<Json> row = co_await client_->fetchDraftSummary(around, token, ettn);
@@ -122,8 +122,9 @@ QCoro::Task<GibInvoiceRecord> GibInvoiceService::createAndSubmitDraft(GibInvoice
     if (!isOnPortal) {
         attempts_->remember(key, {ettn, clock_.now()});
         try {
-            created = co_await client_->createDraftInvoice(type, draft.items, draft.note, ettn, draft.recipient,
-                                                           draft.totalVat, draft.totalAmount, draft.totalWithoutVat, token);
+            created =
+                co_await client_->createDraftInvoice(type, draft.items, draft.note, ettn, draft.recipient,
+                                                     draft.totalVat, draft.totalAmount, draft.totalWithoutVat, token);
         } catch (const std::exception& failure) {
             if (isPortalRefusal(failure)) attempts_->forget(key);
             throw;
@@ -198,6 +199,18 @@ QCoro::Task<GibInvoiceRecord> GibInvoiceService::createAndSubmitMustahsilDraft(s
     co_return record;
 }
 
+QCoro::Task<bool> GibInvoiceService::testConnection(bool testMode, QString password, QString userCode) {
+    auto client = std::make_shared<GibEArsivClient>(testMode, GibEArsivClient::portalBaseUrl(testMode));
+    try {
+        const bool isConnected = co_await client->testConnection(std::move(userCode), std::move(password));
+        client->close();
+        co_return isConnected;
+    } catch (...) {
+        client->close();
+        throw;
+    }
+}
+
 QCoro::Task<QString> GibInvoiceService::requestSmsCode(GibPortalLogin login) {
     const QString token = co_await loginWith(login);
     co_return co_await client_->requestSmsCode(token);
@@ -206,15 +219,18 @@ QCoro::Task<QString> GibInvoiceService::requestSmsCode(GibPortalLogin login) {
 GibInvoiceRecord GibInvoiceService::storeSigned(const QString& recordId, const PortalState& state,
                                                 std::optional<QString> html, Timestamp signedAt) {
     try {
-        repository_->updateStatus(recordId,
-                                  GibInvoiceStatusChange{GibInvoiceStatus::signed_, state.number, std::move(html), signedAt});
+        repository_->updateStatus(
+            recordId, GibInvoiceStatusChange{GibInvoiceStatus::signed_, state.number, std::move(html), signedAt});
     } catch (const std::exception& failure) {
         // The next signing of the record finds the document signed on the portal and only stores it.
-        throw StateError(AppErrorCode::io,
-                         QStringLiteral("Belge GİB'de imzalandı, ancak yerel kayıt güncellenemedi: ") + failureText(failure));
+        throw StateError(
+            AppErrorCode::io,
+            QStringLiteral("Belge GİB'de imzalandı, ancak yerel kayıt güncellenemedi: ") + failureText(failure));
     }
     const std::optional<GibInvoiceRecord> stored = repository_->findById(recordId);
-    if (!stored) throw StateError(AppErrorCode::notFound, QStringLiteral("Belge GİB'de imzalandı, ancak yerel kaydı bulunamadı."));
+    if (!stored)
+        throw StateError(AppErrorCode::notFound,
+                         QStringLiteral("Belge GİB'de imzalandı, ancak yerel kaydı bulunamadı."));
     return *stored;
 }
 
@@ -252,7 +268,8 @@ QCoro::Task<std::vector<GibInvoiceRecord>> GibInvoiceService::verifySmsAndSignBa
     QStringList toSign;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const Timestamp around = records[i] ? records[i]->createdAt : clock_.now();
-        states.push_back(co_await portalState(around, token, pairs[i].first, QStringLiteral("Toplu belge no uyarısı: ")));
+        states.push_back(
+            co_await portalState(around, token, pairs[i].first, QStringLiteral("Toplu belge no uyarısı: ")));
         if (!states.back().isSigned) toSign.append(pairs[i].first);
     }
     if (!toSign.isEmpty()) {
