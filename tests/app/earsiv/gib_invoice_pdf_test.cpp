@@ -141,8 +141,8 @@ TEST(GibInvoicePdfLayout, amountsTotalsAndDocumentData) {
     const PdfFontSet fonts = GibInvoicePdfService::loadFonts();
     Settings lira = pdfSettings();
     lira.currency = QStringLiteral("₺");
-    const PdfLayout invoice =
-        GibInvoicePdfService::layoutInvoice(pdfRecord(GibInvoiceType::satis, GibInvoiceStatus::pendingSms), lira, fonts);
+    const PdfLayout invoice = GibInvoicePdfService::layoutInvoice(
+        pdfRecord(GibInvoiceType::satis, GibInvoiceStatus::pendingSms), lira, fonts);
     const QStringList texts = textsOf(invoice);
     // 2 × 50 less 10 at 20 %: VAT 18, total 108; the record's VAT total 12.5 as it is.
     for (const char* expected : {"18.00 TL", "108.00 TL", "50.00 TL", "%20", "2 adet", "Hesaplanan KDV:", "12.50 TL",
@@ -157,9 +157,10 @@ TEST(GibInvoicePdfLayout, amountsTotalsAndDocumentData) {
     receiptRecord.gibUuid.reset();
     const PdfLayout receipt = GibInvoicePdfService::layoutInvoice(receiptRecord, lira, fonts);
     const QStringList receiptTexts = textsOf(receipt);
-    for (const char* expected : {"-12.50 TL", "Toplam Kesinti (Stopaj/Borsa):", "NET ÖDENECEK TUTAR:", "14987.50 TL",
-                                 "100 kg", "%2", "GIB2026000000042", "14.03.2026 09:45", "ÜRETİCİ / MÜSTAHSİL BİLGİLERİ",
-                                 "ETTN: a1b2c3d4-e5f6-4a7b-8c9d-0e1f2a3b4c5d", "Ürün / Cins"}) {
+    for (const char* expected :
+         {"-12.50 TL", "Toplam Kesinti (Stopaj/Borsa):", "NET ÖDENECEK TUTAR:", "14987.50 TL", "100 kg", "%2",
+          "GIB2026000000042", "14.03.2026 09:45", "ÜRETİCİ / MÜSTAHSİL BİLGİLERİ",
+          "ETTN: a1b2c3d4-e5f6-4a7b-8c9d-0e1f2a3b4c5d", "Ürün / Cins"}) {
         EXPECT_TRUE(receiptTexts.contains(QString::fromUtf8(expected))) << expected;
     }
     // The QR code of the ETTN, 72 points square.
@@ -171,12 +172,15 @@ TEST(GibInvoicePdfLayout, amountsTotalsAndDocumentData) {
 }
 
 TEST(GibInvoicePdfLayout, unitsQuantitiesAndAddressLines) {
-    const std::pair<const char*, const char*> units[] = {{"KGM", "kg"}, {"kg", "kg"},   {"GRM", "gr"},   {"LTR", "lt"},
-                                                         {"lt", "lt"},  {"pk", "paket"}, {"ADET", "adet"}, {"C62", "adet"}};
+    const std::pair<const char*, const char*> units[] = {{"KGM", "kg"},    {"kg", "kg"},   {"GRM", "gr"},
+                                                         {"LTR", "lt"},    {"lt", "lt"},   {"pk", "paket"},
+                                                         {"ADET", "adet"}, {"C62", "adet"}};
     for (const auto& [unit, label] : units) EXPECT_EQ(GibInvoicePdfService::unitLabel(unit), label) << unit;
-    const std::pair<double, const char*> quantities[] = {{1, "1"},     {2.5, "2,5"},     {0.75, "0,75"}, {10.0004, "10"},
-                                                         {1.234, "1,234"}, {-2.5, "-2,5"}, {0.0004, "0"},  {3.1006, "3,101"}};
-    for (const auto& [quantity, text] : quantities) EXPECT_EQ(GibInvoicePdfService::formatQty(quantity), text) << quantity;
+    const std::pair<double, const char*> quantities[] = {{1, "1"},        {2.5, "2,5"},     {0.75, "0,75"},
+                                                         {10.0004, "10"}, {1.234, "1,234"}, {-2.5, "-2,5"},
+                                                         {0.0004, "0"},   {3.1006, "3,101"}};
+    for (const auto& [quantity, text] : quantities)
+        EXPECT_EQ(GibInvoicePdfService::formatQty(quantity), text) << quantity;
 
     struct Case {
         const char* address;
@@ -251,8 +255,8 @@ TEST_F(GibInvoicePdfFileTest, renderedDocumentsReadBackWithTheirTurkishLetters) 
             EXPECT_TRUE(read.contains(QStringLiteral("Şükrü Öğüt Çağlayan")));
             const QString name = QStringLiteral("%1/%2").arg(pictures, *record.invoiceNumber);
             QProcess picture;
-            picture.start(QStringLiteral("pdftoppm"),
-                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-singlefile"), pdf, name});
+            picture.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
+                                                       QStringLiteral("60"), QStringLiteral("-singlefile"), pdf, name});
             ASSERT_TRUE(picture.waitForFinished());
             EXPECT_TRUE(QFile::exists(name + QStringLiteral(".png")));
         }
@@ -260,7 +264,8 @@ TEST_F(GibInvoicePdfFileTest, renderedDocumentsReadBackWithTheirTurkishLetters) 
     // Many lines flow onto further pages, the table header repeated.
     GibInvoiceRecord longRecord = pdfRecord(GibInvoiceType::satis, GibInvoiceStatus::signed_);
     for (int i = 0; i < 60; ++i) longRecord.items.push_back(longRecord.items.front());
-    const PdfLayout layout = GibInvoicePdfService::layoutInvoice(longRecord, pdfSettings(), GibInvoicePdfService::loadFonts());
+    const PdfLayout layout =
+        GibInvoicePdfService::layoutInvoice(longRecord, pdfSettings(), GibInvoicePdfService::loadFonts());
     EXPECT_GE(layout.pages().size(), 2u);
 }
 

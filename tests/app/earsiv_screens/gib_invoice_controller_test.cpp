@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "domain/models/auth_user.h"
+#include <QFileInfo>
+
 #include "infrastructure/network/gib_earsiv_client.h"
+#include "platform/documents/document_opener.h"
+#include "platform/documents/export_folder.h"
 #include "infrastructure/security/secret_key_source.h"
 #include "infrastructure/security/secure_token_storage.h"
 #include "providers/auth_providers.h"
@@ -38,10 +42,10 @@ protected:
         container_.reset();
         auto client = std::make_shared<GibEArsivClient>(true, portal_.baseUrl(), std::chrono::seconds(10));
         std::shared_ptr<const AuthUser> current = user ? std::make_shared<const AuthUser>(*user) : nullptr;
-        container_ = makeContainer({gibEArsivClientProvider.overrideWithValue(client),
-                                    currentUserProvider.overrideWithValue(current),
-                                    secretKeySourceProvider.overrideWithValue(std::make_shared<KeyFileSecretKeySource>(
-                                        file(QStringLiteral("secure_storage.key"))))});
+        container_ = makeContainer(
+            {gibEArsivClientProvider.overrideWithValue(client), currentUserProvider.overrideWithValue(current),
+             secretKeySourceProvider.overrideWithValue(
+                 std::make_shared<KeyFileSecretKeySource>(file(QStringLiteral("secure_storage.key"))))});
     }
 
     GibInvoiceController& controller() { return *container().read(gibInvoiceControllerProvider); }
@@ -72,7 +76,8 @@ TEST_P(GibInvoiceControllerTest, eachChangeRefreshesTheListAndTheSaleAndAsksForO
     const std::shared_ptr<const std::optional<GibInvoiceRecord>> other =
         container().read(saleInvoiceProvider.of(QStringLiteral("sale-2")));
 
-    const GibInvoiceRecord record = runTask(controller().createAndSubmitDraft(draftFor(QStringLiteral("sale-1")), account()));
+    const GibInvoiceRecord record =
+        runTask(controller().createAndSubmitDraft(draftFor(QStringLiteral("sale-1")), account()));
     EXPECT_EQ(syncRequests(), 1);
     EXPECT_EQ(container().read(gibInvoiceListProvider)->size(), 1u);
     EXPECT_EQ((*container().read(saleInvoiceProvider.of(QStringLiteral("sale-1"))))->id, record.id);
@@ -89,16 +94,18 @@ TEST_P(GibInvoiceControllerTest, eachChangeRefreshesTheListAndTheSaleAndAsksForO
     // A failure refreshes nothing and asks for no sync.
     const auto list = container().read(gibInvoiceListProvider);
     EXPECT_THROW(runTask(controller().createAndSubmitDraft(draftFor(QStringLiteral("sale-1")), account())), StateError);
-    EXPECT_THROW(runTask(controller().cancelInvoice(*record.gibUuid, record.id, QStringLiteral("x"), QStringLiteral("sale-1"),
-                                                    {FakeEArsivPortal::kTestUser, QStringLiteral("yanlış")})),
-                 GibAuthException);
+    EXPECT_THROW(
+        runTask(controller().cancelInvoice(*record.gibUuid, record.id, QStringLiteral("x"), QStringLiteral("sale-1"),
+                                           {FakeEArsivPortal::kTestUser, QStringLiteral("yanlış")})),
+        GibAuthException);
     EXPECT_EQ(syncRequests(), 2);
     EXPECT_EQ(container().read(gibInvoiceListProvider), list);
 
     runTask(controller().cancelInvoice(*signedRecord.gibUuid, signedRecord.id, QStringLiteral("İade"),
                                        QStringLiteral("sale-1"), account()));
     EXPECT_EQ(syncRequests(), 3);
-    EXPECT_EQ((*container().read(saleInvoiceProvider.of(QStringLiteral("sale-1"))))->status, GibInvoiceStatus::cancelled);
+    EXPECT_EQ((*container().read(saleInvoiceProvider.of(QStringLiteral("sale-1"))))->status,
+              GibInvoiceStatus::cancelled);
 
     const GibMustahsilDraftRequest request;
     const GibInvoiceRecord receipt =
@@ -117,7 +124,8 @@ TEST_P(GibInvoiceControllerTest, rightsAreCheckedBeforeAnythingIsSent) {
     const Case cases[] = {
         {"nobody signed in", std::nullopt, false, false},
         {"owner", userWith(UserRole::owner), true, true},
-        {"cashier by role", userWith(UserRole::cashier), Permissions::codesForRole(UserRole::cashier).contains("sales:print"),
+        {"cashier by role", userWith(UserRole::cashier),
+         Permissions::codesForRole(UserRole::cashier).contains("sales:print"),
          Permissions::codesForRole(UserRole::cashier).contains("payments:reverse")},
         {"own list with printing only", userWith(UserRole::admin, {QStringLiteral("sales:print")}), true, false},
         {"own list with reversal only", userWith(UserRole::staff, {QStringLiteral("payments:reverse")}), false, true},
@@ -134,7 +142,8 @@ TEST_P(GibInvoiceControllerTest, rightsAreCheckedBeforeAnythingIsSent) {
             EXPECT_TRUE(c.mayIssue);
         } catch (const StateError& refusal) {
             EXPECT_FALSE(c.mayIssue);
-            EXPECT_TRUE(refusal.message().startsWith(QStringLiteral("Bu e-Arşiv işlemi için"))) << refusal.message().toStdString();
+            EXPECT_TRUE(refusal.message().startsWith(QStringLiteral("Bu e-Arşiv işlemi için")))
+                << refusal.message().toStdString();
             EXPECT_TRUE(portal_.calls().isEmpty());
         }
         if (!record) continue;
@@ -149,6 +158,29 @@ TEST_P(GibInvoiceControllerTest, rightsAreCheckedBeforeAnythingIsSent) {
                       GibInvoiceStatus::pendingSms);
         }
     }
+}
+
+TEST_P(GibInvoiceControllerTest, thePdfIsWrittenIntoTheExportFolderAndHandedToTheDesktop) {
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", path().toUtf8());
+    QList<QUrl> handed;
+    DocumentOpener::setOpenUrlForTesting([&handed](const QUrl& url) {
+        handed.append(url);
+        return true;
+    });
+    GibInvoiceRecord record =
+        runTask(controller().createAndSubmitDraft(draftFor(QStringLiteral("sale-pdf")), account()));
+    record.invoiceNumber = QStringLiteral("../GIB/2026");
+    const QString written = controller().openInvoicePdf(record);
+    EXPECT_EQ(QFileInfo(written).fileName(), QStringLiteral("gib_fatura_GIB2026.pdf"));
+    EXPECT_TRUE(written.startsWith(ExportFolder().path()));
+    EXPECT_TRUE(ExportFolder().path().startsWith(path()));
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed.first().toLocalFile(), written);
+    EXPECT_EQ(GibInvoiceController::shareText(record),
+              QStringLiteral("Nihai Tüketici - GİB e-Arşiv Fatura (120.00 TL)"));
+    DocumentOpener::setOpenUrlForTesting({});
+    qputenv("TMPDIR", previousTemp);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GibInvoiceControllerTest, ::testing::Values(ListBackend::legacy, ListBackend::core),
@@ -214,10 +246,8 @@ TEST_P(GibCredentialsTest, theClientIsRebuiltOnlyForTheAccount) {
         bool isRebuilt;
     };
     const Case cases[] = {
-        {"the VAT rate", true, "p1", "u1", 10, false},
-        {"the same values again", true, "p1", "u1", 10, false},
-        {"the password", true, "p2", "u1", 10, true},
-        {"the user code", true, "p2", "u2", 10, true},
+        {"the VAT rate", true, "p1", "u1", 10, false},  {"the same values again", true, "p1", "u1", 10, false},
+        {"the password", true, "p2", "u1", 10, true},   {"the user code", true, "p2", "u2", 10, true},
         {"the test mode", false, "p2", "u2", 10, true},
     };
     for (const Case& c : cases) {

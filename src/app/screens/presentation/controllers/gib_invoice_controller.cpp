@@ -3,6 +3,12 @@
 #include <type_traits>
 
 #include "domain/models/auth_user.h"
+#include "domain/services/gib_invoice_pdf_service.h"
+#include "infrastructure/printing/printing_application_service.h"
+#include "platform/documents/document_opener.h"
+#include "platform/documents/export_folder.h"
+#include "providers/print_documents_providers.h"
+#include "providers/settings_providers.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
 #include "providers/auth_providers.h"
@@ -20,10 +26,10 @@ bool holds(const AuthUser& user, Permission permission) {
     return std::find(defaults.begin(), defaults.end(), permission) != defaults.end();
 }
 
-// The flow's task holds its service: a guarded await may end (the screens gone) while the
-// portal request still runs to its end.
-template <class T>
-QCoro::Task<T> holdingService(std::shared_ptr<GibInvoiceService> service, QCoro::Task<T> task) {
+// The task holds its service: a guarded await may end (the screens gone) while the portal
+// request or the print still runs to its end.
+template <class Service, class T>
+QCoro::Task<T> holdingService(std::shared_ptr<Service> service, QCoro::Task<T> task) {
     Q_UNUSED(service);
     if constexpr (std::is_void_v<T>) {
         co_await std::move(task);
@@ -134,6 +140,46 @@ std::optional<GibInvoiceRecord> GibInvoiceController::getMustahsilForPriceCut(co
 QCoro::Task<bool> GibInvoiceController::testConnection(bool testMode, QString password, QString userCode) {
     co_return co_await GuardedTaskRunner::guarded(
         anchor_.get(), GibInvoiceService::testConnection(testMode, std::move(password), std::move(userCode)));
+}
+
+Settings GibInvoiceController::resolveSettings() const {
+    if (const std::shared_ptr<const Settings> stored = container_.read(settingsProvider)) return *stored;
+    Settings defaults;
+    defaults.businessName = QStringLiteral("Korvala İşletme");
+    defaults.businessPhone.clear();
+    defaults.businessAddress.clear();
+    return defaults;
+}
+
+QString GibInvoiceController::writePdf(const GibInvoiceRecord& record) const {
+    return GibInvoicePdfService::saveInvoicePdfToTempFile(record, resolveSettings(), ExportFolder());
+}
+
+QString GibInvoiceController::openInvoicePdf(const GibInvoiceRecord& record) const {
+    const QString path = writePdf(record);
+    DocumentOpener::open(path);
+    return path;
+}
+
+QString GibInvoiceController::shareInvoicePdf(const GibInvoiceRecord& record) const {
+    const QString path = writePdf(record);
+    DocumentOpener::share(path);
+    return path;
+}
+
+QString GibInvoiceController::shareText(const GibInvoiceRecord& record) {
+    const QString kind = record.type() == GibInvoiceType::mustahsil ? QStringLiteral("GİB e-Müstahsil Makbuzu (e-MM)")
+                                                                    : QStringLiteral("GİB e-Arşiv Fatura");
+    return record.recipientView().titleOrName + QStringLiteral(" - ") + kind + QStringLiteral(" (") +
+           QString::number(record.totalAmount, 'f', 2) + QStringLiteral(" TL)");
+}
+
+QCoro::Task<> GibInvoiceController::printThermalReceipt(GibInvoiceRecord record) {
+    const std::shared_ptr<PrintingApplicationService> printing = container_.read(printingApplicationServiceProvider);
+    if (!printing) throw StateError(QStringLiteral("Yazdırma servisi hazır değil."));
+    const Settings settings = resolveSettings();
+    co_await GuardedTaskRunner::guarded(
+        anchor_.get(), holdingService(printing, printing->queueGibInvoiceReceipt(std::move(record), settings)));
 }
 
 }  // namespace korvala

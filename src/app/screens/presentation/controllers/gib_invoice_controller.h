@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "domain/models/permission.h"
+#include "domain/models/settings.h"
 #include "infrastructure/services/gib_invoice_service.h"
 
 namespace korvala {
@@ -45,11 +46,23 @@ public:
     // credentials stay as they are.
     QCoro::Task<bool> testConnection(bool testMode, QString password, QString userCode);
 
+    // Writes the record's PDF into the export folder and opens it (or reveals it, to share);
+    // the written path. PDF and folder failures pass unchanged.
+    QString openInvoicePdf(const GibInvoiceRecord& record) const;
+    QString shareInvoicePdf(const GibInvoiceRecord& record) const;
+    // The text that goes with a shared PDF: recipient, kind and total in lira.
+    static QString shareText(const GibInvoiceRecord& record);
+    // Queues the record's thermal receipt with the shop's settings.
+    QCoro::Task<> printThermalReceipt(GibInvoiceRecord record);
+
     // Throws the Turkish refusal when the signed-in user lacks the right.
     void requireRight(Permission permission) const;
 
 private:
     std::shared_ptr<GibInvoiceService> service() const;
+    // The stored settings; defaults named "Korvala İşletme" while none are stored.
+    Settings resolveSettings() const;
+    QString writePdf(const GibInvoiceRecord& record) const;
     // Invalidates the list and the named sale entries, then asks for a sync pass.
     void refresh(const std::vector<QString>& saleIds);
 

@@ -45,7 +45,8 @@ void header(const Writer& out, const GibInvoiceRecord& record, const Settings& s
     out.line(name.isEmpty() ? QStringLiteral("Korvala İşletme") : name, 15, true, PdfAlign::left, kDark);
     const QString taxId = settings.businessTaxId.value_or(QString()).trimmed();
     if (!taxId.isEmpty()) out.line(QStringLiteral("VKN/TCKN: ") + taxId, 9.5);
-    if (!settings.businessPhone.trimmed().isEmpty()) out.line(QStringLiteral("Tel: ") + settings.businessPhone.trimmed(), 9.5);
+    if (!settings.businessPhone.trimmed().isEmpty())
+        out.line(QStringLiteral("Tel: ") + settings.businessPhone.trimmed(), 9.5);
     if (!settings.businessAddress.trimmed().isEmpty()) out.line(settings.businessAddress.trimmed(), 9);
     out.layout.space(6);
     out.line(GibInvoicePdfService::titleOf(record), 16, true, PdfAlign::right, kTeal);
@@ -62,8 +63,10 @@ void parties(const Writer& out, const GibInvoiceRecord& record, bool isReceipt) 
     out.line(recipient.titleOrName, 11, true);
     out.layout.space(3);
     out.line(QStringLiteral("TCKN / VKN: ") + recipient.identifier, 9.5);
-    if (!recipient.taxOffice.trimmed().isEmpty()) out.line(QStringLiteral("Vergi Dairesi: ") + recipient.taxOffice, 9.5);
-    if (recipient.phone && !recipient.phone->trimmed().isEmpty()) out.line(QStringLiteral("Telefon: ") + *recipient.phone, 9.5);
+    if (!recipient.taxOffice.trimmed().isEmpty())
+        out.line(QStringLiteral("Vergi Dairesi: ") + recipient.taxOffice, 9.5);
+    if (recipient.phone && !recipient.phone->trimmed().isEmpty())
+        out.line(QStringLiteral("Telefon: ") + *recipient.phone, 9.5);
     const QString address = GibInvoicePdfService::addressLine(recipient);
     if (!address.isEmpty()) out.line(address, 9);
     out.layout.space(10);
@@ -71,11 +74,16 @@ void parties(const Writer& out, const GibInvoiceRecord& record, bool isReceipt) 
     const QString number = record.invoiceNumber.value_or(QString()).trimmed();
     const QString ettn = record.gibUuid.value_or(QString()).trimmed();
     // The table's header row carries the box's heading.
-    out.layout.beginTable({{out.safe(QStringLiteral("BELGE BİLGİLERİ")), 1, PdfAlign::left}, {QString(), 2, PdfAlign::right}},
-                          PdfTextStyle{8.5});
-    auto meta = [&out](const QString& label, const QString& value) { out.layout.tableRow({out.safe(label), out.safe(value)}); };
-    meta(isReceipt ? QStringLiteral("Belge Tipi:") : QStringLiteral("Fatura Tipi:"), gibInvoiceTypeLabel(record.type()));
-    meta(isReceipt ? QStringLiteral("Makbuz No:") : QStringLiteral("Fatura No:"), number.isEmpty() ? QStringLiteral("-") : number);
+    out.layout.beginTable(
+        {{out.safe(QStringLiteral("BELGE BİLGİLERİ")), 1, PdfAlign::left}, {QString(), 2, PdfAlign::right}},
+        PdfTextStyle{8.5});
+    auto meta = [&out](const QString& label, const QString& value) {
+        out.layout.tableRow({out.safe(label), out.safe(value)});
+    };
+    meta(isReceipt ? QStringLiteral("Belge Tipi:") : QStringLiteral("Fatura Tipi:"),
+         gibInvoiceTypeLabel(record.type()));
+    meta(isReceipt ? QStringLiteral("Makbuz No:") : QStringLiteral("Fatura No:"),
+         number.isEmpty() ? QStringLiteral("-") : number);
     meta(QStringLiteral("Düzenleme:"), dayTime(record.createdAt));
     meta(QStringLiteral("İmza Tarihi:"), record.signedAt ? dayTime(*record.signedAt) : QStringLiteral("-"));
     out.layout.endTable();
@@ -90,7 +98,10 @@ void lines(const Writer& out, const GibInvoiceRecord& record, bool isReceipt, co
     const double weights[] = {0.5, 3.2, 1.3, 1.4, 0.9, 1.4, 1.5};
     QList<PdfColumn> columns;
     for (int i = 0; i < titles.size(); ++i) {
-        columns.append({out.safe(titles[i]), weights[i], i == 0 ? PdfAlign::center : i == 1 ? PdfAlign::left : PdfAlign::right});
+        columns.append({out.safe(titles[i]), weights[i],
+                        i == 0   ? PdfAlign::center
+                        : i == 1 ? PdfAlign::left
+                                 : PdfAlign::right});
     }
     out.layout.beginTable(columns, PdfTextStyle{9});
     int number = 0;
@@ -117,13 +128,16 @@ void totals(const Writer& out, const GibInvoiceRecord& record, bool isReceipt, c
     out.layout.beginTable({{out.safe(QStringLiteral("TOPLAMLAR")), 2, PdfAlign::right},
                            {out.safe(QStringLiteral("Tutar")), 1, PdfAlign::right}},
                           PdfTextStyle{9});
-    out.layout.tableRow({out.safe(isReceipt ? QStringLiteral("Brüt Alım Tutarı:") : QStringLiteral("Mal/Hizmet Toplam (KDV Hariç):")),
-                         amount(record.totalWithoutVat, currency)});
-    out.layout.tableRow({out.safe(isReceipt ? QStringLiteral("Toplam Kesinti (Stopaj/Borsa):") : QStringLiteral("Hesaplanan KDV:")),
-                         isReceipt && record.totalVat > 0 ? QStringLiteral("-") + deduction : deduction});
-    out.layout.tableRow({out.safe(isReceipt ? QStringLiteral("NET ÖDENECEK TUTAR:") : QStringLiteral("Ödenecek Tutar:")),
-                         amount(record.totalAmount, currency)},
-                        true);
+    out.layout.tableRow(
+        {out.safe(isReceipt ? QStringLiteral("Brüt Alım Tutarı:") : QStringLiteral("Mal/Hizmet Toplam (KDV Hariç):")),
+         amount(record.totalWithoutVat, currency)});
+    out.layout.tableRow(
+        {out.safe(isReceipt ? QStringLiteral("Toplam Kesinti (Stopaj/Borsa):") : QStringLiteral("Hesaplanan KDV:")),
+         isReceipt && record.totalVat > 0 ? QStringLiteral("-") + deduction : deduction});
+    out.layout.tableRow(
+        {out.safe(isReceipt ? QStringLiteral("NET ÖDENECEK TUTAR:") : QStringLiteral("Ödenecek Tutar:")),
+         amount(record.totalAmount, currency)},
+        true);
     out.layout.endTable();
 }
 
@@ -141,13 +155,15 @@ PdfFontSet GibInvoicePdfService::loadFonts() {
 
 GibInvoicePdfService::Stamp GibInvoicePdfService::stampOf(GibInvoiceStatus status) {
     switch (status) {
-    case GibInvoiceStatus::signed_: return {QStringLiteral("ONAYLANDI (RESMİ)"), QColor(0xDC, 0xFC, 0xE7), QColor(0x16, 0x65, 0x34)};
-    case GibInvoiceStatus::cancelled: return {QStringLiteral("İPTAL EDİLDİ"), QColor(0xFE, 0xE2, 0xE2), QColor(0x99, 0x1B, 0x1B)};
-    case GibInvoiceStatus::pendingSms:
-        return {QStringLiteral("SMS ONAYI BEKLİYOR (TASLAK)"), QColor(0xFE, 0xF3, 0xC7), QColor(0x92, 0x40, 0x0E)};
-    case GibInvoiceStatus::draft:
-    case GibInvoiceStatus::failed:
-        return {turkishToUpper(gibInvoiceStatusLabel(status)), QColor(0xE2, 0xE8, 0xF0), QColor(0x33, 0x41, 0x55)};
+        case GibInvoiceStatus::signed_:
+            return {QStringLiteral("ONAYLANDI (RESMİ)"), QColor(0xDC, 0xFC, 0xE7), QColor(0x16, 0x65, 0x34)};
+        case GibInvoiceStatus::cancelled:
+            return {QStringLiteral("İPTAL EDİLDİ"), QColor(0xFE, 0xE2, 0xE2), QColor(0x99, 0x1B, 0x1B)};
+        case GibInvoiceStatus::pendingSms:
+            return {QStringLiteral("SMS ONAYI BEKLİYOR (TASLAK)"), QColor(0xFE, 0xF3, 0xC7), QColor(0x92, 0x40, 0x0E)};
+        case GibInvoiceStatus::draft:
+        case GibInvoiceStatus::failed:
+            return {turkishToUpper(gibInvoiceStatusLabel(status)), QColor(0xE2, 0xE8, 0xF0), QColor(0x33, 0x41, 0x55)};
     }
     return {};
 }
@@ -155,7 +171,8 @@ GibInvoicePdfService::Stamp GibInvoicePdfService::stampOf(GibInvoiceStatus statu
 QString GibInvoicePdfService::titleOf(const GibInvoiceRecord& record) {
     const bool isSigned = record.status == GibInvoiceStatus::signed_;
     if (record.type() == GibInvoiceType::mustahsil) {
-        return isSigned ? QStringLiteral("GİB e-MÜSTAHSİL MAKBUZU (e-MM)") : QStringLiteral("GİB e-MÜSTAHSİL MAKBUZU TASLAĞI");
+        return isSigned ? QStringLiteral("GİB e-MÜSTAHSİL MAKBUZU (e-MM)")
+                        : QStringLiteral("GİB e-MÜSTAHSİL MAKBUZU TASLAĞI");
     }
     return isSigned ? QStringLiteral("e-ARŞİV FATURA") : QStringLiteral("e-ARŞİV FATURA TASLAĞI");
 }
@@ -207,7 +224,8 @@ PdfLayout GibInvoicePdfService::layoutInvoice(const GibInvoiceRecord& record, co
         out.line(QStringLiteral("Not: ") + record.note->trimmed(), 9);
     }
     layout.space(18);
-    out.line(QStringLiteral("Korvala OS GİB e-Arşiv Portal Entegrasyonu ile üretilmiştir."), 8, false, PdfAlign::left, kMuted);
+    out.line(QStringLiteral("Korvala OS GİB e-Arşiv Portal Entegrasyonu ile üretilmiştir."), 8, false, PdfAlign::left,
+             kMuted);
     return layout;
 }
 
