@@ -88,6 +88,13 @@ void BM_InvoicePdf(benchmark::State& state) {
     state.counters["pages"] = pdfPages();
 }
 
+// The layout alone, fonts loaded once: what drawing adds is the rest of the PDF figure.
+void BM_InvoiceLayout(benchmark::State& state) {
+    const GibInvoiceRecord record = benchRecord(QStringLiteral("pdf"), kLines, Timestamp::fromLocal(2026, 3, 14, 9));
+    const PdfFontSet fonts = GibInvoicePdfService::loadFonts();
+    for (auto _ : state) benchmark::DoNotOptimize(GibInvoicePdfService::layoutInvoice(record, benchSettings(), fonts));
+}
+
 // The table's cell strings at fixed places on as many pages, no layout, no edges, no QR.
 void BM_InvoiceBareDrawText(benchmark::State& state) {
     QFont font = GibInvoicePdfService::loadFonts().regular;
@@ -200,6 +207,7 @@ void printRatios() {
     ratio("earsiv/invoice_pdf_500_lines", "earsiv/pdf_bare_draw_text", 1.5, "invoice PDF of 500 lines");
     ratio("earsiv/get_invoices_500", "earsiv/store_read_500", 1.2, "getInvoices over 500 records");
     ratio("earsiv/store_read_500", "earsiv/store_sql_rows_500", 0, "(the store's read beside its SQL rows)");
+    ratio("earsiv/invoice_layout_500_lines", "earsiv/pdf_bare_draw_text", 0, "(the invoice's layout alone)");
     std::printf("invoice PDF pages: %d\n", pdfPages());
 }
 
@@ -212,6 +220,7 @@ int main(int argc, char** argv) {
     // The bare PDF takes the page count of the invoice's, so it runs second.
     benchmark::RegisterBenchmark("earsiv/invoice_pdf_500_lines", korvala::BM_InvoicePdf)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("earsiv/pdf_bare_draw_text", korvala::BM_InvoiceBareDrawText)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("earsiv/invoice_layout_500_lines", korvala::BM_InvoiceLayout)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("earsiv/get_invoices_500", korvala::BM_GetInvoices)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("earsiv/store_read_500", korvala::BM_StoreRead)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("earsiv/store_sql_rows_500", korvala::BM_StoreSqlRows)->Unit(benchmark::kMillisecond);
