@@ -431,6 +431,17 @@ TEST_F(GibInvoiceFlowTest, aPendingDraftThePortalShowsSignedIsStoredSignedNeverD
     EXPECT_EQ(stored.invoiceNumber, portal_.document(*record.gibUuid)->number);
 }
 
+TEST_F(GibInvoiceFlowTest, theConnectionTestUsesAClientOfItsOwn) {
+    const std::optional<QString> oid = client_->smsOid();
+    EXPECT_TRUE(runTask(GibInvoiceService::testConnection(true, FakeEArsivPortal::kTestPassword, FakeEArsivPortal::kTestUser,
+                                                          portal_.baseUrl())));
+    EXPECT_THROW(runTask(GibInvoiceService::testConnection(false, FakeEArsivPortal::kTestPassword,
+                                                           FakeEArsivPortal::kTestUser, portal_.baseUrl())),
+                 GibAuthException);
+    EXPECT_EQ(portal_.callsTo(QStringLiteral("login")).size(), 2);
+    EXPECT_EQ(client_->smsOid(), oid);
+}
+
 // The child side of the kill test: the flow on the parent's files, killed by the parent while
 // the portal holds its answer. Skipped unless the parent started it.
 TEST(GibInvoiceFlowChild, createsADraftUntilKilled) {

@@ -199,8 +199,10 @@ QCoro::Task<GibInvoiceRecord> GibInvoiceService::createAndSubmitMustahsilDraft(s
     co_return record;
 }
 
-QCoro::Task<bool> GibInvoiceService::testConnection(bool testMode, QString password, QString userCode) {
-    auto client = std::make_shared<GibEArsivClient>(testMode, GibEArsivClient::portalBaseUrl(testMode));
+QCoro::Task<bool> GibInvoiceService::testConnection(bool testMode, QString password, QString userCode,
+                                                    QString baseUrl) {
+    auto client = std::make_shared<GibEArsivClient>(
+        testMode, baseUrl.isEmpty() ? GibEArsivClient::portalBaseUrl(testMode) : std::move(baseUrl));
     try {
         const bool isConnected = co_await client->testConnection(std::move(userCode), std::move(password));
         client->close();

@@ -62,8 +62,9 @@ public:
                                                                      QString smsCode, GibPortalLogin login);
     QCoro::Task<> cancelInvoice(QString ettn, QString recordId, QString reason, GibPortalLogin login);
 
-    // On a client of its own at the mode's address, closed afterwards (also on failure).
-    static QCoro::Task<bool> testConnection(bool testMode, QString password, QString userCode);
+    // On a client of its own at the mode's address (or `baseUrl` when given), closed
+    // afterwards, also on failure.
+    static QCoro::Task<bool> testConnection(bool testMode, QString password, QString userCode, QString baseUrl = {});
 
     // The producer-receipt line: the kilograms, the price, the withholding as its VAT rate.
     static GibInvoiceItem mustahsilLine(const GibMustahsilDraftRequest& request);
