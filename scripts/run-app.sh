@@ -3,7 +3,8 @@
 #
 # Without KORVALA_API_BASE_URL the application talks to the local cloud stand-in, which this
 # script builds and starts (data and log under the user's data folder) and stops when the
-# application ends. --printer adds a stand-in receipt printer on 127.0.0.1:9100 that writes
+# application ends; unless KORVALA_EARSIV_PORTAL_URL is set, the stand-in also serves the
+# e-Arşiv portal and the application is pointed at it. --printer adds a stand-in receipt printer on 127.0.0.1:9100 that writes
 # each job and its text beside the stand-in's data, and makes it the receipt printer of a
 # fresh home (one that has no receipt printer yet). Both are development tools only.
 set -euo pipefail
@@ -75,9 +76,16 @@ start_standin() {
 }
 
 if [ "$standin" = 1 ]; then
-  start_standin cloud "$build/korvala-cloud-standin" --port 8787 --data "$data/cloud.sqlite"
+  portal_args=()
+  [ -z "${KORVALA_EARSIV_PORTAL_URL:-}" ] && portal_args=(--earsiv-portal-port 8788)
+  start_standin cloud "$build/korvala-cloud-standin" --port 8787 --data "$data/cloud.sqlite" "${portal_args[@]}"
   export KORVALA_API_BASE_URL="$listening"
   echo "cloud stand-in: $KORVALA_API_BASE_URL (data $data/cloud.sqlite, log $data/cloud.log)"
+  if [ "${#portal_args[@]}" -gt 0 ]; then
+    KORVALA_EARSIV_PORTAL_URL="$(sed -n 's/^earsiv-portal //p' "$data/cloud.out")"
+    export KORVALA_EARSIV_PORTAL_URL
+    echo "e-Arşiv portal stand-in: $KORVALA_EARSIV_PORTAL_URL (see korvala-cloud-standin --help for its account)"
+  fi
 fi
 if [ "$printer" = 1 ]; then
   start_standin printer "$build/korvala-printer-standin" --port 9100 --out "$data/printer-jobs"

@@ -5,6 +5,7 @@
 
 #include "cloud_standin.h"
 #include "standin_options.h"
+#include "support/fake_earsiv_portal/fake_earsiv_portal.h"
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
@@ -33,7 +34,14 @@ int main(int argc, char** argv) {
     const QCommandLineOption drawSeed(QStringLiteral("seed"),
                                       QStringLiteral("Starts the draws of --drop-push-answer-rate, so a run repeats."),
                                       QStringLiteral("n"), QStringLiteral("1"));
-    parser.addOptions({port, data, seed, drop, dropRate, drawSeed});
+    const QCommandLineOption earsivPort(
+        QStringLiteral("earsiv-portal-port"),
+        QStringLiteral("Also serves the e-Arşiv portal on this port (0 or taken: a free one), for both modes:\n"
+                       "user %1, password %2, SMS code %3. Prints \"earsiv-portal <base address>\".")
+            .arg(korvala::testing::FakeEArsivPortal::kTestUser, korvala::testing::FakeEArsivPortal::kTestPassword,
+                 korvala::testing::FakeEArsivPortal::kDefaultSmsCode),
+        QStringLiteral("port"));
+    parser.addOptions({port, data, seed, drop, dropRate, drawSeed, earsivPort});
     parser.process(application);
 
     QTextStream out(stdout);
@@ -70,6 +78,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (*asked != 0 && *listening != *asked) out << "port " << *asked << " is taken; using " << *listening << Qt::endl;
+    // The portal keeps its documents in memory only: a restart starts an empty portal.
+    std::unique_ptr<korvala::testing::FakeEArsivPortal> portal;
+    if (parser.isSet(earsivPort)) {
+        const std::optional<quint16> portalPort = korvala::standin::portOption(parser, earsivPort);
+        if (!portalPort) return 2;
+        portal = std::make_unique<korvala::testing::FakeEArsivPortal>();
+        for (const bool isTestMode : {true, false}) {
+            portal->addAccount(korvala::testing::FakeEArsivPortal::kTestUser,
+                               korvala::testing::FakeEArsivPortal::kTestPassword, isTestMode);
+        }
+        if (!portal->listen(*portalPort) && !(*portalPort != 0 && portal->listen(0))) {
+            err << "no port for the e-Arşiv portal" << Qt::endl;
+            return 1;
+        }
+        out << "earsiv-portal " << portal->baseUrl() << Qt::endl;
+    }
     err << (standin->wasFound() ? "cloud read from " : "new cloud in ") << file << Qt::endl;
     out << "listening " << standin->baseUrl() << Qt::endl;
     return application.exec();

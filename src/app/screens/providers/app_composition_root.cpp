@@ -1,3 +1,4 @@
+#include "providers/gib_invoice_providers.h"
 #include "providers/app_composition_root.h"
 
 #include <QCoreApplication>
@@ -195,7 +196,7 @@ void AppCompositionRoot::startAuthSession() {
     // What one user saw must not be shown to the next.
     for (const ProviderBase* list : std::initializer_list<const ProviderBase*>{
              &allProductsProvider, &lowStockProductsProvider, &allCustomersProvider, &debtorsProvider,
-             &allSalesProvider, &todayRevenueProvider}) {
+             &allSalesProvider, &todayRevenueProvider, &gibInvoiceListProvider}) {
         cleanup->registerPerUserProvider(*list);
     }
     salesFlowCleanup_ = registerSalesFlowSessionCleanup(container, *cleanup);

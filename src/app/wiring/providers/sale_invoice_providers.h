@@ -9,11 +9,14 @@
 
 namespace korvala {
 
-// The sale's e-archive document. Until the e-archive screens fill the slot it gives none (not
-// even an empty record), and the sale page then offers neither the issue button nor the card.
+namespace gib_invoice_providers_detail {
+std::shared_ptr<const std::optional<GibInvoiceRecord>> createSaleInvoice(Ref& ref, const QString& saleId);
+}  // namespace gib_invoice_providers_detail
+
+// The sale's e-archive document: its newest record, or an empty one for a sale without any;
+// null only while no invoice store is open.
 inline const ProviderFamily<const std::optional<GibInvoiceRecord>, QString> saleInvoiceProvider{
-    QStringLiteral("saleInvoiceProvider"),
-    [](Ref&, const QString&) { return std::shared_ptr<const std::optional<GibInvoiceRecord>>(); },
+    QStringLiteral("saleInvoiceProvider"), gib_invoice_providers_detail::createSaleInvoice,
     [](const QString& saleId) { return saleId; }};
 
 }  // namespace korvala

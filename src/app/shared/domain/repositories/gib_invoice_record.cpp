@@ -4,22 +4,72 @@
 #include "domain/utils/flexible_date.h"
 #include "platform/errors.h"
 
+#include <type_traits>
+
 namespace korvala {
 
 namespace {
 
-struct StatusCode {
+struct StatusEntry {
     GibInvoiceStatus status;
     const char* code;
+    const char* label;
 };
 
-constexpr StatusCode statusCodes[] = {
-    {GibInvoiceStatus::draft, "draft"},         {GibInvoiceStatus::pendingSms, "pending_sms"},
-    {GibInvoiceStatus::signed_, "signed"},      {GibInvoiceStatus::cancelled, "cancelled"},
-    {GibInvoiceStatus::failed, "failed"},
+constexpr StatusEntry statusEntries[] = {
+    {GibInvoiceStatus::draft, "draft", "Taslak"},
+    {GibInvoiceStatus::pendingSms, "pending_sms", "SMS Onayı Bekliyor"},
+    {GibInvoiceStatus::signed_, "signed", "İmzalandı (Resmi)"},
+    {GibInvoiceStatus::cancelled, "cancelled", "İptal Edildi"},
+    {GibInvoiceStatus::failed, "failed", "Hata Oluştu"},
 };
 
-const char* const invoiceTypes[] = {"SATIS", "IADE", "ISTISNA", "TEVKIFAT", "MUSTAHSIL"};
+struct TypeEntry {
+    GibInvoiceType type;
+    const char* code;
+    const char* label;
+    const char* belgeTuru;
+};
+
+constexpr TypeEntry typeEntries[] = {
+    {GibInvoiceType::satis, "SATIS", "Satış", "FATURA"},
+    {GibInvoiceType::iade, "IADE", "İade", "FATURA"},
+    {GibInvoiceType::istisna, "ISTISNA", "İstisna", "FATURA"},
+    {GibInvoiceType::tevkifat, "TEVKIFAT", "Tevkifat", "FATURA"},
+    {GibInvoiceType::mustahsil, "MUSTAHSIL", "e-Müstahsil Makbuzu", "MÜSTAHSİL MAKBUZU"},
+};
+
+struct RecipientTypeEntry {
+    GibRecipientType type;
+    const char* code;
+    const char* label;
+};
+
+constexpr RecipientTypeEntry recipientTypeEntries[] = {
+    {GibRecipientType::individual, "individual", "Şahıs (TCKN)"},
+    {GibRecipientType::corporate, "corporate", "Tüzel Kişi / Şirket (VKN)"},
+    {GibRecipientType::consumer, "consumer", "Nihai Tüketici (11111111111)"},
+};
+
+template <typename Entry, std::size_t size, typename Value>
+const Entry* findEntry(const Entry (&entries)[size], Value value) {
+    for (const Entry& entry : entries) {
+        if constexpr (std::is_same_v<Value, GibInvoiceStatus>) {
+            if (entry.status == value) return &entry;
+        } else {
+            if (entry.type == value) return &entry;
+        }
+    }
+    return nullptr;
+}
+
+template <typename Entry, std::size_t size>
+const Entry* findCode(const Entry (&entries)[size], const QString& code) {
+    for (const Entry& entry : entries) {
+        if (code == QLatin1String(entry.code)) return &entry;
+    }
+    return nullptr;
+}
 
 Json optionalJson(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
 
@@ -34,18 +84,115 @@ Json decodedOr(const Json& map, const char* key, Json fallback) {
 }  // namespace
 
 QString gibInvoiceStatusCode(GibInvoiceStatus status) {
-    for (const StatusCode& entry : statusCodes) {
-        if (entry.status == status) return QString::fromUtf8(entry.code);
-    }
-    return QStringLiteral("draft");
+    return QString::fromUtf8(findEntry(statusEntries, status)->code);
+}
+
+QString gibInvoiceStatusLabel(GibInvoiceStatus status) {
+    return QString::fromUtf8(findEntry(statusEntries, status)->label);
 }
 
 GibInvoiceStatus gibInvoiceStatusFromCode(const QString& code) {
-    for (const StatusCode& entry : statusCodes) {
-        if (code == QLatin1String(entry.code)) return entry.status;
-    }
-    return GibInvoiceStatus::draft;
+    const StatusEntry* entry = findCode(statusEntries, code);
+    return entry ? entry->status : GibInvoiceStatus::draft;
 }
+
+QString gibInvoiceTypeCode(GibInvoiceType type) { return QString::fromUtf8(findEntry(typeEntries, type)->code); }
+
+QString gibInvoiceTypeLabel(GibInvoiceType type) { return QString::fromUtf8(findEntry(typeEntries, type)->label); }
+
+QString gibPortalBelgeTuru(GibInvoiceType type) { return QString::fromUtf8(findEntry(typeEntries, type)->belgeTuru); }
+
+GibInvoiceType gibInvoiceTypeFromCode(const QString& code) {
+    const TypeEntry* entry = findCode(typeEntries, code);
+    return entry ? entry->type : GibInvoiceType::satis;
+}
+
+QString gibRecipientTypeCode(GibRecipientType type) {
+    return QString::fromUtf8(findEntry(recipientTypeEntries, type)->code);
+}
+
+QString gibRecipientTypeLabel(GibRecipientType type) {
+    return QString::fromUtf8(findEntry(recipientTypeEntries, type)->label);
+}
+
+GibRecipientType gibRecipientTypeFromCode(const QString& code) {
+    const RecipientTypeEntry* entry = findCode(recipientTypeEntries, code);
+    return entry ? entry->type : GibRecipientType::consumer;
+}
+
+Json GibInvoiceRecipient::toMap() const {
+    Json map = Json::object();
+    map["identifier"] = toStd(identifier);
+    map["titleOrName"] = toStd(titleOrName);
+    map["taxOffice"] = toStd(taxOffice);
+    map["address"] = toStd(address);
+    map["district"] = toStd(district);
+    map["city"] = toStd(city);
+    map["phone"] = optionalJson(phone);
+    map["email"] = optionalJson(email);
+    map["type"] = toStd(gibRecipientTypeCode(type));
+    return map;
+}
+
+GibInvoiceRecipient GibInvoiceRecipient::fromMap(const Json& map) {
+    using namespace map_read;
+    GibInvoiceRecipient recipient;
+    if (!map.is_object()) return recipient;
+    recipient.identifier = text(map, "identifier", kConsumerIdentifier);
+    recipient.titleOrName = text(map, "titleOrName", QStringLiteral("Nihai Tüketici"));
+    recipient.taxOffice = text(map, "taxOffice");
+    recipient.address = text(map, "address");
+    recipient.district = text(map, "district");
+    recipient.city = text(map, "city");
+    recipient.phone = optionalText(map, "phone");
+    recipient.email = optionalText(map, "email");
+    recipient.type = gibRecipientTypeFromCode(text(map, "type"));
+    return recipient;
+}
+
+Json GibInvoiceItem::toMap() const {
+    Json map = Json::object();
+    map["name"] = toStd(name);
+    map["quantity"] = quantity;
+    map["unit"] = toStd(unit);
+    map["unitPrice"] = unitPrice;
+    map["vatRate"] = vatRate;
+    map["discountAmount"] = discountAmount;
+    if (exemptionCode) map["exemptionCode"] = toStd(*exemptionCode);
+    if (exemptionReason) map["exemptionReason"] = toStd(*exemptionReason);
+    map["lineTotalWithoutVat"] = lineTotalWithoutVat();
+    map["vatAmount"] = vatAmount();
+    map["lineTotalWithVat"] = lineTotalWithVat();
+    return map;
+}
+
+GibInvoiceItem GibInvoiceItem::fromMap(const Json& map) {
+    using namespace map_read;
+    GibInvoiceItem item;
+    if (!map.is_object()) return item;
+    item.name = text(map, "name");
+    item.quantity = number(map, "quantity", 1.0);
+    item.unit = text(map, "unit", QStringLiteral("C62"));
+    item.unitPrice = number(map, "unitPrice");
+    item.vatRate = number(map, "vatRate", 20.0);
+    item.discountAmount = number(map, "discountAmount");
+    item.exemptionCode = optionalText(map, "exemptionCode");
+    item.exemptionReason = optionalText(map, "exemptionReason");
+    return item;
+}
+
+std::vector<GibInvoiceItem> GibInvoiceRecord::itemViews() const {
+    std::vector<GibInvoiceItem> views;
+    views.reserve(items.size());
+    for (const Json& item : items) views.push_back(GibInvoiceItem::fromMap(item));
+    return views;
+}
+
+GibAuthException::GibAuthException(QString reason, AppErrorCode code)
+    : AppError(code, QStringLiteral("GİB Giriş Hatası: ") + reason), reason_(std::move(reason)) {}
+
+GibInvoiceException::GibInvoiceException(QString reason, AppErrorCode code)
+    : AppError(code, QStringLiteral("GİB Fatura Hatası: ") + reason), reason_(std::move(reason)) {}
 
 Json GibInvoiceRecord::toMap() const {
     Json map = Json::object();
@@ -86,10 +233,7 @@ GibInvoiceRecord GibInvoiceRecord::fromMap(const Json& map) {
     record.totalVat = number(map, "total_vat");
     record.totalAmount = number(map, "total_amount");
     const QString type = text(map, "invoice_type");
-    record.invoiceType = QStringLiteral("SATIS");
-    for (const char* known : invoiceTypes) {
-        if (type == QLatin1String(known)) record.invoiceType = type;
-    }
+    record.invoiceType = findCode(typeEntries, type) ? type : QStringLiteral("SATIS");
     record.status = gibInvoiceStatusFromCode(text(map, "status"));
     record.note = optionalText(map, "note");
     record.htmlContent = optionalText(map, "html_content");
