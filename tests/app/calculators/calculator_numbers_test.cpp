@@ -67,7 +67,7 @@ TEST(CalculatorNumbersTest, WritesFieldTextThatReadsBackTheSame) {
         {2.675, 2, "2,67"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.value << " / " << c.digits);
+        SCOPED_TRACE(::testing::Message() << c.value << " / " << c.digits);
         const QString text = formatInputNumber(c.value, c.digits);
         EXPECT_EQ(text, QString::fromUtf8(c.expected));
         // What a field gets back reads as what it shows, grouping or not.

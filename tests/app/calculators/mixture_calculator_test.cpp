@@ -201,7 +201,7 @@ TEST(MixtureCalculatorTest, NormalizeToHundredGivesTheRemainderToTheFirstLargest
         {{85, 15}, {85, 15}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.values));
+        SCOPED_TRACE(::testing::PrintToString(c.values));
         const std::vector<double> result = MixtureCalculatorService::normalizeToHundred(c.values);
         ASSERT_EQ(result.size(), c.expected.size());
         double sum = 0;
