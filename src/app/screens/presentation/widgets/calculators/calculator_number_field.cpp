@@ -78,6 +78,22 @@ QRect CalculatorNumberField::suffixBox() const {
     return QRect(this->width() - kPaddingX - width, (fieldHeight() - height) / 2, width, height);
 }
 
+void CalculatorNumberField::setLabel(const QString& label) {
+    if (label == config_.label) return;
+    config_.label = label;
+    setAccessibleName(label);
+    updateMargins();
+    update();
+}
+
+void CalculatorNumberField::setSuffix(const QString& suffix) {
+    if (suffix == config_.suffix) return;
+    config_.suffix = suffix;
+    updateMargins();
+    updateGeometry();
+    update();
+}
+
 void CalculatorNumberField::showText(const QString& text) {
     if (this->text() != text) setText(text);
 }

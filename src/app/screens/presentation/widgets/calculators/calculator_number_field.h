@@ -30,7 +30,9 @@ public:
     explicit CalculatorNumberField(Config config, QWidget* parent = nullptr);
 
     const QString& label() const { return config_.label; }
+    void setLabel(const QString& label);
     const QString& suffix() const { return config_.suffix; }
+    void setSuffix(const QString& suffix);
     // Sets the text only when it differs, so a re-render during typing keeps the cursor.
     void showText(const QString& text);
 
@@ -50,7 +52,7 @@ private:
     QRect suffixBox() const;
     void updateMargins();
 
-    const Config config_;
+    Config config_;
 };
 
 }  // namespace korvala
