@@ -56,6 +56,8 @@ public:
     // Every chip and pill label by its text, the reference chips included.
     CalculatorChoiceChip* chip(const QString& label) const;
     QPushButton* deletePresetButton(const QString& presetId) const;
+    // "Kapalı" and the pack sizes, in order.
+    const std::vector<CalculatorChoiceChip*>& packChips() const { return packChips_; }
     MixtureSavePresetDialog* savePresetDialog() const { return dialog_; }
 
     void openSavePresetDialog();
