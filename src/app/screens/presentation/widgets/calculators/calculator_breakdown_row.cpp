@@ -31,6 +31,7 @@ void CalculatorBreakdownRow::setContent(QColor dot, const QString& label, const 
 }
 
 void CalculatorBreakdownRow::setValueColumnWidth(int width) {
+    if (width == valueColumn_) return;
     valueColumn_ = width;
     updateGeometry();
     update();

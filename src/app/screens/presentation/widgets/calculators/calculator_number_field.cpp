@@ -52,10 +52,14 @@ CalculatorNumberField::CalculatorNumberField(Config config, QWidget* parent)
     setValidator(new CalculatorNumberValidator(this));
     setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     setAccessibleName(config_.label);
-    // The box, label and unit are painted here; the sheet only clears what the application's
-    // sheet would draw under them. Digits of the bundled fonts are tabular already.
-    setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; font-weight: 700; }"));
+    // The box, label and unit are painted here; the application's sheet clears its own line-edit
+    // box for this property. A sheet or palette per field would cost each field a style
+    // resolution of its own, a third of the page's first build. The bundled fonts' digits are
+    // tabular already.
+    setProperty("calculatorField", true);
+    setFrame(false);
     QFont value = font();
+    value.setBold(true);
     value.setPointSizeF(value.pointSizeF() * (config_.dense ? 1.0 : 1.1));
     setFont(value);
     setFixedHeight(fieldHeight());
@@ -125,19 +129,22 @@ void CalculatorNumberField::focusInEvent(QFocusEvent* event) {
 
 void CalculatorNumberField::paintEvent(QPaintEvent* event) {
     {
-        const PosColorPalette& colors = posColors(this);
+        // The theme is read from the parent: the sheet's transparent background sets this
+        // field's own window colour to transparent black, which reads as dark.
+        const QWidget* context = parentWidget() ? parentWidget() : this;
+        const PosColorPalette& colors = posColors(context);
         const bool focused = hasFocus();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal inset = focused ? 1.0 : 0.5;
         const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-        painter.setPen(QPen(focused ? calculatorGreen(this) : colors.border, focused ? 2.0 : 1.0));
+        painter.setPen(QPen(focused ? calculatorGreen(context) : colors.border, focused ? 2.0 : 1.0));
         painter.setBrush(isEnabled() ? colors.surface : colors.mutedSurface);
         painter.drawRoundedRect(box, 10, 10);
         if (!config_.label.isEmpty()) {
             const QFont font = labelFont(this->font());
             painter.setFont(font);
-            painter.setPen(focused ? calculatorGreen(this) : colors.textSecondary);
+            painter.setPen(focused ? calculatorGreen(context) : colors.textSecondary);
             const int labelWidth = width() - 2 * kPaddingX - (config_.suffix.isEmpty() ? 0 : suffixBox().width() + 6);
             const QString text = QFontMetrics(font).elidedText(config_.label, Qt::ElideRight, labelWidth);
             painter.drawText(QRect(kPaddingX, kLabelTop, labelWidth, QFontMetrics(font).height()),
