@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVariantAnimation>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
@@ -28,6 +31,7 @@
 #include "presentation/widgets/calculators/rendiment_calculator_tab.h"
 #include "presentation/widgets/calculators/rendiment_summary_card.h"
 #include "presentation/widgets/pos_dialog_footer.h"
+#include "providers/app_pages.h"
 #include "providers/shared_preferences_providers.h"
 #include "support/temp_dir.h"
 #include "support/typed_text.h"
@@ -105,6 +109,12 @@ TEST_F(CalculatorsRouteTest, BackReturnsToThePreviousPageOrHome) {
     ASSERT_NE(page(), nullptr);
     QTest::keyClick(page(), Qt::Key_Escape);  // Esc is the back button
     EXPECT_EQ(router_->location(), QStringLiteral("/"));
+}
+
+TEST_F(CalculatorsRouteTest, TheApplicationsPagesServeTheRoute) {
+    Router router([](const QString&, const RouteGuard*) { return std::optional<QString>(); });
+    registerAppPages(*container_, router);
+    EXPECT_NE(router.pageFactory(QStringLiteral("/calculators")), nullptr);
 }
 
 TEST_F(CalculatorsRouteTest, SignedOutUsersAreLedToLogin) {
@@ -186,6 +196,23 @@ TEST_F(CalculatorsPageTest, RendimentTabByKeyboardAlone) {
     EXPECT_EQ(tab->summaryCard()->shownLines(),
               (QStringList{QStringLiteral("Sağlam İç|%0|0 g"), QStringLiteral("Kabuk|%100|250 g"),
                            QStringLiteral("Randımana Esas İç||0 g")}));
+}
+
+TEST_F(CalculatorsPageTest, TabWalksTheRendimentInputsInReadingOrder) {
+    const auto page = open(1);
+    RendimentCalculatorTab* tab = page->rendimentTab();
+    tab->chip(QStringLiteral("250 g"))->setFocus(Qt::TabFocusReason);
+    QStringList walked;
+    for (int i = 0; i < 12; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        if (auto* chip = qobject_cast<CalculatorChoiceChip*>(focused)) walked << chip->text();
+        if (auto* field = qobject_cast<CalculatorNumberField*>(focused)) walked << field->label();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(walked, (QStringList{QStringLiteral("250 g"), QStringLiteral("500 g"), QStringLiteral("1000 g"), QStringLiteral("Numune"),
+                                   QStringLiteral("Toplam İçten"), QStringLiteral("Sağlam İçten"), QStringLiteral("Toplam İç"),
+                                   QStringLiteral("Buruşuk"), QStringLiteral("Çürük"), QStringLiteral("Fire"),
+                                   QStringLiteral("%50 TMO"), QStringLiteral("%0")}));
 }
 
 TEST_F(CalculatorsPageTest, RendimentSummaryOfTheOpeningSample) {
@@ -314,6 +341,24 @@ TEST_F(CalculatorsPageTest, TabsKeepTheirStateAndNarrowLayoutsPinTheResultBar) {
     EXPECT_EQ(mixture->rows()[1]->ratioField()->text(), QStringLiteral("25"));
     EXPECT_TRUE(mixture->frame()->resultBar()->isVisible());
     EXPECT_EQ(mixture->frame()->resultBar()->subtitle(), QStringLiteral("Oran Toplamı: %110"));
+
+    // "Detaya Git" moves the summary into view; the animation is run to its end here.
+    RendimentCalculatorTab* rendiment = page->rendimentTab();
+    page->tabBar()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    QScrollArea* scroll = rendiment->frame()->scrollArea();
+    ASSERT_EQ(scroll->verticalScrollBar()->value(), 0);
+    rendiment->frame()->resultBar()->detailsButton()->click();
+    QVariantAnimation* animation = rendiment->frame()->scrollAnimation();
+    animation->setCurrentTime(animation->duration());
+    QCoreApplication::processEvents();
+    const int summaryTop = rendiment->summaryCard()->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+    // At its top, or as far as the content goes.
+    EXPECT_GE(summaryTop, 0);
+    EXPECT_TRUE(summaryTop <= 16 || scroll->verticalScrollBar()->value() == scroll->verticalScrollBar()->maximum());
+    EXPECT_LT(summaryTop, scroll->viewport()->height());
+
     page->resize(1280, 720);
     QCoreApplication::processEvents();
     EXPECT_FALSE(mixture->frame()->resultBar()->isVisible());

@@ -29,6 +29,7 @@ public:
     bool isWide() const { return isWide_; }
     // Scrolls `target` into view over 300 ms.
     void scrollTo(QWidget* target);
+    QVariantAnimation* scrollAnimation() const { return scrolling_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
