@@ -33,6 +33,34 @@ void setErrorOnce(RendimentResult& result, const QString& message) {
     if (!result.errorMessage) result.errorMessage = message;
 }
 
+// The two weighing checks: the sound kernel and the shell, each 0 when its check fails (the
+// first failed check's message is kept). Answers the total kernel.
+double splitKernel(RendimentInputMode mode, double sample, double kernel, double wrinkled, double rotten, double waste,
+                   RendimentResult& result) {
+    double totalKernel = 0;
+    switch (mode) {
+        case RendimentInputMode::fromGrossKernel:
+            totalKernel = kernel;
+            if (wrinkled + rotten > kernel + kWeighingTolerance) {
+                setErrorOnce(result, QStringLiteral("Buruşuk ve çürük toplamı, çıkan iç ağırlığından büyük olamaz."));
+            } else {
+                result.soundKernelGrams = round2(std::max(0.0, kernel - wrinkled - rotten));
+            }
+            break;
+        case RendimentInputMode::separateSoundKernel:
+            result.soundKernelGrams = kernel;
+            totalKernel = round2(kernel + wrinkled + rotten);
+            break;
+    }
+    if (sample > 0 && totalKernel + waste > sample + kWeighingTolerance) {
+        setErrorOnce(result, QStringLiteral("Çıkan iç ve fire toplamı, numune ağırlığını (") +
+                                 NumberFormatting::toTurkishQuantity(sample, 1) + QStringLiteral(" g) aşıyor."));
+    } else {
+        result.shellGrams = round2(std::max(0.0, sample - totalKernel - waste));
+    }
+    return totalKernel;
+}
+
 void priceLines(const RendimentInput& input, double deliveryKg, RendimentResult& result) {
     if (!input.basePrice50 || input.basePrice50->value() < 1) return;
     const MoneyCents base = *input.basePrice50;
@@ -67,28 +95,7 @@ RendimentResult RendimentCalculatorService::calculate(const RendimentInput& inpu
     const double factor = std::isfinite(input.wrinkledFactor) ? std::clamp(input.wrinkledFactor, 0.0, 1.0) : 0.5;
 
     RendimentResult result;
-    double totalKernel = 0;
-    switch (input.inputMode) {
-        case RendimentInputMode::fromGrossKernel:
-            totalKernel = kernel;
-            if (wrinkled + rotten > kernel + kWeighingTolerance) {
-                setErrorOnce(result, QStringLiteral("Buruşuk ve çürük toplamı, çıkan iç ağırlığından büyük olamaz."));
-            } else {
-                result.soundKernelGrams = round2(std::max(0.0, kernel - wrinkled - rotten));
-            }
-            break;
-        case RendimentInputMode::separateSoundKernel:
-            result.soundKernelGrams = kernel;
-            totalKernel = round2(kernel + wrinkled + rotten);
-            break;
-    }
-    if (sample > 0 && totalKernel + waste > sample + kWeighingTolerance) {
-        setErrorOnce(result, QStringLiteral("Çıkan iç ve fire toplamı, numune ağırlığını (") +
-                                 NumberFormatting::toTurkishQuantity(sample, 1) + QStringLiteral(" g) aşıyor."));
-    } else {
-        result.shellGrams = round2(std::max(0.0, sample - totalKernel - waste));
-    }
-
+    const double totalKernel = splitKernel(input.inputMode, sample, kernel, wrinkled, rotten, waste, result);
     result.wrinkledContributionGrams = round2(factor * wrinkled);
     result.effectiveKernelGrams = round2(result.soundKernelGrams + result.wrinkledContributionGrams);
 

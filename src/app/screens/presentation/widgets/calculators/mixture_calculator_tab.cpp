@@ -85,8 +85,19 @@ CalculatorChoiceChip* MixtureCalculatorTab::addChip(std::vector<CalculatorChoice
     return chip;
 }
 
+namespace {
+
+// Later, not now: the widget may be the one whose click is still being delivered.
+void retire(QWidget* widget) {
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+}  // namespace
+
 void MixtureCalculatorTab::clearChips(std::vector<CalculatorChoiceChip*>& chips) {
-    for (CalculatorChoiceChip* chip : chips) delete chip;
+    for (CalculatorChoiceChip* chip : chips) retire(chip);
     chips.clear();
 }
 
@@ -240,7 +251,7 @@ void MixtureCalculatorTab::renderPresets(const MixtureCalculatorState& state) {
     std::vector<QString> ids;
     for (const MixturePreset& preset : state.customPresets) ids.push_back(preset.id);
     if (ids != shownCustomIds_) {
-        for (QWidget* pill : customPills_) delete pill;
+        for (QWidget* pill : customPills_) retire(pill);
         customPills_.clear();
         for (const MixturePreset& preset : state.customPresets) {
             auto* pill = new QWidget(presetCard_);
@@ -336,7 +347,7 @@ void MixtureCalculatorTab::renderRows(const MixtureCalculatorState& state) {
     for (const MixtureIngredientRow* row : rows_) shown.push_back(row->rowId());
     if (ids != shown) {
         const bool isAdded = ids.size() > shown.size();
-        for (MixtureIngredientRow* row : rows_) delete row;
+        for (MixtureIngredientRow* row : rows_) retire(row);
         rows_.clear();
         const std::vector<QColor>& colors = MixtureCalculatorNotifier::rowColors();
         for (std::size_t i = 0; i < state.rows.size(); ++i) {
