@@ -86,8 +86,8 @@ CalculatorsPage::CalculatorsPage(std::shared_ptr<MixturePresetStore> presets, Ro
     layout->addLayout(tabRow);
     layout->addWidget(divider);
     layout->addLayout(centred, 1);
-    setStyleSheet(QStringLiteral("QTabBar::tab { padding: 10px 18px; font-weight: 600; }"
-                                 "QTabBar::tab:selected { border-bottom: 3px solid #11875D; }"));
+    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 10px 18px; font-weight: 600; }"
+                                        "QTabBar::tab:selected { border-bottom: 3px solid #11875D; }"));
 }
 
 CalculatorsPage::~CalculatorsPage() = default;

@@ -28,10 +28,11 @@ CalculatorSectionCard::CalculatorSectionCard(const QString& title, QColor accent
     outer->setSpacing(12);
     header_ = new QHBoxLayout;
     header_->setSpacing(10);
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("calculatorSectionAccent"));
-    bar->setFixedSize(4, 18);
-    header_->addWidget(bar);
+    accentBar_ = new QWidget(this);
+    accentBar_->setObjectName(QStringLiteral("calculatorSectionAccent"));
+    accentBar_->setAttribute(Qt::WA_StyledBackground);
+    accentBar_->setFixedSize(4, 18);
+    header_->addWidget(accentBar_);
     header_->addWidget(title_, 1);
     outer->addLayout(header_);
     body_ = new QVBoxLayout;
@@ -54,10 +55,9 @@ void CalculatorSectionCard::setAccentColor(QColor color) {
 }
 
 void CalculatorSectionCard::applyColors() {
-    const PosColorPalette& colors = posColors(this);
-    setStyleSheetIfChanged(*this, QStringLiteral("#calculatorSectionAccent { background: %1; border-radius: 2px; }"
-                                                 "#calculatorSectionTitle { color: %2; font-weight: 700; }")
-                                      .arg(accent_.name(), colors.textPrimary.name()));
+    // On the two children, not the card: a sheet on the card would reach every field inside it.
+    setStyleSheetIfChanged(*accentBar_, QStringLiteral("QWidget { background: %1; border-radius: 2px; }").arg(accent_.name()));
+    setStyleSheetIfChanged(*title_, QStringLiteral("QLabel { color: %1; font-weight: 700; }").arg(posColors(this).textPrimary.name()));
 }
 
 void CalculatorSectionCard::changeEvent(QEvent* event) {

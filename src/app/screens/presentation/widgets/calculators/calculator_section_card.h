@@ -35,6 +35,7 @@ private:
 
     QColor accent_;
     QLabel* title_;
+    QWidget* accentBar_ = nullptr;
     QHBoxLayout* header_;
     QVBoxLayout* body_;
     QWidget* trailing_ = nullptr;

@@ -103,12 +103,13 @@ void MixtureIngredientRow::resizeEvent(QResizeEvent* event) {
 }
 
 void MixtureIngredientRow::applyColors() {
+    // On the two children, not the row: a sheet on the row would reach its fields too.
     const PosColorPalette& colors = posColors(this);
-    setStyleSheetIfChanged(*this, QStringLiteral("#mixtureRowWeight { color: %1; font-weight: 700; }"
-                                                 "#mixtureRowRemove { color: %2; background: transparent; border: 1px solid transparent; border-radius: 8px; font-weight: 700; }"
-                                                 "#mixtureRowRemove:focus { border: 1px solid %2; }"
-                                                 "#mixtureRowRemove:disabled { color: %3; }")
-                                      .arg(colors.textPrimary.name(), calculatorRedText(this).name(), colors.textTertiary.name()));
+    setStyleSheetIfChanged(*weight_, QStringLiteral("QLabel { color: %1; font-weight: 700; }").arg(colors.textPrimary.name()));
+    setStyleSheetIfChanged(*remove_, QStringLiteral("QToolButton { color: %1; background: transparent; border: 1px solid transparent; border-radius: 8px; font-weight: 700; }"
+                                                    "QToolButton:focus { border: 1px solid %1; }"
+                                                    "QToolButton:disabled { color: %2; }")
+                                         .arg(calculatorRedText(this).name(), colors.textTertiary.name()));
 }
 
 void MixtureIngredientRow::changeEvent(QEvent* event) {

@@ -41,16 +41,17 @@ MixtureSummaryCard::MixtureSummaryCard(QWidget* parent) : QWidget(parent) {
     outer->addWidget(card);
     QVBoxLayout* body = card->body();
 
-    auto* totalBox = new QFrame(card);
+    totalBox_ = new QFrame(card);
+    QFrame* totalBox = totalBox_;
     totalBox->setObjectName(QStringLiteral("mixtureBox"));
     auto* totalLayout = new QHBoxLayout(totalBox);
     totalLayout->setContentsMargins(12, 10, 12, 10);
     auto* totalColumn = new QVBoxLayout;
-    auto* caption = new QLabel(QStringLiteral("TOPLAM PARTİ"), totalBox);
-    caption->setObjectName(QStringLiteral("mixtureCaption"));
+    caption_ = new QLabel(QStringLiteral("TOPLAM PARTİ"), totalBox);
+    caption_->setObjectName(QStringLiteral("mixtureCaption"));
     total_ = new QLabel(totalBox);
     total_->setObjectName(QStringLiteral("mixtureTotal"));
-    totalColumn->addWidget(caption);
+    totalColumn->addWidget(caption_);
     totalColumn->addWidget(total_);
     totalLayout->addLayout(totalColumn, 1);
     ratioSum_ = new QLabel(totalBox);
@@ -148,14 +149,18 @@ void MixtureSummaryCard::render(const MixtureCalculationResult& r) {
 }
 
 void MixtureSummaryCard::applyColors() {
+    // Each on its own widget: a sheet on the card would reach every row inside it.
     const PosColorPalette& colors = posColors(this);
-    setStyleSheetIfChanged(*this, QStringLiteral("#mixtureBox { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                                                 "#mixtureCaption { color: %3; font-weight: 700; font-size: 8.5pt; }"
-                                                 "#mixtureTotal { color: %4; font-weight: 800; font-size: 22pt; }"
-                                                 "#mixtureRatioSum { color: %5; font-weight: 700; font-size: 13pt; }")
-                                      .arg(colors.mutedSurface.name(), colors.border.name(), colors.textSecondary.name(),
-                                           colors.textPrimary.name(),
-                                           (isBalanced_ ? colors.textPrimary : colors.warning.text).name()));
+    for (QWidget* frame : {totalBox_, packBlock_}) {
+        setStyleSheetIfChanged(*frame, QStringLiteral("QFrame#mixtureBox { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                                           .arg(colors.mutedSurface.name(), colors.border.name()));
+    }
+    for (QLabel* caption : {caption_, packCaption_}) {
+        setStyleSheetIfChanged(*caption, QStringLiteral("QLabel { color: %1; font-weight: 700; font-size: 8.5pt; }").arg(colors.textSecondary.name()));
+    }
+    setStyleSheetIfChanged(*total_, QStringLiteral("QLabel { color: %1; font-weight: 800; font-size: 22pt; }").arg(colors.textPrimary.name()));
+    setStyleSheetIfChanged(*ratioSum_, QStringLiteral("QLabel { color: %1; font-weight: 700; font-size: 13pt; }")
+                                           .arg((isBalanced_ ? colors.textPrimary : colors.warning.text).name()));
 }
 
 void MixtureSummaryCard::changeEvent(QEvent* event) {

@@ -5,6 +5,7 @@
 
 #include "domain/services/mixture_calculator_service.h"
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -27,7 +28,7 @@ public:
 
     QLabel* totalValue() const { return total_; }
     QLabel* ratioSumText() const { return ratioSum_; }
-    QWidget* packBlock() const { return packBlock_; }
+    QFrame* packBlock() const { return packBlock_; }
     QLabel* packCaption() const { return packCaption_; }
     QWidget* costBlock() const { return costBlock_; }
     QPushButton* resetButton() const { return reset_; }
@@ -45,12 +46,14 @@ protected:
 private:
     void applyColors();
 
+    QFrame* totalBox_;
+    QLabel* caption_;
     QLabel* total_;
     QLabel* ratioSum_;
     StackedRatioBar* bar_;
     QVBoxLayout* itemsLayout_;
     std::vector<CalculatorBreakdownRow*> items_;
-    QWidget* packBlock_;
+    QFrame* packBlock_;
     QLabel* packCaption_;
     CalculatorMetricRow* packCount_;
     CalculatorMetricRow* leftover_;

@@ -50,7 +50,7 @@ QFrame* divider(QWidget* parent) {
     return line;
 }
 
-QWidget* box(QWidget* parent, QLayout* layout) {
+QFrame* box(QWidget* parent, QLayout* layout) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("rendimentBox"));
     frame->setLayout(layout);
@@ -75,11 +75,11 @@ RendimentSummaryCard::RendimentSummaryCard(QWidget* parent)
 
     auto* netLayout = new QVBoxLayout;
     auto* head = new QHBoxLayout;
-    auto* caption = new QLabel(QStringLiteral("NET RANDIMAN"), card_);
-    caption->setObjectName(QStringLiteral("rendimentCaption"));
+    caption_ = new QLabel(QStringLiteral("NET RANDIMAN"), card_);
+    caption_->setObjectName(QStringLiteral("rendimentCaption"));
     grade_ = new QLabel(card_);
     grade_->setObjectName(QStringLiteral("rendimentGrade"));
-    head->addWidget(caption, 1);
+    head->addWidget(caption_, 1);
     head->addWidget(grade_);
     netLayout->addLayout(head);
     auto* figures = new QHBoxLayout;
@@ -90,7 +90,8 @@ RendimentSummaryCard::RendimentSummaryCard(QWidget* parent)
     figures->addWidget(net_);
     figures->addWidget(gross_, 1, Qt::AlignBottom);
     netLayout->addLayout(figures);
-    body->addWidget(box(card_, netLayout));
+    boxes_.push_back(box(card_, netLayout));
+    body->addWidget(boxes_.back());
 
     auto* splitLayout = new QVBoxLayout;
     auto* ratios = new QHBoxLayout;
@@ -103,7 +104,8 @@ RendimentSummaryCard::RendimentSummaryCard(QWidget* parent)
     splitLayout->addLayout(ratios);
     bar_ = new StackedRatioBar(10, card_);
     splitLayout->addWidget(bar_);
-    body->addWidget(box(card_, splitLayout));
+    boxes_.push_back(box(card_, splitLayout));
+    body->addWidget(boxes_.back());
 
     for (CalculatorBreakdownRow*& row : breakdown_) {
         row = new CalculatorBreakdownRow(card_);
@@ -204,23 +206,26 @@ void RendimentSummaryCard::render(const RendimentResult& r) {
 }
 
 void RendimentSummaryCard::applyColors() {
+    // Each on its own widget: a sheet on the card would reach every row inside it.
     const PosColorPalette& colors = posColors(this);
     const CalculatorToneText grade = rendimentGrade(shown_.netRendiment);
     const PosColorPalette::Tone& tone = grade.tone == CalculatorTone::green   ? colors.success
                                         : grade.tone == CalculatorTone::amber ? colors.warning
                                                                               : colors.danger;
-    setStyleSheetIfChanged(
-        *this, QStringLiteral("#rendimentBox { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                              "#rendimentError { background: %3; color: %4; border-radius: 10px; padding: 10px 12px; font-weight: 600; }"
-                              "#rendimentCaption { color: %5; font-weight: 700; font-size: 8.5pt; }"
-                              "#rendimentGrade { background: %6; color: %7; border-radius: 10px; padding: 3px 10px; font-weight: 700; font-size: 8.5pt; }"
-                              "#rendimentNet { color: %8; font-weight: 800; font-size: 24pt; }"
-                              "#rendimentGross { color: %5; padding-bottom: 6px; }"
-                              "#rendimentKernelRatio { color: %9; font-weight: 700; }"
-                              "#rendimentShellRatio { color: %5; font-weight: 700; }")
-                   .arg(colors.mutedSurface.name(), colors.border.name(), colors.danger.tint.name(),
-                        calculatorRedText(this).name(), colors.textSecondary.name(), tone.tint.name(),
-                        toneColor(this, grade.tone).name(), colors.textPrimary.name(), calculatorGreen(this).name()));
+    const QString muted = colors.textSecondary.name();
+    for (QWidget* frame : boxes_) {
+        setStyleSheetIfChanged(*frame, QStringLiteral("QFrame#rendimentBox { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                                           .arg(colors.mutedSurface.name(), colors.border.name()));
+    }
+    setStyleSheetIfChanged(*error_, QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 10px 12px; font-weight: 600; }")
+                                        .arg(colors.danger.tint.name(), calculatorRedText(this).name()));
+    setStyleSheetIfChanged(*caption_, QStringLiteral("QLabel { color: %1; font-weight: 700; font-size: 8.5pt; }").arg(muted));
+    setStyleSheetIfChanged(*grade_, QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 3px 10px; font-weight: 700; font-size: 8.5pt; }")
+                                        .arg(tone.tint.name(), toneColor(this, grade.tone).name()));
+    setStyleSheetIfChanged(*net_, QStringLiteral("QLabel { color: %1; font-weight: 800; font-size: 24pt; }").arg(colors.textPrimary.name()));
+    setStyleSheetIfChanged(*gross_, QStringLiteral("QLabel { color: %1; padding-bottom: 6px; }").arg(muted));
+    setStyleSheetIfChanged(*kernelRatio_, QStringLiteral("QLabel { color: %1; font-weight: 700; }").arg(calculatorGreen(this).name()));
+    setStyleSheetIfChanged(*shellRatio_, QStringLiteral("QLabel { color: %1; font-weight: 700; }").arg(muted));
 }
 
 void RendimentSummaryCard::changeEvent(QEvent* event) {

@@ -2,9 +2,11 @@
 
 #include <QWidget>
 #include <array>
+#include <vector>
 
 #include "domain/services/rendiment_calculator_service.h"
 
+class QFrame;
 class QLabel;
 class QPushButton;
 
@@ -47,6 +49,8 @@ private:
 
     CalculatorSectionCard* card_;
     QLabel* error_;
+    QLabel* caption_;
+    std::vector<QFrame*> boxes_;
     QLabel* grade_;
     QLabel* net_;
     QLabel* gross_;
