@@ -172,7 +172,7 @@ TEST_F(CalculatorsPageTest, RendimentTabByKeyboardAlone) {
     EXPECT_EQ(tab->field(RendimentField::moisture)->text(), QStringLiteral("8"));
     EXPECT_TRUE(tab->chip(QStringLiteral("%8"))->isSelected());
 
-    // The price card opens by Space on its toggle, and its fields take the mended point rule.
+    // The price card opens by Space on its toggle, and its fields read the thousands point.
     EXPECT_TRUE(tab->field(RendimentField::basePrice50)->isHidden() || !tab->field(RendimentField::basePrice50)->isVisible());
     tab->priceToggle()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(tab->priceToggle(), Qt::Key_Space);
