@@ -4,6 +4,8 @@
 #include <QTabBar>
 
 #include "app/shared_screens/themed_fixture.h"
+#include "config/theme/pos_color_palette.h"
+#include <QLabel>
 #include "domain/services/mixture_preset_store.h"
 #include "presentation/pages/calculators_page.h"
 #include "presentation/widgets/calculators/calculator_tab_frame.h"
@@ -59,6 +61,18 @@ TEST_F(CalculatorsPagePicturesTest, BothTabsAtEverySize) {
             }
         }
     }
+}
+
+TEST_F(CalculatorsPagePicturesTest, BannersFollowAThemeChangeWhileShown) {
+    setDark(false);
+    const auto shown = page(1);
+    shown->rendimentTab()->notifier().setText(RendimentField::moisture, QStringLiteral("8"));
+    ASSERT_TRUE(render(*shown, {1280, 720}, QStringLiteral("calculators/theme_switch_light")));
+    const QString light = shown->rendimentTab()->moistureBanner()->styleSheet();
+    EXPECT_TRUE(light.contains(PosColorPalette::light().warning.tint.name()));
+    setDark(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown->rendimentTab()->moistureBanner()->styleSheet().contains(PosColorPalette::dark().warning.tint.name()));
 }
 
 TEST_F(CalculatorsPagePicturesTest, ARowNarrowerThan340TakesTwoLines) {

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,6 +76,14 @@ MixtureCalculatorTab::MixtureCalculatorTab(std::shared_ptr<MixtureCalculatorNoti
 }
 
 MixtureCalculatorTab::~MixtureCalculatorTab() = default;
+
+void MixtureCalculatorTab::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The banners take their tint from the theme when they are drawn with text.
+    if (summary_ && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)) {
+        render(notifier_->state());
+    }
+}
 
 CalculatorChoiceChip* MixtureCalculatorTab::addChip(std::vector<CalculatorChoiceChip*>& into, PosFlowLayout* flow,
                                                     QWidget* parent, const QString& label, std::function<void()> onTap) {

@@ -63,6 +63,9 @@ public:
     void openSavePresetDialog();
     void copySummary();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QWidget* buildPresetCard();
     QWidget* buildTargetCard();

@@ -53,6 +53,14 @@ RendimentCalculatorTab::RendimentCalculatorTab(std::shared_ptr<RendimentCalculat
 
 RendimentCalculatorTab::~RendimentCalculatorTab() = default;
 
+void RendimentCalculatorTab::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The banners take their tint from the theme when they are drawn with text.
+    if (summary_ && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)) {
+        render(notifier_->state());
+    }
+}
+
 CalculatorNumberField* RendimentCalculatorTab::makeField(RendimentField field, const QString& label, const QString& suffix,
                                                          QWidget* parent) {
     auto* input = new CalculatorNumberField({label, suffix, false}, parent);

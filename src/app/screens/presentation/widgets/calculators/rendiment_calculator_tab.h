@@ -47,6 +47,7 @@ public:
     void copySummary();
 
 protected:
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
