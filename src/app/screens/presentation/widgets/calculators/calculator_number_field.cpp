@@ -127,38 +127,61 @@ void CalculatorNumberField::focusInEvent(QFocusEvent* event) {
         Qt::QueuedConnection);
 }
 
+void CalculatorNumberField::paintDecoration(QPainter& painter) const {
+    // The theme is read from the parent: the sheet's transparent background sets this field's
+    // own window colour to transparent black, which reads as dark.
+    const QWidget* context = parentWidget() ? parentWidget() : this;
+    const PosColorPalette& colors = posColors(context);
+    const bool focused = hasFocus();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = focused ? 1.0 : 0.5;
+    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    painter.setPen(QPen(focused ? calculatorGreen(context) : colors.border, focused ? 2.0 : 1.0));
+    painter.setBrush(isEnabled() ? colors.surface : colors.mutedSurface);
+    painter.drawRoundedRect(box, 10, 10);
+    if (!config_.label.isEmpty()) {
+        const QFont font = labelFont(this->font());
+        painter.setFont(font);
+        painter.setPen(focused ? calculatorGreen(context) : colors.textSecondary);
+        const int labelWidth = width() - 2 * kPaddingX - (config_.suffix.isEmpty() ? 0 : suffixBox().width() + 6);
+        const QString text = QFontMetrics(font).elidedText(config_.label, Qt::ElideRight, labelWidth);
+        painter.drawText(QRect(kPaddingX, kLabelTop, labelWidth, QFontMetrics(font).height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         text);
+    }
+    if (!config_.suffix.isEmpty()) {
+        const QRect suffix = suffixBox();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.chipFill);
+        painter.drawRoundedRect(suffix, 6, 6);
+        painter.setFont(suffixFont(font()));
+        painter.setPen(colors.textSecondary);
+        painter.drawText(suffix, Qt::AlignCenter, config_.suffix);
+    }
+}
+
 void CalculatorNumberField::paintEvent(QPaintEvent* event) {
+    // The box, label and unit change with focus, size, theme and font only, not with typing:
+    // drawn once into a picture and copied on every keystroke's repaint.
+    const QWidget* context = parentWidget() ? parentWidget() : this;
+    const QString key = QStringLiteral("%1x%2|%3%4|%5|%6|%7|%8|%9")
+                            .arg(width())
+                            .arg(height())
+                            .arg(hasFocus())
+                            .arg(isEnabled())
+                            .arg(isDarkMode(context))
+                            .arg(devicePixelRatioF())
+                            .arg(config_.label, config_.suffix, font().key());
+    if (key != decorationKey_) {
+        decoration_ = QPixmap(size() * devicePixelRatioF());
+        decoration_.setDevicePixelRatio(devicePixelRatioF());
+        decoration_.fill(Qt::transparent);
+        QPainter painter(&decoration_);
+        paintDecoration(painter);
+        decorationKey_ = key;
+    }
     {
-        // The theme is read from the parent: the sheet's transparent background sets this
-        // field's own window colour to transparent black, which reads as dark.
-        const QWidget* context = parentWidget() ? parentWidget() : this;
-        const PosColorPalette& colors = posColors(context);
-        const bool focused = hasFocus();
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal inset = focused ? 1.0 : 0.5;
-        const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-        painter.setPen(QPen(focused ? calculatorGreen(context) : colors.border, focused ? 2.0 : 1.0));
-        painter.setBrush(isEnabled() ? colors.surface : colors.mutedSurface);
-        painter.drawRoundedRect(box, 10, 10);
-        if (!config_.label.isEmpty()) {
-            const QFont font = labelFont(this->font());
-            painter.setFont(font);
-            painter.setPen(focused ? calculatorGreen(context) : colors.textSecondary);
-            const int labelWidth = width() - 2 * kPaddingX - (config_.suffix.isEmpty() ? 0 : suffixBox().width() + 6);
-            const QString text = QFontMetrics(font).elidedText(config_.label, Qt::ElideRight, labelWidth);
-            painter.drawText(QRect(kPaddingX, kLabelTop, labelWidth, QFontMetrics(font).height()),
-                             Qt::AlignLeft | Qt::AlignVCenter, text);
-        }
-        if (!config_.suffix.isEmpty()) {
-            const QRect suffix = suffixBox();
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colors.chipFill);
-            painter.drawRoundedRect(suffix, 6, 6);
-            painter.setFont(suffixFont(font()));
-            painter.setPen(colors.textSecondary);
-            painter.drawText(suffix, Qt::AlignCenter, config_.suffix);
-        }
+        painter.drawPixmap(0, 0, decoration_);
     }
     QLineEdit::paintEvent(event);
 }

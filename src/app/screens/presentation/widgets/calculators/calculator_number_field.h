@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QPixmap>
 #include <QString>
 #include <QValidator>
+
+class QPainter;
 
 namespace korvala {
 
@@ -51,8 +54,11 @@ private:
     int fieldHeight() const;
     QRect suffixBox() const;
     void updateMargins();
+    void paintDecoration(QPainter& painter) const;
 
     Config config_;
+    QPixmap decoration_;
+    QString decorationKey_;
 };
 
 }  // namespace korvala
