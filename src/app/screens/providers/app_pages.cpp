@@ -2,6 +2,7 @@
 
 #include "config/router.h"
 #include "platform/state/provider_container.h"
+#include "presentation/pages/calculators_page.h"
 #include "presentation/pages/forgot_password_page.h"
 #include "presentation/pages/login_form_page.h"
 #include "presentation/pages/login_page.h"
@@ -70,6 +71,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     });
     registerHardwareTestPage(router, container);
     registerSettingsPage(router, container);
+    registerCalculatorsPage(router, container);
 }
 
 }  // namespace korvala

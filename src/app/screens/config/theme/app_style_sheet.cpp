@@ -26,6 +26,7 @@ QLineEdit {
   background: %surface; color: %text; border: 1px solid %border; border-radius: 8px; padding: 6px 8px;
 }
 QLineEdit:focus { border: 1px solid %accent; }
+QLineEdit[calculatorField="true"], QLineEdit[calculatorField="true"]:focus { background: transparent; border: none; padding: 0; }
 QToolButton[posRole="headerAction"], QPushButton[posRole="headerAction"] {
   background: transparent; color: %text; border: 1px solid transparent; border-radius: 8px; padding: 6px 10px;
 }
