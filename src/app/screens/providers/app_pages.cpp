@@ -5,6 +5,7 @@
 #include "presentation/pages/forgot_password_page.h"
 #include "presentation/pages/login_form_page.h"
 #include "presentation/pages/login_page.h"
+#include "presentation/pages/product_form_page.h"
 #include "presentation/pages/onboarding/bootstrap_loading_view.h"
 #include "presentation/pages/onboarding/onboarding_splash_screen.h"
 #include "presentation/pages/onboarding/onboarding_step1_page.h"
@@ -68,6 +69,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
         return new SaleDetailsPage(container, state.pathParameters.value(QStringLiteral("id")));
     });
     registerHardwareTestPage(router, container);
+    registerProductFormPages(router, container);
 }
 
 }  // namespace korvala
