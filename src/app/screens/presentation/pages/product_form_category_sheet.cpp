@@ -55,15 +55,10 @@ ProductFormCategorySheet::ProductFormCategorySheet(std::vector<QString> pool, st
         chosen_ = canonicalTurkishCategoryName(search_->text());
         accept();
     });
-    // Enter in the search field takes the add button when it shows, else the first match.
-    connect(search_, &QLineEdit::returnPressed, this, [this] {
-        if (add_->isVisible()) {
-            add_->click();
-        } else if (matches_->count() > 0) {
-            chosen_ = matches_->item(0)->text();
-            accept();
-        }
-    });
+    // Enter in the search field takes nothing: a wedge scan ends with one, and must not add a
+    // category named by a barcode. Tab leads to the add button and the list.
+    add_->setAutoDefault(false);
+    add_->setDefault(false);
     refresh();
     search_->setFocus();
 }

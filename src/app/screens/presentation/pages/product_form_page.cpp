@@ -29,6 +29,7 @@
 #include "presentation/widgets/app_notification_host.h"
 #include "presentation/widgets/pos_form_guard.h"
 #include "presentation/widgets/product_image.h"
+#include "providers/product_form_services.h"
 #include "providers/product_providers.h"
 #include "providers/repository_providers.h"
 #include "providers/settings_providers.h"
@@ -38,38 +39,6 @@ namespace korvala {
 namespace {
 
 const QString kImageFailure = QStringLiteral("Ürün görseli kaydedilemedi.");
-
-// Each write reads the list controller when it starts, holding it for the write.
-QCoro::Task<> addThroughController(ProviderContainer* container, ProductEntity product) {
-    const std::shared_ptr<ProductsController> controller = container->read(productsControllerProvider.notifier);
-    co_await controller->addProduct(std::move(product));
-}
-
-QCoro::Task<> updateThroughController(ProviderContainer* container, ProductEntity product, QString oldId) {
-    const std::shared_ptr<ProductsController> controller = container->read(productsControllerProvider.notifier);
-    co_await controller->updateProduct(std::move(product), std::move(oldId));
-}
-
-ProductFormNotifier::Services formServices(ProviderContainer& container, const ProductFormPage::Options& options) {
-    ProductFormNotifier::Services services;
-    ProviderContainer* const target = &container;
-    services.addProduct = [target](ProductEntity product) { return addThroughController(target, std::move(product)); };
-    services.updateProduct = [target](ProductEntity product, QString oldId) {
-        return updateThroughController(target, std::move(product), std::move(oldId));
-    };
-    services.currentSettings = [target]() -> std::optional<Settings> {
-        return target->read(settingsNotifierProvider.notifier)->state().value();
-    };
-    services.updateSettings = [target](Settings settings) {
-        return target->read(settingsNotifierProvider.notifier)->updateSettings(std::move(settings));
-    };
-    services.invalidateCategories = [target] {
-        if (target->exists(productCategoriesProvider)) target->invalidate(productCategoriesProvider);
-    };
-    services.uuids = options.uuids.get();
-    services.clock = options.clock;
-    return services;
-}
 
 QCoro::Task<> runSave(std::shared_ptr<ProductFormNotifier> notifier, QPointer<ProductFormPage> page,
                       std::function<void(const ProductFormNotifier::SaveOutcome&)> done) {
@@ -137,7 +106,8 @@ ProductFormPage::ProductFormPage(ProviderContainer& container, bool isEdit, std:
     setObjectName(QStringLiteral("productFormPage"));
     if (!options_.picker) options_.picker = std::make_shared<FileDialogImagePicker>();
     if (!options_.uuids) options_.uuids = std::make_shared<RandomUuidSource>();
-    notifier_ = std::make_shared<ProductFormNotifier>(formServices(container_, options_), isEdit, std::move(product));
+    notifier_ = std::make_shared<ProductFormNotifier>(productFormServices(container_, options_.uuids.get(), options_.clock),
+                                                      isEdit, std::move(product));
 
     try {
         supportFolder_ = *container_.read(appDocumentsDirectoryProvider);
@@ -242,12 +212,14 @@ QWidget* ProductFormPage::buildCard() {
 
 void ProductFormPage::bindSections() {
     ProductFormNotifier* const form = notifier_.get();
-    connect(sections_, &ProductFormSections::textEdited, this, [form](ProductFormField field, const QString& text) {
+    connect(sections_, &ProductFormSections::textEdited, this, [this, form](ProductFormField field, const QString& text) {
         if (field == ProductFormField::vat) {
             form->typeVat(text);
         } else {
             form->setText(field, text);
         }
+        // A filtered keystroke leaves the state as it was; the field still shows the state.
+        render();
     });
     connect(sections_, &ProductFormSections::unitChosen, this, [form](const QString& key) { form->selectUnit(key); });
     connect(sections_, &ProductFormSections::vatChosen, this, [form](int rate) { form->pickVatRate(rate); });
@@ -279,6 +251,9 @@ void ProductFormPage::render() {
     saveButton_->style()->unpolish(saveButton_);
     saveButton_->style()->polish(saveButton_);
     guard_->setDirty(state.isDirty && !state.isSaving);
+    std::vector<QWidget*> chain = sections_->focusChain();
+    chain.push_back(saveButton_);
+    for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void ProductFormPage::track(QCoro::Task<> task) {

@@ -330,6 +330,26 @@ void ProductFormSections::renderPhoto(const ProductFormState& state, const std::
                                              : QStringLiteral("QToolButton { border-radius: 8px; }"));
 }
 
+std::vector<QWidget*> ProductFormSections::focusChain() const {
+    std::vector<QWidget*> chain{fields_.at(ProductFormField::name)->edit(), photoTile_, categoryPicker_};
+    const auto addPills = [&chain](const ProductFormPillRow* row) {
+        for (QPushButton* pill : row->pills()) chain.push_back(pill);
+    };
+    addPills(categoryPills_);
+    addPills(unitPills_);
+    chain.push_back(fields_.at(ProductFormField::price)->edit());
+    chain.push_back(fields_.at(ProductFormField::quantity)->edit());
+    chain.push_back(extrasHeader_);
+    addPills(vatPills_);
+    for (const ProductFormField field : {ProductFormField::vat, ProductFormField::purchasePrice, ProductFormField::barcode}) {
+        chain.push_back(fields_.at(field)->edit());
+    }
+    chain.push_back(internalBarcode_);
+    chain.push_back(fields_.at(ProductFormField::minStock)->edit());
+    chain.push_back(fields_.at(ProductFormField::minimumWeight)->edit());
+    return chain;
+}
+
 void ProductFormSections::render(const ProductFormState& state, const std::vector<QString>& pool,
                                  const ProductFormErrors& errors, const std::optional<QString>& supportFolder) {
     const bool isWeighed = state.isWeighed();

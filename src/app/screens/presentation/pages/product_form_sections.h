@@ -97,6 +97,8 @@ public:
     QLabel* extrasSubtitle() const { return extrasSubtitle_; }
     QWidget* extrasBody() const { return extrasBody_; }
     QToolButton* internalBarcodeButton() const { return internalBarcode_; }
+    // The focusable widgets in reading order; the pills change, so the chain is set again.
+    std::vector<QWidget*> focusChain() const;
 
 signals:
     void textEdited(ProductFormField field, const QString& text);
