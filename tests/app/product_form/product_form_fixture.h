@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+// Also the one readable form of texts in failures, for every file of this suite.
+#include "app/counter_entry/counter_entry_fixture.h"
 #include "domain/repositories/i_product_repository.h"
 #include "domain/repositories/i_settings_repository.h"
 #include "platform/timestamp.h"
@@ -19,9 +21,6 @@
 #include "providers/settings_providers.h"
 #include "support/list_container_fixture.h"
 #include "support/run_task.h"
-
-// Readable failures for texts.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace korvala::testing {
 
