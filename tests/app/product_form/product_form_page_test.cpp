@@ -283,6 +283,35 @@ TEST_P(ProductFormPageTests, TheCategorySheetChoosesOrAdds) {
     EXPECT_TRUE(page.sections()->categoryPills()->pill(QStringLiteral("Kuru Yemiş")));
 }
 
+TEST_P(ProductFormPageTests, TheExtrasShowTheRateAndTheFieldsOfTheUnit) {
+    ProductFormPage& page = open();
+    ProductFormSections* sections = page.sections();
+    const auto subtitle = [sections] { return sections->extrasSubtitle()->toolTip(); };
+    EXPECT_EQ(subtitle(), QStringLiteral("KDV %1 · Alış fiyatı, barkod, kritik stok"));
+    page.notifier().typeVat(QString());
+    EXPECT_EQ(subtitle(), QStringLiteral("KDV %1 · Alış fiyatı, barkod, kritik stok"));
+    sections->extrasHeader()->click();
+    sections->vatPills()->pill(QStringLiteral("%20"))->click();
+    EXPECT_EQ(subtitle(), QStringLiteral("KDV %20 · Alış fiyatı, barkod, kritik stok"));
+    EXPECT_TRUE(sections->vatPills()->pill(QStringLiteral("%20"))->isChecked());
+    EXPECT_FALSE(sections->vatPills()->pill(QStringLiteral("%1"))->isChecked());
+    EXPECT_TRUE(page.guard()->isDirty());
+
+    EXPECT_FALSE(sections->field(Field::minStock)->isVisible());
+    EXPECT_FALSE(sections->field(Field::minimumWeight)->isVisible());
+    edit(Field::quantity)->setFocus();
+    typeByHand(QStringLiteral("8"));
+    EXPECT_TRUE(sections->field(Field::minStock)->isVisible());
+    sections->unitPills()->pill(QStringLiteral("Kg (Tartılı)"))->click();
+    EXPECT_TRUE(sections->field(Field::minimumWeight)->isVisible());
+    sections->unitPills()->pill(QStringLiteral("Adet"))->click();
+    EXPECT_FALSE(sections->field(Field::minimumWeight)->isVisible());
+
+    sections->internalBarcodeButton()->click();
+    const QString code = edit(Field::barcode)->text();
+    EXPECT_TRUE(code.startsWith(QStringLiteral("200")) && code.size() == 13) << code.toStdString();
+}
+
 TEST_P(ProductFormPageTests, TheFrameAndTheRowFollowTheWidth) {
     ProductFormPage& page = open(false, std::nullopt, QSize(859, 700));
     EXPECT_FALSE(page.frame()->isCardShown());

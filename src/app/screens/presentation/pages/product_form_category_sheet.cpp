@@ -40,6 +40,8 @@ ProductFormCategorySheet::ProductFormCategorySheet(std::vector<QString> pool, st
     add_->setMinimumHeight(36);
     column->addWidget(add_);
     matches_->setFrameShape(QFrame::NoFrame);
+    matches_->setObjectName(QStringLiteral("categoryMatches"));
+    matches_->setStyleSheet(QStringLiteral("#categoryMatches::item { padding: 9px 6px; border-bottom: 1px solid rgba(128, 128, 128, 60); }"));
     column->addWidget(matches_, 1);
 
     connect(search_, &QLineEdit::textChanged, this, &ProductFormCategorySheet::refresh);

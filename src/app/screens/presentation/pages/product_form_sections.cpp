@@ -59,6 +59,27 @@ QFrame* surfaceCard(QWidget* parent) {
     return card;
 }
 
+// One line, cut with an ellipsis at whatever width the layout gives it.
+class ElidedLabel final : public QLabel {
+public:
+    explicit ElidedLabel(QWidget* parent) : QLabel(parent) { setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); }
+    void setFullText(const QString& text) {
+        full_ = text;
+        setToolTip(text);
+        elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide() { setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, contentsRect().width()))); }
+    QString full_;
+};
+
 }  // namespace
 
 // ---- text field ----
@@ -252,10 +273,8 @@ QWidget* ProductFormSections::buildExtras() {
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
     auto* title = formLabel(QStringLiteral("Ek Seçenekler"), extrasHeader_);
-    extrasSubtitle_ = new QLabel(extrasHeader_);
+    extrasSubtitle_ = new ElidedLabel(extrasHeader_);
     extrasSubtitle_->setProperty("posRole", QStringLiteral("mutedText"));
-    extrasSubtitle_->setMinimumWidth(40);
-    extrasSubtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(title);
     titles->addWidget(extrasSubtitle_);
     headerRow->addLayout(titles, 1);
@@ -380,10 +399,7 @@ void ProductFormSections::render(const ProductFormState& state, const std::vecto
     vatPills_->setSelected(rate ? std::optional<QString>(QStringLiteral("%") + QString::number(*rate)) : std::nullopt);
     const QString subtitle = QStringLiteral("KDV %") + (vatText.isEmpty() ? QStringLiteral("1") : vatText) +
                              QStringLiteral(" · Alış fiyatı, barkod, kritik stok");
-    extrasSubtitle_->setText(extrasSubtitle_->fontMetrics().elidedText(subtitle, Qt::ElideRight,
-                                                                        std::max(40, extrasSubtitle_->width())));
-    extrasSubtitle_->setToolTip(subtitle);
-    extrasSubtitle_->setProperty("fullText", subtitle);
+    static_cast<ElidedLabel*>(extrasSubtitle_)->setFullText(subtitle);
     if (auto* arrow = extrasHeader_->findChild<QLabel*>(QStringLiteral("extrasArrow"))) {
         arrow->setText(state.showExtras ? QStringLiteral("▲") : QStringLiteral("▼"));
     }
