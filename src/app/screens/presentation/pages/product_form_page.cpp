@@ -76,8 +76,10 @@ void ProductFormFrame::resizeEvent(QResizeEvent* event) {
         const int cardHeight = std::min(cardMaximumHeight, height() - 48);
         card_->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);
     }
-    card_->setProperty("isCard", isCard_);
-    card_->setStyleSheet(isCard_ ? QStringLiteral("#productFormCard { border-radius: 16px; }") : QString());
+    // Restyled only when the card comes or goes.
+    if (card_->styleSheet().isEmpty() == isCard_) {
+        card_->setStyleSheet(isCard_ ? QStringLiteral("#productFormCard { border-radius: 16px; }") : QString());
+    }
     update();
 }
 
