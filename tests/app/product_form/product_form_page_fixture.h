@@ -16,6 +16,7 @@
 #include "presentation/widgets/app_notification_host.h"
 #include "presentation/widgets/pos_form_guard.h"
 #include "presentation/widgets/product_image.h"
+#include "support/holding_fetch_gate.h"
 #include "support/typed_text.h"
 
 namespace korvala::testing {
@@ -38,7 +39,8 @@ protected:
     void SetUp() override {
         ProductFormTest::SetUp();
         support_ = file(QStringLiteral("support"));
-        container_ = makeContainer({appDocumentsDirectoryProvider.overrideWithValue(std::make_shared<QString>(support_))});
+        container_ = makeContainer({appDocumentsDirectoryProvider.overrideWithValue(std::make_shared<QString>(support_)),
+                                    listFetchGateProvider.overrideWithValue(gate_)});
     }
     void TearDown() override {
         page_.reset();
@@ -137,6 +139,8 @@ protected:
     }
 
     QString support_;
+    // Passes every list fetch unless a test holds one.
+    const std::shared_ptr<HoldingFetchGate> gate_ = std::make_shared<HoldingFetchGate>();
     std::shared_ptr<ScriptedImagePicker> picker_ = std::make_shared<ScriptedImagePicker>();
     std::unique_ptr<ProductFormPage> page_;
     QStringList notices_;

@@ -149,6 +149,30 @@ TEST_P(ProductFormPageTests, SavingShowsTheOutcomeAndEnterHeldDownSavesOnce) {
     EXPECT_EQ(db().query(QStringLiteral("SELECT id FROM audit_logs WHERE action = 'product_created'")).size(), 1u);
 }
 
+TEST_P(ProductFormPageTests, ASaveUnderWayHoldsTheButtonAndTheCloseLeavesAtOnce) {
+    ProductFormPage& page = open();
+    fillValid(QStringLiteral("Kola"), QStringLiteral("30"), QStringLiteral("8690000000024"));
+    // The product list is read before the write: held there, the save stays under way.
+    gate_->hold(QString());
+    page.saveButton()->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page.notifier().state().isSaving);
+    EXPECT_FALSE(page.saveButton()->isEnabled());
+    EXPECT_TRUE(page.saveSpinner()->isVisible());
+    EXPECT_FALSE(page.guard()->isDirty()) << "no question while saving";
+    clock_.advanceMilliseconds(250);
+    key(Qt::Key_Return, QStringLiteral("\r"));
+    page.closeButton()->click();
+    EXPECT_TRUE(hasLeft_);
+    EXPECT_FALSE(page.guard()->question());
+
+    gate_->release(QString());
+    settle();
+    ASSERT_TRUE(stored(QStringLiteral("8690000000024")));
+    EXPECT_EQ(products()->count(), 1);
+    EXPECT_TRUE(notices_.isEmpty()) << "the page was gone before the save ended";
+}
+
 TEST_P(ProductFormPageTests, AnEditSavesUnderTheChangedBarcode) {
     products()->create(shelfProduct(QStringLiteral("8690000000017"), QStringLiteral("Ayran"), 15));
     ProductFormPage& page = open(true, stored(QStringLiteral("8690000000017")));

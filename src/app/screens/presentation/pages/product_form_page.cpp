@@ -28,6 +28,7 @@
 #include "presentation/pages/product_form_sections.h"
 #include "presentation/widgets/app_notification_host.h"
 #include "presentation/widgets/pos_form_guard.h"
+#include "presentation/widgets/pos_spinner.h"
 #include "presentation/widgets/product_image.h"
 #include "providers/product_form_services.h"
 #include "providers/product_providers.h"
@@ -207,6 +208,10 @@ QWidget* ProductFormPage::buildCard() {
     saveButton_->setText(notifier_->isEdit() ? QStringLiteral("Değişiklikleri Kaydet") : QStringLiteral("Ürünü Kaydet"));
     saveButton_->setIcon(style()->standardIcon(notifier_->isEdit() ? QStyle::SP_DialogSaveButton : QStyle::SP_DialogApplyButton));
     connect(saveButton_, &QPushButton::clicked, this, [this] { startSave(); });
+    saveIcon_ = saveButton_->icon();
+    saveSpinner_ = new PosSpinner(Qt::white, 18, saveButton_);
+    saveSpinner_->setObjectName(QStringLiteral("productFormSaveSpinner"));
+    saveSpinner_->hide();
     saveBar->addWidget(saveButton_);
     column->addLayout(saveBar);
     return card;
@@ -250,6 +255,13 @@ void ProductFormPage::render() {
     sections_->render(state, pool_, errors_, supportFolder_);
     saveButton_->setEnabled(!state.isSaving);
     saveButton_->setProperty("busy", state.isSaving);
+    // The spinner stands where the icon was, before the text.
+    saveButton_->setIcon(state.isSaving ? QIcon() : saveIcon_);
+    if (state.isSaving) {
+        const int textWidth = saveButton_->fontMetrics().horizontalAdvance(saveButton_->text());
+        saveSpinner_->move(std::max(8, (saveButton_->width() - textWidth) / 2 - 28), (saveButton_->height() - 18) / 2);
+    }
+    saveSpinner_->setVisible(state.isSaving);
     saveButton_->style()->unpolish(saveButton_);
     saveButton_->style()->polish(saveButton_);
     guard_->setDirty(state.isDirty && !state.isSaving);
@@ -282,6 +294,8 @@ void ProductFormPage::startSave() {
 
 void ProductFormPage::afterSave(const ProductFormNotifier::SaveOutcome& outcome) {
     using Kind = ProductFormNotifier::SaveOutcome::Kind;
+    // Closed while the save ran: the save went on, the page has nothing more to show.
+    if (hasLeft_) return;
     errors_ = outcome.errors;
     render();
     if (outcome.kind == Kind::saved) {

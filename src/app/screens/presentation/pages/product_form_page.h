@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -96,6 +97,7 @@ public:
     ProductFormFrame* frame() const { return frame_; }
     ProductFormSections* sections() const { return sections_; }
     QPushButton* saveButton() const { return saveButton_; }
+    QWidget* saveSpinner() const { return saveSpinner_; }
     QToolButton* closeButton() const { return closeButton_; }
     QLabel* titleLabel() const { return title_; }
     QMenu* photoMenu() const { return photoMenu_; }
@@ -144,6 +146,8 @@ private:
     QLabel* title_ = nullptr;
     QToolButton* closeButton_ = nullptr;
     QPushButton* saveButton_ = nullptr;
+    QIcon saveIcon_;
+    QWidget* saveSpinner_ = nullptr;
     QMenu* photoMenu_ = nullptr;
     QPointer<ProductFormCategorySheet> sheet_;
     int pendingTasks_ = 0;
