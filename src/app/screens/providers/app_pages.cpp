@@ -6,6 +6,7 @@
 #include "presentation/pages/forgot_password_page.h"
 #include "presentation/pages/login_form_page.h"
 #include "presentation/pages/login_page.h"
+#include "presentation/pages/product_form_page.h"
 #include "presentation/pages/onboarding/bootstrap_loading_view.h"
 #include "presentation/pages/onboarding/onboarding_splash_screen.h"
 #include "presentation/pages/onboarding/onboarding_step1_page.h"
@@ -72,6 +73,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerHardwareTestPage(router, container);
     registerSettingsPage(router, container);
     registerCalculatorsPage(router, container);
+    registerProductFormPages(router, container);
 }
 
 }  // namespace korvala

@@ -1,7 +1,13 @@
 #include "providers/product_providers.h"
 
+#include "domain/events/catalogue_events.h"
+#include "domain/events/event_publisher.h"
 #include "domain/events/sale_events.h"
 #include "domain/repositories/i_product_repository.h"
+#include "infrastructure/services/audit_log_service.h"
+#include "infrastructure/services/audit_service.h"
+#include "providers/customer_providers.h"
+#include "providers/event_providers.h"
 #include "providers/notice_subscriptions.h"
 #include "providers/repository_providers.h"
 #include "providers/settings_providers.h"
@@ -10,11 +16,76 @@ namespace korvala::product_provider_detail {
 
 namespace {
 
+// What each kind of write makes stale, in the order it is invalidated.
+std::vector<const ProviderBase*> staleAfter(ProductWrite write) {
+    switch (write) {
+        case ProductWrite::added:
+            return {&salesProductsControllerProvider.notifier, &ordersProductsControllerProvider.notifier,
+                    &productInventorySummaryProvider};
+        case ProductWrite::updated:
+            return {&salesProductsControllerProvider.notifier, &ordersProductsControllerProvider.notifier,
+                    &productInventorySummaryProvider, &ordersCustomersControllerProvider.notifier};
+        case ProductWrite::categoryMoved:
+            return {&productsControllerProvider.notifier, &salesProductsControllerProvider.notifier,
+                    &ordersProductsControllerProvider.notifier, &productCategoriesProvider,
+                    &productInventorySummaryProvider};
+    }
+    return {};
+}
+
+QCoro::Task<> rebuildList(ProviderContainer* container, const StateNotifierProvider<ProductsController>* list) {
+    container->invalidate(productInventorySummaryProvider);
+    if (container->exists(list->notifier)) container->invalidate(list->notifier);
+    const std::shared_ptr<ProductsController> rebuilt = container->read(list->notifier);
+    co_await rebuilt->whenBuilt();
+}
+
+// The list's collaborators in `container`, which outlives every list it builds.
+ProductListContext contextOf(ProviderContainer& container, const StateNotifierProvider<ProductsController>& list,
+                             const StateNotifierProvider<StateController<bool>>& loadingMore) {
+    ProviderContainer* const target = &container;
+    ProductListContext context;
+    context.repository = [target] { return target->read(productRepositoryProvider); };
+    context.auditService = [target] { return target->read(auditServiceProvider); };
+    context.auditLog = [target] { return target->read(auditLogServiceProvider); };
+    context.publishCategories = [target](std::vector<QString> names) {
+        target->read(productCategoriesStateProvider.notifier)->setState(std::move(names));
+    };
+    context.setLoadingMore = [target, flag = &loadingMore](bool isLoading) {
+        target->read(flag->notifier)->setState(isLoading);
+    };
+    context.pageFilter = [target] {
+        ProductListFilter filter;
+        filter.category = target->read(productCategoryFilterProvider.notifier)->state();
+        filter.stockFilter = target->read(productStockFilterProvider.notifier)->state();
+        filter.sortKey = target->read(productSortProvider.notifier)->state();
+        filter.search = target->read(productSearchQueryProvider.notifier)->state();
+        return filter;
+    };
+    // Holds only the container: invalidating a list may end the controller that asked.
+    // Screens this one does not know hear the notice.
+    context.afterWrite = [target](ProductWrite write, QString productId) {
+        for (const ProviderBase* provider : staleAfter(write)) {
+            if (target->exists(*provider)) target->invalidate(*provider);
+        }
+        ProductChangedEvent changed;
+        changed.productId = std::move(productId);
+        target->read(eventPublisherProvider)->publish(std::move(changed));
+        requestSyncAfterWrite(*target);
+    };
+    context.rebuild = [target, own = &list] { return rebuildList(target, own); };
+    return context;
+}
+
 // A sale moves its lines' stock only: those rows are read again in place. Items taken back are
 // shown by reading the list again.
 template <class Controller>
-std::shared_ptr<ProductsController> makeList(Ref& ref, bool isRereadOnReturn) {
-    std::shared_ptr<ProductsController> controller = buildListController<Controller, ProductsController>(ref);
+std::shared_ptr<ProductsController> makeList(Ref& ref, const StateNotifierProvider<ProductsController>& list,
+                                             const StateNotifierProvider<StateController<bool>>& loadingMore,
+                                             bool isRereadOnReturn) {
+    std::shared_ptr<ProductsController> controller =
+        std::make_shared<Controller>(contextOf(ref.container(), list, loadingMore));
+    controller->build(ref);
     listenWhileBuilt<SaleCreatedEvent>(ref, [list = std::weak_ptr<ProductsController>(controller)](const SaleCreatedEvent& sale) {
         if (const std::shared_ptr<ProductsController> alive = list.lock()) {
             alive->refreshListedProducts({sale.productIds.begin(), sale.productIds.end()});
@@ -28,9 +99,16 @@ std::shared_ptr<ProductsController> makeList(Ref& ref, bool isRereadOnReturn) {
 
 }  // namespace
 
-std::shared_ptr<ProductsController> products(Ref& ref) { return makeList<ProductsController>(ref, true); }
-std::shared_ptr<ProductsController> salesProducts(Ref& ref) { return makeList<SalesProductsController>(ref, true); }
-std::shared_ptr<ProductsController> ordersProducts(Ref& ref) { return makeList<OrdersProductsController>(ref, false); }
+std::shared_ptr<ProductsController> products(Ref& ref) {
+    return makeList<ProductsController>(ref, productsControllerProvider, productLoadingMoreProvider, true);
+}
+std::shared_ptr<ProductsController> salesProducts(Ref& ref) {
+    return makeList<SalesProductsController>(ref, salesProductsControllerProvider, salesProductLoadingMoreProvider, true);
+}
+std::shared_ptr<ProductsController> ordersProducts(Ref& ref) {
+    return makeList<OrdersProductsController>(ref, ordersProductsControllerProvider, ordersProductLoadingMoreProvider,
+                                              false);
+}
 
 std::shared_ptr<std::vector<QString>> categories(Ref& ref) {
     return std::make_shared<std::vector<QString>>(*ref.watch(productCategoriesStateProvider.state));

@@ -42,7 +42,7 @@ CustomersController::CustomersController(ProviderContainer& container)
     : CustomersController(container, {&customersControllerProvider.notifier, true}) {}
 
 CustomersController::CustomersController(ProviderContainer& container, ListKind kind)
-    : PagedListController<CustomerEntity>(container), kind_(kind) {}
+    : container_(container), kind_(kind) {}
 
 CustomersController::~CustomersController() = default;
 

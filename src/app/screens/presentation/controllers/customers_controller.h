@@ -72,6 +72,7 @@ protected:
 private:
     void watchAndStart(Ref& ref);
 
+    ProviderContainer& container_;
     const ListKind kind_;
     std::shared_ptr<ICustomerRepository> repository_;
 };

@@ -44,8 +44,7 @@ public:
     }
 
 protected:
-    explicit PagedListController(ProviderContainer& container)
-        : StateNotifier<ListState>(ListState::loading()), container_(container) {}
+    PagedListController() : StateNotifier<ListState>(ListState::loading()) {}
 
     // A build whose providers cannot be read fails the list, not its reader.
     void runBuild(const std::function<void()>& watchAndStart) {
@@ -121,7 +120,6 @@ protected:
         }
     }
 
-    ProviderContainer& container_;
     std::unique_ptr<PaginationService<T>> pager_;
     // Raised by every build and at the end; a step that finds it changed drops its result.
     int generation_ = 0;

@@ -1,12 +1,9 @@
 #include "presentation/controllers/products_controller.h"
 
 #include <QDebug>
-#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 
-#include "domain/events/catalogue_events.h"
-#include "domain/events/event_publisher.h"
 #include "domain/repositories/base_repository.h"
 #include "domain/repositories/i_product_repository.h"
 #include "domain/services/barcode_standard.h"
@@ -16,8 +13,6 @@
 #include "infrastructure/services/audit_service.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "platform/guarded_task_runner.h"
-#include "providers/customer_providers.h"
-#include "providers/event_providers.h"
 #include "providers/product_providers.h"
 #include "providers/repository_providers.h"
 
@@ -46,19 +41,6 @@ QString auditText(const ProductEntity& product) {
            QStringLiteral(", Miktar: ") + plainNumberText(product.quantity);
 }
 
-// Runs after the write's own work, holding only the container: invalidating a variant's
-// provider may end the controller that asked. Screens this one does not know hear the notice.
-void invalidateAndSync(ProviderContainer& container, const std::vector<const ProviderBase*>& providers,
-                       const QString& productId) {
-    for (const ProviderBase* provider : providers) {
-        if (container.exists(*provider)) container.invalidate(*provider);
-    }
-    ProductChangedEvent changed;
-    changed.productId = productId;
-    container.read(eventPublisherProvider)->publish(std::move(changed));
-    requestSyncAfterWrite(container);
-}
-
 ProductListFilter filterOf(const std::optional<QString>& category, const std::optional<QString>& stock,
                            const std::optional<QString>& sort) {
     ProductListFilter filter;
@@ -70,23 +52,23 @@ ProductListFilter filterOf(const std::optional<QString>& category, const std::op
 
 }  // namespace
 
-ProductsController::ProductsController(ProviderContainer& container)
-    : ProductsController(container, {&productsControllerProvider.notifier, &productSearchQueryProvider,
+ProductsController::ProductsController(ProductListContext context)
+    : ProductsController(std::move(context), {&productsControllerProvider.notifier, &productSearchQueryProvider,
                                      &productCategoryFilterProvider, &productStockFilterProvider, &productSortProvider,
                                      &productLoadingMoreProvider}) {}
 
-ProductsController::ProductsController(ProviderContainer& container, Variant variant)
-    : PagedListController<ProductEntity>(container), variant_(variant) {}
+ProductsController::ProductsController(ProductListContext context, Variant variant)
+    : variant_(variant), context_(std::move(context)) {}
 
 ProductsController::~ProductsController() = default;
 
-SalesProductsController::SalesProductsController(ProviderContainer& container)
-    : ProductsController(container, {&salesProductsControllerProvider.notifier, &salesProductSearchQueryProvider,
+SalesProductsController::SalesProductsController(ProductListContext context)
+    : ProductsController(std::move(context), {&salesProductsControllerProvider.notifier, &salesProductSearchQueryProvider,
                                      &salesProductCategoryFilterProvider, &salesProductStockFilterProvider,
                                      &salesProductSortProvider, &salesProductLoadingMoreProvider}) {}
 
-OrdersProductsController::OrdersProductsController(ProviderContainer& container)
-    : ProductsController(container, {&ordersProductsControllerProvider.notifier, &ordersProductSearchQueryProvider,
+OrdersProductsController::OrdersProductsController(ProductListContext context)
+    : ProductsController(std::move(context), {&ordersProductsControllerProvider.notifier, &ordersProductSearchQueryProvider,
                                      &ordersProductCategoryFilterProvider, &ordersProductStockFilterProvider,
                                      &ordersProductSortProvider, &ordersProductLoadingMoreProvider}) {}
 
@@ -123,7 +105,7 @@ void ProductsController::loadCategories() {
     if (!repository_) return;
     try {
         std::vector<QString> names = repository_->getCategories();
-        container_.read(productCategoriesStateProvider.notifier)->setState(std::move(names));
+        context_.publishCategories(std::move(names));
     } catch (const std::exception& error) {
         logWarning(error);
     }
@@ -131,22 +113,17 @@ void ProductsController::loadCategories() {
 
 QCoro::Task<> ProductsController::loadNextPage() {
     if (state().isLoading() || !pager_ || pager_->isLoading() || !pager_->hasMore()) co_return;
-    const std::shared_ptr<StateController<bool>> loadingMore = container_.read(variant_.loadingMore->notifier);
-    loadingMore->setState(true);
+    const std::function<void(bool)> setLoadingMore = context_.setLoadingMore;
+    setLoadingMore(true);
     // When this controller has ended, the newer build owns the flag.
-    if (co_await appendNextPage()) loadingMore->setState(false);
+    if (co_await appendNextPage()) setLoadingMore(false);
 }
 
 QCoro::Task<> ProductsController::refresh() {
-    ProviderContainer& container = container_;
-    const ProviderBase& own = *variant_.provider;
-    container.invalidate(productInventorySummaryProvider);
-    if (container.exists(own)) container.invalidate(own);
-    // This controller may be gone from here on.
-    const auto& provider = static_cast<const Provider<ProductsController>&>(own);
-    const std::shared_ptr<ProductsController> rebuilt = container.read(provider);
+    // This controller may be gone once the rebuild begins; the copy is the task's own.
+    const std::function<QCoro::Task<>()> rebuild = context_.rebuild;
     try {
-        co_await rebuilt->whenBuilt();
+        co_await rebuild();
     } catch (const std::exception& error) {
         qDebug().noquote() << "[ProductsController] refresh ended with the list's error:" << error.what();
     }
@@ -157,13 +134,14 @@ QCoro::Task<> ProductsController::beginWrite() {
     setState(state().toLoading());
 }
 
-QCoro::Task<> ProductsController::afterWrite(std::vector<const ProviderBase*> invalidated, QString productId) {
-    ProviderContainer& container = container_;
+QCoro::Task<> ProductsController::afterWrite(ProductWrite write, QString productId) {
+    // Held by the task: announcing the write may end this controller.
+    const std::function<void(ProductWrite, QString)> announce = context_.afterWrite;
     loadCategories();
     // The row is stored: a failed reload must not report the write as failed, or the retry
     // meets the duplicate refusal.
     co_await reloadAfterWrite(QStringLiteral("[ProductsController]"));
-    invalidateAndSync(container, invalidated, productId);
+    announce(write, std::move(productId));
 }
 
 QCoro::Task<> ProductsController::addProduct(ProductEntity product) {
@@ -179,7 +157,7 @@ QCoro::Task<> ProductsController::addProduct(ProductEntity product) {
         audit.entityId = product.id;
         audit.newValue = auditText(product);
         audit.notes = QStringLiteral("Yeni ürün eklendi: ") + product.name;
-        container_.read(auditServiceProvider)->logEvent(QStringLiteral("product"), QStringLiteral("product_created"), audit);
+        context_.auditService()->logEvent(QStringLiteral("product"), QStringLiteral("product_created"), audit);
     } catch (const std::exception& error) {
         logWarning(error);
     }
@@ -188,11 +166,8 @@ QCoro::Task<> ProductsController::addProduct(ProductEntity product) {
     details["name"] = toStd(product.name);
     details["price"] = product.price;
     details["quantity"] = product.quantity;
-    container_.read(auditLogServiceProvider)->log(QStringLiteral("product_created"), dumpJson(details));
-    std::vector<const ProviderBase*> invalidated{&salesProductsControllerProvider.notifier,
-                                                 &ordersProductsControllerProvider.notifier,
-                                                 &productInventorySummaryProvider};
-    co_await afterWrite(std::move(invalidated), product.id);
+    context_.auditLog()->log(QStringLiteral("product_created"), dumpJson(details));
+    co_await afterWrite(ProductWrite::added, product.id);
 }
 
 namespace {
@@ -237,7 +212,7 @@ QCoro::Task<> ProductsController::updateProduct(ProductEntity product, std::opti
     }
     const UpdateRecord record = updateRecordOf(before, product);
     try {
-        const std::shared_ptr<AuditService> audit = container_.read(auditServiceProvider);
+        const std::shared_ptr<AuditService> audit = context_.auditService();
         if (before && before->price != product.price) {
             audit->logPriceChange(product.id, product.name, before->price, product.price);
         } else {
@@ -256,11 +231,8 @@ QCoro::Task<> ProductsController::updateProduct(ProductEntity product, std::opti
     details["old_id"] = oldId ? Json(toStd(*oldId)) : Json(nullptr);
     details["name"] = toStd(product.name);
     details["changes"] = record.changes;
-    container_.read(auditLogServiceProvider)->log(record.action, dumpJson(details));
-    std::vector<const ProviderBase*> invalidated{
-        &salesProductsControllerProvider.notifier, &ordersProductsControllerProvider.notifier,
-        &productInventorySummaryProvider, &ordersCustomersControllerProvider.notifier};
-    co_await afterWrite(std::move(invalidated), product.id);
+    context_.auditLog()->log(record.action, dumpJson(details));
+    co_await afterWrite(ProductWrite::updated, product.id);
 }
 
 void ProductsController::refreshListedProducts(const std::set<QString>& ids) {
@@ -283,7 +255,7 @@ void ProductsController::refreshListedProducts(const std::set<QString>& ids) {
 std::optional<ProductEntity> ProductsController::findProductByIdOrBarcode(const QString& code) const {
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty()) return std::nullopt;
-    const std::shared_ptr<IProductRepository> repository = container_.read(productRepositoryProvider);
+    const std::shared_ptr<IProductRepository> repository = context_.repository();
     if (std::optional<ProductEntity> byId = repository->findById(trimmed)) return byId;
     if (std::optional<ProductEntity> byBarcode = repository->getByBarcode(trimmed)) return byBarcode;
     // The core repository matches the code as written only; its UPC-A / EAN-13 twin is the
@@ -297,10 +269,7 @@ std::optional<ProductEntity> ProductsController::findProductByIdOrBarcode(const 
 }
 
 std::vector<ProductEntity> ProductsController::findAllMatching(int offset) const {
-    ProductListFilter filter = filterOf(container_.read(productCategoryFilterProvider.notifier)->state(),
-                                        container_.read(productStockFilterProvider.notifier)->state(),
-                                        container_.read(productSortProvider.notifier)->state());
-    filter.search = container_.read(productSearchQueryProvider.notifier)->state();
+    ProductListFilter filter = context_.pageFilter();
     filter.limit = kScanBatch;
     filter.offset = offset;
     return repository_->findFiltered(filter);
@@ -320,11 +289,9 @@ std::set<QString> ProductsController::findAllMatchingIds() const {
 
 void ProductsController::updateCategoryProducts(const QString& newCategory, const QString& oldCategory,
                                                 std::optional<int> vatRate) {
-    ProviderContainer& container = container_;
-    const std::vector<const ProviderBase*> lists{
-        &productsControllerProvider.notifier, &salesProductsControllerProvider.notifier,
-        &ordersProductsControllerProvider.notifier, &productCategoriesProvider, &productInventorySummaryProvider};
-    const std::shared_ptr<IProductRepository> repository = container.read(productRepositoryProvider);
+    // Held here: announcing the change may end this controller.
+    const std::function<void(ProductWrite, QString)> announce = context_.afterWrite;
+    const std::shared_ptr<IProductRepository> repository = context_.repository();
     // The catalogue settings page compares the Turkish way: "SIVI" is "sıvı", never "sivi".
     const QString wanted = turkishToLower(oldCategory);
     try {
@@ -337,19 +304,16 @@ void ProductsController::updateCategoryProducts(const QString& newCategory, cons
         }
     } catch (...) {
         // Products moved before the failure stay moved; the screens must show them so.
-        invalidateAndSync(container, lists, QString());
+        announce(ProductWrite::categoryMoved, QString());
         throw;
     }
-    invalidateAndSync(container, lists, QString());
+    announce(ProductWrite::categoryMoved, QString());
 }
 
 std::vector<QString> buildCategoryPool(const std::vector<QString>& productCategories,
                                        const std::optional<QString>& vatCategories) {
     std::vector<QString> pool{QStringLiteral("Genel")};
-    const auto add = [&pool](const QString& name) {
-        if (std::find(pool.begin(), pool.end(), name) == pool.end()) pool.push_back(name);
-    };
-    for (const QString& name : productCategories) add(name);
+    pool.insert(pool.end(), productCategories.begin(), productCategories.end());
     if (vatCategories && !vatCategories->isEmpty()) {
         const std::optional<Json> decoded = tryParseJson(vatCategories->toUtf8());
         if (!decoded || !decoded->is_array()) {
@@ -358,12 +322,15 @@ std::vector<QString> buildCategoryPool(const std::vector<QString>& productCatego
             for (const Json& entry : *decoded) {
                 if (!entry.is_object()) continue;
                 const auto name = entry.find("name");
-                if (name != entry.end() && !name->is_null()) add(map_read::textOf(*name));
+                if (name != entry.end() && !name->is_null()) pool.push_back(map_read::textOf(*name));
             }
         }
     }
     std::erase_if(pool, [](const QString& name) { return name.trimmed().isEmpty(); });
+    // Sorted first, so exact repeats stand together: a shop's thousands of categories are not
+    // compared each with each.
     std::sort(pool.begin(), pool.end());
+    pool.erase(std::unique(pool.begin(), pool.end()), pool.end());
     return pool;
 }
 

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -18,7 +19,6 @@ namespace korvala {
 
 class IProductRepository;
 class ProviderBase;
-class ProviderContainer;
 class Ref;
 template <class S>
 class StateController;
@@ -28,6 +28,32 @@ class StateNotifierProvider;
 using ProductList = SharedList<ProductEntity>;
 using ProductListState = AsyncValue<ProductList>;
 
+class AuditLogService;
+class AuditService;
+struct ProductListFilter;
+
+// A stored write of the product screens, for what must follow it.
+enum class ProductWrite { added, updated, categoryMoved };
+
+// What a product list reaches beyond its own rows; its provider builds it.
+struct ProductListContext {
+    // The repository of the database in use now.
+    std::function<std::shared_ptr<IProductRepository>()> repository;
+    std::function<std::shared_ptr<AuditService>()> auditService;
+    std::function<std::shared_ptr<AuditLogService>()> auditLog;
+    // The stored products' category names, for every product screen.
+    std::function<void(std::vector<QString>)> publishCategories;
+    // This list's "loading more" flag.
+    std::function<void(bool)> setLoadingMore;
+    // The products page's filters and search, whatever the list.
+    std::function<ProductListFilter()> pageFilter;
+    // After a stored write: the lists and figures it changed are read again, the change is
+    // announced and a sync asked for. May end the controller that asked.
+    std::function<void(ProductWrite, QString productId)> afterWrite;
+    // This list built anew (a new controller) with the stock summary; ends when it is there.
+    std::function<QCoro::Task<>()> rebuild;
+};
+
 // One product screen's list, 150 a page, and the one write path of the product screens. Each
 // build is a new controller made by its provider; a change of a watched filter or of the
 // repository disposes this one and drops its late answers. Main thread.
@@ -36,7 +62,7 @@ public:
     static constexpr int kPageSize = 150;
     static constexpr int kScanBatch = 500;
 
-    explicit ProductsController(ProviderContainer& container);
+    explicit ProductsController(ProductListContext context);
     ~ProductsController() override;
 
     // Run once by the provider's factory with the provider's own Ref.
@@ -78,7 +104,7 @@ protected:
         const OptionalTextHolder* sort;
         const FlagHolder* loadingMore;
     };
-    ProductsController(ProviderContainer& container, Variant variant);
+    ProductsController(ProductListContext context, Variant variant);
 
 private:
     void watchAndStart(Ref& ref);
@@ -87,22 +113,23 @@ private:
     // The stored write's tail: categories, reload (its failure only shown), then the
     // invalidations and the sync request, which may end this controller.
     // An empty id: several products changed.
-    QCoro::Task<> afterWrite(std::vector<const ProviderBase*> invalidated, QString productId);
+    QCoro::Task<> afterWrite(ProductWrite write, QString productId);
     QCoro::Task<> beginWrite();
 
     const Variant variant_;
+    const ProductListContext context_;
     std::shared_ptr<IProductRepository> repository_;
 };
 
 
 class SalesProductsController : public ProductsController {
 public:
-    explicit SalesProductsController(ProviderContainer& container);
+    explicit SalesProductsController(ProductListContext context);
 };
 
 class OrdersProductsController : public ProductsController {
 public:
-    explicit OrdersProductsController(ProviderContainer& container);
+    explicit OrdersProductsController(ProductListContext context);
 };
 
 // The category names the product form offers: "Genel", the products' categories and the
