@@ -1,0 +1,60 @@
+#include "infrastructure/repositories/sms_log_repository.h"
+
+#include <QDebug>
+
+#include "infrastructure/database/database_manager.h"
+#include "platform/sqlite.h"
+
+namespace korvala {
+
+namespace {
+
+SqliteValue textOrNull(const std::optional<QString>& text) {
+    if (!text) return std::monostate{};
+    return *text;
+}
+
+template <typename Write>
+void guardedWrite(const char* operation, Write&& write) {
+    try {
+        DatabaseManager::waitForWriteLock(QStringLiteral("SmsLogRepository.") + QLatin1String(operation));
+        write();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("⚠️ SmsLogRepository.%1 error: %2")
+                                    .arg(QLatin1String(operation), QString::fromUtf8(error.what()));
+    }
+}
+
+}  // namespace
+
+void SmsLogRepository::insertLog(const SmsLogEntry& entry) {
+    guardedWrite("insertLog", [&] {
+        manager_.getDatabase().executeCached(
+            QStringLiteral("INSERT OR REPLACE INTO sms_logs (id, phone, event_type, message, status, created_at, "
+                           "sent_at, error_message, retry_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {entry.id, entry.phone, entry.eventType, entry.message, wireValue(entry.status),
+             entry.createdAt.toLocalIso(), entry.sentAt ? SqliteValue(entry.sentAt->toLocalIso()) : SqliteValue(),
+             textOrNull(entry.errorMessage), std::int64_t{entry.retryCount}});
+    });
+}
+
+void SmsLogRepository::updateStatus(const QString& id, SmsLogStatus status, const std::optional<QString>& errorMessage,
+                                    const std::optional<Timestamp>& sentAt) {
+    guardedWrite("updateStatus", [&] {
+        // One statement whatever is given: a missing value keeps the column as it is.
+        manager_.getDatabase().executeCached(
+            QStringLiteral("UPDATE sms_logs SET status = ?, sent_at = COALESCE(?, sent_at), "
+                           "error_message = COALESCE(?, error_message) WHERE id = ?"),
+            {wireValue(status), sentAt ? SqliteValue(sentAt->toLocalIso()) : SqliteValue(), textOrNull(errorMessage),
+             id});
+    });
+}
+
+void SmsLogRepository::resetStuckJobs() {
+    guardedWrite("resetStuckJobs", [&] {
+        manager_.getDatabase().executeCached(
+            QStringLiteral("UPDATE sms_logs SET status = 'interrupted' WHERE status = 'sending'"));
+    });
+}
+
+}  // namespace korvala
