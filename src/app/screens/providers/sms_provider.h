@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/state/provider.h"
+
+namespace korvala {
+
+class SmsLogRepository;
+class SmsNotificationHandler;
+class SmsService;
+
+namespace sms_provider_detail {
+std::shared_ptr<SmsService> createSmsService(Ref& ref);
+std::shared_ptr<SmsLogRepository> createSmsLogRepository(Ref& ref);
+std::shared_ptr<SmsNotificationHandler> createSmsNotificationHandler(Ref& ref);
+}  // namespace sms_provider_detail
+
+// Built again on every change of the shop's settings; each build pushes the queued local SMS
+// reports to the cloud once.
+inline const Provider<SmsService> smsServiceProvider{QStringLiteral("smsServiceProvider"),
+                                                     sms_provider_detail::createSmsService};
+
+// sms_logs on the legacy database.
+inline const Provider<SmsLogRepository> smsLogRepositoryProvider{QStringLiteral("smsLogRepositoryProvider"),
+                                                                 sms_provider_detail::createSmsLogRepository};
+
+// The customer notices of committed events, through the WhatsApp outbox and the SMS service.
+// A new customer, sale or ledger repository, outbox or publisher gives a new handler; the old
+// one stops listening first. Whoever needs it listening keeps it read (the start-up does).
+inline const Provider<SmsNotificationHandler> smsNotificationHandlerProvider{
+    QStringLiteral("smsNotificationHandlerProvider"), sms_provider_detail::createSmsNotificationHandler};
+
+}  // namespace korvala
