@@ -68,7 +68,8 @@ GuardedTaskRunner::ErrorHandler warningFor(NotificationEventKey key) {
 }
 
 QCoro::Task<std::optional<Settings>> settingsFor(std::shared_ptr<State> state) {
-    if (state->currentSettings) co_return state->currentSettings;
+    // A copy: GCC 12 moves a returned member out of the cache.
+    if (state->currentSettings) co_return std::optional<Settings>(state->currentSettings);
     std::optional<Settings> loaded;
     if (state->c.loadSettings) {
         try {
@@ -79,7 +80,7 @@ QCoro::Task<std::optional<Settings>> settingsFor(std::shared_ptr<State> state) {
         }
     }
     if (loaded && !state->currentSettings) state->currentSettings = loaded;
-    co_return state->currentSettings;
+    co_return std::optional<Settings>(state->currentSettings);
 }
 
 QCoro::Task<> sendAndRecord(std::shared_ptr<State> state, std::shared_ptr<SmsService> service, QString logId,
