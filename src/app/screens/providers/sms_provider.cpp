@@ -44,10 +44,32 @@ QCoro::Task<std::optional<Settings>> loadSettingsFrom(ProviderContainer* contain
     co_return std::nullopt;
 }
 
+std::optional<Settings> settingsValue(const std::shared_ptr<const AsyncValue<Settings>>& state) {
+    if (!state || !state->value()) return std::nullopt;
+    return state->value();
+}
+
+bool isSameSetting(Settings before, Settings after) {
+    before.createdAt = after.createdAt;
+    before.updatedAt = after.updatedAt;
+    return before == after;
+}
+
 }  // namespace
 
 std::shared_ptr<SmsService> createSmsService(Ref& ref) {
-    ref.watch(settingsNotifierProvider.state);
+    // A save announces the record more than once (stored, then read back with its new time):
+    // only a change of what the shop set builds a new service, and so flushes once.
+    ProviderContainer* container = &ref.container();
+    auto last = std::make_shared<std::optional<Settings>>(settingsValue(ref.read(settingsNotifierProvider.state)));
+    auto listening = std::make_shared<ListenerSubscription>(container->listen(
+        settingsNotifierProvider.state, [container, last](const std::shared_ptr<const AsyncValue<Settings>>& next) {
+            const std::optional<Settings> current = settingsValue(next);
+            if (!current || (*last && isSameSetting(**last, *current))) return;
+            *last = current;
+            if (container->exists(smsServiceProvider)) container->invalidate(smsServiceProvider);
+        }));
+    ref.onDispose([listening] { listening->cancel(); });
     auto outbox = std::make_shared<SmsCloudOutbox>(ref.watch(apiClientProvider), ref.read(sharedPreferencesProvider));
     outbox->startFlush();
     // The flush ends with its outbox: keep it until the next settings change.
