@@ -62,7 +62,8 @@ protected:
     QString business() { return container().read(settingsNotifierProvider.state)->value()->businessName; }
 
     void listenForNotices() {
-        handler_ = container().listen(smsNotificationHandlerProvider, [](const std::shared_ptr<SmsNotificationHandler>&) {});
+        handler_ =
+            container().listen(smsNotificationHandlerProvider, [](const std::shared_ptr<SmsNotificationHandler>&) {});
     }
 
     static CreateSaleInput teaSale(const QString& key, const QString& customerId, double paid = 25.0) {
@@ -70,7 +71,9 @@ protected:
         input.idempotencyKey = key;
         input.customerId = customerId;
         input.items = {saleLine(QStringLiteral("TEA"), 2, 12.5)};
-        input.paymentMethod = paid <= 0 ? QStringLiteral("debt") : paid < 25.0 ? QStringLiteral("karma") : QStringLiteral("cash");
+        input.paymentMethod = paid <= 0     ? QStringLiteral("debt")
+                              : paid < 25.0 ? QStringLiteral("karma")
+                                            : QStringLiteral("cash");
         input.paidAmount = tl(paid);
         return input;
     }
@@ -85,7 +88,8 @@ protected:
     }
     QStringList parametersOf(qsizetype index) const {
         QStringList values;
-        for (const Json& value : cloud_.whatsappEvents().at(index)["parameters"]) values.append(fromStd(value.get<std::string>()));
+        for (const Json& value : cloud_.whatsappEvents().at(index)["parameters"])
+            values.append(fromStd(value.get<std::string>()));
         return values;
     }
     // Runs until the cloud holds `count` events, then until nothing more is under way.

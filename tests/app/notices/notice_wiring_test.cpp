@@ -29,12 +29,15 @@ TEST(WhatsAppNoticeRequest, EachEventSendsItsParametersInOrder) {
         {NotificationEventKey::orderShipped, QStringLiteral("CUSTOMER ID AMOUNT BUSINESS")},
         {NotificationEventKey::orderDelivered, QStringLiteral("CUSTOMER ID AMOUNT PAID BUSINESS")},
         {NotificationEventKey::orderCancelled, QStringLiteral("CUSTOMER ID BUSINESS")},
-        {NotificationEventKey::hazelnutEscrowCreated, QStringLiteral("CUSTOMER RECEIPT_NO NET_KG TOTAL_ESCROW_KG BUSINESS")},
-        {NotificationEventKey::hazelnutPriceCut, QStringLiteral("CUSTOMER CUT_KG EFFECTIVE_PRICE TOTAL_AMOUNT BUSINESS")},
+        {NotificationEventKey::hazelnutEscrowCreated,
+         QStringLiteral("CUSTOMER RECEIPT_NO NET_KG TOTAL_ESCROW_KG BUSINESS")},
+        {NotificationEventKey::hazelnutPriceCut,
+         QStringLiteral("CUSTOMER CUT_KG EFFECTIVE_PRICE TOTAL_AMOUNT BUSINESS")},
     };
     for (const auto& [key, expected] : table) {
         SCOPED_TRACE(toStd(wireValue(key)));
-        const Json request = whatsAppRequestOf({QStringLiteral("e-1"), key, QStringLiteral(" 0532 "), QStringLiteral("metin"), everyVariable()});
+        const Json request = whatsAppRequestOf(
+            {QStringLiteral("e-1"), key, QStringLiteral(" 0532 "), QStringLiteral("metin"), everyVariable()});
         QStringList parameters;
         for (const Json& value : request["parameters"]) parameters.append(fromStd(value.get<std::string>()));
         EXPECT_EQ(parameters.join(u' '), expected);
@@ -47,7 +50,8 @@ TEST(WhatsAppNoticeRequest, EachEventSendsItsParametersInOrder) {
     TemplateVariables sparse;
     sparse.set(QStringLiteral("id"), QStringLiteral("F-9"));
     sparse.set(QStringLiteral("customer"), QStringLiteral("Ali"));
-    EXPECT_EQ(whatsAppRequestOf({QStringLiteral("e"), NotificationEventKey::hazelnutEscrowCreated, {}, {}, sparse})["parameters"],
+    EXPECT_EQ(whatsAppRequestOf(
+                  {QStringLiteral("e"), NotificationEventKey::hazelnutEscrowCreated, {}, {}, sparse})["parameters"],
               (Json{"Ali", "F-9", "", "", ""}));
     EXPECT_EQ(whatsAppRequestOf({QStringLiteral("e"), NotificationEventKey::saleCreated, {}, {}, sparse})["parameters"],
               (Json{"Ali", "F-9", "", ""}));
@@ -57,7 +61,8 @@ class NoticeWiringTest : public NoticeFlowTest {
 protected:
     void queueSmsReport(const QString& id) {
         QStringList queued = preferences_->getStringList(SmsCloudOutbox::kStorageKey).value_or(QStringList());
-        queued.append(dumpJson(Json{{"client_message_id", toStd(id)}, {"recipient", "+905321112233"}, {"body", "Borç"}}));
+        queued.append(
+            dumpJson(Json{{"client_message_id", toStd(id)}, {"recipient", "+905321112233"}, {"body", "Borç"}}));
         ASSERT_TRUE(preferences_->setStringList(SmsCloudOutbox::kStorageKey, queued));
     }
     QStringList queuedReports() const {

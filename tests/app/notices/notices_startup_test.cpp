@@ -24,8 +24,12 @@ protected:
     void SetUp() override {
         StartupTest::SetUp();
         ASSERT_TRUE(cloud_.listen());
-        cloud_.addAccount(Json{{"id", "u-1"}, {"email", "kasa@example.test"}, {"name", "Kasa Bir"}, {"role", "manager"},
-                               {"company_id", toStd(FakeCloud::kCompanyId)}, {"is_active", true}},
+        cloud_.addAccount(Json{{"id", "u-1"},
+                               {"email", "kasa@example.test"},
+                               {"name", "Kasa Bir"},
+                               {"role", "manager"},
+                               {"company_id", toStd(FakeCloud::kCompanyId)},
+                               {"is_active", true}},
                           kOwnerPassword);
         options_.bootstrap.apiBaseUrl = cloud_.baseUrl();
         keepLegacyEngine();
@@ -51,18 +55,22 @@ protected:
 };
 
 TEST_F(NoticesStartupTest, ACounterSaleToACustomerWithAPhonePostsItsNoticesThroughTheRealStart) {
-    legacy().execute(QStringLiteral("INSERT INTO sms_logs (id, phone, event_type, message, status, created_at) "
-                                    "VALUES ('stuck', '1', 'sale_created', 'm', 'sending', '2025-01-01T00:00:00.000')"));
+    legacy().execute(
+        QStringLiteral("INSERT INTO sms_logs (id, phone, event_type, message, status, created_at) "
+                       "VALUES ('stuck', '1', 'sale_created', 'm', 'sending', '2025-01-01T00:00:00.000')"));
     AppCompositionRoot& root = startApp();
     ASSERT_EQ(phase(), AppStartState::Phase::ready);
     ASSERT_TRUE(waitForDiagnostics(QStringLiteral("warmUp done")));
-    EXPECT_EQ(legacy().queryOne(QStringLiteral("SELECT status FROM sms_logs WHERE id = 'stuck'"))->textOr(QStringLiteral("status")),
+    EXPECT_EQ(legacy()
+                  .queryOne(QStringLiteral("SELECT status FROM sms_logs WHERE id = 'stuck'"))
+                  ->textOr(QStringLiteral("status")),
               QStringLiteral("interrupted"));
 
     ProviderContainer& container = *root.container();
     runTask(container.read(authNotifierProvider.notifier)->login(QStringLiteral("kasa@example.test"), kOwnerPassword));
-    legacy().execute(QStringLiteral("INSERT INTO products (id, name, price, quantity, created_at, updated_at) VALUES "
-                                    "('TEA', 'Çay', 12.5, 100, '2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')"));
+    legacy().execute(
+        QStringLiteral("INSERT INTO products (id, name, price, quantity, created_at, updated_at) VALUES "
+                       "('TEA', 'Çay', 12.5, 100, '2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')"));
     legacy().execute(QStringLiteral("INSERT INTO customers (id, name, phone, created_at, updated_at) VALUES "
                                     "('C1', 'Ayşe Yılmaz', ?, '2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')"),
                      {kShopPhone});
@@ -75,7 +83,8 @@ TEST_F(NoticesStartupTest, ACounterSaleToACustomerWithAPhonePostsItsNoticesThrou
     QTest::qWait(100);
 
     ASSERT_EQ(cloud_.whatsappEvents().size(), 3);
-    const QStringList keys{QStringLiteral("sale_created"), QStringLiteral("sale_created"), QStringLiteral("debt_created")};
+    const QStringList keys{QStringLiteral("sale_created"), QStringLiteral("sale_created"),
+                           QStringLiteral("debt_created")};
     for (qsizetype index = 0; index < 3; ++index) {
         const Json& body = cloud_.whatsappEvents().at(index);
         EXPECT_EQ(jsonString(body, "event_key"), keys.at(index));

@@ -38,10 +38,14 @@ protected:
         for (int column = 0; column < row.size(); ++column) {
             const SqliteValue& value = row.at(column);
             const std::string name = toStd(row.name(column));
-            if (const auto* text = std::get_if<QString>(&value)) map[name] = toStd(*text);
-            else if (const auto* whole = std::get_if<std::int64_t>(&value)) map[name] = *whole;
-            else if (const auto* real = std::get_if<double>(&value)) map[name] = *real;
-            else map[name] = nullptr;
+            if (const auto* text = std::get_if<QString>(&value))
+                map[name] = toStd(*text);
+            else if (const auto* whole = std::get_if<std::int64_t>(&value))
+                map[name] = *whole;
+            else if (const auto* real = std::get_if<double>(&value))
+                map[name] = *real;
+            else
+                map[name] = nullptr;
         }
         return map;
     }
@@ -78,7 +82,8 @@ TEST_F(SmsLogRepositoryTest, OnlySendingRowsTurnInterruptedAtTheStart) {
                      {QString::number(rows()), QString::fromLatin1(status)});
     }
     repository_->resetStuckJobs();
-    const std::vector<SqliteRow> statuses = db().query(QStringLiteral("SELECT status FROM sms_logs ORDER BY CAST(id AS INTEGER)"));
+    const std::vector<SqliteRow> statuses =
+        db().query(QStringLiteral("SELECT status FROM sms_logs ORDER BY CAST(id AS INTEGER)"));
     QStringList after;
     for (const SqliteRow& row : statuses) after.append(row.textOr(QStringLiteral("status")));
     EXPECT_EQ(after.join(u','), QStringLiteral("interrupted,pending,sent,failed,queued,interrupted"));
@@ -95,8 +100,14 @@ TEST(SmsLogEntryMap, ReadsStoredRowsLeniently) {
     const std::vector<Case> cases{
         {"count as text", {{"retry_count", "3"}, {"status", "sent"}}, 3, SmsLogStatus::sent},
         {"count as fraction", {{"retry_count", 2.9}, {"status", "interrupted"}}, 2, SmsLogStatus::interrupted},
-        {"count unreadable, status upper case", {{"retry_count", "drei"}, {"status", "SENT"}}, 0, SmsLogStatus::pending},
-        {"count of another type, status null", {{"retry_count", Json::array()}, {"status", nullptr}}, 0, SmsLogStatus::pending},
+        {"count unreadable, status upper case",
+         {{"retry_count", "drei"}, {"status", "SENT"}},
+         0,
+         SmsLogStatus::pending},
+        {"count of another type, status null",
+         {{"retry_count", Json::array()}, {"status", nullptr}},
+         0,
+         SmsLogStatus::pending},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -108,15 +119,16 @@ TEST(SmsLogEntryMap, ReadsStoredRowsLeniently) {
         EXPECT_EQ(read.sentAt, std::nullopt);
     }
     const SmsLogEntry dated = SmsLogEntry::fromMap(
-        Json{{"id", 7}, {"created_at", "dün"}, {"sent_at", "2025-03-05T10:00:00.000"}, {"error_message", nullptr}}, clock);
+        Json{{"id", 7}, {"created_at", "dün"}, {"sent_at", "2025-03-05T10:00:00.000"}, {"error_message", nullptr}},
+        clock);
     EXPECT_EQ(dated.id, QStringLiteral("7"));
     EXPECT_EQ(dated.createdAt, clock.now());
     EXPECT_EQ(dated.sentAt, Timestamp::fromLocal(2025, 3, 5, 10, 0));
     EXPECT_EQ(dated.errorMessage, std::nullopt);
     EXPECT_EQ(dated.toString(), QStringLiteral("SmsLogEntry(7, unknown, SmsLogStatus.pending)"));
-    for (const SmsLogStatus status : {SmsLogStatus::pending, SmsLogStatus::queued, SmsLogStatus::sending, SmsLogStatus::sent,
-                                      SmsLogStatus::failed, SmsLogStatus::cancelled, SmsLogStatus::interrupted,
-                                      SmsLogStatus::unknown}) {
+    for (const SmsLogStatus status :
+         {SmsLogStatus::pending, SmsLogStatus::queued, SmsLogStatus::sending, SmsLogStatus::sent, SmsLogStatus::failed,
+          SmsLogStatus::cancelled, SmsLogStatus::interrupted, SmsLogStatus::unknown}) {
         EXPECT_EQ(smsLogStatusFromValue(wireValue(status)), status);
     }
 }

@@ -51,8 +51,9 @@ TEST_P(NoticeEngineTest, CommittedSalesOfReachableCustomersReachTheCloudOnce) {
     const SaleEntity open = sales().createSale(teaSale(QStringLiteral("open"), QStringLiteral("C1"), 0.0));
     ASSERT_TRUE(waitForNotices(3));
 
-    EXPECT_EQ(noticesAtCloud(), (QStringList{QStringLiteral("sale_created ") + kPhone, QStringLiteral("sale_created ") + kPhone,
-                                             QStringLiteral("debt_created ") + kPhone}));
+    EXPECT_EQ(noticesAtCloud(),
+              (QStringList{QStringLiteral("sale_created ") + kPhone, QStringLiteral("sale_created ") + kPhone,
+                           QStringLiteral("debt_created ") + kPhone}));
     EXPECT_EQ(parametersOf(0), (QStringList{QStringLiteral("Şule Çelik C1"), IdShortener::toShortId(paid.id),
                                             QStringLiteral("25,00 ₺"), business()}));
     EXPECT_EQ(parametersOf(2), (QStringList{QStringLiteral("Şule Çelik C1"), IdShortener::toShortId(open.id),
@@ -135,13 +136,12 @@ TEST_F(NoticeEventTest, EachEventTypeReachesItsRecipient) {
     events_.publish(cut);
     ASSERT_TRUE(waitForNotices(8));
 
-    EXPECT_EQ(noticesAtCloud(), (QStringList{QStringLiteral("sale_created ") + kPhone, QStringLiteral("debt_created ") + kPhone,
-                                             QStringLiteral("collection_recorded ") + kPhone,
-                                             QStringLiteral("debt_created ") + kPhone,
-                                             QStringLiteral("order_created 0555 000 11 22"),
-                                             QStringLiteral("order_preparing ") + kPhone,
-                                             QStringLiteral("hazelnut_escrow_created ") + kPhone,
-                                             QStringLiteral("hazelnut_price_cut 0544 444 44 44")}));
+    EXPECT_EQ(noticesAtCloud(),
+              (QStringList{QStringLiteral("sale_created ") + kPhone, QStringLiteral("debt_created ") + kPhone,
+                           QStringLiteral("collection_recorded ") + kPhone, QStringLiteral("debt_created ") + kPhone,
+                           QStringLiteral("order_created 0555 000 11 22"), QStringLiteral("order_preparing ") + kPhone,
+                           QStringLiteral("hazelnut_escrow_created ") + kPhone,
+                           QStringLiteral("hazelnut_price_cut 0544 444 44 44")}));
     EXPECT_EQ(parametersOf(2), (QStringList{QStringLiteral("Şule Çelik C1"), QStringLiteral("12,00 ₺"),
                                             QStringLiteral("8,00 ₺"), kBusiness}));
     EXPECT_EQ(parametersOf(3)[2], QStringLiteral("15,50 ₺"));
@@ -152,7 +152,8 @@ TEST_F(NoticeEventTest, EachEventTypeReachesItsRecipient) {
                                             QStringLiteral("1.234,50"), kBusiness}));
     EXPECT_EQ(parametersOf(7), (QStringList{QStringLiteral("Ali"), QStringLiteral("100"), QStringLiteral("208,00 ₺"),
                                             QStringLiteral("20800,00 ₺"), kBusiness}));
-    EXPECT_TRUE(jsonString(cloud_.whatsappEvents().at(3), "fallback_body").contains(QStringLiteral("*Açıklama:* terazi")));
+    EXPECT_TRUE(
+        jsonString(cloud_.whatsappEvents().at(3), "fallback_body").contains(QStringLiteral("*Açıklama:* terazi")));
 }
 
 // With SMS on, each SMS notice leaves one row that ends failed, as no gateway is connected;
@@ -165,9 +166,8 @@ TEST_F(NoticeEventTest, AnSmsNoticeIsLoggedAndEndsFailedWithoutAGateway) {
     ASSERT_TRUE(runTask(container().read(settingsNotifierProvider.notifier)->updateSettings(settings)));
     sales().createSale(teaSale(QStringLiteral("sms"), QStringLiteral("C1")));
     ASSERT_TRUE(waitForNotices(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return countOf(QStringLiteral("SELECT COUNT(*) FROM sms_logs WHERE status = 'failed'")) == 1;
-    }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return countOf(QStringLiteral("SELECT COUNT(*) FROM sms_logs WHERE status = 'failed'")) == 1; }, 5000));
     const auto row = db().queryOne(QStringLiteral("SELECT phone, event_type, message, error_message FROM sms_logs"));
     EXPECT_EQ(row->textOr(QStringLiteral("phone")), kPhone);
     EXPECT_EQ(row->textOr(QStringLiteral("event_type")), QStringLiteral("sale_created"));
@@ -218,10 +218,11 @@ protected:
         co_return;
     }
     void storeSale(const QString& id, const QString& customerId) {
-        db().execute(QStringLiteral("INSERT INTO sales (id, customer_id, total_amount, paid_amount, payment_method, status, "
-                                    "created_at, updated_at) VALUES (?, ?, 25, 25, 'cash', 'completed', "
-                                    "'2026-01-01T10:00:00.000', '2026-01-01T10:00:00.000')"),
-                     {id, customerId});
+        db().execute(
+            QStringLiteral("INSERT INTO sales (id, customer_id, total_amount, paid_amount, payment_method, status, "
+                           "created_at, updated_at) VALUES (?, ?, 25, 25, 'cash', 'completed', "
+                           "'2026-01-01T10:00:00.000', '2026-01-01T10:00:00.000')"),
+            {id, customerId});
     }
     void publishSale(const QString& id, const QString& customerId) {
         SaleCreatedEvent event;
@@ -241,7 +242,9 @@ TEST_F(NoticeHandlerAloneTest, NoSettingsSendNothingAndAFailedLookupIsOneAnonymo
     storeSale(QStringLiteral("sale-1"), QStringLiteral("C1"));
     {
         SmsNotificationHandler::Collaborators parts = collaborators();
-        parts.loadSettings = []() -> QCoro::Task<std::optional<Settings>> { throw StateError(QStringLiteral("okunamadı")); };
+        parts.loadSettings = []() -> QCoro::Task<std::optional<Settings>> {
+            throw StateError(QStringLiteral("okunamadı"));
+        };
         SmsNotificationHandler handler(std::move(parts));
         publishSale(QStringLiteral("sale-1"), QStringLiteral("C1"));
         EXPECT_TRUE(sent_.isEmpty());

@@ -26,7 +26,8 @@ TemplateVariables resolverVariables() {
     return variables;
 }
 
-const QString kBuiltInSaleSms = QStringLiteral("Merhaba Ayşe, {amount} tutarındaki alışverişiniz kaydedilmiştir. {business}");
+const QString kBuiltInSaleSms =
+    QStringLiteral("Merhaba Ayşe, {amount} tutarındaki alışverişiniz kaydedilmiştir. {business}");
 
 // The built-in texts as the shop's customers receive them, kept apart from the code.
 Json builtInGolden() {
@@ -48,8 +49,10 @@ TEST(BuiltInTexts, EveryEventHasItsTextOnBothChannelsCharacterForCharacter) {
         }
     }
     // The marks that carry a variation selector or a joiner, which editors tend to drop.
-    EXPECT_TRUE(defaultWhatsAppTemplate(Key::orderPreparing).startsWith(QString::fromUcs4(U"\U0001F468\u200D\U0001F373")));
-    EXPECT_FALSE(defaultWhatsAppTemplate(Key::saleCreated).contains(QRegularExpression(QStringLiteral("\u25AB(?!\uFE0F)"))));
+    EXPECT_TRUE(
+        defaultWhatsAppTemplate(Key::orderPreparing).startsWith(QString::fromUcs4(U"\U0001F468\u200D\U0001F373")));
+    EXPECT_FALSE(
+        defaultWhatsAppTemplate(Key::saleCreated).contains(QRegularExpression(QStringLiteral("\u25AB(?!\uFE0F)"))));
     for (const Key key : {Key::orderReady, Key::orderShipped}) {
         EXPECT_FALSE(defaultSmsTemplate(key).contains(QRegularExpression(QStringLiteral("[çğıöşüÇĞİÖŞÜ]"))));
     }
@@ -81,38 +84,51 @@ TEST(TemplateResolverTable, ListsAndEntriesGiveTheTextOrNoneOnEachChannel) {
         {"not JSON", QStringLiteral("[{"), Key::saleCreated, std::nullopt, std::nullopt},
         {"alias, uncustomised text, no switch", one("sale", R"("whatsapp_template":"Merhaba {customer}")"),
          Key::saleCreated, std::nullopt, std::nullopt},
-        {"alias, uncustomised text, switch on", one("sale", R"("whatsapp_template":"Merhaba {customer}","whatsapp_enabled":true)"),
-         Key::saleCreated, kBuiltIn, std::nullopt},
+        {"alias, uncustomised text, switch on",
+         one("sale", R"("whatsapp_template":"Merhaba {customer}","whatsapp_enabled":true)"), Key::saleCreated, kBuiltIn,
+         std::nullopt},
         {"switch off", one("sale_created", R"("whatsapp_enabled":false,"sms_enabled":true)"), Key::saleCreated,
          std::nullopt, kBuiltInSaleSms},
         {"switch as text counts as absent", one("sale_created", R"("whatsapp_enabled":"true","sms_enabled":"true")"),
          Key::saleCreated, std::nullopt, std::nullopt},
         {"own text without the custom flag", one("sale_created", R"("whatsapp_template":"Selam {customer}")"),
          Key::saleCreated, kBuiltIn, std::nullopt},
-        {"own text marked custom", one("sale_created", R"("whatsapp_template":" Selam {customer} ","whatsapp_custom":true)"),
-         Key::saleCreated, QStringLiteral("Selam {customer}"), std::nullopt},
-        {"custom text equal to the SMS text", one("order_ready", R"("whatsapp_template":"X","sms_template":"X","whatsapp_custom":true,"whatsapp_enabled":true)"),
+        {"own text marked custom",
+         one("sale_created", R"("whatsapp_template":" Selam {customer} ","whatsapp_custom":true)"), Key::saleCreated,
+         QStringLiteral("Selam {customer}"), std::nullopt},
+        {"custom text equal to the SMS text",
+         one("order_ready",
+             R"("whatsapp_template":"X","sms_template":"X","whatsapp_custom":true,"whatsapp_enabled":true)"),
          Key::orderReady, kBuiltIn, std::nullopt},
         {"custom flag as text", one("sale_created", R"("whatsapp_template":"Selam","whatsapp_custom":"true")"),
          Key::saleCreated, kBuiltIn, std::nullopt},
-        {"starts like a built-in SMS", one("order_created", R"("whatsapp_template":"Sayın {customer}, {id} numaralı sipariş","whatsapp_enabled":true)"),
+        {"starts like a built-in SMS",
+         one("order_created",
+             R"("whatsapp_template":"Sayın {customer}, {id} numaralı sipariş","whatsapp_enabled":true)"),
          Key::orderCreated, kBuiltIn, std::nullopt},
         {"first of two entries decides, though off",
-         QStringLiteral(R"([{"id":"debt","whatsapp_enabled":false},{"id":"debt_created","whatsapp_enabled":true,"sms_enabled":true}])"),
+         QStringLiteral(
+             R"([{"id":"debt","whatsapp_enabled":false},{"id":"debt_created","whatsapp_enabled":true,"sms_enabled":true}])"),
          Key::debtCreated, std::nullopt, std::nullopt},
-        {"blank SMS text gives the built-in one of the event key", one("debt", R"("sms_enabled":true,"sms_template":"  ")"),
-         Key::debtCreated, std::nullopt,
-         QStringLiteral("Merhaba Ayşe, hesabınıza {debt} tutarında vadeli işlem kaydedilmiştir. Güncel bakiyeniz: {balance}. {business}")},
+        {"blank SMS text gives the built-in one of the event key",
+         one("debt", R"("sms_enabled":true,"sms_template":"  ")"), Key::debtCreated, std::nullopt,
+         QStringLiteral("Merhaba Ayşe, hesabınıza {debt} tutarında vadeli işlem kaydedilmiştir. Güncel bakiyeniz: "
+                        "{balance}. {business}")},
         {"older switch and text", one("collection", R"("enabled":true,"template":" Tahsilat {customer} ")"),
          Key::collectionRecorded, std::nullopt, QStringLiteral(" Tahsilat Ayşe ")},
-        {"null sms_enabled falls back to enabled", one("sale", R"("sms_enabled":null,"enabled":true,"sms_template":"S {customer}")"),
-         Key::saleCreated, std::nullopt, QStringLiteral("S Ayşe")},
-        {"entry of another event only", one("order_ready", R"("sms_enabled":true)"), Key::saleCreated, kBuiltIn, std::nullopt},
-        {"numeric id compared by its text", QStringLiteral(R"([{"id":5,"sms_enabled":true},{"id":"sale","sms_enabled":true,"sms_template":"T"}])"),
+        {"null sms_enabled falls back to enabled",
+         one("sale", R"("sms_enabled":null,"enabled":true,"sms_template":"S {customer}")"), Key::saleCreated,
+         std::nullopt, QStringLiteral("S Ayşe")},
+        {"entry of another event only", one("order_ready", R"("sms_enabled":true)"), Key::saleCreated, kBuiltIn,
+         std::nullopt},
+        {"numeric id compared by its text",
+         QStringLiteral(R"([{"id":5,"sms_enabled":true},{"id":"sale","sms_enabled":true,"sms_template":"T"}])"),
          Key::saleCreated, std::nullopt, QStringLiteral("T")},
-        {"object where a text belongs", one("sale", R"("sms_enabled":true,"sms_template":{"a":1},"whatsapp_template":["x"],"whatsapp_enabled":true)"),
+        {"object where a text belongs",
+         one("sale", R"("sms_enabled":true,"sms_template":{"a":1},"whatsapp_template":["x"],"whatsapp_enabled":true)"),
          Key::saleCreated, kBuiltIn, kBuiltInSaleSms},
-        {"elements that are no objects are skipped", QStringLiteral(R"([null, 3, "sale", [], {"id":null}, {"id":"sale","sms_enabled":true,"sms_template":"U"}])"),
+        {"elements that are no objects are skipped",
+         QStringLiteral(R"([null, 3, "sale", [], {"id":null}, {"id":"sale","sms_enabled":true,"sms_template":"U"}])"),
          Key::saleCreated, std::nullopt, QStringLiteral("U")},
     };
     const TemplateResolver resolver;
@@ -143,8 +159,8 @@ TEST(TemplateResolverTable, TheBalanceReminderOnSmsAndDeepListsGiveNone) {
         EXPECT_EQ(resolver.findTemplate(key, deep, NotificationTemplateChannel::whatsapp), std::nullopt);
         EXPECT_EQ(resolver.findTemplate(key, deep, NotificationTemplateChannel::sms), std::nullopt);
     }
-    const QString deepEntry = QStringLiteral(R"([{"id":"sale","sms_enabled":true,"x":%1%2}])")
-                                  .arg(QString(5000, u'['), QString(5000, u']'));
+    const QString deepEntry =
+        QStringLiteral(R"([{"id":"sale","sms_enabled":true,"x":%1%2}])").arg(QString(5000, u'['), QString(5000, u']'));
     EXPECT_EQ(resolver.resolve(Key::saleCreated, shopWithList(deepEntry), {}), std::nullopt);
 }
 
@@ -158,35 +174,70 @@ struct FillCase {
 
 TEST(TemplateFiller, EachSpecialPlaceholderOnBothChannels) {
     const std::vector<FillCase> cases{
-        {"items take the channel's own form", QStringLiteral("[{items}]"),
+        {"items take the channel's own form",
+         QStringLiteral("[{items}]"),
          {{"items", "2 x Elma"}, {"sms_items", "2 x Elma (sms)"}, {"whatsapp_items", "▫️ 2 x Elma — 5,00 ₺"}},
-         QStringLiteral("[▫️ 2 x Elma — 5,00 ₺]"), QStringLiteral("[2 x Elma (sms)]")},
-        {"items without channel forms", QStringLiteral("{items}"), {{"items", "Çay"}}, QStringLiteral("Çay"), QStringLiteral("Çay")},
-        {"items without any value stay", QStringLiteral("{items}"), {{"whatsapp_items", "x"}}, QStringLiteral("{items}"),
+         QStringLiteral("[▫️ 2 x Elma — 5,00 ₺]"),
+         QStringLiteral("[2 x Elma (sms)]")},
+        {"items without channel forms",
+         QStringLiteral("{items}"),
+         {{"items", "Çay"}},
+         QStringLiteral("Çay"),
+         QStringLiteral("Çay")},
+        {"items without any value stay",
+         QStringLiteral("{items}"),
+         {{"whatsapp_items", "x"}},
+         QStringLiteral("{items}"),
          QStringLiteral("{items}")},
-        {"note and discount lines", QStringLiteral("A{note_line}{discount_line}{sms_note_line}{sms_discount_line}B"),
-         {{"note_line", "\nnot"}, {"sms_note_line", " (Not: n)"}, {"discount_line", "\nind"}, {"sms_discount_line", " (İ)"}},
-         QStringLiteral("A\nnot\nindB"), QStringLiteral("A (Not: n) (İ) (Not: n) (İ)B")},
-        {"the four lines never remain", QStringLiteral("A{note_line}{discount_line}{sms_note_line}{sms_discount_line}B"), {},
-         QStringLiteral("AB"), QStringLiteral("AB")},
-        {"other channel names are no placeholders", QStringLiteral("{whatsapp_items}{sms_items}{sms_x}"),
-         {{"whatsapp_items", "w"}, {"sms_items", "s"}, {"sms_x", "x"}}, QStringLiteral("{whatsapp_items}{sms_items}{sms_x}"),
+        {"note and discount lines",
+         QStringLiteral("A{note_line}{discount_line}{sms_note_line}{sms_discount_line}B"),
+         {{"note_line", "\nnot"},
+          {"sms_note_line", " (Not: n)"},
+          {"discount_line", "\nind"},
+          {"sms_discount_line", " (İ)"}},
+         QStringLiteral("A\nnot\nindB"),
+         QStringLiteral("A (Not: n) (İ) (Not: n) (İ)B")},
+        {"the four lines never remain",
+         QStringLiteral("A{note_line}{discount_line}{sms_note_line}{sms_discount_line}B"),
+         {},
+         QStringLiteral("AB"),
+         QStringLiteral("AB")},
+        {"other channel names are no placeholders",
+         QStringLiteral("{whatsapp_items}{sms_items}{sms_x}"),
+         {{"whatsapp_items", "w"}, {"sms_items", "s"}, {"sms_x", "x"}},
+         QStringLiteral("{whatsapp_items}{sms_items}{sms_x}"),
          QStringLiteral("{whatsapp_items}{sms_items}{sms_x}")},
-        {"unknown and capitalised names stay", QStringLiteral("{balance} {Customer} { customer} {customer}"),
-         {{"customer", "Ali"}}, QStringLiteral("{balance} {Customer} { customer} Ali"),
+        {"unknown and capitalised names stay",
+         QStringLiteral("{balance} {Customer} { customer} {customer}"),
+         {{"customer", "Ali"}},
+         QStringLiteral("{balance} {Customer} { customer} Ali"),
          QStringLiteral("{balance} {Customer} { customer} Ali")},
-        {"every occurrence", QStringLiteral("{id}/{id}"), {{"id", "S-1"}}, QStringLiteral("S-1/S-1"), QStringLiteral("S-1/S-1")},
-        {"three line breaks become two, repeatedly", QStringLiteral("a\n\n\n\n\nb{note_line}\n\n\nc"), {},
-         QStringLiteral("a\n\nb\n\nc"), QStringLiteral("a\n\nb\n\nc")},
-        {"braces around a placeholder", QStringLiteral("{{customer}}"), {{"customer", "Ali"}}, QStringLiteral("{Ali}"),
+        {"every occurrence",
+         QStringLiteral("{id}/{id}"),
+         {{"id", "S-1"}},
+         QStringLiteral("S-1/S-1"),
+         QStringLiteral("S-1/S-1")},
+        {"three line breaks become two, repeatedly",
+         QStringLiteral("a\n\n\n\n\nb{note_line}\n\n\nc"),
+         {},
+         QStringLiteral("a\n\nb\n\nc"),
+         QStringLiteral("a\n\nb\n\nc")},
+        {"braces around a placeholder",
+         QStringLiteral("{{customer}}"),
+         {{"customer", "Ali"}},
+         QStringLiteral("{Ali}"),
          QStringLiteral("{Ali}")},
         // A value holding a placeholder is inserted as written and never filled again.
-        {"one pass", QStringLiteral("{customer}: {note} / {balance}"),
+        {"one pass",
+         QStringLiteral("{customer}: {note} / {balance}"),
          {{"customer", "{balance} Ltd"}, {"note", "{customer}"}, {"balance", "250,00 ₺"}},
-         QStringLiteral("{balance} Ltd: {customer} / 250,00 ₺"), QStringLiteral("{balance} Ltd: {customer} / 250,00 ₺")},
-        {"a note line holding a placeholder", QStringLiteral("{note_line}|{business}"),
+         QStringLiteral("{balance} Ltd: {customer} / 250,00 ₺"),
+         QStringLiteral("{balance} Ltd: {customer} / 250,00 ₺")},
+        {"a note line holding a placeholder",
+         QStringLiteral("{note_line}|{business}"),
          {{"note_line", "\n{business}"}, {"sms_note_line", " ({business})"}, {"business", "Şirin"}},
-         QStringLiteral("\n{business}|Şirin"), QStringLiteral(" ({business})|Şirin")},
+         QStringLiteral("\n{business}|Şirin"),
+         QStringLiteral(" ({business})|Şirin")},
     };
     const TemplateResolver resolver;
     for (const FillCase& row : cases) {

@@ -105,9 +105,9 @@ std::shared_ptr<SmsNotificationHandler> createSmsNotificationHandler(Ref& ref) {
     auto handler = std::make_shared<SmsNotificationHandler>(std::move(collaborators));
     const std::shared_ptr<const AsyncValue<Settings>> settings = ref.read(settingsNotifierProvider.state);
     if (settings && settings->value()) handler->setCurrentSettings(*settings->value());
-    auto listening = std::make_shared<ListenerSubscription>(container->listen(
-        settingsNotifierProvider.state,
-        [weak = std::weak_ptr<SmsNotificationHandler>(handler)](const std::shared_ptr<const AsyncValue<Settings>>& next) {
+    auto listening = std::make_shared<ListenerSubscription>(
+        container->listen(settingsNotifierProvider.state, [weak = std::weak_ptr<SmsNotificationHandler>(handler)](
+                                                              const std::shared_ptr<const AsyncValue<Settings>>& next) {
             const std::shared_ptr<SmsNotificationHandler> alive = weak.lock();
             if (alive && next && next->value()) alive->setCurrentSettings(*next->value());
         }));

@@ -12,9 +12,9 @@ struct StatusRow {
 };
 
 constexpr StatusRow kStatuses[] = {
-    {SmsLogStatus::pending, "pending"},     {SmsLogStatus::queued, "queued"},
-    {SmsLogStatus::sending, "sending"},     {SmsLogStatus::sent, "sent"},
-    {SmsLogStatus::failed, "failed"},       {SmsLogStatus::cancelled, "cancelled"},
+    {SmsLogStatus::pending, "pending"},         {SmsLogStatus::queued, "queued"},
+    {SmsLogStatus::sending, "sending"},         {SmsLogStatus::sent, "sent"},
+    {SmsLogStatus::failed, "failed"},           {SmsLogStatus::cancelled, "cancelled"},
     {SmsLogStatus::interrupted, "interrupted"}, {SmsLogStatus::unknown, "unknown"},
 };
 
@@ -90,8 +90,8 @@ SmsLogEntry SmsLogEntry::fromMap(const Json& row, const Clock& clock) {
 }
 
 QString SmsLogEntry::toString() const {
-    static const char* const kNames[] = {"pending", "queued", "sending", "sent", "failed", "cancelled", "interrupted",
-                                         "unknown"};
+    static const char* const kNames[] = {"pending", "queued",    "sending",     "sent",
+                                         "failed",  "cancelled", "interrupted", "unknown"};
     return QStringLiteral("SmsLogEntry(%1, %2, SmsLogStatus.%3)")
         .arg(id, eventType, QString::fromLatin1(kNames[static_cast<int>(status)]));
 }

@@ -24,11 +24,11 @@ enum class NotificationEventKey {
 };
 
 inline constexpr std::array kNotificationEventKeys{
-    NotificationEventKey::saleCreated,         NotificationEventKey::debtCreated,
-    NotificationEventKey::collectionRecorded,  NotificationEventKey::orderCreated,
-    NotificationEventKey::orderPreparing,      NotificationEventKey::orderReady,
-    NotificationEventKey::orderShipped,        NotificationEventKey::orderDelivered,
-    NotificationEventKey::orderCancelled,      NotificationEventKey::balanceReminder,
+    NotificationEventKey::saleCreated,           NotificationEventKey::debtCreated,
+    NotificationEventKey::collectionRecorded,    NotificationEventKey::orderCreated,
+    NotificationEventKey::orderPreparing,        NotificationEventKey::orderReady,
+    NotificationEventKey::orderShipped,          NotificationEventKey::orderDelivered,
+    NotificationEventKey::orderCancelled,        NotificationEventKey::balanceReminder,
     NotificationEventKey::hazelnutEscrowCreated, NotificationEventKey::hazelnutPriceCut,
 };
 

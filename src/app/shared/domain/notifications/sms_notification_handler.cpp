@@ -154,11 +154,11 @@ Plan planSale(State& state, const NoticeShop& shop, const SaleCreatedEvent& even
     const std::optional<CustomerEntity> customer = reachableCustomer(state, event.customerId);
     if (!sale || !customer) return {};
     Plan plan;
-    plan.push_back({NotificationEventKey::saleCreated, customer->phone,
-                    SmsTemplateVars::forSale(shop,
-                                             {customer->name, event.items, sale->id, sale->discountAmount,
-                                              sale->paidAmount, sale->totalAmount},
-                                             state.clock())});
+    plan.push_back(
+        {NotificationEventKey::saleCreated, customer->phone,
+         SmsTemplateVars::forSale(
+             shop, {customer->name, event.items, sale->id, sale->discountAmount, sale->paidAmount, sale->totalAmount},
+             state.clock())});
     if (sale->totalAmount - sale->paidAmount > kDebtThreshold) {
         plan.push_back({NotificationEventKey::debtCreated, customer->phone,
                         SmsTemplateVars::forDebt(shop,
@@ -216,9 +216,16 @@ QString orderNumberOf(const OrderContactFields& order) {
 Plan planOrderCreated(State& state, const NoticeShop& shop, const OrderCreatedEvent& event) {
     const std::optional<Recipient> to = orderRecipient(state, event);
     if (!to) return {};
-    const OrderNoticeFacts facts{to->name,          event.items,        event.notes,      orderNumberOf(event),
-                                 event.remainingDebt, event.discountAmount, event.paidAmount, event.totalAmount,
-                                 event.paymentMethod, event.paymentStatus};
+    const OrderNoticeFacts facts{to->name,
+                                 event.items,
+                                 event.notes,
+                                 orderNumberOf(event),
+                                 event.remainingDebt,
+                                 event.discountAmount,
+                                 event.paidAmount,
+                                 event.totalAmount,
+                                 event.paymentMethod,
+                                 event.paymentStatus};
     return {{NotificationEventKey::orderCreated, to->phone, SmsTemplateVars::forOrder(shop, facts, state.clock())}};
 }
 
@@ -246,7 +253,8 @@ template <typename Event>
 Plan planOrderStep(State& state, const NoticeShop& shop, const Event& event, NotificationEventKey key) {
     const std::optional<Recipient> to = orderRecipient(state, event);
     if (!to) return {};
-    return {{key, to->phone, SmsTemplateVars::forOrderStep(shop, to->name, orderNumberOf(event), event.notes, state.clock())}};
+    return {{key, to->phone,
+             SmsTemplateVars::forOrderStep(shop, to->name, orderNumberOf(event), event.notes, state.clock())}};
 }
 
 Plan planOrderPreparing(State& state, const NoticeShop& shop, const OrderPreparingEvent& event) {
@@ -257,8 +265,8 @@ Plan planOrderCancelled(State& state, const NoticeShop& shop, const OrderCancell
 }
 
 // The event's own contact, completed from the customer record when a part of it is missing.
-std::optional<Recipient> hazelnutRecipient(State& state, const QString& customerId,
-                                           const std::optional<QString>& name, const std::optional<QString>& phone) {
+std::optional<Recipient> hazelnutRecipient(State& state, const QString& customerId, const std::optional<QString>& name,
+                                           const std::optional<QString>& phone) {
     Recipient to{name.value_or(QString()), phone.value_or(QString())};
     if (to.name.isEmpty() || to.phone.isEmpty()) {
         if (const std::optional<CustomerEntity> customer = state.c.customers->findById(customerId)) {
@@ -271,7 +279,8 @@ std::optional<Recipient> hazelnutRecipient(State& state, const QString& customer
 }
 
 Plan planHazelnutEscrow(State& state, const NoticeShop& shop, const HazelnutEscrowCreatedEvent& event) {
-    const std::optional<Recipient> to = hazelnutRecipient(state, event.customerId, event.customerName, event.customerPhone);
+    const std::optional<Recipient> to =
+        hazelnutRecipient(state, event.customerId, event.customerName, event.customerPhone);
     if (!to) return {};
     const QString ticket = event.ticketNumber.value_or(QString()).trimmed();
     const QString warehouse = event.warehouseName.value_or(QString()).trimmed();
@@ -291,11 +300,13 @@ Plan planHazelnutEscrow(State& state, const NoticeShop& shop, const HazelnutEscr
 }
 
 Plan planHazelnutPriceCut(State& state, const NoticeShop& shop, const HazelnutPriceCutEvent& event) {
-    const std::optional<Recipient> to = hazelnutRecipient(state, event.customerId, event.customerName, event.customerPhone);
+    const std::optional<Recipient> to =
+        hazelnutRecipient(state, event.customerId, event.customerName, event.customerPhone);
     if (!to) return {};
-    const HazelnutPriceCutNoticeFacts facts{to->name,           event.notes,          event.settlementType,
-                                            event.basePriceForRendiment50, event.cutKg, event.effectivePrice,
-                                            event.remainingEscrowKg, event.rendiment, event.totalAmount};
+    const HazelnutPriceCutNoticeFacts facts{
+        to->name,         event.notes,          event.settlementType,    event.basePriceForRendiment50,
+        event.cutKg,      event.effectivePrice, event.remainingEscrowKg, event.rendiment,
+        event.totalAmount};
     return {{NotificationEventKey::hazelnutPriceCut, to->phone,
              SmsTemplateVars::forHazelnutPriceCut(shop, facts, state.clock())}};
 }
@@ -327,17 +338,28 @@ EventPublisher::SubscriptionId subscribeTo(const std::shared_ptr<State>& shared,
 SmsNotificationHandler::SmsNotificationHandler(Collaborators collaborators)
     : state_(std::make_shared<State>(std::move(collaborators))) {
     if (!state_->c.events || !state_->c.customers) return;
-    subscriptions_.push_back(subscribeTo<SaleCreatedEvent>(state_, hasCustomerId, planSale, NotificationEventKey::saleCreated));
-    subscriptions_.push_back(subscribeTo<CollectionRecordedEvent>(state_, hasCustomerId, planCollection, NotificationEventKey::collectionRecorded));
-    subscriptions_.push_back(subscribeTo<OrderCreatedEvent>(state_, hasOrderContact, planOrderCreated, NotificationEventKey::orderCreated));
-    subscriptions_.push_back(subscribeTo<OrderDeliveredEvent>(state_, hasOrderContact, planOrderDelivered, NotificationEventKey::orderDelivered));
-    subscriptions_.push_back(subscribeTo<OrderPreparingEvent>(state_, hasOrderContact, planOrderPreparing, NotificationEventKey::orderPreparing));
-    subscriptions_.push_back(subscribeTo<OrderReadyEvent>(state_, hasOrderContact, planOrderReady, NotificationEventKey::orderReady));
-    subscriptions_.push_back(subscribeTo<OrderShippedEvent>(state_, hasOrderContact, planOrderShipped, NotificationEventKey::orderShipped));
-    subscriptions_.push_back(subscribeTo<OrderCancelledEvent>(state_, hasOrderContact, planOrderCancelled, NotificationEventKey::orderCancelled));
-    subscriptions_.push_back(subscribeTo<ManualDebtAddedEvent>(state_, hasCustomerId, planManualDebt, NotificationEventKey::debtCreated));
-    subscriptions_.push_back(subscribeTo<HazelnutEscrowCreatedEvent>(state_, hasCustomerId, planHazelnutEscrow, NotificationEventKey::hazelnutEscrowCreated));
-    subscriptions_.push_back(subscribeTo<HazelnutPriceCutEvent>(state_, hasCustomerId, planHazelnutPriceCut, NotificationEventKey::hazelnutPriceCut));
+    subscriptions_.push_back(
+        subscribeTo<SaleCreatedEvent>(state_, hasCustomerId, planSale, NotificationEventKey::saleCreated));
+    subscriptions_.push_back(subscribeTo<CollectionRecordedEvent>(state_, hasCustomerId, planCollection,
+                                                                  NotificationEventKey::collectionRecorded));
+    subscriptions_.push_back(
+        subscribeTo<OrderCreatedEvent>(state_, hasOrderContact, planOrderCreated, NotificationEventKey::orderCreated));
+    subscriptions_.push_back(subscribeTo<OrderDeliveredEvent>(state_, hasOrderContact, planOrderDelivered,
+                                                              NotificationEventKey::orderDelivered));
+    subscriptions_.push_back(subscribeTo<OrderPreparingEvent>(state_, hasOrderContact, planOrderPreparing,
+                                                              NotificationEventKey::orderPreparing));
+    subscriptions_.push_back(
+        subscribeTo<OrderReadyEvent>(state_, hasOrderContact, planOrderReady, NotificationEventKey::orderReady));
+    subscriptions_.push_back(
+        subscribeTo<OrderShippedEvent>(state_, hasOrderContact, planOrderShipped, NotificationEventKey::orderShipped));
+    subscriptions_.push_back(subscribeTo<OrderCancelledEvent>(state_, hasOrderContact, planOrderCancelled,
+                                                              NotificationEventKey::orderCancelled));
+    subscriptions_.push_back(
+        subscribeTo<ManualDebtAddedEvent>(state_, hasCustomerId, planManualDebt, NotificationEventKey::debtCreated));
+    subscriptions_.push_back(subscribeTo<HazelnutEscrowCreatedEvent>(state_, hasCustomerId, planHazelnutEscrow,
+                                                                     NotificationEventKey::hazelnutEscrowCreated));
+    subscriptions_.push_back(subscribeTo<HazelnutPriceCutEvent>(state_, hasCustomerId, planHazelnutPriceCut,
+                                                                NotificationEventKey::hazelnutPriceCut));
 }
 
 SmsNotificationHandler::~SmsNotificationHandler() { dispose(); }

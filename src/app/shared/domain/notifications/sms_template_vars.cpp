@@ -38,8 +38,10 @@ void setDiscount(TemplateVariables& map, double discount, const QString& currenc
     const bool hasDiscount = discount > kDiscountThreshold;
     const QString shown = SmsTemplateVars::money(discount, currency);
     map.set(QStringLiteral("has_discount"), hasDiscount ? QStringLiteral("true") : QStringLiteral("false"));
-    map.set(QStringLiteral("discount_line"), hasDiscount ? QStringLiteral("\n▫️ *İndirim:* -") + shown : QString());
-    map.set(QStringLiteral("sms_discount_line"), hasDiscount ? QStringLiteral(" (İndirim: -") + shown + u')' : QString());
+    map.set(QStringLiteral("discount_line"),
+            hasDiscount ? QStringLiteral("\n▫️ *İndirim:* -") + shown : QString());
+    map.set(QStringLiteral("sms_discount_line"),
+            hasDiscount ? QStringLiteral(" (İndirim: -") + shown + u')' : QString());
 }
 
 void setNote(TemplateVariables& map, const std::optional<QString>& note, NoteStyle style) {
@@ -130,7 +132,8 @@ TemplateVariables SmsTemplateVars::forSale(const NoticeShop& shop, const SaleNot
     map.set(QStringLiteral("discount"), money(facts.discount, shop.currency));
     map.set(QStringLiteral("discount_amount"), money(facts.discount, shop.currency));
     setDiscount(map, facts.discount, shop.currency);
-    for (const char* name : {"note", "order_note", "note_line", "sms_note_line"}) map.set(QString::fromLatin1(name), {});
+    for (const char* name : {"note", "order_note", "note_line", "sms_note_line"})
+        map.set(QString::fromLatin1(name), {});
     map.set(QStringLiteral("paid"), money(facts.paid, shop.currency));
     map.set(QStringLiteral("debt"), money(std::max(facts.total - facts.paid, 0.0), shop.currency));
     map.set(QStringLiteral("id"), IdShortener::toShortId(facts.saleId));
@@ -164,8 +167,8 @@ TemplateVariables SmsTemplateVars::forDebt(const NoticeShop& shop, const DebtNot
 
 TemplateVariables SmsTemplateVars::forCollection(const NoticeShop& shop, const CollectionNoticeFacts& facts,
                                                  const Clock& clock) {
-    const QString remaining = facts.remainingDebt > 0 ? money(facts.remainingDebt, shop.currency)
-                                                      : QStringLiteral("0,00 ") + shop.currency;
+    const QString remaining =
+        facts.remainingDebt > 0 ? money(facts.remainingDebt, shop.currency) : QStringLiteral("0,00 ") + shop.currency;
     TemplateVariables map;
     map.set(QStringLiteral("customer"), facts.customerName);
     map.set(QStringLiteral("amount"), money(facts.collected, shop.currency));
@@ -276,7 +279,8 @@ TemplateVariables SmsTemplateVars::forBalanceReminder(const NoticeShop& shop, co
     map.set(QStringLiteral("items"), {});
     map.set(QStringLiteral("discount"), money(0, shop.currency));
     map.set(QStringLiteral("discount_amount"), money(0, shop.currency));
-    for (const char* name : {"discount_line", "note", "order_note", "note_line"}) map.set(QString::fromLatin1(name), {});
+    for (const char* name : {"discount_line", "note", "order_note", "note_line"})
+        map.set(QString::fromLatin1(name), {});
     return map;
 }
 

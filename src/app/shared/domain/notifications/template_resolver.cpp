@@ -35,7 +35,8 @@ bool isUncustomised(const std::optional<QString>& whatsApp, const std::optional<
     if (!whatsApp || whatsApp->isEmpty()) return true;
     if (sms && *whatsApp == *sms) return true;
     if (isCustom) return false;
-    return whatsApp->startsWith(QStringLiteral("Merhaba ")) || whatsApp->startsWith(QStringLiteral("Merhaba {customer}")) ||
+    return whatsApp->startsWith(QStringLiteral("Merhaba ")) ||
+           whatsApp->startsWith(QStringLiteral("Merhaba {customer}")) ||
            whatsApp->startsWith(QStringLiteral("Sayın {customer}, {id} numaralı"));
 }
 
@@ -102,16 +103,16 @@ std::optional<QString> TemplateResolver::resolve(NotificationEventKey key, const
     return fillTokens(*text, variables, false);
 }
 
-std::optional<QString> TemplateResolver::resolveSms(const Settings& settings, const TemplateVariables& variables) const {
+std::optional<QString> TemplateResolver::resolveSms(const Settings& settings,
+                                                    const TemplateVariables& variables) const {
     return resolve(NotificationEventKey::balanceReminder, settings, variables);
 }
 
 std::optional<QString> TemplateResolver::resolveWhatsApp(NotificationEventKey key, const Settings& settings,
                                                          const TemplateVariables& variables) const {
     const std::optional<QString> text =
-        isBlank(settings.smsTemplate)
-            ? std::optional<QString>(defaultWhatsAppTemplate(key))
-            : findTemplate(key, *settings.smsTemplate, NotificationTemplateChannel::whatsapp);
+        isBlank(settings.smsTemplate) ? std::optional<QString>(defaultWhatsAppTemplate(key))
+                                      : findTemplate(key, *settings.smsTemplate, NotificationTemplateChannel::whatsapp);
     if (!text) return std::nullopt;
     return fillTokens(*text, variables, true);
 }
@@ -129,12 +130,15 @@ std::optional<QString> TemplateResolver::findTemplate(NotificationEventKey key, 
             const std::optional<QString> id = textForm(entry, "id");
             if (!id || !ids.contains(*id)) continue;
             switch (channel) {
-            case NotificationTemplateChannel::whatsapp: return whatsAppChoice(entry, *id, key);
-            case NotificationTemplateChannel::sms: return smsChoice(entry, *id, key);
+            case NotificationTemplateChannel::whatsapp:
+                return whatsAppChoice(entry, *id, key);
+            case NotificationTemplateChannel::sms:
+                return smsChoice(entry, *id, key);
             }
         }
         switch (channel) {
-        case NotificationTemplateChannel::whatsapp: return defaultWhatsAppTemplate(key);
+        case NotificationTemplateChannel::whatsapp:
+            return defaultWhatsAppTemplate(key);
         case NotificationTemplateChannel::sms:
             if (key == NotificationEventKey::hazelnutEscrowCreated || key == NotificationEventKey::hazelnutPriceCut) {
                 return defaultSmsTemplate(key);

@@ -11,9 +11,11 @@ QStringList whatsAppParameterNames(NotificationEventKey key, const TemplateVaria
     case NotificationEventKey::orderShipped:
         return {QStringLiteral("customer"), QStringLiteral("id"), QStringLiteral("amount"), QStringLiteral("business")};
     case NotificationEventKey::debtCreated:
-        return {QStringLiteral("customer"), QStringLiteral("id"), QStringLiteral("balance"), QStringLiteral("business")};
+        return {QStringLiteral("customer"), QStringLiteral("id"), QStringLiteral("balance"),
+                QStringLiteral("business")};
     case NotificationEventKey::collectionRecorded:
-        return {QStringLiteral("customer"), QStringLiteral("amount"), QStringLiteral("debt"), QStringLiteral("business")};
+        return {QStringLiteral("customer"), QStringLiteral("amount"), QStringLiteral("debt"),
+                QStringLiteral("business")};
     case NotificationEventKey::orderCreated:
     case NotificationEventKey::orderDelivered:
         return {QStringLiteral("customer"), QStringLiteral("id"), QStringLiteral("amount"), QStringLiteral("paid"),

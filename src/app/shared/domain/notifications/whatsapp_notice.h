@@ -13,7 +13,7 @@ namespace korvala {
 struct WhatsAppNotice {
     QString clientEventId;  // a fresh UUID per notice
     NotificationEventKey eventType = NotificationEventKey::saleCreated;
-    QString phone;  // as the handler found it
+    QString phone;         // as the handler found it
     QString fallbackBody;  // the filled text
     TemplateVariables variables;
 };
