@@ -72,25 +72,40 @@ protected:
 };
 
 // Each change of the shop's settings gives a new SMS service, and each new service pushes the
-// queued local SMS reports once.
+// queued local SMS reports once: at the save when the settings screens' notifier is in use,
+// else at the next notice, which reads the stored record.
 TEST_F(NoticeWiringTest, ASettingsChangeGivesANewSmsServiceAndOneReportFlush) {
+    addReachableCustomers(false);
     queueSmsReport(QStringLiteral("m1"));
+    const std::shared_ptr<SettingsNotifier> settings = container().read(settingsNotifierProvider.notifier);
     const std::shared_ptr<SmsService> first = container().read(smsServiceProvider);
     ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_.smsReports().size() == 1; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return queuedReports().isEmpty(); }, 10000)) << "the flush never ended";
     EXPECT_EQ(container().read(smsServiceProvider), first) << "rebuilt without a change";
 
     queueSmsReport(QStringLiteral("m2"));
-    Settings changed = *container().read(settingsNotifierProvider.state)->value();
+    Settings changed = *settings->state().value();
     changed.smsEnabled = true;
-    ASSERT_TRUE(runTask(container().read(settingsNotifierProvider.notifier)->updateSettings(changed)));
+    ASSERT_TRUE(runTask(settings->updateSettings(changed)));
     const std::shared_ptr<SmsService> second = container().read(smsServiceProvider);
     EXPECT_NE(second, first);
     ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_.smsReports().size() == 2; }, 10000));
-    settleNotices();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queuedReports().isEmpty(); }, 10000));
     EXPECT_EQ(smsPosts(), 2);
     EXPECT_EQ(jsonString(cloud_.smsReports().at(1), "client_message_id"), QStringLiteral("m2"));
     EXPECT_FALSE(runTask(second->sendSms(kPhone, QStringLiteral("x")))) << "no gateway is connected";
+
+    // A direct write of the record, as the sign-up makes, is seen by the next notice.
+    listenForNotices();
+    queueSmsReport(QStringLiteral("m3"));
+    db().execute(QStringLiteral("UPDATE settings SET business_name = 'Yeni Ad'"));
+    sales().createSale(teaSale(QStringLiteral("after-write"), QStringLiteral("C1")));
+    ASSERT_TRUE(waitForNotices(1));
+    EXPECT_EQ(fromStd(cloud_.whatsappEvents().at(0)["parameters"][3].get<std::string>()), QStringLiteral("Yeni Ad"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_.smsReports().size() == 3; }, 10000));
+    settleNotices();
+    EXPECT_NE(container().read(smsServiceProvider), second);
+    EXPECT_EQ(smsPosts(), 3);
 }
 
 }  // namespace

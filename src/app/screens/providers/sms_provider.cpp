@@ -27,16 +27,37 @@ QCoro::Task<> enqueueAndFlush(std::shared_ptr<WhatsappNotificationOutbox> outbox
     co_await outbox->flush();
 }
 
-std::optional<Settings> loadedSettings(ProviderContainer& container) {
-    if (const std::shared_ptr<const AsyncValue<Settings>> state = container.read(settingsNotifierProvider.state)) {
-        if (state->value()) return state->value();
-    }
-    return container.read(settingsRepositoryProvider)->getSettings();
+bool isSameSetting(Settings before, Settings after) {
+    before.createdAt = after.createdAt;
+    before.updatedAt = after.updatedAt;
+    return before == after;
 }
 
+// The settings the current SMS service was built under, shared by everything that notices a
+// change, so that one change builds one service and flushes once.
+struct SeenSettings {
+    std::optional<Settings> value;
+};
+const Provider<SeenSettings> seenSettingsProvider{QStringLiteral("smsSeenSettingsProvider"),
+                                                  [](Ref&) { return std::make_shared<SeenSettings>(); }};
+
+void noteSettings(ProviderContainer& container, const Settings& current) {
+    const std::shared_ptr<SeenSettings> seen = container.read(seenSettingsProvider);
+    if (seen->value && isSameSetting(*seen->value, current)) return;
+    const bool isChange = seen->value.has_value();
+    seen->value = current;
+    if (!isChange || !container.exists(smsServiceProvider)) return;
+    container.invalidate(smsServiceProvider);
+    container.read(smsServiceProvider);
+}
+
+// Read from the store at each notice: screens that write the record directly (the sign-up,
+// the onboarding) leave no stale copy behind here.
 QCoro::Task<std::optional<Settings>> loadSettingsFrom(ProviderContainer* container) {
     try {
-        co_return loadedSettings(*container);
+        const Settings settings = container->read(settingsRepositoryProvider)->getSettings();
+        noteSettings(*container, settings);
+        co_return settings;
     } catch (const std::exception& error) {
         qDebug().noquote() << QStringLiteral("[SmsNotificationHandler] Ayarlar yüklenemedi: ") +
                                   QString::fromUtf8(error.what());
@@ -44,32 +65,23 @@ QCoro::Task<std::optional<Settings>> loadSettingsFrom(ProviderContainer* contain
     co_return std::nullopt;
 }
 
-std::optional<Settings> settingsValue(const std::shared_ptr<const AsyncValue<Settings>>& state) {
-    if (!state || !state->value()) return std::nullopt;
-    return state->value();
-}
-
-bool isSameSetting(Settings before, Settings after) {
-    before.createdAt = after.createdAt;
-    before.updatedAt = after.updatedAt;
-    return before == after;
-}
-
 }  // namespace
 
 std::shared_ptr<SmsService> createSmsService(Ref& ref) {
-    // A save announces the record more than once (stored, then read back with its new time):
-    // only a change of what the shop set builds a new service, and so flushes once.
+    // Follows the settings screens' saves once they have a notifier; building one here would
+    // keep a copy that direct writes of the record leave stale. Notices check at each use.
     ProviderContainer* container = &ref.container();
-    auto last = std::make_shared<std::optional<Settings>>(settingsValue(ref.read(settingsNotifierProvider.state)));
-    auto listening = std::make_shared<ListenerSubscription>(container->listen(
-        settingsNotifierProvider.state, [container, last](const std::shared_ptr<const AsyncValue<Settings>>& next) {
-            const std::optional<Settings> current = settingsValue(next);
-            if (!current || (*last && isSameSetting(**last, *current))) return;
-            *last = current;
-            if (container->exists(smsServiceProvider)) container->invalidate(smsServiceProvider);
-        }));
-    ref.onDispose([listening] { listening->cancel(); });
+    if (container->exists(settingsNotifierProvider.notifier)) {
+        auto listening = std::make_shared<ListenerSubscription>(container->listen(
+            settingsNotifierProvider.state, [container](const std::shared_ptr<const AsyncValue<Settings>>& next) {
+                if (next && next->value()) noteSettings(*container, *next->value());
+            }));
+        // The service being built is the one for these settings.
+        if (const auto state = container->read(settingsNotifierProvider.state); state && state->value()) {
+            container->read(seenSettingsProvider)->value = *state->value();
+        }
+        ref.onDispose([listening] { listening->cancel(); });
+    }
     auto outbox = std::make_shared<SmsCloudOutbox>(ref.watch(apiClientProvider), ref.read(sharedPreferencesProvider));
     outbox->startFlush();
     // The flush ends with its outbox: keep it until the next settings change.
@@ -103,16 +115,7 @@ std::shared_ptr<SmsNotificationHandler> createSmsNotificationHandler(Ref& ref) {
     ref.read(smsServiceProvider);
 
     auto handler = std::make_shared<SmsNotificationHandler>(std::move(collaborators));
-    const std::shared_ptr<const AsyncValue<Settings>> settings = ref.read(settingsNotifierProvider.state);
-    if (settings && settings->value()) handler->setCurrentSettings(*settings->value());
-    auto listening = std::make_shared<ListenerSubscription>(
-        container->listen(settingsNotifierProvider.state, [weak = std::weak_ptr<SmsNotificationHandler>(handler)](
-                                                              const std::shared_ptr<const AsyncValue<Settings>>& next) {
-            const std::shared_ptr<SmsNotificationHandler> alive = weak.lock();
-            if (alive && next && next->value()) alive->setCurrentSettings(*next->value());
-        }));
-    ref.onDispose([listening, weak = std::weak_ptr<SmsNotificationHandler>(handler)] {
-        listening->cancel();
+    ref.onDispose([weak = std::weak_ptr<SmsNotificationHandler>(handler)] {
         if (const std::shared_ptr<SmsNotificationHandler> alive = weak.lock()) alive->dispose();
     });
     return handler;

@@ -67,19 +67,18 @@ GuardedTaskRunner::ErrorHandler warningFor(NotificationEventKey key) {
     return [key](std::exception_ptr) { warnFailed(key); };
 }
 
+// The loader's settings at the moment of the notice, else the last ones known.
 QCoro::Task<std::optional<Settings>> settingsFor(std::shared_ptr<State> state) {
-    // A copy: GCC 12 moves a returned member out of the cache.
-    if (state->currentSettings) co_return std::optional<Settings>(state->currentSettings);
-    std::optional<Settings> loaded;
     if (state->c.loadSettings) {
         try {
-            loaded = co_await state->c.loadSettings();
+            std::optional<Settings> loaded = co_await state->c.loadSettings();
+            if (loaded) state->currentSettings = std::move(loaded);
         } catch (const std::exception& error) {
             qDebug().noquote() << QStringLiteral("[SmsNotificationHandler] Ayarlar yüklenemedi: ") +
                                       QString::fromUtf8(error.what());
         }
     }
-    if (loaded && !state->currentSettings) state->currentSettings = loaded;
+    // A copy: GCC 12 moves a returned member out of the cache.
     co_return std::optional<Settings>(state->currentSettings);
 }
 

@@ -39,7 +39,8 @@ public:
         std::shared_ptr<ISmsLogRepository> smsLogs;
         // Queues a notice at the outbox; its failure is a warning line.
         std::function<QCoro::Task<>(WhatsAppNotice)> enqueueWhatsApp;
-        // The shop's settings when none are cached yet; none or a failure sends nothing.
+        // The shop's settings, read at each notice; none or a failure falls back on the last
+        // ones known, and with none known the notice is not sent.
         std::function<QCoro::Task<std::optional<Settings>>()> loadSettings;
         // The SMS transport at the moment of sending.
         std::function<std::shared_ptr<SmsService>()> getSmsService;
