@@ -24,6 +24,7 @@
 #include "infrastructure/repositories/sms_log_repository.h"
 #include "infrastructure/repositories/sqlite_customer_repository.h"
 #include "infrastructure/repositories/sqlite_sale_repository.h"
+#include "infrastructure/repositories/sqlite_settings_repository.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "platform/shared_preferences.h"
 #include "platform/uuid.h"
@@ -47,8 +48,11 @@ struct NoticeBenchShop {
     std::shared_ptr<SmsLogRepository> smsLogs;
     std::shared_ptr<SharedPreferences> preferences;
     std::shared_ptr<WhatsappNotificationOutbox> outbox;
+    std::shared_ptr<SqliteSettingsRepository> settingsStore;
     std::unique_ptr<SmsNotificationHandler> handler;
     int enqueued = 0;
+    // Off: the entry is made but not written to the outbox's file, to show what that write costs.
+    bool isWritingOutbox = true;
 
     NoticeBenchShop() {
         DatabaseManagerOptions options;
@@ -74,15 +78,21 @@ struct NoticeBenchShop {
         auto service = std::make_shared<SmsService>();
         parts.getSmsService = [service] { return service; };
         parts.enqueueWhatsApp = [this](WhatsAppNotice notice) { return enqueue(std::move(notice)); };
-        handler = std::make_unique<SmsNotificationHandler>(std::move(parts));
-        Settings settings;
+        // As in the application: the stored record, read at each notice.
+        settingsStore = std::make_shared<SqliteSettingsRepository>(*gateway);
+        Settings settings = settingsStore->getSettings();
         settings.smsEnabled = true;
         settings.smsTemplate = QStringLiteral(R"([{"id":"sale_created","sms_enabled":true,"whatsapp_enabled":true}])");
-        handler->setCurrentSettings(settings);
+        settingsStore->updateSettings(settings);
+        parts.loadSettings = [this] { return readSettings(); };
+        handler = std::make_unique<SmsNotificationHandler>(std::move(parts));
     }
 
+    QCoro::Task<std::optional<Settings>> readSettings() { co_return settingsStore->getSettings(); }
+
     QCoro::Task<> enqueue(WhatsAppNotice notice) {
-        co_await outbox->enqueue(whatsAppRequestOf(notice));
+        Json entry = whatsAppRequestOf(notice);
+        if (isWritingOutbox) co_await outbox->enqueue(std::move(entry));
         ++enqueued;
     }
 
@@ -115,8 +125,9 @@ NoticeBenchShop& shop() {
     return instance;
 }
 
-void BM_NoticeHandler_SaleEvents(benchmark::State& state) {
+void runSaleEvents(benchmark::State& state, bool isWritingOutbox) {
     NoticeBenchShop& notices = shop();
+    notices.isWritingOutbox = isWritingOutbox;
     for (auto _ : state) {
         const int target = notices.enqueued + kEvents;
         for (int index = 0; index < kEvents; ++index) {
@@ -129,9 +140,10 @@ void BM_NoticeHandler_SaleEvents(benchmark::State& state) {
         notices.events.deliverPending();
         while (notices.enqueued < target) QCoreApplication::processEvents();
     }
-    state.counters["ms_per_event"] = benchmark::Counter(static_cast<double>(state.iterations()) * kEvents / 1000.0,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void BM_NoticeHandler_SaleEvents(benchmark::State& state) { runSaleEvents(state, true); }
+void BM_NoticeHandler_SaleEventsWithoutOutboxFile(benchmark::State& state) { runSaleEvents(state, false); }
 
 void BM_Bare_FindByIdAndLogInsert(benchmark::State& state) {
     NoticeBenchShop& notices = shop();
@@ -148,11 +160,10 @@ void BM_Bare_FindByIdAndLogInsert(benchmark::State& state) {
             notices.smsLogs->insertLog(entry);
         }
     }
-    state.counters["ms_per_event"] = benchmark::Counter(static_cast<double>(state.iterations()) * kEvents / 1000.0,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_NoticeHandler_SaleEvents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoticeHandler_SaleEventsWithoutOutboxFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_FindByIdAndLogInsert)->Unit(benchmark::kMillisecond);
 
 class NoticeRatioReporter final : public benchmark::ConsoleReporter {
@@ -165,11 +176,14 @@ public:
         }
     }
     void printRatio() const {
-        const auto handler = perIteration_.find("BM_NoticeHandler_SaleEvents");
         const auto bare = perIteration_.find("BM_Bare_FindByIdAndLogInsert");
-        if (handler == perIteration_.end() || bare == perIteration_.end() || bare->second <= 0) return;
-        std::printf("per event: handler %.3f ms, bare %.3f ms, ratio %.2f\n", handler->second / kEvents,
-                    bare->second / kEvents, handler->second / bare->second);
+        if (bare == perIteration_.end() || bare->second <= 0) return;
+        for (const char* name : {"BM_NoticeHandler_SaleEvents", "BM_NoticeHandler_SaleEventsWithoutOutboxFile"}) {
+            const auto handler = perIteration_.find(name);
+            if (handler == perIteration_.end()) continue;
+            std::printf("per event: %s %.3f ms, bare %.3f ms, ratio %.2f\n", name, handler->second / kEvents,
+                        bare->second / kEvents, handler->second / bare->second);
+        }
     }
 
 private:
