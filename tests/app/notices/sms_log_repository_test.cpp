@@ -89,6 +89,52 @@ TEST_F(SmsLogRepositoryTest, OnlySendingRowsTurnInterruptedAtTheStart) {
     EXPECT_EQ(after.join(u','), QStringLiteral("interrupted,pending,sent,failed,queued,interrupted"));
 }
 
+// The last reminder of a number: only reminders sent or queued count, and a stored number
+// matches by its last ten digits, whatever punctuation or country prefix either side has.
+TEST_F(SmsLogRepositoryTest, TheLastReminderOfANumberMatchesItsLastTenDigitsOnly) {
+    struct Row {
+        const char* id;
+        const char* phone;
+        const char* eventType;
+        const char* status;
+        const char* createdAt;
+        const char* sentAt;  // nullptr: none
+    };
+    const std::vector<Row> rows{
+        {"a", "+90 (532) 111-22-33", "balance_reminder", "queued", "2025-03-01T10:00:00.000", nullptr},
+        {"b", "0532 111 22 33", "balance_reminder", "failed", "2025-03-05T10:00:00.000", nullptr},
+        {"c", "0532 111 22 33", "sale_created", "sent", "2025-03-06T10:00:00.000", nullptr},
+        {"d", "05321112233", "bulk_debt_reminder", "sent", "2025-02-01T10:00:00.000", "2025-03-02T09:00:00.000"},
+        {"e", "1234", "balance_reminder", "sent", "2025-03-03T10:00:00.000", nullptr},
+        {"f", "0544 777 12 34", "balance_reminder", "sent", "2025-03-04T10:00:00.000", nullptr},
+        {"g", "0216 999 88 77", "balance_reminder", "sent", "2025-03-04T11:00:00.000", nullptr},
+        {"h", "0312 999 88 77", "balance_reminder", "queued", "2025-03-04T12:00:00.000", nullptr},
+    };
+    for (const Row& row : rows) {
+        db().execute(QStringLiteral("INSERT INTO sms_logs (id, phone, event_type, message, status, created_at, sent_at) "
+                                    "VALUES (?, ?, ?, 'm', ?, ?, ?)"),
+                     {QString::fromLatin1(row.id), QString::fromUtf8(row.phone), QString::fromLatin1(row.eventType),
+                      QString::fromLatin1(row.status), QString::fromLatin1(row.createdAt),
+                      row.sentAt ? SqliteValue(QString::fromLatin1(row.sentAt)) : SqliteValue()});
+    }
+    const std::vector<std::pair<QString, std::optional<Timestamp>>> cases{
+        {QStringLiteral("0 (532) 111 22 33"), Timestamp::fromLocal(2025, 3, 2, 9, 0)},  // d's sent time beats a
+        {QStringLiteral("+905321112233"), Timestamp::fromLocal(2025, 3, 2, 9, 0)},
+        {QStringLiteral("1234"), Timestamp::fromLocal(2025, 3, 3, 10, 0)},  // not f, which only ends in it
+        {QStringLiteral("0544 777 12 34"), Timestamp::fromLocal(2025, 3, 4, 10, 0)},
+        {QStringLiteral("999 88 77"), std::nullopt},  // a shared tail is not the number
+        {QStringLiteral("0312 999 88 77"), Timestamp::fromLocal(2025, 3, 4, 12, 0)},
+        {QStringLiteral("(--) ."), std::nullopt},
+        {QStringLiteral("0555 000 00 00"), std::nullopt},
+    };
+    for (const auto& [phone, expected] : cases) {
+        EXPECT_EQ(repository_->getLastReminderDate(phone), expected) << phone.toStdString();
+    }
+    db().execute(QStringLiteral("ALTER TABLE sms_logs RENAME TO sms_logs_away"));
+    EXPECT_EQ(repository_->getLastReminderDate(QStringLiteral("1234")), std::nullopt) << "a database error answers none";
+    db().execute(QStringLiteral("ALTER TABLE sms_logs_away RENAME TO sms_logs"));
+}
+
 TEST(SmsLogEntryMap, ReadsStoredRowsLeniently) {
     const ManualClock clock(Timestamp::fromLocal(2025, 3, 5, 12, 0));
     struct Case {

@@ -57,4 +57,35 @@ void SmsLogRepository::resetStuckJobs() {
     });
 }
 
+QString SmsLogRepository::reminderDigits(const QString& phone) {
+    QString digits;
+    for (const QChar character : phone) {
+        if (character >= u'0' && character <= u'9') digits += character;
+    }
+    return digits.size() > 10 ? digits.right(10) : digits;
+}
+
+std::optional<Timestamp> SmsLogRepository::getLastReminderDate(const QString& phone) {
+    const QString digits = reminderDigits(phone);
+    if (digits.isEmpty()) return std::nullopt;
+    try {
+        // The stored number's last ten digits must equal the asked ones: a short number no
+        // longer matches every longer number that merely contains it.
+        const std::vector<SqliteRow> rows = manager_.getDatabase().query(
+            QStringLiteral("SELECT sent_at, created_at FROM sms_logs "
+                           "WHERE event_type IN ('balance_reminder', 'bulk_debt_reminder') AND status IN ('sent', 'queued') "
+                           "AND substr(replace(replace(replace(replace(replace(replace(phone, ' ', ''), '-', ''), '(', ''), "
+                           "')', ''), '+', ''), '.', ''), -10) = ? "
+                           "ORDER BY COALESCE(sent_at, created_at) DESC LIMIT 1"),
+            {digits});
+        if (rows.empty()) return std::nullopt;
+        const QString sentAt = rows.front().textOr(QStringLiteral("sent_at"));
+        return Timestamp::parse(sentAt.isEmpty() ? rows.front().textOr(QStringLiteral("created_at")) : sentAt);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << QStringLiteral("⚠️ SmsLogRepository.getLastReminderDate error: ") +
+                                  QString::fromUtf8(error.what());
+        return std::nullopt;
+    }
+}
+
 }  // namespace korvala

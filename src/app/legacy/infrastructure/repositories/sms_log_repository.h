@@ -19,6 +19,9 @@ public:
     void updateStatus(const QString& id, SmsLogStatus status, const std::optional<QString>& errorMessage = {},
                       const std::optional<Timestamp>& sentAt = {}) override;
     void resetStuckJobs() override;
+    std::optional<Timestamp> getLastReminderDate(const QString& phone) override;
+    // The digits a number is matched by: its last ten, or all of them when fewer.
+    static QString reminderDigits(const QString& phone);
 
 private:
     DatabaseManager& manager_;

@@ -21,6 +21,9 @@ public:
                               const std::optional<Timestamp>& sentAt = {}) = 0;
     // Rows an interrupted run left "sending" become "interrupted".
     virtual void resetStuckJobs() = 0;
+    // When that number was last reminded of its balance (a reminder sent or queued); none when
+    // never, or when the number holds no digit. Numbers match by their last ten digits.
+    virtual std::optional<Timestamp> getLastReminderDate(const QString& phone) = 0;
 };
 
 }  // namespace korvala
