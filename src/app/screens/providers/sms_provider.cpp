@@ -10,6 +10,9 @@
 #include "infrastructure/network/sms_cloud_outbox.h"
 #include "infrastructure/network/whatsapp_notification_outbox.h"
 #include "infrastructure/repositories/sms_log_repository.h"
+#include "infrastructure/services/debt_reminder_run_log.h"
+#include "infrastructure/services/debt_reminder_service.h"
+#include "providers/auth_providers.h"
 #include "platform/state/provider_container.h"
 #include "providers/database_providers.h"
 #include "providers/event_providers.h"
@@ -119,6 +122,21 @@ std::shared_ptr<SmsNotificationHandler> createSmsNotificationHandler(Ref& ref) {
         if (const std::shared_ptr<SmsNotificationHandler> alive = weak.lock()) alive->dispose();
     });
     return handler;
+}
+
+std::shared_ptr<DebtReminderService> createDebtReminderService(Ref& ref) {
+    ProviderContainer* container = &ref.container();
+    DebtReminderService::Collaborators parts;
+    parts.customers = ref.watch(customerRepositoryProvider);
+    parts.smsLogs = ref.watch(smsLogRepositoryProvider);
+    parts.sms = ref.watch(smsServiceProvider);
+    parts.outbox = ref.watch(whatsappNotificationOutboxProvider);
+    parts.runLog = std::make_shared<DebtReminderRunLog>(ref.read(sharedPreferencesProvider));
+    parts.currentCompany = [container] {
+        const std::shared_ptr<const AuthUser> user = container->read(currentUserProvider);
+        return user ? user->companyId.value_or(QString()) : QString();
+    };
+    return std::make_shared<DebtReminderService>(std::move(parts));
 }
 
 }  // namespace korvala::sms_provider_detail

@@ -6,6 +6,7 @@
 
 namespace korvala {
 
+class DebtReminderService;
 class SmsLogRepository;
 class SmsNotificationHandler;
 class SmsService;
@@ -14,6 +15,7 @@ namespace sms_provider_detail {
 std::shared_ptr<SmsService> createSmsService(Ref& ref);
 std::shared_ptr<SmsLogRepository> createSmsLogRepository(Ref& ref);
 std::shared_ptr<SmsNotificationHandler> createSmsNotificationHandler(Ref& ref);
+std::shared_ptr<DebtReminderService> createDebtReminderService(Ref& ref);
 }  // namespace sms_provider_detail
 
 // Built again on every change of the shop's settings; each build pushes the queued local SMS
@@ -30,5 +32,10 @@ inline const Provider<SmsLogRepository> smsLogRepositoryProvider{QStringLiteral(
 // one stops listening first. Whoever needs it listening keeps it read (the start-up does).
 inline const Provider<SmsNotificationHandler> smsNotificationHandlerProvider{
     QStringLiteral("smsNotificationHandlerProvider"), sms_provider_detail::createSmsNotificationHandler};
+
+// The balance reminders: the automatic daily check and one reminder on demand. Its runs
+// remind for the company of the signed-in user only.
+inline const Provider<DebtReminderService> debtReminderServiceProvider{
+    QStringLiteral("debtReminderServiceProvider"), sms_provider_detail::createDebtReminderService};
 
 }  // namespace korvala
