@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "infrastructure/network/whatsapp_notification_outbox.h"
 #include "infrastructure/repositories/sms_log_repository.h"
 #include "infrastructure/services/debt_reminder_run_log.h"
 #include "infrastructure/services/debt_reminder_service.h"
@@ -155,6 +156,36 @@ TEST_F(DebtReminderCheckTest, ARunStopsWhenTheCompanyChanges) {
     EXPECT_EQ(lastCheck(), QStringLiteral("partial Saat aralığı bittiği için 1 müşteri sonraya kaldı"));
     EXPECT_FALSE(stamped_);
     EXPECT_EQ(cloud_.whatsappEvents().size(), 1);
+}
+
+}  // namespace
+}  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+// A reminder the cloud could not take at once waits on the device; when the cloud then refuses
+// it for good, its row turns failed with the reason and the customer is due again.
+TEST_F(DebtReminderCheckTest, AQueuedReminderTheOutboxDropsTurnsFailedAndIsDueAgain) {
+    int answers = 0;
+    cloud_.route("POST", WhatsappNotificationOutbox::kPath, [&answers](const HttpRequestRecord&) {
+        return ScriptedResponse::json(++answers == 1 ? 503 : 422, R"({"reason":"recipient_invalid"})");
+    });
+    container().read(debtReminderServiceProvider);  // installs the outbox's drop hook
+    const auto reminders = service();
+    EXPECT_EQ(check(*reminders, DebtReminderCheckTest::reminders()), (DebtReminderResult{1, 0, 1, 0, 0}));
+    const QString rowId = QStringLiteral("wa_") + DebtReminderService::automaticEventId(QStringLiteral("C1"), clock_.now());
+    const auto queued = db().queryOne(QStringLiteral("SELECT status, error_message FROM sms_logs WHERE id = ?"), {rowId});
+    ASSERT_TRUE(queued);
+    EXPECT_EQ(queued->textOr(QStringLiteral("error_message")), QStringLiteral("Cihaz kuyruğunda"));
+    EXPECT_TRUE(reminders->getEligibleDebtors(DebtReminderCheckTest::reminders()).empty()) << "queued counts as reminded";
+
+    runTask(container().read(whatsappNotificationOutboxProvider)->flush());
+    const auto dropped = db().queryOne(QStringLiteral("SELECT status, error_message FROM sms_logs WHERE id = ?"), {rowId});
+    EXPECT_EQ(dropped->textOr(QStringLiteral("status")), QStringLiteral("failed"));
+    EXPECT_TRUE(dropped->textOr(QStringLiteral("error_message")).contains(QStringLiteral("kalıcı olarak işlenemez (422)")))
+        << dropped->textOr(QStringLiteral("error_message")).toStdString();
+    EXPECT_EQ(reminders->getEligibleDebtors(DebtReminderCheckTest::reminders()).size(), 1u);
 }
 
 }  // namespace

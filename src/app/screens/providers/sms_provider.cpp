@@ -136,6 +136,13 @@ std::shared_ptr<DebtReminderService> createDebtReminderService(Ref& ref) {
         const std::shared_ptr<const AuthUser> user = container->read(currentUserProvider);
         return user ? user->companyId.value_or(QString()) : QString();
     };
+    // A reminder the outbox drops unsent no longer counts as sent: the repeat test reminds again.
+    parts.outbox->setDropListener([logs = std::weak_ptr<SmsLogRepository>(ref.read(smsLogRepositoryProvider))](
+                                      const Json& entry, const QString& reason) {
+        const std::shared_ptr<SmsLogRepository> alive = logs.lock();
+        if (!alive || jsonString(entry, "event_key") != QLatin1String("balance_reminder")) return;
+        alive->updateStatus(QStringLiteral("wa_") + jsonString(entry, "client_event_id"), SmsLogStatus::failed, reason);
+    });
     return std::make_shared<DebtReminderService>(std::move(parts));
 }
 

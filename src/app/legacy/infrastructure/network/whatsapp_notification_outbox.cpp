@@ -120,7 +120,11 @@ bool WhatsappNotificationOutbox::isExpired(const Json& entry) const {
 }
 
 void WhatsappNotificationOutbox::dropFirst(std::vector<Json>& entries, const QString& line) const {
-    if (!line.isEmpty()) qDebug().noquote() << line;
+    if (!line.isEmpty()) {
+        qDebug().noquote() << line;
+        // Only a drop has a line: an entry the cloud took leaves quietly.
+        if (dropListener_) dropListener_(entries.front(), line);
+    }
     entries.erase(entries.begin());
 }
 
