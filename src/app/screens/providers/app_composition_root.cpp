@@ -423,6 +423,7 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
                                    self->noticeHandler_ = self->container_->listen(
                                        smsNotificationHandlerProvider,
                                        [](const std::shared_ptr<SmsNotificationHandler>&) {});
+                                   if (self->attemptContext_) startDebtReminderTick(*self->container_, self->attemptContext_.get());
                                });
                            },
                            false};

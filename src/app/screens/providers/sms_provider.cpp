@@ -13,6 +13,8 @@
 #include "infrastructure/services/debt_reminder_run_log.h"
 #include "infrastructure/services/debt_reminder_service.h"
 #include "providers/auth_providers.h"
+#include "presentation/controllers/debt_reminder_tick.h"
+#include "presentation/controllers/settings_notifier.h"
 #include "platform/state/provider_container.h"
 #include "providers/database_providers.h"
 #include "providers/event_providers.h"
@@ -147,3 +149,32 @@ std::shared_ptr<DebtReminderService> createDebtReminderService(Ref& ref) {
 }
 
 }  // namespace korvala::sms_provider_detail
+
+namespace korvala {
+
+namespace {
+
+// Only the last run changes: the record as stored now, with that one field replaced.
+QCoro::Task<bool> storeLastRunIn(ProviderContainer* container, std::optional<Timestamp> lastRun) {
+    const std::shared_ptr<SettingsNotifier> notifier = container->read(settingsNotifierProvider.notifier);
+    Settings settings = container->read(settingsRepositoryProvider)->getSettings();
+    settings.autoDebtReminderLastRun = lastRun;
+    co_return co_await notifier->updateSettings(std::move(settings));
+}
+
+}  // namespace
+
+DebtReminderTick* startDebtReminderTick(ProviderContainer& container, QObject* parent) {
+    ProviderContainer* reach = &container;
+    DebtReminderTick::Collaborators parts;
+    parts.settings = [reach] { return reach->read(settingsRepositoryProvider)->getSettings(); };
+    parts.isSignedIn = [reach] { return reach->read(currentUserProvider) != nullptr; };
+    parts.service = [reach] { return reach->read(debtReminderServiceProvider); };
+    parts.storeLastRun = [reach](std::optional<Timestamp> lastRun) { return storeLastRunIn(reach, lastRun); };
+    parts.runLog = std::make_shared<DebtReminderRunLog>(container.read(sharedPreferencesProvider));
+    auto* tick = new DebtReminderTick(std::move(parts), parent);
+    tick->start();
+    return tick;
+}
+
+}  // namespace korvala

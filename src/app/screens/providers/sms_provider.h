@@ -2,11 +2,15 @@
 
 #include <memory>
 
+class QObject;
+
 #include "platform/state/provider.h"
 
 namespace korvala {
 
 class DebtReminderService;
+class DebtReminderTick;
+class ProviderContainer;
 class SmsLogRepository;
 class SmsNotificationHandler;
 class SmsService;
@@ -37,5 +41,9 @@ inline const Provider<SmsNotificationHandler> smsNotificationHandlerProvider{
 // remind for the company of the signed-in user only.
 inline const Provider<DebtReminderService> debtReminderServiceProvider{
     QStringLiteral("debtReminderServiceProvider"), sms_provider_detail::createDebtReminderService};
+
+// The reminder check every 900 s on this container's services, owned by `parent` (which must
+// not outlive the container); started at once.
+DebtReminderTick* startDebtReminderTick(ProviderContainer& container, QObject* parent);
 
 }  // namespace korvala
