@@ -127,8 +127,12 @@ TEST_F(SmsLogRepositoryTest, TheLastReminderOfANumberMatchesItsLastTenDigitsOnly
         {QStringLiteral("(--) ."), std::nullopt},
         {QStringLiteral("0555 000 00 00"), std::nullopt},
     };
+    const std::map<QString, Timestamp> all = repository_->getLastReminderDates();
     for (const auto& [phone, expected] : cases) {
         EXPECT_EQ(repository_->getLastReminderDate(phone), expected) << phone.toStdString();
+        const auto found = all.find(SmsLogRepository::reminderDigits(phone));
+        EXPECT_EQ(found == all.end() ? std::nullopt : std::optional<Timestamp>(found->second), expected)
+            << "read at once: " << phone.toStdString();
     }
     db().execute(QStringLiteral("ALTER TABLE sms_logs RENAME TO sms_logs_away"));
     EXPECT_EQ(repository_->getLastReminderDate(QStringLiteral("1234")), std::nullopt) << "a database error answers none";

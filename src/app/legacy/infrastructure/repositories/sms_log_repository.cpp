@@ -88,4 +88,27 @@ std::optional<Timestamp> SmsLogRepository::getLastReminderDate(const QString& ph
     }
 }
 
+std::map<QString, Timestamp> SmsLogRepository::getLastReminderDates() {
+    std::map<QString, Timestamp> latest;
+    try {
+        for (const SqliteRow& row : manager_.getDatabase().query(
+                 QStringLiteral("SELECT phone, sent_at, created_at FROM sms_logs "
+                                "WHERE event_type IN ('balance_reminder', 'bulk_debt_reminder') "
+                                "AND status IN ('sent', 'queued')"))) {
+            const QString digits = reminderDigits(row.textOr(QStringLiteral("phone")));
+            const QString sentAt = row.textOr(QStringLiteral("sent_at"));
+            const std::optional<Timestamp> at =
+                Timestamp::parse(sentAt.isEmpty() ? row.textOr(QStringLiteral("created_at")) : sentAt);
+            if (digits.isEmpty() || !at) continue;
+            auto [place, isNew] = latest.try_emplace(digits, *at);
+            if (!isNew && place->second < *at) place->second = *at;
+        }
+    } catch (const std::exception& error) {
+        qDebug().noquote() << QStringLiteral("⚠️ SmsLogRepository.getLastReminderDates error: ") +
+                                  QString::fromUtf8(error.what());
+        latest.clear();
+    }
+    return latest;
+}
+
 }  // namespace korvala

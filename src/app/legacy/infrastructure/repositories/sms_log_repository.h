@@ -20,6 +20,7 @@ public:
                       const std::optional<Timestamp>& sentAt = {}) override;
     void resetStuckJobs() override;
     std::optional<Timestamp> getLastReminderDate(const QString& phone) override;
+    std::map<QString, Timestamp> getLastReminderDates() override;
     // The digits a number is matched by: its last ten, or all of them when fewer.
     static QString reminderDigits(const QString& phone);
 

@@ -10,6 +10,7 @@
 #include "domain/repositories/i_sms_log_repository.h"
 #include "domain/services/sms_service.h"
 #include "infrastructure/network/whatsapp_notification_outbox.h"
+#include "infrastructure/repositories/sms_log_repository.h"
 #include "infrastructure/services/debt_reminder_run_log.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/uuid.h"
@@ -93,6 +94,9 @@ void DebtReminderService::recordRun(DebtReminderRunStatus status, int eligible, 
 
 std::vector<CustomerEntity> DebtReminderService::getEligibleDebtors(const Settings& settings) const {
     const Timestamp now = c_.clock->now();
+    // The reminder rows are read once and matched in memory: one query per debtor scans the
+    // table once per debtor.
+    std::optional<std::map<QString, Timestamp>> reminded;
     std::vector<CustomerEntity> due;
     for (CustomerEntity& customer : c_.customers->findAll()) {
         if (!hasDigit(customer.phone) || !std::isfinite(customer.balance) || customer.balance >= -0.01) continue;
@@ -102,8 +106,11 @@ std::vector<CustomerEntity> DebtReminderService::getEligibleDebtors(const Settin
             if (wholeDaysBetween(*customer.oldestDebtDate, now) < settings.smsAutoDebtReminderDays) continue;
         }
         if (settings.autoDebtReminderRepeatDays >= 1) {
-            const std::optional<Timestamp> last = c_.smsLogs->getLastReminderDate(customer.phone);
-            if (last && wholeDaysBetween(*last, now) < settings.autoDebtReminderRepeatDays) continue;
+            if (!reminded) reminded = c_.smsLogs->getLastReminderDates();
+            const auto last = reminded->find(SmsLogRepository::reminderDigits(customer.phone));
+            if (last != reminded->end() && wholeDaysBetween(last->second, now) < settings.autoDebtReminderRepeatDays) {
+                continue;
+            }
         }
         due.push_back(std::move(customer));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <map>
 #include <optional>
 
 #include "domain/models/sms_log_entry.h"
@@ -24,6 +25,9 @@ public:
     // When that number was last reminded of its balance (a reminder sent or queued); none when
     // never, or when the number holds no digit. Numbers match by their last ten digits.
     virtual std::optional<Timestamp> getLastReminderDate(const QString& phone) = 0;
+    // getLastReminderDate of every number at once, by its matching digits: for a check that
+    // asks about thousands of numbers.
+    virtual std::map<QString, Timestamp> getLastReminderDates() = 0;
 };
 
 }  // namespace korvala
