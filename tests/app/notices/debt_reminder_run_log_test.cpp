@@ -20,7 +20,8 @@ protected:
     // The statuses of the history, newest first.
     QStringList historyStatuses() const {
         QStringList names;
-        for (const DebtReminderRunRecord& entry : runLog_->readHistory()) names.append(debtReminderRunStatusName(entry.status));
+        for (const DebtReminderRunRecord& entry : runLog_->readHistory())
+            names.append(debtReminderRunStatusName(entry.status));
         return names;
     }
     void recordAfterHours(double hours, Status status, int sent = 0, std::optional<QString> detail = std::nullopt) {
@@ -35,7 +36,7 @@ protected:
 };
 
 TEST_F(DebtReminderRunLogTest, ARecordRoundTripsThroughItsJson) {
-    const DebtReminderRunRecord record{Timestamp::fromLocal(2025, 3, 7, 10, 15), Status::partial, 4, 5, 1,
+    const DebtReminderRunRecord record{Timestamp::fromLocal(2025, 3, 7, 10, 15),     Status::partial, 4, 5, 1,
                                        QStringLiteral("2 müşteri sonraya bırakıldı")};
     const Json json = record.toJson();
     EXPECT_EQ(dumpJson(json), QStringLiteral(R"({"at":"2025-03-07T10:15:00.000","status":"partial","eligible":4,)"
@@ -90,9 +91,9 @@ TEST_F(DebtReminderRunLogTest, QuietChecksReplaceTheLastCheckOnlyAndQuietRepeats
     recordAfterHours(0.01, Status::error, 0, QStringLiteral("b"));
     recordAfterHours(0.01, Status::sent, 2);
     recordAfterHours(0.01, Status::sent, 2);
-    EXPECT_EQ(historyStatuses(), (QStringList{QStringLiteral("sent"), QStringLiteral("sent"), QStringLiteral("error"),
-                                              QStringLiteral("error"), QStringLiteral("noneEligible"),
-                                              QStringLiteral("noneEligible")}));
+    EXPECT_EQ(historyStatuses(),
+              (QStringList{QStringLiteral("sent"), QStringLiteral("sent"), QStringLiteral("error"),
+                           QStringLiteral("error"), QStringLiteral("noneEligible"), QStringLiteral("noneEligible")}));
     EXPECT_EQ(runLog_->readLastCheck()->status, Status::sent);
 }
 

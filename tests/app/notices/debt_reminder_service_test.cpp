@@ -26,9 +26,9 @@ TEST(DebtReminderSendWindow, BoundsAcrossTheDay) {
         bool isInside;
     };
     const std::vector<Case> cases{
-        {600, 1200, 9, 59, false}, {600, 1200, 10, 0, true},  {600, 1200, 19, 59, true}, {600, 1200, 20, 0, false},
-        {1320, 360, 23, 30, true}, {1320, 360, 2, 0, true},   {1320, 360, 12, 0, false}, {1320, 360, 6, 0, false},
-        {700, 700, 3, 15, true},   {-5, 2000, 0, 0, true},    {-5, 2000, 23, 59, false}, {0, 1439, 23, 58, true},
+        {600, 1200, 9, 59, false}, {600, 1200, 10, 0, true}, {600, 1200, 19, 59, true}, {600, 1200, 20, 0, false},
+        {1320, 360, 23, 30, true}, {1320, 360, 2, 0, true},  {1320, 360, 12, 0, false}, {1320, 360, 6, 0, false},
+        {700, 700, 3, 15, true},   {-5, 2000, 0, 0, true},   {-5, 2000, 23, 59, false}, {0, 1439, 23, 58, true},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(::testing::Message() << row.start << "-" << row.end << " at " << row.hour << ":" << row.minute);
@@ -89,7 +89,8 @@ protected:
     QString lastCheck() const {
         const auto last = runLog_->readLastCheck();
         if (!last) return QStringLiteral("<none>");
-        return debtReminderRunStatusName(last->status) + (last->detail ? QStringLiteral(" ") + *last->detail : QString());
+        return debtReminderRunStatusName(last->status) +
+               (last->detail ? QStringLiteral(" ") + *last->detail : QString());
     }
 
     ManualClock clock_{Timestamp::fromLocal(2025, 3, 7, 11, 0)};
@@ -148,9 +149,8 @@ TEST_F(DebtReminderCheckTest, EachOutcomeIsRecordedAndOnlyADoneDayIsStamped) {
 TEST_F(DebtReminderCheckTest, ARunStopsWhenTheCompanyChanges) {
     db().execute(QStringLiteral("UPDATE customers SET balance = -300 WHERE id = 'C2'"));
     int asked = 0;
-    const auto reminders = service([&asked] {
-        return ++asked <= 2 ? QStringLiteral("company-1") : QStringLiteral("company-2");
-    });
+    const auto reminders =
+        service([&asked] { return ++asked <= 2 ? QStringLiteral("company-1") : QStringLiteral("company-2"); });
     const std::optional<DebtReminderResult> result = check(*reminders, DebtReminderCheckTest::reminders());
     EXPECT_EQ(result, (DebtReminderResult{2, 0, 1, 0, 1}));
     EXPECT_EQ(lastCheck(), QStringLiteral("partial Saat aralığı bittiği için 1 müşteri sonraya kaldı"));
@@ -174,16 +174,21 @@ TEST_F(DebtReminderCheckTest, AQueuedReminderTheOutboxDropsTurnsFailedAndIsDueAg
     container().read(debtReminderServiceProvider);  // installs the outbox's drop hook
     const auto reminders = service();
     EXPECT_EQ(check(*reminders, DebtReminderCheckTest::reminders()), (DebtReminderResult{1, 0, 1, 0, 0}));
-    const QString rowId = QStringLiteral("wa_") + DebtReminderService::automaticEventId(QStringLiteral("C1"), clock_.now());
-    const auto queued = db().queryOne(QStringLiteral("SELECT status, error_message FROM sms_logs WHERE id = ?"), {rowId});
+    const QString rowId =
+        QStringLiteral("wa_") + DebtReminderService::automaticEventId(QStringLiteral("C1"), clock_.now());
+    const auto queued =
+        db().queryOne(QStringLiteral("SELECT status, error_message FROM sms_logs WHERE id = ?"), {rowId});
     ASSERT_TRUE(queued);
     EXPECT_EQ(queued->textOr(QStringLiteral("error_message")), QStringLiteral("Cihaz kuyruğunda"));
-    EXPECT_TRUE(reminders->getEligibleDebtors(DebtReminderCheckTest::reminders()).empty()) << "queued counts as reminded";
+    EXPECT_TRUE(reminders->getEligibleDebtors(DebtReminderCheckTest::reminders()).empty())
+        << "queued counts as reminded";
 
     runTask(container().read(whatsappNotificationOutboxProvider)->flush());
-    const auto dropped = db().queryOne(QStringLiteral("SELECT status, error_message FROM sms_logs WHERE id = ?"), {rowId});
+    const auto dropped =
+        db().queryOne(QStringLiteral("SELECT status, error_message FROM sms_logs WHERE id = ?"), {rowId});
     EXPECT_EQ(dropped->textOr(QStringLiteral("status")), QStringLiteral("failed"));
-    EXPECT_TRUE(dropped->textOr(QStringLiteral("error_message")).contains(QStringLiteral("kalıcı olarak işlenemez (422)")))
+    EXPECT_TRUE(
+        dropped->textOr(QStringLiteral("error_message")).contains(QStringLiteral("kalıcı olarak işlenemez (422)")))
         << dropped->textOr(QStringLiteral("error_message")).toStdString();
     EXPECT_EQ(reminders->getEligibleDebtors(DebtReminderCheckTest::reminders()).size(), 1u);
 }

@@ -48,8 +48,9 @@ TEST(DebtReminderTickDuties, EachStopBeforeACheckLeavesItsRecord) {
         runTask(tick.tick());
         const auto last = runLog->readLastCheck();
         ASSERT_TRUE(last);
-        EXPECT_EQ(debtReminderRunStatusName(last->status) + (last->detail ? QStringLiteral(" ") + *last->detail : QString()),
-                  row.lastCheck);
+        EXPECT_EQ(
+            debtReminderRunStatusName(last->status) + (last->detail ? QStringLiteral(" ") + *last->detail : QString()),
+            row.lastCheck);
         EXPECT_EQ(servicesAsked, 0);
         EXPECT_FALSE(tick.isRunning());
     }

@@ -111,11 +111,12 @@ TEST_F(SmsLogRepositoryTest, TheLastReminderOfANumberMatchesItsLastTenDigitsOnly
         {"h", "0312 999 88 77", "balance_reminder", "queued", "2025-03-04T12:00:00.000", nullptr},
     };
     for (const Row& row : rows) {
-        db().execute(QStringLiteral("INSERT INTO sms_logs (id, phone, event_type, message, status, created_at, sent_at) "
-                                    "VALUES (?, ?, ?, 'm', ?, ?, ?)"),
-                     {QString::fromLatin1(row.id), QString::fromUtf8(row.phone), QString::fromLatin1(row.eventType),
-                      QString::fromLatin1(row.status), QString::fromLatin1(row.createdAt),
-                      row.sentAt ? SqliteValue(QString::fromLatin1(row.sentAt)) : SqliteValue()});
+        db().execute(
+            QStringLiteral("INSERT INTO sms_logs (id, phone, event_type, message, status, created_at, sent_at) "
+                           "VALUES (?, ?, ?, 'm', ?, ?, ?)"),
+            {QString::fromLatin1(row.id), QString::fromUtf8(row.phone), QString::fromLatin1(row.eventType),
+             QString::fromLatin1(row.status), QString::fromLatin1(row.createdAt),
+             row.sentAt ? SqliteValue(QString::fromLatin1(row.sentAt)) : SqliteValue()});
     }
     const std::vector<std::pair<QString, std::optional<Timestamp>>> cases{
         {QStringLiteral("0 (532) 111 22 33"), Timestamp::fromLocal(2025, 3, 2, 9, 0)},  // d's sent time beats a
@@ -135,7 +136,8 @@ TEST_F(SmsLogRepositoryTest, TheLastReminderOfANumberMatchesItsLastTenDigitsOnly
             << "read at once: " << phone.toStdString();
     }
     db().execute(QStringLiteral("ALTER TABLE sms_logs RENAME TO sms_logs_away"));
-    EXPECT_EQ(repository_->getLastReminderDate(QStringLiteral("1234")), std::nullopt) << "a database error answers none";
+    EXPECT_EQ(repository_->getLastReminderDate(QStringLiteral("1234")), std::nullopt)
+        << "a database error answers none";
     db().execute(QStringLiteral("ALTER TABLE sms_logs_away RENAME TO sms_logs"));
 }
 

@@ -39,8 +39,8 @@ inline const Provider<SmsNotificationHandler> smsNotificationHandlerProvider{
 
 // The balance reminders: the automatic daily check and one reminder on demand. Its runs
 // remind for the company of the signed-in user only.
-inline const Provider<DebtReminderService> debtReminderServiceProvider{
-    QStringLiteral("debtReminderServiceProvider"), sms_provider_detail::createDebtReminderService};
+inline const Provider<DebtReminderService> debtReminderServiceProvider{QStringLiteral("debtReminderServiceProvider"),
+                                                                       sms_provider_detail::createDebtReminderService};
 
 // The reminder check every 900 s on this container's services, owned by `parent` (which must
 // not outlive the container); started at once.

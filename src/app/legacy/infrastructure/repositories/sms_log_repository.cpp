@@ -72,11 +72,12 @@ std::optional<Timestamp> SmsLogRepository::getLastReminderDate(const QString& ph
         // The stored number's last ten digits must equal the asked ones: a short number no
         // longer matches every longer number that merely contains it.
         const std::vector<SqliteRow> rows = manager_.getDatabase().query(
-            QStringLiteral("SELECT sent_at, created_at FROM sms_logs "
-                           "WHERE event_type IN ('balance_reminder', 'bulk_debt_reminder') AND status IN ('sent', 'queued') "
-                           "AND substr(replace(replace(replace(replace(replace(replace(phone, ' ', ''), '-', ''), '(', ''), "
-                           "')', ''), '+', ''), '.', ''), -10) = ? "
-                           "ORDER BY COALESCE(sent_at, created_at) DESC LIMIT 1"),
+            QStringLiteral(
+                "SELECT sent_at, created_at FROM sms_logs "
+                "WHERE event_type IN ('balance_reminder', 'bulk_debt_reminder') AND status IN ('sent', 'queued') "
+                "AND substr(replace(replace(replace(replace(replace(replace(phone, ' ', ''), '-', ''), '(', ''), "
+                "')', ''), '+', ''), '.', ''), -10) = ? "
+                "ORDER BY COALESCE(sent_at, created_at) DESC LIMIT 1"),
             {digits});
         if (rows.empty()) return std::nullopt;
         const QString sentAt = rows.front().textOr(QStringLiteral("sent_at"));

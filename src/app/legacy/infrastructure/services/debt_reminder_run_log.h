@@ -14,7 +14,16 @@ namespace korvala {
 class SharedPreferences;
 
 // How one automatic reminder check ended. The names are stored: never rename them.
-enum class DebtReminderRunStatus { disabled, outsideWindow, alreadyDone, noSession, noneEligible, sent, partial, error };
+enum class DebtReminderRunStatus {
+    disabled,
+    outsideWindow,
+    alreadyDone,
+    noSession,
+    noneEligible,
+    sent,
+    partial,
+    error
+};
 
 QString debtReminderRunStatusName(DebtReminderRunStatus status);
 // The Turkish text the reminder report shows.

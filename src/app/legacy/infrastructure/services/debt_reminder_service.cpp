@@ -28,7 +28,8 @@ int wholeDaysBetween(const Timestamp& from, const Timestamp& to) {
 }
 
 bool hasDigit(const QString& phone) {
-    return std::any_of(phone.begin(), phone.end(), [](QChar character) { return character >= u'0' && character <= u'9'; });
+    return std::any_of(phone.begin(), phone.end(),
+                       [](QChar character) { return character >= u'0' && character <= u'9'; });
 }
 
 bool isSameLocalDay(const Timestamp& first, const Timestamp& second) {
@@ -63,7 +64,9 @@ bool DebtReminderService::isWithinSendWindow(const Settings& settings, const Tim
 }
 
 QString DebtReminderService::hhmm(int minutes) {
-    return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString DebtReminderService::describeWhatsappError(const QString& error) {
@@ -72,7 +75,8 @@ QString DebtReminderService::describeWhatsappError(const QString& error) {
     if (text == QLatin1String("whatsapp_not_connected") || text == QLatin1String("whatsapp_not_configured")) {
         return QStringLiteral("WhatsApp numarası bağlı değil");
     }
-    if (text == QLatin1String("whatsapp_channel_disabled")) return QStringLiteral("WhatsApp bildirim kanalı sunucuda kapalı");
+    if (text == QLatin1String("whatsapp_channel_disabled"))
+        return QStringLiteral("WhatsApp bildirim kanalı sunucuda kapalı");
     if (text == QLatin1String("recipient_invalid")) return QStringLiteral("Telefon numarası geçersiz");
     return text;
 }
@@ -144,7 +148,8 @@ QCoro::Task<bool> DebtReminderService::remindOnWhatsApp(CustomerEntity customer,
     std::optional<QString> failure;
     bool isSentDirectly = false;
     try {
-        isSentDirectly = co_await GuardedTaskRunner::guarded(this, c_.outbox->sendSingleDirectly(record), kSendTimeLimit);
+        isSentDirectly =
+            co_await GuardedTaskRunner::guarded(this, c_.outbox->sendSingleDirectly(record), kSendTimeLimit);
         if (!isSentDirectly) co_await GuardedTaskRunner::guarded(this, c_.outbox->enqueue(record), kSendTimeLimit);
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
@@ -155,9 +160,10 @@ QCoro::Task<bool> DebtReminderService::remindOnWhatsApp(CustomerEntity customer,
         logWhatsappFailure(customer, describeWhatsappError(*failure));
         co_return false;
     }
-    c_.smsLogs->insertLog(reminderRow(
-        QStringLiteral("wa_") + eventId, customer, *text, SmsLogStatus::queued,
-        isSentDirectly ? QStringLiteral("Sunucu kuyruğuna alındı") : QStringLiteral("Cihaz kuyruğunda"), c_.clock->now()));
+    c_.smsLogs->insertLog(
+        reminderRow(QStringLiteral("wa_") + eventId, customer, *text, SmsLogStatus::queued,
+                    isSentDirectly ? QStringLiteral("Sunucu kuyruğuna alındı") : QStringLiteral("Cihaz kuyruğunda"),
+                    c_.clock->now()));
     co_return true;
 }
 
@@ -173,7 +179,8 @@ QCoro::Task<bool> DebtReminderService::remindBySms(CustomerEntity customer, Sett
     try {
         isSent = c_.sms && co_await c_.sms->sendSms(customer.phone, *text);
     } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("⚠️ DebtReminderService SMS gönderim hatası: ") + QString::fromUtf8(error.what());
+        qDebug().noquote() << QStringLiteral("⚠️ DebtReminderService SMS gönderim hatası: ") +
+                                  QString::fromUtf8(error.what());
     }
     if (!alive) co_return isSent;
     if (isSent) {
@@ -184,12 +191,9 @@ QCoro::Task<bool> DebtReminderService::remindBySms(CustomerEntity customer, Sett
     co_return isSent;
 }
 
-QCoro::Task<DebtReminderOutcome> DebtReminderService::sendReminderToCustomer(std::optional<QString> channel,
-                                                                             CustomerEntity customer, Settings settings,
-                                                                             bool isAutomatic,
-                                                                             std::optional<QString> eventId,
-                                                                             std::optional<QString> readyText,
-                                                                             QString company) {
+QCoro::Task<DebtReminderOutcome> DebtReminderService::sendReminderToCustomer(
+    std::optional<QString> channel, CustomerEntity customer, Settings settings, bool isAutomatic,
+    std::optional<QString> eventId, std::optional<QString> readyText, QString company) {
     const QString chosen = channel.value_or(settings.autoDebtReminderChannel);
     DebtReminderOutcome outcome;
     if (chosen == QLatin1String("whatsapp") || chosen == QLatin1String("both")) {
@@ -219,9 +223,8 @@ QCoro::Task<DebtReminderResult> DebtReminderService::sendBulkReminders(std::vect
             break;
         }
         try {
-            const DebtReminderOutcome outcome =
-                co_await sendReminderToCustomer(std::nullopt, customers[index], settings, true, std::nullopt,
-                                                std::nullopt, company);
+            const DebtReminderOutcome outcome = co_await sendReminderToCustomer(
+                std::nullopt, customers[index], settings, true, std::nullopt, std::nullopt, company);
             if (!alive) co_return result;
             if (outcome.smsSuccess) ++result.smsSent;
             if (outcome.waSuccess) ++result.waSent;

@@ -61,7 +61,7 @@ public:
     // None when the check ended before choosing debtors; zeros when nobody was due. A failure
     // is recorded and thrown on.
     QCoro::Task<std::optional<DebtReminderResult>> runAutoDebtReminderCheck(SettingsUpdate onSettingsUpdated,
-                                                                           Settings settings);
+                                                                            Settings settings);
     QCoro::Task<DebtReminderResult> sendBulkReminders(std::vector<CustomerEntity> customers, Settings settings,
                                                       std::function<bool()> shouldStop, QString company = {});
     // `eventId` and `readyText` are the manual dialog's own; an automatic reminder makes a

@@ -31,9 +31,8 @@ QCoro::Task<> storeStamp(std::function<QCoro::Task<bool>(std::optional<Timestamp
 DebtReminderTick::DebtReminderTick(Collaborators collaborators, QObject* parent)
     : QObject(parent), c_(std::move(collaborators)) {
     timer_.setInterval(kInterval);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        GuardedTaskRunner::start(this, tick(), QStringLiteral("[DebtReminderTick]"));
-    });
+    connect(&timer_, &QTimer::timeout, this,
+            [this] { GuardedTaskRunner::start(this, tick(), QStringLiteral("[DebtReminderTick]")); });
 }
 
 void DebtReminderTick::start() {
