@@ -142,7 +142,7 @@ TEST_F(AppStartTest, DiagnosticsRunInTheStartOrderAndTheFirstRouteWaitsOnlyForLo
                                   "warmUp"}));
     EXPECT_EQ(beforeRoute,
               (QStringList{"integrityCheck", "cutoverCoordinator", "rollbackState", "crashRecovery", "stuckSmsJobs"}));
-    ASSERT_TRUE(waitForDiagnostics(QStringLiteral("warmUp skipped")));
+    ASSERT_TRUE(waitForDiagnostics(QStringLiteral("warmUp done")));
     const DiagnosticsLog& log = root_->diagnosticsLog();
     const auto routed = std::find(log.begin(), log.end(), QStringLiteral("first route"));
     const auto backup = std::find(log.begin(), log.end(), QStringLiteral("automaticBackupSchedule started"));

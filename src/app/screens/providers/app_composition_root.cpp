@@ -45,6 +45,9 @@
 #include "providers/printing_providers.h"
 #include "providers/repository_providers.h"
 #include "providers/sales_providers.h"
+#include "providers/sms_provider.h"
+#include "domain/notifications/sms_notification_handler.h"
+#include "infrastructure/repositories/sms_log_repository.h"
 #include "providers/upkeep_providers.h"
 #include "infrastructure/services/remote_config_service.h"
 #include "infrastructure/sync_v4/sync_notifier.h"
@@ -136,6 +139,7 @@ AppCompositionRoot::AppCompositionRoot(QWidget* host, AppRootOptions options)
 AppCompositionRoot::~AppCompositionRoot() {
     subscription_.cancel();
     salesFlowCleanup_.cancel();
+    noticeHandler_.cancel();
     delete app_.data();
     attemptContext_.reset();
     container_.reset();
@@ -270,6 +274,7 @@ void AppCompositionRoot::openMaintenanceRelease(const QString& message) {
 
 void AppCompositionRoot::cleanUp() {
     salesFlowCleanup_.cancel();
+    noticeHandler_.cancel();
     // The frame reads the container until it goes.
     delete app_.data();
     frameTitle_->show();
@@ -402,11 +407,32 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
         preferences->setBool(cutover_keys::pilotEnabled, true);
         preferences->setBool(cutover_keys::salesEngineEnabled, true);
     }};
+    DiagnosticsStep stuckSmsJobs{QStringLiteral("stuckSmsJobs"), milliseconds(0),
+                                 [self] {
+                                     return runNow([self] {
+                                         if (self && self->container_) {
+                                             self->container_->read(smsLogRepositoryProvider)->resetStuckJobs();
+                                         }
+                                     });
+                                 },
+                                 true};
+    // The notice handler listens from here on, and again after each rebuild of its repositories.
+    DiagnosticsStep warmUp{QStringLiteral("warmUp"), milliseconds(0),
+                           [self] {
+                               return runNow([self] {
+                                   if (!self || !self->container_) return;
+                                   self->noticeHandler_ = self->container_->listen(
+                                       smsNotificationHandlerProvider,
+                                       [](const std::shared_ptr<SmsNotificationHandler>&) {});
+                                   if (self->attemptContext_) startDebtReminderTick(*self->container_, self->attemptContext_.get());
+                               });
+                           },
+                           false};
     return {integrity,
             cutover,
             place("rollbackState", milliseconds(0), true),
             crashRecovery,
-            place("stuckSmsJobs", milliseconds(0), true),
+            stuckSmsJobs,
             backups,
             hardwareDevices,
             printRuntime,
@@ -418,7 +444,7 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
                                 co_await remote->fetch();
                             },
                             false},
-            place("warmUp", milliseconds(0), false)};
+            warmUp};
 }
 
 void AppCompositionRoot::runDiagnostics() {

@@ -99,6 +99,8 @@ private:
     std::unique_ptr<AppStartNotifier> notifier_;
     ListenerSubscription subscription_;
     ListenerSubscription salesFlowCleanup_;
+    // Keeps the customer notice handler built while the container lives.
+    ListenerSubscription noticeHandler_;
     std::function<void()> firstRoute_;
     DiagnosticsLog diagnosticsLog_;
     bool isCrashMarkerWritten_ = false;

@@ -87,7 +87,10 @@ QCoro::Task<> WhatsappNotificationOutbox::enqueueNow(Json event) {
     if (id.isEmpty()) co_return;
     std::vector<Json> entries = storage_.read();
     std::erase_if(entries, [&](const Json& entry) { return storage_.idOf(entry) == id; });
+    // A reminder run's company stays with its entry, so no other company's session sends it.
+    const QString reminderCompany = outboxText(event, "_reminder_company");
     Json entry = withoutInternalKeys(std::move(event));
+    if (!reminderCompany.isEmpty()) entry["_reminder_company"] = toStd(reminderCompany);
     const QString company = storage_.preferences().getString(kCompanyKey).value_or(QString());
     if (!company.isEmpty()) entry["_company_id"] = toStd(company);
     entry["_enqueued_at"] = toStd(clock_.now().toUtcIso());
@@ -97,8 +100,11 @@ QCoro::Task<> WhatsappNotificationOutbox::enqueueNow(Json event) {
 }
 
 bool WhatsappNotificationOutbox::isCompanyMismatch(const Json& entry, const QString& signedInCompany) const {
+    // A reminder belongs to the company its run started for.
+    const QString runCompany = outboxText(entry, "_reminder_company");
+    if (!runCompany.isEmpty() && isReminder(outboxText(entry, "event_key"))) return runCompany != signedInCompany;
     QString owner = outboxText(entry, "_company_id");
-    if (owner.isEmpty()) owner = outboxText(entry, "_reminder_company");
+    if (owner.isEmpty()) owner = runCompany;
     // An entry without an owner was queued signed out: sending it under whichever company
     // signs in next would speak for a shop that never wrote it.
     if (owner.isEmpty()) return true;
@@ -114,7 +120,11 @@ bool WhatsappNotificationOutbox::isExpired(const Json& entry) const {
 }
 
 void WhatsappNotificationOutbox::dropFirst(std::vector<Json>& entries, const QString& line) const {
-    if (!line.isEmpty()) qDebug().noquote() << line;
+    if (!line.isEmpty()) {
+        qDebug().noquote() << line;
+        // Only a drop has a line: an entry the cloud took leaves quietly.
+        if (dropListener_) dropListener_(entries.front(), line);
+    }
     entries.erase(entries.begin());
 }
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QCoro/QCoroTask>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -56,6 +57,11 @@ public:
     // ApiException (4xx but 408 and 429) as it is.
     QCoro::Task<bool> sendSingleDirectly(Json event);
 
+    // Told of every entry dropped unsent (too old, another company's, refused for good, out
+    // of attempts) with the reason's line, before it leaves the queue. One listener; none clears it.
+    using DropListener = std::function<void(const Json& entry, const QString& reason)>;
+    void setDropListener(DropListener listener) { dropListener_ = std::move(listener); }
+
     void startPeriodicFlush();
     void stopPeriodicFlush();
     bool isPeriodicFlushActive() const { return timer_.isActive(); }
@@ -87,6 +93,7 @@ private:
     const Clock& clock_;
     QTimer timer_;
     std::optional<Timestamp> lastThrottledLineAt_;
+    DropListener dropListener_;
 };
 
 }  // namespace korvala

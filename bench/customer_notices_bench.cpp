@@ -1,0 +1,207 @@
+// Sale notices through the customer notice handler on a legacy file of 20 000 customers: per
+// event the sale and customer lookups, the variables, both template resolutions, the WhatsApp
+// outbox entry and the SMS log row (pending, then failed). Beside it, in the same run, the bare
+// work every notice needs: the customer's findById and one sms_logs insert. Prints the time per
+// event of each and their ratio.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "domain/events/event_publisher.h"
+#include "domain/events/sale_events.h"
+#include "domain/notifications/sms_notification_handler.h"
+#include "domain/services/sms_service.h"
+#include "infrastructure/database/database_manager.h"
+#include "infrastructure/database/db_gateway_impl.h"
+#include "infrastructure/network/api_client.h"
+#include "infrastructure/network/serial_action_chain.h"
+#include "infrastructure/network/whatsapp_notification_outbox.h"
+#include "infrastructure/repositories/sms_log_repository.h"
+#include "infrastructure/repositories/sqlite_customer_repository.h"
+#include "infrastructure/repositories/sqlite_sale_repository.h"
+#include "infrastructure/repositories/sqlite_settings_repository.h"
+#include "infrastructure/services/telemetry_service.h"
+#include "platform/shared_preferences.h"
+#include "platform/uuid.h"
+
+namespace korvala {
+namespace {
+
+constexpr int kCustomers = 20'000;
+constexpr int kEvents = 1'000;
+
+QString customerId(int index) { return QStringLiteral("cust-%1").arg(index, 6, 10, QChar(u'0')); }
+QString saleId(int index) { return QStringLiteral("sale-%1").arg(index, 8, 10, QChar(u'0')); }
+
+struct NoticeBenchShop {
+    QTemporaryDir dir;
+    EventPublisher events;
+    std::unique_ptr<DatabaseManager> manager;
+    std::unique_ptr<DbGatewayImpl> gateway;
+    std::shared_ptr<SqliteCustomerRepository> customers;
+    std::shared_ptr<SqliteSaleRepository> sales;
+    std::shared_ptr<SmsLogRepository> smsLogs;
+    std::shared_ptr<SharedPreferences> preferences;
+    std::shared_ptr<WhatsappNotificationOutbox> outbox;
+    std::shared_ptr<SqliteSettingsRepository> settingsStore;
+    std::unique_ptr<SmsNotificationHandler> handler;
+    int enqueued = 0;
+    // Off: the entry is made but not written to the outbox's file, to show what that write costs.
+    bool isWritingOutbox = true;
+
+    NoticeBenchShop() {
+        DatabaseManagerOptions options;
+        const QString root = dir.path();
+        options.applicationSupportFolder = [root] { return root; };
+        options.inMemory = false;
+        manager = std::make_unique<DatabaseManager>(std::move(options));
+        gateway = std::make_unique<DbGatewayImpl>(*manager, events);
+        fill(manager->getDatabase());
+        customers = std::make_shared<SqliteCustomerRepository>(*gateway);
+        sales = std::make_shared<SqliteSaleRepository>(*gateway);
+        smsLogs = std::make_shared<SmsLogRepository>(*manager);
+        preferences = std::make_shared<SharedPreferences>(dir.filePath(QStringLiteral("shared_preferences.json")));
+        preferences->setString(QStringLiteral("last_authenticated_company_id"), QStringLiteral("company-1"));
+        // Never flushed here: only the entry's write is the handler's work.
+        outbox = std::make_shared<WhatsappNotificationOutbox>(
+            std::make_shared<ApiClient>(QStringLiteral("http://127.0.0.1:9")), preferences);
+        SmsNotificationHandler::Collaborators parts;
+        parts.events = std::shared_ptr<EventPublisher>(std::shared_ptr<void>(), &events);
+        parts.customers = customers;
+        parts.sales = sales;
+        parts.smsLogs = smsLogs;
+        auto service = std::make_shared<SmsService>();
+        parts.getSmsService = [service] { return service; };
+        parts.enqueueWhatsApp = [this](WhatsAppNotice notice) { return enqueue(std::move(notice)); };
+        // As in the application: the stored record, read at each notice.
+        settingsStore = std::make_shared<SqliteSettingsRepository>(*gateway);
+        Settings settings = settingsStore->getSettings();
+        settings.smsEnabled = true;
+        settings.smsTemplate = QStringLiteral(R"([{"id":"sale_created","sms_enabled":true,"whatsapp_enabled":true}])");
+        settingsStore->updateSettings(settings);
+        parts.loadSettings = [this] { return readSettings(); };
+        handler = std::make_unique<SmsNotificationHandler>(std::move(parts));
+    }
+
+    QCoro::Task<std::optional<Settings>> readSettings() { co_return settingsStore->getSettings(); }
+
+    QCoro::Task<> enqueue(WhatsAppNotice notice) {
+        Json entry = whatsAppRequestOf(notice);
+        if (isWritingOutbox) co_await outbox->enqueue(std::move(entry));
+        ++enqueued;
+    }
+
+    static void fill(SqliteConnection& db) {
+        SqliteTransaction transaction(db);
+        SqliteStatement customer = db.prepare(QStringLiteral(
+            "INSERT INTO customers (id, name, phone, balance, created_at, updated_at) VALUES (?, ?, ?, ?, 'x', 'x')"));
+        for (int index = 0; index < kCustomers; ++index) {
+            customer.bind(1, customerId(index))
+                .bind(2, QStringLiteral("Müşteri Çelik %1").arg(index))
+                .bind(3, QStringLiteral("0532 %1").arg(index, 7, 10, QChar(u'0')))
+                .bind(4, index % 5 == 0 ? -120.5 : 0.0);
+            customer.step();
+            customer.reset();
+        }
+        SqliteStatement sale = db.prepare(QStringLiteral(
+            "INSERT INTO sales (id, customer_id, total_amount, paid_amount, discount_amount, payment_method, status, "
+            "created_at, updated_at) VALUES (?, ?, 87.4, 87.4, 0, 'cash', 'completed', 'x', 'x')"));
+        for (int index = 0; index < kEvents; ++index) {
+            sale.bind(1, saleId(index)).bind(2, customerId(index * 19 % kCustomers));
+            sale.step();
+            sale.reset();
+        }
+        transaction.commit();
+    }
+};
+
+NoticeBenchShop& shop() {
+    static NoticeBenchShop instance;
+    return instance;
+}
+
+void runSaleEvents(benchmark::State& state, bool isWritingOutbox) {
+    NoticeBenchShop& notices = shop();
+    notices.isWritingOutbox = isWritingOutbox;
+    for (auto _ : state) {
+        const int target = notices.enqueued + kEvents;
+        for (int index = 0; index < kEvents; ++index) {
+            SaleCreatedEvent event;
+            event.saleId = saleId(index);
+            event.customerId = customerId(index * 19 % kCustomers);
+            event.items = {QStringLiteral("1 x Çaykur Rize Çayı 1 kg — 87,40 ₺")};
+            notices.events.publish(event);
+        }
+        notices.events.deliverPending();
+        while (notices.enqueued < target) QCoreApplication::processEvents();
+    }
+}
+
+void BM_NoticeHandler_SaleEvents(benchmark::State& state) { runSaleEvents(state, true); }
+void BM_NoticeHandler_SaleEventsWithoutOutboxFile(benchmark::State& state) { runSaleEvents(state, false); }
+
+void BM_Bare_FindByIdAndLogInsert(benchmark::State& state) {
+    NoticeBenchShop& notices = shop();
+    for (auto _ : state) {
+        for (int index = 0; index < kEvents; ++index) {
+            const std::optional<CustomerEntity> customer =
+                notices.customers->findById(customerId(index * 19 % kCustomers));
+            SmsLogEntry entry;
+            entry.id = uuidV4();
+            entry.phone = customer ? customer->phone : QString();
+            entry.eventType = QStringLiteral("sale_created");
+            entry.message = QStringLiteral("Merhaba");
+            entry.createdAt = SystemClock::instance().now();
+            notices.smsLogs->insertLog(entry);
+        }
+    }
+}
+
+BENCHMARK(BM_NoticeHandler_SaleEvents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoticeHandler_SaleEventsWithoutOutboxFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bare_FindByIdAndLogInsert)->Unit(benchmark::kMillisecond);
+
+class NoticeRatioReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            perIteration_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+    }
+    void printRatio() const {
+        const auto bare = perIteration_.find("BM_Bare_FindByIdAndLogInsert");
+        if (bare == perIteration_.end() || bare->second <= 0) return;
+        for (const char* name : {"BM_NoticeHandler_SaleEvents", "BM_NoticeHandler_SaleEventsWithoutOutboxFile"}) {
+            const auto handler = perIteration_.find(name);
+            if (handler == perIteration_.end()) continue;
+            std::printf("per event: %s %.3f ms, bare %.3f ms, ratio %.2f\n", name, handler->second / kEvents,
+                        bare->second / kEvents, handler->second / bare->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> perIteration_;
+};
+
+}  // namespace
+}  // namespace korvala
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir telemetryDir;
+    korvala::TelemetryService::setInstance(
+        std::make_unique<korvala::TelemetryService>(telemetryDir.filePath(QStringLiteral("telemetry.jsonl"))));
+    benchmark::Initialize(&argc, argv);
+    korvala::NoticeRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio();
+    benchmark::Shutdown();
+    return 0;
+}
