@@ -66,11 +66,11 @@ protected:
             container().listen(smsNotificationHandlerProvider, [](const std::shared_ptr<SmsNotificationHandler>&) {});
     }
 
-    static CreateSaleInput teaSale(const QString& key, const QString& customerId, double paid = 25.0) {
-        CreateSaleInput input;
+    static TestSale teaSale(const QString& key, const QString& customerId, double paid = 25.0) {
+        TestSale input;
         input.idempotencyKey = key;
         input.customerId = customerId;
-        input.items = {saleLine(QStringLiteral("TEA"), 2, 12.5)};
+        input.items = {cartLine(QStringLiteral("TEA"), 2, 12.5)};
         input.paymentMethod = paid <= 0     ? QStringLiteral("debt")
                               : paid < 25.0 ? QStringLiteral("karma")
                                             : QStringLiteral("cash");

@@ -99,7 +99,7 @@ TEST_F(NoticeWiringTest, ASettingsChangeGivesANewSmsServiceAndOneReportFlush) {
     listenForNotices();
     queueSmsReport(QStringLiteral("m3"));
     db().execute(QStringLiteral("UPDATE settings SET business_name = 'Yeni Ad'"));
-    sales().createSale(teaSale(QStringLiteral("after-write"), QStringLiteral("C1")));
+    sell(teaSale(QStringLiteral("after-write"), QStringLiteral("C1")));
     ASSERT_TRUE(waitForNotices(1));
     EXPECT_EQ(fromStd(cloud_.whatsappEvents().at(0)["parameters"][3].get<std::string>()), QStringLiteral("Yeni Ad"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_.smsReports().size() == 3; }, 10000));

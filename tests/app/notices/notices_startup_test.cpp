@@ -36,19 +36,16 @@ protected:
     }
 
     SqliteConnection& legacy() { return manager_->getDatabase(); }
-    CreateSaleInput saleTo(const QString& key, double paid) const {
-        CreateSaleInput input;
-        input.idempotencyKey = key;
-        input.customerId = QStringLiteral("C1");
-        input.items = {SaleItemInput{}};
-        input.items.front().productId = QStringLiteral("TEA");
-        input.items.front().productName = QStringLiteral("Çay");
-        input.items.front().quantity = 2;
-        input.items.front().saleQuantity = 2;
-        input.items.front().unitPrice = 12.5;
-        input.paymentMethod = paid > 0 ? QStringLiteral("cash") : QStringLiteral("debt");
-        input.paidAmount = tl(paid);
-        return input;
+    // Two teas for C1, paid in cash or left on account.
+    static SaleCart teasFor(const QString& key) {
+        SaleCart cart;
+        cart.idempotencyKey = key;
+        cart.customerId = QStringLiteral("C1");
+        cart.lines = {{QStringLiteral("TEA"), QStringLiteral("Çay"), 2, MoneyCents(1250), false}};
+        return cart;
+    }
+    static SalePayment paying(double paid) {
+        return {paid > 0 ? QStringLiteral("cash") : QStringLiteral("debt"), tl(paid), std::nullopt};
     }
 
     FakeCloud cloud_;
@@ -76,9 +73,9 @@ TEST_F(NoticesStartupTest, ACounterSaleToACustomerWithAPhonePostsItsNoticesThrou
                      {kShopPhone});
 
     SalesController& sales = *container.read(salesControllerProvider.notifier);
-    sales.createSale(saleTo(QStringLiteral("paid-sale"), 25));
+    sales.createSale(teasFor(QStringLiteral("paid-sale")), paying(25));
     ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_.whatsappEvents().size() >= 1; }, 15000));
-    sales.createSale(saleTo(QStringLiteral("debt-sale"), 0));
+    sales.createSale(teasFor(QStringLiteral("debt-sale")), paying(0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_.whatsappEvents().size() >= 3; }, 15000));
     QTest::qWait(100);
 

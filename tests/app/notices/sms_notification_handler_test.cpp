@@ -43,12 +43,12 @@ protected:
 TEST_P(NoticeEngineTest, CommittedSalesOfReachableCustomersReachTheCloudOnce) {
     listenForNotices();
     for (const char* customer : {"", "C2", "C3", "C4"}) {
-        sales().createSale(teaSale(QStringLiteral("none-") + QLatin1String(customer), QString::fromLatin1(customer)));
+        sell(teaSale(QStringLiteral("none-") + QLatin1String(customer), QString::fromLatin1(customer)));
     }
-    const SaleEntity paid = sales().createSale(teaSale(QStringLiteral("paid"), QStringLiteral("C1")));
+    const SaleEntity paid = sell(teaSale(QStringLiteral("paid"), QStringLiteral("C1")));
     EXPECT_TRUE(cloud_.whatsappEvents().isEmpty()) << "sent while the sale was being written";
     ASSERT_TRUE(waitForNotices(1));
-    const SaleEntity open = sales().createSale(teaSale(QStringLiteral("open"), QStringLiteral("C1"), 0.0));
+    const SaleEntity open = sell(teaSale(QStringLiteral("open"), QStringLiteral("C1"), 0.0));
     ASSERT_TRUE(waitForNotices(3));
 
     EXPECT_EQ(noticesAtCloud(),
@@ -75,11 +75,11 @@ TEST_P(NoticeEngineTest, CommittedSalesOfReachableCustomersReachTheCloudOnce) {
     // A sale rolled back with its enclosing transaction announces nothing; the next one does.
     struct Undo {};
     EXPECT_THROW(engineTransactions().transaction([&] {
-        sales().createSale(teaSale(QStringLiteral("undone"), QStringLiteral("C1")));
+        sell(teaSale(QStringLiteral("undone"), QStringLiteral("C1")));
         throw Undo{};
     }),
                  Undo);
-    sales().createSale(teaSale(QStringLiteral("after"), QStringLiteral("C1")));
+    sell(teaSale(QStringLiteral("after"), QStringLiteral("C1")));
     ASSERT_TRUE(waitForNotices(4));
     EXPECT_EQ(cloud_.whatsappEvents().size(), 4);
 }
@@ -97,7 +97,7 @@ protected:
 
 TEST_F(NoticeEventTest, EachEventTypeReachesItsRecipient) {
     listenForNotices();
-    sales().createSale(teaSale(QStringLiteral("owes"), QStringLiteral("C1"), 5.0));
+    sell(teaSale(QStringLiteral("owes"), QStringLiteral("C1"), 5.0));
     ASSERT_TRUE(waitForNotices(2));
     const auto payments = container().read(paymentServiceProvider);
     payments->recordCollection(QStringLiteral("C1"), QStringLiteral("cash"), std::nullopt, std::nullopt, 12.0);
@@ -164,7 +164,7 @@ TEST_F(NoticeEventTest, AnSmsNoticeIsLoggedAndEndsFailedWithoutAGateway) {
     settings.smsEnabled = true;
     settings.smsTemplate = QStringLiteral(R"([{"id":"sale","sms_enabled":true,"whatsapp_enabled":true}])");
     ASSERT_TRUE(runTask(container().read(settingsNotifierProvider.notifier)->updateSettings(settings)));
-    sales().createSale(teaSale(QStringLiteral("sms"), QStringLiteral("C1")));
+    sell(teaSale(QStringLiteral("sms"), QStringLiteral("C1")));
     ASSERT_TRUE(waitForNotices(1));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return countOf(QStringLiteral("SELECT COUNT(*) FROM sms_logs WHERE status = 'failed'")) == 1; }, 5000));
@@ -187,14 +187,14 @@ TEST_F(NoticeEventTest, ARebuiltHandlerGivesOneNoticePerEventAndADisposedOneNone
     const auto second = container().read(smsNotificationHandlerProvider);
     ASSERT_NE(first, second);
     EXPECT_FALSE(first->isListening());
-    sales().createSale(teaSale(QStringLiteral("one"), QStringLiteral("C1")));
-    sales().createSale(teaSale(QStringLiteral("two"), QStringLiteral("C1")));
+    sell(teaSale(QStringLiteral("one"), QStringLiteral("C1")));
+    sell(teaSale(QStringLiteral("two"), QStringLiteral("C1")));
     ASSERT_TRUE(waitForNotices(2));
     EXPECT_EQ(cloud_.whatsappEvents().size(), 2);
 
     second->dispose();
     handler_.cancel();
-    sales().createSale(teaSale(QStringLiteral("unheard"), QStringLiteral("C1")));
+    sell(teaSale(QStringLiteral("unheard"), QStringLiteral("C1")));
     settleNotices();
     settleNotices();
     EXPECT_EQ(cloud_.whatsappEvents().size(), 2);
