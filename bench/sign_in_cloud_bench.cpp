@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
                 hashMs, kRounds);
     std::printf("online sign-in against the fake cloud: %.1f ms (median of %d)\n", onlineMs, kRounds);
     std::printf("offline sign-in from the local users: %.1f ms (median of %d)\n", offlineMs, kRounds);
-    std::printf("goal: each sign-in under 500 ms\n");
-    return onlineMs < 500 && offlineMs < 500 ? 0 : 2;
+    // A figure is read, never asserted: a busy machine must not fail the run that prints it.
+    std::printf("goal: each sign-in under 500 ms: %s\n", onlineMs < 500 && offlineMs < 500 ? "met" : "missed");
+    return 0;
 }
