@@ -102,6 +102,8 @@ TEST_P(EndOfDayLedgerTest, LegacyLedgerRowsFallIntoTheirSumsAndMovements) {
         {"dep", "sale", 70, 70, "kredi_karti", "ord", nullptr},
         {"bank", "payment", 30, 30, "bank_transfer", nullptr, nullptr},
         {"plain", "payment", 12.345, 0, "nakit", nullptr, nullptr},
+        {"broken", "payment", 20, 20, "mixed", nullptr, R"({"payment_breakdown":{"cash_applied":5,"card":"x"}})"},
+        {"garbled", "payment", 8, 8, "karma", nullptr, "{not json"},
     };
     int minute = 0;
     for (const Row& row : rows) {
@@ -113,7 +115,8 @@ TEST_P(EndOfDayLedgerTest, LegacyLedgerRowsFallIntoTheirSumsAndMovements) {
                         local(10, 9, ++minute).toLocalIso()});
     }
     const TransactionsDataResult result = repository().fetchDailyTransactions(QString::fromLatin1(kDay));
-    EXPECT_EQ(result.accountCollectionCash.value(), 6000 + 1235);
+    // The broken breakdown keeps its cash read (5), the garbled one takes the whole amount as cash.
+    EXPECT_EQ(result.accountCollectionCash.value(), 6000 + 1235 + 500 + 800);
     EXPECT_EQ(result.accountCollectionCard.value(), 4000);
     EXPECT_EQ(result.orderDepositCard.value(), 7000);
     QMap<QString, DailyMovementLine> byId;
@@ -124,7 +127,7 @@ TEST_P(EndOfDayLedgerTest, LegacyLedgerRowsFallIntoTheirSumsAndMovements) {
     EXPECT_EQ(byId.value(QStringLiteral("bank")).title, QStringLiteral("Havale/EFT Tahsilat"));
     EXPECT_EQ(byId.value(QStringLiteral("dep")).title, QStringLiteral("Sipariş Kaporası"));
     EXPECT_EQ(byId.value(QStringLiteral("debt")).partyName, QStringLiteral("Ayşe Yılmaz"));
-    EXPECT_EQ(result.collectionEntries.size(), 2u);
+    EXPECT_EQ(result.collectionEntries.size(), 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFiles, EndOfDayLedgerTest, ::testing::Values(ShopFile::legacy, ShopFile::core),

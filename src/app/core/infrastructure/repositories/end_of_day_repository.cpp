@@ -358,9 +358,10 @@ void EndOfDayRepository::legacyOrderPayments(const DayBounds& day, DeliveredOrde
             if (breakdown.present) {
                 cash = breakdown.cash;
                 card = breakdown.card;
-                if (breakdown.broken && breakdown.cash == MoneyCents::zero && breakdown.card == MoneyCents::zero) {
-                    cash = amount;
+                if (breakdown.broken) {
+                    // What was read of the cash stays, or the whole amount when nothing was.
                     card = MoneyCents::zero;
+                    if (breakdown.cash == MoneyCents::zero) cash = amount;
                 }
             }
         } else if (isCardWord(method)) {

@@ -219,8 +219,11 @@ TransactionsDataResult EndOfDayRepository::legacyTransactions(const DayBounds& d
             if (breakdown.present) {
                 cash = breakdown.cash;
                 card = breakdown.card;
-                if (breakdown.broken && breakdown.cash == MoneyCents::zero && breakdown.card == MoneyCents::zero) cash = amount;
-                if (breakdown.broken) card = breakdown.card;
+                if (breakdown.broken) {
+                    // What was read of the cash stays, or the whole amount when nothing was.
+                    card = MoneyCents::zero;
+                    if (breakdown.cash == MoneyCents::zero) cash = amount;
+                }
             }
         } else if (isCardWord(method)) {
             cash = MoneyCents::zero;
