@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "domain/events/event_publisher.h"
@@ -78,8 +79,18 @@ struct EndOfDayBenchShop {
                                                                  "unit_price_cents, vat_rate, total_cents) VALUES (?, ?, 'p', 'b', 'Fındık', 1000, 1, 1000)")
                                                 : QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, "
                                                                  "unit_price, subtotal, created_at) VALUES (?, ?, 'p', 'Fındık', 1, 10, 10, 'x')"));
-        SqliteStatement payment = c.prepare(QStringLiteral(
-            "INSERT INTO sale_payments (id, sale_id, payment_type, amount_cents, created_at) VALUES (?, ?, ?, 4000, 0)"));
+        // The legacy writer books every sale in the ledger too, referencing the sale.
+        std::optional<SqliteStatement> booking;
+        if (!isCore) {
+            booking.emplace(c.prepare(QStringLiteral("INSERT INTO financial_transactions (id, type, customer_id, amount, paid_amount, "
+                                                     "reference_id, payment_method, created_at) VALUES (?, 'sale', 'cus', 40, 40, ?, 'cash', ?)")));
+        }
+        // Payment rows are the core file's only.
+        std::optional<SqliteStatement> payment;
+        if (isCore) {
+            payment.emplace(c.prepare(QStringLiteral(
+                "INSERT INTO sale_payments (id, sale_id, payment_type, amount_cents, created_at) VALUES (?, ?, ?, 4000, 0)")));
+        }
         SqliteStatement ledger = c.prepare(isCore ? QStringLiteral("INSERT INTO ledger_entries (id, customer_id, reference_sale_id, "
                                                                    "entry_type, amount_cents, balance_after_cents, description, created_at) "
                                                                    "VALUES (?, 'cus', ?, 'COLLECTION', 1000, 0, 'Tahsilat [pm:cash]', ?)")
@@ -109,10 +120,15 @@ struct EndOfDayBenchShop {
                 line.step();
                 line.reset();
             }
-            if (isCore && !onAccount) {
-                payment.bind(1, QStringLiteral("pay-%1").arg(i)).bind(2, id).bind(3, i % 2 ? QStringLiteral("cash") : QStringLiteral("creditCard"));
-                payment.step();
-                payment.reset();
+            if (payment && !onAccount) {
+                payment->bind(1, QStringLiteral("pay-%1").arg(i)).bind(2, id).bind(3, i % 2 ? QStringLiteral("cash") : QStringLiteral("creditCard"));
+                payment->step();
+                payment->reset();
+            }
+            if (booking) {
+                booking->bind(1, QStringLiteral("ft-%1").arg(i)).bind(2, id).bind(3, stored);
+                booking->step();
+                booking->reset();
             }
             if (i % 10 == 0) {
                 ledger.bind(1, QStringLiteral("le-%1").arg(i)).bind(2, SqliteValue()).bind(3, stored);
@@ -182,6 +198,22 @@ void BM_Bare_RangeFilter(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// Each read alone, to see where the time of all reads goes.
+void BM_EachFetch(benchmark::State& state) {
+    EndOfDayBenchShop& shop = shopOf(state.range(0) != 0);
+    EndOfDayRepository& repository = *shop.repository;
+    for (auto _ : state) {
+        switch (state.range(1)) {
+            case 0: benchmark::DoNotOptimize(repository.fetchDirectSales(kDay).lines.size()); break;
+            case 1: benchmark::DoNotOptimize(repository.fetchOrderBreakdown(kDay).deliveredCount); break;
+            case 2: benchmark::DoNotOptimize(repository.fetchRefunds(kDay).movements.size()); break;
+            case 3: benchmark::DoNotOptimize(repository.fetchTotals(kDay).revenue.value()); break;
+            default: benchmark::DoNotOptimize(repository.fetchDailyTransactions(kDay).movements.size()); break;
+        }
+    }
+}
+
+BENCHMARK(BM_EachFetch)->ArgNames({"core", "read"})->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllFetches)->ArgName("core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_OldFilter)->ArgName("core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_RangeFilter)->ArgName("core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
