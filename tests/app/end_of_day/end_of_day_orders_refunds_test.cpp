@@ -1,5 +1,7 @@
 #include "end_of_day_fixture.h"
+#include "infrastructure/database/db_executor_impl.h"
 #include "infrastructure/repositories/sqlite_refund_mutation_store.h"
+#include "infrastructure/sync_v4/sync_v4_materializer.h"
 #include "platform/uuid.h"
 
 namespace korvala::testing {
@@ -110,6 +112,39 @@ TEST_P(EndOfDayRefundTest, LegacyRefundFromTheLandedPathCountsOnceAndReceiptsAlo
     EXPECT_EQ(refunds.movements.size(), 2u);
     EXPECT_EQ(refunds.cashRefunds.value(), 5000);
     EXPECT_EQ(refunds.cardRefunds.value(), 2000);
+}
+
+// A refund pulled from another computer writes a `refunds` row stamped in UTC and a ledger row,
+// no receipt: 22:30Z on the 9th is 01:30 on the 10th in Istanbul, and counts there once.
+TEST_P(EndOfDayRefundTest, PulledLegacyRefundLandsOnItsLocalDayOnce) {
+    if (core()) GTEST_SKIP() << "the legacy pull";
+    shop().execute(QStringLiteral("INSERT INTO products (id, name, price, quantity, created_at, updated_at) "
+                                  "VALUES ('p', 'Fındık', 50, 10, '2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')"));
+    addSale(sale(QStringLiteral("s1"), 10000, 10000).withMethod("cash").at(at(local(9, 9), Form::localText)));
+    shop().execute(QStringLiteral("UPDATE sales SET customer_id = 'cus-1' WHERE id = 's1'"));
+    shop().execute(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, unit_price, subtotal, "
+                                  "created_at) VALUES ('i1', 's1', 'p', 'Fındık', 2, 50, 100, '2025-03-09T09:00:00.000')"));
+    {
+        SyncV4Materializer materializer;
+        SqliteTransaction transaction(shop());
+        TransactionExecutorImpl executor(transaction);
+        materializer.apply(executor, Json{{"entity_type", "refund"},
+                                          {"entity_id", "rf-pulled"},
+                                          {"payload", Json{{"sale_id", "s1"},
+                                                           {"refund_method", "cash"},
+                                                           {"reason", "iade"},
+                                                           {"items", Json::array({Json{{"sale_item_id", "i1"}, {"quantity", 1}}})},
+                                                           {"created_at", "2025-03-09T22:30:00Z"}}}});
+        transaction.commit();
+    }
+    EXPECT_EQ(shop().queryInt64(QStringLiteral("SELECT COUNT(*) FROM sales WHERE receipt_no LIKE 'REF-%'")), 0);
+    EXPECT_EQ(shop().queryInt64(QStringLiteral("SELECT COUNT(*) FROM financial_transactions WHERE id = 'refund-rf-pulled'")), 1);
+    const RefundDataResult today = repository().fetchRefunds(QString::fromLatin1(kDay));
+    ASSERT_EQ(today.movements.size(), 1u);
+    EXPECT_EQ(today.cashRefunds.value(), 5000);
+    EXPECT_EQ(today.movements.front().createdAt, Timestamp::fromUtc(2025, 3, 9, 22, 30));
+    EXPECT_TRUE(repository().fetchRefunds(QStringLiteral("2025-03-09")).movements.empty());
+    EXPECT_EQ(repository().fetchDailyTransactions(QString::fromLatin1(kDay)).movements.size(), 0u);
 }
 
 // Refunds of every method: legacy rows by their method, core receipts by their payment rows and
