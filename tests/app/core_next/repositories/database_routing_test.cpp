@@ -5,6 +5,7 @@
 #include "../core_database_test_support.h"
 #include "core_next/infrastructure/repositories/core_next_customer_repository.h"
 #include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
+#include "infrastructure/repositories/end_of_day_repository.h"
 #include "platform/errors.h"
 #include "platform/sleeper.h"
 #include "platform/state/provider_container.h"
@@ -239,6 +240,19 @@ TEST_F(RepositoryOverridesTest, TheLegacyInvoiceStoreWorksOnTheCoreFile) {
     ASSERT_TRUE(found);
     EXPECT_DOUBLE_EQ(found->totalAmount, 120.0);
     EXPECT_EQ(found->saleId, QStringLiteral("s1"));
+}
+
+TEST_F(RepositoryOverridesTest, TheEndOfDayReadsRunOnTheCoreFile) {
+    auto database = CoreAppDatabase::open(file(QStringLiteral("core.db")));
+    database->targetDb()->execute(QStringLiteral(
+        "INSERT INTO sales (id, receipt_no, subtotal_cents, total_cents, paid_cents, created_at) VALUES ('s1', 'R-1', 2500, "
+        "2500, 2500, ?)"),
+        {Timestamp::fromLocal(2025, 3, 10, 12).epochMilliseconds()});
+    ProviderContainer container(DualDatabaseRoutingCoordinator::createRepositoryOverrides(database, false));
+    const auto endOfDay = container.read(coreNextEndOfDayRepositoryProvider);
+    ASSERT_TRUE(endOfDay);
+    EXPECT_TRUE(endOfDay->isCoreNextSchema());
+    EXPECT_EQ(endOfDay->fetchTotals(QStringLiteral("2025-03-10")).revenue.value(), 2500);
 }
 
 TEST_F(RepositoryOverridesTest, ReplacingTheActiveDatabaseRebuildsEveryCoreRepository) {

@@ -19,6 +19,7 @@
 #include "domain/events/event_publisher.h"
 #include "domain/events/sale_events.h"
 #include "infrastructure/database/db_gateway_impl.h"
+#include "infrastructure/repositories/end_of_day_repository.h"
 #include "infrastructure/repositories/sqlite_invoice_repository.h"
 #include "platform/errors.h"
 #include "providers/core_next_providers.h"
@@ -179,7 +180,7 @@ std::vector<ProviderOverride> DualDatabaseRoutingCoordinator::createRepositoryOv
                                  [](const DatabasePtr& db) -> std::shared_ptr<IInstallmentRepository> {
                                      return CoreNextInstallmentRepository::fromCoreAppDatabase(*db);
                                  }));
-    // The hazelnut, end-of-day and report repositories come with their own subsystems; until
+    // The hazelnut and report repositories come with their own subsystems; until
     // they are linked in these slots stay empty on the core database too.
     overrides.push_back(onActive(coreNextHazelnutRepositoryProvider, database,
                                  [](const DatabasePtr&) -> std::shared_ptr<CoreNextHazelnutRepository> { return nullptr; }));
@@ -187,8 +188,10 @@ std::vector<ProviderOverride> DualDatabaseRoutingCoordinator::createRepositoryOv
                                            [](const DatabasePtr& db, const std::shared_ptr<EventPublisher>& events) {
                                                return onCoreGateway<IGibInvoiceRepository, SqliteInvoiceRepository>(db, events);
                                            }));
-    overrides.push_back(onActive(coreNextEndOfDayRepositoryProvider, database,
-                                 [](const DatabasePtr&) -> std::shared_ptr<EndOfDayRepository> { return nullptr; }));
+    overrides.push_back(onActiveWithEvents(coreNextEndOfDayRepositoryProvider, database,
+                                           [](const DatabasePtr& db, const std::shared_ptr<EventPublisher>& events) {
+                                               return onCoreGateway<EndOfDayRepository, EndOfDayRepository>(db, events);
+                                           }));
     overrides.push_back(onActive(coreNextReportRepositoryProvider, database,
                                  [](const DatabasePtr&) -> std::shared_ptr<SqliteReportRepository> { return nullptr; }));
     overrides.push_back(onActive(coreNextDashboardRepositoryProvider, database,

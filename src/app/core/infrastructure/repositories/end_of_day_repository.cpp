@@ -1,0 +1,410 @@
+#include "infrastructure/repositories/end_of_day_repository.h"
+
+#include <algorithm>
+
+#include "core_next/infrastructure/repositories/core_next_repository_support.h"
+#include "infrastructure/database/db_gateway.h"
+#include "infrastructure/repositories/end_of_day_reading.h"
+#include "infrastructure/repositories/end_of_day_sql.h"
+#include "infrastructure/repositories/end_of_day_words.h"
+#include "platform/errors.h"
+
+namespace korvala {
+
+using namespace end_of_day;
+
+namespace {
+
+// Past SQLite's default host-parameter limit (999 on older builds) a statement fails.
+constexpr int kIdsPerStatement = 500;
+
+QString utcText(Timestamp instant) { return instant.toUtcIso().left(19); }
+
+MoneyCents atLeastZero(MoneyCents amount) { return amount.isNegative() ? MoneyCents::zero : amount; }
+
+struct SaleParts {
+    MoneyCents cash;
+    MoneyCents card;
+    MoneyCents debt;
+};
+
+enum class SaleClass { cash, card, debt, mixed };
+
+void addSale(SalesDataResult& result, SaleClass saleClass, const SaleParts& parts, MoneyCents total, MoneyCents counted) {
+    switch (saleClass) {
+        case SaleClass::cash:
+            ++result.cashCount;
+            result.cashAmount = result.cashAmount + counted;
+            return;
+        case SaleClass::card:
+            ++result.cardCount;
+            result.cardAmount = result.cardAmount + counted;
+            return;
+        case SaleClass::debt:
+            ++result.debtCount;
+            result.debtAmount = result.debtAmount + counted;
+            return;
+        case SaleClass::mixed:
+            ++result.mixedCount;
+            result.mixedCash = result.mixedCash + parts.cash;
+            result.mixedCard = result.mixedCard + parts.card;
+            result.mixedDebt = result.mixedDebt + parts.debt;
+            result.mixedTotal = result.mixedTotal + total;
+            result.cashAmount = result.cashAmount + parts.cash;
+            result.cardAmount = result.cardAmount + parts.card;
+            result.debtAmount = result.debtAmount + parts.debt;
+            return;
+    }
+}
+
+}  // namespace
+
+std::optional<DayBounds> DayBounds::of(const QString& dayKey) {
+    const QDate day = QDate::fromString(dayKey, QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid()) return std::nullopt;
+    return of(day);
+}
+
+DayBounds DayBounds::of(QDate day) {
+    DayBounds bounds;
+    bounds.dayKey = day.toString(QStringLiteral("yyyy-MM-dd"));
+    bounds.nextKey = day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    const Timestamp start = core_repo::localMidnight(day);
+    const Timestamp end = core_repo::localMidnight(day.addDays(1));
+    bounds.startMs = start.epochMilliseconds();
+    bounds.endMs = end.epochMilliseconds();
+    bounds.startUtc = utcText(start);
+    bounds.endUtc = utcText(end);
+    return bounds;
+}
+
+QString DayBounds::filter(const QString& column, DbArguments& arguments) const {
+    // Each form is a range over the column itself, so an index on it serves all three. The
+    // residual tests keep the answer that of sqlDate: an integer only as milliseconds, a text
+    // ending in "Z" only as UTC, any other text by its first ten characters.
+    arguments.insert(arguments.end(), {startMs, endMs, startUtc, endUtc, dayKey, nextKey, dayKey});
+    return QStringLiteral(
+               "((%1 >= ? AND %1 < ? AND typeof(%1) = 'integer')"
+               " OR (%1 >= ? AND %1 < ? AND typeof(%1) = 'text' AND %1 LIKE '%Z')"
+               " OR (%1 >= ? AND %1 < ? AND typeof(%1) = 'text' AND %1 NOT LIKE '%Z' AND substr(%1, 1, 10) = ?))")
+        .arg(column);
+}
+
+EndOfDayRepository::EndOfDayRepository(DbGateway& gateway) : gateway_(gateway) {}
+
+bool EndOfDayRepository::isCoreNextSchema() {
+    if (coreSchema_) return *coreSchema_;
+    const DbRows columns = gateway_.rawQuery(QStringLiteral("PRAGMA table_info(sales)"));
+    const bool core = std::any_of(columns.begin(), columns.end(), [](const SqliteRow& row) {
+        return row.textOr(QStringLiteral("name")) == QLatin1String("total_cents");
+    });
+    if (!columns.empty()) coreSchema_ = core;
+    return core;
+}
+
+bool EndOfDayRepository::hasTable(const QString& name) {
+    return !gateway_
+                .rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? LIMIT 1"), {name})
+                .empty();
+}
+
+QString EndOfDayRepository::sqlDate(const QString& column) {
+    return QStringLiteral(
+               "CASE WHEN typeof(%1) = 'integer' THEN substr(datetime(%1 / 1000, 'unixepoch', 'localtime'), 1, 10) "
+               "WHEN %1 LIKE '%Z' THEN substr(datetime(%1, 'localtime'), 1, 10) ELSE substr(%1, 1, 10) END")
+        .arg(column);
+}
+
+DayBounds EndOfDayRepository::boundsOf(const QString& dayKey) const {
+    const auto bounds = DayBounds::of(dayKey);
+    if (!bounds) throw ArgumentError(QStringLiteral("invalid_day_key"));
+    return *bounds;
+}
+
+SalesDataResult EndOfDayRepository::fetchDirectSales(const QString& dayKey) {
+    const DayBounds day = boundsOf(dayKey);
+    return isCoreNextSchema() ? coreDirectSales(day) : legacyDirectSales(day);
+}
+
+SalesDataResult EndOfDayRepository::legacyDirectSales(const DayBounds& day) {
+    DbArguments arguments;
+    const QString where = legacyCounterSaleFilter(day, arguments);
+    const DbRows rows = gateway_.rawQuery(
+        QStringLiteral("SELECT s.id, COALESCE(c.name, '%1') AS customer_name, s.total_amount, s.paid_amount, "
+                       "LOWER(COALESCE(s.payment_method, 'cash')) AS method, "
+                       "(SELECT ft.metadata FROM financial_transactions ft WHERE ft.reference_id = s.id "
+                       "AND ft.type = 'sale' LIMIT 1) AS metadata, s.created_at "
+                       "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id WHERE %2 ORDER BY s.created_at DESC")
+            .arg(kGeneralCustomer, where),
+        arguments);
+    const Timestamp now = SystemClock::instance().now();
+    SalesDataResult result;
+    for (const SqliteRow& row : rows) {
+        SaleDetailLine line;
+        line.id = textOf(row.value(QStringLiteral("id")));
+        line.partyName = textOf(row.value(QStringLiteral("customer_name")), kGeneralCustomer);
+        line.total = legacyCents(row.value(QStringLiteral("total_amount")));
+        line.paymentMethod = textOf(row.value(QStringLiteral("method")), QStringLiteral("cash"));
+        line.createdAt = storedTime(row.value(QStringLiteral("created_at")), now);
+        const MoneyCents paid = legacyCents(row.value(QStringLiteral("paid_amount")));
+        SaleParts parts;
+        SaleClass saleClass = SaleClass::debt;
+        const QString& method = line.paymentMethod;
+        if (isCashWord(method)) {
+            saleClass = SaleClass::cash;
+            parts.cash = line.total;
+        } else if (isCardWord(method)) {
+            saleClass = SaleClass::card;
+            parts.card = line.total;
+        } else if (method == QLatin1String("karma") || method == QLatin1String("mixed")) {
+            saleClass = SaleClass::mixed;
+            const PaymentBreakdown breakdown = readPaymentBreakdown(optionalText(row.value(QStringLiteral("metadata"))));
+            parts = {breakdown.cash, breakdown.card, breakdown.debt};
+            if (parts.cash == MoneyCents::zero && parts.card == MoneyCents::zero && parts.debt == MoneyCents::zero) {
+                parts.debt = atLeastZero(line.total - paid);
+                parts.cash = paid;
+            }
+        } else {
+            parts.debt = line.total;
+        }
+        addSale(result, saleClass, parts, line.total, line.total);
+        line.cashPart = parts.cash;
+        line.cardPart = parts.card;
+        line.debtPart = parts.debt;
+        result.lines.push_back(std::move(line));
+    }
+    return result;
+}
+
+SalesDataResult EndOfDayRepository::coreDirectSales(const DayBounds& day) {
+    DbArguments arguments;
+    const QString where = coreCounterSaleFilter(day, arguments);
+    const DbRows rows = gateway_.rawQuery(
+        QStringLiteral("SELECT s.id, COALESCE(c.name, '%1') AS customer_name, s.total_cents, s.paid_cents, s.debt_cents, "
+                       "s.created_at FROM sales s LEFT JOIN customers c ON c.id = s.customer_id WHERE %2 "
+                       "ORDER BY s.created_at DESC")
+            .arg(kGeneralCustomer, where),
+        arguments);
+
+    QHash<QString, std::vector<std::pair<QString, MoneyCents>>> payments;
+    for (std::size_t first = 0; first < rows.size(); first += kIdsPerStatement) {
+        const std::size_t last = std::min(rows.size(), first + kIdsPerStatement);
+        DbArguments ids;
+        QStringList marks;
+        for (std::size_t i = first; i < last; ++i) {
+            ids.push_back(textOf(rows[i].value(QStringLiteral("id"))));
+            marks.append(QStringLiteral("?"));
+        }
+        for (const SqliteRow& payment : gateway_.rawQuery(
+                 QStringLiteral("SELECT sale_id, payment_type, amount_cents FROM sale_payments WHERE sale_id IN (%1)")
+                     .arg(marks.join(QLatin1Char(','))),
+                 ids)) {
+            payments[textOf(payment.value(QStringLiteral("sale_id")))].emplace_back(
+                textOf(payment.value(QStringLiteral("payment_type"))).toLower(),
+                coreCents(payment.value(QStringLiteral("amount_cents"))));
+        }
+    }
+
+    const Timestamp now = SystemClock::instance().now();
+    SalesDataResult result;
+    for (const SqliteRow& row : rows) {
+        SaleDetailLine line;
+        line.id = textOf(row.value(QStringLiteral("id")));
+        line.partyName = textOf(row.value(QStringLiteral("customer_name")), kGeneralCustomer);
+        line.total = coreCents(row.value(QStringLiteral("total_cents")));
+        line.createdAt = storedTime(row.value(QStringLiteral("created_at")), now);
+        const MoneyCents paid = coreCents(row.value(QStringLiteral("paid_cents")));
+        const MoneyCents debt = row.isNull(QStringLiteral("debt_cents")) ? atLeastZero(line.total - paid)
+                                                                          : coreCents(row.value(QStringLiteral("debt_cents")));
+        SaleParts parts;
+        SaleClass saleClass = SaleClass::cash;
+        MoneyCents counted = line.total;
+        const auto found = payments.constFind(line.id);
+        if (found == payments.constEnd() || found->empty()) {
+            if (isSomething(debt) && !isSomething(paid)) {
+                saleClass = SaleClass::debt;
+                parts.debt = line.total;
+            } else if (!isSomething(debt)) {
+                parts.cash = line.total;
+            } else {
+                saleClass = SaleClass::mixed;
+                parts.cash = paid;
+                parts.debt = debt;
+            }
+        } else {
+            for (const auto& [type, amount] : *found) {
+                switch (classifyPaymentWord(type)) {
+                    case PaymentWord::card: parts.card = parts.card + amount; break;
+                    case PaymentWord::debt: parts.debt = parts.debt + amount; break;
+                    case PaymentWord::cash:
+                    case PaymentWord::other: parts.cash = parts.cash + amount; break;
+                }
+            }
+            if (!isSomething(parts.debt) && isSomething(debt)) parts.debt = debt;
+            const int nonZero = int(isSomething(parts.cash)) + int(isSomething(parts.card)) + int(isSomething(parts.debt));
+            if (nonZero >= 2) {
+                saleClass = SaleClass::mixed;
+            } else if (isSomething(parts.card)) {
+                saleClass = SaleClass::card;
+                counted = parts.card;
+            } else if (!isSomething(parts.debt)) {
+                if (!isSomething(parts.cash)) parts.cash = line.total;
+                counted = parts.cash;
+            } else {
+                saleClass = SaleClass::debt;
+                counted = parts.debt;
+            }
+        }
+        addSale(result, saleClass, parts, line.total, counted);
+        switch (saleClass) {
+            case SaleClass::cash: line.paymentMethod = QStringLiteral("cash"); break;
+            case SaleClass::card: line.paymentMethod = QStringLiteral("card"); break;
+            case SaleClass::debt: line.paymentMethod = QStringLiteral("debt"); break;
+            case SaleClass::mixed: line.paymentMethod = QStringLiteral("karma"); break;
+        }
+        line.cashPart = parts.cash;
+        line.cardPart = parts.card;
+        line.debtPart = parts.debt;
+        result.lines.push_back(std::move(line));
+    }
+    return result;
+}
+
+OrderBreakdown EndOfDayRepository::fetchOrderBreakdown(const QString& dayKey) {
+    const DayBounds day = boundsOf(dayKey);
+    const bool core = isCoreNextSchema();
+    const QString totalColumn = core ? QStringLiteral("o.total_amount_cents") : QStringLiteral("o.total_amount");
+    DbArguments arguments;
+    const QString onDay = day.filter(QStringLiteral("COALESCE(o.actual_delivery_date, o.updated_at, o.created_at)"), arguments);
+    const DbRows delivered = gateway_.rawQuery(
+        QStringLiteral("SELECT o.id, o.order_number, COALESCE(c.name, '%1') AS customer_name, COALESCE(%2, 0) AS total, "
+                       "o.actual_delivery_date, o.updated_at, o.created_at FROM orders o "
+                       "LEFT JOIN customers c ON c.id = o.customer_id WHERE COALESCE(o.is_deleted, 0) = 0 "
+                       "AND LOWER(COALESCE(o.status, '')) IN ('delivered', 'completed', 'teslim') AND %3 "
+                       "ORDER BY COALESCE(o.actual_delivery_date, o.updated_at) DESC")
+            .arg(kGeneralCustomer, totalColumn, onDay),
+        arguments);
+
+    OrderBreakdown breakdown;
+    for (const SqliteRow& row : delivered) {
+        DeliveredOrderLine order;
+        order.id = textOf(row.value(QStringLiteral("id")));
+        order.orderNo = textOf(row.value(QStringLiteral("order_number")));
+        order.partyName = textOf(row.value(QStringLiteral("customer_name")), kGeneralCustomer);
+        order.total = core ? coreCents(row.value(QStringLiteral("total"))) : legacyCents(row.value(QStringLiteral("total")));
+        for (const QString& column : {QStringLiteral("actual_delivery_date"), QStringLiteral("updated_at"), QStringLiteral("created_at")}) {
+            if (row.isNull(column)) continue;
+            order.deliveredAt = storedTime(row.value(column));
+            break;
+        }
+        if (core) {
+            coreOrderPayments(day, order);
+        } else {
+            legacyOrderPayments(day, order);
+        }
+        order.openDebt = atLeastZero(order.total - (order.priorPaid + order.cashToday + order.cardToday));
+        ++breakdown.deliveredCount;
+        breakdown.deliveredTotal = breakdown.deliveredTotal + order.total;
+        breakdown.priorPaid = breakdown.priorPaid + order.priorPaid;
+        breakdown.cashToday = breakdown.cashToday + order.cashToday;
+        breakdown.cardToday = breakdown.cardToday + order.cardToday;
+        breakdown.openDebt = breakdown.openDebt + order.openDebt;
+        breakdown.deliveredOrders.push_back(std::move(order));
+    }
+
+    DbArguments createdArguments;
+    const QString created = day.filter(QStringLiteral("o.created_at"), createdArguments);
+    for (const SqliteRow& row : gateway_.rawQuery(
+             QStringLiteral("SELECT LOWER(COALESCE(o.status, '')) AS status, %1 AS total FROM orders o "
+                            "WHERE COALESCE(o.is_deleted, 0) = 0 AND %2")
+                 .arg(totalColumn, created),
+             createdArguments)) {
+        const MoneyCents total = core ? coreCents(row.value(QStringLiteral("total"))) : legacyCents(row.value(QStringLiteral("total")));
+        switch (classifyOrderStatus(textOf(row.value(QStringLiteral("status"))))) {
+            case OrderStatusWord::pending:
+                ++breakdown.pendingCount;
+                breakdown.pendingTotal = breakdown.pendingTotal + total;
+                break;
+            case OrderStatusWord::cancelled: ++breakdown.cancelledCount; break;
+            case OrderStatusWord::delivered:
+            case OrderStatusWord::other: break;
+        }
+    }
+    return breakdown;
+}
+
+void EndOfDayRepository::legacyOrderPayments(const DayBounds& day, DeliveredOrderLine& order) {
+    DbArguments arguments;
+    const QString onDay = day.filter(QStringLiteral("created_at"), arguments);
+    arguments.push_back(order.id);
+    for (const SqliteRow& row : gateway_.rawQuery(
+             QStringLiteral("SELECT type, amount, paid_amount, LOWER(COALESCE(payment_method, '')) AS method, metadata, "
+                            "%1 AS on_day FROM financial_transactions WHERE reference_id = ? AND COALESCE(is_deleted, 0) = 0")
+                 .arg(onDay),
+             arguments)) {
+        const QString method = textOf(row.value(QStringLiteral("method")));
+        if (isDebtWord(method)) continue;
+        const MoneyCents paid = legacyCents(row.value(QStringLiteral("paid_amount")));
+        MoneyCents amount = paid;
+        // A payment row may keep its figure in `amount` with `paid_amount` left at its default 0.
+        if (textOf(row.value(QStringLiteral("type"))) != QLatin1String("sale") && !isSomething(paid)) {
+            amount = legacyCents(row.value(QStringLiteral("amount")));
+        }
+        if (!isSomething(amount)) continue;
+        MoneyCents cash = amount;
+        MoneyCents card;
+        if (method == QLatin1String("karma") || method == QLatin1String("mixed")) {
+            const PaymentBreakdown breakdown = readPaymentBreakdown(optionalText(row.value(QStringLiteral("metadata"))));
+            if (breakdown.present) {
+                cash = breakdown.cash;
+                card = breakdown.card;
+                if (breakdown.broken) {
+                    // What was read of the cash stays, or the whole amount when nothing was.
+                    card = MoneyCents::zero;
+                    if (breakdown.cash == MoneyCents::zero) cash = amount;
+                }
+            }
+        } else if (isCardWord(method)) {
+            cash = MoneyCents::zero;
+            card = amount;
+        }
+        if (row.int64Or(QStringLiteral("on_day"), 0) != 0) {
+            order.cashToday = order.cashToday + cash;
+            order.cardToday = order.cardToday + card;
+        } else {
+            order.priorPaid = order.priorPaid + cash + card;
+        }
+    }
+}
+
+void EndOfDayRepository::coreOrderPayments(const DayBounds& day, DeliveredOrderLine& order) {
+    DbArguments arguments;
+    const QString onDay = day.filter(QStringLiteral("created_at"), arguments);
+    arguments.push_back(order.id);
+    for (const SqliteRow& row : gateway_.rawQuery(
+             QStringLiteral("SELECT entry_type, amount_cents, description, %1 AS on_day FROM ledger_entries "
+                            "WHERE reference_sale_id = ?")
+                 .arg(onDay),
+             arguments)) {
+        const LedgerTags tags = readLedgerTags(textOf(row.value(QStringLiteral("description"))));
+        const QString type = textOf(row.value(QStringLiteral("entry_type"))).toUpper();
+        MoneyCents amount;
+        if (tags.paidCents) {
+            amount = MoneyCents(*tags.paidCents);
+        } else if (type == QLatin1String("SALE_PAID") || type == QLatin1String("PAYMENT") || type == QLatin1String("COLLECTION")) {
+            amount = coreCents(row.value(QStringLiteral("amount_cents")));
+        }
+        if (!isSomething(amount)) continue;
+        if (row.int64Or(QStringLiteral("on_day"), 0) == 0) {
+            order.priorPaid = order.priorPaid + amount;
+            continue;
+        }
+        if (paidByCard(tags, textOf(row.value(QStringLiteral("description"))))) {
+            order.cardToday = order.cardToday + amount;
+        } else {
+            order.cashToday = order.cashToday + amount;
+        }
+    }
+}
+
+}  // namespace korvala
