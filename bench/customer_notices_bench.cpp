@@ -26,6 +26,7 @@
 #include "infrastructure/repositories/sqlite_sale_repository.h"
 #include "infrastructure/repositories/sqlite_settings_repository.h"
 #include "infrastructure/services/telemetry_service.h"
+#include "bench_median_reporter.h"
 #include "platform/shared_preferences.h"
 #include "platform/uuid.h"
 
@@ -166,42 +167,23 @@ BENCHMARK(BM_NoticeHandler_SaleEvents)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoticeHandler_SaleEventsWithoutOutboxFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_FindByIdAndLogInsert)->Unit(benchmark::kMillisecond);
 
-class NoticeRatioReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            perIteration_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
+void printNoticeRatios() {
+    const auto& figures = bench::medians();
+    const auto bare = figures.find("BM_Bare_FindByIdAndLogInsert");
+    if (bare == figures.end() || bare->second <= 0) return;
+    for (const char* name : {"BM_NoticeHandler_SaleEvents", "BM_NoticeHandler_SaleEventsWithoutOutboxFile"}) {
+        const auto handler = figures.find(name);
+        if (handler == figures.end()) continue;
+        std::printf("per event: %s %.3f ms, bare %.3f ms, ratio %.2f\n", name, handler->second / kEvents,
+                    bare->second / kEvents, handler->second / bare->second);
     }
-    void printRatio() const {
-        const auto bare = perIteration_.find("BM_Bare_FindByIdAndLogInsert");
-        if (bare == perIteration_.end() || bare->second <= 0) return;
-        for (const char* name : {"BM_NoticeHandler_SaleEvents", "BM_NoticeHandler_SaleEventsWithoutOutboxFile"}) {
-            const auto handler = perIteration_.find(name);
-            if (handler == perIteration_.end()) continue;
-            std::printf("per event: %s %.3f ms, bare %.3f ms, ratio %.2f\n", name, handler->second / kEvents,
-                        bare->second / kEvents, handler->second / bare->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> perIteration_;
-};
+}
 
 }  // namespace
 }  // namespace korvala
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir telemetryDir;
-    korvala::TelemetryService::setInstance(
-        std::make_unique<korvala::TelemetryService>(telemetryDir.filePath(QStringLiteral("telemetry.jsonl"))));
-    benchmark::Initialize(&argc, argv);
-    korvala::NoticeRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio();
-    benchmark::Shutdown();
+    korvala::bench::runWithMedians(argc, argv, korvala::printNoticeRatios, [] {});
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "infrastructure/repositories/sqlite_customer_repository.h"
 #include "infrastructure/services/debt_reminder_service.h"
 #include "infrastructure/services/telemetry_service.h"
+#include "bench_median_reporter.h"
 
 namespace korvala {
 namespace {
@@ -102,39 +103,20 @@ void BM_Bare_FindAll(benchmark::State& state) {
 BENCHMARK(BM_ReminderSelection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_FindAll)->Unit(benchmark::kMillisecond);
 
-class ReminderRatioReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            perIteration_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-    void printRatio() const {
-        const auto selection = perIteration_.find("BM_ReminderSelection");
-        const auto bare = perIteration_.find("BM_Bare_FindAll");
-        if (selection == perIteration_.end() || bare == perIteration_.end() || bare->second <= 0) return;
-        std::printf("selection %.1f ms, bare findAll %.1f ms, ratio %.2f\n", selection->second, bare->second,
-                    selection->second / bare->second);
-    }
-
-private:
-    std::map<std::string, double> perIteration_;
-};
+void printReminderRatio() {
+    const auto& figures = bench::medians();
+    const auto selection = figures.find("BM_ReminderSelection");
+    const auto bare = figures.find("BM_Bare_FindAll");
+    if (selection == figures.end() || bare == figures.end() || bare->second <= 0) return;
+    std::printf("selection %.1f ms, bare findAll %.1f ms, ratio %.2f\n", selection->second, bare->second,
+                selection->second / bare->second);
+}
 
 }  // namespace
 }  // namespace korvala
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir telemetryDir;
-    korvala::TelemetryService::setInstance(
-        std::make_unique<korvala::TelemetryService>(telemetryDir.filePath(QStringLiteral("telemetry.jsonl"))));
-    benchmark::Initialize(&argc, argv);
-    korvala::ReminderRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio();
-    benchmark::Shutdown();
+    korvala::bench::runWithMedians(argc, argv, korvala::printReminderRatio, [] {});
     return 0;
 }

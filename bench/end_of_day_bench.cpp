@@ -17,6 +17,7 @@
 #include "infrastructure/database/db_gateway_impl.h"
 #include "infrastructure/repositories/end_of_day_repository.h"
 #include "infrastructure/services/telemetry_service.h"
+#include "bench_median_reporter.h"
 
 namespace korvala {
 namespace {
@@ -218,43 +219,24 @@ BENCHMARK(BM_AllFetches)->ArgName("core")->Arg(0)->Arg(1)->Unit(benchmark::kMill
 BENCHMARK(BM_Bare_OldFilter)->ArgName("core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_RangeFilter)->ArgName("core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-class EndOfDayRatioReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            perIteration_[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
-        }
+void printEndOfDayRatios() {
+    const auto& figures = bench::medians();
+    for (const char* file : {"core:0", "core:1"}) {
+        const auto all = figures.find(std::string("BM_AllFetches/") + file);
+        const auto old = figures.find(std::string("BM_Bare_OldFilter/") + file);
+        const auto range = figures.find(std::string("BM_Bare_RangeFilter/") + file);
+        if (all == figures.end() || old == figures.end() || range == figures.end() || range->second <= 0) continue;
+        std::printf("%s file: all reads %.2f ms, old per-row filter %.2f ms, range filter %.2f ms, reads/range %.2f\n",
+                    std::string(file) == "core:1" ? "core" : "legacy", all->second, old->second, range->second,
+                    all->second / range->second);
     }
-    void print() const {
-        for (const char* file : {"core:0", "core:1"}) {
-            const auto all = perIteration_.find(std::string("BM_AllFetches/") + file);
-            const auto old = perIteration_.find(std::string("BM_Bare_OldFilter/") + file);
-            const auto range = perIteration_.find(std::string("BM_Bare_RangeFilter/") + file);
-            if (all == perIteration_.end() || old == perIteration_.end() || range == perIteration_.end() || range->second <= 0) continue;
-            std::printf("%s file: all reads %.2f ms, old per-row filter %.2f ms, range filter %.2f ms, reads/range %.2f\n",
-                        std::string(file) == "core:1" ? "core" : "legacy", all->second, old->second, range->second,
-                        all->second / range->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> perIteration_;
-};
+}
 
 }  // namespace
 }  // namespace korvala
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir telemetryDir;
-    korvala::TelemetryService::setInstance(
-        std::make_unique<korvala::TelemetryService>(telemetryDir.filePath(QStringLiteral("telemetry.jsonl"))));
-    benchmark::Initialize(&argc, argv);
-    korvala::EndOfDayRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print();
-    benchmark::Shutdown();
+    korvala::bench::runWithMedians(argc, argv, korvala::printEndOfDayRatios, [] {});
     return 0;
 }
