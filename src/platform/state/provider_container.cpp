@@ -220,18 +220,44 @@ void ProviderContainer::replaceValue(Element& element, std::shared_ptr<void> val
     flushListeners();
 }
 
-ListenerSubscription ProviderContainer::listenErased(const ProviderBase& provider, ErasedListener listener) {
+ListenerSubscription ProviderContainer::listenErased(const ProviderBase& provider, ErasedListener listener,
+                                                    bool dropWhenAlone) {
     const std::uint64_t id = listening_->nextId++;
     listening_->entries[&provider].push_back({id, std::make_shared<ErasedListener>(std::move(listener))});
     std::weak_ptr<Listening> weak = listening_;
-    return ListenerSubscription([weak, key = &provider, id] {
+    // The container owns the only strong reference to `listening_`: locking it proves `self` alive.
+    return ListenerSubscription([weak, key = &provider, id, self = this, dropWhenAlone] {
         const auto listening = weak.lock();
         if (!listening) return;
         const auto found = listening->entries.find(key);
         if (found == listening->entries.end()) return;
         std::erase_if(found->second, [id](const Listening::Entry& entry) { return entry.id == id; });
-        if (found->second.empty()) listening->entries.erase(found);
+        if (!found->second.empty()) return;
+        listening->entries.erase(found);
+        if (dropWhenAlone) self->dropWhenAlone(*key);
     });
+}
+
+void ProviderContainer::dropWhenAlone(const ProviderBase& provider) {
+    if (isEnding_) return;
+    pendingDrops_.push_back(&provider);
+    dropPendingAlone();
+}
+
+void ProviderContainer::dropPendingAlone() {
+    if (isFlushing_ || isEnding_ || changeDepth_ > 0 || !building_.empty()) return;
+    while (!pendingDrops_.empty() && !isEnding_) {
+        const ProviderBase* provider = pendingDrops_.front();
+        pendingDrops_.erase(pendingDrops_.begin());
+        // A listener that came back meanwhile, or a provider watching it, keeps the value.
+        const auto found = elements_.find(provider);
+        if (found == elements_.end() || !found->second->dependents.empty() ||
+            listening_->entries.count(provider) != 0) {
+            continue;
+        }
+        invalidateFrom(*provider, true);
+        flushListeners();
+    }
 }
 
 void ProviderContainer::markChanged(const ProviderBase& provider) {
@@ -273,6 +299,7 @@ void ProviderContainer::flushListeners() {
         }
     }
     isFlushing_ = false;
+    if (!pendingDrops_.empty()) dropPendingAlone();
 }
 
 void ProviderContainer::notify(const ProviderBase& provider, Change change) {

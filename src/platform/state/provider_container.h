@@ -110,6 +110,20 @@ public:
         });
     }
 
+    // As listen(), and once the last listener of `provider` has gone (and nothing watches it),
+    // its value is dropped, after the change in progress when that happens.
+    template <class T>
+    [[nodiscard]] ListenerSubscription listenUntilAlone(
+        const Provider<T>& provider, std::type_identity_t<std::function<void(const std::shared_ptr<T>&)>> listener) {
+        read(provider);
+        return listenErased(
+            provider,
+            [listener = std::move(listener)](const std::shared_ptr<void>& value) {
+                listener(std::static_pointer_cast<T>(value));
+            },
+            true);
+    }
+
 private:
     friend class Ref;
     using Element = Ref::Element;
@@ -127,7 +141,9 @@ private:
     bool isBuilding(const ProviderBase* provider) const;
     QString cycleText(const ProviderBase& provider) const;
     using ErasedListener = std::function<void(const std::shared_ptr<void>&)>;
-    ListenerSubscription listenErased(const ProviderBase& provider, ErasedListener listener);
+    ListenerSubscription listenErased(const ProviderBase& provider, ErasedListener listener, bool dropWhenAlone = false);
+    void dropWhenAlone(const ProviderBase& provider);
+    void dropPendingAlone();
     void markChanged(const ProviderBase& provider);
     void flushListeners();
 
@@ -150,6 +166,7 @@ private:
     // Shared with the subscriptions, which may end after the container.
     const std::shared_ptr<Listening> listening_ = std::make_shared<Listening>();
     std::vector<const ProviderBase*> changedListened_;
+    std::vector<const ProviderBase*> pendingDrops_;
     bool isFlushing_ = false;
     int changeDepth_ = 0;
 };

@@ -36,6 +36,13 @@ public:
         return *found->second;
     }
 
+    // Hears one member as ProviderContainer::listen does; the member is dropped once its last
+    // listener has gone, so a screen's closing frees what it read.
+    [[nodiscard]] ListenerSubscription listen(ProviderContainer& container, const Arg& arg,
+                                              std::function<void(const std::shared_ptr<T>&)> listener) const {
+        return container.listenUntilAlone(of(arg), std::move(listener));
+    }
+
     // One member; a member never read invalidates nothing.
     void invalidate(ProviderContainer& container, const Arg& arg) const {
         const auto found = members_.find(arg);

@@ -41,6 +41,7 @@
 #include "providers/database_providers.h"
 #include "providers/hardware_devices_connectivity.h"
 #include "providers/hardware_devices_provider.h"
+#include "providers/order_providers.h"
 #include "providers/onboarding_sync_wiring.h"
 #include "providers/printing_providers.h"
 #include "providers/repository_providers.h"
@@ -173,6 +174,7 @@ void AppCompositionRoot::attempt() {
     overrides.push_back(applicationResumeWatcherProvider.overrideWithValue(
         std::shared_ptr<ApplicationResumeWatcher>(resumeWatcher_, [](ApplicationResumeWatcher*) {})));
     overrides.push_back(onboardingSyncHooksOnScheduler());
+    overrides.push_back(syncedScreenActionsOnScreens());
     container_ = std::make_unique<ProviderContainer>(std::move(overrides));
     attemptContext_ = std::make_unique<QObject>();
     startAuthSession();

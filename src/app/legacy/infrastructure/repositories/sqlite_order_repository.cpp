@@ -182,6 +182,24 @@ std::optional<OrderEntity> SqliteOrderRepository::findById(const QString& id) {
     return order;
 }
 
+namespace {
+
+// The list and the counts match a search alike, or a chip's count would differ from its list:
+// id, number and phone as typed, the notes and the customer's name with Turkish letters folded.
+void addOrderSearch(QStringList& conditions, std::vector<SqliteValue>& args, const QString& search,
+                    const QString& alias) {
+    const QString plain = sql_text::containsPattern(search);
+    const QString folded = sql_text::containsPattern(sql_text::foldForSearch(search));
+    conditions.append(QStringLiteral("(%1id LIKE ? ESCAPE '\\' OR %1order_number LIKE ? ESCAPE '\\' OR "
+                                     "%2 LIKE ? ESCAPE '\\' OR %1customer_id IN (SELECT id FROM customers "
+                                     "WHERE %3 LIKE ? ESCAPE '\\' OR phone LIKE ? ESCAPE '\\'))")
+                          .arg(alias, sql_text::foldedColumn(alias + QStringLiteral("notes")),
+                               sql_text::foldedColumn(QStringLiteral("name"))));
+    args.insert(args.end(), {plain, plain, folded, folded, plain});
+}
+
+}  // namespace
+
 std::vector<OrderEntity> SqliteOrderRepository::findFiltered(const OrderListFilter& filter) {
     QStringList conditions{QStringLiteral("(o.is_deleted = 0 OR o.is_deleted IS NULL)")};
     std::vector<SqliteValue> args;
@@ -190,16 +208,7 @@ std::vector<OrderEntity> SqliteOrderRepository::findFiltered(const OrderListFilt
         args.emplace_back(*filter.status);
     }
     const QString search = filter.search.value_or(QString()).trimmed();
-    if (!search.isEmpty()) {
-        const QString plain = sql_text::containsPattern(search);
-        const QString folded = sql_text::containsPattern(sql_text::foldForSearch(search));
-        conditions.append(QStringLiteral("(o.id LIKE ? ESCAPE '\\' OR o.order_number LIKE ? ESCAPE '\\' OR "
-                                         "%1 LIKE ? ESCAPE '\\' OR o.customer_id IN (SELECT id FROM customers "
-                                         "WHERE %2 LIKE ? ESCAPE '\\' OR phone LIKE ? ESCAPE '\\'))")
-                              .arg(sql_text::foldedColumn(QStringLiteral("o.notes")),
-                                   sql_text::foldedColumn(QStringLiteral("name"))));
-        args.insert(args.end(), {plain, plain, folded, folded, plain});
-    }
+    if (!search.isEmpty()) addOrderSearch(conditions, args, search, QStringLiteral("o."));
     if (filter.dateFrom) {
         conditions.append(QStringLiteral("o.created_at >= ?"));
         args.emplace_back(filter.dateFrom->toLocalIso());
@@ -247,13 +256,8 @@ std::vector<std::pair<QString, std::int64_t>> SqliteOrderRepository::getStatusCo
     const OrderStatusCountQuery& query) {
     QStringList conditions{QStringLiteral("(is_deleted = 0 OR is_deleted IS NULL)")};
     std::vector<SqliteValue> args;
-    if (query.search && !query.search->isEmpty()) {
-        const QString pattern = sql_text::containsPattern(*query.search);
-        conditions.append(QStringLiteral("(id LIKE ? ESCAPE '\\' OR order_number LIKE ? ESCAPE '\\' OR customer_id IN "
-                                         "(SELECT id FROM customers WHERE name LIKE ? ESCAPE '\\' OR phone LIKE ? "
-                                         "ESCAPE '\\'))"));
-        args.insert(args.end(), {pattern, pattern, pattern, pattern});
-    }
+    const QString search = query.search.value_or(QString()).trimmed();
+    if (!search.isEmpty()) addOrderSearch(conditions, args, search, QString());
     if (query.dateFrom) {
         conditions.append(QStringLiteral("created_at >= ?"));
         args.emplace_back(query.dateFrom->toLocalIso());

@@ -37,6 +37,20 @@ void addDateConditions(QStringList& conditions, std::vector<SqliteValue>& args, 
     }
 }
 
+// The list and the counts match a search alike, or a chip's count would differ from its list:
+// id, number and phone as typed, the notes and the customer's name with Turkish letters folded.
+void addSearchCondition(QStringList& conditions, std::vector<SqliteValue>& args, const QString& search,
+                        const QString& alias) {
+    const QString folded = sql_text::containsPattern(TurkishNormalization::normalizeTurkish(search));
+    const QString plain = sql_text::containsPattern(search);
+    conditions << QStringLiteral("(%1id LIKE ? ESCAPE '\\' OR %1order_number LIKE ? ESCAPE '\\' OR %2 LIKE ? ESCAPE '\\' "
+                                 "OR %1customer_id IN (SELECT id FROM customers WHERE %3 LIKE ? ESCAPE '\\' "
+                                 "OR phone LIKE ? ESCAPE '\\'))")
+                      .arg(alias, sql_text::foldedColumn(alias + QStringLiteral("notes")),
+                           sql_text::foldedColumn(QStringLiteral("name")));
+    args.insert(args.end(), {plain, plain, folded, folded, plain});
+}
+
 }  // namespace
 
 OrderEntity CoreNextOrderRepository::rowToOrderEntity(const SqliteRow& row, const std::vector<SqliteRow>& items) const {
@@ -118,13 +132,7 @@ std::vector<OrderEntity> CoreNextOrderRepository::findFiltered(const OrderListFi
     }
     const QString search = filter.search.value_or(QString()).trimmed();
     if (!search.isEmpty()) {
-        const QString folded = sql_text::containsPattern(TurkishNormalization::normalizeTurkish(search));
-        const QString plain = sql_text::containsPattern(search);
-        conditions << QStringLiteral("(o.id LIKE ? ESCAPE '\\' OR o.order_number LIKE ? ESCAPE '\\' OR o.notes LIKE ? ESCAPE '\\' "
-                                     "OR o.customer_id IN (SELECT id FROM customers WHERE %1 LIKE ? ESCAPE '\\' "
-                                     "OR phone LIKE ? ESCAPE '\\'))")
-                          .arg(sql_text::foldedColumn(QStringLiteral("name")));
-        args.insert(args.end(), {plain, plain, folded, folded, plain});
+        addSearchCondition(conditions, args, search, QStringLiteral("o."));
     }
     addDateConditions(conditions, args, filter.dateFrom, filter.dateTo, filter.overdueOnly, context_.nowMs(),
                       QStringLiteral("o."));
@@ -139,13 +147,8 @@ std::vector<OrderEntity> CoreNextOrderRepository::findFiltered(const OrderListFi
 std::vector<std::pair<QString, std::int64_t>> CoreNextOrderRepository::getStatusCounts(const OrderStatusCountQuery& query) {
     QStringList conditions{QStringLiteral("(is_deleted = 0 OR is_deleted IS NULL)")};
     std::vector<SqliteValue> args;
-    const QString search = query.search.value_or(QString());
-    if (!search.isEmpty()) {
-        const QString pattern = sql_text::containsPattern(search);
-        conditions << QStringLiteral("(id LIKE ? ESCAPE '\\' OR order_number LIKE ? ESCAPE '\\' OR customer_id IN "
-                                     "(SELECT id FROM customers WHERE name LIKE ? ESCAPE '\\' OR phone LIKE ? ESCAPE '\\'))");
-        args.insert(args.end(), {pattern, pattern, pattern, pattern});
-    }
+    const QString search = query.search.value_or(QString()).trimmed();
+    if (!search.isEmpty()) addSearchCondition(conditions, args, search, QString());
     addDateConditions(conditions, args, query.dateFrom, query.dateTo, query.overdueOnly, context_.nowMs(), QString());
     std::vector<std::pair<QString, std::int64_t>> counts{{QStringLiteral("all"), 0},       {QStringLiteral("created"), 0},
                                                          {QStringLiteral("preparing"), 0}, {QStringLiteral("ready"), 0},

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "domain/repositories/order_entity.h"
+#include "domain/models/settings.h"
+#include "platform/state/async_value.h"
+#include "platform/timestamp.h"
+#include "presentation/controllers/paged_list_controller.h"
+
+namespace korvala {
+
+class IOrderRepository;
+class ISettingsRepository;
+class ListFetchGate;
+class ProviderContainer;
+class Ref;
+template <class T>
+class StateController;
+
+using OrderList = SharedList<OrderEntity>;
+using OrderListState = AsyncValue<OrderList>;
+// "all", "created", "preparing", "ready", "delivered", "cancelled" first, in this order.
+using OrderStatusCounts = std::vector<std::pair<QString, std::int64_t>>;
+
+// The orders page's list, newest first, 25 a page under the held filters. Every build,
+// refresh and the end raise the generation: a load that finds it changed drops its rows, and
+// a build still waiting takes the rows of the newest first-page query. Failures keep the list
+// shown; with no list yet, a failed load is the error value. Main thread.
+class OrdersController : public PagedListController<OrderEntity> {
+public:
+    static constexpr int kPageSize = 25;
+
+    // What a build reads once; the filter holders are read, not watched.
+    struct Services {
+        std::shared_ptr<ListFetchGate> gate;
+        std::shared_ptr<StateController<bool>> loadingMore;
+        std::shared_ptr<StateController<std::optional<QString>>> statusFilter;
+        std::shared_ptr<StateController<std::optional<QString>>> searchQuery;
+        std::shared_ptr<StateController<std::optional<Timestamp>>> dateFrom;
+        std::shared_ptr<StateController<std::optional<Timestamp>>> dateTo;
+        std::shared_ptr<StateController<bool>> overdueOnly;
+        std::function<std::shared_ptr<ISettingsRepository>()> settings;
+    };
+
+    explicit OrdersController(Services services);
+    ~OrdersController() override;
+
+    // `repository` is null when the provider could not be read: the build fails then.
+    void build(std::shared_ptr<IOrderRepository> repository, std::exception_ptr repositoryFailure = {});
+
+    // Never fail: failures are logged and keep the list (or become the error value).
+    QCoro::Task<> refresh(bool preserveLoadedCount = true);
+    QCoro::Task<> loadNextPage();
+    QCoro::Task<> applySearch(QString text);
+    QCoro::Task<> applyFilter(QString status);
+
+    // Ignores the status filter, so each chip shows what it would list. Throws the repository's failure.
+    OrderStatusCounts getStatusCounts();
+    // None when the settings cannot be read.
+    std::optional<Settings> getSettings();
+
+    void setOrdersData(std::vector<OrderEntity> orders);
+    // Throws StateError when no list is held.
+    const OrderList& requiredOrders() const;
+    bool hasOrdersValue() const { return state().latest().has_value(); }
+    std::optional<OrderList> ordersValueOrNull() const { return state().latest(); }
+    bool hasMore() const { return hasMore_; }
+    int loadedCount() const { return loadedCount_; }
+    bool isLoadingMore() const { return isLoadingMore_; }
+    const std::optional<QString>& statusFilter() const { return filterStatus_; }
+    const std::optional<QString>& searchFilter() const { return filterSearch_; }
+
+private:
+    struct Query;
+
+    std::shared_ptr<Query> startQuery(int limit, int offset);
+    QCoro::Task<std::vector<OrderEntity>> awaitLatestQuery();
+    QCoro::Task<> firstLoad(int generation);
+    void setLoadingMore(bool value);
+    void endWithFailure(std::exception_ptr failure, std::optional<OrderList> previous);
+
+    Services services_;
+    std::shared_ptr<IOrderRepository> repository_;
+    std::shared_ptr<Query> latestQuery_;
+    int loadedCount_ = 0;
+    bool hasMore_ = true;
+    bool isLoadingMore_ = false;
+    std::optional<QString> filterStatus_;
+    std::optional<QString> filterSearch_;
+    std::optional<Timestamp> filterDateFrom_;
+    std::optional<Timestamp> filterDateTo_;
+    bool filterOverdueOnly_ = false;
+};
+
+}  // namespace korvala
