@@ -135,7 +135,9 @@ TEST_F(CoreInstallmentRepositoryTest, LastPaymentCompletesThePlan) {
     EXPECT_THROW(repo().payInstallment(repo().getInstallmentsForPlan(created.id).front().id, 1.0, "cash", QString()), StateError);
 }
 
-TEST_F(CoreInstallmentRepositoryTest, CancellingRemovesTheWholeFootprint) {
+// What was collected stays: the down payment, the paid instalment, their cash and a debt cut
+// to what was collected; only the plan's debt posting and the open instalments go.
+TEST_F(CoreInstallmentRepositoryTest, CancellingKeepsWhatWasCollected) {
     const auto created = plan(300.0, 3, 30.0, "cash");
     const auto first = repo().getInstallmentsForPlan(created.id).front();
     repo().payInstallment(first.id, 40.0, QStringLiteral("nakit"), QString());
@@ -143,12 +145,15 @@ TEST_F(CoreInstallmentRepositoryTest, CancellingRemovesTheWholeFootprint) {
     repo().cancelPlan(created.id);
 
     EXPECT_EQ(balance(), 0);
-    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM ledger_entries")), 0);
-    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM cash_transactions")), 0);
-    EXPECT_TRUE(repo().getInstallmentsForPlan(created.id).empty());
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM ledger_entries WHERE entry_type = 'COLLECTION'")), 3);
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT amount_cents FROM ledger_entries WHERE entry_type = 'DEBIT'")), 12000);
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM cash_transactions")), 3);
+    const auto kept = repo().getInstallmentsForPlan(created.id);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept.front().status, QStringLiteral("paid"));
     EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM sync_events WHERE operation = 'DELETE' AND "
                                              "entity_type = 'financial_transaction'")),
-              4);
+              1);
     const auto before = outboxCount();
     repo().cancelPlan(created.id);
     repo().cancelPlan(QStringLiteral("plan-none"));

@@ -154,8 +154,18 @@ TEST_F(InstallmentRepositoryTest, CancelTakesThePlanOffTheAccount) {
     repository_->cancelPlan(created.id);
     EXPECT_NEAR(balanceOf("c1"), 0, 1e-9);
     EXPECT_TRUE(repository_->getPlansForCustomer("c1").empty());
-    EXPECT_TRUE(repository_->getInstallmentsForCustomer("c1").empty());
-    EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM financial_transactions WHERE is_deleted = 1")), 4);
+    // What was collected stays: the paid instalments, their collections and the down payment's,
+    // against a debt cut to the 700 collected.
+    const auto kept = repository_->getInstallmentsForCustomer("c1");
+    ASSERT_EQ(kept.size(), 2u);
+    for (const auto& row : kept) EXPECT_EQ(row.status, "paid");
+    EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM financial_transactions WHERE is_deleted = 1")), 1);
+    EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM financial_transactions WHERE is_deleted = 0 AND "
+                                     "type = 'collection'")),
+              3);
+    EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM financial_transactions WHERE is_deleted = 0 AND "
+                                     "type = 'manual_debt' AND debt_amount = 700")),
+              1);
     EXPECT_EQ(outbox("customer_installment_plan", created.id).back().operation, "DELETE");
     EXPECT_THROW(repository_->payInstallment(installments[2].id, 1, "cash", ""), StateError);
     EXPECT_NO_THROW(repository_->cancelPlan("plan-unknown"));

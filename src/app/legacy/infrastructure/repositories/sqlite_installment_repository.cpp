@@ -276,6 +276,7 @@ void SqliteInstallmentRepository::cancelPlan(const QString& planId) {
         const QString stamp = now.toLocalIso();
         const auto plans =
             queryMaps(db_, QStringLiteral("SELECT * FROM customer_installment_plans WHERE id = ? LIMIT 1"), {planId});
+        if (!plans.empty() && map_read::text(plans.front(), "status") == QLatin1String("cancelled")) return;
         const std::optional<QString> planCustomer =
             plans.empty() ? std::nullopt : std::optional<QString>(map_read::text(plans.front(), "customer_id"));
         db_.rawUpdate(QStringLiteral("UPDATE customer_installment_plans SET status = 'cancelled', is_deleted = 1, "
@@ -288,11 +289,28 @@ void SqliteInstallmentRepository::cancelPlan(const QString& planId) {
         planPayload["updated_at"] = toStd(stamp);
         SyncOutboxV4::enqueue(db_, planId, planType, removal, planPayload);
 
-        const auto installments =
+        const auto allInstallments =
             queryMaps(db_, QStringLiteral("SELECT * FROM customer_installments WHERE plan_id = ?"), {planId});
-        db_.rawUpdate(QStringLiteral("UPDATE customer_installments SET status = 'cancelled', is_deleted = 1, "
-                                     "updated_at = ?, is_synced = 0 WHERE plan_id = ?"),
-                      {stamp, planId});
+        // Money taken on the plan stays on the ledger: paid and part-paid instalments keep their
+        // state and collections, and the plan's debt shrinks to what was collected.
+        std::int64_t collectedCents = 0;
+        std::vector<Json> installments;
+        for (const Json& row : allInstallments) {
+            const std::int64_t paid = SafeMoney::toCents(map_read::number(row, "paid_amount"));
+            if (paid > 0 && map_read::integer(row, "is_deleted") == 0) {
+                collectedCents += paid;
+            } else {
+                installments.push_back(row);
+            }
+        }
+        if (!plans.empty() && map_read::integer(plans.front(), "is_deleted") == 0) {
+            collectedCents += SafeMoney::toCents(map_read::number(plans.front(), "down_payment"));
+        }
+        for (const Json& row : installments) {
+            db_.rawUpdate(QStringLiteral("UPDATE customer_installments SET status = 'cancelled', is_deleted = 1, "
+                                         "updated_at = ?, is_synced = 0 WHERE id = ?"),
+                          {stamp, map_read::text(row, "id")});
+        }
         for (const Json& row : installments) {
             Json payload{{"id", row.at("id")}, {"plan_id", toStd(planId)}};
             QString customer = map_read::text(row, "customer_id");
@@ -303,7 +321,21 @@ void SqliteInstallmentRepository::cancelPlan(const QString& planId) {
             payload["updated_at"] = toStd(stamp);
             SyncOutboxV4::enqueue(db_, map_read::text(row, "id"), installmentType, removal, payload);
         }
-        const std::vector<QString> ledgerIds = planLedgerIds(planId, installments);
+        std::vector<QString> ledgerIds = planLedgerIds(planId, installments);
+        std::optional<Json> debtPosting;
+        if (collectedCents > 0) {
+            // Only the plan's debt goes; its collections stay. The ledger is never rewritten, so the
+            // debt is replaced by one of what was collected.
+            std::erase_if(ledgerIds, [&](const QString& id) {
+                const auto rows = queryMaps(
+                    db_, QStringLiteral("SELECT * FROM financial_transactions WHERE id = ? LIMIT 1"), {id});
+                if (rows.empty()) return true;
+                const bool isDebt = map_read::text(rows.front(), "type") == QLatin1String("manual_debt") &&
+                                    map_read::text(rows.front(), "reference_id") == planId;
+                if (isDebt && !debtPosting) debtPosting = rows.front();
+                return !isDebt;
+            });
+        }
         for (const QString& id : ledgerIds) {
             db_.rawUpdate(QStringLiteral("UPDATE financial_transactions SET is_deleted = 1, is_synced = 0, "
                                          "deleted_at = ? WHERE id = ?"),
@@ -313,6 +345,12 @@ void SqliteInstallmentRepository::cancelPlan(const QString& planId) {
                                        {"is_deleted", 1},
                                        {"deleted_at", toStd(stamp)},
                                        {"updated_at", toStd(stamp)}});
+        }
+        if (debtPosting) {
+            const double collected = SafeMoney::fromCents(collectedCents);
+            insertPosting(posting(QStringLiteral("trans-debt-") + uuids_.next(), QStringLiteral("manual_debt"),
+                                  map_read::text(*debtPosting, "customer_id"), collected, 0.0, collected, planId,
+                                  map_read::text(*debtPosting, "description"), QStringLiteral("veresiye"), now));
         }
     });
 }

@@ -7,11 +7,19 @@
 #include "domain/events/event_publisher.h"
 #include "domain/repositories/customer_search_service.h"
 #include "domain/repositories/i_customer_repository.h"
+#include "domain/services/payment_service.h"
+#include "infrastructure/database/database_write_gate.h"
+#include "infrastructure/services/physical_card_payment_service.h"
 #include "infrastructure/bootstrap/error_boundary.h"
 #include "infrastructure/services/audit_service.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "platform/guarded_task_runner.h"
+#include "presentation/controllers/cashier_question.h"
+#include "presentation/controllers/terminal_action_keys.h"
 #include "providers/customer_providers.h"
+#include "providers/hardware_providers.h"
+#include "providers/installment_providers.h"
+#include "providers/sales_providers.h"
 #include "providers/event_providers.h"
 #include "providers/repository_providers.h"
 
@@ -143,6 +151,98 @@ QCoro::Task<> CustomersController::addCustomer(CustomerEntity customer, bool for
     // the duplicate refusal, so the reload only shows its error.
     co_await reloadAfterWrite(QStringLiteral("[CustomersController]"));
     invalidateAll();
+}
+
+void CustomersController::auditAndRefreshCustomer(const QString& customerId,
+                                                  const std::function<void(const QString& name)>& audit) {
+    try {
+        const std::optional<CustomerEntity> customer = container_.read(customerRepositoryProvider)->findById(customerId);
+        audit(customer ? customer->name : QString());
+    } catch (const std::exception& error) {
+        logAuditFailure(error);
+    }
+    customerTransactionsProvider.invalidate(container_, customerId);
+    customerBalanceDetailsProvider.invalidate(container_, customerId);
+    customerDetailProvider.invalidate(container_, customerId);
+    customerInstallmentsProvider.invalidate(container_, customerId);
+    customerInstallmentPlansProvider.invalidate(container_, customerId);
+    // Owned by screens this layer does not see.
+    container_.invalidateByName(QStringLiteral("customerActiveAdvancesProvider(") + customerId + QLatin1Char(')'));
+}
+
+QCoro::Task<QString> CustomersController::recordCollection(QString customerId, QString method, std::optional<QString> note,
+                                                    std::optional<Json> metadata, MoneyCents amount) {
+    const std::shared_ptr<PaymentService> payments = container_.read(paymentServiceProvider);
+    const QString rowId = payments->recordCollection(customerId, method, note, metadata, amount.toLira());
+    auditAndRefreshCustomer(customerId, [this, &customerId, &method, amount](const QString& name) {
+        container_.read(auditServiceProvider)
+            ->logPayment(customerId, name.isEmpty() ? QStringLiteral("Bilinmeyen Müşteri") : name, method,
+                         amount.toLira());
+    });
+    setState(state().toLoading());
+    co_await reloadAfterWrite(QStringLiteral("[CustomersController] recordCollection"));
+    invalidateAll();
+    co_return rowId;
+}
+
+QCoro::Task<> CustomersController::recordManualDebt(QString customerId, QString note, MoneyCents amount) {
+    container_.read(paymentServiceProvider)->recordManualDebt(customerId, note, amount.toLira());
+    auditAndRefreshCustomer(customerId, [this, &customerId, &note, amount](const QString& name) {
+        const QString trimmed = note.trimmed();
+        AuditEventDetails audit;
+        audit.entityId = customerId;
+        audit.newValue = QStringLiteral("Borç: ₺") + QString::number(amount.toLira(), 'f', 2);
+        audit.notes = !trimmed.isEmpty()
+                          ? trimmed
+                          : (name.isEmpty() ? QStringLiteral("Müşteri") : name) + QStringLiteral(" için elle borç eklendi");
+        container_.read(auditServiceProvider)
+            ->logEvent(QStringLiteral("customer"), QStringLiteral("manual_debt_created"), audit);
+    });
+    co_await refresh();
+    invalidateAll();
+}
+
+QCoro::Task<bool> CollectionCustomersController::submitCollection(QString customerId, QString method,
+                                                                  std::optional<QString> note, MoneyCents amount,
+                                                                  std::shared_ptr<CashierQuestion> question) {
+    // Everything the ledger would refuse is refused before a card is charged for it.
+    assertCutoffMaintenanceWritePermitted(QStringLiteral("CustomersController.submitCollection"));
+    container_.read(paymentServiceProvider)->checkCollection(customerId, amount.toLira());
+
+    const bool isCard = method == QLatin1String("card");
+    // The list may be rebuilt (this controller dropped) while the terminal or the cashier is
+    // asked: nothing below touches `this`; the container outlives every screen.
+    ProviderContainer* const container = &container_;
+    std::optional<Json> metadata;
+    std::shared_ptr<PhysicalCardPaymentService> cards;
+    std::optional<AuthorizedCardPayment> authorized;
+    const std::shared_ptr<TerminalActionKeys> keys = container->read(terminalActionKeysProvider);
+    const QString action = QStringLiteral("collection-") + customerId;
+    if (isCard && hasConfiguredPosBridge(*container)) {
+        cards = container->read(physicalCardPaymentServiceProvider);
+        authorized = co_await cards->authorize(keys->keyFor(action, amount, method), amount);
+        metadata = authorized->ledgerMetadata();
+    } else if (isCard) {
+        // No terminal to approve it: the cashier vouches for the card.
+        const bool isApproved = question && co_await question->ask(CashierQuestion::manualCardQuestion);
+        if (!isApproved) co_return false;
+        metadata = PhysicalCardPaymentService::manualLedgerMetadata(QStringLiteral("customer_collection"));
+    }
+    const std::shared_ptr<CustomersController> list = container->read(collectionCustomersControllerProvider.notifier);
+    QString rowId;
+    try {
+        // Throws only while nothing is stored: later failures only show on the list.
+        rowId = co_await list->recordCollection(customerId, method, note, metadata, amount);
+    } catch (const std::exception& error) {
+        if (authorized) cards->markUnreconciled(*authorized, error);
+        throw;
+    }
+    keys->finished(action);
+    if (authorized) {
+        markCommittedOrUnreconciled(*cards, *authorized, action, rowId,
+                                    QStringLiteral("customers_controller"));
+    }
+    co_return true;
 }
 
 void CustomersController::invalidateAll() {

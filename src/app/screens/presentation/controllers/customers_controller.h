@@ -3,18 +3,22 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include "domain/models/money_cents.h"
 #include "domain/repositories/customer_entity.h"
 #include "domain/services/pagination_service.h"
 #include "platform/errors.h"
+#include "platform/json.h"
 #include "platform/state/async_value.h"
 #include "platform/state/state_notifier.h"
 #include "presentation/controllers/paged_list_controller.h"
 
 namespace korvala {
 
+class CashierQuestion;
 class CustomerSearchService;
 class ICustomerRepository;
 class ProviderBase;
@@ -57,6 +61,15 @@ public:
     QCoro::Task<> addCustomer(CustomerEntity customer, bool force = false);
     QCoro::Task<CustomerDuplicateCheckResult> checkDuplicates(QString name, QString phone,
                                                               std::optional<QString> excludeId = std::nullopt);
+    // One collection row on the customer's ledger, then its audit entry, the customer's screens
+    // and this list. Fails with the payment service's refusals or the store's failure, nothing
+    // written; once the row is stored it succeeds (audit and reload failures only show) with
+    // the row's id.
+    QCoro::Task<QString> recordCollection(QString customerId, QString method, std::optional<QString> note,
+                                   std::optional<Json> metadata, MoneyCents amount);
+    // One manual-debt row; the same afterwards, with a full refresh of the list.
+    QCoro::Task<> recordManualDebt(QString customerId, QString note, MoneyCents amount);
+
     // After a write: the customer lists, the summary, the lookup, a customer notice and a sync
     // request, one step later, so the caller has its result first.
     void invalidateAll();
@@ -71,8 +84,12 @@ protected:
 
 private:
     void watchAndStart(Ref& ref);
+    void auditAndRefreshCustomer(const QString& customerId, const std::function<void(const QString& name)>& audit);
 
+protected:
     ProviderContainer& container_;
+
+private:
     const ListKind kind_;
     std::shared_ptr<ICustomerRepository> repository_;
 };
@@ -90,6 +107,15 @@ public:
 class CollectionCustomersController : public CustomersController {
 public:
     explicit CollectionCustomersController(ProviderContainer& container);
+
+    // The collection page's submit: refuses what the ledger would refuse before any terminal
+    // call; "card" is authorised on the terminal when one is configured, else recorded only on
+    // the cashier's "Evet" (false, nothing recorded, on "Hayır" or without a question). A retry
+    // of the same amount and method reuses the terminal key, so it never charges twice. Once
+    // the row is stored the call succeeds, even when the journal's commit mark fails (the entry
+    // is then flagged unreconciled).
+    QCoro::Task<bool> submitCollection(QString customerId, QString method, std::optional<QString> note,
+                                       MoneyCents amount, std::shared_ptr<CashierQuestion> question);
 };
 
 }  // namespace korvala

@@ -17,6 +17,7 @@
 #include "domain/services/sale_recorder.h"
 #include "infrastructure/services/physical_card_payment_service.h"
 #include "platform/json.h"
+#include "presentation/controllers/cashier_question.h"
 #include "presentation/widgets/app_notification_host.h"
 
 namespace korvala {
@@ -31,14 +32,6 @@ class SettingsNotifier;
 struct AuthUser;
 struct SaleInvoiceOffer;
 struct SalesFlowState;
-
-// Asks the cashier a yes/no question ("Evet" / "Hayır"); true for "Evet". The page answers
-// with a message box, tests answer directly.
-class CashierQuestion {
-public:
-    virtual ~CashierQuestion() = default;
-    virtual QCoro::Task<bool> ask(QString question) = 0;
-};
 
 // Weighs one product sold by weight: whole grams (never under the product's minimum nor under
 // 1), or none when cancelled. The page opens the live scale dialog, tests answer directly.
@@ -78,8 +71,7 @@ struct SaleInvoiceOffer {
 // the flow; only banners need the page. Main thread.
 class SalesPageController {
 public:
-    static inline const QString manualCardQuestion =
-        QStringLiteral("Kart ödemesi harici POS cihazında onaylandı mı?");
+    static inline const QString& manualCardQuestion = CashierQuestion::manualCardQuestion;
     // Asked when the terminal's answer to an earlier attempt was lost and it cannot be asked.
     static inline const QString terminalOutcomeQuestion = QStringLiteral("Kart ödemesi POS cihazında onaylandı mı?");
 

@@ -131,19 +131,24 @@ void PaymentService::recordPartialPayment(const QString& customerId, const QStri
     publishPaymentRecorded();
 }
 
+double PaymentService::checkCollection(const QString& customerId, double amount) {
+    const auto customer = deps_.customers.findById(customerId);
+    const double openDebt = customer ? openDebtOf(customer->balance) : 0.0;
+    if (!isOpen(openDebt)) {
+        throw StateError(QStringLiteral("Müşterinin açık borcu bulunmamaktadır. Alacak kaydı oluşturulamaz."));
+    }
+    if (SafeMoney::compare(amount, openDebt, Margin::overpayment) > 0) {
+        throw ArgumentError(QStringLiteral("Tahsilat tutarı (₺%1) mevcut borcu (₺%2) aşamaz.")
+                                .arg(QString::number(amount, 'f', 2), QString::number(openDebt, 'f', 2)));
+    }
+    return openDebt;
+}
+
 QString PaymentService::recordCollection(const QString& customerId, const QString& paymentMethod,
                                          const std::optional<QString>& notes, const std::optional<Json>& metadata,
                                          double amount) {
     const QString id = deps_.transactions.transaction([&] {
-        const auto customer = deps_.customers.findById(customerId);
-        const double openDebt = customer ? openDebtOf(customer->balance) : 0.0;
-        if (!isOpen(openDebt)) {
-            throw StateError(QStringLiteral("Müşterinin açık borcu bulunmamaktadır. Alacak kaydı oluşturulamaz."));
-        }
-        if (SafeMoney::compare(amount, openDebt, Margin::overpayment) > 0) {
-            throw ArgumentError(QStringLiteral("Tahsilat tutarı (₺%1) mevcut borcu (₺%2) aşamaz.")
-                                    .arg(QString::number(amount, 'f', 2), QString::number(openDebt, 'f', 2)));
-        }
+        checkCollection(customerId, amount);
         FinancialTransactionEntity entry =
             posting(QStringLiteral("trans-coll"), QStringLiteral("collection"), customerId);
         entry.amount = amount;

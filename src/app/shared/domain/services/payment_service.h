@@ -41,6 +41,9 @@ public:
     void recordPartialPayment(const QString& customerId, const QString& paymentMethod, const QString& referenceId,
                               const std::optional<Json>& metadata, double amount, double alreadyPaid,
                               double totalAmount);
+    // The refusals of recordCollection, asked before a card is charged for it: no open debt,
+    // or an amount past the debt by more than the tolerance. Returns the open debt.
+    double checkCollection(const QString& customerId, double amount);
     // The new row's id.
     QString recordCollection(const QString& customerId, const QString& paymentMethod,
                              const std::optional<QString>& notes, const std::optional<Json>& metadata, double amount);

@@ -309,18 +309,30 @@ void CoreNextInstallmentRepository::cancelPlan(const QString& planId) {
         planInput.updatedAt = now;
         SyncV4PayloadAdapter::buildInstallmentPlanMutation(planInput).insertInto(tx);
 
-        const auto rows = tx.query(QStringLiteral("SELECT * FROM customer_installments WHERE plan_id = ?"), {planId});
+        const auto allRows = tx.query(QStringLiteral("SELECT * FROM customer_installments WHERE plan_id = ?"), {planId});
+        // Money taken on the plan stays on the ledger: paid and part-paid instalments keep their
+        // state and collections, and the plan's debt shrinks to what was collected.
+        std::int64_t collectedCents = plan->int64Or(QStringLiteral("down_payment_cents"), 0);
+        std::vector<SqliteRow> rows;
+        for (const SqliteRow& row : allRows) {
+            const std::int64_t paid = row.int64Or(QStringLiteral("paid_amount_cents"), 0);
+            if (paid > 0 && row.int64Or(QStringLiteral("is_deleted"), 0) == 0) {
+                collectedCents += paid;
+            } else {
+                rows.push_back(row);
+            }
+        }
         QStringList moneyIds;
         const auto addId = [&moneyIds](const QString& id) {
             if (!id.isEmpty() && !moneyIds.contains(id)) moneyIds << id;
         };
         for (const SqliteRow& row : rows) addId(row.textOr(QStringLiteral("financial_transaction_id")));
-        tx.execute(QStringLiteral("UPDATE customer_installments SET status = 'cancelled', is_deleted = 1, updated_at = ? "
-                                  "WHERE plan_id = ?"),
-                   {ms, planId});
         std::vector<SqliteValue> installmentIds;
         for (const SqliteRow& row : rows) {
             const QString id = row.textOr(QStringLiteral("id"));
+            tx.execute(QStringLiteral("UPDATE customer_installments SET status = 'cancelled', is_deleted = 1, "
+                                      "updated_at = ? WHERE id = ?"),
+                       {ms, id});
             installmentIds.emplace_back(id);
             InstallmentMutationInput input;
             input.eventId = QStringLiteral("evt-inst-del-%1-%2").arg(id, context_.uuids->next());
@@ -348,6 +360,21 @@ void CoreNextInstallmentRepository::cancelPlan(const QString& planId) {
                 addId(row.textOr(QStringLiteral("id")));
             }
         }
+        std::optional<QString> debtNote;
+        if (collectedCents > 0) {
+            // Only the plan's debt goes; its collections and the drawer's rows stay. The debt is
+            // written again at what was collected.
+            moneyIds.removeIf([&](const QString& id) {
+                const auto entry = tx.queryOne(QStringLiteral("SELECT entry_type, reference_sale_id, description "
+                                                              "FROM ledger_entries WHERE id = ? LIMIT 1"),
+                                               {id});
+                if (!entry) return true;
+                const bool isDebt = entry->textOr(QStringLiteral("reference_sale_id")) == planId &&
+                                    entry->textOr(QStringLiteral("entry_type")).toUpper() == QLatin1String("DEBIT");
+                if (isDebt && !debtNote) debtNote = entry->textOr(QStringLiteral("description"));
+                return !isDebt;
+            });
+        }
         const QString iso = now.toUtcIso();
         for (const QString& id : moneyIds) {
             tx.execute(QStringLiteral("DELETE FROM ledger_entries WHERE id = ?"), {id});
@@ -364,6 +391,20 @@ void CoreNextInstallmentRepository::cancelPlan(const QString& planId) {
                                     {"updated_at", iso.toStdString()}};
             mutation.clientTimestamp = ms;
             mutation.insertInto(tx);
+        }
+        if (debtNote) {
+            CoreNextFinancialTransactionRepository ledger(context_);
+            FinancialTransactionEntity debt;
+            debt.id = context_.newId(QStringLiteral("trans-debt-"));
+            debt.type = QStringLiteral("manual_debt");
+            debt.customerId = customerId;
+            debt.amount = static_cast<double>(collectedCents) / 100.0;
+            debt.debtAmount = debt.amount;
+            debt.createdAt = now;
+            debt.referenceId = planId;
+            debt.metadata = Json{{"notes", debtNote->section(QStringLiteral(" [pm:"), 0, 0).toStdString()}};
+            debt.paymentMethod = QStringLiteral("veresiye");
+            ledger.create(debt);
         }
         if (!customerId.isEmpty()) LedgerBalanceRule::recomputeAndPersistCustomerBalance(tx, customerId, ms);
     });

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "domain/models/money_cents.h"
+#include "domain/repositories/customer_installment_entity.h"
+#include "platform/state/async_value.h"
+#include "platform/state/state_notifier.h"
+#include "platform/timestamp.h"
+#include "presentation/controllers/terminal_action_keys.h"
+
+namespace korvala {
+
+class IInstallmentRepository;
+class PhysicalCardPaymentService;
+
+using InstallmentsState = AsyncValue<std::monostate>;
+
+// What the notifier reads at each operation, handed in by the wiring.
+struct InstallmentsServices {
+    std::function<std::shared_ptr<IInstallmentRepository>()> installments;
+    std::function<std::shared_ptr<PhysicalCardPaymentService>()> cards;
+    // True only while the hardware record is read and names a terminal bridge.
+    std::function<bool()> hasPosBridge;
+    // The customer's plans, instalments, ledger, lists, figures and a sync request.
+    std::function<void(const QString& customerId)> afterWrite;
+    const Clock* clock = &SystemClock::instance();
+};
+
+// Creates plans, takes instalment payments and cancels plans. A card amount is charged on the
+// terminal only after every refusal the write could give has been checked, and the key of one
+// action is kept across its retries. State: idle (data), running (loading), failed (error).
+// Main thread; each repository call is one synchronous stretch.
+class InstallmentsNotifier : public StateNotifier<InstallmentsState> {
+public:
+    explicit InstallmentsNotifier(InstallmentsServices services);
+
+    QCoro::Task<CustomerInstallmentPlanEntity> createPlan(QString customerId, QString description, QString method,
+                                                          Timestamp firstDueDate, int count, MoneyCents downPayment,
+                                                          MoneyCents total);
+    // The customer id only chooses what is refreshed.
+    QCoro::Task<> payInstallment(QString customerId, QString installmentId, QString note, QString method,
+                                 MoneyCents amount);
+    QCoro::Task<> cancelPlan(QString customerId, QString planId);
+    std::vector<CustomerInstallmentEntity> getInstallmentsForPlan(const QString& planId);
+
+    static bool isCardMethod(const QString& method);
+
+private:
+    void fail(std::exception_ptr error);
+
+    const InstallmentsServices services_;
+    TerminalActionKeys keys_;
+};
+
+}  // namespace korvala
