@@ -7,6 +7,8 @@
 #include "infrastructure/database/schema/database_schema_auxiliary.h"
 #include "infrastructure/repositories/sqlite_hazelnut_repository.h"
 #include "providers/core_next_providers.h"
+#include "providers/database_providers.h"
+#include "providers/hazelnut_providers.h"
 #include "platform/state/provider_container.h"
 
 namespace korvala::testing {
@@ -291,6 +293,46 @@ TEST_P(HazelnutContractTest, TheCoreFileIsServedThroughTheOverrides) {
     const auto repository = container.read(coreNextHazelnutRepositoryProvider);
     ASSERT_TRUE(repository);
     EXPECT_EQ(ids(repository->getWarehouses()), QStringList{"w1"});
+}
+
+// The providers read the store that serves the shop: the routed core file, or the legacy
+// gateway when no core slot is filled.
+TEST_P(HazelnutContractTest, ProvidersReadTheServingStoreAndAMemberReadsAgainAlone) {
+    seed();
+    std::vector<ProviderOverride> overrides;
+    if (isCore()) {
+        overrides = DualDatabaseRoutingCoordinator::createRepositoryOverrides(core_, false);
+    } else {
+        DbGateway* gateway = gateway_.get();
+        overrides.push_back(dbGatewayProvider.overrideWith(
+            [gateway](Ref&) { return std::shared_ptr<DbGateway>(std::shared_ptr<void>(), gateway); }));
+    }
+    ProviderContainer container(std::move(overrides));
+    const auto repository = container.read(hazelnutRepositoryProvider);
+    ASSERT_TRUE(repository);
+    EXPECT_EQ(dynamic_cast<CoreNextHazelnutRepository*>(repository.get()) != nullptr, isCore());
+
+    const auto c1 = container.read(customerEscrowsProvider.of(QStringLiteral("c1")));
+    const auto c2 = container.read(customerEscrowsProvider.of(QStringLiteral("c2")));
+    const auto w1 = container.read(warehouseDetailProvider.of(QStringLiteral("w1")));
+    ASSERT_EQ(c1->size(), 2u);
+    ASSERT_EQ(c2->size(), 2u);
+    ASSERT_TRUE(w1->has_value());
+    EXPECT_EQ(container.read(customerEscrowMovementsProvider.of(QStringLiteral("c1")))->size(), 6u);
+    EXPECT_EQ(container.read(customerPriceCutsProvider.of(QStringLiteral("c1")))->size(), 3u);
+    EXPECT_EQ(container.read(warehouseEscrowsProvider.of(QStringLiteral("w1")))->size(), 1u);
+    EXPECT_EQ(container.read(warehouseMovementsProvider.of(QStringLiteral("w1")))->size(), 3u);
+    EXPECT_EQ(container.read(allActiveEscrowsProvider)->size(), 2u);
+    EXPECT_EQ(container.read(warehousesProvider)->size(), isCore() ? 1u : 2u);
+
+    escrow(QStringLiteral("e-new1"), QStringLiteral("c1"), QStringLiteral("w1"), 10, 10, QStringLiteral("active"), at(7, 9));
+    escrow(QStringLiteral("e-new2"), QStringLiteral("c2"), QStringLiteral("w1"), 10, 10, QStringLiteral("active"), at(7, 9));
+    EXPECT_EQ(container.invalidateByName(QStringLiteral("customerEscrowsProvider(c1)")), 1);
+    EXPECT_EQ(container.read(customerEscrowsProvider.of(QStringLiteral("c1")))->size(), 3u);
+    EXPECT_EQ(container.read(customerEscrowsProvider.of(QStringLiteral("c2"))), c2);
+    EXPECT_EQ(container.read(warehouseDetailProvider.of(QStringLiteral("w1"))), w1);
+    container.invalidateFamilyByName(QStringLiteral("customerEscrowsProvider"));
+    EXPECT_EQ(container.read(customerEscrowsProvider.of(QStringLiteral("c2")))->size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, HazelnutContractTest, ::testing::Values(Backend::legacy, Backend::core), backendName);
