@@ -2,7 +2,10 @@
 
 #include "domain/repositories/i_hazelnut_repository.h"
 #include "infrastructure/database/db_executor.h"
+#include "infrastructure/database/db_gateway.h"
 #include "platform/timestamp.h"
+
+#include <type_traits>
 
 namespace korvala {
 
@@ -26,6 +29,15 @@ public:
     std::vector<CustomerEscrowMovementEntity> getCustomerEscrowMovements(const QString& customerId) override;
     std::vector<HazelnutPriceCutEntity> getAllPriceCuts(const std::optional<QString>& customerId = std::nullopt) override;
     std::vector<HazelnutPriceCutEntity> getCustomerPriceCuts(const QString& customerId) override;
+
+    // The frame of every legacy hazelnut write: one gateway transaction, so the hazelnut rows,
+    // the ledger and cash rows and their outbox entries commit together or not at all, behind
+    // the gateway's write queue and its maintenance-lock check. `body` gets the executor the
+    // statements and SyncOutboxV4::enqueue go through.
+    template <typename Body>
+    auto inWriteFrame(Body&& body) -> std::invoke_result_t<Body&, DbExecutor&> {
+        return db_.transaction([this, &body]() -> std::invoke_result_t<Body&, DbExecutor&> { return body(db_); });
+    }
 
 protected:
     DbGateway& gateway() { return db_; }

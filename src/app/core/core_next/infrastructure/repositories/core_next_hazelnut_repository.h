@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "core_next/infrastructure/database/core_next_tx_context.h"
+#include "core_next/infrastructure/repositories/core_next_financial_transaction_repository.h"
 #include "domain/events/event_publisher.h"
 #include "infrastructure/database/db_gateway_impl.h"
 #include "infrastructure/repositories/sqlite_hazelnut_repository.h"
@@ -9,6 +11,15 @@
 namespace korvala {
 
 class CoreAppDatabase;
+
+// What a core hazelnut write works on inside its one transaction of the core connection.
+struct CoreHazelnutWriteFrame {
+    SqliteConnection& tx;
+    // For SyncOutboxV4::enqueue: runs on the open transaction and mirrors into the core outbox.
+    DbExecutor& outbox;
+    // Ledger entries, the producer's balance in kuruş and the ledger's own outbox mutation.
+    CoreNextFinancialTransactionRepository& ledger;
+};
 
 namespace core_hazelnut_detail {
 // Built before the legacy base so that the base can hold the gateway.
@@ -34,6 +45,31 @@ public:
     std::vector<HazelnutPriceCutEntity> getAllPriceCuts(const std::optional<QString>& customerId = std::nullopt) override;
 
     SqliteConnection& coreConnection() const { return *connection; }
+
+    // The frame of the core's own hazelnut writes: one transaction of the core connection
+    // through CoreNextTxContext::runInTransaction, which refuses it under the cut-over
+    // maintenance lock like any other write. Everything written through the frame commits
+    // together or not at all.
+    template <typename Body>
+    auto inCoreWriteFrame(Body&& body) -> std::invoke_result_t<Body&, CoreHazelnutWriteFrame&> {
+        return CoreNextTxContext::runInTransaction(
+            *connection, [this, &body](SqliteConnection& tx) -> std::invoke_result_t<Body&, CoreHazelnutWriteFrame&> {
+                CoreHazelnutWriteFrame frame{tx, coreGateway, ledger_};
+                return body(frame);
+            });
+    }
+
+    // Cash paid out of the drawer for a hazelnut purchase or advance, on the frame's
+    // transaction: the `cash_expenses` row, its `cash_transactions` twin and one outbox entry
+    // for the expense. A row with the same id is replaced in both tables.
+    void recordCoreCashExpense(CoreHazelnutWriteFrame& frame, std::int64_t amountCents, const QString& category,
+                               const QString& description, const QString& expenseId, Timestamp time) const;
+
+    static const QString& purchaseExpenseCategory();  // "Fındık Alımı"
+    static const QString& advanceExpenseCategory();   // "Fındık Avansı"
+
+private:
+    CoreNextFinancialTransactionRepository ledger_;
 };
 
 }  // namespace korvala
