@@ -19,14 +19,14 @@ template <typename Entity>
 std::vector<Entity> mapRows(const DbRows& rows, const Clock& clock) {
     std::vector<Entity> out;
     out.reserve(rows.size());
-    for (const SqliteRow& row : rows) out.push_back(Entity::fromMap(sql_text::rowToJson(row), clock));
+    for (const SqliteRow& row : rows) out.push_back(Entity::fromRow(row, clock));
     return out;
 }
 
 template <typename Entity>
 std::optional<Entity> firstRow(const DbRows& rows, const Clock& clock) {
     if (rows.empty()) return std::nullopt;
-    return Entity::fromMap(sql_text::rowToJson(rows.front()), clock);
+    return Entity::fromRow(rows.front(), clock);
 }
 
 int rank(CustomerEscrowMovementType type) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <utility>
+#include <variant>
 
 #include "platform/errors.h"
 
@@ -159,6 +160,14 @@ public:
         if (found == row_.end() || found->is_null()) return nullptr;
         return &*found;
     }
+    bool isNumber(const char* column, double expected) const {
+        const Json* value = present(column);
+        return value && value->is_number() && !value->is_boolean() && value->get<double>() == expected;
+    }
+    bool isTrueOrOne(const char* column) const {
+        const Json* value = present(column);
+        return value && ((value->is_boolean() && value->get<bool>()) || isNumber(column, 1.0));
+    }
     Timestamp time(const char* column) const {
         const Json* value = present(column);
         if (value && value->is_string()) {
@@ -178,14 +187,87 @@ private:
     const Clock& clock_;
 };
 
+// The same rules on a database row, without the JSON detour of the map form.
+class StrictSqlRow {
+public:
+    StrictSqlRow(const SqliteRow& row, const char* table, const Clock& clock) : row_(row), table_(table), clock_(clock) {}
+
+    QString required(const char* column) const {
+        const SqliteValue* value = present(column);
+        if (!value || !std::holds_alternative<QString>(*value)) fail(column, "metin olarak yok");
+        return std::get<QString>(*value);
+    }
+    QString text(const char* column, const QString& fallback) const { return optionalText(column).value_or(fallback); }
+    std::optional<QString> optionalText(const char* column) const {
+        const SqliteValue* value = present(column);
+        if (!value) return std::nullopt;
+        if (const auto* text = std::get_if<QString>(value)) return *text;
+        if (const auto* whole = std::get_if<std::int64_t>(value)) return QString::number(*whole);
+        if (const auto* real = std::get_if<double>(value)) return QString::number(*real, 'g', 17);
+        return QString::fromUtf8(std::get<QByteArray>(*value));
+    }
+    double number(const char* column, double fallback) const {
+        const SqliteValue* value = present(column);
+        if (!value) return fallback;
+        if (const auto* whole = std::get_if<std::int64_t>(value)) return static_cast<double>(*whole);
+        if (const auto* real = std::get_if<double>(value)) return *real;
+        fail(column, "sayı değil");
+    }
+    int wholeNumber(const char* column) const {
+        const SqliteValue* value = present(column);
+        if (!value) return 0;
+        if (const auto* whole = std::get_if<std::int64_t>(value)) return static_cast<int>(*whole);
+        if (const auto* real = std::get_if<double>(value)) return std::isfinite(*real) ? static_cast<int>(std::trunc(*real)) : 0;
+        fail(column, "sayı değil");
+    }
+    bool isNumber(const char* column, double expected) const {
+        const SqliteValue* value = present(column);
+        if (!value) return false;
+        if (const auto* whole = std::get_if<std::int64_t>(value)) return static_cast<double>(*whole) == expected;
+        if (const auto* real = std::get_if<double>(value)) return *real == expected;
+        return false;
+    }
+    // SQLite has no truth values: a true one arrives as the number 1.
+    bool isTrueOrOne(const char* column) const { return isNumber(column, 1.0); }
+    Timestamp time(const char* column) const {
+        const SqliteValue* value = present(column);
+        if (value) {
+            if (const auto* text = std::get_if<QString>(value)) {
+                if (const auto parsed = Timestamp::parse(*text)) return *parsed;
+            }
+        }
+        return clock_.now();
+    }
+
+private:
+    const SqliteValue* present(const char* column) const {
+        const QLatin1String name(column);
+        for (int i = 0; i < row_.size(); ++i) {
+            if (row_.name(i) == name) {
+                const SqliteValue& value = row_.at(i);
+                return std::holds_alternative<std::monostate>(value) ? nullptr : &value;
+            }
+        }
+        return nullptr;
+    }
+    [[noreturn]] void fail(const char* column, const char* why) const {
+        throw ArgumentError(QStringLiteral("%1.%2 okunamadı: %3")
+                                .arg(QLatin1String(table_), QLatin1String(column), QString::fromUtf8(why)));
+    }
+
+    const SqliteRow& row_;
+    const char* table_;
+    const Clock& clock_;
+};
+
 Json optional(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
 Json local(const Timestamp& time) { return toStd(time.toLocalIso()); }
 Json utc(const Timestamp& time) { return toStd(time.toUtcIso()); }
 
 }  // namespace
 
-WarehouseEntity WarehouseEntity::fromMap(const Json& row, const Clock& clock) {
-    const StrictRow r(row, kWarehouses, clock);
+template <typename Row>
+WarehouseEntity readWarehouse(const Row& r) {
     WarehouseEntity w;
     w.id = r.required("id");
     w.companyId = r.optionalText("company_id");
@@ -194,11 +276,18 @@ WarehouseEntity WarehouseEntity::fromMap(const Json& row, const Clock& clock) {
     w.capacityKg = r.number("capacity_kg", 0.0);
     w.currentStockKg = r.number("current_stock_kg", 0.0);
     w.averageRendiment = r.number("average_rendiment", 50.0);
-    const Json* active = r.present("is_active");
-    w.isActive = !(active && active->is_number() && active->get<double>() == 0.0);
+    w.isActive = !r.isNumber("is_active", 0.0);
     w.createdAt = r.time("created_at");
     w.updatedAt = r.time("updated_at");
     return w;
+}
+
+WarehouseEntity WarehouseEntity::fromMap(const Json& row, const Clock& clock) {
+    return readWarehouse(StrictRow(row, kWarehouses, clock));
+}
+
+WarehouseEntity WarehouseEntity::fromRow(const SqliteRow& row, const Clock& clock) {
+    return readWarehouse(StrictSqlRow(row, kWarehouses, clock));
 }
 
 Json WarehouseEntity::toMap() const {
@@ -223,8 +312,8 @@ Json WarehouseEntity::toSyncPayload() const {
     return map;
 }
 
-CustomerHazelnutEscrowEntity CustomerHazelnutEscrowEntity::fromMap(const Json& row, const Clock& clock) {
-    const StrictRow r(row, kEscrows, clock);
+template <typename Row>
+CustomerHazelnutEscrowEntity readEscrow(const Row& r) {
     CustomerHazelnutEscrowEntity e;
     e.id = r.required("id");
     e.companyId = r.optionalText("company_id");
@@ -246,6 +335,14 @@ CustomerHazelnutEscrowEntity CustomerHazelnutEscrowEntity::fromMap(const Json& r
     e.createdAt = r.time("created_at");
     e.updatedAt = r.time("updated_at");
     return e;
+}
+
+CustomerHazelnutEscrowEntity CustomerHazelnutEscrowEntity::fromMap(const Json& row, const Clock& clock) {
+    return readEscrow(StrictRow(row, kEscrows, clock));
+}
+
+CustomerHazelnutEscrowEntity CustomerHazelnutEscrowEntity::fromRow(const SqliteRow& row, const Clock& clock) {
+    return readEscrow(StrictSqlRow(row, kEscrows, clock));
 }
 
 Json CustomerHazelnutEscrowEntity::toMap() const {
@@ -287,8 +384,8 @@ CustomerHazelnutEscrowEntity CustomerHazelnutEscrowEntity::copyWith(const Change
     return copy;
 }
 
-WarehouseHazelnutMovementEntity WarehouseHazelnutMovementEntity::fromMap(const Json& row, const Clock& clock) {
-    const StrictRow r(row, kMovements, clock);
+template <typename Row>
+WarehouseHazelnutMovementEntity readMovement(const Row& r) {
     WarehouseHazelnutMovementEntity m;
     m.id = r.required("id");
     m.companyId = r.optionalText("company_id");
@@ -303,6 +400,14 @@ WarehouseHazelnutMovementEntity WarehouseHazelnutMovementEntity::fromMap(const J
     m.createdBy = r.optionalText("created_by");
     m.createdAt = r.time("created_at");
     return m;
+}
+
+WarehouseHazelnutMovementEntity WarehouseHazelnutMovementEntity::fromMap(const Json& row, const Clock& clock) {
+    return readMovement(StrictRow(row, kMovements, clock));
+}
+
+WarehouseHazelnutMovementEntity WarehouseHazelnutMovementEntity::fromRow(const SqliteRow& row, const Clock& clock) {
+    return readMovement(StrictSqlRow(row, kMovements, clock));
 }
 
 Json WarehouseHazelnutMovementEntity::toMap() const {
@@ -328,8 +433,8 @@ Json WarehouseHazelnutMovementEntity::toSyncPayload() const {
     return map;
 }
 
-HazelnutPriceCutEntity HazelnutPriceCutEntity::fromMap(const Json& row, const Clock& clock) {
-    const StrictRow r(row, kPriceCuts, clock);
+template <typename Row>
+HazelnutPriceCutEntity readPriceCut(const Row& r) {
     HazelnutPriceCutEntity c;
     c.id = r.required("id");
     c.companyId = r.optionalText("company_id");
@@ -343,9 +448,7 @@ HazelnutPriceCutEntity HazelnutPriceCutEntity::fromMap(const Json& row, const Cl
     c.rendiment = r.number("rendiment", 50.0);
     c.basePrice50 = r.number("base_price_50", 0.0);
     c.effectivePrice = r.number("effective_price", 0.0);
-    const Json* direct = r.present("is_direct_purchase");
-    c.isDirectPurchase = direct && ((direct->is_boolean() && direct->get<bool>()) ||
-                                    (direct->is_number() && !direct->is_boolean() && direct->get<double>() == 1.0));
+    c.isDirectPurchase = r.isTrueOrOne("is_direct_purchase");
     c.stopajRate = r.number("stopaj_rate", 0.0);
     c.stopajAmount = r.number("stopaj_amount", 0.0);
     c.borsaRate = r.number("borsa_rate", 0.0);
@@ -359,6 +462,14 @@ HazelnutPriceCutEntity HazelnutPriceCutEntity::fromMap(const Json& row, const Cl
     c.createdBy = r.optionalText("created_by");
     c.createdAt = r.time("created_at");
     return c;
+}
+
+HazelnutPriceCutEntity HazelnutPriceCutEntity::fromMap(const Json& row, const Clock& clock) {
+    return readPriceCut(StrictRow(row, kPriceCuts, clock));
+}
+
+HazelnutPriceCutEntity HazelnutPriceCutEntity::fromRow(const SqliteRow& row, const Clock& clock) {
+    return readPriceCut(StrictSqlRow(row, kPriceCuts, clock));
 }
 
 Json HazelnutPriceCutEntity::toMap() const {

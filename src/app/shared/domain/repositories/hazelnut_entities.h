@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/json.h"
+#include "platform/sqlite.h"
 #include "platform/timestamp.h"
 
 namespace korvala {
@@ -53,6 +54,8 @@ struct WarehouseEntity {
     Timestamp updatedAt;
 
     static WarehouseEntity fromMap(const Json& row, const Clock& clock = SystemClock::instance());
+    // The same from a database row, for the repository reads.
+    static WarehouseEntity fromRow(const SqliteRow& row, const Clock& clock = SystemClock::instance());
     Json toMap() const;
     Json toSyncPayload() const;
 
@@ -84,6 +87,8 @@ struct CustomerHazelnutEscrowEntity {
     Timestamp updatedAt;
 
     static CustomerHazelnutEscrowEntity fromMap(const Json& row, const Clock& clock = SystemClock::instance());
+    // The same from a database row, for the repository reads.
+    static CustomerHazelnutEscrowEntity fromRow(const SqliteRow& row, const Clock& clock = SystemClock::instance());
     Json toMap() const;
     Json toSyncPayload() const;
 
@@ -117,6 +122,8 @@ struct WarehouseHazelnutMovementEntity {
     Timestamp createdAt;
 
     static WarehouseHazelnutMovementEntity fromMap(const Json& row, const Clock& clock = SystemClock::instance());
+    // The same from a database row, for the repository reads.
+    static WarehouseHazelnutMovementEntity fromRow(const SqliteRow& row, const Clock& clock = SystemClock::instance());
     Json toMap() const;
     Json toSyncPayload() const;
 
@@ -154,6 +161,8 @@ struct HazelnutPriceCutEntity {
 
     // Rows written before the deduction columns carry no gross: it is the total then.
     static HazelnutPriceCutEntity fromMap(const Json& row, const Clock& clock = SystemClock::instance());
+    // The same from a database row, for the repository reads.
+    static HazelnutPriceCutEntity fromRow(const SqliteRow& row, const Clock& clock = SystemClock::instance());
     Json toMap() const;
     Json toSyncPayload() const;
 
