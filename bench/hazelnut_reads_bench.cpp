@@ -145,18 +145,17 @@ void BM_BareSql_History(benchmark::State& state, bool isCore) {
                                      "LEFT JOIN customers c ON c.id = p.customer_id WHERE p.customer_id = ? "
                                      "ORDER BY p.created_at DESC",
                                      state);
-    std::string in = "?";
-    for (int i = 1; i < kEscrows; ++i) in += ",?";
-    sqlite3_stmt* returns = prepareBare(
-        s.raw, "SELECT * FROM warehouse_hazelnut_movements WHERE movement_type = 'RETURN_OUT' AND reference_id IN (" + in + ")",
-        state);
+    std::string returnsSql = "SELECT * FROM warehouse_hazelnut_movements WHERE movement_type = 'RETURN_OUT' AND reference_id IN (?";
+    for (int i = 1; i < kEscrows; ++i) returnsSql.append(",?");
+    returnsSql.push_back(')');
+    sqlite3_stmt* returns = prepareBare(s.raw, returnsSql, state);
     if (!escrows || !cuts || !returns) return;
-    std::vector<std::string> ids;
-    for (int i = 0; i < kEscrows; ++i) ids.push_back("e" + std::to_string(i));
+    std::vector<QByteArray> ids;
+    for (int i = 0; i < kEscrows; ++i) ids.push_back(QByteArrayLiteral("e") + QByteArray::number(i));
     for (auto _ : state) {
         sqlite3_bind_text(escrows, 1, "producer", -1, SQLITE_STATIC);
         sqlite3_bind_text(cuts, 1, "producer", -1, SQLITE_STATIC);
-        for (int i = 0; i < kEscrows; ++i) sqlite3_bind_text(returns, i + 1, ids[i].c_str(), -1, SQLITE_STATIC);
+        for (int i = 0; i < kEscrows; ++i) sqlite3_bind_text(returns, i + 1, ids[i].constData(), -1, SQLITE_STATIC);
         benchmark::DoNotOptimize(runBare(escrows) + runBare(cuts) + runBare(returns));
     }
     sqlite3_finalize(escrows);
