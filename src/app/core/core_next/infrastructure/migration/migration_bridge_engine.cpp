@@ -80,7 +80,7 @@ MigrationReport MigrationBridgeEngine::migrateFromLegacy(SqliteConnection& legac
         // One read transaction: the audit and every step see the same legacy state.
         SqliteTransaction legacyRead(legacyDb, SqliteTransaction::Mode::Deferred);
         if (fullScope) auditSource(legacyDb);
-        targetDb_->transaction([&](SqliteConnection& connection) {
+        CoreNextTxContext::runMaintenanceTransaction(core, [&](SqliteConnection& connection) {
             CoreRowWriter writer(connection, options_.afterRowWritten);
             const MigrationRun run{legacyDb, writer, *options_.clock, fullScope};
             runSteps(run, tenantId, report);

@@ -9,6 +9,7 @@
 #include "core_next/infrastructure/repositories/core_next_customer_repository.h"
 #include "core_next/infrastructure/repositories/core_next_dashboard_repository.h"
 #include "core_next/infrastructure/repositories/core_next_financial_transaction_repository.h"
+#include "core_next/infrastructure/repositories/core_next_hazelnut_repository.h"
 #include "core_next/infrastructure/repositories/core_next_installment_repository.h"
 #include "core_next/infrastructure/repositories/core_next_order_repository.h"
 #include "core_next/infrastructure/repositories/core_next_product_repository.h"
@@ -180,10 +181,10 @@ std::vector<ProviderOverride> DualDatabaseRoutingCoordinator::createRepositoryOv
                                  [](const DatabasePtr& db) -> std::shared_ptr<IInstallmentRepository> {
                                      return CoreNextInstallmentRepository::fromCoreAppDatabase(*db);
                                  }));
-    // The hazelnut and report repositories come with their own subsystems; until
-    // they are linked in these slots stay empty on the core database too.
     overrides.push_back(onActive(coreNextHazelnutRepositoryProvider, database,
-                                 [](const DatabasePtr&) -> std::shared_ptr<CoreNextHazelnutRepository> { return nullptr; }));
+                                 [](const DatabasePtr& db) -> std::shared_ptr<CoreNextHazelnutRepository> {
+                                     return CoreNextHazelnutRepository::fromCoreAppDatabase(*db);
+                                 }));
     overrides.push_back(onActiveWithEvents(coreNextGibInvoiceRepositoryProvider, database,
                                            [](const DatabasePtr& db, const std::shared_ptr<EventPublisher>& events) {
                                                return onCoreGateway<IGibInvoiceRepository, SqliteInvoiceRepository>(db, events);
@@ -192,6 +193,8 @@ std::vector<ProviderOverride> DualDatabaseRoutingCoordinator::createRepositoryOv
                                            [](const DatabasePtr& db, const std::shared_ptr<EventPublisher>& events) {
                                                return onCoreGateway<EndOfDayRepository, EndOfDayRepository>(db, events);
                                            }));
+    // The report repository comes with its own subsystem; until it is linked the slot stays
+    // empty on the core database too.
     overrides.push_back(onActive(coreNextReportRepositoryProvider, database,
                                  [](const DatabasePtr&) -> std::shared_ptr<SqliteReportRepository> { return nullptr; }));
     overrides.push_back(onActive(coreNextDashboardRepositoryProvider, database,

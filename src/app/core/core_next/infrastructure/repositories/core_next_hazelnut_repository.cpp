@@ -1,0 +1,56 @@
+#include "core_next/infrastructure/repositories/core_next_hazelnut_repository.h"
+
+#include "core_next/infrastructure/database/core_app_database.h"
+#include "infrastructure/sync_v4/sync_outbox_v4.h"
+
+namespace korvala {
+
+CoreNextHazelnutRepository::CoreNextHazelnutRepository(std::shared_ptr<SqliteConnection> connection, const Clock& clock)
+    : CoreGatewayHolder(std::move(connection)),
+      SqliteHazelnutRepository(coreGateway, clock),
+      ledger_(CoreNextRepositoryContext{this->connection, &clock, std::make_shared<RandomUuidSource>()}) {}
+
+std::shared_ptr<CoreNextHazelnutRepository> CoreNextHazelnutRepository::fromCoreAppDatabase(const CoreAppDatabase& database) {
+    return std::make_shared<CoreNextHazelnutRepository>(database.targetDb());
+}
+
+std::vector<HazelnutPriceCutEntity> CoreNextHazelnutRepository::getAllPriceCuts(const std::optional<QString>& customerId) {
+    SqliteConnection& db = *connection;
+    if (!db.isOpen()) return {};
+    const HazelnutPriceCutQuery query = hazelnutPriceCutQuery(db.query(QStringLiteral("PRAGMA table_info(customers)")), customerId);
+    return mapPriceCuts(db.query(query.sql, query.arguments), clock());
+}
+
+void CoreNextHazelnutRepository::recordCoreCashExpense(CoreHazelnutWriteFrame& frame, std::int64_t amountCents,
+                                                       const QString& category, const QString& description,
+                                                       const QString& expenseId, Timestamp time) const {
+    const std::int64_t ms = time.epochMilliseconds();
+    frame.tx.execute(QStringLiteral("INSERT OR REPLACE INTO cash_expenses (id, amount_cents, category, description, "
+                                    "expense_date, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
+                     {expenseId, amountCents, category, description, ms, ms});
+    frame.tx.execute(QStringLiteral("INSERT OR REPLACE INTO cash_transactions (id, type, amount_cents, category, "
+                                    "description, created_at) VALUES (?, 'EXPENSE', ?, 'EXPENSE', ?, ?)"),
+                     {expenseId, amountCents, QStringLiteral("[") + category + QStringLiteral("] ") + description, ms});
+    // The drawer's own row travels with the expense; it is not queued by itself.
+    Json payload = Json::object();
+    payload["id"] = toStd(expenseId);
+    payload["amount"] = static_cast<double>(amountCents) / 100.0;
+    payload["amount_cents"] = amountCents;
+    payload["category"] = toStd(category);
+    payload["description"] = toStd(description);
+    payload["created_at"] = toStd(time.toUtcIso());
+    payload["is_deleted"] = 0;
+    SyncOutboxV4::enqueue(frame.outbox, expenseId, QStringLiteral("cash_expense"), QStringLiteral("UPSERT"), payload);
+}
+
+const QString& CoreNextHazelnutRepository::purchaseExpenseCategory() {
+    static const QString category = QStringLiteral("Fındık Alımı");
+    return category;
+}
+
+const QString& CoreNextHazelnutRepository::advanceExpenseCategory() {
+    static const QString category = QStringLiteral("Fındık Avansı");
+    return category;
+}
+
+}  // namespace korvala

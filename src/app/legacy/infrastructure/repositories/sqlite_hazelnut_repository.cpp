@@ -1,0 +1,257 @@
+#include "infrastructure/repositories/sqlite_hazelnut_repository.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+#include "infrastructure/database/db_gateway.h"
+#include "infrastructure/repositories/sql_text.h"
+
+namespace korvala {
+
+namespace {
+
+const QString kEscrowWithWarehouse = QStringLiteral(
+    "SELECT e.*, w.name AS warehouse_name FROM customer_hazelnut_escrow e "
+    "LEFT JOIN warehouses w ON w.id = e.warehouse_id ");
+
+template <typename Entity>
+std::vector<Entity> mapRows(const DbRows& rows, const Clock& clock) {
+    std::vector<Entity> out;
+    out.reserve(rows.size());
+    for (const SqliteRow& row : rows) out.push_back(Entity::fromRow(row, clock));
+    return out;
+}
+
+template <typename Entity>
+std::optional<Entity> firstRow(const DbRows& rows, const Clock& clock) {
+    if (rows.empty()) return std::nullopt;
+    return Entity::fromRow(rows.front(), clock);
+}
+
+int rank(CustomerEscrowMovementType type) {
+    switch (type) {
+        case CustomerEscrowMovementType::escrowIn:
+            return 0;
+        case CustomerEscrowMovementType::priceCut:
+            return 1;
+        case CustomerEscrowMovementType::returnOut:
+            return 2;
+    }
+    return 2;
+}
+
+}  // namespace
+
+std::vector<WarehouseEntity> SqliteHazelnutRepository::getWarehouses() {
+    return mapRows<WarehouseEntity>(
+        db_.rawQuery(QStringLiteral("SELECT * FROM warehouses WHERE is_active = 1 ORDER BY name ASC")), clock_);
+}
+
+std::optional<WarehouseEntity> SqliteHazelnutRepository::getWarehouseById(const QString& warehouseId) {
+    return firstRow<WarehouseEntity>(
+        db_.rawQuery(QStringLiteral("SELECT * FROM warehouses WHERE id = ? LIMIT 1"), {warehouseId}), clock_);
+}
+
+std::vector<WarehouseHazelnutMovementEntity> SqliteHazelnutRepository::getWarehouseMovements(const QString& warehouseId) {
+    return mapRows<WarehouseHazelnutMovementEntity>(
+        db_.rawQuery(QStringLiteral("SELECT * FROM warehouse_hazelnut_movements WHERE warehouse_id = ? "
+                                    "ORDER BY created_at DESC"),
+                     {warehouseId}),
+        clock_);
+}
+
+std::vector<CustomerHazelnutEscrowEntity> SqliteHazelnutRepository::getWarehouseEscrows(const QString& warehouseId) {
+    return mapRows<CustomerHazelnutEscrowEntity>(
+        db_.rawQuery(QStringLiteral("SELECT e.*, w.name AS warehouse_name, c.name AS customer_name, "
+                                    "c.phone AS customer_phone FROM customer_hazelnut_escrow e "
+                                    "LEFT JOIN warehouses w ON w.id = e.warehouse_id "
+                                    "LEFT JOIN customers c ON c.id = e.customer_id "
+                                    "WHERE e.warehouse_id = ? AND e.remaining_kg > 0 ORDER BY e.created_at DESC"),
+                     {warehouseId}),
+        clock_);
+}
+
+std::vector<CustomerHazelnutEscrowEntity> SqliteHazelnutRepository::getAllActiveEscrows() {
+    return mapRows<CustomerHazelnutEscrowEntity>(
+        db_.rawQuery(kEscrowWithWarehouse + QStringLiteral("WHERE e.remaining_kg > 0 ORDER BY e.created_at DESC")), clock_);
+}
+
+std::vector<CustomerHazelnutEscrowEntity> SqliteHazelnutRepository::getCustomerEscrows(const QString& customerId) {
+    return mapRows<CustomerHazelnutEscrowEntity>(
+        db_.rawQuery(kEscrowWithWarehouse + QStringLiteral("WHERE e.customer_id = ? ORDER BY e.created_at DESC"),
+                     {customerId}),
+        clock_);
+}
+
+std::optional<CustomerHazelnutEscrowEntity> SqliteHazelnutRepository::getEscrowById(const QString& escrowId) {
+    return firstRow<CustomerHazelnutEscrowEntity>(
+        db_.rawQuery(kEscrowWithWarehouse + QStringLiteral("WHERE e.id = ? LIMIT 1"), {escrowId}), clock_);
+}
+
+HazelnutPriceCutQuery hazelnutPriceCutQuery(const DbRows& customerColumns, const std::optional<QString>& customerId) {
+    bool hasTaxNumber = false;
+    bool hasTaxOffice = false;
+    for (const SqliteRow& column : customerColumns) {
+        const QString name = column.textOr(QStringLiteral("name"));
+        hasTaxNumber = hasTaxNumber || name == u"tax_number";
+        hasTaxOffice = hasTaxOffice || name == u"tax_office";
+    }
+    HazelnutPriceCutQuery query;
+    query.sql = QStringLiteral("SELECT p.*, c.name AS customer_name, c.phone AS customer_phone, ") +
+                (hasTaxNumber ? QStringLiteral("c.tax_number") : QStringLiteral("NULL")) +
+                QStringLiteral(" AS customer_tax_number, ") +
+                (hasTaxOffice ? QStringLiteral("c.tax_office") : QStringLiteral("NULL")) +
+                QStringLiteral(" AS customer_tax_office FROM hazelnut_price_cuts p "
+                               "LEFT JOIN customers c ON c.id = p.customer_id ");
+    const QString trimmed = customerId ? customerId->trimmed() : QString();
+    if (!trimmed.isEmpty()) {
+        query.sql += QStringLiteral("WHERE p.customer_id = ? ");
+        query.arguments.emplace_back(trimmed);
+    }
+    query.sql += QStringLiteral("ORDER BY p.created_at DESC");
+    return query;
+}
+
+std::vector<HazelnutPriceCutEntity> mapPriceCuts(const DbRows& rows, const Clock& clock) {
+    return mapRows<HazelnutPriceCutEntity>(rows, clock);
+}
+
+std::vector<HazelnutPriceCutEntity> SqliteHazelnutRepository::getAllPriceCuts(const std::optional<QString>& customerId) {
+    return readPriceCuts(customerId);
+}
+
+std::vector<HazelnutPriceCutEntity> SqliteHazelnutRepository::readPriceCuts(const std::optional<QString>& customerId) {
+    // Asked on every call: older customer tables lack the tax columns until a migration adds them.
+    const HazelnutPriceCutQuery query =
+        hazelnutPriceCutQuery(db_.rawQuery(QStringLiteral("PRAGMA table_info(customers)")), customerId);
+    return mapPriceCuts(db_.rawQuery(query.sql, query.arguments), clock_);
+}
+
+std::vector<HazelnutPriceCutEntity> SqliteHazelnutRepository::getCustomerPriceCuts(const QString& customerId) {
+    return readPriceCuts(customerId);
+}
+
+std::vector<CustomerEscrowMovementEntity> SqliteHazelnutRepository::getCustomerEscrowMovements(const QString& customerId) {
+    const std::vector<CustomerHazelnutEscrowEntity> escrows = getCustomerEscrows(customerId);
+    const std::vector<HazelnutPriceCutEntity> cuts = getCustomerPriceCuts(customerId);
+    std::vector<WarehouseHazelnutMovementEntity> returns;
+    if (!escrows.empty()) {
+        DbArguments arguments;
+        arguments.reserve(escrows.size());
+        for (const CustomerHazelnutEscrowEntity& escrow : escrows) arguments.emplace_back(escrow.id);
+        returns = mapRows<WarehouseHazelnutMovementEntity>(
+            db_.rawQuery(QStringLiteral("SELECT * FROM warehouse_hazelnut_movements WHERE movement_type = 'RETURN_OUT' "
+                                        "AND reference_id IN (") +
+                             sql_text::placeholders(static_cast<int>(arguments.size())) + QStringLiteral(")"),
+                         arguments),
+            clock_);
+    }
+    return mergeEscrowHistory(escrows, cuts, returns);
+}
+
+std::vector<CustomerEscrowMovementEntity> mergeEscrowHistory(const std::vector<CustomerHazelnutEscrowEntity>& escrows,
+                                                             const std::vector<HazelnutPriceCutEntity>& cuts,
+                                                             const std::vector<WarehouseHazelnutMovementEntity>& returns) {
+    QHash<QString, const CustomerHazelnutEscrowEntity*> byId;
+    byId.reserve(static_cast<qsizetype>(escrows.size()));
+    for (const CustomerHazelnutEscrowEntity& escrow : escrows) byId.insert(escrow.id, &escrow);
+    QSet<QString> directPurchaseEscrows;
+    for (const HazelnutPriceCutEntity& cut : cuts) {
+        if (cut.isDirectPurchase) directPurchaseEscrows.insert(cut.escrowId);
+    }
+
+    std::vector<CustomerEscrowMovementEntity> lines;
+    lines.reserve(escrows.size() + cuts.size() + returns.size());
+    for (const CustomerHazelnutEscrowEntity& escrow : escrows) {
+        if (directPurchaseEscrows.contains(escrow.id)) continue;
+        CustomerEscrowMovementEntity line;
+        line.id = escrow.id;
+        line.escrowId = escrow.id;
+        line.customerId = escrow.customerId;
+        line.type = CustomerEscrowMovementType::escrowIn;
+        line.createdAt = escrow.createdAt;
+        line.kg = escrow.netKg;
+        line.rendiment = escrow.rendiment;
+        line.receiptNo = escrow.receiptNo;
+        line.warehouseName = escrow.warehouseName;
+        line.warehouseId = escrow.warehouseId;
+        line.grossKg = escrow.grossKg;
+        line.tareKg = escrow.tareKg;
+        line.sackCount = escrow.sackCount;
+        line.notes = escrow.notes;
+        line.createdBy = escrow.createdBy;
+        lines.push_back(std::move(line));
+    }
+    for (const HazelnutPriceCutEntity& cut : cuts) {
+        CustomerEscrowMovementEntity line;
+        line.id = cut.id;
+        line.escrowId = cut.escrowId;
+        line.customerId = cut.customerId;
+        line.type = CustomerEscrowMovementType::priceCut;
+        line.createdAt = cut.createdAt;
+        line.kg = cut.cutKg;
+        line.rendiment = cut.rendiment;
+        if (const CustomerHazelnutEscrowEntity* escrow = byId.value(cut.escrowId)) {
+            line.receiptNo = escrow->receiptNo;
+            line.warehouseName = escrow->warehouseName;
+            line.warehouseId = escrow->warehouseId;
+            if (cut.isDirectPurchase) {
+                line.grossKg = escrow->grossKg;
+                line.tareKg = escrow->tareKg;
+                line.sackCount = escrow->sackCount;
+            }
+        }
+        line.basePrice50 = cut.basePrice50;
+        line.effectivePrice = cut.effectivePrice;
+        line.totalAmount = cut.totalAmount;
+        line.isDirectPurchase = cut.isDirectPurchase;
+        line.grossAmount = cut.grossAmount;
+        line.stopajRate = cut.stopajRate;
+        line.stopajAmount = cut.stopajAmount;
+        line.borsaRate = cut.borsaRate;
+        line.borsaAmount = cut.borsaAmount;
+        line.settlementType = cut.settlementType;
+        line.notes = cut.notes;
+        line.createdBy = cut.createdBy;
+        lines.push_back(std::move(line));
+    }
+    for (const WarehouseHazelnutMovementEntity& movement : returns) {
+        const CustomerHazelnutEscrowEntity* escrow = byId.value(movement.referenceId.value_or(QString()));
+        if (!escrow) continue;
+        CustomerEscrowMovementEntity line;
+        line.id = movement.id;
+        line.escrowId = escrow->id;
+        line.customerId = escrow->customerId;
+        line.type = CustomerEscrowMovementType::returnOut;
+        line.createdAt = movement.createdAt;
+        line.kg = movement.quantityKg;
+        line.rendiment = movement.rendiment;
+        line.receiptNo = escrow->receiptNo;
+        line.warehouseName = escrow->warehouseName;
+        line.warehouseId = movement.warehouseId;
+        line.notes = movement.description;
+        line.createdBy = movement.createdBy;
+        lines.push_back(std::move(line));
+    }
+
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
+        if (a.createdAt != b.createdAt) return a.createdAt < b.createdAt;
+        return rank(a.type) < rank(b.type);
+    });
+    // Not clamped: after a line that takes more than was escrowed, later lines count on from
+    // below zero, so a damaged history shows where it went wrong.
+    double running = 0.0;
+    for (CustomerEscrowMovementEntity& line : lines) {
+        if (line.type == CustomerEscrowMovementType::escrowIn) {
+            running += line.kg;
+        } else if (!line.isDirectPurchase) {
+            running -= line.kg;
+        }
+        line.balanceAfterKg = running >= 0.001 ? running : 0.0;
+    }
+    std::reverse(lines.begin(), lines.end());
+    return lines;
+}
+
+}  // namespace korvala

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "domain/repositories/i_hazelnut_repository.h"
+#include "infrastructure/database/db_executor.h"
+#include "infrastructure/database/db_gateway.h"
+#include "platform/timestamp.h"
+
+#include <type_traits>
+
+namespace korvala {
+
+class DbGateway;
+
+// The hazelnut store on the legacy database, every statement through the gateway. The core
+// repository runs the same statements on a gateway over the core database: the four tables
+// are alike in both.
+class SqliteHazelnutRepository : public IHazelnutRepository {
+public:
+    explicit SqliteHazelnutRepository(DbGateway& db, const Clock& clock = SystemClock::instance())
+        : db_(db), clock_(clock) {}
+
+    std::vector<WarehouseEntity> getWarehouses() override;
+    std::optional<WarehouseEntity> getWarehouseById(const QString& warehouseId) override;
+    std::vector<WarehouseHazelnutMovementEntity> getWarehouseMovements(const QString& warehouseId) override;
+    std::vector<CustomerHazelnutEscrowEntity> getWarehouseEscrows(const QString& warehouseId) override;
+    std::vector<CustomerHazelnutEscrowEntity> getAllActiveEscrows() override;
+    std::vector<CustomerHazelnutEscrowEntity> getCustomerEscrows(const QString& customerId) override;
+    std::optional<CustomerHazelnutEscrowEntity> getEscrowById(const QString& escrowId) override;
+    std::vector<CustomerEscrowMovementEntity> getCustomerEscrowMovements(const QString& customerId) override;
+    std::vector<HazelnutPriceCutEntity> getAllPriceCuts(const std::optional<QString>& customerId = std::nullopt) override;
+    std::vector<HazelnutPriceCutEntity> getCustomerPriceCuts(const QString& customerId) override;
+
+    // The frame of every legacy hazelnut write: one gateway transaction, so the hazelnut rows,
+    // the ledger and cash rows and their outbox entries commit together or not at all, behind
+    // the gateway's write queue and its maintenance-lock check. `body` gets the executor the
+    // statements and SyncOutboxV4::enqueue go through.
+    template <typename Body>
+    auto inWriteFrame(Body&& body) -> std::invoke_result_t<Body&, DbExecutor&> {
+        return db_.transaction([this, &body]() -> std::invoke_result_t<Body&, DbExecutor&> { return body(db_); });
+    }
+
+protected:
+    DbGateway& gateway() { return db_; }
+    const Clock& clock() const { return clock_; }
+
+private:
+    // On the gateway always, also where a subclass reads the cuts its own way.
+    std::vector<HazelnutPriceCutEntity> readPriceCuts(const std::optional<QString>& customerId);
+
+    DbGateway& db_;
+    const Clock& clock_;
+};
+
+// The price-cut read with the producer's name, phone and, where the customer table has them
+// (`PRAGMA table_info(customers)` rows), tax number and office; a blank id reads everyone.
+struct HazelnutPriceCutQuery {
+    QString sql;
+    DbArguments arguments;
+};
+HazelnutPriceCutQuery hazelnutPriceCutQuery(const DbRows& customerColumns, const std::optional<QString>& customerId);
+std::vector<HazelnutPriceCutEntity> mapPriceCuts(const DbRows& rows, const Clock& clock);
+
+// The producer's history from its escrows, price cuts and escrow returns: oldest first to
+// count the escrowed kg after each line, returned newest first.
+std::vector<CustomerEscrowMovementEntity> mergeEscrowHistory(const std::vector<CustomerHazelnutEscrowEntity>& escrows,
+                                                             const std::vector<HazelnutPriceCutEntity>& cuts,
+                                                             const std::vector<WarehouseHazelnutMovementEntity>& returns);
+
+}  // namespace korvala
