@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
+#include <future>
+#include <thread>
 #include <map>
 
 #include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
@@ -290,6 +292,25 @@ TEST_F(GateTableTest, EachCheckDecidesInItsOrder) {
         // The probe container and the generator's handles go with the result.
         CoreAppDatabase::closeAllActiveConnections();
     }
+}
+
+TEST_F(PilotCutoverGateTest, ALegacyFileLockedForAMomentIsWaitedForNotTakenForAParityFault) {
+    writeApprovedShop();
+    recordFiguresNow();
+    std::promise<void> isLocked;
+    std::thread holder([&] {
+        SqliteConnection other(legacyPath(), SqliteConnection::OpenMode::ReadWrite);
+        other.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+        other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        other.exec(QStringLiteral("CREATE TABLE lock_probe (x)"));
+        other.exec(QStringLiteral("COMMIT"));
+        isLocked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    });
+    isLocked.get_future().wait();
+    const PilotGateResult result = evaluate();
+    holder.join();
+    EXPECT_TRUE(result.isPilotActive) << result.toString().toStdString();
 }
 
 TEST_F(PilotCutoverGateTest, TheResultPrintsItsFields) {

@@ -159,6 +159,9 @@ std::optional<PilotGateResult> compareWithLegacy(SqliteConnection& target, const
         return std::nullopt;
     }
     SqliteConnection legacy(evaluation.legacyPath, SqliteConnection::OpenMode::ReadOnly);
+    // The first open after a crash may still be recovering the file's journal; a moment's lock
+    // is no parity fault and must not turn the engine change away.
+    legacy.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
     if (!isPilot) {
         try {
             if (legacy.tableExists(QStringLiteral("customers"))) {
