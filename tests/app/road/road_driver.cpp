@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QKeyEvent>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -277,8 +278,14 @@ void RoadDriver::scan(const QString& code) {
         EXPECT_TRUE(QTest::qWaitForWindowActive(host_.get()));
     }
     QWindow* target = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : host_->windowHandle();
-    for (const QChar c : code) QTest::keyClick(target, c.toLatin1());
-    QTest::keyClick(target, Qt::Key_Return);
+    // A wedge scanner's keys wait in the queue while the shop's window is busy and then arrive
+    // in one burst; clicking them one by one would pace them by this machine's load instead.
+    const auto post = [target](int key, const QString& text) {
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    };
+    for (const QChar c : code) post(c.toUpper().unicode(), QString(c));
+    post(Qt::Key_Return, QStringLiteral("\r"));
     QCoreApplication::processEvents();
 }
 
