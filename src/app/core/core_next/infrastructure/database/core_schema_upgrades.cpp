@@ -276,6 +276,8 @@ void CoreSchemaDefinitions::ensureProjections(SqliteConnection& executor) {
                         QStringLiteral("product_id"));
     coreSafeCreateIndex(executor, QStringLiteral("idx_order_items_product"), QStringLiteral("order_items"),
                         QStringLiteral("product_id"));
+    // The orders list pages newest first; without it every page sorts the whole table.
+    coreSafeCreateIndex(executor, QStringLiteral("idx_orders_created"), QStringLiteral("orders"), QStringLiteral("created_at"));
 
     try {
         for (const char* table : {"products", "sale_items", "sales"}) {
