@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <cstddef>
 
 #include "platform/timestamp.h"
 
 namespace korvala {
 
 enum class DateRangePreset { today, thisWeek, thisMonth, last3Months, custom };
+
+// "DateRangePreset.thisMonth" and so on.
+QString dateRangePresetText(DateRangePreset preset);
 
 // A report period: local start 00:00:00 and end 23:59:59 of their days.
 struct DateRange {
@@ -15,7 +20,23 @@ struct DateRange {
     DateRangePreset preset = DateRangePreset::custom;
     // The preset takes no part: two ranges with the same bounds are one period.
     bool operator==(const DateRange& other) const { return start == other.start && end == other.end; }
+
+    // Each reads the clock once.
+    static DateRange today(const Clock& clock);
+    // Monday to Sunday of the current week.
+    static DateRange thisWeek(const Clock& clock);
+    static DateRange thisMonth(const Clock& clock);
+    // From the 1st of the month three months back to the end of today.
+    static DateRange last3Months(const Clock& clock);
+    // The calendar days of `first` and `last`, their times ignored; no order is enforced.
+    static DateRange custom(const Timestamp& first, const Timestamp& last);
+    static DateRange custom(QDate first, QDate last);
+
+    QDate firstDay() const;
+    QDate lastDay() const;
 };
+
+std::size_t qHash(const DateRange& range, std::size_t seed = 0) noexcept;
 
 // The totals of one period; money in lira.
 struct ReportSummary {
