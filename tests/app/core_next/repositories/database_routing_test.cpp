@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "infrastructure/repositories/sqlite_report_repository.h"
+
 #include <QFile>
 
 #include "../core_database_test_support.h"
@@ -253,6 +255,9 @@ TEST_F(RepositoryOverridesTest, TheEndOfDayReadsRunOnTheCoreFile) {
     ASSERT_TRUE(endOfDay);
     EXPECT_TRUE(endOfDay->isCoreNextSchema());
     EXPECT_EQ(endOfDay->fetchTotals(QStringLiteral("2025-03-10")).revenue.value(), 2500);
+    const auto reports = container.read(coreNextReportRepositoryProvider);
+    ASSERT_TRUE(reports);
+    EXPECT_EQ(reports->getSummary(DateRange::custom(QDate(2025, 3, 10), QDate(2025, 3, 10))).totalRevenue.value(), 2500);
 }
 
 TEST_F(RepositoryOverridesTest, ReplacingTheActiveDatabaseRebuildsEveryCoreRepository) {

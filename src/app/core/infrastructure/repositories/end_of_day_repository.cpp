@@ -65,12 +65,16 @@ std::optional<DayBounds> DayBounds::of(const QString& dayKey) {
     return of(day);
 }
 
-DayBounds DayBounds::of(QDate day) {
+DayBounds DayBounds::of(QDate day) { return spanning(day, day); }
+
+DayBounds DayBounds::spanning(QDate first, QDate last) {
+    // Backwards days meet nothing: the end is pulled to the start.
+    const QDate after = last < first ? first : last.addDays(1);
     DayBounds bounds;
-    bounds.dayKey = day.toString(QStringLiteral("yyyy-MM-dd"));
-    bounds.nextKey = day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
-    const Timestamp start = core_repo::localMidnight(day);
-    const Timestamp end = core_repo::localMidnight(day.addDays(1));
+    bounds.dayKey = first.toString(QStringLiteral("yyyy-MM-dd"));
+    bounds.nextKey = after.toString(QStringLiteral("yyyy-MM-dd"));
+    const Timestamp start = core_repo::localMidnight(first);
+    const Timestamp end = core_repo::localMidnight(after);
     bounds.startMs = start.epochMilliseconds();
     bounds.endMs = end.epochMilliseconds();
     bounds.startUtc = utcText(start);
@@ -82,11 +86,12 @@ QString DayBounds::filter(const QString& column, DbArguments& arguments) const {
     // Each form is a range over the column itself, so an index on it serves all three. The
     // residual tests keep the answer that of sqlDate: an integer only as milliseconds, a text
     // ending in "Z" only as UTC, any other text by its first ten characters.
-    arguments.insert(arguments.end(), {startMs, endMs, startUtc, endUtc, dayKey, nextKey, dayKey});
+    arguments.insert(arguments.end(), {startMs, endMs, startUtc, endUtc, dayKey, nextKey, dayKey, nextKey});
     return QStringLiteral(
                "((%1 >= ? AND %1 < ? AND typeof(%1) = 'integer')"
                " OR (%1 >= ? AND %1 < ? AND typeof(%1) = 'text' AND %1 LIKE '%Z')"
-               " OR (%1 >= ? AND %1 < ? AND typeof(%1) = 'text' AND %1 NOT LIKE '%Z' AND substr(%1, 1, 10) = ?))")
+               " OR (%1 >= ? AND %1 < ? AND typeof(%1) = 'text' AND %1 NOT LIKE '%Z' AND substr(%1, 1, 10) >= ? "
+               "AND substr(%1, 1, 10) < ?))")
         .arg(column);
 }
 

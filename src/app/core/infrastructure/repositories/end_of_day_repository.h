@@ -14,8 +14,8 @@ class DbGateway;
 // The bounds of one local day in the three forms times are stored in, converted once, so a
 // filter compares the stored column itself (and its `created_at` index serves it).
 struct DayBounds {
-    QString dayKey;    // "yyyy-MM-dd"
-    QString nextKey;   // the next day's key
+    QString dayKey;    // "yyyy-MM-dd" (of the first day)
+    QString nextKey;   // the key of the day after the last
     std::int64_t startMs = 0;
     std::int64_t endMs = 0;  // exclusive
     QString startUtc;  // "yyyy-MM-ddTHH:mm:ss" of the start instant in UTC
@@ -24,6 +24,8 @@ struct DayBounds {
     // None when the key is not a date.
     static std::optional<DayBounds> of(const QString& dayKey);
     static DayBounds of(QDate day);
+    // From the start of `first` to the end of `last`; empty when `first` lies after `last`.
+    static DayBounds spanning(QDate first, QDate last);
 
     // "(…)" true when `column` falls on the day, whichever form it holds; appends its values.
     QString filter(const QString& column, DbArguments& arguments) const;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstddef>
 
+#include "domain/models/money_cents.h"
 #include "platform/timestamp.h"
 
 namespace korvala {
@@ -38,22 +39,32 @@ struct DateRange {
 
 std::size_t qHash(const DateRange& range, std::size_t seed = 0) noexcept;
 
-// The totals of one period; money in lira.
+// The totals of one period.
 struct ReportSummary {
-    double totalRevenue = 0.0;
+    MoneyCents totalRevenue;
     int totalSales = 0;
-    double totalDebt = 0.0;
-    double totalCollected = 0.0;
-    double cashCollected = 0.0;
-    double cardCollected = 0.0;
-    double averageBasket = 0.0;
+    // What the period's sales left on account.
+    MoneyCents totalDebt;
+    MoneyCents totalCollected;
+    MoneyCents cashCollected;
+    // Card and bank transfer.
+    MoneyCents cardCollected;
+    MoneyCents averageBasket;
     int newCustomers = 0;
     DateRange range;
 };
 
+// One calendar day of a period.
+struct DailyRevenue {
+    Timestamp date;  // local midnight
+    MoneyCents totalAmount;
+    int count = 0;
+    MoneyCents debt;
+};
+
 struct CategoryRevenue {
     QString categoryName;
-    double totalAmount = 0.0;
+    MoneyCents totalAmount;
     // Distinct sales and orders that contributed.
     int count = 0;
     double sharePercent = 0.0;

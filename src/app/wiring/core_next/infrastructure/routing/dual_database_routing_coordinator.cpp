@@ -22,6 +22,7 @@
 #include "infrastructure/database/db_gateway_impl.h"
 #include "infrastructure/repositories/end_of_day_repository.h"
 #include "infrastructure/repositories/sqlite_invoice_repository.h"
+#include "infrastructure/repositories/sqlite_report_repository.h"
 #include "platform/errors.h"
 #include "providers/core_next_providers.h"
 #include "providers/event_providers.h"
@@ -193,10 +194,10 @@ std::vector<ProviderOverride> DualDatabaseRoutingCoordinator::createRepositoryOv
                                            [](const DatabasePtr& db, const std::shared_ptr<EventPublisher>& events) {
                                                return onCoreGateway<EndOfDayRepository, EndOfDayRepository>(db, events);
                                            }));
-    // The report repository comes with its own subsystem; until it is linked the slot stays
-    // empty on the core database too.
-    overrides.push_back(onActive(coreNextReportRepositoryProvider, database,
-                                 [](const DatabasePtr&) -> std::shared_ptr<SqliteReportRepository> { return nullptr; }));
+    overrides.push_back(onActiveWithEvents(coreNextReportRepositoryProvider, database,
+                                           [](const DatabasePtr& db, const std::shared_ptr<EventPublisher>& events) {
+                                               return onCoreGateway<SqliteReportRepository, SqliteReportRepository>(db, events);
+                                           }));
     overrides.push_back(onActive(coreNextDashboardRepositoryProvider, database,
                                  [](const DatabasePtr& db) -> std::shared_ptr<IDashboardRepository> {
                                      return CoreNextDashboardRepository::fromCoreAppDatabase(*db);

@@ -1,0 +1,258 @@
+#include "infrastructure/repositories/sqlite_report_repository.h"
+
+#include <algorithm>
+#include <map>
+
+#include "infrastructure/database/db_gateway.h"
+#include "infrastructure/repositories/end_of_day_reading.h"
+#include "infrastructure/repositories/end_of_day_repository.h"
+#include "infrastructure/repositories/end_of_day_words.h"
+
+namespace korvala {
+
+using namespace end_of_day;
+
+namespace {
+
+DayBounds periodOf(const DateRange& range) { return DayBounds::spanning(range.firstDay(), range.lastDay()); }
+
+// A sale of the period on the core file: refunds stay in the money, out of the count.
+QString coreSaleFilter(const DayBounds& period, DbArguments& arguments) {
+    return QStringLiteral("LOWER(COALESCE(s.status, '')) NOT IN ('cancelled', 'iptal') AND ") +
+           period.filter(QStringLiteral("s.created_at"), arguments);
+}
+const QString kCoreRefund =
+    QStringLiteral("(LOWER(COALESCE(s.status, '')) = 'refund' OR COALESCE(s.receipt_no, '') LIKE 'REF-%')");
+
+// A counter sale of the period on the legacy file: no cancellation, refund or deleted row.
+QString legacySaleFilter(const DayBounds& period, DbArguments& arguments) {
+    return QStringLiteral("LOWER(COALESCE(s.status, '')) NOT IN ('cancelled', 'iptal', 'refund') "
+                          "AND (s.receipt_no IS NULL OR s.receipt_no NOT LIKE 'REF-%') "
+                          "AND COALESCE(s.is_deleted, 0) = 0 AND ") +
+           period.filter(QStringLiteral("s.created_at"), arguments);
+}
+
+MoneyCents atLeastZero(MoneyCents amount) { return amount.isNegative() ? MoneyCents::zero : amount; }
+
+// What a legacy sale took by card: all of what was paid on a card sale, the card part of a
+// mixed one's breakdown.
+MoneyCents legacyCardPart(const QString& method, MoneyCents paid, const std::optional<QString>& metadata) {
+    if (isCardWord(method)) return paid;
+    if (method == QLatin1String("karma") || method == QLatin1String("mixed")) return readPaymentBreakdown(metadata).card;
+    return MoneyCents::zero;
+}
+
+struct DayFigures {
+    MoneyCents total;
+    int count = 0;
+    MoneyCents debt;
+};
+
+std::vector<DailyRevenue> dailyOf(const std::map<QString, DayFigures>& days) {
+    std::vector<DailyRevenue> result;
+    for (const auto& [key, figures] : days) {
+        const QDate day = QDate::fromString(key, QStringLiteral("yyyy-MM-dd"));
+        if (!day.isValid()) continue;
+        result.push_back({Timestamp::fromLocal(day.year(), day.month(), day.day()), figures.total, figures.count,
+                          figures.debt});
+    }
+    return result;
+}
+
+}  // namespace
+
+SqliteReportRepository::SqliteReportRepository(DbGateway& gateway) : gateway_(gateway) {}
+
+bool SqliteReportRepository::isCoreNextSchema() {
+    if (coreSchema_) return *coreSchema_;
+    const DbRows columns = gateway_.rawQuery(QStringLiteral("PRAGMA table_info(sales)"));
+    const bool core = std::any_of(columns.begin(), columns.end(), [](const SqliteRow& row) {
+        return row.textOr(QStringLiteral("name")) == QLatin1String("total_cents");
+    });
+    if (!columns.empty()) coreSchema_ = core;
+    return core;
+}
+
+bool SqliteReportRepository::hasObject(const QString& name) {
+    return !gateway_.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ? LIMIT 1"), {name}).empty();
+}
+
+bool SqliteReportRepository::customersHaveColumn(const QString& column) {
+    const DbRows columns = gateway_.rawQuery(QStringLiteral("PRAGMA table_info(customers)"));
+    return std::any_of(columns.begin(), columns.end(),
+                       [&column](const SqliteRow& row) { return row.textOr(QStringLiteral("name")) == column; });
+}
+
+ReportSummary SqliteReportRepository::getSummary(const DateRange& range) {
+    const DayBounds period = periodOf(range);
+    ReportSummary summary = isCoreNextSchema() ? coreSummary(period) : legacySummary(period);
+    summary.averageBasket =
+        summary.totalSales == 0 ? MoneyCents::zero : MoneyCents::fromLira(summary.totalRevenue.toLira() / summary.totalSales);
+    summary.range = range;
+    return summary;
+}
+
+ReportSummary SqliteReportRepository::coreSummary(const DayBounds& period) {
+    ReportSummary summary;
+    DbArguments arguments;
+    const QString where = coreSaleFilter(period, arguments);
+    const DbRows totals = gateway_.rawQuery(
+        QStringLiteral("SELECT COALESCE(SUM(s.total_cents), 0) AS total, COALESCE(SUM(s.paid_cents), 0) AS paid, "
+                       "COALESCE(SUM(s.debt_cents), 0) AS debt, COALESCE(SUM(CASE WHEN %1 THEN 0 ELSE 1 END), 0) AS sales "
+                       "FROM sales s WHERE %2")
+            .arg(kCoreRefund, where),
+        arguments);
+    if (!totals.empty()) {
+        const SqliteRow& row = totals.front();
+        summary.totalRevenue = coreCents(row.value(QStringLiteral("total")));
+        summary.totalCollected = coreCents(row.value(QStringLiteral("paid")));
+        summary.totalDebt = coreCents(row.value(QStringLiteral("debt")));
+        summary.totalSales = static_cast<int>(row.int64Or(QStringLiteral("sales"), 0));
+    }
+    DbArguments paymentArguments;
+    const QString paymentWhere = coreSaleFilter(period, paymentArguments);
+    for (const SqliteRow& row :
+         gateway_.rawQuery(QStringLiteral("SELECT LOWER(COALESCE(p.payment_type, '')) AS type, SUM(p.amount_cents) AS amount "
+                                          "FROM sale_payments p JOIN sales s ON s.id = p.sale_id WHERE %1 GROUP BY 1")
+                               .arg(paymentWhere),
+                           paymentArguments)) {
+        if (isCardWord(row.textOr(QStringLiteral("type")))) {
+            summary.cardCollected = summary.cardCollected + coreCents(row.value(QStringLiteral("amount")));
+        }
+    }
+    summary.cashCollected = atLeastZero(summary.totalCollected - summary.cardCollected);
+
+    const QString dateColumn = customersHaveColumn(QStringLiteral("created_at"))   ? QStringLiteral("created_at")
+                               : customersHaveColumn(QStringLiteral("updated_at")) ? QStringLiteral("updated_at")
+                                                                                   : QString();
+    if (!dateColumn.isEmpty()) {
+        DbArguments customerArguments;
+        const QString inPeriod = period.filter(QStringLiteral("c.") + dateColumn, customerArguments);
+        const DbRows counted = gateway_.rawQuery(
+            QStringLiteral("SELECT COUNT(*) AS n FROM customers c WHERE c.is_active = 1 AND COALESCE(c.is_deleted, 0) = 0 "
+                           "AND COALESCE(c.id, '') <> '' AND %1")
+                .arg(inPeriod),
+            customerArguments);
+        if (!counted.empty()) summary.newCustomers = static_cast<int>(counted.front().int64Or(QStringLiteral("n"), 0));
+    }
+    return summary;
+}
+
+ReportSummary SqliteReportRepository::legacySummary(const DayBounds& period) {
+    ReportSummary fromSales;
+    DbArguments arguments;
+    const QString where = legacySaleFilter(period, arguments);
+    for (const SqliteRow& row : gateway_.rawQuery(
+             QStringLiteral("SELECT s.total_amount, s.paid_amount, LOWER(COALESCE(s.payment_method, 'cash')) AS method, "
+                            "(SELECT ft.metadata FROM financial_transactions ft WHERE ft.reference_id = s.id "
+                            "AND ft.type = 'sale' LIMIT 1) AS metadata FROM sales s WHERE %1")
+                 .arg(where),
+             arguments)) {
+        const MoneyCents total = legacyCents(row.value(QStringLiteral("total_amount")));
+        const MoneyCents paid = legacyCents(row.value(QStringLiteral("paid_amount")));
+        fromSales.totalRevenue = fromSales.totalRevenue + total;
+        fromSales.totalCollected = fromSales.totalCollected + paid;
+        fromSales.totalDebt = fromSales.totalDebt + (total - paid);
+        fromSales.cardCollected =
+            fromSales.cardCollected + legacyCardPart(row.textOr(QStringLiteral("method")), paid,
+                                                     optionalText(row.value(QStringLiteral("metadata"))));
+        ++fromSales.totalSales;
+    }
+
+    ReportSummary summary = fromSales;
+    if (hasObject(QStringLiteral("v_financial_ledger"))) {
+        DbArguments ledgerArguments;
+        const QString inPeriod = period.filter(QStringLiteral("ft.created_at"), ledgerArguments);
+        ReportSummary fromLedger;
+        int ledgerCount = 0;
+        for (const SqliteRow& row : gateway_.rawQuery(
+                 QStringLiteral("SELECT ft.type, ft.debit, ft.credit FROM v_financial_ledger ft "
+                                "WHERE ft.type IN ('sale', 'cancellation') AND %1")
+                     .arg(inPeriod),
+                 ledgerArguments)) {
+            const MoneyCents debit = legacyCents(row.value(QStringLiteral("debit")));
+            const MoneyCents credit = legacyCents(row.value(QStringLiteral("credit")));
+            fromLedger.totalRevenue = fromLedger.totalRevenue + debit;
+            fromLedger.totalCollected = fromLedger.totalCollected + credit;
+            fromLedger.totalDebt = fromLedger.totalDebt + (debit - credit);
+            ledgerCount += row.textOr(QStringLiteral("type")) == QLatin1String("sale") ? 1 : -1;
+        }
+        if (ledgerCount > 0) {
+            summary.totalRevenue = fromLedger.totalRevenue;
+            summary.totalCollected = fromLedger.totalCollected;
+            summary.totalDebt = fromLedger.totalDebt;
+            summary.totalSales = ledgerCount;
+        }
+    }
+    // Card as the sales say, the rest of what was collected in cash, so both files agree.
+    summary.cardCollected = std::min(fromSales.cardCollected, summary.totalCollected);
+    summary.cashCollected = atLeastZero(summary.totalCollected - summary.cardCollected);
+
+    DbArguments customerArguments;
+    const QString inPeriod = period.filter(QStringLiteral("c.created_at"), customerArguments);
+    const DbRows counted = gateway_.rawQuery(
+        QStringLiteral("SELECT COUNT(*) AS n FROM customers c WHERE c.is_active = 1 AND %1").arg(inPeriod), customerArguments);
+    if (!counted.empty()) summary.newCustomers = static_cast<int>(counted.front().int64Or(QStringLiteral("n"), 0));
+    return summary;
+}
+
+std::vector<DailyRevenue> SqliteReportRepository::getDailyRevenue(const DateRange& range) {
+    const DayBounds period = periodOf(range);
+    return isCoreNextSchema() ? coreDaily(period) : legacyDaily(period);
+}
+
+std::vector<DailyRevenue> SqliteReportRepository::coreDaily(const DayBounds& period) {
+    DbArguments arguments;
+    const QString where = coreSaleFilter(period, arguments);
+    std::map<QString, DayFigures> days;
+    for (const SqliteRow& row : gateway_.rawQuery(
+             QStringLiteral("SELECT %1 AS day, COALESCE(SUM(s.total_cents), 0) AS total, "
+                            "COALESCE(SUM(CASE WHEN %2 THEN 0 ELSE 1 END), 0) AS sales, "
+                            "COALESCE(SUM(s.debt_cents), 0) AS debt FROM sales s WHERE %3 GROUP BY 1")
+                 .arg(EndOfDayRepository::sqlDate(QStringLiteral("s.created_at")), kCoreRefund, where),
+             arguments)) {
+        DayFigures& day = days[row.textOr(QStringLiteral("day"))];
+        day.total = coreCents(row.value(QStringLiteral("total")));
+        day.count = static_cast<int>(row.int64Or(QStringLiteral("sales"), 0));
+        day.debt = coreCents(row.value(QStringLiteral("debt")));
+    }
+    return dailyOf(days);
+}
+
+std::vector<DailyRevenue> SqliteReportRepository::legacyDaily(const DayBounds& period) {
+    std::map<QString, DayFigures> days;
+    DbArguments arguments;
+    const QString where = legacySaleFilter(period, arguments);
+    for (const SqliteRow& row :
+         gateway_.rawQuery(QStringLiteral("SELECT %1 AS day, s.total_amount, s.paid_amount FROM sales s WHERE %2")
+                               .arg(EndOfDayRepository::sqlDate(QStringLiteral("s.created_at")), where),
+                           arguments)) {
+        DayFigures& day = days[row.textOr(QStringLiteral("day"))];
+        const MoneyCents total = legacyCents(row.value(QStringLiteral("total_amount")));
+        day.total = day.total + total;
+        day.debt = day.debt + (total - legacyCents(row.value(QStringLiteral("paid_amount"))));
+        ++day.count;
+    }
+    if (hasObject(QStringLiteral("v_financial_ledger"))) {
+        // A day the ledger holds is told by the ledger.
+        std::map<QString, DayFigures> ledger;
+        DbArguments ledgerArguments;
+        const QString inPeriod = period.filter(QStringLiteral("ft.created_at"), ledgerArguments);
+        for (const SqliteRow& row : gateway_.rawQuery(
+                 QStringLiteral("SELECT %1 AS day, ft.type, ft.debit, ft.credit FROM v_financial_ledger ft "
+                                "WHERE ft.type IN ('sale', 'cancellation') AND %2")
+                     .arg(EndOfDayRepository::sqlDate(QStringLiteral("ft.created_at")), inPeriod),
+                 ledgerArguments)) {
+            DayFigures& day = ledger[row.textOr(QStringLiteral("day"))];
+            const MoneyCents debit = legacyCents(row.value(QStringLiteral("debit")));
+            day.total = day.total + debit;
+            day.debt = day.debt + (debit - legacyCents(row.value(QStringLiteral("credit"))));
+            day.count += row.textOr(QStringLiteral("type")) == QLatin1String("sale") ? 1 : -1;
+        }
+        for (auto& [key, figures] : ledger) days[key] = figures;
+    }
+    days.erase(QString());
+    return dailyOf(days);
+}
+
+}  // namespace korvala

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <vector>
+
+#include "domain/reports/report_records.h"
+
+namespace korvala {
+
+// The period figures of the reports, read from whichever database the shop runs on. Reads only;
+// a failing statement fails the call.
+class IReportRepository {
+public:
+    virtual ~IReportRepository() = default;
+
+    virtual ReportSummary getSummary(const DateRange& range) = 0;
+    // Oldest day first; days without sales are absent.
+    virtual std::vector<DailyRevenue> getDailyRevenue(const DateRange& range) = 0;
+};
+
+}  // namespace korvala
