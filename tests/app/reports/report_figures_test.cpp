@@ -11,7 +11,7 @@ class ReportFiguresTest : public EndOfDayTest {
 protected:
     void SetUp() override {
         EndOfDayTest::SetUp();
-        reports_ = std::make_unique<SqliteReportRepository>(*gateway_);
+        reports_ = std::make_unique<SqliteReportRepository>(*gateway_, clock_);
     }
     void TearDown() override {
         reports_.reset();
@@ -36,6 +36,37 @@ protected:
     }
     static DateRange period() { return DateRange::custom(QDate(2025, 3, 10), QDate(2025, 3, 12)); }
 
+    // A debtor owing `balanceCents`, with sale debts of the given amounts and ages in days.
+    void owes(const QString& id, std::int64_t balanceCents, const std::vector<std::pair<std::int64_t, int>>& debts) {
+        const QString name = QStringLiteral("Borçlu ") + id;
+        if (core()) {
+            shop().execute(QStringLiteral("INSERT INTO customers (id, name, balance_cents, updated_at) VALUES (?, ?, ?, 0)"),
+                           {id, name, balanceCents});
+        } else {
+            shop().execute(QStringLiteral("INSERT INTO customers (id, name, balance, created_at, updated_at) VALUES (?, ?, ?, "
+                                          "'2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')"),
+                           {id, name, balanceCents / 100.0});
+        }
+        int n = 0;
+        for (const auto& [cents, ageDays] : debts) {
+            const Timestamp when = Timestamp::fromMicroseconds(clock_.now().microseconds() - std::int64_t(ageDays) * 86'400'000'000LL);
+            const QString entry = id + QStringLiteral("-d%1").arg(++n);
+            if (core()) {
+                shop().execute(QStringLiteral("INSERT INTO ledger_entries (id, customer_id, entry_type, amount_cents, "
+                                              "balance_after_cents, description, created_at) VALUES (?, ?, 'sale', ?, 0, '', ?)"),
+                               {entry, id, cents, when.epochMilliseconds()});
+            } else {
+                shop().execute(QStringLiteral("INSERT INTO financial_transactions (id, type, customer_id, amount, paid_amount, "
+                                              "debt_amount, created_at) VALUES (?, 'sale', ?, ?, 0, ?, ?)"),
+                               {entry, id, cents / 100.0, cents / 100.0, when.toLocalIso()});
+            }
+        }
+    }
+    static std::vector<std::int64_t> bucketsOf(const DebtAgingRow& row) {
+        return {row.days0to30.value(), row.days31to60.value(), row.days61to90.value(), row.over90Days.value()};
+    }
+
+    ManualClock clock_{Timestamp::fromLocal(2025, 3, 10, 12)};
     std::unique_ptr<SqliteReportRepository> reports_;
 };
 
@@ -122,6 +153,42 @@ TEST_P(ReportFiguresTest, TheLegacyLedgerTellsTheDaysItHolds) {
     EXPECT_EQ(days[0].totalAmount, MoneyCents(20000));
     EXPECT_EQ(days[1].totalAmount, MoneyCents(10000));
     EXPECT_EQ(days[1].count, 1);
+}
+
+// Core: the open debt is laid on the newest debits first, each part by its age; what the entries
+// do not explain is new.
+TEST_P(ReportFiguresTest, CoreDebtAgingLaysTheDebtOnTheNewestDebits) {
+    if (!core()) GTEST_SKIP() << "the legacy file ages by each sale's unpaid part";
+    owes(QStringLiteral("a"), -1000, {{600, 10}, {700, 40}});
+    owes(QStringLiteral("b"), -500, {});
+    owes(QStringLiteral("c"), -2000, {{300, 5}});
+    owes(QStringLiteral("edges"), -400, {{100, 30}, {100, 31}, {100, 90}, {100, 91}});
+    owes(QStringLiteral("paid"), 0, {{900, 3}});
+    const std::vector<DebtAgingRow> rows = reports_->getDebtAging();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].customerName, QStringLiteral("Borçlu c")) << "the largest debt first";
+    EXPECT_EQ(bucketsOf(rows[0]), (std::vector<std::int64_t>{2000, 0, 0, 0}));
+    EXPECT_EQ(bucketsOf(rows[1]), (std::vector<std::int64_t>{600, 400, 0, 0}));
+    EXPECT_EQ(bucketsOf(rows[2]), (std::vector<std::int64_t>{500, 0, 0, 0}));
+    EXPECT_EQ(bucketsOf(rows[3]), (std::vector<std::int64_t>{100, 100, 100, 100}));
+}
+
+// Legacy: each sale's unpaid part by its date; a debtor the ledger does not explain comes last
+// with the whole debt new, and a balance under a kuruş is no debt.
+TEST_P(ReportFiguresTest, LegacyDebtAgingBySaleDates) {
+    if (core()) GTEST_SKIP() << "the core file ages by its ledger entries";
+    owes(QStringLiteral("a"), -1300, {{600, 10}, {700, 40}});
+    owes(QStringLiteral("old"), -500, {{500, 120}});
+    owes(QStringLiteral("none"), -250, {});
+    owes(QStringLiteral("tiny"), 0, {});
+    shop().execute(QStringLiteral("UPDATE customers SET balance = -0.005 WHERE id = 'tiny'"));
+    const std::vector<DebtAgingRow> rows = reports_->getDebtAging();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].customerName, QStringLiteral("Borçlu old"));
+    EXPECT_EQ(bucketsOf(rows[0]), (std::vector<std::int64_t>{0, 0, 0, 500}));
+    EXPECT_EQ(bucketsOf(rows[1]), (std::vector<std::int64_t>{600, 700, 0, 0}));
+    EXPECT_EQ(rows[2].customerName, QStringLiteral("Borçlu none"));
+    EXPECT_EQ(bucketsOf(rows[2]), (std::vector<std::int64_t>{250, 0, 0, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReportFiguresTest, ::testing::Values(ShopFile::legacy, ShopFile::core),

@@ -48,6 +48,22 @@ struct DayFigures {
     MoneyCents debt;
 };
 
+QString nameOrUnknown(const SqliteValue& value) {
+    const QString name = textOf(value).trimmed();
+    return name.isEmpty() ? QStringLiteral("Bilinmeyen") : name;
+}
+
+// A part of a debt of `ageDays`; a future entry counts as new.
+void addAged(DebtAgingRow& row, std::int64_t ageDays, MoneyCents part) {
+    MoneyCents& bucket = ageDays <= 30 ? row.days0to30 : ageDays <= 60 ? row.days31to60 : ageDays <= 90 ? row.days61to90 : row.over90Days;
+    bucket = bucket + part;
+}
+
+std::int64_t wholeDaysBetween(const Timestamp& from, const Timestamp& to) {
+    const std::int64_t millis = to.epochMilliseconds() - from.epochMilliseconds();
+    return millis >= 0 ? millis / 86'400'000 : -((-millis + 86'399'999) / 86'400'000);
+}
+
 std::vector<DailyRevenue> dailyOf(const std::map<QString, DayFigures>& days) {
     std::vector<DailyRevenue> result;
     for (const auto& [key, figures] : days) {
@@ -61,7 +77,8 @@ std::vector<DailyRevenue> dailyOf(const std::map<QString, DayFigures>& days) {
 
 }  // namespace
 
-SqliteReportRepository::SqliteReportRepository(DbGateway& gateway) : gateway_(gateway) {}
+SqliteReportRepository::SqliteReportRepository(DbGateway& gateway, const Clock& clock)
+    : gateway_(gateway), clock_(clock) {}
 
 bool SqliteReportRepository::isCoreNextSchema() {
     if (coreSchema_) return *coreSchema_;
@@ -253,6 +270,92 @@ std::vector<DailyRevenue> SqliteReportRepository::legacyDaily(const DayBounds& p
     }
     days.erase(QString());
     return dailyOf(days);
+}
+
+std::vector<DebtAgingRow> SqliteReportRepository::getDebtAging() {
+    return isCoreNextSchema() ? coreAging() : legacyAging();
+}
+
+std::vector<DebtAgingRow> SqliteReportRepository::coreAging() {
+    const DbRows debtors = gateway_.rawQuery(QStringLiteral(
+        "SELECT id, name, balance_cents FROM customers WHERE balance_cents < 0 AND COALESCE(is_deleted, 0) = 0 "
+        "AND COALESCE(is_active, 1) = 1 AND COALESCE(id, '') <> '' ORDER BY balance_cents ASC"));
+    if (debtors.empty()) return {};
+    // The debit entries of every debtor at once, newest first: one statement, not one per debtor.
+    std::map<QString, std::vector<std::pair<MoneyCents, SqliteValue>>> debits;
+    for (const SqliteRow& row : gateway_.rawQuery(QStringLiteral(
+             "SELECT l.customer_id, l.amount_cents, l.created_at FROM ledger_entries l JOIN customers c ON c.id = l.customer_id "
+             "WHERE c.balance_cents < 0 AND REPLACE(UPPER(l.entry_type), '_', '') IN "
+             "('DEBIT', 'SALE', 'DEBITSALE', 'MANUALDEBT', 'DEBT', 'DEBITADJUSTMENT') "
+             "ORDER BY l.customer_id, l.created_at DESC"))) {
+        debits[textOf(row.value(QStringLiteral("customer_id")))].emplace_back(coreCents(row.value(QStringLiteral("amount_cents"))),
+                                                                               row.value(QStringLiteral("created_at")));
+    }
+    const Timestamp now = clock_.now();
+    std::vector<DebtAgingRow> rows;
+    for (const SqliteRow& debtor : debtors) {
+        const MoneyCents debt = -coreCents(debtor.value(QStringLiteral("balance_cents")));
+        if (debt <= MoneyCents::zero) continue;
+        DebtAgingRow row;
+        row.customerName = nameOrUnknown(debtor.value(QStringLiteral("name")));
+        // The open debt is the newest debits' doing: walk back until it is covered.
+        MoneyCents remaining = debt;
+        for (const auto& [amount, createdAt] : debits[textOf(debtor.value(QStringLiteral("id")))]) {
+            if (remaining <= MoneyCents::zero) break;
+            if (amount <= MoneyCents::zero) continue;
+            const MoneyCents part = std::min(amount, remaining);
+            addAged(row, wholeDaysBetween(storedTime(createdAt, now), now), part);
+            remaining = remaining - part;
+        }
+        if (remaining > MoneyCents::zero) row.days0to30 = row.days0to30 + remaining;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<DebtAgingRow> SqliteReportRepository::legacyAging() {
+    const QString debtorFilter = QStringLiteral(
+        "c.balance < -0.009 AND COALESCE(c.is_deleted, 0) = 0 AND COALESCE(c.is_active, 1) = 1");
+    const Timestamp now = clock_.now();
+    std::map<QString, DebtAgingRow> aged;
+    if (hasObject(QStringLiteral("v_financial_ledger"))) {
+        // Each sale's unpaid part by the sale's own date. Ages are reckoned here against one
+        // clock, in the same time on both sides.
+        for (const SqliteRow& row : gateway_.rawQuery(
+                 QStringLiteral("SELECT CAST(c.id AS TEXT) AS id, c.name, ft.debit, ft.credit, ft.created_at "
+                                "FROM v_financial_ledger ft JOIN customers c ON CAST(c.id AS TEXT) = CAST(ft.customer_id AS TEXT) "
+                                "WHERE ft.type = 'sale' AND (COALESCE(ft.debit, 0) - COALESCE(ft.credit, 0)) > 0 AND %1")
+                     .arg(debtorFilter))) {
+            const QString id = row.textOr(QStringLiteral("id"));
+            auto [place, isNew] = aged.try_emplace(id);
+            if (isNew) place->second.customerName = nameOrUnknown(row.value(QStringLiteral("name")));
+            const MoneyCents open = legacyCents(row.value(QStringLiteral("debit"))) - legacyCents(row.value(QStringLiteral("credit")));
+            addAged(place->second, wholeDaysBetween(storedTime(row.value(QStringLiteral("created_at")), now), now), open);
+        }
+        for (auto it = aged.begin(); it != aged.end();) {
+            const DebtAgingRow& row = it->second;
+            const MoneyCents total = row.days0to30 + row.days31to60 + row.days61to90 + row.over90Days;
+            it = total <= MoneyCents::zero ? aged.erase(it) : std::next(it);
+        }
+    }
+    std::vector<DebtAgingRow> rows;
+    for (const auto& [id, row] : aged) rows.push_back(row);
+    std::stable_sort(rows.begin(), rows.end(), [](const DebtAgingRow& a, const DebtAgingRow& b) {
+        if (a.over90Days != b.over90Days) return a.over90Days > b.over90Days;
+        return a.days61to90 > b.days61to90;
+    });
+    // Debtors the ledger does not explain owe it all from now.
+    for (const SqliteRow& debtor : gateway_.rawQuery(
+             QStringLiteral("SELECT CAST(c.id AS TEXT) AS id, c.name, c.balance FROM customers c WHERE %1").arg(debtorFilter))) {
+        if (aged.count(debtor.textOr(QStringLiteral("id")))) continue;
+        const MoneyCents debt = -legacyCents(debtor.value(QStringLiteral("balance")));
+        if (debt <= MoneyCents::zero) continue;
+        DebtAgingRow row;
+        row.customerName = nameOrUnknown(debtor.value(QStringLiteral("name")));
+        row.days0to30 = debt;
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 }  // namespace korvala

@@ -16,10 +16,11 @@ struct DayBounds;
 // a sale falls on the same day in every figure; legacy amounts are rounded to the kuruş per row.
 class SqliteReportRepository final : public IReportRepository {
 public:
-    explicit SqliteReportRepository(DbGateway& gateway);
+    explicit SqliteReportRepository(DbGateway& gateway, const Clock& clock = SystemClock::instance());
 
     ReportSummary getSummary(const DateRange& range) override;
     std::vector<DailyRevenue> getDailyRevenue(const DateRange& range) override;
+    std::vector<DebtAgingRow> getDebtAging() override;
 
     // True on the core schema; remembered once the `sales` table was seen.
     bool isCoreNextSchema();
@@ -31,8 +32,11 @@ private:
     ReportSummary legacySummary(const DayBounds& period);
     std::vector<DailyRevenue> coreDaily(const DayBounds& period);
     std::vector<DailyRevenue> legacyDaily(const DayBounds& period);
+    std::vector<DebtAgingRow> coreAging();
+    std::vector<DebtAgingRow> legacyAging();
 
     DbGateway& gateway_;
+    const Clock& clock_;
     std::optional<bool> coreSchema_;
 };
 

@@ -62,6 +62,15 @@ struct DailyRevenue {
     MoneyCents debt;
 };
 
+// One debtor's open debt by its age.
+struct DebtAgingRow {
+    QString customerName;
+    MoneyCents days0to30;
+    MoneyCents days31to60;
+    MoneyCents days61to90;
+    MoneyCents over90Days;
+};
+
 struct CategoryRevenue {
     QString categoryName;
     MoneyCents totalAmount;

@@ -15,6 +15,8 @@ public:
     virtual ReportSummary getSummary(const DateRange& range) = 0;
     // Oldest day first; days without sales are absent.
     virtual std::vector<DailyRevenue> getDailyRevenue(const DateRange& range) = 0;
+    // Every current debtor, whatever the period; the largest debt first on the core file.
+    virtual std::vector<DebtAgingRow> getDebtAging() = 0;
 };
 
 }  // namespace korvala
