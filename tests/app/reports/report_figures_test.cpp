@@ -66,6 +66,56 @@ protected:
         return {row.days0to30.value(), row.days31to60.value(), row.days61to90.value(), row.over90Days.value()};
     }
 
+    void product(const char* id, const char* category, int vat) {
+        if (core()) {
+            shop().execute(QStringLiteral("INSERT OR IGNORE INTO categories (id, name, updated_at) VALUES (?, ?, 0)"),
+                           {QStringLiteral("cat-") + QString::fromUtf8(category), QString::fromUtf8(category)});
+            shop().execute(QStringLiteral("INSERT INTO products (id, barcode, name, category_id, price_cents, vat_rate, updated_at) "
+                                          "VALUES (?, ?, ?, ?, 100, ?, 0)"),
+                           {QString::fromLatin1(id), QString::fromLatin1(id), QString::fromLatin1(id),
+                            QStringLiteral("cat-") + QString::fromUtf8(category), vat});
+        } else {
+            shop().execute(QStringLiteral("INSERT INTO products (id, name, price, quantity, category, vat, created_at, "
+                                          "updated_at) VALUES (?, ?, 1, 100, ?, ?, '2025-01-01T00:00:00.000', "
+                                          "'2025-01-01T00:00:00.000')"),
+                           {QString::fromLatin1(id), QString::fromLatin1(id), QString::fromUtf8(category), vat});
+        }
+    }
+    void line(const QString& saleId, const char* productId, std::int64_t cents, int vat) {
+        static int next = 0;
+        const QString id = QStringLiteral("line-%1").arg(++next);
+        if (core()) {
+            shop().execute(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, barcode, product_name, unit_price_cents, "
+                                          "quantity, vat_rate, total_cents) VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?)"),
+                           {id, saleId, QString::fromLatin1(productId), QString::fromLatin1(productId), QString::fromLatin1(productId),
+                            cents, vat, cents});
+        } else {
+            shop().execute(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, quantity, unit_price, subtotal, created_at) "
+                                          "VALUES (?, ?, ?, 1, ?, ?, '2025-03-10T10:00:00.000')"),
+                           {id, saleId, QString::fromLatin1(productId), cents / 100.0, cents / 100.0});
+        }
+    }
+    void deliveredOrder(const char* id, const char* productId, std::int64_t cents, Timestamp deliveredAt) {
+        if (core()) {
+            shop().execute(QStringLiteral("INSERT INTO orders (id, order_number, status, total_amount_cents, order_date, created_at, "
+                                          "updated_at, actual_delivery_date) VALUES (?, ?, 'delivered', ?, 0, 0, 0, ?)"),
+                           {QString::fromLatin1(id), QString::fromLatin1(id), cents, deliveredAt.epochMilliseconds()});
+            shop().execute(QStringLiteral("INSERT INTO order_items (id, order_id, product_id, product_name, unit_price_cents, "
+                                          "total_cents, created_at) VALUES (?, ?, ?, ?, ?, ?, 0)"),
+                           {QString::fromLatin1(id) + QStringLiteral("-1"), QString::fromLatin1(id), QString::fromLatin1(productId),
+                            QString::fromLatin1(productId), cents, cents});
+        } else {
+            shop().execute(QStringLiteral("INSERT INTO orders (id, order_number, status, total_amount, created_at, updated_at, "
+                                          "actual_delivery_date) VALUES (?, ?, 'delivered', ?, '2025-02-01T10:00:00.000', ?, ?)"),
+                           {QString::fromLatin1(id), QString::fromLatin1(id), cents / 100.0, deliveredAt.toLocalIso(),
+                            deliveredAt.toLocalIso()});
+            shop().execute(QStringLiteral("INSERT INTO order_items (id, order_id, product_id, quantity, unit_price, created_at) "
+                                          "VALUES (?, ?, ?, 1, ?, '2025-02-01T10:00:00.000')"),
+                           {QString::fromLatin1(id) + QStringLiteral("-1"), QString::fromLatin1(id), QString::fromLatin1(productId),
+                            cents / 100.0});
+        }
+    }
+
     ManualClock clock_{Timestamp::fromLocal(2025, 3, 10, 12)};
     std::unique_ptr<SqliteReportRepository> reports_;
 };
@@ -189,6 +239,56 @@ TEST_P(ReportFiguresTest, LegacyDebtAgingBySaleDates) {
     EXPECT_EQ(bucketsOf(rows[1]), (std::vector<std::int64_t>{600, 700, 0, 0}));
     EXPECT_EQ(rows[2].customerName, QStringLiteral("Borçlu none"));
     EXPECT_EQ(bucketsOf(rows[2]), (std::vector<std::int64_t>{250, 0, 0, 0}));
+}
+
+// A discount spread over its sale's lines, a delivered order on its delivery day, and the VAT
+// base of each rate, alike on both files.
+TEST_P(ReportFiguresTest, CategoriesAndVatOfThePeriod) {
+    product("nut", "Kuruyemiş", 1);
+    product("tea", "Çay", 20);
+    addSale(sale(QStringLiteral("s1"), 20000, 20000).at(stored(local(10, 10), Form::millis)));
+    line(QStringLiteral("s1"), "nut", 15000, 1);
+    line(QStringLiteral("s1"), "tea", 5000, 20);
+    addSale(sale(QStringLiteral("s2"), 10000, 10000).withDiscount(2000).at(stored(local(11, 10), Form::millis)));
+    line(QStringLiteral("s2"), "nut", 12000, 1);
+    addSale(sale(QStringLiteral("out"), 9900, 9900).at(stored(local(20, 10), Form::millis)));
+    line(QStringLiteral("out"), "tea", 9900, 20);
+    deliveredOrder("o1", "nut", 3000, local(12, 9));
+    deliveredOrder("o2", "tea", 4000, local(25, 9));
+
+    const std::vector<CategoryRevenue> categories = reports_->getCategoryRevenue(period());
+    ASSERT_EQ(categories.size(), 2u);
+    EXPECT_EQ(categories[0].categoryName, QStringLiteral("Kuruyemiş"));
+    EXPECT_EQ(categories[0].totalAmount, MoneyCents(28000)) << "150 + 120 x 100/120 + the order's 30";
+    EXPECT_EQ(categories[0].count, 3);
+    EXPECT_EQ(categories[1].categoryName, QStringLiteral("Çay"));
+    EXPECT_EQ(categories[1].totalAmount, MoneyCents(5000));
+    EXPECT_NEAR(categories[0].sharePercent + categories[1].sharePercent, 100.0, 1e-9);
+    EXPECT_NEAR(categories[1].sharePercent, 100.0 * 50 / 330, 1e-9);
+
+    const std::vector<VatBreakdownRow> vat = reports_->getVatBreakdown(period());
+    ASSERT_EQ(vat.size(), 2u);
+    EXPECT_EQ(vat[0].vatRate, 1.0);
+    EXPECT_EQ(vat[0].taxableAmount, MoneyCents(24752)) << "250 over 1.01";
+    EXPECT_EQ(vat[0].vatAmount, MoneyCents(248));
+    EXPECT_EQ(vat[1].vatRate, 20.0);
+    EXPECT_EQ(vat[1].taxableAmount + vat[1].vatAmount, MoneyCents(5000));
+    EXPECT_EQ(vat[1].taxableAmount, MoneyCents(4167));
+}
+
+TEST_P(ReportFiguresTest, ACoreRefundsLinesCountNegative) {
+    if (!core()) GTEST_SKIP() << "legacy refunds are not sales";
+    product("tea", "Çay", 20);
+    addSale(sale(QStringLiteral("s1"), 5000, 5000).at(stored(local(10, 10), Form::millis)));
+    line(QStringLiteral("s1"), "tea", 5000, 20);
+    addSale(sale(QStringLiteral("r1"), -2000, -2000).withStatus("refund").withReceipt("REF-s1").at(stored(local(11, 10), Form::millis)));
+    line(QStringLiteral("r1"), "tea", 2000, 20);
+    const std::vector<CategoryRevenue> categories = reports_->getCategoryRevenue(period());
+    ASSERT_EQ(categories.size(), 1u);
+    EXPECT_EQ(categories[0].totalAmount, MoneyCents(3000));
+    const std::vector<VatBreakdownRow> vat = reports_->getVatBreakdown(period());
+    ASSERT_EQ(vat.size(), 1u);
+    EXPECT_EQ(vat[0].taxableAmount + vat[0].vatAmount, MoneyCents(3000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReportFiguresTest, ::testing::Values(ShopFile::legacy, ShopFile::core),

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include <QSet>
+
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/end_of_day_reading.h"
 #include "infrastructure/repositories/end_of_day_repository.h"
@@ -356,6 +358,129 @@ std::vector<DebtAgingRow> SqliteReportRepository::legacyAging() {
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+namespace {
+
+// A sale's discount spread over its lines: what was charged over what the lines were worth.
+const QString kCoreSaleFactor = QStringLiteral(
+    "(CASE WHEN ABS(s.total_cents) + COALESCE(s.discount_cents, 0) > 0 "
+    "THEN ABS(s.total_cents) * 1.0 / (ABS(s.total_cents) + COALESCE(s.discount_cents, 0)) ELSE 1.0 END)");
+const QString kCoreOrderFactor = QStringLiteral(
+    "(CASE WHEN o.total_amount_cents + COALESCE(o.discount_amount_cents, 0) > 0 "
+    "THEN o.total_amount_cents * 1.0 / (o.total_amount_cents + COALESCE(o.discount_amount_cents, 0)) ELSE 1.0 END)");
+const QString kLegacySaleFactor = QStringLiteral(
+    "(CASE WHEN ABS(s.total_amount) + COALESCE(s.discount_amount, 0) > 0 "
+    "THEN ABS(s.total_amount) / (ABS(s.total_amount) + COALESCE(s.discount_amount, 0)) ELSE 1.0 END)");
+const QString kLegacyOrderFactor = QStringLiteral(
+    "(CASE WHEN COALESCE(o.total_amount, 0) + COALESCE(o.discount_amount, 0) > 0 "
+    "THEN COALESCE(o.total_amount, 0) / (COALESCE(o.total_amount, 0) + COALESCE(o.discount_amount, 0)) ELSE 1.0 END)");
+const QString kRefundSign = QStringLiteral("(CASE WHEN %1 THEN -1 ELSE 1 END)");
+
+// An order counts on the day it was delivered.
+QString deliveredOrderFilter(const DayBounds& period, DbArguments& arguments) {
+    return QStringLiteral("COALESCE(o.is_deleted, 0) = 0 AND LOWER(COALESCE(o.status, '')) = 'delivered' AND ") +
+           period.filter(QStringLiteral("COALESCE(o.actual_delivery_date, o.updated_at, o.created_at)"), arguments);
+}
+
+MoneyCents roundedCents(double cents) { return MoneyCents(MoneyCents::roundHalfAwayFromZero(cents)); }
+
+}  // namespace
+
+std::vector<CategoryRevenue> SqliteReportRepository::getCategoryRevenue(const DateRange& range) {
+    const DayBounds period = periodOf(range);
+    DbArguments arguments;
+    QString lines;
+    if (isCoreNextSchema()) {
+        const QString category = QStringLiteral(
+            "COALESCE((SELECT c.name FROM categories c WHERE c.id = p.category_id), "
+            "NULLIF(TRIM(COALESCE(p.category_id, '')), ''), 'Genel')");
+        const QString sales = coreSaleFilter(period, arguments);
+        const QString orders = deliveredOrderFilter(period, arguments);
+        lines = QStringLiteral(
+                    "SELECT %1 AS category, 's:' || s.id AS source, "
+                    "ABS(si.total_cents) * %2 * %3 AS cents, 0 AS legacy "
+                    "FROM sale_items si JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id WHERE %4 "
+                    "UNION ALL SELECT %1, 'o:' || o.id, oi.total_cents * %5, 0 "
+                    "FROM order_items oi JOIN orders o ON o.id = oi.order_id LEFT JOIN products p ON p.id = oi.product_id WHERE %6")
+                    .arg(category, kRefundSign.arg(kCoreRefund), kCoreSaleFactor, sales, kCoreOrderFactor, orders);
+    } else {
+        const QString category = QStringLiteral("COALESCE(NULLIF(TRIM(COALESCE(p.category, '')), ''), 'Genel')");
+        const QString sales = legacySaleFilter(period, arguments);
+        const QString orders = deliveredOrderFilter(period, arguments);
+        // Legacy amounts come as lira, rounded to the kuruş line by line below.
+        lines = QStringLiteral(
+                    "SELECT %1 AS category, 's:' || s.id AS source, si.subtotal AS amount, %2 AS factor, 1 AS legacy "
+                    "FROM sale_items si JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id WHERE %3 "
+                    "UNION ALL SELECT %1, 'o:' || o.id, oi.quantity * oi.unit_price, %4, 1 "
+                    "FROM order_items oi JOIN orders o ON o.id = oi.order_id LEFT JOIN products p ON p.id = oi.product_id WHERE %5")
+                    .arg(category, kLegacySaleFactor, sales, kLegacyOrderFactor, orders);
+    }
+    struct Total {
+        double cents = 0.0;
+        QSet<QString> sources;
+    };
+    std::map<QString, Total> totals;
+    for (const SqliteRow& row : gateway_.rawQuery(lines, arguments)) {
+        Total& total = totals[textOf(row.value(QStringLiteral("category")), QStringLiteral("Genel"))];
+        if (row.int64Or(QStringLiteral("legacy"), 0) == 1) {
+            const double factor = row.realOr(QStringLiteral("factor"), 1.0);
+            total.cents += static_cast<double>(legacyCents(row.value(QStringLiteral("amount"))).value()) * factor;
+        } else {
+            total.cents += row.realOr(QStringLiteral("cents"), 0.0);
+        }
+        total.sources.insert(row.textOr(QStringLiteral("source")));
+    }
+    std::vector<CategoryRevenue> result;
+    MoneyCents grand;
+    for (const auto& [name, total] : totals) {
+        result.push_back({name, roundedCents(total.cents), static_cast<int>(total.sources.size()), 0.0});
+        grand = grand + result.back().totalAmount;
+    }
+    std::stable_sort(result.begin(), result.end(),
+                     [](const CategoryRevenue& a, const CategoryRevenue& b) { return a.totalAmount > b.totalAmount; });
+    for (CategoryRevenue& row : result) {
+        row.sharePercent = grand == MoneyCents::zero ? 0.0 : 100.0 * row.totalAmount.toLira() / grand.toLira();
+    }
+    return result;
+}
+
+std::vector<VatBreakdownRow> SqliteReportRepository::getVatBreakdown(const DateRange& range) {
+    const DayBounds period = periodOf(range);
+    DbArguments arguments;
+    QString lines;
+    if (isCoreNextSchema()) {
+        const QString sales = coreSaleFilter(period, arguments);
+        lines = QStringLiteral("SELECT COALESCE(si.vat_rate, p.vat_rate, 0) AS rate, ABS(si.total_cents) * %1 * %2 AS cents "
+                               "FROM sale_items si JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id "
+                               "WHERE %3")
+                    .arg(kRefundSign.arg(kCoreRefund), kCoreSaleFactor, sales);
+    } else {
+        const QString sales = legacySaleFilter(period, arguments);
+        lines = QStringLiteral("SELECT COALESCE(p.vat, 0) AS rate, si.subtotal AS amount, %1 AS factor "
+                               "FROM sale_items si JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id "
+                               "WHERE %2")
+                    .arg(kLegacySaleFactor, sales);
+    }
+    const bool core = isCoreNextSchema();
+    std::map<double, std::pair<double, double>> byRate;  // gross and base, in kuruş
+    for (const SqliteRow& row : gateway_.rawQuery(lines, arguments)) {
+        const double rate = row.realOr(QStringLiteral("rate"), 0.0);
+        const double gross = core ? row.realOr(QStringLiteral("cents"), 0.0)
+                                  : static_cast<double>(legacyCents(row.value(QStringLiteral("amount"))).value()) *
+                                        row.realOr(QStringLiteral("factor"), 1.0);
+        auto& [grossSum, baseSum] = byRate[rate];
+        grossSum += gross;
+        baseSum += gross / (1.0 + rate / 100.0);
+    }
+    std::vector<VatBreakdownRow> result;
+    for (const auto& [rate, sums] : byRate) {
+        const MoneyCents gross = roundedCents(sums.first);
+        const MoneyCents base = roundedCents(sums.second);
+        // The two halves add up to the gross to the kuruş.
+        result.push_back({rate, base, gross - base});
+    }
+    return result;
 }
 
 }  // namespace korvala

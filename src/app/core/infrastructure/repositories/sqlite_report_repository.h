@@ -21,6 +21,8 @@ public:
     ReportSummary getSummary(const DateRange& range) override;
     std::vector<DailyRevenue> getDailyRevenue(const DateRange& range) override;
     std::vector<DebtAgingRow> getDebtAging() override;
+    std::vector<CategoryRevenue> getCategoryRevenue(const DateRange& range) override;
+    std::vector<VatBreakdownRow> getVatBreakdown(const DateRange& range) override;
 
     // True on the core schema; remembered once the `sales` table was seen.
     bool isCoreNextSchema();

@@ -79,4 +79,11 @@ struct CategoryRevenue {
     double sharePercent = 0.0;
 };
 
+// The VAT-exclusive base and the VAT of one rate's sales.
+struct VatBreakdownRow {
+    double vatRate = 0.0;  // percent, as stored
+    MoneyCents taxableAmount;
+    MoneyCents vatAmount;
+};
+
 }  // namespace korvala

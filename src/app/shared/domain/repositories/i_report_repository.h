@@ -17,6 +17,10 @@ public:
     virtual std::vector<DailyRevenue> getDailyRevenue(const DateRange& range) = 0;
     // Every current debtor, whatever the period; the largest debt first on the core file.
     virtual std::vector<DebtAgingRow> getDebtAging() = 0;
+    // Largest total first; sales and delivered orders, a discount spread over its lines.
+    virtual std::vector<CategoryRevenue> getCategoryRevenue(const DateRange& range) = 0;
+    // One row per rate of the period's sale lines.
+    virtual std::vector<VatBreakdownRow> getVatBreakdown(const DateRange& range) = 0;
 };
 
 }  // namespace korvala
