@@ -276,6 +276,31 @@ TEST_P(ReportFiguresTest, CategoriesAndVatOfThePeriod) {
     EXPECT_EQ(vat[1].taxableAmount, MoneyCents(4167));
 }
 
+// Best sellers by revenue, a weighed product's grams counted in kilograms on the core file.
+TEST_P(ReportFiguresTest, TopProductsByRevenue) {
+    product("nut", "Kuruyemiş", 1);
+    product("tea", "Çay", 20);
+    product("gum", "", 20);
+    if (core()) shop().execute(QStringLiteral("UPDATE products SET sale_type = 'weighed', unit = 'kg' WHERE id = 'nut'"));
+    addSale(sale(QStringLiteral("s1"), 26000, 26000).at(stored(local(10, 10), Form::millis)));
+    line(QStringLiteral("s1"), "nut", 15000, 1);
+    line(QStringLiteral("s1"), "tea", 5000, 20);
+    line(QStringLiteral("s1"), "gum", 6000, 20);
+    if (core()) shop().execute(QStringLiteral("UPDATE sale_items SET quantity = 1500 WHERE product_id = 'nut'"));
+    else shop().execute(QStringLiteral("UPDATE sale_items SET quantity = 1.5 WHERE product_id = 'nut'"));
+    deliveredOrder("o1", "nut", 3000, local(12, 9));
+
+    const std::vector<ProductPerformance> top = reports_->getTopProducts(period(), 2);
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].productId, QStringLiteral("nut"));
+    EXPECT_EQ(top[0].revenue, MoneyCents(18000));
+    EXPECT_DOUBLE_EQ(top[0].quantitySold, 2.5) << "1.5 kg sold and 1 kg ordered";
+    EXPECT_EQ(top[0].category, QStringLiteral("Kuruyemiş"));
+    EXPECT_EQ(top[0].averagePrice, MoneyCents(9000));
+    EXPECT_EQ(top[1].productId, QStringLiteral("gum"));
+    EXPECT_EQ(top[1].category, QStringLiteral("Genel")) << "no category of its own";
+}
+
 TEST_P(ReportFiguresTest, ACoreRefundsLinesCountNegative) {
     if (!core()) GTEST_SKIP() << "legacy refunds are not sales";
     product("tea", "Çay", 20);

@@ -445,6 +445,90 @@ std::vector<CategoryRevenue> SqliteReportRepository::getCategoryRevenue(const Da
     return result;
 }
 
+std::vector<ProductPerformance> SqliteReportRepository::getTopProducts(const DateRange& range, int limit) {
+    const DayBounds period = periodOf(range);
+    DbArguments arguments;
+    QString lines;
+    const bool core = isCoreNextSchema();
+    if (core) {
+        // Sale lines keep a weighed product's grams; order lines hold kilograms (their total is
+        // the quantity times the price of a kilogram).
+        const QString weighed = QStringLiteral(
+            "(LOWER(COALESCE(p.sale_type, '')) = 'weighed' OR (LOWER(COALESCE(p.sale_type, '')) <> 'piece' "
+            "AND LOWER(COALESCE(p.unit, '')) IN ('kg', 'gram', 'gr')))");
+        const QString sales = coreSaleFilter(period, arguments);
+        const QString orders = deliveredOrderFilter(period, arguments);
+        lines = QStringLiteral(
+                    "SELECT si.product_id AS id, p.name AS name, si.product_name AS line_name, p.category_id AS category, "
+                    "ABS(si.quantity) / (CASE WHEN %1 THEN 1000.0 ELSE 1.0 END) * %2 AS quantity, "
+                    "ABS(si.total_cents) * %2 * %3 AS cents, si.unit_price_cents AS unit_cents "
+                    "FROM sale_items si JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id WHERE %4 "
+                    "UNION ALL SELECT oi.product_id, p.name, oi.product_name, p.category_id, oi.quantity, "
+                    "oi.total_cents * %5, oi.unit_price_cents "
+                    "FROM order_items oi JOIN orders o ON o.id = oi.order_id LEFT JOIN products p ON p.id = oi.product_id WHERE %6")
+                    .arg(weighed, kRefundSign.arg(kCoreRefund), kCoreSaleFactor, sales, kCoreOrderFactor, orders);
+    } else {
+        const QString sales = legacySaleFilter(period, arguments);
+        const QString orders = deliveredOrderFilter(period, arguments);
+        lines = QStringLiteral(
+                    "SELECT si.product_id AS id, p.name AS name, NULL AS line_name, p.category AS category, si.quantity AS quantity, "
+                    "si.subtotal AS amount, %1 AS factor, si.unit_price AS unit_price "
+                    "FROM sale_items si JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id WHERE %2 "
+                    "UNION ALL SELECT oi.product_id, p.name, NULL, p.category, oi.quantity, oi.quantity * oi.unit_price, %3, "
+                    "oi.unit_price FROM order_items oi JOIN orders o ON o.id = oi.order_id "
+                    "LEFT JOIN products p ON p.id = oi.product_id WHERE %4")
+                    .arg(kLegacySaleFactor, sales, kLegacyOrderFactor, orders);
+    }
+    struct Sums {
+        ProductPerformance product;
+        double cents = 0.0;
+        double unitCents = 0.0;
+        int lines = 0;
+    };
+    std::map<QString, Sums> byProduct;
+    for (const SqliteRow& row : gateway_.rawQuery(lines, arguments)) {
+        const QString id = textOf(row.value(QStringLiteral("id")));
+        Sums& sums = byProduct[id];
+        if (sums.lines == 0) {
+            sums.product.productId = id;
+            sums.product.productName = textOf(row.value(QStringLiteral("name")));
+            if (sums.product.productName.isEmpty()) sums.product.productName = textOf(row.value(QStringLiteral("line_name")));
+            if (sums.product.productName.isEmpty()) sums.product.productName = QStringLiteral("Bilinmeyen Ürün");
+            sums.product.category = textOf(row.value(QStringLiteral("category")));
+        }
+        sums.product.quantitySold += row.realOr(QStringLiteral("quantity"), 0.0);
+        if (core) {
+            sums.cents += row.realOr(QStringLiteral("cents"), 0.0);
+            sums.unitCents += row.realOr(QStringLiteral("unit_cents"), 0.0);
+        } else {
+            sums.cents += static_cast<double>(legacyCents(row.value(QStringLiteral("amount"))).value()) *
+                          row.realOr(QStringLiteral("factor"), 1.0);
+            sums.unitCents += static_cast<double>(legacyCents(row.value(QStringLiteral("unit_price"))).value());
+        }
+        ++sums.lines;
+    }
+    std::map<QString, QString> categoryNames;
+    if (hasObject(QStringLiteral("categories"))) {
+        for (const SqliteRow& row : gateway_.rawQuery(QStringLiteral("SELECT CAST(id AS TEXT) AS id, name FROM categories"))) {
+            categoryNames[row.textOr(QStringLiteral("id"))] = row.textOr(QStringLiteral("name"));
+        }
+    }
+    std::vector<ProductPerformance> result;
+    for (auto& [id, sums] : byProduct) {
+        ProductPerformance product = std::move(sums.product);
+        product.revenue = roundedCents(sums.cents);
+        product.averagePrice = roundedCents(sums.unitCents / sums.lines);
+        const auto named = categoryNames.find(product.category);
+        if (named != categoryNames.end()) product.category = named->second;
+        if (product.category.trimmed().isEmpty()) product.category = QStringLiteral("Genel");
+        result.push_back(std::move(product));
+    }
+    std::stable_sort(result.begin(), result.end(),
+                     [](const ProductPerformance& a, const ProductPerformance& b) { return a.revenue > b.revenue; });
+    if (limit >= 0 && result.size() > static_cast<std::size_t>(limit)) result.resize(static_cast<std::size_t>(limit));
+    return result;
+}
+
 std::vector<VatBreakdownRow> SqliteReportRepository::getVatBreakdown(const DateRange& range) {
     const DayBounds period = periodOf(range);
     DbArguments arguments;

@@ -23,6 +23,7 @@ public:
     std::vector<DebtAgingRow> getDebtAging() override;
     std::vector<CategoryRevenue> getCategoryRevenue(const DateRange& range) override;
     std::vector<VatBreakdownRow> getVatBreakdown(const DateRange& range) override;
+    std::vector<ProductPerformance> getTopProducts(const DateRange& range, int limit) override;
 
     // True on the core schema; remembered once the `sales` table was seen.
     bool isCoreNextSchema();

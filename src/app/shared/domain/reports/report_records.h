@@ -79,6 +79,17 @@ struct CategoryRevenue {
     double sharePercent = 0.0;
 };
 
+// One product's sales in a period.
+struct ProductPerformance {
+    QString productId;
+    QString productName;
+    QString category;
+    double quantitySold = 0.0;  // weighed products in kilograms
+    MoneyCents revenue;
+    // The plain average of its lines' unit prices.
+    MoneyCents averagePrice;
+};
+
 // The VAT-exclusive base and the VAT of one rate's sales.
 struct VatBreakdownRow {
     double vatRate = 0.0;  // percent, as stored

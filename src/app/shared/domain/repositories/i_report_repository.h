@@ -19,6 +19,8 @@ public:
     virtual std::vector<DebtAgingRow> getDebtAging() = 0;
     // Largest total first; sales and delivered orders, a discount spread over its lines.
     virtual std::vector<CategoryRevenue> getCategoryRevenue(const DateRange& range) = 0;
+    // Largest revenue first, at most `limit` products.
+    virtual std::vector<ProductPerformance> getTopProducts(const DateRange& range, int limit) = 0;
     // One row per rate of the period's sale lines.
     virtual std::vector<VatBreakdownRow> getVatBreakdown(const DateRange& range) = 0;
 };
