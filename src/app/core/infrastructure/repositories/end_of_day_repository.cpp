@@ -8,6 +8,7 @@
 #include "infrastructure/repositories/end_of_day_sql.h"
 #include "infrastructure/repositories/end_of_day_words.h"
 #include "platform/errors.h"
+#include "platform/sqlite.h"
 
 namespace korvala {
 
@@ -90,7 +91,9 @@ QString DayBounds::filter(const QString& column, DbArguments& arguments) const {
         .arg(column);
 }
 
-EndOfDayRepository::EndOfDayRepository(DbGateway& gateway) : gateway_(gateway) {}
+EndOfDayRepository::EndOfDayRepository(DbGateway& gateway, std::shared_ptr<SharedPreferences> preferences,
+                                       const Clock& clock)
+    : gateway_(gateway), preferences_(std::move(preferences)), clock_(clock) {}
 
 bool EndOfDayRepository::isCoreNextSchema() {
     if (coreSchema_) return *coreSchema_;
@@ -137,7 +140,7 @@ SalesDataResult EndOfDayRepository::legacyDirectSales(const DayBounds& day) {
                        "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id WHERE %2 ORDER BY s.created_at DESC")
             .arg(kGeneralCustomer, where),
         arguments);
-    const Timestamp now = SystemClock::instance().now();
+    const Timestamp now = clock_.now();
     SalesDataResult result;
     for (const SqliteRow& row : rows) {
         SaleDetailLine line;
@@ -205,7 +208,7 @@ SalesDataResult EndOfDayRepository::coreDirectSales(const DayBounds& day) {
         }
     }
 
-    const Timestamp now = SystemClock::instance().now();
+    const Timestamp now = clock_.now();
     SalesDataResult result;
     for (const SqliteRow& row : rows) {
         SaleDetailLine line;
@@ -405,6 +408,168 @@ void EndOfDayRepository::coreOrderPayments(const DayBounds& day, DeliveredOrderL
             order.cashToday = order.cashToday + amount;
         }
     }
+}
+
+}  // namespace korvala
+
+namespace korvala {
+
+using namespace end_of_day;
+
+namespace {
+
+// "12.50": report texts carry a decimal point, not the Turkish display form.
+QString twoDecimals(MoneyCents amount) {
+    const std::int64_t cents = amount.value();
+    const std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+    return QStringLiteral("%1%2.%3")
+        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QString> joinedParts(const std::vector<std::pair<const char*, MoneyCents>>& parts) {
+    QStringList shown;
+    for (const auto& [label, amount] : parts) {
+        if (isSomething(amount)) shown.append(QString::fromUtf8(label) + QStringLiteral(" ₺") + twoDecimals(amount));
+    }
+    if (shown.isEmpty()) return std::nullopt;
+    return shown.join(QStringLiteral(" • "));
+}
+
+std::vector<PaymentTypeLine> paymentTypeLines(const SalesDataResult& sales) {
+    const bool mixed = sales.mixedCount >= 1;
+    const auto share = [mixed](const char* what, MoneyCents amount) -> std::optional<QString> {
+        if (!mixed) return std::nullopt;
+        return QStringLiteral("Karma satış %1 payı (₺%2) dahil").arg(QString::fromUtf8(what), twoDecimals(amount));
+    };
+    std::vector<PaymentTypeLine> lines{
+        {QStringLiteral("Nakit Satış"), sales.cashCount, sales.cashAmount, share("nakit", sales.mixedCash)},
+        {QStringLiteral("Kredi Kartı"), sales.cardCount, sales.cardAmount, share("kart", sales.mixedCard)},
+        {QStringLiteral("Vadeli (Açık Hesap)"), sales.debtCount, sales.debtAmount, share("vadeli", sales.mixedDebt)},
+    };
+    if (mixed) {
+        lines.push_back({QStringLiteral("Karma Satışlar (Bilgi)"), sales.mixedCount, sales.mixedTotal,
+                         QStringLiteral("₺%1 Nakit + ₺%2 Kart + ₺%3 Vadeli")
+                             .arg(twoDecimals(sales.mixedCash), twoDecimals(sales.mixedCard), twoDecimals(sales.mixedDebt))});
+    }
+    return lines;
+}
+
+DailyMovementLine saleMovement(const SaleDetailLine& sale) {
+    return {sale.id,
+            QStringLiteral("sale"),
+            QStringLiteral("Tezgah Satışı"),
+            sale.partyName,
+            sale.total,
+            sale.paymentMethod,
+            isSomething(sale.cashPart + sale.cardPart) ? QStringLiteral("in") : QStringLiteral("debt"),
+            joinedParts({{"Nakit", sale.cashPart}, {"Kart", sale.cardPart}, {"Vadeli", sale.debtPart}}),
+            sale.createdAt};
+}
+
+DailyMovementLine orderMovement(const DeliveredOrderLine& order, Timestamp reportDate) {
+    const bool cash = order.cashToday > MoneyCents::zero;
+    const bool card = order.cardToday > MoneyCents::zero;
+    QString method = QStringLiteral("veresiye");
+    if (cash && card) method = QStringLiteral("karma");
+    else if (card) method = QStringLiteral("card");
+    else if (cash) method = QStringLiteral("cash");
+    QString direction = QStringLiteral("in");
+    if (!isSomething(order.cashToday + order.cardToday) && isSomething(order.openDebt)) direction = QStringLiteral("debt");
+    const QString number = order.orderNo.trimmed();
+    return {order.id,
+            QStringLiteral("order_delivery"),
+            number.isEmpty() ? QStringLiteral("Sipariş Teslimatı") : QStringLiteral("Sipariş Teslimatı (%1)").arg(number),
+            order.partyName,
+            order.total,
+            method,
+            direction,
+            joinedParts({{"Kapora", order.priorPaid}, {"Nakit", order.cashToday}, {"Kart", order.cardToday},
+                         {"Vadeli", order.openDebt}}),
+            order.deliveredAt.value_or(reportDate)};
+}
+
+DailyMovementLine expenseMovement(const CashExpenseItem& expense, Timestamp reportDate) {
+    std::optional<QString> detail;
+    if (!expense.description.isEmpty()) detail = expense.description;
+    return {expense.id,
+            QStringLiteral("expense"),
+            expense.category.isEmpty() ? QStringLiteral("Kasa Gideri") : QStringLiteral("Kasa Gideri (%1)").arg(expense.category),
+            QStringLiteral("Kasa Çıkışı"),
+            expense.amount,
+            QStringLiteral("cash"),
+            QStringLiteral("out"),
+            std::move(detail),
+            Timestamp::parse(expense.createdAt).value_or(reportDate)};
+}
+
+}  // namespace
+
+EndOfDayReport EndOfDayRepository::getReport(QDate day) {
+    // A deferred transaction writes nothing and takes no write lock: it only pins the snapshot
+    // all the reads below see, whatever another connection commits meanwhile.
+    SqliteTransaction snapshot(gateway_.sqliteConnection(), SqliteTransaction::Mode::Deferred);
+    EndOfDayReport report = assembleReport(day);
+    snapshot.commit();
+    return report;
+}
+
+EndOfDayReport EndOfDayRepository::assembleReport(QDate day) {
+    const QString dayKey = DayBounds::of(day).dayKey;
+    const Timestamp reportDate = core_repo::localMidnight(day);
+    SalesDataResult sales = fetchDirectSales(dayKey);
+    OrderBreakdown orders = fetchOrderBreakdown(dayKey);
+    TransactionsDataResult transactions = fetchDailyTransactions(dayKey);
+    RefundDataResult refunds = fetchRefunds(dayKey);
+    const TotalsRaw totals = fetchTotals(dayKey);
+    DailyExpensesResult expenses = fetchDailyExpenses(dayKey);
+    const std::optional<SavedCashCount> saved = fetchSavedCashCount(dayKey);
+    const MoneyCents previousClosing = fetchPreviousDayClosingCash(dayKey);
+    const MoneyCents receivables = fetchTotalReceivables();
+
+    EndOfDayReport report;
+    report.date = reportDate;
+    report.orderDeliveryTotal = orders.deliveredTotal;
+    report.discountTotal = totals.discount;
+    report.grossTotal = totals.revenue + totals.discount + orders.deliveredTotal;
+    report.refundTotal = refunds.cashRefunds + refunds.cardRefunds + refunds.otherRefunds;
+    report.paymentTypeLines = paymentTypeLines(sales);
+
+    CashFlowSummary& flow = report.cashFlow;
+    // A saved row's opening stands even when it is 0.
+    flow.openingCash = saved ? saved->opening : previousClosing;
+    flow.cashSales = sales.cashAmount;
+    flow.orderDepositCash = transactions.orderDepositCash;
+    flow.orderCollectionCash = transactions.orderCollectionCash;
+    flow.accountCollectionCash = transactions.accountCollectionCash;
+    flow.cashRefunds = refunds.cashRefunds;
+    flow.accountRefunds = refunds.otherRefunds;
+    flow.expensesTotal = expenses.total;
+    flow.cardSales = sales.cardAmount;
+    flow.orderDepositCard = transactions.orderDepositCard;
+    flow.orderCollectionCard = transactions.orderCollectionCard;
+    flow.accountCollectionCard = transactions.accountCollectionCard;
+    flow.cardRefunds = refunds.cardRefunds;
+    flow.collectionEntries = transactions.collectionEntries;
+    flow.expenseItems = expenses.items;
+    flow.actualCash = saved ? saved->counted : std::nullopt;
+
+    report.receivables = {orders.openDebt + sales.debtAmount,
+                          transactions.accountCollectionCash + transactions.accountCollectionCard, receivables};
+
+    std::vector<DailyMovementLine>& movements = report.movements;
+    for (const SaleDetailLine& line : sales.lines) movements.push_back(saleMovement(line));
+    for (const DeliveredOrderLine& order : orders.deliveredOrders) movements.push_back(orderMovement(order, reportDate));
+    for (DailyMovementLine& line : transactions.movements) movements.push_back(std::move(line));
+    for (const CashExpenseItem& expense : expenses.items) movements.push_back(expenseMovement(expense, reportDate));
+    for (DailyMovementLine& line : refunds.movements) movements.push_back(std::move(line));
+    std::stable_sort(movements.begin(), movements.end(),
+                     [](const DailyMovementLine& a, const DailyMovementLine& b) { return a.createdAt > b.createdAt; });
+
+    report.saleLines = std::move(sales.lines);
+    report.orderBreakdown = std::move(orders);
+    return report;
 }
 
 }  // namespace korvala

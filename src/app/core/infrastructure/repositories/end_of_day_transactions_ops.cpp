@@ -53,7 +53,7 @@ TransactionsDataResult EndOfDayRepository::fetchDailyTransactions(const QString&
 }
 
 TransactionsDataResult EndOfDayRepository::coreTransactions(const DayBounds& day) {
-    const Timestamp now = SystemClock::instance().now();
+    const Timestamp now = clock_.now();
     TransactionsDataResult result;
     QSet<QString> handled;
     DbArguments arguments;
@@ -159,7 +159,7 @@ TransactionsDataResult EndOfDayRepository::coreTransactions(const DayBounds& day
 }
 
 TransactionsDataResult EndOfDayRepository::legacyTransactions(const DayBounds& day) {
-    const Timestamp now = SystemClock::instance().now();
+    const Timestamp now = clock_.now();
     TransactionsDataResult result;
     DbArguments arguments;
     const QString onDay = day.filter(QStringLiteral("ft.created_at"), arguments);
