@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -234,7 +236,7 @@ struct EndOfDayBenchShop {
 
     std::size_t report() { return repository->getReport(QDate(2025, 3, 10)).movements.size(); }
     // Every read statement one report runs, in its order, on the raw connection in one read
-    // transaction, each row stepped through.
+    // transaction, each value of each row fetched.
     std::size_t bareReport() {
         if (recorder->reads.empty()) {
             recorder->recording = true;
@@ -244,7 +246,11 @@ struct EndOfDayBenchShop {
         SqliteConnection& c = db();
         SqliteTransaction snapshot(c, SqliteTransaction::Mode::Deferred);
         std::size_t rows = 0;
-        for (const auto& [sql, arguments] : recorder->reads) rows += c.query(sql, arguments).size();
+        for (const auto& [sql, arguments] : recorder->reads) {
+            rows += static_cast<std::size_t>(c.queryEachCached(sql, arguments, [](const SqliteStatement& row) {
+                for (int column = 0; column < row.columnCount(); ++column) benchmark::DoNotOptimize(row.columnValue(column));
+            }));
+        }
         snapshot.commit();
         return rows;
     }
@@ -253,7 +259,7 @@ struct EndOfDayBenchShop {
     void saveCount() {
         repository->saveCashCount(MoneyCents(100000 + ++saves), kDay, MoneyCents(101250), MoneyCents(20000));
     }
-    // The same count's upsert and one outbox row, written bare.
+    // The same count's upsert and its outbox row (and, on the core file, its event), written bare.
     void bareSaveCount() {
         SqliteConnection& c = db();
         SqliteTransaction transaction(c);
@@ -282,6 +288,14 @@ struct EndOfDayBenchShop {
                                        "'PENDING', 0, ?)"),
                         {QStringLiteral("m-%1").arg(saves), QStringLiteral("bare_") + kDay,
                          QStringLiteral(R"({"id":"bare","date":"2025-03-10","counted_cash":1000.0})"), now});
+        // The core file's own outbox holds every change too.
+        if (isCore) {
+            c.executeCached(QStringLiteral("INSERT INTO sync_events (event_id, entity_type, entity_id, operation, payload_json, "
+                                           "base_revision, client_timestamp, sync_state, attempts, causal_sequence) "
+                                           "VALUES (?, 'cash_count', ?, 'UPSERT', ?, 0, 0, 'PENDING', 0, 0)"),
+                            {QStringLiteral("e-%1").arg(saves), QStringLiteral("bare_") + kDay,
+                             QStringLiteral(R"({"id":"bare","date":"2025-03-10","counted_cash":1000.0})")});
+        }
         transaction.commit();
     }
 
@@ -351,32 +365,57 @@ void BM_EachFetch(benchmark::State& state) {
     }
 }
 
-void BM_GetReport(benchmark::State& state) {
-    EndOfDayBenchShop& shop = shopOf(state.range(0) != 0);
-    std::size_t movements = 0;
-    for (auto _ : state) movements = shop.report();
-    state.counters["movements"] = static_cast<double>(movements);
+// The wrapped call and its bare twin in turn within each iteration, so a machine that speeds up
+// or slows down between them moves both; each run's ratio is kept for the print.
+std::map<std::string, std::vector<double>>& pairedRatios() {
+    static std::map<std::string, std::vector<double>> ratios;
+    return ratios;
 }
-void BM_Bare_ReportStatements(benchmark::State& state) {
-    EndOfDayBenchShop& shop = shopOf(state.range(0) != 0);
-    std::size_t rows = 0;
-    for (auto _ : state) rows = shop.bareReport();
-    state.counters["statements"] = static_cast<double>(shop.recorder->reads.size());
-    state.counters["rows"] = static_cast<double>(rows);
-}
-void BM_SaveCashCount(benchmark::State& state) {
-    EndOfDayBenchShop& shop = shopOf(state.range(0) != 0);
-    for (auto _ : state) shop.saveCount();
-}
-void BM_Bare_CountUpsertAndOutbox(benchmark::State& state) {
-    EndOfDayBenchShop& shop = shopOf(state.range(0) != 0);
-    for (auto _ : state) shop.bareSaveCount();
+template <class Wrapped, class Bare>
+void runPaired(benchmark::State& state, const std::string& name, Wrapped wrapped, Bare bare) {
+    using Clock = std::chrono::steady_clock;
+    double wrappedSeconds = 0, bareSeconds = 0;
+    bool bareFirst = false;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        if (bareFirst) bare();
+        const auto t1 = Clock::now();
+        wrapped();
+        const auto t2 = Clock::now();
+        if (!bareFirst) bare();
+        const auto t3 = Clock::now();
+        const double own = std::chrono::duration<double>(t2 - t1).count();
+        wrappedSeconds += own;
+        bareSeconds += std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count();
+        state.SetIterationTime(own);
+        bareFirst = !bareFirst;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["bare_us"] = bareSeconds / runs * 1e6;
+    state.counters["ratio"] = bareSeconds > 0 ? wrappedSeconds / bareSeconds : 0;
+    if (bareSeconds > 0) pairedRatios()[name].push_back(wrappedSeconds / bareSeconds);
+    pairedRatios()[name + " bare_ms"].push_back(bareSeconds / runs * 1e3);
 }
 
-BENCHMARK(BM_GetReport)->ArgName("core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Bare_ReportStatements)->ArgName("core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveCashCount)->ArgName("core")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Bare_CountUpsertAndOutbox)->ArgName("core")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// The closing report beside every statement it ran, replayed on the raw connection.
+void BM_GetReportBesideItsStatements(benchmark::State& state) {
+    EndOfDayBenchShop& shop = shopOf(state.range(0) != 0);
+    shop.bareReport();
+    std::size_t movements = 0;
+    runPaired(state, std::string("report/") + (shop.isCore ? "core" : "legacy"), [&] { movements = shop.report(); },
+              [&] { benchmark::DoNotOptimize(shop.bareReport()); });
+    state.counters["movements"] = static_cast<double>(movements);
+    state.counters["statements"] = static_cast<double>(shop.recorder->reads.size());
+}
+// A count's save beside its bare upsert and outbox row.
+void BM_SaveCashCountBesideBareUpsert(benchmark::State& state) {
+    EndOfDayBenchShop& shop = shopOf(state.range(0) != 0);
+    runPaired(state, std::string("save/") + (shop.isCore ? "core" : "legacy"), [&] { shop.saveCount(); },
+              [&] { shop.bareSaveCount(); });
+}
+
+BENCHMARK(BM_GetReportBesideItsStatements)->ArgName("core")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCashCountBesideBareUpsert)->ArgName("core")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EachFetch)->ArgNames({"core", "read"})->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllFetches)->ArgName("core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_OldFilter)->ArgName("core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -393,19 +432,26 @@ void printEndOfDayRatios() {
                     std::string(file) == "core:1" ? "core" : "legacy", all->second, old->second, range->second,
                     all->second / range->second);
     }
-    for (const char* file : {"core:0", "core:1"}) {
-        const char* name = std::string(file) == "core:1" ? "core" : "legacy";
-        const auto report = figures.find(std::string("BM_GetReport/") + file);
-        const auto bare = figures.find(std::string("BM_Bare_ReportStatements/") + file);
-        if (report != figures.end() && bare != figures.end() && bare->second > 0) {
-            std::printf("%s file: report %.2f ms (goal <= 200), its statements bare %.2f ms, report/bare %.2f (goal <= 1.3)\n",
-                        name, report->second, bare->second, report->second / bare->second);
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    for (const char* file : {"legacy", "core"}) {
+        const auto report = figures.find(std::string("BM_GetReportBesideItsStatements/core:") + (std::string(file) == "core" ? "1" : "0") +
+                                         "/manual_time");
+        const auto ratio = pairedRatios().find(std::string("report/") + file);
+        const auto bare = pairedRatios().find(std::string("report/") + file + " bare_ms");
+        if (report != figures.end() && ratio != pairedRatios().end() && bare != pairedRatios().end()) {
+            std::printf("%s file: report %.2f ms (goal <= 200), its statements bare %.2f ms, report/bare %.2f (goal <= 1.3)\n", file,
+                        report->second, median(bare->second), median(ratio->second));
         }
-        const auto save = figures.find(std::string("BM_SaveCashCount/") + file);
-        const auto upsert = figures.find(std::string("BM_Bare_CountUpsertAndOutbox/") + file);
-        if (save != figures.end() && upsert != figures.end() && upsert->second > 0) {
-            std::printf("%s file: count save %.1f us, bare upsert and outbox %.1f us, save/bare %.2f (goal <= 1.5)\n", name,
-                        save->second, upsert->second, save->second / upsert->second);
+        const auto save = figures.find(std::string("BM_SaveCashCountBesideBareUpsert/core:") + (std::string(file) == "core" ? "1" : "0") +
+                                       "/manual_time");
+        const auto saveRatio = pairedRatios().find(std::string("save/") + file);
+        const auto saveBare = pairedRatios().find(std::string("save/") + file + " bare_ms");
+        if (save != figures.end() && saveRatio != pairedRatios().end() && saveBare != pairedRatios().end()) {
+            std::printf("%s file: count save %.1f us, bare upsert and outbox %.1f us, save/bare %.2f (goal <= 1.5)\n", file,
+                        save->second, median(saveBare->second) * 1000.0, median(saveRatio->second));
         }
     }
 }

@@ -272,8 +272,8 @@ bool EndOfDayRepository::hasSyncOutboxTable() {
     return *outbox_;
 }
 
-// Writes only: a read must not fail, nor write, while the cut-over maintenance holds the file,
-// and every legacy file of the current version has these tables already.
+// Writes only, inside their transaction: a read must not fail, nor write, while the cut-over
+// maintenance holds the file, and every legacy file of the current version has these tables.
 void EndOfDayRepository::ensureCashTables() {
     if (isCoreNextSchema()) {
         const DbRows columns = gateway_.rawQuery(QStringLiteral("PRAGMA table_info(cash_counts)"));
@@ -294,7 +294,6 @@ void EndOfDayRepository::ensureCashTables() {
 void EndOfDayRepository::saveCashCount(std::optional<MoneyCents> counted, const QString& dayKey, MoneyCents expected,
                                        MoneyCents opening) {
     assertCutoffMaintenanceWritePermitted(QStringLiteral("saveCashCount"));
-    ensureCashTables();
     const MoneyCents countedValue = counted.value_or(MoneyCents::zero);
     const MoneyCents difference = counted ? *counted - expected : MoneyCents::zero;
     const SqliteValue notes = counted ? SqliteValue() : SqliteValue(kOpeningOnlyMarker);
@@ -317,6 +316,7 @@ void EndOfDayRepository::saveCashCount(std::optional<MoneyCents> counted, const 
     payload["updated_at"] = toStd(nowText);
 
     gateway_.transaction([&] {
+        ensureCashTables();
         if (core) {
             const std::optional<DayBounds> day = DayBounds::of(dayKey);
             const std::int64_t countDate = day ? day->startMs : now.epochMilliseconds();
@@ -358,7 +358,6 @@ QString EndOfDayRepository::addCashExpense(const QString& category, Timestamp at
                             kExpenseNotPositiveMessage);
     }
     assertCutoffMaintenanceWritePermitted(QStringLiteral("addCashExpense"));
-    ensureCashTables();
     const QString id = expenseId.trimmed().isEmpty() ? QStringLiteral("exp_") + uuidV4() : expenseId.trimmed();
     const QString atText = at.toLocalIso();
     const std::int64_t atMs = at.epochMilliseconds();
@@ -378,6 +377,7 @@ QString EndOfDayRepository::addCashExpense(const QString& category, Timestamp at
     payload["is_deleted"] = 0;
 
     gateway_.transaction([&] {
+        ensureCashTables();
         // One id per opening of the form: a second press of the button finds its expense.
         if (!gateway_.rawQuery(QStringLiteral("SELECT 1 FROM cash_expenses WHERE id = ? LIMIT 1"), {id}).empty()) return;
         if (core) {
@@ -401,7 +401,6 @@ QString EndOfDayRepository::addCashExpense(const QString& category, Timestamp at
 
 void EndOfDayRepository::deleteCashExpense(const QString& expenseId) {
     assertCutoffMaintenanceWritePermitted(QStringLiteral("deleteCashExpense"));
-    ensureCashTables();
     const bool core = isCoreNextSchema();
     const bool drawerRows = core && hasTable(QStringLiteral("cash_transactions"));
     const bool outbox = hasSyncOutboxTable();
@@ -409,6 +408,7 @@ void EndOfDayRepository::deleteCashExpense(const QString& expenseId) {
     payload["id"] = toStd(expenseId);
     payload["is_deleted"] = 1;
     gateway_.transaction([&] {
+        ensureCashTables();
         if (core) {
             gateway_.rawDelete(QStringLiteral("DELETE FROM cash_expenses WHERE id = ?"), {expenseId});
             if (drawerRows) gateway_.rawDelete(QStringLiteral("DELETE FROM cash_transactions WHERE id = ?"), {expenseId});
