@@ -1,5 +1,6 @@
 #include "app/infrastructure/database/gate_support.h"
 #include "end_of_day_fixture.h"
+#include "infrastructure/database/database_exceptions.h"
 
 namespace korvala::testing {
 namespace {
@@ -218,6 +219,15 @@ TEST_P(EndOfDayReportTest, TheReportReadsDuringTheMaintenanceLock) {
     EXPECT_EQ(shop().queryInt64(QStringLiteral("PRAGMA data_version")), changes);
     // No transaction is left open behind the report.
     EXPECT_EQ(shop().currentTransaction(), nullptr);
+}
+
+// A file closed on purpose (as a restore does) fails the report and stays closed.
+TEST_P(EndOfDayReportTest, AClosedFileFailsTheReportAndStaysClosed) {
+    if (core()) GTEST_SKIP() << "the legacy manager closes and reopens its file";
+    writeTheDay();
+    manager_->close();
+    EXPECT_THROW(report(), DatabaseClosedException);
+    EXPECT_TRUE(manager_->isClosed());
 }
 
 // A clock that, the first time the report asks it the time (after the sales are read, before

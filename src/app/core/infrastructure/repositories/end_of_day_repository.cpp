@@ -508,7 +508,9 @@ DailyMovementLine expenseMovement(const CashExpenseItem& expense, Timestamp repo
 
 EndOfDayReport EndOfDayRepository::getReport(QDate day) {
     // A deferred transaction writes nothing and takes no write lock: it only pins the snapshot
-    // all the reads below see, whatever another connection commits meanwhile.
+    // all the reads below see, whatever another connection commits meanwhile. The gateway's own
+    // read first: a file closed on purpose (a restore) must fail the report, not be reopened.
+    gateway_.rawQuery(QStringLiteral("SELECT 1"));
     SqliteTransaction snapshot(gateway_.sqliteConnection(), SqliteTransaction::Mode::Deferred);
     EndOfDayReport report = assembleReport(day);
     snapshot.commit();
