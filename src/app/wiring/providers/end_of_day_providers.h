@@ -24,7 +24,8 @@ inline const Provider<EndOfDayRepository> endOfDayRepositoryProvider{QStringLite
                                                                      end_of_day_providers_detail::createRepository};
 
 // One day's closing report, read when first watched; a failed read is the error state. The
-// sync pass invalidates every day by the family's name, the drawer writes the day they wrote.
+// sync pass invalidates every day by the family's name; a caller of the drawer writes
+// invalidates the day it wrote.
 inline const ProviderFamily<const AsyncValue<EndOfDayReport>, QDate> endOfDayReportProvider{
     QStringLiteral("endOfDayReportProvider"), end_of_day_providers_detail::createReport,
     end_of_day_providers_detail::dayText};

@@ -67,11 +67,11 @@ TotalsRaw EndOfDayRepository::fetchTotals(const QString& dayKey) {
     }
     // Each row to the kuruş first, then added: a sum of doubles drifts over a busy day.
     const QString where = legacyCounterSaleFilter(day, arguments);
-    for (const SqliteRow& row : gateway_.rawQuery(
-             QStringLiteral("SELECT s.total_amount, s.discount_amount FROM sales s WHERE %1").arg(where), arguments)) {
-        totals.revenue = totals.revenue + legacyCents(row.value(QStringLiteral("total_amount")));
-        totals.discount = totals.discount + legacyCents(row.value(QStringLiteral("discount_amount")));
-    }
+    gateway_.rawQueryEach(QStringLiteral("SELECT s.total_amount, s.discount_amount FROM sales s WHERE %1").arg(where), arguments,
+                          [&totals](const SqliteStatement& row) {
+                              totals.revenue = totals.revenue + legacyCents(row.columnValue(0));
+                              totals.discount = totals.discount + legacyCents(row.columnValue(1));
+                          });
     return totals;
 }
 

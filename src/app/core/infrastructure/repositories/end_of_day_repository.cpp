@@ -132,62 +132,82 @@ SalesDataResult EndOfDayRepository::fetchDirectSales(const QString& dayKey) {
 SalesDataResult EndOfDayRepository::legacyDirectSales(const DayBounds& day) {
     DbArguments arguments;
     const QString where = legacyCounterSaleFilter(day, arguments);
-    const DbRows rows = gateway_.rawQuery(
+    std::optional<Timestamp> now;  // asked once, and only for a time that does not read
+    SalesDataResult result;
+    // Columns by position: a busy day's thousand rows are read without a row record each.
+    gateway_.rawQueryEach(
         QStringLiteral("SELECT s.id, COALESCE(c.name, '%1') AS customer_name, s.total_amount, s.paid_amount, "
                        "LOWER(COALESCE(s.payment_method, 'cash')) AS method, "
                        "(SELECT ft.metadata FROM financial_transactions ft WHERE ft.reference_id = s.id "
                        "AND ft.type = 'sale' LIMIT 1) AS metadata, s.created_at "
                        "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id WHERE %2 ORDER BY s.created_at DESC")
             .arg(kGeneralCustomer, where),
-        arguments);
-    const Timestamp now = clock_.now();
-    SalesDataResult result;
-    for (const SqliteRow& row : rows) {
-        SaleDetailLine line;
-        line.id = textOf(row.value(QStringLiteral("id")));
-        line.partyName = textOf(row.value(QStringLiteral("customer_name")), kGeneralCustomer);
-        line.total = legacyCents(row.value(QStringLiteral("total_amount")));
-        line.paymentMethod = textOf(row.value(QStringLiteral("method")), QStringLiteral("cash"));
-        line.createdAt = storedTime(row.value(QStringLiteral("created_at")), now);
-        const MoneyCents paid = legacyCents(row.value(QStringLiteral("paid_amount")));
-        SaleParts parts;
-        SaleClass saleClass = SaleClass::debt;
-        const QString& method = line.paymentMethod;
-        if (isCashWord(method)) {
-            saleClass = SaleClass::cash;
-            parts.cash = line.total;
-        } else if (isCardWord(method)) {
-            saleClass = SaleClass::card;
-            parts.card = line.total;
-        } else if (method == QLatin1String("karma") || method == QLatin1String("mixed")) {
-            saleClass = SaleClass::mixed;
-            const PaymentBreakdown breakdown = readPaymentBreakdown(optionalText(row.value(QStringLiteral("metadata"))));
-            parts = {breakdown.cash, breakdown.card, breakdown.debt};
-            if (parts.cash == MoneyCents::zero && parts.card == MoneyCents::zero && parts.debt == MoneyCents::zero) {
-                parts.debt = atLeastZero(line.total - paid);
-                parts.cash = paid;
+        arguments, [&](const SqliteStatement& row) {
+            SaleDetailLine line;
+            line.id = textOf(row.columnValue(0));
+            line.partyName = textOf(row.columnValue(1), kGeneralCustomer);
+            line.total = legacyCents(row.columnValue(2));
+            line.paymentMethod = textOf(row.columnValue(4), QStringLiteral("cash"));
+            if (const auto at = storedTime(row.columnValue(6))) {
+                line.createdAt = *at;
+            } else {
+                if (!now) now = clock_.now();
+                line.createdAt = *now;
             }
-        } else {
-            parts.debt = line.total;
-        }
-        addSale(result, saleClass, parts, line.total, line.total);
-        line.cashPart = parts.cash;
-        line.cardPart = parts.card;
-        line.debtPart = parts.debt;
-        result.lines.push_back(std::move(line));
-    }
+            const MoneyCents paid = legacyCents(row.columnValue(3));
+            SaleParts parts;
+            SaleClass saleClass = SaleClass::debt;
+            const QString& method = line.paymentMethod;
+            if (isCashWord(method)) {
+                saleClass = SaleClass::cash;
+                parts.cash = line.total;
+            } else if (isCardWord(method)) {
+                saleClass = SaleClass::card;
+                parts.card = line.total;
+            } else if (method == QLatin1String("karma") || method == QLatin1String("mixed")) {
+                saleClass = SaleClass::mixed;
+                const PaymentBreakdown breakdown = readPaymentBreakdown(optionalText(row.columnValue(5)));
+                parts = {breakdown.cash, breakdown.card, breakdown.debt};
+                if (parts.cash == MoneyCents::zero && parts.card == MoneyCents::zero && parts.debt == MoneyCents::zero) {
+                    parts.debt = atLeastZero(line.total - paid);
+                    parts.cash = paid;
+                }
+            } else {
+                parts.debt = line.total;
+            }
+            addSale(result, saleClass, parts, line.total, line.total);
+            line.cashPart = parts.cash;
+            line.cardPart = parts.card;
+            line.debtPart = parts.debt;
+            result.lines.push_back(std::move(line));
+        });
     return result;
 }
 
 SalesDataResult EndOfDayRepository::coreDirectSales(const DayBounds& day) {
     DbArguments arguments;
     const QString where = coreCounterSaleFilter(day, arguments);
-    const DbRows rows = gateway_.rawQuery(
+    struct SaleRow {
+        QString id;
+        QString party;
+        MoneyCents total;
+        MoneyCents paid;
+        std::optional<MoneyCents> debt;
+        SqliteValue createdAt;
+    };
+    // Columns by position: a busy day's thousand rows are read without a row record each.
+    std::vector<SaleRow> rows;
+    gateway_.rawQueryEach(
         QStringLiteral("SELECT s.id, COALESCE(c.name, '%1') AS customer_name, s.total_cents, s.paid_cents, s.debt_cents, "
                        "s.created_at FROM sales s LEFT JOIN customers c ON c.id = s.customer_id WHERE %2 "
                        "ORDER BY s.created_at DESC")
             .arg(kGeneralCustomer, where),
-        arguments);
+        arguments, [&rows](const SqliteStatement& row) {
+            rows.push_back({textOf(row.columnValue(0)), textOf(row.columnValue(1), kGeneralCustomer), coreCents(row.columnValue(2)),
+                            coreCents(row.columnValue(3)),
+                            row.isNull(4) ? std::nullopt : std::optional<MoneyCents>(coreCents(row.columnValue(4))),
+                            row.columnValue(5)});
+        });
 
     QHash<QString, std::vector<std::pair<QString, MoneyCents>>> payments;
     for (std::size_t first = 0; first < rows.size(); first += kIdsPerStatement) {
@@ -195,30 +215,33 @@ SalesDataResult EndOfDayRepository::coreDirectSales(const DayBounds& day) {
         DbArguments ids;
         QStringList marks;
         for (std::size_t i = first; i < last; ++i) {
-            ids.push_back(textOf(rows[i].value(QStringLiteral("id"))));
+            ids.push_back(rows[i].id);
             marks.append(QStringLiteral("?"));
         }
-        for (const SqliteRow& payment : gateway_.rawQuery(
-                 QStringLiteral("SELECT sale_id, payment_type, amount_cents FROM sale_payments WHERE sale_id IN (%1)")
-                     .arg(marks.join(QLatin1Char(','))),
-                 ids)) {
-            payments[textOf(payment.value(QStringLiteral("sale_id")))].emplace_back(
-                textOf(payment.value(QStringLiteral("payment_type"))).toLower(),
-                coreCents(payment.value(QStringLiteral("amount_cents"))));
-        }
+        gateway_.rawQueryEach(
+            QStringLiteral("SELECT sale_id, payment_type, amount_cents FROM sale_payments WHERE sale_id IN (%1)")
+                .arg(marks.join(QLatin1Char(','))),
+            ids, [&payments](const SqliteStatement& payment) {
+                payments[textOf(payment.columnValue(0))].emplace_back(textOf(payment.columnValue(1)).toLower(),
+                                                                      coreCents(payment.columnValue(2)));
+            });
     }
 
-    const Timestamp now = clock_.now();
+    std::optional<Timestamp> now;  // asked once, and only for a time that does not read
     SalesDataResult result;
-    for (const SqliteRow& row : rows) {
+    for (SaleRow& row : rows) {
         SaleDetailLine line;
-        line.id = textOf(row.value(QStringLiteral("id")));
-        line.partyName = textOf(row.value(QStringLiteral("customer_name")), kGeneralCustomer);
-        line.total = coreCents(row.value(QStringLiteral("total_cents")));
-        line.createdAt = storedTime(row.value(QStringLiteral("created_at")), now);
-        const MoneyCents paid = coreCents(row.value(QStringLiteral("paid_cents")));
-        const MoneyCents debt = row.isNull(QStringLiteral("debt_cents")) ? atLeastZero(line.total - paid)
-                                                                          : coreCents(row.value(QStringLiteral("debt_cents")));
+        line.id = std::move(row.id);
+        line.partyName = std::move(row.party);
+        line.total = row.total;
+        if (const auto at = storedTime(row.createdAt)) {
+            line.createdAt = *at;
+        } else {
+            if (!now) now = clock_.now();
+            line.createdAt = *now;
+        }
+        const MoneyCents paid = row.paid;
+        const MoneyCents debt = row.debt ? *row.debt : atLeastZero(line.total - paid);
         SaleParts parts;
         SaleClass saleClass = SaleClass::cash;
         MoneyCents counted = line.total;
