@@ -2,7 +2,9 @@
 // ledger rows and cash expenses, on a legacy and a core file. Beside them, in the same run, the
 // main sales query by raw SQLite with the per-row local-date filter and with the range filter;
 // the whole closing report beside every statement it ran, replayed on the raw connection; and a
-// drawer count's save beside a bare upsert and outbox insert. Prints every figure and ratio.
+// drawer count's save beside a bare upsert and outbox insert. The reports' full load of a month
+// and the home dashboard on the same shop beside their statements replayed bare, and the core
+// debt aging of 5 000 debtors beside one grouped query. Prints every figure and ratio.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -18,7 +20,12 @@
 #include "domain/events/event_publisher.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/db_gateway_impl.h"
+#include "core_next/infrastructure/repositories/core_next_dashboard_repository.h"
+#include "core_next/infrastructure/services/dashboard_service.h"
+#include "domain/services/report_service.h"
 #include "infrastructure/repositories/end_of_day_repository.h"
+#include "infrastructure/repositories/sqlite_dashboard_repository.h"
+#include "infrastructure/repositories/sqlite_report_repository.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 #include "bench_median_reporter.h"
@@ -87,6 +94,13 @@ struct EndOfDayBenchShop {
     std::unique_ptr<EndOfDayRepository> repository;
     std::unique_ptr<StatementRecorder> recorder;
     std::unique_ptr<EndOfDayRepository> recordedRepository;
+    std::unique_ptr<StatementRecorder> reportRecorder;
+    std::shared_ptr<SqliteReportRepository> reports;
+    std::unique_ptr<ReportService> reportService;
+    std::unique_ptr<ReportService> recordedReportService;
+    std::unique_ptr<StatementRecorder> dashboardRecorder;
+    std::unique_ptr<DashboardService> dashboard;
+    std::unique_ptr<DashboardService> recordedDashboard;
     bool isCore = false;
     int saves = 0;
 
@@ -106,6 +120,17 @@ struct EndOfDayBenchShop {
         repository = std::make_unique<EndOfDayRepository>(*gateway);
         recorder = std::make_unique<StatementRecorder>(*gateway);
         recordedRepository = std::make_unique<EndOfDayRepository>(*recorder);
+        reportRecorder = std::make_unique<StatementRecorder>(*gateway);
+        reports = std::make_shared<SqliteReportRepository>(*gateway);
+        reportService = std::make_unique<ReportService>(reports);
+        recordedReportService = std::make_unique<ReportService>(std::make_shared<SqliteReportRepository>(*reportRecorder));
+        dashboardRecorder = std::make_unique<StatementRecorder>(*gateway);
+        if (coreFile) {
+            dashboard = std::make_unique<DashboardService>(CoreNextDashboardRepository::fromCoreAppDatabase(*core));
+        } else {
+            dashboard = std::make_unique<DashboardService>(std::make_shared<SqliteDashboardRepository>(*gateway));
+            recordedDashboard = std::make_unique<DashboardService>(std::make_shared<SqliteDashboardRepository>(*dashboardRecorder));
+        }
         // The outbox tables as a running shop has them, before anything is timed.
         SyncOutboxV4::ensureSchema(*gateway);
     }
@@ -253,6 +278,34 @@ struct EndOfDayBenchShop {
         }
         snapshot.commit();
         return rows;
+    }
+
+    // What `recorder` saw of one `run`, replayed on the raw connection in one read transaction.
+    std::size_t replay(StatementRecorder& statements, const std::function<void()>& run) {
+        if (statements.reads.empty()) {
+            statements.recording = true;
+            run();
+            statements.recording = false;
+        }
+        SqliteConnection& c = db();
+        SqliteTransaction snapshot(c, SqliteTransaction::Mode::Deferred);
+        std::size_t rows = 0;
+        for (const auto& [sql, arguments] : statements.reads) {
+            rows += static_cast<std::size_t>(c.queryEachCached(sql, arguments, [](const SqliteStatement& row) {
+                for (int column = 0; column < row.columnCount(); ++column) benchmark::DoNotOptimize(row.columnValue(column));
+            }));
+        }
+        snapshot.commit();
+        return rows;
+    }
+    static DateRange march() { return DateRange::custom(QDate(2025, 3, 1), QDate(2025, 3, 31)); }
+    std::size_t fullReport() { return reportService->getFullReport(march()).daily.size(); }
+    std::size_t bareFullReport() {
+        return replay(*reportRecorder, [this] { recordedReportService->getFullReport(march()); });
+    }
+    std::size_t dashboardLoad() { return dashboard->getDashboardData().recentSales.size(); }
+    std::size_t bareDashboardLoad() {
+        return replay(*dashboardRecorder, [this] { recordedDashboard->getDashboardData(); });
     }
 
     // A count of the day saved again, as the screen does after every change of a figure.
@@ -414,6 +467,82 @@ void BM_SaveCashCountBesideBareUpsert(benchmark::State& state) {
               [&] { shop.bareSaveCount(); });
 }
 
+// The reports' full load of March beside its statements bare.
+void BM_FullReportBesideItsStatements(benchmark::State& state) {
+    EndOfDayBenchShop& shop = shopOf(state.range(0) != 0);
+    shop.bareFullReport();
+    runPaired(state, std::string("full/") + (shop.isCore ? "core" : "legacy"), [&] { benchmark::DoNotOptimize(shop.fullReport()); },
+              [&] { benchmark::DoNotOptimize(shop.bareFullReport()); });
+    state.counters["statements"] = static_cast<double>(shop.reportRecorder->reads.size());
+}
+// The home dashboard; on the legacy file beside its statements bare.
+void BM_DashboardLoad(benchmark::State& state) {
+    EndOfDayBenchShop& shop = shopOf(state.range(0) != 0);
+    if (shop.isCore) {
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(shop.dashboardLoad());
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return;
+    }
+    shop.bareDashboardLoad();
+    runPaired(state, "dashboard/legacy", [&] { benchmark::DoNotOptimize(shop.dashboardLoad()); },
+              [&] { benchmark::DoNotOptimize(shop.bareDashboardLoad()); });
+}
+
+// 5 000 debtors on a core file, each with three debts, aged beside one grouped query.
+struct AgingShop {
+    QTemporaryDir dir;
+    EventPublisher events;
+    std::shared_ptr<CoreAppDatabase> core;
+    std::unique_ptr<DbGatewayImpl> gateway;
+    std::unique_ptr<SqliteReportRepository> reports;
+
+    AgingShop() {
+        core = CoreAppDatabase::open(dir.filePath(QStringLiteral("aging.db")));
+        gateway = std::make_unique<DbGatewayImpl>(*core->targetDb(), events);
+        SqliteConnection& c = *core->targetDb();
+        SqliteTransaction transaction(c);
+        SqliteStatement customer = c.prepare(QStringLiteral("INSERT INTO customers (id, name, balance_cents, updated_at) VALUES (?, ?, ?, 0)"));
+        SqliteStatement debit = c.prepare(QStringLiteral("INSERT INTO ledger_entries (id, customer_id, entry_type, amount_cents, "
+                                                         "balance_after_cents, description, created_at) VALUES (?, ?, 'SALE', ?, 0, '', ?)"));
+        const std::int64_t now = Timestamp::fromLocal(2025, 3, 10, 12).epochMilliseconds();
+        for (int i = 0; i < 5'000; ++i) {
+            const QString id = QStringLiteral("d%1").arg(i);
+            customer.bind(1, id).bind(2, id).bind(3, std::int64_t{-(1000 + i)});
+            customer.step();
+            customer.reset();
+            for (int d = 0; d < 3; ++d) {
+                debit.bind(1, id + QStringLiteral("-%1").arg(d)).bind(2, id).bind(3, std::int64_t{600})
+                    .bind(4, now - std::int64_t{d} * 40 * 86'400'000);
+                debit.step();
+                debit.reset();
+            }
+        }
+        transaction.commit();
+        c.execute(QStringLiteral("ANALYZE"));
+        reports = std::make_unique<SqliteReportRepository>(*gateway);
+    }
+    std::size_t bare() {
+        return static_cast<std::size_t>(core->targetDb()->queryEachCached(
+            QStringLiteral("SELECT customer_id, SUM(amount_cents) FROM ledger_entries GROUP BY customer_id"), {},
+            [](const SqliteStatement& row) { benchmark::DoNotOptimize(row.columnValue(1)); }));
+    }
+};
+AgingShop& agingShop() {
+    static AgingShop shop;
+    return shop;
+}
+void BM_CoreDebtAgingBesideOneGroupedQuery(benchmark::State& state) {
+    AgingShop& shop = agingShop();
+    runPaired(state, "aging/core", [&] { benchmark::DoNotOptimize(shop.reports->getDebtAging().size()); },
+              [&] { benchmark::DoNotOptimize(shop.bare()); });
+}
+
+BENCHMARK(BM_FullReportBesideItsStatements)->ArgName("core")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DashboardLoad)->ArgName("core")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoreDebtAgingBesideOneGroupedQuery)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetReportBesideItsStatements)->ArgName("core")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveCashCountBesideBareUpsert)->ArgName("core")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EachFetch)->ArgNames({"core", "read"})->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
@@ -423,6 +552,20 @@ BENCHMARK(BM_Bare_RangeFilter)->ArgName("core")->Arg(0)->Arg(1)->Unit(benchmark:
 
 void printEndOfDayRatios() {
     const auto& figures = bench::medians();
+    const auto middle = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    for (const char* name : {"dashboard/legacy", "aging/core"}) {
+        const auto ratio = pairedRatios().find(name);
+        const auto bare = pairedRatios().find(std::string(name) + " bare_ms");
+        if (ratio == pairedRatios().end() || bare == pairedRatios().end()) continue;
+        std::printf("%s: bare %.2f ms, wrapped/bare %.2f\n", name, middle(bare->second), middle(ratio->second));
+    }
+    const auto coreDashboard = figures.find("BM_DashboardLoad/core:1/manual_time");
+    if (coreDashboard != figures.end()) std::printf("dashboard/core: %.2f ms\n", coreDashboard->second);
+    const auto aging = figures.find("BM_CoreDebtAgingBesideOneGroupedQuery/manual_time");
+    if (aging != figures.end()) std::printf("aging/core of 5 000 debtors: %.2f ms\n", aging->second);
     for (const char* file : {"core:0", "core:1"}) {
         const auto all = figures.find(std::string("BM_AllFetches/") + file);
         const auto old = figures.find(std::string("BM_Bare_OldFilter/") + file);
@@ -444,6 +587,14 @@ void printEndOfDayRatios() {
         if (report != figures.end() && ratio != pairedRatios().end() && bare != pairedRatios().end()) {
             std::printf("%s file: report %.2f ms (goal <= 200), its statements bare %.2f ms, report/bare %.2f (goal <= 1.3)\n", file,
                         report->second, median(bare->second), median(ratio->second));
+        }
+        const auto full = pairedRatios().find(std::string("full/") + file);
+        const auto fullBare = pairedRatios().find(std::string("full/") + file + " bare_ms");
+        const auto fullFigure = figures.find(std::string("BM_FullReportBesideItsStatements/core:") +
+                                             (std::string(file) == "core" ? "1" : "0") + "/manual_time");
+        if (full != pairedRatios().end() && fullBare != pairedRatios().end() && fullFigure != figures.end()) {
+            std::printf("%s file: reports' full load of a month %.2f ms (goal <= 300), bare %.2f ms, full/bare %.2f (goal <= 1.3)\n",
+                        file, fullFigure->second, median(fullBare->second), median(full->second));
         }
         const auto save = figures.find(std::string("BM_SaveCashCountBesideBareUpsert/core:") + (std::string(file) == "core" ? "1" : "0") +
                                        "/manual_time");

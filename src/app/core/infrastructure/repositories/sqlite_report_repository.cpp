@@ -161,22 +161,25 @@ ReportSummary SqliteReportRepository::legacySummary(const DayBounds& period) {
     ReportSummary fromSales;
     DbArguments arguments;
     const QString where = legacySaleFilter(period, arguments);
-    for (const SqliteRow& row : gateway_.rawQuery(
-             QStringLiteral("SELECT s.total_amount, s.paid_amount, LOWER(COALESCE(s.payment_method, 'cash')) AS method, "
-                            "(SELECT ft.metadata FROM financial_transactions ft WHERE ft.reference_id = s.id "
-                            "AND ft.type = 'sale' LIMIT 1) AS metadata FROM sales s WHERE %1")
-                 .arg(where),
-             arguments)) {
-        const MoneyCents total = legacyCents(row.value(QStringLiteral("total_amount")));
-        const MoneyCents paid = legacyCents(row.value(QStringLiteral("paid_amount")));
-        fromSales.totalRevenue = fromSales.totalRevenue + total;
-        fromSales.totalCollected = fromSales.totalCollected + paid;
-        fromSales.totalDebt = fromSales.totalDebt + (total - paid);
-        fromSales.cardCollected =
-            fromSales.cardCollected + legacyCardPart(row.textOr(QStringLiteral("method")), paid,
-                                                     optionalText(row.value(QStringLiteral("metadata"))));
-        ++fromSales.totalSales;
-    }
+    // Columns by position: a month's rows are read without a row record each.
+    gateway_.rawQueryEach(
+        QStringLiteral("SELECT s.total_amount, s.paid_amount, LOWER(COALESCE(s.payment_method, 'cash')) AS method, "
+                       "(SELECT ft.metadata FROM financial_transactions ft WHERE ft.reference_id = s.id "
+                       "AND ft.type = 'sale' LIMIT 1) AS metadata FROM sales s WHERE %1")
+            .arg(where),
+        arguments, [&](const SqliteStatement& row) {
+            const MoneyCents total = legacyCents(row.columnValue(0));
+            const MoneyCents paid = legacyCents(row.columnValue(1));
+            fromSales.totalRevenue = fromSales.totalRevenue + total;
+            fromSales.totalCollected = fromSales.totalCollected + paid;
+            fromSales.totalDebt = fromSales.totalDebt + (total - paid);
+            const QString method = row.columnText(2);
+            // Only a mixed sale's breakdown is read.
+            const bool isMixed = method == QLatin1String("karma") || method == QLatin1String("mixed");
+            fromSales.cardCollected = fromSales.cardCollected +
+                                      legacyCardPart(method, paid, isMixed ? optionalText(row.columnValue(3)) : std::nullopt);
+            ++fromSales.totalSales;
+        });
 
     ReportSummary summary = fromSales;
     if (hasObject(QStringLiteral("v_financial_ledger"))) {
@@ -184,18 +187,18 @@ ReportSummary SqliteReportRepository::legacySummary(const DayBounds& period) {
         const QString inPeriod = period.filter(QStringLiteral("ft.created_at"), ledgerArguments);
         ReportSummary fromLedger;
         int ledgerCount = 0;
-        for (const SqliteRow& row : gateway_.rawQuery(
-                 QStringLiteral("SELECT ft.type, ft.debit, ft.credit FROM v_financial_ledger ft "
-                                "WHERE ft.type IN ('sale', 'cancellation') AND %1")
-                     .arg(inPeriod),
-                 ledgerArguments)) {
-            const MoneyCents debit = legacyCents(row.value(QStringLiteral("debit")));
-            const MoneyCents credit = legacyCents(row.value(QStringLiteral("credit")));
-            fromLedger.totalRevenue = fromLedger.totalRevenue + debit;
-            fromLedger.totalCollected = fromLedger.totalCollected + credit;
-            fromLedger.totalDebt = fromLedger.totalDebt + (debit - credit);
-            ledgerCount += row.textOr(QStringLiteral("type")) == QLatin1String("sale") ? 1 : -1;
-        }
+        gateway_.rawQueryEach(
+            QStringLiteral("SELECT ft.type = 'sale', ft.debit, ft.credit FROM v_financial_ledger ft "
+                           "WHERE ft.type IN ('sale', 'cancellation') AND %1")
+                .arg(inPeriod),
+            ledgerArguments, [&](const SqliteStatement& row) {
+                const MoneyCents debit = legacyCents(row.columnValue(1));
+                const MoneyCents credit = legacyCents(row.columnValue(2));
+                fromLedger.totalRevenue = fromLedger.totalRevenue + debit;
+                fromLedger.totalCollected = fromLedger.totalCollected + credit;
+                fromLedger.totalDebt = fromLedger.totalDebt + (debit - credit);
+                ledgerCount += row.columnInt64(0) == 1 ? 1 : -1;
+            });
         if (ledgerCount > 0) {
             summary.totalRevenue = fromLedger.totalRevenue;
             summary.totalCollected = fromLedger.totalCollected;
@@ -242,32 +245,30 @@ std::vector<DailyRevenue> SqliteReportRepository::legacyDaily(const DayBounds& p
     std::map<QString, DayFigures> days;
     DbArguments arguments;
     const QString where = legacySaleFilter(period, arguments);
-    for (const SqliteRow& row :
-         gateway_.rawQuery(QStringLiteral("SELECT %1 AS day, s.total_amount, s.paid_amount FROM sales s WHERE %2")
-                               .arg(EndOfDayRepository::sqlDate(QStringLiteral("s.created_at")), where),
-                           arguments)) {
-        DayFigures& day = days[row.textOr(QStringLiteral("day"))];
-        const MoneyCents total = legacyCents(row.value(QStringLiteral("total_amount")));
-        day.total = day.total + total;
-        day.debt = day.debt + (total - legacyCents(row.value(QStringLiteral("paid_amount"))));
-        ++day.count;
-    }
+    gateway_.rawQueryEach(QStringLiteral("SELECT %1 AS day, s.total_amount, s.paid_amount FROM sales s WHERE %2")
+                              .arg(EndOfDayRepository::sqlDate(QStringLiteral("s.created_at")), where),
+                          arguments, [&](const SqliteStatement& row) {
+                              DayFigures& day = days[row.columnText(0)];
+                              const MoneyCents total = legacyCents(row.columnValue(1));
+                              day.total = day.total + total;
+                              day.debt = day.debt + (total - legacyCents(row.columnValue(2)));
+                              ++day.count;
+                          });
     if (hasObject(QStringLiteral("v_financial_ledger"))) {
         // A day the ledger holds is told by the ledger.
         std::map<QString, DayFigures> ledger;
         DbArguments ledgerArguments;
         const QString inPeriod = period.filter(QStringLiteral("ft.created_at"), ledgerArguments);
-        for (const SqliteRow& row : gateway_.rawQuery(
-                 QStringLiteral("SELECT %1 AS day, ft.type, ft.debit, ft.credit FROM v_financial_ledger ft "
-                                "WHERE ft.type IN ('sale', 'cancellation') AND %2")
-                     .arg(EndOfDayRepository::sqlDate(QStringLiteral("ft.created_at")), inPeriod),
-                 ledgerArguments)) {
-            DayFigures& day = ledger[row.textOr(QStringLiteral("day"))];
-            const MoneyCents debit = legacyCents(row.value(QStringLiteral("debit")));
-            day.total = day.total + debit;
-            day.debt = day.debt + (debit - legacyCents(row.value(QStringLiteral("credit"))));
-            day.count += row.textOr(QStringLiteral("type")) == QLatin1String("sale") ? 1 : -1;
-        }
+        gateway_.rawQueryEach(QStringLiteral("SELECT %1 AS day, ft.type = 'sale', ft.debit, ft.credit FROM v_financial_ledger ft "
+                                             "WHERE ft.type IN ('sale', 'cancellation') AND %2")
+                                  .arg(EndOfDayRepository::sqlDate(QStringLiteral("ft.created_at")), inPeriod),
+                              ledgerArguments, [&](const SqliteStatement& row) {
+                                  DayFigures& day = ledger[row.columnText(0)];
+                                  const MoneyCents debit = legacyCents(row.columnValue(2));
+                                  day.total = day.total + debit;
+                                  day.debt = day.debt + (debit - legacyCents(row.columnValue(3)));
+                                  day.count += row.columnInt64(1) == 1 ? 1 : -1;
+                              });
         for (auto& [key, figures] : ledger) days[key] = figures;
     }
     days.erase(QString());
@@ -399,9 +400,9 @@ std::vector<CategoryRevenue> SqliteReportRepository::getCategoryRevenue(const Da
         const QString orders = deliveredOrderFilter(period, arguments);
         lines = QStringLiteral(
                     "SELECT %1 AS category, 's:' || s.id AS source, "
-                    "ABS(si.total_cents) * %2 * %3 AS cents, 0 AS legacy "
+                    "ABS(si.total_cents) * %2 * %3 AS cents "
                     "FROM sale_items si JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id WHERE %4 "
-                    "UNION ALL SELECT %1, 'o:' || o.id, oi.total_cents * %5, 0 "
+                    "UNION ALL SELECT %1, 'o:' || o.id, oi.total_cents * %5 "
                     "FROM order_items oi JOIN orders o ON o.id = oi.order_id LEFT JOIN products p ON p.id = oi.product_id WHERE %6")
                     .arg(category, kRefundSign.arg(kCoreRefund), kCoreSaleFactor, sales, kCoreOrderFactor, orders);
     } else {
@@ -410,9 +411,9 @@ std::vector<CategoryRevenue> SqliteReportRepository::getCategoryRevenue(const Da
         const QString orders = deliveredOrderFilter(period, arguments);
         // Legacy amounts come as lira, rounded to the kuruş line by line below.
         lines = QStringLiteral(
-                    "SELECT %1 AS category, 's:' || s.id AS source, si.subtotal AS amount, %2 AS factor, 1 AS legacy "
+                    "SELECT %1 AS category, 's:' || s.id AS source, si.subtotal AS amount, %2 AS factor "
                     "FROM sale_items si JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id WHERE %3 "
-                    "UNION ALL SELECT %1, 'o:' || o.id, oi.quantity * oi.unit_price, %4, 1 "
+                    "UNION ALL SELECT %1, 'o:' || o.id, oi.quantity * oi.unit_price, %4 "
                     "FROM order_items oi JOIN orders o ON o.id = oi.order_id LEFT JOIN products p ON p.id = oi.product_id WHERE %5")
                     .arg(category, kLegacySaleFactor, sales, kLegacyOrderFactor, orders);
     }
@@ -421,16 +422,16 @@ std::vector<CategoryRevenue> SqliteReportRepository::getCategoryRevenue(const Da
         QSet<QString> sources;
     };
     std::map<QString, Total> totals;
-    for (const SqliteRow& row : gateway_.rawQuery(lines, arguments)) {
-        Total& total = totals[textOf(row.value(QStringLiteral("category")), QStringLiteral("Genel"))];
-        if (row.int64Or(QStringLiteral("legacy"), 0) == 1) {
-            const double factor = row.realOr(QStringLiteral("factor"), 1.0);
-            total.cents += static_cast<double>(legacyCents(row.value(QStringLiteral("amount"))).value()) * factor;
+    const bool core = isCoreNextSchema();
+    gateway_.rawQueryEach(lines, arguments, [&](const SqliteStatement& row) {
+        Total& total = totals[row.isNull(0) ? QStringLiteral("Genel") : row.columnText(0)];
+        if (core) {
+            total.cents += row.columnDouble(2);
         } else {
-            total.cents += row.realOr(QStringLiteral("cents"), 0.0);
+            total.cents += static_cast<double>(legacyCents(row.columnValue(2)).value()) * (row.isNull(3) ? 1.0 : row.columnDouble(3));
         }
-        total.sources.insert(row.textOr(QStringLiteral("source")));
-    }
+        total.sources.insert(row.columnText(1));
+    });
     std::vector<CategoryRevenue> result;
     MoneyCents grand;
     for (const auto& [name, total] : totals) {
@@ -486,27 +487,26 @@ std::vector<ProductPerformance> SqliteReportRepository::getTopProducts(const Dat
         int lines = 0;
     };
     std::map<QString, Sums> byProduct;
-    for (const SqliteRow& row : gateway_.rawQuery(lines, arguments)) {
-        const QString id = textOf(row.value(QStringLiteral("id")));
+    gateway_.rawQueryEach(lines, arguments, [&](const SqliteStatement& row) {
+        const QString id = row.isNull(0) ? QString() : row.columnText(0);
         Sums& sums = byProduct[id];
         if (sums.lines == 0) {
             sums.product.productId = id;
-            sums.product.productName = textOf(row.value(QStringLiteral("name")));
-            if (sums.product.productName.isEmpty()) sums.product.productName = textOf(row.value(QStringLiteral("line_name")));
+            sums.product.productName = row.isNull(1) ? QString() : row.columnText(1);
+            if (sums.product.productName.isEmpty() && !row.isNull(2)) sums.product.productName = row.columnText(2);
             if (sums.product.productName.isEmpty()) sums.product.productName = QStringLiteral("Bilinmeyen Ürün");
-            sums.product.category = textOf(row.value(QStringLiteral("category")));
+            sums.product.category = row.isNull(3) ? QString() : row.columnText(3);
         }
-        sums.product.quantitySold += row.realOr(QStringLiteral("quantity"), 0.0);
+        sums.product.quantitySold += row.isNull(4) ? 0.0 : row.columnDouble(4);
         if (core) {
-            sums.cents += row.realOr(QStringLiteral("cents"), 0.0);
-            sums.unitCents += row.realOr(QStringLiteral("unit_cents"), 0.0);
+            sums.cents += row.columnDouble(5);
+            sums.unitCents += row.columnDouble(6);
         } else {
-            sums.cents += static_cast<double>(legacyCents(row.value(QStringLiteral("amount"))).value()) *
-                          row.realOr(QStringLiteral("factor"), 1.0);
-            sums.unitCents += static_cast<double>(legacyCents(row.value(QStringLiteral("unit_price"))).value());
+            sums.cents += static_cast<double>(legacyCents(row.columnValue(5)).value()) * (row.isNull(6) ? 1.0 : row.columnDouble(6));
+            sums.unitCents += static_cast<double>(legacyCents(row.columnValue(7)).value());
         }
         ++sums.lines;
-    }
+    });
     std::map<QString, QString> categoryNames;
     if (hasObject(QStringLiteral("categories"))) {
         for (const SqliteRow& row : gateway_.rawQuery(QStringLiteral("SELECT CAST(id AS TEXT) AS id, name FROM categories"))) {
@@ -548,15 +548,15 @@ std::vector<VatBreakdownRow> SqliteReportRepository::getVatBreakdown(const DateR
     }
     const bool core = isCoreNextSchema();
     std::map<double, std::pair<double, double>> byRate;  // gross and base, in kuruş
-    for (const SqliteRow& row : gateway_.rawQuery(lines, arguments)) {
-        const double rate = row.realOr(QStringLiteral("rate"), 0.0);
-        const double gross = core ? row.realOr(QStringLiteral("cents"), 0.0)
-                                  : static_cast<double>(legacyCents(row.value(QStringLiteral("amount"))).value()) *
-                                        row.realOr(QStringLiteral("factor"), 1.0);
+    gateway_.rawQueryEach(lines, arguments, [&](const SqliteStatement& row) {
+        const double rate = row.isNull(0) ? 0.0 : row.columnDouble(0);
+        const double gross = core ? row.columnDouble(1)
+                                  : static_cast<double>(legacyCents(row.columnValue(1)).value()) *
+                                        (row.isNull(2) ? 1.0 : row.columnDouble(2));
         auto& [grossSum, baseSum] = byRate[rate];
         grossSum += gross;
         baseSum += gross / (1.0 + rate / 100.0);
-    }
+    });
     std::vector<VatBreakdownRow> result;
     for (const auto& [rate, sums] : byRate) {
         const MoneyCents gross = roundedCents(sums.first);
