@@ -388,49 +388,90 @@ MoneyCents roundedCents(double cents) { return MoneyCents(MoneyCents::roundHalfA
 
 }  // namespace
 
-std::vector<CategoryRevenue> SqliteReportRepository::getCategoryRevenue(const DateRange& range) {
-    const DayBounds period = periodOf(range);
-    DbArguments arguments;
-    QString lines;
-    if (isCoreNextSchema()) {
-        const QString category = QStringLiteral(
-            "COALESCE((SELECT c.name FROM categories c WHERE c.id = p.category_id), "
-            "NULLIF(TRIM(COALESCE(p.category_id, '')), ''), 'Genel')");
-        const QString sales = coreSaleFilter(period, arguments);
-        const QString orders = deliveredOrderFilter(period, arguments);
-        lines = QStringLiteral(
-                    "SELECT %1 AS category, 's:' || s.id AS source, "
-                    "ABS(si.total_cents) * %2 * %3 AS cents "
-                    "FROM sale_items si JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id WHERE %4 "
-                    "UNION ALL SELECT %1, 'o:' || o.id, oi.total_cents * %5 "
-                    "FROM order_items oi JOIN orders o ON o.id = oi.order_id LEFT JOIN products p ON p.id = oi.product_id WHERE %6")
-                    .arg(category, kRefundSign.arg(kCoreRefund), kCoreSaleFactor, sales, kCoreOrderFactor, orders);
-    } else {
-        const QString category = QStringLiteral("COALESCE(NULLIF(TRIM(COALESCE(p.category, '')), ''), 'Genel')");
-        const QString sales = legacySaleFilter(period, arguments);
-        const QString orders = deliveredOrderFilter(period, arguments);
-        // Legacy amounts come as lira, rounded to the kuruş line by line below.
-        lines = QStringLiteral(
-                    "SELECT %1 AS category, 's:' || s.id AS source, si.subtotal AS amount, %2 AS factor "
-                    "FROM sale_items si JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id WHERE %3 "
-                    "UNION ALL SELECT %1, 'o:' || o.id, oi.quantity * oi.unit_price, %4 "
-                    "FROM order_items oi JOIN orders o ON o.id = oi.order_id LEFT JOIN products p ON p.id = oi.product_id WHERE %5")
-                    .arg(category, kLegacySaleFactor, sales, kLegacyOrderFactor, orders);
+namespace {
+
+// The columns of every line of a period, on either file.
+enum LineColumn { kProductId, kProductName, kLineName, kCategoryKey, kQuantity, kAmount, kFactor, kUnitPrice, kSource, kVatRate };
+
+// The period's sale lines (and, with `withOrders`, the lines of the orders delivered in it), in
+// the columns above. Core amounts come as kuruş with the refund sign and the discount spread
+// applied; legacy amounts as the stored lira with the factor beside them, rounded per line by
+// `lineCents`. Weighed sale lines keep grams on the core file; order lines hold kilograms (their
+// total is the quantity times the price of a kilogram), so sale quantities are brought to them.
+QString periodLines(bool core, const DayBounds& period, DbArguments& arguments, bool withOrders) {
+    if (core) {
+        const QString weighed = QStringLiteral(
+            "(LOWER(COALESCE(p.sale_type, '')) = 'weighed' OR (LOWER(COALESCE(p.sale_type, '')) <> 'piece' "
+            "AND LOWER(COALESCE(p.unit, '')) IN ('kg', 'gram', 'gr')))");
+        const QString sign = kRefundSign.arg(kCoreRefund);
+        QString sql = QStringLiteral(
+                          "SELECT si.product_id, p.name, si.product_name, p.category_id, "
+                          "ABS(si.quantity) / (CASE WHEN %1 THEN 1000.0 ELSE 1.0 END) * %2, ABS(si.total_cents) * %2 * %3, 1.0, "
+                          "si.unit_price_cents, 's:' || s.id, COALESCE(si.vat_rate, p.vat_rate, 0) "
+                          "FROM sale_items si JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id WHERE %4")
+                          .arg(weighed, sign, kCoreSaleFactor, coreSaleFilter(period, arguments));
+        if (!withOrders) return sql;
+        return sql + QStringLiteral(
+                         " UNION ALL SELECT oi.product_id, p.name, oi.product_name, p.category_id, oi.quantity, oi.total_cents * %1, 1.0, "
+                         "oi.unit_price_cents, 'o:' || o.id, COALESCE(p.vat_rate, 0) "
+                         "FROM order_items oi JOIN orders o ON o.id = oi.order_id LEFT JOIN products p ON p.id = oi.product_id WHERE %2")
+                         .arg(kCoreOrderFactor, deliveredOrderFilter(period, arguments));
     }
+    QString sql = QStringLiteral(
+                      "SELECT si.product_id, p.name, NULL, p.category, si.quantity, si.subtotal, %1, si.unit_price, 's:' || s.id, "
+                      "COALESCE(p.vat, 0) "
+                      "FROM sale_items si JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id WHERE %2")
+                      .arg(kLegacySaleFactor, legacySaleFilter(period, arguments));
+    if (!withOrders) return sql;
+    return sql + QStringLiteral(
+                     " UNION ALL SELECT oi.product_id, p.name, NULL, p.category, oi.quantity, oi.quantity * oi.unit_price, %1, "
+                     "oi.unit_price, 'o:' || o.id, COALESCE(p.vat, 0) "
+                     "FROM order_items oi JOIN orders o ON o.id = oi.order_id LEFT JOIN products p ON p.id = oi.product_id WHERE %2")
+                     .arg(kLegacyOrderFactor, deliveredOrderFilter(period, arguments));
+}
+
+double number(const SqliteStatement& row, int column, double fallback) { return row.isNull(column) ? fallback : row.columnDouble(column); }
+QString text(const SqliteStatement& row, int column) { return row.isNull(column) ? QString() : row.columnText(column); }
+
+// A line's amount in kuruş, a legacy one rounded to the kuruş before its discount spread.
+double lineCents(bool core, const SqliteStatement& row) {
+    if (core) return number(row, kAmount, 0.0);
+    return static_cast<double>(legacyCents(row.columnValue(kAmount)).value()) * number(row, kFactor, 1.0);
+}
+double unitCents(bool core, const SqliteStatement& row) {
+    return core ? number(row, kUnitPrice, 0.0) : static_cast<double>(legacyCents(row.columnValue(kUnitPrice)).value());
+}
+
+}  // namespace
+
+std::map<QString, QString> SqliteReportRepository::categoryNames() {
+    std::map<QString, QString> names;
+    if (!hasObject(QStringLiteral("categories"))) return names;
+    for (const SqliteRow& row : gateway_.rawQuery(QStringLiteral("SELECT CAST(id AS TEXT) AS id, name FROM categories"))) {
+        names[row.textOr(QStringLiteral("id"))] = row.textOr(QStringLiteral("name"));
+    }
+    return names;
+}
+
+std::vector<CategoryRevenue> SqliteReportRepository::getCategoryRevenue(const DateRange& range) {
+    const bool core = isCoreNextSchema();
+    const std::map<QString, QString> names = categoryNames();
+    // The category's own name when the catalogue has one, else the product's stored value.
+    const auto categoryOf = [&names](const QString& key) {
+        const auto named = names.find(key);
+        const QString name = (named != names.end() ? named->second : key).trimmed();
+        return name.isEmpty() ? QStringLiteral("Genel") : name;
+    };
     struct Total {
         double cents = 0.0;
         QSet<QString> sources;
     };
     std::map<QString, Total> totals;
-    const bool core = isCoreNextSchema();
-    gateway_.rawQueryEach(lines, arguments, [&](const SqliteStatement& row) {
-        Total& total = totals[row.isNull(0) ? QStringLiteral("Genel") : row.columnText(0)];
-        if (core) {
-            total.cents += row.columnDouble(2);
-        } else {
-            total.cents += static_cast<double>(legacyCents(row.columnValue(2)).value()) * (row.isNull(3) ? 1.0 : row.columnDouble(3));
-        }
-        total.sources.insert(row.columnText(1));
+    DbArguments arguments;
+    gateway_.rawQueryEach(periodLines(core, periodOf(range), arguments, true), arguments, [&](const SqliteStatement& row) {
+        Total& total = totals[categoryOf(text(row, kCategoryKey))];
+        total.cents += lineCents(core, row);
+        total.sources.insert(text(row, kSource));
     });
     std::vector<CategoryRevenue> result;
     MoneyCents grand;
@@ -447,39 +488,7 @@ std::vector<CategoryRevenue> SqliteReportRepository::getCategoryRevenue(const Da
 }
 
 std::vector<ProductPerformance> SqliteReportRepository::getTopProducts(const DateRange& range, int limit) {
-    const DayBounds period = periodOf(range);
-    DbArguments arguments;
-    QString lines;
     const bool core = isCoreNextSchema();
-    if (core) {
-        // Sale lines keep a weighed product's grams; order lines hold kilograms (their total is
-        // the quantity times the price of a kilogram).
-        const QString weighed = QStringLiteral(
-            "(LOWER(COALESCE(p.sale_type, '')) = 'weighed' OR (LOWER(COALESCE(p.sale_type, '')) <> 'piece' "
-            "AND LOWER(COALESCE(p.unit, '')) IN ('kg', 'gram', 'gr')))");
-        const QString sales = coreSaleFilter(period, arguments);
-        const QString orders = deliveredOrderFilter(period, arguments);
-        lines = QStringLiteral(
-                    "SELECT si.product_id AS id, p.name AS name, si.product_name AS line_name, p.category_id AS category, "
-                    "ABS(si.quantity) / (CASE WHEN %1 THEN 1000.0 ELSE 1.0 END) * %2 AS quantity, "
-                    "ABS(si.total_cents) * %2 * %3 AS cents, si.unit_price_cents AS unit_cents "
-                    "FROM sale_items si JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id WHERE %4 "
-                    "UNION ALL SELECT oi.product_id, p.name, oi.product_name, p.category_id, oi.quantity, "
-                    "oi.total_cents * %5, oi.unit_price_cents "
-                    "FROM order_items oi JOIN orders o ON o.id = oi.order_id LEFT JOIN products p ON p.id = oi.product_id WHERE %6")
-                    .arg(weighed, kRefundSign.arg(kCoreRefund), kCoreSaleFactor, sales, kCoreOrderFactor, orders);
-    } else {
-        const QString sales = legacySaleFilter(period, arguments);
-        const QString orders = deliveredOrderFilter(period, arguments);
-        lines = QStringLiteral(
-                    "SELECT si.product_id AS id, p.name AS name, NULL AS line_name, p.category AS category, si.quantity AS quantity, "
-                    "si.subtotal AS amount, %1 AS factor, si.unit_price AS unit_price "
-                    "FROM sale_items si JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id WHERE %2 "
-                    "UNION ALL SELECT oi.product_id, p.name, NULL, p.category, oi.quantity, oi.quantity * oi.unit_price, %3, "
-                    "oi.unit_price FROM order_items oi JOIN orders o ON o.id = oi.order_id "
-                    "LEFT JOIN products p ON p.id = oi.product_id WHERE %4")
-                    .arg(kLegacySaleFactor, sales, kLegacyOrderFactor, orders);
-    }
     struct Sums {
         ProductPerformance product;
         double cents = 0.0;
@@ -487,39 +496,30 @@ std::vector<ProductPerformance> SqliteReportRepository::getTopProducts(const Dat
         int lines = 0;
     };
     std::map<QString, Sums> byProduct;
-    gateway_.rawQueryEach(lines, arguments, [&](const SqliteStatement& row) {
-        const QString id = row.isNull(0) ? QString() : row.columnText(0);
+    DbArguments arguments;
+    gateway_.rawQueryEach(periodLines(core, periodOf(range), arguments, true), arguments, [&](const SqliteStatement& row) {
+        const QString id = text(row, kProductId);
         Sums& sums = byProduct[id];
         if (sums.lines == 0) {
             sums.product.productId = id;
-            sums.product.productName = row.isNull(1) ? QString() : row.columnText(1);
-            if (sums.product.productName.isEmpty() && !row.isNull(2)) sums.product.productName = row.columnText(2);
+            sums.product.productName = text(row, kProductName);
+            if (sums.product.productName.isEmpty()) sums.product.productName = text(row, kLineName);
             if (sums.product.productName.isEmpty()) sums.product.productName = QStringLiteral("Bilinmeyen Ürün");
-            sums.product.category = row.isNull(3) ? QString() : row.columnText(3);
+            sums.product.category = text(row, kCategoryKey);
         }
-        sums.product.quantitySold += row.isNull(4) ? 0.0 : row.columnDouble(4);
-        if (core) {
-            sums.cents += row.columnDouble(5);
-            sums.unitCents += row.columnDouble(6);
-        } else {
-            sums.cents += static_cast<double>(legacyCents(row.columnValue(5)).value()) * (row.isNull(6) ? 1.0 : row.columnDouble(6));
-            sums.unitCents += static_cast<double>(legacyCents(row.columnValue(7)).value());
-        }
+        sums.product.quantitySold += number(row, kQuantity, 0.0);
+        sums.cents += lineCents(core, row);
+        sums.unitCents += unitCents(core, row);
         ++sums.lines;
     });
-    std::map<QString, QString> categoryNames;
-    if (hasObject(QStringLiteral("categories"))) {
-        for (const SqliteRow& row : gateway_.rawQuery(QStringLiteral("SELECT CAST(id AS TEXT) AS id, name FROM categories"))) {
-            categoryNames[row.textOr(QStringLiteral("id"))] = row.textOr(QStringLiteral("name"));
-        }
-    }
+    const std::map<QString, QString> names = categoryNames();
     std::vector<ProductPerformance> result;
     for (auto& [id, sums] : byProduct) {
         ProductPerformance product = std::move(sums.product);
         product.revenue = roundedCents(sums.cents);
         product.averagePrice = roundedCents(sums.unitCents / sums.lines);
-        const auto named = categoryNames.find(product.category);
-        if (named != categoryNames.end()) product.category = named->second;
+        const auto named = names.find(product.category);
+        if (named != names.end()) product.category = named->second;
         if (product.category.trimmed().isEmpty()) product.category = QStringLiteral("Genel");
         result.push_back(std::move(product));
     }
@@ -530,29 +530,12 @@ std::vector<ProductPerformance> SqliteReportRepository::getTopProducts(const Dat
 }
 
 std::vector<VatBreakdownRow> SqliteReportRepository::getVatBreakdown(const DateRange& range) {
-    const DayBounds period = periodOf(range);
-    DbArguments arguments;
-    QString lines;
-    if (isCoreNextSchema()) {
-        const QString sales = coreSaleFilter(period, arguments);
-        lines = QStringLiteral("SELECT COALESCE(si.vat_rate, p.vat_rate, 0) AS rate, ABS(si.total_cents) * %1 * %2 AS cents "
-                               "FROM sale_items si JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id "
-                               "WHERE %3")
-                    .arg(kRefundSign.arg(kCoreRefund), kCoreSaleFactor, sales);
-    } else {
-        const QString sales = legacySaleFilter(period, arguments);
-        lines = QStringLiteral("SELECT COALESCE(p.vat, 0) AS rate, si.subtotal AS amount, %1 AS factor "
-                               "FROM sale_items si JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id "
-                               "WHERE %2")
-                    .arg(kLegacySaleFactor, sales);
-    }
     const bool core = isCoreNextSchema();
     std::map<double, std::pair<double, double>> byRate;  // gross and base, in kuruş
-    gateway_.rawQueryEach(lines, arguments, [&](const SqliteStatement& row) {
-        const double rate = row.isNull(0) ? 0.0 : row.columnDouble(0);
-        const double gross = core ? row.columnDouble(1)
-                                  : static_cast<double>(legacyCents(row.columnValue(1)).value()) *
-                                        (row.isNull(2) ? 1.0 : row.columnDouble(2));
+    DbArguments arguments;
+    gateway_.rawQueryEach(periodLines(core, periodOf(range), arguments, false), arguments, [&](const SqliteStatement& row) {
+        const double rate = number(row, kVatRate, 0.0);
+        const double gross = lineCents(core, row);
         auto& [grossSum, baseSum] = byRate[rate];
         grossSum += gross;
         baseSum += gross / (1.0 + rate / 100.0);

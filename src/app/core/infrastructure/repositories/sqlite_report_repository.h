@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <map>
 #include <optional>
 
 #include "domain/repositories/i_report_repository.h"
@@ -31,6 +32,8 @@ public:
 private:
     bool hasObject(const QString& name);
     bool customersHaveColumn(const QString& column);
+    // Category ids to names, when the file has a categories table.
+    std::map<QString, QString> categoryNames();
     ReportSummary coreSummary(const DayBounds& period);
     ReportSummary legacySummary(const DayBounds& period);
     std::vector<DailyRevenue> coreDaily(const DayBounds& period);
