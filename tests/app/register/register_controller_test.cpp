@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "providers/settings_providers.h"
+
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/repositories/core_next_settings_repository.h"
 #include "infrastructure/network/api_exception.h"
@@ -127,6 +129,8 @@ TEST_F(RegisterControllerTest, SendsTheNineKeysWithTheEmailCleanedAndThePassword
 
 TEST_F(RegisterControllerTest, WithoutVerificationSignsInWritesTheShopSetsUpTheCatalogueAndGoesHome) {
     registration_->setStarterCatalogSeeded(true);
+    // Built before the sign-up, as the frame builds it: it must not keep showing the old record.
+    const std::shared_ptr<SettingsNotifier> shown = container_->read(settingsNotifierProvider.notifier);
     controller();
     std::vector<std::string> events;
     ListenerSubscription gate = container_->read(pendingAuthPostFlowGateProvider.notifier)->addListener(
@@ -157,6 +161,9 @@ TEST_F(RegisterControllerTest, WithoutVerificationSignsInWritesTheShopSetsUpTheC
     EXPECT_EQ(settings.businessAddress, QString());
     EXPECT_FALSE(settings.adminPinCode.has_value());
     EXPECT_EQ(preferences_->getString(QStringLiteral("admin_full_name")), QStringLiteral("Mehmet Işık"));
+    ASSERT_TRUE(shown->state().value());
+    EXPECT_EQ(shown->state().value()->businessName, QStringLiteral("Çınar Kuruyemiş"));
+    EXPECT_EQ(container_->read(settingsProvider)->businessName, QStringLiteral("Çınar Kuruyemiş"));
 
     ASSERT_EQ(shownNotices_.size(), 1);
     EXPECT_EQ(shownNotices_.front().text, kWelcome);

@@ -9,6 +9,7 @@
 #include "presentation/controllers/app_auth_notifier.h"
 #include "infrastructure/sync_v4/bootstrap_sync_service.h"
 #include "providers/auth_providers.h"
+#include "providers/settings_providers.h"
 #include "providers/legacy_sync_providers.h"
 #include "providers/network_providers.h"
 #include "providers/repository_providers.h"
@@ -34,6 +35,7 @@ std::shared_ptr<OnboardingController> createController(Ref& ref) {
     options.preferences = ref.watch(sharedPreferencesProvider);
     options.profiles = ref.watch(businessProfileRepositoryProvider);
     options.settings = ref.watch(settingsRepositoryProvider);
+    options.settingsWritten = [&container] { settingsWrittenElsewhere(container); };
     options.hashes = std::make_shared<const PasswordHashService>();
     options.signIn = [&container](QString username, QString password) -> QCoro::Task<> {
         const std::shared_ptr<AppAuthNotifier> notifier = container.read(authNotifierProvider.notifier);

@@ -60,3 +60,12 @@ std::shared_ptr<const Settings> readSettings(Ref& ref) {
 }
 
 }  // namespace korvala::settings_providers_detail
+
+namespace korvala {
+
+void settingsWrittenElsewhere(ProviderContainer& container) {
+    if (container.exists(settingsNotifierProvider.notifier)) container.read(settingsNotifierProvider.notifier)->readBack();
+    container.invalidate(settingsProvider);
+}
+
+}  // namespace korvala

@@ -23,4 +23,8 @@ inline const StateNotifierProvider<SettingsNotifier> settingsNotifierProvider{
 inline const Provider<const Settings> settingsProvider{QStringLiteral("settingsProvider"),
                                                        settings_providers_detail::readSettings};
 
+// After settings were written past the notifier (sign-up, onboarding): the notifier, when built,
+// reads them again, and the one-off reader forgets its copy.
+void settingsWrittenElsewhere(ProviderContainer& container);
+
 }  // namespace korvala

@@ -158,6 +158,7 @@ QCoro::Task<QStringList> OnboardingController::saveOnboardingData(Status status,
     settings.currency = business.currency;
     settings.createdAt = now;
     options_.settings->updateSettings(settings);
+    if (options_.settingsWritten) options_.settingsWritten();
 
     status(QStringLiteral("Kurulum modu uygulanıyor..."));
     co_await letStatusPaint();

@@ -48,6 +48,8 @@ public:
         std::shared_ptr<SharedPreferences> preferences;
         std::shared_ptr<IBusinessProfileRepository> profiles;
         std::shared_ptr<ISettingsRepository> settings;
+        // Runs after the settings were written, so what shows them reads them again.
+        std::function<void()> settingsWritten;
         std::shared_ptr<const PasswordHashService> hashes;
         std::function<QCoro::Task<>(DemoSeedRequest)> seedDemo;
         // Creates the starter catalogue unless products exist; the number created.

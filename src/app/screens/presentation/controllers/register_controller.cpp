@@ -17,6 +17,7 @@
 #include "platform/uuid.h"
 #include "providers/auth_providers.h"
 #include "providers/network_providers.h"
+#include "providers/settings_providers.h"
 #include "providers/onboarding_providers.h"
 #include "providers/repository_providers.h"
 #include "providers/shared_preferences_providers.h"
@@ -58,6 +59,7 @@ RegisterController::Options RegisterController::optionsFrom(ProviderContainer& c
     options.profiles = container.read(businessProfileRepositoryProvider);
     // A new computer runs on the core engine, whose settings never come from the legacy row.
     options.settings = container.read(settingsRepositoryProvider);
+    options.settingsWritten = [&container] { settingsWrittenElsewhere(container); };
     const std::shared_ptr<AppAuthNotifier> auth = container.read(authNotifierProvider.notifier);
     options.signIn = [auth](QString identifier, QString password) -> QCoro::Task<> {
         co_await auth->login(std::move(identifier), std::move(password));
@@ -271,6 +273,7 @@ void RegisterController::writeLocalRecords(const RegisterForm& form) {
         settings.businessDistrict = QString();
         settings.businessType = QString();
         options_.settings->updateSettings(settings);
+        if (options_.settingsWritten) options_.settingsWritten();
 
         options_.preferences->setString(QStringLiteral("admin_username"), email);
         options_.preferences->setString(QStringLiteral("admin_full_name"), ownerName);

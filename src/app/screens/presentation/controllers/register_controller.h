@@ -57,6 +57,8 @@ public:
         // The legacy gateway's profile; the settings of whichever engine serves the shop.
         std::shared_ptr<IBusinessProfileRepository> profiles;
         std::shared_ptr<ISettingsRepository> settings;
+        // Runs after the settings were written, so what shows them reads them again.
+        std::function<void()> settingsWritten;
         // The session's sign-in; it records its own failure and never throws.
         std::function<QCoro::Task<>(QString identifier, QString password)> signIn;
         std::function<bool()> isAuthenticated;

@@ -56,6 +56,9 @@ public:
     // Reads the stored record into the state (a failed read: an error without a value), then
     // starts the company-profile sync without waiting. Never throws.
     void loadSettings();
+    // Reads the stored record into the state again, without the profile sync; a failed read
+    // keeps the last value beside the error.
+    void readBack();
     // Stores the whole record; true on success. When an identity field changed it also marks
     // the company for upload, writes the business profile row and pushes the profile, keeping
     // the push's outcome. A failed save logs "[SettingsNotifier] updateSettings failed: " and
@@ -77,7 +80,6 @@ public:
 private:
     std::optional<Settings> storedBefore();
     void afterStored(const Settings& saved);
-    void readBack();
 
     Options options_;
     // Ties the cloud waits to this notifier; gone once it is disposed.
