@@ -38,6 +38,11 @@ KORVALA_HOLDER(bool, ordersOverdueOnlyFilterProvider, false)
 inline const StateNotifierProvider<OrdersController> ordersControllerProvider{
     QStringLiteral("ordersControllerProvider"), order_provider_detail::orders};
 
+// What an order write makes stale, in this order: the orders' details and payment figures,
+// the customer list, each customer's record, ledger and balance, the balance summary, the
+// product lists when stock came back, the dashboard; then a sync request.
+void invalidateAfterOrderWrite(ProviderContainer& container, const OrderWriteEffects& effects);
+
 // The sync pass's screen actions with the orders list's refresh that keeps the loaded count.
 [[nodiscard]] ProviderOverride syncedScreenActionsOnScreens();
 
