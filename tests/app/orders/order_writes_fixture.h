@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <ostream>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,9 @@
 #include "providers/product_providers.h"
 #include "providers/sales_providers.h"
 #include "support/temp_dir.h"
+
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace korvala::testing {
 
