@@ -5,6 +5,9 @@
 #include "infrastructure/sync_v4/invalidate_synced_providers.h"
 #include "providers/customer_providers.h"
 #include "providers/event_providers.h"
+#include "providers/hardware_providers.h"
+#include "providers/print_documents_providers.h"
+#include "providers/printing_providers.h"
 #include "providers/order_detail_providers.h"
 #include "providers/product_providers.h"
 #include "providers/repository_providers.h"
@@ -42,6 +45,20 @@ std::shared_ptr<OrdersController> orders(Ref& ref) {
     }
     controller->build(std::move(repository), failure);
     return controller;
+}
+
+std::shared_ptr<OrderDetailsActions> detailsActions(Ref& ref) {
+    ProviderContainer* const c = &ref.container();
+    OrderDetailsActions::Services services;
+    services.settings = [c] { return c->read(settingsRepositoryProvider); };
+    services.printers = [c] { return c->read(printingRepositoryProvider); };
+    services.printing = [c] { return c->read(printingApplicationServiceProvider); };
+    services.customers = [c] { return c->read(customerRepositoryProvider); };
+    services.products = [c] { return c->read(productRepositoryProvider); };
+    services.ledger = [c] { return c->read(financialTransactionRepositoryProvider); };
+    services.cards = [c] { return c->read(physicalCardPaymentServiceProvider); };
+    services.payments = [c] { return c->read(paymentServiceProvider); };
+    return std::make_shared<OrderDetailsActions>(std::move(services));
 }
 
 }  // namespace order_provider_detail
