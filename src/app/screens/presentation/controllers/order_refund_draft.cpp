@@ -137,7 +137,8 @@ QCoro::Task<OrderRefundDraft::Outcome> OrderRefundDraft::confirm(Refund refund) 
     const MoneyCents shown = refundAmount();
     QString failure;
     try {
-        co_await refund(refundItems(), orderId_, reason_, method_);
+        QCoro::Task<MoneyCents> refunding = refund(refundItems(), orderId_, reason_, method_);
+        co_await std::move(refunding);
         outcome.isDone = true;
         outcome.notice = QStringLiteral("Sipariş başarıyla iade alındı. ") +
                          NumberFormatting::kurusToTurkishCurrency(shown.value()) + QStringLiteral(" iade edildi.");
