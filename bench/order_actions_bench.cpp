@@ -76,6 +76,8 @@ struct Shop : bench::RoutedShop {
     }
 
     int fresh = 0;
+    // Each figure's own alternation, kept across repetitions so every call is a real change.
+    std::map<std::string, int> flips;
     // A delivered order of `lines` lines, new for each refund.
     OrderEntity deliveredOrder(int lines) {
         ++fresh;
@@ -132,20 +134,20 @@ void BM_StatusController(benchmark::State& state, bool isCore) {
     Shop& own = shop(isCore);
     const auto controller = listed(own);
     const QString id = controller->requiredOrders().items().front().id;
-    int flip = 0;
+    int& flip = own.flips["status/controller"];
     for (auto _ : state) drive(controller->updateStatus(id, nextStatus(flip)));
     QCoreApplication::processEvents();
 }
 
 void BM_StatusBare(benchmark::State& state, bool isCore) {
     const auto orders = shop(isCore).container->read(orderRepositoryProvider);
-    int flip = 0;
+    int& flip = shop(isCore).flips["status/bare"];
     for (auto _ : state) orders->updateStatus(QStringLiteral("ord-100"), nextStatus(flip));
 }
 
-std::vector<QString> hundred() {
+std::vector<QString> hundred(int first = 1000) {
     std::vector<QString> ids;
-    for (int i = 1000; i < 1100; ++i) ids.push_back(QStringLiteral("ord-%1").arg(i));
+    for (int i = first; i < first + 100; ++i) ids.push_back(QStringLiteral("ord-%1").arg(i));
     return ids;
 }
 
@@ -153,7 +155,7 @@ void BM_BulkController(benchmark::State& state, bool isCore) {
     Shop& own = shop(isCore);
     const auto controller = listed(own);
     const std::vector<QString> ids = hundred();
-    int flip = 0;
+    int& flip = own.flips["bulk/controller"];
     for (auto _ : state) {
         if (drive(OrdersControllerBulkOps(controller).bulkUpdateStatus(ids, nextStatus(flip))) != 100) std::abort();
     }
@@ -162,8 +164,8 @@ void BM_BulkController(benchmark::State& state, bool isCore) {
 
 void BM_BulkBare(benchmark::State& state, bool isCore) {
     const auto orders = shop(isCore).container->read(orderRepositoryProvider);
-    const std::vector<QString> ids = hundred();
-    int flip = 0;
+    const std::vector<QString> ids = hundred(2000);
+    int& flip = shop(isCore).flips["bulk/bare"];
     for (auto _ : state) {
         const QString status = nextStatus(flip);
         for (const QString& id : ids) orders->updateStatus(id, status);
