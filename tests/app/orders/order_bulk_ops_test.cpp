@@ -167,7 +167,7 @@ TEST_P(OrderBulkOpsTest, AFailurePartWayShowsWhatWasWrittenBeforeIt) {
         const char* operation;
         const char* firstAfter;
     };
-    for (const Case& c : {Case{"status", "preparing"}, Case{"delete", "<none>"}}) {
+    for (const Case& c : {Case{"status", "preparing"}, Case{"cancel", "cancelled"}, Case{"delete", "<none>"}}) {
         SCOPED_TRACE(c.operation);
         const auto list = controller();
         runTask(list->applyFilter(QStringLiteral("all")));
@@ -176,11 +176,14 @@ TEST_P(OrderBulkOpsTest, AFailurePartWayShowsWhatWasWrittenBeforeIt) {
         forget();
         const int syncsBefore = syncRequests();
         const std::vector<QString> selection{QStringLiteral("y1"), QStringLiteral("y2"), QStringLiteral("y3")};
-        refusing->refusedWrite = QLatin1String(c.operation) == QLatin1String("status") ? RefusingOneOrder::Write::status
-                                                                                       : RefusingOneOrder::Write::removal;
+        refusing->refusedWrite = QLatin1String(c.operation) == QLatin1String("delete") ? RefusingOneOrder::Write::removal
+                                                                                       : RefusingOneOrder::Write::status;
         try {
             if (QLatin1String(c.operation) == QLatin1String("status")) {
                 runTask(bulk().bulkUpdateStatus(selection, QStringLiteral("preparing")));
+            } else if (QLatin1String(c.operation) == QLatin1String("cancel")) {
+                // The cancellation's own status write is refused for y2.
+                runTask(bulk().bulkCancelOrders(selection));
             } else {
                 runTask(bulk().bulkDeleteOrders(selection));
             }
