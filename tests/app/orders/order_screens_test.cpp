@@ -143,6 +143,26 @@ TEST_P(OrderScreensTest, EscapeClosesAnIdleRefundDialog) {
     EXPECT_EQ(storedStatus(QStringLiteral("kb2")), QStringLiteral("delivered"));
 }
 
+TEST_P(OrderScreensTest, WhileTheRefundIsRecordedNothingClosesTheDialog) {
+    const OrderEntity order = seeded(QStringLiteral("kb3"), QStringLiteral("delivered"), 100);
+    runTask(controller()->refresh(true));
+    QPointer<OrderRefundDialog> dialog = OrderRefundDialog::show(page_.get(), container(), order);
+    dialog->findChild<QLineEdit*>(QStringLiteral("reason"))->setText(QStringLiteral("Vazgeçti"));
+    // The list's reload after the refund waits here, so the dialog stays busy.
+    gate_->hold(QString(), 0);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->draft().isBusy() && gate_->fetches().size() > 0; }, 5000));
+    EXPECT_FALSE(dialog->cancelButton()->isEnabled());
+    EXPECT_FALSE(dialog->confirmButton()->isEnabled());
+    press(dialog, Qt::Key_Escape);
+    dialog->reject();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog && dialog->isVisible());
+    gate_->release(QString(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 10000));
+    EXPECT_EQ(storedStatus(QStringLiteral("kb3")), QStringLiteral("cancelled"));
+}
+
 TEST_P(OrderScreensTest, BulkDeleteStopsAManagerAndVazgecKeepsTheSelection) {
     struct Case {
         const char* name;

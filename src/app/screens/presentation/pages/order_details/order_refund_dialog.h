@@ -35,9 +35,10 @@ public:
     QPushButton* cancelButton() const { return cancel_; }
     // Reads the draft again: amounts, steps and buttons.
     void render();
+    // Does nothing while the refund is being recorded.
+    void reject() override;
 
 protected:
-    void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
