@@ -4,7 +4,12 @@
 #include <QPointer>
 #include <unordered_set>
 
+#include "domain/events/event_publisher.h"
+#include "domain/repositories/i_financial_transaction_repository.h"
 #include "domain/repositories/i_order_repository.h"
+#include "domain/services/order_cancellation_service.h"
+#include "infrastructure/services/audit_service.h"
+#include "presentation/controllers/orders_notification_helpers.h"
 #include "domain/repositories/i_settings_repository.h"
 #include "infrastructure/bootstrap/error_boundary.h"
 #include "infrastructure/services/telemetry_service.h"
@@ -44,15 +49,22 @@ QCoro::Task<> awaitDone(std::shared_ptr<void> keep, CompletionLatch* done) {
     (void)keep;
 }
 
-void logFailure(std::exception_ptr failure, const QString& context) {
+void logFailure(std::exception_ptr failure, const QString& context, TelemetryLevel level = TelemetryLevel::error) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& error) {
-        TelemetryService::instance().logError(error, QString(), context);
+        TelemetryService::instance().logError(error, QString(), context, level);
     } catch (...) {
         TelemetryService::instance().logError(QStringLiteral("unknown"), QStringLiteral("unknown failure"), QString(),
-                                              context);
+                                              context, level);
     }
+}
+
+template <class T>
+std::shared_ptr<T> required(const std::function<std::shared_ptr<T>()>& source, const char* name) {
+    std::shared_ptr<T> value = source ? source() : nullptr;
+    if (!value) throw StateError(QString::fromLatin1(name) + QStringLiteral("_unavailable"));
+    return value;
 }
 
 std::optional<QString> trimmedOrNone(const QString& text) {
@@ -265,6 +277,167 @@ void OrdersController::endWithFailure(std::exception_ptr failure, std::optional<
     } else {
         setState(OrderListState::error(ErrorBoundary::errorText(failure), failure));
     }
+}
+
+QCoro::Task<> OrdersController::awaitPendingLoad() {
+    try {
+        co_await whenBuilt();
+    } catch (...) {
+        // A failed load leaves the repository usable; one that was never read fails below.
+    }
+    requireRepository();
+}
+
+IOrderRepository& OrdersController::requireRepository() const {
+    if (!repository_) throw StateError(QStringLiteral("order_repository_unavailable"));
+    return *repository_;
+}
+
+void OrdersController::auditEvent(const QString& eventType, const QString& entityId, const QString& newValue,
+                                  const QString& notes, const QString& context) {
+    try {
+        AuditEventDetails details;
+        details.entityId = entityId;
+        details.newValue = newValue;
+        details.notes = notes;
+        required(services_.audit, "audit_service")->logEvent(QStringLiteral("order"), eventType, details);
+    } catch (...) {
+        logFailure(std::current_exception(), context, TelemetryLevel::warning);
+    }
+}
+
+void OrdersController::auditDelete(const QString& entityId, const QString& description, const QString& context) {
+    try {
+        required(services_.audit, "audit_service")->logDelete(QStringLiteral("order"), entityId, description);
+    } catch (...) {
+        logFailure(std::current_exception(), context, TelemetryLevel::warning);
+    }
+}
+
+void OrdersController::announce(OrderWriteEffects effects, const QString& context) {
+    if (!services_.afterWrite) return;
+    try {
+        services_.afterWrite(effects);
+    } catch (...) {
+        logFailure(std::current_exception(), context, TelemetryLevel::warning);
+    }
+}
+
+void OrdersController::removeFromList(const std::vector<QString>& ids) {
+    const std::optional<OrderList> current = state().latest();
+    if (!current) return;
+    const std::unordered_set<QString> dropped(ids.begin(), ids.end());
+    std::vector<OrderEntity> kept;
+    for (const OrderEntity& order : *current) {
+        if (!dropped.count(order.id)) kept.push_back(order);
+    }
+    if (kept.size() != current->size()) setState(OrderListState::data(OrderList(std::move(kept))));
+}
+
+QCoro::Task<> OrdersController::updateStatus(QString orderId, QString status) {
+    const QPointer<QObject> alive(&guard_);
+    const std::optional<OrderList> before = state().latest();
+    std::optional<OrderEntity> old;
+    if (before) {
+        std::vector<OrderEntity> shown = before->items();
+        for (OrderEntity& order : shown) {
+            if (order.id != orderId) continue;
+            old = order;
+            order = order.copyWith(status);
+            setState(OrderListState::data(OrderList(std::move(shown))));
+            break;
+        }
+    }
+    const bool isCancel = status == QLatin1String("cancelled");
+    try {
+        if (!old) {
+            co_await awaitPendingLoad();
+            old = requireRepository().findById(orderId);
+            if (!old) throw StateError(QStringLiteral("Sipariş bulunamadı: ") + orderId);
+        }
+        if (isCancel) {
+            required(services_.cancellation, "order_cancellation_service")->cancel(old->id);
+        } else {
+            requireRepository().updateStatus(orderId, status);
+        }
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (alive && before) setState(OrderListState::data(*before));
+        logFailure(failure, QStringLiteral("orders_controller:updateStatus"));
+        std::rethrow_exception(failure);
+    }
+    // Stored: from here on a failure is logged and the list shows what is stored.
+    if (!alive) co_return;
+    const QString context = QStringLiteral("orders_controller:updateStatus");
+    if (old->status != status) {
+        try {
+            const std::shared_ptr<EventPublisher> events = required(services_.events, "event_publisher");
+            if (isCancel) {
+                OrdersNotificationOps::publishCancelled(*events, *old);
+            } else {
+                const auto ledger = services_.ledger;
+                OrdersNotificationOps::publishStatusChangeEvents(
+                    *events, *old, status, [ledger](const QString& id) {
+                        return required(ledger, "financial_transaction_repository")->getByReferenceId(id);
+                    });
+            }
+        } catch (...) {
+            logFailure(std::current_exception(), context, TelemetryLevel::warning);
+        }
+        auditEvent(QStringLiteral("order_status_updated"), orderId, status,
+                   QStringLiteral("Sipariş durumu güncellendi: ") + orderId + QStringLiteral(" -> ") + status,
+                   QStringLiteral("orders_controller"));
+    }
+    OrderWriteEffects effects;
+    effects.write = isCancel ? OrderWrite::cancelled : OrderWrite::statusChanged;
+    effects.orderIds = {orderId};
+    if (!old->customerId.isEmpty()) effects.customerIds = {old->customerId};
+    announce(std::move(effects), context);
+    if (filterStatus_ && *filterStatus_ != status) removeFromList({orderId});
+}
+
+QCoro::Task<> OrdersController::deleteOrder(QString orderId) {
+    const QPointer<QObject> alive(&guard_);
+    co_await awaitPendingLoad();
+    if (services_.assertWritable) services_.assertWritable(QStringLiteral("OrdersController.deleteOrder"));
+    IOrderRepository& repository = requireRepository();
+    const std::optional<OrderEntity> order = repository.findById(orderId);
+    if (!order) co_return;
+    const QString lower = order->status.toLower();
+    if (lower == QLatin1String("delivered")) throw StateError(QStringLiteral("Teslim edilmiş siparişler silinemez."));
+    if (lower != QLatin1String("cancelled")) {
+        required(services_.cancellation, "order_cancellation_service")->cancel(orderId);
+    }
+    repository.remove(orderId);
+    removeFromList({orderId});
+    auditDelete(orderId,
+                QStringLiteral("Sipariş Silindi - ID: ") + orderId + QStringLiteral(" (Müşteri ID: ") +
+                    order->customerId + QLatin1Char(')'),
+                QStringLiteral("orders_controller"));
+    OrderWriteEffects effects;
+    effects.write = OrderWrite::deleted;
+    effects.orderIds = {orderId};
+    if (!order->customerId.isEmpty()) effects.customerIds = {order->customerId};
+    announce(std::move(effects), QStringLiteral("orders_controller:deleteOrder"));
+    if (!alive) co_return;
+    co_await refresh(true);
+}
+
+std::optional<OrderEntity> OrdersController::findOrderById(const QString& orderId) {
+    return requireRepository().findById(orderId);
+}
+
+std::optional<OrderEntity> OrdersController::findOrderByIdOrQuery(const QString& text) {
+    IOrderRepository& repository = requireRepository();
+    // A blank scan would otherwise match every order and open the newest.
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    if (std::optional<OrderEntity> byId = repository.findById(text)) return byId;
+    OrderListFilter filter;
+    filter.pageSize = 1;
+    filter.search = text;
+    const std::vector<OrderEntity> found = repository.findFiltered(filter);
+    if (found.empty()) return std::nullopt;
+    return found.front();
 }
 
 }  // namespace korvala

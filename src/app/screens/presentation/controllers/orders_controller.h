@@ -18,8 +18,13 @@
 
 namespace korvala {
 
+class AuditService;
+class EventPublisher;
+class IFinancialTransactionRepository;
 class IOrderRepository;
 class ISettingsRepository;
+class OrderCancellationService;
+class OrdersControllerBulkOps;
 class ListFetchGate;
 class ProviderContainer;
 class Ref;
@@ -27,6 +32,15 @@ template <class T>
 class StateController;
 
 using OrderList = SharedList<OrderEntity>;
+
+// What a stored order write changed, for the screens that show it.
+enum class OrderWrite { statusChanged, cancelled, deleted, refunded };
+struct OrderWriteEffects {
+    OrderWrite write = OrderWrite::statusChanged;
+    // The orders written, and their customers (no empty ids, no repeats).
+    std::vector<QString> orderIds;
+    std::vector<QString> customerIds;
+};
 using OrderListState = AsyncValue<OrderList>;
 // "all", "created", "preparing", "ready", "delivered", "cancelled" first, in this order.
 using OrderStatusCounts = std::vector<std::pair<QString, std::int64_t>>;
@@ -49,6 +63,16 @@ public:
         std::shared_ptr<StateController<std::optional<Timestamp>>> dateTo;
         std::shared_ptr<StateController<bool>> overdueOnly;
         std::function<std::shared_ptr<ISettingsRepository>()> settings;
+        // The writes' collaborators, each read at its use.
+        std::function<std::shared_ptr<OrderCancellationService>()> cancellation;
+        std::function<std::shared_ptr<EventPublisher>()> events;
+        std::function<std::shared_ptr<AuditService>()> audit;
+        std::function<std::shared_ptr<IFinancialTransactionRepository>()> ledger;
+        // Throws while a cut-over holds the write lock.
+        std::function<void(const QString& operation)> assertWritable;
+        // After a stored write: the screens showing it read again, and a sync is asked for.
+        // Outside any transaction; its failure is logged, never the write's.
+        std::function<void(const OrderWriteEffects&)> afterWrite;
     };
 
     explicit OrdersController(Services services);
@@ -62,6 +86,19 @@ public:
     QCoro::Task<> loadNextPage();
     QCoro::Task<> applySearch(QString text);
     QCoro::Task<> applyFilter(QString status);
+
+    // Shows `status` at once, then stores it (a cancellation for "cancelled": stock back, the
+    // customer's money reversed) and tells the customer. A refusal puts back the list held at
+    // the start and is rethrown; once the status is stored the call succeeds, whatever the
+    // notices, audit or refreshes do. The same status again stores, tells and audits nothing.
+    QCoro::Task<> updateStatus(QString orderId, QString status);
+    // Cancels an undelivered order first (no notice), then removes it and reloads the list.
+    // A missing id does nothing; a delivered order is refused, as is any write while a cut-over
+    // holds the lock.
+    QCoro::Task<> deleteOrder(QString orderId);
+    std::optional<OrderEntity> findOrderById(const QString& orderId);
+    // By id, else the newest order whose number, notes or customer match `text`.
+    std::optional<OrderEntity> findOrderByIdOrQuery(const QString& text);
 
     // Ignores the status filter, so each chip shows what it would list. Throws the repository's failure.
     OrderStatusCounts getStatusCounts();
@@ -80,7 +117,18 @@ public:
     const std::optional<QString>& searchFilter() const { return filterSearch_; }
 
 private:
+    friend class OrdersControllerBulkOps;
     struct Query;
+
+    // The load in flight has ended, whatever its outcome; throws when there is no repository.
+    QCoro::Task<> awaitPendingLoad();
+    IOrderRepository& requireRepository() const;
+    // Logged, never thrown: the write they follow is stored.
+    void auditEvent(const QString& eventType, const QString& entityId, const QString& newValue, const QString& notes,
+                    const QString& context);
+    void auditDelete(const QString& entityId, const QString& description, const QString& context);
+    void announce(OrderWriteEffects effects, const QString& context);
+    void removeFromList(const std::vector<QString>& ids);
 
     std::shared_ptr<Query> startQuery(int limit, int offset);
     QCoro::Task<std::vector<OrderEntity>> awaitLatestQuery();

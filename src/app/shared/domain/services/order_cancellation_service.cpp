@@ -61,6 +61,11 @@ void OrderCancellationService::cancel(const QString& orderId) {
         if (order->status == QLatin1String("delivered")) {
             throw StateError(QStringLiteral("Teslim edilmiş sipariş iptal edilemez; satış iadesi kullanılmalıdır."));
         }
+        // Its goods and money came back, wholly or in part: cancelling would return them again.
+        const QString status = order->status.toLower();
+        if (status == QLatin1String("refunded") || status == QLatin1String("partially_refunded")) {
+            throw StateError(QStringLiteral("İade alınmış sipariş iptal edilemez veya silinemez."));
+        }
         auto rows = deps_.ledger.getByReferenceId(orderId);
         if (rows.empty() && !order->customerId.isEmpty()) rows = deps_.ledger.getByCustomerId(order->customerId);
         std::vector<FinancialTransactionEntity> kept;

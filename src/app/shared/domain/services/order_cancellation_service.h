@@ -34,7 +34,8 @@ public:
     // Everything referenced must outlive the service.
     explicit OrderCancellationService(Dependencies dependencies) : deps_(std::move(dependencies)) {}
 
-    // Silent for a missing, deleted or already cancelled order.
+    // Silent for a missing, deleted or already cancelled order; refuses a delivered order and
+    // one that was refunded, wholly or in part.
     void cancel(const QString& orderId);
     // `lines` empty: the whole order. Returns the amount refunded, lira.
     double refund(const std::vector<SaleItemInput>& lines, const QString& orderId, const QString& reason,

@@ -1,0 +1,269 @@
+// Order writes on 20 000 orders with their ledger rows, legacy and core: one status change
+// (notices and audit included) beside the bare repository call, a bulk change of 100 orders
+// beside 100 bare calls, a refund of 20 lines beside the bare cancellation service, and the
+// refund dialog's first build and its rebuild after one quantity change. Prints the ratios.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+
+#include "bench_catalogue.h"
+#include "bench_median_reporter.h"
+#include "bench_routed_shop.h"
+#include "domain/repositories/i_customer_repository.h"
+#include "domain/repositories/i_order_repository.h"
+#include "domain/repositories/i_product_repository.h"
+#include "domain/services/order_cancellation_service.h"
+#include "domain/services/payment_service.h"
+#include "presentation/controllers/orders_controller_bulk_ops.h"
+#include "presentation/pages/order_details/order_refund_dialog.h"
+#include "providers/order_providers.h"
+#include "providers/repository_providers.h"
+#include "providers/sales_providers.h"
+
+namespace korvala {
+namespace {
+
+constexpr int kOrders = 20'000;
+constexpr int kCustomers = 1'000;
+constexpr int kProducts = 200;
+
+struct Shop : bench::RoutedShop {
+    explicit Shop(bool isCore) : RoutedShop(isCore, false) { seed(); }
+
+    OrderEntity orderOf(const QString& id, int index, int lines) const {
+        OrderEntity order;
+        order.id = id;
+        order.customerId = QStringLiteral("cust-%1").arg(index % kCustomers);
+        order.orderDate = Timestamp::fromLocal(2024, 1, 1, 8, 0, 0).plusMilliseconds(60'000LL * index);
+        for (int line = 0; line < lines; ++line) {
+            order.items.push_back(Json{{"product_id", bench::barcodeOf((index + line) % kProducts).toStdString()},
+                                       {"product_name", "Ürün"},
+                                       {"quantity", 2},
+                                       {"unit_price", 12.5}});
+        }
+        return order;
+    }
+    // Stored with its sale row, half paid, then moved to `status`.
+    void add(const OrderEntity& order, const QString& status) {
+        container->read(orderRepositoryProvider)->create(order);
+        container->read(paymentServiceProvider)
+            ->processSalePayment(order.customerId, QStringLiteral("cash"), order.id, std::nullopt,
+                                 order.totalAmount() / 2, order.totalAmount());
+        if (status != QLatin1String("created")) container->read(orderRepositoryProvider)->updateStatus(order.id, status);
+    }
+
+    void seed() {
+        const auto products = container->read(productRepositoryProvider);
+        const auto customers = container->read(customerRepositoryProvider);
+        std::mt19937 random(23);
+        inOneTransaction([&] {
+            bench::createProducts(*products, kProducts, random);
+            for (int i = 0; i < kCustomers; ++i) {
+                CustomerEntity customer;
+                customer.id = QStringLiteral("cust-%1").arg(i);
+                customer.name = bench::wordFrom(random, 2) + u' ' + bench::wordFrom(random, 3);
+                customers->create(customer);
+            }
+            for (int i = 0; i < kOrders; ++i) add(orderOf(QStringLiteral("ord-%1").arg(i), i, 3), QStringLiteral("preparing"));
+        });
+    }
+
+    int fresh = 0;
+    // Each figure's own alternation, kept across repetitions so every call is a real change.
+    std::map<std::string, int> flips;
+    // A delivered order of `lines` lines, new for each refund.
+    OrderEntity deliveredOrder(int lines) {
+        ++fresh;
+        const OrderEntity order = orderOf(QStringLiteral("ref-%1").arg(fresh), kOrders + fresh, lines);
+        inOneTransaction([&] { add(order, QStringLiteral("delivered")); });
+        return *container->read(orderRepositoryProvider)->findById(order.id);
+    }
+};
+
+std::map<bool, std::unique_ptr<Shop>>& shops() {
+    static std::map<bool, std::unique_ptr<Shop>> all;
+    return all;
+}
+
+Shop& shop(bool isCore) {
+    auto& slot = shops()[isCore];
+    if (!slot) slot = std::make_unique<Shop>(isCore);
+    return *slot;
+}
+
+template <class T>
+QCoro::Task<> keepResult(QCoro::Task<T> task, std::optional<T>* result) {
+    *result = co_await std::move(task);
+}
+QCoro::Task<> keepDone(QCoro::Task<> task, bool* isDone) {
+    co_await std::move(task);
+    *isDone = true;
+}
+
+// Runs the event loop until the task ended.
+template <class T>
+T drive(QCoro::Task<T> task) {
+    std::optional<T> result;
+    QCoro::Task<> waiting = keepResult(std::move(task), &result);
+    while (!result) QCoreApplication::processEvents();
+    return std::move(*result);
+}
+void drive(QCoro::Task<> task) {
+    bool isDone = false;
+    QCoro::Task<> waiting = keepDone(std::move(task), &isDone);
+    while (!isDone) QCoreApplication::processEvents();
+}
+
+std::shared_ptr<OrdersController> listed(Shop& own) {
+    const auto controller = own.container->read(ordersControllerProvider.notifier);
+    while (controller->state().isLoading()) QCoreApplication::processEvents();
+    if (!controller->state().value()) std::abort();
+    return controller;
+}
+
+QString nextStatus(int& flip) { return (++flip % 2) ? QStringLiteral("ready") : QStringLiteral("preparing"); }
+
+void BM_StatusController(benchmark::State& state, bool isCore) {
+    Shop& own = shop(isCore);
+    const auto controller = listed(own);
+    const QString id = controller->requiredOrders().items().front().id;
+    int& flip = own.flips["status/controller"];
+    for (auto _ : state) drive(controller->updateStatus(id, nextStatus(flip)));
+    QCoreApplication::processEvents();
+}
+
+void BM_StatusBare(benchmark::State& state, bool isCore) {
+    const auto orders = shop(isCore).container->read(orderRepositoryProvider);
+    int& flip = shop(isCore).flips["status/bare"];
+    for (auto _ : state) orders->updateStatus(QStringLiteral("ord-100"), nextStatus(flip));
+}
+
+std::vector<QString> hundred(int first = 1000) {
+    std::vector<QString> ids;
+    for (int i = first; i < first + 100; ++i) ids.push_back(QStringLiteral("ord-%1").arg(i));
+    return ids;
+}
+
+void BM_BulkController(benchmark::State& state, bool isCore) {
+    Shop& own = shop(isCore);
+    const auto controller = listed(own);
+    const std::vector<QString> ids = hundred();
+    int& flip = own.flips["bulk/controller"];
+    for (auto _ : state) {
+        if (drive(OrdersControllerBulkOps(controller).bulkUpdateStatus(ids, nextStatus(flip))) != 100) std::abort();
+    }
+    QCoreApplication::processEvents();
+}
+
+void BM_BulkBare(benchmark::State& state, bool isCore) {
+    const auto orders = shop(isCore).container->read(orderRepositoryProvider);
+    const std::vector<QString> ids = hundred(2000);
+    int& flip = shop(isCore).flips["bulk/bare"];
+    for (auto _ : state) {
+        const QString status = nextStatus(flip);
+        for (const QString& id : ids) orders->updateStatus(id, status);
+    }
+}
+
+void BM_RefundController(benchmark::State& state, bool isCore) {
+    Shop& own = shop(isCore);
+    const auto controller = listed(own);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const OrderEntity order = own.deliveredOrder(20);
+        OrderRefundDraft draft(order, {});
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(drive(OrdersControllerBulkOps(controller).refundOrder(
+            draft.refundItems(), order.id, QStringLiteral("Kusurlu"), QStringLiteral("cash"))));
+    }
+}
+
+void BM_RefundBare(benchmark::State& state, bool isCore) {
+    Shop& own = shop(isCore);
+    const auto service = own.container->read(orderCancellationServiceProvider);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const OrderEntity order = own.deliveredOrder(20);
+        OrderRefundDraft draft(order, {});
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(service->refund(draft.refundItems(), order.id, QStringLiteral("Kusurlu"),
+                                                 QStringLiteral("cash")));
+    }
+}
+
+void BM_DialogBuild(benchmark::State& state) {
+    Shop& own = shop(false);
+    const OrderEntity order = own.deliveredOrder(20);
+    QWidget page;
+    for (auto _ : state) {
+        OrderRefundDialog dialog(&page, *own.container, order);
+        dialog.ensurePolished();
+        benchmark::DoNotOptimize(dialog.sizeHint());
+    }
+}
+
+void BM_DialogRebuild(benchmark::State& state) {
+    Shop& own = shop(false);
+    const OrderEntity order = own.deliveredOrder(20);
+    QWidget page;
+    OrderRefundDialog dialog(&page, *own.container, order);
+    dialog.ensurePolished();
+    bool isDown = true;
+    for (auto _ : state) {
+        // One step, the way the minus and plus buttons make it.
+        auto* button = dialog.findChild<QAbstractButton*>(isDown ? QStringLiteral("decrease0") : QStringLiteral("increase0"));
+        button->click();
+        isDown = !isDown;
+    }
+}
+
+void registerAll() {
+    for (const bool isCore : {false, true}) {
+        const std::string db = isCore ? "core" : "legacy";
+        benchmark::RegisterBenchmark(("status/controller/" + db).c_str(), BM_StatusController, isCore);
+        benchmark::RegisterBenchmark(("status/bare/" + db).c_str(), BM_StatusBare, isCore);
+        benchmark::RegisterBenchmark(("bulk_100/controller/" + db).c_str(), BM_BulkController, isCore);
+        benchmark::RegisterBenchmark(("bulk_100/bare/" + db).c_str(), BM_BulkBare, isCore);
+        benchmark::RegisterBenchmark(("refund_20/controller/" + db).c_str(), BM_RefundController, isCore);
+        benchmark::RegisterBenchmark(("refund_20/bare/" + db).c_str(), BM_RefundBare, isCore);
+    }
+    benchmark::RegisterBenchmark("refund_dialog/first_build", BM_DialogBuild);
+    benchmark::RegisterBenchmark("refund_dialog/one_step", BM_DialogRebuild);
+}
+
+void printRatios() {
+    std::printf("\n%-28s %12s %10s %8s\n", "figure", "controller", "bare ms", "c/bare");
+    for (const auto& [name, time] : bench::medians()) {
+        const auto slash = name.find("/bare/");
+        if (slash == std::string::npos) continue;
+        std::string wrapped = name;
+        wrapped.replace(slash, 6, "/controller/");
+        const auto found = bench::medians().find(wrapped);
+        const double wrappedMs = found == bench::medians().end() ? 0.0 : found->second / 1e6;
+        std::printf("%-28s %12.3f %10.3f %8.2f\n", name.substr(0, slash).append(name.substr(slash + 5)).c_str(), wrappedMs,
+                    time / 1e6, wrappedMs / (time / 1e6));
+    }
+    for (const char* name : {"refund_dialog/first_build", "refund_dialog/one_step"}) {
+        const auto found = bench::medians().find(name);
+        if (found != bench::medians().end()) std::printf("%-28s %12.3f ms\n", name, found->second / 1e6);
+    }
+    std::printf("goals: <= 2x bare, one status change <= 20 ms, dialog rebuild <= 16 ms\n");
+}
+
+}  // namespace
+}  // namespace korvala
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    korvala::registerAll();
+    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] { korvala::shops().clear(); });
+    return 0;
+}
