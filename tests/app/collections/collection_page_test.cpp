@@ -151,7 +151,7 @@ TEST_P(Page, TheReceiptChipAndThePrinterWarning) {
     page.outputToggles()->receiptChip()->click();
     EXPECT_TRUE(page.isReceiptOn());
     EXPECT_TRUE(page.printerWarning()->isVisible());
-    EXPECT_EQ(page.printerWarning()->text(), QStringLiteral("⎙ Yazıcı seçili değil — Ayarlar"));
+    EXPECT_EQ(page.printerWarning()->text(), QStringLiteral("Yazıcı seçili değil — Ayarlar"));
     page.printerWarning()->click();
     EXPECT_EQ(notices_, QStringList{QStringLiteral("settings")});
     setPrintReceiptSetting(false);

@@ -249,7 +249,7 @@ QWidget* CollectionPage::buildForm() {
 
     outputs_ = new PosOutputToggles({}, body);
     fields->addWidget(outputs_);
-    printerWarning_ = new QPushButton(QStringLiteral("⎙ ") + noPrinterText, body);
+    printerWarning_ = new QPushButton(style()->standardIcon(QStyle::SP_MessageBoxWarning), noPrinterText, body);
     printerWarning_->setObjectName(QStringLiteral("collectionPrinterWarning"));
     printerWarning_->setProperty("posRole", QStringLiteral("textAction"));
     printerWarning_->setStyleSheet(QStringLiteral("color: #D97706;"));

@@ -180,11 +180,16 @@ FastCollectionBottomSheet::FastCollectionBottomSheet(ProviderContainer& containe
 void FastCollectionBottomSheet::place() {
     QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
     const QRect area = window ? window->geometry() : QRect(0, 0, 1280, 720);
-    results_->setMaximumHeight(int(area.height() * resultHeightShare));
+    // The rows take what they need, up to their share of the window; the sheet grows with them.
+    int rowsHeight = 0;
+    for (int row = 0; row < rows_->count(); ++row) rowsHeight += rows_->sizeHintForRow(row);
+    const int wanted = results_->currentIndex() == 0 ? rowsHeight + 4 : 96;
+    results_->setFixedHeight(std::clamp(wanted, 96, int(area.height() * resultHeightShare)));
     const int width = std::min(area.width(), maximumWidth);
-    const int height = std::min(area.height() - 24, sizeHint().height() + int(area.height() * resultHeightShare) / 2);
-    setFixedSize(width, std::max(height, 240));
-    move(area.x() + (area.width() - width) / 2, area.bottom() + 1 - this->height());
+    layout()->activate();
+    const int height = std::min(area.height() - 24, layout()->sizeHint().height());
+    setFixedSize(width, height);
+    move(area.x() + (area.width() - width) / 2, area.bottom() + 1 - height);
 }
 
 void FastCollectionBottomSheet::bindList() {
@@ -211,6 +216,11 @@ void FastCollectionBottomSheet::updateSearch(const QString& text) {
 }
 
 void FastCollectionBottomSheet::render() {
+    fillResults();
+    if (isVisible()) place();
+}
+
+void FastCollectionBottomSheet::fillResults() {
     const CustomerListState& state = controller_->state();
     spinner_->hide();
     if (state.hasError()) {

@@ -65,6 +65,7 @@ private:
     void bindList();
     void updateSearch(const QString& text);
     void render();
+    void fillResults();
 
     ProviderContainer& container_;
     Options options_;
