@@ -1,7 +1,7 @@
 // Collections on 20 000 customers and 4 000 plans of six instalments, legacy and core: the due
-// figures (the summary and the upcoming list) through their providers beside the same raw
-// statements; a cash collection through the collection list beside a raw insert of its ledger
-// row (both with fsync off); the collection page's first build and its rebuild after one
+// figures (the summary's three counts, and the upcoming list with every overdue instalment)
+// through their providers beside the same raw statements; a cash collection through the collection list beside a raw insert of its ledger
+// row (both with fsync off) and the payment service's bare write; the collection page's first build and its rebuild after one
 // keystroke beside the bare customer read. Prints the ratios and the goals at the end.
 #include <benchmark/benchmark.h>
 
@@ -40,6 +40,8 @@ constexpr int kCustomers = 20'000;
 constexpr int kPlans = 4'000;
 const QString kPayer = QStringLiteral("cust-0");
 const QString kRawPayer = QStringLiteral("cust-1");
+// One plan's debt, a ledger of its own size: the payers' rows grow with the runs.
+const QString kShown = QStringLiteral("cust-5");
 
 struct Shop : bench::RoutedShop {
     explicit Shop(bool isCore) : RoutedShop(isCore, false) {
@@ -100,48 +102,66 @@ void finish(Task task) {
     while (!task.isReady()) QCoreApplication::processEvents();
 }
 
-void BM_DueFigures(benchmark::State& state, bool isCore) {
+void BM_DueSummary(benchmark::State& state, bool isCore) {
     ProviderContainer& container = *shop(isCore).container;
     for (auto _ : state) {
         container.invalidate(dueInstallmentsSummaryProvider);
-        container.invalidate(upcomingInstallmentsProvider);
         benchmark::DoNotOptimize(container.read(dueInstallmentsSummaryProvider));
-        benchmark::DoNotOptimize(container.read(upcomingInstallmentsProvider));
     }
 }
 
+void BM_DueList(benchmark::State& state, bool isCore) {
+    ProviderContainer& container = *shop(isCore).container;
+    for (auto _ : state) {
+        container.invalidate(upcomingInstallmentsProvider);
+        benchmark::DoNotOptimize(container.read(upcomingInstallmentsProvider));
+    }
+    state.counters["rows"] = double(container.read(upcomingInstallmentsProvider)->size());
+}
+
 // The same counts and list in the engine's own terms: text days on legacy, epoch milliseconds on core.
-void BM_RawDueFigures(benchmark::State& state, bool isCore) {
-    SqliteConnection& db = shop(isCore).raw();
-    const QString from = QStringLiteral(
+struct RawDue {
+    QString from = QStringLiteral(
         " FROM customer_installments ci JOIN customer_installment_plans p ON ci.plan_id = p.id "
         "JOIN customers c ON c.id = COALESCE(NULLIF(TRIM(ci.customer_id), ''), p.customer_id) "
         "WHERE LOWER(COALESCE(ci.status, 'pending')) NOT IN ('paid', 'cancelled') AND COALESCE(ci.is_deleted, 0) = 0 "
         "AND COALESCE(p.is_deleted, 0) = 0 AND LOWER(COALESCE(p.status, 'active')) != 'cancelled' "
         "AND COALESCE(c.is_deleted, 0) = 0 ");
-    const QDate today = QDate::currentDate();
-    std::vector<SqliteValue> start, end, week;
-    if (isCore) {
-        const auto midnight = [](QDate day) { return Timestamp::fromLocal(day.year(), day.month(), day.day(), 0, 0, 0).epochMilliseconds(); };
-        start = {midnight(today)};
-        end = {midnight(today.addDays(1)) - 1};
-        week = {midnight(today.addDays(8)) - 1};
-    } else {
-        start = {today.toString(Qt::ISODate)};
-        end = {today.toString(Qt::ISODate)};
-        week = {today.addDays(7).toString(Qt::ISODate)};
+    SqliteValue start, end, week;
+
+    explicit RawDue(bool isCore) {
+        const QDate today = QDate::currentDate();
+        if (isCore) {
+            const auto midnight = [](QDate day) {
+                return Timestamp::fromLocal(day.year(), day.month(), day.day(), 0, 0, 0).epochMilliseconds();
+            };
+            start = midnight(today);
+            end = midnight(today.addDays(1)) - 1;
+            week = midnight(today.addDays(8)) - 1;
+        } else {
+            start = today.toString(Qt::ISODate);
+            end = today.toString(Qt::ISODate);
+            week = today.addDays(7).toString(Qt::ISODate);
+        }
     }
+};
+
+void BM_RawDueSummary(benchmark::State& state, bool isCore) {
+    SqliteConnection& db = shop(isCore).raw();
+    const RawDue due(isCore);
+    const QString count = QStringLiteral("SELECT COUNT(*) AS n") + due.from;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(db.queryCached(QStringLiteral("SELECT COUNT(*) AS n") + from + QStringLiteral("AND ci.due_date < ?"), start));
-        benchmark::DoNotOptimize(db.queryCached(QStringLiteral("SELECT COUNT(*) AS n") + from +
-                                                    QStringLiteral("AND ci.due_date >= ? AND ci.due_date <= ?"),
-                                                {start[0], end[0]}));
-        benchmark::DoNotOptimize(db.queryCached(QStringLiteral("SELECT COUNT(*) AS n") + from +
-                                                    QStringLiteral("AND ci.due_date > ? AND ci.due_date <= ?"),
-                                                {end[0], week[0]}));
-        benchmark::DoNotOptimize(
-            db.queryCached(QStringLiteral("SELECT ci.*") + from + QStringLiteral("AND ci.due_date <= ? ORDER BY ci.due_date ASC"), week));
+        benchmark::DoNotOptimize(db.queryCached(count + QStringLiteral("AND ci.due_date < ?"), {due.start}));
+        benchmark::DoNotOptimize(db.queryCached(count + QStringLiteral("AND ci.due_date >= ? AND ci.due_date <= ?"), {due.start, due.end}));
+        benchmark::DoNotOptimize(db.queryCached(count + QStringLiteral("AND ci.due_date > ? AND ci.due_date <= ?"), {due.end, due.week}));
     }
+}
+
+void BM_RawDueList(benchmark::State& state, bool isCore) {
+    SqliteConnection& db = shop(isCore).raw();
+    const RawDue due(isCore);
+    const QString list = QStringLiteral("SELECT ci.*") + due.from + QStringLiteral("AND ci.due_date <= ? ORDER BY ci.due_date ASC");
+    for (auto _ : state) benchmark::DoNotOptimize(db.queryCached(list, {due.week}));
 }
 
 void BM_Collection(benchmark::State& state, bool isCore) {
@@ -192,7 +212,7 @@ CollectionPage::Options quietPage() {
 void BM_PageFirstBuild(benchmark::State& state, bool isCore) {
     ProviderContainer& container = *shop(isCore).container;
     for (auto _ : state) {
-        CollectionPage page(container, kPayer, quietPage());
+        CollectionPage page(container, kShown, quietPage());
         page.resize(1024, 600);
         page.ensurePolished();
         page.layout()->activate();
@@ -202,7 +222,7 @@ void BM_PageFirstBuild(benchmark::State& state, bool isCore) {
 
 void BM_PageKeystroke(benchmark::State& state, bool isCore) {
     ProviderContainer& container = *shop(isCore).container;
-    CollectionPage page(container, kPayer, quietPage());
+    CollectionPage page(container, kShown, quietPage());
     page.resize(1024, 600);
     page.show();
     QCoreApplication::processEvents();
@@ -221,14 +241,16 @@ void BM_PageKeystroke(benchmark::State& state, bool isCore) {
 
 void BM_BareCustomer(benchmark::State& state, bool isCore) {
     const auto customers = shop(isCore).container->read(customerRepositoryProvider);
-    for (auto _ : state) benchmark::DoNotOptimize(customers->findById(kPayer));
+    for (auto _ : state) benchmark::DoNotOptimize(customers->findById(kShown));
 }
 
 void registerAll() {
     for (const bool isCore : {false, true}) {
         const std::string db = isCore ? "core" : "legacy";
-        benchmark::RegisterBenchmark(("due_figures/controller/" + db).c_str(), BM_DueFigures, isCore);
-        benchmark::RegisterBenchmark(("due_figures/raw/" + db).c_str(), BM_RawDueFigures, isCore);
+        benchmark::RegisterBenchmark(("due_summary/controller/" + db).c_str(), BM_DueSummary, isCore);
+        benchmark::RegisterBenchmark(("due_summary/raw/" + db).c_str(), BM_RawDueSummary, isCore);
+        benchmark::RegisterBenchmark(("due_list/controller/" + db).c_str(), BM_DueList, isCore);
+        benchmark::RegisterBenchmark(("due_list/raw/" + db).c_str(), BM_RawDueList, isCore);
         benchmark::RegisterBenchmark(("cash_collection/controller/" + db).c_str(), BM_Collection, isCore);
         benchmark::RegisterBenchmark(("cash_collection/raw/" + db).c_str(), BM_RawCollectionRow, isCore);
         benchmark::RegisterBenchmark(("cash_collection/bare/" + db).c_str(), BM_BareCollection, isCore);
@@ -240,16 +262,20 @@ void registerAll() {
 }
 
 void printRatios() {
-    std::printf("\n%-28s %12s %10s %8s\n", "figure", "wrapped ms", "raw ms", "ratio");
+    std::printf("\n%-28s %12s %10s %10s %8s\n", "figure", "wrapped ms", "bare ms", "raw ms", "w/raw");
+    const auto millis = [](const std::string& name) {
+        const auto found = bench::medians().find(name);
+        return found == bench::medians().end() ? 0.0 : found->second / 1e6;
+    };
     for (const auto& [name, time] : bench::medians()) {
         const auto slash = name.find("/raw/");
         if (slash == std::string::npos) continue;
-        std::string wrapped = name;
+        std::string wrapped = name, bare = name;
         wrapped.replace(slash, 5, "/controller/");
-        const auto found = bench::medians().find(wrapped);
-        const double wrappedMs = found == bench::medians().end() ? 0.0 : found->second / 1e6;
-        std::printf("%-28s %12.3f %10.3f %8.2f\n", name.substr(0, slash).append(name.substr(slash + 4)).c_str(), wrappedMs,
-                    time / 1e6, wrappedMs / (time / 1e6));
+        bare.replace(slash, 5, "/bare/");
+        const double wrappedMs = millis(wrapped);
+        std::printf("%-28s %12.3f %10.3f %10.3f %8.2f\n", name.substr(0, slash).append(name.substr(slash + 4)).c_str(),
+                    wrappedMs, millis(bare), time / 1e6, wrappedMs / (time / 1e6));
     }
     std::printf("goals: due figures <= 20 ms; a cash collection <= 15 ms (fsync off) and <= 2x raw; a keystroke's rebuild <= 16 ms\n");
 }
