@@ -8,6 +8,7 @@
 #include "collections_fixture.h"
 #include "presentation/widgets/fast_collection_bottom_sheet.h"
 #include "presentation/widgets/korvala_status_badge.h"
+#include "support/holding_fetch_gate.h"
 #include "support/typed_text.h"
 
 namespace korvala::testing {
@@ -18,7 +19,7 @@ class FastSheet : public CollectionsTest {
 protected:
     void SetUp() override {
         CollectionsTest::SetUp();
-        start(false);
+        start(false, {listFetchGateProvider.overrideWithValue(gate_)});
         const std::shared_ptr<ICustomerRepository> customers = container().read(customerRepositoryProvider);
         customers->create(customer(QStringLiteral("K"), QStringLiteral("Kırtasiye Dünyası"), QStringLiteral("0532 111 22 33")));
         customers->create(customer(QStringLiteral("C"), QStringLiteral("Çiçekçi Dükkanı")));
@@ -62,6 +63,8 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Passes every list fetch unless a test holds or fails one.
+    const std::shared_ptr<HoldingFetchGate> gate_ = std::make_shared<HoldingFetchGate>();
     QWidget window_;
     QPointer<FastCollectionBottomSheet> sheet_;
     QStringList opened_;
@@ -124,6 +127,32 @@ TEST_P(FastSheet, ArrowsAndEnterOpenTheCollection) {
         EXPECT_EQ(opened_, QStringList{QStringLiteral("/customers/") + expected + QStringLiteral("/collect")});
         EXPECT_TRUE(!sheet_ || !sheet_->isVisible());
     }
+}
+
+// While the list loads a spinner stands in for the rows; a failed load is told in the result
+// area, the field stays usable and the next keystroke loads again.
+TEST_P(FastSheet, ALoadingOrFailedListKeepsTheSearchUsable) {
+    openSheet();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shownIds().size() == 3; }, 3000));
+    gate_->hold(QStringLiteral("kirt"));
+    search(QStringLiteral("kirt"));
+    // A new search text is a new list: nothing to pick until it has loaded.
+    EXPECT_TRUE(sheet_->shownCustomers().empty());
+    EXPECT_FALSE(sheet_->rowList()->isVisible());
+    QTest::keyClick(sheet_->searchField(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened_.isEmpty());
+    gate_->release(QStringLiteral("kirt"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return shownIds() == QStringList{QStringLiteral("K")}; }, 3000));
+    gate_->failNext(QStringLiteral("kirta"));
+    search(QStringLiteral("a"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return sheet_->statusText()->isVisible(); }, 3000));
+    EXPECT_EQ(sheet_->statusText()->text(), QStringLiteral("Müşteriler yüklenemedi: disk okunamadı"));
+    EXPECT_TRUE(sheet_->shownCustomers().empty());
+    EXPECT_TRUE(sheet_->searchField()->isEnabled());
+    search(QStringLiteral("s"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return shownIds() == QStringList{QStringLiteral("K")}; }, 3000));
+    EXPECT_FALSE(sheet_->statusText()->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FastSheet, ::testing::Values(ListBackend::legacy, ListBackend::core), listBackendName);

@@ -233,6 +233,8 @@ void FastCollectionBottomSheet::fillResults() {
     }
     status_->setStyleSheet(QString());
     if (!state.latest()) {
+        shown_.clear();
+        rows_->clear();
         status_->clear();
         spinner_->show();
         results_->setCurrentIndex(1);
