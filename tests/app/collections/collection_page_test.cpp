@@ -159,6 +159,36 @@ TEST_P(Page, TheReceiptChipAndThePrinterWarning) {
     EXPECT_TRUE(page.isReceiptOn());
 }
 
+// Wider than 800 px the form floats as a panel of at most 520 × 720 (at least 480 high while the
+// window has room); up to 800 it fills the window.
+TEST_P(Page, ThePanelFloatsOnlyPastEightHundredPixels) {
+    start(false);
+    seedDebtor(10000);
+    struct SizeCase {
+        QSize window;
+        bool isPanel;
+        QSize panel;
+    };
+    const SizeCase cases[] = {
+        {QSize(800, 600), false, QSize(800, 600)},
+        {QSize(801, 600), true, QSize(520, 552)},
+        {QSize(1024, 500), true, QSize(520, 480)},
+        {QSize(1280, 720), true, QSize(520, 672)},
+        {QSize(1920, 1080), true, QSize(520, 720)},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.window.width());
+        CollectionPage& page = open(QString::fromLatin1(kCustomer), c.window);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page.frame()->isPanelShown(), c.isPanel);
+        EXPECT_EQ(page.frame()->panel()->size(), c.panel);
+        const QRect panel = page.frame()->panel()->geometry();
+        // Centred, to the pixel an odd width leaves.
+        EXPECT_LE(std::abs(panel.left() - (c.window.width() - panel.right() - 1)), 1);
+        EXPECT_LE(std::abs(panel.top() - (c.window.height() - panel.bottom() - 1)), 1);
+    }
+}
+
 // An id that names nobody: the text, no form, and the way out still open.
 TEST_P(Page, AnUnknownCustomerShowsNoForm) {
     start(false);
