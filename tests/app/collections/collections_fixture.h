@@ -65,8 +65,7 @@ protected:
     }
 
     // A new container with (or without) a configured terminal.
-    void start(bool withTerminal) {
-        std::vector<ProviderOverride> extra;
+    void start(bool withTerminal, std::vector<ProviderOverride> extra = {}) {
         HardwareConfig config;
         if (withTerminal) {
             config.posHost = QStringLiteral("127.0.0.1");

@@ -4,7 +4,10 @@
 #include <QRegularExpression>
 
 #include "collections_fixture.h"
+#include "core_next/infrastructure/repositories/core_next_installment_repository.h"
 #include "domain/repositories/i_installment_repository.h"
+#include "infrastructure/repositories/sqlite_installment_repository.h"
+#include "platform/uuid.h"
 #include "providers/repository_providers.h"
 
 namespace korvala::testing {
@@ -139,17 +142,39 @@ TEST_P(Installments, AWriteRefreshesTheCustomersScreensAndSyncsOnce) {
     EXPECT_NE(container().read(customersControllerProvider.notifier), list);
 }
 
-// Open instalments due within seven days, overdue ones included, earliest first.
+// Open instalments due within seven days, overdue ones included, earliest first; "today" is the
+// repository's clock, pinned here, whichever day the test runs on.
 TEST_P(Installments, TheUpcomingListReachesSevenDaysAhead) {
-    start(false);
+    ManualClock today(Timestamp::fromLocal(2026, 6, 15, 9, 30, 0));
+    RandomUuidSource uuids;
+    std::shared_ptr<IInstallmentRepository> pinned;
+    if (isCore()) {
+        CoreNextRepositoryContext context = CoreNextRepositoryContext::fromCoreAppDatabase(*core_);
+        context.clock = &today;
+        pinned = std::make_shared<CoreNextInstallmentRepository>(context);
+    }
+    const ProviderOverride repository = installmentRepositoryProvider.overrideWith(
+        [&today, &uuids, pinned](Ref& ref) -> std::shared_ptr<IInstallmentRepository> {
+            if (pinned) return pinned;
+            const std::shared_ptr<DbGateway> gateway = ref.watch(dbGatewayProvider);
+            // The repository holds the gateway by reference: kept alive beside it.
+            auto legacy = std::make_shared<SqliteInstallmentRepository>(*gateway, uuids, today);
+            return std::shared_ptr<IInstallmentRepository>(
+                std::make_shared<std::pair<std::shared_ptr<DbGateway>, std::shared_ptr<SqliteInstallmentRepository>>>(
+                    gateway, legacy),
+                legacy.get());
+        });
+    start(false, {repository});
     const struct {
         const char* customer;
         int firstDueIn;
     } plans[] = {{"D8", 8}, {"D7", 7}, {"DY", -365}, {"D0", 0}};
     for (const auto& plan : plans) {
         seedDebtor(0, QString::fromLatin1(plan.customer));
+        const QDate due = QDate(2026, 6, 15).addDays(plan.firstDueIn);
         runTask(installments().createPlan(QString::fromLatin1(plan.customer), QString(), QStringLiteral("cash"),
-                                          dayFromToday(plan.firstDueIn), 1, MoneyCents(0), MoneyCents(1000)));
+                                          Timestamp::fromLocal(due.year(), due.month(), due.day(), 12, 0, 0), 1,
+                                          MoneyCents(0), MoneyCents(1000)));
     }
     QStringList due;
     for (const CustomerInstallmentEntity& row : *container().read(upcomingInstallmentsProvider)) due << row.customerId;

@@ -8,6 +8,8 @@
 #include "presentation/controllers/list_controller_support.h"
 #include "providers/customer_providers.h"
 #include "providers/hardware_providers.h"
+#include "providers/print_documents_providers.h"
+#include "providers/settings_providers.h"
 #include "providers/repository_providers.h"
 
 namespace korvala {
@@ -59,6 +61,12 @@ std::shared_ptr<InstallmentsNotifier> controller(Ref& ref) {
         } catch (const std::exception& error) {
             qWarning().noquote() << "[Installments] refreshing after the write failed:" << userMessageOf(error);
         }
+    };
+    services.printing = [c] { return c->read(printingApplicationServiceProvider); };
+    services.settings = [c]() -> std::optional<Settings> {
+        const std::shared_ptr<SettingsNotifier> settings = c->read(settingsNotifierProvider.notifier);
+        if (!settings->state().value()) settings->loadSettings();
+        return settings->state().value();
     };
     return std::make_shared<InstallmentsNotifier>(std::move(services));
 }

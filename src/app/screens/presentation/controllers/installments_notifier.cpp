@@ -5,6 +5,7 @@
 
 #include "domain/repositories/i_installment_repository.h"
 #include "infrastructure/database/database_write_gate.h"
+#include "infrastructure/printing/printing_application_service.h"
 #include "infrastructure/services/physical_card_payment_service.h"
 #include "platform/errors.h"
 #include "presentation/controllers/controller_errors.h"
@@ -135,6 +136,45 @@ QCoro::Task<> InstallmentsNotifier::cancelPlan(QString customerId, QString planI
 
 std::vector<CustomerInstallmentEntity> InstallmentsNotifier::getInstallmentsForPlan(const QString& planId) {
     return services_.installments()->getInstallmentsForPlan(planId);
+}
+
+namespace {
+
+std::shared_ptr<PrintingApplicationService> printingOf(const InstallmentsServices& services) {
+    std::shared_ptr<PrintingApplicationService> printing = services.printing ? services.printing() : nullptr;
+    if (!printing) throw StateError(QStringLiteral("Yazdırma veritabanı hazır değil."));
+    return printing;
+}
+
+}  // namespace
+
+QCoro::Task<> InstallmentsNotifier::printPlanReceiptForPlanId(CustomerEntity customer, CustomerInstallmentPlanEntity plan) {
+    std::vector<CustomerInstallmentEntity> installments = getInstallmentsForPlan(plan.id);
+    std::optional<Settings> settings = services_.settings ? services_.settings() : std::nullopt;
+    if (!settings) throw StateError(QStringLiteral("Ayarlar yüklenemedi."));
+    co_await queueInstallmentPlanReceipt(std::move(customer), std::move(installments), std::move(plan),
+                                         std::move(*settings));
+}
+
+QCoro::Task<> InstallmentsNotifier::queueInstallmentPlanReceipt(CustomerEntity customer,
+                                                                std::vector<CustomerInstallmentEntity> installments,
+                                                                CustomerInstallmentPlanEntity plan, Settings settings) {
+    // Held while the queue runs: the notifier may be read anew meanwhile.
+    const std::shared_ptr<PrintingApplicationService> printing = printingOf(services_);
+    co_await printing->queueInstallmentPlanReceipt(std::move(customer), std::move(installments), std::move(plan),
+                                                   std::move(settings));
+}
+
+QCoro::Task<> InstallmentsNotifier::queueInstallmentPaymentReceipt(CustomerEntity customer,
+                                                                   CustomerInstallmentEntity installment,
+                                                                   std::optional<QString> nextDueDate, QString method,
+                                                                   int remainingCount, MoneyCents amountPaid,
+                                                                   MoneyCents remainingDebt, Settings settings) {
+    const std::shared_ptr<PrintingApplicationService> printing = printingOf(services_);
+    // The receipt prints lira.
+    co_await printing->queueInstallmentPaymentReceipt(std::move(customer), std::move(installment),
+                                                      std::move(nextDueDate), std::move(method), remainingCount,
+                                                      amountPaid.toLira(), remainingDebt.toLira(), std::move(settings));
 }
 
 }  // namespace korvala

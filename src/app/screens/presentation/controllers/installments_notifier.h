@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "domain/models/money_cents.h"
+#include "domain/models/settings.h"
+#include "domain/repositories/customer_entity.h"
 #include "domain/repositories/customer_installment_entity.h"
 #include "platform/state/async_value.h"
 #include "platform/state/state_notifier.h"
@@ -18,6 +20,7 @@ namespace korvala {
 
 class IInstallmentRepository;
 class PhysicalCardPaymentService;
+class PrintingApplicationService;
 
 using InstallmentsState = AsyncValue<std::monostate>;
 
@@ -29,6 +32,10 @@ struct InstallmentsServices {
     std::function<bool()> hasPosBridge;
     // The customer's plans, instalments, ledger, lists, figures and a sync request.
     std::function<void(const QString& customerId)> afterWrite;
+    // The print queue of the plan and payment receipts; none while printing is not ready.
+    std::function<std::shared_ptr<PrintingApplicationService>()> printing;
+    // The shop's settings, loaded first when none are there yet; none when they cannot be had.
+    std::function<std::optional<Settings>()> settings;
     const Clock* clock = &SystemClock::instance();
 };
 
@@ -48,6 +55,16 @@ public:
                                  MoneyCents amount);
     QCoro::Task<> cancelPlan(QString customerId, QString planId);
     std::vector<CustomerInstallmentEntity> getInstallmentsForPlan(const QString& planId);
+
+    // Receipts go on the print queue and leave the state alone; their failures are the
+    // caller's, and never touch the stored plan or payment.
+    // The plan's receipt with its instalments as stored now.
+    QCoro::Task<> printPlanReceiptForPlanId(CustomerEntity customer, CustomerInstallmentPlanEntity plan);
+    QCoro::Task<> queueInstallmentPlanReceipt(CustomerEntity customer, std::vector<CustomerInstallmentEntity> installments,
+                                              CustomerInstallmentPlanEntity plan, Settings settings);
+    QCoro::Task<> queueInstallmentPaymentReceipt(CustomerEntity customer, CustomerInstallmentEntity installment,
+                                                 std::optional<QString> nextDueDate, QString method, int remainingCount,
+                                                 MoneyCents amountPaid, MoneyCents remainingDebt, Settings settings);
 
     static bool isCardMethod(const QString& method);
 

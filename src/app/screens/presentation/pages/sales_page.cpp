@@ -28,6 +28,7 @@
 #include "presentation/widgets/sales/catalog_panel.h"
 #include "presentation/widgets/sales/live_scale_prompt.h"
 #include "presentation/widgets/dialog_closed.h"
+#include "presentation/widgets/message_box_question.h"
 #include "presentation/widgets/sales/checkout_section.h"
 #include "providers/customer_providers.h"
 #include "providers/product_providers.h"
@@ -38,28 +39,6 @@ namespace korvala {
 namespace {
 
 const QString kSalesPath = QStringLiteral("/sales");
-
-// The cashier's answer to the page controller's yes/no question, in a message box.
-class MessageBoxQuestion final : public CashierQuestion {
-public:
-    explicit MessageBoxQuestion(QWidget* page) : page_(page) {}
-    // Opened with open() and awaited, so no nested event loop runs during the sale.
-    QCoro::Task<bool> ask(QString question) override {
-        const QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, QStringLiteral("Kart ödemesi"), question,
-                                                          QMessageBox::NoButton, page_ ? page_->window() : nullptr);
-        const QPointer<QPushButton> yes = box->addButton(QStringLiteral("Evet"), QMessageBox::YesRole);
-        box->addButton(QStringLiteral("Hayır"), QMessageBox::NoRole);
-        box->open();
-        DialogClosed closed{box.data()};
-        co_await closed;
-        if (!box) co_return false;
-        box->deleteLater();
-        co_return yes && box->clickedButton() == yes.data();
-    }
-
-private:
-    const QPointer<QWidget> page_;
-};
 
 bool isPointerEvent(QEvent::Type type) {
     switch (type) {

@@ -87,6 +87,8 @@ bool PosDialogFooter::eventFilter(QObject* watched, QEvent* event) {
     if (watched == filteredWindow_ && event->type() == QEvent::KeyPress && isVisible()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // A held key repeats; one confirm is what was meant.
+            if (static_cast<QKeyEvent*>(event)->isAutoRepeat()) return true;
             QPushButton* target = cancel_->hasFocus() ? cancel_ : confirm_;
             if (target->isEnabled()) target->click();
             return true;

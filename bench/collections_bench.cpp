@@ -1,0 +1,292 @@
+// Collections on 20 000 customers and 4 000 plans of six instalments, legacy and core: the due
+// figures (the summary's three counts, and the upcoming list with every overdue instalment)
+// through their providers beside the same raw statements; a cash collection through the collection list beside a raw insert of its ledger
+// row (both with fsync off) and the payment service's bare write; the collection page's first build and its rebuild after one
+// keystroke beside the bare customer read. Prints the ratios and the goals at the end.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+
+#include "bench_catalogue.h"
+#include "bench_median_reporter.h"
+#include "bench_routed_shop.h"
+#include "domain/repositories/i_customer_repository.h"
+#include "domain/repositories/i_installment_repository.h"
+#include "domain/services/payment_service.h"
+#include "presentation/controllers/customers_controller.h"
+#include "presentation/pages/collection/collection_parts.h"
+#include "presentation/pages/collection_page.h"
+#include "presentation/widgets/app_notification_host.h"
+#include "providers/collection_providers.h"
+#include "providers/customer_providers.h"
+#include "providers/installment_providers.h"
+#include "providers/repository_providers.h"
+#include "providers/sales_providers.h"
+
+namespace korvala {
+namespace {
+
+constexpr int kCustomers = 20'000;
+constexpr int kPlans = 4'000;
+const QString kPayer = QStringLiteral("cust-0");
+const QString kRawPayer = QStringLiteral("cust-1");
+// One plan's debt, a ledger of its own size: the payers' rows grow with the runs.
+const QString kShown = QStringLiteral("cust-5");
+
+struct Shop : bench::RoutedShop {
+    explicit Shop(bool isCore) : RoutedShop(isCore, false) {
+        seed();
+        // Collections are timed without the disk's flush, beside a raw insert timed the same way.
+        raw().execute(QStringLiteral("PRAGMA synchronous = OFF"));
+    }
+
+    void seed() {
+        const auto customers = container->read(customerRepositoryProvider);
+        const auto installments = container->read(installmentRepositoryProvider);
+        std::mt19937 random(23);
+        const QDate today = QDate::currentDate();
+        inOneTransaction([&] {
+            for (int i = 0; i < kCustomers; ++i) {
+                CustomerEntity customer;
+                customer.id = QStringLiteral("cust-%1").arg(i);
+                customer.name = bench::wordFrom(random, 2) + u' ' + bench::wordFrom(random, 3);
+                customer.phone = QStringLiteral("+90532%1").arg(i, 7, 10, QChar(u'0'));
+                customer.createdAt = Timestamp::fromLocal(2024, 1, 1, 9, 0, 0);
+                customers->create(customer);
+            }
+            for (int i = 0; i < kPlans; ++i) {
+                // First dues from three months back to a month ahead: overdue, today and upcoming alike.
+                const QDate first = today.addDays(-90 + (i % 120));
+                InstallmentPlanRequest request;
+                request.customerId = QStringLiteral("cust-%1").arg(i * (kCustomers / kPlans));
+                request.totalAmount = 1200.0 + (i % 7) * 60.0;
+                request.downPayment = 0.0;
+                request.installmentCount = 6;
+                request.firstDueDate = Timestamp::fromLocal(first.year(), first.month(), first.day(), 12, 0, 0);
+                request.paymentMethod = QStringLiteral("cash");
+                installments->createPlan(request);
+            }
+        });
+        // The payers owe far more than the runs take, a kuruş at a time.
+        for (const QString& id : {kPayer, kRawPayer}) {
+            container->read(paymentServiceProvider)->recordManualDebt(id, QStringLiteral("açılış"), 1'000'000.0);
+        }
+    }
+
+    SqliteConnection& raw() { return core ? *core->targetDb() : container->read(dbGatewayProvider)->sqliteConnection(); }
+};
+
+std::map<bool, std::unique_ptr<Shop>>& shops() {
+    static std::map<bool, std::unique_ptr<Shop>> all;
+    return all;
+}
+
+Shop& shop(bool isCore) {
+    auto& slot = shops()[isCore];
+    if (!slot) slot = std::make_unique<Shop>(isCore);
+    return *slot;
+}
+
+template <class Task>
+void finish(Task task) {
+    while (!task.isReady()) QCoreApplication::processEvents();
+}
+
+void BM_DueSummary(benchmark::State& state, bool isCore) {
+    ProviderContainer& container = *shop(isCore).container;
+    for (auto _ : state) {
+        container.invalidate(dueInstallmentsSummaryProvider);
+        benchmark::DoNotOptimize(container.read(dueInstallmentsSummaryProvider));
+    }
+}
+
+void BM_DueList(benchmark::State& state, bool isCore) {
+    ProviderContainer& container = *shop(isCore).container;
+    for (auto _ : state) {
+        container.invalidate(upcomingInstallmentsProvider);
+        benchmark::DoNotOptimize(container.read(upcomingInstallmentsProvider));
+    }
+    state.counters["rows"] = double(container.read(upcomingInstallmentsProvider)->size());
+}
+
+// The same counts and list in the engine's own terms: text days on legacy, epoch milliseconds on core.
+struct RawDue {
+    QString from = QStringLiteral(
+        " FROM customer_installments ci JOIN customer_installment_plans p ON ci.plan_id = p.id "
+        "JOIN customers c ON c.id = COALESCE(NULLIF(TRIM(ci.customer_id), ''), p.customer_id) "
+        "WHERE LOWER(COALESCE(ci.status, 'pending')) NOT IN ('paid', 'cancelled') AND COALESCE(ci.is_deleted, 0) = 0 "
+        "AND COALESCE(p.is_deleted, 0) = 0 AND LOWER(COALESCE(p.status, 'active')) != 'cancelled' "
+        "AND COALESCE(c.is_deleted, 0) = 0 ");
+    SqliteValue start, end, week;
+
+    explicit RawDue(bool isCore) {
+        const QDate today = QDate::currentDate();
+        if (isCore) {
+            const auto midnight = [](QDate day) {
+                return Timestamp::fromLocal(day.year(), day.month(), day.day(), 0, 0, 0).epochMilliseconds();
+            };
+            start = midnight(today);
+            end = midnight(today.addDays(1)) - 1;
+            week = midnight(today.addDays(8)) - 1;
+        } else {
+            start = today.toString(Qt::ISODate);
+            end = today.toString(Qt::ISODate);
+            week = today.addDays(7).toString(Qt::ISODate);
+        }
+    }
+};
+
+void BM_RawDueSummary(benchmark::State& state, bool isCore) {
+    SqliteConnection& db = shop(isCore).raw();
+    const RawDue due(isCore);
+    const QString count = QStringLiteral("SELECT COUNT(*) AS n") + due.from;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(db.queryCached(count + QStringLiteral("AND ci.due_date < ?"), {due.start}));
+        benchmark::DoNotOptimize(db.queryCached(count + QStringLiteral("AND ci.due_date >= ? AND ci.due_date <= ?"), {due.start, due.end}));
+        benchmark::DoNotOptimize(db.queryCached(count + QStringLiteral("AND ci.due_date > ? AND ci.due_date <= ?"), {due.end, due.week}));
+    }
+}
+
+void BM_RawDueList(benchmark::State& state, bool isCore) {
+    SqliteConnection& db = shop(isCore).raw();
+    const RawDue due(isCore);
+    const QString list = QStringLiteral("SELECT ci.*") + due.from + QStringLiteral("AND ci.due_date <= ? ORDER BY ci.due_date ASC");
+    for (auto _ : state) benchmark::DoNotOptimize(db.queryCached(list, {due.week}));
+}
+
+void BM_Collection(benchmark::State& state, bool isCore) {
+    ProviderContainer& container = *shop(isCore).container;
+    for (auto _ : state) {
+        const auto list = container.read(collectionCustomersControllerProvider.notifier);
+        finish(static_cast<CollectionCustomersController&>(*list).submitCollection(kPayer, QStringLiteral("cash"), std::nullopt,
+                                                                                   MoneyCents(1), {}));
+        // The refreshes it leaves for after its step.
+        QCoreApplication::processEvents();
+    }
+}
+
+// The payment service's write alone, without the list's reload and the screens' refreshes.
+void BM_BareCollection(benchmark::State& state, bool isCore) {
+    const auto payments = shop(isCore).container->read(paymentServiceProvider);
+    for (auto _ : state) benchmark::DoNotOptimize(payments->recordCollection(kPayer, QStringLiteral("cash"), std::nullopt, std::nullopt, 0.01));
+}
+
+void BM_RawCollectionRow(benchmark::State& state, bool isCore) {
+    SqliteConnection& db = shop(isCore).raw();
+    // Ids stay new across the runs the library makes.
+    static std::int64_t serial = 0;
+    for (auto _ : state) {
+        const QString id = QStringLiteral("raw-%1").arg(++serial);
+        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+        if (isCore) {
+            db.execute(QStringLiteral("INSERT INTO ledger_entries (id, customer_id, entry_type, amount_cents, "
+                                      "balance_after_cents, description, created_at) VALUES (?, ?, 'COLLECTION', 1, 0, '', ?)"),
+                       {id, kRawPayer, now});
+        } else {
+            db.execute(QStringLiteral("INSERT INTO financial_transactions (id, type, customer_id, amount, amount_minor, "
+                                      "paid_amount, paid_amount_minor, payment_method, created_at) "
+                                      "VALUES (?, 'collection', ?, 0.01, 1, 0.01, 1, 'cash', ?)"),
+                       {id, kRawPayer, QDateTime::fromMSecsSinceEpoch(now).toString(Qt::ISODateWithMs)});
+        }
+    }
+}
+
+CollectionPage::Options quietPage() {
+    CollectionPage::Options options;
+    options.notify = [](AppNotice) {};
+    options.leave = [] {};
+    options.openSettings = [] {};
+    return options;
+}
+
+void BM_PageFirstBuild(benchmark::State& state, bool isCore) {
+    ProviderContainer& container = *shop(isCore).container;
+    for (auto _ : state) {
+        CollectionPage page(container, kShown, quietPage());
+        page.resize(1024, 600);
+        page.ensurePolished();
+        page.layout()->activate();
+        benchmark::DoNotOptimize(page.form().debt());
+    }
+}
+
+void BM_PageKeystroke(benchmark::State& state, bool isCore) {
+    ProviderContainer& container = *shop(isCore).container;
+    CollectionPage page(container, kShown, quietPage());
+    page.resize(1024, 600);
+    page.show();
+    QCoreApplication::processEvents();
+    QLineEdit* amount = page.amountField()->edit();
+    bool isTyping = true;
+    for (auto _ : state) {
+        // A digit, then its removal: the amount never runs away from the debt.
+        QKeyEvent press(QEvent::KeyPress, isTyping ? Qt::Key_5 : Qt::Key_Backspace, Qt::NoModifier,
+                        isTyping ? QStringLiteral("5") : QString());
+        QApplication::sendEvent(amount, &press);
+        isTyping = !isTyping;
+        page.layout()->activate();
+    }
+    if (page.form().entered() > page.form().debt()) std::abort();
+}
+
+void BM_BareCustomer(benchmark::State& state, bool isCore) {
+    const auto customers = shop(isCore).container->read(customerRepositoryProvider);
+    for (auto _ : state) benchmark::DoNotOptimize(customers->findById(kShown));
+}
+
+void registerAll() {
+    for (const bool isCore : {false, true}) {
+        const std::string db = isCore ? "core" : "legacy";
+        benchmark::RegisterBenchmark(("due_summary/controller/" + db).c_str(), BM_DueSummary, isCore);
+        benchmark::RegisterBenchmark(("due_summary/raw/" + db).c_str(), BM_RawDueSummary, isCore);
+        benchmark::RegisterBenchmark(("due_list/controller/" + db).c_str(), BM_DueList, isCore);
+        benchmark::RegisterBenchmark(("due_list/raw/" + db).c_str(), BM_RawDueList, isCore);
+        benchmark::RegisterBenchmark(("cash_collection/controller/" + db).c_str(), BM_Collection, isCore);
+        benchmark::RegisterBenchmark(("cash_collection/raw/" + db).c_str(), BM_RawCollectionRow, isCore);
+        benchmark::RegisterBenchmark(("cash_collection/bare/" + db).c_str(), BM_BareCollection, isCore);
+        benchmark::RegisterBenchmark(("page_first_build/controller/" + db).c_str(), BM_PageFirstBuild, isCore);
+        benchmark::RegisterBenchmark(("page_first_build/raw/" + db).c_str(), BM_BareCustomer, isCore);
+        benchmark::RegisterBenchmark(("page_keystroke/controller/" + db).c_str(), BM_PageKeystroke, isCore);
+        benchmark::RegisterBenchmark(("page_keystroke/raw/" + db).c_str(), BM_BareCustomer, isCore);
+    }
+}
+
+void printRatios() {
+    std::printf("\n%-28s %12s %10s %10s %8s\n", "figure", "wrapped ms", "bare ms", "raw ms", "w/raw");
+    const auto millis = [](const std::string& name) {
+        const auto found = bench::medians().find(name);
+        return found == bench::medians().end() ? 0.0 : found->second / 1e6;
+    };
+    for (const auto& [name, time] : bench::medians()) {
+        const auto slash = name.find("/raw/");
+        if (slash == std::string::npos) continue;
+        std::string wrapped = name, bare = name;
+        wrapped.replace(slash, 5, "/controller/");
+        bare.replace(slash, 5, "/bare/");
+        const double wrappedMs = millis(wrapped);
+        std::printf("%-28s %12.3f %10.3f %10.3f %8.2f\n", name.substr(0, slash).append(name.substr(slash + 4)).c_str(),
+                    wrappedMs, millis(bare), time / 1e6, wrappedMs / (time / 1e6));
+    }
+    std::printf("goals: due figures <= 20 ms; a cash collection <= 15 ms (fsync off) and <= 2x raw; a keystroke's rebuild <= 16 ms\n");
+}
+
+}  // namespace
+}  // namespace korvala
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    korvala::registerAll();
+    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] { korvala::shops().clear(); });
+    return 0;
+}
