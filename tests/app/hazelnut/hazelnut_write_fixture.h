@@ -36,6 +36,14 @@ protected:
         ContractTest::TearDown();
     }
 
+    // Empties what the writes touch, for the next case of a table.
+    void clearTables() {
+        for (const char* table : {"warehouses", "customer_hazelnut_escrow", "warehouse_hazelnut_movements",
+                                  "hazelnut_price_cuts", "cash_expenses", "sync_outbox_v4", "customers"}) {
+            if (hasTable(QLatin1String(table))) database().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        }
+        if (isCore()) database().execute(QStringLiteral("DELETE FROM sync_events"));
+    }
     void customer(const QString& id, const QString& name) {
         if (isCore()) {
             database().execute(QStringLiteral("INSERT INTO customers (id, name, updated_at) VALUES (?, ?, 0)"), {id, name});
