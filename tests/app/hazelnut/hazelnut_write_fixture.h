@@ -37,9 +37,11 @@ protected:
     }
 
     // Empties what the writes touch, for the next case of a table.
-    void clearTables() {
-        for (const char* table : {"warehouses", "customer_hazelnut_escrow", "warehouse_hazelnut_movements",
-                                  "hazelnut_price_cuts", "cash_expenses", "sync_outbox_v4", "customers"}) {
+    // Customers go too unless `keepCustomers` (a ledger row holds on to its customer).
+    void clearTables(bool keepCustomers = false) {
+        for (const char* table : {"hazelnut_price_cuts", "customer_hazelnut_escrow", "warehouse_hazelnut_movements",
+                                  "warehouses", "cash_expenses", "cash_transactions", "sync_outbox_v4", "customers"}) {
+            if (keepCustomers && QLatin1String(table) == QLatin1String("customers")) continue;
             if (hasTable(QLatin1String(table))) database().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         }
         if (isCore()) database().execute(QStringLiteral("DELETE FROM sync_events"));
