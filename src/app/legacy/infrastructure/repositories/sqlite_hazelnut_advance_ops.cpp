@@ -1,6 +1,9 @@
 #include "infrastructure/repositories/sqlite_hazelnut_advance_ops.h"
 
+#include <QByteArrayView>
 #include <QDebug>
+#include <sqlite3.h>
+#include <unordered_map>
 #include <QSet>
 #include <map>
 
@@ -29,10 +32,46 @@ QString sourceOf(const Json& metadata) {
     return found != metadata.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
 }
 
-std::int64_t msOf(const QString& text) {
-    const std::optional<Timestamp> time = Timestamp::parse(text);
-    return time ? time->epochMilliseconds() : 0;
+QByteArrayView rawText(const SqliteStatement& row, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row.handle(), column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(row.handle(), column)) : QByteArrayView();
 }
+
+// The ledger's times as epoch milliseconds. The stored "yyyy-MM-ddTHH:mm:ss.zzz" local text is
+// read by hand, the zone looked up once per hour of the ledger; other text goes through
+// Timestamp::parse. Unreadable: 0.
+class LedgerTimes {
+public:
+    std::int64_t msOf(QByteArrayView text) {
+        const auto digits = [&](int from, int count, int& out) {
+            out = 0;
+            for (int i = from; i < from + count; ++i) {
+                const char c = text[i];
+                if (c < '0' || c > '9') return false;
+                out = out * 10 + (c - '0');
+            }
+            return true;
+        };
+        int year, month, day, hour, minute, second, millis = 0;
+        const bool fixed = (text.size() == 19 || text.size() == 23) && text[4] == '-' && text[7] == '-' &&
+                           text[10] == 'T' && text[13] == ':' && text[16] == ':' && digits(0, 4, year) &&
+                           digits(5, 2, month) && digits(8, 2, day) && digits(11, 2, hour) && digits(14, 2, minute) &&
+                           digits(17, 2, second) && (text.size() == 19 || (text[19] == '.' && digits(20, 3, millis)));
+        if (!fixed || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) {
+            const std::optional<Timestamp> time = Timestamp::parse(QString::fromUtf8(text));
+            return time ? time->epochMilliseconds() : 0;
+        }
+        const std::int64_t key = ((std::int64_t{year} * 100 + month) * 100 + day) * 100 + hour;
+        auto found = hours_.find(key);
+        if (found == hours_.end()) {
+            found = hours_.emplace(key, Timestamp::fromLocal(year, month, day, hour).epochMilliseconds()).first;
+        }
+        return found->second + minute * 60'000LL + second * 1000LL + millis;
+    }
+
+private:
+    std::unordered_map<std::int64_t, std::int64_t> hours_;
+};
 
 std::int64_t centsOf(const SqliteStatement& row, int column) {
     return row.isNull(column) ? 0 : SafeMoney::toCents(row.columnDouble(column));
@@ -139,26 +178,31 @@ std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(DbExecutor& db, co
 
     std::vector<LedgerDebitEntry> debits;
     std::vector<LedgerPaymentEntry> payments;
+    LedgerTimes times;
     db.rawQueryEach(
         QStringLiteral("SELECT id, type, amount, paid_amount, debt_amount, description, metadata, created_at "
                        "FROM financial_transactions WHERE customer_id = ? AND is_deleted = 0 ORDER BY created_at ASC"),
         {customerId}, [&](const SqliteStatement& row) {
-            const QString type = row.columnText(1).trimmed().toLower();
+            const QByteArray type = rawText(row, 1).trimmed().toByteArray().toLower();
             const std::int64_t amount = centsOf(row, 2);
             const std::int64_t paid = centsOf(row, 3);
             const std::int64_t debt = centsOf(row, 4);
-            if (type == u"manual_debt" || type == u"debt" || type == u"sale") {
+            if (type == "manual_debt" || type == "debt" || type == "sale") {
                 std::int64_t cents = debt;
-                if (cents < 1) cents = type == u"sale" ? std::max<std::int64_t>(amount - paid, 0) : amount;
+                if (cents < 1) cents = type == "sale" ? std::max<std::int64_t>(amount - paid, 0) : amount;
                 if (cents < 1) return;
                 const QString id = row.columnText(0);
-                debits.push_back({id, msOf(row.columnText(7)), cents, advanceIds.contains(id)});
-            } else if (type == u"payment" || type == u"collection" || type == u"cancellation" || type == u"refund") {
+                debits.push_back({id, times.msOf(rawText(row, 7)), cents, advanceIds.contains(id)});
+            } else if (type == "payment" || type == "collection" || type == "cancellation" || type == "refund") {
                 const std::int64_t cents = paid < 1 ? amount : paid;
                 if (cents < 1) return;
-                LedgerPaymentEntry payment{row.columnText(0), msOf(row.columnText(7)), cents, {}, std::nullopt};
-                const Json metadata = decodeObject(row.columnText(6), "[HazelnutAdvanceOps] Tx meta parse warning: ");
-                // Tags and allocations count only where the trade wrote the payment.
+                LedgerPaymentEntry payment{row.columnText(0), times.msOf(rawText(row, 7)), cents, {}, std::nullopt};
+                // Tags and allocations count only where the trade wrote the payment; every
+                // source of the trade names it, so other metadata need not be decoded.
+                const QByteArrayView metadataText = rawText(row, 6);
+                const Json metadata = metadataText.contains(QByteArrayView("hazelnut_"))
+                                          ? decodeObject(QString::fromUtf8(metadataText), "[HazelnutAdvanceOps] Tx meta parse warning: ")
+                                          : Json::object();
                 if (Helper::isTradePaymentSource(sourceOf(metadata))) {
                     payment.description = row.columnText(5);
                     if (const auto list = metadata.find("settled_advances"); list != metadata.end() && list->is_array()) {

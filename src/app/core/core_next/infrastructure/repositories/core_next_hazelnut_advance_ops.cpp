@@ -1,6 +1,8 @@
 #include "core_next/infrastructure/repositories/core_next_hazelnut_advance_ops.h"
 
+#include <QByteArrayView>
 #include <QRegularExpression>
+#include <sqlite3.h>
 #include <QSet>
 #include <map>
 
@@ -15,6 +17,19 @@ namespace {
 using Helper = HazelnutAdvanceLedgerHelper;
 
 QString normalisedType(const QString& type) { return type.trimmed().toUpper().remove(QLatin1Char('_')); }
+
+QByteArrayView rawText(const SqliteStatement& row, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row.handle(), column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(row.handle(), column)) : QByteArrayView();
+}
+
+// The payment texts of the trade begin with one of these; most rows are told apart here
+// without making text of them.
+bool mayBeTradeText(QByteArrayView text) {
+    return text.startsWith(QByteArrayView("Fındık Fiyat Kesimi (")) ||
+           text.startsWith(QByteArrayView("Doğrudan Fındık Alımı (")) ||
+           text.startsWith(QByteArrayView("Hasat Avansı Düşümü ("));
+}
 
 bool isDebitType(const QString& type) {
     static const QSet<QString> debits{QStringLiteral("DEBIT"),      QStringLiteral("DEBITSALE"),
@@ -126,13 +141,13 @@ std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(SqliteConnection& 
         const bool debit = isDebitType(type);
         if (!debit && !isPaymentType(type)) continue;
         const QString id = statement.columnText(0);
-        const QString description = statement.columnText(3);
+        const QByteArrayView rawDescription = rawText(statement, 3);
         const std::int64_t ms = msOf(statement, 4);
         if (debit) {
             // Only an entry whose terms say so is an advance, not one whose text has the word.
             bool advance = false;
-            if (type == u"DEBIT" && description.contains(QLatin1String("hazelnut_advance"))) {
-                Json terms = metaOf(description);
+            if (type == u"DEBIT" && rawDescription.contains(QByteArrayView("hazelnut_advance"))) {
+                Json terms = metaOf(QString::fromUtf8(rawDescription));
                 if (textOf(terms, "source") == Helper::advanceSource()) {
                     advance = true;
                     const std::int64_t paid = integerOf(terms, "settled_cents");
@@ -144,8 +159,12 @@ std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(SqliteConnection& 
             if (cents >= 1) debits.push_back({id, ms, cents, advance});
         } else if (cents >= 1) {
             // Tags count only in the payments the trade wrote.
-            payments.push_back({id, ms, cents, Helper::isTradePaymentText(description) ? description : QString(),
-                                std::nullopt});
+            QString description;
+            if (mayBeTradeText(rawDescription)) {
+                description = QString::fromUtf8(rawDescription);
+                if (!Helper::isTradePaymentText(description)) description.clear();
+            }
+            payments.push_back({id, ms, cents, description, std::nullopt});
         }
     }
     if (advanceRows.empty()) return {};
