@@ -267,11 +267,11 @@ QString SqliteHazelnutRepository::recordAdvancePayment(const HazelnutAdvanceRequ
 }
 
 void SqliteHazelnutRepository::saveWarehouse(const WarehouseEntity& warehouse) {
-    inWriteFrame([&](DbExecutor& db) { sqlite_hazelnut_warehouse_ops::saveWarehouse(db, warehouse, clock_.now()); });
+    inWriteFrame([&](DbExecutor& db) { sqlite_hazelnut_warehouse_ops::saveWarehouse(db, warehouse, clock_.now(), clock_); });
 }
 
 void SqliteHazelnutRepository::deleteWarehouse(const QString& warehouseId) {
-    inWriteFrame([&](DbExecutor& db) { sqlite_hazelnut_warehouse_ops::deleteWarehouse(db, warehouseId, clock_.now()); });
+    inWriteFrame([&](DbExecutor& db) { sqlite_hazelnut_warehouse_ops::deleteWarehouse(db, warehouseId, clock_.now(), clock_); });
 }
 
 WarehouseHazelnutMovementEntity SqliteHazelnutRepository::dispatchFromWarehouse(const QString& warehouseId, double kg,

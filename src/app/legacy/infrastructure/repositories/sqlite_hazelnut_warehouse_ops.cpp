@@ -87,8 +87,8 @@ void updateStock(DbExecutor& db, const QString& warehouseId, double stockKg, dou
               QStringLiteral("id = ?"), {warehouseId});
 }
 
-void saveWarehouse(DbExecutor& db, const WarehouseEntity& warehouse, Timestamp now) {
-    const std::optional<WarehouseEntity> stored = readWarehouse(db, warehouse.id, SystemClock::instance());
+void saveWarehouse(DbExecutor& db, const WarehouseEntity& warehouse, Timestamp now, const Clock& clock) {
+    const std::optional<WarehouseEntity> stored = readWarehouse(db, warehouse.id, clock);
     if (!stored) {
         insertMap(db, QStringLiteral("warehouses"), warehouse.toMap(), QStringLiteral("INSERT OR REPLACE"));
     } else {
@@ -103,12 +103,12 @@ void saveWarehouse(DbExecutor& db, const WarehouseEntity& warehouse, Timestamp n
                    {QStringLiteral("updated_at"), now.toLocalIso()}},
                   QStringLiteral("id = ?"), {warehouse.id});
     }
-    const std::optional<WarehouseEntity> written = readWarehouse(db, warehouse.id, SystemClock::instance());
+    const std::optional<WarehouseEntity> written = readWarehouse(db, warehouse.id, clock);
     SyncOutboxV4::enqueue(db, warehouse.id, kWarehouse, kUpsert, written ? written->toSyncPayload() : warehouse.toSyncPayload());
 }
 
-void deleteWarehouse(DbExecutor& db, const QString& warehouseId, Timestamp now) {
-    const std::optional<WarehouseEntity> warehouse = readWarehouse(db, warehouseId, SystemClock::instance());
+void deleteWarehouse(DbExecutor& db, const QString& warehouseId, Timestamp now, const Clock& clock) {
+    const std::optional<WarehouseEntity> warehouse = readWarehouse(db, warehouseId, clock);
     if (!warehouse) throw StateError(QStringLiteral("Silinecek depo bulunamadı (ID: %1).").arg(warehouseId));
     if (warehouse->currentStockKg > 0.001) {
         throw StateError(QStringLiteral("Bu depoda halen %1 kg stok bulunmaktadır. Depoyu silmeden önce mal çıkışı "

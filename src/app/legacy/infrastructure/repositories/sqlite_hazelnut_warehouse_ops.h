@@ -13,8 +13,8 @@ namespace korvala::sqlite_hazelnut_warehouse_ops {
 // through its gateway, the four hazelnut tables being alike in both. Checks come before any
 // write; each refusal is ArgumentError or StateError with the text the screens show.
 
-void saveWarehouse(DbExecutor& db, const WarehouseEntity& warehouse, Timestamp now);
-void deleteWarehouse(DbExecutor& db, const QString& warehouseId, Timestamp now);
+void saveWarehouse(DbExecutor& db, const WarehouseEntity& warehouse, Timestamp now, const Clock& clock);
+void deleteWarehouse(DbExecutor& db, const QString& warehouseId, Timestamp now, const Clock& clock);
 WarehouseHazelnutMovementEntity dispatchFromWarehouse(DbExecutor& db, const QString& warehouseId, double kg,
                                                       const QString& movementType,
                                                       const std::optional<QString>& description, Timestamp now,

@@ -1,5 +1,6 @@
 #include "domain/services/hazelnut_advance_ledger_helper.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
@@ -113,49 +114,59 @@ std::map<QString, std::int64_t> HazelnutAdvanceLedgerHelper::computeRemainingByA
     const std::vector<const LedgerDebitEntry*> sortedDebits = byTime(debits);
     const std::vector<const LedgerPaymentEntry*> sortedPayments = byTime(payments);
 
-    std::map<QString, std::int64_t> open;
-    for (const LedgerDebitEntry* debit : sortedDebits) open[debit->id] = std::max<std::int64_t>(debit->amountCents, 0);
+    // Open kuruş by position in time order; ids are looked up only for tags and settled sums.
+    std::vector<std::int64_t> open;
+    open.reserve(sortedDebits.size());
+    QHash<QString, std::size_t> position;
+    position.reserve(static_cast<qsizetype>(sortedDebits.size()));
+    for (std::size_t i = 0; i < sortedDebits.size(); ++i) {
+        open.push_back(std::max<std::int64_t>(sortedDebits[i]->amountCents, 0));
+        position.insert(sortedDebits[i]->id, i);  // a repeated id: the later entry
+    }
 
-    std::map<QString, std::int64_t> tagged;
+    QHash<QString, std::int64_t> tagged;
     std::vector<std::int64_t> leftOf;
     leftOf.reserve(sortedPayments.size());
     for (const LedgerPaymentEntry* payment : sortedPayments) {
         std::int64_t left = std::max<std::int64_t>(payment->amountCents, 0);
-        for (const TaggedAdvance& tag : extractTaggedAdvances(payment->description, payment->allocations)) {
-            if (left < 1) break;
-            const auto found = open.find(tag.advanceId);
-            if (found == open.end() || found->second <= 0) continue;
-            std::int64_t take = tag.cents && *tag.cents >= 1 ? *tag.cents : left;
-            take = std::min({take, left, found->second});
-            found->second -= take;
-            left -= take;
-            tagged[tag.advanceId] += take;
+        if (!payment->description.isEmpty() || payment->allocations) {
+            for (const TaggedAdvance& tag : extractTaggedAdvances(payment->description, payment->allocations)) {
+                if (left < 1) break;
+                const auto found = position.constFind(tag.advanceId);
+                if (found == position.constEnd() || open[*found] <= 0) continue;
+                std::int64_t take = tag.cents && *tag.cents >= 1 ? *tag.cents : left;
+                take = std::min({take, left, open[*found]});
+                open[*found] -= take;
+                left -= take;
+                tagged[tag.advanceId] += take;
+            }
         }
         leftOf.push_back(left);
     }
 
     for (const auto& [advanceId, settled] : settledByDebitId) {
-        const auto found = open.find(advanceId);
-        if (found == open.end()) continue;
-        const std::int64_t beyondTags = settled - tagged[advanceId];
-        if (beyondTags > 0) found->second = std::max<std::int64_t>(found->second - beyondTags, 0);
+        const auto found = position.constFind(advanceId);
+        if (found == position.constEnd()) continue;
+        const std::int64_t beyondTags = settled - tagged.value(advanceId);
+        if (beyondTags > 0) open[*found] = std::max<std::int64_t>(open[*found] - beyondTags, 0);
     }
 
+    // Debits before the first one with anything open are paid: each payment starts there.
+    std::size_t firstOpen = 0;
     for (std::size_t i = 0; i < sortedPayments.size(); ++i) {
         std::int64_t left = leftOf[i];
-        for (const LedgerDebitEntry* debit : sortedDebits) {
-            if (left <= 0) break;
-            if (debit->createdAtMs > sortedPayments[i]->createdAtMs) break;
-            std::int64_t& rest = open[debit->id];
-            const std::int64_t take = std::min(rest, left);
-            rest -= take;
+        while (firstOpen < open.size() && open[firstOpen] <= 0) ++firstOpen;
+        for (std::size_t d = firstOpen; d < sortedDebits.size() && left > 0; ++d) {
+            if (sortedDebits[d]->createdAtMs > sortedPayments[i]->createdAtMs) break;
+            const std::int64_t take = std::min(open[d], left);
+            open[d] -= take;
             left -= take;
         }
     }
 
     std::map<QString, std::int64_t> result;
-    for (const LedgerDebitEntry* debit : sortedDebits) {
-        if (debit->isHazelnutAdvance) result[debit->id] = open[debit->id];
+    for (std::size_t i = 0; i < sortedDebits.size(); ++i) {
+        if (sortedDebits[i]->isHazelnutAdvance) result[sortedDebits[i]->id] = open[i];
     }
     return result;
 }
