@@ -66,6 +66,12 @@ TEST(HazelnutAdvanceReplayTest, TagsThenSettledThenOldestDebitFirst) {
          {payment("p", 200, 3000, QStringLiteral("[adv:A=3000]"))}, {{"A", 17000}}},
         {"a debit of the same millisecond as the payment takes its share",
          {debit("A", 200, 20000)}, {}, {payment("p", 200, 5000)}, {{"A", 15000}}},
+        {"each later payment goes on from the first debit still open",
+         {debit("S", 10, 3000, false), debit("A", 20, 5000), debit("B", 30, 5000)}, {},
+         {payment("p1", 40, 4000), payment("p2", 50, 6000), payment("p3", 60, 1000)}, {{"A", 0}, {"B", 2000}}},
+        {"a debit made after a payment waits for a later one, the older rest first",
+         {debit("A", 10, 5000), debit("B", 30, 5000)}, {},
+         {payment("p1", 20, 2000), payment("p2", 40, 4000)}, {{"A", 0}, {"B", 5000 - 1000}}},
         {"entries given out of time order replay in time order",
          {debit("B", 300, 10000), debit("A", 100, 10000)}, {}, {payment("p", 400, 12000)}, {{"A", 0}, {"B", 8000}}},
     };
