@@ -1,7 +1,12 @@
 #include "hazelnut_write_fixture.h"
 
 #include "domain/services/hazelnut_advance_ledger_helper.h"
+#include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
 #include "domain/utils/safe_money.h"
+#include "platform/state/provider_container.h"
+#include "providers/core_next_providers.h"
+#include "providers/database_providers.h"
+#include "providers/hazelnut_providers.h"
 
 namespace korvala::testing {
 namespace {
@@ -192,6 +197,30 @@ TEST_P(HazelnutAdvancesTest, TheDebtCapsAdvancesOtherThanFixedPrice) {
     }
     EXPECT_TRUE(open().isEmpty());
     EXPECT_TRUE(repository_->getActiveCustomerAdvances(QStringLiteral("nobody")).empty());
+}
+
+// The screens read a producer's open advances through the provider of the serving store; a new
+// advance shows once the member is read again.
+TEST_P(HazelnutAdvancesTest, TheProviderListsTheServingStoresOpenAdvances) {
+    customer(QStringLiteral("c1"), QStringLiteral("Hüseyin Çelik"));
+    const QString first = record(advance(HazelnutAdvanceType::freeTl, 100000, QStringLiteral("bank")));
+    std::vector<ProviderOverride> overrides;
+    if (isCore()) {
+        overrides = DualDatabaseRoutingCoordinator::createRepositoryOverrides(core_, false);
+    } else {
+        DbGateway* gateway = gateway_.get();
+        overrides.push_back(dbGatewayProvider.overrideWith(
+            [gateway](Ref&) { return std::shared_ptr<DbGateway>(std::shared_ptr<void>(), gateway); }));
+    }
+    ProviderContainer container(std::move(overrides));
+    const auto listed = container.read(customerActiveAdvancesProvider.of(QStringLiteral("c1")));
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ(listed->front().id, first);
+
+    container.read(hazelnutRepositoryProvider)->recordAdvancePayment(advance(HazelnutAdvanceType::freeTl, 5000, QStringLiteral("bank")));
+    EXPECT_EQ(container.read(customerActiveAdvancesProvider.of(QStringLiteral("c1")))->size(), 1u);
+    EXPECT_EQ(container.invalidateByName(QStringLiteral("customerActiveAdvancesProvider(c1)")), 1);
+    EXPECT_EQ(container.read(customerActiveAdvancesProvider.of(QStringLiteral("c1")))->size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, HazelnutAdvancesTest, ::testing::Values(Backend::legacy, Backend::core), backendName);
