@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "domain/services/hazelnut_advance_ledger_helper.h"
+#include "domain/services/hazelnut_calculator.h"
 #include "domain/services/hazelnut_settlement.h"
 #include "platform/errors.h"
 
@@ -198,6 +199,20 @@ TEST(HazelnutAdvanceTextsTest, CashMethodsAndTheTradesPayments) {
     HazelnutAdvanceRequest nothing;
     nothing.amount = MoneyCents(0);
     EXPECT_THROW(Helper::checkAdvance(nothing), ArgumentError);
+}
+
+TEST(HazelnutRoundingTest, TwoDecimalsOfTheExactBinaryValueHalvesAwayFromZero) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<double, double>> cases = {
+        {0.125, 0.13},  {-0.125, -0.13}, {1.005, 1.0},      {2.675, 2.67},  {100.005, 100.0},
+        {56.665, 56.66}, {49.135, 49.13}, {52.345, 52.34},  {0.0, 0.0},     {-0.004, -0.0},
+        {123456.789, 123456.79}, {1e21, 1e21}, {9007199254740993.0, 9007199254740993.0},
+    };
+    for (const auto& [value, rounded] : cases) EXPECT_DOUBLE_EQ(HazelnutCalculator::dec2(value), rounded) << value;
+    EXPECT_TRUE(std::isnan(HazelnutCalculator::dec2(std::nan(""))));
+    EXPECT_EQ(HazelnutCalculator::dec2(inf), inf);
+    // What the trade stores follows it: 1 kg at 2.675 lira is 2.67, where SafeMoney::round2 gives 2.68.
+    EXPECT_DOUBLE_EQ(HazelnutCalculator::calculateTotalAmount(1, 2.675), 2.67);
 }
 
 TEST(HazelnutSettlementTest, SplitByTypeInKurus) {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "domain/services/hazelnut_calculator.h"
-#include "domain/utils/safe_money.h"
 #include "infrastructure/repositories/repository_sql.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 #include "platform/errors.h"
@@ -236,8 +235,8 @@ CustomerHazelnutEscrowEntity returnEscrowBatch(DbExecutor& db, const QString& es
     if (stock <= 0.001) stock = 0.0;
     const double average =
         stock > 0.001
-            ? std::clamp(SafeMoney::round2((warehouse->currentStockKg * warehouse->averageRendiment - kg * escrow.rendiment) /
-                                           stock),
+            ? std::clamp(HazelnutCalculator::dec2((warehouse->currentStockKg * warehouse->averageRendiment - kg * escrow.rendiment) /
+                                                     stock),
                          1.0, 100.0)
             : 50.0;
     updateStock(db, warehouse->id, stock, average, now);
