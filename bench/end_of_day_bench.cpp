@@ -1,11 +1,14 @@
-// The end-of-day reads of one day of 1 000 sales inside 50 000 sales of 4 lines, with orders and
-// ledger rows, on a legacy and a core file. Beside them, in the same run, the main sales query by
-// raw SQLite with the per-row local-date filter and with the range filter. Prints every figure
-// and the ratio of all reads to the bare range query.
+// The end-of-day reads of one day of 1 000 sales inside 50 000 sales of 4 lines, with orders,
+// ledger rows and cash expenses, on a legacy and a core file. Beside them, in the same run, the
+// main sales query by raw SQLite with the per-row local-date filter and with the range filter;
+// the whole closing report beside every statement it ran, replayed on the raw connection; and a
+// drawer count's save beside a bare upsert and outbox insert. Prints every figure and ratio.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -17,6 +20,7 @@
 #include "infrastructure/database/db_gateway_impl.h"
 #include "infrastructure/repositories/end_of_day_repository.h"
 #include "infrastructure/services/telemetry_service.h"
+#include "infrastructure/sync_v4/sync_outbox_v4.h"
 #include "bench_median_reporter.h"
 
 namespace korvala {
@@ -34,6 +38,46 @@ Timestamp saleTime(int i) {
     return dayStart.plusMilliseconds(-std::int64_t{kSales - i} * 600'000);
 }
 
+// Passes every call to the shop's gateway and notes each read statement, so the report's own
+// statements can be replayed bare.
+class StatementRecorder final : public DbGateway {
+public:
+    explicit StatementRecorder(DbGateway& inner) : inner_(inner) {}
+    std::vector<std::pair<QString, DbArguments>> reads;
+    bool recording = false;
+
+    DbRows query(const QString& table, const DbQueryOptions& options) override { return inner_.query(table, options); }
+    DbRows rawQuery(const QString& sql, const DbArguments& arguments) override {
+        if (recording) reads.emplace_back(sql, arguments);
+        return inner_.rawQuery(sql, arguments);
+    }
+    int rawQueryEach(const QString& sql, const DbArguments& arguments,
+                     const std::function<void(const SqliteStatement&)>& onRow) override {
+        if (recording) reads.emplace_back(sql, arguments);
+        return inner_.rawQueryEach(sql, arguments, onRow);
+    }
+    std::int64_t insert(const QString& table, const DbValues& values, std::optional<ConflictAlgorithm> conflict) override {
+        return inner_.insert(table, values, conflict);
+    }
+    int update(const QString& table, const DbValues& values, const QString& where, const DbArguments& whereArgs) override {
+        return inner_.update(table, values, where, whereArgs);
+    }
+    int deleteRows(const QString& table, const QString& where, const DbArguments& whereArgs) override {
+        return inner_.deleteRows(table, where, whereArgs);
+    }
+    std::int64_t rawInsert(const QString& sql, const DbArguments& arguments) override { return inner_.rawInsert(sql, arguments); }
+    int rawUpdate(const QString& sql, const DbArguments& arguments) override { return inner_.rawUpdate(sql, arguments); }
+    int rawDelete(const QString& sql, const DbArguments& arguments) override { return inner_.rawDelete(sql, arguments); }
+    void execute(const QString& sql) override { inner_.execute(sql); }
+    SqliteConnection& sqliteConnection() override { return inner_.sqliteConnection(); }
+
+protected:
+    void runTransaction(const std::function<void()>& body) override { inner_.transaction(body); }
+
+private:
+    DbGateway& inner_;
+};
+
 struct EndOfDayBenchShop {
     QTemporaryDir dir;
     EventPublisher events;
@@ -41,7 +85,10 @@ struct EndOfDayBenchShop {
     std::shared_ptr<CoreAppDatabase> core;
     std::unique_ptr<DbGatewayImpl> gateway;
     std::unique_ptr<EndOfDayRepository> repository;
+    std::unique_ptr<StatementRecorder> recorder;
+    std::unique_ptr<EndOfDayRepository> recordedRepository;
     bool isCore = false;
+    int saves = 0;
 
     explicit EndOfDayBenchShop(bool coreFile) : isCore(coreFile) {
         if (coreFile) {
@@ -57,6 +104,10 @@ struct EndOfDayBenchShop {
         }
         fill();
         repository = std::make_unique<EndOfDayRepository>(*gateway);
+        recorder = std::make_unique<StatementRecorder>(*gateway);
+        recordedRepository = std::make_unique<EndOfDayRepository>(*recorder);
+        // The outbox tables as a running shop has them, before anything is timed.
+        SyncOutboxV4::ensureSchema(*gateway);
     }
     SqliteConnection& db() { return isCore ? *core->targetDb() : manager->getDatabase(); }
 
@@ -101,6 +152,15 @@ struct EndOfDayBenchShop {
                                                                   "order_date, actual_delivery_date, created_at, updated_at) VALUES (?, ?, 'cus', ?, 5000, 0, ?, ?, ?)")
                                                  : QStringLiteral("INSERT INTO orders (id, order_number, customer_id, status, total_amount, "
                                                                   "actual_delivery_date, created_at, updated_at) VALUES (?, ?, 'cus', ?, 50, ?, ?, ?)"));
+        SqliteStatement expense = c.prepare(isCore ? QStringLiteral("INSERT INTO cash_expenses (id, amount_cents, category, description, "
+                                                                    "expense_date, created_at) VALUES (?, 1500, 'Genel', 'çay', ?, ?)")
+                                                   : QStringLiteral("INSERT INTO cash_expenses (id, amount, category, description, created_at, "
+                                                                    "is_deleted) VALUES (?, 15, 'Genel', 'çay', ?, 0)"));
+        std::optional<SqliteStatement> drawer;
+        if (isCore) {
+            drawer.emplace(c.prepare(QStringLiteral("INSERT INTO cash_transactions (id, type, amount_cents, category, description, "
+                                                    "created_at) VALUES (?, 'EXPENSE', 1500, 'EXPENSE', '[Genel] çay', ?)")));
+        }
         for (int i = 0; i < kSales; ++i) {
             const QString id = QStringLiteral("s%1").arg(i);
             const Timestamp at = saleTime(i);
@@ -136,6 +196,17 @@ struct EndOfDayBenchShop {
                 ledger.step();
                 ledger.reset();
             }
+            if (i % 50 == 0) {
+                expense.bind(1, QStringLiteral("exp-%1").arg(i)).bind(2, stored);
+                if (isCore) expense.bind(3, stored);
+                expense.step();
+                expense.reset();
+                if (drawer) {
+                    drawer->bind(1, QStringLiteral("exp-%1").arg(i)).bind(2, stored);
+                    drawer->step();
+                    drawer->reset();
+                }
+            }
             if (i % 25 == 0) {
                 order.bind(1, QStringLiteral("o%1").arg(i)).bind(2, QStringLiteral("S-%1").arg(i))
                     .bind(3, i % 50 == 0 ? QStringLiteral("delivered") : QStringLiteral("pending"))
@@ -144,8 +215,88 @@ struct EndOfDayBenchShop {
                 order.reset();
             }
         }
+        // A count for every day before, the customer in debt.
+        for (int d = 1; d <= 9; ++d) {
+            const QString day = QStringLiteral("2025-03-0%1").arg(d);
+            if (isCore) {
+                c.execute(QStringLiteral("INSERT INTO cash_counts (id, count_date, opening_balance_cents, expected_amount_cents, "
+                                         "actual_amount_cents, difference_cents, created_at) VALUES (?, ?, 0, 10000, 10000, 0, 0)"),
+                          {QStringLiteral("count_") + day, Timestamp::fromLocal(2025, 3, d).epochMilliseconds()});
+                c.execute(QStringLiteral("UPDATE customers SET balance_cents = -123400"));
+            } else {
+                c.execute(QStringLiteral("INSERT INTO cash_counts (id, date, opening_balance, counted_cash, expected_cash, difference, "
+                                         "created_at, updated_at) VALUES (?, ?, 0, 100, 100, 0, 'x', 'x')"),
+                          {QStringLiteral("count_") + day, day});
+                c.execute(QStringLiteral("UPDATE customers SET balance = -1234"));
+            }
+        }
         transaction.commit();
         c.execute(QStringLiteral("ANALYZE"));
+    }
+
+    std::size_t report() { return repository->getReport(QDate(2025, 3, 10)).movements.size(); }
+    // Every read statement one report runs, in its order, on the raw connection in one read
+    // transaction, each value of each row fetched.
+    std::size_t bareReport() {
+        if (recorder->reads.empty()) {
+            recorder->recording = true;
+            recordedRepository->getReport(QDate(2025, 3, 10));
+            recorder->recording = false;
+        }
+        SqliteConnection& c = db();
+        SqliteTransaction snapshot(c, SqliteTransaction::Mode::Deferred);
+        std::size_t rows = 0;
+        for (const auto& [sql, arguments] : recorder->reads) {
+            rows += static_cast<std::size_t>(c.queryEachCached(sql, arguments, [](const SqliteStatement& row) {
+                for (int column = 0; column < row.columnCount(); ++column) benchmark::DoNotOptimize(row.columnValue(column));
+            }));
+        }
+        snapshot.commit();
+        return rows;
+    }
+
+    // A count of the day saved again, as the screen does after every change of a figure.
+    void saveCount() {
+        repository->saveCashCount(MoneyCents(100000 + ++saves), kDay, MoneyCents(101250), MoneyCents(20000));
+    }
+    // The same count's upsert and its outbox row (and, on the core file, its event), written bare.
+    void bareSaveCount() {
+        SqliteConnection& c = db();
+        SqliteTransaction transaction(c);
+        const QString now = Timestamp::fromLocal(2025, 3, 10, 21).toLocalIso();
+        if (isCore) {
+            c.executeCached(QStringLiteral("INSERT INTO cash_counts (id, count_date, opening_balance_cents, expected_amount_cents, "
+                                           "actual_amount_cents, difference_cents, notes, created_at) VALUES (?, ?, ?, ?, ?, ?, NULL, ?) "
+                                           "ON CONFLICT(id) DO UPDATE SET count_date = excluded.count_date, "
+                                           "opening_balance_cents = excluded.opening_balance_cents, "
+                                           "expected_amount_cents = excluded.expected_amount_cents, "
+                                           "actual_amount_cents = excluded.actual_amount_cents, "
+                                           "difference_cents = excluded.difference_cents, notes = excluded.notes"),
+                            {QStringLiteral("bare_") + kDay, Timestamp::fromLocal(2025, 3, 10).epochMilliseconds(), std::int64_t{20000},
+                             std::int64_t{101250}, std::int64_t{100000 + ++saves}, std::int64_t{-1250}, std::int64_t{0}});
+        } else {
+            c.executeCached(QStringLiteral("INSERT INTO cash_counts (id, date, opening_balance, counted_cash, expected_cash, difference, "
+                                           "notes, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, NULL, ?, ?) "
+                                           "ON CONFLICT(id) DO UPDATE SET opening_balance = excluded.opening_balance, "
+                                           "counted_cash = excluded.counted_cash, expected_cash = excluded.expected_cash, "
+                                           "difference = excluded.difference, notes = excluded.notes, updated_at = excluded.updated_at"),
+                            {QStringLiteral("bare_") + kDay, QStringLiteral("2025-03-11"), 200.0, (100000 + ++saves) / 100.0, 1012.5,
+                             -12.5, now, now});
+        }
+        c.executeCached(QStringLiteral("INSERT INTO sync_outbox_v4 (mutation_id, entity_type, entity_id, operation, payload, "
+                                       "base_revision, state, attempts, created_at) VALUES (?, 'cash_count', ?, 'UPSERT', ?, 0, "
+                                       "'PENDING', 0, ?)"),
+                        {QStringLiteral("m-%1").arg(saves), QStringLiteral("bare_") + kDay,
+                         QStringLiteral(R"({"id":"bare","date":"2025-03-10","counted_cash":1000.0})"), now});
+        // The core file's own outbox holds every change too.
+        if (isCore) {
+            c.executeCached(QStringLiteral("INSERT INTO sync_events (event_id, entity_type, entity_id, operation, payload_json, "
+                                           "base_revision, client_timestamp, sync_state, attempts, causal_sequence) "
+                                           "VALUES (?, 'cash_count', ?, 'UPSERT', ?, 0, 0, 'PENDING', 0, 0)"),
+                            {QStringLiteral("e-%1").arg(saves), QStringLiteral("bare_") + kDay,
+                             QStringLiteral(R"({"id":"bare","date":"2025-03-10","counted_cash":1000.0})")});
+        }
+        transaction.commit();
     }
 
     std::size_t allFetches() {
@@ -214,6 +365,57 @@ void BM_EachFetch(benchmark::State& state) {
     }
 }
 
+// The wrapped call and its bare twin in turn within each iteration, so a machine that speeds up
+// or slows down between them moves both; each run's ratio is kept for the print.
+std::map<std::string, std::vector<double>>& pairedRatios() {
+    static std::map<std::string, std::vector<double>> ratios;
+    return ratios;
+}
+template <class Wrapped, class Bare>
+void runPaired(benchmark::State& state, const std::string& name, Wrapped wrapped, Bare bare) {
+    using Clock = std::chrono::steady_clock;
+    double wrappedSeconds = 0, bareSeconds = 0;
+    bool bareFirst = false;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        if (bareFirst) bare();
+        const auto t1 = Clock::now();
+        wrapped();
+        const auto t2 = Clock::now();
+        if (!bareFirst) bare();
+        const auto t3 = Clock::now();
+        const double own = std::chrono::duration<double>(t2 - t1).count();
+        wrappedSeconds += own;
+        bareSeconds += std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count();
+        state.SetIterationTime(own);
+        bareFirst = !bareFirst;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["bare_us"] = bareSeconds / runs * 1e6;
+    state.counters["ratio"] = bareSeconds > 0 ? wrappedSeconds / bareSeconds : 0;
+    if (bareSeconds > 0) pairedRatios()[name].push_back(wrappedSeconds / bareSeconds);
+    pairedRatios()[name + " bare_ms"].push_back(bareSeconds / runs * 1e3);
+}
+
+// The closing report beside every statement it ran, replayed on the raw connection.
+void BM_GetReportBesideItsStatements(benchmark::State& state) {
+    EndOfDayBenchShop& shop = shopOf(state.range(0) != 0);
+    shop.bareReport();
+    std::size_t movements = 0;
+    runPaired(state, std::string("report/") + (shop.isCore ? "core" : "legacy"), [&] { movements = shop.report(); },
+              [&] { benchmark::DoNotOptimize(shop.bareReport()); });
+    state.counters["movements"] = static_cast<double>(movements);
+    state.counters["statements"] = static_cast<double>(shop.recorder->reads.size());
+}
+// A count's save beside its bare upsert and outbox row.
+void BM_SaveCashCountBesideBareUpsert(benchmark::State& state) {
+    EndOfDayBenchShop& shop = shopOf(state.range(0) != 0);
+    runPaired(state, std::string("save/") + (shop.isCore ? "core" : "legacy"), [&] { shop.saveCount(); },
+              [&] { shop.bareSaveCount(); });
+}
+
+BENCHMARK(BM_GetReportBesideItsStatements)->ArgName("core")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCashCountBesideBareUpsert)->ArgName("core")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EachFetch)->ArgNames({"core", "read"})->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllFetches)->ArgName("core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_OldFilter)->ArgName("core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -229,6 +431,28 @@ void printEndOfDayRatios() {
         std::printf("%s file: all reads %.2f ms, old per-row filter %.2f ms, range filter %.2f ms, reads/range %.2f\n",
                     std::string(file) == "core:1" ? "core" : "legacy", all->second, old->second, range->second,
                     all->second / range->second);
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    for (const char* file : {"legacy", "core"}) {
+        const auto report = figures.find(std::string("BM_GetReportBesideItsStatements/core:") + (std::string(file) == "core" ? "1" : "0") +
+                                         "/manual_time");
+        const auto ratio = pairedRatios().find(std::string("report/") + file);
+        const auto bare = pairedRatios().find(std::string("report/") + file + " bare_ms");
+        if (report != figures.end() && ratio != pairedRatios().end() && bare != pairedRatios().end()) {
+            std::printf("%s file: report %.2f ms (goal <= 200), its statements bare %.2f ms, report/bare %.2f (goal <= 1.3)\n", file,
+                        report->second, median(bare->second), median(ratio->second));
+        }
+        const auto save = figures.find(std::string("BM_SaveCashCountBesideBareUpsert/core:") + (std::string(file) == "core" ? "1" : "0") +
+                                       "/manual_time");
+        const auto saveRatio = pairedRatios().find(std::string("save/") + file);
+        const auto saveBare = pairedRatios().find(std::string("save/") + file + " bare_ms");
+        if (save != figures.end() && saveRatio != pairedRatios().end() && saveBare != pairedRatios().end()) {
+            std::printf("%s file: count save %.1f us, bare upsert and outbox %.1f us, save/bare %.2f (goal <= 1.5)\n", file,
+                        save->second, median(saveBare->second) * 1000.0, median(saveRatio->second));
+        }
     }
 }
 

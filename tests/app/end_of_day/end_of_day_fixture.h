@@ -10,6 +10,8 @@
 #include "domain/events/event_publisher.h"
 #include "infrastructure/database/db_gateway_impl.h"
 #include "infrastructure/repositories/end_of_day_repository.h"
+#include "platform/json.h"
+#include "platform/shared_preferences.h"
 #include "platform/timestamp.h"
 
 namespace korvala::testing {
@@ -37,6 +39,7 @@ public:
     }
     void TearDown() override {
         repository_.reset();
+        preferences_.reset();
         gateway_.reset();
         coreDb_.reset();
         if (core()) {
@@ -47,6 +50,14 @@ public:
     }
 
     bool core() const { return GetParam() == ShopFile::core; }
+    // This computer as a real preferences file holds it (`values` its keys), the repository
+    // rebuilt over it and over `clock_`.
+    void useComputer(const Json& values = Json::object()) {
+        preferences_ = std::make_shared<SharedPreferences>(file(QStringLiteral("shared_preferences.json")));
+        ASSERT_TRUE(preferences_->clear());
+        ASSERT_TRUE(preferences_->update(values));
+        repository_ = std::make_unique<EndOfDayRepository>(*gateway_, preferences_, clock_);
+    }
     SqliteConnection& shop() { return core() ? *coreDb_->targetDb() : db(); }
     EndOfDayRepository& repository() { return *repository_; }
 
@@ -132,6 +143,8 @@ public:
     }
 
     EventPublisher events_;
+    ManualClock clock_{Timestamp::fromLocal(2025, 3, 10, 20)};
+    std::shared_ptr<SharedPreferences> preferences_;
     std::shared_ptr<CoreAppDatabase> coreDb_;
     std::unique_ptr<DbGatewayImpl> gateway_;
     std::unique_ptr<EndOfDayRepository> repository_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "infrastructure/network/whatsapp_notification_outbox.h"
 #include "infrastructure/repositories/sms_log_repository.h"
 #include "infrastructure/services/debt_reminder_run_log.h"
@@ -73,7 +75,10 @@ protected:
         Settings settings;
         settings.smsAutoDebtReminderEnabled = true;
         settings.smsAutoDebtReminderDays = 0;
-        settings.autoDebtReminderChannel = QStringLiteral("whatsapp");
+        // Texts on the heap, as read from a store: a copy that lost a reference then shows.
+        settings.autoDebtReminderChannel = QString::fromUtf8("whatsapp");
+        settings.businessName = QString::fromUtf8("Korvala OS");
+        settings.currency = QString::fromUtf8("₺");
         return settings;
     }
     // Runs one check; the settings it stamped, when it did.
@@ -142,6 +147,82 @@ TEST_F(DebtReminderCheckTest, EachOutcomeIsRecordedAndOnlyADoneDayIsStamped) {
     EXPECT_EQ(check(*reminders, DebtReminderCheckTest::reminders()), DebtReminderResult{});
     EXPECT_EQ(lastCheck(), QStringLiteral("noneEligible"));
     EXPECT_EQ(runLog_->readHistory().size(), 3u);
+}
+
+// One customer per row, judged on the fixture's day (7 March 2025, 11:00); the other debtors
+// stay out of it by their ids.
+TEST_F(DebtReminderCheckTest, EligibilityAtEachEdge) {
+    struct Case {
+        const char* name;
+        QString phone;
+        double balance;
+        std::optional<QString> debtSince;      // the one unpaid debt's time, local ISO text
+        std::optional<Timestamp> lastReminder;  // a sent reminder to this number
+        int minAmount;
+        int debtDays;
+        int repeatDays;
+        bool isDue;
+    };
+    const Timestamp now = clock_.now();
+    const auto daysBefore = [now](int days, int extraMinutes = 0) {
+        return Timestamp::fromMicroseconds(now.microseconds() - (std::int64_t(days) * 1440 - extraMinutes) * 60'000'000);
+    };
+    const std::vector<Case> cases{
+        {"a phone of punctuation only", QStringLiteral("( ) - +"), -150, {}, {}, 0, 0, 0, false},
+        {"a debt of one kuruş", QStringLiteral("0555 000 00 01"), -0.01, {}, {}, 0, 0, 0, false},
+        {"a debt of two kuruş", QStringLiteral("0555 000 00 02"), -0.02, {}, {}, 0, 0, 0, true},
+        {"a credit", QStringLiteral("0555 000 00 03"), 40, {}, {}, 0, 0, 0, false},
+        {"just under the minimum", QStringLiteral("0555 000 00 04"), -99.99, {}, {}, 100, 0, 0, false},
+        {"at the minimum", QStringLiteral("0555 000 00 05"), -100, {}, {}, 100, 0, 0, true},
+        {"owing exactly the days asked", QStringLiteral("0555 000 00 06"), -50, QStringLiteral("2025-03-04T11:00:00.000"), {}, 0, 3, 0, true},
+        {"a minute short of the days", QStringLiteral("0555 000 00 07"), -50, QStringLiteral("2025-03-04T11:01:00.000"), {}, 0, 3, 0, false},
+        {"no dated debt while days are asked", QStringLiteral("0555 000 00 08"), -50, {}, {}, 0, 3, 0, false},
+        {"no dated debt, days switched off", QStringLiteral("0555 000 00 09"), -50, {}, {}, 0, 0, 0, true},
+        {"reminded exactly the repeat days ago", QStringLiteral("0555 000 00 10"), -50, {}, daysBefore(2), 0, 0, 2, true},
+        {"reminded a minute too recently", QStringLiteral("0555 000 00 11"), -50, {}, daysBefore(2, 1), 0, 0, 2, false},
+        {"reminded today, repeat switched off", QStringLiteral("0555 000 00 12"), -50, {}, now, 0, 0, 0, true},
+        {"reminded under the country prefix", QStringLiteral("+90 555 000 00 13"), -50, {}, now, 0, 0, 1, false},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const QString id = QStringLiteral("E%1").arg(i);
+        addCustomer(id, QString::fromUtf8(c.name), c.phone);
+        db().execute(QStringLiteral("UPDATE customers SET balance = ? WHERE id = ?"), {c.balance, id});
+        if (c.debtSince) {
+            db().execute(QStringLiteral("INSERT INTO financial_transactions (id, type, customer_id, amount, paid_amount, "
+                                        "debt_amount, created_at) VALUES (?, 'sale', ?, ?, 0, ?, ?)"),
+                         {id + QStringLiteral("-debt"), id, -c.balance, -c.balance, *c.debtSince});
+        }
+        if (c.lastReminder) {
+            SmsLogEntry row;
+            row.id = id + QStringLiteral("-sms");
+            row.phone = QStringLiteral("0") + SmsLogRepository::reminderDigits(c.phone);
+            row.eventType = QStringLiteral("balance_reminder");
+            row.message = QStringLiteral("hatırlatma");
+            row.status = SmsLogStatus::sent;
+            row.createdAt = *c.lastReminder;
+            row.sentAt = *c.lastReminder;
+            container().read(smsLogRepositoryProvider)->insertLog(row);
+        }
+        Settings settings = DebtReminderCheckTest::reminders();
+        settings.smsAutoDebtReminderMinAmount = c.minAmount;
+        settings.smsAutoDebtReminderDays = c.debtDays;
+        settings.autoDebtReminderRepeatDays = c.repeatDays;
+        const std::vector<CustomerEntity> due = service()->getEligibleDebtors(settings);
+        const bool isDue = std::any_of(due.begin(), due.end(), [&id](const CustomerEntity& customer) { return customer.id == id; });
+        EXPECT_EQ(isDue, c.isDue);
+    }
+}
+
+// A failure inside the check is in the history with its text, and the caller hears it too.
+TEST_F(DebtReminderCheckTest, AFailingCheckIsRecordedAndThrown) {
+    const auto reminders = service();
+    db().execute(QStringLiteral("DROP VIEW IF EXISTS v_customer_ledger_effect"));
+    db().execute(QStringLiteral("ALTER TABLE customers RENAME TO customers_gone"));
+    EXPECT_ANY_THROW(check(*reminders, DebtReminderCheckTest::reminders()));
+    EXPECT_TRUE(lastCheck().startsWith(QStringLiteral("error "))) << lastCheck().toStdString();
+    EXPECT_FALSE(stamped_);
 }
 
 // A run stops before the next customer once the signed-in company is no longer the one it

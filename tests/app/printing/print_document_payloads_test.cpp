@@ -198,13 +198,13 @@ TEST_F(PrintDocumentTest, InstalmentAndReportReceiptsGolden) {
                   .arg(millis.mid(7)));
 
     ReportSummary summary;
-    summary.totalRevenue = 1000;
+    summary.totalRevenue = MoneyCents(100000);
     summary.totalSales = 12;
-    summary.totalDebt = 123.456;
-    summary.totalCollected = 876.5;
+    summary.totalDebt = MoneyCents(12346);
+    summary.totalCollected = MoneyCents(87650);
     summary.range.preset = DateRangePreset::last3Months;
     const Json report = payloadOf(runTask(printing.queueReport(
-        QStringLiteral("X"), summary, {{QStringLiteral("Kuruyemiş"), 900, 4, 90}, {QStringLiteral("Boş"), 0, 0, 0}},
+        QStringLiteral("X"), summary, {{QStringLiteral("Kuruyemiş"), MoneyCents(90000), 4, 90}, {QStringLiteral("Boş"), MoneyCents(), 0, 0}},
         settings_)));
     EXPECT_EQ(dumpJson(report["document"]),
               QStringLiteral(R"({"kind":"report","number":"X RAPORU","date":"2025-03-10 09:00","payment":"Son 3 Ay",)"

@@ -64,6 +64,7 @@ public:
     void stop();
 
     ProviderContainer& container() const;
+    AppCompositionRoot& root() const { return *root_; }
     QString location() const;
     // Runs the event loop until the router shows `location`.
     bool waitForLocation(const QString& location, int timeoutMs = 20000) const;

@@ -5,6 +5,14 @@
 #include <QUrl>
 
 #include "domain/printing/printing_repository.h"
+#include "domain/repositories/i_customer_repository.h"
+#include "infrastructure/services/debt_reminder_run_log.h"
+#include "presentation/controllers/customers_controller.h"
+#include "presentation/controllers/debt_reminder_tick.h"
+#include "providers/customer_providers.h"
+#include "providers/settings_providers.h"
+#include "providers/shared_preferences_providers.h"
+#include "support/run_task.h"
 #include "providers/core_next_providers.h"
 #include "providers/printing_providers.h"
 #include "providers/repository_providers.h"
@@ -136,6 +144,67 @@ TEST_P(RoadTest, FreshHomeWithTheDevelopmentPrinterPrintsTheFirstReceipt) {
     EXPECT_TRUE(printing->getFailedJobs().empty());
     EXPECT_TRUE(printing->getJobsAwaitingUserCheck().empty());
     EXPECT_EQ(printer.connectionCount(), 1);
+}
+
+// The reminder tick the running shop holds: with reminders on, a window around now and a debtor
+// over the minimum, one tick reminds her at the cloud and stamps the day; the next one finds the
+// day done. Both land in the run history.
+TEST_P(RoadTest, TheReminderTickRemindsADebtorOnceADay) {
+    RoadDriver app;
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.registerShop(kShop));
+    DebtReminderTick* tick = app.root().debtReminderTick();
+    ASSERT_NE(tick, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tick->isRunning(); }, 10000));
+
+    CustomerEntity debtor;
+    debtor.id = QStringLiteral("road-debtor");
+    debtor.name = QStringLiteral("Ayşe Borçlu");
+    debtor.phone = QStringLiteral("0544 333 22 11");
+    app.container().read(customerRepositoryProvider)->create(debtor);
+    const std::shared_ptr<CustomersController> customers = app.container().read(customersControllerProvider.notifier);
+    runTask(customers->recordManualDebt(debtor.id, QStringLiteral("Veresiye"), MoneyCents{15000}));
+    ASSERT_LT(app.container().read(customerRepositoryProvider)->getBalance(debtor.id), -149.99);
+
+    Settings settings = app.container().read(settingsRepositoryProvider)->getSettings();
+    const QTime now = QTime::currentTime();
+    settings.smsAutoDebtReminderEnabled = true;
+    settings.autoDebtReminderChannel = QStringLiteral("whatsapp");
+    settings.smsAutoDebtReminderMinAmount = 100;
+    settings.smsAutoDebtReminderDays = 0;
+    settings.autoDebtReminderStartMinute = std::max(0, now.hour() * 60 + now.minute() - 60);
+    settings.autoDebtReminderEndMinute = std::min(1439, now.hour() * 60 + now.minute() + 60);
+    ASSERT_TRUE(runTask(app.container().read(settingsNotifierProvider.notifier)->updateSettings(settings)));
+    // The cloud keeps the events it took in its data file.
+    const auto reminded = [&] {
+        SqliteConnection file(cloudFile(), SqliteConnection::OpenMode::ReadOnly);
+        file.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+        const std::optional<SqliteRow> row =
+            file.queryOne(QStringLiteral("SELECT body FROM cloud_state WHERE part = 'cloud'"));
+        int count = 0;
+        if (!row) return count;
+        for (const Json& event : parseJson(row->textOr(QStringLiteral("body"))).value("whatsapp_events", Json::array())) {
+            if (jsonString(event, "event_key") == QLatin1String("balance_reminder")) ++count;
+        }
+        return count;
+    };
+
+    runTask(tick->tick());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reminded() > 0; }, 15000)) << "no reminder reached the cloud";
+    const std::optional<Timestamp> lastRun = app.container().read(settingsRepositoryProvider)->getSettings().autoDebtReminderLastRun;
+    ASSERT_TRUE(lastRun);
+    EXPECT_EQ(lastRun->toLocalDate(), SystemClock::instance().now().toLocalDate());
+
+    runTask(tick->tick());
+    QTest::qWait(200);
+    EXPECT_EQ(reminded(), 1);
+    const DebtReminderRunLog log(app.container().read(sharedPreferencesProvider));
+    ASSERT_TRUE(log.readLastCheck());
+    EXPECT_EQ(log.readLastCheck()->status, DebtReminderRunStatus::alreadyDone);
+    const std::vector<DebtReminderRunRecord> history = log.readHistory();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.front().status, DebtReminderRunStatus::sent);
+    EXPECT_EQ(history.front().sent, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RoadTest, ::testing::Values(Engine::legacy, Engine::core), engineName);

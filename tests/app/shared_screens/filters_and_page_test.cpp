@@ -111,7 +111,8 @@ TEST_F(FiltersTest, EnterAppliesAndTheShowTaskEndsWhenTheSheetCloses) {
     int applied = 0;
     bool isDone = false;
     auto wait = [](QWidget* parent, int* count, bool* done) -> QCoro::Task<> {
-        co_await PosFilterSheet::show(sortChoices(), parent, [count] { ++*count; }, {});
+        const auto apply = [count] { ++*count; };
+        co_await PosFilterSheet::show(sortChoices(), parent, apply, {});
         *done = true;
     };
     QCoro::Task<> task = wait(&window, &applied, &isDone);

@@ -1,6 +1,8 @@
 #include "providers/gib_invoice_providers.h"
 #include "providers/app_composition_root.h"
 
+#include "presentation/controllers/debt_reminder_tick.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLabel>
@@ -206,6 +208,10 @@ void AppCompositionRoot::startAuthSession() {
         cleanup->registerPerUserProvider(*list);
     }
     salesFlowCleanup_ = registerSalesFlowSessionCleanup(container, *cleanup);
+}
+
+DebtReminderTick* AppCompositionRoot::debtReminderTick() const {
+    return static_cast<DebtReminderTick*>(debtReminderTick_.data());
 }
 
 MyApp* AppCompositionRoot::frame() const { return app_.data(); }
@@ -426,7 +432,9 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
                                    self->noticeHandler_ = self->container_->listen(
                                        smsNotificationHandlerProvider,
                                        [](const std::shared_ptr<SmsNotificationHandler>&) {});
-                                   if (self->attemptContext_) startDebtReminderTick(*self->container_, self->attemptContext_.get());
+                                   if (self->attemptContext_) {
+                                       self->debtReminderTick_ = startDebtReminderTick(*self->container_, self->attemptContext_.get());
+                                   }
                                });
                            },
                            false};

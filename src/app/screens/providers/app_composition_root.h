@@ -18,6 +18,8 @@ class QWidget;
 
 namespace korvala {
 
+class DebtReminderTick;
+
 class AppStartNotifier;
 class BinaryMessenger;
 class ApplicationResumeWatcher;
@@ -63,6 +65,8 @@ public:
     bool wasCrashDetected() const { return crashMarker_.wasCrashDetected(); }
     // The diagnostics in their order; each step reads the root container.
     std::vector<DiagnosticsStep> diagnosticsSteps();
+    // The debt reminder tick of this container; null before the warm-up or after a failure.
+    DebtReminderTick* debtReminderTick() const;
     // Runs when the diagnostics allow the first route; by default the router starts.
     void setFirstRoute(std::function<void()> firstRoute) { firstRoute_ = std::move(firstRoute); }
 
@@ -101,6 +105,7 @@ private:
     ListenerSubscription salesFlowCleanup_;
     // Keeps the customer notice handler built while the container lives.
     ListenerSubscription noticeHandler_;
+    QPointer<QObject> debtReminderTick_;
     std::function<void()> firstRoute_;
     DiagnosticsLog diagnosticsLog_;
     bool isCrashMarkerWritten_ = false;

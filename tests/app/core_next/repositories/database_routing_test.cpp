@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "infrastructure/repositories/sqlite_report_repository.h"
+
 #include <QFile>
 
 #include "../core_database_test_support.h"
@@ -7,9 +9,12 @@
 #include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
 #include "infrastructure/repositories/end_of_day_repository.h"
 #include "platform/errors.h"
+#include "platform/shared_preferences.h"
 #include "platform/sleeper.h"
 #include "platform/state/provider_container.h"
 #include "providers/core_next_providers.h"
+#include "providers/end_of_day_providers.h"
+#include "providers/shared_preferences_providers.h"
 
 namespace korvala::testing {
 namespace {
@@ -248,11 +253,25 @@ TEST_F(RepositoryOverridesTest, TheEndOfDayReadsRunOnTheCoreFile) {
         "INSERT INTO sales (id, receipt_no, subtotal_cents, total_cents, paid_cents, created_at) VALUES ('s1', 'R-1', 2500, "
         "2500, 2500, ?)"),
         {Timestamp::fromLocal(2025, 3, 10, 12).epochMilliseconds()});
-    ProviderContainer container(DualDatabaseRoutingCoordinator::createRepositoryOverrides(database, false));
+    auto preferences = std::make_shared<SharedPreferences>(file(QStringLiteral("shared_preferences.json")));
+    ASSERT_TRUE(preferences->setString(QStringLiteral("installation_id"), QStringLiteral("kasa-2")));
+    std::vector<ProviderOverride> overrides = DualDatabaseRoutingCoordinator::createRepositoryOverrides(database, false);
+    overrides.push_back(sharedPreferencesProvider.overrideWith([preferences](Ref&) { return preferences; }));
+    ProviderContainer container(std::move(overrides));
     const auto endOfDay = container.read(coreNextEndOfDayRepositoryProvider);
     ASSERT_TRUE(endOfDay);
     EXPECT_TRUE(endOfDay->isCoreNextSchema());
     EXPECT_EQ(endOfDay->fetchTotals(QStringLiteral("2025-03-10")).revenue.value(), 2500);
+    // The drawer's counts carry this computer's terminal.
+    EXPECT_EQ(endOfDay->countIdOf(QStringLiteral("2025-03-10")), QStringLiteral("count_kasa-2_2025-03-10"));
+    // The shop's provider hands out the same repository once the routing filled the slot.
+    EXPECT_EQ(container.read(endOfDayRepositoryProvider), endOfDay);
+    const auto report = container.read(endOfDayReportProvider.of(QDate(2025, 3, 10)));
+    ASSERT_TRUE(report && report->value()) << (report ? report->errorMessage().toStdString() : std::string());
+    EXPECT_EQ(report->value()->grossTotal.value(), 2500);
+    const auto reports = container.read(coreNextReportRepositoryProvider);
+    ASSERT_TRUE(reports);
+    EXPECT_EQ(reports->getSummary(DateRange::custom(QDate(2025, 3, 10), QDate(2025, 3, 10))).totalRevenue.value(), 2500);
 }
 
 TEST_F(RepositoryOverridesTest, ReplacingTheActiveDatabaseRebuildsEveryCoreRepository) {

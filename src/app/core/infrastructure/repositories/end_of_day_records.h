@@ -115,4 +115,88 @@ struct TotalsRaw {
     MoneyCents discount;
 };
 
+// One cash expense taken out of the drawer; `createdAt` is the stored time as text.
+struct CashExpenseItem {
+    QString id;
+    MoneyCents amount;
+    QString category;
+    QString description;
+    QString createdAt;
+
+    bool operator==(const CashExpenseItem&) const = default;
+};
+
+struct DailyExpensesResult {
+    MoneyCents total;
+    std::vector<CashExpenseItem> items;  // newest first
+};
+
+// The day's count row as the report reads it: no counted figure for an opening-only row.
+struct SavedCashCount {
+    MoneyCents opening;
+    std::optional<MoneyCents> counted;
+
+    bool operator==(const SavedCashCount&) const = default;
+};
+
+struct PaymentTypeLine {
+    QString label;
+    int count = 0;
+    MoneyCents amount;
+    std::optional<QString> note;
+
+    bool operator==(const PaymentTypeLine&) const = default;
+};
+
+// The drawer arithmetic of the day.
+struct CashFlowSummary {
+    MoneyCents openingCash;
+    MoneyCents cashSales;
+    MoneyCents orderDepositCash;
+    MoneyCents orderCollectionCash;
+    MoneyCents accountCollectionCash;
+    MoneyCents cashRefunds;
+    MoneyCents accountRefunds;  // shown only: that money never left the drawer
+    MoneyCents expensesTotal;
+    MoneyCents cardSales;
+    MoneyCents orderDepositCard;
+    MoneyCents orderCollectionCard;
+    MoneyCents accountCollectionCard;
+    MoneyCents cardRefunds;
+    std::vector<CollectionDetailLine> collectionEntries;
+    std::vector<CashExpenseItem> expenseItems;
+    std::optional<MoneyCents> actualCash;
+
+    MoneyCents expectedCash() const {
+        return openingCash + cashSales + orderDepositCash + orderCollectionCash + accountCollectionCash - cashRefunds -
+               expensesTotal;
+    }
+    // Never below 0: card refunds beyond the day's card takings do not make the terminal owe.
+    MoneyCents totalPosCard() const {
+        const MoneyCents total =
+            cardSales + orderDepositCard + orderCollectionCard + accountCollectionCard - cardRefunds;
+        return total.isNegative() ? MoneyCents::zero : total;
+    }
+};
+
+struct ReceivablesSummary {
+    MoneyCents newDebt;         // opened on the day by counter sales and deliveries
+    MoneyCents collectedToday;  // collected on customers' accounts
+    MoneyCents totalReceivables;
+};
+
+struct EndOfDayReport {
+    Timestamp date;  // local midnight at the start of the day
+    MoneyCents orderDeliveryTotal;
+    MoneyCents grossTotal;
+    MoneyCents discountTotal;
+    MoneyCents refundTotal;
+    std::vector<PaymentTypeLine> paymentTypeLines;
+    std::vector<SaleDetailLine> saleLines;
+    OrderBreakdown orderBreakdown;
+    CashFlowSummary cashFlow;
+    ReceivablesSummary receivables;
+    std::vector<DailyMovementLine> movements;  // newest first
+};
+
 }  // namespace korvala

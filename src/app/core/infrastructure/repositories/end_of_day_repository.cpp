@@ -8,6 +8,7 @@
 #include "infrastructure/repositories/end_of_day_sql.h"
 #include "infrastructure/repositories/end_of_day_words.h"
 #include "platform/errors.h"
+#include "platform/sqlite.h"
 
 namespace korvala {
 
@@ -65,12 +66,16 @@ std::optional<DayBounds> DayBounds::of(const QString& dayKey) {
     return of(day);
 }
 
-DayBounds DayBounds::of(QDate day) {
+DayBounds DayBounds::of(QDate day) { return spanning(day, day); }
+
+DayBounds DayBounds::spanning(QDate first, QDate last) {
+    // Backwards days meet nothing: the end is pulled to the start.
+    const QDate after = last < first ? first : last.addDays(1);
     DayBounds bounds;
-    bounds.dayKey = day.toString(QStringLiteral("yyyy-MM-dd"));
-    bounds.nextKey = day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
-    const Timestamp start = core_repo::localMidnight(day);
-    const Timestamp end = core_repo::localMidnight(day.addDays(1));
+    bounds.dayKey = first.toString(QStringLiteral("yyyy-MM-dd"));
+    bounds.nextKey = after.toString(QStringLiteral("yyyy-MM-dd"));
+    const Timestamp start = core_repo::localMidnight(first);
+    const Timestamp end = core_repo::localMidnight(after);
     bounds.startMs = start.epochMilliseconds();
     bounds.endMs = end.epochMilliseconds();
     bounds.startUtc = utcText(start);
@@ -82,15 +87,18 @@ QString DayBounds::filter(const QString& column, DbArguments& arguments) const {
     // Each form is a range over the column itself, so an index on it serves all three. The
     // residual tests keep the answer that of sqlDate: an integer only as milliseconds, a text
     // ending in "Z" only as UTC, any other text by its first ten characters.
-    arguments.insert(arguments.end(), {startMs, endMs, startUtc, endUtc, dayKey, nextKey, dayKey});
+    arguments.insert(arguments.end(), {startMs, endMs, startUtc, endUtc, dayKey, nextKey, dayKey, nextKey});
     return QStringLiteral(
                "((%1 >= ? AND %1 < ? AND typeof(%1) = 'integer')"
                " OR (%1 >= ? AND %1 < ? AND typeof(%1) = 'text' AND %1 LIKE '%Z')"
-               " OR (%1 >= ? AND %1 < ? AND typeof(%1) = 'text' AND %1 NOT LIKE '%Z' AND substr(%1, 1, 10) = ?))")
+               " OR (%1 >= ? AND %1 < ? AND typeof(%1) = 'text' AND %1 NOT LIKE '%Z' AND substr(%1, 1, 10) >= ? "
+               "AND substr(%1, 1, 10) < ?))")
         .arg(column);
 }
 
-EndOfDayRepository::EndOfDayRepository(DbGateway& gateway) : gateway_(gateway) {}
+EndOfDayRepository::EndOfDayRepository(DbGateway& gateway, std::shared_ptr<SharedPreferences> preferences,
+                                       const Clock& clock)
+    : gateway_(gateway), preferences_(std::move(preferences)), clock_(clock) {}
 
 bool EndOfDayRepository::isCoreNextSchema() {
     if (coreSchema_) return *coreSchema_;
@@ -129,62 +137,82 @@ SalesDataResult EndOfDayRepository::fetchDirectSales(const QString& dayKey) {
 SalesDataResult EndOfDayRepository::legacyDirectSales(const DayBounds& day) {
     DbArguments arguments;
     const QString where = legacyCounterSaleFilter(day, arguments);
-    const DbRows rows = gateway_.rawQuery(
+    std::optional<Timestamp> now;  // asked once, and only for a time that does not read
+    SalesDataResult result;
+    // Columns by position: a busy day's thousand rows are read without a row record each.
+    gateway_.rawQueryEach(
         QStringLiteral("SELECT s.id, COALESCE(c.name, '%1') AS customer_name, s.total_amount, s.paid_amount, "
                        "LOWER(COALESCE(s.payment_method, 'cash')) AS method, "
                        "(SELECT ft.metadata FROM financial_transactions ft WHERE ft.reference_id = s.id "
                        "AND ft.type = 'sale' LIMIT 1) AS metadata, s.created_at "
                        "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id WHERE %2 ORDER BY s.created_at DESC")
             .arg(kGeneralCustomer, where),
-        arguments);
-    const Timestamp now = SystemClock::instance().now();
-    SalesDataResult result;
-    for (const SqliteRow& row : rows) {
-        SaleDetailLine line;
-        line.id = textOf(row.value(QStringLiteral("id")));
-        line.partyName = textOf(row.value(QStringLiteral("customer_name")), kGeneralCustomer);
-        line.total = legacyCents(row.value(QStringLiteral("total_amount")));
-        line.paymentMethod = textOf(row.value(QStringLiteral("method")), QStringLiteral("cash"));
-        line.createdAt = storedTime(row.value(QStringLiteral("created_at")), now);
-        const MoneyCents paid = legacyCents(row.value(QStringLiteral("paid_amount")));
-        SaleParts parts;
-        SaleClass saleClass = SaleClass::debt;
-        const QString& method = line.paymentMethod;
-        if (isCashWord(method)) {
-            saleClass = SaleClass::cash;
-            parts.cash = line.total;
-        } else if (isCardWord(method)) {
-            saleClass = SaleClass::card;
-            parts.card = line.total;
-        } else if (method == QLatin1String("karma") || method == QLatin1String("mixed")) {
-            saleClass = SaleClass::mixed;
-            const PaymentBreakdown breakdown = readPaymentBreakdown(optionalText(row.value(QStringLiteral("metadata"))));
-            parts = {breakdown.cash, breakdown.card, breakdown.debt};
-            if (parts.cash == MoneyCents::zero && parts.card == MoneyCents::zero && parts.debt == MoneyCents::zero) {
-                parts.debt = atLeastZero(line.total - paid);
-                parts.cash = paid;
+        arguments, [&](const SqliteStatement& row) {
+            SaleDetailLine line;
+            line.id = textOf(row.columnValue(0));
+            line.partyName = textOf(row.columnValue(1), kGeneralCustomer);
+            line.total = legacyCents(row.columnValue(2));
+            line.paymentMethod = textOf(row.columnValue(4), QStringLiteral("cash"));
+            if (const auto at = storedTime(row.columnValue(6))) {
+                line.createdAt = *at;
+            } else {
+                if (!now) now = clock_.now();
+                line.createdAt = *now;
             }
-        } else {
-            parts.debt = line.total;
-        }
-        addSale(result, saleClass, parts, line.total, line.total);
-        line.cashPart = parts.cash;
-        line.cardPart = parts.card;
-        line.debtPart = parts.debt;
-        result.lines.push_back(std::move(line));
-    }
+            const MoneyCents paid = legacyCents(row.columnValue(3));
+            SaleParts parts;
+            SaleClass saleClass = SaleClass::debt;
+            const QString& method = line.paymentMethod;
+            if (isCashWord(method)) {
+                saleClass = SaleClass::cash;
+                parts.cash = line.total;
+            } else if (isCardWord(method)) {
+                saleClass = SaleClass::card;
+                parts.card = line.total;
+            } else if (method == QLatin1String("karma") || method == QLatin1String("mixed")) {
+                saleClass = SaleClass::mixed;
+                const PaymentBreakdown breakdown = readPaymentBreakdown(optionalText(row.columnValue(5)));
+                parts = {breakdown.cash, breakdown.card, breakdown.debt};
+                if (parts.cash == MoneyCents::zero && parts.card == MoneyCents::zero && parts.debt == MoneyCents::zero) {
+                    parts.debt = atLeastZero(line.total - paid);
+                    parts.cash = paid;
+                }
+            } else {
+                parts.debt = line.total;
+            }
+            addSale(result, saleClass, parts, line.total, line.total);
+            line.cashPart = parts.cash;
+            line.cardPart = parts.card;
+            line.debtPart = parts.debt;
+            result.lines.push_back(std::move(line));
+        });
     return result;
 }
 
 SalesDataResult EndOfDayRepository::coreDirectSales(const DayBounds& day) {
     DbArguments arguments;
     const QString where = coreCounterSaleFilter(day, arguments);
-    const DbRows rows = gateway_.rawQuery(
+    struct SaleRow {
+        QString id;
+        QString party;
+        MoneyCents total;
+        MoneyCents paid;
+        std::optional<MoneyCents> debt;
+        SqliteValue createdAt;
+    };
+    // Columns by position: a busy day's thousand rows are read without a row record each.
+    std::vector<SaleRow> rows;
+    gateway_.rawQueryEach(
         QStringLiteral("SELECT s.id, COALESCE(c.name, '%1') AS customer_name, s.total_cents, s.paid_cents, s.debt_cents, "
                        "s.created_at FROM sales s LEFT JOIN customers c ON c.id = s.customer_id WHERE %2 "
                        "ORDER BY s.created_at DESC")
             .arg(kGeneralCustomer, where),
-        arguments);
+        arguments, [&rows](const SqliteStatement& row) {
+            rows.push_back({textOf(row.columnValue(0)), textOf(row.columnValue(1), kGeneralCustomer), coreCents(row.columnValue(2)),
+                            coreCents(row.columnValue(3)),
+                            row.isNull(4) ? std::nullopt : std::optional<MoneyCents>(coreCents(row.columnValue(4))),
+                            row.columnValue(5)});
+        });
 
     QHash<QString, std::vector<std::pair<QString, MoneyCents>>> payments;
     for (std::size_t first = 0; first < rows.size(); first += kIdsPerStatement) {
@@ -192,30 +220,33 @@ SalesDataResult EndOfDayRepository::coreDirectSales(const DayBounds& day) {
         DbArguments ids;
         QStringList marks;
         for (std::size_t i = first; i < last; ++i) {
-            ids.push_back(textOf(rows[i].value(QStringLiteral("id"))));
+            ids.push_back(rows[i].id);
             marks.append(QStringLiteral("?"));
         }
-        for (const SqliteRow& payment : gateway_.rawQuery(
-                 QStringLiteral("SELECT sale_id, payment_type, amount_cents FROM sale_payments WHERE sale_id IN (%1)")
-                     .arg(marks.join(QLatin1Char(','))),
-                 ids)) {
-            payments[textOf(payment.value(QStringLiteral("sale_id")))].emplace_back(
-                textOf(payment.value(QStringLiteral("payment_type"))).toLower(),
-                coreCents(payment.value(QStringLiteral("amount_cents"))));
-        }
+        gateway_.rawQueryEach(
+            QStringLiteral("SELECT sale_id, payment_type, amount_cents FROM sale_payments WHERE sale_id IN (%1)")
+                .arg(marks.join(QLatin1Char(','))),
+            ids, [&payments](const SqliteStatement& payment) {
+                payments[textOf(payment.columnValue(0))].emplace_back(textOf(payment.columnValue(1)).toLower(),
+                                                                      coreCents(payment.columnValue(2)));
+            });
     }
 
-    const Timestamp now = SystemClock::instance().now();
+    std::optional<Timestamp> now;  // asked once, and only for a time that does not read
     SalesDataResult result;
-    for (const SqliteRow& row : rows) {
+    for (SaleRow& row : rows) {
         SaleDetailLine line;
-        line.id = textOf(row.value(QStringLiteral("id")));
-        line.partyName = textOf(row.value(QStringLiteral("customer_name")), kGeneralCustomer);
-        line.total = coreCents(row.value(QStringLiteral("total_cents")));
-        line.createdAt = storedTime(row.value(QStringLiteral("created_at")), now);
-        const MoneyCents paid = coreCents(row.value(QStringLiteral("paid_cents")));
-        const MoneyCents debt = row.isNull(QStringLiteral("debt_cents")) ? atLeastZero(line.total - paid)
-                                                                          : coreCents(row.value(QStringLiteral("debt_cents")));
+        line.id = std::move(row.id);
+        line.partyName = std::move(row.party);
+        line.total = row.total;
+        if (const auto at = storedTime(row.createdAt)) {
+            line.createdAt = *at;
+        } else {
+            if (!now) now = clock_.now();
+            line.createdAt = *now;
+        }
+        const MoneyCents paid = row.paid;
+        const MoneyCents debt = row.debt ? *row.debt : atLeastZero(line.total - paid);
         SaleParts parts;
         SaleClass saleClass = SaleClass::cash;
         MoneyCents counted = line.total;
@@ -405,6 +436,170 @@ void EndOfDayRepository::coreOrderPayments(const DayBounds& day, DeliveredOrderL
             order.cashToday = order.cashToday + amount;
         }
     }
+}
+
+}  // namespace korvala
+
+namespace korvala {
+
+using namespace end_of_day;
+
+namespace {
+
+// "12.50": report texts carry a decimal point, not the Turkish display form.
+QString twoDecimals(MoneyCents amount) {
+    const std::int64_t cents = amount.value();
+    const std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+    return QStringLiteral("%1%2.%3")
+        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QString> joinedParts(const std::vector<std::pair<const char*, MoneyCents>>& parts) {
+    QStringList shown;
+    for (const auto& [label, amount] : parts) {
+        if (isSomething(amount)) shown.append(QString::fromUtf8(label) + QStringLiteral(" ₺") + twoDecimals(amount));
+    }
+    if (shown.isEmpty()) return std::nullopt;
+    return shown.join(QStringLiteral(" • "));
+}
+
+std::vector<PaymentTypeLine> paymentTypeLines(const SalesDataResult& sales) {
+    const bool mixed = sales.mixedCount >= 1;
+    const auto share = [mixed](const char* what, MoneyCents amount) -> std::optional<QString> {
+        if (!mixed) return std::nullopt;
+        return QStringLiteral("Karma satış %1 payı (₺%2) dahil").arg(QString::fromUtf8(what), twoDecimals(amount));
+    };
+    std::vector<PaymentTypeLine> lines{
+        {QStringLiteral("Nakit Satış"), sales.cashCount, sales.cashAmount, share("nakit", sales.mixedCash)},
+        {QStringLiteral("Kredi Kartı"), sales.cardCount, sales.cardAmount, share("kart", sales.mixedCard)},
+        {QStringLiteral("Vadeli (Açık Hesap)"), sales.debtCount, sales.debtAmount, share("vadeli", sales.mixedDebt)},
+    };
+    if (mixed) {
+        lines.push_back({QStringLiteral("Karma Satışlar (Bilgi)"), sales.mixedCount, sales.mixedTotal,
+                         QStringLiteral("₺%1 Nakit + ₺%2 Kart + ₺%3 Vadeli")
+                             .arg(twoDecimals(sales.mixedCash), twoDecimals(sales.mixedCard), twoDecimals(sales.mixedDebt))});
+    }
+    return lines;
+}
+
+DailyMovementLine saleMovement(const SaleDetailLine& sale) {
+    return {sale.id,
+            QStringLiteral("sale"),
+            QStringLiteral("Tezgah Satışı"),
+            sale.partyName,
+            sale.total,
+            sale.paymentMethod,
+            isSomething(sale.cashPart + sale.cardPart) ? QStringLiteral("in") : QStringLiteral("debt"),
+            joinedParts({{"Nakit", sale.cashPart}, {"Kart", sale.cardPart}, {"Vadeli", sale.debtPart}}),
+            sale.createdAt};
+}
+
+DailyMovementLine orderMovement(const DeliveredOrderLine& order, Timestamp reportDate) {
+    const bool cash = order.cashToday > MoneyCents::zero;
+    const bool card = order.cardToday > MoneyCents::zero;
+    QString method = QStringLiteral("veresiye");
+    if (cash && card) method = QStringLiteral("karma");
+    else if (card) method = QStringLiteral("card");
+    else if (cash) method = QStringLiteral("cash");
+    QString direction = QStringLiteral("in");
+    if (!isSomething(order.cashToday + order.cardToday) && isSomething(order.openDebt)) direction = QStringLiteral("debt");
+    const QString number = order.orderNo.trimmed();
+    return {order.id,
+            QStringLiteral("order_delivery"),
+            number.isEmpty() ? QStringLiteral("Sipariş Teslimatı") : QStringLiteral("Sipariş Teslimatı (%1)").arg(number),
+            order.partyName,
+            order.total,
+            method,
+            direction,
+            joinedParts({{"Kapora", order.priorPaid}, {"Nakit", order.cashToday}, {"Kart", order.cardToday},
+                         {"Vadeli", order.openDebt}}),
+            order.deliveredAt.value_or(reportDate)};
+}
+
+DailyMovementLine expenseMovement(const CashExpenseItem& expense, Timestamp reportDate) {
+    std::optional<QString> detail;
+    if (!expense.description.isEmpty()) detail = expense.description;
+    return {expense.id,
+            QStringLiteral("expense"),
+            expense.category.isEmpty() ? QStringLiteral("Kasa Gideri") : QStringLiteral("Kasa Gideri (%1)").arg(expense.category),
+            QStringLiteral("Kasa Çıkışı"),
+            expense.amount,
+            QStringLiteral("cash"),
+            QStringLiteral("out"),
+            std::move(detail),
+            Timestamp::parse(expense.createdAt).value_or(reportDate)};
+}
+
+}  // namespace
+
+EndOfDayReport EndOfDayRepository::getReport(QDate day) {
+    // A deferred transaction writes nothing and takes no write lock: it only pins the snapshot
+    // all the reads below see, whatever another connection commits meanwhile. The gateway's own
+    // read first: a file closed on purpose (a restore) must fail the report, not be reopened.
+    gateway_.rawQuery(QStringLiteral("SELECT 1"));
+    SqliteTransaction snapshot(gateway_.sqliteConnection(), SqliteTransaction::Mode::Deferred);
+    EndOfDayReport report = assembleReport(day);
+    snapshot.commit();
+    return report;
+}
+
+EndOfDayReport EndOfDayRepository::assembleReport(QDate day) {
+    const QString dayKey = DayBounds::of(day).dayKey;
+    const Timestamp reportDate = core_repo::localMidnight(day);
+    SalesDataResult sales = fetchDirectSales(dayKey);
+    OrderBreakdown orders = fetchOrderBreakdown(dayKey);
+    TransactionsDataResult transactions = fetchDailyTransactions(dayKey);
+    RefundDataResult refunds = fetchRefunds(dayKey);
+    const TotalsRaw totals = fetchTotals(dayKey);
+    DailyExpensesResult expenses = fetchDailyExpenses(dayKey);
+    const std::optional<SavedCashCount> saved = fetchSavedCashCount(dayKey);
+    const MoneyCents previousClosing = fetchPreviousDayClosingCash(dayKey);
+    const MoneyCents receivables = fetchTotalReceivables();
+
+    EndOfDayReport report;
+    report.date = reportDate;
+    report.orderDeliveryTotal = orders.deliveredTotal;
+    report.discountTotal = totals.discount;
+    report.grossTotal = totals.revenue + totals.discount + orders.deliveredTotal;
+    report.refundTotal = refunds.cashRefunds + refunds.cardRefunds + refunds.otherRefunds;
+    report.paymentTypeLines = paymentTypeLines(sales);
+
+    CashFlowSummary& flow = report.cashFlow;
+    // A saved row's opening stands even when it is 0.
+    flow.openingCash = saved ? saved->opening : previousClosing;
+    flow.cashSales = sales.cashAmount;
+    flow.orderDepositCash = transactions.orderDepositCash;
+    flow.orderCollectionCash = transactions.orderCollectionCash;
+    flow.accountCollectionCash = transactions.accountCollectionCash;
+    flow.cashRefunds = refunds.cashRefunds;
+    flow.accountRefunds = refunds.otherRefunds;
+    flow.expensesTotal = expenses.total;
+    flow.cardSales = sales.cardAmount;
+    flow.orderDepositCard = transactions.orderDepositCard;
+    flow.orderCollectionCard = transactions.orderCollectionCard;
+    flow.accountCollectionCard = transactions.accountCollectionCard;
+    flow.cardRefunds = refunds.cardRefunds;
+    flow.collectionEntries = transactions.collectionEntries;
+    flow.expenseItems = expenses.items;
+    flow.actualCash = saved ? saved->counted : std::nullopt;
+
+    report.receivables = {orders.openDebt + sales.debtAmount,
+                          transactions.accountCollectionCash + transactions.accountCollectionCard, receivables};
+
+    std::vector<DailyMovementLine>& movements = report.movements;
+    for (const SaleDetailLine& line : sales.lines) movements.push_back(saleMovement(line));
+    for (const DeliveredOrderLine& order : orders.deliveredOrders) movements.push_back(orderMovement(order, reportDate));
+    for (DailyMovementLine& line : transactions.movements) movements.push_back(std::move(line));
+    for (const CashExpenseItem& expense : expenses.items) movements.push_back(expenseMovement(expense, reportDate));
+    for (DailyMovementLine& line : refunds.movements) movements.push_back(std::move(line));
+    std::stable_sort(movements.begin(), movements.end(),
+                     [](const DailyMovementLine& a, const DailyMovementLine& b) { return a.createdAt > b.createdAt; });
+
+    report.saleLines = std::move(sales.lines);
+    report.orderBreakdown = std::move(orders);
+    return report;
 }
 
 }  // namespace korvala

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "infrastructure/database/db_executor.h"
@@ -10,12 +11,13 @@
 namespace korvala {
 
 class DbGateway;
+class SharedPreferences;
 
 // The bounds of one local day in the three forms times are stored in, converted once, so a
 // filter compares the stored column itself (and its `created_at` index serves it).
 struct DayBounds {
-    QString dayKey;    // "yyyy-MM-dd"
-    QString nextKey;   // the next day's key
+    QString dayKey;    // "yyyy-MM-dd" (of the first day)
+    QString nextKey;   // the key of the day after the last
     std::int64_t startMs = 0;
     std::int64_t endMs = 0;  // exclusive
     QString startUtc;  // "yyyy-MM-ddTHH:mm:ss" of the start instant in UTC
@@ -24,6 +26,8 @@ struct DayBounds {
     // None when the key is not a date.
     static std::optional<DayBounds> of(const QString& dayKey);
     static DayBounds of(QDate day);
+    // From the start of `first` to the end of `last`; empty when `first` lies after `last`.
+    static DayBounds spanning(QDate first, QDate last);
 
     // "(…)" true when `column` falls on the day, whichever form it holds; appends its values.
     QString filter(const QString& column, DbArguments& arguments) const;
@@ -31,11 +35,14 @@ struct DayBounds {
 
 // What happened in the shop on one local day, read from whichever database the gateway is on:
 // the legacy file (lira REAL, `financial_transactions`) or the core file (kuruş, `ledger_entries`,
-// `sale_payments`). Every statement binds its values. Reads only; the caller keeps them off the
-// UI thread when the day is large.
+// `sale_payments`). Every statement binds its values. The caller keeps the reads off the UI
+// thread when the day is large. The drawer writes (count, expenses) refuse to run during the
+// cut-over maintenance and queue their change for the other computers in the same transaction.
 class EndOfDayRepository {
 public:
-    explicit EndOfDayRepository(DbGateway& gateway);
+    // `preferences` names this computer's terminal; without it counts carry no terminal part.
+    explicit EndOfDayRepository(DbGateway& gateway, std::shared_ptr<SharedPreferences> preferences = nullptr,
+                                const Clock& clock = SystemClock::instance());
 
     // True on the core schema. Remembered once a probe saw the `sales` table.
     bool isCoreNextSchema();
@@ -54,6 +61,36 @@ public:
     // The day's customer-account movements (end_of_day_transactions_ops.cpp).
     TransactionsDataResult fetchDailyTransactions(const QString& dayKey);
 
+    // The closing report of the local day of `day`: every read in one read transaction, so the
+    // report shows one state of the file even while another connection writes.
+    EndOfDayReport getReport(QDate day);
+
+    // The drawer side (end_of_day_cash_ops.cpp). Absent `counted` saves an opening-only row.
+    // A legacy file keeps one count a day: a row of another terminal for the day refuses the
+    // save (StateError, nothing written).
+    void saveCashCount(std::optional<MoneyCents> counted, const QString& dayKey, MoneyCents expected, MoneyCents opening);
+    // Returns the expense's id: `expenseId` when given (an id already stored changes nothing),
+    // else a new one. The amount must be above 0; a blank category is "Genel".
+    QString addCashExpense(const QString& category, Timestamp at, const QString& description, MoneyCents amount,
+                           const QString& expenseId = {});
+    // An id that matches no row still queues the deletion.
+    void deleteCashExpense(const QString& expenseId);
+
+    // This terminal's count of the day, else the newest of any terminal; none without a row.
+    std::optional<SavedCashCount> fetchSavedCashCount(const QString& dayKey);
+    // The latest closing count before the day: this terminal's when it has one, else any terminal's.
+    MoneyCents fetchPreviousDayClosingCash(const QString& dayKey);
+    DailyExpensesResult fetchDailyExpenses(const QString& dayKey);
+    // What all live customers owe the shop now.
+    MoneyCents fetchTotalReceivables();
+
+    // This computer's terminal id from the preferences: the first present of "installation_id",
+    // "device_id", "terminal_id"; a present but empty value is none.
+    std::optional<QString> readTerminalId() const;
+    // "count_" + terminal + "_" + day, or "count_" + day without a terminal.
+    QString countIdOf(const QString& dayKey) const;
+    bool hasSyncOutboxTable();
+
 private:
     DayBounds boundsOf(const QString& dayKey) const;
     SalesDataResult legacyDirectSales(const DayBounds& day);
@@ -64,9 +101,14 @@ private:
     RefundDataResult coreRefunds(const DayBounds& day);
     TransactionsDataResult legacyTransactions(const DayBounds& day);
     TransactionsDataResult coreTransactions(const DayBounds& day);
+    void ensureCashTables();
+    EndOfDayReport assembleReport(QDate day);
 
     DbGateway& gateway_;
+    const std::shared_ptr<SharedPreferences> preferences_;
+    const Clock& clock_;
     std::optional<bool> coreSchema_;
+    std::optional<bool> outbox_;
 };
 
 }  // namespace korvala

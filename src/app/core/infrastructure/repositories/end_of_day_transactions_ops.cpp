@@ -53,7 +53,7 @@ TransactionsDataResult EndOfDayRepository::fetchDailyTransactions(const QString&
 }
 
 TransactionsDataResult EndOfDayRepository::coreTransactions(const DayBounds& day) {
-    const Timestamp now = SystemClock::instance().now();
+    const Timestamp now = clock_.now();
     TransactionsDataResult result;
     QSet<QString> handled;
     DbArguments arguments;
@@ -159,7 +159,9 @@ TransactionsDataResult EndOfDayRepository::coreTransactions(const DayBounds& day
 }
 
 TransactionsDataResult EndOfDayRepository::legacyTransactions(const DayBounds& day) {
-    const Timestamp now = SystemClock::instance().now();
+    // A row of a counter sale (referenced, no order) adds nothing below, whatever its type: the
+    // sales read counts it. Left out in SQL, the counter's own booking of every sale costs nothing.
+    const Timestamp now = clock_.now();
     TransactionsDataResult result;
     DbArguments arguments;
     const QString onDay = day.filter(QStringLiteral("ft.created_at"), arguments);
@@ -169,7 +171,8 @@ TransactionsDataResult EndOfDayRepository::legacyTransactions(const DayBounds& d
                             "ft.description, ft.metadata, ft.created_at, o.id AS is_order, s.id AS is_sale "
                             "FROM financial_transactions ft LEFT JOIN customers c ON c.id = ft.customer_id "
                             "LEFT JOIN orders o ON ft.reference_id = o.id LEFT JOIN sales s ON ft.reference_id = s.id "
-                            "WHERE COALESCE(ft.is_deleted, 0) = 0 AND %2 ORDER BY ft.created_at DESC")
+                            "WHERE COALESCE(ft.is_deleted, 0) = 0 AND (o.id IS NOT NULL OR s.id IS NULL) AND %2 "
+                            "ORDER BY ft.created_at DESC")
                  .arg(kAccountCustomer, onDay),
              arguments)) {
         const LedgerRow ledger = ledgerRowOf(row, now);

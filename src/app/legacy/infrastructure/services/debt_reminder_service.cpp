@@ -268,8 +268,10 @@ QCoro::Task<std::optional<DebtReminderResult>> DebtReminderService::runAutoDebtR
             co_return DebtReminderResult{};
         }
         const Clock* clock = c_.clock;
-        const DebtReminderResult result = co_await sendBulkReminders(
-            due, settings, [settings, clock] { return !isWithinSendWindow(settings, clock->now()); }, company);
+        // Made before the await: GCC 12 destroys a capturing lambda built inside an awaited
+        // expression twice, and this one holds the settings' strings.
+        std::function<bool()> isPastWindow = [settings, clock] { return !isWithinSendWindow(settings, clock->now()); };
+        const DebtReminderResult result = co_await sendBulkReminders(due, settings, std::move(isPastWindow), company);
         if (!alive) co_return result;
         const bool isSent = result.failed == 0 && result.deferred == 0;
         std::optional<QString> detail;

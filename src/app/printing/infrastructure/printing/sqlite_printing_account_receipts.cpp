@@ -77,23 +77,24 @@ QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueReport(QStrin
                                                                           Settings settings) {
     std::vector<Json> items;
     for (const CategoryRevenue& category : categories) {
-        const double unit = category.count == 0 ? 0.0 : category.totalAmount / category.count;
+        const double total = category.totalAmount.toLira();
+        const double unit = category.count == 0 ? 0.0 : total / category.count;
         items.push_back(Json{{"name", toStd(category.categoryName)},
                              {"product_name", toStd(category.categoryName)},
                              {"quantity", category.count},
                              {"unitPrice", unit},
                              {"unit_price", unit},
-                             {"total", category.totalAmount}});
+                             {"total", total}});
     }
     Json document{{"kind", "report"},
                   {"number", toStd(title + QStringLiteral(" RAPORU"))},
                   {"date", toStd(shortDate(clock_.now()))},
                   {"payment", toStd(periodLabel(summary.range.preset))},
-                  {"subtotal", summary.totalRevenue},
-                  {"total", summary.totalRevenue},
-                  {"paid", summary.totalCollected},
+                  {"subtotal", summary.totalRevenue.toLira()},
+                  {"total", summary.totalRevenue.toLira()},
+                  {"paid", summary.totalCollected.toLira()},
                   {"notes", toStd(QString::number(summary.totalSales) + QStringLiteral(" satış · Borç ") +
-                                  fixedText(summary.totalDebt, 2))}};
+                                  fixedText(summary.totalDebt.toLira(), 2))}};
     co_return co_await receipt(std::move(settings), std::move(document), std::move(items), std::nullopt);
 }
 

@@ -61,8 +61,10 @@ QCoro::Task<> DebtReminderTick::tick() {
         } else if (settings) {
             const std::shared_ptr<DebtReminderService> service = c.service();
             const auto store = c.storeLastRun;
-            co_await service->runAutoDebtReminderCheck([store](Settings stamped) { return storeStamp(store, stamped); },
-                                                       *settings);
+            // Made before the await: GCC 12 destroys a capturing lambda built inside an awaited
+            // expression twice.
+            DebtReminderService::SettingsUpdate stamp = [store](Settings stamped) { return storeStamp(store, stamped); };
+            co_await service->runAutoDebtReminderCheck(std::move(stamp), *settings);
         }
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());

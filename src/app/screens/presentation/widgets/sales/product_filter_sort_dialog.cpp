@@ -132,8 +132,9 @@ QCoro::Task<> ProductFilterSortDialog::show(QWidget* parent, Inputs inputs) {
     PosFilterSheetOptions options;
     options.clearLabel = QStringLiteral("Temizle");
     options.autoCloseOnClear = false;
-    co_await PosFilterSheet::show(dialog, parent, [dialog] { dialog->apply(); }, [dialog] { dialog->clear(); },
-                                  options);
+    const auto apply = [dialog] { dialog->apply(); };
+    const auto clear = [dialog] { dialog->clear(); };
+    co_await PosFilterSheet::show(dialog, parent, apply, clear, options);
 }
 
 void ProductFilterSortDialog::apply() {

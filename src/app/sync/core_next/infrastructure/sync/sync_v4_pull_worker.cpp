@@ -45,7 +45,8 @@ QCoro::Task<PullBatchResult> SyncV4PullWorker::pullSingleBatch() {
     const std::int64_t from = ingestion_.getSavedCursor();
     PullBatchResult result;
     result.cursor = from;
-    const auto answer = co_await fetchWithRetry<SyncPullResponseDto>([this, from] { return client_.pull(from); }, result);
+    const auto pull = [this, from] { return client_.pull(from); };
+    const auto answer = co_await fetchWithRetry<SyncPullResponseDto>(pull, result);
     if (!answer) co_return result;
     try {
         const PullIngestionResult ingested = ingestion_.ingestPull(*answer);

@@ -22,9 +22,11 @@
 #include "infrastructure/database/db_gateway_impl.h"
 #include "infrastructure/repositories/end_of_day_repository.h"
 #include "infrastructure/repositories/sqlite_invoice_repository.h"
+#include "infrastructure/repositories/sqlite_report_repository.h"
 #include "platform/errors.h"
 #include "providers/core_next_providers.h"
 #include "providers/event_providers.h"
+#include "providers/shared_preferences_providers.h"
 #include "providers/sync_providers.h"
 
 namespace korvala {
@@ -64,6 +66,23 @@ std::shared_ptr<Interface> onCoreGateway(const DatabasePtr& database, const std:
     };
     auto holder = std::make_shared<Holder>(database, events);
     return std::shared_ptr<Interface>(holder, &holder->repository);
+}
+
+// The end-of-day repository on the core connection; it also names this computer's terminal.
+std::shared_ptr<EndOfDayRepository> endOfDayOnCore(const DatabasePtr& database, const std::shared_ptr<EventPublisher>& events,
+                                                   std::shared_ptr<SharedPreferences> preferences) {
+    struct Holder {
+        Holder(const DatabasePtr& database, const std::shared_ptr<EventPublisher>& events,
+               std::shared_ptr<SharedPreferences> preferences)
+            : database(database), events(events), gateway(*database->targetDb(), *events),
+              repository(gateway, std::move(preferences)) {}
+        DatabasePtr database;
+        std::shared_ptr<EventPublisher> events;
+        DbGatewayImpl gateway;
+        EndOfDayRepository repository;
+    };
+    auto holder = std::make_shared<Holder>(database, events, std::move(preferences));
+    return std::shared_ptr<EndOfDayRepository>(holder, &holder->repository);
 }
 
 // Nobody is signed in until the session wiring binds its source.
@@ -189,14 +208,14 @@ std::vector<ProviderOverride> DualDatabaseRoutingCoordinator::createRepositoryOv
                                            [](const DatabasePtr& db, const std::shared_ptr<EventPublisher>& events) {
                                                return onCoreGateway<IGibInvoiceRepository, SqliteInvoiceRepository>(db, events);
                                            }));
-    overrides.push_back(onActiveWithEvents(coreNextEndOfDayRepositoryProvider, database,
+    overrides.push_back(coreNextEndOfDayRepositoryProvider.overrideWith([database](Ref& ref) -> std::shared_ptr<EndOfDayRepository> {
+        return endOfDayOnCore(activeDatabase(ref, database), ref.watch(eventPublisherProvider),
+                              ref.watch(sharedPreferencesProvider));
+    }));
+    overrides.push_back(onActiveWithEvents(coreNextReportRepositoryProvider, database,
                                            [](const DatabasePtr& db, const std::shared_ptr<EventPublisher>& events) {
-                                               return onCoreGateway<EndOfDayRepository, EndOfDayRepository>(db, events);
+                                               return onCoreGateway<SqliteReportRepository, SqliteReportRepository>(db, events);
                                            }));
-    // The report repository comes with its own subsystem; until it is linked the slot stays
-    // empty on the core database too.
-    overrides.push_back(onActive(coreNextReportRepositoryProvider, database,
-                                 [](const DatabasePtr&) -> std::shared_ptr<SqliteReportRepository> { return nullptr; }));
     overrides.push_back(onActive(coreNextDashboardRepositoryProvider, database,
                                  [](const DatabasePtr& db) -> std::shared_ptr<IDashboardRepository> {
                                      return CoreNextDashboardRepository::fromCoreAppDatabase(*db);

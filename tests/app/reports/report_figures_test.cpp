@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include "app/end_of_day/end_of_day_fixture.h"
+#include "infrastructure/repositories/sqlite_report_repository.h"
+
+namespace korvala::testing {
+namespace {
+
+// A few days of March 2025 on either file, asked for 10 to 12 March.
+class ReportFiguresTest : public EndOfDayTest {
+protected:
+    void SetUp() override {
+        EndOfDayTest::SetUp();
+        reports_ = std::make_unique<SqliteReportRepository>(*gateway_, clock_);
+    }
+    void TearDown() override {
+        reports_.reset();
+        EndOfDayTest::TearDown();
+    }
+    // Three sales, each stored in another time form, and three that stay out.
+    void sellThePeriod() {
+        addSale(sale(QStringLiteral("s1"), 20000, 20000).withMethod("cash").at(stored(local(10, 10), Form::millis)));
+        addSale(sale(QStringLiteral("s2"), 10000, 10000).withMethod("kart").at(stored(local(11, 0, 30), Form::utcText)));
+        addSale(sale(QStringLiteral("s3"), 5000, 0).withMethod("veresiye").at(stored(local(12, 23, 59), Form::localText)));
+        addSale(sale(QStringLiteral("s4"), 99900, 99900).withStatus("cancelled").at(stored(local(11, 9), Form::millis)));
+        addSale(sale(QStringLiteral("s5"), 7000, 7000).at(stored(local(9, 23, 59), Form::localText)));
+        addSale(sale(QStringLiteral("s6"), 7000, 7000).at(stored(local(13, 0, 0), Form::millis)));
+        if (core()) {
+            addPayment(QStringLiteral("s1"), QStringLiteral("cash"), 20000);
+            addPayment(QStringLiteral("s2"), QStringLiteral("creditCard"), 10000);
+        }
+    }
+    // Legacy sale times are text columns: a number there would be text, never milliseconds.
+    SqliteValue stored(Timestamp time, Form form) const {
+        return at(time, !core() && form == Form::millis ? Form::utcText : form);
+    }
+    static DateRange period() { return DateRange::custom(QDate(2025, 3, 10), QDate(2025, 3, 12)); }
+
+    // A debtor owing `balanceCents`, with sale debts of the given amounts and ages in days.
+    void owes(const QString& id, std::int64_t balanceCents, const std::vector<std::pair<std::int64_t, int>>& debts) {
+        const QString name = QStringLiteral("Borçlu ") + id;
+        if (core()) {
+            shop().execute(QStringLiteral("INSERT INTO customers (id, name, balance_cents, updated_at) VALUES (?, ?, ?, 0)"),
+                           {id, name, balanceCents});
+        } else {
+            shop().execute(QStringLiteral("INSERT INTO customers (id, name, balance, created_at, updated_at) VALUES (?, ?, ?, "
+                                          "'2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')"),
+                           {id, name, balanceCents / 100.0});
+        }
+        int n = 0;
+        for (const auto& [cents, ageDays] : debts) {
+            const Timestamp when = Timestamp::fromMicroseconds(clock_.now().microseconds() - std::int64_t(ageDays) * 86'400'000'000LL);
+            const QString entry = id + QStringLiteral("-d%1").arg(++n);
+            if (core()) {
+                shop().execute(QStringLiteral("INSERT INTO ledger_entries (id, customer_id, entry_type, amount_cents, "
+                                              "balance_after_cents, description, created_at) VALUES (?, ?, 'sale', ?, 0, '', ?)"),
+                               {entry, id, cents, when.epochMilliseconds()});
+            } else {
+                shop().execute(QStringLiteral("INSERT INTO financial_transactions (id, type, customer_id, amount, paid_amount, "
+                                              "debt_amount, created_at) VALUES (?, 'sale', ?, ?, 0, ?, ?)"),
+                               {entry, id, cents / 100.0, cents / 100.0, when.toLocalIso()});
+            }
+        }
+    }
+    static std::vector<std::int64_t> bucketsOf(const DebtAgingRow& row) {
+        return {row.days0to30.value(), row.days31to60.value(), row.days61to90.value(), row.over90Days.value()};
+    }
+
+    void product(const char* id, const char* category, int vat) {
+        if (core()) {
+            shop().execute(QStringLiteral("INSERT OR IGNORE INTO categories (id, name, updated_at) VALUES (?, ?, 0)"),
+                           {QStringLiteral("cat-") + QString::fromUtf8(category), QString::fromUtf8(category)});
+            shop().execute(QStringLiteral("INSERT INTO products (id, barcode, name, category_id, price_cents, vat_rate, updated_at) "
+                                          "VALUES (?, ?, ?, ?, 100, ?, 0)"),
+                           {QString::fromLatin1(id), QString::fromLatin1(id), QString::fromLatin1(id),
+                            QStringLiteral("cat-") + QString::fromUtf8(category), vat});
+        } else {
+            shop().execute(QStringLiteral("INSERT INTO products (id, name, price, quantity, category, vat, created_at, "
+                                          "updated_at) VALUES (?, ?, 1, 100, ?, ?, '2025-01-01T00:00:00.000', "
+                                          "'2025-01-01T00:00:00.000')"),
+                           {QString::fromLatin1(id), QString::fromLatin1(id), QString::fromUtf8(category), vat});
+        }
+    }
+    void line(const QString& saleId, const char* productId, std::int64_t cents, int vat) {
+        static int next = 0;
+        const QString id = QStringLiteral("line-%1").arg(++next);
+        if (core()) {
+            shop().execute(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, barcode, product_name, unit_price_cents, "
+                                          "quantity, vat_rate, total_cents) VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?)"),
+                           {id, saleId, QString::fromLatin1(productId), QString::fromLatin1(productId), QString::fromLatin1(productId),
+                            cents, vat, cents});
+        } else {
+            shop().execute(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, quantity, unit_price, subtotal, created_at) "
+                                          "VALUES (?, ?, ?, 1, ?, ?, '2025-03-10T10:00:00.000')"),
+                           {id, saleId, QString::fromLatin1(productId), cents / 100.0, cents / 100.0});
+        }
+    }
+    void deliveredOrder(const char* id, const char* productId, std::int64_t cents, Timestamp deliveredAt) {
+        if (core()) {
+            shop().execute(QStringLiteral("INSERT INTO orders (id, order_number, status, total_amount_cents, order_date, created_at, "
+                                          "updated_at, actual_delivery_date) VALUES (?, ?, 'delivered', ?, 0, 0, 0, ?)"),
+                           {QString::fromLatin1(id), QString::fromLatin1(id), cents, deliveredAt.epochMilliseconds()});
+            shop().execute(QStringLiteral("INSERT INTO order_items (id, order_id, product_id, product_name, unit_price_cents, "
+                                          "total_cents, created_at) VALUES (?, ?, ?, ?, ?, ?, 0)"),
+                           {QString::fromLatin1(id) + QStringLiteral("-1"), QString::fromLatin1(id), QString::fromLatin1(productId),
+                            QString::fromLatin1(productId), cents, cents});
+        } else {
+            shop().execute(QStringLiteral("INSERT INTO orders (id, order_number, status, total_amount, created_at, updated_at, "
+                                          "actual_delivery_date) VALUES (?, ?, 'delivered', ?, '2025-02-01T10:00:00.000', ?, ?)"),
+                           {QString::fromLatin1(id), QString::fromLatin1(id), cents / 100.0, deliveredAt.toLocalIso(),
+                            deliveredAt.toLocalIso()});
+            shop().execute(QStringLiteral("INSERT INTO order_items (id, order_id, product_id, quantity, unit_price, created_at) "
+                                          "VALUES (?, ?, ?, 1, ?, '2025-02-01T10:00:00.000')"),
+                           {QString::fromLatin1(id) + QStringLiteral("-1"), QString::fromLatin1(id), QString::fromLatin1(productId),
+                            cents / 100.0});
+        }
+    }
+
+    ManualClock clock_{Timestamp::fromLocal(2025, 3, 10, 12)};
+    std::unique_ptr<SqliteReportRepository> reports_;
+};
+
+TEST_P(ReportFiguresTest, APeriodsTotalsAreTheSameOnBothFiles) {
+    sellThePeriod();
+    const ReportSummary summary = reports_->getSummary(period());
+    EXPECT_EQ(summary.totalRevenue, MoneyCents(35000));
+    EXPECT_EQ(summary.totalSales, 3);
+    EXPECT_EQ(summary.totalCollected, MoneyCents(30000));
+    EXPECT_EQ(summary.cardCollected, MoneyCents(10000));
+    EXPECT_EQ(summary.cashCollected, MoneyCents(20000));
+    EXPECT_EQ(summary.totalDebt, MoneyCents(5000));
+    EXPECT_EQ(summary.averageBasket, MoneyCents(11667));
+    EXPECT_EQ(summary.range, period());
+
+    const std::vector<DailyRevenue> days = reports_->getDailyRevenue(period());
+    ASSERT_EQ(days.size(), 3u);
+    const std::vector<std::tuple<const char*, std::int64_t, int, std::int64_t>> expected{
+        {"2025-03-10", 20000, 1, 0}, {"2025-03-11", 10000, 1, 0}, {"2025-03-12", 5000, 1, 5000}};
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(days[i].date.toLocalIso().left(19), QString::fromLatin1(std::get<0>(expected[i])) + QStringLiteral("T00:00:00"));
+        EXPECT_EQ(days[i].totalAmount, MoneyCents(std::get<1>(expected[i])));
+        EXPECT_EQ(days[i].count, std::get<2>(expected[i]));
+        EXPECT_EQ(days[i].debt, MoneyCents(std::get<3>(expected[i])));
+    }
+}
+
+TEST_P(ReportFiguresTest, AnEmptyOrBackwardsPeriodIsZeros) {
+    sellThePeriod();
+    for (const DateRange& range : {DateRange::custom(QDate(2025, 2, 1), QDate(2025, 2, 28)),
+                                   DateRange::custom(QDate(2025, 3, 12), QDate(2025, 3, 10))}) {
+        const ReportSummary summary = reports_->getSummary(range);
+        EXPECT_EQ(summary.totalRevenue, MoneyCents::zero);
+        EXPECT_EQ(summary.totalSales, 0);
+        EXPECT_EQ(summary.averageBasket, MoneyCents::zero);
+        EXPECT_TRUE(reports_->getDailyRevenue(range).empty());
+    }
+}
+
+TEST_P(ReportFiguresTest, NewCustomersOfThePeriod) {
+    const QString column = core() ? QStringLiteral("updated_at") : QStringLiteral("created_at");
+    const auto add = [&](const char* id, SqliteValue when, int active) {
+        shop().execute(QStringLiteral("INSERT INTO customers (id, name, %1, is_active%2) VALUES (?, ?, ?, ?%3)")
+                           .arg(column, core() ? QString() : QStringLiteral(", updated_at"),
+                                core() ? QString() : QStringLiteral(", '2025-01-01T00:00:00.000'")),
+                       {QString::fromLatin1(id), QString::fromLatin1(id), std::move(when), active});
+    };
+    add("in", at(local(11, 8), core() ? Form::millis : Form::localText), 1);
+    add("inactive", at(local(11, 8), core() ? Form::millis : Form::localText), 0);
+    add("later", at(local(20, 8), core() ? Form::millis : Form::localText), 1);
+    EXPECT_EQ(reports_->getSummary(period()).newCustomers, 1);
+}
+
+// On the core file a refund stays in the money with its stored sign but is not a sale; the
+// legacy file keeps refunds out of the sales altogether.
+TEST_P(ReportFiguresTest, ARefundSaleInThePeriod) {
+    sellThePeriod();
+    addSale(sale(QStringLiteral("r1"), core() ? -5000 : 5000, core() ? -5000 : 5000)
+                .withStatus("refund")
+                .withReceipt("REF-s1")
+                .at(stored(local(11, 12), Form::millis)));
+    const ReportSummary summary = reports_->getSummary(period());
+    EXPECT_EQ(summary.totalSales, 3);
+    EXPECT_EQ(summary.totalRevenue, MoneyCents(core() ? 30000 : 35000));
+}
+
+// Once the ledger holds a sale of the period the legacy figures follow the ledger, and a day it
+// holds shows the ledger's figures; the other days keep the sales'.
+TEST_P(ReportFiguresTest, TheLegacyLedgerTellsTheDaysItHolds) {
+    if (core()) GTEST_SKIP() << "the core file has no ledger view";
+    addSale(sale(QStringLiteral("s1"), 20000, 15000)
+                .withMethod("karma")
+                .withMetadata(QStringLiteral(R"({"payment_breakdown":{"cash_applied":100,"card":50,"debt":50}})"))
+                .at(at(local(10, 10), Form::localText)));
+    addSale(sale(QStringLiteral("s2"), 10000, 10000).withMethod("cash").at(at(local(11, 10), Form::localText)));
+    const ReportSummary summary = reports_->getSummary(period());
+    EXPECT_EQ(summary.totalSales, 1) << "the ledger's one sale";
+    EXPECT_EQ(summary.totalRevenue, MoneyCents(20000));
+    EXPECT_EQ(summary.cardCollected, MoneyCents(5000)) << "the mixed sale's card part";
+    EXPECT_EQ(summary.cashCollected, summary.totalCollected - MoneyCents(5000));
+    const std::vector<DailyRevenue> days = reports_->getDailyRevenue(period());
+    ASSERT_EQ(days.size(), 2u);
+    EXPECT_EQ(days[0].totalAmount, MoneyCents(20000));
+    EXPECT_EQ(days[1].totalAmount, MoneyCents(10000));
+    EXPECT_EQ(days[1].count, 1);
+}
+
+// Core: the open debt is laid on the newest debits first, each part by its age; what the entries
+// do not explain is new.
+TEST_P(ReportFiguresTest, CoreDebtAgingLaysTheDebtOnTheNewestDebits) {
+    if (!core()) GTEST_SKIP() << "the legacy file ages by each sale's unpaid part";
+    owes(QStringLiteral("a"), -1000, {{600, 10}, {700, 40}});
+    owes(QStringLiteral("b"), -500, {});
+    owes(QStringLiteral("c"), -2000, {{300, 5}});
+    owes(QStringLiteral("edges"), -400, {{100, 30}, {100, 31}, {100, 90}, {100, 91}});
+    owes(QStringLiteral("paid"), 0, {{900, 3}});
+    const std::vector<DebtAgingRow> rows = reports_->getDebtAging();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].customerName, QStringLiteral("Borçlu c")) << "the largest debt first";
+    EXPECT_EQ(bucketsOf(rows[0]), (std::vector<std::int64_t>{2000, 0, 0, 0}));
+    EXPECT_EQ(bucketsOf(rows[1]), (std::vector<std::int64_t>{600, 400, 0, 0}));
+    EXPECT_EQ(bucketsOf(rows[2]), (std::vector<std::int64_t>{500, 0, 0, 0}));
+    EXPECT_EQ(bucketsOf(rows[3]), (std::vector<std::int64_t>{100, 100, 100, 100}));
+}
+
+// Legacy: each sale's unpaid part by its date; a debtor the ledger does not explain comes last
+// with the whole debt new, and a balance under a kuruş is no debt.
+TEST_P(ReportFiguresTest, LegacyDebtAgingBySaleDates) {
+    if (core()) GTEST_SKIP() << "the core file ages by its ledger entries";
+    owes(QStringLiteral("a"), -1300, {{600, 10}, {700, 40}});
+    owes(QStringLiteral("old"), -500, {{500, 120}});
+    owes(QStringLiteral("none"), -250, {});
+    owes(QStringLiteral("tiny"), 0, {});
+    shop().execute(QStringLiteral("UPDATE customers SET balance = -0.005 WHERE id = 'tiny'"));
+    const std::vector<DebtAgingRow> rows = reports_->getDebtAging();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].customerName, QStringLiteral("Borçlu old"));
+    EXPECT_EQ(bucketsOf(rows[0]), (std::vector<std::int64_t>{0, 0, 0, 500}));
+    EXPECT_EQ(bucketsOf(rows[1]), (std::vector<std::int64_t>{600, 700, 0, 0}));
+    EXPECT_EQ(rows[2].customerName, QStringLiteral("Borçlu none"));
+    EXPECT_EQ(bucketsOf(rows[2]), (std::vector<std::int64_t>{250, 0, 0, 0}));
+}
+
+// A discount spread over its sale's lines, a delivered order on its delivery day, and the VAT
+// base of each rate, alike on both files.
+TEST_P(ReportFiguresTest, CategoriesAndVatOfThePeriod) {
+    product("nut", "Kuruyemiş", 1);
+    product("tea", "Çay", 20);
+    addSale(sale(QStringLiteral("s1"), 20000, 20000).at(stored(local(10, 10), Form::millis)));
+    line(QStringLiteral("s1"), "nut", 15000, 1);
+    line(QStringLiteral("s1"), "tea", 5000, 20);
+    addSale(sale(QStringLiteral("s2"), 10000, 10000).withDiscount(2000).at(stored(local(11, 10), Form::millis)));
+    line(QStringLiteral("s2"), "nut", 12000, 1);
+    addSale(sale(QStringLiteral("out"), 9900, 9900).at(stored(local(20, 10), Form::millis)));
+    line(QStringLiteral("out"), "tea", 9900, 20);
+    deliveredOrder("o1", "nut", 3000, local(12, 9));
+    deliveredOrder("o2", "tea", 4000, local(25, 9));
+
+    const std::vector<CategoryRevenue> categories = reports_->getCategoryRevenue(period());
+    ASSERT_EQ(categories.size(), 2u);
+    EXPECT_EQ(categories[0].categoryName, QStringLiteral("Kuruyemiş"));
+    EXPECT_EQ(categories[0].totalAmount, MoneyCents(28000)) << "150 + 120 x 100/120 + the order's 30";
+    EXPECT_EQ(categories[0].count, 3);
+    EXPECT_EQ(categories[1].categoryName, QStringLiteral("Çay"));
+    EXPECT_EQ(categories[1].totalAmount, MoneyCents(5000));
+    EXPECT_NEAR(categories[0].sharePercent + categories[1].sharePercent, 100.0, 1e-9);
+    EXPECT_NEAR(categories[1].sharePercent, 100.0 * 50 / 330, 1e-9);
+
+    const std::vector<VatBreakdownRow> vat = reports_->getVatBreakdown(period());
+    ASSERT_EQ(vat.size(), 2u);
+    EXPECT_EQ(vat[0].vatRate, 1.0);
+    EXPECT_EQ(vat[0].taxableAmount, MoneyCents(24752)) << "250 over 1.01";
+    EXPECT_EQ(vat[0].vatAmount, MoneyCents(248));
+    EXPECT_EQ(vat[1].vatRate, 20.0);
+    EXPECT_EQ(vat[1].taxableAmount + vat[1].vatAmount, MoneyCents(5000));
+    EXPECT_EQ(vat[1].taxableAmount, MoneyCents(4167));
+}
+
+// Best sellers by revenue, a weighed product's grams counted in kilograms on the core file.
+TEST_P(ReportFiguresTest, TopProductsByRevenue) {
+    product("nut", "Kuruyemiş", 1);
+    product("tea", "Çay", 20);
+    product("gum", "", 20);
+    if (core()) shop().execute(QStringLiteral("UPDATE products SET sale_type = 'weighed', unit = 'kg' WHERE id = 'nut'"));
+    addSale(sale(QStringLiteral("s1"), 26000, 26000).at(stored(local(10, 10), Form::millis)));
+    line(QStringLiteral("s1"), "nut", 15000, 1);
+    line(QStringLiteral("s1"), "tea", 5000, 20);
+    line(QStringLiteral("s1"), "gum", 6000, 20);
+    if (core()) shop().execute(QStringLiteral("UPDATE sale_items SET quantity = 1500 WHERE product_id = 'nut'"));
+    else shop().execute(QStringLiteral("UPDATE sale_items SET quantity = 1.5 WHERE product_id = 'nut'"));
+    deliveredOrder("o1", "nut", 3000, local(12, 9));
+
+    const std::vector<ProductPerformance> top = reports_->getTopProducts(period(), 2);
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].productId, QStringLiteral("nut"));
+    EXPECT_EQ(top[0].revenue, MoneyCents(18000));
+    EXPECT_DOUBLE_EQ(top[0].quantitySold, 2.5) << "1.5 kg sold and 1 kg ordered";
+    EXPECT_EQ(top[0].category, QStringLiteral("Kuruyemiş"));
+    EXPECT_EQ(top[0].averagePrice, MoneyCents(9000));
+    EXPECT_EQ(top[1].productId, QStringLiteral("gum"));
+    EXPECT_EQ(top[1].category, QStringLiteral("Genel")) << "no category of its own";
+}
+
+TEST_P(ReportFiguresTest, ACoreRefundsLinesCountNegative) {
+    if (!core()) GTEST_SKIP() << "legacy refunds are not sales";
+    product("tea", "Çay", 20);
+    addSale(sale(QStringLiteral("s1"), 5000, 5000).at(stored(local(10, 10), Form::millis)));
+    line(QStringLiteral("s1"), "tea", 5000, 20);
+    addSale(sale(QStringLiteral("r1"), -2000, -2000).withStatus("refund").withReceipt("REF-s1").at(stored(local(11, 10), Form::millis)));
+    line(QStringLiteral("r1"), "tea", 2000, 20);
+    const std::vector<CategoryRevenue> categories = reports_->getCategoryRevenue(period());
+    ASSERT_EQ(categories.size(), 1u);
+    EXPECT_EQ(categories[0].totalAmount, MoneyCents(3000));
+    const std::vector<VatBreakdownRow> vat = reports_->getVatBreakdown(period());
+    ASSERT_EQ(vat.size(), 1u);
+    EXPECT_EQ(vat[0].taxableAmount + vat[0].vatAmount, MoneyCents(3000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReportFiguresTest, ::testing::Values(ShopFile::legacy, ShopFile::core),
+                         [](const ::testing::TestParamInfo<ShopFile>& info) { return std::string(nameOf(info.param)); });
+
+}  // namespace
+}  // namespace korvala::testing
