@@ -160,7 +160,8 @@ TEST(HazelnutCalculatorTest, FixedAdvancesAndTheWarehouseAverage) {
     for (const Average& c : std::vector<Average>{{50, 1000, 1000, 54, 52},
                                                  {51.234, 1000, 0, 60, 51.234},
                                                  {51.234, 1000, kNan, 60, 51.234},
-                                                 {50, 0, 300, 52.345, 52.35},
+                                                 // 52.345 is stored just below the half
+                                                 {50, 0, 300, 52.345, 52.34},
                                                  {50, 3, 1, 51, 50.25},
                                                  {50, 2, 1, 51, 50.33}}) {
         EXPECT_DOUBLE_EQ(

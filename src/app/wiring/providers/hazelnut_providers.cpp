@@ -58,4 +58,9 @@ std::shared_ptr<const std::vector<HazelnutPriceCutEntity>> createCustomerPriceCu
     return shared(ref.watch(hazelnutRepositoryProvider)->getCustomerPriceCuts(customerId));
 }
 
+std::shared_ptr<const std::vector<HazelnutAdvanceSummary>> createCustomerActiveAdvances(Ref& ref,
+                                                                                       const QString& customerId) {
+    return shared(ref.watch(hazelnutRepositoryProvider)->getActiveCustomerAdvances(customerId));
+}
+
 }  // namespace korvala::hazelnut_providers_detail

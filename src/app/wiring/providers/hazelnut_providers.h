@@ -21,6 +21,8 @@ std::shared_ptr<const std::vector<CustomerHazelnutEscrowEntity>> createCustomerE
 std::shared_ptr<const std::vector<CustomerEscrowMovementEntity>> createCustomerEscrowMovements(Ref& ref,
                                                                                              const QString& customerId);
 std::shared_ptr<const std::vector<HazelnutPriceCutEntity>> createCustomerPriceCuts(Ref& ref, const QString& customerId);
+std::shared_ptr<const std::vector<HazelnutAdvanceSummary>> createCustomerActiveAdvances(Ref& ref,
+                                                                                       const QString& customerId);
 inline QString idText(const QString& id) { return id; }
 }  // namespace hazelnut_providers_detail
 
@@ -51,6 +53,10 @@ inline const ProviderFamily<const std::vector<CustomerEscrowMovementEntity>, QSt
     hazelnut_providers_detail::idText};
 inline const ProviderFamily<const std::vector<HazelnutPriceCutEntity>, QString> customerPriceCutsProvider{
     QStringLiteral("customerPriceCutsProvider"), hazelnut_providers_detail::createCustomerPriceCuts,
+    hazelnut_providers_detail::idText};
+// The producer's open harvest advances, oldest first.
+inline const ProviderFamily<const std::vector<HazelnutAdvanceSummary>, QString> customerActiveAdvancesProvider{
+    QStringLiteral("customerActiveAdvancesProvider"), hazelnut_providers_detail::createCustomerActiveAdvances,
     hazelnut_providers_detail::idText};
 
 }  // namespace korvala

@@ -6,6 +6,9 @@
 
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/sql_text.h"
+#include "infrastructure/repositories/sqlite_hazelnut_advance_ops.h"
+#include "infrastructure/repositories/sqlite_hazelnut_direct_purchase_ops.h"
+#include "infrastructure/repositories/sqlite_hazelnut_warehouse_ops.h"
 
 namespace korvala {
 
@@ -252,6 +255,57 @@ std::vector<CustomerEscrowMovementEntity> mergeEscrowHistory(const std::vector<C
     }
     std::reverse(lines.begin(), lines.end());
     return lines;
+}
+
+std::vector<HazelnutAdvanceSummary> SqliteHazelnutRepository::getActiveCustomerAdvances(const QString& customerId) {
+    return sqlite_hazelnut_advance_ops::getActiveCustomerAdvances(db_, customerId, clock_);
+}
+
+QString SqliteHazelnutRepository::recordAdvancePayment(const HazelnutAdvanceRequest& request) {
+    return inWriteFrame(
+        [&](DbExecutor& db) { return sqlite_hazelnut_advance_ops::recordAdvancePayment(db, request, clock_); });
+}
+
+void SqliteHazelnutRepository::saveWarehouse(const WarehouseEntity& warehouse) {
+    inWriteFrame([&](DbExecutor& db) { sqlite_hazelnut_warehouse_ops::saveWarehouse(db, warehouse, clock_.now(), clock_); });
+}
+
+void SqliteHazelnutRepository::deleteWarehouse(const QString& warehouseId) {
+    inWriteFrame([&](DbExecutor& db) { sqlite_hazelnut_warehouse_ops::deleteWarehouse(db, warehouseId, clock_.now(), clock_); });
+}
+
+WarehouseHazelnutMovementEntity SqliteHazelnutRepository::dispatchFromWarehouse(const QString& warehouseId, double kg,
+                                                                                const QString& movementType,
+                                                                                const std::optional<QString>& description) {
+    return inWriteFrame([&](DbExecutor& db) {
+        return sqlite_hazelnut_warehouse_ops::dispatchFromWarehouse(db, warehouseId, kg, movementType, description,
+                                                                    clock_.now(), clock_);
+    });
+}
+
+WarehouseHazelnutMovementEntity SqliteHazelnutRepository::transferBetweenWarehouses(const QString& sourceId,
+                                                                                    const QString& targetId, double kg,
+                                                                                    const std::optional<QString>& note) {
+    sqlite_hazelnut_warehouse_ops::checkTransfer(sourceId, targetId, kg);
+    return inWriteFrame([&](DbExecutor& db) {
+        return sqlite_hazelnut_warehouse_ops::transferBetweenWarehouses(db, sourceId, targetId, kg, note, clock_.now(),
+                                                                        clock_);
+    });
+}
+
+CustomerHazelnutEscrowEntity SqliteHazelnutRepository::returnEscrowBatch(const QString& escrowId,
+                                                                         const std::optional<QString>& note, double kg) {
+    return inWriteFrame([&](DbExecutor& db) {
+        return sqlite_hazelnut_warehouse_ops::returnEscrowBatch(db, escrowId, note, kg, clock_.now(), clock_);
+    });
+}
+
+DirectPurchaseResult SqliteHazelnutRepository::recordDirectPurchase(const DirectPurchaseRequest& request) {
+    return inWriteFrame([&](DbExecutor& db) {
+        sqlite_hazelnut_direct_purchase_ops::PurchaseLedger ledger =
+            sqlite_hazelnut_direct_purchase_ops::legacyLedger(db, request, clock_);
+        return sqlite_hazelnut_direct_purchase_ops::recordDirectPurchase(db, request, ledger, clock_);
+    });
 }
 
 }  // namespace korvala

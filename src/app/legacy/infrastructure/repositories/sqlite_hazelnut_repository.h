@@ -29,6 +29,20 @@ public:
     std::vector<CustomerEscrowMovementEntity> getCustomerEscrowMovements(const QString& customerId) override;
     std::vector<HazelnutPriceCutEntity> getAllPriceCuts(const std::optional<QString>& customerId = std::nullopt) override;
     std::vector<HazelnutPriceCutEntity> getCustomerPriceCuts(const QString& customerId) override;
+    std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(const QString& customerId) override;
+
+    QString recordAdvancePayment(const HazelnutAdvanceRequest& request) override;
+    // The warehouse writes run on the repository's gateway, so the core file runs them too.
+    void saveWarehouse(const WarehouseEntity& warehouse) override;
+    void deleteWarehouse(const QString& warehouseId) override;
+    WarehouseHazelnutMovementEntity dispatchFromWarehouse(const QString& warehouseId, double kg,
+                                                          const QString& movementType,
+                                                          const std::optional<QString>& description) override;
+    WarehouseHazelnutMovementEntity transferBetweenWarehouses(const QString& sourceId, const QString& targetId,
+                                                              double kg, const std::optional<QString>& note) override;
+    CustomerHazelnutEscrowEntity returnEscrowBatch(const QString& escrowId, const std::optional<QString>& note,
+                                                   double kg) override;
+    DirectPurchaseResult recordDirectPurchase(const DirectPurchaseRequest& request) override;
 
     // The frame of every legacy hazelnut write: one gateway transaction, so the hazelnut rows,
     // the ledger and cash rows and their outbox entries commit together or not at all, behind

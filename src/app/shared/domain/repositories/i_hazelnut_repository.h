@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "domain/repositories/hazelnut_entities.h"
+#include "domain/repositories/hazelnut_write_requests.h"
 
 namespace korvala {
 
@@ -32,6 +33,31 @@ public:
     // A blank id reads every producer's cuts.
     virtual std::vector<HazelnutPriceCutEntity> getAllPriceCuts(const std::optional<QString>& customerId = std::nullopt) = 0;
     virtual std::vector<HazelnutPriceCutEntity> getCustomerPriceCuts(const QString& customerId) = 0;
+    // The producer's open harvest advances, oldest first, replayed from the ledger.
+    virtual std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(const QString& customerId) = 0;
+
+    // Writes: each one transaction with its outbox entries. Refusals throw ArgumentError or
+    // StateError with the text the screens show, before anything is written.
+
+    // The advance's ledger debt, and the till's cash expense when it was paid in cash. Returns
+    // the advance's id; an operation key already stored returns it with nothing written.
+    virtual QString recordAdvancePayment(const HazelnutAdvanceRequest& request) = 0;
+    // A new warehouse as given; an existing one changes its name, location, capacity and
+    // active flag only, its stock and average staying as stored.
+    virtual void saveWarehouse(const WarehouseEntity& warehouse) = 0;
+    // A soft delete, refused while the warehouse holds stock or open escrows.
+    virtual void deleteWarehouse(const QString& warehouseId) = 0;
+    virtual WarehouseHazelnutMovementEntity dispatchFromWarehouse(const QString& warehouseId, double kg,
+                                                                  const QString& movementType,
+                                                                  const std::optional<QString>& description) = 0;
+    // Returns the outgoing movement.
+    virtual WarehouseHazelnutMovementEntity transferBetweenWarehouses(const QString& sourceId, const QString& targetId,
+                                                                      double kg, const std::optional<QString>& note) = 0;
+    // Escrowed nuts given back to their producer; returns the escrow as updated.
+    virtual CustomerHazelnutEscrowEntity returnEscrowBatch(const QString& escrowId, const std::optional<QString>& note,
+                                                           double kg) = 0;
+    // An operation key already stored answers the stored purchase with nothing written.
+    virtual DirectPurchaseResult recordDirectPurchase(const DirectPurchaseRequest& request) = 0;
 };
 
 }  // namespace korvala

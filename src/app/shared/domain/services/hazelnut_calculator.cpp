@@ -2,17 +2,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 
-#include "domain/utils/safe_money.h"
 
 namespace korvala {
 
 namespace {
 
 bool positive(double value) { return std::isfinite(value) && value > 0.0; }
-double dec2(double value) { return SafeMoney::round2(value); }
 
 }  // namespace
+
+double HazelnutCalculator::dec2(double value) {
+    if (!std::isfinite(value) || std::fabs(value) >= 1e21) return value;
+    // Whole numbers from 2^53 on have no hundredths to round.
+    if (std::fabs(value) >= 9007199254740992.0) return value;
+    // glibc prints a double's exact binary value to any precision; 80 places hold every digit
+    // that can reach the third decimal of a value this size.
+    char text[128];
+    std::snprintf(text, sizeof text, "%.80f", std::fabs(value));
+    const char* point = std::strchr(text, '.');
+    std::int64_t cents = 0;
+    for (const char* c = text; c != point; ++c) cents = cents * 10 + (*c - '0');
+    cents = cents * 100 + (point[1] - '0') * 10 + (point[2] - '0');
+    // An exact half goes away from zero, as does anything above it.
+    if (point[3] >= '5') ++cents;
+    const double rounded = static_cast<double>(cents) / 100.0;
+    return value < 0.0 ? -rounded : rounded;
+}
 
 double HazelnutCalculator::calculateNetKg(double grossKg, double tareKg) {
     if (!positive(grossKg)) return 0.0;

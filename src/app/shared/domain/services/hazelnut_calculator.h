@@ -42,12 +42,18 @@ struct AdvanceSettlementSimulation {
     bool operator==(const AdvanceSettlementSimulation&) const = default;
 };
 
-// The purchase arithmetic of the hazelnut trade, in lira doubles rounded by SafeMoney::round2.
+// The purchase arithmetic of the hazelnut trade, in lira doubles rounded by dec2.
 // The previews and the writers call the same operations, so what the wizard shows is what is
 // stored. NaN and infinities never count as positive.
 class HazelnutCalculator {
 public:
     HazelnutCalculator() = delete;
+
+    // Two decimals of the double's exact binary value, an exact half away from zero: 0.125 →
+    // 0.13, but 2.675 (stored just below the half) → 2.67. Not SafeMoney::round2, which rounds
+    // the product × 100 and so gives 2.68; the trade's stored figures follow this rule.
+    // Values of 10^21 and more, and NaN and infinities, come back unchanged.
+    static double dec2(double value);
 
     static double calculateNetKg(double grossKg, double tareKg);
     // Prices are quoted for yield 50.

@@ -1,6 +1,9 @@
 #include "core_next/infrastructure/repositories/core_next_hazelnut_repository.h"
 
 #include "core_next/infrastructure/database/core_app_database.h"
+#include "core_next/infrastructure/repositories/core_next_hazelnut_advance_ops.h"
+#include "core_next/infrastructure/repositories/core_next_hazelnut_direct_purchase_ops.h"
+#include "domain/services/hazelnut_advance_ledger_helper.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 
 namespace korvala {
@@ -19,6 +22,21 @@ std::vector<HazelnutPriceCutEntity> CoreNextHazelnutRepository::getAllPriceCuts(
     if (!db.isOpen()) return {};
     const HazelnutPriceCutQuery query = hazelnutPriceCutQuery(db.query(QStringLiteral("PRAGMA table_info(customers)")), customerId);
     return mapPriceCuts(db.query(query.sql, query.arguments), clock());
+}
+
+std::vector<HazelnutAdvanceSummary> CoreNextHazelnutRepository::getActiveCustomerAdvances(const QString& customerId) {
+    return core_hazelnut_advance_ops::getActiveCustomerAdvances(*connection, customerId, clock());
+}
+
+QString CoreNextHazelnutRepository::recordAdvancePayment(const HazelnutAdvanceRequest& request) {
+    HazelnutAdvanceLedgerHelper::checkAdvance(request);
+    return inCoreWriteFrame([&](CoreHazelnutWriteFrame& frame) {
+        return core_hazelnut_advance_ops::recordAdvancePayment(*this, frame, request, clock().now());
+    });
+}
+
+DirectPurchaseResult CoreNextHazelnutRepository::recordDirectPurchase(const DirectPurchaseRequest& request) {
+    return core_hazelnut_direct_purchase_ops::recordDirectPurchase(*this, request, clock());
 }
 
 void CoreNextHazelnutRepository::recordCoreCashExpense(CoreHazelnutWriteFrame& frame, std::int64_t amountCents,

@@ -43,6 +43,9 @@ public:
     static std::shared_ptr<CoreNextHazelnutRepository> fromCoreAppDatabase(const CoreAppDatabase& database);
 
     std::vector<HazelnutPriceCutEntity> getAllPriceCuts(const std::optional<QString>& customerId = std::nullopt) override;
+    std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(const QString& customerId) override;
+    QString recordAdvancePayment(const HazelnutAdvanceRequest& request) override;
+    DirectPurchaseResult recordDirectPurchase(const DirectPurchaseRequest& request) override;
 
     SqliteConnection& coreConnection() const { return *connection; }
 

@@ -1,0 +1,191 @@
+#include "core_next/infrastructure/repositories/core_next_hazelnut_advance_ops.h"
+
+#include <QByteArrayView>
+#include <QRegularExpression>
+#include <sqlite3.h>
+#include <QSet>
+#include <map>
+
+#include "domain/services/hazelnut_advance_ledger_helper.h"
+#include "domain/utils/safe_money.h"
+#include "platform/uuid.h"
+
+namespace korvala::core_hazelnut_advance_ops {
+
+namespace {
+
+using Helper = HazelnutAdvanceLedgerHelper;
+
+QString normalisedType(const QString& type) { return type.trimmed().toUpper().remove(QLatin1Char('_')); }
+
+QByteArrayView rawText(const SqliteStatement& row, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row.handle(), column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(row.handle(), column)) : QByteArrayView();
+}
+
+// The payment texts of the trade begin with one of these; most rows are told apart here
+// without making text of them.
+bool mayBeTradeText(QByteArrayView text) {
+    return text.startsWith(QByteArrayView("Fındık Fiyat Kesimi (")) ||
+           text.startsWith(QByteArrayView("Doğrudan Fındık Alımı (")) ||
+           text.startsWith(QByteArrayView("Hasat Avansı Düşümü ("));
+}
+
+bool isDebitType(const QString& type) {
+    static const QSet<QString> debits{QStringLiteral("DEBIT"),      QStringLiteral("DEBITSALE"),
+                                      QStringLiteral("DEBT"),       QStringLiteral("MANUALDEBT"),
+                                      QStringLiteral("SALE"),       QStringLiteral("DEBITADJUSTMENT")};
+    return debits.contains(type);
+}
+
+bool isPaymentType(const QString& type) {
+    static const QSet<QString> payments{QStringLiteral("COLLECTION"),      QStringLiteral("PAYMENT"),
+                                        QStringLiteral("CREDITCOLLECTION"), QStringLiteral("CREDITADJUSTMENT"),
+                                        QStringLiteral("CANCELLATION"),    QStringLiteral("REFUND"),
+                                        QStringLiteral("CREDITREFUND")};
+    return payments.contains(type);
+}
+
+std::int64_t msOf(const SqliteStatement& row, int column) {
+    if (row.isNull(column)) return 0;
+    const SqliteValue value = row.columnValue(column);
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) return *integer;
+    if (const auto* real = std::get_if<double>(&value)) return static_cast<std::int64_t>(*real);
+    const std::optional<Timestamp> parsed = Timestamp::parse(row.columnText(column));
+    return parsed ? parsed->epochMilliseconds() : 0;
+}
+
+QString textOf(const Json& terms, const char* key) {
+    const auto found = terms.find(key);
+    return found != terms.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
+}
+
+std::int64_t integerOf(const Json& terms, const char* key) {
+    const auto found = terms.find(key);
+    if (found == terms.end()) return 0;
+    if (found->is_number_integer()) return found->get<std::int64_t>();
+    if (found->is_number_float()) return static_cast<std::int64_t>(found->get<double>());
+    return 0;
+}
+
+}  // namespace
+
+Json metaOf(const QString& description) {
+    const int at = description.indexOf(QLatin1String("META:"));
+    if (at < 0) return Json::object();
+    QString json = description.mid(at + 5);
+    static const QRegularExpression pmMark(QStringLiteral(R"(\s*\[pm:[^\]]*\]\s*$)"));
+    json.remove(pmMark);
+    json = json.trimmed();
+    if (json.isEmpty()) return Json::object();
+    const std::optional<Json> decoded = tryParseJson(json.toUtf8());
+    return decoded && decoded->is_object() ? *decoded : Json::object();
+}
+
+QString recordAdvancePayment(CoreNextHazelnutRepository& repository, CoreHazelnutWriteFrame& frame,
+                             const HazelnutAdvanceRequest& request, Timestamp now) {
+    Helper::checkAdvance(request);
+    const QString key = request.operationKey.value_or(QString()).trimmed();
+    if (!key.isEmpty() && frame.tx.queryOne(QStringLiteral("SELECT id FROM ledger_entries WHERE id = ? LIMIT 1"), {key})) {
+        return key;
+    }
+    const QString id = key.isEmpty() ? uuidV4() : key;
+    const QString description = Helper::advanceDescription(request);
+    Json terms = Helper::advanceMetadata(request);
+    terms["description"] = toStd(description);
+    Json handed = terms;
+    handed["notes"] = toStd(description + QStringLiteral(" | META:") + dumpJson(terms));
+
+    FinancialTransactionEntity entry;
+    entry.id = id;
+    entry.type = QStringLiteral("manual_debt");
+    entry.customerId = request.customerId;
+    entry.amount = request.amount.toLira();
+    entry.debtAmount = request.amount.toLira();
+    entry.paidAmount = 0.0;
+    entry.createdAt = now;
+    entry.referenceId = id;
+    entry.paymentMethod = request.paymentMethod;
+    entry.metadata = handed;
+    frame.ledger.create(entry);
+    if (Helper::isCashMethod(request.paymentMethod)) {
+        repository.recordCoreCashExpense(frame, request.amount.value(), CoreNextHazelnutRepository::advanceExpenseCategory(),
+                                         QStringLiteral("Fındık Karşılığı Avans Ödemesi - ") + request.customerName,
+                                         uuidV4(), now);
+    }
+    return id;
+}
+
+std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(SqliteConnection& db, const QString& customerId,
+                                                              const Clock& clock) {
+    if (!db.isOpen()) return {};
+    struct AdvanceRow {
+        QString id;
+        Json terms;
+        std::int64_t createdAtMs = 0;
+        bool timeReadable = false;
+    };
+    std::vector<AdvanceRow> advanceRows;
+    std::map<QString, std::int64_t> settled;
+    QSet<QString> advanceIds;
+
+    std::vector<LedgerDebitEntry> debits;
+    std::vector<LedgerPaymentEntry> payments;
+    // One pass over the producer's ledger finds the advances among the debits as well.
+    SqliteStatement statement(db, QStringLiteral("SELECT id, entry_type, amount_cents, description, created_at "
+                                                 "FROM ledger_entries WHERE customer_id = ? ORDER BY created_at ASC"));
+    statement.bind(1, customerId);
+    while (statement.step()) {
+        const std::int64_t cents = statement.isNull(2) ? 0 : statement.columnInt64(2);
+        const QString type = normalisedType(statement.columnText(1));
+        const bool debit = isDebitType(type);
+        if (!debit && !isPaymentType(type)) continue;
+        const QString id = statement.columnText(0);
+        const QByteArrayView rawDescription = rawText(statement, 3);
+        const std::int64_t ms = msOf(statement, 4);
+        if (debit) {
+            // Only an entry whose terms say so is an advance, not one whose text has the word.
+            bool advance = false;
+            if (type == u"DEBIT" && rawDescription.contains(QByteArrayView("hazelnut_advance"))) {
+                Json terms = metaOf(QString::fromUtf8(rawDescription));
+                if (textOf(terms, "source") == Helper::advanceSource()) {
+                    advance = true;
+                    const std::int64_t paid = integerOf(terms, "settled_cents");
+                    if (paid > 0) settled[id] = paid;
+                    advanceRows.push_back({id, std::move(terms), ms, !statement.isNull(4)});
+                    advanceIds.insert(id);
+                }
+            }
+            if (cents >= 1) debits.push_back({id, ms, cents, advance});
+        } else if (cents >= 1) {
+            // Tags count only in the payments the trade wrote.
+            QString description;
+            if (mayBeTradeText(rawDescription)) {
+                description = QString::fromUtf8(rawDescription);
+                if (!Helper::isTradePaymentText(description)) description.clear();
+            }
+            payments.push_back({id, ms, cents, description, std::nullopt});
+        }
+    }
+    if (advanceRows.empty()) return {};
+    const std::map<QString, std::int64_t> open =
+        Helper::computeRemainingByAdvanceFromChronoLedger(debits, settled, payments);
+    const std::int64_t balance =
+        db.queryInt64(QStringLiteral("SELECT balance_cents FROM customers WHERE id = ?"), {customerId}).value_or(0);
+    const std::int64_t debt = balance < 0 ? -balance : 0;
+
+    std::vector<Helper::OpenAdvance> candidates;
+    candidates.reserve(advanceRows.size());
+    for (const AdvanceRow& advance : advanceRows) {
+        HazelnutAdvanceSummary summary = Helper::summaryFromTerms(advance.id, advance.terms);
+        const QString method = textOf(advance.terms, "payment_method");
+        summary.paymentMethod = method.isEmpty() ? QStringLiteral("cash") : method;
+        summary.createdAt = advance.timeReadable && advance.createdAtMs > 0 ? Timestamp::fromMilliseconds(advance.createdAtMs)
+                                                                            : clock.now();
+        const auto found = open.find(advance.id);
+        candidates.push_back({std::move(summary), found == open.end() ? 0 : found->second});
+    }
+    return Helper::capByDebt(std::move(candidates), debt);
+}
+
+}  // namespace korvala::core_hazelnut_advance_ops
