@@ -30,6 +30,8 @@
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "infrastructure/sync_v4/sync_notifier.h"
+#include "infrastructure/services/telemetry_upload_service.h"
+#include "providers/upkeep_providers.h"
 #include "platform/known_folders.h"
 #include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
@@ -170,6 +172,13 @@ void RoadDriver::stop() {
         const std::shared_ptr<SyncNotifier> sync = container->read(syncProvider);
         sync->dispose();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !sync->isPassRunning(); }, 30000));
+    }
+    // A metrics upload the connection started holds a request to the cloud: let it answer, as
+    // the shop's own quit would leave it to the process's end.
+    if (ProviderContainer* container = root_->container(); container && container->exists(telemetryUploadServiceProvider)) {
+        if (const std::shared_ptr<TelemetryUploadService> uploads = container->read(telemetryUploadServiceProvider)) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !uploads->isUploading(); }, 30000));
+        }
     }
     root_->quitCleanly();
     root_.reset();

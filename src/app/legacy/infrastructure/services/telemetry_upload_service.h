@@ -55,6 +55,7 @@ public:
     void recordMetric(const QString& metricName, const Json& metadata = Json::object(), double value = 1.0) noexcept;
     // Never throws; its outcome shows in the table.
     QCoro::Task<> uploadMetricsBatch();
+    bool isUploading() const { return isUploading_; }
 
     // Writes whatever waits in memory now; rows that cannot be written stay queued, and after
     // such a failure only this call or the next upload writes again.
