@@ -1,4 +1,7 @@
 #pragma once
+
+#include <QtGlobal>
+#include <algorithm>
 // The console report, keeping each figure's median (or its only run) by name, so a bench can
 // print wrapped calls beside the bare calls they wrap once everything ran.
 #include <benchmark/benchmark.h>
@@ -47,5 +50,9 @@ inline void runWithMedians(int& argc, char** argv, const std::function<void()>& 
     TelemetryService::setInstance(nullptr);
     benchmark::Shutdown();
 }
+
+// A shop of a tenth of the size when CI's smoke run (KORVALA_BENCH_SMOKE) only checks that the
+// bench still runs; the figures are measured at full size.
+inline int sizedForRun(int full) { return qEnvironmentVariableIsSet("KORVALA_BENCH_SMOKE") ? std::max(1, full / 10) : full; }
 
 }  // namespace korvala::bench

@@ -30,7 +30,8 @@
 namespace korvala {
 namespace {
 
-constexpr int kOrders = 20'000;
+// The bulk figures change orders 1 000 to 2 099.
+const int kOrders = std::max(2'500, bench::sizedForRun(20'000));
 constexpr int kCustomers = 1'000;
 constexpr int kProducts = 200;
 

@@ -23,7 +23,7 @@
 namespace korvala {
 namespace {
 
-constexpr int kOrders = 50'000;
+const int kOrders = bench::sizedForRun(50'000);
 constexpr int kCustomers = 2'000;
 constexpr int kProducts = 300;
 const char* const kStatuses[] = {"created", "preparing", "ready", "shipped", "delivered", "cancelled"};

@@ -10,6 +10,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVALA_BUILD
 cmake --build "$build"
 export QT_QPA_PLATFORM=offscreen
 export TZ=Europe/Istanbul
+export KORVALA_BENCH_SMOKE=1
 status=0
 for bench in "$build"/bench/bench_*; do
   [ -x "$bench" ] && [ -f "$bench" ] || continue
