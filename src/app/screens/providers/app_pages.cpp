@@ -3,6 +3,7 @@
 #include "config/router.h"
 #include "platform/state/provider_container.h"
 #include "presentation/pages/calculators_page.h"
+#include "presentation/pages/customer_form_page.h"
 #include "presentation/pages/forgot_password_page.h"
 #include "presentation/pages/login_form_page.h"
 #include "presentation/pages/login_page.h"
@@ -74,6 +75,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerSettingsPage(router, container);
     registerCalculatorsPage(router, container);
     registerProductFormPages(router, container);
+    registerCustomerFormPages(router, container);
 }
 
 }  // namespace korvala
