@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QPointer>
-#include <QUrl>
 #include <cmath>
 
 #include "domain/events/catalogue_events.h"
@@ -11,8 +10,7 @@
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_installment_repository.h"
 #include "domain/services/payment_service.h"
-#include "domain/utils/portal_link_generator.h"
-#include "infrastructure/network/api_client.h"
+#include "domain/services/i_customer_portal_cloud.h"
 #include "infrastructure/database/database_write_gate.h"
 #include "infrastructure/services/physical_card_payment_service.h"
 #include "infrastructure/bootstrap/error_boundary.h"
@@ -57,14 +55,6 @@ constexpr double kSettledLira = 0.01 + 1e-9;
 constexpr double kEmptyEscrowKg = 0.001;
 
 QString missingCustomerMessage() { return QStringLiteral("Müşteri bulunamadı."); }
-
-// A member read as text: strings as they are, numbers in their JSON form, none when missing.
-std::optional<QString> memberText(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null()) return std::nullopt;
-    if (found->is_string()) return jsonToQString(*found);
-    return dumpJson(*found);
-}
 
 }  // namespace
 
@@ -272,19 +262,10 @@ std::vector<CustomerEntity> CustomersController::getAllCustomers() const {
 }
 
 QCoro::Task<std::optional<QString>> CustomersController::requestStatementLink(QString customerId) {
-    // One path segment: an id of "." or ".." would still name another path once resolved.
-    if (customerId.isEmpty() || customerId == QLatin1String(".") || customerId == QLatin1String("..")) {
-        co_return std::nullopt;
-    }
-    const QString path = QStringLiteral("/api/v1/portal/customers/") +
-                         QString::fromLatin1(QUrl::toPercentEncoding(customerId)) + QStringLiteral("/statement-link");
     try {
-        const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-        const ApiResponse response = co_await api->post(path, Json::object());
-        if (!response.isSuccess()) co_return std::nullopt;
-        const std::optional<Json> body = tryParseJson(response.body.toUtf8());
-        if (!body || !body->is_object()) co_return std::nullopt;
-        co_return PortalLinkGenerator::normalizeServerStatementUrl(memberText(*body, "token"), memberText(*body, "url"));
+        // Read before the wait: this list may be rebuilt meanwhile, the cloud object stays.
+        const std::shared_ptr<ICustomerPortalCloud> cloud = container_.read(customerPortalCloudProvider);
+        co_return co_await cloud->statementLink(std::move(customerId));
     } catch (const std::exception& error) {
         qDebug().noquote() << "[CustomersController] statement link:" << error.what();
     }
