@@ -240,6 +240,30 @@ TEST_P(CustomerRecords, FindByIdOrSearchPrefersTheIdOverAMatchingName) {
     }
 }
 
+// The summary's escrow figures match what the cards show, searched or not.
+TEST_P(CustomerRecords, TheBalanceSummaryCountsEscrowHolders) {
+    repository()->create(customer(QStringLiteral("c1"), QStringLiteral("HÜSEYİN ÇELİK"), {}, -40.0));
+    repository()->create(customer(QStringLiteral("c2"), QStringLiteral("ŞÜKRÜ ÖZ")));
+    repository()->create(customer(QStringLiteral("c3"), QStringLiteral("HASAN ÇELİK")));
+    escrowLot(QStringLiteral("l1"), QStringLiteral("c1"), 120.5);
+    escrowLot(QStringLiteral("l2"), QStringLiteral("c1"), 30.0);
+    escrowLot(QStringLiteral("l3"), QStringLiteral("c2"), 12.25);
+    escrowLot(QStringLiteral("l4"), QStringLiteral("c3"), 0.001);
+    struct Case {
+        QString search;
+        double kg;
+        std::int64_t holders;
+        std::int64_t debtors;
+    };
+    for (const Case& c : {Case{"", 162.75, 2, 1}, Case{"çelik", 150.5, 1, 1}, Case{"şükrü", 12.25, 1, 0}}) {
+        SCOPED_TRACE(c.search.toStdString());
+        const CustomerBalanceSummary summary = repository()->getBalanceSummary(c.search);
+        EXPECT_NEAR(summary.totalEscrowKg, c.kg, 1e-9);
+        EXPECT_EQ(summary.escrowCustomerCount, c.holders);
+        EXPECT_EQ(summary.debtorCount, c.debtors);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, CustomerRecords, ::testing::Values(ListBackend::legacy, ListBackend::core),
                          listBackendName);
 

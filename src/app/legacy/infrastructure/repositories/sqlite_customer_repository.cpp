@@ -368,13 +368,17 @@ CustomerBalanceSummary SqliteCustomerRepository::getBalanceSummary(const QString
         std::vector<SqliteValue> args;
         const QString where = activeListed + matchCondition(args, folded, normalizedPhone(trimmed));
         std::vector<std::int64_t> balances;
+        std::vector<double> escrows;
         for (const SqliteRow& row : db_.rawQuery(
-                 QStringLiteral("SELECT c.balance FROM customers c WHERE ") + where +
-                     QStringLiteral(" ORDER BY c.name ASC, c.rowid ASC"),
+                 QStringLiteral("SELECT c.balance, ") + customer_queries::escrowFigureColumn() +
+                     QStringLiteral(" FROM customers c WHERE ") + where + QStringLiteral(" ORDER BY c.name ASC, c.rowid ASC"),
                  args)) {
             balances.push_back(customer_queries::storedBalanceCents(row.realOr(QStringLiteral("balance"), 0.0)));
+            escrows.push_back(row.realOr(QStringLiteral("escrow_remaining_kg"), 0.0));
         }
-        return customer_queries::summaryFromBalances(balances);
+        CustomerBalanceSummary summary = customer_queries::summaryFromBalances(balances);
+        for (const double kg : escrows) customer_queries::addEscrow(summary, kg);
+        return summary;
     }
     const auto rows = db_.rawQuery(
         QStringLiteral("SELECT SUM(CASE WHEN balance < -0.009 THEN -balance ELSE 0 END) AS total_debt, "
@@ -392,6 +396,14 @@ CustomerBalanceSummary SqliteCustomerRepository::getBalanceSummary(const QString
     summary.debtorCount = row.int64Or(QStringLiteral("debtor_count"), 0);
     summary.creditCount = row.int64Or(QStringLiteral("credit_count"), 0);
     summary.clearCount = row.int64Or(QStringLiteral("clear_count"), 0);
+    // The escrow figures the list shows, summed over the same customers.
+    for (const SqliteRow& held : db_.rawQuery(
+             QStringLiteral("SELECT COALESCE(SUM(escrow_remaining_kg), 0) AS kg, COUNT(*) AS holders FROM (SELECT ") +
+             customer_queries::escrowFigureColumn() + QStringLiteral(" FROM customers c WHERE ") + activeListed +
+             QStringLiteral(") WHERE escrow_remaining_kg > 0.001"))) {
+        summary.totalEscrowKg = held.realOr(QStringLiteral("kg"), 0.0);
+        summary.escrowCustomerCount = held.int64Or(QStringLiteral("holders"), 0);
+    }
     return summary;
 }
 
