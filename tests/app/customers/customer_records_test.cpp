@@ -262,6 +262,10 @@ TEST_P(CustomerRecords, TheBalanceSummaryCountsEscrowHolders) {
         EXPECT_EQ(summary.escrowCustomerCount, c.holders);
         EXPECT_EQ(summary.debtorCount, c.debtors);
     }
+    // The cards carry the same figures.
+    std::map<QString, double> held;
+    for (const CustomerEntity& entity : *page().state().latest()) held[entity.id] = entity.escrowRemainingKg;
+    EXPECT_EQ(held, (std::map<QString, double>{{"c1", 150.5}, {"c2", 12.25}, {"c3", 0.0}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CustomerRecords, ::testing::Values(ListBackend::legacy, ListBackend::core),

@@ -334,7 +334,8 @@ std::vector<CustomerEntity> SqliteCustomerRepository::searchPage(const QString& 
 std::vector<CustomerEntity> SqliteCustomerRepository::findFiltered(const CustomerListQuery& query) {
     const QString text = query.searchQuery.value_or(QString()).trimmed();
     if (text.isEmpty()) {
-        QString sql = customer_queries::datedCustomerQuery(activeListed + customer_queries::balanceCondition(query.balanceFilter)) +
+        QString sql = customer_queries::datedCustomerQuery(activeListed + customer_queries::balanceCondition(query.balanceFilter),
+                                                           customer_queries::escrowFigureColumn()) +
                       QStringLiteral(" ORDER BY ") + customer_queries::orderBy(query.sortOption);
         std::vector<SqliteValue> args;
         if (query.limit || query.offset) {

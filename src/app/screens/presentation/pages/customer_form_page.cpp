@@ -77,6 +77,19 @@ private:
     QPointer<QWidget> parent_;
 };
 
+// A head and shoulders, for the avatar.
+QPixmap personPicture(const QColor& color) {
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(10, 3, 12, 12));
+    painter.drawPie(QRectF(4, 17, 24, 26), 0, 180 * 16);
+    return picture;
+}
+
 QCoro::Task<> runFormSave(std::shared_ptr<CustomerFormModel> model, std::shared_ptr<CustomersController> controller,
                           std::shared_ptr<CustomerDuplicateDialogs> dialogs, QString newId, Timestamp now,
                           std::function<void(const CustomerFormSaveOutcome&)> done) {
@@ -220,11 +233,11 @@ QWidget* CustomerFormPage::buildCard() {
     rows->setSpacing(10);
 
     const PosColorPalette& colors = posColors(this);
-    auto* avatar = new QLabel(QStringLiteral("👤"), body);
+    auto* avatar = new QLabel(body);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(64, 64);
-    avatar->setStyleSheet(QStringLiteral("font-size: 28px; border-radius: 32px; background: %1;")
-                              .arg(colors.success.tint.name()));
+    avatar->setPixmap(personPicture(colors.success.text));
+    avatar->setStyleSheet(QStringLiteral("border-radius: 32px; background: %1;").arg(colors.success.tint.name()));
     rows->addWidget(avatar, 0, Qt::AlignHCenter);
     auto* subtitle = new QLabel(model_->subtitle(), body);
     subtitle->setProperty("posRole", QStringLiteral("secondaryText"));

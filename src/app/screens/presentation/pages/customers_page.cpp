@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -97,13 +98,9 @@ const CustomerEntity* CustomerCardsModel::customerAt(int row) const {
 // ---- delegate ----
 
 QSize CustomerCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    const int width = option.widget ? option.widget->width() : 400;
-    if (width >= customers_page::kGridBreakpointPx) {
-        const int columns = std::max(1, (width - 12) / (customers_page::kGridCellMaxWidthPx + 12) + 1);
-        const int cell = std::min(customers_page::kGridCellMaxWidthPx, (width - 24 - 12 * (columns - 1)) / columns);
-        return {cell, cardHeight};
-    }
-    return {std::max(200, width - 24), cardHeight - 12};
+    // The page sets the card width for the list's width: the whole row, or a grid cell.
+    const int width = option.widget ? option.widget->property("cardWidth").toInt() : 0;
+    return {width > 0 ? width : 400, cardHeight + 12};
 }
 
 void CustomerCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -112,7 +109,9 @@ void CustomerCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const PosColorPalette& colors = posColors(option.widget);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRect cell = option.rect.adjusted(0, 0, 0, -12);
+    const int cardWidth = option.widget ? option.widget->property("cardWidth").toInt() : 0;
+    QRect cell = option.rect.adjusted(0, 0, 0, -12);
+    if (cardWidth > 0) cell.setWidth(std::min(cell.width(), cardWidth));
     const CustomerEntity* customer = model->customerAt(index.row());
     if (!customer) {
         painter->setPen(colors.textSecondary);
@@ -156,7 +155,7 @@ void CustomerCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         QFont small = option.font;
         small.setPointSizeF(option.font.pointSizeF() * 0.9);
         painter->setFont(small);
-        textRight = std::min(textRight, drawPill(*painter, QStringLiteral("🌰 ") + card.escrow, colors.warning, right,
+        textRight = std::min(textRight, drawPill(*painter, QStringLiteral("◆ ") + card.escrow, colors.warning, right,
                                                  cell.top() + 50, 24));
     }
     painter->setPen(colors.textMuted);
@@ -200,7 +199,7 @@ DueInstallmentsSheet::DueInstallmentsSheet(ProviderContainer& container, QWidget
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(QStringLiteral("📅"), this);
+    auto* icon = new QLabel(QStringLiteral("▦"), this);
     header->addWidget(icon);
     auto* title = new QLabel(QStringLiteral("Vadesi Gelen ve Geciken Taksitler"), this);
     QFont titleFont = title->font();
@@ -259,7 +258,7 @@ void DueInstallmentsSheet::fill() {
         button->setObjectName(QStringLiteral("dueSheetRow"));
         button->setFlat(true);
         button->setMinimumHeight(56);
-        const QString icon = isOverdue ? QStringLiteral("⚠") : QStringLiteral("📅");
+        const QString icon = isOverdue ? QStringLiteral("⚠") : QStringLiteral("▦");
         const QColor titleColor = isOverdue ? colors.danger.text : colors.textPrimary;
         const QColor subtitleColor = isOverdue ? colors.danger.text : isToday ? colors.warning.text : colors.textSecondary;
         auto* line = new QHBoxLayout(button);
@@ -328,7 +327,8 @@ CustomersPage::CustomersPage(ProviderContainer& container, Options options, QWid
 
     filterButton_ = new QToolButton;
     filterButton_->setObjectName(QStringLiteral("customersFilterButton"));
-    filterButton_->setText(QStringLiteral("⏷"));
+    filterButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    filterButton_->setIconSize(QSize(22, 22));
     filterButton_->setMinimumSize(40, 40);
     filterButton_->setAutoRaise(true);
     badge_ = new QLabel(filterButton_);
@@ -340,12 +340,12 @@ CustomersPage::CustomersPage(ProviderContainer& container, Options options, QWid
                               .arg(PosFixedColors::warningAmber.name()));
     connect(filterButton_, &QToolButton::clicked, this, [this] { showFilterSheet(); });
 
-    auto* add = new QPushButton(QStringLiteral("＋👤"));
+    auto* add = new QPushButton(QStringLiteral("+"));
     add->setObjectName(QStringLiteral("customersAddButton"));
     add->setToolTip(QStringLiteral("Yeni müşteri"));
     add->setAccessibleName(QStringLiteral("Yeni müşteri"));
     add->setFixedSize(56, 56);
-    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 28px; font-size: 18px; }")
+    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 28px; font-size: 26px; font-weight: bold; }")
                            .arg(PosFixedColors::brandGreen.name()));
     connect(add, &QPushButton::clicked, this, [this] { push(QStringLiteral("/customers/add")); });
 
@@ -449,7 +449,7 @@ QWidget* CustomersPage::buildSummary() {
     const PosColorPalette& colors = posColors(this);
     const std::array<std::pair<QString, const PosColorPalette::Tone*>, 3> looks{
         std::pair{QStringLiteral("↓"), &colors.danger}, std::pair{QStringLiteral("↑"), &colors.success},
-        std::pair{QStringLiteral("🌰"), &colors.warning}};
+        std::pair{QStringLiteral("◆"), &colors.warning}};
     for (std::size_t i = 0; i < 3; ++i) {
         auto* chip = new QFrame(bar);
         chip->setObjectName(QStringLiteral("customersSummaryChip"));
@@ -487,7 +487,7 @@ QWidget* CustomersPage::buildEmptyState() {
     auto* empty = new QWidget;
     auto* column = new QVBoxLayout(empty);
     column->addStretch(1);
-    auto* icon = new QLabel(QStringLiteral("👥"), empty);
+    auto* icon = new QLabel(QStringLiteral("●●"), empty);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("font-size: 40px;"));
     column->addWidget(icon);
@@ -581,16 +581,31 @@ void CustomersPage::render() {
         const int row = list_->currentIndex().row();
         cards_->setCustomers(area.customers, order, isLoadingMore);
         if (row >= 0 && row < cards_->rowCount()) list_->setCurrentIndex(cards_->index(row));
-        const bool isGrid = list_->width() >= customers_page::kGridBreakpointPx;
-        list_->setViewMode(isGrid ? QListView::IconMode : QListView::ListMode);
-        list_->setFlow(isGrid ? QListView::LeftToRight : QListView::TopToBottom);
-        list_->setWrapping(isGrid);
-        list_->setMovement(QListView::Static);
-        list_->setSpacing(isGrid ? 6 : 0);
         area_->setCurrentWidget(list_);
+        applyListLayout();
         break;
     }
     }
+}
+
+void CustomersPage::applyListLayout() {
+    const int width = list_->viewport()->width();
+    const bool isGrid = width >= customers_page::kGridBreakpointPx;
+    int cardWidth = std::max(120, width - 2);
+    if (isGrid) {
+        const int columns = (width + 12 + customers_page::kGridCellMaxWidthPx + 11) / (customers_page::kGridCellMaxWidthPx + 12);
+        // Each grid cell holds a card and the 12 px gap after it.
+        cardWidth = (width - 2) / columns - 13;
+    }
+    if (list_->property("cardWidth").toInt() == cardWidth && (list_->viewMode() == QListView::IconMode) == isGrid) return;
+    list_->setProperty("cardWidth", cardWidth);
+    list_->setViewMode(isGrid ? QListView::IconMode : QListView::ListMode);
+    list_->setFlow(isGrid ? QListView::LeftToRight : QListView::TopToBottom);
+    list_->setWrapping(isGrid);
+    list_->setMovement(QListView::Static);
+    list_->setSpacing(0);
+    list_->setGridSize(isGrid ? QSize(cardWidth + 12, CustomerCardDelegate::cardHeight + 12) : QSize());
+    list_->doItemsLayout();
 }
 
 void CustomersPage::renderSummary() {
@@ -701,8 +716,8 @@ void CustomersPage::showFilterSheet() {
     column->addWidget(heading);
     auto* group = new QButtonGroup(content);
     group->setExclusive(true);
-    const std::array<QString, 5> icons{QStringLiteral("👥"), QStringLiteral("↓"), QStringLiteral("↑"), QStringLiteral("⊖"),
-                                       QStringLiteral("🌰")};
+    const std::array<QString, 5> icons{QStringLiteral("●"), QStringLiteral("↓"), QStringLiteral("↑"), QStringLiteral("⊖"),
+                                       QStringLiteral("◆")};
     for (std::size_t i = 0; i < customers_page::filters().size(); ++i) {
         const CustomerBalanceFilter option = customers_page::filters()[i];
         auto* radio = new QRadioButton(icons[i] + QStringLiteral("  ") + customers_page::sheetText(option), content);
@@ -738,6 +753,7 @@ bool CustomersPage::eventFilter(QObject* watched, QEvent* event) {
         holder->setState(customers_page::escrowChipChoice(holder->state()));
         return true;
     }
+    if (watched == list_ && event->type() == QEvent::Resize) QTimer::singleShot(0, this, [this] { applyListLayout(); });
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && list_->currentIndex().isValid()) {

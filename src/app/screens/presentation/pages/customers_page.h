@@ -128,6 +128,7 @@ private:
     void bindList();
     void render();
     void renderSummary();
+    void applyListLayout();
     void onSearchChanged(const QString& text);
     void onSearchToggled(bool isOpen);
     void clearEverything();
