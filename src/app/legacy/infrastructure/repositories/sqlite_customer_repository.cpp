@@ -1,5 +1,8 @@
 #include "infrastructure/repositories/sqlite_customer_repository.h"
 
+#include <QStringList>
+#include <map>
+
 #include "domain/repositories/base_repository.h"
 #include "config/turkish_normalization.h"
 #include "infrastructure/repositories/customer_queries.h"
@@ -331,11 +334,39 @@ std::vector<CustomerEntity> SqliteCustomerRepository::searchPage(const QString& 
     return toEntities(ordered);
 }
 
+// The escrow figure of the rows read, in one statement over their ids: as a column of the list
+// query it would be worked out for every customer before the page is chosen.
+void SqliteCustomerRepository::addEscrowFigures(std::vector<Json>& rows) {
+    if (rows.empty()) return;
+    std::map<QString, double> held;
+    constexpr std::size_t kChunk = 500;
+    for (std::size_t start = 0; start < rows.size(); start += kChunk) {
+        const std::size_t end = std::min(rows.size(), start + kChunk);
+        QStringList marks;
+        std::vector<SqliteValue> ids;
+        for (std::size_t i = start; i < end; ++i) {
+            marks << QStringLiteral("?");
+            ids.emplace_back(map_read::text(rows[i], "id"));
+        }
+        for (const SqliteRow& row : db_.rawQuery(
+                 QStringLiteral("SELECT customer_id, COALESCE(SUM(remaining_kg), 0) AS kg FROM customer_hazelnut_escrow "
+                                "WHERE remaining_kg > 0.001 AND LOWER(COALESCE(status, 'active')) NOT IN ('cancelled', "
+                                "'iptal') AND customer_id IN (") +
+                     marks.join(QLatin1Char(',')) + QStringLiteral(") GROUP BY customer_id"),
+                 ids)) {
+            held[row.text(QStringLiteral("customer_id")).value_or(QString())] = row.realOr(QStringLiteral("kg"), 0.0);
+        }
+    }
+    for (Json& row : rows) {
+        const auto found = held.find(map_read::text(row, "id"));
+        row["escrow_remaining_kg"] = found == held.end() ? 0.0 : found->second;
+    }
+}
+
 std::vector<CustomerEntity> SqliteCustomerRepository::findFiltered(const CustomerListQuery& query) {
     const QString text = query.searchQuery.value_or(QString()).trimmed();
     if (text.isEmpty()) {
-        QString sql = customer_queries::datedCustomerQuery(activeListed + customer_queries::balanceCondition(query.balanceFilter),
-                                                           customer_queries::escrowFigureColumn()) +
+        QString sql = customer_queries::datedCustomerQuery(activeListed + customer_queries::balanceCondition(query.balanceFilter)) +
                       QStringLiteral(" ORDER BY ") + customer_queries::orderBy(query.sortOption);
         std::vector<SqliteValue> args;
         if (query.limit || query.offset) {
@@ -344,7 +375,9 @@ std::vector<CustomerEntity> SqliteCustomerRepository::findFiltered(const Custome
             args.emplace_back(static_cast<std::int64_t>(query.limit.value_or(-1)));
             args.emplace_back(static_cast<std::int64_t>(std::max(0, query.offset.value_or(0))));
         }
-        return toEntities(queryMaps(db_, sql, args));
+        std::vector<Json> rows = queryMaps(db_, sql, args);
+        addEscrowFigures(rows);
+        return toEntities(rows);
     }
     const QString folded = sql_text::foldForSearch(text);
     if (searchesStoredText(folded)) return searchPage(folded, query);

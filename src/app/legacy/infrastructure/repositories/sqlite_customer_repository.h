@@ -39,6 +39,7 @@ public:
     static QString normalizedPhone(const QString& phone);
 
 private:
+    void addEscrowFigures(std::vector<Json>& rows);
     bool hasSearchColumns();
     bool searchesStoredText(const QString& foldedQuery);
     std::vector<Json> legacyNormalizedSearch(const QString& foldedQuery, const QString& phoneQuery);
