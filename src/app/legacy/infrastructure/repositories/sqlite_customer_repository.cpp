@@ -308,6 +308,14 @@ std::vector<CustomerEntity> SqliteCustomerRepository::searchPage(const QString& 
     const QString escrow = sort == CustomerSortOption::highestEscrow
                                ? QStringLiteral(", ") + customer_queries::escrowFigureColumn()
                                : QString();
+    return pageByIds(escrow, where, page, args);
+}
+
+// The page chosen on the customers' own columns, then only its rows read whole with the debt
+// dates of their own ledger rows, in the page's order.
+std::vector<CustomerEntity> SqliteCustomerRepository::pageByIds(const QString& escrow, const QString& where,
+                                                                 const QString& page,
+                                                                 const std::vector<SqliteValue>& args) {
     std::vector<SqliteValue> ids;
     for (const SqliteRow& row :
          db_.rawQuery(QStringLiteral("SELECT c.id%1 FROM customers c WHERE %2%3").arg(escrow, where, page), args)) {
@@ -366,8 +374,16 @@ void SqliteCustomerRepository::addEscrowFigures(std::vector<Json>& rows) {
 std::vector<CustomerEntity> SqliteCustomerRepository::findFiltered(const CustomerListQuery& query) {
     const QString text = query.searchQuery.value_or(QString()).trimmed();
     if (text.isEmpty()) {
-        QString sql = customer_queries::datedCustomerQuery(activeListed + customer_queries::balanceCondition(query.balanceFilter)) +
-                      QStringLiteral(" ORDER BY ") + customer_queries::orderBy(query.sortOption);
+        const QString where = activeListed + customer_queries::balanceCondition(query.balanceFilter);
+        const QString order = QStringLiteral(" ORDER BY ") + customer_queries::orderBy(query.sortOption);
+        // Without a date order the page needs no debt dates but its own: the dated query would
+        // work them out over the whole ledger first.
+        if (!isDatedSort(query.sortOption) && query.limit && *query.limit >= 0 && *query.limit <= 200) {
+            return pageByIds(QString(), where, order + QStringLiteral(" LIMIT ? OFFSET ?"),
+                             {static_cast<std::int64_t>(*query.limit),
+                              static_cast<std::int64_t>(std::max(0, query.offset.value_or(0)))});
+        }
+        QString sql = customer_queries::datedCustomerQuery(where) + order;
         std::vector<SqliteValue> args;
         if (query.limit || query.offset) {
             // Bound, never written into the text; -1 is SQLite's "no limit".
