@@ -144,6 +144,7 @@ void FakeHttpServer::process(Connection& connection) {
         request.method = requestLine[0].toUpper();
         const QUrl target(QString::fromLatin1(requestLine[1]));
         request.path = target.path();
+        request.target = requestLine[1];
         request.query = QUrlQuery(target);
         for (const QByteArray& line : lines) {
             const qsizetype colon = line.indexOf(':');

@@ -21,6 +21,7 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 struct HttpRequestRecord {
     QByteArray method;
     QString path;  // decoded, without the query
+    QByteArray target;  // the request line's target as sent, encoding and query kept
     QUrlQuery query;
     HttpHeaders headers;  // names in lower case, in arrival order
     QByteArray body;

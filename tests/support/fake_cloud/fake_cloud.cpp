@@ -127,6 +127,9 @@ ScriptedResponse FakeCloud::dispatch(const HttpRequestRecord& request) {
     if (std::optional<ScriptedResponse> synced = sync_.answer(*company, request)) return *synced;
     const QString& path = request.path;
     if (path.startsWith(QLatin1String("/api/v1/portal/users"))) return portal(request);
+    if (request.method == "POST" && path.startsWith(QLatin1String("/api/v1/portal/customers/"))) {
+        return statementLink(request);
+    }
     if (request.method == "GET" && path == QLatin1String("/api/v1/users/me")) {
         if (const std::optional<QString> email = accountOf(request)) return jsonAnswer(200, accounts_.at(*email).user);
         return jsonAnswer(200, Json{{"id", "user-1"}, {"email", "kasa@example.test"}, {"company_id", toStd(*company)},
@@ -139,6 +142,19 @@ ScriptedResponse FakeCloud::dispatch(const HttpRequestRecord& request) {
     if (request.method == "POST" && path == QLatin1String("/api/v1/notifications/sync-local"))
         return storeOnce(smsReports_, smsKeys_, request, "stored");
     return jsonAnswer(404, Json{{"error", "not_found"}});
+}
+
+ScriptedResponse FakeCloud::statementLink(const HttpRequestRecord& request) const {
+    // The raw target, so that an id which was not encoded as one segment finds nothing.
+    QByteArray target = request.target;
+    if (const qsizetype query = target.indexOf('?'); query >= 0) target.truncate(query);
+    const QList<QByteArray> segments = target.split('/');
+    // "", "api", "v1", "portal", "customers", <id>, "statement-link"
+    if (segments.size() != 7 || segments[6] != "statement-link") return jsonAnswer(404, Json{{"error", "not_found"}});
+    const QString id = QString::fromUtf8(QByteArray::fromPercentEncoding(segments[5]));
+    const auto found = statementLinks_.find(id);
+    if (found == statementLinks_.end()) return jsonAnswer(404, Json{{"error", "not_found"}});
+    return found->second;
 }
 
 void FakeCloud::addAccount(const Json& user, const QString& password) {

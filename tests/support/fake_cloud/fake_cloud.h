@@ -33,6 +33,8 @@ namespace korvala::testing {
 //   POST /api/v1/company/logo (multipart part "logo") -> {display_url}
 //   POST /api/v1/whatsapp/events -> {queued} or {duplicate} by Idempotency-Key
 //   POST /api/v1/notifications/sync-local -> {stored} or {duplicate}
+//   POST /api/v1/portal/customers/<id>/statement-link -> statementLinks()[id], the id read from
+//        its one percent-encoded segment of the wire target; 404 for any other id
 //   /api/v4/sync/...: see FakeSyncService
 //   /api/v4/sync/shared-hardware/..., /api/v4/sync/hardware-jobs...: see FakeSharedHardware,
 //        which a test installs
@@ -93,6 +95,8 @@ public:
     const QList<Json>& smsReports() const { return smsReports_; }
 
     FakeSyncService& sync() { return sync_; }
+    // Answers of the statement-link request by customer id.
+    std::map<QString, ScriptedResponse>& statementLinks() { return statementLinks_; }
 
     // An account the sign-in accepts; `user` is the "user" object answered (its "email" and
     // "company_id" are the account's). Tokens it is given lead /users/me to `user`.
@@ -118,6 +122,7 @@ private:
     ScriptedResponse logout(const HttpRequestRecord& request);
     ScriptedResponse changePassword(const HttpRequestRecord& request);
     ScriptedResponse portal(const HttpRequestRecord& request);
+    ScriptedResponse statementLink(const HttpRequestRecord& request) const;
     std::optional<QString> accountOf(const HttpRequestRecord& request) const;
     ScriptedResponse storeOnce(QList<Json>& store, QSet<QByteArray>& keys, const HttpRequestRecord& request,
                                const char* acceptedFlag);
@@ -140,6 +145,7 @@ private:
     QList<Json> smsReports_;
     QSet<QByteArray> smsKeys_;
     FakeSyncService sync_;
+    std::map<QString, ScriptedResponse> statementLinks_;
     struct Account {
         Json user;
         QString password;  // empty once restored: only the hash is kept

@@ -4,6 +4,8 @@
 #include "platform/state/provider_container.h"
 #include "presentation/pages/calculators_page.h"
 #include "presentation/pages/collection_page.h"
+#include "presentation/pages/customer_form_page.h"
+#include "presentation/pages/customers_page.h"
 #include "presentation/pages/forgot_password_page.h"
 #include "presentation/pages/login_form_page.h"
 #include "presentation/pages/login_page.h"
@@ -76,6 +78,8 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerCalculatorsPage(router, container);
     registerProductFormPages(router, container);
     registerCollectionPage(router, container);
+    registerCustomerFormPages(router, container);
+    registerCustomersPage(router, container);
 }
 
 }  // namespace korvala

@@ -2,6 +2,7 @@
 
 #include "infrastructure/network/api_account_cloud.h"
 #include "infrastructure/network/api_client.h"
+#include "infrastructure/network/api_customer_portal_cloud.h"
 #include "infrastructure/network/whatsapp_notification_outbox.h"
 #include "platform/shared_preferences.h"
 #include "platform/state/provider_container.h"
@@ -12,6 +13,10 @@ std::shared_ptr<ApiClient> createApiClient(Ref&) { return std::make_shared<ApiCl
 
 std::shared_ptr<IAccountCloud> createAccountCloud(Ref& ref) {
     return std::make_shared<ApiAccountCloud>(ref.watch(apiClientProvider));
+}
+
+std::shared_ptr<ICustomerPortalCloud> createCustomerPortalCloud(Ref& ref) {
+    return std::make_shared<ApiCustomerPortalCloud>(ref.watch(apiClientProvider));
 }
 
 std::shared_ptr<WhatsappNotificationOutbox> createWhatsappNotificationOutbox(Ref& ref) {

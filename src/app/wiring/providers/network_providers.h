@@ -9,11 +9,13 @@ namespace korvala {
 
 class ApiClient;
 class IAccountCloud;
+class ICustomerPortalCloud;
 class WhatsappNotificationOutbox;
 
 namespace network_providers_detail {
 std::shared_ptr<ApiClient> createApiClient(Ref& ref);
 std::shared_ptr<IAccountCloud> createAccountCloud(Ref& ref);
+std::shared_ptr<ICustomerPortalCloud> createCustomerPortalCloud(Ref& ref);
 std::shared_ptr<WhatsappNotificationOutbox> createWhatsappNotificationOutbox(Ref& ref);
 void disposeWhatsappNotificationOutbox(WhatsappNotificationOutbox& outbox);
 }  // namespace network_providers_detail
@@ -25,6 +27,10 @@ inline const Provider<ApiClient> apiClientProvider{QStringLiteral("apiClientProv
 // The account screens' cloud operations, over the one client.
 inline const Provider<IAccountCloud> accountCloudProvider{QStringLiteral("accountCloudProvider"),
                                                           network_providers_detail::createAccountCloud};
+
+// The customer portal's statement links, over the one client.
+inline const Provider<ICustomerPortalCloud> customerPortalCloudProvider{
+    QStringLiteral("customerPortalCloudProvider"), network_providers_detail::createCustomerPortalCloud};
 
 // One outbox on the shared client: flushed once at creation and every 15 s until disposed.
 inline const Provider<WhatsappNotificationOutbox> whatsappNotificationOutboxProvider{

@@ -184,7 +184,15 @@ CustomerBalanceSummary summaryFromRows(const std::vector<Json>& rows) {
     std::vector<std::int64_t> balances;
     balances.reserve(rows.size());
     for (const Json& row : rows) balances.push_back(storedBalanceCents(balanceOf(row)));
-    return summaryFromBalances(balances);
+    CustomerBalanceSummary summary = summaryFromBalances(balances);
+    for (const Json& row : rows) addEscrow(summary, escrowOf(row));
+    return summary;
+}
+
+void addEscrow(CustomerBalanceSummary& summary, double remainingKg) {
+    if (remainingKg <= 0.001) return;
+    summary.totalEscrowKg += remainingKg;
+    ++summary.escrowCustomerCount;
 }
 
 std::int64_t storedBalanceCents(double storedBalance) {

@@ -27,6 +27,8 @@ CustomerBalanceSummary summaryFromRows(const std::vector<Json>& rows);
 // The balances as the REAL column holds them; the totals are summed in kuruş.
 // A stored REAL balance in kuruş; a balance within the settled margin counts as none.
 std::int64_t storedBalanceCents(double storedBalance);
+// Counts one customer holding this much escrow; 0.001 kg or less is none.
+void addEscrow(CustomerBalanceSummary& summary, double remainingKg);
 CustomerBalanceSummary summaryFromBalances(const std::vector<std::int64_t>& balanceCents);
 
 }  // namespace korvala::customer_queries

@@ -1,5 +1,8 @@
 #include "infrastructure/repositories/sqlite_customer_repository.h"
 
+#include <QStringList>
+#include <map>
+
 #include "domain/repositories/base_repository.h"
 #include "config/turkish_normalization.h"
 #include "infrastructure/repositories/customer_queries.h"
@@ -305,6 +308,14 @@ std::vector<CustomerEntity> SqliteCustomerRepository::searchPage(const QString& 
     const QString escrow = sort == CustomerSortOption::highestEscrow
                                ? QStringLiteral(", ") + customer_queries::escrowFigureColumn()
                                : QString();
+    return pageByIds(escrow, where, page, args);
+}
+
+// The page chosen on the customers' own columns, then only its rows read whole with the debt
+// dates of their own ledger rows, in the page's order.
+std::vector<CustomerEntity> SqliteCustomerRepository::pageByIds(const QString& escrow, const QString& where,
+                                                                 const QString& page,
+                                                                 const std::vector<SqliteValue>& args) {
     std::vector<SqliteValue> ids;
     for (const SqliteRow& row :
          db_.rawQuery(QStringLiteral("SELECT c.id%1 FROM customers c WHERE %2%3").arg(escrow, where, page), args)) {
@@ -331,11 +342,48 @@ std::vector<CustomerEntity> SqliteCustomerRepository::searchPage(const QString& 
     return toEntities(ordered);
 }
 
+// The escrow figure of the rows read, in one statement over their ids: as a column of the list
+// query it would be worked out for every customer before the page is chosen.
+void SqliteCustomerRepository::addEscrowFigures(std::vector<Json>& rows) {
+    if (rows.empty()) return;
+    std::map<QString, double> held;
+    constexpr std::size_t kChunk = 500;
+    for (std::size_t start = 0; start < rows.size(); start += kChunk) {
+        const std::size_t end = std::min(rows.size(), start + kChunk);
+        QStringList marks;
+        std::vector<SqliteValue> ids;
+        for (std::size_t i = start; i < end; ++i) {
+            marks << QStringLiteral("?");
+            ids.emplace_back(map_read::text(rows[i], "id"));
+        }
+        for (const SqliteRow& row : db_.rawQuery(
+                 QStringLiteral("SELECT customer_id, COALESCE(SUM(remaining_kg), 0) AS kg FROM customer_hazelnut_escrow "
+                                "WHERE remaining_kg > 0.001 AND LOWER(COALESCE(status, 'active')) NOT IN ('cancelled', "
+                                "'iptal') AND customer_id IN (") +
+                     marks.join(QLatin1Char(',')) + QStringLiteral(") GROUP BY customer_id"),
+                 ids)) {
+            held[row.text(QStringLiteral("customer_id")).value_or(QString())] = row.realOr(QStringLiteral("kg"), 0.0);
+        }
+    }
+    for (Json& row : rows) {
+        const auto found = held.find(map_read::text(row, "id"));
+        row["escrow_remaining_kg"] = found == held.end() ? 0.0 : found->second;
+    }
+}
+
 std::vector<CustomerEntity> SqliteCustomerRepository::findFiltered(const CustomerListQuery& query) {
     const QString text = query.searchQuery.value_or(QString()).trimmed();
     if (text.isEmpty()) {
-        QString sql = customer_queries::datedCustomerQuery(activeListed + customer_queries::balanceCondition(query.balanceFilter)) +
-                      QStringLiteral(" ORDER BY ") + customer_queries::orderBy(query.sortOption);
+        const QString where = activeListed + customer_queries::balanceCondition(query.balanceFilter);
+        const QString order = QStringLiteral(" ORDER BY ") + customer_queries::orderBy(query.sortOption);
+        // Without a date order the page needs no debt dates but its own: the dated query would
+        // work them out over the whole ledger first.
+        if (!isDatedSort(query.sortOption) && query.limit && *query.limit >= 0 && *query.limit <= 200) {
+            return pageByIds(QString(), where, order + QStringLiteral(" LIMIT ? OFFSET ?"),
+                             {static_cast<std::int64_t>(*query.limit),
+                              static_cast<std::int64_t>(std::max(0, query.offset.value_or(0)))});
+        }
+        QString sql = customer_queries::datedCustomerQuery(where) + order;
         std::vector<SqliteValue> args;
         if (query.limit || query.offset) {
             // Bound, never written into the text; -1 is SQLite's "no limit".
@@ -343,7 +391,9 @@ std::vector<CustomerEntity> SqliteCustomerRepository::findFiltered(const Custome
             args.emplace_back(static_cast<std::int64_t>(query.limit.value_or(-1)));
             args.emplace_back(static_cast<std::int64_t>(std::max(0, query.offset.value_or(0))));
         }
-        return toEntities(queryMaps(db_, sql, args));
+        std::vector<Json> rows = queryMaps(db_, sql, args);
+        addEscrowFigures(rows);
+        return toEntities(rows);
     }
     const QString folded = sql_text::foldForSearch(text);
     if (searchesStoredText(folded)) return searchPage(folded, query);
@@ -368,13 +418,17 @@ CustomerBalanceSummary SqliteCustomerRepository::getBalanceSummary(const QString
         std::vector<SqliteValue> args;
         const QString where = activeListed + matchCondition(args, folded, normalizedPhone(trimmed));
         std::vector<std::int64_t> balances;
+        std::vector<double> escrows;
         for (const SqliteRow& row : db_.rawQuery(
-                 QStringLiteral("SELECT c.balance FROM customers c WHERE ") + where +
-                     QStringLiteral(" ORDER BY c.name ASC, c.rowid ASC"),
+                 QStringLiteral("SELECT c.balance, ") + customer_queries::escrowFigureColumn() +
+                     QStringLiteral(" FROM customers c WHERE ") + where + QStringLiteral(" ORDER BY c.name ASC, c.rowid ASC"),
                  args)) {
             balances.push_back(customer_queries::storedBalanceCents(row.realOr(QStringLiteral("balance"), 0.0)));
+            escrows.push_back(row.realOr(QStringLiteral("escrow_remaining_kg"), 0.0));
         }
-        return customer_queries::summaryFromBalances(balances);
+        CustomerBalanceSummary summary = customer_queries::summaryFromBalances(balances);
+        for (const double kg : escrows) customer_queries::addEscrow(summary, kg);
+        return summary;
     }
     const auto rows = db_.rawQuery(
         QStringLiteral("SELECT SUM(CASE WHEN balance < -0.009 THEN -balance ELSE 0 END) AS total_debt, "
@@ -392,6 +446,14 @@ CustomerBalanceSummary SqliteCustomerRepository::getBalanceSummary(const QString
     summary.debtorCount = row.int64Or(QStringLiteral("debtor_count"), 0);
     summary.creditCount = row.int64Or(QStringLiteral("credit_count"), 0);
     summary.clearCount = row.int64Or(QStringLiteral("clear_count"), 0);
+    // The escrow figures the list shows, summed over the same customers.
+    for (const SqliteRow& held : db_.rawQuery(
+             QStringLiteral("SELECT COALESCE(SUM(escrow_remaining_kg), 0) AS kg, COUNT(*) AS holders FROM (SELECT ") +
+             customer_queries::escrowFigureColumn() + QStringLiteral(" FROM customers c WHERE ") + activeListed +
+             QStringLiteral(") WHERE escrow_remaining_kg > 0.001"))) {
+        summary.totalEscrowKg = held.realOr(QStringLiteral("kg"), 0.0);
+        summary.escrowCustomerCount = held.int64Or(QStringLiteral("holders"), 0);
+    }
     return summary;
 }
 

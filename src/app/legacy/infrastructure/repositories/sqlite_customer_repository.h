@@ -3,6 +3,7 @@
 #include "domain/repositories/i_customer_repository.h"
 #include <optional>
 
+#include "platform/sqlite.h"
 #include "platform/timestamp.h"
 
 namespace korvala {
@@ -39,6 +40,9 @@ public:
     static QString normalizedPhone(const QString& phone);
 
 private:
+    void addEscrowFigures(std::vector<Json>& rows);
+    std::vector<CustomerEntity> pageByIds(const QString& escrow, const QString& where, const QString& page,
+                                          const std::vector<SqliteValue>& args);
     bool hasSearchColumns();
     bool searchesStoredText(const QString& foldedQuery);
     std::vector<Json> legacyNormalizedSearch(const QString& foldedQuery, const QString& phoneQuery);

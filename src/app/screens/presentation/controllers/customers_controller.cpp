@@ -2,12 +2,15 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <cmath>
 
 #include "domain/events/catalogue_events.h"
 #include "domain/events/event_publisher.h"
 #include "domain/repositories/customer_search_service.h"
 #include "domain/repositories/i_customer_repository.h"
+#include "domain/repositories/i_installment_repository.h"
 #include "domain/services/payment_service.h"
+#include "domain/services/i_customer_portal_cloud.h"
 #include "infrastructure/database/database_write_gate.h"
 #include "infrastructure/services/physical_card_payment_service.h"
 #include "infrastructure/bootstrap/error_boundary.h"
@@ -16,7 +19,10 @@
 #include "platform/guarded_task_runner.h"
 #include "presentation/controllers/cashier_question.h"
 #include "presentation/controllers/terminal_action_keys.h"
+#include "providers/auth_providers.h"
 #include "providers/customer_providers.h"
+#include "providers/hazelnut_providers.h"
+#include "providers/network_providers.h"
 #include "providers/hardware_providers.h"
 #include "providers/installment_providers.h"
 #include "providers/sales_providers.h"
@@ -43,6 +49,12 @@ void logAuditFailure(const std::exception& error) {
     TelemetryService::instance().logError(error, QString(), QStringLiteral("customers_controller"),
                                           TelemetryLevel::warning);
 }
+
+// A balance within a kuruş of zero counts as settled; the margin absorbs binary noise.
+constexpr double kSettledLira = 0.01 + 1e-9;
+constexpr double kEmptyEscrowKg = 0.001;
+
+QString missingCustomerMessage() { return QStringLiteral("Müşteri bulunamadı."); }
 
 }  // namespace
 
@@ -151,6 +163,113 @@ QCoro::Task<> CustomersController::addCustomer(CustomerEntity customer, bool for
     // the duplicate refusal, so the reload only shows its error.
     co_await reloadAfterWrite(QStringLiteral("[CustomersController]"));
     invalidateAll();
+}
+
+QCoro::Task<> CustomersController::updateCustomer(CustomerEntity customer) {
+    co_await whenBuilt();
+    assertCutoffMaintenanceWritePermitted(QStringLiteral("CustomersController.updateCustomer"));
+    const CustomerDuplicateCheckResult duplicate =
+        repository_->checkDuplicates(customer.id, customer.name, customer.phone);
+    if (duplicate.status == CustomerDuplicateStatus::exactMatch && duplicate.customer) {
+        throw DuplicateCustomerException(
+            QStringLiteral("Bu isim ve telefon numarasına sahip başka bir müşteri zaten kayıtlı: ") +
+            duplicate.customer->name + QStringLiteral(" (") + duplicate.customer->phone + QStringLiteral(")"));
+    }
+    setState(state().toLoading());
+    double storedBalance = 0.0;
+    try {
+        const std::optional<CustomerEntity> stored =
+            customer.id.isEmpty() ? std::nullopt : repository_->findById(customer.id);
+        // Without a stored row nothing would change: announcing it saved would lose the edit.
+        if (!stored) throw StateError(missingCustomerMessage());
+        storedBalance = stored->balance;
+        if (repository_->update(customer) == 0) throw StateError(missingCustomerMessage());
+    } catch (...) {
+        publishError(std::current_exception());
+        throw;
+    }
+    try {
+        container_.read(auditServiceProvider)
+            ->logCustomerUpdate(customer.id, customer.name,
+                                QStringLiteral("Eski bakiye: ₺") + plainDecimalText(storedBalance) +
+                                    QStringLiteral(", Yeni bakiye: ₺") + plainDecimalText(customer.balance));
+    } catch (const std::exception& error) {
+        logAuditFailure(error);
+    }
+    co_await reloadAfterWrite(QStringLiteral("[CustomersController] updateCustomer"));
+    invalidateAll();
+}
+
+QCoro::Task<> CustomersController::deleteCustomer(QString customerId,
+                                                  [[maybe_unused]] std::optional<QString> approvedByUserId,
+                                                  [[maybe_unused]] std::optional<QString> approvedByUserName) {
+    co_await whenBuilt();
+    assertCutoffMaintenanceWritePermitted(QStringLiteral("CustomersController.deleteCustomer"));
+    setState(state().toLoading());
+    std::optional<CustomerEntity> stored;
+    try {
+        stored = repository_->findById(customerId);
+        if (stored && std::abs(stored->balance) > kSettledLira) {
+            const double owed = std::abs(stored->balance);
+            throw StateError(QStringLiteral("Bakiyesi sıfır olmayan müşteri silinemez. Müşterinin ₺") +
+                             QString::number(owed, 'f', 2) + QLatin1Char(' ') +
+                             (stored->balance > 0 ? QStringLiteral("alacağı") : QStringLiteral("borcu")) +
+                             QStringLiteral(" bulunmaktadır. Lütfen önce bakiyeyi kapatınız."));
+        }
+        for (const CustomerHazelnutEscrowEntity& lot : container_.read(hazelnutRepositoryProvider)->getCustomerEscrows(customerId)) {
+            if (lot.remainingKg > kEmptyEscrowKg) {
+                throw StateError(QStringLiteral(
+                    "Aktif emanet fındığı bulunan müşteri silinemez. Lütfen önce emanetleri kapatınız."));
+            }
+        }
+        for (const CustomerInstallmentPlanEntity& plan :
+             container_.read(installmentRepositoryProvider)->getPlansForCustomer(customerId)) {
+            if (plan.status == QLatin1String("active")) {
+                throw StateError(QStringLiteral("Açık taksit planı bulunan müşteri silinemez. Lütfen önce taksit "
+                                                "planını kapatınız veya iptal ediniz."));
+            }
+        }
+        repository_->remove(customerId);
+    } catch (...) {
+        publishError(std::current_exception());
+        throw;
+    }
+    try {
+        const std::shared_ptr<const AuthUser> user = container_.read(currentUserProvider);
+        container_.read(auditServiceProvider)
+            ->logDelete(QStringLiteral("customer"), customerId,
+                        stored ? stored->name : QStringLiteral("Bilinmeyen Müşteri"),
+                        user ? std::optional<QString>(user->id) : std::nullopt,
+                        user ? std::optional<QString>(user->name) : std::nullopt);
+    } catch (const std::exception& error) {
+        logAuditFailure(error);
+    }
+    co_await reloadAfterWrite(QStringLiteral("[CustomersController] deleteCustomer"));
+    invalidateAll();
+}
+
+std::optional<CustomerEntity> CustomersController::findByIdOrSearch(const QString& text) const {
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    const std::shared_ptr<ICustomerRepository> repository = container_.read(customerRepositoryProvider);
+    if (std::optional<CustomerEntity> byId = repository->findById(text)) return byId;
+    std::vector<CustomerEntity> found = repository->search(text);
+    if (found.empty()) return std::nullopt;
+    return std::move(found.front());
+}
+
+std::vector<CustomerEntity> CustomersController::getAllCustomers() const {
+    return container_.read(customerRepositoryProvider)->findAll();
+}
+
+QCoro::Task<std::optional<QString>> CustomersController::requestStatementLink(QString customerId) {
+    try {
+        // Read before the wait: this list may be rebuilt meanwhile, the cloud object stays.
+        const std::shared_ptr<ICustomerPortalCloud> cloud = container_.read(customerPortalCloudProvider);
+        co_return co_await cloud->statementLink(std::move(customerId));
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[CustomersController] statement link:" << error.what();
+    }
+    co_return std::nullopt;
 }
 
 void CustomersController::auditAndRefreshCustomer(const QString& customerId,

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "domain/models/money_cents.h"
 #include "domain/repositories/customer_entity.h"
@@ -61,6 +62,23 @@ public:
     QCoro::Task<> addCustomer(CustomerEntity customer, bool force = false);
     QCoro::Task<CustomerDuplicateCheckResult> checkDuplicates(QString name, QString phone,
                                                               std::optional<QString> excludeId = std::nullopt);
+    // Fails with DuplicateCustomerException when another customer has the name and phone (a
+    // phone alone is the form's question), with "Müşteri bulunamadı." when no stored row is
+    // changed, the failed build or the repository's failure. The stored balance is kept.
+    QCoro::Task<> updateCustomer(CustomerEntity customer);
+    // Refuses a balance beyond a kuruş, escrow left beyond 0.001 kg and an active plan, in that
+    // order, each with its state error and nothing written. The audit row names the signed-in
+    // user as approver whatever is passed: a screen cannot name someone else.
+    QCoro::Task<> deleteCustomer(QString customerId, std::optional<QString> approvedByUserId = std::nullopt,
+                                 std::optional<QString> approvedByUserName = std::nullopt);
+    // The customer with this id, else the first of a search for the text; none for a blank text.
+    std::optional<CustomerEntity> findByIdOrSearch(const QString& text) const;
+    // Every active customer by name, not paged.
+    std::vector<CustomerEntity> getAllCustomers() const;
+    // The cloud's statement address of the customer on the portal; none on any failure. Holds
+    // the container, not this list, across the request.
+    QCoro::Task<std::optional<QString>> requestStatementLink(QString customerId);
+
     // One collection row on the customer's ledger, then its audit entry, the customer's screens
     // and this list. Fails with the payment service's refusals or the store's failure, nothing
     // written; once the row is stored it succeeds (audit and reload failures only show) with

@@ -39,6 +39,8 @@ CustomerEntity CustomerEntity::fromMap(const Json& map, const Clock& clock) {
     customer.createdAt = parseFlexibleDateTime(valueOf(map, "created_at"), clock);
     customer.oldestDebtDate = parseFlexibleNullableDateTime(valueOf(map, "oldest_debt_date"));
     customer.latestDebtDate = parseFlexibleNullableDateTime(valueOf(map, "latest_debt_date"));
+    // Filled by the list queries that carry the escrow figure; 0 elsewhere.
+    customer.escrowRemainingKg = number(map, "escrow_remaining_kg");
     return customer;
 }
 

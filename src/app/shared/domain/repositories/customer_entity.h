@@ -26,7 +26,7 @@ struct CustomerEntity {
     // Read from the dated customer query only; never written.
     std::optional<Timestamp> oldestDebtDate;
     std::optional<Timestamp> latestDebtDate;
-    // Always 0 on the legacy side.
+    // Kilograms of escrow hazelnut still held, from the list queries; 0 when none.
     double escrowRemainingKg = 0.0;
 
     // Never fails on missing keys; a "credit_limit_minor" that is no number throws ArgumentError.

@@ -40,8 +40,8 @@ std::pair<QString, std::vector<SqliteValue>> searchCondition(const QString& quer
 
 QString sortClause(CustomerSortOption option) {
     switch (option) {
-    case CustomerSortOption::nameAsc: return QStringLiteral("c.name COLLATE NOCASE ASC");
-    case CustomerSortOption::nameDesc: return QStringLiteral("c.name COLLATE NOCASE DESC");
+    case CustomerSortOption::nameAsc: return QStringLiteral("search_fold(c.name) ASC, c.name ASC");
+    case CustomerSortOption::nameDesc: return QStringLiteral("search_fold(c.name) DESC, c.name DESC");
     case CustomerSortOption::oldestDebt:
         return QStringLiteral("CASE WHEN c.balance_cents < 0 AND u.oldest_debt_date IS NOT NULL THEN 0 ELSE 1 END, "
                               "u.oldest_debt_date ASC, c.balance_cents ASC");
@@ -50,9 +50,9 @@ QString sortClause(CustomerSortOption option) {
                               "u.latest_debt_date DESC, c.balance_cents ASC");
     case CustomerSortOption::highestDebt: return QStringLiteral("c.balance_cents ASC");
     case CustomerSortOption::lowestDebt: return QStringLiteral("c.balance_cents DESC");
-    case CustomerSortOption::highestEscrow: return QStringLiteral("escrow_remaining_kg DESC, c.name COLLATE NOCASE ASC");
+    case CustomerSortOption::highestEscrow: return QStringLiteral("escrow_remaining_kg DESC, search_fold(c.name) ASC, c.name ASC");
     }
-    return QStringLiteral("c.name COLLATE NOCASE ASC");
+    return QStringLiteral("search_fold(c.name) ASC, c.name ASC");
 }
 
 QString balanceCondition(CustomerBalanceFilter filter) {
@@ -249,14 +249,14 @@ std::optional<CustomerEntity> CoreNextCustomerRepository::findById(const QString
 }
 
 std::vector<CustomerEntity> CoreNextCustomerRepository::findAll() {
-    return listDated(kLiveListed, {}, QStringLiteral(" ORDER BY c.name COLLATE NOCASE ASC"));
+    return listDated(kLiveListed, {}, QStringLiteral(" ORDER BY search_fold(c.name) ASC, c.name ASC"));
 }
 
 std::vector<CustomerEntity> CoreNextCustomerRepository::search(const QString& query) {
     const auto [condition, args] = searchCondition(query);
     if (condition.isEmpty()) return findAll();
     return listDated(kLiveListed + QStringLiteral(" AND ") + condition, args,
-                     QStringLiteral(" ORDER BY c.name COLLATE NOCASE ASC LIMIT 100"));
+                     QStringLiteral(" ORDER BY search_fold(c.name) ASC, c.name ASC LIMIT 100"));
 }
 
 std::vector<CustomerEntity> CoreNextCustomerRepository::findFiltered(const CustomerListQuery& query) {
