@@ -100,42 +100,6 @@ QCoro::Task<> runFormSave(std::shared_ptr<CustomerFormModel> model, std::shared_
 
 }  // namespace
 
-// ---- frame ----
-
-CustomerFormFrame::CustomerFormFrame(QWidget* card, QWidget* parent) : QWidget(parent), card_(card) {
-    card_->setParent(this);
-}
-
-void CustomerFormFrame::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    isCard_ = width() > cardBreakpoint;
-    if (!isCard_) {
-        card_->setGeometry(rect());
-    } else {
-        const int cardWidth = std::min(cardMaximumWidth, width() - 48);
-        const int cardHeight = std::min(cardMaximumHeight, height() - 48);
-        card_->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);
-    }
-    if (card_->styleSheet().isEmpty() == isCard_) {
-        card_->setStyleSheet(isCard_ ? QStringLiteral("#customerFormCard { border-radius: 16px; }") : QString());
-    }
-    update();
-}
-
-void CustomerFormFrame::paintEvent(QPaintEvent*) {
-    if (!isCard_) return;
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 115));
-}
-
-void CustomerFormFrame::mousePressEvent(QMouseEvent* event) {
-    if (isCard_ && !card_->geometry().contains(event->position().toPoint())) {
-        emit backdropPressed();
-        return;
-    }
-    QWidget::mousePressEvent(event);
-}
-
 // ---- page ----
 
 CustomerFormPage::CustomerFormPage(ProviderContainer& container, bool isEdit, std::optional<CustomerEntity> customer,

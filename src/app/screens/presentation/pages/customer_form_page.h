@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "presentation/widgets/card_over_backdrop_frame.h"
 #include "domain/repositories/customer_entity.h"
 #include "presentation/pages/customer_form_model.h"
 
@@ -28,28 +29,14 @@ struct AppNotice;
 
 // Above 800 px a centred card, at most 620 × 760, over a 45 % black backdrop whose press
 // counts as the close button; else the card fills the frame.
-class CustomerFormFrame final : public QWidget {
-    Q_OBJECT
+class CustomerFormFrame final : public CardOverBackdropFrame {
 public:
     static constexpr int cardBreakpoint = 800;
     static constexpr int cardMaximumWidth = 620;
     static constexpr int cardMaximumHeight = 760;
 
-    explicit CustomerFormFrame(QWidget* card, QWidget* parent = nullptr);
-    bool isCardShown() const { return isCard_; }
-    QWidget* card() const { return card_; }
-
-signals:
-    void backdropPressed();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-
-private:
-    QWidget* const card_;
-    bool isCard_ = false;
+    explicit CustomerFormFrame(QWidget* card, QWidget* parent = nullptr)
+        : CardOverBackdropFrame(card, {cardBreakpoint, cardMaximumWidth, cardMaximumHeight}, parent) {}
 };
 
 struct CustomerFormPageOptions {

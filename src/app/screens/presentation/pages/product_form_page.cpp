@@ -61,43 +61,6 @@ std::optional<QString> FileDialogImagePicker::pickImage(QWidget* parent) {
     return path;
 }
 
-// ---- frame ----
-
-ProductFormFrame::ProductFormFrame(QWidget* card, QWidget* parent) : QWidget(parent), card_(card) {
-    card_->setParent(this);
-}
-
-void ProductFormFrame::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    isCard_ = width() > cardBreakpoint;
-    if (!isCard_) {
-        card_->setGeometry(rect());
-    } else {
-        const int cardWidth = std::min(cardMaximumWidth, width() - 48);
-        const int cardHeight = std::min(cardMaximumHeight, height() - 48);
-        card_->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);
-    }
-    // Restyled only when the card comes or goes.
-    if (card_->styleSheet().isEmpty() == isCard_) {
-        card_->setStyleSheet(isCard_ ? QStringLiteral("#productFormCard { border-radius: 16px; }") : QString());
-    }
-    update();
-}
-
-void ProductFormFrame::paintEvent(QPaintEvent*) {
-    if (!isCard_) return;
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 115));
-}
-
-void ProductFormFrame::mousePressEvent(QMouseEvent* event) {
-    if (isCard_ && !card_->geometry().contains(event->position().toPoint())) {
-        emit backdropPressed();
-        return;
-    }
-    QWidget::mousePressEvent(event);
-}
-
 // ---- page ----
 
 ProductFormPage::ProductFormPage(ProviderContainer& container, bool isEdit, std::optional<ProductEntity> product,

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "presentation/widgets/card_over_backdrop_frame.h"
 #include "domain/repositories/product_entity.h"
 #include "platform/json.h"
 #include "platform/state/state_notifier.h"
@@ -46,28 +47,14 @@ public:
 
 // The frame the form stands in: above 860 px a centred card, at most 680 × 780, over a 45 %
 // black backdrop whose tap counts as the close button; else the card fills it.
-class ProductFormFrame final : public QWidget {
-    Q_OBJECT
+class ProductFormFrame final : public CardOverBackdropFrame {
 public:
     static constexpr int cardBreakpoint = 860;
     static constexpr int cardMaximumWidth = 680;
     static constexpr int cardMaximumHeight = 780;
 
-    explicit ProductFormFrame(QWidget* card, QWidget* parent = nullptr);
-    bool isCardShown() const { return isCard_; }
-    QWidget* card() const { return card_; }
-
-signals:
-    void backdropPressed();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-
-private:
-    QWidget* const card_;
-    bool isCard_ = false;
+    explicit ProductFormFrame(QWidget* card, QWidget* parent = nullptr)
+        : CardOverBackdropFrame(card, {cardBreakpoint, cardMaximumWidth, cardMaximumHeight}, parent) {}
 };
 
 struct ProductFormPageOptions {
