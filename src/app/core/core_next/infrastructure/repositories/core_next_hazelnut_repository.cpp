@@ -52,7 +52,7 @@ void CoreNextHazelnutRepository::recordCoreCashExpense(CoreHazelnutWriteFrame& f
     // The drawer's own row travels with the expense; it is not queued by itself.
     Json payload = Json::object();
     payload["id"] = toStd(expenseId);
-    payload["amount"] = static_cast<double>(amountCents) / 100.0;
+    payload["amount"] = MoneyCents(amountCents).toLira();
     payload["amount_cents"] = amountCents;
     payload["category"] = toStd(category);
     payload["description"] = toStd(description);
