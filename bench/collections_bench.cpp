@@ -24,6 +24,7 @@
 #include "domain/repositories/i_installment_repository.h"
 #include "domain/services/payment_service.h"
 #include "presentation/controllers/customers_controller.h"
+#include "presentation/controllers/list_controller_support.h"
 #include "presentation/pages/collection/collection_parts.h"
 #include "presentation/pages/collection_page.h"
 #include "presentation/widgets/app_notification_host.h"
@@ -43,8 +44,16 @@ const QString kRawPayer = QStringLiteral("cust-1");
 // One plan's debt, a ledger of its own size: the payers' rows grow with the runs.
 const QString kShown = QStringLiteral("cust-5");
 
+// The sync pass a write asks for runs on its own after the collection (on this unsynced seed,
+// its recovery scan of 20 000 customers): it is the sync's figure, not the collection's.
+std::vector<ProviderOverride> withoutSyncPass() {
+    std::vector<ProviderOverride> overrides;
+    overrides.push_back(listSyncRequestProvider.overrideWithValue(std::make_shared<SyncRequest>([](ProviderContainer&) {})));
+    return overrides;
+}
+
 struct Shop : bench::RoutedShop {
-    explicit Shop(bool isCore) : RoutedShop(isCore, false) {
+    explicit Shop(bool isCore) : RoutedShop(isCore, false, withoutSyncPass()) {
         seed();
         // Collections are timed without the disk's flush, beside a raw insert timed the same way.
         raw().execute(QStringLiteral("PRAGMA synchronous = OFF"));

@@ -2,7 +2,9 @@
 
 #include "contract_fixture.h"
 #include "core_next/infrastructure/repositories/core_next_customer_repository.h"
+#include "core_next/infrastructure/repositories/core_next_financial_transaction_repository.h"
 #include "infrastructure/repositories/sqlite_customer_repository.h"
+#include "infrastructure/repositories/sqlite_financial_transaction_repository.h"
 
 namespace korvala::testing {
 namespace {
@@ -105,6 +107,67 @@ TEST_P(CustomerContractTest, FiltersAndSortsAgree) {
     const CustomerBalanceSummary summary = repository_->getBalanceSummary(QString());
     EXPECT_EQ(summary.clearCount, 2);
     EXPECT_EQ(summary.debtorCount, 0);
+}
+
+// A page is read in two steps (the page's ids, then only their debt dates); the whole list in
+// one. Every page of every list order must show the rows the whole list shows, with the same
+// figures, or a paged list would disagree with the full one.
+TEST_P(CustomerContractTest, PagesShowWhatTheWholeListShows) {
+    std::unique_ptr<IFinancialTransactionRepository> ledger;
+    if (isCore()) {
+        ledger = std::make_unique<CoreNextFinancialTransactionRepository>(context_);
+    } else {
+        ledger = std::make_unique<SqliteFinancialTransactionRepository>(*gateway_, QStringLiteral("device-1"), clock_);
+    }
+    const QStringList names{"Çiğdem Er", "ali Can", "Ömer Şen", "Zehra Ak", "ismail Tan"};
+    for (int i = 0; i < names.size(); ++i) repository_->create(customer(QStringLiteral("p%1").arg(i), names[i], QString()));
+    // Debts of different ages and sizes; one paid back in part, one customer never in debt.
+    const std::vector<std::tuple<QString, double, QString>> debts{
+        {"p0", 120.0, "sale"}, {"p1", 40.0, "sale"}, {"p0", 30.0, "sale"}, {"p3", 500.0, "sale"}, {"p1", 15.0, "collection"}};
+    int serial = 0;
+    for (const auto& [customerId, amount, type] : debts) {
+        FinancialTransactionEntity entry;
+        entry.id = QStringLiteral("t%1").arg(++serial);
+        entry.type = type;
+        entry.customerId = customerId;
+        entry.amount = amount;
+        entry.paidAmount = type == QLatin1String("sale") ? 0.0 : amount;
+        entry.debtAmount = type == QLatin1String("sale") ? amount : 0.0;
+        entry.paymentMethod = QStringLiteral("cash");
+        clock_.advanceMilliseconds(86'400'000);
+        entry.createdAt = clock_.now();
+        entry.referenceId = QStringLiteral("ref-%1").arg(serial);
+        ledger->create(entry);
+    }
+    const auto shown = [](const std::vector<CustomerEntity>& list) {
+        QStringList out;
+        for (const CustomerEntity& c : list) {
+            out << QStringLiteral("%1 %2 %3 %4")
+                       .arg(c.id, QString::number(c.balance, 'f', 2),
+                            c.oldestDebtDate ? c.oldestDebtDate->toUtcIso() : QStringLiteral("-"),
+                            c.latestDebtDate ? c.latestDebtDate->toUtcIso() : QStringLiteral("-"));
+        }
+        return out;
+    };
+    for (const CustomerSortOption order : {CustomerSortOption::nameAsc, CustomerSortOption::nameDesc,
+                                           CustomerSortOption::highestDebt, CustomerSortOption::lowestDebt}) {
+        for (const CustomerBalanceFilter filter : {CustomerBalanceFilter::all, CustomerBalanceFilter::debt}) {
+            SCOPED_TRACE(static_cast<int>(order) * 10 + static_cast<int>(filter));
+            CustomerListQuery whole;
+            whole.sortOption = order;
+            whole.balanceFilter = filter;
+            const QStringList expected = shown(repository_->findFiltered(whole));
+            ASSERT_FALSE(expected.isEmpty());
+            QStringList paged;
+            for (int offset = 0; offset < 6; offset += 2) {
+                CustomerListQuery page = whole;
+                page.limit = 2;
+                page.offset = offset;
+                paged << shown(repository_->findFiltered(page));
+            }
+            EXPECT_EQ(paged.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+        }
+    }
 }
 
 TEST_P(CustomerContractTest, DuplicateRuleAgrees) {

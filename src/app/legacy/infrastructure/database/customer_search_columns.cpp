@@ -55,10 +55,19 @@ bool CustomerSearchColumns::ensure(SqliteConnection& db) {
                               row.int64Or(QStringLiteral("rowid"), 0)});
         }
         transaction.commit();
-        return true;
     } catch (const std::exception& error) {
         qWarning().noquote() << "[CustomerSearchColumns] not in place:" << error.what();
         return false;
+    }
+    try {
+        // The customer list's name order, so a page is read without sorting every customer first;
+        // without it the list is only slower.
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_customers_name_order ON customers "
+                               "(COALESCE(NULLIF(normalized_name, ''), LOWER(name)), name)"));
+        return true;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[CustomerSearchColumns] name order index not in place:" << error.what();
+        return true;
     }
 }
 

@@ -374,7 +374,12 @@ void SqliteCustomerRepository::addEscrowFigures(std::vector<Json>& rows) {
 std::vector<CustomerEntity> SqliteCustomerRepository::findFiltered(const CustomerListQuery& query) {
     const QString text = query.searchQuery.value_or(QString()).trimmed();
     if (text.isEmpty()) {
-        const QString where = activeListed + customer_queries::balanceCondition(query.balanceFilter);
+        const bool byName =
+            query.sortOption == CustomerSortOption::nameAsc || query.sortOption == CustomerSortOption::nameDesc;
+        // By name the list walks the name-order index and stops at the page; the search index
+        // would win on `is_active` and sort every customer first.
+        const QString where = (byName ? QStringLiteral("+") : QString()) + activeListed +
+                              customer_queries::balanceCondition(query.balanceFilter);
         const QString order = QStringLiteral(" ORDER BY ") + customer_queries::orderBy(query.sortOption);
         // Without a date order the page needs no debt dates but its own: the dated query would
         // work them out over the whole ledger first.

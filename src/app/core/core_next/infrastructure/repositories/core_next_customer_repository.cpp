@@ -1,6 +1,8 @@
 #include "core_next/infrastructure/repositories/core_next_customer_repository.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <map>
 
 #include "config/turkish_normalization.h"
 #include "core_next/domain/models/sync_mutation.h"
@@ -53,6 +55,22 @@ QString sortClause(CustomerSortOption option) {
     case CustomerSortOption::highestEscrow: return QStringLiteral("escrow_remaining_kg DESC, search_fold(c.name) ASC, c.name ASC");
     }
     return QStringLiteral("search_fold(c.name) ASC, c.name ASC");
+}
+
+// A bounded page whose filter and order read the customers' own columns alone.
+bool isPagedOnOwnColumns(const CustomerListQuery& query) {
+    if (!query.limit || *query.limit < 0 || *query.limit > 200) return false;
+    if (query.balanceFilter == CustomerBalanceFilter::hasEscrow) return false;
+    switch (query.sortOption) {
+    case CustomerSortOption::nameAsc:
+    case CustomerSortOption::nameDesc:
+    case CustomerSortOption::highestDebt:
+    case CustomerSortOption::lowestDebt: return true;
+    case CustomerSortOption::oldestDebt:
+    case CustomerSortOption::newestDebt:
+    case CustomerSortOption::highestEscrow: return false;
+    }
+    return false;
 }
 
 QString balanceCondition(CustomerBalanceFilter filter) {
@@ -272,6 +290,11 @@ std::vector<CustomerEntity> CoreNextCustomerRepository::findFiltered(const Custo
     const QString balance = balanceCondition(query.balanceFilter);
     if (!balance.isEmpty()) conditions << balance;
     QString tail = QStringLiteral(" ORDER BY ") + sortClause(query.sortOption);
+    if (isPagedOnOwnColumns(query)) {
+        args.push_back(static_cast<std::int64_t>(*query.limit));
+        args.push_back(static_cast<std::int64_t>(std::max(0, query.offset.value_or(0))));
+        return pageByIds(conditions.join(QStringLiteral(" AND ")), args, tail + QStringLiteral(" LIMIT ? OFFSET ?"));
+    }
     // Callers page with both; without them the whole list is returned.
     if (query.limit || query.offset) {
         tail += QStringLiteral(" LIMIT ? OFFSET ?");
@@ -279,6 +302,35 @@ std::vector<CustomerEntity> CoreNextCustomerRepository::findFiltered(const Custo
         args.push_back(static_cast<std::int64_t>(query.offset.value_or(0)));
     }
     return listDated(conditions.join(QStringLiteral(" AND ")), args, tail);
+}
+
+// The page chosen on the customers' own columns, then only its rows read with their debt dates
+// and escrow, in the page's order: the dated read of every customer's ledger would come first.
+std::vector<CustomerEntity> CoreNextCustomerRepository::pageByIds(const QString& where, const std::vector<SqliteValue>& args,
+                                                                  const QString& page) const {
+    SqliteConnection& executor = CoreNextTxContext::executor(context_.db());
+    std::vector<SqliteValue> ids;
+    for (const SqliteRow& row : executor.query(QStringLiteral("SELECT c.id FROM customers c WHERE ") + where + page, args)) {
+        ids.emplace_back(row.textOr(QStringLiteral("id")));
+    }
+    if (ids.empty()) return {};
+    const QString in = QStringLiteral(" IN (") + sql_text::placeholders(static_cast<int>(ids.size())) + QLatin1Char(')');
+    std::vector<SqliteValue> idArgs = ids;
+    idArgs.insert(idArgs.end(), ids.begin(), ids.end());
+    std::map<QString, CustomerEntity> byId;
+    for (const SqliteRow& row : executor.query(CoreNextCustomerHelpers::unpaidDebtsCte(QStringLiteral("le.customer_id") + in) +
+                                                   kDatedSelect + QStringLiteral("WHERE c.id") + in,
+                                               idArgs)) {
+        CustomerEntity customer = rowToEntity(row);
+        byId.emplace(customer.id, std::move(customer));
+    }
+    std::vector<CustomerEntity> customers;
+    customers.reserve(ids.size());
+    for (const SqliteValue& id : ids) {
+        const auto found = byId.find(std::get<QString>(id));
+        if (found != byId.end()) customers.push_back(std::move(found->second));
+    }
+    return customers;
 }
 
 std::vector<CustomerEntity> CoreNextCustomerRepository::getDebtors() {
