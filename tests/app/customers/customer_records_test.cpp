@@ -249,6 +249,12 @@ TEST_P(CustomerRecords, TheBalanceSummaryCountsEscrowHolders) {
     escrowLot(QStringLiteral("l2"), QStringLiteral("c1"), 30.0);
     escrowLot(QStringLiteral("l3"), QStringLiteral("c2"), 12.25);
     escrowLot(QStringLiteral("l4"), QStringLiteral("c3"), 0.001);
+    // Neither a cancelled lot nor a removed customer's lot is held for the shop.
+    escrowLot(QStringLiteral("l5"), QStringLiteral("c2"), 500.0);
+    shopFile().execute(QStringLiteral("UPDATE customer_hazelnut_escrow SET status = 'cancelled' WHERE id = 'l5'"));
+    repository()->create(customer(QStringLiteral("c4"), QStringLiteral("SİLİNEN MÜŞTERİ")));
+    escrowLot(QStringLiteral("l6"), QStringLiteral("c4"), 75.0);
+    repository()->remove(QStringLiteral("c4"));
     struct Case {
         QString search;
         double kg;

@@ -451,11 +451,14 @@ CustomerBalanceSummary SqliteCustomerRepository::getBalanceSummary(const QString
     summary.debtorCount = row.int64Or(QStringLiteral("debtor_count"), 0);
     summary.creditCount = row.int64Or(QStringLiteral("credit_count"), 0);
     summary.clearCount = row.int64Or(QStringLiteral("clear_count"), 0);
-    // The escrow figures the list shows, summed over the same customers.
+    // The escrow figures the list shows, summed over the same customers; read from the lots, so
+    // the customers without one cost nothing (CROSS JOIN keeps the lots the outer loop).
     for (const SqliteRow& held : db_.rawQuery(
-             QStringLiteral("SELECT COALESCE(SUM(escrow_remaining_kg), 0) AS kg, COUNT(*) AS holders FROM (SELECT ") +
-             customer_queries::escrowFigureColumn() + QStringLiteral(" FROM customers c WHERE ") + activeListed +
-             QStringLiteral(") WHERE escrow_remaining_kg > 0.001"))) {
+             QStringLiteral("SELECT COALESCE(SUM(kg), 0) AS kg, COUNT(*) AS holders FROM (SELECT SUM(e.remaining_kg) AS kg "
+                            "FROM customer_hazelnut_escrow e CROSS JOIN customers c ON c.id = e.customer_id WHERE ") +
+             activeListed +
+             QStringLiteral(" AND e.remaining_kg > 0.001 AND LOWER(COALESCE(e.status, 'active')) NOT IN ('cancelled', 'iptal') "
+                            "GROUP BY e.customer_id) WHERE kg > 0.001"))) {
         summary.totalEscrowKg = held.realOr(QStringLiteral("kg"), 0.0);
         summary.escrowCustomerCount = held.int64Or(QStringLiteral("holders"), 0);
     }
