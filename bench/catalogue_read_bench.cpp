@@ -258,8 +258,8 @@ void BM_LargeArchiveFromDisk(benchmark::State& state) {
 
 void printRatios() {
     const auto& figures = bench::medians();
-    const auto analysis = figures.find("catalogue/analysis");
-    const auto bare = figures.find("catalogue/bare_read");
+    const auto analysis = figures.find("catalogue/analysis/real_time");
+    const auto bare = figures.find("catalogue/bare_read/real_time");
     if (analysis != figures.end() && bare != figures.end()) {
         std::printf("\n%-34s %9.1f ms against %9.1f ms bare: %.2fx (goal <= 1.5x)\n", "analysis of the catalogue ZIP",
                     analysis->second, bare->second, analysis->second / bare->second);
