@@ -100,6 +100,14 @@ QCoro::Task<T> runCatalogWorker(QPointer<QObject> context, std::function<std::op
     channel->progress = std::move(progress);
     QObject relay;
     channel->relay = &relay;
+    // However this frame ends, the worker stops posting before the relay goes.
+    struct CloseOnExit {
+        std::shared_ptr<detail::CatalogWorkerChannel> channel;
+        ~CloseOnExit() {
+            channel->stop.store(true);
+            channel->close();
+        }
+    } closeOnExit{channel};
     const QMetaObject::Connection stopOnGone =
         QObject::connect(context.data(), &QObject::destroyed, &relay, [channel] { channel->stop.store(true); });
     std::function<std::optional<T>()> job = [channel, work = std::move(work), endedText]() -> std::optional<T> {
@@ -127,8 +135,6 @@ QCoro::Task<T> runCatalogWorker(QPointer<QObject> context, std::function<std::op
     }
     // The reports made before the answer come before it; none once the caller is gone.
     if (!failure || !context.isNull()) channel->drain();
-    channel->stop.store(true);
-    channel->close();
     QObject::disconnect(stopOnGone);
     if (failure) std::rethrow_exception(failure);
     if (!answer) throw AppError(AppErrorCode::unknown, endedText);
