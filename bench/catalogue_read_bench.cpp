@@ -198,7 +198,9 @@ void BM_ExtractPictures(benchmark::State& state) {
     for (auto _ : state) {
         const QString root = scratch().filePath(QStringLiteral("cards_%1").arg(round++));
         CatalogFileReader reader(root);
-        const PreparedCatalogFile prepared = awaited(reader.prepareFile(path, true, {}), &worstStall());
+        double stall = 0;
+        const PreparedCatalogFile prepared = awaited(reader.prepareFile(path, true, {}), &stall);
+        state.counters["worst_stall_ms"] = std::max<double>(state.counters["worst_stall_ms"], stall);
         if (prepared.extractedImagePaths.size() != kPictures) state.SkipWithError("cards missing");
         state.PauseTiming();
         QDir(root).removeRecursively();
@@ -264,7 +266,7 @@ void printRatios() {
         std::printf("\n%-34s %9.1f ms against %9.1f ms bare: %.2fx (goal <= 1.5x)\n", "analysis of the catalogue ZIP",
                     analysis->second, bare->second, analysis->second / bare->second);
     }
-    std::printf("%-34s %9.1f ms (goal <= 50 ms)\n", "worst UI-thread stall", worstStall());
+    std::printf("%-34s %9.1f ms (goal <= 50 ms)\n", "worst UI-thread stall (analysis)", worstStall());
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ std::vector<PreparationCase> preparationCases() {
          [] {
              return ZipFixture()
                  .add(QStringLiteral("a.xlsx"), kWorkbook)
-                 .add(QStringLiteral("8690001.jpg") + QChar(0) + QStringLiteral("/../../x"), "x")
+                 .add(QStringLiteral("869") + QChar(0) + QStringLiteral("0001.jpg"), "x")
                  .bytes();
          },
          QStringLiteral("katalog.zip"), false, {}, QStringLiteral("Geçersiz arşiv yolu tespit edildi.")},
@@ -206,11 +206,13 @@ TEST_F(CataloguePreparationTest, ExtractedPicturesBecomeCardsInAFolderOfTheirOwn
                                       {QStringLiteral("CON.png"), pictureOf(Qt::green)},
                                       {QStringLiteral("com1.tar.png"), pictureOf(Qt::green)},
                                       {QStringLiteral("a b.webp"), encodedPicture(filledImage(50, 50, Qt::green), "WEBP")},
+                                      // Its card's name is taken by "a b": never one file for two products.
+                                      {QStringLiteral("ab.png"), pictureOf(Qt::red)},
                                       {QStringLiteral("katalog.xlsx"), kWorkbook}}));
     const PreparedCatalogFile prepared = prepare(path, true);
 
     EXPECT_EQ(prepared.imageBarcodes, (QStringList{QStringLiteral("8690001"), QStringLiteral("a b")}));
-    EXPECT_EQ(prepared.skippedImages, 5);
+    EXPECT_EQ(prepared.skippedImages, 6);
     ASSERT_EQ(prepared.extractedImagePaths.size(), 2);
     const QString card = prepared.extractedImagePaths.value(QStringLiteral("8690001"));
     const QString folder = QFileInfo(card).absolutePath();
@@ -225,9 +227,9 @@ TEST_F(CataloguePreparationTest, ExtractedPicturesBecomeCardsInAFolderOfTheirOwn
     EXPECT_GT(centre.blue(), 200);
     EXPECT_LT(centre.red(), 60);
     EXPECT_EQ(cards().size(), 2);
-    EXPECT_EQ(reports_.back().status, QStringLiteral("Görseller hazırlandı; 5 bozuk görsel atlandı."));
+    EXPECT_EQ(reports_.back().status, QStringLiteral("Görseller hazırlandı; 6 bozuk görsel atlandı."));
     EXPECT_TRUE(std::any_of(reports_.begin(), reports_.end(), [](const Report& report) {
-        return report.status == QStringLiteral("Görseller optimize ediliyor: 2 / 7 · 1 atlandı...");
+        return report.status == QStringLiteral("Görseller optimize ediliyor: 2 / 8 · 1 atlandı...");
     }));
 
     // A second import never writes into the first one's folder.
