@@ -21,7 +21,8 @@ public:
         missingEntry,
         tooLarge,      // the entry holds more than the caller allows
         tooCompressed, // it inflates far beyond what it takes in the archive
-        sizeMismatch,  // what it inflates to differs from the size it declares
+        sizeMismatch,  // it inflates to less than the size it declares
+        inflatesPastSize,  // it inflates to more than it declares: a lying directory
         unreadable,    // damaged, encrypted or of an unknown method
     };
     ZipError(Reason reason, QString message) : AppError(AppErrorCode::corruptFile, std::move(message)), reason_(reason) {}
@@ -34,6 +35,9 @@ private:
 struct ZipEntry {
     std::uint64_t index = 0;
     QString name;
+    // The name's bytes as the central directory holds them, a NUL or a "../" included; the
+    // decoded name above stops at a NUL.
+    QByteArray storedName;
     std::uint64_t size = 0;            // as declared
     std::uint64_t compressedSize = 0;  // as declared
 };
@@ -51,13 +55,20 @@ struct ZipReadLimits {
 // whatever the archive declares.
 class ZipArchive {
 public:
-    static ZipArchive openFile(const QString& path, std::uint64_t maxEntries = 10000);
+    // A file up to `maxInMemoryBytes` is read whole; a larger one is read from the file as its
+    // entries are, so memory stays bounded by what is inflated.
+    static ZipArchive openFile(const QString& path, std::uint64_t maxEntries = 10000,
+                               std::uint64_t maxInMemoryBytes = UINT64_MAX);
     static ZipArchive fromBytes(QByteArray bytes, std::uint64_t maxEntries = 10000);
+    // A new archive of one stored entry (UTF-8 name): the content is kept as it is, for content
+    // that is compressed already.
+    static QByteArray singleEntryArchive(const QString& name, const QByteArray& content);
     ~ZipArchive();
     ZipArchive(ZipArchive&&) noexcept;
     ZipArchive& operator=(ZipArchive&&) noexcept;
 
     const std::vector<ZipEntry>& entries() const { return entries_; }
+    bool isFileBacked() const;
     // Exact name, as stored ("xl/workbook.xml").
     std::optional<ZipEntry> find(const QString& name) const;
 
@@ -68,6 +79,7 @@ public:
 private:
     struct Handle;
     explicit ZipArchive(std::unique_ptr<Handle> handle, std::uint64_t maxEntries);
+    static ZipArchive fromSource(std::unique_ptr<Handle> handle, void* source, std::uint64_t maxEntries);
 
     std::unique_ptr<Handle> handle_;
     std::vector<ZipEntry> entries_;

@@ -34,6 +34,7 @@ XlsxReadError fromZipError(const ZipError& error, const QString& part, const Xls
     case ZipError::Reason::tooCompressed:
         return XlsxReadError(QStringLiteral("Excel dosyası güvenli değil: %1 olağandışı sıkıştırılmış.").arg(part));
     case ZipError::Reason::sizeMismatch:
+    case ZipError::Reason::inflatesPastSize:
         return XlsxReadError(QStringLiteral("Excel dosyası bozuk: %1 bildirdiği boyutta değil.").arg(part));
     case ZipError::Reason::unreadable: break;
     }

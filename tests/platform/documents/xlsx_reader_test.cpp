@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTime>
 
 #include "platform/documents/zip_fixture.h"
@@ -280,6 +282,54 @@ TEST(ZipArchiveTest, ReadsAreCappedOnWhatIsInflated) {
     } catch (const ZipError& error) {
         EXPECT_EQ(error.reason(), ZipError::Reason::tooManyEntries);
     }
+}
+
+TEST(ZipArchiveTest, NamesAreGivenAsStoredAndALyingSizeIsToldApart) {
+    const QByteArray archiveBytes = ZipFixture()
+                                        .add(QStringLiteral("ok.txt"), "ok")
+                                        .add(QStringLiteral("a") + QChar(0) + QStringLiteral("/../b.jpg"), "x")
+                                        .add(QStringLiteral("lies.bin"), QByteArray(5000, 'z'), true, 100)
+                                        .add(QStringLiteral("short.bin"), "abcabcabc", true, 20)
+                                        .bytes();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("a.zip"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(archiveBytes);
+    file.close();
+    for (const std::uint64_t inMemory : {std::uint64_t{UINT64_MAX}, std::uint64_t{0}}) {
+        SCOPED_TRACE(inMemory == 0 ? "from the file" : "in memory");
+        const ZipArchive archive = ZipArchive::openFile(path, 10, inMemory);
+        EXPECT_EQ(archive.isFileBacked(), inMemory == 0);
+        ASSERT_EQ(archive.entries().size(), 4u);
+        EXPECT_EQ(archive.entries()[0].storedName, QByteArray("ok.txt"));
+        EXPECT_EQ(archive.entries()[1].storedName, QByteArray("a\0/../b.jpg", 11));
+        EXPECT_EQ(archive.read(QStringLiteral("ok.txt"), {}), QByteArray("ok"));
+        const std::vector<std::pair<QString, ZipError::Reason>> refusals{
+            {QStringLiteral("lies.bin"), ZipError::Reason::inflatesPastSize},
+            {QStringLiteral("short.bin"), ZipError::Reason::sizeMismatch},
+        };
+        for (const auto& [name, reason] : refusals) {
+            try {
+                archive.read(name, {});
+                ADD_FAILURE() << "read " << name.toStdString();
+            } catch (const ZipError& error) {
+                EXPECT_EQ(error.reason(), reason);
+            }
+        }
+    }
+}
+
+TEST(ZipArchiveTest, AOneEntryArchiveKeepsItsContentStored) {
+    const QByteArray content = QByteArray("PK\x03\x04 compressed already ") + QByteArray(1000, 'q');
+    const QByteArray bytes = ZipArchive::singleEntryArchive(QStringLiteral("katalog_ürün.xlsx"), content);
+    const ZipArchive archive = ZipArchive::fromBytes(bytes);
+    ASSERT_EQ(archive.entries().size(), 1u);
+    EXPECT_EQ(archive.entries()[0].name, QStringLiteral("katalog_ürün.xlsx"));
+    EXPECT_GE(archive.entries()[0].compressedSize, static_cast<std::uint64_t>(content.size()));
+    EXPECT_EQ(archive.read(archive.entries()[0], {}), content);
+    EXPECT_EQ(ZipArchive::fromBytes(ZipArchive::singleEntryArchive(QStringLiteral("leer"), {})).read(QStringLiteral("leer"), {}),
+              QByteArray());
 }
 
 }  // namespace

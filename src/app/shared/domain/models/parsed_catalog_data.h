@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "domain/models/money_cents.h"
+
+namespace korvala {
+
+// One product line of a catalogue workbook, with its defaults filled in.
+struct CatalogRow {
+    QString barcode;  // normalised, never empty
+    QString name;     // never empty
+    QString category;
+    QString brand;
+    MoneyCents price;
+    int vat = 20;
+    QString remoteUrl;  // a picture link or path, empty when none
+    // Weighed stock comes in kilograms with a fraction; counted stock is whole.
+    double quantity = 0;
+};
+
+// What a catalogue file holds, read without touching any database.
+struct ParsedCatalogData {
+    std::vector<CatalogRow> rows;  // in sheet order
+    // Picture name → bytes; an analysis lists the names with no bytes.
+    QMap<QString, QByteArray> images;
+    int skippedImages = 0;
+};
+
+// Fraction 0..1 and the Turkish status text the wizard shows.
+using CatalogProgress = std::function<void(double fraction, const QString& status)>;
+
+}  // namespace korvala

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+
+#include "domain/models/parsed_catalog_data.h"
+
+namespace korvala {
+
+struct XlsxCell;
+struct XlsxRow;
+
+// Turns a catalogue held as ZIP bytes (an archive around a workbook, or a workbook itself) into
+// product rows and the pictures packed beside it. Pure apart from its progress reports; runs on a
+// worker thread and touches no database or file.
+struct CatalogParserLimits {
+    std::uint64_t maxEntries = 10000;
+    std::uint64_t maxTotalBytes = 100ull << 20;  // unpacked, over every entry
+    double maxRatio = 100;                        // unpacked per stored byte
+};
+
+class DatasetImportParser {
+public:
+    using Limits = CatalogParserLimits;
+
+    // Column of each field ("barcode", "name", "category", "brand", "price", "vat",
+    // "remoteUrl", "quantity"); a field may be missing.
+    using ColumnMap = QHash<QString, int>;
+
+    // Throws AppError with the Turkish text, or the readers' own; a StateError of code cancelled
+    // once `stop` is set, checked at every entry and row.
+    static ParsedCatalogData parseArchive(const QByteArray& zip, const CatalogProgress& progress,
+                                          const std::atomic_bool* stop = nullptr,
+                                          const CatalogParserLimits& limits = {});
+
+    static ColumnMap resolveColumns(const XlsxRow& header);
+    // Lower case, "_" and "-" runs and white space as one space, trimmed.
+    static QString normalizeHeader(const QString& title, bool isTurkish);
+
+    // Each takes the cell or none; a bad cell gives the field's default, never an error.
+    static QString parseBarcode(const XlsxCell* cell);  // before BarcodeStandard::normalize
+    static QString parseString(const XlsxCell* cell);
+    static double parseDouble(const XlsxCell* cell);
+    static int parseVat(const XlsxCell* cell);
+    static double parseQuantity(const XlsxCell* cell);
+    // Lira read off a price cell, as whole kuruş; 0 when unreadable or out of range.
+    static MoneyCents parsePrice(const XlsxCell* cell);
+};
+
+}  // namespace korvala
