@@ -1,0 +1,94 @@
+#include "providers/cash_out_services.h"
+
+#include <utility>
+
+#include "infrastructure/printing/printing_application_service.h"
+#include "platform/errors.h"
+#include "platform/state/provider_container.h"
+#include "presentation/controllers/customers_controller.h"
+#include "presentation/controllers/orders_controller.h"
+#include "providers/customer_providers.h"
+#include "providers/hardware_providers.h"
+#include "providers/installment_providers.h"
+#include "providers/order_detail_providers.h"
+#include "providers/order_providers.h"
+#include "providers/print_documents_providers.h"
+#include "providers/repository_providers.h"
+#include "providers/settings_providers.h"
+#include "providers/sync_providers.h"
+
+namespace korvala {
+
+namespace {
+
+QCoro::Task<> deliverThroughList(ProviderContainer* container, QString orderId, QString status) {
+    // Held for the whole call: the list may be rebuilt meanwhile.
+    const std::shared_ptr<OrdersController> orders = container->read(ordersControllerProvider.notifier);
+    co_await orders->updateStatus(std::move(orderId), std::move(status));
+}
+
+QCoro::Task<> refreshAfterCashOut(ProviderContainer* container, QString orderId, QString customerId) {
+    const auto invalidate = [container](const ProviderBase& provider) {
+        if (container->exists(provider)) container->invalidate(provider);
+    };
+    invalidate(orderPaymentInfoProvider.of(orderId));
+    const std::shared_ptr<CustomersController> customers = container->read(customersControllerProvider.notifier);
+    co_await customers->refresh();
+    if (!customerId.trimmed().isEmpty()) {
+        invalidate(customerDetailProvider.of(customerId));
+        invalidate(customerTransactionsProvider.of(customerId));
+        invalidate(customerBalanceDetailsProvider.of(customerId));
+    }
+    invalidate(customerBalanceSummaryProvider);
+    container->invalidateByName(QStringLiteral("dashboardProvider"));
+    requestSync(*container);
+}
+
+QCoro::Task<> queueDeliveryReceipt(ProviderContainer* container, OrderEntity order, std::vector<Json> items,
+                                   std::optional<CustomerEntity> customer, Settings settings,
+                                   OrderReceiptOptions options) {
+    const std::shared_ptr<PrintingApplicationService> printing = container->read(printingApplicationServiceProvider);
+    if (!printing) throw StateError(QStringLiteral("Yazdırma veritabanı hazır değil."));
+    co_await printing->queueOrderReceipt(std::move(order), std::move(items), std::move(customer), std::move(settings),
+                                         std::move(options));
+}
+
+}  // namespace
+
+CashOutServices cashOutServices(ProviderContainer& container) {
+    ProviderContainer* const c = &container;
+    CashOutServices services;
+    services.actions = [c] { return c->read(orderDetailsActionsProvider); };
+    services.cards = [c] { return c->read(physicalCardPaymentServiceProvider); };
+    services.hasTerminal = [c] { return hasConfiguredPosBridge(*c); };
+    services.paidNow = [c](const QString& orderId) {
+        const auto rows = c->read(financialTransactionRepositoryProvider)->getByReferenceId(orderId);
+        return order_detail_provider_detail::walkOrderLedger(orderId, rows).totalPaid;
+    };
+    services.updateStatus = [c](QString orderId, QString status) {
+        return deliverThroughList(c, std::move(orderId), std::move(status));
+    };
+    services.refresh = [c](QString orderId, QString customerId) {
+        return refreshAfterCashOut(c, std::move(orderId), std::move(customerId));
+    };
+    services.settings = [c]() -> std::optional<Settings> {
+        const std::shared_ptr<SettingsNotifier> settings = c->read(settingsNotifierProvider.notifier);
+        if (!settings->state().value()) settings->loadSettings();
+        return settings->state().value();
+    };
+    services.findCustomer = [c](const QString& customerId) -> std::optional<CustomerEntity> {
+        try {
+            return c->read(customerRepositoryProvider)->findById(customerId);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    services.queueReceipt = [c](OrderEntity order, std::vector<Json> items, std::optional<CustomerEntity> customer,
+                                Settings settings, OrderReceiptOptions options) {
+        return queueDeliveryReceipt(c, std::move(order), std::move(items), std::move(customer), std::move(settings),
+                                    std::move(options));
+    };
+    return services;
+}
+
+}  // namespace korvala
