@@ -1,25 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <QTest>
-
-#include "domain/hardware/hardware_config.h"
 #include "domain/repositories/i_settings_repository.h"
-#include "infrastructure/hardware/tcp_payment_terminal_adapter.h"
 #include "infrastructure/printing/printing_application_service.h"
-#include "infrastructure/services/physical_card_payment_service.h"
-#include "infrastructure/services/terminal_payment_journal.h"
-#include "order_writes_fixture.h"
+#include "order_till_fixture.h"
 #include "platform/errors.h"
 #include "presentation/controllers/cash_out_controller.h"
 #include "presentation/controllers/cashier_question.h"
 #include "providers/cash_out_services.h"
-#include "providers/hardware_providers.h"
 #include "providers/order_detail_providers.h"
 #include "providers/order_providers.h"
-#include "providers/printing_providers.h"
-#include "support/fake_tcp_printer.h"
-#include "support/fake_terminal_bridge.h"
-#include "support/receipt_printer_route.h"
 #include "support/run_task.h"
 
 namespace korvala::testing {
@@ -38,41 +27,9 @@ private:
     bool answer_;
 };
 
-// A delivery's money on either file: the terminal bridge on 127.0.0.1, the real print queue,
-// and a log of what each step did.
-class CashOutTest : public OrderWritesTest {
+// A delivery's money at the till, with a log of what each step did.
+class CashOutTest : public OrderTillTest {
 protected:
-    void SetUp() override {
-        OrderWritesTest::SetUp();
-        ASSERT_TRUE(bridge_.listen());
-        ASSERT_TRUE(receipts_.listen());
-        HardwareConfig config;
-        config.posHost = QStringLiteral("127.0.0.1");
-        config.posPort = bridge_.port();
-        rebuildContainer({
-            printingDbGatewayProvider.overrideWith([](Ref& ref) { return ref.watch(dbGatewayProvider); }),
-            hardwareConfigProvider.overrideWithValue(std::make_shared<HardwareConfig>(config)),
-            paymentTerminalAdapterProvider.overrideWithValue(std::make_shared<TcpPaymentTerminalAdapter>(
-                TcpPaymentTerminalAdapter::Settings{QStringLiteral("127.0.0.1"), bridge_.port(),
-                                                    QStringLiteral("generic"), QStringLiteral("vendor_sdk")},
-                PaymentTerminalLimits{std::chrono::milliseconds(2000), std::chrono::milliseconds(2000),
-                                      std::chrono::milliseconds(2000)})),
-            terminalPaymentJournalProvider.overrideWith(
-                [this](Ref&) { return std::make_shared<TerminalPaymentJournal>(*manager_); }),
-        });
-        seedCustomer();
-        routeReceiptsToLoopback(*container().read(printingRepositoryProvider), receipts_.port());
-    }
-    void TearDown() override {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return unsettledJobs() == 0; }, 10000));
-        OrderWritesTest::TearDown();
-    }
-    int unsettledJobs() {
-        const auto row = db().queryOne(QStringLiteral(
-            "SELECT COUNT(*) AS n FROM print_jobs WHERE state IN ('created', 'queued', 'rendering', 'sending', 'retryWait')"));
-        return row ? row->textOr(QStringLiteral("n")).toInt() : 0;
-    }
-
     // The wiring's services with a log around the status change and the receipt.
     CashOutServices services() {
         CashOutServices real = cashOutServices(container());
@@ -116,8 +73,6 @@ protected:
         return row ? row->textOr(QStringLiteral("state")) : QStringLiteral("<none>");
     }
 
-    FakeTerminalBridge bridge_;
-    FakeTcpPrinter receipts_;
     int statusChanges_ = 0;
     int failStatusChanges_ = 0;
     std::vector<OrderReceiptOptions> receipts_asked_;

@@ -7,7 +7,7 @@
 #include "infrastructure/hardware/tcp_payment_terminal_adapter.h"
 #include "infrastructure/services/physical_card_payment_service.h"
 #include "infrastructure/services/terminal_payment_journal.h"
-#include "order_writes_fixture.h"
+#include "order_till_fixture.h"
 #include "platform/errors.h"
 #include "providers/hardware_providers.h"
 #include "providers/printing_providers.h"
@@ -21,41 +21,8 @@
 namespace korvala::testing {
 namespace {
 
-// The real print queue on the legacy file and the terminal bridge on 127.0.0.1.
-class OrderDetailsActionsTest : public OrderWritesTest {
+class OrderDetailsActionsTest : public OrderTillTest {
 protected:
-    void SetUp() override {
-        OrderWritesTest::SetUp();
-        ASSERT_TRUE(bridge_.listen());
-        ASSERT_TRUE(receipts_.listen());
-        ASSERT_TRUE(labels_.listen());
-        HardwareConfig config;
-        config.posHost = QStringLiteral("127.0.0.1");
-        config.posPort = bridge_.port();
-        rebuildContainer({
-            printingDbGatewayProvider.overrideWith([](Ref& ref) { return ref.watch(dbGatewayProvider); }),
-            hardwareConfigProvider.overrideWithValue(std::make_shared<HardwareConfig>(config)),
-            paymentTerminalAdapterProvider.overrideWithValue(std::make_shared<TcpPaymentTerminalAdapter>(
-                TcpPaymentTerminalAdapter::Settings{QStringLiteral("127.0.0.1"), bridge_.port(),
-                                                    QStringLiteral("generic"), QStringLiteral("vendor_sdk")},
-                PaymentTerminalLimits{std::chrono::milliseconds(2000), std::chrono::milliseconds(2000),
-                                      std::chrono::milliseconds(2000)})),
-            terminalPaymentJournalProvider.overrideWith(
-                [this](Ref&) { return std::make_shared<TerminalPaymentJournal>(*manager_); }),
-        });
-        seedCustomer();
-        routeReceiptsToLoopback(*container().read(printingRepositoryProvider), receipts_.port());
-    }
-    void TearDown() override {
-        // Every queued job ends on its printer before the files go.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return unsettledJobs() == 0; }, 10000));
-        OrderWritesTest::TearDown();
-    }
-    int unsettledJobs() {
-        const auto row = db().queryOne(QStringLiteral(
-            "SELECT COUNT(*) AS n FROM print_jobs WHERE state IN ('created', 'queued', 'rendering', 'sending', 'retryWait')"));
-        return row ? row->textOr(QStringLiteral("n")).toInt() : 0;
-    }
     std::shared_ptr<OrderDetailsActions> actions() { return container().read(orderDetailsActionsProvider); }
     Settings shopSettings() { return container().read(settingsRepositoryProvider)->getSettings(); }
     std::vector<Json> queuedDocuments() {
@@ -69,10 +36,6 @@ protected:
         order.items = std::move(items);
         return order;
     }
-
-    FakeTerminalBridge bridge_;
-    FakeTcpPrinter receipts_;
-    FakeTcpPrinter labels_;
 };
 
 TEST_P(OrderDetailsActionsTest, ALabelNeedsALabelPrinterOrOneNamedInTheSettings) {

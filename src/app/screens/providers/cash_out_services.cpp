@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/customers_controller.h"
+#include "presentation/controllers/list_controller_support.h"
 #include "presentation/controllers/orders_controller.h"
 #include "providers/customer_providers.h"
 #include "providers/hardware_providers.h"
@@ -15,7 +16,6 @@
 #include "providers/print_documents_providers.h"
 #include "providers/repository_providers.h"
 #include "providers/settings_providers.h"
-#include "providers/sync_providers.h"
 
 namespace korvala {
 
@@ -41,7 +41,7 @@ QCoro::Task<> refreshAfterCashOut(ProviderContainer* container, QString orderId,
     }
     invalidate(customerBalanceSummaryProvider);
     container->invalidateByName(QStringLiteral("dashboardProvider"));
-    requestSync(*container);
+    requestSyncAfterWrite(*container);
 }
 
 QCoro::Task<> queueDeliveryReceipt(ProviderContainer* container, OrderEntity order, std::vector<Json> items,
