@@ -1,0 +1,347 @@
+#include "hazelnut_write_fixture.h"
+
+#include <QRegularExpression>
+
+#include "domain/services/hazelnut_settlement.h"
+#include "domain/utils/safe_money.h"
+
+namespace korvala::testing {
+namespace {
+
+const QString kProducer = QStringLiteral("Hüseyin Çelik");
+
+class HazelnutPriceCutTest : public HazelnutWritesTest {
+protected:
+    QString ledgerTable() const { return isCore() ? QStringLiteral("ledger_entries") : QStringLiteral("financial_transactions"); }
+    std::int64_t ledgerRows() { return count(ledgerTable()); }
+    void seed(const QString& customerId) {
+        customer(customerId, kProducer);
+        warehouse(QStringLiteral("w1"), QStringLiteral("Silo B"), 1000, 50);
+    }
+    // An escrow delivered at `day` of September, so that the pool's order is the days'.
+    void escrowOn(int day, const QString& id, const QString& customerId, double remainingKg, double rendiment) {
+        const QString at = QStringLiteral("2025-09-%1T09:00:00.000").arg(day, 2, 10, QLatin1Char('0'));
+        database().execute(QStringLiteral("INSERT INTO customer_hazelnut_escrow (id, customer_id, warehouse_id, gross_kg, "
+                                          "sack_count, tare_kg, net_kg, rendiment, remaining_kg, status, created_at, updated_at) "
+                                          "VALUES (?, ?, 'w1', ?, 0, 0, ?, ?, ?, 'active', ?, ?)"),
+                           {id, customerId, remainingKg, remainingKg, rendiment, remainingKg, at, at});
+    }
+    QString advance(const QString& customerId, std::int64_t cents) {
+        HazelnutAdvanceRequest a;
+        a.amount = MoneyCents(cents);
+        a.customerId = customerId;
+        a.customerName = kProducer;
+        a.paymentMethod = QStringLiteral("bank");
+        const QString id = repository_->recordAdvancePayment(a);
+        clock_.advanceMilliseconds(60'000);
+        return id;
+    }
+    void debt(const QString& customerId, std::int64_t cents) {
+        ledgerEntry(QStringLiteral("sale-%1").arg(customerId), QStringLiteral("sale"), customerId, SafeMoney::fromCents(cents),
+                    QStringLiteral("Satış"));
+    }
+    std::optional<SqliteRow> ledgerRow(const QString& id) {
+        return database().queryOne(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(ledgerTable()), {id});
+    }
+    // Cash paid out for purchases as "cents:text" lines, oldest first.
+    QStringList tillCash() {
+        QStringList out;
+        for (const SqliteRow& row : database().query(
+                 QStringLiteral("SELECT * FROM cash_expenses WHERE category = 'Fındık Alımı' ORDER BY rowid"))) {
+            const std::int64_t cents = isCore() ? row.int64Or(QStringLiteral("amount_cents"), -1)
+                                                : SafeMoney::toCents(row.realOr(QStringLiteral("amount"), -1));
+            out << QStringLiteral("%1:%2").arg(cents).arg(row.textOr(QStringLiteral("description")));
+        }
+        return out;
+    }
+    // What was queued after `before` (a queued() taken earlier).
+    QString queuedSince(const QString& before) {
+        const QString all = queued();
+        return all.mid(before.isEmpty() ? 0 : before.size() + 1);
+    }
+    // The text of a ledger payment as the file keeps it: the core ledger adds its marks after it.
+    QString paymentText(const SqliteRow& row) {
+        const QString text = row.textOr(QStringLiteral("description"));
+        if (!isCore()) return text;
+        const int meta = text.indexOf(QStringLiteral(" | META:"));
+        QString plain = meta < 0 ? text : text.left(meta);
+        plain.remove(QRegularExpression(QStringLiteral(R"(\s*\[pm:[^\]]*\]\s*$)")));
+        return plain;
+    }
+    std::int64_t paymentCents(const SqliteRow& row) {
+        return row.int64Or(isCore() ? QStringLiteral("amount_cents") : QStringLiteral("paid_amount_minor"), -1);
+    }
+    static EscrowPriceCutRequest cut(const QString& escrowId, const QString& type, double kg) {
+        EscrowPriceCutRequest r;
+        r.escrowId = escrowId;
+        r.customerName = kProducer;
+        r.notes = QStringLiteral("sezon sonu");
+        r.settlementType = type;
+        r.basePrice50 = 100;
+        r.cutKg = kg;
+        r.stopajRate = 2;
+        r.borsaRate = 0.2;
+        return r;
+    }
+};
+
+// 12.5 kg of an escrow at yield 52 and 100 lira: 104 lira a kg, 1300 gross, 26 withholding,
+// 2.60 exchange fee, 1271.40 payable.
+TEST_P(HazelnutPriceCutTest, OneEscrowSettledEachWayOnBothFiles) {
+    struct Case {
+        const char* name;
+        const char* settlement;
+        std::int64_t debtCents;
+        std::vector<std::int64_t> advances;  // open advances before the cut, oldest first
+        std::int64_t paymentCents;           // -1: no payment
+        const char* paymentText;             // %1, %2: the advances' ids
+        std::vector<const char*> cash;
+    };
+    const std::vector<Case> cases = {
+        {"cash paid", "CASH_PAID", 50000, {}, -1, "",
+         {"127140:Fındık Fiyat Kesimi Nakit Ödeme - Hüseyin Çelik (12.5 kg, 52.0 R)"}},
+        {"offset without a debt: all in cash", "OFFSET_DEBT", 0, {}, -1, "",
+         {"127140:Fındık Fiyat Kesimi Nakit Kalan Ödeme - Hüseyin Çelik (12.5 kg, 52.0 R)"}},
+        {"offset of a smaller debt", "OFFSET_DEBT", 50000, {}, 50000,
+         "Fındık Fiyat Kesimi (Borçtan Düşüm) - 12.5 kg (52.0 Randıman)",
+         {"77140:Fındık Fiyat Kesimi Nakit Kalan Ödeme - Hüseyin Çelik (12.5 kg, 52.0 R)"}},
+        {"offset of a larger debt", "OFFSET_DEBT", 200000, {}, 127140,
+         "Fındık Fiyat Kesimi (Borçtan Düşüm) - 12.5 kg (52.0 Randıman)", {}},
+        {"offset pays two advances, oldest first", "OFFSET_DEBT", 0, {30000, 50000}, 80000,
+         "Fındık Fiyat Kesimi (Borçtan Düşüm) - 12.5 kg (52.0 Randıman) [adv:%1=30000] [adv:%2=50000]",
+         {"47140:Fındık Fiyat Kesimi Nakit Kalan Ödeme - Hüseyin Çelik (12.5 kg, 52.0 R)"}},
+        {"credit pays the advance first", "ACCOUNT_CREDIT", 0, {50000}, 127140,
+         "Fındık Fiyat Kesimi (Cariye Alacak) - 12.5 kg (52.0 Randıman) [adv:%1=50000]", {}},
+        {"an unknown type is credited", "BARTER", 0, {}, 127140,
+         "Fındık Fiyat Kesimi (Cariye Alacak) - 12.5 kg (52.0 Randıman)", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearTables(true);
+        const QString customerId = QStringLiteral("c-%1").arg(&c - cases.data());
+        seed(customerId);
+        escrowOn(2, QStringLiteral("e-%1").arg(customerId), customerId, 100, 52);
+        if (c.debtCents > 0) debt(customerId, c.debtCents);
+        QStringList advances;
+        for (std::int64_t cents : c.advances) advances << advance(customerId, cents);
+        const std::int64_t balanceBefore = balanceCents(customerId);
+        const std::int64_t ledgerBefore = ledgerRows();
+        const QString queuedBefore = queued();
+        const Timestamp at = clock_.now();
+
+        const HazelnutPriceCutEntity row =
+            repository_->cutEscrowPrice(cut(QStringLiteral("e-%1").arg(customerId), QString::fromLatin1(c.settlement), 12.5));
+
+        const CustomerHazelnutEscrowEntity escrow = *repository_->getEscrowById(QStringLiteral("e-%1").arg(customerId));
+        EXPECT_DOUBLE_EQ(escrow.remainingKg, 87.5);
+        EXPECT_EQ(escrow.status, QStringLiteral("partially_cut"));
+        const std::vector<HazelnutPriceCutEntity> stored = repository_->getCustomerPriceCuts(customerId);
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].id, row.id);
+        EXPECT_EQ(row.customerName, kProducer);
+        for (const HazelnutPriceCutEntity& r : {row, stored[0]}) {
+            EXPECT_DOUBLE_EQ(r.effectivePrice, 104);
+            EXPECT_DOUBLE_EQ(r.grossAmount, 1300);
+            EXPECT_DOUBLE_EQ(r.stopajAmount, 26);
+            EXPECT_DOUBLE_EQ(r.borsaAmount, 2.6);
+            EXPECT_DOUBLE_EQ(r.totalAmount, 1271.4);
+            EXPECT_EQ(r.settlementType, QString::fromLatin1(c.settlement));
+            EXPECT_EQ(r.notes, QStringLiteral("sezon sonu"));
+            EXPECT_FALSE(r.isDirectPurchase);
+            EXPECT_FALSE(r.createdBy);
+            EXPECT_EQ(r.createdAt, at);
+        }
+
+        EXPECT_EQ(ledgerRows(), ledgerBefore + (c.paymentCents >= 0 ? 1 : 0));
+        EXPECT_EQ(row.financialTransactionId.has_value(), c.paymentCents >= 0);
+        EXPECT_EQ(balanceCents(customerId), balanceBefore + std::max<std::int64_t>(c.paymentCents, 0));
+        if (c.paymentCents >= 0 && row.financialTransactionId) {
+            QString text = QString::fromUtf8(c.paymentText);
+            for (int i = 0; i < advances.size(); ++i) text.replace(QStringLiteral("%%1").arg(i + 1), advances[i]);
+            const std::optional<SqliteRow> payment = ledgerRow(*row.financialTransactionId);
+            ASSERT_TRUE(payment);
+            EXPECT_EQ(paymentText(*payment), text);
+            EXPECT_EQ(paymentCents(*payment), c.paymentCents);
+            EXPECT_EQ(payment->textOr(isCore() ? QStringLiteral("reference_sale_id") : QStringLiteral("reference_id")), row.id);
+            if (!isCore()) {
+                const std::int64_t offset = QLatin1String(c.settlement) == QLatin1String("OFFSET_DEBT") ? c.paymentCents : -1;
+                QString metadata = QStringLiteral(R"({"source":"hazelnut_price_cut","description":"%1","escrow_id":"%2",)"
+                                                  R"("cut_kg":12.5,"rendiment":52.0,"base_price_50":100.0,"effective_price":104.0,)"
+                                                  R"("settlement_type":"%3")")
+                                       .arg(text, escrow.id,
+                                            offset >= 0 ? QStringLiteral("OFFSET_DEBT") : QStringLiteral("ACCOUNT_CREDIT"));
+                if (offset >= 0) {
+                    metadata += QStringLiteral(R"(,"debt_offset":%1,"cash_paid":%2)")
+                                    .arg(QString::fromStdString(Json(SafeMoney::fromCents(offset)).dump()),
+                                         QString::fromStdString(Json(SafeMoney::fromCents(127140 - offset)).dump()));
+                }
+                if (!advances.isEmpty()) {
+                    QStringList settled;
+                    for (int i = 0; i < advances.size(); ++i) {
+                        settled << QStringLiteral(R"({"id":"%1","amount_cents":%2})").arg(advances[i]).arg(c.advances[i]);
+                    }
+                    metadata += QStringLiteral(R"(,"settled_advances":[%1])").arg(settled.join(QLatin1Char(',')));
+                }
+                EXPECT_EQ(payment->textOr(QStringLiteral("metadata")), metadata + QLatin1Char('}'));
+                EXPECT_EQ(payment->textOr(QStringLiteral("device_id")), QStringLiteral("local-device"));
+            }
+        }
+        QStringList cash;
+        for (const char* line : c.cash) cash << QString::fromUtf8(line);
+        EXPECT_EQ(tillCash(), cash);
+        if (isCore()) {
+            EXPECT_EQ(count(QStringLiteral("cash_transactions"), QStringLiteral("type = 'EXPENSE'")), cash.size());
+        }
+        if (!advances.isEmpty()) {
+            EXPECT_TRUE(repository_->getActiveCustomerAdvances(customerId).empty());
+        }
+
+        QStringList expected;
+        if (!isCore() && c.paymentCents >= 0) expected << QStringLiteral("financial_transaction");
+        if (!cash.isEmpty()) expected << QStringLiteral("cash_expense");
+        expected << QStringLiteral("customer_hazelnut_escrow") << QStringLiteral("hazelnut_price_cut");
+        EXPECT_EQ(queuedSince(queuedBefore), expected.join(QLatin1Char(',')));
+        clock_.advanceMilliseconds(3'600'000);
+    }
+}
+
+TEST_P(HazelnutPriceCutTest, WhatIsLeftOfTheEscrowAndWhatIsRefused) {
+    seed(QStringLiteral("c1"));
+    struct Case {
+        double cutKg;
+        const char* refusal;  // "": stored
+        double remainingKg;
+        const char* status;
+    };
+    const std::vector<Case> cases = {
+        {10, "", 0, "closed"},
+        {10.001, "", 0, "closed"},
+        {10.0011, "Kesilmek istenen miktar (10.0 kg) kalan emanetten (10.0 kg) fazla olamaz.", 10, "active"},
+        {9.99, "", 0, "closed"},
+        // A crumb is never stored: it would stand among the open escrows.
+        {9.988, "", 0, "closed"},
+        {9.98, "", 0.02, "partially_cut"},
+        {0, "Fiyat kesilecek miktar sıfırdan büyük olmalıdır.", 10, "active"},
+        {-1, "Fiyat kesilecek miktar sıfırdan büyük olmalıdır.", 10, "active"},
+        {std::nan(""), "Fiyat kesilecek miktar sıfırdan büyük olmalıdır.", 10, "active"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cutKg);
+        const QString id = QStringLiteral("e-%1").arg(&c - cases.data());
+        escrowOn(3, id, QStringLiteral("c1"), 10, 50);
+        const QStringList before = snapshot();
+        EXPECT_EQ(refusal([&] { repository_->cutEscrowPrice(cut(id, QStringLiteral("CASH_PAID"), c.cutKg)); }),
+                  QString::fromUtf8(c.refusal));
+        if (*c.refusal) {
+            EXPECT_EQ(snapshot(), before);
+        }
+        const CustomerHazelnutEscrowEntity escrow = *repository_->getEscrowById(id);
+        EXPECT_DOUBLE_EQ(escrow.remainingKg, c.remainingKg);
+        EXPECT_EQ(escrow.status, QString::fromLatin1(c.status));
+    }
+    // A closed escrow is no open escrow.
+    for (const CustomerHazelnutEscrowEntity& open : repository_->getAllActiveEscrows()) {
+        EXPECT_GT(open.remainingKg, 0.01) << open.id.toStdString();
+    }
+
+    const QStringList before = snapshot();
+    struct Refusal {
+        std::function<void(EscrowPriceCutRequest&)> change;
+        const char* message;
+    };
+    const std::vector<Refusal> refusals = {
+        {[](EscrowPriceCutRequest& r) { r.escrowId = QStringLiteral("nope"); }, "Emanet partisi bulunamadı (ID: nope)."},
+        {[](EscrowPriceCutRequest& r) { r.basePrice50 = 0; }, "50 Randıman baz fiyatı sıfırdan büyük olmalıdır."},
+        {[](EscrowPriceCutRequest& r) { r.basePrice50 = -5; }, "50 Randıman baz fiyatı sıfırdan büyük olmalıdır."},
+        {[](EscrowPriceCutRequest& r) { r.basePrice50 = std::nan(""); }, "50 Randıman baz fiyatı sıfırdan büyük olmalıdır."},
+    };
+    for (const Refusal& r : refusals) {
+        EscrowPriceCutRequest request = cut(QStringLiteral("e-0"), QStringLiteral("ACCOUNT_CREDIT"), 1);
+        escrowOn(4, QStringLiteral("e-open"), QStringLiteral("c1"), 10, 50);
+        request.escrowId = QStringLiteral("e-open");
+        r.change(request);
+        const QStringList now = snapshot();
+        EXPECT_EQ(refusal([&] { repository_->cutEscrowPrice(request); }), QString::fromUtf8(r.message));
+        EXPECT_EQ(snapshot(), now) << r.message;
+        database().execute(QStringLiteral("DELETE FROM customer_hazelnut_escrow WHERE id = 'e-open'"));
+    }
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_P(HazelnutPriceCutTest, RatesOutOfRangeAreClampedAndACreditOfNothingFollowsTheLedger) {
+    seed(QStringLiteral("c1"));
+    escrowOn(2, QStringLiteral("e1"), QStringLiteral("c1"), 100, 50);
+    EscrowPriceCutRequest request = cut(QStringLiteral("e1"), QStringLiteral("CASH_PAID"), 10);
+    request.stopajRate = 80;
+    request.borsaRate = std::nan("");
+    const HazelnutPriceCutEntity clamped = repository_->cutEscrowPrice(request);
+    EXPECT_DOUBLE_EQ(clamped.stopajRate, 50);
+    EXPECT_DOUBLE_EQ(clamped.borsaRate, 0);
+    EXPECT_DOUBLE_EQ(clamped.totalAmount, 500);
+
+    // 0.004 kg at 1 lira is nothing payable: the legacy ledger stores a payment of 0, the core
+    // ledger refuses it and the cut with it.
+    request = cut(QStringLiteral("e1"), QStringLiteral("ACCOUNT_CREDIT"), 0.004);
+    request.basePrice50 = 1;
+    const QStringList before = snapshot();
+    const QString refused = refusal([&] { repository_->cutEscrowPrice(request); });
+    if (isCore()) {
+        EXPECT_EQ(refused, QStringLiteral("Finansal kayıt tutarları pozitif ve senkronize edilebilir olmalıdır."));
+        EXPECT_EQ(snapshot(), before);
+    } else {
+        EXPECT_EQ(refused, QString());
+        EXPECT_EQ(count(QStringLiteral("financial_transactions"), QStringLiteral("type = 'payment' AND amount = 0")), 1);
+    }
+}
+
+TEST_P(HazelnutPriceCutTest, ARetriedCutAnswersTheStoredRow) {
+    seed(QStringLiteral("c1"));
+    escrowOn(2, QStringLiteral("e1"), QStringLiteral("c1"), 100, 52);
+    debt(QStringLiteral("c1"), 50000);
+    EscrowPriceCutRequest request = cut(QStringLiteral("e1"), QStringLiteral("OFFSET_DEBT"), 12.5);
+    request.operationKey = QStringLiteral("op-cut-1");
+    const HazelnutPriceCutEntity first = repository_->cutEscrowPrice(request);
+    EXPECT_EQ(first.id, QStringLiteral("op-cut-1"));
+    const QStringList once = snapshot();
+    const QString events = ledgerEvents();
+    const std::int64_t balance = balanceCents(QStringLiteral("c1"));
+    clock_.advanceMilliseconds(1000);
+    const HazelnutPriceCutEntity again = repository_->cutEscrowPrice(request);
+    EXPECT_EQ(snapshot(), once);
+    EXPECT_EQ(ledgerEvents(), events);
+    EXPECT_EQ(balanceCents(QStringLiteral("c1")), balance);
+    EXPECT_EQ(again, first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, HazelnutPriceCutTest, ::testing::Values(Backend::legacy, Backend::core), backendName);
+
+TEST(HazelnutPooledSpread, DeductionsFollowTheRowsGrossAndTheLastTakesTheRest) {
+    namespace settlement = hazelnut_settlement;
+    struct Case {
+        std::vector<double> gross;
+        double stopajRate;
+        double borsaRate;
+        std::vector<settlement::PooledShare> shares;
+    };
+    const std::vector<Case> cases = {
+        {{333.33, 333.33, 333.34}, 2, 0, {{333.33, 6.67, 0, 32666}, {333.33, 6.67, 0, 32666}, {333.34, 6.66, 0, 32668}}},
+        {{6000, 4800}, 2, 0.2, {{6000, 120, 12, 586800}, {4800, 96, 9.6, 469440}}},
+        {{500}, 2, 0.2, {{500, 10, 1, 48900}}},
+        // Nothing to spread over: every share is 0 and no net goes below it.
+        {{0, 0}, 2, 0.2, {{0, 0, 0, 0}, {0, 0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        double sum = 0;
+        for (double g : c.gross) sum += g;
+        const MustahsilCalculation batch = HazelnutCalculator::calculateMustahsilDeductions(sum, c.stopajRate, c.borsaRate);
+        const std::vector<settlement::PooledShare> shares = settlement::spreadPooledDeductions(c.gross, batch);
+        EXPECT_EQ(shares, c.shares);
+        std::int64_t nets = 0;
+        for (const settlement::PooledShare& share : shares) nets += share.netCents;
+        // The rows' nets add up to the batch's net to the kuruş.
+        EXPECT_EQ(nets, SafeMoney::toCents(batch.netAmount));
+    }
+}
+
+}  // namespace
+}  // namespace korvala::testing
