@@ -315,6 +315,220 @@ TEST_P(HazelnutPriceCutTest, ARetriedCutAnswersTheStoredRow) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, HazelnutPriceCutTest, ::testing::Values(Backend::legacy, Backend::core), backendName);
 
+class HazelnutPooledCutTest : public HazelnutPriceCutTest {
+protected:
+    // 60 kg at yield 50 (oldest), 40 kg at 60 and 50 kg at 50; a crumb of 0.001 kg before them.
+    void seedPool(const QString& customerId) {
+        seed(customerId);
+        escrowOn(1, QStringLiteral("crumb-") + customerId, customerId, 0.001, 50);
+        escrowOn(2, QStringLiteral("old-") + customerId, customerId, 60, 50);
+        escrowOn(3, QStringLiteral("mid-") + customerId, customerId, 40, 60);
+        escrowOn(4, QStringLiteral("new-") + customerId, customerId, 50, 50);
+    }
+    static BulkPriceCutRequest pooled(const QString& customerId, const QString& type, double kg) {
+        BulkPriceCutRequest r;
+        r.customerId = customerId;
+        r.customerName = kProducer;
+        r.notes = QStringLiteral("toplu");
+        r.settlementType = type;
+        r.basePrice50 = 100;
+        r.requestedKg = kg;
+        r.stopajRate = 2;
+        r.borsaRate = 0.2;
+        return r;
+    }
+};
+
+// 100 kg: 60 kg at 100 lira (6000) and 40 kg at 120 (4800); 216 withholding and 21.60 exchange
+// fee spread 120 + 96 and 12 + 9.60; nets 5868 and 4694.40, 10562.40 in all.
+TEST_P(HazelnutPooledCutTest, ThePoolSettledEachWayOnBothFiles) {
+    struct Case {
+        const char* name;
+        const char* settlement;
+        std::int64_t debtCents;
+        std::int64_t advanceCents;
+        std::int64_t paymentCents;  // -1: none
+        const char* paymentText;
+        const char* cash;
+    };
+    const std::vector<Case> cases = {
+        {"cash paid", "CASH_PAID", 300000, 0, -1, "", "1056240:Fındık Fiyat Kesimi Nakit Ödeme - Hüseyin Çelik (100.0 kg)"},
+        {"offset of a smaller debt", "OFFSET_DEBT", 300000, 0, 300000,
+         "Fındık Fiyat Kesimi (Borçtan Düşüm) - 100.0 kg (54.0 R)",
+         "756240:Fındık Fiyat Kesimi Nakit Kalan Ödeme - Hüseyin Çelik (100.0 kg)"},
+        {"offset without a debt", "OFFSET_DEBT", 0, 0, -1, "",
+         "1056240:Fındık Fiyat Kesimi Nakit Kalan Ödeme - Hüseyin Çelik (100.0 kg)"},
+        {"credit pays the advance first", "ACCOUNT_CREDIT", 0, 50000, 1056240,
+         "Fındık Fiyat Kesimi (Cariye Alacak) - 100.0 kg (54.0 R) [adv:%1=50000]", ""},
+        {"an unknown type is credited", "BARTER", 0, 0, 1056240, "Fındık Fiyat Kesimi (Cariye Alacak) - 100.0 kg (54.0 R)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearTables(true);
+        const QString customerId = QStringLiteral("p-%1").arg(&c - cases.data());
+        seedPool(customerId);
+        if (c.debtCents > 0) debt(customerId, c.debtCents);
+        const QString advanceId = c.advanceCents > 0 ? advance(customerId, c.advanceCents) : QString();
+        const std::int64_t balanceBefore = balanceCents(customerId);
+        const QString queuedBefore = queued();
+        const Timestamp at = clock_.now();
+
+        const BulkPriceCutResult result =
+            repository_->cutBulkEscrowPrice(pooled(customerId, QString::fromLatin1(c.settlement), 100));
+
+        ASSERT_EQ(result.priceCuts.size(), 2u);
+        EXPECT_EQ(result.priceCuts[0].escrowId, QStringLiteral("old-") + customerId);
+        EXPECT_EQ(result.priceCuts[1].escrowId, QStringLiteral("mid-") + customerId);
+        EXPECT_DOUBLE_EQ(result.rendiment, 54);
+        EXPECT_DOUBLE_EQ(result.effectivePrice, 108);
+        EXPECT_EQ(result.grossAmount, MoneyCents(1080000));
+        EXPECT_EQ(result.stopajAmount, MoneyCents(21600));
+        EXPECT_EQ(result.borsaAmount, MoneyCents(2160));
+        EXPECT_EQ(result.totalAmount, MoneyCents(1056240));
+        EXPECT_DOUBLE_EQ(result.remainingEscrowKg, 50);
+        EXPECT_EQ(result.createdAt, at);
+        EXPECT_EQ(result.financialTransactionId.has_value(), c.paymentCents >= 0);
+        const std::int64_t paid = std::max<std::int64_t>(c.paymentCents, 0);
+        EXPECT_EQ(result.debtOffsetAmount, MoneyCents(QLatin1String(c.settlement) == QLatin1String("OFFSET_DEBT") ? paid : 0));
+        EXPECT_EQ(balanceCents(customerId), balanceBefore + paid);
+
+        const std::vector<HazelnutPriceCutEntity> stored = repository_->getCustomerPriceCuts(customerId);
+        ASSERT_EQ(stored.size(), 2u);
+        std::int64_t rowNets = 0;
+        for (const HazelnutPriceCutEntity& row : stored) {
+            EXPECT_EQ(row.financialTransactionId, result.financialTransactionId);
+            EXPECT_EQ(row.settlementType, QString::fromLatin1(c.settlement));
+            EXPECT_EQ(row.notes, QStringLiteral("toplu"));
+            EXPECT_DOUBLE_EQ(row.effectivePrice * row.cutKg, row.grossAmount);
+            rowNets += SafeMoney::toCents(row.totalAmount);
+        }
+        const HazelnutPriceCutEntity& oldest = result.priceCuts[0];
+        EXPECT_DOUBLE_EQ(oldest.stopajAmount, 120);
+        EXPECT_DOUBLE_EQ(oldest.borsaAmount, 12);
+        EXPECT_DOUBLE_EQ(oldest.totalAmount, 5868);
+        EXPECT_DOUBLE_EQ(result.priceCuts[1].borsaAmount, 9.6);
+        EXPECT_DOUBLE_EQ(result.priceCuts[1].totalAmount, 4694.4);
+        // The money rows settle exactly the rows' nets.
+        const QString cash = QString::fromUtf8(c.cash);
+        EXPECT_EQ(rowNets, paid + (cash.isEmpty() ? 0 : cash.section(QLatin1Char(':'), 0, 0).toLongLong()));
+        EXPECT_EQ(tillCash(), cash.isEmpty() ? QStringList() : QStringList{cash});
+        for (const char* prefix : {"crumb-", "old-", "mid-", "new-"}) {
+            const CustomerHazelnutEscrowEntity e = *repository_->getEscrowById(QLatin1String(prefix) + customerId);
+            const bool cut = QLatin1String(prefix) == QLatin1String("old-") || QLatin1String(prefix) == QLatin1String("mid-");
+            EXPECT_EQ(e.status, cut ? QStringLiteral("closed") : QStringLiteral("active")) << prefix;
+        }
+
+        if (c.paymentCents >= 0) {
+            const std::optional<SqliteRow> payment = ledgerRow(*result.financialTransactionId);
+            ASSERT_TRUE(payment);
+            const QString text = QString::fromUtf8(c.paymentText).replace(QStringLiteral("%1"), advanceId);
+            EXPECT_EQ(paymentText(*payment), text);
+            EXPECT_EQ(paymentCents(*payment), c.paymentCents);
+            EXPECT_EQ(payment->textOr(isCore() ? QStringLiteral("reference_sale_id") : QStringLiteral("reference_id")), oldest.id);
+            if (!isCore()) {
+                const bool offset = QLatin1String(c.settlement) == QLatin1String("OFFSET_DEBT");
+                QString metadata = QStringLiteral(R"({"source":"hazelnut_price_cut","description":"%1","cut_kg":100.0,)"
+                                                  R"("rendiment":54.0,"base_price_50":100.0,"effective_price":108.0,"settlement_type":"%2")")
+                                       .arg(text, offset ? QStringLiteral("OFFSET_DEBT") : QStringLiteral("ACCOUNT_CREDIT"));
+                if (offset) metadata += QStringLiteral(R"(,"debt_offset":3000.0,"cash_paid":7562.4)");
+                if (!advanceId.isEmpty()) {
+                    metadata += QStringLiteral(R"(,"settled_advances":[{"id":"%1","amount_cents":50000}])").arg(advanceId);
+                }
+                EXPECT_EQ(payment->textOr(QStringLiteral("metadata")), metadata + QLatin1Char('}'));
+            }
+        }
+        QStringList expected{QStringLiteral("customer_hazelnut_escrow"), QStringLiteral("hazelnut_price_cut"),
+                             QStringLiteral("customer_hazelnut_escrow"), QStringLiteral("hazelnut_price_cut")};
+        if (!isCore() && c.paymentCents >= 0) expected << QStringLiteral("financial_transaction");
+        if (!cash.isEmpty()) expected << QStringLiteral("cash_expense");
+        EXPECT_EQ(queuedSince(queuedBefore), expected.join(QLatin1Char(',')));
+        clock_.advanceMilliseconds(3'600'000);
+    }
+}
+
+TEST_P(HazelnutPooledCutTest, HowMuchThePoolGivesAndWhatIsRefused) {
+    struct Case {
+        double kg;
+        const char* refusal;
+        std::vector<const char*> closed;  // escrows the cut closed
+    };
+    const std::vector<Case> cases = {
+        {150, "", {"old-", "mid-", "new-"}},
+        {150.001, "", {"old-", "mid-", "new-"}},
+        {150.0011, "Kesilmek istenen miktar (150.0 kg) toplam kalan emanetten (150.0 kg) fazla olamaz.", {}},
+        // A pool that fits in its oldest escrow: one row holding the whole batch.
+        {10, "", {}},
+        {0, "", {}},
+        {std::nan(""), "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kg);
+        clearTables(true);
+        const QString customerId = QStringLiteral("q-%1").arg(&c - cases.data());
+        seedPool(customerId);
+        const QStringList before = snapshot();
+        const QString expected = std::isnan(c.kg) || c.kg == 0
+                                     ? (isCore() ? QStringLiteral("Kesilecek miktar sıfırdan büyük olmalıdır.")
+                                                 : QStringLiteral("Fiyat kesilecek miktar sıfırdan büyük olmalıdır."))
+                                     : QString::fromUtf8(c.refusal);
+        BulkPriceCutResult result;
+        EXPECT_EQ(refusal([&] { result = repository_->cutBulkEscrowPrice(pooled(customerId, QStringLiteral("CASH_PAID"), c.kg)); }),
+                  expected);
+        if (!expected.isEmpty()) {
+            EXPECT_EQ(snapshot(), before);
+            continue;
+        }
+        EXPECT_EQ(repository_->getEscrowById(QStringLiteral("crumb-") + customerId)->status, QStringLiteral("active"));
+        for (const char* prefix : c.closed) {
+            const CustomerHazelnutEscrowEntity e = *repository_->getEscrowById(QLatin1String(prefix) + customerId);
+            EXPECT_EQ(e.status, QStringLiteral("closed")) << prefix;
+            EXPECT_DOUBLE_EQ(e.remainingKg, 0) << prefix;
+        }
+        if (c.kg == 10) {
+            ASSERT_EQ(result.priceCuts.size(), 1u);
+            const HazelnutPriceCutEntity& only = result.priceCuts[0];
+            EXPECT_DOUBLE_EQ(only.stopajAmount, 20);
+            EXPECT_DOUBLE_EQ(only.borsaAmount, 2);
+            EXPECT_DOUBLE_EQ(only.totalAmount, 978);
+            EXPECT_DOUBLE_EQ(repository_->getEscrowById(QStringLiteral("old-") + customerId)->remainingKg, 50);
+            EXPECT_DOUBLE_EQ(result.remainingEscrowKg, 140);
+        } else {
+            EXPECT_EQ(result.priceCuts.size(), 3u);
+            EXPECT_DOUBLE_EQ(result.remainingEscrowKg, 0);
+        }
+    }
+
+    clearTables(true);
+    seedPool(QStringLiteral("r1"));
+    customer(QStringLiteral("nobody"), kProducer);
+    const QStringList before = snapshot();
+    BulkPriceCutRequest noPrice = pooled(QStringLiteral("r1"), QStringLiteral("CASH_PAID"), 10);
+    noPrice.basePrice50 = 0;
+    EXPECT_EQ(refusal([&] { repository_->cutBulkEscrowPrice(noPrice); }),
+              QStringLiteral("50 Randıman baz fiyatı sıfırdan büyük olmalıdır."));
+    EXPECT_EQ(refusal([&] { repository_->cutBulkEscrowPrice(pooled(QStringLiteral("nobody"), QStringLiteral("CASH_PAID"), 10)); }),
+              QStringLiteral("Müşteriye ait aktif emanet fındık partisi bulunamadı."));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_P(HazelnutPooledCutTest, ARetriedBatchAnswersTheStoredOne) {
+    seedPool(QStringLiteral("c1"));
+    debt(QStringLiteral("c1"), 300000);
+    BulkPriceCutRequest request = pooled(QStringLiteral("c1"), QStringLiteral("OFFSET_DEBT"), 100);
+    request.operationKey = QStringLiteral("op-pool-1");
+    const BulkPriceCutResult first = repository_->cutBulkEscrowPrice(request);
+    EXPECT_EQ(first.priceCuts.front().id, QStringLiteral("op-pool-1"));
+    const QStringList once = snapshot();
+    const std::int64_t balance = balanceCents(QStringLiteral("c1"));
+    clock_.advanceMilliseconds(1000);
+    const BulkPriceCutResult again = repository_->cutBulkEscrowPrice(request);
+    EXPECT_EQ(snapshot(), once);
+    EXPECT_EQ(balanceCents(QStringLiteral("c1")), balance);
+    EXPECT_EQ(again, first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, HazelnutPooledCutTest, ::testing::Values(Backend::legacy, Backend::core), backendName);
+
 TEST(HazelnutPooledSpread, DeductionsFollowTheRowsGrossAndTheLastTakesTheRest) {
     namespace settlement = hazelnut_settlement;
     struct Case {
