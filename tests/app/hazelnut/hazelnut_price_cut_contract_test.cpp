@@ -200,7 +200,7 @@ TEST_P(HazelnutPriceCutTest, OneEscrowSettledEachWayOnBothFiles) {
         if (!isCore() && c.paymentCents >= 0) expected << QStringLiteral("financial_transaction");
         if (!cash.isEmpty()) expected << QStringLiteral("cash_expense");
         expected << QStringLiteral("customer_hazelnut_escrow") << QStringLiteral("hazelnut_price_cut");
-        EXPECT_EQ(queuedSince(queuedBefore), expected.join(QLatin1Char(',')));
+        EXPECT_EQ(queuedSince(queuedBefore).toStdString(), expected.join(QLatin1Char(',')).toStdString());
         clock_.advanceMilliseconds(3'600'000);
     }
 }
@@ -441,7 +441,7 @@ TEST_P(HazelnutPooledCutTest, ThePoolSettledEachWayOnBothFiles) {
                              QStringLiteral("customer_hazelnut_escrow"), QStringLiteral("hazelnut_price_cut")};
         if (!isCore() && c.paymentCents >= 0) expected << QStringLiteral("financial_transaction");
         if (!cash.isEmpty()) expected << QStringLiteral("cash_expense");
-        EXPECT_EQ(queuedSince(queuedBefore), expected.join(QLatin1Char(',')));
+        EXPECT_EQ(queuedSince(queuedBefore).toStdString(), expected.join(QLatin1Char(',')).toStdString());
         clock_.advanceMilliseconds(3'600'000);
     }
 }
@@ -528,6 +528,221 @@ TEST_P(HazelnutPooledCutTest, ARetriedBatchAnswersTheStoredOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, HazelnutPooledCutTest, ::testing::Values(Backend::legacy, Backend::core), backendName);
+
+class HazelnutIntakeTest : public HazelnutPriceCutTest {
+protected:
+    // 520 kg gross, 10 sacks, 20 kg tare: 500 kg at yield 50 on ticket "K-17".
+    CustomerHazelnutEscrowEntity delivery(const QString& id, const QString& customerId, const QString& warehouseId) {
+        CustomerHazelnutEscrowEntity e;
+        e.id = id;
+        e.customerId = customerId;
+        e.warehouseId = warehouseId;
+        e.receiptNo = QStringLiteral("K-17");
+        e.grossKg = 520;
+        e.sackCount = 10;
+        e.tareKg = 20;
+        e.netKg = 500;
+        e.rendiment = 50;
+        e.remainingKg = 500;
+        e.notes = QStringLiteral("ıslak");
+        e.createdBy = QStringLiteral("kantar");
+        e.createdAt = clock_.now();
+        e.updatedAt = clock_.now();
+        return e;
+    }
+};
+
+// At 100 lira for yield 50 a kilogram pays 100 lira of an advance.
+TEST_P(HazelnutIntakeTest, DeliveriesWithAndWithoutOffsetsOnBothFiles) {
+    struct Case {
+        const char* name;
+        bool offset;
+        std::vector<std::int64_t> advances;
+        std::vector<double> offsetKg;
+        double remainingKg;
+        const char* status;
+    };
+    const std::vector<Case> cases = {
+        {"no offset asked", false, {30000}, {}, 500, "active"},
+        {"no open advance", true, {}, {}, 500, "active"},
+        {"two advances, oldest first", true, {30000, 50000}, {3, 5}, 492, "partially_cut"},
+        {"an advance takes the whole delivery", true, {6000000}, {500}, 0, "closed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearTables(true);
+        const QString customerId = QStringLiteral("i-%1").arg(&c - cases.data());
+        seed(customerId);
+        QStringList advances;
+        for (std::int64_t cents : c.advances) advances << advance(customerId, cents);
+        const std::int64_t balanceBefore = balanceCents(customerId);
+        const std::int64_t clockBefore =
+            isCore() ? 0 : database().queryInt64(QStringLiteral("SELECT MAX(logical_clock) FROM financial_transactions")).value_or(0);
+        const QString queuedBefore = queued();
+        const Timestamp at = clock_.now();
+        const QString escrowId = QStringLiteral("e-") + customerId;
+
+        const EscrowAdvanceSettlementResult result = repository_->addEscrowWithAdvanceSettlement(
+            delivery(escrowId, customerId, QStringLiteral("w1")), c.offset, 100.0);
+
+        double offsetKg = 0;
+        std::int64_t offsetCents = 0;
+        for (std::size_t i = 0; i < c.offsetKg.size(); ++i) {
+            offsetKg += c.offsetKg[i];
+            offsetCents += std::min<std::int64_t>(c.advances[i], SafeMoney::toCents(c.offsetKg[i] * 100));
+        }
+        EXPECT_DOUBLE_EQ(result.offsetKg, offsetKg);
+        EXPECT_EQ(result.offsetAmount, MoneyCents(offsetCents));
+        EXPECT_DOUBLE_EQ(result.escrowKg, c.remainingKg);
+        EXPECT_EQ(result.priceCut.has_value(), !c.offsetKg.empty());
+        EXPECT_EQ(balanceCents(customerId), balanceBefore + offsetCents);
+
+        const CustomerHazelnutEscrowEntity escrow = *repository_->getEscrowById(escrowId);
+        EXPECT_EQ(result.escrow, escrow);
+        EXPECT_DOUBLE_EQ(escrow.netKg, 500);
+        EXPECT_DOUBLE_EQ(escrow.remainingKg, c.remainingKg);
+        EXPECT_EQ(escrow.status, QString::fromLatin1(c.status));
+        EXPECT_EQ(escrow.receiptNo, QStringLiteral("K-17"));
+        EXPECT_EQ(escrow.createdBy, QStringLiteral("kantar"));
+        EXPECT_DOUBLE_EQ(repository_->getWarehouseById(QStringLiteral("w1"))->currentStockKg, 1500);
+        const auto movement = database().queryOne(QStringLiteral("SELECT * FROM warehouse_hazelnut_movements"));
+        ASSERT_TRUE(movement);
+        EXPECT_EQ(movement->textOr(QStringLiteral("movement_type")), QStringLiteral("ESCROW_IN"));
+        EXPECT_EQ(movement->textOr(QStringLiteral("reference_id")), escrowId);
+        EXPECT_EQ(movement->textOr(QStringLiteral("description")),
+                  isCore() ? QStringLiteral("Müşteri Emanet Girişi (K-17) - 10 Çuval") : QStringLiteral("Müşteri Emanet Kabulü (K-17)"));
+
+        std::vector<HazelnutPriceCutEntity> oldestFirst;
+        for (const SqliteRow& row : database().query(
+                 QStringLiteral("SELECT * FROM hazelnut_price_cuts WHERE customer_id = ? ORDER BY rowid"), {customerId})) {
+            oldestFirst.push_back(HazelnutPriceCutEntity::fromRow(row));
+        }
+        ASSERT_EQ(oldestFirst.size(), c.offsetKg.size());
+        for (std::size_t i = 0; i < oldestFirst.size(); ++i) {
+            const HazelnutPriceCutEntity& cut = oldestFirst[i];
+            EXPECT_DOUBLE_EQ(cut.cutKg, c.offsetKg[i]);
+            EXPECT_EQ(cut.settlementType, QStringLiteral("OFFSET_DEBT"));
+            EXPECT_EQ(cut.createdBy, QStringLiteral("kantar"));
+            EXPECT_DOUBLE_EQ(cut.basePrice50, 100);
+            EXPECT_DOUBLE_EQ(cut.effectivePrice, 100);
+            EXPECT_DOUBLE_EQ(cut.grossAmount, cut.totalAmount);
+            EXPECT_EQ(cut.createdAt, at);
+            EXPECT_EQ(cut.notes, isCore() ? QStringLiteral("Kantar girişinde otomatik avans düşümü [adv:%1]").arg(advances[i])
+                                          : QStringLiteral("Kantar girişinde otomatik avans düşümü"));
+            const std::optional<SqliteRow> payment = ledgerRow(cut.financialTransactionId.value_or(QString()));
+            ASSERT_TRUE(payment);
+            const std::int64_t cents = SafeMoney::toCents(cut.totalAmount);
+            EXPECT_EQ(paymentCents(*payment), cents);
+            const QString kg = QString::number(c.offsetKg[i], 'f', 1);
+            if (isCore()) {
+                EXPECT_EQ(paymentText(*payment), QStringLiteral("Fındık Fiyat Kesimi (Avans Düşümü) - %1 kg (50.0 Randıman) [adv:%2=%3]")
+                                                     .arg(kg, advances[i]).arg(cents));
+            } else {
+                EXPECT_EQ(paymentText(*payment),
+                          QStringLiteral("Hasat Avansı Düşümü (%1 kg fındık) [adv:%2=%3]").arg(kg, advances[i]).arg(cents));
+                EXPECT_EQ(payment->int64Or(QStringLiteral("logical_clock"), 0), clockBefore + 1 + static_cast<std::int64_t>(i));
+                EXPECT_EQ(payment->textOr(QStringLiteral("metadata")),
+                          QStringLiteral(R"({"source":"hazelnut_advance_settlement","advance_transaction_id":"%1",)"
+                                         R"("escrow_id":"%2","offset_kg":%3,"effective_unit_price":100.0,"advance_type":"free_tl"})")
+                              .arg(advances[i], escrowId, QString::fromStdString(Json(c.offsetKg[i]).dump())));
+            }
+        }
+        if (result.priceCut) {
+            EXPECT_EQ(result.priceCut->id, oldestFirst.front().id);
+        }
+        // What the delivery did not pay is still open on the replay.
+        std::int64_t open = 0;
+        for (const HazelnutAdvanceSummary& a : repository_->getActiveCustomerAdvances(customerId)) {
+            open += SafeMoney::toCents(a.remainingAmount);
+        }
+        std::int64_t advanced = 0;
+        for (std::int64_t cents : c.advances) advanced += cents;
+        EXPECT_EQ(open, advanced - offsetCents);
+        EXPECT_TRUE(tillCash().isEmpty());
+
+        QStringList expected{QStringLiteral("warehouse")};
+        if (isCore()) {
+            expected << QStringLiteral("warehouse_hazelnut_movement");
+            // Each cut queues the escrow again; the outbox keeps one pending entry for it.
+            expected << QStringLiteral("customer_hazelnut_escrow");
+            for (std::size_t i = 0; i < c.offsetKg.size(); ++i) expected << QStringLiteral("hazelnut_price_cut");
+        } else {
+            expected << QStringLiteral("customer_hazelnut_escrow") << QStringLiteral("warehouse_hazelnut_movement");
+            for (std::size_t i = 0; i < c.offsetKg.size(); ++i) expected << QStringLiteral("financial_transaction");
+            for (std::size_t i = 0; i < c.offsetKg.size(); ++i) expected << QStringLiteral("hazelnut_price_cut");
+        }
+        EXPECT_EQ(queuedSince(queuedBefore).toStdString(), expected.join(QLatin1Char(',')).toStdString());
+        const Json escrowPayload = queuedPayload(QStringLiteral("customer_hazelnut_escrow"));
+        EXPECT_EQ(escrowPayload.at("status"), toStd(QString::fromLatin1(c.status)));
+        clock_.advanceMilliseconds(3'600'000);
+    }
+}
+
+TEST_P(HazelnutIntakeTest, TicketsWarehousesWithoutANameAndCrumbsLeftOver) {
+    seed(QStringLiteral("c1"));
+    database().execute(QStringLiteral("INSERT INTO warehouses (id, name, capacity_kg, current_stock_kg, average_rendiment, "
+                                      "is_active, created_at, updated_at) VALUES ('w-blank', '', 0, 0, 50, 1, ?, ?)"),
+                       {QStringLiteral("2025-09-01T09:00:00.000"), QStringLiteral("2025-09-01T09:00:00.000")});
+    const QString advanceId = advance(QStringLiteral("c1"), 50000);
+    // The number this very millisecond would get is taken: the intake takes the next one up.
+    const QString taken = QStringLiteral("EM-") + QString::number(clock_.now().epochMilliseconds()).mid(5);
+    escrowOn(1, QStringLiteral("e-old"), QStringLiteral("c1"), 0, 50);
+    database().execute(QStringLiteral("UPDATE customer_hazelnut_escrow SET receipt_no = ? WHERE id = 'e-old'"), {taken});
+
+    CustomerHazelnutEscrowEntity e = delivery(QStringLiteral("e-new"), QStringLiteral("c1"), QStringLiteral("w-blank"));
+    e.receiptNo = QStringLiteral("  ");
+    e.netKg = 5.008;
+    e.rendiment = 56;
+    const EscrowAdvanceSettlementResult result = repository_->addEscrowWithAdvanceSettlement(e, true, 89.2857);
+    EXPECT_EQ(result.escrow.receiptNo,
+              QStringLiteral("EM-%1").arg(taken.mid(3).toLongLong() + 1, 8, 10, QLatin1Char('0')));
+    // What the advance leaves over is a crumb: closed with nothing held, on both files.
+    EXPECT_EQ(result.escrow.status, QStringLiteral("closed"));
+    EXPECT_DOUBLE_EQ(result.escrow.remainingKg, 0);
+    EXPECT_DOUBLE_EQ(result.escrowKg, 0);
+    const WarehouseEntity w = *repository_->getWarehouseById(QStringLiteral("w-blank"));
+    EXPECT_DOUBLE_EQ(w.averageRendiment, 56);
+    EXPECT_EQ(w.name, QString());
+    EXPECT_EQ(queuedPayload(QStringLiteral("warehouse")).at("name"), isCore() ? "" : "Merkez Depo");
+    EXPECT_TRUE(repository_->getActiveCustomerAdvances(QStringLiteral("c1")).empty()) << advanceId.toStdString();
+}
+
+TEST_P(HazelnutIntakeTest, RefusalsWriteNothingAndARetriedIntakeAnswersTheStoredOne) {
+    seed(QStringLiteral("c1"));
+    advance(QStringLiteral("c1"), 30000);
+    const QStringList before = snapshot();
+    struct Case {
+        std::function<void(CustomerHazelnutEscrowEntity&)> change;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {[](CustomerHazelnutEscrowEntity& e) { e.warehouseId = QStringLiteral("nope"); }, "Belirtilen depo bulunamadı (ID: nope)."},
+        {[](CustomerHazelnutEscrowEntity& e) { e.netKg = 0; }, "Net kilo sıfırdan büyük olmalıdır."},
+        {[](CustomerHazelnutEscrowEntity& e) { e.netKg = -3; }, "Net kilo sıfırdan büyük olmalıdır."},
+        {[](CustomerHazelnutEscrowEntity& e) { e.netKg = std::nan(""); }, "Net kilo sıfırdan büyük olmalıdır."},
+    };
+    for (const Case& c : cases) {
+        CustomerHazelnutEscrowEntity e = delivery(QStringLiteral("e-x"), QStringLiteral("c1"), QStringLiteral("w1"));
+        c.change(e);
+        EXPECT_EQ(refusal([&] { repository_->addEscrowWithAdvanceSettlement(e, true, 100.0); }), QString::fromUtf8(c.message));
+        EXPECT_EQ(snapshot(), before) << c.message;
+    }
+
+    const CustomerHazelnutEscrowEntity e = delivery(QStringLiteral("op-intake-1"), QStringLiteral("c1"), QStringLiteral("w1"));
+    const EscrowAdvanceSettlementResult first = repository_->addEscrowWithAdvanceSettlement(e, true, 100.0);
+    ASSERT_TRUE(first.priceCut);
+    const QStringList once = snapshot();
+    const QString events = ledgerEvents();
+    const std::int64_t balance = balanceCents(QStringLiteral("c1"));
+    clock_.advanceMilliseconds(1000);
+    const EscrowAdvanceSettlementResult again = repository_->addEscrowWithAdvanceSettlement(e, true, 100.0);
+    EXPECT_EQ(snapshot(), once);
+    EXPECT_EQ(ledgerEvents(), events);
+    EXPECT_EQ(balanceCents(QStringLiteral("c1")), balance);
+    EXPECT_EQ(again, first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, HazelnutIntakeTest, ::testing::Values(Backend::legacy, Backend::core), backendName);
 
 TEST(HazelnutPooledSpread, DeductionsFollowTheRowsGrossAndTheLastTakesTheRest) {
     namespace settlement = hazelnut_settlement;

@@ -26,6 +26,10 @@ bool isOffset(const QString& type) { return type == u"OFFSET_DEBT"; }
 // Any text but the two is settled as a credit to the account, never left unpaid.
 bool isCredit(const QString& type) { return !isSettledInCash(type) && !isOffset(type); }
 
+std::optional<QString> nameOrNone(const QString& name) {
+    return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+}
+
 void updateEscrow(DbExecutor& db, const QString& escrowId, const settlement::EscrowRemainder& remainder, Timestamp now) {
     db.update(QStringLiteral("customer_hazelnut_escrow"),
               {{QStringLiteral("remaining_kg"), remainder.remainingKg},
@@ -65,7 +69,7 @@ BulkPriceCutResult storedBatch(DbExecutor& db, const HazelnutPriceCutEntity& fir
     std::int64_t gross = 0, stopaj = 0, borsa = 0, total = 0;
     for (const SqliteRow& row : rows) {
         HazelnutPriceCutEntity cut = HazelnutPriceCutEntity::fromRow(row, clock);
-        cut.customerName = request.customerName;
+        cut.customerName = nameOrNone(request.customerName);
         weighted += cut.cutKg * cut.rendiment;
         gross += SafeMoney::toCents(cut.grossAmount);
         stopaj += SafeMoney::toCents(cut.stopajAmount);
@@ -125,7 +129,7 @@ HazelnutPriceCutEntity cutEscrowPrice(DbExecutor& db, const EscrowPriceCutReques
     const QString key = request.operationKey.value_or(QString()).trimmed();
     if (!key.isEmpty()) {
         if (std::optional<HazelnutPriceCutEntity> stored = storedCut(db, key, clock)) {
-            stored->customerName = request.customerName;
+            stored->customerName = nameOrNone(request.customerName);
             return *stored;
         }
     }
@@ -219,7 +223,7 @@ HazelnutPriceCutEntity cutEscrowPrice(DbExecutor& db, const EscrowPriceCutReques
     cut.id = cutId;
     cut.escrowId = escrow->id;
     cut.customerId = escrow->customerId;
-    cut.customerName = request.customerName;
+    cut.customerName = nameOrNone(request.customerName);
     cut.cutKg = request.cutKg;
     cut.rendiment = escrow->rendiment;
     cut.basePrice50 = request.basePrice50;
@@ -317,7 +321,7 @@ BulkPriceCutResult cutBulkEscrowPrice(DbExecutor& db, const BulkPriceCutRequest&
         cut.id = i == 0 && !key.isEmpty() ? key : uuidV4();
         cut.escrowId = record.escrow->id;
         cut.customerId = request.customerId;
-        cut.customerName = request.customerName;
+        cut.customerName = nameOrNone(request.customerName);
         cut.cutKg = record.kg;
         cut.rendiment = record.escrow->rendiment;
         cut.basePrice50 = request.basePrice50;
