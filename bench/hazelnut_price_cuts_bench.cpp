@@ -146,16 +146,28 @@ struct CutShop {
     ~CutShop() { sqlite3_close(raw); }
 
     void exec(const std::string& sql) { sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr); }
-    // Three advances of 100 lira for the deliverer, written by the repository like the till does.
-    void threeAdvances() {
+    // What a sync pass leaves between two writes of an online shop: nothing pending.
+    void drain() {
+        exec("DELETE FROM sync_outbox_v4; DELETE FROM bare_outbox;");
+        if (isCore) exec("DELETE FROM sync_events;");
+    }
+    // A new deliverer with three advances of 100 lira, written by the repository like the till
+    // does; every intake meets the same short ledger.
+    std::string threeAdvances() {
+        const std::string customer = "deliverer" + std::to_string(serial++);
+        exec(isCore ? "INSERT INTO customers (id, name, updated_at) VALUES ('" + customer + "', 'Hüseyin Çelik', 0)"
+                    : "INSERT INTO customers (id, name, created_at, updated_at) VALUES ('" + customer +
+                          "', 'Hüseyin Çelik', '2025-06-01T08:00:00.000', '2025-06-01T08:00:00.000')");
         for (int i = 0; i < 3; ++i) {
             HazelnutAdvanceRequest a;
             a.amount = MoneyCents(10'000);
-            a.customerId = QStringLiteral("deliverer");
+            a.customerId = QString::fromStdString(customer);
             a.customerName = QStringLiteral("Hüseyin Çelik");
             a.paymentMethod = QStringLiteral("bank");
             repository->recordAdvancePayment(a);
         }
+        drain();
+        return customer;
     }
     // The pooler's 200 open escrows of 10 kg, oldest first.
     void pool() {
@@ -168,6 +180,7 @@ struct CutShop {
         }
         exec("COMMIT");
         ++serial;
+        drain();
     }
 };
 
@@ -248,7 +261,12 @@ EscrowPriceCutRequest singleCut() {
 
 void BM_Repository_SingleCut(benchmark::State& state, bool isCore) {
     CutShop& s = shop(isCore);
-    for (auto _ : state) benchmark::DoNotOptimize(s.repository->cutEscrowPrice(singleCut()).id);
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.drain();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(s.repository->cutEscrowPrice(singleCut()).id);
+    }
 }
 
 // The cut's statements by hand: the escrow, the producer's ledger and balance, the payment, the
@@ -265,6 +283,9 @@ void BM_BareSql_SingleCut(benchmark::State& state, bool isCore) {
     sqlite3_stmt* outbox = bare.prepare(kOutboxSql);
     if (!escrow || !ledger || !balance || !update || !payment || !cut || !outbox) return;
     for (auto _ : state) {
+        state.PauseTiming();
+        s.drain();
+        state.ResumeTiming();
         const std::string id = uuidV4().toStdString();
         sqlite3_exec(s.raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         run(escrow, "big");
@@ -280,11 +301,11 @@ void BM_BareSql_SingleCut(benchmark::State& state, bool isCore) {
     for (sqlite3_stmt* statement : {escrow, ledger, balance, update, payment, cut, outbox}) sqlite3_finalize(statement);
 }
 
-CustomerHazelnutEscrowEntity delivery() {
+CustomerHazelnutEscrowEntity delivery(const std::string& customer) {
     CustomerHazelnutEscrowEntity e;
-    e.customerId = QStringLiteral("deliverer");
+    e.customerId = QString::fromStdString(customer);
     e.warehouseId = QStringLiteral("w1");
-    e.receiptNo = QStringLiteral("K-1");
+    e.receiptNo = QStringLiteral("K-") + QString::fromStdString(customer);
     e.grossKg = 500;
     e.netKg = 500;
     e.rendiment = 50;
@@ -298,9 +319,10 @@ void BM_Repository_IntakeOffsettingThree(benchmark::State& state, bool isCore) {
     CutShop& s = shop(isCore);
     for (auto _ : state) {
         state.PauseTiming();
-        s.threeAdvances();
+        const std::string customer = s.threeAdvances();
         state.ResumeTiming();
-        const EscrowAdvanceSettlementResult result = s.repository->addEscrowWithAdvanceSettlement(delivery(), true, 100.0);
+        const EscrowAdvanceSettlementResult result =
+            s.repository->addEscrowWithAdvanceSettlement(delivery(customer), true, 100.0);
         if (result.offsetAmount != MoneyCents(30'000)) state.SkipWithError("three advances offset expected");
     }
 }
@@ -329,7 +351,7 @@ void BM_BareSql_IntakeOffsettingThree(benchmark::State& state, bool isCore) {
     if (!warehouse || !stock || !escrow || !movement || !ledger || !balance || !update || !payment || !cut || !outbox) return;
     for (auto _ : state) {
         state.PauseTiming();
-        s.threeAdvances();
+        const std::string customer = s.threeAdvances();
         state.ResumeTiming();
         const std::string id = uuidV4().toStdString();
         const std::string now = "2025-06-01T08:00:00.000";
@@ -338,12 +360,12 @@ void BM_BareSql_IntakeOffsettingThree(benchmark::State& state, bool isCore) {
         run(stock, "w1", now);
         run(escrow, id, now);
         run(movement, "m" + id, now);
-        sqlite3_bind_text(ledger, 1, "deliverer", -1, SQLITE_STATIC);
+        sqlite3_bind_text(ledger, 1, customer.c_str(), -1, SQLITE_TRANSIENT);
         benchmark::DoNotOptimize(readAll(ledger));
-        run(balance, "deliverer");
+        run(balance, customer);
         for (int i = 0; i < 3; ++i) {
             run(update, id, now);
-            run(payment, "pay" + std::to_string(i) + id, "deliverer");
+            run(payment, "pay" + std::to_string(i) + id, customer);
             run(cut, "cut" + std::to_string(i) + id, id);
         }
         for (int i = 0; i < 9; ++i) run(outbox, id, kPayload);
