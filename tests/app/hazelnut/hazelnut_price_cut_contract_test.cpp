@@ -659,6 +659,12 @@ TEST_P(HazelnutIntakeTest, DeliveriesWithAndWithoutOffsetsOnBothFiles) {
         for (std::int64_t cents : c.advances) advanced += cents;
         EXPECT_EQ(open, advanced - offsetCents);
         EXPECT_TRUE(tillCash().isEmpty());
+        // The producer's history reads the intake first and its offsets after it, down to what is held.
+        const std::vector<CustomerEscrowMovementEntity> history = repository_->getCustomerEscrowMovements(customerId);
+        ASSERT_EQ(history.size(), 1 + c.offsetKg.size());
+        EXPECT_EQ(history.back().type, CustomerEscrowMovementType::escrowIn);
+        EXPECT_DOUBLE_EQ(history.back().balanceAfterKg, 500);
+        EXPECT_NEAR(history.front().balanceAfterKg, c.remainingKg, 1e-9);
 
         QStringList expected{QStringLiteral("warehouse")};
         if (isCore()) {
