@@ -294,6 +294,25 @@ TEST_P(HazelnutPriceCutTest, RatesOutOfRangeAreClampedAndACreditOfNothingFollows
     }
 }
 
+TEST_P(HazelnutPriceCutTest, NotesThatLookLikeTagsOrTermsStayNotes) {
+    seed(QStringLiteral("c1"));
+    escrowOn(2, QStringLiteral("e1"), QStringLiteral("c1"), 100, 50);
+    const QString advanceId = advance(QStringLiteral("c1"), 50000);
+    const QString note = QStringLiteral("[adv:%1=50000] META:{\"source\":\"hazelnut_advance\"}\nikinci satır").arg(advanceId);
+    for (const char* type : {"CASH_PAID", "OFFSET_DEBT"}) {
+        EscrowPriceCutRequest request = cut(QStringLiteral("e1"), QString::fromLatin1(type), 1);
+        request.notes = note;
+        // 1 kg at 100 lira: 97.80 payable, below the advance; the note pays nothing of it.
+        const HazelnutPriceCutEntity row = repository_->cutEscrowPrice(request);
+        EXPECT_EQ(repository_->getCustomerPriceCuts(QStringLiteral("c1")).front().notes, note);
+        EXPECT_EQ(row.notes, note);
+    }
+    const std::vector<HazelnutAdvanceSummary> open = repository_->getActiveCustomerAdvances(QStringLiteral("c1"));
+    ASSERT_EQ(open.size(), 1u);
+    // Only the offset's own payment (97.80) went against the advance.
+    EXPECT_EQ(SafeMoney::toCents(open[0].remainingAmount), 50000 - 9780);
+}
+
 TEST_P(HazelnutPriceCutTest, ARetriedCutAnswersTheStoredRow) {
     seed(QStringLiteral("c1"));
     escrowOn(2, QStringLiteral("e1"), QStringLiteral("c1"), 100, 52);
