@@ -60,9 +60,11 @@ protected:
             context_.connection = core_->targetDb();
             core_repository_ = std::make_shared<CoreNextHazelnutRepository>(core_->targetDb(), clock_);
             repository_ = core_repository_;
+            ledger_ = std::make_unique<CoreNextFinancialTransactionRepository>(context_);
         } else {
             gateway_ = std::make_unique<DbGatewayImpl>(*manager_, events_);
             repository_ = std::make_shared<SqliteHazelnutRepository>(*gateway_, clock_);
+            ledger_ = std::make_unique<SqliteFinancialTransactionRepository>(*gateway_, QStringLiteral("local-device"), clock_);
         }
     }
 
@@ -143,6 +145,99 @@ TEST_P(HazelnutMoneyWriteKillTest, AKilledWriteLeavesNothingAndItsRetryCompletes
             database().execute(QStringLiteral("DELETE FROM financial_transactions WHERE id LIKE 'op-%' OR reference_id LIKE 'op-%'"));
             database().execute(QStringLiteral("UPDATE customers SET balance = -300 WHERE id = 'c1'"));
         }
+    }
+}
+
+TEST_P(HazelnutMoneyWriteKillTest, AKilledCutOrIntakeLeavesNothingAndItsRetryCompletesOnce) {
+    const QString ledger = isCore() ? QStringLiteral("ledger_entries") : QStringLiteral("financial_transactions");
+    const auto cutOf = [](const QString& customerId) {
+        EscrowPriceCutRequest r;
+        r.escrowId = QStringLiteral("e-") + customerId;
+        r.customerName = QStringLiteral("Hüseyin Çelik");
+        r.settlementType = QStringLiteral("OFFSET_DEBT");
+        r.basePrice50 = 100;
+        r.cutKg = 10;
+        r.operationKey = QStringLiteral("op-cut-") + customerId;
+        return r;
+    };
+    const auto poolOf = [](const QString& customerId) {
+        BulkPriceCutRequest r;
+        r.customerId = customerId;
+        r.customerName = QStringLiteral("Hüseyin Çelik");
+        r.settlementType = QStringLiteral("OFFSET_DEBT");
+        r.basePrice50 = 100;
+        r.requestedKg = 150;
+        r.operationKey = QStringLiteral("op-pool-") + customerId;
+        return r;
+    };
+    const auto intakeOf = [this](const QString& customerId) {
+        CustomerHazelnutEscrowEntity e;
+        e.id = QStringLiteral("op-intake-") + customerId;
+        e.customerId = customerId;
+        e.warehouseId = QStringLiteral("w1");
+        e.netKg = 500;
+        e.rendiment = 50;
+        e.createdAt = clock_.now();
+        e.updatedAt = clock_.now();
+        return e;
+    };
+    enum class Write { cut, pool, intake };
+    struct Case {
+        const char* name;
+        Write write;
+        QString killTable;
+    };
+    const std::vector<Case> cases = {
+        {"cut, after its escrow update's payment", Write::cut, ledger},
+        {"cut, after its till cash", Write::cut, QStringLiteral("cash_expenses")},
+        {"cut, after its row", Write::cut, QStringLiteral("hazelnut_price_cuts")},
+        {"pool, after its first row", Write::pool, QStringLiteral("hazelnut_price_cuts")},
+        {"pool, after its payment", Write::pool, ledger},
+        {"pool, after its till cash", Write::pool, QStringLiteral("cash_expenses")},
+        {"intake, after its escrow", Write::intake, QStringLiteral("customer_hazelnut_escrow")},
+        {"intake, after its first offset payment", Write::intake, ledger},
+        {"intake, after its first offset row", Write::intake, QStringLiteral("hazelnut_price_cuts")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString customerId = QStringLiteral("k-%1").arg(&c - cases.data());
+        clearTables(true);
+        warehouse(QStringLiteral("w1"), QStringLiteral("Silo B"), 1000, 50);
+        customer(customerId, QStringLiteral("Hüseyin Çelik"));
+        ledgerEntry(QStringLiteral("sale-") + customerId, QStringLiteral("sale"), customerId, 300, QStringLiteral("Satış"));
+        escrow(QStringLiteral("e-") + customerId, customerId, QStringLiteral("w1"), 100, 50);
+        escrow(QStringLiteral("e2-") + customerId, customerId, QStringLiteral("w1"), 100, 50);
+        if (c.write == Write::intake) {
+            HazelnutAdvanceRequest a;
+            a.amount = MoneyCents(30000);
+            a.customerId = customerId;
+            a.customerName = QStringLiteral("Hüseyin Çelik");
+            a.paymentMethod = QStringLiteral("bank");
+            repository_->recordAdvancePayment(a);
+            clock_.advanceMilliseconds(60'000);
+        }
+        const std::function<void(IHazelnutRepository&)> write = [&](IHazelnutRepository& r) {
+            switch (c.write) {
+                case Write::cut: r.cutEscrowPrice(cutOf(customerId)); break;
+                case Write::pool: r.cutBulkEscrowPrice(poolOf(customerId)); break;
+                case Write::intake: r.addEscrowWithAdvanceSettlement(intakeOf(customerId), true, 100.0); break;
+            }
+        };
+        const QStringList before = snapshot();
+        const std::int64_t balance = balanceCents(customerId);
+        ASSERT_TRUE(killedAt(c.killTable, write));
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(balanceCents(customerId), balance);
+        EXPECT_EQ(database().queryText(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+
+        write(*repository_);
+        const QStringList once = snapshot();
+        const std::int64_t after = balanceCents(customerId);
+        EXPECT_NE(once, before);
+        EXPECT_GT(after, balance);
+        write(*repository_);
+        EXPECT_EQ(snapshot(), once);
+        EXPECT_EQ(balanceCents(customerId), after);
     }
 }
 

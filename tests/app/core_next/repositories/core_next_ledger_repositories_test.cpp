@@ -81,6 +81,17 @@ TEST_F(CoreLedgerTest, EachKindGetsItsEntryTypeAndBalanceEffect) {
     }
 }
 
+TEST_F(CoreLedgerTest, TheBalanceAfterAnEntryIsTheWholeLedgersEvenWhenTheStoredOneWasStale) {
+    ledger().create(entry(QStringLiteral("t1"), QStringLiteral("manual_debt"), 50.0, 0.0, 50.0));
+    // A pulled row lands without moving the stored balance, which is wrong until the next entry.
+    db().execute(QStringLiteral("INSERT INTO ledger_entries (id, customer_id, entry_type, amount_cents, balance_after_cents, "
+                                "description, created_at) VALUES ('pulled', 'c1', 'DEBIT', 2000, 0, 'Satış', 1)"));
+    db().execute(QStringLiteral("UPDATE customers SET balance_cents = 999 WHERE id = 'c1'"));
+    ledger().create(entry(QStringLiteral("t2"), QStringLiteral("payment"), 30.0, 30.0, 0.0));
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT balance_cents FROM customers WHERE id = 'c1'")), -5000 - 2000 + 3000);
+    EXPECT_EQ(ledgerRow(QStringLiteral("t2")).int64Or(QStringLiteral("balance_after_cents"), 0), -4000);
+}
+
 TEST_F(CoreLedgerTest, RepeatedIdIsHarmlessAndBadFiguresRollBack) {
     ledger().create(entry(QStringLiteral("t1"), QStringLiteral("collection"), 10.0, 10.0, 0.0));
     const auto before = outboxCount();

@@ -5,9 +5,15 @@
 #include <sqlite3.h>
 #include <unordered_map>
 #include <QSet>
+#include <cmath>
 #include <map>
 
 #include "domain/services/hazelnut_advance_ledger_helper.h"
+#include "domain/services/hazelnut_calculator.h"
+#include "domain/services/hazelnut_settlement.h"
+#include "infrastructure/repositories/sqlite_hazelnut_bulk_price_cut.h"
+#include "infrastructure/repositories/sqlite_hazelnut_warehouse_ops.h"
+#include "platform/errors.h"
 #include "domain/utils/safe_money.h"
 #include "infrastructure/repositories/repository_sql.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
@@ -238,6 +244,187 @@ std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(DbExecutor& db, co
         candidates.push_back({std::move(summary), found == open.end() ? 0 : found->second});
     }
     return Helper::capByDebt(std::move(candidates), debt);
+}
+
+void checkIntake(const CustomerHazelnutEscrowEntity& escrow) {
+    if (!std::isfinite(escrow.netKg) || escrow.netKg <= 0.0) {
+        throw ArgumentError(QStringLiteral("Net kilo sıfırdan büyük olmalıdır."));
+    }
+}
+
+std::optional<double> usableMarketPrice(std::optional<double> marketBasePrice50) {
+    if (!marketBasePrice50 || !std::isfinite(*marketBasePrice50) || *marketBasePrice50 <= 0.0) return std::nullopt;
+    return marketBasePrice50;
+}
+
+QString generatedEscrowReceiptNo(DbExecutor& db, Timestamp now) {
+    std::int64_t number = QString::number(now.epochMilliseconds()).mid(5).toLongLong();
+    for (;;) {
+        const QString receipt = QStringLiteral("EM-%1").arg(number, 8, 10, QLatin1Char('0'));
+        if (queryCount(db, QStringLiteral("SELECT COUNT(*) FROM customer_hazelnut_escrow WHERE receipt_no = ?"), {receipt}) == 0) {
+            return receipt;
+        }
+        ++number;
+    }
+}
+
+std::optional<EscrowAdvanceSettlementResult> storedIntake(DbExecutor& db, const QString& escrowId, const Clock& clock) {
+    std::optional<CustomerHazelnutEscrowEntity> escrow = sqlite_hazelnut_bulk_price_cut::readEscrow(db, escrowId, clock);
+    if (!escrow) return std::nullopt;
+    EscrowAdvanceSettlementResult result;
+    std::int64_t offsetCents = 0;
+    for (const SqliteRow& row :
+         db.rawQuery(QStringLiteral("SELECT * FROM hazelnut_price_cuts WHERE escrow_id = ? AND settlement_type = 'OFFSET_DEBT' "
+                                    "AND notes LIKE 'Kantar girişinde otomatik avans düşümü%' ORDER BY rowid"),
+                     {escrowId})) {
+        const HazelnutPriceCutEntity cut = HazelnutPriceCutEntity::fromRow(row, clock);
+        result.offsetKg = HazelnutCalculator::dec2(result.offsetKg + cut.cutKg);
+        offsetCents += SafeMoney::toCents(cut.totalAmount);
+        if (!result.priceCut) result.priceCut = cut;
+    }
+    result.offsetAmount = MoneyCents(offsetCents);
+    // What the escrow held right after the intake, before any later cut or return.
+    result.escrowKg = std::max(HazelnutCalculator::dec2(escrow->netKg - result.offsetKg), 0.0);
+    if (result.escrowKg <= 0.01) result.escrowKg = 0.0;
+    result.escrow = std::move(*escrow);
+    return result;
+}
+
+EscrowAdvanceSettlementResult addEscrowWithAdvanceSettlement(DbExecutor& db, const CustomerHazelnutEscrowEntity& given,
+                                                             bool offsetAdvances, std::optional<double> marketBasePrice50,
+                                                             const Clock& clock) {
+    namespace wops = sqlite_hazelnut_warehouse_ops;
+    if (!std::isfinite(given.netKg)) checkIntake(given);
+    const QString escrowId = given.id.trimmed().isEmpty() ? uuidV4() : given.id.trimmed();
+    if (std::optional<EscrowAdvanceSettlementResult> stored = storedIntake(db, escrowId, clock)) return *stored;
+
+    const Timestamp now = clock.now();
+    const std::optional<WarehouseEntity> warehouse = wops::readWarehouse(db, given.warehouseId, clock);
+    if (!warehouse) throw StateError(QStringLiteral("Belirtilen depo bulunamadı (ID: %1).").arg(given.warehouseId));
+    checkIntake(given);
+    const double average = HazelnutCalculator::calculateWeightedAverageRendiment(
+        warehouse->averageRendiment, warehouse->currentStockKg, given.netKg, given.rendiment);
+    const double stock = warehouse->currentStockKg + given.netKg;
+    wops::updateStock(db, warehouse->id, stock, average, now);
+
+    CustomerHazelnutEscrowEntity escrow = given;
+    escrow.id = escrowId;
+    const QString typed = given.receiptNo.value_or(QString()).trimmed();
+    escrow.receiptNo = typed.isEmpty() ? generatedEscrowReceiptNo(db, now) : typed;
+    escrow.warehouseName = warehouse->name;
+    escrow.remainingKg = given.netKg;
+    escrow.status = QStringLiteral("active");
+    escrow.updatedAt = now;
+    wops::insertRow(db, QStringLiteral("customer_hazelnut_escrow"), escrow.toMap());
+
+    WarehouseHazelnutMovementEntity movement;
+    movement.id = uuidV4();
+    movement.warehouseId = warehouse->id;
+    movement.movementType = QStringLiteral("ESCROW_IN");
+    movement.quantityKg = given.netKg;
+    movement.rendiment = given.rendiment;
+    movement.balanceKgAfter = stock;
+    movement.averageRendimentAfter = average;
+    movement.referenceId = escrow.id;
+    movement.description = QStringLiteral("Müşteri Emanet Kabulü (%1)").arg(*escrow.receiptNo);
+    movement.createdBy = given.createdBy;
+    movement.createdAt = now;
+    wops::insertRow(db, QStringLiteral("warehouse_hazelnut_movements"), movement.toMap());
+
+    EscrowAdvanceSettlementResult result;
+    std::vector<Json> payments;
+    std::vector<HazelnutPriceCutEntity> cuts;
+    std::int64_t offsetCents = 0;
+    if (offsetAdvances) {
+        const AdvanceSettlementSimulation simulation = HazelnutCalculator::simulateAdvanceSettlement(
+            getActiveCustomerAdvances(db, escrow.customerId, clock), usableMarketPrice(marketBasePrice50).value_or(0.0),
+            given.netKg, given.rendiment);
+        std::int64_t logicalClock = maxLogicalClock(db);
+        for (const AdvanceSettlementAllocation& allocation : simulation.allocations) {
+            const std::int64_t cents = SafeMoney::toCents(allocation.amount);
+            const QString cutId = uuidV4();
+            Json row = Json::object();
+            const QString paymentId = uuidV4();
+            row["id"] = toStd(paymentId);
+            row["customer_id"] = toStd(escrow.customerId);
+            row["type"] = "payment";
+            row["amount"] = SafeMoney::fromCents(cents);
+            row["paid_amount"] = SafeMoney::fromCents(cents);
+            row["amount_minor"] = cents;
+            row["paid_amount_minor"] = cents;
+            row["debt_amount"] = 0.0;
+            row["debt_amount_minor"] = 0;
+            row["payment_method"] = "other";
+            row["reference_id"] = toStd(cutId);
+            row["description"] = toStd(QStringLiteral("Hasat Avansı Düşümü (%1 kg fındık) [adv:%2=%3]")
+                                           .arg(hazelnut_settlement::kgText(allocation.kg), allocation.advance.id)
+                                           .arg(cents));
+            Json metadata = Json::object();
+            metadata["source"] = "hazelnut_advance_settlement";
+            metadata["advance_transaction_id"] = toStd(allocation.advance.id);
+            metadata["escrow_id"] = toStd(escrow.id);
+            metadata["offset_kg"] = allocation.kg;
+            metadata["effective_unit_price"] = allocation.unitPrice;
+            metadata["advance_type"] = toStd(hazelnut_codes::toCode(allocation.advance.type));
+            row["metadata"] = toStd(dumpJson(metadata));
+            row["created_at"] = toStd(now.toLocalIso());
+            row["logical_clock"] = ++logicalClock;
+            row["device_id"] = "local-device";
+            row["is_synced"] = 0;
+            insertMap(db, QStringLiteral("financial_transactions"), row);
+            payments.push_back(row);
+
+            HazelnutPriceCutEntity cut;
+            cut.id = cutId;
+            cut.escrowId = escrow.id;
+            cut.customerId = escrow.customerId;
+            cut.cutKg = allocation.kg;
+            cut.rendiment = given.rendiment;
+            cut.basePrice50 = allocation.pricePerKg50;
+            cut.effectivePrice = allocation.unitPrice;
+            cut.grossAmount = allocation.amount;
+            cut.totalAmount = allocation.amount;
+            cut.settlementType = QStringLiteral("OFFSET_DEBT");
+            cut.financialTransactionId = paymentId;
+            cut.notes = QStringLiteral("Kantar girişinde otomatik avans düşümü");
+            cut.createdBy = given.createdBy;
+            cut.createdAt = now;
+            wops::insertRow(db, QStringLiteral("hazelnut_price_cuts"), cut.toMap());
+            cuts.push_back(cut);
+            result.offsetKg = HazelnutCalculator::dec2(result.offsetKg + allocation.kg);
+            offsetCents += cents;
+        }
+    }
+    if (result.offsetKg > 0.001) {
+        const hazelnut_settlement::EscrowRemainder remainder =
+            hazelnut_settlement::remainderAfterCut(given.netKg, result.offsetKg);
+        escrow.remainingKg = remainder.remainingKg;
+        escrow.status = remainder.status;
+        db.update(QStringLiteral("customer_hazelnut_escrow"),
+                  {{QStringLiteral("remaining_kg"), escrow.remainingKg},
+                   {QStringLiteral("status"), escrow.status},
+                   {QStringLiteral("updated_at"), now.toLocalIso()}},
+                  QStringLiteral("id = ?"), {escrow.id});
+    }
+
+    const QString upsert = QStringLiteral("UPSERT");
+    SyncOutboxV4::enqueue(db, warehouse->id, QStringLiteral("warehouse"), upsert,
+                          wops::shortWarehousePayload(*warehouse, stock, average, now));
+    SyncOutboxV4::enqueue(db, escrow.id, QStringLiteral("customer_hazelnut_escrow"), upsert, escrow.toSyncPayload());
+    SyncOutboxV4::enqueue(db, movement.id, QStringLiteral("warehouse_hazelnut_movement"), upsert, movement.toSyncPayload());
+    for (Json& payment : payments) {
+        payment["created_at"] = toStd(now.toUtcIso());
+        SyncOutboxV4::enqueue(db, QString::fromStdString(payment.at("id").get<std::string>()),
+                              QStringLiteral("financial_transaction"), upsert, payment);
+    }
+    for (const HazelnutPriceCutEntity& cut : cuts) {
+        SyncOutboxV4::enqueue(db, cut.id, QStringLiteral("hazelnut_price_cut"), upsert, cut.toSyncPayload());
+    }
+    result.escrow = escrow;
+    result.offsetAmount = MoneyCents(offsetCents);
+    result.escrowKg = escrow.remainingKg;
+    if (!cuts.empty()) result.priceCut = cuts.front();
+    return result;
 }
 
 }  // namespace korvala::sqlite_hazelnut_advance_ops

@@ -30,4 +30,19 @@ std::int64_t maxLogicalClock(DbExecutor& db, const std::optional<QString>& custo
 // Inserts a ledger row given as its columns and queues it with its time as UTC text.
 void insertLedgerRow(DbExecutor& db, const Json& row, Timestamp time);
 
+// The delivery as an escrow in its warehouse and, when `offsetAdvances`, the producer's open
+// advances paid back from it at once, on the executor of the caller's write frame.
+EscrowAdvanceSettlementResult addEscrowWithAdvanceSettlement(DbExecutor& db, const CustomerHazelnutEscrowEntity& escrow,
+                                                             bool offsetAdvances, std::optional<double> marketBasePrice50,
+                                                             const Clock& clock);
+
+// Refusals before anything is read: no positive, finite net kg.
+void checkIntake(const CustomerHazelnutEscrowEntity& escrow);
+// The intake stored under this escrow id with its offsets, or none.
+std::optional<EscrowAdvanceSettlementResult> storedIntake(DbExecutor& db, const QString& escrowId, const Clock& clock);
+// "EM-" and eight digits of the time, the next number up while one is stored already.
+QString generatedEscrowReceiptNo(DbExecutor& db, Timestamp now);
+// A market price that is no positive number prices nothing.
+std::optional<double> usableMarketPrice(std::optional<double> marketBasePrice50);
+
 }  // namespace korvala::sqlite_hazelnut_advance_ops

@@ -136,7 +136,8 @@ DirectPurchaseResult recordDirectPurchase(DbExecutor& db, const DirectPurchaseRe
         if (!tags.settledList.empty()) metadata["settled_advances"] = tags.settledList;
         const QString text =
             settlement::directPurchasePaymentText(request.settlementType, figures.netKg, request.rendiment) + tags.tagSuffix;
-        paymentId = ledger.writePayment(split.ledgerCents, text, metadata, priceCutId, now);
+        paymentId = uuidV4();
+        ledger.writePayment(*paymentId, split.ledgerCents, text, metadata, priceCutId, now);
     }
     if (split.cashCents >= 1) {
         ledger.writeCash(split.cashCents, settlement::directPurchaseCashText(request.settlementType, request.customerName,
@@ -183,21 +184,20 @@ DirectPurchaseResult recordDirectPurchase(DbExecutor& db, const DirectPurchaseRe
     return result;
 }
 
-PurchaseLedger legacyLedger(DbExecutor& db, const DirectPurchaseRequest& request, const Clock& clock) {
+PurchaseLedger legacyLedger(DbExecutor& db, const QString& customerId, const Clock& clock) {
     PurchaseLedger ledger;
-    ledger.openAdvances = [&db, &request, &clock] {
-        return sqlite_hazelnut_advance_ops::getActiveCustomerAdvances(db, request.customerId, clock);
+    ledger.openAdvances = [&db, customerId, &clock] {
+        return sqlite_hazelnut_advance_ops::getActiveCustomerAdvances(db, customerId, clock);
     };
-    ledger.debtCents = [&db, &request] {
+    ledger.debtCents = [&db, customerId] {
         return hazelnut_settlement::legacyDebtCents(
-            queryReal(db, QStringLiteral("SELECT balance FROM customers WHERE id = ?"), {request.customerId}));
+            queryReal(db, QStringLiteral("SELECT balance FROM customers WHERE id = ?"), {customerId}));
     };
-    ledger.writePayment = [&db, &request](std::int64_t cents, const QString& description, const Json& metadata,
-                                          const QString& priceCutId, Timestamp now) {
-        const QString id = uuidV4();
+    ledger.writePayment = [&db, customerId](const QString& id, std::int64_t cents, const QString& description,
+                                            const Json& metadata, const QString& priceCutId, Timestamp now) {
         Json row = Json::object();
         row["id"] = toStd(id);
-        row["customer_id"] = toStd(request.customerId);
+        row["customer_id"] = toStd(customerId);
         row["type"] = "payment";
         row["amount"] = SafeMoney::fromCents(cents);
         row["paid_amount"] = SafeMoney::fromCents(cents);
@@ -214,7 +214,6 @@ PurchaseLedger legacyLedger(DbExecutor& db, const DirectPurchaseRequest& request
         row["device_id"] = "local-device";
         row["is_synced"] = 0;
         sqlite_hazelnut_advance_ops::insertLedgerRow(db, row, now);
-        return id;
     };
     ledger.writeCash = [&db](std::int64_t cents, const QString& description, Timestamp now) {
         sqlite_hazelnut_advance_ops::recordCashExpense(db, uuidV4(), cents, QStringLiteral("Fındık Alımı"), description, now);

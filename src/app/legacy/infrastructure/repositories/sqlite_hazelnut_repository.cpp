@@ -7,6 +7,7 @@
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/repositories/sqlite_hazelnut_advance_ops.h"
+#include "infrastructure/repositories/sqlite_hazelnut_bulk_price_cut.h"
 #include "infrastructure/repositories/sqlite_hazelnut_direct_purchase_ops.h"
 #include "infrastructure/repositories/sqlite_hazelnut_warehouse_ops.h"
 
@@ -303,8 +304,33 @@ CustomerHazelnutEscrowEntity SqliteHazelnutRepository::returnEscrowBatch(const Q
 DirectPurchaseResult SqliteHazelnutRepository::recordDirectPurchase(const DirectPurchaseRequest& request) {
     return inWriteFrame([&](DbExecutor& db) {
         sqlite_hazelnut_direct_purchase_ops::PurchaseLedger ledger =
-            sqlite_hazelnut_direct_purchase_ops::legacyLedger(db, request, clock_);
+            sqlite_hazelnut_direct_purchase_ops::legacyLedger(db, request.customerId, clock_);
         return sqlite_hazelnut_direct_purchase_ops::recordDirectPurchase(db, request, ledger, clock_);
+    });
+}
+
+HazelnutPriceCutEntity SqliteHazelnutRepository::cutEscrowPrice(const EscrowPriceCutRequest& request) {
+    return inWriteFrame([&](DbExecutor& db) {
+        const sqlite_hazelnut_direct_purchase_ops::LedgerFor ledgerFor = [&db, this](const QString& customerId) {
+            return sqlite_hazelnut_direct_purchase_ops::legacyLedger(db, customerId, clock_);
+        };
+        return sqlite_hazelnut_bulk_price_cut::cutEscrowPrice(db, request, {}, ledgerFor, clock_);
+    });
+}
+
+BulkPriceCutResult SqliteHazelnutRepository::cutBulkEscrowPrice(const BulkPriceCutRequest& request) {
+    return inWriteFrame([&](DbExecutor& db) {
+        sqlite_hazelnut_direct_purchase_ops::PurchaseLedger ledger =
+            sqlite_hazelnut_direct_purchase_ops::legacyLedger(db, request.customerId, clock_);
+        return sqlite_hazelnut_bulk_price_cut::cutBulkEscrowPrice(db, request, ledger, clock_);
+    });
+}
+
+EscrowAdvanceSettlementResult SqliteHazelnutRepository::addEscrowWithAdvanceSettlement(
+    const CustomerHazelnutEscrowEntity& escrow, bool offsetAdvances, std::optional<double> marketBasePrice50) {
+    return inWriteFrame([&](DbExecutor& db) {
+        return sqlite_hazelnut_advance_ops::addEscrowWithAdvanceSettlement(db, escrow, offsetAdvances, marketBasePrice50,
+                                                                           clock_);
     });
 }
 

@@ -43,6 +43,11 @@ public:
     CustomerHazelnutEscrowEntity returnEscrowBatch(const QString& escrowId, const std::optional<QString>& note,
                                                    double kg) override;
     DirectPurchaseResult recordDirectPurchase(const DirectPurchaseRequest& request) override;
+    HazelnutPriceCutEntity cutEscrowPrice(const EscrowPriceCutRequest& request) override;
+    BulkPriceCutResult cutBulkEscrowPrice(const BulkPriceCutRequest& request) override;
+    EscrowAdvanceSettlementResult addEscrowWithAdvanceSettlement(const CustomerHazelnutEscrowEntity& escrow,
+                                                                 bool offsetAdvances,
+                                                                 std::optional<double> marketBasePrice50) override;
 
     // The frame of every legacy hazelnut write: one gateway transaction, so the hazelnut rows,
     // the ledger and cash rows and their outbox entries commit together or not at all, behind

@@ -58,6 +58,18 @@ public:
                                                            double kg) = 0;
     // An operation key already stored answers the stored purchase with nothing written.
     virtual DirectPurchaseResult recordDirectPurchase(const DirectPurchaseRequest& request) = 0;
+    // Kilograms of one escrow bought; returns the stored price-cut row.
+    virtual HazelnutPriceCutEntity cutEscrowPrice(const EscrowPriceCutRequest& request) = 0;
+    // Kilograms bought across the producer's open escrows, oldest first, with one ledger
+    // payment and at most one cash expense for the batch.
+    virtual BulkPriceCutResult cutBulkEscrowPrice(const BulkPriceCutRequest& request) = 0;
+    // The delivery into its warehouse as an escrow and, when `offsetAdvances`, the kilograms that
+    // pay the producer's open advances back bought at once. `marketBasePrice50` prices the
+    // advances without a price of their own. The escrow's id is the operation key: one already
+    // stored answers the stored intake with nothing written. A blank ticket is numbered "EM-".
+    virtual EscrowAdvanceSettlementResult addEscrowWithAdvanceSettlement(const CustomerHazelnutEscrowEntity& escrow,
+                                                                         bool offsetAdvances,
+                                                                         std::optional<double> marketBasePrice50) = 0;
 };
 
 }  // namespace korvala

@@ -79,4 +79,64 @@ QString directPurchaseCashText(const QString& settlementType, const QString& cus
     return QStringLiteral("Doğrudan Fındık Alımı Nakit Kalan - %1 (%2 kg)").arg(customerName, kgText(netKg));
 }
 
+QString priceCutPaymentText(const QString& settlementType, double kg, double rendiment) {
+    const QString kind = settlementType == u"OFFSET_DEBT" ? QStringLiteral("Borçtan Düşüm") : QStringLiteral("Cariye Alacak");
+    return QStringLiteral("Fındık Fiyat Kesimi (%1) - %2 kg (%3 Randıman)").arg(kind, kgText(kg), rendimentText(rendiment));
+}
+
+QString priceCutCashText(const QString& settlementType, const QString& customerName, double kg, double rendiment) {
+    const QString kind = settlementType == u"CASH_PAID" ? QStringLiteral("Nakit Ödeme") : QStringLiteral("Nakit Kalan Ödeme");
+    return QStringLiteral("Fındık Fiyat Kesimi %1 - %2 (%3 kg, %4 R)")
+        .arg(kind, customerName, kgText(kg), rendimentText(rendiment));
+}
+
+QString advanceOffsetCutPaymentText(double kg, double rendiment) {
+    return QStringLiteral("Fındık Fiyat Kesimi (Avans Düşümü) - %1 kg (%2 Randıman)").arg(kgText(kg), rendimentText(rendiment));
+}
+
+QString pooledPaymentText(const QString& settlementType, double kg, double averageRendiment) {
+    const QString kind = settlementType == u"OFFSET_DEBT" ? QStringLiteral("Borçtan Düşüm") : QStringLiteral("Cariye Alacak");
+    return QStringLiteral("Fındık Fiyat Kesimi (%1) - %2 kg (%3 R)").arg(kind, kgText(kg), kgText(averageRendiment));
+}
+
+QString pooledCashText(const QString& settlementType, const QString& customerName, double kg) {
+    const QString kind = settlementType == u"CASH_PAID" ? QStringLiteral("Nakit Ödeme") : QStringLiteral("Nakit Kalan Ödeme");
+    return QStringLiteral("Fındık Fiyat Kesimi %1 - %2 (%3 kg)").arg(kind, customerName, kgText(kg));
+}
+
+EscrowRemainder remainderAfterCut(double remainingKg, double cutKg) {
+    const double stored = HazelnutCalculator::dec2(remainingKg - cutKg);
+    if (stored > 0.01) return {stored, QStringLiteral("partially_cut")};
+    return {0.0, QStringLiteral("closed")};
+}
+
+std::vector<PooledShare> spreadPooledDeductions(const std::vector<double>& rowGross, const MustahsilCalculation& batch) {
+    double sum = 0.0;
+    for (double gross : rowGross) sum += gross;
+    std::vector<PooledShare> shares;
+    shares.reserve(rowGross.size());
+    double stopajLeft = batch.stopajAmount;
+    double borsaLeft = batch.borsaAmount;
+    for (std::size_t i = 0; i < rowGross.size(); ++i) {
+        PooledShare share;
+        share.grossAmount = rowGross[i];
+        if (i + 1 == rowGross.size()) {
+            share.stopajAmount = HazelnutCalculator::dec2(stopajLeft);
+            share.borsaAmount = HazelnutCalculator::dec2(borsaLeft);
+        } else if (sum > 0.0) {
+            share.stopajAmount = HazelnutCalculator::dec2(rowGross[i] / sum * batch.stopajAmount);
+            share.borsaAmount = HazelnutCalculator::dec2(rowGross[i] / sum * batch.borsaAmount);
+        }
+        stopajLeft = std::max(stopajLeft - share.stopajAmount, 0.0);
+        borsaLeft = std::max(borsaLeft - share.borsaAmount, 0.0);
+        share.netCents = std::max<std::int64_t>(SafeMoney::toCents(share.grossAmount) - SafeMoney::toCents(share.stopajAmount) -
+                                                    SafeMoney::toCents(share.borsaAmount),
+                                                0);
+        shares.push_back(share);
+    }
+    return shares;
+}
+
+double finiteRate(double rate) { return std::isfinite(rate) ? rate : 0.0; }
+
 }  // namespace korvala::hazelnut_settlement

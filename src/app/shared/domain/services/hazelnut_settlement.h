@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "domain/repositories/hazelnut_write_requests.h"
 #include "domain/services/hazelnut_calculator.h"
@@ -56,6 +57,37 @@ DirectPurchaseFigures directPurchaseFigures(const DirectPurchaseRequest& request
 QString directPurchasePaymentText(const QString& settlementType, double netKg, double rendiment);
 QString directPurchaseCashText(const QString& settlementType, const QString& customerName, double netKg,
                                double rendiment);
+
+// The payment and cash texts of a price cut, without advance tags. The single cut names the
+// escrow's yield ("52.0 Randıman"), the pool its average ("54.0 R").
+QString priceCutPaymentText(const QString& settlementType, double kg, double rendiment);
+QString priceCutCashText(const QString& settlementType, const QString& customerName, double kg, double rendiment);
+QString advanceOffsetCutPaymentText(double kg, double rendiment);
+QString pooledPaymentText(const QString& settlementType, double kg, double averageRendiment);
+QString pooledCashText(const QString& settlementType, const QString& customerName, double kg);
+
+// A remainder after a cut as stored: above 0.01 kg rounded to two decimals and still open,
+// else 0 and closed, so a crumb never shows among the open escrows.
+struct EscrowRemainder {
+    double remainingKg = 0.0;
+    QString status;
+};
+EscrowRemainder remainderAfterCut(double remainingKg, double cutKg);
+
+// One escrow's share of a pooled batch: its gross, the batch's deductions spread in
+// proportion to it (the last row takes the rounding rest), and its net in kuruş.
+struct PooledShare {
+    double grossAmount = 0.0;
+    double stopajAmount = 0.0;
+    double borsaAmount = 0.0;
+    std::int64_t netCents = 0;
+
+    bool operator==(const PooledShare&) const = default;
+};
+std::vector<PooledShare> spreadPooledDeductions(const std::vector<double>& rowGross, const MustahsilCalculation& batch);
+
+// Rates as the calculator takes them: no number counts as 0.
+double finiteRate(double rate);
 
 }  // namespace hazelnut_settlement
 }  // namespace korvala

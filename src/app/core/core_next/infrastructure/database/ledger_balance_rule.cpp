@@ -32,6 +32,17 @@ QString LedgerBalanceRule::signSql(const QString& entryTypeColumn) {
         .arg(normalized, quotedList(kDebitTypes), quotedList(kCreditTypes));
 }
 
+int LedgerBalanceRule::signOf(const QString& entryType) {
+    const QByteArray normalized = entryType.toUpper().remove(QLatin1Char('_')).toLatin1();
+    for (const char* name : kDebitTypes) {
+        if (normalized == name) return -1;
+    }
+    for (const char* name : kCreditTypes) {
+        if (normalized == name) return 1;
+    }
+    return 0;
+}
+
 std::int64_t LedgerBalanceRule::computeLedgerBalanceCents(SqliteConnection& executor, const QString& customerId) {
     const QString id = customerId.trimmed();
     if (id.isEmpty() || id == walkInCustomerId) return 0;

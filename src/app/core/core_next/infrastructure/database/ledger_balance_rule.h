@@ -28,6 +28,8 @@ public:
 
     // -1 for a debit, 1 for a credit, 0 otherwise, as SQL over the given entry-type column.
     static QString signSql(const QString& entryTypeColumn);
+    // The same sign for one entry type: -1 for debits, 1 for credits, 0 for anything else.
+    static int signOf(const QString& entryType);
 };
 
 }  // namespace korvala

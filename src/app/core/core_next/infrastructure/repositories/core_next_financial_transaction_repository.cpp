@@ -63,7 +63,11 @@ std::int64_t CoreNextFinancialTransactionRepository::create(const FinancialTrans
                                   "balance_after_cents, description, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                    {id, target, core_repo::nullableText(entry.referenceId), plan.entryType, plan.amountCents,
                     balance + plan.balanceDeltaCents, plan.storedDesc, stamp});
-        if (!customer.isEmpty()) LedgerBalanceRule::recomputeAndPersistCustomerBalance(tx, customer, stamp);
+        // The sum before the entry plus the entry's own sign: the ledger is read once per entry.
+        if (!customer.isEmpty() && customer != LedgerBalanceRule::walkInCustomerId) {
+            tx.execute(QStringLiteral("UPDATE customers SET balance_cents = ?, updated_at = ? WHERE id = ?"),
+                       {balance + plan.amountCents * LedgerBalanceRule::signOf(plan.entryType), stamp, customer});
+        }
         if (plan.totalCents <= 0 || entry.amount < 0 || plan.effectivePaidCents < 0 || plan.effectiveDebtCents < 0) {
             throw ArgumentError(QStringLiteral("Finansal kayıt tutarları pozitif ve senkronize edilebilir olmalıdır."));
         }

@@ -7,6 +7,12 @@
 #include <map>
 
 #include "domain/services/hazelnut_advance_ledger_helper.h"
+#include "domain/services/hazelnut_calculator.h"
+#include "infrastructure/repositories/sqlite_hazelnut_advance_ops.h"
+#include "infrastructure/repositories/sqlite_hazelnut_bulk_price_cut.h"
+#include "infrastructure/repositories/sqlite_hazelnut_warehouse_ops.h"
+#include "infrastructure/sync_v4/sync_outbox_v4.h"
+#include "platform/errors.h"
 #include "domain/utils/safe_money.h"
 #include "platform/uuid.h"
 
@@ -186,6 +192,102 @@ std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(SqliteConnection& 
         candidates.push_back({std::move(summary), found == open.end() ? 0 : found->second});
     }
     return Helper::capByDebt(std::move(candidates), debt);
+}
+
+EscrowAdvanceSettlementResult addEscrowWithAdvanceSettlement(CoreNextHazelnutRepository& repository,
+                                                             const CustomerHazelnutEscrowEntity& given,
+                                                             bool offsetAdvances, std::optional<double> marketBasePrice50,
+                                                             const Clock& clock) {
+    namespace wops = sqlite_hazelnut_warehouse_ops;
+    namespace aops = sqlite_hazelnut_advance_ops;
+    aops::checkIntake(given);
+    return repository.inCoreWriteFrame([&](CoreHazelnutWriteFrame& frame) -> EscrowAdvanceSettlementResult {
+        DbExecutor& db = frame.outbox;
+        const QString escrowId = given.id.trimmed().isEmpty() ? uuidV4() : given.id.trimmed();
+        if (std::optional<EscrowAdvanceSettlementResult> stored = aops::storedIntake(db, escrowId, clock)) return *stored;
+
+        const std::optional<WarehouseEntity> warehouse = wops::readWarehouse(db, given.warehouseId, clock);
+        if (!warehouse) throw StateError(QStringLiteral("Belirtilen depo bulunamadı (ID: %1).").arg(given.warehouseId));
+        const double average = HazelnutCalculator::calculateWeightedAverageRendiment(
+            warehouse->averageRendiment, warehouse->currentStockKg, given.netKg, given.rendiment);
+        const double stock = warehouse->currentStockKg + given.netKg;
+        const Timestamp now = clock.now();
+        wops::updateStock(db, warehouse->id, stock, average, now);
+
+        CustomerHazelnutEscrowEntity escrow;
+        escrow.id = escrowId;
+        escrow.customerId = given.customerId;
+        escrow.warehouseId = warehouse->id;
+        escrow.warehouseName = warehouse->name;
+        const QString typed = given.receiptNo.value_or(QString()).trimmed();
+        escrow.receiptNo = typed.isEmpty() ? aops::generatedEscrowReceiptNo(db, now) : typed;
+        escrow.grossKg = given.grossKg;
+        escrow.sackCount = given.sackCount;
+        escrow.tareKg = given.tareKg;
+        escrow.netKg = given.netKg;
+        escrow.rendiment = given.rendiment;
+        escrow.remainingKg = given.netKg;
+        escrow.status = QStringLiteral("active");
+        escrow.notes = given.notes;
+        escrow.createdBy = given.createdBy;
+        escrow.createdAt = now;
+        escrow.updatedAt = now;
+        wops::insertRow(db, QStringLiteral("customer_hazelnut_escrow"), escrow.toMap());
+
+        WarehouseHazelnutMovementEntity movement;
+        movement.id = uuidV4();
+        movement.warehouseId = warehouse->id;
+        movement.movementType = QStringLiteral("ESCROW_IN");
+        movement.quantityKg = given.netKg;
+        movement.rendiment = given.rendiment;
+        movement.balanceKgAfter = stock;
+        movement.averageRendimentAfter = average;
+        movement.referenceId = escrow.id;
+        movement.description =
+            QStringLiteral("Müşteri Emanet Girişi (%1) - %2 Çuval").arg(*escrow.receiptNo).arg(given.sackCount);
+        movement.createdBy = given.createdBy;
+        movement.createdAt = now;
+        wops::insertRow(db, QStringLiteral("warehouse_hazelnut_movements"), movement.toMap());
+        const QString upsert = QStringLiteral("UPSERT");
+        SyncOutboxV4::enqueue(db, warehouse->id, QStringLiteral("warehouse"), upsert,
+                              wops::shortWarehousePayload(*warehouse, stock, average, now, true));
+        SyncOutboxV4::enqueue(db, movement.id, QStringLiteral("warehouse_hazelnut_movement"), upsert,
+                              movement.toSyncPayload());
+
+        EscrowAdvanceSettlementResult result;
+        std::int64_t offsetCents = 0;
+        if (offsetAdvances) {
+            const AdvanceSettlementSimulation simulation = HazelnutCalculator::simulateAdvanceSettlement(
+                getActiveCustomerAdvances(frame.tx, escrow.customerId, clock),
+                aops::usableMarketPrice(marketBasePrice50).value_or(0.0), given.netKg, given.rendiment);
+            for (const AdvanceSettlementAllocation& allocation : simulation.allocations) {
+                sqlite_hazelnut_bulk_price_cut::EscrowCutOptions options;
+                options.createdBy = given.createdBy;
+                options.effectivePriceOverride = allocation.unitPrice;
+                options.totalAmountOverride = allocation.amount;
+                options.isAdvanceAutoSettlement = true;
+                EscrowPriceCutRequest cut;
+                cut.escrowId = escrow.id;
+                cut.notes = QStringLiteral("Kantar girişinde otomatik avans düşümü [adv:%1]").arg(allocation.advance.id);
+                cut.basePrice50 = allocation.pricePerKg50;
+                cut.cutKg = allocation.kg;
+                cut.settlementType = QStringLiteral("OFFSET_DEBT");
+                HazelnutPriceCutEntity row = repository.cutEscrowPriceWithTxn(frame, options, cut);
+                result.offsetKg = HazelnutCalculator::dec2(result.offsetKg + row.cutKg);
+                offsetCents += SafeMoney::toCents(row.totalAmount);
+                if (!result.priceCut) result.priceCut = std::move(row);
+            }
+        }
+        if (!result.priceCut) {
+            SyncOutboxV4::enqueue(db, escrow.id, QStringLiteral("customer_hazelnut_escrow"), upsert, escrow.toSyncPayload());
+        } else {
+            escrow = *sqlite_hazelnut_bulk_price_cut::readEscrow(db, escrow.id, clock);
+        }
+        result.escrow = escrow;
+        result.offsetAmount = MoneyCents(offsetCents);
+        result.escrowKg = escrow.remainingKg;
+        return result;
+    });
 }
 
 }  // namespace korvala::core_hazelnut_advance_ops

@@ -19,6 +19,13 @@ QString recordAdvancePayment(CoreNextHazelnutRepository& repository, CoreHazelnu
 std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(SqliteConnection& db, const QString& customerId,
                                                               const Clock& clock);
 
+// The delivery as an escrow in one transaction of the core connection; each advance it pays back
+// is a cut of the new escrow inside that transaction.
+EscrowAdvanceSettlementResult addEscrowWithAdvanceSettlement(CoreNextHazelnutRepository& repository,
+                                                             const CustomerHazelnutEscrowEntity& escrow,
+                                                             bool offsetAdvances, std::optional<double> marketBasePrice50,
+                                                             const Clock& clock);
+
 // The JSON after the first "META:" of a ledger text, without a trailing "[pm:…]" mark; an
 // empty object when there is none or it cannot be read.
 Json metaOf(const QString& description);

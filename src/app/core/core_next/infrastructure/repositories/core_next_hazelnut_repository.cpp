@@ -2,6 +2,7 @@
 
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/repositories/core_next_hazelnut_advance_ops.h"
+#include "core_next/infrastructure/repositories/core_next_hazelnut_bulk_cut_ops.h"
 #include "core_next/infrastructure/repositories/core_next_hazelnut_direct_purchase_ops.h"
 #include "domain/services/hazelnut_advance_ledger_helper.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
@@ -37,6 +38,30 @@ QString CoreNextHazelnutRepository::recordAdvancePayment(const HazelnutAdvanceRe
 
 DirectPurchaseResult CoreNextHazelnutRepository::recordDirectPurchase(const DirectPurchaseRequest& request) {
     return core_hazelnut_direct_purchase_ops::recordDirectPurchase(*this, request, clock());
+}
+
+HazelnutPriceCutEntity CoreNextHazelnutRepository::cutEscrowPriceWithTxn(
+    CoreHazelnutWriteFrame& frame, const sqlite_hazelnut_bulk_price_cut::EscrowCutOptions& options,
+    const EscrowPriceCutRequest& request) {
+    const sqlite_hazelnut_direct_purchase_ops::LedgerFor ledgerFor = [this, &frame](const QString& customerId) {
+        return core_hazelnut_direct_purchase_ops::coreLedger(*this, frame, customerId, clock());
+    };
+    return sqlite_hazelnut_bulk_price_cut::cutEscrowPrice(frame.outbox, request, options, ledgerFor, clock());
+}
+
+HazelnutPriceCutEntity CoreNextHazelnutRepository::cutEscrowPrice(const EscrowPriceCutRequest& request) {
+    sqlite_hazelnut_bulk_price_cut::checkCut(request, {});
+    return inCoreWriteFrame([&](CoreHazelnutWriteFrame& frame) { return cutEscrowPriceWithTxn(frame, {}, request); });
+}
+
+BulkPriceCutResult CoreNextHazelnutRepository::cutBulkEscrowPrice(const BulkPriceCutRequest& request) {
+    return core_hazelnut_bulk_cut_ops::cutBulkEscrowPrice(*this, request, clock());
+}
+
+EscrowAdvanceSettlementResult CoreNextHazelnutRepository::addEscrowWithAdvanceSettlement(
+    const CustomerHazelnutEscrowEntity& escrow, bool offsetAdvances, std::optional<double> marketBasePrice50) {
+    return core_hazelnut_advance_ops::addEscrowWithAdvanceSettlement(*this, escrow, offsetAdvances, marketBasePrice50,
+                                                                     clock());
 }
 
 void CoreNextHazelnutRepository::recordCoreCashExpense(CoreHazelnutWriteFrame& frame, std::int64_t amountCents,

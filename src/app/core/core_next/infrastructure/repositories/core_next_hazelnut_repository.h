@@ -6,6 +6,7 @@
 #include "core_next/infrastructure/repositories/core_next_financial_transaction_repository.h"
 #include "domain/events/event_publisher.h"
 #include "infrastructure/database/db_gateway_impl.h"
+#include "infrastructure/repositories/sqlite_hazelnut_bulk_price_cut.h"
 #include "infrastructure/repositories/sqlite_hazelnut_repository.h"
 
 namespace korvala {
@@ -46,6 +47,17 @@ public:
     std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(const QString& customerId) override;
     QString recordAdvancePayment(const HazelnutAdvanceRequest& request) override;
     DirectPurchaseResult recordDirectPurchase(const DirectPurchaseRequest& request) override;
+    HazelnutPriceCutEntity cutEscrowPrice(const EscrowPriceCutRequest& request) override;
+    BulkPriceCutResult cutBulkEscrowPrice(const BulkPriceCutRequest& request) override;
+    EscrowAdvanceSettlementResult addEscrowWithAdvanceSettlement(const CustomerHazelnutEscrowEntity& escrow,
+                                                                 bool offsetAdvances,
+                                                                 std::optional<double> marketBasePrice50) override;
+
+    // One escrow's cut inside the caller's open frame, committing nothing itself, so the
+    // intake's offsets stand or fall with the intake.
+    HazelnutPriceCutEntity cutEscrowPriceWithTxn(CoreHazelnutWriteFrame& frame,
+                                                 const sqlite_hazelnut_bulk_price_cut::EscrowCutOptions& options,
+                                                 const EscrowPriceCutRequest& request);
 
     SqliteConnection& coreConnection() const { return *connection; }
 
