@@ -25,7 +25,7 @@ TEST_P(CashPanelWritesTest, ASavedCountLocksTheDayUntilAnAdminUnlocksIt) {
     EXPECT_TRUE(panel.banner()->isVisible());
     EXPECT_EQ(panel.bannerText()->text(), QStringLiteral("Kasa açığı var"));
     EXPECT_EQ(panel.bannerAmount()->text(), QStringLiteral("-₺0,50"));
-    EXPECT_EQ(panel.saveButton()->text(), CashCountModel::saveLabel);
+    EXPECT_EQ(shown(panel.saveButton()), CashCountModel::saveLabel);
     const int requests = syncRequests();
 
     QTest::keyClick(panel.countedField(), Qt::Key_Return);
@@ -36,7 +36,7 @@ TEST_P(CashPanelWritesTest, ASavedCountLocksTheDayUntilAnAdminUnlocksIt) {
         return panel.countedField()->isReadOnly() && !panel.counterButton()->isEnabled() &&
                !panel.openingButton()->isEnabled() && !panel.expenses()->addButton()->isEnabled();
     };
-    EXPECT_EQ(panel.saveButton()->text(), CashCountModel::unlockLabel);
+    EXPECT_EQ(shown(panel.saveButton()), CashCountModel::unlockLabel);
     EXPECT_TRUE(isLocked());
 
     // A cashier may record payments but not unlock.
@@ -51,13 +51,13 @@ TEST_P(CashPanelWritesTest, ASavedCountLocksTheDayUntilAnAdminUnlocksIt) {
     signIn(userWith(UserRole::admin));
     panel.saveButton()->click();
     EXPECT_EQ(accessDenied(), nullptr);
-    EXPECT_EQ(panel.saveButton()->text(), CashCountModel::updateLabel);
+    EXPECT_EQ(shown(panel.saveButton()), CashCountModel::updateLabel);
     EXPECT_FALSE(panel.countedField()->isReadOnly());
     typeInto(panel.countedField(), QStringLiteral("500"));
     EXPECT_EQ(panel.bannerText()->text(), QStringLiteral("Kasa tam — fark yok"));
     panel.saveButton()->click();
     EXPECT_EQ(storedCounts().last(), QStringLiteral("50000/50000/50000/0 -"));
-    EXPECT_EQ(panel.saveButton()->text(), CashCountModel::unlockLabel);
+    EXPECT_EQ(shown(panel.saveButton()), CashCountModel::unlockLabel);
     EXPECT_TRUE(isLocked());
     EXPECT_EQ(syncRequests(), requests + 2);
 }
@@ -74,7 +74,7 @@ TEST_P(CashPanelWritesTest, RefusedSavesStoreNothingAndKeepThePanelUsable) {
         << panelNotices_.front().toStdString();
     EXPECT_TRUE(storedCounts().isEmpty());
     EXPECT_TRUE(panel.saveButton()->isEnabled());
-    EXPECT_EQ(panel.saveButton()->text(), CashCountModel::saveLabel);
+    EXPECT_EQ(shown(panel.saveButton()), CashCountModel::saveLabel);
 
     // Reports only: the screen's guard refuses before anything is tried.
     signIn(userWith(UserRole::staff, {QStringLiteral("reports:view")}));
@@ -108,7 +108,7 @@ TEST_P(CashPanelWritesTest, TheOpeningCashStoresWithoutTheTypedCount) {
     EXPECT_EQ(storedCounts(), QStringList{QStringLiteral("15000/0/15000/0 [OPENING_ONLY]")});
     EXPECT_EQ(panel.openingButton()->text(), QStringLiteral("₺150,00  ✎"));
     EXPECT_EQ(panel.countedField()->text(), QStringLiteral("1.000"));
-    EXPECT_EQ(panel.saveButton()->text(), CashCountModel::saveLabel);
+    EXPECT_EQ(shown(panel.saveButton()), CashCountModel::saveLabel);
 
     panel.openingButton()->click();
     dialog = waitForDialog("openingCashDialog");
@@ -270,7 +270,7 @@ TEST_P(CashPanelWritesTest, AnotherPanelOfTheDayFollowsTheWrite) {
     EndOfDayCashPanel& panel = openPanel();
     typeInto(panel.countedField(), QStringLiteral("42"));
     panel.saveButton()->click();
-    EXPECT_EQ(other.saveButton()->text(), CashCountModel::unlockLabel);
+    EXPECT_EQ(shown(other.saveButton()), CashCountModel::unlockLabel);
     EXPECT_EQ(other.countedField()->text(), QStringLiteral("42,00"));
 }
 

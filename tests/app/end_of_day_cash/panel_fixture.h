@@ -66,6 +66,8 @@ protected:
     static void settle() {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     }
+    // A button's text as it shows ("&&" draws one "&").
+    static QString shown(const QAbstractButton* button) { return QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&")); }
     static PosDialogFooter* footerOf(QWidget* dialog) { return dialog->findChild<PosDialogFooter*>(); }
 
     std::unique_ptr<EndOfDayCashPanel> panel_;

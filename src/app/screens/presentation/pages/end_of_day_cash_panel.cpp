@@ -310,7 +310,8 @@ void EndOfDayCashPanel::renderBanner() {
     const bool isShown = model_.hasCounted();
     banner_->setVisible(isShown);
     save_->setVisible(model_.showsSaveButton());
-    save_->setText(model_.buttonLabel());
+    // "&" of the label is no shortcut.
+    save_->setText(QString(model_.buttonLabel()).replace(QLatin1Char('&'), QStringLiteral("&&")));
     save_->setEnabled(!model_.isSaving() && model_.hasReport());
     save_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
                                         "font-weight: bold; } QPushButton:disabled { background: %2; }")
