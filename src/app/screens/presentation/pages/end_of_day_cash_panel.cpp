@@ -16,9 +16,9 @@
 #include "presentation/controllers/controller_errors.h"
 #include "presentation/pages/end_of_day_denomination_sheet.h"
 #include "presentation/pages/end_of_day_expenses.h"
+#include "presentation/pages/end_of_day_opening_dialog.h"
 #include "presentation/widgets/dialog_closed.h"
 #include "presentation/widgets/korvala_surface.h"
-#include "presentation/widgets/pos_dialog_footer.h"
 #include "presentation/widgets/rbac_guard.h"
 #include "providers/end_of_day_cash_providers.h"
 #include "providers/end_of_day_providers.h"
@@ -41,52 +41,6 @@ QFrame* divider(QWidget* parent) {
     line->setObjectName(QStringLiteral("cashDivider"));
     line->setFrameShape(QFrame::HLine);
     return line;
-}
-
-// "Sabah Kasa Devri (Avans)": none for "İptal", else the field read (0 when empty).
-QCoro::Task<std::optional<MoneyCents>> askOpeningCash(QWidget* parent, MoneyCents current) {
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("openingCashDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Sabah Kasa Devri (Avans)"));
-    dialog->setMinimumWidth(400);
-    auto* layout = new QVBoxLayout(dialog);
-    auto* titleRow = new QHBoxLayout;
-    auto* icon = new QLabel(QStringLiteral("₺"), dialog);
-    icon->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: bold;").arg(PosFixedColors::brandGreen.name()));
-    auto* title = new QLabel(QStringLiteral("Sabah Kasa Devri (Avans)"), dialog);
-    title->setProperty("posRole", QStringLiteral("sectionTitle"));
-    titleRow->addWidget(icon);
-    titleRow->addWidget(title, 1);
-    layout->addLayout(titleRow);
-    auto* text = new QLabel(
-        QStringLiteral("Güne başlarken kasada bırakılan bozuk para veya devir avansı tutarını girin:"), dialog);
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    layout->addWidget(new QLabel(QStringLiteral("Açılış Avansı (₺)"), dialog));
-    auto* field = new QLineEdit(CashCountModel::openingFieldText(current), dialog);
-    field->setObjectName(QStringLiteral("openingCashField"));
-    field->setPlaceholderText(QStringLiteral("0,00 ₺"));
-    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& typed) {
-        const QString kept = CollectionForm::typeable(typed);
-        if (kept != typed) field->setText(kept);
-    });
-    layout->addWidget(field);
-    const auto answer = std::make_shared<std::optional<MoneyCents>>();
-    PosDialogFooterConfig footer;
-    footer.onCancel = [dialog] { dialog->reject(); };
-    footer.confirmLabel = QStringLiteral("Uygula");
-    footer.onConfirm = [dialog, field, answer] {
-        *answer = CashCountModel::readAmount(field->text());
-        dialog->accept();
-    };
-    layout->addWidget(new PosDialogFooter(footer, dialog));
-    dialog->open();
-    field->setFocus();
-    DialogClosed closed{dialog};
-    co_await closed;
-    co_return std::optional<MoneyCents>(*answer);
 }
 
 QCoro::Task<> editOpening(QPointer<EndOfDayCashPanel> panel, std::function<void(MoneyCents)> store) {
