@@ -20,6 +20,7 @@
 #include "presentation/widgets/dialog_closed.h"
 #include "presentation/widgets/korvala_surface.h"
 #include "presentation/widgets/rbac_guard.h"
+#include "presentation/widgets/style_sheet_update.h"
 #include "providers/end_of_day_cash_providers.h"
 #include "providers/end_of_day_providers.h"
 
@@ -198,24 +199,23 @@ void EndOfDayCashPanel::render() {
     const PosColorPalette& colors = posColors(this);
     const bool isReadOnly = model_.isReadOnly() || !model_.hasReport();
     status_->setVisible(!status_->text().isEmpty());
-    status_->setStyleSheet(QStringLiteral("color: %1;").arg(colors.danger.text.name()));
-    findChild<QLabel*>(QStringLiteral("cashWallet"))
-        ->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: bold;").arg(PosFixedColors::brandGreen.name()));
+    setStyleSheetIfChanged(*status_, QStringLiteral("color: %1;").arg(colors.danger.text.name()));
+    setStyleSheetIfChanged(*findChild<QLabel*>(QStringLiteral("cashWallet")), QStringLiteral("color: %1; font-size: 18px; font-weight: bold;").arg(PosFixedColors::brandGreen.name()));
     for (QFrame* line : findChildren<QFrame*>(QStringLiteral("cashDivider"))) {
-        line->setStyleSheet(QStringLiteral("color: %1;").arg(colors.divider.name()));
+        setStyleSheetIfChanged(*line, QStringLiteral("color: %1;").arg(colors.divider.name()));
     }
     opening_->setText(money(model_.openingCash()) + QStringLiteral("  ✎"));
     opening_->setEnabled(!isReadOnly);
-    opening_->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: bold; border: none; }").arg(colors.textPrimary.name()));
+    setStyleSheetIfChanged(*opening_, QStringLiteral("QPushButton { color: %1; font-weight: bold; border: none; }").arg(colors.textPrimary.name()));
     renderMovements();
     expenses_->render(expenseItems_, model_.isExpenseListShown(),
                       [this](const QString& id) { return model_.isDeleting(id); }, isReadOnly);
     expected_->setText(money(model_.expected()));
-    expected_->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold; color: %1;").arg(colors.textPrimary.name()));
+    setStyleSheetIfChanged(*expected_, QStringLiteral("font-size: 22px; font-weight: bold; color: %1;").arg(colors.textPrimary.name()));
     if (counted_->text() != model_.countedText()) counted_->setText(model_.countedText());
     counted_->setReadOnly(isReadOnly);
     counter_->setEnabled(!isReadOnly);
-    counter_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 8px; padding: 5px 10px; }"
+    setStyleSheetIfChanged(*counter_, QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 8px; padding: 5px 10px; }"
                                            "QPushButton:disabled { color: %2; border-color: %2; }")
                                 .arg(PosFixedColors::brandGreen.name(), colors.textMuted.name()));
     renderBanner();
@@ -230,7 +230,7 @@ void EndOfDayCashPanel::renderMovements() {
     const std::vector<CashCountModel::MovementRow> rows = model_.movementRows();
     if (rows.empty()) {
         auto* none = new QLabel(CashCountModel::noMovementText, movements_);
-        none->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textMuted.name()));
+        setStyleSheetIfChanged(*none, QStringLiteral("color: %1;").arg(colors.textMuted.name()));
         movementLayout_->addWidget(none);
         return;
     }
@@ -247,11 +247,11 @@ void EndOfDayCashPanel::renderMovements() {
         layout->setContentsMargins(0, 2, 0, 2);
         auto* icon = new QLabel(row.kind == Kind::inflow ? QStringLiteral("+") : row.kind == Kind::accountRefund ? QStringLiteral("₺") : QStringLiteral("−"), line);
         icon->setFixedWidth(16);
-        icon->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(row.kind == Kind::expenses ? PosFixedColors::dangerRed.name() : color.name()));
+        setStyleSheetIfChanged(*icon, QStringLiteral("color: %1; font-weight: bold;").arg(row.kind == Kind::expenses ? PosFixedColors::dangerRed.name() : color.name()));
         auto* label = new QLabel(row.label, line);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(row.kind == Kind::expenses ? colors.textPrimary.name() : colors.textSecondary.name()));
+        setStyleSheetIfChanged(*label, QStringLiteral("color: %1;").arg(row.kind == Kind::expenses ? colors.textPrimary.name() : colors.textSecondary.name()));
         auto* amount = new QLabel((isOut ? QStringLiteral("-") : QString()) + money(row.amount), line);
-        amount->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(color.name()));
+        setStyleSheetIfChanged(*amount, QStringLiteral("color: %1; font-weight: bold;").arg(color.name()));
         layout->addWidget(icon);
         layout->addWidget(label, 1);
         layout->addWidget(amount);
@@ -267,7 +267,7 @@ void EndOfDayCashPanel::renderBanner() {
     // "&" of the label is no shortcut.
     save_->setText(QString(model_.buttonLabel()).replace(QLatin1Char('&'), QStringLiteral("&&")));
     save_->setEnabled(!model_.isSaving() && model_.hasReport());
-    save_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
+    setStyleSheetIfChanged(*save_, QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
                                         "font-weight: bold; } QPushButton:disabled { background: %2; }")
                              .arg(darkGreen.name(), colors.textMuted.name()));
     if (!isShown) return;
@@ -280,13 +280,13 @@ void EndOfDayCashPanel::renderBanner() {
                         : state == Banner::surplus ? PosFixedColors::infoBlue
                                                    : colors.danger.text;
     bannerIcon_->setText(state == Banner::balanced ? QStringLiteral("✓") : state == Banner::surplus ? QStringLiteral("↑") : QStringLiteral("↓"));
-    bannerIcon_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 16px;")
+    setStyleSheetIfChanged(*bannerIcon_, QStringLiteral("color: %1; font-weight: bold; font-size: 16px;")
                                    .arg((state == Banner::balanced ? colors.accent : text).name()));
     bannerText_->setText(model_.bannerText());
-    bannerText_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(text.name()));
+    setStyleSheetIfChanged(*bannerText_, QStringLiteral("color: %1; font-weight: 600;").arg(text.name()));
     bannerAmount_->setText(model_.bannerAmountText());
-    bannerAmount_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(text.name()));
-    banner_->setStyleSheet(QStringLiteral("#cashBanner { background: %1; border: 1px solid %2; border-radius: 8px; }")
+    setStyleSheetIfChanged(*bannerAmount_, QStringLiteral("color: %1; font-weight: bold;").arg(text.name()));
+    setStyleSheetIfChanged(*banner_, QStringLiteral("#cashBanner { background: %1; border: 1px solid %2; border-radius: 8px; }")
                                .arg(tone.tint.name(), tone.border.name()));
 }
 

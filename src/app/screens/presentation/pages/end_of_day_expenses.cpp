@@ -16,6 +16,7 @@
 #include "presentation/controllers/controller_errors.h"
 #include "presentation/widgets/elided_label.h"
 #include "presentation/widgets/pos_dialog_footer.h"
+#include "presentation/widgets/style_sheet_update.h"
 #include "providers/end_of_day_cash_providers.h"
 
 namespace korvala {
@@ -34,22 +35,16 @@ AppNotice redNotice(QString text) {
 }  // namespace
 
 EndOfDayExpenses::EndOfDayExpenses(QWidget* parent) : QWidget(parent) {
-    const PosColorPalette& colors = posColors(parent);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(6);
     auto* bar = new QHBoxLayout;
     add_ = new QPushButton(QStringLiteral("⊕  Masraf Ekle"), this);
     add_->setObjectName(QStringLiteral("expenseAdd"));
-    add_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; "
-                                       "padding: 6px 12px; font-weight: 600; } QPushButton:disabled { color: %4; }")
-                            .arg(colors.danger.text.name(), colors.danger.tint.name(), PosFixedColors::dangerRed.name(),
-                                 colors.textMuted.name()));
     connect(add_, &QPushButton::clicked, this, &EndOfDayExpenses::addRequested);
     toggle_ = new QPushButton(this);
     toggle_->setObjectName(QStringLiteral("expenseToggle"));
     toggle_->setFlat(true);
-    toggle_->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textSecondary.name()));
     connect(toggle_, &QPushButton::clicked, this, &EndOfDayExpenses::toggleRequested);
     bar->addWidget(add_);
     bar->addWidget(toggle_);
@@ -57,7 +52,6 @@ EndOfDayExpenses::EndOfDayExpenses(QWidget* parent) : QWidget(parent) {
     layout->addLayout(bar);
     list_ = new QFrame(this);
     list_->setObjectName(QStringLiteral("expenseList"));
-    list_->setStyleSheet(QStringLiteral("#expenseList { border: 1px solid %1; border-radius: 8px; }").arg(colors.border.name()));
     rows_ = new QVBoxLayout(list_);
     rows_->setContentsMargins(8, 6, 8, 6);
     rows_->setSpacing(4);
@@ -67,16 +61,32 @@ EndOfDayExpenses::EndOfDayExpenses(QWidget* parent) : QWidget(parent) {
 void EndOfDayExpenses::render(const std::vector<CashExpenseItem>& items, bool isListShown,
                               const std::function<bool(const QString&)>& isBusy, bool isReadOnly) {
     const PosColorPalette& colors = posColors(this);
+    setStyleSheetIfChanged(*add_, QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; "
+                                       "padding: 6px 12px; font-weight: 600; } QPushButton:disabled { color: %4; }")
+                            .arg(colors.danger.text.name(), colors.danger.tint.name(), PosFixedColors::dangerRed.name(),
+                                 colors.textMuted.name()));
+    setStyleSheetIfChanged(*toggle_, QStringLiteral("color: %1;").arg(colors.textSecondary.name()));
+    setStyleSheetIfChanged(*list_, QStringLiteral("#expenseList { border: 1px solid %1; border-radius: 8px; }").arg(colors.border.name()));
     add_->setEnabled(!isReadOnly);
     toggle_->setVisible(!items.empty());
     toggle_->setText(ExpenseForm::toggleText(static_cast<int>(items.size()), isListShown) +
                      (isListShown ? QStringLiteral("  ▲") : QStringLiteral("  ▼")));
     list_->setVisible(isListShown && !items.empty());
+    if (!list_->isVisibleTo(this)) return;
+    Built next{items, {}, isReadOnly, colors.isDark};
+    for (const CashExpenseItem& item : items) {
+        if (isBusy && isBusy(item.id)) next.busy.append(item.id);
+    }
+    if (built_ != next) buildRows(next);
+}
+
+void EndOfDayExpenses::buildRows(const Built& next) {
+    const PosColorPalette& colors = posColors(this);
     while (QLayoutItem* item = rows_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    for (const CashExpenseItem& item : items) {
+    for (const CashExpenseItem& item : next.items) {
         auto* row = new QWidget(list_);
         row->setObjectName(QStringLiteral("expenseRow"));
         auto* line = new QHBoxLayout(row);
@@ -88,13 +98,13 @@ void EndOfDayExpenses::render(const std::vector<CashExpenseItem>& items, bool is
         text->setFullText(ExpenseForm::rowText(item));
         auto* amount = new QLabel(QLatin1Char('-') + money(item.amount), row);
         amount->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colors.danger.text.name()));
-        const bool isDeleting = isBusy && isBusy(item.id);
+        const bool isDeleting = next.busy.contains(item.id);
         auto* remove = new QPushButton(isDeleting ? QStringLiteral("…") : QStringLiteral("✕"), row);
         remove->setObjectName(QStringLiteral("expenseDelete_") + item.id);
         remove->setToolTip(QStringLiteral("Sil"));
         remove->setFlat(true);
         remove->setFixedSize(32, 28);
-        remove->setEnabled(!isDeleting && !isReadOnly);
+        remove->setEnabled(!isDeleting && !next.isReadOnly);
         connect(remove, &QPushButton::clicked, this, [this, item] { emit deleteRequested(item); });
         line->addWidget(chip);
         line->addWidget(text, 1);
@@ -102,6 +112,7 @@ void EndOfDayExpenses::render(const std::vector<CashExpenseItem>& items, bool is
         line->addWidget(remove);
         rows_->addWidget(row);
     }
+    built_ = next;
 }
 
 QPushButton* EndOfDayExpenses::deleteButton(const QString& expenseId) const {

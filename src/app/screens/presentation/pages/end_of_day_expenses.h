@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QStringList>
+#include <optional>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -43,6 +45,18 @@ signals:
     void deleteRequested(const CashExpenseItem& item);
 
 private:
+    // What the rows were last built from: a busy day's rows are built only while shown, and
+    // again only when something they show changed.
+    struct Built {
+        std::vector<CashExpenseItem> items;
+        QStringList busy;
+        bool isReadOnly = false;
+        bool isDark = false;
+        bool operator==(const Built&) const = default;
+    };
+    void buildRows(const Built& next);
+
+    std::optional<Built> built_;
     QPushButton* add_;
     QPushButton* toggle_;
     QWidget* list_;
