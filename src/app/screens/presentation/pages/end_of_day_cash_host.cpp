@@ -1,6 +1,8 @@
 #include "presentation/pages/end_of_day_cash_host.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -35,6 +37,12 @@ EndOfDayCashHost::EndOfDayCashHost(ProviderContainer& container, QDate day, QWid
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PosPageLayout(std::move(config), this));
+}
+
+void EndOfDayCashHost::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // After the frame has placed its own focus.
+    QTimer::singleShot(0, panel_, [field = panel_->countedField()] { field->setFocus(); });
 }
 
 void registerEndOfDayCashHost(Router& router, ProviderContainer& container) {
