@@ -71,7 +71,7 @@ SaleKurus printedSale(const QString& receipt) {
 // The sale's page: its item rows, the footer's discount and total, and the payment card.
 SaleKurus shownSale(const SaleEntity& sale) {
     SaleKurus kurus;
-    for (const SaleDetailLine& line : saleDetailLines(sale)) kurus.lines.push_back(line.amount.value());
+    for (const SaleItemRow& line : saleDetailLines(sale)) kurus.lines.push_back(line.amount.value());
     const SaleItemsFooter footer = saleItemsFooter(sale);
     kurus.discount = footer.discount.value();
     kurus.total = footer.total.value();

@@ -82,7 +82,7 @@ TEST(SaleDetailsViewTest, LinesFooterAndPaymentRows) {
          {{"name", "Fındık"}, {"sale_quantity", 0.75}, {"quantity", 750}, {"unit_price", 200}, {"sale_type", "weighed"}},
          {{"product_id", "P-9"}, {"quantity", 3}, {"unitPrice", 4}, {"unit", "KG"}, {"total", 0}},
          {{"product_name", "Şeker"}, {"quantity", 1}, {"unit_price", 10}, {"subtotal", 9.5}}});
-    const std::vector<SaleDetailLine> lines = saleDetailLines(sale);
+    const std::vector<SaleItemRow> lines = saleDetailLines(sale);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].quantityText, QStringLiteral("2"));
     EXPECT_EQ(lines[0].unitWord, QStringLiteral("adet"));

@@ -1,3 +1,4 @@
+#include "providers/end_of_day_cash_providers.h"
 #include "providers/gib_invoice_providers.h"
 #include "providers/app_composition_root.h"
 
@@ -142,6 +143,7 @@ AppCompositionRoot::AppCompositionRoot(QWidget* host, AppRootOptions options)
 AppCompositionRoot::~AppCompositionRoot() {
     subscription_.cancel();
     salesFlowCleanup_.cancel();
+    endOfDayCleanup_.cancel();
     noticeHandler_.cancel();
     delete app_.data();
     attemptContext_.reset();
@@ -208,6 +210,7 @@ void AppCompositionRoot::startAuthSession() {
         cleanup->registerPerUserProvider(*list);
     }
     salesFlowCleanup_ = registerSalesFlowSessionCleanup(container, *cleanup);
+    endOfDayCleanup_ = registerEndOfDaySessionCleanup(container, *cleanup);
 }
 
 DebtReminderTick* AppCompositionRoot::debtReminderTick() const {
@@ -282,6 +285,7 @@ void AppCompositionRoot::openMaintenanceRelease(const QString& message) {
 
 void AppCompositionRoot::cleanUp() {
     salesFlowCleanup_.cancel();
+    endOfDayCleanup_.cancel();
     noticeHandler_.cancel();
     // The frame reads the container until it goes.
     delete app_.data();

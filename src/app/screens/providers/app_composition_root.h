@@ -103,6 +103,7 @@ private:
     std::unique_ptr<AppStartNotifier> notifier_;
     ListenerSubscription subscription_;
     ListenerSubscription salesFlowCleanup_;
+    ListenerSubscription endOfDayCleanup_;
     // Keeps the customer notice handler built while the container lives.
     ListenerSubscription noticeHandler_;
     QPointer<QObject> debtReminderTick_;

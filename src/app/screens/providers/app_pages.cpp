@@ -6,6 +6,7 @@
 #include "presentation/pages/collection_page.h"
 #include "presentation/pages/customer_form_page.h"
 #include "presentation/pages/customers_page.h"
+#include "presentation/pages/end_of_day_cash_host.h"
 #include "presentation/pages/forgot_password_page.h"
 #include "presentation/pages/login_form_page.h"
 #include "presentation/pages/login_page.h"
@@ -80,6 +81,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerCollectionPage(router, container);
     registerCustomerFormPages(router, container);
     registerCustomersPage(router, container);
+    registerEndOfDayCashHost(router, container);
 }
 
 }  // namespace korvala

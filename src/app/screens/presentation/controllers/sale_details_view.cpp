@@ -71,10 +71,10 @@ QString salePaymentLabel(const QString& method) {
     return found != table.end() ? found->second : method;
 }
 
-std::vector<SaleDetailLine> saleDetailLines(const SaleEntity& sale) {
-    std::vector<SaleDetailLine> lines;
+std::vector<SaleItemRow> saleDetailLines(const SaleEntity& sale) {
+    std::vector<SaleItemRow> lines;
     for (const Json& item : sale.items) {
-        SaleDetailLine line;
+        SaleItemRow line;
         const double quantity = sale_lines::number(item, {"sale_quantity", "quantity"}).value_or(0.0);
         const double unitPrice = sale_lines::number(item, {"unit_price", "unitPrice"}).value_or(0.0);
         line.unitPrice = MoneyCents::fromLira(unitPrice);
@@ -93,7 +93,7 @@ std::vector<SaleDetailLine> saleDetailLines(const SaleEntity& sale) {
 
 SaleItemsFooter saleItemsFooter(const SaleEntity& sale) {
     SaleItemsFooter footer;
-    for (const SaleDetailLine& line : saleDetailLines(sale)) footer.subtotal = footer.subtotal + line.countedAmount;
+    for (const SaleItemRow& line : saleDetailLines(sale)) footer.subtotal = footer.subtotal + line.countedAmount;
     footer.discount = std::max(MoneyCents::zero, MoneyCents::fromLira(sale.discountAmount));
     footer.hasDiscount = footer.discount > MoneyCents::zero;
     footer.total = std::max(MoneyCents::zero, footer.subtotal - footer.discount);

@@ -30,8 +30,9 @@ QString saleShownStatus(const SaleEntity& sale);
 QString salePaymentLabel(const QString& method);
 
 // The stored lira of a line or a sale is read to the kuruş once (MoneyCents::fromLira); every
-// figure shown is then a sum or difference of those kuruş.
-struct SaleDetailLine {
+// figure shown is then a sum or difference of those kuruş. (Not the end-of-day report's
+// SaleDetailLine: one program holds both, and two types of one name break it.)
+struct SaleItemRow {
     QString quantityText;  // "3", "1.25"
     QString name;
     MoneyCents unitPrice;
@@ -39,7 +40,7 @@ struct SaleDetailLine {
     MoneyCents amount;        // shown on the row
     MoneyCents countedAmount;  // what the footer sums
 };
-std::vector<SaleDetailLine> saleDetailLines(const SaleEntity& sale);
+std::vector<SaleItemRow> saleDetailLines(const SaleEntity& sale);
 
 struct SaleItemsFooter {
     MoneyCents subtotal;

@@ -281,9 +281,9 @@ QWidget* SaleDetailsPage::buildItemsCard(const SaleEntity& sale) {
     QFrame* frame = card(body_);
     frame->setObjectName(QStringLiteral("saleCard"));
     auto* layout = new QVBoxLayout(frame);
-    const std::vector<SaleDetailLine> lines = saleDetailLines(sale);
+    const std::vector<SaleItemRow> lines = saleDetailLines(sale);
     for (std::size_t index = 0; index < lines.size(); ++index) {
-        const SaleDetailLine& line = lines[index];
+        const SaleItemRow& line = lines[index];
         auto* row = new QHBoxLayout;
         auto* badge = new QLabel(line.quantityText, frame);
         badge->setObjectName(QStringLiteral("lineQuantity%1").arg(index));

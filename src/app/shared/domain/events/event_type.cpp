@@ -21,6 +21,7 @@ QString eventTypeName(EventType type) {
         case EventType::saleChanged: return QStringLiteral("saleChanged");
         case EventType::productChanged: return QStringLiteral("productChanged");
         case EventType::customerChanged: return QStringLiteral("customerChanged");
+        case EventType::cashDrawerChanged: return QStringLiteral("cashDrawerChanged");
     }
     return QStringLiteral("unknown");
 }

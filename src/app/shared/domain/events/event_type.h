@@ -23,6 +23,7 @@ enum class EventType {
     saleChanged = 14,
     productChanged = 15,
     customerChanged = 16,
+    cashDrawerChanged = 17,
 };
 
 // The member's own name ("saleCreated").

@@ -1,0 +1,423 @@
+#include "presentation/pages/end_of_day_cash_panel.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "config/number_formatting.h"
+#include "config/theme/pos_color_palette.h"
+#include "platform/guarded_task_runner.h"
+#include "presentation/controllers/collection_form.h"
+#include "presentation/controllers/controller_errors.h"
+#include "presentation/pages/end_of_day_denomination_sheet.h"
+#include "presentation/pages/end_of_day_expenses.h"
+#include "presentation/pages/end_of_day_opening_dialog.h"
+#include "presentation/widgets/dialog_closed.h"
+#include "presentation/widgets/korvala_surface.h"
+#include "presentation/widgets/rbac_guard.h"
+#include "presentation/widgets/style_sheet_update.h"
+#include "providers/end_of_day_cash_providers.h"
+#include "providers/end_of_day_providers.h"
+
+namespace korvala {
+
+namespace {
+
+QString money(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
+
+AppNotice redNotice(QString text) {
+    AppNotice notice;
+    notice.text = std::move(text);
+    notice.backgroundColor = PosFixedColors::dangerRed;
+    return notice;
+}
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("cashDivider"));
+    line->setFrameShape(QFrame::HLine);
+    return line;
+}
+
+QCoro::Task<> editOpening(QPointer<EndOfDayCashPanel> panel, std::function<void(MoneyCents)> store) {
+    const std::optional<MoneyCents> value = co_await askOpeningCash(panel, panel->model().openingCash());
+    if (panel && value) store(*value);
+}
+
+QCoro::Task<> takeCounterTotal(QPointer<EndOfDayCashPanel> panel) {
+    const std::optional<MoneyCents> total = co_await EndOfDayDenominationSheet::ask(panel);
+    // A dismissed sheet leaves the field as it was.
+    if (!panel || !total) co_return;
+    panel->model().takeCounterTotal(*total);
+    panel->render();
+}
+
+QCoro::Task<> askDelete(QPointer<EndOfDayCashPanel> panel, CashExpenseItem item, std::function<void()> remove) {
+    QDialog* question = openDeleteExpenseQuestion(panel, item);
+    const auto isYes = std::make_shared<bool>(false);
+    QObject::connect(question, &QDialog::accepted, question, [isYes] { *isYes = true; });
+    DialogClosed closed{question};
+    co_await closed;
+    if (panel && *isYes) remove();
+}
+
+}  // namespace
+
+EndOfDayCashPanel::EndOfDayCashPanel(ProviderContainer& container, QDate day, Options options, QWidget* parent)
+    : QWidget(parent), container_(container), day_(day), options_(std::move(options)) {
+    setObjectName(QStringLiteral("endOfDayCashPanel"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    buildCard(layout);
+    outer->addWidget(new KorvalaSurface(content, 16, this));
+    outer->addStretch(1);
+    setReport(container_.read(endOfDayReportProvider.of(day_)));
+    reportSubscription_ = endOfDayReportProvider.listen(
+        container_, day_, [this](const std::shared_ptr<const AsyncValue<EndOfDayReport>>& value) { setReport(value); });
+}
+
+void EndOfDayCashPanel::buildCard(QVBoxLayout* layout) {
+    QWidget* card = layout->parentWidget();
+    status_ = new QLabel(card);
+    status_->setObjectName(QStringLiteral("cashStatus"));
+    status_->setWordWrap(true);
+    layout->addWidget(status_);
+
+    auto* openingRow = new QHBoxLayout;
+    auto* wallet = new QLabel(QStringLiteral("₺"), card);
+    wallet->setObjectName(QStringLiteral("cashWallet"));
+    auto* openingText = new QLabel(QStringLiteral("Açılış Kasası"), card);
+    opening_ = new QPushButton(card);
+    opening_->setObjectName(QStringLiteral("openingCashButton"));
+    opening_->setFlat(true);
+    opening_->setAutoDefault(false);
+    connect(opening_, &QPushButton::clicked, this, &EndOfDayCashPanel::editOpeningBalance);
+    openingRow->addWidget(wallet);
+    openingRow->addWidget(openingText, 1);
+    openingRow->addWidget(opening_);
+    layout->addLayout(openingRow);
+    layout->addWidget(divider(card));
+
+    movements_ = new QWidget(card);
+    movements_->setObjectName(QStringLiteral("cashMovements"));
+    movementLayout_ = new QVBoxLayout(movements_);
+    movementLayout_->setContentsMargins(0, 0, 0, 0);
+    movementLayout_->setSpacing(4);
+    layout->addWidget(movements_);
+
+    expenses_ = new EndOfDayExpenses(card);
+    connect(expenses_, &EndOfDayExpenses::addRequested, this, &EndOfDayCashPanel::openAddExpenseDialog);
+    connect(expenses_, &EndOfDayExpenses::toggleRequested, this, [this] {
+        model_.toggleExpenseList();
+        render();
+    });
+    connect(expenses_, &EndOfDayExpenses::deleteRequested, this, &EndOfDayCashPanel::deleteExpense);
+    layout->addWidget(expenses_);
+
+    layout->addWidget(divider(card));
+    auto* expectedRow = new QHBoxLayout;
+    auto* expectedText = new QLabel(QStringLiteral("BEKLENEN KASA"), card);
+    expectedText->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    expected_ = new QLabel(card);
+    expected_->setObjectName(QStringLiteral("expectedCash"));
+    expectedRow->addWidget(expectedText, 1);
+    expectedRow->addWidget(expected_);
+    layout->addLayout(expectedRow);
+    layout->addWidget(divider(card));
+
+    auto* countRow = new QHBoxLayout;
+    countRow->addWidget(new QLabel(QStringLiteral("Fiili Sayım"), card), 1);
+    counter_ = new QPushButton(QStringLiteral("▦  Banknot Sayıcı"), card);
+    counter_->setObjectName(QStringLiteral("denominationButton"));
+    counter_->setAutoDefault(false);
+    connect(counter_, &QPushButton::clicked, this, &EndOfDayCashPanel::openDenominationSheet);
+    countRow->addWidget(counter_);
+    layout->addLayout(countRow);
+    auto* fieldRow = new QHBoxLayout;
+    counted_ = new QLineEdit(card);
+    counted_->setObjectName(QStringLiteral("countedCashField"));
+    counted_->setPlaceholderText(QStringLiteral("0,00"));
+    counted_->setMinimumHeight(44);
+    counted_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(counted_, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        const QString kept = model_.setCountedText(typed);
+        if (kept != typed) counted_->setText(kept);
+        renderBanner();
+    });
+    connect(counted_, &QLineEdit::returnPressed, this, [this] {
+        if (!model_.isReadOnly() && model_.showsSaveButton()) pressSave();
+    });
+    fieldRow->addWidget(counted_, 1);
+    fieldRow->addWidget(new QLabel(QStringLiteral("₺"), card));
+    layout->addLayout(fieldRow);
+
+    banner_ = new QFrame(card);
+    banner_->setObjectName(QStringLiteral("cashBanner"));
+    auto* bannerRow = new QHBoxLayout(banner_);
+    bannerRow->setContentsMargins(12, 8, 12, 8);
+    bannerIcon_ = new QLabel(banner_);
+    bannerText_ = new QLabel(banner_);
+    bannerText_->setObjectName(QStringLiteral("cashBannerText"));
+    bannerAmount_ = new QLabel(banner_);
+    bannerAmount_->setObjectName(QStringLiteral("cashBannerAmount"));
+    bannerRow->addWidget(bannerIcon_);
+    bannerRow->addWidget(bannerText_, 1);
+    bannerRow->addWidget(bannerAmount_);
+    layout->addWidget(banner_);
+    save_ = new QPushButton(card);
+    save_->setObjectName(QStringLiteral("saveCountButton"));
+    save_->setMinimumHeight(48);
+    save_->setAutoDefault(false);
+    connect(save_, &QPushButton::clicked, this, &EndOfDayCashPanel::pressSave);
+    layout->addWidget(save_);
+    setTabOrder(counted_, save_);
+}
+
+void EndOfDayCashPanel::setReport(const std::shared_ptr<const AsyncValue<EndOfDayReport>>& value) {
+    if (!value) return;
+    // A reload keeps the last report on screen until the new one is there.
+    if (value->value()) {
+        model_.setReport(value->value()->cashFlow);
+        expenseItems_ = value->value()->cashFlow.expenseItems;
+        status_->clear();
+    } else if (value->hasError()) {
+        status_->setText(QStringLiteral("Gün sonu raporu okunamadı: ") + value->errorMessage());
+    }
+    render();
+}
+
+void EndOfDayCashPanel::render() {
+    const PosColorPalette& colors = posColors(this);
+    const bool isReadOnly = model_.isReadOnly() || !model_.hasReport();
+    status_->setVisible(!status_->text().isEmpty());
+    setStyleSheetIfChanged(*status_, QStringLiteral("color: %1;").arg(colors.danger.text.name()));
+    setStyleSheetIfChanged(*findChild<QLabel*>(QStringLiteral("cashWallet")), QStringLiteral("color: %1; font-size: 18px; font-weight: bold;").arg(PosFixedColors::brandGreen.name()));
+    for (QFrame* line : findChildren<QFrame*>(QStringLiteral("cashDivider"))) {
+        setStyleSheetIfChanged(*line, QStringLiteral("color: %1;").arg(colors.divider.name()));
+    }
+    opening_->setText(money(model_.openingCash()) + QStringLiteral("  ✎"));
+    opening_->setEnabled(!isReadOnly);
+    setStyleSheetIfChanged(*opening_, QStringLiteral("QPushButton { color: %1; font-weight: bold; border: none; }").arg(colors.textPrimary.name()));
+    renderMovements();
+    expenses_->render(expenseItems_, model_.isExpenseListShown(),
+                      [this](const QString& id) { return model_.isDeleting(id); }, isReadOnly);
+    expected_->setText(money(model_.expected()));
+    setStyleSheetIfChanged(*expected_, QStringLiteral("font-size: 22px; font-weight: bold; color: %1;").arg(colors.textPrimary.name()));
+    if (counted_->text() != model_.countedText()) counted_->setText(model_.countedText());
+    counted_->setReadOnly(isReadOnly);
+    counter_->setEnabled(!isReadOnly);
+    setStyleSheetIfChanged(*counter_, QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 8px; padding: 5px 10px; }"
+                                           "QPushButton:disabled { color: %2; border-color: %2; }")
+                                .arg(PosFixedColors::brandGreen.name(), colors.textMuted.name()));
+    renderBanner();
+}
+
+void EndOfDayCashPanel::renderMovements() {
+    const PosColorPalette& colors = posColors(this);
+    while (QLayoutItem* item = movementLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const std::vector<CashCountModel::MovementRow> rows = model_.movementRows();
+    if (rows.empty()) {
+        auto* none = new QLabel(CashCountModel::noMovementText, movements_);
+        setStyleSheetIfChanged(*none, QStringLiteral("color: %1;").arg(colors.textMuted.name()));
+        movementLayout_->addWidget(none);
+        return;
+    }
+    for (const CashCountModel::MovementRow& row : rows) {
+        using Kind = CashCountModel::RowKind;
+        const bool isOut = row.kind == Kind::cashRefund || row.kind == Kind::expenses;
+        const QColor color = row.kind == Kind::inflow          ? PosFixedColors::brandGreen
+                             : row.kind == Kind::accountRefund ? PosFixedColors::infoBlue
+                             : row.kind == Kind::expenses      ? colors.danger.text
+                                                               : PosFixedColors::dangerRed;
+        auto* line = new QWidget(movements_);
+        line->setObjectName(QStringLiteral("cashRow"));
+        auto* layout = new QHBoxLayout(line);
+        layout->setContentsMargins(0, 2, 0, 2);
+        auto* icon = new QLabel(row.kind == Kind::inflow ? QStringLiteral("+") : row.kind == Kind::accountRefund ? QStringLiteral("₺") : QStringLiteral("−"), line);
+        icon->setFixedWidth(16);
+        setStyleSheetIfChanged(*icon, QStringLiteral("color: %1; font-weight: bold;").arg(row.kind == Kind::expenses ? PosFixedColors::dangerRed.name() : color.name()));
+        auto* label = new QLabel(row.label, line);
+        setStyleSheetIfChanged(*label, QStringLiteral("color: %1;").arg(row.kind == Kind::expenses ? colors.textPrimary.name() : colors.textSecondary.name()));
+        auto* amount = new QLabel((isOut ? QStringLiteral("-") : QString()) + money(row.amount), line);
+        setStyleSheetIfChanged(*amount, QStringLiteral("color: %1; font-weight: bold;").arg(color.name()));
+        layout->addWidget(icon);
+        layout->addWidget(label, 1);
+        layout->addWidget(amount);
+        movementLayout_->addWidget(line);
+    }
+}
+
+void EndOfDayCashPanel::renderBanner() {
+    const PosColorPalette& colors = posColors(this);
+    const bool isShown = model_.hasCounted();
+    banner_->setVisible(isShown);
+    save_->setVisible(model_.showsSaveButton());
+    // "&" of the label is no shortcut.
+    save_->setText(QString(model_.buttonLabel()).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    save_->setEnabled(!model_.isSaving() && model_.hasReport());
+    setStyleSheetIfChanged(*save_, QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
+                                        "font-weight: bold; } QPushButton:disabled { background: %2; }")
+                             .arg(darkGreen.name(), colors.textMuted.name()));
+    if (!isShown) return;
+    using Banner = CashCountModel::Banner;
+    const Banner state = model_.banner();
+    const PosColorPalette::Tone& tone = state == Banner::balanced ? colors.success
+                                        : state == Banner::surplus ? colors.info
+                                                                   : colors.danger;
+    const QColor text = state == Banner::balanced ? colors.textPrimary
+                        : state == Banner::surplus ? PosFixedColors::infoBlue
+                                                   : colors.danger.text;
+    bannerIcon_->setText(state == Banner::balanced ? QStringLiteral("✓") : state == Banner::surplus ? QStringLiteral("↑") : QStringLiteral("↓"));
+    setStyleSheetIfChanged(*bannerIcon_, QStringLiteral("color: %1; font-weight: bold; font-size: 16px;")
+                                   .arg((state == Banner::balanced ? colors.accent : text).name()));
+    bannerText_->setText(model_.bannerText());
+    setStyleSheetIfChanged(*bannerText_, QStringLiteral("color: %1; font-weight: 600;").arg(text.name()));
+    bannerAmount_->setText(model_.bannerAmountText());
+    setStyleSheetIfChanged(*bannerAmount_, QStringLiteral("color: %1; font-weight: bold;").arg(text.name()));
+    setStyleSheetIfChanged(*banner_, QStringLiteral("#cashBanner { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                               .arg(tone.tint.name(), tone.border.name()));
+}
+
+void EndOfDayCashPanel::pressSave() {
+    if (model_.isSaving() || !model_.hasReport()) return;
+    const QPointer<EndOfDayCashPanel> self(this);
+    if (model_.isReadOnly()) {
+        requireAdminAccess(
+            this, container_,
+            [self](const QString&, const QString&) {
+                if (!self) return;
+                self->model_.unlock();
+                self->render();
+                self->counted_->setFocus();
+            },
+            EndOfDayActions::unlockLabel);
+        return;
+    }
+    requirePermissionAccess(
+        this, container_, [self](const QString&, const QString&) { if (self) self->saveCount(); },
+        Permission::paymentsRecord, EndOfDayActions::countLabel);
+}
+
+void EndOfDayCashPanel::saveCount() {
+    const QPointer<EndOfDayCashPanel> self(this);
+    model_.setSaving(true);
+    renderBanner();
+    const CashCountModel::CountWrite write = model_.countWrite();
+    try {
+        container_.read(endOfDayActionsProvider)
+            ->saveCount(write.counted, dayStart(), write.expected, write.opening, model_.isUnlocked());
+        if (!self) return;
+        model_.countSaved();
+        AppNotice done;
+        done.text = QStringLiteral("✓ ") + CashCountModel::savedText;
+        done.backgroundColor = darkGreen;
+        notify(std::move(done));
+    } catch (const std::exception& error) {
+        if (!self) return;
+        notify(redNotice(CashCountModel::saveFailurePrefix + userMessageOf(error)));
+    }
+    model_.setSaving(false);
+    render();
+}
+
+void EndOfDayCashPanel::editOpeningBalance() {
+    if (model_.isReadOnly() || !model_.hasReport()) return;
+    const QPointer<EndOfDayCashPanel> self(this);
+    requirePermissionAccess(
+        this, container_,
+        [self](const QString&, const QString&) {
+            if (!self) return;
+            GuardedTaskRunner::start(self, editOpening(self, [self](MoneyCents value) { if (self) self->storeOpening(value); }),
+                                     QStringLiteral("[EndOfDayCash] opening"));
+        },
+        Permission::paymentsRecord, EndOfDayActions::countLabel);
+}
+
+void EndOfDayCashPanel::storeOpening(MoneyCents opening) {
+    const QPointer<EndOfDayCashPanel> self(this);
+    const CashCountModel::CountWrite write = model_.openingWrite(opening);
+    render();
+    try {
+        container_.read(endOfDayActionsProvider)
+            ->saveCount(write.counted, dayStart(), write.expected, write.opening, model_.isUnlocked());
+    } catch (const std::exception& error) {
+        // The new opening cash stays on screen: the cashier may store it again.
+        if (self) notify(redNotice(CashCountModel::openingFailurePrefix + userMessageOf(error)));
+    }
+}
+
+void EndOfDayCashPanel::openDenominationSheet() {
+    if (model_.isReadOnly() || !model_.hasReport()) return;
+    GuardedTaskRunner::start(this, takeCounterTotal(QPointer<EndOfDayCashPanel>(this)), QStringLiteral("[EndOfDayCash] counter"));
+}
+
+void EndOfDayCashPanel::openAddExpenseDialog() {
+    if (model_.isReadOnly() || !model_.hasReport()) return;
+    const QPointer<EndOfDayCashPanel> self(this);
+    requirePermissionAccess(
+        this, container_,
+        [self](const QString&, const QString&) {
+            if (!self) return;
+            AddExpenseDialog::Options options;
+            options.notify = [self](AppNotice notice) { if (self) self->notify(std::move(notice)); else AppNotificationHost::show(std::move(notice)); };
+            options.isUnlocked = self->model_.isUnlocked();
+            AddExpenseDialog::open(self->container_, self->day_, self, std::move(options));
+        },
+        Permission::paymentsRecord, EndOfDayActions::expenseLabel);
+}
+
+void EndOfDayCashPanel::deleteExpense(const CashExpenseItem& item) {
+    if (model_.isReadOnly() || model_.isDeleting(item.id)) return;
+    const QPointer<EndOfDayCashPanel> self(this);
+    requirePermissionAccess(
+        this, container_,
+        [self, item](const QString&, const QString&) {
+            if (!self) return;
+            GuardedTaskRunner::start(self, askDelete(self, item, [self, item] { if (self) self->confirmedDelete(item); }),
+                                     QStringLiteral("[EndOfDayCash] delete"));
+        },
+        Permission::paymentsRecord, EndOfDayActions::expenseLabel);
+}
+
+void EndOfDayCashPanel::confirmedDelete(const CashExpenseItem& item) {
+    const QPointer<EndOfDayCashPanel> self(this);
+    model_.setDeleting(item.id, true);
+    render();
+    try {
+        container_.read(endOfDayActionsProvider)->deleteExpense(dayStart(), item.id, model_.isUnlocked());
+    } catch (const std::exception& error) {
+        if (self) notify(redNotice(ExpenseForm::deleteFailurePrefix + userMessageOf(error)));
+    }
+    if (!self) return;
+    model_.setDeleting(item.id, false);
+    render();
+}
+
+void EndOfDayCashPanel::notify(AppNotice notice) const {
+    if (options_.notify) {
+        options_.notify(std::move(notice));
+    } else {
+        AppNotificationHost::show(std::move(notice));
+    }
+}
+
+Timestamp EndOfDayCashPanel::dayStart() const { return Timestamp::fromLocal(day_.year(), day_.month(), day_.day()); }
+
+void EndOfDayCashPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && movementLayout_) render();
+}
+
+}  // namespace korvala
