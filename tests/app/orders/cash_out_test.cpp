@@ -203,7 +203,7 @@ TEST_P(CashOutTest, ARetryBooksOnlyThePartsStillMissing) {
 // Without a terminal the cashier vouches for the card; "Hayır" books nothing and keeps the sheet.
 TEST_P(CashOutTest, WithoutATerminalTheCashierVouchesForTheCard) {
     CashOutServices noTerminal = services();
-    noTerminal.hasTerminal = [] { return false; };
+    noTerminal.booking.hasTerminal = [] { return false; };
     for (const bool answer : {false, true}) {
         SCOPED_TRACE(answer);
         const QString id = answer ? QStringLiteral("yes") : QStringLiteral("no");

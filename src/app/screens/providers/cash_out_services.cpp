@@ -55,9 +55,9 @@ QCoro::Task<> queueDeliveryReceipt(ProviderContainer* container, OrderEntity ord
 
 }  // namespace
 
-CashOutServices cashOutServices(ProviderContainer& container) {
+OrderPaymentBookingServices orderPaymentBookingServices(ProviderContainer& container) {
     ProviderContainer* const c = &container;
-    CashOutServices services;
+    OrderPaymentBookingServices services;
     services.actions = [c] { return c->read(orderDetailsActionsProvider); };
     services.cards = [c] { return c->read(physicalCardPaymentServiceProvider); };
     services.hasTerminal = [c] { return hasConfiguredPosBridge(*c); };
@@ -65,6 +65,13 @@ CashOutServices cashOutServices(ProviderContainer& container) {
         const auto rows = c->read(financialTransactionRepositoryProvider)->getByReferenceId(orderId);
         return order_detail_provider_detail::walkOrderLedger(orderId, rows).totalPaid;
     };
+    return services;
+}
+
+CashOutServices cashOutServices(ProviderContainer& container) {
+    ProviderContainer* const c = &container;
+    CashOutServices services;
+    services.booking = orderPaymentBookingServices(container);
     services.updateStatus = [c](QString orderId, QString status) {
         return deliverThroughList(c, std::move(orderId), std::move(status));
     };

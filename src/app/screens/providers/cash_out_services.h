@@ -6,7 +6,8 @@ namespace korvala {
 
 class ProviderContainer;
 
-// A cash-out's collaborators over the container, which outlives every sheet.
+// Collaborators over the container, which outlives every sheet and dialog.
+OrderPaymentBookingServices orderPaymentBookingServices(ProviderContainer& container);
 CashOutServices cashOutServices(ProviderContainer& container);
 
 }  // namespace korvala

@@ -8,8 +8,6 @@
 #include "infrastructure/printing/printing_application_service.h"
 #include "infrastructure/services/physical_card_payment_service.h"
 #include "infrastructure/services/telemetry_service.h"
-#include "platform/errors.h"
-#include "presentation/controllers/cashier_question.h"
 #include "presentation/controllers/order_details_actions.h"
 
 namespace korvala {
@@ -44,9 +42,11 @@ void logFailure(const std::exception& error, const char* context) {
 
 CashOutController::CashOutController(CashOutServices services, OrderEntity order, FinancialTransactionEntity saleTx,
                                      MoneyCents totalPaid)
-    : services_(std::move(services)), order_(std::move(order)), saleTx_(std::move(saleTx)), totalPaid_(totalPaid) {}
-
-CashOutController::~CashOutController() = default;
+    : services_(std::move(services)),
+      order_(std::move(order)),
+      saleTx_(std::move(saleTx)),
+      totalPaid_(totalPaid),
+      booking_(services_.booking) {}
 
 MoneyCents CashOutController::bookedTotal() const {
     if (saleTx_.amount > 0) return MoneyCents::fromLira(saleTx_.amount);
@@ -170,51 +170,12 @@ QCoro::Task<CashOutOutcome> CashOutController::submit(std::shared_ptr<CashierQue
     const MoneyCents cardAmount = cardPart();
     const MoneyCents booked = bookedTotal();
     try {
-        if (!hasRecordedParts()) {
-            // Paid elsewhere since the sheet opened: refused before the terminal charges a card.
-            paidBefore_ = services_.paidNow ? services_.paidNow(order_.id) : totalPaid_;
-            if (*paidBefore_ + cashAmount + cardAmount > booked) {
-                throw ArgumentError(QStringLiteral("Ödeme satışın kalan tutarını aşamaz."));
-            }
-        }
-        const std::shared_ptr<OrderDetailsActions> actions = services_.actions();
-        std::optional<Json> cardMetadata;
-        if (cardAmount > MoneyCents::zero && !isCardRecorded_) {
-            if (services_.hasTerminal()) {
-                if (!authorized_) {
-                    const QString key = cardKey();
-                    AuthorizedCardPayment approval = co_await actions->authorizeCardPayment(key, cardAmount);
-                    authorized_ = std::make_unique<AuthorizedCardPayment>(std::move(approval));
-                }
-                cardMetadata = authorized_->ledgerMetadata();
-            } else {
-                // No terminal to approve it: the cashier vouches for the card before anything is booked.
-                const QString asked = CashierQuestion::manualCardQuestion;
-                const bool isApproved = question && co_await question->ask(asked);
-                if (!isApproved) {
-                    isSubmitting_ = false;
-                    co_return CashOutOutcome{};
-                }
-                cardMetadata = PhysicalCardPaymentService::manualLedgerMetadata(QStringLiteral("order_collection"));
-            }
-        }
-        // Each part counts the parts booked before it; the account part stays the order's open debt.
-        MoneyCents paidSoFar = paidBefore_.value_or(totalPaid_);
-        if (cashAmount > MoneyCents::zero) {
-            if (!isCashRecorded_) {
-                actions->recordPartialPayment(order_.customerId, cash, order_.id, std::nullopt, cashAmount, paidSoFar,
-                                              booked);
-                isCashRecorded_ = true;
-            }
-            paidSoFar = paidSoFar + cashAmount;
-        }
-        if (cardAmount > MoneyCents::zero && !isCardRecorded_) {
-            actions->recordPartialPayment(order_.customerId, card, order_.id, cardMetadata, cardAmount, paidSoFar, booked);
-            isCardRecorded_ = true;
-        }
-        if (authorized_ && !isCommitted_) {
-            actions->commitCardPayment(*authorized_, order_.id);
-            isCommitted_ = true;
+        const QString key = cardKey();
+        const bool isBooked =
+            co_await booking_.book(order_, key, cashAmount, cardAmount, totalPaid_, booked, std::move(question));
+        if (!isBooked) {
+            isSubmitting_ = false;
+            co_return CashOutOutcome{};
         }
         if (order_.status != kDelivered && !isDelivered_) {
             co_await services_.updateStatus(order_.id, kDelivered);
@@ -222,13 +183,7 @@ QCoro::Task<CashOutOutcome> CashOutController::submit(std::shared_ptr<CashierQue
         }
     } catch (const std::exception& error) {
         logFailure(error, "order_cashout_payment");
-        if (authorized_) {
-            try {
-                services_.cards()->markUnreconciled(*authorized_, error);
-            } catch (const std::exception& markError) {
-                qWarning().noquote() << "[CashOut] approval not marked unreconciled:" << markError.what();
-            }
-        }
+        booking_.afterFailure(error);
         isSubmitting_ = false;
         throw;
     }
@@ -276,7 +231,7 @@ QCoro::Task<std::optional<QString>> CashOutController::followUp(CashOutServices 
             breakdown["debt"] = receipt.split->debt.toLira();
             options.paymentBreakdown = std::move(breakdown);
         }
-        std::vector<Json> items = services.actions()->receiptItems(order);
+        std::vector<Json> items = services.booking.actions()->receiptItems(order);
         OrderEntity printed = order;
         Settings shop = *settings;
         co_await services.queueReceipt(std::move(printed), std::move(items), std::move(customer), std::move(shop),

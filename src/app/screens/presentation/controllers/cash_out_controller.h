@@ -15,24 +15,16 @@
 #include "domain/repositories/financial_transaction_entity.h"
 #include "domain/repositories/order_entity.h"
 #include "platform/json.h"
+#include "presentation/controllers/order_payment_booking.h"
 
 namespace korvala {
 
 class CashierQuestion;
-class OrderDetailsActions;
-class PhysicalCardPaymentService;
-struct AuthorizedCardPayment;
 struct OrderReceiptOptions;
 
 // What a cash-out is handed by the wiring; each is read at its use.
 struct CashOutServices {
-    std::function<std::shared_ptr<OrderDetailsActions>()> actions;
-    std::function<std::shared_ptr<PhysicalCardPaymentService>()> cards;
-    // A terminal is configured to approve card parts.
-    std::function<bool()> hasTerminal;
-    // What the order's ledger holds as paid now; another till may have taken money since the
-    // sheet opened.
-    std::function<MoneyCents(const QString& orderId)> paidNow;
+    OrderPaymentBookingServices booking;
     // The orders list's status change: the delivery notice, the audit row and the sync request.
     std::function<QCoro::Task<>(QString orderId, QString status)> updateStatus;
     // Every view of the order's and the customer's money, the dashboard and a sync pass.
@@ -84,7 +76,6 @@ public:
     // `saleTx` is the order's sale row (a stand-in with the order's total when the ledger has
     // none); `totalPaid` what was paid on the order before.
     CashOutController(CashOutServices services, OrderEntity order, FinancialTransactionEntity saleTx, MoneyCents totalPaid);
-    ~CashOutController();
 
     const OrderEntity& order() const { return order_; }
     MoneyCents totalPaid() const { return totalPaid_; }
@@ -105,7 +96,7 @@ public:
     // The account part needs a customer to owe it.
     bool isDebtFieldEnabled() const { return !order_.customerId.trimmed().isEmpty(); }
     // True once a part of this opening is on the ledger: the inputs stay as they were.
-    bool hasRecordedParts() const { return isCashRecorded_ || isCardRecorded_; }
+    bool hasRecordedParts() const { return booking_.hasBookedParts(); }
 
     bool isPrinted() const { return isPrinted_; }
     void setPrinted(bool isPrinted) { isPrinted_ = isPrinted; }
@@ -143,13 +134,8 @@ private:
     bool isPrinted_ = true;
     int copies_ = 1;
     bool isSubmitting_ = false;
-    bool isCashRecorded_ = false;
-    bool isCardRecorded_ = false;
-    bool isCommitted_ = false;
     bool isDelivered_ = false;
-    std::unique_ptr<AuthorizedCardPayment> authorized_;
-    // What was paid before this opening's first part, read when its first submit starts.
-    std::optional<MoneyCents> paidBefore_;
+    OrderPaymentBooking booking_;
 };
 
 }  // namespace korvala
