@@ -6,7 +6,7 @@
 #include "platform/errors.h"
 #include "presentation/controllers/cash_out_controller.h"
 #include "presentation/controllers/cashier_question.h"
-#include "providers/cash_out_services.h"
+#include "providers/order_payment_services.h"
 #include "providers/order_detail_providers.h"
 #include "providers/order_providers.h"
 #include "support/run_task.h"

@@ -4,7 +4,6 @@
 #include <QDebug>
 #include <algorithm>
 
-#include "domain/utils/turkish_number_parser.h"
 #include "infrastructure/printing/printing_application_service.h"
 #include "infrastructure/services/physical_card_payment_service.h"
 #include "infrastructure/services/telemetry_service.h"
@@ -15,24 +14,6 @@ namespace korvala {
 namespace {
 
 const QString kDelivered = QStringLiteral("delivered");
-
-// "150.00": two decimals and a dot, from the kuruş themselves.
-QString plainAmount(MoneyCents amount) {
-    const std::int64_t cents = std::max<std::int64_t>(0, amount.value());
-    return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QChar(u'0'));
-}
-
-// An unreadable or empty field counts as 0; a third decimal is rounded half away from zero, so
-// the terminal, the ledger and the screen hold the same kuruş.
-MoneyCents typedAmount(const QString& text) {
-    const std::optional<double> lira = parseTurkishCurrency(text);
-    if (!lira) return MoneyCents::zero;
-    try {
-        return MoneyCents::fromLira(*lira);
-    } catch (const std::exception&) {
-        return MoneyCents::zero;
-    }
-}
 
 void logFailure(const std::exception& error, const char* context) {
     TelemetryService::instance().logError(error, QString(), QString::fromLatin1(context), TelemetryLevel::error);
@@ -63,7 +44,7 @@ void CashOutController::selectMethod(const QString& method) {
     if (method != cash && method != card && method != debt && method != karma) return;
     method_ = method;
     if (method == karma) {
-        cashText_ = plainAmount(remainingAmount());
+        cashText_ = plainAmountText(remainingAmount());
         cardText_ = QStringLiteral("0.00");
         debtText_ = QStringLiteral("0.00");
     }
@@ -117,7 +98,7 @@ bool CashOutController::canSubmit() const {
 }
 
 QString CashOutController::cardKey() const {
-    return QStringLiteral("order-payment-") + order_.id + QLatin1Char('-') + plainAmount(totalPaid_);
+    return QStringLiteral("order-payment-") + order_.id + QLatin1Char('-') + plainAmountText(totalPaid_);
 }
 
 MoneyCents CashOutController::cardPart() const {

@@ -1,6 +1,9 @@
 #include "presentation/controllers/order_payment_booking.h"
 
 #include <QDebug>
+#include <algorithm>
+
+#include "domain/utils/turkish_number_parser.h"
 
 #include "infrastructure/services/physical_card_payment_service.h"
 #include "platform/errors.h"
@@ -13,6 +16,21 @@ namespace {
 const QString kCash = QStringLiteral("cash");
 const QString kCard = QStringLiteral("card");
 }  // namespace
+
+QString plainAmountText(MoneyCents amount) {
+    const std::int64_t cents = std::max<std::int64_t>(0, amount.value());
+    return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QChar(u'0'));
+}
+
+MoneyCents typedAmount(const QString& text) {
+    const std::optional<double> lira = parseTurkishCurrency(text);
+    if (!lira) return MoneyCents::zero;
+    try {
+        return MoneyCents::fromLira(*lira);
+    } catch (const std::exception&) {
+        return MoneyCents::zero;
+    }
+}
 
 OrderPaymentBooking::OrderPaymentBooking(OrderPaymentBookingServices services) : services_(std::move(services)) {}
 

@@ -17,6 +17,12 @@ class OrderDetailsActions;
 class PhysicalCardPaymentService;
 struct AuthorizedCardPayment;
 
+// "150.00": two decimals and a dot, as the payment screens write amounts into their fields.
+QString plainAmountText(MoneyCents amount);
+// A typed amount in whole kuruş; unreadable or empty text counts as 0, and a third decimal is
+// rounded half away from zero, so the terminal, the ledger and the screen hold the same kuruş.
+MoneyCents typedAmount(const QString& text);
+
 // What booking money on an order is handed by the wiring; each is read at its use.
 struct OrderPaymentBookingServices {
     std::function<std::shared_ptr<OrderDetailsActions>()> actions;

@@ -1,4 +1,4 @@
-#include "providers/cash_out_services.h"
+#include "providers/order_payment_services.h"
 
 #include <utility>
 
@@ -53,6 +53,47 @@ QCoro::Task<> queueDeliveryReceipt(ProviderContainer* container, OrderEntity ord
                                          std::move(options));
 }
 
+void refreshAfterOrderPayment(ProviderContainer* container, const QString& orderId, const QString& customerId) {
+    const auto invalidate = [container](const ProviderBase& provider) {
+        if (container->exists(provider)) container->invalidate(provider);
+    };
+    invalidate(orderDetailProvider.of(orderId));
+    invalidate(orderPaymentInfoProvider.of(orderId));
+    invalidate(ordersControllerProvider.notifier);
+    invalidate(customersControllerProvider.notifier);
+    container->invalidateByName(QStringLiteral("dashboardProvider"));
+    requestSyncAfterWrite(*container);
+    if (!customerId.trimmed().isEmpty()) {
+        invalidate(customerDetailProvider.of(customerId));
+        invalidate(customerTransactionsProvider.of(customerId));
+        invalidate(customerBalanceDetailsProvider.of(customerId));
+    }
+    invalidate(customerBalanceSummaryProvider);
+}
+
+QCoro::Task<> queueOrderCollectionReceipt(ProviderContainer* container, CustomerEntity customer, QString method,
+                                          std::optional<QString> description, Settings settings, MoneyCents amount) {
+    const std::shared_ptr<PrintingApplicationService> printing = container->read(printingApplicationServiceProvider);
+    if (!printing) throw StateError(QStringLiteral("Yazdırma veritabanı hazır değil."));
+    // The receipt prints lira.
+    co_await printing->queueCollectionReceipt(std::move(customer), std::move(method), std::move(description),
+                                              std::move(settings), amount.toLira());
+}
+
+std::optional<Settings> shopSettings(ProviderContainer* container) {
+    const std::shared_ptr<SettingsNotifier> settings = container->read(settingsNotifierProvider.notifier);
+    if (!settings->state().value()) settings->loadSettings();
+    return settings->state().value();
+}
+
+std::optional<CustomerEntity> storedCustomer(ProviderContainer* container, const QString& customerId) {
+    try {
+        return container->read(customerRepositoryProvider)->findById(customerId);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 OrderPaymentBookingServices orderPaymentBookingServices(ProviderContainer& container) {
@@ -78,22 +119,29 @@ CashOutServices cashOutServices(ProviderContainer& container) {
     services.refresh = [c](QString orderId, QString customerId) {
         return refreshAfterCashOut(c, std::move(orderId), std::move(customerId));
     };
-    services.settings = [c]() -> std::optional<Settings> {
-        const std::shared_ptr<SettingsNotifier> settings = c->read(settingsNotifierProvider.notifier);
-        if (!settings->state().value()) settings->loadSettings();
-        return settings->state().value();
-    };
-    services.findCustomer = [c](const QString& customerId) -> std::optional<CustomerEntity> {
-        try {
-            return c->read(customerRepositoryProvider)->findById(customerId);
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-    };
+    services.settings = [c] { return shopSettings(c); };
+    services.findCustomer = [c](const QString& customerId) { return storedCustomer(c, customerId); };
     services.queueReceipt = [c](OrderEntity order, std::vector<Json> items, std::optional<CustomerEntity> customer,
                                 Settings settings, OrderReceiptOptions options) {
         return queueDeliveryReceipt(c, std::move(order), std::move(items), std::move(customer), std::move(settings),
                                     std::move(options));
+    };
+    return services;
+}
+
+OrderPaymentServices orderPaymentServices(ProviderContainer& container) {
+    ProviderContainer* const c = &container;
+    OrderPaymentServices services;
+    services.booking = orderPaymentBookingServices(container);
+    services.refresh = [c](const QString& orderId, const QString& customerId) {
+        refreshAfterOrderPayment(c, orderId, customerId);
+    };
+    services.settings = [c] { return shopSettings(c); };
+    services.findCustomer = [c](const QString& customerId) { return storedCustomer(c, customerId); };
+    services.queueReceipt = [c](CustomerEntity customer, QString method, std::optional<QString> description,
+                                Settings settings, MoneyCents amount) {
+        return queueOrderCollectionReceipt(c, std::move(customer), std::move(method), std::move(description),
+                                           std::move(settings), amount);
     };
     return services;
 }
