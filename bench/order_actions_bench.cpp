@@ -1,7 +1,8 @@
 // Order writes on 20 000 orders with their ledger rows, legacy and core: one status change
 // (notices and audit included) beside the bare repository call, a bulk change of 100 orders
 // beside 100 bare calls, a refund of 20 lines beside the bare cancellation service, and the
-// refund dialog's first build and its rebuild after one quantity change. Prints the ratios.
+// refund dialog's first build and its rebuild after one quantity change, a cash-out in cash beside
+// the bare ledger and status calls. Prints the ratios.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -21,8 +22,11 @@
 #include "domain/repositories/i_product_repository.h"
 #include "domain/services/order_cancellation_service.h"
 #include "domain/services/payment_service.h"
+#include "presentation/controllers/cash_out_controller.h"
 #include "presentation/controllers/orders_controller_bulk_ops.h"
 #include "presentation/pages/order_details/order_refund_dialog.h"
+#include "providers/order_detail_providers.h"
+#include "providers/order_payment_services.h"
 #include "providers/order_providers.h"
 #include "providers/repository_providers.h"
 #include "providers/sales_providers.h"
@@ -84,6 +88,13 @@ struct Shop : bench::RoutedShop {
         ++fresh;
         const OrderEntity order = orderOf(QStringLiteral("ref-%1").arg(fresh), kOrders + fresh, lines);
         inOneTransaction([&] { add(order, QStringLiteral("delivered")); });
+        return *container->read(orderRepositoryProvider)->findById(order.id);
+    }
+    // A ready order half paid, new for each cash-out.
+    OrderEntity dueOrder() {
+        ++fresh;
+        const OrderEntity order = orderOf(QStringLiteral("due-%1").arg(fresh), kOrders + fresh, 3);
+        inOneTransaction([&] { add(order, QStringLiteral("ready")); });
         return *container->read(orderRepositoryProvider)->findById(order.id);
     }
 };
@@ -225,6 +236,37 @@ void BM_DialogRebuild(benchmark::State& state) {
     }
 }
 
+// The cash taken at delivery: the ledger row, the status change with its notice and audit.
+void BM_CashOutController(benchmark::State& state, bool isCore) {
+    Shop& own = shop(isCore);
+    listed(own);
+    const CashOutServices services = cashOutServices(*own.container);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const OrderEntity order = own.dueOrder();
+        const OrderPaymentInfo info = *own.container->read(orderPaymentInfoProvider.of(order.id));
+        CashOutController cashOut(services, order, *info.saleTx, info.totalPaid);
+        state.ResumeTiming();
+        if (!drive(cashOut.submit(nullptr)).isDelivered) std::abort();
+    }
+    QCoreApplication::processEvents();
+}
+
+void BM_CashOutBare(benchmark::State& state, bool isCore) {
+    Shop& own = shop(isCore);
+    const auto payments = own.container->read(paymentServiceProvider);
+    const auto orders = own.container->read(orderRepositoryProvider);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const OrderEntity order = own.dueOrder();
+        const double total = order.totalAmount();
+        state.ResumeTiming();
+        payments->recordPartialPayment(order.customerId, QStringLiteral("cash"), order.id, std::nullopt, total / 2,
+                                       total / 2, total);
+        orders->updateStatus(order.id, QStringLiteral("delivered"));
+    }
+}
+
 void registerAll() {
     for (const bool isCore : {false, true}) {
         const std::string db = isCore ? "core" : "legacy";
@@ -234,6 +276,8 @@ void registerAll() {
         benchmark::RegisterBenchmark(("bulk_100/bare/" + db).c_str(), BM_BulkBare, isCore);
         benchmark::RegisterBenchmark(("refund_20/controller/" + db).c_str(), BM_RefundController, isCore);
         benchmark::RegisterBenchmark(("refund_20/bare/" + db).c_str(), BM_RefundBare, isCore);
+        benchmark::RegisterBenchmark(("cash_out/controller/" + db).c_str(), BM_CashOutController, isCore);
+        benchmark::RegisterBenchmark(("cash_out/bare/" + db).c_str(), BM_CashOutBare, isCore);
     }
     benchmark::RegisterBenchmark("refund_dialog/first_build", BM_DialogBuild);
     benchmark::RegisterBenchmark("refund_dialog/one_step", BM_DialogRebuild);
@@ -255,7 +299,7 @@ void printRatios() {
         const auto found = bench::medians().find(name);
         if (found != bench::medians().end()) std::printf("%-28s %12.3f ms\n", name, found->second / 1e6);
     }
-    std::printf("goals: <= 2x bare, one status change <= 20 ms, dialog rebuild <= 16 ms\n");
+    std::printf("goals: <= 2x bare, one status change <= 20 ms, a cash-out <= 20 ms, dialog rebuild <= 16 ms\n");
 }
 
 }  // namespace
