@@ -1,0 +1,206 @@
+#include "presentation/pages/orders/orders_list_view.h"
+
+#include <QPainter>
+
+#include "config/number_formatting.h"
+#include "config/theme/pos_color_palette.h"
+#include "presentation/pages/orders/components/order_card.h"
+#include "presentation/pages/orders/components/order_date_group_header.h"
+
+namespace korvala {
+
+namespace {
+
+std::vector<OrderRowsModel::Row> rowsOf(const std::vector<orders_page::OrderDayGroup>& groups) {
+    std::vector<OrderRowsModel::Row> rows;
+    for (int g = 0; g < int(groups.size()); ++g) {
+        rows.push_back({OrderRowsModel::Kind::header, g, -1});
+        for (int o = 0; o < groups[std::size_t(g)].count(); ++o) rows.push_back({OrderRowsModel::Kind::card, g, o});
+    }
+    if (!groups.empty()) rows.push_back({OrderRowsModel::Kind::footer, -1, -1});
+    return rows;
+}
+
+bool sameRows(const std::vector<OrderRowsModel::Row>& a, const std::vector<OrderRowsModel::Row>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].kind != b[i].kind || a[i].group != b[i].group || a[i].order != b[i].order) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void OrderRowsModel::setContent(std::vector<orders_page::OrderDayGroup> groups, std::optional<std::map<QString, QString>> names,
+                                const orders_page::Selection& selection, bool isLoadingMore) {
+    std::vector<Row> rows = rowsOf(groups);
+    bool isSamePlaces = sameRows(rows, rows_);
+    for (std::size_t g = 0; isSamePlaces && g < groups.size(); ++g) {
+        isSamePlaces = groups[g].date == groups_[g].date;
+        for (std::size_t o = 0; isSamePlaces && o < groups[g].orders.size(); ++o) {
+            isSamePlaces = groups[g].orders[o].id == groups_[g].orders[o].id;
+        }
+    }
+    if (!isSamePlaces) {
+        beginResetModel();
+        rows_ = std::move(rows);
+        groups_ = std::move(groups);
+        names_ = std::move(names);
+        selection_ = selection;
+        isLoadingMore_ = isLoadingMore;
+        endResetModel();
+        return;
+    }
+    const bool isSameNames = names == names_;
+    const bool isSameSelection = selection == selection_;
+    std::vector<int> changed;
+    for (int row = 0; row < int(rows_.size()); ++row) {
+        const Row& place = rows_[std::size_t(row)];
+        bool isChanged = false;
+        if (place.kind == Kind::header) {
+            const orders_page::OrderDayGroup& before = groups_[std::size_t(place.group)];
+            const orders_page::OrderDayGroup& after = groups[std::size_t(place.group)];
+            isChanged = before.title != after.title || before.total != after.total ||
+                        before.selectableIds() != after.selectableIds() ||
+                        (!isSameSelection && orders_page::isGroupAllSelected(selection_, before) !=
+                                                 orders_page::isGroupAllSelected(selection, after));
+        } else if (place.kind == Kind::card) {
+            const OrderEntity& before = groups_[std::size_t(place.group)].orders[std::size_t(place.order)];
+            const OrderEntity& after = groups[std::size_t(place.group)].orders[std::size_t(place.order)];
+            isChanged = !(before == after) || !isSameNames ||
+                        (!isSameSelection && (selection.isSelectionMode != selection_.isSelectionMode ||
+                                              selection.ids.contains(after.id) != selection_.ids.contains(after.id)));
+        } else {
+            isChanged = isLoadingMore != isLoadingMore_;
+        }
+        if (isChanged) changed.push_back(row);
+    }
+    groups_ = std::move(groups);
+    names_ = std::move(names);
+    selection_ = selection;
+    isLoadingMore_ = isLoadingMore;
+    // Neighbouring rows go out as one range.
+    for (std::size_t i = 0; i < changed.size();) {
+        std::size_t j = i;
+        while (j + 1 < changed.size() && changed[j + 1] == changed[j] + 1) ++j;
+        emit dataChanged(index(changed[i]), index(changed[j]));
+        i = j + 1;
+    }
+}
+
+int OrderRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+OrderRowsModel::Row OrderRowsModel::rowAt(int row) const {
+    if (row < 0 || row >= int(rows_.size())) return {};
+    return rows_[std::size_t(row)];
+}
+
+const orders_page::OrderDayGroup* OrderRowsModel::groupAt(int row) const {
+    const Row place = rowAt(row);
+    return place.group >= 0 ? &groups_[std::size_t(place.group)] : nullptr;
+}
+
+const OrderEntity* OrderRowsModel::orderAt(int row) const {
+    const Row place = rowAt(row);
+    if (place.kind != Kind::card) return nullptr;
+    return &groups_[std::size_t(place.group)].orders[std::size_t(place.order)];
+}
+
+int OrderRowsModel::rowOf(const QString& orderId) const {
+    for (int row = 0; row < int(rows_.size()); ++row) {
+        if (const OrderEntity* order = orderAt(row); order && order->id == orderId) return row;
+    }
+    return -1;
+}
+
+QString OrderRowsModel::displayNameAt(int row) const {
+    const OrderEntity* order = orderAt(row);
+    if (!order) return {};
+    return orders_page::displayNameOf(*order, names_ ? &*names_ : nullptr);
+}
+
+QVariant OrderRowsModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+    const Row place = rowAt(index.row());
+    switch (place.kind) {
+    case Kind::header: {
+        const orders_page::OrderDayGroup& group = groups_[std::size_t(place.group)];
+        return QStringLiteral("%1 (%2)").arg(group.title).arg(group.count());
+    }
+    case Kind::card: return displayNameAt(index.row());
+    case Kind::footer: return isLoadingMore_ ? QStringLiteral("Yükleniyor…") : QString();
+    }
+    return {};
+}
+
+Qt::ItemFlags OrderRowsModel::flags(const QModelIndex& index) const {
+    const Row place = rowAt(index.row());
+    if (place.kind == Kind::footer) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void OrderRowDelegate::setGeometry(int listWidth, int columns, int tileHeight) {
+    listWidth_ = std::max(120, listWidth);
+    columns_ = std::max(1, columns);
+    tileHeight_ = tileHeight;
+}
+
+// The list wraps a row once a cell would reach its last pixel column.
+int OrderRowDelegate::cellWidth() const { return columns_ > 1 ? (listWidth_ - 1) / columns_ : listWidth_; }
+
+QSize OrderRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+    const auto* model = qobject_cast<const OrderRowsModel*>(index.model());
+    const OrderRowsModel::Kind kind = model ? model->rowAt(index.row()).kind : OrderRowsModel::Kind::footer;
+    switch (kind) {
+    case OrderRowsModel::Kind::header: return {listWidth_, OrderDateGroupHeader::height};
+    case OrderRowsModel::Kind::card: return {cellWidth(), tileHeight_ + orders_page::kTileGapPx};
+    case OrderRowsModel::Kind::footer: return {listWidth_, footerHeight};
+    }
+    return {};
+}
+
+void OrderRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* model = qobject_cast<const OrderRowsModel*>(index.model());
+    if (!model) return;
+    const PosColorPalette& colors = posColors(option.widget);
+    const OrderRowsModel::Row place = model->rowAt(index.row());
+    const bool hasFocus = (option.state & QStyle::State_HasFocus) != 0;
+    switch (place.kind) {
+    case OrderRowsModel::Kind::header: {
+        const orders_page::OrderDayGroup& group = *model->groupAt(index.row());
+        OrderDateGroupHeader::State state;
+        state.title = group.title;
+        state.count = group.count();
+        state.totalText = NumberFormatting::kurusToTurkishCurrency(group.total.value());
+        state.isAllSelected = orders_page::isGroupAllSelected(model->selection(), group);
+        state.isEnabled = !group.selectableIds().empty();
+        state.hasFocus = hasFocus;
+        OrderDateGroupHeader::paint(*painter, option.rect.adjusted(0, 4, -4, -4), state, colors, option.font);
+        return;
+    }
+    case OrderRowsModel::Kind::card: {
+        const OrderEntity& order = *model->orderAt(index.row());
+        OrderCard::State state;
+        state.view = orders_page::cardOf(order, model->displayNameAt(index.row()));
+        state.isSelectionMode = model->selection().isSelectionMode;
+        state.isSelected = model->selection().ids.contains(order.id);
+        state.hasFocus = hasFocus;
+        state.isHovered = (option.state & QStyle::State_MouseOver) != 0;
+        state.isFlush = false;
+        QRect cell = option.rect;
+        if (isGrid()) cell.setRight(cell.right() - orders_page::kTileGapPx);
+        OrderCard::paint(*painter, cell, state, colors, option.font);
+        return;
+    }
+    case OrderRowsModel::Kind::footer:
+        if (model->isLoadingMore()) {
+            painter->save();
+            painter->setPen(colors.textSecondary);
+            painter->drawText(option.rect.adjusted(0, 0, 0, -60), Qt::AlignCenter, QStringLiteral("Yükleniyor…"));
+            painter->restore();
+        }
+        return;
+    }
+}
+
+}  // namespace korvala
