@@ -17,7 +17,8 @@ OrdersQuickActionBar::OrdersQuickActionBar(Actions actions, QWidget* parent) : Q
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Scrolled by wheel and by the focus moving along it; a bar under the buttons would crowd the chips.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedHeight(46);
     auto* content = new QWidget;
