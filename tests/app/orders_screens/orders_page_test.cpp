@@ -15,6 +15,7 @@
 #include "presentation/pages/orders/components/orders_state_views.h"
 #include "presentation/pages/orders/orders_list_view.h"
 #include "presentation/widgets/pos_page_layout.h"
+#include "support/run_task.h"
 #include "support/typed_text.h"
 
 namespace korvala::testing {
@@ -280,6 +281,34 @@ TEST_P(OrdersPageTest, CardsAndTheAddButtonOpenThroughTheirSlots) {
     page.addButton()->click();
     settle();
     EXPECT_EQ(opened, (QStringList{QStringLiteral("o-0"), QStringLiteral("new")}));
+}
+
+TEST_P(OrdersPageTest, OneOrdersNewStatusRedrawsItsCardAndHeaderOnly) {
+    seedStatuses({QStringLiteral("created"), QStringLiteral("created"), QStringLiteral("cancelled")});
+    OrdersPage& page = open();
+    const int row = page.rows()->rowOf(QStringLiteral("o-1"));
+    page.list()->setCurrentIndex(page.rows()->index(row));
+    std::vector<std::pair<int, int>> changed;
+    int resets = 0;
+    const QMetaObject::Connection watching = QObject::connect(
+        page.rows(), &QAbstractItemModel::dataChanged,
+        [&changed](const QModelIndex& top, const QModelIndex& bottom) { changed.emplace_back(top.row(), bottom.row()); });
+    const QMetaObject::Connection resetting = QObject::connect(page.rows(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    runTask(controller()->updateStatus(QStringLiteral("o-1"), QStringLiteral("cancelled")));
+    settle();
+    QObject::disconnect(watching);
+    QObject::disconnect(resetting);
+    // The card and its day's header (its total lost the order); the focus stays on the card.
+    EXPECT_EQ(resets, 0);
+    std::set<int> rows;
+    for (const auto& [top, bottom] : changed) {
+        for (int r = top; r <= bottom; ++r) rows.insert(r);
+    }
+    EXPECT_EQ(rows, (std::set<int>{0, row}));
+    EXPECT_EQ(page.list()->currentIndex().row(), row);
+    EXPECT_EQ(page.rows()->orderAt(row)->status, QStringLiteral("cancelled"));
+    EXPECT_EQ(page.rows()->groupAt(0)->total, MoneyCents(10000));
+    EXPECT_EQ(count(QStringLiteral("cancelled")), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OrdersPageTest, ::testing::Values(ListBackend::legacy, ListBackend::core), listBackendName);

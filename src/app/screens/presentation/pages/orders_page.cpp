@@ -87,6 +87,9 @@ OrdersPage::OrdersPage(ProviderContainer& container, Options options, QWidget* p
     searchTimer_.setSingleShot(true);
     searchTimer_.setInterval(orders_page::kSearchDelayMs);
     connect(&searchTimer_, &QTimer::timeout, this, [this] { runSearch(layout_->searchField()->text()); });
+    countsTimer_.setSingleShot(true);
+    countsTimer_.setInterval(0);
+    connect(&countsTimer_, &QTimer::timeout, this, [this] { refreshCounts(); });
     longPressTimer_.setSingleShot(true);
     longPressTimer_.setInterval(kLongPressMs);
     connect(&longPressTimer_, &QTimer::timeout, this, [this] {
@@ -227,6 +230,7 @@ OrdersPage::OrdersPage(ProviderContainer& container, Options options, QWidget* p
 
 OrdersPage::~OrdersPage() {
     searchTimer_.stop();
+    countsTimer_.stop();
     longPressTimer_.stop();
     disposeBarcodeScanner();
 }
@@ -281,7 +285,9 @@ void OrdersPage::bindController() {
     stateSubscription_ = controller_->addListener(
         [this](const OrderListState& state) {
             render();
-            if (state.latest()) refreshCounts();
+            // After the stretch that published it: a status shown before it is stored is counted
+            // once it is stored, and a burst of states reads the counts once.
+            if (state.latest()) countsTimer_.start();
         },
         false);
     // A rebuilt list is a new controller: read the provider again once the invalidation is over.

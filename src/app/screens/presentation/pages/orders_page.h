@@ -114,6 +114,7 @@ private:
     ListenerSubscription replacedSubscription_;
     ListenerSubscription loadingMoreSubscription_;
     QTimer searchTimer_;
+    QTimer countsTimer_;
     QString statusFilter_;
     orders_page::Selection selection_;
     OrderStatusCounts counts_ = orders_page::zeroCounts();
