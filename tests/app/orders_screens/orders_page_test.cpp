@@ -311,6 +311,24 @@ TEST_P(OrdersPageTest, OneOrdersNewStatusRedrawsItsCardAndHeaderOnly) {
     EXPECT_EQ(count(QStringLiteral("cancelled")), 2);
 }
 
+TEST_P(OrdersPageTest, AFurtherPageAddsRowsAndKeepsTheCurrentCard) {
+    seedOrders(30);
+    OrdersPage& page = open();
+    ASSERT_EQ(listedIds().size(), 25u);
+    const int row = page.rows()->rowOf(QStringLiteral("o-0010"));
+    page.list()->setCurrentIndex(page.rows()->index(row));
+    int resets = 0;
+    const QMetaObject::Connection resetting = QObject::connect(page.rows(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    runTask(controller()->loadNextPage());
+    settle();
+    QObject::disconnect(resetting);
+    EXPECT_EQ(listedIds().size(), 30u);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(page.list()->currentIndex().row(), row);
+    EXPECT_EQ(page.rows()->orderAt(row)->id, QStringLiteral("o-0010"));
+    EXPECT_EQ(page.rows()->groupAt(row)->count(), 30);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, OrdersPageTest, ::testing::Values(ListBackend::legacy, ListBackend::core), listBackendName);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "config/router.h"
@@ -56,6 +57,7 @@ QIcon glyphIcon(const QString& glyph, const QColor& colour) {
     painter.setFont(font);
     painter.setPen(colour);
     painter.drawText(picture.rect(), Qt::AlignCenter, glyph);
+    painter.end();
     return QIcon(picture);
 }
 
@@ -316,9 +318,17 @@ void OrdersPage::render() {
         area_->setCurrentWidget(emptyScroll_);
         return;
     }
+    // The names of every customer are read only when a shown order carries none of its own.
+    const bool needsNames = std::any_of(latest->begin(), latest->end(), [](const OrderEntity& order) {
+        return !order.customerId.isEmpty() && order.customerName.value_or(QString()).trimmed().isEmpty();
+    });
     std::optional<std::map<QString, QString>> names;
     try {
-        if (const std::shared_ptr<std::map<QString, QString>> lookup = container_.read(customerLookupMapProvider)) names = *lookup;
+        if (!needsNames) {
+            names.emplace();
+        } else if (const std::shared_ptr<std::map<QString, QString>> lookup = container_.read(customerLookupMapProvider)) {
+            names = *lookup;
+        }
     } catch (const std::exception& error) {
         // No names then: cards of known customers read "Bilinmeyen Müşteri", never blank.
         qDebug().noquote() << kTag << "customer names:" << error.what();
@@ -336,20 +346,30 @@ void OrdersPage::render() {
 
 void OrdersPage::renderChips() {
     const PosColorPalette& colors = posColors(this);
+    // The chips are built again with every count: their colours and icons only with the theme.
+    if (chipLooks_.empty() || chipLooksDark_ != colors.isDark) {
+        chipLooks_.clear();
+        chipLooksDark_ = colors.isDark;
+        for (const orders_page::StatusChip& chip : orders_page::statusChips()) {
+            if (chip.value == orders_page::kAllStatus) {
+                const QColor slate(0x64, 0x74, 0x8B);
+                chipLooks_.emplace_back(slate, gridIcon(slate));
+            } else {
+                const OrderStatusStyle style = OrderStatusStyle::resolve(colors, colors.isDark, chip.value);
+                const QColor colour = QColor::fromRgba(style.foreground);
+                chipLooks_.emplace_back(colour, glyphIcon(OrderCard::glyphOf(style.icon), colour));
+            }
+        }
+    }
     std::vector<PosFilterChipData> chips;
-    for (const orders_page::StatusChip& chip : orders_page::statusChips()) {
+    for (std::size_t i = 0; i < orders_page::statusChips().size(); ++i) {
+        const orders_page::StatusChip& chip = orders_page::statusChips()[i];
         PosFilterChipData data;
         data.value = chip.value;
         data.label = chip.label;
         data.count = int(orders_page::countOf(counts_, chip.value));
-        if (chip.value == orders_page::kAllStatus) {
-            data.color = QColor(0x64, 0x74, 0x8B);
-            data.icon = gridIcon(*data.color);
-        } else {
-            const OrderStatusStyle style = OrderStatusStyle::resolve(colors, colors.isDark, chip.value);
-            data.color = QColor::fromRgba(style.foreground);
-            data.icon = glyphIcon(OrderCard::glyphOf(style.icon), *data.color);
-        }
+        data.color = chipLooks_[i].first;
+        data.icon = chipLooks_[i].second;
         chips.push_back(std::move(data));
     }
     // The bar builds its buttons again: a chip reached by keyboard keeps the focus.

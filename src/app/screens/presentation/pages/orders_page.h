@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QColor>
+#include <QIcon>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/state/state_notifier.h"
 #include "presentation/controllers/orders_controller.h"
@@ -118,6 +122,8 @@ private:
     QString statusFilter_;
     orders_page::Selection selection_;
     OrderStatusCounts counts_ = orders_page::zeroCounts();
+    std::vector<std::pair<QColor, QIcon>> chipLooks_;
+    bool chipLooksDark_ = false;
     std::unique_ptr<OrdersBulkActions> bulk_;
     PosPageLayout* layout_ = nullptr;
     QGridLayout* filterGrid_ = nullptr;

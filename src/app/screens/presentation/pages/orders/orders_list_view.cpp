@@ -21,27 +21,29 @@ std::vector<OrderRowsModel::Row> rowsOf(const std::vector<orders_page::OrderDayG
     return rows;
 }
 
-bool sameRows(const std::vector<OrderRowsModel::Row>& a, const std::vector<OrderRowsModel::Row>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].kind != b[i].kind || a[i].group != b[i].group || a[i].order != b[i].order) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void OrderRowsModel::setContent(std::vector<orders_page::OrderDayGroup> groups, std::optional<std::map<QString, QString>> names,
                                 const orders_page::Selection& selection, bool isLoadingMore) {
     std::vector<Row> rows = rowsOf(groups);
-    bool isSamePlaces = sameRows(rows, rows_);
-    for (std::size_t g = 0; isSamePlaces && g < groups.size(); ++g) {
-        isSamePlaces = groups[g].date == groups_[g].date;
-        for (std::size_t o = 0; isSamePlaces && o < groups[g].orders.size(); ++o) {
-            isSamePlaces = groups[g].orders[o].id == groups_[g].orders[o].id;
-        }
+    // The rows before the footer that show the same day or order in the same place.
+    const std::size_t oldBody = rows_.empty() ? 0 : rows_.size() - 1;
+    const std::size_t newBody = rows.empty() ? 0 : rows.size() - 1;
+    std::size_t kept = 0;
+    while (kept < std::min(oldBody, newBody)) {
+        const Row& before = rows_[kept];
+        const Row& after = rows[kept];
+        if (before.kind != after.kind || before.group != after.group || before.order != after.order) break;
+        const orders_page::OrderDayGroup& was = groups_[std::size_t(before.group)];
+        const orders_page::OrderDayGroup& is = groups[std::size_t(after.group)];
+        const bool isSame = before.kind == Kind::header ? was.date == is.date
+                                                        : was.orders[std::size_t(before.order)].id ==
+                                                              is.orders[std::size_t(after.order)].id;
+        if (!isSame) break;
+        ++kept;
     }
-    if (!isSamePlaces) {
+    // Anything but the same rows, perhaps with a further page after them, starts over.
+    if (rows_.empty() || rows.empty() || kept != oldBody) {
         beginResetModel();
         rows_ = std::move(rows);
         groups_ = std::move(groups);
@@ -54,31 +56,35 @@ void OrderRowsModel::setContent(std::vector<orders_page::OrderDayGroup> groups, 
     const bool isSameNames = names == names_;
     const bool isSameSelection = selection == selection_;
     std::vector<int> changed;
-    for (int row = 0; row < int(rows_.size()); ++row) {
+    for (int row = 0; row < int(oldBody); ++row) {
         const Row& place = rows_[std::size_t(row)];
+        const orders_page::OrderDayGroup& was = groups_[std::size_t(place.group)];
+        const orders_page::OrderDayGroup& is = groups[std::size_t(place.group)];
         bool isChanged = false;
         if (place.kind == Kind::header) {
-            const orders_page::OrderDayGroup& before = groups_[std::size_t(place.group)];
-            const orders_page::OrderDayGroup& after = groups[std::size_t(place.group)];
-            isChanged = before.title != after.title || before.total != after.total ||
-                        before.selectableIds() != after.selectableIds() ||
-                        (!isSameSelection && orders_page::isGroupAllSelected(selection_, before) !=
-                                                 orders_page::isGroupAllSelected(selection, after));
-        } else if (place.kind == Kind::card) {
-            const OrderEntity& before = groups_[std::size_t(place.group)].orders[std::size_t(place.order)];
-            const OrderEntity& after = groups[std::size_t(place.group)].orders[std::size_t(place.order)];
+            isChanged = was.title != is.title || was.total != is.total || was.count() != is.count() ||
+                        was.selectableIds() != is.selectableIds() ||
+                        (!isSameSelection &&
+                         orders_page::isGroupAllSelected(selection_, was) != orders_page::isGroupAllSelected(selection, is));
+        } else {
+            const OrderEntity& before = was.orders[std::size_t(place.order)];
+            const OrderEntity& after = is.orders[std::size_t(place.order)];
             isChanged = !(before == after) || !isSameNames ||
                         (!isSameSelection && (selection.isSelectionMode != selection_.isSelectionMode ||
                                               selection.ids.contains(after.id) != selection_.ids.contains(after.id)));
-        } else {
-            isChanged = isLoadingMore != isLoadingMore_;
         }
         if (isChanged) changed.push_back(row);
     }
+    const bool isFooterChanged = isLoadingMore != isLoadingMore_;
+    const bool grows = newBody > oldBody;
+    if (grows) beginInsertRows({}, int(oldBody), int(newBody) - 1);
+    rows_ = std::move(rows);
     groups_ = std::move(groups);
     names_ = std::move(names);
     selection_ = selection;
     isLoadingMore_ = isLoadingMore;
+    if (grows) endInsertRows();
+    if (isFooterChanged) changed.push_back(int(newBody));
     // Neighbouring rows go out as one range.
     for (std::size_t i = 0; i < changed.size();) {
         std::size_t j = i;
