@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -327,6 +328,38 @@ TEST_P(OrdersPageTest, AFurtherPageAddsRowsAndKeepsTheCurrentCard) {
     EXPECT_EQ(page.list()->currentIndex().row(), row);
     EXPECT_EQ(page.rows()->orderAt(row)->id, QStringLiteral("o-0010"));
     EXPECT_EQ(page.rows()->groupAt(row)->count(), 30);
+}
+
+TEST_P(OrdersPageTest, NearingTheEndLoadsTheNextPageAndADownwardDragRefreshes) {
+    seedOrders(60);
+    OrdersPage& page = open(std::nullopt, {1024, 600});
+    ASSERT_EQ(listedIds().size(), 25u);
+    gate_->clear();
+    QScrollBar* bar = page.list()->verticalScrollBar();
+    bar->setValue(bar->maximum() - orders_page::kNextPageMarginPx - 40);
+    settle();
+    EXPECT_TRUE(gate_->fetches().empty());
+    bar->setValue(bar->maximum() - orders_page::kNextPageMarginPx);
+    settle();
+    ASSERT_EQ(gate_->offsets(), std::vector<int>{25});
+    EXPECT_EQ(listedIds().size(), 50u);
+
+    // A drag of 80 px down from the top reads the list again, as long as it is now.
+    bar->setValue(0);
+    settle();
+    gate_->clear();
+    QWidget* viewport = page.list()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(200, 20));
+    QMouseEvent move(QEvent::MouseMove, QPointF(200, 110), viewport->mapToGlobal(QPointF(200, 110)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(200, 110));
+    settle();
+    ASSERT_FALSE(gate_->fetches().empty());
+    EXPECT_EQ(gate_->offsets().front(), 0);
+    EXPECT_EQ(listedIds().size(), 50u);
+    // A drag is no tap: no card was opened or selected.
+    EXPECT_FALSE(page.selection().isSelectionMode);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OrdersPageTest, ::testing::Values(ListBackend::legacy, ListBackend::core), listBackendName);
