@@ -166,22 +166,33 @@ void BM_BareOrderRead(benchmark::State& state, bool isCore) {
     for (auto _ : state) benchmark::DoNotOptimize(orders->findById(QStringLiteral("ord-%1").arg(kOrders - 2)));
 }
 
-// 2 000 cards loaded, scrolled through a third of a screen at a time; the longest frame counts.
+// The chip counts, read after every new list.
+void BM_BareCounts(benchmark::State& state, bool isCore) {
+    const auto orders = shop(isCore).container->read(orderRepositoryProvider);
+    for (auto _ : state) benchmark::DoNotOptimize(orders->getStatusCounts(OrderStatusCountQuery{}));
+}
+
+// 2 000 cards loaded page by page, then scrolled through a third of a screen at a time, further
+// pages loading as the end nears; the longest frame counts.
 void BM_Scroll(benchmark::State& state, bool isCore) {
     ProviderContainer& container = *shop(isCore).container;
-    container.invalidate(ordersControllerProvider.notifier);
-    const auto page = shownPage(container);
-    OrderListFilter filter;
-    filter.pageSize = kScrolled;
-    const auto controller = container.read(ordersControllerProvider.notifier);
-    controller->setOrdersData(container.read(orderRepositoryProvider)->findFiltered(filter));
-    QApplication::processEvents();
-    QScrollBar* bar = page->list()->verticalScrollBar();
     double longest = 0.0;
     for (auto _ : state) {
+        state.PauseTiming();
+        container.invalidate(ordersControllerProvider.notifier);
+        const auto page = shownPage(container);
+        const auto controller = container.read(ordersControllerProvider.notifier);
+        while (controller->loadedCount() < kScrolled) {
+            auto task = controller->loadNextPage();
+            while (!task.isReady()) QApplication::processEvents();
+        }
+        QApplication::processEvents();
+        QScrollBar* bar = page->list()->verticalScrollBar();
         bar->setValue(0);
         QApplication::processEvents();
-        while (bar->value() < bar->maximum()) {
+        const int steps = bar->maximum() / 240 + 1;
+        state.ResumeTiming();
+        for (int step = 0; step < steps; ++step) {
             const auto start = std::chrono::steady_clock::now();
             bar->setValue(bar->value() + 240);
             QApplication::processEvents();
@@ -200,6 +211,7 @@ void registerAll() {
         benchmark::RegisterBenchmark(("first_build/paint/" + db).c_str(), BM_Paint, isCore)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("rebuild/page/" + db).c_str(), BM_Rebuild, isCore)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("rebuild/bare/" + db).c_str(), BM_BareOrderRead, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("counts/bare/" + db).c_str(), BM_BareCounts, isCore)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("scroll_2000/page/" + db).c_str(), BM_Scroll, isCore)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);

@@ -287,9 +287,14 @@ void OrdersPage::bindController() {
     stateSubscription_ = controller_->addListener(
         [this](const OrderListState& state) {
             render();
+            if (!state.latest()) return;
+            // A further page changes no count, and the counting reads every order.
+            const bool isFurtherPage = shownList_ && state.latest()->size() > shownList_->size() &&
+                                       std::equal(shownList_->begin(), shownList_->end(), state.latest()->begin());
+            shownList_ = state.latest();
             // After the stretch that published it: a status shown before it is stored is counted
             // once it is stored, and a burst of states reads the counts once.
-            if (state.latest()) countsTimer_.start();
+            if (!isFurtherPage) countsTimer_.start();
         },
         false);
     // A rebuilt list is a new controller: read the provider again once the invalidation is over.

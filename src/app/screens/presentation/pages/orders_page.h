@@ -119,6 +119,8 @@ private:
     ListenerSubscription loadingMoreSubscription_;
     QTimer searchTimer_;
     QTimer countsTimer_;
+    // The list the counts were last read for, or grew from by further pages.
+    std::optional<OrderList> shownList_;
     QString statusFilter_;
     orders_page::Selection selection_;
     OrderStatusCounts counts_ = orders_page::zeroCounts();
