@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "domain/utils/payment_method_labels.h"
+#include "presentation/pages/orders/orders_list_view.h"
 #include "presentation/pages/orders_page_model.h"
 
 namespace korvala::testing {
@@ -261,6 +262,35 @@ TEST(OrdersPageModel, StatusAndLayoutRules) {
     EXPECT_EQ(tileHeight(0.8), 128);
     EXPECT_EQ(tileHeight(1.2), 154);
     EXPECT_EQ(tileHeight(2.0), 173);
+}
+
+TEST(OrdersPageModel, AFurtherPageAddsTheRowsAFullBuildWouldHave) {
+    const ManualClock clock = pinnedClock();
+    const std::vector<OrderEntity> orders{
+        dayOrder(QStringLiteral("a"), Timestamp::fromLocal(2025, 3, 5, 12, 0, 0)),
+        dayOrder(QStringLiteral("b"), Timestamp::fromLocal(2025, 3, 4, 15, 0, 0)),
+        // The further page: one more on the last day shown, then an older day.
+        dayOrder(QStringLiteral("c"), Timestamp::fromLocal(2025, 3, 4, 9, 0, 0), QStringLiteral("cancelled")),
+        dayOrder(QStringLiteral("d"), Timestamp::fromLocal(2025, 3, 1, 9, 0, 0)),
+    };
+    OrderRowsModel grown;
+    grown.setContent(groupOrdersByDay({orders.begin(), orders.begin() + 2}, clock), std::map<QString, QString>{}, {}, false);
+    int inserted = 0;
+    QObject::connect(&grown, &QAbstractItemModel::rowsInserted,
+                     [&inserted](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+    ASSERT_TRUE(grown.appendOrders(orders.begin() + 2, orders.end(), clock, false));
+    OrderRowsModel whole;
+    whole.setContent(groupOrdersByDay(orders, clock), std::map<QString, QString>{}, {}, false);
+    EXPECT_EQ(inserted, 3);
+    ASSERT_EQ(grown.rowCount(), whole.rowCount());
+    for (int row = 0; row < whole.rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(grown.data(grown.index(row), Qt::DisplayRole), whole.data(whole.index(row), Qt::DisplayRole));
+        EXPECT_EQ(grown.orderAt(row) ? grown.orderAt(row)->id : QString(), whole.orderAt(row) ? whole.orderAt(row)->id : QString());
+    }
+    EXPECT_EQ(grown.groups()[1].total, whole.groups()[1].total);
+    // An order newer than the last day shown cannot be appended.
+    EXPECT_FALSE(grown.appendOrders(orders.begin(), orders.begin() + 1, clock, false));
 }
 
 TEST(PaymentMethodLabels, KeysToLabels) {

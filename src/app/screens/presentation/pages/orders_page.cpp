@@ -311,6 +311,7 @@ void OrdersPage::render() {
     add_->setVisible(creates);
     emptyCreate_->setVisible(creates);
     const bool isLoadingMore = container_.read(ordersLoadingMoreProvider.notifier)->state();
+    if (!latest || latest->empty()) renderedList_.reset();
     if (!latest) {
         rows_->setContent({}, std::nullopt, selection_, false);
         area_->setCurrentWidget(state.hasError() ? static_cast<QWidget*>(error_) : loading_);
@@ -323,6 +324,19 @@ void OrdersPage::render() {
         area_->setCurrentWidget(emptyScroll_);
         return;
     }
+    // A further page of what is drawn: only its cards are added.
+    const bool isFurtherPage = renderedList_ && latest->size() > renderedList_->size() &&
+                               std::equal(renderedList_->begin(), renderedList_->end(), latest->begin());
+    const auto tail = latest->begin() + std::ptrdiff_t(renderedList_ ? renderedList_->size() : 0);
+    const bool tailNeedsNames = std::any_of(tail, latest->end(), [](const OrderEntity& order) {
+        return !order.customerId.isEmpty() && order.customerName.value_or(QString()).trimmed().isEmpty();
+    });
+    if (isFurtherPage && !tailNeedsNames && rows_->appendOrders(tail, latest->end(), clock_, isLoadingMore)) {
+        renderedList_ = latest;
+        area_->setCurrentWidget(list_);
+        return;
+    }
+    renderedList_ = latest;
     // The names of every customer are read only when a shown order carries none of its own.
     const bool needsNames = std::any_of(latest->begin(), latest->end(), [](const OrderEntity& order) {
         return !order.customerId.isEmpty() && order.customerName.value_or(QString()).trimmed().isEmpty();

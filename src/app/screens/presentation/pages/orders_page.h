@@ -121,6 +121,8 @@ private:
     QTimer countsTimer_;
     // The list the counts were last read for, or grew from by further pages.
     std::optional<OrderList> shownList_;
+    // The list the rows were last drawn from.
+    std::optional<OrderList> renderedList_;
     QString statusFilter_;
     orders_page::Selection selection_;
     OrderStatusCounts counts_ = orders_page::zeroCounts();

@@ -1,6 +1,7 @@
 #include "presentation/pages/orders/orders_list_view.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "config/number_formatting.h"
 #include "config/theme/pos_color_palette.h"
@@ -92,6 +93,56 @@ void OrderRowsModel::setContent(std::vector<orders_page::OrderDayGroup> groups, 
         emit dataChanged(index(changed[i]), index(changed[j]));
         i = j + 1;
     }
+}
+
+bool OrderRowsModel::appendOrders(std::vector<OrderEntity>::const_iterator begin, std::vector<OrderEntity>::const_iterator end,
+                                  const Clock& clock, bool isLoadingMore) {
+    if (groups_.empty() || rows_.empty()) return false;
+    for (auto order = begin; order != end; ++order) {
+        if (orders_page::localMidnight(order->orderDate).microseconds() > groups_.back().date.microseconds()) return false;
+    }
+    const int lastHeader = [this] {
+        for (int row = int(rows_.size()) - 1; row >= 0; --row) {
+            if (rows_[std::size_t(row)].kind == Kind::header) return row;
+        }
+        return -1;
+    }();
+    const orders_page::OrderDayGroup lastBefore = groups_.back();
+    std::vector<orders_page::OrderDayGroup> added = orders_page::groupOrdersByDay(std::vector<OrderEntity>(begin, end), clock);
+    std::vector<Row> newRows;
+    for (orders_page::OrderDayGroup& group : added) {
+        if (group.date == groups_.back().date) {
+            orders_page::OrderDayGroup& last = groups_.back();
+            const int g = int(groups_.size()) - 1;
+            for (std::size_t k = 0; k < group.orders.size(); ++k) newRows.push_back({Kind::card, g, last.count() + int(k)});
+            continue;
+        }
+        const int g = int(groups_.size()) + int(std::count_if(newRows.begin(), newRows.end(),
+                                                                 [](const Row& r) { return r.kind == Kind::header; }));
+        newRows.push_back({Kind::header, g, -1});
+        for (int o = 0; o < group.count(); ++o) newRows.push_back({Kind::card, g, o});
+    }
+    if (newRows.empty()) return true;
+    const int first = int(rows_.size()) - 1;
+    beginInsertRows({}, first, first + int(newRows.size()) - 1);
+    for (orders_page::OrderDayGroup& group : added) {
+        if (group.date == groups_.back().date) {
+            orders_page::OrderDayGroup& last = groups_.back();
+            for (OrderEntity& order : group.orders) last.orders.push_back(std::move(order));
+            last.total = last.total + group.total;
+        } else {
+            groups_.push_back(std::move(group));
+        }
+    }
+    rows_.insert(rows_.end() - 1, newRows.begin(), newRows.end());
+    const bool isFooterChanged = isLoadingMore != isLoadingMore_;
+    isLoadingMore_ = isLoadingMore;
+    endInsertRows();
+    if (lastHeader >= 0 && groups_[std::size_t(rows_[std::size_t(lastHeader)].group)].count() != lastBefore.count()) {
+        emit dataChanged(index(lastHeader), index(lastHeader));
+    }
+    if (isFooterChanged) emit dataChanged(index(int(rows_.size()) - 1), index(int(rows_.size()) - 1));
+    return true;
 }
 
 int OrderRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }

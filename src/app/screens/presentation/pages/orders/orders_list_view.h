@@ -29,6 +29,11 @@ public:
     // other list resets the model.
     void setContent(std::vector<orders_page::OrderDayGroup> groups, std::optional<std::map<QString, QString>> names,
                     const orders_page::Selection& selection, bool isLoadingMore);
+    // A further page of orders, older than those shown: its cards go after the last ones,
+    // into the last day or new days. False (nothing changed) when an order is newer than the
+    // last day shown; the caller then sets the whole content.
+    bool appendOrders(std::vector<OrderEntity>::const_iterator begin, std::vector<OrderEntity>::const_iterator end,
+                      const Clock& clock, bool isLoadingMore);
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
