@@ -166,6 +166,17 @@ void BM_BareOrderRead(benchmark::State& state, bool isCore) {
     for (auto _ : state) benchmark::DoNotOptimize(orders->findById(QStringLiteral("ord-%1").arg(kOrders - 2)));
 }
 
+// The further page the scrolling brings at 2 000 cards.
+void BM_BarePageAt2000(benchmark::State& state, bool isCore) {
+    const auto orders = shop(isCore).container->read(orderRepositoryProvider);
+    for (auto _ : state) {
+        OrderListFilter filter;
+        filter.pageSize = OrdersController::kPageSize;
+        filter.offset = kScrolled;
+        benchmark::DoNotOptimize(orders->findFiltered(filter));
+    }
+}
+
 // The chip counts, read after every new list.
 void BM_BareCounts(benchmark::State& state, bool isCore) {
     const auto orders = shop(isCore).container->read(orderRepositoryProvider);
@@ -177,6 +188,8 @@ void BM_BareCounts(benchmark::State& state, bool isCore) {
 void BM_Scroll(benchmark::State& state, bool isCore) {
     ProviderContainer& container = *shop(isCore).container;
     double longest = 0.0;
+    double longestPlain = 0.0;
+    double longestLoading = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         container.invalidate(ordersControllerProvider.notifier);
@@ -186,21 +199,36 @@ void BM_Scroll(benchmark::State& state, bool isCore) {
             auto task = controller->loadNextPage();
             while (!task.isReady()) QApplication::processEvents();
         }
-        QApplication::processEvents();
         QScrollBar* bar = page->list()->verticalScrollBar();
+        // The list lays itself out a batch at a time: wait until its length holds still.
+        for (int still = 0, last = -1; still < 5; ++still) {
+            QApplication::processEvents();
+            if (bar->maximum() != last) still = 0;
+            last = bar->maximum();
+        }
         bar->setValue(0);
         QApplication::processEvents();
         const int steps = bar->maximum() / 240 + 1;
+        state.counters["frames"] = steps;
         state.ResumeTiming();
         for (int step = 0; step < steps; ++step) {
+            const int rowsBefore = page->rows()->rowCount();
             const auto start = std::chrono::steady_clock::now();
             bar->setValue(bar->value() + 240);
             QApplication::processEvents();
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             longest = std::max(longest, ms);
+            // Apart: the frames that brought a further page, and the plain scrolling ones.
+            if (page->rows()->rowCount() != rowsBefore) {
+                longestLoading = std::max(longestLoading, ms);
+            } else {
+                longestPlain = std::max(longestPlain, ms);
+            }
         }
     }
     state.counters["longest_frame_ms"] = longest;
+    state.counters["longest_plain_ms"] = longestPlain;
+    state.counters["longest_loading_ms"] = longestLoading;
 }
 
 void registerAll() {
@@ -212,6 +240,7 @@ void registerAll() {
         benchmark::RegisterBenchmark(("rebuild/page/" + db).c_str(), BM_Rebuild, isCore)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("rebuild/bare/" + db).c_str(), BM_BareOrderRead, isCore)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("counts/bare/" + db).c_str(), BM_BareCounts, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("page_at_2000/bare/" + db).c_str(), BM_BarePageAt2000, isCore)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("scroll_2000/page/" + db).c_str(), BM_Scroll, isCore)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
