@@ -328,6 +328,19 @@ TEST_P(OrdersPageTest, AFurtherPageAddsRowsAndKeepsTheCurrentCard) {
     EXPECT_EQ(page.list()->currentIndex().row(), row);
     EXPECT_EQ(page.rows()->orderAt(row)->id, QStringLiteral("o-0010"));
     EXPECT_EQ(page.rows()->groupAt(row)->count(), 30);
+
+    // The further-page flag alone redraws the spinner row under the last card, nothing else.
+    std::set<int> changed;
+    const QMetaObject::Connection watching = QObject::connect(
+        page.rows(), &QAbstractItemModel::dataChanged, [&changed](const QModelIndex& top, const QModelIndex& bottom) {
+            for (int r = top.row(); r <= bottom.row(); ++r) changed.insert(r);
+        });
+    container().read(ordersLoadingMoreProvider.notifier)->setState(true);
+    settle();
+    QObject::disconnect(watching);
+    EXPECT_EQ(changed, std::set<int>{page.rows()->rowCount() - 1});
+    EXPECT_TRUE(page.rows()->isLoadingMore());
+    container().read(ordersLoadingMoreProvider.notifier)->setState(false);
 }
 
 TEST_P(OrdersPageTest, NearingTheEndLoadsTheNextPageAndADownwardDragRefreshes) {

@@ -324,6 +324,13 @@ void OrdersPage::render() {
         area_->setCurrentWidget(emptyScroll_);
         return;
     }
+    // The same list and selection as drawn (the further-page flag moved): only the footer.
+    if (renderedList_ && *renderedList_ == *latest && renderedSelection_ == selection_) {
+        rows_->setLoadingMore(isLoadingMore);
+        area_->setCurrentWidget(list_);
+        return;
+    }
+    renderedSelection_ = selection_;
     // A further page of what is drawn: only its cards are added.
     const bool isFurtherPage = renderedList_ && latest->size() > renderedList_->size() &&
                                std::equal(renderedList_->begin(), renderedList_->end(), latest->begin());

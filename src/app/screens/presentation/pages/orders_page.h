@@ -123,6 +123,7 @@ private:
     std::optional<OrderList> shownList_;
     // The list the rows were last drawn from.
     std::optional<OrderList> renderedList_;
+    orders_page::Selection renderedSelection_;
     QString statusFilter_;
     orders_page::Selection selection_;
     OrderStatusCounts counts_ = orders_page::zeroCounts();

@@ -145,6 +145,12 @@ bool OrderRowsModel::appendOrders(std::vector<OrderEntity>::const_iterator begin
     return true;
 }
 
+void OrderRowsModel::setLoadingMore(bool isLoadingMore) {
+    if (isLoadingMore == isLoadingMore_) return;
+    isLoadingMore_ = isLoadingMore;
+    if (!rows_.empty()) emit dataChanged(index(int(rows_.size()) - 1), index(int(rows_.size()) - 1));
+}
+
 int OrderRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
 OrderRowsModel::Row OrderRowsModel::rowAt(int row) const {

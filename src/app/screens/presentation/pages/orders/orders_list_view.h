@@ -34,6 +34,8 @@ public:
     // last day shown; the caller then sets the whole content.
     bool appendOrders(std::vector<OrderEntity>::const_iterator begin, std::vector<OrderEntity>::const_iterator end,
                       const Clock& clock, bool isLoadingMore);
+    // The footer's spinner.
+    void setLoadingMore(bool isLoadingMore);
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
