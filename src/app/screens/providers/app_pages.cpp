@@ -10,6 +10,7 @@
 #include "presentation/pages/forgot_password_page.h"
 #include "presentation/pages/login_form_page.h"
 #include "presentation/pages/login_page.h"
+#include "presentation/pages/orders_page.h"
 #include "presentation/pages/product_form_page.h"
 #include "presentation/pages/onboarding/bootstrap_loading_view.h"
 #include "presentation/pages/onboarding/onboarding_splash_screen.h"
@@ -82,6 +83,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerCustomerFormPages(router, container);
     registerCustomersPage(router, container);
     registerEndOfDayCashHost(router, container);
+    registerOrdersPage(router, container);
 }
 
 }  // namespace korvala

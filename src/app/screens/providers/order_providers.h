@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -10,6 +12,8 @@
 #include "presentation/controllers/list_controller_support.h"
 #include "presentation/controllers/order_details_actions.h"
 #include "presentation/controllers/orders_controller.h"
+
+class QWidget;
 
 namespace korvala {
 
@@ -32,6 +36,8 @@ KORVALA_HOLDER(std::optional<QString>, ordersSearchQueryProvider, std::nullopt)
 KORVALA_HOLDER(std::optional<Timestamp>, ordersDateFromFilterProvider, std::nullopt)
 KORVALA_HOLDER(std::optional<Timestamp>, ordersDateToFilterProvider, std::nullopt)
 KORVALA_HOLDER(bool, ordersOverdueOnlyFilterProvider, false)
+// Where the orders list was scrolled to, so a page built again opens at the same place.
+KORVALA_HOLDER(int, ordersScrollOffsetProvider, 0)
 
 #undef KORVALA_HOLDER
 
@@ -43,6 +49,21 @@ inline const StateNotifierProvider<OrdersController> ordersControllerProvider{
 // The order screens' print and payment steps; each reads its collaborators at its use.
 inline const Provider<OrderDetailsActions> orderDetailsActionsProvider{QStringLiteral("orderDetailsActionsProvider"),
                                                                        order_provider_detail::detailsActions};
+
+// Opens one order's details over `context`; ends when they are closed.
+struct OrderDetailsOpener {
+    std::function<QCoro::Task<>(QWidget* context, QString orderId)> open;
+};
+// Opens the order wizard for a new order over `context`; ends when it is closed.
+struct OrderCreationOpener {
+    std::function<QCoro::Task<>(QWidget* context)> open;
+};
+// Empty slots until the screens they open are built: the orders page then opens nothing from a
+// card and hides its add buttons.
+inline const Provider<OrderDetailsOpener> orderDetailsOpenerProvider{
+    QStringLiteral("orderDetailsOpenerProvider"), [](Ref&) { return std::shared_ptr<OrderDetailsOpener>(); }};
+inline const Provider<OrderCreationOpener> orderCreationOpenerProvider{
+    QStringLiteral("orderCreationOpenerProvider"), [](Ref&) { return std::shared_ptr<OrderCreationOpener>(); }};
 
 // What an order write makes stale, in this order: the orders' details and payment figures,
 // the customer list, each customer's record, ledger and balance, the balance summary, the

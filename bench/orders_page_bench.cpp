@@ -1,0 +1,280 @@
+// The orders tab on 20 000 orders of three lines, legacy and core, offscreen at 1280×720: the
+// first build (first page laid out and painted) beside the bare first-page read and the paint
+// of the same picture; the rebuild after one order's status change beside the bare read of that
+// order; scrolling 2 000 cards, reporting the longest frame. Prints the ratios and the goals.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QListView>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+
+#include "bench_catalogue.h"
+#include "bench_median_reporter.h"
+#include "bench_routed_shop.h"
+#include "config/theme/app_style_sheet.h"
+#include "config/theme/pos_color_palette.h"
+#include "domain/repositories/i_customer_repository.h"
+#include "domain/repositories/i_order_repository.h"
+#include "domain/repositories/i_product_repository.h"
+#include "presentation/pages/orders/orders_list_view.h"
+#include "presentation/pages/orders_page.h"
+#include "providers/order_providers.h"
+#include "providers/repository_providers.h"
+
+namespace korvala {
+namespace {
+
+const int kOrders = bench::sizedForRun(20'000);
+const int kScrolled = bench::sizedForRun(2'000);
+constexpr int kCustomers = 1'000;
+constexpr int kProducts = 200;
+const char* const kStatuses[] = {"created", "preparing", "ready", "shipped", "delivered", "cancelled"};
+
+struct Shop : bench::RoutedShop {
+    explicit Shop(bool isCore) : RoutedShop(isCore, false) { seed(); }
+
+    void seed() {
+        const auto products = container->read(productRepositoryProvider);
+        const auto customers = container->read(customerRepositoryProvider);
+        const auto orders = container->read(orderRepositoryProvider);
+        std::mt19937 random(23);
+        inOneTransaction([&] {
+            bench::createProducts(*products, kProducts, random);
+            for (int i = 0; i < kCustomers; ++i) {
+                CustomerEntity customer;
+                customer.id = QStringLiteral("cust-%1").arg(i);
+                customer.name = bench::wordFrom(random, 2) + u' ' + bench::wordFrom(random, 3);
+                customer.phone = QStringLiteral("+90532%1").arg(i, 7, 10, QChar(u'0'));
+                customers->create(customer);
+            }
+            // Twelve orders a day, so groups hold several cards.
+            const Timestamp start = Timestamp::fromLocal(2024, 1, 1, 8, 0, 0);
+            for (int i = 0; i < kOrders; ++i) {
+                OrderEntity order;
+                order.id = QStringLiteral("ord-%1").arg(i);
+                order.orderNumber = QStringLiteral("SP-%1").arg(i + 1, 6, 10, QChar(u'0'));
+                order.customerId = QStringLiteral("cust-%1").arg(i % kCustomers);
+                order.status = QString::fromLatin1(kStatuses[i % 6]);
+                order.orderDate = start.plusMilliseconds(7'200'000LL * i);
+                for (int line = 0; line < 3; ++line) {
+                    order.items.push_back(Json{{"product_id", bench::barcodeOf((i + line) % kProducts).toStdString()},
+                                               {"product_name", "Ürün"},
+                                               {"quantity", 1 + line},
+                                               {"unit_price", 12.5},
+                                               {"total_price", 12.5 * (1 + line)}});
+                }
+                orders->create(order);
+            }
+        });
+    }
+};
+
+std::map<bool, std::unique_ptr<Shop>>& shops() {
+    static std::map<bool, std::unique_ptr<Shop>> all;
+    return all;
+}
+
+Shop& shop(bool isCore) {
+    auto& slot = shops()[isCore];
+    if (!slot) slot = std::make_unique<Shop>(isCore);
+    return *slot;
+}
+
+// Until the list shows cards; a page that never does is a broken bench.
+void settleShown(OrdersPage& page) {
+    for (int round = 0; round < 10'000; ++round) {
+        QApplication::processEvents();
+        if (page.body()->currentWidget() == page.list() && page.rows()->rowCount() > 0) return;
+    }
+    std::abort();
+}
+
+std::unique_ptr<OrdersPage> shownPage(ProviderContainer& container) {
+    auto page = std::make_unique<OrdersPage>(container);
+    page->resize(1280, 720);
+    page->show();
+    settleShown(*page);
+    return page;
+}
+
+void BM_FirstBuild(benchmark::State& state, bool isCore) {
+    ProviderContainer& container = *shop(isCore).container;
+    for (auto _ : state) {
+        container.invalidate(ordersControllerProvider.notifier);
+        OrdersPage page(container);
+        page.resize(1280, 720);
+        page.show();
+        settleShown(page);
+        benchmark::DoNotOptimize(page.grab());
+    }
+}
+
+void BM_BareFirstPage(benchmark::State& state, bool isCore) {
+    const auto orders = shop(isCore).container->read(orderRepositoryProvider);
+    for (auto _ : state) {
+        OrderListFilter filter;
+        filter.pageSize = OrdersController::kPageSize;
+        benchmark::DoNotOptimize(orders->findFiltered(filter));
+    }
+}
+
+// The same first picture painted again, with nothing to read.
+void BM_Paint(benchmark::State& state, bool isCore) {
+    const auto page = shownPage(*shop(isCore).container);
+    for (auto _ : state) benchmark::DoNotOptimize(page->grab());
+}
+
+// One order's new status reaching the shown list, as the controller shows it before storing:
+// the list read again into groups, the counts, and the one card drawn again.
+void BM_Rebuild(benchmark::State& state, bool isCore) {
+    ProviderContainer& container = *shop(isCore).container;
+    container.invalidate(ordersControllerProvider.notifier);
+    const auto page = shownPage(container);
+    const auto controller = container.read(ordersControllerProvider.notifier);
+    std::vector<OrderEntity> orders = controller->requiredOrders().items();
+    int changedRows = 0;
+    const QMetaObject::Connection watching =
+        QObject::connect(page->rows(), &QAbstractItemModel::dataChanged, [&changedRows](const QModelIndex& top, const QModelIndex& bottom) {
+            changedRows += bottom.row() - top.row() + 1;
+        });
+    int resets = 0;
+    const QMetaObject::Connection resetting =
+        QObject::connect(page->rows(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    bool flip = false;
+    for (auto _ : state) {
+        orders[1].status = flip ? QStringLiteral("ready") : QStringLiteral("preparing");
+        flip = !flip;
+        controller->setOrdersData(orders);
+        QApplication::processEvents();
+    }
+    QObject::disconnect(watching);
+    QObject::disconnect(resetting);
+    // Only the changed card (and its day's header, whose total may move) is drawn again.
+    if (resets > 0 || changedRows > 2 * int(state.iterations())) std::abort();
+    state.counters["rows_per_change"] = double(changedRows) / double(std::max<std::int64_t>(1, state.iterations()));
+}
+
+void BM_BareOrderRead(benchmark::State& state, bool isCore) {
+    const auto orders = shop(isCore).container->read(orderRepositoryProvider);
+    for (auto _ : state) benchmark::DoNotOptimize(orders->findById(QStringLiteral("ord-%1").arg(kOrders - 2)));
+}
+
+// The further page the scrolling brings at 2 000 cards.
+void BM_BarePageAt2000(benchmark::State& state, bool isCore) {
+    const auto orders = shop(isCore).container->read(orderRepositoryProvider);
+    for (auto _ : state) {
+        OrderListFilter filter;
+        filter.pageSize = OrdersController::kPageSize;
+        filter.offset = kScrolled;
+        benchmark::DoNotOptimize(orders->findFiltered(filter));
+    }
+}
+
+// The chip counts, read after every new list.
+void BM_BareCounts(benchmark::State& state, bool isCore) {
+    const auto orders = shop(isCore).container->read(orderRepositoryProvider);
+    for (auto _ : state) benchmark::DoNotOptimize(orders->getStatusCounts(OrderStatusCountQuery{}));
+}
+
+// 2 000 cards loaded page by page, then scrolled through a third of a screen at a time, further
+// pages loading as the end nears; the longest frame counts.
+void BM_Scroll(benchmark::State& state, bool isCore) {
+    ProviderContainer& container = *shop(isCore).container;
+    double longest = 0.0;
+    double longestPlain = 0.0;
+    double longestLoading = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        container.invalidate(ordersControllerProvider.notifier);
+        const auto page = shownPage(container);
+        const auto controller = container.read(ordersControllerProvider.notifier);
+        while (controller->loadedCount() < kScrolled) {
+            auto task = controller->loadNextPage();
+            while (!task.isReady()) QApplication::processEvents();
+        }
+        QScrollBar* bar = page->list()->verticalScrollBar();
+        // The list lays itself out a batch at a time: wait until its length holds still.
+        for (int still = 0, last = -1; still < 5; ++still) {
+            QApplication::processEvents();
+            if (bar->maximum() != last) still = 0;
+            last = bar->maximum();
+        }
+        bar->setValue(0);
+        QApplication::processEvents();
+        const int steps = bar->maximum() / 240 + 1;
+        state.counters["frames"] = steps;
+        state.ResumeTiming();
+        for (int step = 0; step < steps; ++step) {
+            const int rowsBefore = page->rows()->rowCount();
+            const auto start = std::chrono::steady_clock::now();
+            bar->setValue(bar->value() + 240);
+            QApplication::processEvents();
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            longest = std::max(longest, ms);
+            // Apart: the frames that brought a further page, and the plain scrolling ones.
+            if (page->rows()->rowCount() != rowsBefore) {
+                longestLoading = std::max(longestLoading, ms);
+            } else {
+                longestPlain = std::max(longestPlain, ms);
+            }
+        }
+    }
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["longest_plain_ms"] = longestPlain;
+    state.counters["longest_loading_ms"] = longestLoading;
+}
+
+void registerAll() {
+    for (const bool isCore : {false, true}) {
+        const std::string db = isCore ? "core" : "legacy";
+        benchmark::RegisterBenchmark(("first_build/page/" + db).c_str(), BM_FirstBuild, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("first_build/bare/" + db).c_str(), BM_BareFirstPage, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("first_build/paint/" + db).c_str(), BM_Paint, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("rebuild/page/" + db).c_str(), BM_Rebuild, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("rebuild/bare/" + db).c_str(), BM_BareOrderRead, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("counts/bare/" + db).c_str(), BM_BareCounts, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("page_at_2000/bare/" + db).c_str(), BM_BarePageAt2000, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("scroll_2000/page/" + db).c_str(), BM_Scroll, isCore)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
+}
+
+void printRatios() {
+    std::printf("\n%-28s %10s %10s %10s %8s %s\n", "figure", "page ms", "bare ms", "paint ms", "ratio", "goal");
+    for (const auto& [name, time] : bench::medians()) {
+        const auto slash = name.find("/page/");
+        if (slash == std::string::npos || name.rfind("scroll", 0) == 0) continue;
+        const auto other = [&](const char* kind) {
+            std::string key = name;
+            key.replace(slash, 6, std::string("/") + kind + "/");
+            const auto found = bench::medians().find(key);
+            return found == bench::medians().end() ? 0.0 : found->second;
+        };
+        const double bare = other("bare");
+        const double paint = other("paint");
+        const bool isFirst = name.rfind("first_build", 0) == 0;
+        std::printf("%-28s %10.3f %10.3f %10.3f %8.2f %s\n", name.c_str(), time, bare, paint,
+                    time / std::max(1e-9, bare + paint), isFirst ? "<= 2x (bare + paint), <= 50 ms" : "<= 16 ms");
+    }
+    std::printf("scroll_2000: longest frame in the counters above; goal <= 32 ms\n");
+}
+
+}  // namespace
+}  // namespace korvala
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setPalette(korvala::AppStyleSheet::palette(korvala::PosColorPalette::light()));
+    korvala::registerAll();
+    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] { korvala::shops().clear(); });
+    return 0;
+}
