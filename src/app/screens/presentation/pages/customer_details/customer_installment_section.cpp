@@ -1,0 +1,606 @@
+#include "presentation/pages/customer_details/customer_installment_section.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "config/theme/pos_color_palette.h"
+#include "domain/services/whatsapp_sender.h"
+#include "platform/guarded_task_runner.h"
+#include "platform/state/provider_container.h"
+#include "presentation/controllers/controller_errors.h"
+#include "presentation/controllers/list_controller_support.h"
+#include "presentation/widgets/app_notification_host.h"
+#include "presentation/widgets/dialog_closed.h"
+#include "presentation/widgets/message_box_question.h"
+#include "presentation/widgets/rbac_guard.h"
+#include "providers/customer_money_providers.h"
+#include "providers/installment_providers.h"
+#include "providers/whatsapp_sender_provider.h"
+
+namespace korvala {
+
+namespace section = installment_section;
+
+namespace {
+
+void notify(const QString& text, std::optional<QColor> color) {
+    AppNotice notice;
+    notice.text = text;
+    notice.backgroundColor = std::move(color);
+    AppNotificationHost::show(std::move(notice));
+}
+
+QColor toneColor(const PosColorPalette& colors, section::Tone tone) {
+    switch (tone) {
+    case section::Tone::success: return colors.success.text;
+    case section::Tone::warning: return colors.warning.text;
+    case section::Tone::danger: return colors.danger.text;
+    case section::Tone::neutral: return colors.textSecondary;
+    }
+    return colors.textSecondary;
+}
+
+QCoro::Task<> runPayment(std::shared_ptr<InstallmentPaymentForm> form, std::shared_ptr<CashierQuestion> question,
+                         std::function<void(InstallmentPaymentForm::Outcome)> done) {
+    QCoro::Task<InstallmentPaymentForm::Outcome> confirming = form->confirm(std::move(question));
+    const InstallmentPaymentForm::Outcome outcome = co_await std::move(confirming);
+    done(outcome);
+}
+
+QLabel* fieldLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    return label;
+}
+
+}  // namespace
+
+InstallmentPaymentDialog::InstallmentPaymentDialog(QWidget* page, ProviderContainer& container, CustomerEntity customer,
+                                                   CustomerInstallmentEntity installment,
+                                                   InstallmentPaymentServices services)
+    : QDialog(page ? page->window() : nullptr),
+      container_(container),
+      page_(page),
+      form_(std::make_shared<InstallmentPaymentForm>(std::move(customer), std::move(installment), std::move(services))) {
+    setObjectName(QStringLiteral("installmentPaymentDialog"));
+    setWindowTitle(form_->title());
+    setModal(true);
+    setMinimumWidth(420);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(22, 18, 22, 16);
+    layout->setSpacing(8);
+    auto* title = new QLabel(form_->title(), this);
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    layout->addWidget(title);
+    for (const QString& line : form_->infoLines()) {
+        auto* info = new QLabel(line, this);
+        info->setWordWrap(true);
+        layout->addWidget(info);
+    }
+
+    layout->addWidget(fieldLabel(QStringLiteral("Tahsil Edilen Tutar (₺)"), this));
+    amount_ = new QLineEdit(form_->amountText(), this);
+    amount_->setObjectName(QStringLiteral("installmentAmount"));
+    amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(amount_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        form_->setAmountText(text);
+        amountError_->hide();
+        render();
+    });
+    layout->addWidget(amount_);
+    amountError_ = new QLabel(this);
+    amountError_->setObjectName(QStringLiteral("installmentAmountError"));
+    amountError_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(PosFixedColors::dangerRed.name()));
+    amountError_->hide();
+    layout->addWidget(amountError_);
+    roundingHint_ = new QLabel(this);
+    roundingHint_->setObjectName(QStringLiteral("installmentRoundingHint"));
+    roundingHint_->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    layout->addWidget(roundingHint_);
+
+    layout->addWidget(fieldLabel(QStringLiteral("Ödeme Yöntemi"), this));
+    method_ = new QComboBox(this);
+    method_->setObjectName(QStringLiteral("installmentMethod"));
+    for (const PaymentMethodChoice& choice : installmentPaymentMethods()) method_->addItem(choice.label, choice.value);
+    connect(method_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0) form_->setMethod(method_->itemData(index).toString());
+    });
+    layout->addWidget(method_);
+
+    layout->addWidget(fieldLabel(QStringLiteral("Not (Opsiyonel)"), this));
+    note_ = new QLineEdit(this);
+    note_->setObjectName(QStringLiteral("installmentNote"));
+    note_->setPlaceholderText(QStringLiteral("Örn. Elden nakit teslim alındı"));
+    connect(note_, &QLineEdit::textChanged, this, [this](const QString& text) { form_->setNote(text); });
+    layout->addWidget(note_);
+
+    receipt_ = new QCheckBox(QStringLiteral("Tahsilat Makbuzu Yazdır"), this);
+    receipt_->setObjectName(QStringLiteral("installmentReceipt"));
+    receipt_->setChecked(form_->printReceipt());
+    connect(receipt_, &QCheckBox::toggled, this, [this](bool isOn) { form_->setPrintReceipt(isOn); });
+    layout->addWidget(receipt_);
+    auto* receiptHint = new QLabel(QStringLiteral("58/80mm termal tahsilat fişi çıktısı"), this);
+    receiptHint->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    layout->addWidget(receiptHint);
+
+    auto* buttons = new QHBoxLayout;
+    cancel_ = new QPushButton(QStringLiteral("İptal"), this);
+    cancel_->setObjectName(QStringLiteral("cancelInstallmentPayment"));
+    cancel_->setAutoDefault(false);
+    cancel_->setMinimumHeight(42);
+    confirm_ = new QPushButton(QStringLiteral("Tahsil Et"), this);
+    confirm_->setObjectName(QStringLiteral("confirmInstallmentPayment"));
+    confirm_->setAutoDefault(false);
+    confirm_->setMinimumHeight(42);
+    confirm_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border-radius: "
+                                           "8px; padding: 8px 18px; } QPushButton:focus { border: 2px solid #064E3B; } "
+                                           "QPushButton:disabled { background: #9CA3AF; }")
+                                .arg(PosFixedColors::brandGreen.name()));
+    connect(cancel_, &QPushButton::clicked, this, &InstallmentPaymentDialog::reject);
+    connect(confirm_, &QPushButton::clicked, this, &InstallmentPaymentDialog::confirm);
+    buttons->addWidget(cancel_, 2);
+    buttons->addWidget(confirm_, 3);
+    layout->addLayout(buttons);
+
+    setTabOrder(amount_, method_);
+    setTabOrder(method_, note_);
+    setTabOrder(note_, receipt_);
+    setTabOrder(receipt_, cancel_);
+    setTabOrder(cancel_, confirm_);
+    render();
+    amount_->setFocus();
+    amount_->selectAll();
+}
+
+InstallmentPaymentDialog* InstallmentPaymentDialog::open(QWidget* page, ProviderContainer& container,
+                                                         const CustomerEntity& customer,
+                                                         const CustomerInstallmentEntity& installment) {
+    auto* dialog =
+        new InstallmentPaymentDialog(page, container, customer, installment, installmentPaymentServices(container));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->QDialog::open();
+    dialog->amount_->setFocus();
+    dialog->amount_->selectAll();
+    return dialog;
+}
+
+void InstallmentPaymentDialog::render() {
+    const bool isBusy = form_->isSubmitting();
+    const std::optional<QString> hint = form_->roundingHint();
+    roundingHint_->setText(hint.value_or(QString()));
+    roundingHint_->setVisible(hint.has_value());
+    for (QWidget* field : std::initializer_list<QWidget*>{amount_, method_, note_, receipt_, cancel_, confirm_}) {
+        field->setEnabled(!isBusy);
+    }
+    confirm_->setText(isBusy ? QStringLiteral("⏳") : QStringLiteral("Tahsil Et"));
+}
+
+void InstallmentPaymentDialog::confirm() {
+    if (form_->isSubmitting()) return;
+    const std::optional<QString> message = form_->validationMessage();
+    amountError_->setText(message.value_or(QString()));
+    amountError_->setVisible(message.has_value());
+    if (message) {
+        amount_->setFocus();
+        return;
+    }
+    const QPointer<InstallmentPaymentDialog> self(this);
+    // Bound to the container, not to this dialog: the payment ends even if its page closes.
+    GuardedTaskRunner::start(container_.read(containerAnchorProvider).get(),
+                             runPayment(form_, std::make_shared<MessageBoxQuestion>(this),
+                                        [self](InstallmentPaymentForm::Outcome outcome) {
+                                            if (self) self->finish(outcome);
+                                        }),
+                             QStringLiteral("[InstallmentPaymentDialog] pay"));
+    render();
+}
+
+void InstallmentPaymentDialog::finish(const InstallmentPaymentForm::Outcome& outcome) {
+    render();
+    const QPointer<QWidget> page = page_;
+    switch (outcome.result) {
+    case InstallmentPaymentForm::Result::recorded:
+        accept();
+        if (page && page->isVisible()) {
+            notify(outcome.notice, PosFixedColors::brandGreen);
+            if (outcome.receiptError) {
+                notify(InstallmentPaymentForm::receiptFailurePrefix + *outcome.receiptError, PosFixedColors::warningAmber);
+            }
+        }
+        return;
+    case InstallmentPaymentForm::Result::failed:
+        notify(outcome.notice, std::nullopt);
+        return;
+    case InstallmentPaymentForm::Result::declined:
+    case InstallmentPaymentForm::Result::invalid:
+        return;
+    }
+}
+
+void InstallmentPaymentDialog::reject() {
+    if (form_->isSubmitting()) return;
+    QDialog::reject();
+}
+
+void InstallmentPaymentDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        confirm();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+CustomerInstallmentSection::CustomerInstallmentSection(ProviderContainer& container, CustomerEntity customer,
+                                                       QWidget* parent)
+    : QWidget(parent), container_(container), customer_(std::move(customer)) {
+    setObjectName(QStringLiteral("customerInstallmentSection"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    heading_ = new QLabel(QStringLiteral("📅 ") + section::kHeading, this);
+    heading_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+    layout->addWidget(heading_);
+    cardsLayout_ = new QVBoxLayout;
+    cardsLayout_->setSpacing(10);
+    layout->addLayout(cardsLayout_);
+    // A write invalidates both lists; the section reads them again once that is over.
+    const auto later = [this](const auto&) { QTimer::singleShot(0, this, [this] { reload(); }); };
+    try {
+        plansSubscription_ = customerInstallmentPlansProvider.listen(container_, customer_.id, later);
+        installmentsSubscription_ = customerInstallmentsProvider.listen(container_, customer_.id, later);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[CustomerInstallmentSection] the lists could not be read:" << userMessageOf(error);
+    }
+    reload();
+}
+
+void CustomerInstallmentSection::reload() {
+    try {
+        plans_ = *container_.read(customerInstallmentPlansProvider.of(customer_.id));
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[CustomerInstallmentSection] plans:" << userMessageOf(error);
+        plans_.reset();
+    }
+    try {
+        installments_ = *container_.read(customerInstallmentsProvider.of(customer_.id));
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[CustomerInstallmentSection] instalments:" << userMessageOf(error);
+        installments_.clear();
+    }
+    rebuild();
+}
+
+void CustomerInstallmentSection::rebuild() {
+    payButtons_.clear();
+    reminderButtons_.clear();
+    printButtons_.clear();
+    cancelButtons_.clear();
+    while (QLayoutItem* item = cardsLayout_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    cards_ = plans_ ? section::cardsOf(*plans_, installments_) : std::vector<section::PlanCard>{};
+    setVisible(!cards_.empty());
+    for (const section::PlanCard& card : cards_) cardsLayout_->addWidget(cardWidget(card));
+}
+
+QWidget* CustomerInstallmentSection::cardWidget(const section::PlanCard& card) {
+    const PosColorPalette& colors = posColors(this);
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("planCard"));
+    const QColor edge = card.isCompleted ? colors.border : colors.warning.border;
+    frame->setStyleSheet(QStringLiteral("QFrame#planCard { border: 1px solid %1; border-radius: 10px; background: %2; }")
+                             .arg(edge.name(), colors.card.name()));
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(6);
+
+    auto* header = new QHBoxLayout;
+    auto* icon = new QLabel(card.isCompleted ? QStringLiteral("✔") : QStringLiteral("🧾"), frame);
+    icon->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;")
+                            .arg((card.isCompleted ? colors.success.text : colors.warning.text).name()));
+    auto* title = new QLabel(card.title, frame);
+    title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title->setToolTip(card.title);
+    auto* badge = new QLabel(card.badge, frame);
+    badge->setObjectName(QStringLiteral("planBadge"));
+    const QColor badgeColor = toneColor(colors, card.badgeTone);
+    badge->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 1px 8px;")
+                             .arg(badgeColor.name()));
+    auto* print = new QToolButton(frame);
+    print->setObjectName(QStringLiteral("printPlan"));
+    print->setText(QStringLiteral("🖨"));
+    print->setToolTip(QStringLiteral("Ödeme Planını Fişe Yazdır"));
+    print->setFocusPolicy(Qt::StrongFocus);
+    connect(print, &QToolButton::clicked, this, [this, card] { printPlan(card); });
+    printButtons_[card.plan.id] = print;
+    header->addWidget(icon);
+    header->addWidget(title, 1);
+    header->addWidget(badge);
+    header->addWidget(print);
+    if (card.canCancel) {
+        auto* menuButton = new QToolButton(frame);
+        menuButton->setObjectName(QStringLiteral("planMenu"));
+        menuButton->setText(QStringLiteral("⋮"));
+        menuButton->setFocusPolicy(Qt::StrongFocus);
+        menuButton->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(menuButton);
+        QAction* cancel = menu->addAction(QStringLiteral("Planı İptal Et"));
+        const CustomerInstallmentPlanEntity plan = card.plan;
+        connect(cancel, &QAction::triggered, this, [this, plan] { cancelPlan(plan); });
+        menuButton->setMenu(menu);
+        cancelButtons_[card.plan.id] = menuButton;
+        header->addWidget(menuButton);
+    }
+    layout->addLayout(header);
+
+    auto* figures = new QHBoxLayout;
+    figures->addWidget(new QLabel(card.totalText, frame));
+    if (card.downPaymentText) {
+        auto* down = new QLabel(*card.downPaymentText, frame);
+        down->setStyleSheet(QStringLiteral("color: %1;").arg(colors.success.text.name()));
+        figures->addWidget(down);
+    }
+    figures->addStretch(1);
+    auto* remaining = new QLabel(card.remainingText, frame);
+    remaining->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;")
+                                 .arg((card.remainingSum > MoneyCents::zero ? colors.danger.text : colors.success.text).name()));
+    figures->addWidget(remaining);
+    layout->addLayout(figures);
+
+    auto* bar = new QProgressBar(frame);
+    bar->setRange(0, 1000);
+    bar->setValue(int(card.progress * 1000));
+    bar->setTextVisible(false);
+    bar->setFixedHeight(6);
+    bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: %1; border-radius: 3px; } "
+                                      "QProgressBar::chunk { background: %2; border-radius: 3px; }")
+                           .arg(colors.divider.name(), (card.isCompleted ? colors.success.text : colors.warning.text).name()));
+    layout->addWidget(bar);
+
+    auto* divider = new QFrame(frame);
+    divider->setFrameShape(QFrame::HLine);
+    layout->addWidget(divider);
+    for (const section::Row& row : card.rows) layout->addWidget(rowWidget(row));
+    return frame;
+}
+
+QWidget* CustomerInstallmentSection::rowWidget(const section::Row& row) {
+    const PosColorPalette& colors = posColors(this);
+    auto* widget = new QWidget(this);
+    widget->setObjectName(QStringLiteral("installmentRow"));
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 2, 0, 2);
+    auto* number = new QLabel(QString::number(row.installment.installmentNo), widget);
+    number->setFixedSize(28, 28);
+    number->setAlignment(Qt::AlignCenter);
+    const QColor circle = toneColor(colors, row.status.circle);
+    number->setStyleSheet(QStringLiteral("border: 1px solid %1; color: %1; border-radius: 14px; font-weight: bold;")
+                              .arg(circle.name()));
+    layout->addWidget(number);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto* dueLine = new QHBoxLayout;
+    auto* due = new QLabel(row.dueText + QStringLiteral(" Vadeli"), widget);
+    if (row.isOverdue) {
+        due->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(colors.danger.text.name()));
+    }
+    auto* status = new QLabel(row.status.word, widget);
+    status->setObjectName(QStringLiteral("installmentStatus"));
+    status->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600;")
+                              .arg(toneColor(colors, row.status.tone).name()));
+    dueLine->addWidget(due);
+    dueLine->addWidget(status);
+    dueLine->addStretch(1);
+    texts->addLayout(dueLine);
+    if (row.paidLine) {
+        auto* paid = new QLabel(*row.paidLine, widget);
+        paid->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colors.textSecondary.name()));
+        texts->addWidget(paid);
+    }
+    layout->addLayout(texts, 1);
+
+    auto* amounts = new QVBoxLayout;
+    amounts->setSpacing(0);
+    auto* figure = new QLabel(row.figure, widget);
+    figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QColor figureColor = colors.textPrimary;
+    if (row.isStruckThrough) figureColor = colors.textMuted;
+    else if (row.isOverdue) figureColor = colors.danger.text;
+    else if (row.isPartial) figureColor = colors.warning.text;
+    figure->setStyleSheet(QStringLiteral("font-weight: bold; color: %1; %2")
+                              .arg(figureColor.name(), row.isStruckThrough ? QStringLiteral("text-decoration: line-through;")
+                                                                            : QString()));
+    amounts->addWidget(figure);
+    if (row.figureNote) {
+        auto* note = new QLabel(*row.figureNote, widget);
+        note->setAlignment(Qt::AlignRight);
+        note->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colors.textSecondary.name()));
+        amounts->addWidget(note);
+    }
+    layout->addLayout(amounts);
+
+    if (row.hasActions) {
+        const CustomerInstallmentEntity installment = row.installment;
+        if (!customer_.phone.trimmed().isEmpty()) {
+            auto* remindButton = new QToolButton(widget);
+            remindButton->setObjectName(QStringLiteral("remindInstallment"));
+            remindButton->setText(QStringLiteral("💬"));
+            remindButton->setFocusPolicy(Qt::StrongFocus);
+            const bool canSend = container_.read(whatsAppSenderProvider) != nullptr;
+            remindButton->setEnabled(canSend);
+            remindButton->setToolTip(canSend ? QStringLiteral("WhatsApp ile Hatırlat") : section::kUnavailable);
+            connect(remindButton, &QToolButton::clicked, this, [this, installment] { remind(installment); });
+            reminderButtons_[installment.id] = remindButton;
+            layout->addWidget(remindButton);
+        }
+        auto* collect = new QPushButton(QStringLiteral("Tahsil Et"), widget);
+        collect->setObjectName(QStringLiteral("collectInstallment"));
+        collect->setAutoDefault(false);
+        connect(collect, &QPushButton::clicked, this, [this, installment] { pay(installment); });
+        payButtons_[installment.id] = collect;
+        layout->addWidget(collect);
+    }
+    return widget;
+}
+
+QPushButton* CustomerInstallmentSection::payButton(const QString& installmentId) const {
+    const auto found = payButtons_.find(installmentId);
+    return found == payButtons_.end() ? nullptr : found->second;
+}
+
+QToolButton* CustomerInstallmentSection::reminderButton(const QString& installmentId) const {
+    const auto found = reminderButtons_.find(installmentId);
+    return found == reminderButtons_.end() ? nullptr : found->second;
+}
+
+QToolButton* CustomerInstallmentSection::printButton(const QString& planId) const {
+    const auto found = printButtons_.find(planId);
+    return found == printButtons_.end() ? nullptr : found->second;
+}
+
+QToolButton* CustomerInstallmentSection::cancelButton(const QString& planId) const {
+    const auto found = cancelButtons_.find(planId);
+    return found == cancelButtons_.end() ? nullptr : found->second;
+}
+
+void CustomerInstallmentSection::pay(const CustomerInstallmentEntity& installment) {
+    const QPointer<CustomerInstallmentSection> self(this);
+    requirePermissionAccess(
+        this, container_,
+        [self, installment](const QString&, const QString&) {
+            if (self) self->payment_ = InstallmentPaymentDialog::open(self, self->container_, self->customer_, installment);
+        },
+        Permission::paymentsRecord, collectLabel);
+}
+
+void CustomerInstallmentSection::remind(const CustomerInstallmentEntity& installment) {
+    GuardedTaskRunner::start(this, sendReminder(installment), QStringLiteral("[CustomerInstallmentSection] reminder"));
+}
+
+QCoro::Task<> CustomerInstallmentSection::sendReminder(CustomerInstallmentEntity installment) {
+    const QString phone = customer_.phone.trimmed();
+    if (phone.isEmpty()) {
+        notify(section::kNoPhone, std::nullopt);
+        co_return;
+    }
+    const std::shared_ptr<WhatsAppSender> sender = container_.read(whatsAppSenderProvider);
+    if (!sender) {
+        notify(section::kUnavailable, std::nullopt);
+        co_return;
+    }
+    const QString message = section::reminderText(customer_.name, installment);
+    co_await sender->sendWhatsApp(section::kReminderEventKey, message, phone);
+}
+
+void CustomerInstallmentSection::printPlan(const section::PlanCard& card) {
+    GuardedTaskRunner::start(this, queuePlan(card), QStringLiteral("[CustomerInstallmentSection] plan print"));
+}
+
+QCoro::Task<> CustomerInstallmentSection::queuePlan(section::PlanCard card) {
+    const QPointer<CustomerInstallmentSection> self(this);
+    bool isQueued = false;
+    try {
+        const std::optional<Settings> settings = installmentPaymentServices(container_).settings();
+        if (!settings) throw StateError(QStringLiteral("Ayarlar yüklenemedi."));
+        const std::shared_ptr<InstallmentsNotifier> notifier = container_.read(installmentsControllerProvider.notifier);
+        QCoro::Task<> queued = notifier->queueInstallmentPlanReceipt(customer_, card.installments, card.plan, *settings);
+        co_await std::move(queued);
+        isQueued = true;
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "Taksit planı yazdırma hatası: " + userMessageOf(error);
+    }
+    if (!self || !self->isVisible()) co_return;
+    if (isQueued) {
+        notify(section::kPrinted, PosFixedColors::brandGreen);
+    } else {
+        notify(section::kPrintFailed, std::nullopt);
+    }
+}
+
+void CustomerInstallmentSection::cancelPlan(const CustomerInstallmentPlanEntity& plan) {
+    const QPointer<CustomerInstallmentSection> self(this);
+    requirePermissionAccess(
+        this, container_,
+        [self, plan](const QString&, const QString&) {
+            if (!self) return;
+            GuardedTaskRunner::start(self, self->confirmAndCancel(plan), QStringLiteral("[CustomerInstallmentSection] cancel"));
+        },
+        Permission::paymentsRecord, cancelLabel);
+}
+
+QCoro::Task<> CustomerInstallmentSection::confirmAndCancel(CustomerInstallmentPlanEntity plan) {
+    auto* dialog = new QDialog(window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("cancelPlanConfirmation"));
+    dialog->setWindowTitle(QStringLiteral("Taksit Planını İptal Et"));
+    dialog->setModal(true);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(QStringLiteral("Taksit Planını İptal Et"), dialog);
+    heading->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold;"));
+    auto* body = new QLabel(section::cancelQuestion(plan), dialog);
+    body->setObjectName(QStringLiteral("cancelPlanText"));
+    body->setWordWrap(true);
+    body->setMinimumWidth(360);
+    layout->addWidget(heading);
+    layout->addWidget(body);
+    auto* buttons = new QHBoxLayout;
+    auto* no = new QPushButton(QStringLiteral("Vazgeç"), dialog);
+    no->setObjectName(QStringLiteral("cancelPlanNo"));
+    auto* yes = new QPushButton(QStringLiteral("Planı İptal Et"), dialog);
+    yes->setObjectName(QStringLiteral("cancelPlanYes"));
+    yes->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; padding: 8px 16px; "
+                                      "border-radius: 6px; }")
+                           .arg(PosFixedColors::dangerRed.name()));
+    connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
+    buttons->addStretch(1);
+    buttons->addWidget(no);
+    buttons->addWidget(yes);
+    layout->addLayout(buttons);
+    // "Vazgeç" is where the keyboard starts: Enter alone never cancels a plan.
+    no->setDefault(true);
+    no->setFocus();
+    const auto isAccepted = std::make_shared<bool>(false);
+    connect(dialog, &QDialog::finished, dialog, [isAccepted](int result) { *isAccepted = result == QDialog::Accepted; });
+    confirmation_ = dialog;
+    dialog->open();
+    DialogClosed closed{dialog};
+    co_await closed;
+    if (!*isAccepted) co_return;
+    const QPointer<CustomerInstallmentSection> self(this);
+    bool isCancelled = false;
+    try {
+        const std::shared_ptr<InstallmentsNotifier> notifier = container_.read(installmentsControllerProvider.notifier);
+        QCoro::Task<> cancelling = notifier->cancelPlan(customer_.id, plan.id);
+        co_await std::move(cancelling);
+        isCancelled = true;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[CustomerInstallmentSection] cancelling the plan failed:" << userMessageOf(error);
+    }
+    if (!self) co_return;
+    if (isCancelled) {
+        notify(section::kCancelled, PosFixedColors::brandGreen);
+    } else {
+        notify(section::kCancelFailed, PosFixedColors::dangerRed);
+    }
+}
+
+}  // namespace korvala
