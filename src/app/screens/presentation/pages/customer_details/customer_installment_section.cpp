@@ -170,6 +170,8 @@ InstallmentPaymentDialog* InstallmentPaymentDialog::open(QWidget* page, Provider
         new InstallmentPaymentDialog(page, container, customer, installment, installmentPaymentServices(container));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->QDialog::open();
+    // Opened from a row's button: the dialog takes the keyboard from it.
+    dialog->activateWindow();
     dialog->amount_->setFocus();
     dialog->amount_->selectAll();
     return dialog;

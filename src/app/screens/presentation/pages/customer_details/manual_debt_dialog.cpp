@@ -44,7 +44,7 @@ QToolButton* segment(const QString& text, const QString& name, QWidget* parent) 
     button->setObjectName(name);
     button->setText(text);
     button->setCheckable(true);
-    button->setAutoExclusive(true);
+    // Not exclusive: Tab reaches both segments, Space sets the mode.
     button->setFocusPolicy(Qt::StrongFocus);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setMinimumHeight(38);
@@ -290,6 +290,10 @@ void ManualDebtDialog::render() {
     roundingHint_->setVisible(hint.has_value());
     planFields_->setVisible(isPlan);
     methodRow_->setVisible(form_->showsMethod());
+    const int count = count_->findData(form_->count());
+    if (count >= 0 && count != count_->currentIndex()) count_->setCurrentIndex(count);
+    const int method = method_->findData(form_->method());
+    if (method >= 0 && method != method_->currentIndex()) method_->setCurrentIndex(method);
     dueDate_->setText(QStringLiteral("📅  ") + form_->dueDayText());
     const std::array<QString, 3> lines = form_->summaryLines();
     for (std::size_t line = 0; line < summary_.size(); ++line) summary_[line]->setText(lines[line]);
