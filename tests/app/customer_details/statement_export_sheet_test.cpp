@@ -15,6 +15,13 @@
 #include "platform/errors.h"
 #include "platform/shared_preferences.h"
 #include "presentation/controllers/statement_export_sheet.h"
+#include "presentation/widgets/app_notification_host.h"
+#include "presentation/widgets/export_bottom_sheet.h"
+#include "config/theme/pos_color_palette.h"
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QPointer>
 
 namespace korvala::testing {
 
@@ -340,6 +347,100 @@ TEST_F(StatementSheetTest, TheCloudsAnswersUnderOneEventId) {
     for (const HttpRequestRecord& request : cloud_.requestsTo("POST", kEvents)) {
         EXPECT_EQ(request.header("idempotency-key"), firstKey);
     }
+}
+
+// The sheet on a shown window, by keyboard alone.
+class ExportSheetWidget : public StatementSheetTest {
+protected:
+    void SetUp() override {
+        StatementSheetTest::SetUp();
+        drainNotices();
+        window_.resize(1280, 720);
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    }
+    void TearDown() override {
+        if (sheet_) delete sheet_.data();
+        StatementSheetTest::TearDown();
+    }
+    ExportBottomSheet* openSheet(bool withExporter = true, const QString& phone = QStringLiteral("+905551112233")) {
+        sheet_ = new ExportBottomSheet(&window_, debtor(phone), twoRows(), services(withExporter));
+        sheet_->place();
+        sheet_->QDialog::open();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet_));
+        sheet_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(sheet_));
+        return sheet_;
+    }
+    static QList<std::pair<QString, QColor>> drainNotices() {
+        QList<std::pair<QString, QColor>> shown;
+        AppNotificationHost& host = AppNotificationHost::instance();
+        host.mount();
+        while (host.state().current) {
+            shown.append({host.state().current->text, host.state().current->backgroundColor.value_or(QColor())});
+            host.dismiss();
+        }
+        host.unmount();
+        return shown;
+    }
+    QPushButton* option(StatementExportSheet::Action action) const { return sheet_->optionButton(action); }
+
+    QWidget window_;
+    QPointer<ExportBottomSheet> sheet_;
+};
+
+// Space on the summary option opens the question with "WhatsApp İlet" ready; Enter sends, the
+// sheet closes and the green notice follows.
+TEST_F(ExportSheetWidget, TheSummaryByKeyboard) {
+    openSheet();
+    option(StatementExportSheet::Action::whatsAppSummary)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return sheet_->confirmation() != nullptr; }));
+    QDialog* question = sheet_->confirmation();
+    EXPECT_FALSE(option(StatementExportSheet::Action::pdf)->isEnabled());
+    EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("summaryBalance"))->text(), QStringLiteral("Borç: TL1250.50"));
+    ASSERT_NE(question->focusWidget(), nullptr);
+    EXPECT_EQ(question->focusWidget()->objectName(), QStringLiteral("summaryYes"));
+    QTest::keyClick(question->focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !sheet_ || !sheet_->isVisible(); }));
+    EXPECT_EQ(cloud_.whatsappEvents().size(), 1);
+    const auto notices = drainNotices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0].first, StatementExportSheet::sentText);
+    EXPECT_EQ(notices[0].second, PosFixedColors::brandGreen);
+}
+
+// While the PDF is written every option is disabled and Esc does not close the sheet; once it
+// is shared the sheet closes.
+TEST_F(ExportSheetWidget, TheBusySheetHoldsUntilTheFileIsShared) {
+    openSheet();
+    exporter_->isHeld = true;
+    option(StatementExportSheet::Action::pdf)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(sheet_->sheet().isBusy());
+    for (const auto action : {StatementExportSheet::Action::whatsAppSummary, StatementExportSheet::Action::pdf,
+                              StatementExportSheet::Action::excel}) {
+        EXPECT_FALSE(option(action)->isEnabled());
+    }
+    QTest::keyClick(sheet_, Qt::Key_Escape);
+    EXPECT_TRUE(sheet_ && sheet_->isVisible());
+    exporter_->gate.start(0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !sheet_ || !sheet_->isVisible(); }));
+    EXPECT_EQ(exporter_->shared.size(), 1);
+    EXPECT_TRUE(drainNotices().isEmpty());
+}
+
+// With no writer wired and no phone, nothing can be taken; Esc closes the sheet.
+TEST_F(ExportSheetWidget, NothingToTakeAndEscCloses) {
+    openSheet(false, QString());
+    for (const auto action : {StatementExportSheet::Action::whatsAppSummary, StatementExportSheet::Action::pdf,
+                              StatementExportSheet::Action::excel}) {
+        EXPECT_FALSE(option(action)->isEnabled());
+    }
+    EXPECT_EQ(option(StatementExportSheet::Action::pdf)->toolTip(), StatementExportSheet::unavailable);
+    EXPECT_EQ(option(StatementExportSheet::Action::excel)->toolTip(), StatementExportSheet::unavailable);
+    QTest::keyClick(sheet_, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !sheet_ || !sheet_->isVisible(); }));
 }
 
 }  // namespace
