@@ -133,7 +133,7 @@ TEST_P(CustomerDialogs, APlanByKeyboard) {
     EXPECT_EQ(dialog->form().method(), QStringLiteral("bank_transfer"));
     press(focused(), Qt::Key_Tab);
     ASSERT_EQ(focused(), dialog->dueDateButton());
-    EXPECT_EQ(dialog->dueDateButton()->text(), QStringLiteral("📅  15 Nisan 2026"));
+    EXPECT_EQ(dialog->dueDateButton()->text(), QStringLiteral("15 Nisan 2026"));
     press(focused(), Qt::Key_Space);
     ASSERT_TRUE(dialog->calendar()->isVisible());
     EXPECT_EQ(dialog->calendar()->minimumDate(), QDate(2026, 2, 14));

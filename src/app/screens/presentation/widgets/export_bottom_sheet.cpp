@@ -34,9 +34,9 @@ struct TileLook {
 
 const std::array<TileLook, 3>& tileLooks() {
     static const std::array<TileLook, 3> looks{{
-        {Action::whatsAppSummary, QStringLiteral("💬"), kWhatsAppGreen, QStringLiteral("whatsAppSummaryOption")},
-        {Action::pdf, QStringLiteral("📄"), PosFixedColors::dangerRed, QStringLiteral("pdfOption")},
-        {Action::excel, QStringLiteral("📊"), PosFixedColors::brandGreen, QStringLiteral("excelOption")},
+        {Action::whatsAppSummary, QStringLiteral("WA"), kWhatsAppGreen, QStringLiteral("whatsAppSummaryOption")},
+        {Action::pdf, QStringLiteral("PDF"), PosFixedColors::dangerRed, QStringLiteral("pdfOption")},
+        {Action::excel, QStringLiteral("XLS"), PosFixedColors::brandGreen, QStringLiteral("excelOption")},
     }};
     return looks;
 }
@@ -79,7 +79,7 @@ ExportBottomSheet::ExportBottomSheet(QWidget* parent, CustomerEntity customer,
     layout->addWidget(handle, 0, Qt::AlignHCenter);
 
     auto* header = new QHBoxLayout;
-    auto* upload = new QLabel(QStringLiteral("⇪"), this);
+    auto* upload = new QLabel(QStringLiteral("↑"), this);
     upload->setFixedSize(40, 40);
     upload->setAlignment(Qt::AlignCenter);
     upload->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; font-size: 20px;")
@@ -122,7 +122,7 @@ ExportBottomSheet::ExportBottomSheet(QWidget* parent, CustomerEntity customer,
         tile.icon->setAlignment(Qt::AlignCenter);
         QColor tint = look.accent;
         tint.setAlpha(40);
-        tile.icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; font-size: 18px;")
+        tile.icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; font-size: 13px; font-weight: bold;")
                                      .arg(tint.name(QColor::HexArgb)));
         tile.spinner = new PosSpinner(look.accent, 22, tile.button);
         tile.spinner->hide();
@@ -260,7 +260,7 @@ QCoro::Task<bool> ExportBottomSheet::askSummary(StatementExportSheet::SummaryQue
     dialog->setWindowTitle(question.title);
     dialog->setModal(true);
     auto* layout = new QVBoxLayout(dialog);
-    auto* heading = new QLabel(QStringLiteral("💬  ") + question.title, dialog);
+    auto* heading = new QLabel(question.title, dialog);
     heading->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold; color: %1;").arg(kWhatsAppGreen.name()));
     auto* body = new QLabel(question.body, dialog);
     body->setWordWrap(true);
@@ -280,7 +280,7 @@ QCoro::Task<bool> ExportBottomSheet::askSummary(StatementExportSheet::SummaryQue
     auto* buttons = new QHBoxLayout;
     auto* no = new QPushButton(QStringLiteral("Vazgeç"), dialog);
     no->setObjectName(QStringLiteral("summaryNo"));
-    auto* yes = new QPushButton(QStringLiteral("➤ WhatsApp İlet"), dialog);
+    auto* yes = new QPushButton(QStringLiteral("WhatsApp İlet"), dialog);
     yes->setObjectName(QStringLiteral("summaryYes"));
     yes->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; padding: 8px 16px; "
                                       "border-radius: 6px; }")

@@ -185,7 +185,7 @@ void InstallmentPaymentDialog::render() {
     for (QWidget* field : std::initializer_list<QWidget*>{amount_, method_, note_, receipt_, cancel_, confirm_}) {
         field->setEnabled(!isBusy);
     }
-    confirm_->setText(isBusy ? QStringLiteral("⏳") : QStringLiteral("Tahsil Et"));
+    confirm_->setText(isBusy ? QStringLiteral("İşleniyor…") : QStringLiteral("Tahsil Et"));
 }
 
 void InstallmentPaymentDialog::confirm() {
@@ -251,7 +251,7 @@ CustomerInstallmentSection::CustomerInstallmentSection(ProviderContainer& contai
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    heading_ = new QLabel(QStringLiteral("📅 ") + section::kHeading, this);
+    heading_ = new QLabel(section::kHeading, this);
     heading_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
     layout->addWidget(heading_);
     cardsLayout_ = new QVBoxLayout;
@@ -313,7 +313,7 @@ QWidget* CustomerInstallmentSection::cardWidget(const section::PlanCard& card) {
     layout->setSpacing(6);
 
     auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(card.isCompleted ? QStringLiteral("✔") : QStringLiteral("🧾"), frame);
+    auto* icon = new QLabel(card.isCompleted ? QStringLiteral("✓") : QStringLiteral("₺"), frame);
     icon->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;")
                             .arg((card.isCompleted ? colors.success.text : colors.warning.text).name()));
     auto* title = new QLabel(card.title, frame);
@@ -327,7 +327,7 @@ QWidget* CustomerInstallmentSection::cardWidget(const section::PlanCard& card) {
                              .arg(badgeColor.name()));
     auto* print = new QToolButton(frame);
     print->setObjectName(QStringLiteral("printPlan"));
-    print->setText(QStringLiteral("🖨"));
+    print->setText(QStringLiteral("Yazdır"));
     print->setToolTip(QStringLiteral("Ödeme Planını Fişe Yazdır"));
     print->setFocusPolicy(Qt::StrongFocus);
     connect(print, &QToolButton::clicked, this, [this, card] { printPlan(card); });
@@ -408,6 +408,7 @@ QWidget* CustomerInstallmentSection::rowWidget(const section::Row& row) {
     status->setObjectName(QStringLiteral("installmentStatus"));
     status->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600;")
                               .arg(toneColor(colors, row.status.tone).name()));
+    dueLine->setSpacing(10);
     dueLine->addWidget(due);
     dueLine->addWidget(status);
     dueLine->addStretch(1);
@@ -444,7 +445,7 @@ QWidget* CustomerInstallmentSection::rowWidget(const section::Row& row) {
         if (!customer_.phone.trimmed().isEmpty()) {
             auto* remindButton = new QToolButton(widget);
             remindButton->setObjectName(QStringLiteral("remindInstallment"));
-            remindButton->setText(QStringLiteral("💬"));
+            remindButton->setText(QStringLiteral("WhatsApp"));
             remindButton->setFocusPolicy(Qt::StrongFocus);
             const bool canSend = container_.read(whatsAppSenderProvider) != nullptr;
             remindButton->setEnabled(canSend);

@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QGridLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,6 +52,10 @@ QToolButton* segment(const QString& text, const QString& name, QWidget* parent) 
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setMinimumHeight(38);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid rgba(128, 128, 128, 0.5); padding: 6px; } "
+                                         "QToolButton:checked { background: %1; color: white; font-weight: bold; } "
+                                         "QToolButton:focus { border: 2px solid #064E3B; }")
+                              .arg(PosFixedColors::brandGreen.name()));
     return button;
 }
 
@@ -76,9 +83,20 @@ ManualDebtDialog::ManualDebtDialog(QWidget* page, ProviderContainer& container, 
       form_(std::make_shared<ManualDebtForm>(std::move(customer), std::move(services))) {
     setObjectName(QStringLiteral("manualDebtDialog"));
     setModal(true);
-    setMinimumWidth(460);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(22, 18, 22, 16);
+    setMinimumWidth(520);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(22, 18, 22, 16);
+    outer->setSpacing(10);
+    // The fields scroll when the window is short; the buttons stay in view.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("manualDebtScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("manualDebtBody"));
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 6, 0);
     layout->setSpacing(8);
 
     title_ = new QLabel(this);
@@ -92,7 +110,7 @@ ManualDebtDialog::ManualDebtDialog(QWidget* page, ProviderContainer& container, 
     auto* segments = new QHBoxLayout;
     segments->setSpacing(0);
     oneOff_ = segment(QStringLiteral("Tek Seferlik Borç"), QStringLiteral("oneOffSegment"), this);
-    plan_ = segment(QStringLiteral("📅 Taksitli Borç Planı"), QStringLiteral("planSegment"), this);
+    plan_ = segment(QStringLiteral("Taksitli Borç Planı"), QStringLiteral("planSegment"), this);
     oneOff_->setChecked(true);
     connect(oneOff_, &QToolButton::clicked, this, [this] { setMode(ManualDebtForm::Mode::oneOff); });
     connect(plan_, &QToolButton::clicked, this, [this] { setMode(ManualDebtForm::Mode::plan); });
@@ -119,10 +137,13 @@ ManualDebtDialog::ManualDebtDialog(QWidget* page, ProviderContainer& container, 
     layout->addWidget(roundingHint_);
 
     planFields_ = new QWidget(this);
-    auto* plan = new QVBoxLayout(planFields_);
+    auto* plan = new QGridLayout(planFields_);
     plan->setContentsMargins(0, 0, 0, 0);
-    plan->setSpacing(6);
-    plan->addWidget(fieldLabel(QStringLiteral("Taksit Sayısı"), planFields_));
+    plan->setHorizontalSpacing(12);
+    plan->setVerticalSpacing(6);
+    plan->setColumnStretch(0, 1);
+    plan->setColumnStretch(1, 1);
+    plan->addWidget(fieldLabel(QStringLiteral("Taksit Sayısı"), planFields_), 0, 0);
     count_ = new QComboBox(planFields_);
     count_->setObjectName(QStringLiteral("installmentCount"));
     for (const int count : ManualDebtForm::kCounts) count_->addItem(ManualDebtForm::countLabel(count), count);
@@ -130,8 +151,8 @@ ManualDebtDialog::ManualDebtDialog(QWidget* page, ProviderContainer& container, 
         if (index >= 0) form_->setCount(count_->itemData(index).toInt());
         render();
     });
-    plan->addWidget(count_);
-    plan->addWidget(fieldLabel(QStringLiteral("Alınan Peşinat (₺, Opsiyonel)"), planFields_));
+    plan->addWidget(count_, 1, 0);
+    plan->addWidget(fieldLabel(QStringLiteral("Alınan Peşinat (₺, Opsiyonel)"), planFields_), 0, 1);
     down_ = new QLineEdit(planFields_);
     down_->setObjectName(QStringLiteral("downPayment"));
     down_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -141,9 +162,9 @@ ManualDebtDialog::ManualDebtDialog(QWidget* page, ProviderContainer& container, 
         downError_->hide();
         render();
     });
-    plan->addWidget(down_);
+    plan->addWidget(down_, 1, 1);
     downError_ = errorLabel(QStringLiteral("downPaymentError"), planFields_);
-    plan->addWidget(downError_);
+    plan->addWidget(downError_, 2, 1);
     methodRow_ = new QWidget(planFields_);
     auto* methodLayout = new QVBoxLayout(methodRow_);
     methodLayout->setContentsMargins(0, 0, 0, 0);
@@ -155,13 +176,17 @@ ManualDebtDialog::ManualDebtDialog(QWidget* page, ProviderContainer& container, 
         if (index >= 0) form_->setMethod(method_->itemData(index).toString());
     });
     methodLayout->addWidget(method_);
-    plan->addWidget(methodRow_);
-    plan->addWidget(fieldLabel(QStringLiteral("İlk Taksit Vade Tarihi"), planFields_));
-    dueDate_ = new QPushButton(planFields_);
+    plan->addWidget(methodRow_, 3, 0, Qt::AlignTop);
+    auto* dueColumn = new QWidget(planFields_);
+    auto* dueLayout = new QVBoxLayout(dueColumn);
+    dueLayout->setContentsMargins(0, 0, 0, 0);
+    dueLayout->addWidget(fieldLabel(QStringLiteral("İlk Taksit Vade Tarihi"), dueColumn));
+    dueDate_ = new QPushButton(dueColumn);
     dueDate_->setObjectName(QStringLiteral("firstDueDate"));
     dueDate_->setAutoDefault(false);
     dueDate_->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 10px;"));
-    plan->addWidget(dueDate_);
+    dueLayout->addWidget(dueDate_);
+    plan->addWidget(dueColumn, 3, 1, Qt::AlignTop);
     calendar_ = new QCalendarWidget(planFields_);
     calendar_->setObjectName(QStringLiteral("firstDueCalendar"));
     calendar_->setLocale(turkishLocale());
@@ -184,7 +209,7 @@ ManualDebtDialog::ManualDebtDialog(QWidget* page, ProviderContainer& container, 
     };
     connect(calendar_, &QCalendarWidget::clicked, this, pick);
     connect(calendar_, &QCalendarWidget::activated, this, pick);
-    plan->addWidget(calendar_);
+    plan->addWidget(calendar_, 4, 0, 1, 2);
 
     auto* summaryBox = new QFrame(planFields_);
     summaryBox->setObjectName(QStringLiteral("planSummary"));
@@ -202,7 +227,7 @@ ManualDebtDialog::ManualDebtDialog(QWidget* page, ProviderContainer& container, 
         summary_[line]->setObjectName(QStringLiteral("summaryLine%1").arg(line));
         summary->addWidget(summary_[line]);
     }
-    plan->addWidget(summaryBox);
+    plan->addWidget(summaryBox, 5, 0, 1, 2);
     layout->addWidget(planFields_);
 
     layout->addWidget(fieldLabel(QStringLiteral("Açıklama"), this));
@@ -244,7 +269,9 @@ ManualDebtDialog::ManualDebtDialog(QWidget* page, ProviderContainer& container, 
     connect(confirm_, &QPushButton::clicked, this, &ManualDebtDialog::confirm);
     buttons->addWidget(cancel_, 2);
     buttons->addWidget(confirm_, 3);
-    layout->addLayout(buttons);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    outer->addLayout(buttons);
 
     setTabOrder(amount_, count_);
     setTabOrder(count_, down_);
@@ -268,13 +295,29 @@ ManualDebtDialog* ManualDebtDialog::open(QWidget* page, ProviderContainer& conta
     return dialog;
 }
 
+void ManualDebtDialog::showEvent(QShowEvent* event) {
+    fitWindow();
+    QDialog::showEvent(event);
+}
+
+void ManualDebtDialog::fitWindow() {
+    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!window) return;
+    setMaximumHeight(window->height() - 24);
+    // As tall as the fields need, when the window has room.
+    const QWidget* body = findChild<QWidget*>(QStringLiteral("manualDebtBody"));
+    const int wanted = layout()->sizeHint().height() - findChild<QScrollArea*>()->sizeHint().height() +
+                       (body ? body->sizeHint().height() : 0);
+    resize(width(), std::min(wanted, window->height() - 24));
+}
+
 void ManualDebtDialog::setMode(ManualDebtForm::Mode mode) {
     if (form_->isSubmitting()) return;
     form_->setMode(mode);
     amountError_->hide();
     downError_->hide();
     render();
-    adjustSize();
+    fitWindow();
 }
 
 void ManualDebtDialog::render() {
@@ -294,7 +337,7 @@ void ManualDebtDialog::render() {
     if (count >= 0 && count != count_->currentIndex()) count_->setCurrentIndex(count);
     const int method = method_->findData(form_->method());
     if (method >= 0 && method != method_->currentIndex()) method_->setCurrentIndex(method);
-    dueDate_->setText(QStringLiteral("📅  ") + form_->dueDayText());
+    dueDate_->setText(form_->dueDayText());
     const std::array<QString, 3> lines = form_->summaryLines();
     for (std::size_t line = 0; line < summary_.size(); ++line) summary_[line]->setText(lines[line]);
     note_->setPlaceholderText(form_->notePlaceholder());
@@ -306,7 +349,7 @@ void ManualDebtDialog::render() {
     }
     cancel_->setEnabled(!isBusy);
     confirm_->setEnabled(!isBusy);
-    confirm_->setText(isBusy ? QStringLiteral("⏳") : form_->confirmLabel());
+    confirm_->setText(isBusy ? QStringLiteral("İşleniyor…") : form_->confirmLabel());
 }
 
 void ManualDebtDialog::showErrors(const ManualDebtForm::Errors& errors) {

@@ -56,9 +56,11 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void setMode(ManualDebtForm::Mode mode);
+    void fitWindow();
     void confirm();
     void finish(const ManualDebtForm::Outcome& outcome);
     void showErrors(const ManualDebtForm::Errors& errors);
