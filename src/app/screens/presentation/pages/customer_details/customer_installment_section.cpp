@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -57,6 +58,63 @@ QCoro::Task<> runPayment(std::shared_ptr<InstallmentPaymentForm> form, std::shar
     const InstallmentPaymentForm::Outcome outcome = co_await std::move(confirming);
     done(outcome);
 }
+
+// Colour and weight through the palette and the font: a style sheet per label costs a style
+// pass each, and a section holds hundreds of rows.
+QLabel* tinted(QLabel* label, const QColor& color, bool isBold = false, int pixelSize = 0, bool isStruck = false) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    QFont font = label->font();
+    font.setBold(isBold);
+    if (pixelSize > 0) font.setPixelSize(pixelSize);
+    font.setStrikeOut(isStruck);
+    label->setFont(font);
+    return label;
+}
+
+// A card's rounded edge and fill, painted: a style sheet on the card would style every row in it.
+class PlanCardFrame final : public QFrame {
+public:
+    PlanCardFrame(QColor edge, QColor fill, QWidget* parent) : QFrame(parent), edge_(std::move(edge)), fill_(std::move(fill)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(edge_, 1));
+        painter.setBrush(fill_);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+
+private:
+    const QColor edge_;
+    const QColor fill_;
+};
+
+// The instalment's number in a ring of its status colour.
+class NumberCircle final : public QWidget {
+public:
+    NumberCircle(int number, QColor color, QWidget* parent) : QWidget(parent), number_(number), color_(std::move(color)) {
+        setFixedSize(28, 28);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(color_, 1.2));
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        QFont bold = font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.drawText(rect(), Qt::AlignCenter, QString::number(number_));
+    }
+
+private:
+    const int number_;
+    const QColor color_;
+};
 
 QLabel* fieldLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -284,40 +342,60 @@ void CustomerInstallmentSection::reload() {
     rebuild();
 }
 
-void CustomerInstallmentSection::rebuild() {
-    payButtons_.clear();
-    reminderButtons_.clear();
-    printButtons_.clear();
-    cancelButtons_.clear();
-    while (QLayoutItem* item = cardsLayout_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
+namespace {
+
+// What a card shows; a card whose text is unchanged keeps its widgets.
+QString signatureOf(const section::PlanCard& card, bool canRemind) {
+    QStringList parts{card.plan.id,     card.title,         card.badge,      card.totalText,
+                      card.remainingText, card.downPaymentText.value_or(QString()),
+                      QString::number(card.progress, 'f', 4), QString::number(card.canCancel),
+                      QString::number(canRemind)};
+    for (const section::Row& row : card.rows) {
+        parts << row.installment.id << row.status.word << row.dueText << row.figure << row.paidLine.value_or(QString())
+              << QString::number(row.isOverdue);
     }
+    return parts.join(QChar(0x1F));
+}
+
+}  // namespace
+
+void CustomerInstallmentSection::rebuild() {
     cards_ = plans_ ? section::cardsOf(*plans_, installments_) : std::vector<section::PlanCard>{};
+    const bool canRemind = container_.read(whatsAppSenderProvider) != nullptr;
+    std::vector<CardView> next;
+    next.reserve(cards_.size());
+    for (std::size_t index = 0; index < cards_.size(); ++index) {
+        QString signature = signatureOf(cards_[index], canRemind);
+        if (index < views_.size() && views_[index].signature == signature) {
+            next.push_back(std::exchange(views_[index], {}));
+            continue;
+        }
+        next.push_back({std::move(signature), cardWidget(cards_[index])});
+    }
+    for (CardView& old : views_) {
+        if (!old.widget) continue;
+        old.widget->hide();
+        old.widget->deleteLater();
+    }
+    views_ = std::move(next);
+    while (QLayoutItem* item = cardsLayout_->takeAt(0)) delete item;
+    for (const CardView& view : views_) cardsLayout_->addWidget(view.widget);
     setVisible(!cards_.empty());
-    for (const section::PlanCard& card : cards_) cardsLayout_->addWidget(cardWidget(card));
 }
 
 QWidget* CustomerInstallmentSection::cardWidget(const section::PlanCard& card) {
     const PosColorPalette& colors = posColors(this);
-    auto* frame = new QFrame(this);
-    frame->setObjectName(QStringLiteral("planCard"));
     const QColor edge = card.isCompleted ? colors.border : colors.warning.border;
-    frame->setStyleSheet(QStringLiteral("QFrame#planCard { border: 1px solid %1; border-radius: 10px; background: %2; }")
-                             .arg(edge.name(), colors.card.name()));
+    auto* frame = new PlanCardFrame(edge, colors.card, this);
+    frame->setObjectName(QStringLiteral("planCard"));
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(6);
 
     auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(card.isCompleted ? QStringLiteral("✓") : QStringLiteral("₺"), frame);
-    icon->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;")
-                            .arg((card.isCompleted ? colors.success.text : colors.warning.text).name()));
-    auto* title = new QLabel(card.title, frame);
-    title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    auto* icon = tinted(new QLabel(card.isCompleted ? QStringLiteral("✓") : QStringLiteral("₺"), frame),
+                        card.isCompleted ? colors.success.text : colors.warning.text, true, 16);
+    auto* title = tinted(new QLabel(card.title, frame), colors.textPrimary, true);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title->setToolTip(card.title);
     auto* badge = new QLabel(card.badge, frame);
@@ -330,8 +408,8 @@ QWidget* CustomerInstallmentSection::cardWidget(const section::PlanCard& card) {
     print->setText(QStringLiteral("Yazdır"));
     print->setToolTip(QStringLiteral("Ödeme Planını Fişe Yazdır"));
     print->setFocusPolicy(Qt::StrongFocus);
+    print->setProperty("planId", card.plan.id);
     connect(print, &QToolButton::clicked, this, [this, card] { printPlan(card); });
-    printButtons_[card.plan.id] = print;
     header->addWidget(icon);
     header->addWidget(title, 1);
     header->addWidget(badge);
@@ -347,7 +425,7 @@ QWidget* CustomerInstallmentSection::cardWidget(const section::PlanCard& card) {
         const CustomerInstallmentPlanEntity plan = card.plan;
         connect(cancel, &QAction::triggered, this, [this, plan] { cancelPlan(plan); });
         menuButton->setMenu(menu);
-        cancelButtons_[card.plan.id] = menuButton;
+        menuButton->setProperty("planId", card.plan.id);
         header->addWidget(menuButton);
     }
     layout->addLayout(header);
@@ -355,15 +433,11 @@ QWidget* CustomerInstallmentSection::cardWidget(const section::PlanCard& card) {
     auto* figures = new QHBoxLayout;
     figures->addWidget(new QLabel(card.totalText, frame));
     if (card.downPaymentText) {
-        auto* down = new QLabel(*card.downPaymentText, frame);
-        down->setStyleSheet(QStringLiteral("color: %1;").arg(colors.success.text.name()));
-        figures->addWidget(down);
+        figures->addWidget(tinted(new QLabel(*card.downPaymentText, frame), colors.success.text));
     }
     figures->addStretch(1);
-    auto* remaining = new QLabel(card.remainingText, frame);
-    remaining->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;")
-                                 .arg((card.remainingSum > MoneyCents::zero ? colors.danger.text : colors.success.text).name()));
-    figures->addWidget(remaining);
+    figures->addWidget(tinted(new QLabel(card.remainingText, frame),
+                              card.remainingSum > MoneyCents::zero ? colors.danger.text : colors.success.text, true));
     layout->addLayout(figures);
 
     auto* bar = new QProgressBar(frame);
@@ -389,53 +463,39 @@ QWidget* CustomerInstallmentSection::rowWidget(const section::Row& row) {
     widget->setObjectName(QStringLiteral("installmentRow"));
     auto* layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, 2, 0, 2);
-    auto* number = new QLabel(QString::number(row.installment.installmentNo), widget);
-    number->setFixedSize(28, 28);
-    number->setAlignment(Qt::AlignCenter);
-    const QColor circle = toneColor(colors, row.status.circle);
-    number->setStyleSheet(QStringLiteral("border: 1px solid %1; color: %1; border-radius: 14px; font-weight: bold;")
-                              .arg(circle.name()));
-    layout->addWidget(number);
+    layout->addWidget(new NumberCircle(row.installment.installmentNo, toneColor(colors, row.status.circle), widget));
 
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
+    texts->setSpacing(2);
     auto* dueLine = new QHBoxLayout;
-    auto* due = new QLabel(row.dueText + QStringLiteral(" Vadeli"), widget);
-    if (row.isOverdue) {
-        due->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(colors.danger.text.name()));
-    }
-    auto* status = new QLabel(row.status.word, widget);
-    status->setObjectName(QStringLiteral("installmentStatus"));
-    status->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600;")
-                              .arg(toneColor(colors, row.status.tone).name()));
     dueLine->setSpacing(10);
+    auto* due = new QLabel(row.dueText + QStringLiteral(" Vadeli"), widget);
+    if (row.isOverdue) tinted(due, colors.danger.text, true);
+    auto* status = tinted(new QLabel(row.status.word, widget), toneColor(colors, row.status.tone), true, 12);
+    status->setObjectName(QStringLiteral("installmentStatus"));
     dueLine->addWidget(due);
     dueLine->addWidget(status);
     dueLine->addStretch(1);
     texts->addLayout(dueLine);
     if (row.paidLine) {
-        auto* paid = new QLabel(*row.paidLine, widget);
-        paid->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colors.textSecondary.name()));
+        auto* paid = tinted(new QLabel(*row.paidLine, widget), colors.textSecondary, false, 12);
+        paid->setObjectName(QStringLiteral("installmentPaidLine"));
         texts->addWidget(paid);
     }
     layout->addLayout(texts, 1);
 
     auto* amounts = new QVBoxLayout;
     amounts->setSpacing(0);
-    auto* figure = new QLabel(row.figure, widget);
-    figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QColor figureColor = colors.textPrimary;
     if (row.isStruckThrough) figureColor = colors.textMuted;
     else if (row.isOverdue) figureColor = colors.danger.text;
     else if (row.isPartial) figureColor = colors.warning.text;
-    figure->setStyleSheet(QStringLiteral("font-weight: bold; color: %1; %2")
-                              .arg(figureColor.name(), row.isStruckThrough ? QStringLiteral("text-decoration: line-through;")
-                                                                            : QString()));
+    auto* figure = tinted(new QLabel(row.figure, widget), figureColor, true, 0, row.isStruckThrough);
+    figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amounts->addWidget(figure);
     if (row.figureNote) {
-        auto* note = new QLabel(*row.figureNote, widget);
+        auto* note = tinted(new QLabel(*row.figureNote, widget), colors.textSecondary, false, 11);
         note->setAlignment(Qt::AlignRight);
-        note->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colors.textSecondary.name()));
         amounts->addWidget(note);
     }
     layout->addLayout(amounts);
@@ -451,37 +511,45 @@ QWidget* CustomerInstallmentSection::rowWidget(const section::Row& row) {
             remindButton->setEnabled(canSend);
             remindButton->setToolTip(canSend ? QStringLiteral("WhatsApp ile Hatırlat") : section::kUnavailable);
             connect(remindButton, &QToolButton::clicked, this, [this, installment] { remind(installment); });
-            reminderButtons_[installment.id] = remindButton;
+            remindButton->setProperty("installmentId", installment.id);
             layout->addWidget(remindButton);
         }
         auto* collect = new QPushButton(QStringLiteral("Tahsil Et"), widget);
         collect->setObjectName(QStringLiteral("collectInstallment"));
         collect->setAutoDefault(false);
         connect(collect, &QPushButton::clicked, this, [this, installment] { pay(installment); });
-        payButtons_[installment.id] = collect;
+        collect->setProperty("installmentId", installment.id);
         layout->addWidget(collect);
     }
     return widget;
 }
 
+namespace {
+
+template <class Button>
+Button* buttonOf(const QWidget* section, const QString& name, const char* key, const QString& id) {
+    for (Button* button : section->findChildren<Button*>(name)) {
+        if (button->property(key).toString() == id && button->isVisibleTo(section)) return button;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 QPushButton* CustomerInstallmentSection::payButton(const QString& installmentId) const {
-    const auto found = payButtons_.find(installmentId);
-    return found == payButtons_.end() ? nullptr : found->second;
+    return buttonOf<QPushButton>(this, QStringLiteral("collectInstallment"), "installmentId", installmentId);
 }
 
 QToolButton* CustomerInstallmentSection::reminderButton(const QString& installmentId) const {
-    const auto found = reminderButtons_.find(installmentId);
-    return found == reminderButtons_.end() ? nullptr : found->second;
+    return buttonOf<QToolButton>(this, QStringLiteral("remindInstallment"), "installmentId", installmentId);
 }
 
 QToolButton* CustomerInstallmentSection::printButton(const QString& planId) const {
-    const auto found = printButtons_.find(planId);
-    return found == printButtons_.end() ? nullptr : found->second;
+    return buttonOf<QToolButton>(this, QStringLiteral("printPlan"), "planId", planId);
 }
 
 QToolButton* CustomerInstallmentSection::cancelButton(const QString& planId) const {
-    const auto found = cancelButtons_.find(planId);
-    return found == cancelButtons_.end() ? nullptr : found->second;
+    return buttonOf<QToolButton>(this, QStringLiteral("planMenu"), "planId", planId);
 }
 
 void CustomerInstallmentSection::pay(const CustomerInstallmentEntity& installment) {

@@ -115,10 +115,11 @@ private:
     ListenerSubscription installmentsSubscription_;
     QVBoxLayout* cardsLayout_ = nullptr;
     QLabel* heading_ = nullptr;
-    std::map<QString, QPushButton*> payButtons_;
-    std::map<QString, QToolButton*> reminderButtons_;
-    std::map<QString, QToolButton*> printButtons_;
-    std::map<QString, QToolButton*> cancelButtons_;
+    struct CardView {
+        QString signature;
+        QWidget* widget = nullptr;
+    };
+    std::vector<CardView> views_;
     QPointer<QDialog> confirmation_;
     QPointer<InstallmentPaymentDialog> payment_;
 };
