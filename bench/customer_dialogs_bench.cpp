@@ -83,10 +83,17 @@ void BM_SectionFirstBuild(benchmark::State& state, bool isCore) {
     Shop& own = shop(isCore);
     for (auto _ : state) {
         dropLists(*own.container);
-        CustomerInstallmentSection section(*own.container, own.customer);
-        section.resize(1024, 600);
-        section.layout()->activate();
-        benchmark::DoNotOptimize(section.cards().size());
+        auto section = std::make_unique<CustomerInstallmentSection>(*own.container, own.customer);
+        section->resize(1024, 600);
+        section->layout()->activate();
+        // The polish and layout requests it posted, as the event loop would run them.
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(section->cards().size());
+        state.PauseTiming();
+        section.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
     }
 }
 
@@ -105,6 +112,11 @@ void BM_SectionAfterPayment(benchmark::State& state, bool isCore) {
         dropLists(*own.container);
         section.reload();
         section.layout()->activate();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        // The replaced card's widgets go, as the event loop deletes them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
     }
     if (section.cards().size() != std::size_t(planCount())) std::abort();
 }
@@ -120,10 +132,16 @@ void BM_BareReads(benchmark::State& state, bool isCore) {
 void BM_DebtDialogFirstBuild(benchmark::State& state, bool isCore) {
     Shop& own = shop(isCore);
     for (auto _ : state) {
-        ManualDebtDialog dialog(nullptr, *own.container, own.customer, manualDebtServices(*own.container));
-        dialog.ensurePolished();
-        dialog.layout()->activate();
-        benchmark::DoNotOptimize(dialog.form().total());
+        auto dialog = std::make_unique<ManualDebtDialog>(nullptr, *own.container, own.customer,
+                                                         manualDebtServices(*own.container));
+        dialog->ensurePolished();
+        dialog->layout()->activate();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(dialog->form().total());
+        state.PauseTiming();
+        dialog.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
     }
 }
 
@@ -143,6 +161,7 @@ void BM_DebtDialogKeystroke(benchmark::State& state, bool isCore) {
         QApplication::sendEvent(amount, &press);
         isTyping = !isTyping;
         dialog.layout()->activate();
+        QCoreApplication::processEvents();
     }
     if (dialog.form().total() <= MoneyCents::zero) std::abort();
 }
