@@ -1,6 +1,6 @@
 // The customer's money dialogs on a customer with 40 plans of 12 instalments, legacy and core:
 // the instalment section's first build (both lists read from the file) and its rebuild after
-// one payment, beside the bare plan and instalment reads; the manual debt dialog's first build
+// one payment, beside the bare plan and instalment reads, in the page's scrolling column; the manual debt dialog's first build
 // and its rebuild after one keystroke. Prints the figures and the goals at the end.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QToolButton>
 #include <cstdio>
 #include <cstdlib>
@@ -79,18 +80,28 @@ void dropLists(ProviderContainer& container) {
     customerInstallmentsProvider.invalidate(container, kCustomer);
 }
 
+// The details page's scrolling column at the counter's small size, shown.
+std::unique_ptr<QScrollArea> pageColumn() {
+    auto column = std::make_unique<QScrollArea>();
+    column->setWidgetResizable(true);
+    column->resize(1024, 600);
+    column->show();
+    QCoreApplication::processEvents();
+    return column;
+}
+
 void BM_SectionFirstBuild(benchmark::State& state, bool isCore) {
     Shop& own = shop(isCore);
+    const std::unique_ptr<QScrollArea> column = pageColumn();
     for (auto _ : state) {
         dropLists(*own.container);
-        auto section = std::make_unique<CustomerInstallmentSection>(*own.container, own.customer);
-        section->resize(1024, 600);
-        section->layout()->activate();
-        // The polish and layout requests it posted, as the event loop would run them.
+        auto* section = new CustomerInstallmentSection(*own.container, own.customer);
+        column->setWidget(section);
+        // The polish, layout and first paint it posted, as the event loop would run them.
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(section->cards().size());
         state.PauseTiming();
-        section.reset();
+        delete column->takeWidget();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         state.ResumeTiming();
@@ -100,9 +111,10 @@ void BM_SectionFirstBuild(benchmark::State& state, bool isCore) {
 void BM_SectionAfterPayment(benchmark::State& state, bool isCore) {
     Shop& own = shop(isCore);
     const auto installments = own.container->read(installmentRepositoryProvider);
-    CustomerInstallmentSection section(*own.container, own.customer);
-    section.resize(1024, 600);
-    section.show();
+    const std::unique_ptr<QScrollArea> column = pageColumn();
+    auto* shown = new CustomerInstallmentSection(*own.container, own.customer);
+    column->setWidget(shown);
+    CustomerInstallmentSection& section = *shown;
     QCoreApplication::processEvents();
     for (auto _ : state) {
         state.PauseTiming();

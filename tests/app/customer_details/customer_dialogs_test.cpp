@@ -171,12 +171,13 @@ TEST_P(CustomerDialogs, AnInstalmentPaidByKeyboard) {
     section.show();
     ASSERT_EQ(section.cards().size(), 1u);
     const QString first = planRows(plan.id).front().id;
-    ASSERT_NE(section.payButton(first), nullptr);
-    // No sender wired yet: the reminder is there, but cannot be used.
-    const QToolButton* remind = section.reminderButton(first);
-    EXPECT_TRUE(remind == nullptr || (!remind->isEnabled() && remind->toolTip() == installment_section::kUnavailable));
-    section.payButton(first)->setFocus();
-    press(section.payButton(first), Qt::Key_Space);
+    InstallmentRowView* row = section.rowView(first);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->hasCollect());
+    // A customer without a phone gets no WhatsApp button.
+    EXPECT_FALSE(row->showsReminder());
+    row->setFocus();
+    press(row, Qt::Key_Space);
     auto* dialog = shownDialog<InstallmentPaymentDialog>(QStringLiteral("installmentPaymentDialog"));
     ASSERT_NE(dialog, nullptr);
     const QPointer<InstallmentPaymentDialog> guard(dialog);
@@ -207,7 +208,11 @@ TEST_P(CustomerDialogs, AnInstalmentPaidByKeyboard) {
     EXPECT_EQ(notices[0].second, PosFixedColors::brandGreen);
     EXPECT_TRUE(notices[1].first.startsWith(InstallmentPaymentForm::receiptFailurePrefix)) << notices[1].first.toStdString();
     EXPECT_EQ(notices[1].second, PosFixedColors::warningAmber);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return section.payButton(first) == nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const InstallmentRowView* paid = section.rowView(first);
+        return paid && !paid->hasCollect();
+    }));
+    EXPECT_EQ(section.rowView(first)->row().status.word, QStringLiteral("Ödendi"));
     EXPECT_EQ(section.cards().front().badge, QStringLiteral("1/2 Taksit"));
 }
 

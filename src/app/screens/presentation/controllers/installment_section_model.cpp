@@ -1,5 +1,6 @@
 #include "presentation/controllers/installment_section_model.h"
 
+#include <QDateTime>
 #include <QStringList>
 #include <algorithm>
 
@@ -15,29 +16,68 @@ QString lira(double amount) { return NumberFormatting::kurusToTurkishCurrency(Sa
 // "1500.00": two decimals, a dot, no grouping.
 QString plain(double amount) { return QString::number(SafeMoney::fromCents(SafeMoney::toCents(amount)), 'f', 2); }
 
-}  // namespace
+QDate todayOf(const Clock& clock) { return QDateTime::fromMSecsSinceEpoch(clock.now().epochMilliseconds()).date(); }
 
-StatusWord statusOf(const CustomerInstallmentEntity& installment, const Clock& clock) {
+// The stored "yyyy-MM-dd" (anything may follow), read by hand: the section reads hundreds of
+// rows, and the general date parser is slow. Only the plain form reads, as for the entity.
+std::optional<QDate> dueDayOf(const QString& text) {
+    if (text.size() < 10 || text.at(4) != u'-' || text.at(7) != u'-') return std::nullopt;
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int part = 0; part < 3; ++part) {
+        for (int at = starts[part]; at < starts[part] + lengths[part]; ++at) {
+            const QChar c = text.at(at);
+            if (c < u'0' || c > u'9') return std::nullopt;
+            parts[part] = parts[part] * 10 + (c.unicode() - u'0');
+        }
+    }
+    const QDate date(parts[0], parts[1], parts[2]);
+    if (!date.isValid()) return std::nullopt;
+    return date;
+}
+
+QString dayText(const QDate& day) {
+    return QStringLiteral("%1.%2.%3")
+        .arg(day.day(), 2, 10, QLatin1Char('0'))
+        .arg(day.month(), 2, 10, QLatin1Char('0'))
+        .arg(day.year(), 4, 10, QLatin1Char('0'));
+}
+
+StatusWord statusOn(const CustomerInstallmentEntity& installment, const std::optional<QDate>& due, const QDate& today) {
     if (installment.isPaid()) return {QStringLiteral("Ödendi"), Tone::success, Tone::success};
     if (installment.paidAmount > 0.009) return {QStringLiteral("Kısmi Ödendi"), Tone::warning, Tone::warning};
-    if (installment.isOverdue(clock)) return {QStringLiteral("Gecikti"), Tone::danger, Tone::danger};
-    if (installment.isDueToday(clock)) return {QStringLiteral("Vadesi Bugün"), Tone::warning, Tone::neutral};
+    if (due && *due < today) return {QStringLiteral("Gecikti"), Tone::danger, Tone::danger};
+    if (due && *due == today) return {QStringLiteral("Vadesi Bugün"), Tone::warning, Tone::neutral};
     return {QStringLiteral("Bekliyor"), Tone::neutral, Tone::neutral};
 }
 
-QString dueText(const CustomerInstallmentEntity& installment) {
-    const std::optional<QDate> due = installment.parsedDueDate();
-    return due ? due->toString(QStringLiteral("dd.MM.yyyy")) : installment.dueDate;
+Row rowOn(const CustomerInstallmentEntity& installment, const QDate& today);
+
+}  // namespace
+
+StatusWord statusOf(const CustomerInstallmentEntity& installment, const Clock& clock) {
+    return statusOn(installment, dueDayOf(installment.dueDate), todayOf(clock));
 }
 
-Row rowOf(const CustomerInstallmentEntity& installment, const Clock& clock) {
+QString dueText(const CustomerInstallmentEntity& installment) {
+    const std::optional<QDate> due = dueDayOf(installment.dueDate);
+    return due ? dayText(*due) : installment.dueDate;
+}
+
+Row rowOf(const CustomerInstallmentEntity& installment, const Clock& clock) { return rowOn(installment, todayOf(clock)); }
+
+namespace {
+
+Row rowOn(const CustomerInstallmentEntity& installment, const QDate& today) {
     Row row;
     row.installment = installment;
-    row.status = statusOf(installment, clock);
+    const std::optional<QDate> due = dueDayOf(installment.dueDate);
+    row.status = statusOn(installment, due, today);
     const bool isPaid = installment.isPaid();
     row.isPartial = !isPaid && installment.paidAmount > 0.009;
-    row.isOverdue = installment.isOverdue(clock);
-    row.dueText = dueText(installment);
+    row.isOverdue = !isPaid && due && *due < today;
+    row.dueText = due ? dayText(*due) : installment.dueDate;
     if (!isPaid && installment.paidAmount > 0) {
         row.paidLine = QStringLiteral("Ödenen: ") + lira(installment.paidAmount) + QStringLiteral(" • Kalan: ") +
                        lira(installment.remainingAmount());
@@ -53,8 +93,29 @@ Row rowOf(const CustomerInstallmentEntity& installment, const Clock& clock) {
     return row;
 }
 
+PlanCard cardOn(const CustomerInstallmentPlanEntity& plan, const std::vector<CustomerInstallmentEntity>& all,
+                const QDate& today);
+
+}  // namespace
+
 PlanCard cardOf(const CustomerInstallmentPlanEntity& plan, const std::vector<CustomerInstallmentEntity>& all,
                 const Clock& clock) {
+    return cardOn(plan, all, todayOf(clock));
+}
+
+std::vector<PlanCard> cardsOf(const std::vector<CustomerInstallmentPlanEntity>& plans,
+                              const std::vector<CustomerInstallmentEntity>& all, const Clock& clock) {
+    const QDate today = todayOf(clock);
+    std::vector<PlanCard> cards;
+    cards.reserve(plans.size());
+    for (const CustomerInstallmentPlanEntity& plan : plans) cards.push_back(cardOn(plan, all, today));
+    return cards;
+}
+
+namespace {
+
+PlanCard cardOn(const CustomerInstallmentPlanEntity& plan, const std::vector<CustomerInstallmentEntity>& all,
+                const QDate& today) {
     PlanCard card;
     card.plan = plan;
     std::int64_t paid = 0;
@@ -62,7 +123,7 @@ PlanCard cardOf(const CustomerInstallmentPlanEntity& plan, const std::vector<Cus
     for (const CustomerInstallmentEntity& installment : all) {
         if (installment.planId != plan.id) continue;
         card.installments.push_back(installment);
-        card.rows.push_back(rowOf(installment, clock));
+        card.rows.push_back(rowOn(installment, today));
         if (installment.isPaid()) ++card.paidCount;
         paid += SafeMoney::toCents(installment.paidAmount);
         remaining += SafeMoney::toCents(installment.remainingAmount());
@@ -92,13 +153,7 @@ PlanCard cardOf(const CustomerInstallmentPlanEntity& plan, const std::vector<Cus
     return card;
 }
 
-std::vector<PlanCard> cardsOf(const std::vector<CustomerInstallmentPlanEntity>& plans,
-                              const std::vector<CustomerInstallmentEntity>& all, const Clock& clock) {
-    std::vector<PlanCard> cards;
-    cards.reserve(plans.size());
-    for (const CustomerInstallmentPlanEntity& plan : plans) cards.push_back(cardOf(plan, all, clock));
-    return cards;
-}
+}  // namespace
 
 QString reminderText(const QString& customerName, const CustomerInstallmentEntity& installment) {
     const QString square = QString::fromUtf8("\u25AB\uFE0F");

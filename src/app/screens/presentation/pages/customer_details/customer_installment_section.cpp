@@ -7,7 +7,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHelpEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -90,30 +93,6 @@ protected:
 private:
     const QColor edge_;
     const QColor fill_;
-};
-
-// The instalment's number in a ring of its status colour.
-class NumberCircle final : public QWidget {
-public:
-    NumberCircle(int number, QColor color, QWidget* parent) : QWidget(parent), number_(number), color_(std::move(color)) {
-        setFixedSize(28, 28);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(color_, 1.2));
-        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        QFont bold = font();
-        bold.setBold(true);
-        painter.setFont(bold);
-        painter.drawText(rect(), Qt::AlignCenter, QString::number(number_));
-    }
-
-private:
-    const int number_;
-    const QColor color_;
 };
 
 QLabel* fieldLabel(const QString& text, QWidget* parent) {
@@ -302,6 +281,169 @@ void InstallmentPaymentDialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+namespace {
+
+constexpr int kRowPadding = 3;
+constexpr int kCircle = 28;
+constexpr int kCollectWidth = 92;
+constexpr int kReminderWidth = 84;
+constexpr int kButtonHeight = 28;
+constexpr int kGap = 8;
+
+QFont sized(QFont font, int pixelSize, bool isBold = false) {
+    if (pixelSize > 0) font.setPixelSize(pixelSize);
+    font.setBold(isBold);
+    return font;
+}
+
+}  // namespace
+
+InstallmentRowView::InstallmentRowView(section::Row row, bool showsReminder, bool canRemind, QWidget* parent)
+    : QWidget(parent), row_(std::move(row)), showsReminder_(showsReminder), canRemind_(canRemind) {
+    setFocusPolicy(row_.hasActions ? Qt::StrongFocus : Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);
+}
+
+QString InstallmentRowView::reminderTooltip() const {
+    return canRemind_ ? QStringLiteral("WhatsApp ile Hatırlat") : section::kUnavailable;
+}
+
+QSize InstallmentRowView::sizeHint() const {
+    const QFontMetrics main(font());
+    const QFontMetrics small(sized(font(), 12));
+    const int texts = main.height() + (row_.paidLine || row_.figureNote ? small.height() + 2 : 0);
+    return {600, std::max({kCircle, kButtonHeight, texts}) + 2 * kRowPadding};
+}
+
+QRect InstallmentRowView::collectRect() const {
+    if (!row_.hasActions) return {};
+    return {width() - kCollectWidth, (height() - kButtonHeight) / 2, kCollectWidth, kButtonHeight};
+}
+
+QRect InstallmentRowView::reminderRect() const {
+    if (!showsReminder_) return {};
+    return {width() - kCollectWidth - kGap - kReminderWidth, (height() - kButtonHeight) / 2, kReminderWidth,
+            kButtonHeight};
+}
+
+void InstallmentRowView::paintEvent(QPaintEvent*) {
+    const PosColorPalette& colors = posColors(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int middle = height() / 2;
+    // The number ring.
+    const QRectF ring(1, middle - kCircle / 2 + 1, kCircle - 2, kCircle - 2);
+    painter.setPen(QPen(toneColor(colors, row_.status.circle), 1.2));
+    painter.drawEllipse(ring);
+    painter.setFont(sized(font(), 0, true));
+    painter.drawText(ring, Qt::AlignCenter, QString::number(row_.installment.installmentNo));
+
+    // The buttons at the right, then the figure left of them.
+    int right = width();
+    const auto drawButton = [&](const QRect& area, const QString& text, bool isEnabled, bool isFocused) {
+        painter.setPen(QPen(isFocused ? colors.accent : colors.border, isFocused ? 2 : 1));
+        painter.setBrush(colors.card);
+        painter.drawRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        painter.setPen(isEnabled ? colors.textPrimary : colors.textMuted);
+        painter.setFont(font());
+        painter.drawText(area, Qt::AlignCenter, text);
+    };
+    if (row_.hasActions) {
+        drawButton(collectRect(), QStringLiteral("Tahsil Et"), true, hasFocus());
+        right = collectRect().left() - kGap;
+        if (showsReminder_) {
+            drawButton(reminderRect(), QStringLiteral("WhatsApp"), canRemind_, false);
+            right = reminderRect().left() - kGap;
+        }
+    }
+    QColor figureColor = colors.textPrimary;
+    if (row_.isStruckThrough) figureColor = colors.textMuted;
+    else if (row_.isOverdue) figureColor = colors.danger.text;
+    else if (row_.isPartial) figureColor = colors.warning.text;
+    QFont figureFont = sized(font(), 0, true);
+    figureFont.setStrikeOut(row_.isStruckThrough);
+    const QFontMetrics figureMetrics(figureFont);
+    const QFont noteFont = sized(font(), 11);
+    const QFontMetrics noteMetrics(noteFont);
+    const int figureWidth = std::max(figureMetrics.horizontalAdvance(row_.figure),
+                                     row_.figureNote ? noteMetrics.horizontalAdvance(*row_.figureNote) : 0);
+    const int figureTop = row_.figureNote ? middle - (figureMetrics.height() + noteMetrics.height()) / 2
+                                          : middle - figureMetrics.height() / 2;
+    painter.setFont(figureFont);
+    painter.setPen(figureColor);
+    painter.drawText(QRect(right - figureWidth, figureTop, figureWidth, figureMetrics.height()),
+                     Qt::AlignRight | Qt::AlignVCenter, row_.figure);
+    if (row_.figureNote) {
+        painter.setFont(noteFont);
+        painter.setPen(colors.textSecondary);
+        painter.drawText(QRect(right - figureWidth, figureTop + figureMetrics.height(), figureWidth, noteMetrics.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, *row_.figureNote);
+    }
+    right -= figureWidth + kGap;
+
+    // The due line with its status word, and the paid line under it.
+    const int left = kCircle + kGap;
+    const QFont dueFont = sized(font(), 0, row_.isOverdue);
+    const QFontMetrics dueMetrics(dueFont);
+    const QFont smallFont = sized(font(), 12);
+    const QFontMetrics smallMetrics(smallFont);
+    const int textsHeight = dueMetrics.height() + (row_.paidLine ? smallMetrics.height() + 2 : 0);
+    const int top = middle - textsHeight / 2;
+    const QString due = row_.dueText + QStringLiteral(" Vadeli");
+    painter.setFont(dueFont);
+    painter.setPen(row_.isOverdue ? colors.danger.text : colors.textPrimary);
+    painter.drawText(QRect(left, top, std::max(0, right - left), dueMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     dueMetrics.elidedText(due, Qt::ElideRight, std::max(0, right - left)));
+    const int statusLeft = left + dueMetrics.horizontalAdvance(due) + 10;
+    painter.setFont(sized(font(), 12, true));
+    painter.setPen(toneColor(colors, row_.status.tone));
+    painter.drawText(QRect(statusLeft, top, std::max(0, right - statusLeft), dueMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, row_.status.word);
+    if (row_.paidLine) {
+        painter.setFont(smallFont);
+        painter.setPen(colors.textSecondary);
+        painter.drawText(QRect(left, top + dueMetrics.height() + 2, std::max(0, right - left), smallMetrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         smallMetrics.elidedText(*row_.paidLine, Qt::ElideRight, std::max(0, right - left)));
+    }
+}
+
+void InstallmentRowView::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (row_.hasActions && collectRect().contains(at) && onCollect) {
+        onCollect();
+    } else if (canRemind_ && reminderRect().contains(at) && onRemind) {
+        onRemind();
+    } else {
+        QWidget::mousePressEvent(event);
+    }
+}
+
+void InstallmentRowView::keyPressEvent(QKeyEvent* event) {
+    const bool isPress = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isPress && row_.hasActions && onCollect) {
+        onCollect();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool InstallmentRowView::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (showsReminder_ && reminderRect().contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), reminderTooltip(), this);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) update();
+    return QWidget::event(event);
+}
+
 CustomerInstallmentSection::CustomerInstallmentSection(ProviderContainer& container, CustomerEntity customer,
                                                        QWidget* parent)
     : QWidget(parent), container_(container), customer_(std::move(customer)) {
@@ -362,24 +504,31 @@ QString signatureOf(const section::PlanCard& card, bool canRemind) {
 void CustomerInstallmentSection::rebuild() {
     cards_ = plans_ ? section::cardsOf(*plans_, installments_) : std::vector<section::PlanCard>{};
     const bool canRemind = container_.read(whatsAppSenderProvider) != nullptr;
-    std::vector<CardView> next;
-    next.reserve(cards_.size());
-    for (std::size_t index = 0; index < cards_.size(); ++index) {
-        QString signature = signatureOf(cards_[index], canRemind);
-        if (index < views_.size() && views_[index].signature == signature) {
-            next.push_back(std::exchange(views_[index], {}));
-            continue;
+    std::vector<QString> signatures;
+    signatures.reserve(cards_.size());
+    for (const section::PlanCard& card : cards_) signatures.push_back(signatureOf(card, canRemind));
+    const auto retire = [](QWidget* widget) {
+        widget->hide();
+        widget->deleteLater();
+    };
+    if (signatures.size() == views_.size()) {
+        // The same plans: only a changed card is built again, in its place.
+        for (std::size_t index = 0; index < views_.size(); ++index) {
+            if (views_[index].signature == signatures[index]) continue;
+            QWidget* fresh = cardWidget(cards_[index]);
+            delete cardsLayout_->replaceWidget(views_[index].widget, fresh);
+            retire(views_[index].widget);
+            views_[index] = {std::move(signatures[index]), fresh};
         }
-        next.push_back({std::move(signature), cardWidget(cards_[index])});
+    } else {
+        for (CardView& old : views_) retire(old.widget);
+        views_.clear();
+        while (QLayoutItem* item = cardsLayout_->takeAt(0)) delete item;
+        for (std::size_t index = 0; index < cards_.size(); ++index) {
+            views_.push_back({std::move(signatures[index]), cardWidget(cards_[index])});
+            cardsLayout_->addWidget(views_.back().widget);
+        }
     }
-    for (CardView& old : views_) {
-        if (!old.widget) continue;
-        old.widget->hide();
-        old.widget->deleteLater();
-    }
-    views_ = std::move(next);
-    while (QLayoutItem* item = cardsLayout_->takeAt(0)) delete item;
-    for (const CardView& view : views_) cardsLayout_->addWidget(view.widget);
     setVisible(!cards_.empty());
 }
 
@@ -458,70 +607,14 @@ QWidget* CustomerInstallmentSection::cardWidget(const section::PlanCard& card) {
 }
 
 QWidget* CustomerInstallmentSection::rowWidget(const section::Row& row) {
-    const PosColorPalette& colors = posColors(this);
-    auto* widget = new QWidget(this);
-    widget->setObjectName(QStringLiteral("installmentRow"));
-    auto* layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(0, 2, 0, 2);
-    layout->addWidget(new NumberCircle(row.installment.installmentNo, toneColor(colors, row.status.circle), widget));
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* dueLine = new QHBoxLayout;
-    dueLine->setSpacing(10);
-    auto* due = new QLabel(row.dueText + QStringLiteral(" Vadeli"), widget);
-    if (row.isOverdue) tinted(due, colors.danger.text, true);
-    auto* status = tinted(new QLabel(row.status.word, widget), toneColor(colors, row.status.tone), true, 12);
-    status->setObjectName(QStringLiteral("installmentStatus"));
-    dueLine->addWidget(due);
-    dueLine->addWidget(status);
-    dueLine->addStretch(1);
-    texts->addLayout(dueLine);
-    if (row.paidLine) {
-        auto* paid = tinted(new QLabel(*row.paidLine, widget), colors.textSecondary, false, 12);
-        paid->setObjectName(QStringLiteral("installmentPaidLine"));
-        texts->addWidget(paid);
-    }
-    layout->addLayout(texts, 1);
-
-    auto* amounts = new QVBoxLayout;
-    amounts->setSpacing(0);
-    QColor figureColor = colors.textPrimary;
-    if (row.isStruckThrough) figureColor = colors.textMuted;
-    else if (row.isOverdue) figureColor = colors.danger.text;
-    else if (row.isPartial) figureColor = colors.warning.text;
-    auto* figure = tinted(new QLabel(row.figure, widget), figureColor, true, 0, row.isStruckThrough);
-    figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    amounts->addWidget(figure);
-    if (row.figureNote) {
-        auto* note = tinted(new QLabel(*row.figureNote, widget), colors.textSecondary, false, 11);
-        note->setAlignment(Qt::AlignRight);
-        amounts->addWidget(note);
-    }
-    layout->addLayout(amounts);
-
-    if (row.hasActions) {
-        const CustomerInstallmentEntity installment = row.installment;
-        if (!customer_.phone.trimmed().isEmpty()) {
-            auto* remindButton = new QToolButton(widget);
-            remindButton->setObjectName(QStringLiteral("remindInstallment"));
-            remindButton->setText(QStringLiteral("WhatsApp"));
-            remindButton->setFocusPolicy(Qt::StrongFocus);
-            const bool canSend = container_.read(whatsAppSenderProvider) != nullptr;
-            remindButton->setEnabled(canSend);
-            remindButton->setToolTip(canSend ? QStringLiteral("WhatsApp ile Hatırlat") : section::kUnavailable);
-            connect(remindButton, &QToolButton::clicked, this, [this, installment] { remind(installment); });
-            remindButton->setProperty("installmentId", installment.id);
-            layout->addWidget(remindButton);
-        }
-        auto* collect = new QPushButton(QStringLiteral("Tahsil Et"), widget);
-        collect->setObjectName(QStringLiteral("collectInstallment"));
-        collect->setAutoDefault(false);
-        connect(collect, &QPushButton::clicked, this, [this, installment] { pay(installment); });
-        collect->setProperty("installmentId", installment.id);
-        layout->addWidget(collect);
-    }
-    return widget;
+    const bool showsReminder = row.hasActions && !customer_.phone.trimmed().isEmpty();
+    const bool canRemind = showsReminder && container_.read(whatsAppSenderProvider) != nullptr;
+    auto* view = new InstallmentRowView(row, showsReminder, canRemind, this);
+    view->setObjectName(QStringLiteral("installmentRow"));
+    const CustomerInstallmentEntity installment = row.installment;
+    view->onCollect = [this, installment] { pay(installment); };
+    view->onRemind = [this, installment] { remind(installment); };
+    return view;
 }
 
 namespace {
@@ -536,12 +629,13 @@ Button* buttonOf(const QWidget* section, const QString& name, const char* key, c
 
 }  // namespace
 
-QPushButton* CustomerInstallmentSection::payButton(const QString& installmentId) const {
-    return buttonOf<QPushButton>(this, QStringLiteral("collectInstallment"), "installmentId", installmentId);
-}
-
-QToolButton* CustomerInstallmentSection::reminderButton(const QString& installmentId) const {
-    return buttonOf<QToolButton>(this, QStringLiteral("remindInstallment"), "installmentId", installmentId);
+InstallmentRowView* CustomerInstallmentSection::rowView(const QString& installmentId) const {
+    // The row has no meta-object of its own: found by name, then by its type.
+    for (QWidget* widget : findChildren<QWidget*>(QStringLiteral("installmentRow"))) {
+        auto* view = dynamic_cast<InstallmentRowView*>(widget);
+        if (view && view->row().installment.id == installmentId && view->isVisibleTo(this)) return view;
+    }
+    return nullptr;
 }
 
 QToolButton* CustomerInstallmentSection::printButton(const QString& planId) const {

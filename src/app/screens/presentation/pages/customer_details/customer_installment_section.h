@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,6 +71,38 @@ private:
     QPushButton* confirm_ = nullptr;
 };
 
+// One instalment as one painted widget: the number ring, the due line and status, the paid
+// line, the figure and, while unpaid, the "Tahsil Et" button and the WhatsApp button. A section
+// holds hundreds of rows, so a row is not a tree of child widgets. Keyboard: an unpaid row takes
+// the focus; Space or Enter collects.
+class InstallmentRowView final : public QWidget {
+public:
+    InstallmentRowView(installment_section::Row row, bool showsReminder, bool canRemind, QWidget* parent);
+
+    const installment_section::Row& row() const { return row_; }
+    bool hasCollect() const { return row_.hasActions; }
+    bool showsReminder() const { return showsReminder_; }
+    bool canRemind() const { return canRemind_; }
+    QString reminderTooltip() const;
+    std::function<void()> onCollect;
+    std::function<void()> onRemind;
+
+    QSize sizeHint() const override;
+    QRect collectRect() const;
+    QRect reminderRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    const installment_section::Row row_;
+    const bool showsReminder_;
+    const bool canRemind_;
+};
+
 // The customer's instalment plans and their instalments, with the actions on them: collect an
 // instalment (behind the collection right), remind by WhatsApp, print a plan, cancel a plan
 // (behind the collection right, then a confirmation). Follows the customer's plan and
@@ -85,8 +118,8 @@ public:
     // Reads the two lists again and rebuilds the cards.
     void reload();
     const std::vector<installment_section::PlanCard>& cards() const { return cards_; }
-    QPushButton* payButton(const QString& installmentId) const;
-    QToolButton* reminderButton(const QString& installmentId) const;
+    // The row of an instalment shown, none when it is not shown.
+    InstallmentRowView* rowView(const QString& installmentId) const;
     QToolButton* printButton(const QString& planId) const;
     QToolButton* cancelButton(const QString& planId) const;
     // The open cancel confirmation, while one is shown.
