@@ -1,6 +1,7 @@
 #include "presentation/pages/customer_details/customer_installment_section.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QComboBox>
 #include <QDebug>
 #include <QHBoxLayout>
@@ -12,7 +13,6 @@
 #include <QMouseEvent>
 #include <QToolTip>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -75,6 +75,59 @@ QLabel* tinted(QLabel* label, const QColor& color, bool isBold = false, int pixe
     label->setFont(font);
     return label;
 }
+
+// A word in a rounded outline of its colour, painted rather than styled.
+class BadgeLabel final : public QLabel {
+public:
+    BadgeLabel(const QString& text, QColor color, QWidget* parent) : QLabel(text, parent), color_(std::move(color)) {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, color_);
+        setPalette(palette);
+        setContentsMargins(8, 1, 8, 1);
+        setAlignment(Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(color_, 1));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    const QColor color_;
+};
+
+// The paid share of a plan as a thin rounded line.
+class ProgressLine final : public QWidget {
+public:
+    ProgressLine(double share, QColor track, QColor fill, QWidget* parent)
+        : QWidget(parent), share_(std::clamp(share, 0.0, 1.0)), track_(std::move(track)), fill_(std::move(fill)) {
+        setFixedHeight(6);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(track_);
+        painter.drawRoundedRect(rect(), 3, 3);
+        if (share_ <= 0) return;
+        painter.setBrush(fill_);
+        painter.drawRoundedRect(QRectF(0, 0, width() * share_, height()), 3, 3);
+    }
+
+private:
+    const double share_;
+    const QColor track_;
+    const QColor fill_;
+};
 
 // A card's rounded edge and fill, painted: a style sheet on the card would style every row in it.
 class PlanCardFrame final : public QFrame {
@@ -547,11 +600,8 @@ QWidget* CustomerInstallmentSection::cardWidget(const section::PlanCard& card) {
     auto* title = tinted(new QLabel(card.title, frame), colors.textPrimary, true);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title->setToolTip(card.title);
-    auto* badge = new QLabel(card.badge, frame);
+    auto* badge = new BadgeLabel(card.badge, toneColor(colors, card.badgeTone), frame);
     badge->setObjectName(QStringLiteral("planBadge"));
-    const QColor badgeColor = toneColor(colors, card.badgeTone);
-    badge->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 1px 8px;")
-                             .arg(badgeColor.name()));
     auto* print = new QToolButton(frame);
     print->setObjectName(QStringLiteral("printPlan"));
     print->setText(QStringLiteral("Yazdır"));
@@ -589,14 +639,8 @@ QWidget* CustomerInstallmentSection::cardWidget(const section::PlanCard& card) {
                               card.remainingSum > MoneyCents::zero ? colors.danger.text : colors.success.text, true));
     layout->addLayout(figures);
 
-    auto* bar = new QProgressBar(frame);
-    bar->setRange(0, 1000);
-    bar->setValue(int(card.progress * 1000));
-    bar->setTextVisible(false);
-    bar->setFixedHeight(6);
-    bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: %1; border-radius: 3px; } "
-                                      "QProgressBar::chunk { background: %2; border-radius: 3px; }")
-                           .arg(colors.divider.name(), (card.isCompleted ? colors.success.text : colors.warning.text).name()));
+    auto* bar = new ProgressLine(card.progress, colors.divider, card.isCompleted ? colors.success.text : colors.warning.text,
+                                 frame);
     layout->addWidget(bar);
 
     auto* divider = new QFrame(frame);
