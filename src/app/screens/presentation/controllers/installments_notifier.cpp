@@ -46,7 +46,8 @@ void InstallmentsNotifier::fail(std::exception_ptr error) {
 QCoro::Task<CustomerInstallmentPlanEntity> InstallmentsNotifier::createPlan(QString customerId, QString description,
                                                                             QString method, Timestamp firstDueDate,
                                                                             int count, MoneyCents downPayment,
-                                                                            MoneyCents total) {
+                                                                            MoneyCents total,
+                                                                            std::optional<QString> terminalKey) {
     setState(InstallmentsState::loading());
     std::shared_ptr<PhysicalCardPaymentService> cards;
     std::optional<AuthorizedCardPayment> authorized;
@@ -56,7 +57,8 @@ QCoro::Task<CustomerInstallmentPlanEntity> InstallmentsNotifier::createPlan(QStr
         checkPlan(downPayment, total, count);
         if (downPayment > MoneyCents::zero && isCardMethod(method) && services_.hasPosBridge()) {
             cards = services_.cards();
-            authorized = co_await cards->authorize(keys_.keyFor(action, downPayment, method), downPayment,
+            const QString key = terminalKey ? *terminalKey : keys_.keyFor(action, downPayment, method);
+            authorized = co_await cards->authorize(key, downPayment,
                                                    QStringLiteral("installment_down_payment"), customerId);
         }
         InstallmentPlanRequest request;
@@ -84,7 +86,8 @@ QCoro::Task<CustomerInstallmentPlanEntity> InstallmentsNotifier::createPlan(QStr
 }
 
 QCoro::Task<> InstallmentsNotifier::payInstallment(QString customerId, QString installmentId, QString note,
-                                                   QString method, MoneyCents amount) {
+                                                   QString method, MoneyCents amount,
+                                                   std::optional<QString> terminalKey) {
     setState(InstallmentsState::loading());
     std::shared_ptr<PhysicalCardPaymentService> cards;
     std::optional<AuthorizedCardPayment> authorized;
@@ -102,7 +105,8 @@ QCoro::Task<> InstallmentsNotifier::payInstallment(QString customerId, QString i
                 throw ArgumentError(QStringLiteral("Tahsilat tutarı sıfırdan büyük olmalıdır."));
             }
             cards = services_.cards();
-            authorized = co_await cards->authorize(keys_.keyFor(action, amount, method), amount,
+            const QString key = terminalKey ? *terminalKey : keys_.keyFor(action, amount, method);
+            authorized = co_await cards->authorize(key, amount,
                                                    QStringLiteral("installment_payment"), installmentId);
         }
         installments->payInstallment(installmentId, amount.toLira(), method, note);

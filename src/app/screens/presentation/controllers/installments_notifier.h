@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -49,10 +50,11 @@ public:
 
     QCoro::Task<CustomerInstallmentPlanEntity> createPlan(QString customerId, QString description, QString method,
                                                           Timestamp firstDueDate, int count, MoneyCents downPayment,
-                                                          MoneyCents total);
-    // The customer id only chooses what is refreshed.
+                                                          MoneyCents total, std::optional<QString> terminalKey = std::nullopt);
+    // The customer id only chooses what is refreshed. `terminalKey`, when given, is the card's
+    // key instead of the one this notifier keeps for the action (a dialog keeps its own).
     QCoro::Task<> payInstallment(QString customerId, QString installmentId, QString note, QString method,
-                                 MoneyCents amount);
+                                 MoneyCents amount, std::optional<QString> terminalKey = std::nullopt);
     QCoro::Task<> cancelPlan(QString customerId, QString planId);
     std::vector<CustomerInstallmentEntity> getInstallmentsForPlan(const QString& planId);
 
