@@ -11,7 +11,13 @@
 
 namespace korvala {
 
+// Whether the published category names are those of the stored products.
+struct ProductCategoryCache {
+    bool isFresh = false;
+};
+
 namespace product_provider_detail {
+std::shared_ptr<ProductCategoryCache> categoryCache(Ref& ref);
 std::shared_ptr<ProductsController> products(Ref& ref);
 std::shared_ptr<ProductsController> salesProducts(Ref& ref);
 std::shared_ptr<ProductsController> ordersProducts(Ref& ref);
@@ -55,6 +61,8 @@ inline const StateNotifierProvider<ProductsController> salesProductsControllerPr
 inline const StateNotifierProvider<ProductsController> ordersProductsControllerProvider{
     QStringLiteral("ordersProductsControllerProvider"), product_provider_detail::ordersProducts};
 
+inline const Provider<ProductCategoryCache> productCategoryCacheProvider{QStringLiteral("productCategoryCacheProvider"),
+                                                                       product_provider_detail::categoryCache};
 inline const Provider<std::vector<QString>> productCategoriesProvider{QStringLiteral("productCategoriesProvider"),
                                                                       product_provider_detail::categories};
 // See buildCategoryPool; follows the shop's settings.
