@@ -10,6 +10,7 @@
 #include "presentation/pages/login_form_page.h"
 #include "presentation/pages/login_page.h"
 #include "presentation/pages/product_form_page.h"
+#include "presentation/pages/products_page.h"
 #include "presentation/pages/onboarding/bootstrap_loading_view.h"
 #include "presentation/pages/onboarding/onboarding_splash_screen.h"
 #include "presentation/pages/onboarding/onboarding_step1_page.h"
@@ -80,6 +81,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerCollectionPage(router, container);
     registerCustomerFormPages(router, container);
     registerCustomersPage(router, container);
+    registerProductsPage(router, container);
 }
 
 }  // namespace korvala
