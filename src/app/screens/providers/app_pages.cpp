@@ -17,6 +17,7 @@
 #include "presentation/pages/onboarding/onboarding_step2_page.h"
 #include "presentation/pages/onboarding/onboarding_success_page.h"
 #include "presentation/pages/register_page.h"
+#include "presentation/pages/settings/catalog_settings_page.h"
 #include "presentation/pages/settings/hardware_test_page.h"
 #include "presentation/pages/settings/label_template_editor_page.h"
 #include "presentation/pages/settings_page.h"
@@ -82,6 +83,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerCustomerFormPages(router, container);
     registerCustomersPage(router, container);
     registerProductsPage(router, container);
+    registerCatalogSettingsPage(router, container);
 }
 
 }  // namespace korvala
