@@ -50,7 +50,7 @@ protected:
     }
     QStringList tileNames() {
         QStringList names;
-        for (QPushButton* tile : page_->tiles()) names << tile->findChild<QLabel*>(QStringLiteral("catalogTileName"))->text();
+        for (QPushButton* tile : page_->tiles()) names << tile->accessibleName();
         return names;
     }
 

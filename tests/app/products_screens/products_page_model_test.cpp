@@ -125,15 +125,16 @@ TEST(ProductsPageModelTest, CardsFormAColumnBelow720AndCellsOfAtMost440Above) {
         bool isGrid;
         int cellWidth;
         int cellHeight;
+        int reserved = 0;
     };
     const std::vector<Case> cases{
         {719, 1.0, false, 719, 128}, {720, 1.0, true, 360, 130},  {1280, 1.0, true, 426, 130},
         {904, 1.0, true, 452, 130},  {905, 1.0, true, 301, 130},  {720, 2.0, true, 360, 171},
-        {600, 0.8, false, 600, 128},
+        {600, 0.8, false, 600, 128}, {1280, 1.0, true, 421, 130, 17},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " at " + std::to_string(c.scale));
-        const CardLayout layout = cardLayoutOf(c.width, c.scale);
+        const CardLayout layout = cardLayoutOf(c.width, c.scale, c.reserved);
         EXPECT_EQ(layout.isGrid, c.isGrid);
         EXPECT_EQ(layout.cellWidth, c.cellWidth);
         EXPECT_EQ(layout.cellHeight, c.cellHeight);

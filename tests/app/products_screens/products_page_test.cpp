@@ -184,9 +184,11 @@ TEST_P(ProductsPageTest, ACardColumnBelow720AndAGridFrom720) {
     for (const int width : {719, 720}) {
         SCOPED_TRACE(width);
         ProductsPage& page = open({width, 600});
-        // The viewport is the width the rule reads.
-        page.resize(width + (page.width() - page.list()->viewport()->width()), 600);
-        settle();
+        // The viewport is the width the rule reads; a scroll bar may come or go on the way.
+        for (int attempt = 0; attempt < 4 && page.list()->viewport()->width() != width; ++attempt) {
+            page.resize(page.width() + width - page.list()->viewport()->width(), 600);
+            settle();
+        }
         ASSERT_EQ(page.list()->viewport()->width(), width);
         EXPECT_EQ(page.list()->viewMode() == QListView::IconMode, width >= 720);
     }

@@ -544,15 +544,15 @@ void ProductsPage::render() {
     selectAllButton_->setEnabled(!isSelectingAll_);
     selectAllButton_->setText(isSelectingAll_ ? QStringLiteral("…") : QStringLiteral("☑"));
     labelButton_->setVisible(isProductsTab);
-    labelButton_->setText(isLabelMode ? QStringLiteral("✕") : QStringLiteral("🏷"));
+    labelButton_->setText(isLabelMode ? QStringLiteral("✕") : QStringLiteral("Etiket"));
     labelButton_->setToolTip(isLabelMode ? QStringLiteral("Etiket seçimini kapat") : QStringLiteral("Raf etiketi bas"));
     labelButton_->setStyleSheet(isLabelMode ? QStringLiteral("color: %1;").arg(PosFixedColors::dangerRed.name()) : QString());
     filterButton_->setVisible(isProductsTab);
     layout_->searchToggle()->setVisible(isProductsTab);
     if (layout_->searchField()) layout_->searchField()->setVisible(isProductsTab && isSearchOpen_);
     floating_->setVisible(isProductsTab);
-    const QString floatingText = isLabelMode ? QStringLiteral("🖨  ") + products_page::printButtonTooltip(selection_.ids().size())
-                                             : QStringLiteral("＋  Yeni ürün");
+    const QString floatingText = isLabelMode ? products_page::printButtonTooltip(selection_.ids().size())
+                                             : QStringLiteral("+  Yeni ürün");
     floating_->setText(floatingText);
     floating_->setToolTip(isLabelMode ? products_page::printButtonTooltip(selection_.ids().size()) : QStringLiteral("Yeni ürün"));
     floating_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 26px; padding: 0 22px;"
@@ -623,9 +623,11 @@ void ProductsPage::renderSummary(const ProductListState& state) {
     QWidget* tabs = tabs_[0]->parentWidget();
     grid->removeWidget(tabs);
     grid->removeWidget(chips_);
-    const int width = summary_->width() > 0 ? summary_->width() : this->width();
+    // The page's own width: the bar is laid out after this render.
+    const int width = this->width() - 24;
     if (width >= products_page::kSummaryRowBreakpointPx) {
-        tabs->setFixedWidth(280);
+        tabs->setMinimumWidth(280);
+        tabs->setMaximumWidth(280);
         chips_->setMaximumWidth(540);
         grid->addWidget(tabs, 0, 0, Qt::AlignLeft);
         grid->addWidget(chips_, 0, 1, Qt::AlignRight);
@@ -639,7 +641,9 @@ void ProductsPage::renderSummary(const ProductListState& state) {
 }
 
 void ProductsPage::applyListLayout() {
-    const products_page::CardLayout layout = products_page::cardLayoutOf(list_->viewport()->width(), textScale());
+    // A wrapping list keeps room for its scroll bar whether it shows or not.
+    const int reserved = list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_) + 2;
+    const products_page::CardLayout layout = products_page::cardLayoutOf(list_->viewport()->width(), textScale(), reserved);
     if (list_->property("cellWidth").toInt() == layout.cellWidth && list_->property("cellHeight").toInt() == layout.cellHeight &&
         list_->property("isGrid").toBool() == layout.isGrid) {
         return;
@@ -909,7 +913,8 @@ void ProductsPage::resizeEvent(QResizeEvent* event) {
 }
 
 bool ProductsPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_ && event->type() == QEvent::Resize) QTimer::singleShot(0, this, [this] { applyListLayout(); });
+    // The viewport's width, not the list's: a scroll bar coming or going changes only the former.
+    if (watched == list_->viewport() && event->type() == QEvent::Resize) applyListLayout();
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QModelIndex current = list_->currentIndex();

@@ -107,11 +107,11 @@ ListArea listAreaOf(const ProductListState& state, const QString& searchText, in
     return {ListArea::Kind::products, false};
 }
 
-CardLayout cardLayoutOf(int viewportWidth, double textScale) {
+CardLayout cardLayoutOf(int viewportWidth, double textScale, int reserved) {
     CardLayout layout;
     const double scale = std::clamp(textScale, 1.0, 1.35);
     const int cardHeight = int(std::lround(kCardHeightPx * scale));
-    const int width = std::max(120, viewportWidth);
+    const int width = std::max(120, viewportWidth - reserved);
     layout.isGrid = viewportWidth >= kGridBreakpointPx;
     if (!layout.isGrid) {
         layout.cellWidth = width;

@@ -92,7 +92,8 @@ struct CardLayout {
     int cellWidth = 0;
     int cellHeight = 0;
 };
-CardLayout cardLayoutOf(int viewportWidth, double textScale);
+// `reserved`: pixels of the width the view keeps for itself (a scroll bar it may show).
+CardLayout cardLayoutOf(int viewportWidth, double textScale, int reserved = 0);
 
 // Which products are marked for shelf labels, and whether the cards take marks.
 class LabelSelection {

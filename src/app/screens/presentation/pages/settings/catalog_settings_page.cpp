@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "presentation/controllers/list_controller_support.h"
 #include "presentation/pages/settings/widgets/full_screen_settings_page.h"
 #include "presentation/widgets/app_notification_host.h"
+#include "presentation/widgets/elided_label.h"
 #include "providers/auth_providers.h"
 #include "providers/product_providers.h"
 #include "providers/products_page_services.h"
@@ -62,6 +64,32 @@ void capitaliseWords(QLineEdit* field) {
         field->setText(shown);
         field->setCursorPosition(caret);
     });
+}
+
+// Drawn here: the counter's fonts have no lock or bin symbol.
+QIcon drawnIcon(bool isLock, const QColor& colour) {
+    const int size = 20;
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    if (isLock) {
+        painter.drawRoundedRect(QRectF(4.5, 9, 11, 8), 1.5, 1.5);
+        painter.drawArc(QRectF(6.5, 3.5, 7, 10), 0, 180 * 16);
+    } else {
+        painter.drawLine(QPointF(4, 5.5), QPointF(16, 5.5));
+        painter.drawLine(QPointF(8, 5.5), QPointF(8.5, 3.5));
+        painter.drawLine(QPointF(8.5, 3.5), QPointF(11.5, 3.5));
+        painter.drawLine(QPointF(11.5, 3.5), QPointF(12, 5.5));
+        painter.drawPolyline(QPolygonF{QPointF(5.5, 6), QPointF(6.5, 17), QPointF(13.5, 17), QPointF(14.5, 6)});
+        painter.drawLine(QPointF(8.5, 8.5), QPointF(8.8, 14.5));
+        painter.drawLine(QPointF(11.5, 8.5), QPointF(11.2, 14.5));
+    }
+    painter.end();
+    return QIcon(pixmap);
 }
 
 }  // namespace
@@ -276,13 +304,13 @@ void CatalogSettingsPage::render() {
         row->addWidget(symbol);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* name = new QLabel(tile);
+        // One line, cut with "…": a long name keeps the rate and the buttons in view.
+        auto* name = new ElidedLabel(tile);
         name->setObjectName(QStringLiteral("catalogTileName"));
-        name->setTextFormat(Qt::PlainText);
         QFont bold = name->font();
         bold.setBold(true);
         name->setFont(bold);
-        name->setText(catalog_settings::tileTitle(entry));
+        name->setFullText(catalog_settings::tileTitle(entry));
         name->setMinimumWidth(40);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto* rate = new QLabel(catalog_settings::tileRate(entry), tile);
@@ -302,7 +330,8 @@ void CatalogSettingsPage::render() {
         remove->setObjectName(QStringLiteral("catalogTileDelete"));
         remove->setAutoRaise(true);
         const bool isDefault = catalog_settings::isDefaultCategory(catalog_settings::nameOf(entry));
-        remove->setText(isDefault ? QStringLiteral("🔒") : QStringLiteral("🗑"));
+        remove->setIcon(drawnIcon(isDefault, isDefault ? colors.textSecondary : PosFixedColors::dangerRed));
+        remove->setIconSize(QSize(20, 20));
         remove->setToolTip(isDefault ? QStringLiteral("Varsayılan \"Genel\" kategorisi silinemez") : QStringLiteral("Kategoriyi sil"));
         remove->setEnabled(!isDefault);
         connect(remove, &QToolButton::clicked, this, [this, i] { deleteCategory(i); });
