@@ -32,6 +32,14 @@ TEST_P(ProductsPageTest, KeysWithinTheDelayWriteTheSearchOnce) {
     EXPECT_EQ(writes, QStringList{"00002"});
     ASSERT_TRUE(settleUntil([&] { return page.cards()->rowCount() == 1; }));
 
+    // Esc closes the search and Ctrl+F opens it again.
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(page.layoutFrame()->isSearchOpen());
+    page.list()->setFocus();
+    QTest::keyClick(page.list(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(page.layoutFrame()->isSearchOpen());
+    EXPECT_TRUE(field->hasFocus());
+
     // Closing with a key pending: the search is empty at once and the pending text never lands.
     typeText(field, QStringLiteral("x"));
     page.layoutFrame()->searchToggle()->click();
@@ -244,6 +252,31 @@ TEST_P(ProductsPageTest, ThePriceTapAsksForTheAdjustPermissionThenChecksTheTyped
     ASSERT_TRUE(settleUntil([&] { return !notices_.isEmpty(); }));
     EXPECT_EQ(notices_, QStringList{"Süt 1 L fiyatı ₺32,50 olarak güncellendi."});
     EXPECT_EQ(stored(QStringLiteral("8690000000024"))->priceCents(), 3250);
+}
+
+TEST_P(ProductsPageTest, TheDepolarTabShowsTheSlotsViewWithoutTheListsControlsAndKeepsTheMarks) {
+    seedNumbered(2);
+    container().read(warehousesTabViewProvider)->make = [](QWidget* parent) {
+        auto* view = new QLabel(QStringLiteral("Depo görünümü"), parent);
+        view->setObjectName(QStringLiteral("warehousesStandIn"));
+        return view;
+    };
+    ProductsPage& page = open();
+    page.openLabelSelection();
+    page.activateCard(0);
+    page.findChild<QPushButton*>(QStringLiteral("productsTabWarehouses"))->click();
+    settle();
+    EXPECT_EQ(page.activeTab(), 1);
+    EXPECT_TRUE(page.findChild<QLabel*>(QStringLiteral("warehousesStandIn"))->isVisibleTo(&page));
+    for (QWidget* control : std::initializer_list<QWidget*>{page.filterButton(), page.labelButton(), page.selectAllButton(),
+                                                            page.floatingButton(), page.layoutFrame()->searchToggle()}) {
+        EXPECT_FALSE(control->isVisibleTo(&page)) << control->objectName().toStdString();
+    }
+    page.findChild<QPushButton*>(QStringLiteral("productsTabProducts"))->click();
+    settle();
+    EXPECT_TRUE(page.labelSelection().isActive());
+    EXPECT_EQ(page.labelSelection().ids(), (std::set<QString>{"P00001"}));
+    EXPECT_TRUE(page.floatingButton()->isVisibleTo(&page));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProductsPageTest, ::testing::Values(ListBackend::legacy, ListBackend::core),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -9,7 +10,17 @@
 #include "platform/state/state_notifier_provider.h"
 #include "presentation/controllers/products_controller.h"
 
+class QWidget;
+
 namespace korvala {
+
+// The products tab's "Depolar" view, filled by the warehouse screens when they land; an empty
+// one leaves the tab on a neutral page.
+struct WarehousesTabSlot {
+    std::function<QWidget*(QWidget* parent)> make;
+};
+inline const Provider<WarehousesTabSlot> warehousesTabViewProvider{
+    QStringLiteral("warehousesTabViewProvider"), [](Ref&) { return std::make_shared<WarehousesTabSlot>(); }};
 
 // Whether the published category names are those of the stored products.
 struct ProductCategoryCache {

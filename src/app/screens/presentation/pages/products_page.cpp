@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -384,7 +385,9 @@ ProductsPage::ProductsPage(ProviderContainer& container, Options options, QWidge
     area_->addWidget(list_);
     productsColumn->addWidget(area_, 1);
     tabArea_->addWidget(productsTab);
-    QWidget* warehouses = options_.warehouses ? options_.warehouses(tabArea_) : nullptr;
+    std::function<QWidget*(QWidget*)> makeWarehouses = options_.warehouses;
+    if (!makeWarehouses) makeWarehouses = container_.read(warehousesTabViewProvider)->make;
+    QWidget* warehouses = makeWarehouses ? makeWarehouses(tabArea_) : nullptr;
     if (!warehouses) {
         auto* neutral = new QLabel(QStringLiteral("Depolar bu sürümde henüz gösterilmiyor."));
         neutral->setObjectName(QStringLiteral("productsWarehousesPlaceholder"));
@@ -424,6 +427,14 @@ ProductsPage::ProductsPage(ProviderContainer& container, Options options, QWidge
         [this](const QString&) { QTimer::singleShot(0, this, [this] { bindList(); }); }, false));
     loadingMoreSubscription_ =
         container_.read(productLoadingMoreProvider.notifier)->addListener([this](const bool&) { render(); }, false);
+    // Ctrl+F opens the search from anywhere on the tab; Esc in the field closes it.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        if (activeTab_ != 0) return;
+        layout_->setSearchOpen(true);
+        layout_->searchField()->setFocus();
+    });
     initBarcodeScanner();
     bindList();
 }

@@ -75,7 +75,7 @@ struct ProductsPageOptions {
     std::function<void(AppNotice)> notify;
     // Paces the scanner's keys; default: the system clock.
     const Clock* clock = nullptr;
-    // The "Depolar" tab's view; none: a neutral page.
+    // The "Depolar" tab's view; none: warehousesTabViewProvider's, else a neutral page.
     std::function<QWidget*(QWidget* parent)> warehouses;
 };
 
