@@ -81,10 +81,14 @@ TEST(ProductsPageModelTest, SummaryFromLoadedProductsUntilTheStockSummaryIsThere
     unpriced.price = 0.1;
     unpriced.quantity = 3;
     unpriced.minStock = 5;
-    const std::vector<ProductEntity> loaded{bought, unpriced};
+    ProductEntity service;  // no stock keeping: counted, never critical
+    service.price = 0;
+    service.quantity = 0;
+    service.trackStock = false;
+    const std::vector<ProductEntity> loaded{bought, unpriced, service};
 
     const SummaryView before = summaryOf(std::nullopt, loaded);
-    EXPECT_EQ(before.inventoryValue, "2 Çeşit");
+    EXPECT_EQ(before.inventoryValue, "3 Çeşit");
     EXPECT_EQ(before.inventoryCaption, "1.203,5 Miktar");
     // 7,35 × 1200,5 = 8823,675 → 8823,68; 0,10 × 3 = 0,30; summed in kuruş.
     EXPECT_EQ(before.stockValue.value(), 882398);

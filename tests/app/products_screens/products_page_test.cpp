@@ -212,7 +212,13 @@ TEST_P(ProductsPageTest, TheCategoryNamesAreReadOnceAndAgainAfterAWrite) {
     ASSERT_TRUE(settleUntil([&] { return page_->cards()->rowCount() == 3; }));
     settle();
     EXPECT_EQ(*container().read(productCategoriesProvider), std::vector<QString>{QStringLiteral("Gıda")});
-    // …but a product write through the screens reads them again.
+    // …nor by a price change, which keeps every product's category…
+    ProductEntity priced = *stored(QStringLiteral("P00001"));
+    priced.price = 99.0;
+    runTask(container().read(productsControllerProvider.notifier)->updateProduct(priced));
+    settle();
+    EXPECT_EQ(*container().read(productCategoriesProvider), std::vector<QString>{QStringLiteral("Gıda")});
+    // …but a product write that may bring a name reads them again.
     ProductEntity drink = inCategory(QStringLiteral("X2"), QStringLiteral("İçecek"));
     runTask(container().read(productsControllerProvider.notifier)->addProduct(drink));
     settle();

@@ -136,10 +136,11 @@ QCoro::Task<> ProductsController::beginWrite() {
     setState(state().toLoading());
 }
 
-QCoro::Task<> ProductsController::afterWrite(ProductWrite write, QString productId) {
+QCoro::Task<> ProductsController::afterWrite(ProductWrite write, QString productId, bool mayChangeNames) {
     // Held by the task: announcing the write may end this controller.
     const std::function<void(ProductWrite, QString)> announce = context_.afterWrite;
-    loadCategories();
+    // The names are a scan of every product: a price or stock change keeps them as they are.
+    if (mayChangeNames) loadCategories();
     // The row is stored: a failed reload must not report the write as failed, or the retry
     // meets the duplicate refusal.
     co_await reloadAfterWrite(QStringLiteral("[ProductsController]"));
@@ -234,7 +235,8 @@ QCoro::Task<> ProductsController::updateProduct(ProductEntity product, std::opti
     details["name"] = toStd(product.name);
     details["changes"] = record.changes;
     context_.auditLog()->log(record.action, dumpJson(details));
-    co_await afterWrite(ProductWrite::updated, product.id);
+    const bool mayChangeNames = !before || before->category != product.category;
+    co_await afterWrite(ProductWrite::updated, product.id, mayChangeNames);
 }
 
 void ProductsController::refreshListedProducts(const std::set<QString>& ids) {

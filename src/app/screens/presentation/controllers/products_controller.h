@@ -118,10 +118,10 @@ private:
     void watchAndStart(Ref& ref);
     QCoro::Task<> loadFirstThenCategories(QString text);
     void loadCategories();
-    // The stored write's tail: categories, reload (its failure only shown), then the
-    // invalidations and the sync request, which may end this controller.
-    // An empty id: several products changed.
-    QCoro::Task<> afterWrite(ProductWrite write, QString productId);
+    // The stored write's tail: categories (when the write may have changed the names), reload
+    // (its failure only shown), then the invalidations and the sync request, which may end this
+    // controller. An empty id: several products changed.
+    QCoro::Task<> afterWrite(ProductWrite write, QString productId, bool mayChangeNames = true);
     QCoro::Task<> beginWrite();
 
     const Variant variant_;

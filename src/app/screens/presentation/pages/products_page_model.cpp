@@ -88,7 +88,8 @@ SummaryView summaryOf(const std::optional<ProductInventorySummary>& summary, con
         for (const ProductEntity& product : loaded) {
             view.totalQuantity += product.quantity;
             value += stockValueOf(product).value();
-            if (product.quantity <= product.minStock) ++view.criticalCount;
+            // As the stock summary counts them: a product without stock keeping is never critical.
+            if (product.trackStock && product.quantity <= product.minStock) ++view.criticalCount;
         }
         view.stockValue = MoneyCents(value);
     }

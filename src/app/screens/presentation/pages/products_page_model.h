@@ -72,7 +72,8 @@ struct SummaryView {
     QString stockValueText;
     QString stockCaption;
 };
-// From the stock summary once it is there; before, from the products loaded so far.
+// From the stock summary once it is there; before, from the products loaded so far, counted
+// as the summary counts them.
 SummaryView summaryOf(const std::optional<ProductInventorySummary>& summary, const std::vector<ProductEntity>& loaded);
 
 struct ListArea {

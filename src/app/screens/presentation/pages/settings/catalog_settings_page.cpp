@@ -285,22 +285,27 @@ void CatalogSettingsPage::render() {
     } catch (const std::exception&) {
     }
     const int height = int(std::lround(catalog_settings::kTileHeightPx * std::clamp(scale, 1.0, 1.35)));
+    // One sheet for every tile: hundreds of tiles each parsing its own would cost most of a build.
+    const QString sheet = QStringLiteral("QPushButton#catalogTile { background: %1; border: 1px solid %2; border-radius: 12px; "
+                                         "text-align: left; } QPushButton#catalogTile:focus { border: 2px solid %3; } "
+                                         "QLabel#catalogTileSymbol { background: %4; color: %5; border-radius: 10px; }")
+                              .arg(colors.card.name(), colors.border.name(), PosFixedColors::brandGreen.name(),
+                                   colors.success.tint.name(), colors.success.text.name());
+    if (tileArea_->styleSheet() != sheet) tileArea_->setStyleSheet(sheet);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Json& entry = entries_[i];
         auto* tile = new QPushButton(tileArea_);
         tile->setObjectName(QStringLiteral("catalogTile"));
         tile->setAccessibleName(catalog_settings::tileTitle(entry));
         tile->setFixedHeight(height);
-        tile->setStyleSheet(QStringLiteral("QPushButton#catalogTile { background: %1; border: 1px solid %2; border-radius: 12px; "
-                                           "text-align: left; } QPushButton#catalogTile:focus { border: 2px solid %3; }")
-                                .arg(colors.card.name(), colors.border.name(), PosFixedColors::brandGreen.name()));
+
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(12, 8, 8, 8);
         auto* symbol = new QLabel(QStringLiteral("▦"), tile);
+        symbol->setObjectName(QStringLiteral("catalogTileSymbol"));
         symbol->setFixedSize(36, 36);
         symbol->setAlignment(Qt::AlignCenter);
-        symbol->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px;")
-                                  .arg(colors.success.tint.name(), colors.success.text.name()));
+
         row->addWidget(symbol);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
