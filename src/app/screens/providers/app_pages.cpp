@@ -12,12 +12,14 @@
 #include "presentation/pages/login_page.h"
 #include "presentation/pages/orders_page.h"
 #include "presentation/pages/product_form_page.h"
+#include "presentation/pages/products_page.h"
 #include "presentation/pages/onboarding/bootstrap_loading_view.h"
 #include "presentation/pages/onboarding/onboarding_splash_screen.h"
 #include "presentation/pages/onboarding/onboarding_step1_page.h"
 #include "presentation/pages/onboarding/onboarding_step2_page.h"
 #include "presentation/pages/onboarding/onboarding_success_page.h"
 #include "presentation/pages/register_page.h"
+#include "presentation/pages/settings/catalog_settings_page.h"
 #include "presentation/pages/settings/hardware_test_page.h"
 #include "presentation/pages/settings/label_template_editor_page.h"
 #include "presentation/pages/settings_page.h"
@@ -84,6 +86,8 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerCustomersPage(router, container);
     registerEndOfDayCashHost(router, container);
     registerOrdersPage(router, container);
+    registerProductsPage(router, container);
+    registerCatalogSettingsPage(router, container);
 }
 
 }  // namespace korvala

@@ -3,10 +3,14 @@
 #include "domain/events/catalogue_events.h"
 #include "domain/events/event_publisher.h"
 #include "domain/events/sale_events.h"
+#include "domain/repositories/i_db_transaction_runner.h"
 #include "domain/repositories/i_product_repository.h"
+#include "infrastructure/database/db_gateway.h"
 #include "infrastructure/services/audit_log_service.h"
 #include "infrastructure/services/audit_service.h"
+#include "providers/core_next_providers.h"
 #include "providers/customer_providers.h"
+#include "providers/database_providers.h"
 #include "providers/event_providers.h"
 #include "providers/notice_subscriptions.h"
 #include "providers/repository_providers.h"
@@ -15,6 +19,14 @@
 namespace korvala::product_provider_detail {
 
 namespace {
+
+// The core routing's runner when it set one, else the legacy gateway: the runner of the
+// product and settings repositories in use.
+std::shared_ptr<IDbTransactionRunner> productTransactionRunner(ProviderContainer& container) {
+    if (std::shared_ptr<IDbTransactionRunner> core = container.read(coreNextTransactionRunnerProvider)) return core;
+    const std::shared_ptr<DbGateway> gateway = container.read(dbGatewayProvider);
+    return gateway ? std::shared_ptr<IDbTransactionRunner>(gateway, gateway.get()) : nullptr;
+}
 
 // What each kind of write makes stale, in the order it is invalidated.
 std::vector<const ProviderBase*> staleAfter(ProductWrite write) {
@@ -50,7 +62,10 @@ ProductListContext contextOf(ProviderContainer& container, const StateNotifierPr
     context.auditLog = [target] { return target->read(auditLogServiceProvider); };
     context.publishCategories = [target](std::vector<QString> names) {
         target->read(productCategoriesStateProvider.notifier)->setState(std::move(names));
+        target->read(productCategoryCacheProvider)->isFresh = true;
     };
+    context.hasFreshCategories = [target] { return target->read(productCategoryCacheProvider)->isFresh; };
+    context.transactions = [target] { return productTransactionRunner(*target); };
     context.setLoadingMore = [target, flag = &loadingMore](bool isLoading) {
         target->read(flag->notifier)->setState(isLoading);
     };
@@ -65,6 +80,8 @@ ProductListContext contextOf(ProviderContainer& container, const StateNotifierPr
     // Holds only the container: invalidating a list may end the controller that asked.
     // Screens this one does not know hear the notice.
     context.afterWrite = [target](ProductWrite write, QString productId) {
+        // A move changes the names without reading them; the next list reads them again.
+        if (write == ProductWrite::categoryMoved) target->read(productCategoryCacheProvider)->isFresh = false;
         for (const ProviderBase* provider : staleAfter(write)) {
             if (target->exists(*provider)) target->invalidate(*provider);
         }
@@ -108,6 +125,13 @@ std::shared_ptr<ProductsController> salesProducts(Ref& ref) {
 std::shared_ptr<ProductsController> ordersProducts(Ref& ref) {
     return makeList<OrdersProductsController>(ref, ordersProductsControllerProvider, ordersProductLoadingMoreProvider,
                                               false);
+}
+
+std::shared_ptr<ProductCategoryCache> categoryCache(Ref& ref) {
+    // Stale again whenever the repository or the names' holder is built anew (a pull, a reset).
+    ref.watch(productRepositoryProvider);
+    ref.watch(productCategoriesStateProvider.notifier);
+    return std::make_shared<ProductCategoryCache>();
 }
 
 std::shared_ptr<std::vector<QString>> categories(Ref& ref) {

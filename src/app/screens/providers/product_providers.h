@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -9,9 +10,25 @@
 #include "platform/state/state_notifier_provider.h"
 #include "presentation/controllers/products_controller.h"
 
+class QWidget;
+
 namespace korvala {
 
+// The products tab's "Depolar" view, filled by the warehouse screens when they land; an empty
+// one leaves the tab on a neutral page.
+struct WarehousesTabSlot {
+    std::function<QWidget*(QWidget* parent)> make;
+};
+inline const Provider<WarehousesTabSlot> warehousesTabViewProvider{
+    QStringLiteral("warehousesTabViewProvider"), [](Ref&) { return std::make_shared<WarehousesTabSlot>(); }};
+
+// Whether the published category names are those of the stored products.
+struct ProductCategoryCache {
+    bool isFresh = false;
+};
+
 namespace product_provider_detail {
+std::shared_ptr<ProductCategoryCache> categoryCache(Ref& ref);
 std::shared_ptr<ProductsController> products(Ref& ref);
 std::shared_ptr<ProductsController> salesProducts(Ref& ref);
 std::shared_ptr<ProductsController> ordersProducts(Ref& ref);
@@ -55,6 +72,8 @@ inline const StateNotifierProvider<ProductsController> salesProductsControllerPr
 inline const StateNotifierProvider<ProductsController> ordersProductsControllerProvider{
     QStringLiteral("ordersProductsControllerProvider"), product_provider_detail::ordersProducts};
 
+inline const Provider<ProductCategoryCache> productCategoryCacheProvider{QStringLiteral("productCategoryCacheProvider"),
+                                                                       product_provider_detail::categoryCache};
 inline const Provider<std::vector<QString>> productCategoriesProvider{QStringLiteral("productCategoriesProvider"),
                                                                       product_provider_detail::categories};
 // See buildCategoryPool; follows the shop's settings.

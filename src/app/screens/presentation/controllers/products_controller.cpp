@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "domain/repositories/base_repository.h"
+#include "domain/repositories/i_db_transaction_runner.h"
 #include "domain/repositories/i_product_repository.h"
 #include "domain/services/barcode_standard.h"
 #include "domain/utils/turkish_text.h"
@@ -96,6 +97,7 @@ QCoro::Task<> ProductsController::loadFirstThenCategories(QString text) {
     const int generation = generation_;
     if (!co_await loadFirst(text)) co_return;
     // The categories follow the first page, never hold it up.
+    if (context_.hasFreshCategories && context_.hasFreshCategories()) co_return;
     QTimer::singleShot(0, &guard_, [this, generation] {
         if (generation == generation_) loadCategories();
     });
@@ -134,10 +136,11 @@ QCoro::Task<> ProductsController::beginWrite() {
     setState(state().toLoading());
 }
 
-QCoro::Task<> ProductsController::afterWrite(ProductWrite write, QString productId) {
+QCoro::Task<> ProductsController::afterWrite(ProductWrite write, QString productId, bool mayChangeNames) {
     // Held by the task: announcing the write may end this controller.
     const std::function<void(ProductWrite, QString)> announce = context_.afterWrite;
-    loadCategories();
+    // The names are a scan of every product: a price or stock change keeps them as they are.
+    if (mayChangeNames) loadCategories();
     // The row is stored: a failed reload must not report the write as failed, or the retry
     // meets the duplicate refusal.
     co_await reloadAfterWrite(QStringLiteral("[ProductsController]"));
@@ -232,7 +235,8 @@ QCoro::Task<> ProductsController::updateProduct(ProductEntity product, std::opti
     details["name"] = toStd(product.name);
     details["changes"] = record.changes;
     context_.auditLog()->log(record.action, dumpJson(details));
-    co_await afterWrite(ProductWrite::updated, product.id);
+    const bool mayChangeNames = !before || before->category != product.category;
+    co_await afterWrite(ProductWrite::updated, product.id, mayChangeNames);
 }
 
 void ProductsController::refreshListedProducts(const std::set<QString>& ids) {
@@ -288,13 +292,15 @@ std::set<QString> ProductsController::findAllMatchingIds() const {
 }
 
 void ProductsController::updateCategoryProducts(const QString& newCategory, const QString& oldCategory,
-                                                std::optional<int> vatRate) {
+                                                std::optional<int> vatRate, const std::function<void()>& alongside) {
     // Held here: announcing the change may end this controller.
     const std::function<void(ProductWrite, QString)> announce = context_.afterWrite;
     const std::shared_ptr<IProductRepository> repository = context_.repository();
+    const std::shared_ptr<IDbTransactionRunner> transactions =
+        context_.transactions ? context_.transactions() : std::shared_ptr<IDbTransactionRunner>();
     // The catalogue settings page compares the Turkish way: "SIVI" is "sıvı", never "sivi".
     const QString wanted = turkishToLower(oldCategory);
-    try {
+    const auto move = [&] {
         for (const ProductEntity& product : repository->findAll()) {
             if (turkishToLower(product.category) != wanted) continue;
             ProductEntity::Changes changes;
@@ -302,8 +308,17 @@ void ProductsController::updateCategoryProducts(const QString& newCategory, cons
             changes.vat = vatRate;
             repository->update(product.copyWith(changes));
         }
+        if (alongside) alongside();
+    };
+    try {
+        if (transactions) {
+            transactions->transaction(move);
+        } else {
+            move();
+        }
     } catch (...) {
-        // Products moved before the failure stay moved; the screens must show them so.
+        // Without a transaction the products moved before the failure stay moved; the screens
+        // must show them so.
         announce(ProductWrite::categoryMoved, QString());
         throw;
     }

@@ -17,6 +17,7 @@
 
 namespace korvala {
 
+class IDbTransactionRunner;
 class IProductRepository;
 class ProviderBase;
 class Ref;
@@ -43,6 +44,11 @@ struct ProductListContext {
     std::function<std::shared_ptr<AuditLogService>()> auditLog;
     // The stored products' category names, for every product screen.
     std::function<void(std::vector<QString>)> publishCategories;
+    // The names published are still those of the stored products: no list build reads them
+    // again until a write, a pull or a reset makes them stale. Empty: always read.
+    std::function<bool()> hasFreshCategories;
+    // The transactions of the database in use now, for a change of many rows; empty: none.
+    std::function<std::shared_ptr<IDbTransactionRunner>()> transactions;
     // This list's "loading more" flag.
     std::function<void(bool)> setLoadingMore;
     // The products page's filters and search, whatever the list.
@@ -87,9 +93,11 @@ public:
     // The listed products among `ids` read again where they stand, say after a sale changed
     // their stock: the list is not rebuilt. Never fails: a failed read keeps the row shown.
     void refreshListedProducts(const std::set<QString>& ids);
-    // Moves the products whose category equals `oldCategory` under Turkish case rules. The
-    // product lists are invalidated also when an update fails part-way; the failure passes on.
-    void updateCategoryProducts(const QString& newCategory, const QString& oldCategory, std::optional<int> vatRate);
+    // Moves the products whose category equals `oldCategory` under Turkish case rules, and runs
+    // `alongside` (a settings write, say) in the same transaction: a failure of either leaves
+    // every product where it was and passes on. The product lists are invalidated either way.
+    void updateCategoryProducts(const QString& newCategory, const QString& oldCategory, std::optional<int> vatRate,
+                                const std::function<void()>& alongside = {});
 
 protected:
     using TextHolder = StateNotifierProvider<StateController<QString>>;
@@ -110,10 +118,10 @@ private:
     void watchAndStart(Ref& ref);
     QCoro::Task<> loadFirstThenCategories(QString text);
     void loadCategories();
-    // The stored write's tail: categories, reload (its failure only shown), then the
-    // invalidations and the sync request, which may end this controller.
-    // An empty id: several products changed.
-    QCoro::Task<> afterWrite(ProductWrite write, QString productId);
+    // The stored write's tail: categories (when the write may have changed the names), reload
+    // (its failure only shown), then the invalidations and the sync request, which may end this
+    // controller. An empty id: several products changed.
+    QCoro::Task<> afterWrite(ProductWrite write, QString productId, bool mayChangeNames = true);
     QCoro::Task<> beginWrite();
 
     const Variant variant_;

@@ -47,6 +47,7 @@ std::shared_ptr<SettingsEntryRegistry> createRegistry(Ref&) {
     auto registry = std::make_shared<SettingsEntryRegistry>();
     registry->registerRoute(QStringLiteral("hardware"), QStringLiteral("/hardware"));
     registry->registerRoute(QStringLiteral("labelTemplates"), QStringLiteral("/settings/label-templates"));
+    registry->registerRoute(QStringLiteral("catalogSettings"), QStringLiteral("/settings/catalog"));
     return registry;
 }
 

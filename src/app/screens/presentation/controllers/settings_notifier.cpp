@@ -78,6 +78,17 @@ std::optional<Settings> SettingsNotifier::storedBefore() {
     return state().latest();
 }
 
+void SettingsNotifier::storedAlongside() {
+    if (isDisposed()) return;
+    readBack();
+    if (!options_.afterSave) return;
+    try {
+        options_.afterSave();
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[SettingsNotifier] settings refresh failed: " << error.what();
+    }
+}
+
 QCoro::Task<bool> SettingsNotifier::updateSettings(Settings settings) {
     // A push may outlast the screen that asked; the notifier stays until it ends.
     const std::shared_ptr<SettingsNotifier> keepAlive = weak_from_this().lock();

@@ -64,6 +64,10 @@ public:
     // the push's outcome. A failed save logs "[SettingsNotifier] updateSettings failed: " and
     // leaves the state as it was (an error only when it held no record).
     QCoro::Task<bool> updateSettings(Settings settings);
+    // A record another write stored together with its own rows (a category move with the VAT
+    // list): read it back and tell the one-off readers, as after a save here. Only for changes
+    // outside the shop's identity, which need no profile row and no push.
+    void storedAlongside();
     // The push alone; false without a push, when the cloud refused or could not be reached.
     QCoro::Task<bool> pushCompanyToServer();
     // Whether the last save's company push succeeded; true when that save needed none.

@@ -1,0 +1,293 @@
+// The products tab and the catalogue settings page on 100 000 products in 500 categories,
+// legacy and core, the page at 1280×720: the first cards painted beside the bare read of that
+// page; the rebuild after one price change beside the bare read; the first page with the
+// category names read again and with them kept; selecting every matching id; the catalogue
+// page's first build beside the bare category read; a rename moving 10 000 products with the
+// VAT list beside the bare move. Prints the ratios and the goals at the end.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+
+#include "bench_catalogue.h"
+#include "bench_median_reporter.h"
+#include "bench_routed_shop.h"
+#include "config/theme/app_style_sheet.h"
+#include "config/theme/pos_color_palette.h"
+#include "domain/models/auth_user.h"
+#include "domain/repositories/i_product_repository.h"
+#include "domain/repositories/i_settings_repository.h"
+#include "presentation/widgets/app_notification_host.h"
+#include "presentation/controllers/catalog_settings_controller.h"
+#include "presentation/controllers/products_controller.h"
+#include "presentation/pages/products_page.h"
+#include "presentation/pages/settings/catalog_settings_page.h"
+#include "providers/auth_providers.h"
+#include "providers/product_providers.h"
+#include "providers/products_page_services.h"
+#include "providers/repository_providers.h"
+#include "providers/settings_providers.h"
+
+namespace korvala {
+namespace {
+
+const int kProducts = bench::sizedForRun(100'000);
+const int kMoved = bench::sizedForRun(10'000);
+constexpr int kCategories = 500;
+const QString kMovedA = QStringLiteral("Taşınan Reyon");
+const QString kMovedB = QStringLiteral("Taşınan Raf");
+
+std::vector<ProviderOverride> owner() {
+    AuthUser user;
+    user.id = QStringLiteral("u-owner");
+    user.name = QStringLiteral("Patron");
+    user.role = UserRole::owner;
+    std::vector<ProviderOverride> overrides;
+    overrides.push_back(currentUserProvider.overrideWithValue(std::make_shared<const AuthUser>(user)));
+    return overrides;
+}
+
+struct Shop : bench::RoutedShop {
+    explicit Shop(bool isCore) : RoutedShop(isCore, false, owner()) { seed(); }
+
+    void seed() {
+        const auto products = container->read(productRepositoryProvider);
+        std::mt19937 random(23);
+        inOneTransaction([&] {
+            for (int i = 0; i < kProducts; ++i) {
+                ProductEntity product;
+                product.id = bench::barcodeOf(i);
+                product.name = QStringLiteral("%1 %2 %3").arg(bench::wordFrom(random, 3), bench::wordFrom(random, 2)).arg(i % 300);
+                product.price = double(random() % 10000) / 100.0;
+                product.quantity = double(i % 40);
+                product.category = i < kMoved ? kMovedA : QStringLiteral("Reyon %1").arg(i % (kCategories - 1));
+                product.vat = 20;
+                products->create(product);
+            }
+        });
+        Settings settings = container->read(settingsRepositoryProvider)->getSettings();
+        settings.vatCategories = QStringLiteral("[]");
+        container->read(settingsRepositoryProvider)->updateSettings(settings);
+        container->read(settingsNotifierProvider.notifier)->loadSettings();
+        list();
+    }
+    std::shared_ptr<ProductsController> list() {
+        const std::shared_ptr<ProductsController> controller = container->read(productsControllerProvider.notifier);
+        while (!controller->state().value()) QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return controller;
+    }
+};
+
+std::map<bool, std::unique_ptr<Shop>>& shops() {
+    static std::map<bool, std::unique_ptr<Shop>> all;
+    return all;
+}
+
+Shop& shop(bool isCore) {
+    auto& slot = shops()[isCore];
+    if (!slot) slot = std::make_unique<Shop>(isCore);
+    return *slot;
+}
+
+ProductListFilter firstPage() {
+    ProductListFilter filter;
+    filter.limit = ProductsController::kPageSize;
+    return filter;
+}
+
+ProductsPageOptions quietPage() {
+    ProductsPageOptions options;
+    options.push = [](QString, std::any) {};
+    options.notify = [](AppNotice) {};
+    return options;
+}
+
+// From nothing to the page's first picture with its cards.
+void BM_Cards(benchmark::State& state, bool isCore) {
+    Shop& routed = shop(isCore);
+    for (auto _ : state) {
+        routed.container->invalidate(productsControllerProvider.notifier);
+        ProductsPage page(*routed.container, quietPage());
+        page.resize(1280, 720);
+        page.show();
+        while (!routed.container->read(productsControllerProvider.notifier)->state().value()) QApplication::processEvents();
+        QApplication::processEvents();
+        if (page.cards()->rowCount() < ProductsController::kPageSize) std::abort();
+        benchmark::DoNotOptimize(page.grab());
+    }
+}
+
+void BM_BarePage(benchmark::State& state, bool isCore) {
+    const auto products = shop(isCore).container->read(productRepositoryProvider);
+    for (auto _ : state) benchmark::DoNotOptimize(products->findFiltered(firstPage()));
+}
+
+// One quick price change: the write, the list read again and the shown page drawn again.
+void BM_PriceChange(benchmark::State& state, bool isCore) {
+    Shop& routed = shop(isCore);
+    ProductsPage page(*routed.container, quietPage());
+    page.resize(1280, 720);
+    page.show();
+    QApplication::processEvents();
+    ProductEntity product = *routed.container->read(productRepositoryProvider)->findById(bench::barcodeOf(kMoved + 1));
+    bool flip = false;
+    for (auto _ : state) {
+        product.price = flip ? 12.5 : 13.75;
+        flip = !flip;
+        const std::shared_ptr<ProductsController> list = routed.container->read(productsControllerProvider.notifier);
+        QCoro::waitFor(list->updateProduct(product));
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(page.grab());
+    }
+}
+
+void BM_BarePriceChange(benchmark::State& state, bool isCore) {
+    const auto products = shop(isCore).container->read(productRepositoryProvider);
+    ProductEntity product = *products->findById(bench::barcodeOf(kMoved + 1));
+    bool flip = false;
+    for (auto _ : state) {
+        product.price = flip ? 12.5 : 13.75;
+        flip = !flip;
+        products->update(product);
+        benchmark::DoNotOptimize(products->findFiltered(firstPage()));
+    }
+}
+
+// A list built anew for a filter: with the names read again after its first page, and kept.
+void BM_FirstPageCategories(benchmark::State& state, bool isCore, bool isKept) {
+    Shop& routed = shop(isCore);
+    ProviderContainer& container = *routed.container;
+    for (auto _ : state) {
+        container.read(productCategoryCacheProvider)->isFresh = isKept;
+        container.invalidate(productsControllerProvider.notifier);
+        routed.list();
+    }
+}
+
+void BM_SelectAll(benchmark::State& state, bool isCore) {
+    const std::shared_ptr<ProductsController> list = shop(isCore).list();
+    for (auto _ : state) {
+        const std::set<QString> ids = list->findAllMatchingIds();
+        if (int(ids.size()) != kProducts) std::abort();
+    }
+}
+
+void BM_CatalogPage(benchmark::State& state, bool isCore) {
+    ProviderContainer& container = *shop(isCore).container;
+    for (auto _ : state) {
+        CatalogSettingsPageOptions options;
+        options.back = [] {};
+        options.notify = [](AppNotice) {};
+        CatalogSettingsPage page(container, options);
+        page.resize(1280, 720);
+        page.show();
+        QApplication::processEvents();
+        if (page.tiles().size() < std::size_t(std::min(kCategories, kProducts))) std::abort();
+        benchmark::DoNotOptimize(page.grab());
+    }
+}
+
+void BM_BareCategories(benchmark::State& state, bool isCore) {
+    const auto products = shop(isCore).container->read(productRepositoryProvider);
+    for (auto _ : state) benchmark::DoNotOptimize(products->getCategories());
+}
+
+// The catalogue page's rename: the products and the VAT list in one transaction.
+void BM_Rename(benchmark::State& state, bool isCore) {
+    Shop& routed = shop(isCore);
+    bool flip = false;
+    for (auto _ : state) {
+        const QString from = flip ? kMovedB : kMovedA;
+        const QString to = flip ? kMovedA : kMovedB;
+        flip = !flip;
+        std::vector<Json> list;
+        Json entry = Json::object();
+        entry["name"] = toStd(from);
+        entry["rate"] = 20;
+        list.push_back(entry);
+        CatalogSettingsController controller(catalogSettingsServices(*routed.container));
+        const CatalogSettingsController::Outcome outcome =
+            QCoro::waitFor(controller.save(catalog_settings::planEdit(list, 0, to, 20)));
+        if (!outcome.isSaved) std::abort();
+    }
+}
+
+void BM_BareRename(benchmark::State& state, bool isCore) {
+    Shop& routed = shop(isCore);
+    bool flip = false;
+    for (auto _ : state) {
+        const QString from = flip ? kMovedB : kMovedA;
+        const QString to = flip ? kMovedA : kMovedB;
+        flip = !flip;
+        routed.container->read(productsControllerProvider.notifier)->updateCategoryProducts(to, from, std::nullopt);
+    }
+}
+
+void registerAll() {
+    for (const bool isCore : {false, true}) {
+        const std::string db = isCore ? "core" : "legacy";
+        benchmark::RegisterBenchmark(("cards/page/" + db).c_str(), BM_Cards, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("cards/bare/" + db).c_str(), BM_BarePage, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("price_change/page/" + db).c_str(), BM_PriceChange, isCore)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("price_change/bare/" + db).c_str(), BM_BarePriceChange, isCore)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("first_page_categories/page/" + db).c_str(), BM_FirstPageCategories, isCore, true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("first_page_categories/bare/" + db).c_str(), BM_FirstPageCategories, isCore, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("select_all/" + db).c_str(), BM_SelectAll, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("catalog_page/page/" + db).c_str(), BM_CatalogPage, isCore)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("catalog_page/bare/" + db).c_str(), BM_BareCategories, isCore)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("rename/page/" + db).c_str(), BM_Rename, isCore)
+            ->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark(("rename/bare/" + db).c_str(), BM_BareRename, isCore)
+            ->Unit(benchmark::kMillisecond)->Iterations(1);
+    }
+}
+
+const char* goalOf(const std::string& name) {
+    if (name.rfind("cards", 0) == 0) return "<= 2x bare";
+    if (name.rfind("price_change", 0) == 0) return "<= 16";
+    if (name.rfind("first_page_categories", 0) == 0) return "step <= 5";
+    if (name.rfind("catalog_page", 0) == 0) return "<= 200";
+    return "-";
+}
+
+void printRatios() {
+    std::printf("\n%-40s %12s %12s %8s %12s\n", "figure", "page ms", "bare ms", "ratio", "goal ms");
+    for (const auto& [name, time] : bench::medians()) {
+        const auto slash = name.find("/page/");
+        if (slash == std::string::npos) continue;
+        std::string bare = name;
+        bare.replace(slash, 6, "/bare/");
+        const auto found = bench::medians().find(bare);
+        if (found == bench::medians().end()) continue;
+        std::printf("%-40s %12.3f %12.3f %8.2f %12s\n", name.c_str(), time, found->second, time / found->second,
+                    goalOf(name));
+    }
+    for (const char* db : {"legacy", "core"}) {
+        const auto found = bench::medians().find(std::string("select_all/") + db);
+        if (found != bench::medians().end()) std::printf("%-40s %12.3f %12s %8s %12s\n", found->first.c_str(), found->second, "-", "-", "<= 1000");
+    }
+    std::printf("(first_page_categories: page keeps the names, bare reads them again; the step is their difference)\n");
+}
+
+}  // namespace
+}  // namespace korvala
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setPalette(korvala::AppStyleSheet::palette(korvala::PosColorPalette::light()));
+    korvala::registerAll();
+    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] { korvala::shops().clear(); });
+    return 0;
+}
