@@ -17,6 +17,7 @@
 
 #include "bench_catalogue.h"
 #include "bench_median_reporter.h"
+#include "bench_order_shop.h"
 #include "bench_routed_shop.h"
 #include "config/theme/app_style_sheet.h"
 #include "config/theme/pos_color_palette.h"
@@ -35,45 +36,12 @@ const int kOrders = bench::sizedForRun(20'000);
 const int kScrolled = bench::sizedForRun(2'000);
 constexpr int kCustomers = 1'000;
 constexpr int kProducts = 200;
-const char* const kStatuses[] = {"created", "preparing", "ready", "shipped", "delivered", "cancelled"};
 
 struct Shop : bench::RoutedShop {
     explicit Shop(bool isCore) : RoutedShop(isCore, false) { seed(); }
 
-    void seed() {
-        const auto products = container->read(productRepositoryProvider);
-        const auto customers = container->read(customerRepositoryProvider);
-        const auto orders = container->read(orderRepositoryProvider);
-        std::mt19937 random(23);
-        inOneTransaction([&] {
-            bench::createProducts(*products, kProducts, random);
-            for (int i = 0; i < kCustomers; ++i) {
-                CustomerEntity customer;
-                customer.id = QStringLiteral("cust-%1").arg(i);
-                customer.name = bench::wordFrom(random, 2) + u' ' + bench::wordFrom(random, 3);
-                customer.phone = QStringLiteral("+90532%1").arg(i, 7, 10, QChar(u'0'));
-                customers->create(customer);
-            }
-            // Twelve orders a day, so groups hold several cards.
-            const Timestamp start = Timestamp::fromLocal(2024, 1, 1, 8, 0, 0);
-            for (int i = 0; i < kOrders; ++i) {
-                OrderEntity order;
-                order.id = QStringLiteral("ord-%1").arg(i);
-                order.orderNumber = QStringLiteral("SP-%1").arg(i + 1, 6, 10, QChar(u'0'));
-                order.customerId = QStringLiteral("cust-%1").arg(i % kCustomers);
-                order.status = QString::fromLatin1(kStatuses[i % 6]);
-                order.orderDate = start.plusMilliseconds(7'200'000LL * i);
-                for (int line = 0; line < 3; ++line) {
-                    order.items.push_back(Json{{"product_id", bench::barcodeOf((i + line) % kProducts).toStdString()},
-                                               {"product_name", "Ürün"},
-                                               {"quantity", 1 + line},
-                                               {"unit_price", 12.5},
-                                               {"total_price", 12.5 * (1 + line)}});
-                }
-                orders->create(order);
-            }
-        });
-    }
+    // Twelve orders a day, so groups hold several cards.
+    void seed() { bench::seedOrders(*this, {kOrders, kCustomers, kProducts, 23, 7'200'000}); }
 };
 
 std::map<bool, std::unique_ptr<Shop>>& shops() {
