@@ -1,15 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "infrastructure/network/api_client.h"
-#include "infrastructure/repositories/sqlite_user_repository.h"
-#include "infrastructure/security/secret_key_source.h"
-#include "infrastructure/security/secure_token_storage.h"
-#include "infrastructure/services/auth_service.h"
-#include "infrastructure/services/telemetry_service.h"
-#include "presentation/controllers/app_auth_notifier.h"
-#include "presentation/controllers/session_cleanup_coordinator.h"
 #include "sales_flow_fixture.h"
 #include "support/run_task.h"
+#include "support/sign_in_session.h"
 
 namespace korvala::testing {
 namespace {
@@ -19,41 +12,20 @@ class SalesSessionTest : public SalesFlowTest {
 protected:
     void SetUp() override {
         SalesFlowTest::SetUp();
-        keys_ = std::make_unique<KeyFileSecretKeySource>(file(QStringLiteral("secure_storage.key")));
-        secrets_ = std::make_unique<SecureTokenStorage>(*preferences_, *keys_);
-        telemetry_ = std::make_unique<TelemetryService>(file(QStringLiteral("telemetry.jsonl")));
-        users_ = std::make_shared<SqliteUserRepository>(gateway());
-        api_ = std::make_unique<ApiClient>(QStringLiteral("http://127.0.0.1:9/api/v1"), std::chrono::milliseconds(500));
-        auth_ = std::make_shared<AuthService>(*api_, *preferences_, *secrets_, [this] { return users_; }, *telemetry_,
-                                              SystemClock::instance(), 1000);
-        notifier_ = std::make_shared<AppAuthNotifier>(auth_);
-        coordinator_ = std::make_unique<SessionCleanupCoordinator>(container(), *notifier_);
-        cleanup_ = registerSalesFlowSessionCleanup(container(), *coordinator_);
+        session_ = std::make_unique<SignInSession>(container(), *preferences_, gateway(), path());
+        cleanup_ = registerSalesFlowSessionCleanup(container(), *session_->coordinator);
     }
     void TearDown() override {
         cleanup_.cancel();
-        coordinator_.reset();
+        session_->coordinator.reset();
         container_.reset();
-        notifier_.reset();
-        auth_.reset();
+        session_.reset();
         SalesFlowTest::TearDown();
     }
-    static AuthUser userOf(const QString& id, const QString& company) {
-        AuthUser user;
-        user.id = id;
-        user.name = QStringLiteral("Kasa ") + id;
-        user.companyId = company;
-        return user;
-    }
+    static AuthUser userOf(const QString& id, const QString& company) { return SignInSession::userOf(id, company); }
+    AppAuthNotifier& notifier() { return *session_->notifier; }
 
-    std::unique_ptr<KeyFileSecretKeySource> keys_;
-    std::unique_ptr<SecureTokenStorage> secrets_;
-    std::unique_ptr<TelemetryService> telemetry_;
-    std::shared_ptr<SqliteUserRepository> users_;
-    std::unique_ptr<ApiClient> api_;
-    std::shared_ptr<AuthService> auth_;
-    std::shared_ptr<AppAuthNotifier> notifier_;
-    std::unique_ptr<SessionCleanupCoordinator> coordinator_;
+    std::unique_ptr<SignInSession> session_;
     ListenerSubscription cleanup_;
 };
 
@@ -68,7 +40,7 @@ TEST_F(SalesSessionTest, TheCartBelongsToOneUserOfOneCompany) {
         {"another user", userOf(QStringLiteral("u-2"), QStringLiteral("c-1")), false},
         {"same user, another company", userOf(QStringLiteral("u-2"), QStringLiteral("c-2")), false},
     };
-    runTask(notifier_->loginWithUser(userOf(QStringLiteral("u-1"), QStringLiteral("c-1"))));
+    runTask(notifier().loginWithUser(userOf(QStringLiteral("u-1"), QStringLiteral("c-1"))));
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         if (flow().state().cartQuantities.empty()) flow().addToCart(piece(QStringLiteral("TEA"), 12.5));
@@ -76,13 +48,13 @@ TEST_F(SalesSessionTest, TheCartBelongsToOneUserOfOneCompany) {
         const std::size_t rows = flowAuditTrail().size();
         AuthUser next = step.next;
         next.name += QStringLiteral(" (yeni)");
-        runTask(notifier_->loginWithUser(next));
+        runTask(notifier().loginWithUser(next));
         settle();
         EXPECT_EQ(flow().state().cartQuantities.empty(), !step.isCartKept);
         EXPECT_EQ(flowAuditTrail().size(), rows);  // no trace of the clean-up
     }
     flow().addToCart(piece(QStringLiteral("TEA"), 12.5));
-    runTask(notifier_->logout(QStringLiteral("Çıkış")));
+    runTask(notifier().logout(QStringLiteral("Çıkış")));
     settle();
     EXPECT_TRUE(flow().state().cartQuantities.empty());
     restart();
