@@ -5,6 +5,7 @@
 #include "order_till_fixture.h"
 #include "platform/errors.h"
 #include "presentation/controllers/cash_out_controller.h"
+#include "presentation/controllers/cash_out_sheet_model.h"
 #include "presentation/controllers/cashier_question.h"
 #include "providers/order_payment_services.h"
 #include "providers/order_detail_providers.h"
@@ -278,6 +279,75 @@ TEST_P(CashOutTest, SplitFieldsCopiesAndTheAccountPart) {
             EXPECT_EQ(*refusal, CashOutController::copiesRefusal);
         }
     }
+}
+
+// The sheet's texts and flags over its controller, without widgets.
+TEST_P(CashOutTest, TheSheetShowsItsControllersState) {
+    OrderEntity order;
+    order.id = QStringLiteral("sheet");
+    order.orderNumber = QStringLiteral("SP-000042");
+    order.customerId = QStringLiteral("c1");
+    order.notes = QStringLiteral("  kapıda bırak  ");
+    FinancialTransactionEntity sale;
+    sale.type = QStringLiteral("sale");
+    sale.amount = 100.0;
+    struct Closed {
+        MoneyCents paid;
+        bool isClosed;
+    };
+    for (const Closed& c : {Closed{MoneyCents(9999), true}, Closed{MoneyCents(9998), false}, Closed{MoneyCents(12000), true}}) {
+        CashOutController near(services(), order, sale, c.paid);
+        EXPECT_EQ(CashOutSheetModel(near, std::nullopt).isAccountClosed(), c.isClosed) << c.paid.value();
+    }
+
+    CashOutController controller(services(), order, sale, MoneyCents(2000));
+    const CashOutSheetModel loading(controller, std::nullopt);
+    EXPECT_EQ(loading.subtitle(), QStringLiteral("Sipariş #") + order.displayNumber());
+    EXPECT_EQ(loading.customerName(), QStringLiteral("Yükleniyor..."));
+    EXPECT_FALSE(loading.balance());
+    EXPECT_EQ(loading.deliveryDate(), QStringLiteral("Belirtilmedi"));
+    EXPECT_EQ(loading.note(), QStringLiteral("kapıda bırak"));
+    EXPECT_EQ(loading.remainingText(), QStringLiteral("₺80,00"));
+    EXPECT_EQ(loading.confirmLabel(), QStringLiteral("Siparişi Teslim Et & Fiş Yazdır"));
+    EXPECT_TRUE(loading.isConfirmEnabled());
+    EXPECT_FALSE(loading.splitRemainder());
+
+    struct Owed {
+        double balance;
+        QString text;
+        bool isDebtor;
+    };
+    for (const Owed& o : {Owed{-150.5, "₺150,50 (Borçlu)", true}, Owed{0.0, "₺0,00 (Alacaklı)", false},
+                          Owed{25.0, "₺25,00 (Alacaklı)", false}}) {
+        CustomerEntity customer;
+        customer.name = QStringLiteral("Ayşe Çelik");
+        customer.balance = o.balance;
+        const auto shown = CashOutSheetModel(controller, customer).balance();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->text, o.text);
+        EXPECT_EQ(shown->isDebtor, o.isDebtor);
+    }
+
+    controller.selectMethod(CashOutController::debt);
+    EXPECT_TRUE(CashOutSheetModel(controller, std::nullopt).infoNote());
+    controller.selectMethod(CashOutController::karma);
+    controller.setSplitText(CashOutController::SplitField::cash, QStringLiteral("70"));
+    controller.setSplitText(CashOutController::SplitField::card, QStringLiteral("20"));
+    CashOutSheetModel split(controller, std::nullopt);
+    EXPECT_EQ(split.splitRemainder(), QStringLiteral("Kalan: ₺0,00"));
+    EXPECT_TRUE(split.isSplitValid());
+    EXPECT_EQ(split.changeText(), QStringLiteral("Para üstü: ₺10,00"));
+    EXPECT_FALSE(split.infoNote());
+    controller.setSplitText(CashOutController::SplitField::cash, QStringLiteral("30"));
+    controller.setSplitText(CashOutController::SplitField::debt, QStringLiteral("10"));
+    EXPECT_EQ(split.splitRemainder(), QStringLiteral("Kalan: ₺20,00"));
+    EXPECT_FALSE(split.isSplitValid());
+    EXPECT_FALSE(split.isConfirmEnabled());
+    EXPECT_TRUE(split.infoNote());
+    controller.setPrinted(false);
+    EXPECT_EQ(split.confirmLabel(), QStringLiteral("Siparişi Teslim Et"));
+    EXPECT_EQ(split.printTooltip(), QStringLiteral("Fiş Yazdırma Kapalı"));
+    EXPECT_EQ(CashOutSheetModel::tiles().back().label, QStringLiteral("Karma (Split)"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CashOutTest, ::testing::Values(ListBackend::legacy, ListBackend::core),
