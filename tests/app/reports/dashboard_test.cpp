@@ -54,15 +54,15 @@ TEST_P(LegacyDashboardTest, TodaysTakingsInEveryStoredTimeForm) {
 
     DashboardSummary summary = dashboard_->getTodaySummary();
     EXPECT_EQ(summary.saleCount, 3);
-    EXPECT_DOUBLE_EQ(summary.revenue, 150.0);
-    EXPECT_DOUBLE_EQ(summary.collected, 120.0) << "no ledger rows: what the sales were paid";
-    EXPECT_DOUBLE_EQ(summary.receivables, 150.0);
+    EXPECT_EQ(summary.revenue, MoneyCents(15000));
+    EXPECT_EQ(summary.collected, MoneyCents(12000)) << "no ledger rows: what the sales were paid";
+    EXPECT_EQ(summary.receivables, MoneyCents(15000));
 
     ledger("c1", "collection", 300, 300, "cash");
     ledger("c2", "collection", 200, 200, "veresiye");
-    EXPECT_DOUBLE_EQ(dashboard_->getTodaySummary().collected, 300.0) << "what came into the till by the ledger";
+    EXPECT_EQ(dashboard_->getTodaySummary().collected, MoneyCents(30000)) << "what came into the till by the ledger";
     ledger("r1", "refund", 400, 400, "cash");
-    EXPECT_DOUBLE_EQ(dashboard_->getTodaySummary().collected, 120.0) << "a ledger sum of nothing falls back";
+    EXPECT_EQ(dashboard_->getTodaySummary().collected, MoneyCents(12000)) << "a ledger sum of nothing falls back";
 }
 
 TEST_P(LegacyDashboardTest, TheOrderPipeline) {
@@ -79,7 +79,7 @@ TEST_P(LegacyDashboardTest, TheOrderPipeline) {
     EXPECT_EQ(summary.waitingCount, 1);
     EXPECT_EQ(summary.preparingCount, 0);
     EXPECT_EQ(summary.todayOrderCount, 4) << "all but the cancelled one";
-    EXPECT_DOUBLE_EQ(summary.todayOrderRevenue, 100.0 + 20.0 + 42.5 + 10.0);
+    EXPECT_EQ(summary.todayOrderRevenue, MoneyCents(17250));
     const std::vector<DashboardRecentOrder> recent = dashboard_->getRecentOrders(5);
     ASSERT_EQ(recent.size(), 5u);
     EXPECT_EQ(recent.front().customerName, QStringLiteral("Müşteri"));

@@ -35,7 +35,7 @@ TEST_F(CoreAmbientTransactionTest, ReadsInsideAnOpenTransactionSeeItsRows) {
         const auto plan = CoreNextInstallmentRepository(context_).createPlan(request);
         EXPECT_EQ(CoreNextInstallmentRepository(context_).getInstallmentsForPlan(plan.id).size(), 2u);
         EXPECT_EQ(CoreNextDashboardRepository(context_).getRecentOrders(5).size(), 1u);
-        EXPECT_DOUBLE_EQ(CoreNextDashboardRepository(context_).getTodaySummary().receivables, 100.0);
+        EXPECT_EQ(CoreNextDashboardRepository(context_).getTodaySummary().receivables, MoneyCents(10000));
         CoreNextSettingsRepository(context_).getSettings();
         EXPECT_EQ(CoreNextUserRepository(context_).count(), 0);
     });

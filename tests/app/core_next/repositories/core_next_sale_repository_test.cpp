@@ -160,14 +160,14 @@ TEST_F(CoreSaleRepositoryTest, DashboardSummaryNetsReturnsAndAddsCollections) {
     CoreNextDashboardRepository dashboard(context_);
     auto summary = dashboard.getTodaySummary();
     EXPECT_EQ(summary.saleCount, 2);
-    EXPECT_DOUBLE_EQ(summary.revenue, 120.0);
-    EXPECT_DOUBLE_EQ(summary.collected, 90.0);
+    EXPECT_EQ(summary.revenue, MoneyCents(12000));
+    EXPECT_EQ(summary.collected, MoneyCents(9000));
     db().execute(QStringLiteral("INSERT INTO ledger_entries (id, customer_id, entry_type, amount_cents, balance_after_cents, "
                                 "description, created_at) VALUES ('le1', 'c1', 'COLLECTION', 2500, 0, 'Tahsilat', ?), "
                                 "('le2', 'c1', 'creditRefund', 900, 0, 'İade', ?)"),
                  {at(13).epochMilliseconds(), at(13).epochMilliseconds()});
     summary = dashboard.getTodaySummary();
-    EXPECT_DOUBLE_EQ(summary.collected, 115.0);
+    EXPECT_EQ(summary.collected, MoneyCents(11500));
     EXPECT_EQ(dashboard.getWeeklyTrend().size(), 7u);
     EXPECT_EQ(dashboard.getWeeklyTrend().back().saleCount, 2);
 }
@@ -177,7 +177,7 @@ TEST_F(CoreSaleRepositoryTest, DashboardReceivablesAndOrderBuckets) {
     db().execute(QStringLiteral("INSERT INTO customers (id, name, balance_cents, is_deleted, updated_at) VALUES "
                                 "('c2', 'B', -1250, 0, 1), ('c3', 'C', 500, 0, 1), ('c4', 'D', -10000, 1, 1)"));
     CoreNextDashboardRepository dashboard(context_);
-    EXPECT_DOUBLE_EQ(dashboard.getTodaySummary().receivables, 42.5);
+    EXPECT_EQ(dashboard.getTodaySummary().receivables, MoneyCents(4250));
     const std::int64_t now = clock_.now().epochMilliseconds();
     for (const auto& [id, status] : std::vector<std::pair<QString, QString>>{
              {"o1", "Hazir"}, {"o2", "kargoda"}, {"o3", "teslim"}, {"o4", "iptal"}, {"o5", "refunded"}}) {
@@ -187,7 +187,7 @@ TEST_F(CoreSaleRepositoryTest, DashboardReceivablesAndOrderBuckets) {
     }
     const DashboardOrderSummary summary = dashboard.getOrderSummary();
     EXPECT_EQ(summary.todayOrderCount, 4);
-    EXPECT_DOUBLE_EQ(summary.todayOrderRevenue, 40.0);
+    EXPECT_EQ(summary.todayOrderRevenue, MoneyCents(4000));
     EXPECT_EQ(summary.readyCount, 2);
     EXPECT_EQ(summary.deliveredCount, 1);
     EXPECT_EQ(summary.waitingCount, 0);

@@ -35,8 +35,6 @@ std::pair<QString, DbArguments> since(const QString& column, Timestamp from, Tim
     return CoreNextDashboardRepository::buildDateRangeFilter(column, from, std::max(now, from));
 }
 
-double lira(MoneyCents amount) { return amount.toLira(); }
-
 }  // namespace
 
 SqliteDashboardRepository::SqliteDashboardRepository(DbGateway& gateway, const Clock& clock) : gateway_(gateway), clock_(clock) {}
@@ -56,7 +54,7 @@ DashboardSummary SqliteDashboardRepository::getTodaySummary() {
              "AND COALESCE(is_active, 1) = 1 AND COALESCE(id, '') <> ''"))) {
         receivables = receivables - legacyCents(row.value(QStringLiteral("balance")));
     }
-    summary.receivables = lira(receivables);
+    summary.receivables = receivables;
 
     const Range range = today();
     const auto [condition, arguments] = CoreNextDashboardRepository::buildDateRangeFilter(QStringLiteral("s.created_at"), range.start, range.end);
@@ -69,7 +67,7 @@ DashboardSummary SqliteDashboardRepository::getTodaySummary() {
         paid = paid + legacyCents(row.value(QStringLiteral("paid_amount")));
         ++summary.saleCount;
     }
-    summary.revenue = lira(revenue);
+    summary.revenue = revenue;
 
     // What came into the till by the ledger; when that is nothing, what the sales were paid.
     MoneyCents collected;
@@ -96,7 +94,7 @@ DashboardSummary SqliteDashboardRepository::getTodaySummary() {
         qDebug().noquote() << "[SqliteDashboardRepository] ledger collections: " << error.what();
         collected = MoneyCents::zero;
     }
-    summary.collected = lira(collected > MoneyCents::zero ? collected : paid);
+    summary.collected = collected > MoneyCents::zero ? collected : paid;
     return summary;
 }
 
@@ -112,7 +110,7 @@ std::vector<SalesTrendPoint> SqliteDashboardRepository::getWeeklyTrend() {
                  arguments)) {
             const QString day = parseFlexibleDateTime(sql_text::rowToJson(row)["created_at"], clock_).toLocalDate();
             SalesTrendPoint& point = days[day];
-            point.revenue += legacyCents(row.value(QStringLiteral("total_amount"))).toLira();
+            point.revenue = point.revenue + legacyCents(row.value(QStringLiteral("total_amount")));
             ++point.saleCount;
         }
     } catch (const std::exception& error) {
@@ -176,7 +174,7 @@ std::vector<DashboardProductPerformance> SqliteDashboardRepository::getTopProduc
         for (const auto& [id, amount] : ranked) {
             if (static_cast<int>(top.size()) >= limit) break;
             DashboardProductPerformance product = byProduct[id];
-            product.revenue = lira(amount);
+            product.revenue = amount;
             product.rank = static_cast<int>(top.size()) + 1;
             top.push_back(product);
         }
@@ -198,7 +196,10 @@ std::vector<DashboardCategoryShare> SqliteDashboardRepository::getCategoryShares
         for (const auto& [name, amount] : sums) grand = grand + amount;
         std::vector<DashboardCategoryShare> shares;
         for (const auto& [name, amount] : sums) {
-            shares.push_back({name, lira(amount), grand == MoneyCents::zero ? 0.0 : 100.0 * amount.toLira() / grand.toLira()});
+            shares.push_back({name, amount,
+                              grand == MoneyCents::zero
+                                  ? 0.0
+                                  : 100.0 * static_cast<double>(amount.value()) / static_cast<double>(grand.value())});
         }
         std::stable_sort(shares.begin(), shares.end(), [](const auto& a, const auto& b) { return a.total > b.total; });
         return shares;
@@ -246,7 +247,8 @@ DashboardOrderSummary SqliteDashboardRepository::getOrderSummary() {
             if (row.int64Or(QStringLiteral("today"), 0) == 1 && !isCancelled) {
                 ++summary.todayOrderCount;
                 const SqliteValue& total = row.value(QStringLiteral("total_amount"));
-                summary.todayOrderRevenue += legacyCents(isNull(total) ? row.value(QStringLiteral("lines")) : total).toLira();
+                summary.todayOrderRevenue =
+                    summary.todayOrderRevenue + legacyCents(isNull(total) ? row.value(QStringLiteral("lines")) : total);
             }
             static const QStringList waiting{"created", "pending", "yeni", "beklemede"};
             static const QStringList preparing{"preparing", "hazirlaniyor"};
@@ -278,7 +280,7 @@ std::vector<DashboardRecentOrder> SqliteDashboardRepository::getRecentOrders(int
             order.orderNumber = textOf(row.value(QStringLiteral("order_number")), order.id);
             order.customerName = textOf(row.value(QStringLiteral("customer_name")), QStringLiteral("Müşteri"));
             order.status = textOf(row.value(QStringLiteral("status")), QStringLiteral("created"));
-            order.totalAmount = legacyCents(row.value(QStringLiteral("total_amount"))).toLira();
+            order.totalAmount = legacyCents(row.value(QStringLiteral("total_amount")));
             order.itemCount = row.int64Or(QStringLiteral("items"), 0);
             order.createdAt = parseFlexibleDateTime(sql_text::rowToJson(row)["created_at"], clock_);
             orders.push_back(std::move(order));

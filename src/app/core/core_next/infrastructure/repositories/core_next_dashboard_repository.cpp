@@ -65,7 +65,7 @@ DashboardSummary CoreNextDashboardRepository::getTodaySummary() {
     SqliteConnection& db = context_.db();
     DashboardSummary summary;
     try {
-        summary.receivables = toLira(db.queryInt64(QStringLiteral(
+        summary.receivables = MoneyCents(db.queryInt64(QStringLiteral(
                                                        "SELECT COALESCE(SUM(-balance_cents), 0) FROM customers WHERE balance_cents < 0 "
                                                        "AND COALESCE(is_deleted, 0) = 0 AND COALESCE(is_active, 1) = 1 AND id != ''"))
                                          .value_or(0));
@@ -82,8 +82,8 @@ DashboardSummary CoreNextDashboardRepository::getTodaySummary() {
             args);
         if (row) {
             summary.saleCount = row->int64Or(QStringLiteral("n"), 0);
-            summary.revenue = toLira(row->int64Or(QStringLiteral("revenue"), 0));
-            summary.collected = toLira(row->int64Or(QStringLiteral("paid"), 0));
+            summary.revenue = MoneyCents(row->int64Or(QStringLiteral("revenue"), 0));
+            summary.collected = MoneyCents(row->int64Or(QStringLiteral("paid"), 0));
         }
     } catch (const std::exception& error) {
         qDebug().noquote() << "[CoreNextDashboardRepo] sales summary query: " << error.what();
@@ -96,7 +96,7 @@ DashboardSummary CoreNextDashboardRepository::getTodaySummary() {
                               .arg(condition),
                           args)
                 .value_or(0);
-        if (collections > 0) summary.collected += toLira(collections);
+        if (collections > 0) summary.collected = summary.collected + MoneyCents(collections);
     } catch (const std::exception& error) {
         qDebug().noquote() << "[CoreNextDashboardRepo] ledger collections query: " << error.what();
     }
@@ -115,7 +115,7 @@ std::vector<SalesTrendPoint> CoreNextDashboardRepository::getWeeklyTrend() {
             const QString day = parseFlexibleDateTime(valueToJson(row.value(QStringLiteral("created_at"))), *context_.clock).toLocalDate();
             SalesTrendPoint& point = buckets[day];
             point.date = day;
-            point.revenue += toLira(row.int64Or(QStringLiteral("total_cents"), 0));
+            point.revenue = point.revenue + MoneyCents(row.int64Or(QStringLiteral("total_cents"), 0));
             const bool refund = row.textOr(QStringLiteral("status")).toLower() == QLatin1String("refund") ||
                                 row.textOr(QStringLiteral("receipt_no")).startsWith(QLatin1String("REF-"));
             if (!refund) ++point.saleCount;
@@ -128,7 +128,7 @@ std::vector<SalesTrendPoint> CoreNextDashboardRepository::getWeeklyTrend() {
     for (int offset = 0; offset < 7; ++offset) {
         const QString day = first.addDays(offset).toString(Qt::ISODate);
         const auto found = buckets.find(day);
-        points.push_back(found == buckets.end() ? SalesTrendPoint{day, 0.0, 0} : found->second);
+        points.push_back(found == buckets.end() ? SalesTrendPoint{day, MoneyCents::zero, 0} : found->second);
     }
     return points;
 }
@@ -152,7 +152,7 @@ std::vector<DashboardProductPerformance> CoreNextDashboardRepository::getTopProd
                                 ") l LEFT JOIN products p ON p.id = l.product_id GROUP BY l.product_id ORDER BY revenue DESC LIMIT ?")
                      .arg(salesRange, ordersRange),
                  args)) {
-            top.push_back({row.textOr(QStringLiteral("name")), toLira(row.int64Or(QStringLiteral("revenue"), 0)),
+            top.push_back({row.textOr(QStringLiteral("name")), MoneyCents(row.int64Or(QStringLiteral("revenue"), 0)),
                            static_cast<int>(top.size() + 1)});
         }
         return top;
@@ -187,7 +187,7 @@ std::vector<DashboardCategoryShare> CoreNextDashboardRepository::getCategoryShar
         }
         std::vector<DashboardCategoryShare> shares;
         for (const auto& [name, total] : groups) {
-            shares.push_back({name, toLira(total), grand == 0 ? 0.0 : static_cast<double>(total) / static_cast<double>(grand) * 100.0});
+            shares.push_back({name, MoneyCents(total), grand == 0 ? 0.0 : static_cast<double>(total) / static_cast<double>(grand) * 100.0});
         }
         return shares;
     } catch (const std::exception&) {
@@ -257,7 +257,7 @@ DashboardOrderSummary CoreNextDashboardRepository::getOrderSummary() {
             const QString status = row.textOr(QStringLiteral("status")).toLower();
             if (status != QLatin1String("cancelled") && status != QLatin1String("iptal")) {
                 summary.todayOrderCount += row.int64Or(QStringLiteral("today_n"), 0);
-                summary.todayOrderRevenue += toLira(row.int64Or(QStringLiteral("today_cents"), 0));
+                summary.todayOrderRevenue = summary.todayOrderRevenue + MoneyCents(row.int64Or(QStringLiteral("today_cents"), 0));
             }
             const std::int64_t n = row.int64Or(QStringLiteral("n"), 0);
             if (QStringList{"created", "pending", "yeni", "beklemede"}.contains(status)) summary.waitingCount += n;
@@ -284,7 +284,7 @@ std::vector<DashboardRecentOrder> CoreNextDashboardRepository::getRecentOrders(i
             order.orderNumber = row.textOr(QStringLiteral("order_number"), order.id);
             order.customerName = row.textOr(QStringLiteral("customer_name"), QStringLiteral("Müşteri"));
             order.status = row.textOr(QStringLiteral("status"), QStringLiteral("created"));
-            order.totalAmount = toLira(row.int64Or(QStringLiteral("total_amount_cents"), 0));
+            order.totalAmount = MoneyCents(row.int64Or(QStringLiteral("total_amount_cents"), 0));
             order.itemCount = row.int64Or(QStringLiteral("item_count"), 0);
             order.createdAt = parseFlexibleDateTime(valueToJson(row.value(QStringLiteral("created_at"))), *context_.clock);
             orders.push_back(order);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "domain/models/money_cents.h"
 #include "domain/repositories/product_entity.h"
 #include "domain/repositories/sale_entity.h"
 
@@ -12,37 +13,38 @@ namespace korvala {
 
 struct DashboardSummary {
     std::int64_t saleCount = 0;
-    double revenue = 0.0;
-    double collected = 0.0;
-    double receivables = 0.0;
+    MoneyCents revenue;
+    MoneyCents collected;
+    MoneyCents receivables;
     bool operator==(const DashboardSummary&) const = default;
 };
 
 // One day of the weekly trend: its local date, and its figures when it had sales.
 struct SalesTrendPoint {
     QString date;
-    double revenue = 0.0;
+    MoneyCents revenue;
     std::int64_t saleCount = 0;
     bool operator==(const SalesTrendPoint&) const = default;
 };
 
 struct DashboardProductPerformance {
     QString productName;
-    double revenue = 0.0;
+    MoneyCents revenue;
     int rank = 0;
     bool operator==(const DashboardProductPerformance&) const = default;
 };
 
 struct DashboardCategoryShare {
     QString categoryName;
-    double total = 0.0;
+    MoneyCents total;
+    // Percent of the grand total.
     double share = 0.0;
     bool operator==(const DashboardCategoryShare&) const = default;
 };
 
 struct DashboardOrderSummary {
     std::int64_t todayOrderCount = 0;
-    double todayOrderRevenue = 0.0;
+    MoneyCents todayOrderRevenue;
     std::int64_t waitingCount = 0;
     std::int64_t preparingCount = 0;
     std::int64_t readyCount = 0;
@@ -55,7 +57,7 @@ struct DashboardRecentOrder {
     QString orderNumber;
     QString customerName;
     QString status;
-    double totalAmount = 0.0;
+    MoneyCents totalAmount;
     std::int64_t itemCount = 0;
     Timestamp createdAt;
     bool operator==(const DashboardRecentOrder&) const = default;
