@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
 #include "cutover_fixture.h"
@@ -44,6 +47,27 @@ struct FreshCase {
     bool result;
     Baseline baseline;
 };
+
+// The start's own writer holding the legacy file a moment must not keep a new shop off the
+// core engine: the inspection waits for the lock.
+TEST_F(FreshInstallTest, ALegacyFileLockedForAMomentIsWaitedFor) {
+    writeLegacyWithoutBusiness();
+    std::promise<void> isLocked;
+    std::thread holder([&] {
+        SqliteConnection other(legacy(), SqliteConnection::OpenMode::ReadWrite);
+        other.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+        other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        other.exec(QStringLiteral("CREATE TABLE lock_probe (x)"));
+        other.exec(QStringLiteral("COMMIT"));
+        isLocked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    });
+    isLocked.get_future().wait();
+    const bool result = CoreNextFreshInstallInitializer::ensureCoreNextForFreshInstall(core(), legacy(), prefs());
+    holder.join();
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(QFileInfo::exists(baseline()));
+}
 
 TEST_F(FreshInstallTest, StartsANewShopOnTheCoreDatabaseOnlyWhenThereIsNothingToMigrate) {
     const std::vector<FreshCase> cases{

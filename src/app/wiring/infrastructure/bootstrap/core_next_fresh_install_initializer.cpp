@@ -21,6 +21,7 @@ namespace korvala {
 namespace {
 // What the gate asks the routing with while no company is known.
 const QString kPlaceholderTenant = QStringLiteral("default_tenant");
+constexpr int kLegacyBusyTimeoutMs = 5000;
 }  // namespace
 
 const QString CoreNextFreshInstallInitializer::kBaselineFileName = QStringLiteral("core_next_fresh_baseline.db");
@@ -39,6 +40,9 @@ bool CoreNextFreshInstallInitializer::ensureCoreNextForFreshInstall(const QStrin
     if (hasLegacy) {
         try {
             SqliteConnection legacy(legacyDbPath, SqliteConnection::OpenMode::ReadOnly);
+            // The start's own writer may hold the file a moment: a lock is waited for, not taken
+            // for a file that cannot be read (which would keep a new shop off the core engine).
+            legacy.setBusyTimeout(kLegacyBusyTimeoutMs);
             if (CloudCoreCutover::hasLegacyBusinessData(legacy)) return false;
         } catch (const std::exception& error) {
             qDebug().noquote() << "[CoreNextFreshInstall] Legacy inspection warning: " + QString::fromUtf8(error.what());
@@ -61,6 +65,7 @@ bool CoreNextFreshInstallInitializer::ensureCoreNextForFreshInstall(const QStrin
     const QString baseline = QDir(backups).filePath(kBaselineFileName);
     if (hasLegacy) {
         SqliteConnection legacy(legacyDbPath, SqliteConnection::OpenMode::ReadOnly);
+        legacy.setBusyTimeout(kLegacyBusyTimeoutMs);
         SqliteSnapshot::create(legacy, baseline);
     } else {
         QFile::remove(SqliteSnapshot::manifestPath(baseline));
