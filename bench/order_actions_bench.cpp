@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "domain/services/order_cancellation_service.h"
 #include "domain/services/payment_service.h"
 #include "presentation/controllers/cash_out_controller.h"
+#include "presentation/pages/order_details/cash_out_sheet.h"
 #include "presentation/controllers/orders_controller_bulk_ops.h"
 #include "presentation/pages/order_details/order_refund_dialog.h"
 #include "providers/order_detail_providers.h"
@@ -267,6 +269,46 @@ void BM_CashOutBare(benchmark::State& state, bool isCore) {
     }
 }
 
+// The sheet over an order with money due, its customer loaded, and one typed split amount.
+void BM_CashOutSheetBuild(benchmark::State& state, bool isCore) {
+    Shop& own = shop(isCore);
+    const OrderEntity order = own.dueOrder();
+    const OrderPaymentInfo info = *own.container->read(orderPaymentInfoProvider.of(order.id));
+    QWidget page;
+    for (auto _ : state) {
+        CashOutSheet sheet(&page, *own.container, order, *info.saleTx, info.totalPaid);
+        sheet.ensurePolished();
+        benchmark::DoNotOptimize(sheet.sizeHint());
+    }
+}
+
+void BM_CashOutSheetRebuild(benchmark::State& state, bool isCore) {
+    Shop& own = shop(isCore);
+    const OrderEntity order = own.dueOrder();
+    const OrderPaymentInfo info = *own.container->read(orderPaymentInfoProvider.of(order.id));
+    QWidget page;
+    CashOutSheet sheet(&page, *own.container, order, *info.saleTx, info.totalPaid);
+    sheet.resize(920, 680);
+    sheet.findChild<QAbstractButton*>(QStringLiteral("tile_karma"))->click();
+    QLineEdit* card = sheet.findChild<QLineEdit*>(QStringLiteral("splitCard"));
+    bool isTen = true;
+    for (auto _ : state) {
+        // One amount typed, the way textEdited hands it in.
+        card->setText(isTen ? QStringLiteral("10") : QStringLiteral("1"));
+        emit card->textEdited(card->text());
+        isTen = !isTen;
+    }
+}
+
+void BM_CashOutSheetBareRead(benchmark::State& state, bool isCore) {
+    Shop& own = shop(isCore);
+    const OrderEntity order = own.dueOrder();
+    for (auto _ : state) {
+        orderPaymentInfoProvider.invalidate(*own.container, order.id);
+        benchmark::DoNotOptimize(own.container->read(orderPaymentInfoProvider.of(order.id)));
+    }
+}
+
 void registerAll() {
     for (const bool isCore : {false, true}) {
         const std::string db = isCore ? "core" : "legacy";
@@ -278,6 +320,9 @@ void registerAll() {
         benchmark::RegisterBenchmark(("refund_20/bare/" + db).c_str(), BM_RefundBare, isCore);
         benchmark::RegisterBenchmark(("cash_out/controller/" + db).c_str(), BM_CashOutController, isCore);
         benchmark::RegisterBenchmark(("cash_out/bare/" + db).c_str(), BM_CashOutBare, isCore);
+        benchmark::RegisterBenchmark(("cash_out_sheet/first_build/" + db).c_str(), BM_CashOutSheetBuild, isCore);
+        benchmark::RegisterBenchmark(("cash_out_sheet/one_split_amount/" + db).c_str(), BM_CashOutSheetRebuild, isCore);
+        benchmark::RegisterBenchmark(("cash_out_sheet/payment_info_read/" + db).c_str(), BM_CashOutSheetBareRead, isCore);
     }
     benchmark::RegisterBenchmark("refund_dialog/first_build", BM_DialogBuild);
     benchmark::RegisterBenchmark("refund_dialog/one_step", BM_DialogRebuild);
@@ -295,11 +340,12 @@ void printRatios() {
         std::printf("%-28s %12.3f %10.3f %8.2f\n", name.substr(0, slash).append(name.substr(slash + 5)).c_str(), wrappedMs,
                     time / 1e6, wrappedMs / (time / 1e6));
     }
-    for (const char* name : {"refund_dialog/first_build", "refund_dialog/one_step"}) {
-        const auto found = bench::medians().find(name);
-        if (found != bench::medians().end()) std::printf("%-28s %12.3f ms\n", name, found->second / 1e6);
+    for (const auto& [name, time] : bench::medians()) {
+        if (name.rfind("refund_dialog/", 0) == 0 || name.rfind("cash_out_sheet/", 0) == 0) {
+            std::printf("%-40s %12.3f ms\n", name.c_str(), time / 1e6);
+        }
     }
-    std::printf("goals: <= 2x bare, one status change <= 20 ms, a cash-out <= 20 ms, dialog rebuild <= 16 ms\n");
+    std::printf("goals: <= 2x bare, one status change <= 20 ms, a cash-out <= 20 ms, dialog and sheet rebuild <= 16 ms\n");
 }
 
 }  // namespace

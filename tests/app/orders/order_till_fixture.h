@@ -24,10 +24,16 @@ protected:
         ASSERT_TRUE(bridge_.listen());
         ASSERT_TRUE(receipts_.listen());
         ASSERT_TRUE(labels_.listen());
+        rebuildTill({});
+        seedCustomer();
+        routeReceiptsToLoopback(*container().read(printingRepositoryProvider), receipts_.port());
+    }
+    // The till's terminal, printers and journal, with `extra` on top.
+    void rebuildTill(std::vector<ProviderOverride> extra) {
         HardwareConfig config;
         config.posHost = QStringLiteral("127.0.0.1");
         config.posPort = bridge_.port();
-        rebuildContainer({
+        std::vector<ProviderOverride> overrides{
             printingDbGatewayProvider.overrideWith([](Ref& ref) { return ref.watch(dbGatewayProvider); }),
             hardwareConfigProvider.overrideWithValue(std::make_shared<HardwareConfig>(config)),
             paymentTerminalAdapterProvider.overrideWithValue(std::make_shared<TcpPaymentTerminalAdapter>(
@@ -37,9 +43,9 @@ protected:
                                       std::chrono::milliseconds(2000)})),
             terminalPaymentJournalProvider.overrideWith(
                 [this](Ref&) { return std::make_shared<TerminalPaymentJournal>(*manager_); }),
-        });
-        seedCustomer();
-        routeReceiptsToLoopback(*container().read(printingRepositoryProvider), receipts_.port());
+        };
+        for (ProviderOverride& more : extra) overrides.push_back(std::move(more));
+        rebuildContainer(std::move(overrides));
     }
     void TearDown() override {
         // Every queued job ends on its printer before the files go.
