@@ -57,17 +57,6 @@ protected:
         FinancialTransactionEntity sale = info.saleTx.value_or(FinancialTransactionEntity{});
         return std::make_unique<CashOutController>(given ? *given : services(), order, sale, info.totalPaid);
     }
-    // The order's payment rows as "method amount", oldest first.
-    QStringList payments(const QString& orderId) {
-        QStringList rows;
-        const auto stored = container().read(financialTransactionRepositoryProvider)->getByReferenceId(orderId);
-        for (auto row = stored.rbegin(); row != stored.rend(); ++row) {
-            if (row->type == QLatin1String("payment")) {
-                rows << row->paymentMethod.value_or(QString()) + QLatin1Char(' ') + QString::number(row->amount, 'f', 2);
-            }
-        }
-        return rows;
-    }
     QString intentState(const QString& key) {
         const auto row = db().queryOne(QStringLiteral("SELECT state FROM terminal_payment_intents WHERE idempotency_key = ?"),
                                        {key});

@@ -75,16 +75,6 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    QStringList payments(const QString& orderId) {
-        QStringList rows;
-        const auto stored = container().read(financialTransactionRepositoryProvider)->getByReferenceId(orderId);
-        for (auto row = stored.rbegin(); row != stored.rend(); ++row) {
-            if (row->type == QLatin1String("payment")) {
-                rows << row->paymentMethod.value_or(QString()) + QLatin1Char(' ') + QString::number(row->amount, 'f', 2);
-            }
-        }
-        return rows;
-    }
     static bool isShown(const QList<std::pair<QString, QColor>>& notices, const QString& text) {
         for (const auto& notice : notices) {
             if (notice.first == text) return true;

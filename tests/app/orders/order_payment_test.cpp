@@ -55,16 +55,6 @@ protected:
         order.id = QStringLiteral("o-figures");
         return std::make_unique<OrderPaymentController>(services(), order, sale, MoneyCents::fromLira(paid), true, 1);
     }
-    QStringList payments(const QString& orderId) {
-        QStringList rows;
-        const auto stored = container().read(financialTransactionRepositoryProvider)->getByReferenceId(orderId);
-        for (auto row = stored.rbegin(); row != stored.rend(); ++row) {
-            if (row->type == QLatin1String("payment")) {
-                rows << row->paymentMethod.value_or(QString()) + QLatin1Char(' ') + QString::number(row->amount, 'f', 2);
-            }
-        }
-        return rows;
-    }
 
     std::vector<QueuedCollection> queued_;
     int openings_ = 0;

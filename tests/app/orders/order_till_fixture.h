@@ -52,6 +52,17 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([this] { return unsettledJobs() == 0; }, 10000));
         OrderWritesTest::TearDown();
     }
+    // The order's payment rows as "method amount", oldest first.
+    QStringList payments(const QString& orderId) {
+        QStringList rows;
+        const auto stored = container().read(financialTransactionRepositoryProvider)->getByReferenceId(orderId);
+        for (auto row = stored.rbegin(); row != stored.rend(); ++row) {
+            if (row->type == QLatin1String("payment")) {
+                rows << row->paymentMethod.value_or(QString()) + QLatin1Char(' ') + QString::number(row->amount, 'f', 2);
+            }
+        }
+        return rows;
+    }
     int unsettledJobs() {
         const auto row = db().queryOne(QStringLiteral(
             "SELECT COUNT(*) AS n FROM print_jobs WHERE state IN ('created', 'queued', 'rendering', 'sending', 'retryWait')"));
