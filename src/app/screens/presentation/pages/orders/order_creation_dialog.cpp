@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QDialog>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -67,10 +66,6 @@ OrderCreationView::OrderCreationView(ProviderContainer& container, std::optional
     column->setSpacing(0);
     stepper_ = new OrderWizardStepper(content);
     column->addWidget(stepper_);
-    auto* divider = new QFrame(content);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setObjectName(QStringLiteral("orderWizardDivider"));
-    column->addWidget(divider);
     body_ = new QStackedWidget(content);
     body_->setObjectName(QStringLiteral("orderWizardBody"));
     for (int step = 0; step < kStepCount; ++step) {

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "config/theme/pos_color_palette.h"
 #include "presentation/controllers/order_wizard_state.h"
@@ -88,9 +89,17 @@ QIcon markIcon(int step, MarkLook look, const PosColorPalette& palette) {
 
 OrderWizardStepper::OrderWizardStepper(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("orderWizardStepper"));
-    auto* outer = new QHBoxLayout(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* outer = new QHBoxLayout;
     outer->setContentsMargins(16, 10, 10, 6);
     outer->setSpacing(8);
+    column->addLayout(outer);
+    divider_ = new QWidget(this);
+    divider_->setObjectName(QStringLiteral("orderWizardDivider"));
+    divider_->setFixedHeight(1);
+    column->addWidget(divider_);
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("orderWizardMarks"));
     auto* marksLayout = new QHBoxLayout(row);
@@ -111,11 +120,16 @@ OrderWizardStepper::OrderWizardStepper(QWidget* parent) : QWidget(parent) {
         marks_[std::size_t(step)] = mark;
         marksLayout->addWidget(mark);
         if (step + 1 < kStepCount) {
-            auto* line = new QWidget(row);
+            // Level with the rings' centres, above the labels.
+            auto* holder = new QWidget(row);
+            auto* holderLayout = new QVBoxLayout(holder);
+            holderLayout->setContentsMargins(0, 4 + kMarkSize / 2 - 1, 0, 0);
+            auto* line = new QWidget(holder);
             line->setFixedSize(32, 3);
+            holderLayout->addWidget(line);
+            holderLayout->addStretch(1);
             lines_[std::size_t(step)] = line;
-            marksLayout->addWidget(line, 0, Qt::AlignTop);
-            marksLayout->setAlignment(line, Qt::AlignVCenter);
+            marksLayout->addWidget(holder);
         }
     }
     marksLayout->addStretch(1);
@@ -196,6 +210,7 @@ void OrderWizardStepper::restyle() {
     badge_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 10px; padding: 0 6px;"
                                          " font-size: 11px; font-weight: bold; }")
                               .arg(green));
+    divider_->setStyleSheet(QStringLiteral("background: %1;").arg(palette.divider.name()));
     close_->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 18px; border-radius: 20px; }"
                                          "QToolButton:focus, QToolButton:hover { background: %2; }")
                               .arg(palette.textSecondary.name(), palette.hover.name()));

@@ -10,7 +10,7 @@ namespace korvala {
 
 class OrderWizardState;
 
-// The wizard's header: four marks ("Müşteri", "Ürünler", "Sepet", "Ödeme") joined by short
+// The wizard's header over its divider: four marks ("Müşteri", "Ürünler", "Sepet", "Ödeme") joined by short
 // lines, the cart mark's badge with the cart's quantity, and the close button. Marks are
 // buttons in the Tab order; a mark's click asks to go there, which the state may refuse.
 class OrderWizardStepper final : public QWidget {
@@ -38,6 +38,7 @@ private:
 
     std::array<QToolButton*, kStepCount> marks_{};
     std::array<QWidget*, kStepCount - 1> lines_{};
+    QWidget* divider_ = nullptr;
     QLabel* badge_ = nullptr;
     QToolButton* close_ = nullptr;
     int currentStep_ = 0;
