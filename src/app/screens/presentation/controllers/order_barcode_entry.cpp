@@ -71,17 +71,22 @@ QCoro::Task<> OrderBarcodeEntry::handleBarcodeSubmit(QString code) {
     notify(notices::noMatch(code));
 }
 
-void OrderBarcodeEntry::addCounted(const ProductEntity& entry) {
-    const double next = state_.quantityOf(entry.id) + 1.0;
-    if (state_.exceedsStock(entry, next)) {
-        notify(notices::stockLimit(entry.name, entry.quantity));
+void OrderBarcodeEntry::putInCart(const ProductEntity& entry, double quantity, const OrderWizardNotice& refusal,
+                                  const OrderWizardNotice& added) {
+    if (state_.exceedsStock(entry, quantity)) {
+        notify(refusal);
         return;
     }
     state_.update([&] {
-        state_.setQuantity(entry, next);
+        state_.setQuantity(entry, quantity);
         state_.syncCartMutationState();
     });
-    notify(notices::added(entry.name));
+    notify(added);
+}
+
+void OrderBarcodeEntry::addCounted(const ProductEntity& entry) {
+    putInCart(entry, state_.quantityOf(entry.id) + 1.0, notices::stockLimit(entry.name, entry.quantity),
+              notices::added(entry.name));
 }
 
 QCoro::Task<> OrderBarcodeEntry::addWeighed(ProductEntity entry, double current) {
@@ -89,31 +94,15 @@ QCoro::Task<> OrderBarcodeEntry::addWeighed(ProductEntity entry, double current)
     const std::shared_ptr<WeightPrompt> prompt = weightPrompt_;
     const std::optional<double> chosen = co_await GuardedTaskRunner::guarded(&guard_, prompt->askWeight(entry, current));
     if (!chosen || !(*chosen > 0.0)) co_return;
-    if (state_.exceedsStock(entry, *chosen)) {
-        notify(notices::insufficientStock(entry.name, entry.quantity));
-        co_return;
-    }
-    state_.update([&] {
-        state_.setQuantity(entry, *chosen);
-        state_.syncCartMutationState();
-    });
-    notify(notices::addedByWeight(entry.name, *chosen));
+    putInCart(entry, *chosen, notices::insufficientStock(entry.name, entry.quantity), notices::addedByWeight(entry.name, *chosen));
 }
 
 // A scale label's weight is added whatever the product's unit: a counted product takes the
 // kilograms as pieces.
 void OrderBarcodeEntry::addScaleWeight(const ProductEntity& found, std::int64_t grams) {
     const ProductEntity entry = entryFor(found);
-    const double next = state_.quantityOf(entry.id) + double(grams) / 1000.0;
-    if (state_.exceedsStock(entry, next)) {
-        notify(notices::insufficientStock(entry.name, entry.quantity));
-        return;
-    }
-    state_.update([&] {
-        state_.setQuantity(entry, next);
-        state_.syncCartMutationState();
-    });
-    notify(notices::addedByScale(entry.name, grams));
+    putInCart(entry, state_.quantityOf(entry.id) + double(grams) / 1000.0,
+              notices::insufficientStock(entry.name, entry.quantity), notices::addedByScale(entry.name, grams));
 }
 
 }  // namespace korvala

@@ -51,7 +51,10 @@ public:
     QObject* context() { return &guard_; }
 
 private:
-    void addCounted(const ProductEntity& found);
+    // `quantity` becomes the entry's line unless it is beyond stock: one notice either way.
+    void putInCart(const ProductEntity& entry, double quantity, const OrderWizardNotice& refusal,
+                   const OrderWizardNotice& added);
+    void addCounted(const ProductEntity& entry);
     QCoro::Task<> addWeighed(ProductEntity entry, double current);
     void addScaleWeight(const ProductEntity& found, std::int64_t grams);
     ProductEntity entryFor(const ProductEntity& found) const;

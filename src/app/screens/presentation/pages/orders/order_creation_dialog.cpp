@@ -237,7 +237,7 @@ QCoro::Task<> showAsDialog(QPointer<QWidget> parent, ProviderContainer* containe
     dialog->setWindowTitle(order ? QStringLiteral("Siparişi Düzenle") : QStringLiteral("Yeni Sipariş"));
     const QPointer<QDialog> held(dialog);
     options.leave = [held] {
-        if (held) held->reject();
+        if (held && held->isVisible()) held->reject();
     };
     auto* view = new OrderCreationView(*container, std::move(order), std::move(options), dialog);
     auto* layout = new QVBoxLayout(dialog);
