@@ -16,6 +16,7 @@
 #include "presentation/mixins/hardware_keyboard.h"
 #include "presentation/pages/orders/order_creation_dialog.h"
 #include "presentation/pages/orders/order_wizard_stepper.h"
+#include "presentation/pages/orders_page.h"
 #include "presentation/widgets/app_notification_host.h"
 #include "presentation/widgets/pos_form_guard.h"
 #include "support/run_task.h"
@@ -255,6 +256,26 @@ TEST_P(OrderCreationFrameTest, ARevisionLoadsOnceShownKeepsAnEditAndAsksBeforeCl
     runTask(std::move(wizard), 5000);
     settle();
     EXPECT_EQ(dialog(), nullptr);
+}
+
+TEST_P(OrderCreationFrameTest, TheOrdersPagesAddButtonOpensTheWizard) {
+    OrdersPage::Options options;
+    options.clock = &clock_;
+    options.notify = [](AppNotice) {};
+    window_ = std::make_unique<OrdersPage>(container(), std::move(options));
+    window_->resize(1280, 900);
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    settle();
+    auto& page = static_cast<OrdersPage&>(*window_);
+    ASSERT_TRUE(page.addButton()->isVisible());
+    page.addButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog() != nullptr && dialog()->isVisible(), 5000);
+    EXPECT_EQ(dialog()->windowTitle(), "Yeni Sipariş");
+    ASSERT_NE(view(), nullptr);
+    EXPECT_FALSE(view()->state().isRevision());
+    view()->stepper()->closeButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog() == nullptr, 5000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OrderCreationFrameTest, ::testing::Values(ListBackend::legacy, ListBackend::core),
