@@ -154,6 +154,7 @@ TEST_P(OrdersPageTest, ABulkStatusChangeClearsTheSelectionAndRecounts) {
 }
 
 TEST_P(OrdersPageTest, TheEmptyViewSpeaksOfTheChip) {
+    reopen({orderCreationOpenerProvider.overrideWithValue(std::shared_ptr<OrderCreationOpener>())});
     OrdersPage& page = open();
     ASSERT_EQ(page.body()->currentWidget()->objectName(), QStringLiteral("ordersEmptyArea"));
     EXPECT_EQ(page.emptyView()->messageLabel()->text(), QStringLiteral("Henüz sipariş oluşturulmamış."));
@@ -161,7 +162,7 @@ TEST_P(OrdersPageTest, TheEmptyViewSpeaksOfTheChip) {
     page.selectStatus(QStringLiteral("cancelled"));
     settle();
     EXPECT_EQ(page.emptyView()->messageLabel()->text(), QStringLiteral("Bu kategoride sipariş yok."));
-    // No wizard yet: neither add button is offered.
+    // An empty wizard slot: neither add button is offered.
     EXPECT_FALSE(page.emptyCreateButton()->isVisibleTo(&page));
     EXPECT_FALSE(page.addButton()->isVisibleTo(&page));
 }

@@ -37,6 +37,7 @@ std::vector<RouteDefinition> buildTable() {
         route("/sales/detail/:id", "", signedIn(), "/sales"),
         route("/orders", "", needs("orders:view"), "", 2),
         route("/orders/detail/:id", "orderDetail", needs("orders:view"), "/orders"),
+        route("/orders/new", "orderCreation", needs("orders:create"), "/orders"),
         route("/customers", "", needs("customers:view"), "", 3),
         route("/customers/add", "customerAdd", needs("customers:create"), "/customers"),
         route("/customers/edit/:id", "customerEdit", needs("customers:edit"), "/customers"),

@@ -11,6 +11,7 @@
 #include "presentation/pages/login_form_page.h"
 #include "presentation/pages/login_page.h"
 #include "presentation/pages/orders_page.h"
+#include "presentation/pages/orders/order_creation_dialog.h"
 #include "presentation/pages/product_form_page.h"
 #include "presentation/pages/products_page.h"
 #include "presentation/pages/onboarding/bootstrap_loading_view.h"
@@ -88,6 +89,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerOrdersPage(router, container);
     registerProductsPage(router, container);
     registerCatalogSettingsPage(router, container);
+    registerOrderCreationPage(router, container);
 }
 
 }  // namespace korvala

@@ -54,16 +54,21 @@ inline const Provider<OrderDetailsActions> orderDetailsActionsProvider{QStringLi
 struct OrderDetailsOpener {
     std::function<QCoro::Task<>(QWidget* context, QString orderId)> open;
 };
-// Opens the order wizard for a new order over `context`; ends when it is closed.
+// Opens the order wizard over `context`, for a new order or to revise `order`; each ends when
+// the wizard is closed.
 struct OrderCreationOpener {
     std::function<QCoro::Task<>(QWidget* context)> open;
+    std::function<QCoro::Task<>(QWidget* context, OrderEntity order)> revise;
 };
-// Empty slots until the screens they open are built: the orders page then opens nothing from a
-// card and hides its add buttons.
+namespace order_provider_detail {
+std::shared_ptr<OrderCreationOpener> creationOpener(Ref& ref);
+}
+// An empty slot until the details are built: the orders page then opens nothing from a card.
 inline const Provider<OrderDetailsOpener> orderDetailsOpenerProvider{
     QStringLiteral("orderDetailsOpenerProvider"), [](Ref&) { return std::shared_ptr<OrderDetailsOpener>(); }};
-inline const Provider<OrderCreationOpener> orderCreationOpenerProvider{
-    QStringLiteral("orderCreationOpenerProvider"), [](Ref&) { return std::shared_ptr<OrderCreationOpener>(); }};
+// The order wizard; a slot overridden with none hides the orders page's add buttons.
+inline const Provider<OrderCreationOpener> orderCreationOpenerProvider{QStringLiteral("orderCreationOpenerProvider"),
+                                                                       order_provider_detail::creationOpener};
 
 // What an order write makes stale, in this order: the orders' details and payment figures,
 // the customer list, each customer's record, ledger and balance, the balance summary, the

@@ -1,0 +1,243 @@
+// The order wizard on a shop of 100 000 products, legacy and core: a scan to its cart line (a
+// whole code, and a scale label that misses whole and is read as a weight) beside the bare
+// product look-up; opening the revision of a 200-line order, both parts, beside the bare order
+// read; the frame's first build and its rebuild after one cart change. Prints the ratios.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+
+#include "bench_catalogue.h"
+#include "bench_median_reporter.h"
+#include "bench_routed_shop.h"
+#include "domain/repositories/i_customer_repository.h"
+#include "domain/repositories/i_order_repository.h"
+#include "domain/repositories/i_product_repository.h"
+#include "domain/services/payment_service.h"
+#include "domain/services/scale_barcode_parser.h"
+#include "presentation/controllers/order_barcode_entry.h"
+#include "presentation/controllers/order_wizard_state.h"
+#include "presentation/controllers/products_controller.h"
+#include "presentation/pages/orders/order_creation_dialog.h"
+#include "providers/customer_providers.h"
+#include "providers/order_detail_providers.h"
+#include "providers/product_providers.h"
+#include "providers/repository_providers.h"
+#include "providers/sales_providers.h"
+
+namespace korvala {
+namespace {
+
+const int kProducts = bench::sizedForRun(100'000);
+constexpr int kRevisionLines = 200;
+const QString kWeighedId = QStringLiteral("04321");
+const QString kRevisionId = QStringLiteral("rev-200");
+
+QString scaleLabel(const QString& productCode, int grams) {
+    const QString twelve = QStringLiteral("20") + productCode + QStringLiteral("%1").arg(grams, 5, 10, QChar(u'0'));
+    return twelve + QString::number(ScaleBarcodeParser::calculateEan13CheckDigit(twelve));
+}
+
+struct Shop : bench::RoutedShop {
+    explicit Shop(bool isCore) : RoutedShop(isCore, false) { seed(); }
+
+    void seed() {
+        const auto products = container->read(productRepositoryProvider);
+        std::mt19937 random(31);
+        OrderEntity order;
+        order.id = kRevisionId;
+        order.customerId = QStringLiteral("cust-1");
+        order.customerName = QStringLiteral("Gülşen Ünlü");
+        order.orderDate = Timestamp::fromLocal(2024, 3, 1, 9, 0, 0);
+        for (int line = 0; line < kRevisionLines; ++line) {
+            order.items.push_back(Json{{"product_id", bench::barcodeOf((line * 37) % kProducts).toStdString()},
+                                       {"product_name", "Ürün"},
+                                       {"quantity", 1 + line % 3},
+                                       {"unit_price", 12.5}});
+        }
+        inOneTransaction([&] {
+            bench::createProducts(*products, kProducts, random);
+            ProductEntity weighed;
+            weighed.id = kWeighedId;
+            weighed.name = QStringLiteral("Fındık İç Kg");
+            weighed.price = 320.0;
+            weighed.quantity = 1e9;
+            weighed.saleType = QStringLiteral("weighed");
+            weighed.unit = QStringLiteral("kg");
+            products->create(weighed);
+            CustomerEntity customer;
+            customer.id = QStringLiteral("cust-1");
+            customer.name = QStringLiteral("Gülşen Ünlü");
+            container->read(customerRepositoryProvider)->create(customer);
+            container->read(orderRepositoryProvider)->create(order);
+            container->read(paymentServiceProvider)
+                ->processSalePayment(order.customerId, QStringLiteral("cash"), order.id, std::nullopt,
+                                     order.totalAmount() / 2, order.totalAmount());
+        });
+        revision = *container->read(orderRepositoryProvider)->findById(kRevisionId);
+    }
+    std::shared_ptr<ProductsController> listed() {
+        const auto controller = container->read(productsControllerProvider.notifier);
+        while (!controller->state().latest()) QCoreApplication::processEvents();
+        return controller;
+    }
+
+    OrderEntity revision;
+};
+
+std::map<bool, std::unique_ptr<Shop>>& shops() {
+    static std::map<bool, std::unique_ptr<Shop>> all;
+    return all;
+}
+Shop& shop(bool isCore) {
+    auto& slot = shops()[isCore];
+    if (!slot) slot = std::make_unique<Shop>(isCore);
+    return *slot;
+}
+
+QCoro::Task<> keepDone(QCoro::Task<> task, bool* isDone) {
+    co_await std::move(task);
+    *isDone = true;
+}
+void drive(QCoro::Task<> task) {
+    bool isDone = false;
+    QCoro::Task<> waiting = keepDone(std::move(task), &isDone);
+    while (!isDone) QCoreApplication::processEvents();
+}
+
+// Each scan lands on an empty cart, as the first line of an order does.
+void scanInto(benchmark::State& state, bool isCore, const std::function<QString(int)>& codeOf, const QString& expectedId) {
+    Shop& own = shop(isCore);
+    const auto products = own.listed();
+    OrderWizardState wizard;
+    OrderBarcodeEntryOptions options;
+    options.products = [products] { return products; };
+    options.notify = [](OrderWizardNotice notice) {
+        if (notice.isError) std::abort();
+    };
+    OrderBarcodeEntry entry(wizard, options);
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        wizard.replaceCart({});
+        const QString code = codeOf(++turn);
+        state.ResumeTiming();
+        drive(entry.handleBarcodeSubmit(code));
+        if (wizard.cart().size() != 1 || (!expectedId.isEmpty() && wizard.cart().front().first.id != expectedId)) std::abort();
+    }
+}
+
+void BM_ScanWhole(benchmark::State& state, bool isCore) {
+    scanInto(state, isCore, [](int turn) { return bench::barcodeOf((turn * 7919) % kProducts); }, QString());
+}
+void BM_ScanScale(benchmark::State& state, bool isCore) {
+    scanInto(state, isCore, [](int turn) { return scaleLabel(kWeighedId, 100 + turn % 900); }, kWeighedId);
+}
+void BM_ScanBare(benchmark::State& state, bool isCore) {
+    const auto products = shop(isCore).listed();
+    int turn = 0;
+    for (auto _ : state) {
+        if (!products->findProductByIdOrBarcode(bench::barcodeOf((++turn * 7919) % kProducts))) std::abort();
+    }
+}
+
+// What a reopened wizard reads: the stored customer and payments are read again.
+void BM_RevisionOpen(benchmark::State& state, bool isCore) {
+    Shop& own = shop(isCore);
+    own.listed();
+    for (auto _ : state) {
+        state.PauseTiming();
+        customerDetailProvider.invalidate(*own.container, own.revision.customerId);
+        orderPaymentInfoProvider.invalidate(*own.container, own.revision.id);
+        state.ResumeTiming();
+        OrderCreationView view(*own.container, own.revision);
+        view.loadRevisionSecondPart();
+        if (view.state().cart().size() != std::size_t(kRevisionLines) || view.state().paymentMethod != "karma") std::abort();
+    }
+}
+void BM_RevisionBare(benchmark::State& state, bool isCore) {
+    const auto orders = shop(isCore).container->read(orderRepositoryProvider);
+    for (auto _ : state) {
+        if (!orders->findById(kRevisionId)) std::abort();
+    }
+}
+
+void BM_FrameBuild(benchmark::State& state) {
+    Shop& own = shop(false);
+    own.listed();
+    for (auto _ : state) {
+        OrderCreationView view(*own.container, std::nullopt);
+        view.resize(920, 820);
+        view.ensurePolished();
+        benchmark::DoNotOptimize(view.sizeHint());
+    }
+}
+void BM_FrameRebuild(benchmark::State& state) {
+    Shop& own = shop(false);
+    OrderCreationView view(*own.container, own.revision);
+    view.loadRevisionSecondPart();
+    view.resize(920, 820);
+    view.ensurePolished();
+    OrderWizardState& wizard = view.state();
+    const ProductEntity first = wizard.cart().front().first;
+    double quantity = wizard.cart().front().second;
+    for (auto _ : state) {
+        quantity = quantity > 2.0 ? 1.0 : quantity + 1.0;
+        wizard.update([&] {
+            wizard.setQuantity(first, quantity);
+            wizard.syncCartMutationState();
+        });
+    }
+}
+
+void registerAll() {
+    for (const bool isCore : {false, true}) {
+        const std::string db = isCore ? "core" : "legacy";
+        benchmark::RegisterBenchmark(("scan_whole/controller/" + db).c_str(), BM_ScanWhole, isCore);
+        benchmark::RegisterBenchmark(("scan_whole/bare/" + db).c_str(), BM_ScanBare, isCore);
+        benchmark::RegisterBenchmark(("scan_scale_fallback/controller/" + db).c_str(), BM_ScanScale, isCore);
+        benchmark::RegisterBenchmark(("scan_scale_fallback/bare/" + db).c_str(), BM_ScanBare, isCore);
+        benchmark::RegisterBenchmark(("revision_200/controller/" + db).c_str(), BM_RevisionOpen, isCore);
+        benchmark::RegisterBenchmark(("revision_200/bare/" + db).c_str(), BM_RevisionBare, isCore);
+    }
+    benchmark::RegisterBenchmark("frame/first_build", BM_FrameBuild);
+    benchmark::RegisterBenchmark("frame/rebuild_after_cart_change", BM_FrameRebuild);
+}
+
+void printRatios() {
+    std::printf("\n%-30s %12s %10s %8s\n", "figure", "wizard ms", "bare ms", "w/bare");
+    for (const auto& [name, time] : bench::medians()) {
+        const auto slash = name.find("/bare/");
+        if (slash == std::string::npos) continue;
+        std::string wrapped = name;
+        wrapped.replace(slash, 6, "/controller/");
+        const auto found = bench::medians().find(wrapped);
+        const double wrappedMs = found == bench::medians().end() ? 0.0 : found->second / 1e6;
+        const double goal = name.rfind("revision", 0) == 0 ? 100.0 : 5.0;
+        std::printf("%-30s %12.3f %10.3f %8.2f%s\n", name.substr(0, slash).append(name.substr(slash + 5)).c_str(), wrappedMs,
+                    time / 1e6, wrappedMs / (time / 1e6), wrappedMs > goal ? "  GOAL MISSED" : "");
+    }
+    for (const char* name : {"frame/first_build", "frame/rebuild_after_cart_change"}) {
+        const auto found = bench::medians().find(name);
+        if (found == bench::medians().end()) continue;
+        const bool isMissed = std::string(name) == "frame/rebuild_after_cart_change" && found->second / 1e6 > 16.0;
+        std::printf("%-30s %12.3f ms%s\n", name, found->second / 1e6, isMissed ? "  GOAL MISSED" : "");
+    }
+    std::printf("goals: a scan to its cart line <= 5 ms, a 200-line revision opened <= 100 ms, frame rebuild <= 16 ms\n");
+}
+
+}  // namespace
+}  // namespace korvala
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    korvala::registerAll();
+    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] { korvala::shops().clear(); });
+    return 0;
+}
