@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 
 #include "domain/events/hazelnut_events.h"
 #include "hazelnut_write_fixture.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "platform/shared_preferences.h"
-#include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
+#include "platform/documents/document_opener.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/hazelnut_controller.h"
 #include "presentation/controllers/list_controller_support.h"
@@ -63,6 +66,7 @@ protected:
             return found == customers_.end() ? std::nullopt : std::optional(found->second);
         };
         parts.preferences = [this] { return preferences_; };
+        parts.exportFolder = file(QStringLiteral("exports"));
         controller_ = std::make_unique<HazelnutController>(std::move(parts));
         return *controller_;
     }
@@ -361,14 +365,7 @@ TEST_P(HazelnutControllerTest, TheDefaultWarehouseIsWrittenOnce) {
 // a whole family where it must, and asks the scheduler for one pass.
 TEST_P(HazelnutControllerTest, TheProvidedControllerDropsTheScreensValuesByName) {
     seed();
-    std::vector<ProviderOverride> overrides;
-    if (isCore()) {
-        overrides = DualDatabaseRoutingCoordinator::createRepositoryOverrides(core_, false);
-    } else {
-        DbGateway* gateway = gateway_.get();
-        overrides.push_back(dbGatewayProvider.overrideWith(
-            [gateway](Ref&) { return std::shared_ptr<DbGateway>(std::shared_ptr<void>(), gateway); }));
-    }
+    std::vector<ProviderOverride> overrides = servingStoreOverrides();
     auto syncs = std::make_shared<int>(0);
     overrides.push_back(listSyncRequestProvider.overrideWith(
         [syncs](Ref&) { return std::make_shared<SyncRequest>([syncs](ProviderContainer&) { ++*syncs; }); }));
@@ -386,6 +383,35 @@ TEST_P(HazelnutControllerTest, TheProvidedControllerDropsTheScreensValuesByName)
     EXPECT_TRUE(container.exists(warehouseDetailProvider.of(w1)));
     EXPECT_EQ(*syncs, 1);
     EXPECT_DOUBLE_EQ(container.read(customerEscrowsProvider.of(c1))->front().remainingKg, 880);
+}
+
+// The producer documents of the stored cuts: written into the private folder and handed to the
+// desktop; nothing to export writes nothing.
+TEST_P(HazelnutControllerTest, TheProducerDocumentsOfTheStoredCutsOpenFromThePrivateFolder) {
+    QStringList opened;
+    DocumentOpener::setOpenUrlForTesting([&opened](const QUrl& url) {
+        opened << url.toLocalFile();
+        return false;
+    });
+    seed();
+    EXPECT_EQ(controller().exportMustahsilExcel(std::nullopt, QStringLiteral("Köy Kooperatifi")), 0);
+    EXPECT_TRUE(opened.isEmpty());
+
+    const HazelnutPriceCutEntity cut = controller().cutEscrowPrice(QStringLiteral("c1"), cutOf(100), true);
+    controller().recordDirectPurchase(purchaseOf(120), true);
+    EXPECT_EQ(controller().exportMustahsilExcel(QStringLiteral("c1"), QStringLiteral("Köy Kooperatifi")), 2);
+    EXPECT_EQ(controller().exportMustahsilExcel(QStringLiteral("başkası"), std::nullopt), 0);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(QFileInfo(opened.front()).fileName().startsWith(QStringLiteral("mustahsil_koy_kooperatifi_")));
+
+    const QString pdf = controller().openMustahsilPdf(customers_.at(QStringLiteral("c1")), cut, QStringLiteral("EM-7"),
+                                                      QStringLiteral("Silo 1"));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.back(), pdf);
+    EXPECT_EQ(QFileInfo(pdf).absolutePath(), QFileInfo(file(QStringLiteral("exports"))).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(pdf).fileName(), QStringLiteral("mustahsil_bordro_%1.pdf").arg(cut.id.left(8)));
+    EXPECT_EQ(QFileInfo(pdf).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    DocumentOpener::setOpenUrlForTesting({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, HazelnutControllerTest, ::testing::Values(Backend::legacy, Backend::core),

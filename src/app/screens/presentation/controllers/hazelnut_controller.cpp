@@ -1,12 +1,10 @@
 #include "presentation/controllers/hazelnut_controller.h"
 
 #include <QDebug>
-#include <algorithm>
 #include <exception>
 
 #include "domain/events/event_publisher.h"
 #include "domain/events/hazelnut_events.h"
-#include "domain/printing/printing_repository.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "platform/errors.h"
 #include "platform/shared_preferences.h"
@@ -17,27 +15,6 @@ namespace {
 
 const QString kEventContext = QStringLiteral("hazelnut_event_publish");
 const QString kLookupContext = QStringLiteral("hazelnut_customer_lookup");
-const QString kPrintContext = QStringLiteral("hazelnut_print_queue");
-
-void logFailure(const std::exception_ptr& failure, const QString& context) noexcept {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        TelemetryService::instance().logError(error, QString(), context);
-    } catch (...) {
-        TelemetryService::instance().logError(QStringLiteral("unknown"), QStringLiteral("unknown failure"), QString(),
-                                              context);
-    }
-}
-
-QString errorText(const std::exception& error) {
-    if (const auto* app = dynamic_cast<const AppError*>(&error)) return app->message();
-    return QString::fromUtf8(error.what());
-}
-
-void logWarning(const QString& event, const std::exception& error) {
-    TelemetryService::instance().logStructured(event, TelemetryLevel::warning, Json{{"error", toStd(errorText(error))}});
-}
 
 HazelnutRefresh plain(const char* name) { return {QString::fromLatin1(name), std::nullopt, false}; }
 HazelnutRefresh member(const char* name, const QString& key) { return {QString::fromLatin1(name), key, false}; }
@@ -69,33 +46,24 @@ std::optional<QString> nonEmpty(const QString& text) {
     return text;
 }
 
-int copiesWithinQueue(int copies) { return std::clamp(copies, 1, 20); }
-
-QString textSetting(const Json& map, const char* key) {
-    if (!map.is_object()) return {};
-    const auto found = map.find(key);
-    if (found == map.end() || !found->is_string()) return {};
-    return fromStd(found->get<std::string>());
-}
-
-// A number kept as a number or as its text; anything else is `fallback`.
-int intSetting(const Json& map, const char* key, int fallback) {
-    if (!map.is_object()) return fallback;
-    const auto found = map.find(key);
-    if (found == map.end()) return fallback;
-    if (found->is_number_integer()) return static_cast<int>(found->get<std::int64_t>());
-    if (found->is_number()) return static_cast<int>(found->get<double>());
-    if (found->is_string()) {
-        bool isNumber = false;
-        const int value = fromStd(found->get<std::string>()).trimmed().toInt(&isNumber);
-        if (isNumber) return value;
-    }
-    return fallback;
-}
-
-bool isBlank(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
-
 }  // namespace
+
+void logHazelnutFailure(const std::exception_ptr& failure, const QString& context) noexcept {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        TelemetryService::instance().logError(error, QString(), context);
+    } catch (...) {
+        TelemetryService::instance().logError(QStringLiteral("unknown"), QStringLiteral("unknown failure"), QString(),
+                                              context);
+    }
+}
+
+void logHazelnutWarning(const QString& event, const std::exception& error) noexcept {
+    const auto* app = dynamic_cast<const AppError*>(&error);
+    const QString text = app ? app->message() : QString::fromUtf8(error.what());
+    TelemetryService::instance().logStructured(event, TelemetryLevel::warning, Json{{"error", toStd(text)}});
+}
 
 std::vector<HazelnutRefresh> hazelnutRefreshesAfter(HazelnutWrite write, const HazelnutRefreshIds& ids) {
     const QString& customer = ids.customerId;
@@ -288,7 +256,7 @@ void HazelnutController::guardEvent(const std::function<void()>& work) const {
     try {
         work();
     } catch (...) {
-        logFailure(std::current_exception(), kEventContext);
+        logHazelnutFailure(std::current_exception(), kEventContext);
     }
 }
 
@@ -300,7 +268,7 @@ std::optional<QString> HazelnutController::phoneOf(const QString& customerId,
         if (!customer) return std::nullopt;
         return nonEmpty(customer->phone);
     } catch (...) {
-        logFailure(std::current_exception(), kLookupContext);
+        logHazelnutFailure(std::current_exception(), kLookupContext);
         return std::nullopt;
     }
 }
@@ -399,171 +367,6 @@ void HazelnutController::publishBulk(const BulkPriceCutRequest& request, const B
     const std::shared_ptr<EventPublisher> events = parts_.events ? parts_.events() : nullptr;
     if (!events) throw StateError(QStringLiteral("event_publisher_missing"));
     events->publish(event);
-}
-
-Settings HazelnutController::resolvePrinterSettings(const std::optional<Settings>& given) const {
-    std::optional<Settings> settings = given;
-    if (!settings) {
-        try {
-            if (parts_.storedSettings) settings = parts_.storedSettings();
-        } catch (const std::exception& error) {
-            logWarning(QStringLiteral("hazelnut_settings_fetch_warning"), error);
-            if (parts_.heldSettings) settings = parts_.heldSettings();
-        }
-    }
-    if (!settings) {
-        settings = Settings();
-        settings->businessName = QStringLiteral("Korvala Fındık");
-        settings->businessPhone.clear();
-        settings->businessAddress.clear();
-    }
-    resolveReceiptPrinter(*settings);
-    resolveLabelPrinter(*settings);
-    settings->printCopies = copiesWithinQueue(settings->printCopies);
-    settings->labelPrinterCopies = copiesWithinQueue(settings->labelPrinterCopies);
-    return *settings;
-}
-
-void HazelnutController::resolveReceiptPrinter(Settings& settings) const {
-    if (!isBlank(settings.printerName) || !isBlank(settings.printerIp)) return;
-    try {
-        const std::shared_ptr<PrintingRepository> printing = parts_.printing ? parts_.printing() : nullptr;
-        if (!printing) return;
-        const std::optional<PrinterRoute> route = printing->getRoute(PrintDocumentKind::receipt);
-        if (!route) return;
-        const std::optional<PrinterDeviceProfile> device = printing->getDevice(route->deviceId);
-        if (!device) return;
-        const QString name = textSetting(device->transportConfig, "printerName");
-        settings.printerName = name.isEmpty() ? device->name : name;
-        settings.printerIp = textSetting(device->transportConfig, "host");
-        settings.printerPort = intSetting(device->transportConfig, "port", 9100);
-        settings.paperWidth = intSetting(device->capabilities, "paperWidthMm", 80);
-    } catch (const std::exception& error) {
-        logWarning(QStringLiteral("hazelnut_receipt_route_resolve_warning"), error);
-    }
-}
-
-void HazelnutController::resolveLabelPrinter(Settings& settings) const {
-    if (!isBlank(settings.labelPrinterName) || !isBlank(settings.labelPrinterIp)) return;
-    try {
-        const std::shared_ptr<PrintingRepository> printing = parts_.printing ? parts_.printing() : nullptr;
-        if (!printing) return;
-        std::optional<PrinterRoute> route = printing->getRoute(PrintDocumentKind::orderLabel);
-        if (!route) route = printing->getRoute(PrintDocumentKind::productLabel);
-        if (!route) return;
-        const std::optional<PrinterDeviceProfile> device = printing->getDevice(route->deviceId);
-        if (!device) return;
-        // Copied whole, so that a failure half-way keeps the settings as they were.
-        Settings resolved = settings;
-        resolved.labelPrinterEnabled = true;
-        const QString name = textSetting(device->transportConfig, "printerName");
-        resolved.labelPrinterName = name.isEmpty() ? device->name : name;
-        resolved.labelPrinterIp = textSetting(device->transportConfig, "host");
-        resolved.labelPrinterPort = intSetting(device->transportConfig, "port", 9100);
-        const QString language = textSetting(device->transportConfig, "language");
-        resolved.labelPrinterLanguage = language.isEmpty() ? QStringLiteral("tspl") : language;
-        resolved.labelWidthMm = intSetting(device->capabilities, "mediaWidthMm", 50);
-        resolved.labelHeightMm = intSetting(device->capabilities, "mediaHeightMm", 30);
-        settings = resolved;
-    } catch (const std::exception& error) {
-        logWarning(QStringLiteral("hazelnut_label_route_resolve_warning"), error);
-    }
-}
-
-namespace {
-
-// The queueing service, or the refusal the screen lists among its output problems.
-std::shared_ptr<PrintingApplicationService> serviceOf(const HazelnutControllerParts& parts) {
-    std::shared_ptr<PrintingApplicationService> service = parts.printService ? parts.printService() : nullptr;
-    if (!service) throw StateError(QStringLiteral("Yazdırma servisi hazır değil."));
-    return service;
-}
-
-}  // namespace
-
-QCoro::Task<PrintJobRecord> HazelnutController::printEscrow(CustomerEntity customer,
-                                                            CustomerHazelnutEscrowEntity escrow,
-                                                            double totalRemainingKg, std::optional<double> returnKg,
-                                                            std::optional<Settings> settings) {
-    std::exception_ptr failure;
-    try {
-        const Settings resolved = resolvePrinterSettings(settings);
-        double total = totalRemainingKg;
-        if (total <= 0.001 && !returnKg) {
-            try {
-                total = 0;
-                for (const CustomerHazelnutEscrowEntity& each : parts_.repository->getCustomerEscrows(customer.id)) {
-                    total += each.remainingKg;
-                }
-            } catch (const std::exception& error) {
-                logWarning(QStringLiteral("hazelnut_customer_escrows_warning"), error);
-                total = escrow.remainingKg;
-            }
-        }
-        const std::shared_ptr<PrintingApplicationService> service = serviceOf(parts_);
-        QCoro::Task<PrintJobRecord> queued =
-            service->queueHazelnutEscrowReceipt(std::move(customer), std::move(escrow), returnKg, resolved, total);
-        co_return co_await std::move(queued);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    logFailure(failure, kPrintContext);
-    std::rethrow_exception(failure);
-}
-
-QCoro::Task<std::vector<PrintJobRecord>> HazelnutController::printSackLabels(CustomerEntity customer,
-                                                                             CustomerHazelnutEscrowEntity escrow,
-                                                                             std::optional<int> customSackCount,
-                                                                             std::optional<Settings> settings) {
-    std::exception_ptr failure;
-    try {
-        const Settings resolved = resolvePrinterSettings(settings);
-        const std::shared_ptr<PrintingApplicationService> service = serviceOf(parts_);
-        QCoro::Task<std::vector<PrintJobRecord>> queued =
-            service->queueHazelnutSackLabels(customSackCount, std::move(customer), std::move(escrow), resolved);
-        co_return co_await std::move(queued);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    logFailure(failure, kPrintContext);
-    std::rethrow_exception(failure);
-}
-
-QCoro::Task<PrintJobRecord> HazelnutController::printPriceCut(CustomerEntity customer,
-                                                              CustomerHazelnutEscrowEntity escrow,
-                                                              HazelnutPriceCutEntity cut, double totalRemainingKg,
-                                                              std::optional<double> cashPaidAmount,
-                                                              std::optional<double> debtOffsetAmount,
-                                                              std::optional<Settings> settings) {
-    std::exception_ptr failure;
-    try {
-        const Settings resolved = resolvePrinterSettings(settings);
-        const std::shared_ptr<PrintingApplicationService> service = serviceOf(parts_);
-        QCoro::Task<PrintJobRecord> queued =
-            service->queueHazelnutPriceCutReceipt(cashPaidAmount, std::move(customer), debtOffsetAmount,
-                                                  std::move(escrow), std::move(cut), totalRemainingKg, resolved);
-        co_return co_await std::move(queued);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    logFailure(failure, kPrintContext);
-    std::rethrow_exception(failure);
-}
-
-QCoro::Task<PrintJobRecord> HazelnutController::printAdvance(HazelnutAdvance advance, CustomerEntity customer,
-                                                             std::optional<Settings> settings) {
-    std::exception_ptr failure;
-    try {
-        const Settings resolved = resolvePrinterSettings(settings);
-        const std::shared_ptr<PrintingApplicationService> service = serviceOf(parts_);
-        QCoro::Task<PrintJobRecord> queued =
-            service->queueHazelnutAdvanceReceipt(std::move(advance), std::move(customer), resolved);
-        co_return co_await std::move(queued);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    logFailure(failure, kPrintContext);
-    std::rethrow_exception(failure);
 }
 
 }  // namespace korvala

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +50,11 @@ struct HazelnutRefreshIds {
     QString warehouseId;
     QString targetWarehouseId;
 };
+
+// Telemetry of the controller's failures that go no further: an error under `context`, and a
+// warning event with the error's text.
+void logHazelnutFailure(const std::exception_ptr& failure, const QString& context) noexcept;
+void logHazelnutWarning(const QString& event, const std::exception& error) noexcept;
 
 // What the screens watch after each write, in the order they are dropped.
 std::vector<HazelnutRefresh> hazelnutRefreshesAfter(HazelnutWrite write, const HazelnutRefreshIds& ids);
