@@ -250,7 +250,10 @@ PdfFontSet HazelnutMustahsilExportService::loadFonts() {
         {QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
          QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")},
     };
-    return loadPdfFonts(candidates, bundledPdfFontPair(), QStringLiteral("[HazelnutMustahsilExportService]"));
+    // Looked for once: the files do not come and go while the shop runs, and each miss logs.
+    static const PdfFontSet fonts =
+        loadPdfFonts(candidates, bundledPdfFontPair(), QStringLiteral("[HazelnutMustahsilExportService]"));
+    return fonts;
 }
 
 QString HazelnutMustahsilExportService::paymentWay(const QString& settlementType) {
