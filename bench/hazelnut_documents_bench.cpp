@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <array>
 #include <cstdio>
 #include <xlsxwriter.h>
 
@@ -32,22 +33,24 @@ namespace {
 constexpr int kProducers = 50;
 constexpr int kIntakes = 200;
 
-std::unique_ptr<bench::HazelnutShop>& shopHolder() {
-    static std::unique_ptr<bench::HazelnutShop> instance;
-    return instance;
+std::array<std::unique_ptr<bench::HazelnutShop>, 2>& shopHolder() {
+    static std::array<std::unique_ptr<bench::HazelnutShop>, 2> instances;
+    return instances;
 }
 
-// One legacy file of producers for both intake runs, each intake for the next producer.
-bench::HazelnutShop& shop() {
-    if (!shopHolder()) {
-        shopHolder() = std::make_unique<bench::HazelnutShop>(false, std::initializer_list<const char*>{"producer"}, 4);
-        SqliteConnection& db = shopHolder()->manager->getDatabase();
+// A legacy file of producers for each intake run (0: the controller, 1: the bare call), so
+// neither starts on the other's rows; each intake is for the next producer.
+bench::HazelnutShop& shop(std::size_t which) {
+    std::unique_ptr<bench::HazelnutShop>& held = shopHolder()[which];
+    if (!held) {
+        held = std::make_unique<bench::HazelnutShop>(false, std::initializer_list<const char*>{"producer"}, 4);
+        SqliteConnection& db = held->manager->getDatabase();
         for (int i = 0; i < kProducers; ++i) {
             db.execute(QStringLiteral("INSERT INTO customers (id, name, created_at, updated_at) VALUES (?, 'Üretici', ?, ?)"),
                        {QStringLiteral("p%1").arg(i), bench::timeOf(0), bench::timeOf(0)});
         }
     }
-    return *shopHolder();
+    return *held;
 }
 
 CustomerHazelnutEscrowEntity intakeOf(const QString& id, int index) {
@@ -66,7 +69,7 @@ CustomerHazelnutEscrowEntity intakeOf(const QString& id, int index) {
 }
 
 void BM_IntakeThroughController(benchmark::State& state) {
-    bench::HazelnutShop& s = shop();
+    bench::HazelnutShop& s = shop(0);
     std::shared_ptr<IHazelnutRepository> repository(std::shared_ptr<void>(), s.repository.get());
     EventPublisher events;
     std::vector<HazelnutRefresh> refreshed;
@@ -96,7 +99,7 @@ void BM_IntakeThroughController(benchmark::State& state) {
 }
 
 void BM_IntakeBareRepository(benchmark::State& state) {
-    bench::HazelnutShop& s = shop();
+    bench::HazelnutShop& s = shop(1);
     int index = 0;
     for (auto _ : state) {
         const CustomerHazelnutEscrowEntity escrow = intakeOf(QStringLiteral("bare-%1").arg(index), index);
@@ -281,6 +284,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("hazelnut/workbook", korvala::BM_Workbook)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("hazelnut/workbook_bare_libxlsxwriter", korvala::BM_WorkbookBareLibxlsxwriter)
         ->Unit(benchmark::kMillisecond);
-    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] { korvala::shopHolder().reset(); });
+    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] {
+        for (auto& held : korvala::shopHolder()) held.reset();
+    });
     return 0;
 }
