@@ -24,9 +24,13 @@ public:
             if (const auto* text = std::get_if<PdfText>(&item)) {
                 drawText(*text);
             } else if (const auto* box = std::get_if<PdfBox>(&item)) {
-                usePen(box->strokeWidth > 0 ? QPen(Qt::black, box->strokeWidth) : QPen(Qt::NoPen));
+                usePen(box->strokeWidth > 0 ? QPen(box->stroke, box->strokeWidth) : QPen(Qt::NoPen));
                 useBrush(box->fill.isValid() ? QBrush(box->fill) : QBrush(Qt::NoBrush));
-                painter_.drawRect(box->rect);
+                if (box->radius > 0) {
+                    painter_.drawRoundedRect(box->rect, box->radius, box->radius);
+                } else {
+                    painter_.drawRect(box->rect);
+                }
             } else if (const auto* rule = std::get_if<PdfRule>(&item)) {
                 usePen(QPen(Qt::black, rule->width));
                 painter_.drawLine(rule->line);

@@ -182,6 +182,11 @@ PdfText PdfLayout::textAt(const Line& line, double left, double right, double to
     return run;
 }
 
+PdfText PdfLayout::line(const QString& text, double left, double right, double top, const PdfTextStyle& style) const {
+    return textAt(shaped(text, style.size, style.bold), left, right, top, style.size, style.bold, style.align,
+                  style.color);
+}
+
 void PdfLayout::paragraph(const QString& text, const PdfTextStyle& style) {
     const QRectF content = contentRect();
     const double height = lineHeight(style.size, style.bold);

@@ -39,11 +39,14 @@ struct PdfText {
     QColor color = Qt::black;
     std::shared_ptr<const QTextLayout> shaped;
 };
-// A rectangle, filled when `fill` is valid, outlined when `strokeWidth` is above 0.
+// A rectangle, filled when `fill` is valid, outlined when `strokeWidth` is above 0; its
+// corners rounded by `radius`.
 struct PdfBox {
     QRectF rect;
     QColor fill;
     double strokeWidth = 0;
+    QColor stroke = Qt::black;
+    double radius = 0;
 };
 struct PdfRule {
     QLineF line;
@@ -101,6 +104,15 @@ public:
     void endTable();
 
     void newPage();
+
+    // For content placed side by side: a new page unless `height` more points fit on this
+    // one, an item where it says on the current page, and the cursor moved below it.
+    void keepTogether(double height) { ensureRoom(height); }
+    void place(PdfItem item) { page().items.push_back(std::move(item)); }
+    void moveTo(double y) { y_ = y; }
+    // One line measured and shaped as paragraphs are, its top at `top` between `left` and
+    // `right` by `style`'s alignment; not wrapped.
+    PdfText line(const QString& text, double left, double right, double top, const PdfTextStyle& style) const;
 
     const std::vector<PdfPage>& pages() const { return pages_; }
     const PdfPageSetup& setup() const { return setup_; }

@@ -118,12 +118,12 @@ TEST_P(CustomerMoneyPictures, DialogsSectionAndSheet) {
             page.show();
             settle();
             EXPECT_TRUE(clippedLabels(page).isEmpty()) << clippedLabels(page).join(", ").toStdString();
-            // A customer with a phone: the reminder is shown, and cannot be used until a sender is wired.
+            // A customer with a phone: the reminder is shown and goes through the shop's one sender.
             const InstallmentRowView* openRow = section->rowView(section->cards().front().installments.at(1).id);
             ASSERT_NE(openRow, nullptr);
             EXPECT_TRUE(openRow->showsReminder());
-            EXPECT_FALSE(openRow->canRemind());
-            EXPECT_EQ(openRow->reminderTooltip(), installment_section::kUnavailable);
+            EXPECT_TRUE(openRow->canRemind());
+            EXPECT_EQ(openRow->reminderTooltip(), QStringLiteral("WhatsApp ile Hatırlat"));
             const QString sectionPath =
                 buildPath(QStringLiteral("screens/") + name("section", isDark, size) + QStringLiteral(".png"));
             QDir().mkpath(QFileInfo(sectionPath).path());

@@ -204,14 +204,7 @@ TEST_P(HazelnutAdvancesTest, TheDebtCapsAdvancesOtherThanFixedPrice) {
 TEST_P(HazelnutAdvancesTest, TheProviderListsTheServingStoresOpenAdvances) {
     customer(QStringLiteral("c1"), QStringLiteral("Hüseyin Çelik"));
     const QString first = record(advance(HazelnutAdvanceType::freeTl, 100000, QStringLiteral("bank")));
-    std::vector<ProviderOverride> overrides;
-    if (isCore()) {
-        overrides = DualDatabaseRoutingCoordinator::createRepositoryOverrides(core_, false);
-    } else {
-        DbGateway* gateway = gateway_.get();
-        overrides.push_back(dbGatewayProvider.overrideWith(
-            [gateway](Ref&) { return std::shared_ptr<DbGateway>(std::shared_ptr<void>(), gateway); }));
-    }
+    std::vector<ProviderOverride> overrides = servingStoreOverrides();
     ProviderContainer container(std::move(overrides));
     const auto listed = container.read(customerActiveAdvancesProvider.of(QStringLiteral("c1")));
     ASSERT_EQ(listed->size(), 1u);

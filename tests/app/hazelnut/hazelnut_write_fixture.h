@@ -8,9 +8,12 @@
 #include "app/core_next/repositories/contract_fixture.h"
 #include "core_next/infrastructure/repositories/core_next_financial_transaction_repository.h"
 #include "core_next/infrastructure/repositories/core_next_hazelnut_repository.h"
+#include "core_next/infrastructure/routing/dual_database_routing_coordinator.h"
 #include "infrastructure/repositories/sqlite_financial_transaction_repository.h"
 #include "infrastructure/repositories/sqlite_hazelnut_repository.h"
 #include "platform/errors.h"
+#include "platform/state/provider_container.h"
+#include "providers/database_providers.h"
 
 namespace korvala::testing {
 
@@ -34,6 +37,16 @@ protected:
         repository_.reset();
         core_repository_.reset();
         ContractTest::TearDown();
+    }
+
+    // What makes a container's providers read the store that serves this file.
+    std::vector<ProviderOverride> servingStoreOverrides() {
+        if (isCore()) return DualDatabaseRoutingCoordinator::createRepositoryOverrides(core_, false);
+        std::vector<ProviderOverride> overrides;
+        DbGateway* gateway = gateway_.get();
+        overrides.push_back(dbGatewayProvider.overrideWith(
+            [gateway](Ref&) { return std::shared_ptr<DbGateway>(std::shared_ptr<void>(), gateway); }));
+        return overrides;
     }
 
     // Empties what the writes touch, for the next case of a table.
