@@ -280,23 +280,22 @@ MoneyCents openAmountOf(const FinancialTransactionEntity& row, const std::vector
     return MoneyCents();
 }
 
-std::unordered_map<QString, MoneyCents> openAmountsOf(const std::vector<FinancialTransactionEntity>& all, double balance) {
-    std::unordered_map<QString, MoneyCents> open;
-    open.reserve(all.size());
+OpenAmounts::OpenAmounts(const std::vector<FinancialTransactionEntity>& all, double balance) {
     const MoneyCents debt = currentDebt(balance);
-    if (debt <= MoneyCents()) return open;
+    if (debt <= MoneyCents()) return;
+    byId_.reserve(all.size());
     MoneyCents pool = paymentPool(all);
-    // A row stops at the first debt with its id; later twins of an id keep the first's figure.
     for (const FinancialTransactionEntity* item : oldestFirst(all)) {
         if (!isDebt(*item)) continue;
         const MoneyCents part = takeFromPool(debtSize(*item), pool);
-        open.try_emplace(item->id, std::min(part, debt));
+        byId_.try_emplace(item->id, std::min(part, debt));
     }
-    // Cash sales owe nothing, whatever a twin id says.
-    for (const FinancialTransactionEntity& row : all) {
-        if (isCashSale(row)) open[row.id] = MoneyCents();
-    }
-    return open;
+}
+
+MoneyCents OpenAmounts::of(const FinancialTransactionEntity& row) const {
+    if (isCashSale(row)) return MoneyCents();
+    const auto found = byId_.find(row.id);
+    return found == byId_.end() ? MoneyCents() : found->second;
 }
 
 RowFigure amountOf(const FinancialTransactionEntity& row) {
@@ -333,7 +332,7 @@ LedgerRow ledgerRowOf(const FinancialTransactionEntity& row, MoneyCents open) {
 }
 
 std::vector<MonthGroup> groupByMonth(const std::vector<FinancialTransactionEntity>& transactions, double balance) {
-    const std::unordered_map<QString, MoneyCents> open = openAmountsOf(transactions, balance);
+    const OpenAmounts open(transactions, balance);
     std::vector<const FinancialTransactionEntity*> sorted;
     sorted.reserve(transactions.size());
     for (const FinancialTransactionEntity& row : transactions) sorted.push_back(&row);
@@ -350,8 +349,7 @@ std::vector<MonthGroup> groupByMonth(const std::vector<FinancialTransactionEntit
             groups.push_back({turkish.toString(day, QStringLiteral("MMMM yyyy")).toUpper(), {}});
             found = groupOfMonth.emplace(key, groups.size() - 1).first;
         }
-        const auto openOfRow = open.find(row->id);
-        groups[found->second].rows.push_back(ledgerRowOf(*row, openOfRow == open.end() ? MoneyCents() : openOfRow->second));
+        groups[found->second].rows.push_back(ledgerRowOf(*row, open.of(*row)));
     }
     return groups;
 }

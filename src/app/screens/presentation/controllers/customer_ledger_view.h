@@ -95,8 +95,16 @@ QString itemNameText(const TransactionItemLine& item);
 // the result is capped by today's debt. Each row from the whole list, as the rule reads.
 MoneyCents openAmountOf(const FinancialTransactionEntity& row, const std::vector<FinancialTransactionEntity>& all,
                         double balance);
-// The same for every row of `all` in one pass; keyed by id.
-std::unordered_map<QString, MoneyCents> openAmountsOf(const std::vector<FinancialTransactionEntity>& all, double balance);
+// The same for every row of `all`, worked out in one pass.
+class OpenAmounts {
+public:
+    OpenAmounts(const std::vector<FinancialTransactionEntity>& all, double balance);
+    MoneyCents of(const FinancialTransactionEntity& row) const;
+
+private:
+    // The first debt of each id: a row stops its walk there.
+    std::unordered_map<QString, MoneyCents> byId_;
+};
 
 struct RowFigure {
     QString text;

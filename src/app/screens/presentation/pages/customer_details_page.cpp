@@ -218,6 +218,10 @@ QWidget* CustomerDetailsPage::buildLoadedView() {
     column->addWidget(scroll_, 1);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, header_, &CustomerDetailsHeader::setScrolled);
     scroll_->viewport()->installEventFilter(this);
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{back, edit_, delete_, reminder_, export_, tabs_[0],
+                                                                           tabs_[1], collect_, debt_}) {
+        button->installEventFilter(this);
+    }
     return view;
 }
 
@@ -595,6 +599,20 @@ void CustomerDetailsPage::keyPressEvent(QKeyEvent* event) {
 }
 
 bool CustomerDetailsPage::eventFilter(QObject* watched, QEvent* event) {
+    // Buttons move the focus on the arrows; here the arrows switch the tabs.
+    if (event->type() == QEvent::KeyPress && qobject_cast<QAbstractButton*>(watched)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // A tool button takes only Space by itself.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && qobject_cast<QToolButton*>(watched)) {
+            static_cast<QToolButton*>(watched)->click();
+            return true;
+        }
+        if ((key == Qt::Key_Left || key == Qt::Key_Right) && view_ == View::loaded) {
+            setActiveTab(key == Qt::Key_Left ? 0 : 1);
+            tabs_[std::size_t(activeTab_)]->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
     const bool isViewport = scroll_ && (watched == scroll_->viewport() || watched == ledger_->viewport());
     if (isViewport && event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
