@@ -515,6 +515,43 @@ TEST_P(DetailsPage, AnUnknownIdSaysSoAndGoesBack) {
     EXPECT_TRUE(QTest::qWaitFor([this] { return router_->location() == QStringLiteral("/customers"); }, 2000));
 }
 
+// A record that cannot be read offers another try; a ledger or balance that cannot be read is
+// told in red under its heading, and the rest of the page still shows.
+TEST_P(DetailsPage, LoadFailuresAreToldAndTheRecordIsTriedAgain) {
+    auto isBroken = std::make_shared<bool>(true);
+    open(UserRole::owner,
+         {customerDetailProvider.of(QStringLiteral("C1")).overrideWith([this, isBroken](Ref&) {
+              if (*isBroken) throw StateError(QStringLiteral("disk okunamadı"));
+              return std::make_shared<std::optional<CustomerEntity>>(storedCustomer());
+          }),
+          customerTransactionsProvider.of(QStringLiteral("C1")).overrideWith(
+              [](Ref&) -> std::shared_ptr<std::vector<FinancialTransactionEntity>> {
+                  throw StateError(QStringLiteral("hareket tablosu kilitli"));
+              }),
+          customerBalanceDetailsProvider.of(QStringLiteral("C1")).overrideWith(
+              [](Ref&) -> std::shared_ptr<std::map<QString, double>> { throw StateError(QStringLiteral("bakiye yok")); })});
+    seed();
+    CustomerDetailsPage* page = go();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->view(), CustomerDetailsPage::View::failed);
+    EXPECT_EQ(page->stateMessage()->text(), QStringLiteral("Müşteri bilgileri yüklenemedi. Lütfen tekrar deneyin."));
+    EXPECT_EQ(page->stateButton()->text(), QStringLiteral("Tekrar Dene"));
+    *isBroken = false;
+    page->stateButton()->click();
+    settle();
+    EXPECT_EQ(page->view(), CustomerDetailsPage::View::loaded);
+    EXPECT_EQ(page->header()->view().title, QStringLiteral("ŞULE ÇELİK"));
+    EXPECT_EQ(page->ledgerMessage()->text(), QStringLiteral("Hareketler yüklenemedi: hareket tablosu kilitli"));
+    EXPECT_TRUE(page->ledgerMessage()->isVisible());
+    EXPECT_EQ(page->balanceMessage()->text(), QStringLiteral("Bakiye yüklenemedi: bakiye yok"));
+    EXPECT_FALSE(page->balanceCards()->isVisible());
+    // The export sheet is handed an empty list when the ledger did not load.
+    page->exportAction()->click();
+    auto* sheet = qobject_cast<ExportBottomSheet*>(shownDialog(QStringLiteral("exportBottomSheet")));
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->sheet().countLine().startsWith(QStringLiteral("0 hareket"))) << sheet->sheet().countLine().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DetailsPage, ::testing::Values(ListBackend::legacy, ListBackend::core), listBackendName);
 
 }  // namespace
