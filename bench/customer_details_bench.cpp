@@ -64,6 +64,7 @@ FinancialTransactionEntity ledgerRow(int index) {
         default:
             row.type = QStringLiteral("refund");
             row.amount = amount / 4;
+            row.referenceId = QStringLiteral("sale-%1").arg(index);
             break;
     }
     return row;

@@ -142,7 +142,11 @@ TEST_P(DetailsPage, ACustomersCardOpensThePageAndTheTabQueryChoosesTheTab) {
         CustomerDetailsPage* opened = go(location);
         ASSERT_TRUE(opened);
         EXPECT_EQ(opened->activeTab(), tab);
-        EXPECT_EQ(opened->tabButton(tab)->isChecked(), true);
+        EXPECT_TRUE(opened->tabButton(tab)->isChecked());
+        // Pressing the shown tab keeps it shown.
+        opened->tabButton(tab)->click();
+        EXPECT_TRUE(opened->tabButton(tab)->isChecked());
+        EXPECT_EQ(opened->activeTab(), tab);
         // The escrow view's slot is empty: the tab says so.
         auto* placeholder = opened->escrowTab()->findChild<QLabel*>(QStringLiteral("escrowUnavailable"));
         ASSERT_TRUE(placeholder);

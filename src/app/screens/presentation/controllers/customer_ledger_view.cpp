@@ -213,8 +213,22 @@ TxnStyle txnStyle(const FinancialTransactionEntity& row) {
     return {row.type, Icon::receipt, Tone::neutral};
 }
 
+namespace {
+
+// Whether any blank follows another: only then has the run rule work to do.
+bool hasBlankRun(const QString& text) {
+    for (qsizetype at = 1; at < text.size(); ++at) {
+        if (text.at(at).isSpace() && text.at(at - 1).isSpace()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 QString cleanLedgerDisplayText(const QString& text) {
     if (text.isEmpty()) return {};
+    // Most texts have no tag: a ledger of thousands of rows skips the patterns.
+    if (!text.contains(QLatin1Char('|')) && !text.contains(QLatin1Char('[')) && !hasBlankRun(text)) return text.trimmed();
     // "." stops at a line break, so a META part spanning lines stays.
     static const QRegularExpression meta(QStringLiteral("\\s*\\|\\s*META:.*$"));
     static const QRegularExpression advance(QStringLiteral("\\s*\\[adv:[^\\]]+\\]"));
@@ -319,16 +333,24 @@ std::optional<RowStatus> statusOf(const FinancialTransactionEntity& row, MoneyCe
     return RowStatus{QStringLiteral("Kalan Borç: ") + currency(open), Tone::danger, true};
 }
 
-LedgerRow ledgerRowOf(const FinancialTransactionEntity& row, MoneyCents open) {
+namespace {
+
+LedgerRow ledgerRowAt(const FinancialTransactionEntity& row, MoneyCents open, const QDateTime& local) {
     LedgerRow view;
     view.transaction = row;
     view.style = txnStyle(row);
     view.title = rowTitle(row);
     view.note = rowNote(row, view.title);
-    view.timeText = dayTimeText(QDateTime::fromMSecsSinceEpoch(row.createdAt.epochMilliseconds()));
+    view.timeText = dayTimeText(local);
     view.amount = amountOf(row);
     view.status = statusOf(row, open);
     return view;
+}
+
+}  // namespace
+
+LedgerRow ledgerRowOf(const FinancialTransactionEntity& row, MoneyCents open) {
+    return ledgerRowAt(row, open, QDateTime::fromMSecsSinceEpoch(row.createdAt.epochMilliseconds()));
 }
 
 std::vector<MonthGroup> groupByMonth(const std::vector<FinancialTransactionEntity>& transactions, double balance) {
@@ -342,14 +364,15 @@ std::vector<MonthGroup> groupByMonth(const std::vector<FinancialTransactionEntit
     // Rows come newest first, so a month's rows are together: only the last key need be known.
     std::map<int, std::size_t> groupOfMonth;
     for (const FinancialTransactionEntity* row : sorted) {
-        const QDate day = QDateTime::fromMSecsSinceEpoch(row->createdAt.epochMilliseconds()).date();
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(row->createdAt.epochMilliseconds());
+        const QDate day = local.date();
         const int key = day.year() * 12 + day.month();
         auto found = groupOfMonth.find(key);
         if (found == groupOfMonth.end()) {
             groups.push_back({turkish.toString(day, QStringLiteral("MMMM yyyy")).toUpper(), {}});
             found = groupOfMonth.emplace(key, groups.size() - 1).first;
         }
-        groups[found->second].rows.push_back(ledgerRowOf(*row, open.of(*row)));
+        groups[found->second].rows.push_back(ledgerRowAt(*row, open.of(*row), local));
     }
     return groups;
 }

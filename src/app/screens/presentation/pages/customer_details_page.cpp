@@ -404,8 +404,9 @@ void CustomerDetailsPage::renderAccount(const CustomerEntity& customer) {
     if (details_) cards_->setCards(balanceCardsOf(customer, *details_));
     balanceMessage_->setVisible(!details_);
     balanceMessage_->setText(detailsError_.isEmpty() ? QStringLiteral("…") : kBalanceFailedPrefix + detailsError_);
-    if (installments_ && installmentsCustomer_ == customer) return;
-    // The section holds the record it was given; a changed record gets a new one.
+    // The section follows its own lists; only a record changed beyond its balance (which a
+    // collection moves) gets a new one.
+    if (installments_ && installmentsCustomer_ && installmentsCustomer_->copyWith(customer.balance) == customer) return;
     if (installments_) installments_->deleteLater();
     installments_ = new CustomerInstallmentSection(container_, customer, installmentSlot_->parentWidget());
     installments_->setObjectName(QStringLiteral("installmentSection"));
@@ -460,10 +461,15 @@ void CustomerDetailsPage::renderEscrowTab(const CustomerEntity& customer) {
 
 void CustomerDetailsPage::setActiveTab(int tab) {
     activeTab_ = std::clamp(tab, 0, 1);
+    tabStack_->setCurrentIndex(activeTab_);
+    // A press of the shown tab would uncheck it.
+    for (int index = 0; index < 2; ++index) tabs_[std::size_t(index)]->setChecked(index == activeTab_);
+    // A style sheet costs a polish of the button: only a change of tab sets them.
+    if (styledTab_ == activeTab_) return;
+    styledTab_ = activeTab_;
     for (int index = 0; index < 2; ++index) {
         QPushButton* button = tabs_[std::size_t(index)];
         const bool isActive = index == activeTab_;
-        button->setChecked(isActive);
         button->setStyleSheet(isActive ? QStringLiteral("QPushButton { background: %1; color: white; border-radius: 10px; "
                                                         "font-weight: bold; } QPushButton:focus { border: 2px solid #0B5B3E; }")
                                              .arg(PosFixedColors::brandGreen.name())
@@ -471,7 +477,6 @@ void CustomerDetailsPage::setActiveTab(int tab) {
                                                         "font-weight: bold; } QPushButton:focus { border: 2px solid %1; }")
                                              .arg(PosFixedColors::brandGreen.name()));
     }
-    tabStack_->setCurrentIndex(activeTab_);
 }
 
 CustomerEntity CustomerDetailsPage::customerWithBalance() const {

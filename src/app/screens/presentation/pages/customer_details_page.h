@@ -109,6 +109,7 @@ private:
     ProviderContainer& container_;
     const QString customerId_;
     int activeTab_ = 0;
+    int styledTab_ = -1;
     View view_ = View::loading;
     std::optional<CustomerEntity> customer_;
     std::shared_ptr<std::vector<FinancialTransactionEntity>> transactions_;
