@@ -92,15 +92,24 @@ bool hasMetadata(const FinancialTransactionEntity& row, const char* key) {
 
 QString sourceOf(const FinancialTransactionEntity& row) { return metadataText(row, "source"); }
 
+// "dd.MM.yyyy HH:mm", written by hand: a long ledger formats thousands of them.
 QString dayTimeText(const QDateTime& local) {
     const QDate day = local.date();
     const QTime time = local.time();
-    return QStringLiteral("%1.%2.%3 %4:%5")
-        .arg(day.day(), 2, 10, QLatin1Char('0'))
-        .arg(day.month(), 2, 10, QLatin1Char('0'))
-        .arg(day.year(), 4, 10, QLatin1Char('0'))
-        .arg(time.hour(), 2, 10, QLatin1Char('0'))
-        .arg(time.minute(), 2, 10, QLatin1Char('0'));
+    char16_t text[16];
+    const auto put = [&text](int at, int value, int digits) {
+        for (int index = digits - 1; index >= 0; --index, value /= 10) text[at + index] = char16_t(u'0' + value % 10);
+    };
+    put(0, day.day(), 2);
+    text[2] = u'.';
+    put(3, day.month(), 2);
+    text[5] = u'.';
+    put(6, std::clamp(day.year(), 0, 9999), 4);
+    text[10] = u' ';
+    put(11, time.hour(), 2);
+    text[13] = u':';
+    put(14, time.minute(), 2);
+    return QString(reinterpret_cast<const QChar*>(text), 16);
 }
 
 bool isBlank(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
@@ -337,7 +346,16 @@ namespace {
 
 LedgerRow ledgerRowAt(const FinancialTransactionEntity& row, MoneyCents open, const QDateTime& local) {
     LedgerRow view;
-    view.transaction = row;
+    // The texts below are all a row needs of the metadata; the copy leaves it out.
+    view.transaction.id = row.id;
+    view.transaction.type = row.type;
+    view.transaction.customerId = row.customerId;
+    view.transaction.amount = row.amount;
+    view.transaction.paidAmount = row.paidAmount;
+    view.transaction.debtAmount = row.debtAmount;
+    view.transaction.createdAt = row.createdAt;
+    view.transaction.referenceId = row.referenceId;
+    view.transaction.paymentMethod = row.paymentMethod;
     view.style = txnStyle(row);
     view.title = rowTitle(row);
     view.note = rowNote(row, view.title);

@@ -121,6 +121,7 @@ std::optional<RowStatus> statusOf(const FinancialTransactionEntity& transaction,
 
 // Everything one ledger row paints.
 struct LedgerRow {
+    // The row's posting without its metadata, which the texts below already read.
     FinancialTransactionEntity transaction;
     TxnStyle style;
     QString title;
