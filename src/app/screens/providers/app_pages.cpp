@@ -4,6 +4,7 @@
 #include "platform/state/provider_container.h"
 #include "presentation/pages/calculators_page.h"
 #include "presentation/pages/collection_page.h"
+#include "presentation/pages/customer_details_page.h"
 #include "presentation/pages/customer_form_page.h"
 #include "presentation/pages/customers_page.h"
 #include "presentation/pages/end_of_day_cash_host.h"
@@ -90,6 +91,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerProductsPage(router, container);
     registerCatalogSettingsPage(router, container);
     registerOrderCreationPage(router, container);
+    registerCustomerDetailsPage(router, container);
 }
 
 }  // namespace korvala
