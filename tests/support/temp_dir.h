@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace korvala::testing {
 
@@ -17,7 +18,12 @@ public:
 
 protected:
     void SetUp() override { ASSERT_TRUE(!dir_ || dir_->isValid()); }
-    QString path() const { return dir_ ? dir_->path() : parentFolder_; }
+    // A fixture's SetUp goes on after the base's failed assertion: without a folder, files would
+    // land in the suite's working folder, so the test stops here instead.
+    QString path() const {
+        if (dir_ && !dir_->isValid()) throw std::runtime_error("no temporary folder: " + dir_->errorString().toStdString());
+        return dir_ ? dir_->path() : parentFolder_;
+    }
     QString file(const QString& name) const { return QDir(path()).filePath(name); }
 
 private:
