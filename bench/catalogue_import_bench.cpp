@@ -7,26 +7,22 @@
 // - the longest stall of a 1 ms timer on the UI thread while the import runs (goal: none over 50 ms).
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <map>
 #include <sqlite3.h>
-#include <zip.h>
 
 #include "bench_median_reporter.h"
+#include "catalogue_bench_files.h"
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "domain/services/dataset_import_executor.h"
 #include "infrastructure/database/database_manager.h"
-#include "platform/documents/export_folder.h"
-#include "platform/documents/xlsx_workbook_writer.h"
 #include "platform/json.h"
 #include "platform/sqlite.h"
 #include "platform/timestamp.h"
@@ -42,55 +38,15 @@ QTemporaryDir& scratch() {
     return folder;
 }
 
-QString barcodeOf(int row) { return QString::number(8690000000000LL + row); }
-
-QByteArray catalogueWorkbook() {
-    const ExportFolder exports(scratch().filePath(QStringLiteral("exports")));
-    XlsxWorkbookWriter writer(exports);
-    const int sheet = writer.addSheet(QStringLiteral("Ürünler"));
-    const QStringList header{QStringLiteral("Barkod"), QStringLiteral("Ürün Adı"), QStringLiteral("Kategori"),
-                             QStringLiteral("Marka"), QStringLiteral("Satış Fiyatı"), QStringLiteral("KDV"),
-                             QStringLiteral("Görsel URL"), QStringLiteral("Stok")};
-    for (int column = 0; column < header.size(); ++column) writer.writeText(sheet, 0, column, header[column]);
-    for (int row = 1; row <= kRows; ++row) {
-        writer.writeText(sheet, row, 0, barcodeOf(row));
-        writer.writeText(sheet, row, 1, QStringLiteral("Kavrulmuş Fındık İçi %1 gr").arg(row));
-        writer.writeText(sheet, row, 2, QStringLiteral("Kuruyemiş %1").arg(row % 40));
-        writer.writeText(sheet, row, 3, QStringLiteral("Yöre %1").arg(row % 90));
-        writer.writeText(sheet, row, 4, QStringLiteral("₺%1,%2").arg(10 + row).arg(row % 100, 2, 10, QLatin1Char('0')));
-        writer.writeNumber(sheet, row, 5, row % 3 == 0 ? 1 : 10);
-        writer.writeText(sheet, row, 6, QStringLiteral("https://ornek.invalid/%1.jpg").arg(row));
-        writer.writeNumber(sheet, row, 7, (row % 50) + 0.25);
-    }
-    return writer.toBytes();
-}
-
-QByteArray picture(int index) {
-    QImage image(400, 300, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv(index % 360, 200, 220));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, index % 2 == 0 ? "PNG" : "JPEG");
-    return bytes;
-}
+QString barcodeOf(int row) { return QString::number(bench::catalogueBarcode(row)); }
 
 const QString& catalogueArchive() {
     static const QString path = [] {
         const QString file = scratch().filePath(QStringLiteral("katalog.zip"));
-        const QByteArray workbook = catalogueWorkbook();
-        const QByteArray even = picture(0);
-        const QByteArray odd = picture(1);
-        int error = 0;
-        zip_t* archive = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        std::vector<QByteArray> names;
-        zip_file_add(archive, "katalog.xlsx", zip_source_buffer(archive, workbook.constData(), workbook.size(), 0), 0);
-        for (int index = 1; index <= kPictures; ++index) {
-            const QByteArray& content = index % 2 == 0 ? even : odd;
-            names.push_back(QStringLiteral("gorseller/%1.%2").arg(barcodeOf(index), index % 2 == 0 ? "png" : "jpg").toUtf8());
-            zip_file_add(archive, names.back().constData(), zip_source_buffer(archive, content.constData(), content.size(), 0), 0);
+        const QByteArray workbook = bench::catalogueWorkbook(scratch().filePath(QStringLiteral("exports")), kRows);
+        if (!bench::writeCatalogueArchive(file, bench::catalogueEntries(workbook, kPictures), false)) {
+            std::fprintf(stderr, "could not write the catalogue archive\n");
         }
-        if (zip_close(archive) != 0) std::fprintf(stderr, "could not write the catalogue archive\n");
         return file;
     }();
     return path;

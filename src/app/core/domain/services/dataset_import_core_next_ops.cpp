@@ -157,11 +157,7 @@ struct ChunkWriter {
 
 // Active, undeleted products the file does not list lose their active mark; no sync event.
 void deactivateUnmatched(SqliteConnection& tx, const std::vector<CatalogRow>& rows, const Clock& clock) {
-    QSet<QString> keep;
-    for (const CatalogRow& row : rows) {
-        keep.insert(row.barcode);
-        if (const std::optional<QString> other = BarcodeStandard::equivalent(row.barcode)) keep.insert(*other);
-    }
+    const QSet<QString> keep = listedCodes(rows);
     if (keep.isEmpty()) return;
     std::vector<QString> candidates;
     for (const SqliteRow& product : tx.query(QStringLiteral("SELECT id FROM products WHERE is_active = 1 AND is_deleted = 0"))) {

@@ -239,6 +239,28 @@ QCoro::Task<DatasetImportExecutor::Result> DatasetImportExecutor::importFromZip(
 
 namespace {
 
+// Elapsed time and resident memory of the "import" record, in its order.
+void addRunFigures(Json& fields, qint64 elapsedMs, std::int64_t startRss, std::int64_t peakRss, std::int64_t endRss) {
+    fields["time_ms"] = elapsedMs;
+    fields["start_rss_mb"] = megabytes(startRss);
+    fields["peak_rss_mb"] = megabytes(peakRss);
+    fields["end_rss_mb"] = megabytes(endRss);
+}
+
+// The parser's work; a workbook is wrapped there, since for a large one the copy is a stall the
+// counter would feel.
+std::function<std::optional<ParsedCatalogData>(const CatalogProgress&, const std::atomic_bool&)> parseJob(QByteArray bytes,
+                                                                                                       bool isWorkbook) {
+    return [bytes = std::move(bytes), isWorkbook](const CatalogProgress& post,
+                                                  const std::atomic_bool& stop) -> std::optional<ParsedCatalogData> {
+        const QByteArray zip = isWorkbook ? DatasetImportArchiveOps::excelOnlyArchive(bytes) : bytes;
+        if (zip.size() > DatasetImportExecutor::kMaxArchiveBytes) {
+            throw AppError(AppErrorCode::refusedByRule, DatasetImportExecutor::kArchiveTooLarge);
+        }
+        return DatasetImportParser::parseArchive(zip, post, &stop);
+    };
+}
+
 QString failureText(const std::exception& error) {
     if (const auto* known = dynamic_cast<const AppError*>(&error)) return known->message();
     return QString::fromUtf8(error.what());
@@ -259,12 +281,7 @@ QCoro::Task<DatasetImportExecutor::Result> DatasetImportExecutor::run(Input inpu
     try {
         report(0.05, QStringLiteral("Katalog ayrıştırılması başlatılıyor..."));
         std::function<std::optional<ParsedCatalogData>(const CatalogProgress&, const std::atomic_bool&)> parse =
-            [bytes = std::move(input.bytes), isWorkbook = input.isWorkbook](
-                const CatalogProgress& post, const std::atomic_bool& stop) -> std::optional<ParsedCatalogData> {
-            // Wrapped here: for a large workbook the copy is a stall the counter would feel.
-            const QByteArray zip = isWorkbook ? DatasetImportArchiveOps::excelOnlyArchive(bytes) : bytes;
-            return DatasetImportParser::parseArchive(zip, post, &stop);
-        };
+            parseJob(std::move(input.bytes), input.isWorkbook);
         CatalogProgress parsing = [report](double fraction, const QString& status) { report(0.05 + 0.25 * fraction, status); };
         QCoro::Task<ParsedCatalogData> parsingTask =
             runCatalogWorker<ParsedCatalogData>(reader_, std::move(parse), std::move(parsing), CatalogFileReader::kParsingEnded);
@@ -293,10 +310,7 @@ QCoro::Task<DatasetImportExecutor::Result> DatasetImportExecutor::run(Input inpu
         report(1.0, QStringLiteral("İçe aktarma başarıyla tamamlandı."));
         Json fields = Json::object();
         fields["rows"] = outcome.rows;
-        fields["time_ms"] = stopwatch.elapsed();
-        fields["start_rss_mb"] = megabytes(startRss);
-        fields["peak_rss_mb"] = megabytes(peakRss);
-        fields["end_rss_mb"] = megabytes(endRss);
+        addRunFigures(fields, stopwatch.elapsed(), startRss, peakRss, endRss);
         fields["status"] = "success";
         TelemetryService::instance().logEvent(QStringLiteral("import"), fields);
         co_return Result{{QStringLiteral("success"), outcome.processed}, {QStringLiteral("error"), 0}};
@@ -309,10 +323,7 @@ QCoro::Task<DatasetImportExecutor::Result> DatasetImportExecutor::run(Input inpu
             // The failure being reported matters more than the last figure.
         }
         Json fields = Json::object();
-        fields["time_ms"] = stopwatch.elapsed();
-        fields["start_rss_mb"] = megabytes(startRss);
-        fields["peak_rss_mb"] = megabytes(std::max(peakRss, endRss));
-        fields["end_rss_mb"] = megabytes(endRss);
+        addRunFigures(fields, stopwatch.elapsed(), startRss, std::max(peakRss, endRss), endRss);
         fields["status"] = "failed";
         fields["error"] = toStd(failureText(error));
         TelemetryService::instance().logEvent(QStringLiteral("import"), fields);

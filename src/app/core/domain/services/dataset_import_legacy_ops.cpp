@@ -135,11 +135,7 @@ struct ChunkWriter {
 
 // Active products the file does not list, by id and by sku, are deactivated, each with an outbox entry.
 void deactivateUnmatched(DbExecutor& tx, const std::vector<CatalogRow>& rows, const Clock& clock) {
-    QSet<QString> keep;
-    for (const CatalogRow& row : rows) {
-        keep.insert(row.barcode);
-        if (const std::optional<QString> other = BarcodeStandard::equivalent(row.barcode)) keep.insert(*other);
-    }
+    const QSet<QString> keep = listedCodes(rows);
     if (keep.isEmpty()) return;
     std::vector<SqliteRow> candidates;
     for (SqliteRow& product : tx.rawQuery(QStringLiteral("SELECT * FROM products WHERE is_active = 1"))) {

@@ -29,6 +29,15 @@ std::vector<CatalogRow> dedupeCatalogRows(const std::vector<CatalogRow>& rows, b
     return kept;
 }
 
+QSet<QString> listedCodes(const std::vector<CatalogRow>& rows) {
+    QSet<QString> codes;
+    for (const CatalogRow& row : rows) {
+        codes.insert(row.barcode);
+        if (const std::optional<QString> other = BarcodeStandard::equivalent(row.barcode)) codes.insert(*other);
+    }
+    return codes;
+}
+
 CatalogPictureRule::CatalogPictureRule(QSet<QString> availableNames, QMap<QString, QString> extractedImagePaths,
                                        QString imagesFolder)
     : availableNames_(std::move(availableNames)),

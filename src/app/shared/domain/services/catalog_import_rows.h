@@ -24,6 +24,9 @@ using CatalogChunkDone = std::function<void(int handled, int total)>;
 // their leading zero first.
 std::vector<CatalogRow> dedupeCatalogRows(const std::vector<CatalogRow>& rows, bool isCloudCatalog);
 
+// Every row's code and its other EAN form: the products a deactivation keeps.
+QSet<QString> listedCodes(const std::vector<CatalogRow>& rows);
+
 // Where a row's picture comes from: a packaged picture named by its barcode or the barcode's
 // other EAN form, else a web link the row names. Pure; safe on any thread.
 class CatalogPictureRule {
