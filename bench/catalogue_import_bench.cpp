@@ -85,6 +85,7 @@ DatasetImportExecutor::Result importWatched(DatasetImportExecutor& executor, Fig
     std::exception_ptr failure;
     bool isDone = false;
     QEventLoop loop;
+    const QString& archive = catalogueArchive();  // written once, before the clocks start
     QElapsedTimer sincePhase;
     QElapsedTimer sinceStart;
     QString phase;
@@ -118,7 +119,7 @@ DatasetImportExecutor::Result importWatched(DatasetImportExecutor& executor, Fig
     sincePhase.start();
     sinceStart.start();
     ticker.start(1);
-    QCoro::Task<DatasetImportExecutor::Result> import = executor.importFromFile(catalogueArchive(), progress, {}, false);
+    QCoro::Task<DatasetImportExecutor::Result> import = executor.importFromFile(archive, progress, {}, false);
     capture(std::move(import));
     if (!isDone) loop.exec();
     ticker.stop();
@@ -130,6 +131,7 @@ DatasetImportExecutor::Result importWatched(DatasetImportExecutor& executor, Fig
 }
 
 void BM_Import(benchmark::State& state, DatasetImportTarget::Engine engine) {
+    catalogueArchive();
     int round = 0;
     Figures& figures = figuresOf(engine);
     for (auto _ : state) {
