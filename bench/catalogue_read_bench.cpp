@@ -22,9 +22,8 @@
 #include <zip.h>
 
 #include "bench_median_reporter.h"
+#include "catalogue_bench_files.h"
 #include "domain/services/catalog_file_reader.h"
-#include "platform/documents/export_folder.h"
-#include "platform/documents/xlsx_workbook_writer.h"
 #include "platform/xlsx/xlsx_reader.h"
 
 namespace korvala {
@@ -39,70 +38,17 @@ QTemporaryDir& scratch() {
     return folder;
 }
 
-QByteArray catalogueWorkbook() {
-    const ExportFolder exports(scratch().filePath(QStringLiteral("exports")));
-    XlsxWorkbookWriter writer(exports);
-    const int sheet = writer.addSheet(QStringLiteral("Ürünler"));
-    const QStringList header{QStringLiteral("Barkod"), QStringLiteral("Ürün Adı"), QStringLiteral("Kategori"),
-                             QStringLiteral("Marka"), QStringLiteral("Satış Fiyatı"), QStringLiteral("KDV"),
-                             QStringLiteral("Görsel URL"), QStringLiteral("Stok")};
-    for (int column = 0; column < header.size(); ++column) writer.writeText(sheet, 0, column, header[column]);
-    for (int row = 1; row <= kRows; ++row) {
-        writer.writeNumber(sheet, row, 0, 8690000000000.0 + row);
-        writer.writeText(sheet, row, 1, QStringLiteral("Kavrulmuş Fındık İçi %1 gr").arg(row));
-        writer.writeText(sheet, row, 2, QStringLiteral("Kuruyemiş %1").arg(row % 40));
-        writer.writeText(sheet, row, 3, QStringLiteral("Yöre %1").arg(row % 90));
-        writer.writeText(sheet, row, 4, QStringLiteral("₺%1,%2").arg(10 + row).arg(row % 100, 2, 10, QLatin1Char('0')));
-        writer.writeNumber(sheet, row, 5, row % 3 == 0 ? 1 : 10);
-        writer.writeText(sheet, row, 6, QStringLiteral("https://ornek.invalid/%1.jpg").arg(row));
-        writer.writeNumber(sheet, row, 7, (row % 50) + 0.25);
-    }
-    return writer.toBytes();
-}
-
-QByteArray picture(int index) {
-    QImage image(400, 300, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv(index % 360, 200, 220));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, index % 2 == 0 ? "PNG" : "JPEG");
-    return bytes;
-}
-
-// Entries kept alive until the archive is closed; stored ones are written as they are.
-bool writeArchive(const QString& path, const std::vector<std::pair<QString, QByteArray>>& entries, bool isStored) {
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive) return false;
-    for (const auto& [name, content] : entries) {
-        zip_source_t* data = zip_source_buffer(archive, content.constData(), static_cast<zip_uint64_t>(content.size()), 0);
-        const zip_int64_t index = zip_file_add(archive, name.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_discard(archive);
-            return false;
-        }
-        if (isStored) zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
-    }
-    return zip_close(archive) == 0;
-}
-
 const QByteArray& workbook() {
-    static const QByteArray bytes = catalogueWorkbook();
+    static const QByteArray bytes = bench::catalogueWorkbook(scratch().filePath(QStringLiteral("exports")), kRows);
     return bytes;
 }
 
 const QString& catalogueArchive() {
     static const QString path = [] {
-        std::vector<std::pair<QString, QByteArray>> entries{{QStringLiteral("katalog.xlsx"), workbook()}};
-        const QByteArray even = picture(0);
-        const QByteArray odd = picture(1);
-        for (int index = 1; index <= kPictures; ++index) {
-            entries.emplace_back(QStringLiteral("gorseller/%1.%2").arg(8690000000000LL + index).arg(index % 2 == 0 ? "png" : "jpg"),
-                                 index % 2 == 0 ? even : odd);
-        }
         const QString file = scratch().filePath(QStringLiteral("katalog.zip"));
-        if (!writeArchive(file, entries, false)) std::fprintf(stderr, "could not write the catalogue archive\n");
+        if (!bench::writeCatalogueArchive(file, bench::catalogueEntries(workbook(), kPictures), false)) {
+            std::fprintf(stderr, "could not write the catalogue archive\n");
+        }
         return file;
     }();
     return path;
@@ -236,7 +182,7 @@ void BM_LargeArchiveFromDisk(benchmark::State& state) {
         for (qint64 written = 0; written < kLargeArchiveBytes; written += filler.size()) {
             entries.emplace_back(QStringLiteral("gorseller/%1.jpg").arg(entries.size()), filler);
         }
-        if (!writeArchive(path, entries, true)) {
+        if (!bench::writeCatalogueArchive(path, entries, true)) {
             state.SkipWithError("could not write the large archive");
             return;
         }

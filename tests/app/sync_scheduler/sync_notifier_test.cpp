@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/sync_scheduler/sync_scheduler_fixture.h"
+#include "infrastructure/database/database_write_gate.h"
 #include "infrastructure/migration/cutoff_maintenance_lock.h"
 #include "infrastructure/services/version_checker.h"
 #include "support/run_task.h"
@@ -36,6 +37,21 @@ TEST_F(SyncNotifierTest, aTriggerDuringMaintenanceIsDroppedWithoutAFollowUp) {
 
     EXPECT_EQ(joined(), "");
     EXPECT_EQ(sync.state(), before);
+}
+
+TEST_F(SyncNotifierTest, aTriggerWhileACatalogueImportWritesIsDroppedAndTheNextOneRuns) {
+    SyncNotifier& sync = make(options());
+    std::shared_ptr<CatalogImportWriteHold> hold = CatalogImportWriteHold::acquire(QStringLiteral("test"));
+    const SyncState before = sync.state();
+    runTask(sync.triggerSync());
+    settle();
+    EXPECT_EQ(joined(), "");
+    EXPECT_EQ(sync.state(), before);
+
+    hold.reset();
+    runTask(sync.triggerSync());
+    settle();
+    EXPECT_EQ(joined(), "pass 1 | end 1 | session | whatsapp");
 }
 
 TEST_F(SyncNotifierTest, aPassSkippedForAnEndedSessionLeavesTheStateAsItWas) {

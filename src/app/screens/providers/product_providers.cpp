@@ -116,6 +116,18 @@ std::shared_ptr<ProductsController> makeList(Ref& ref, const StateNotifierProvid
 
 }  // namespace
 
+void announceReplaced(ProviderContainer& container) {
+    container.read(productCategoryCacheProvider)->isFresh = false;
+    std::vector<const ProviderBase*> stale = staleAfter(ProductWrite::categoryMoved);
+    stale.push_back(&allProductsProvider);
+    stale.push_back(&lowStockProductsProvider);
+    for (const ProviderBase* provider : stale) {
+        if (container.exists(*provider)) container.invalidate(*provider);
+    }
+    container.read(eventPublisherProvider)->publish(ProductChangedEvent());
+    requestSyncAfterWrite(container);
+}
+
 std::shared_ptr<ProductsController> products(Ref& ref) {
     return makeList<ProductsController>(ref, productsControllerProvider, productLoadingMoreProvider, true);
 }
@@ -155,3 +167,7 @@ std::shared_ptr<ProductListState> filteredProducts(Ref& ref) {
 }
 
 }  // namespace korvala::product_provider_detail
+
+namespace korvala {
+void announceProductsReplaced(ProviderContainer& container) { product_provider_detail::announceReplaced(container); }
+}  // namespace korvala

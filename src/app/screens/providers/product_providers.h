@@ -38,6 +38,11 @@ std::shared_ptr<ProductInventorySummary> inventorySummary(Ref& ref);
 std::shared_ptr<ProductListState> filteredProducts(Ref& ref);
 }  // namespace product_provider_detail
 
+// After many products changed outside the product screens (a catalogue import): every product
+// list, the category names and the stock figures are read again, the change is announced and a
+// sync asked for.
+void announceProductsReplaced(ProviderContainer& container);
+
 #define KORVALA_HOLDER(Type, name, initial)                         \
     inline const StateNotifierProvider<StateController<Type>> name{ \
         QStringLiteral(#name), [](Ref&) { return makeStateHolder<Type>(initial); }};

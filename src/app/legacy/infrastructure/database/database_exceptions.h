@@ -18,6 +18,16 @@ class DatabaseLockedException : public AppError {
 public:
     DatabaseLockedException() : AppError(AppErrorCode::lockedBusy, QStringLiteral("Database is temporarily locked for backup")) {}
     QString toString() const { return message(); }
+
+protected:
+    explicit DatabaseLockedException(QString message) : AppError(AppErrorCode::lockedBusy, std::move(message)) {}
+};
+
+// Writes are held back while a catalogue import writes on its own connection. Refused at once,
+// never retried: the import holds the file for as long as it takes.
+class CatalogImportActiveException : public DatabaseLockedException {
+public:
+    CatalogImportActiveException() : DatabaseLockedException(QStringLiteral("Katalog aktarımı sürüyor; bitince tekrar deneyin.")) {}
 };
 
 // The gateway's connection is closed; reads give nothing, writes fail with this.

@@ -14,6 +14,7 @@ namespace {
 struct GateState {
     // Set by whichever thread copies or replaces the files; read by writers on any thread.
     std::atomic<bool> isBackupInProgress = false;
+    std::atomic<bool> isCatalogImportWriting = false;
     std::shared_ptr<CutoffMaintenanceLock> lock;
     std::optional<QString> coreNextPathOverride;
     Sleeper* sleeper = nullptr;
@@ -49,6 +50,7 @@ Sleeper& DatabaseManager::sleeper() { return gate().sleeper ? *gate().sleeper : 
 void DatabaseManager::waitForWriteLock(const QString& operation) {
     if (const auto lock = gate().lock; lockBlocksWrites(lock)) lock->assertWritePermitted(operation);
     if (gate().isBackupInProgress.load()) throw DatabaseLockedException();
+    if (gate().isCatalogImportWriting.load()) throw CatalogImportActiveException();
 }
 
 bool DatabaseManager::isDatabaseLocked(const std::exception& error) {
@@ -73,5 +75,22 @@ CutoffMaintenanceState currentCutoffMaintenanceState() {
     const auto lock = DatabaseManager::globalCutoffMaintenanceLock();
     return lock ? lock->state() : CutoffMaintenanceState::idleState();
 }
+
+std::shared_ptr<CatalogImportWriteHold> CatalogImportWriteHold::acquire(const QString& operation) {
+    if (gate().isCatalogImportWriting.load()) throw StateError(kSecondImport);
+    if (const auto lock = gate().lock; lockBlocksWrites(lock)) lock->assertWritePermitted(operation);
+    if (gate().isBackupInProgress.load()) throw DatabaseLockedException();
+    bool expected = false;
+    if (!gate().isCatalogImportWriting.compare_exchange_strong(expected, true)) throw StateError(kSecondImport);
+    return std::shared_ptr<CatalogImportWriteHold>(new CatalogImportWriteHold());
+}
+
+bool CatalogImportWriteHold::isHeld() { return gate().isCatalogImportWriting.load(); }
+
+void CatalogImportWriteHold::release() {
+    if (!isReleased_.exchange(true)) gate().isCatalogImportWriting.store(false);
+}
+
+CatalogImportWriteHold::~CatalogImportWriteHold() { release(); }
 
 }  // namespace korvala

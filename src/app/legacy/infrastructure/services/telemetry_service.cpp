@@ -9,15 +9,10 @@
 #include <cxxabi.h>
 #include <typeinfo>
 
+#include "platform/errors.h"
 #include "platform/known_folders.h"
+#include "platform/process_memory.h"
 #include "platform/private_files.h"
-
-#if defined(Q_OS_LINUX)
-#include <unistd.h>
-#elif defined(Q_OS_WIN)
-#include <windows.h>
-#include <psapi.h>
-#endif
 
 namespace korvala {
 
@@ -119,24 +114,11 @@ Json TelemetryService::maskSecrets(const Json& value) {
 }
 
 std::optional<double> TelemetryService::residentMemoryMb() {
-    double bytes = 0;
-#if defined(Q_OS_LINUX)
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QList<QByteArray> parts = statm.readAll().split(' ');
-    if (parts.size() < 2) return std::nullopt;
-    bool ok = false;
-    const qint64 pages = parts.at(1).trimmed().toLongLong(&ok);
-    if (!ok) return std::nullopt;
-    bytes = static_cast<double>(pages) * static_cast<double>(sysconf(_SC_PAGESIZE));
-#elif defined(Q_OS_WIN)
-    PROCESS_MEMORY_COUNTERS counters{};
-    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) return std::nullopt;
-    bytes = static_cast<double>(counters.WorkingSetSize);
-#else
-    return std::nullopt;
-#endif
-    return std::round(bytes / (1024.0 * 1024.0) * 100.0) / 100.0;
+    try {
+        return ProcessMemory::toMegabytes(ProcessMemory::residentBytes());
+    } catch (const AppError&) {
+        return std::nullopt;  // the record goes out without the figure
+    }
 }
 
 std::optional<double> TelemetryService::recentResidentMemoryMb() {

@@ -8,6 +8,7 @@
 #include "core_next/infrastructure/sync/core_next_sync_executor.h"
 #include "core_next/infrastructure/sync/sync_conflict_resolver.h"
 #include "infrastructure/database/database_manager.h"
+#include "infrastructure/database/database_write_gate.h"
 #include "infrastructure/migration/cutoff_maintenance_lock.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/network/sms_cloud_outbox.h"
@@ -115,6 +116,11 @@ QCoro::Task<> SyncNotifier::triggerSync() {
                                       "). Senkronizasyon bekletiliyor.";
             co_return;
         }
+    }
+    if (CatalogImportWriteHold::isHeld()) {
+        // A pass would write the outboxes the import holds; the request after the import runs it.
+        qDebug().noquote() << "[SyncNotifier] Katalog aktarımı sürüyor. Senkronizasyon bekletiliyor.";
+        co_return;
     }
     const std::shared_ptr<CoreNextSyncExecutor> core = coreExecutor();
     if (!legacy_ && !core) co_return;

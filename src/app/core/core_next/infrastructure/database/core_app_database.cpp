@@ -238,6 +238,8 @@ bool isIdentifier(const QString& text) {
 }  // namespace
 
 const QString CoreAppDatabase::fileName = QStringLiteral("korvala_core_v2.db");
+
+void CoreAppDatabase::configureConnection(SqliteConnection& connection) { configure(connection); }
 const QString CoreAppDatabase::folderName = QStringLiteral("databases");
 const QString CoreAppDatabase::inMemoryPath = QStringLiteral(":memory:");
 

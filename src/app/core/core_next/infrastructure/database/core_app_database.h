@@ -41,6 +41,9 @@ public:
     static std::shared_ptr<CoreAppDatabase> wrap(std::shared_ptr<SqliteConnection> targetDb, bool isDiskDb = false);
 
     static QString resolveDefaultDatabasePath();
+    // The pragmas the open sets on its connection, for a further connection to the same file
+    // (a worker's); the SQL functions come with every connection.
+    static void configureConnection(SqliteConnection& connection);
     // The open shared handle of that file; none for ":memory:". Drops handles closed elsewhere.
     static std::shared_ptr<CoreAppDatabase> findActiveByPath(const QString& path);
     // Checkpoints and closes every registered handle; never throws because of one handle.

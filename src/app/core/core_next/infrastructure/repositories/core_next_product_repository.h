@@ -33,6 +33,9 @@ public:
     ProductInventorySummary getInventorySummary() override;
     std::vector<ProductEntity> getLowStockProducts(int threshold = 5) override;
 
+    // The core file this repository writes, for work that opens a connection of its own.
+    const QString& databasePath() const { return context_.connection->path(); }
+
     // Row (joined with `category_name` where present) to the legacy record.
     static ProductEntity rowToEntity(const SqliteRow& row);
 

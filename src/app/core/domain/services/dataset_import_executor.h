@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include "domain/models/import_strategy.h"
+#include "domain/models/parsed_catalog_data.h"
+
+namespace korvala {
+
+class CatalogFileReader;
+class Clock;
+
+// The file the import writes into: that of the database serving the shop.
+struct DatasetImportTarget {
+    enum class Engine { legacy, core };
+    Engine engine = Engine::legacy;
+    QString databasePath;
+};
+
+// A catalogue file or archive made products. Preparation and parsing run on worker threads; so
+// does the write, on a connection of its own in one transaction, while the writers' flag keeps
+// every other write out. Main thread; once the executor is gone its awaits end with the
+// cancelled error and the worker rolls back at its next chunk.
+class DatasetImportExecutor : public QObject {
+public:
+    // "success" (products created or changed), "error" (0) and, from importFromFile,
+    // "imageError" (pictures that could not become cards).
+    using Result = QMap<QString, int>;
+
+    static constexpr qint64 kMaxArchiveBytes = 100ll << 20;
+    static inline const QString kArchiveTooLarge = QStringLiteral("Dosya boyutu sınırlandırılmıştır (Maks 100MB).");
+    static inline const QString kWriteEnded = QStringLiteral("Katalog aktarımı beklenmedik biçimde sonlandı.");
+
+    // `imagesFolder`: <application support>/product_images. `clock` must outlive the executor.
+    DatasetImportExecutor(DatasetImportTarget target, QString imagesFolder, const Clock& clock, QObject* parent = nullptr);
+    ~DatasetImportExecutor() override;
+
+    // Failures keep their own text (the preparation's, the parser's, the database's);
+    // StateError "Bir katalog aktarımı zaten sürüyor." while another import runs. A failure
+    // leaves the database and the picture folder as they were.
+    QCoro::Task<Result> importFromFile(QString path, CatalogProgress progress, ImportStrategy strategy, bool isCloudCatalog);
+    // `extractedImagePaths`: picture name → card already on disk, owned by this import.
+    QCoro::Task<Result> importFromZip(QByteArray zip, CatalogProgress progress, ImportStrategy strategy,
+                                      QMap<QString, QString> extractedImagePaths, bool isCloudCatalog);
+
+    CatalogFileReader& reader() const { return *reader_; }
+    const DatasetImportTarget& target() const { return target_; }
+
+private:
+    struct Input;
+    QCoro::Task<Result> run(Input input, CatalogProgress progress);
+
+    const DatasetImportTarget target_;
+    const QString imagesFolder_;
+    const Clock& clock_;
+    CatalogFileReader* const reader_;  // child
+};
+
+}  // namespace korvala
