@@ -286,7 +286,7 @@ TEST_P(CatalogPanelTest, PicturesAreReadOnceAtTheCardsSizeAndAMissingOneIsRememb
     QImage stored(400, 300, QImage::Format_RGB32);
     stored.fill(QColor(0x11, 0x87, 0x5D));
     ASSERT_TRUE(stored.save(path() + QStringLiteral("/product_images/8690000000001.jpg")));
-    CatalogPictureCache pictures(path());
+    CatalogPictureCache pictures(path(), nullptr);
     const ProductEntity withPicture = product(QStringLiteral("8690000000001"), QStringLiteral("Ayran"));
     const QPixmap picture = pictures.picture(withPicture, 72, 2.0);
     ASSERT_FALSE(picture.isNull());
