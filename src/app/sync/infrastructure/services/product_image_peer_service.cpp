@@ -207,6 +207,26 @@ void inTransaction(SqliteConnection& db, Body&& body) {
     });
 }
 
+struct LaterDeleted {
+    explicit LaterDeleted(QNetworkReply* reply) : object(reply) {}
+    ~LaterDeleted() {
+        if (object) object->deleteLater();
+    }
+    QPointer<QNetworkReply> object;
+};
+
+// Resumes at the reply's end, or at its destruction (the connection's functor goes with it),
+// at once: a queued resumption would be lost with a reply deleted before it runs.
+struct ReplyFinished {
+    QPointer<QNetworkReply> reply;
+    bool await_ready() const noexcept { return !reply || reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> handle) {
+        auto resume = std::make_shared<detail::ResumeOnce>(handle);
+        QObject::connect(reply.data(), &QNetworkReply::finished, reply.data(), [resume] { resume->now(); });
+    }
+    void await_resume() const noexcept {}
+};
+
 void setTimeToLiveOne(QUdpSocket& socket) {
     const auto descriptor = socket.socketDescriptor();
     if (descriptor < 0) return;
@@ -264,12 +284,7 @@ ProductImagePeerService::ProductImagePeerService(Options options, QObject* paren
     if (!options_.clock) options_.clock = &SystemClock::instance();
 }
 
-ProductImagePeerService::~ProductImagePeerService() {
-    // Replies end now, so no request's coroutine waits for an answer that cannot come.
-    if (client_) {
-        for (QNetworkReply* reply : client_->findChildren<QNetworkReply*>()) reply->abort();
-    }
-}
+ProductImagePeerService::~ProductImagePeerService() = default;
 
 bool ProductImagePeerService::isDeviceImageUri(const QString& text) {
     return text.trimmed().toLower().startsWith(kDevicePrefix);
@@ -468,7 +483,8 @@ QCoro::Task<ProductImagePeerService::Exchange> ProductImagePeerService::exchange
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(static_cast<int>(limit.count()));
     QNetworkReply* raw = verb == "POST" ? client().post(request, body) : client().get(request);
-    const std::shared_ptr<QNetworkReply> reply(raw, [](QNetworkReply* item) { item->deleteLater(); });
+    // The manager owns the reply and may go first (the process ending).
+    const auto reply = std::make_shared<LaterDeleted>(raw);
     auto received = std::make_shared<QByteArray>();
     auto isTooLarge = std::make_shared<bool>(false);
     connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, cap, isTooLarge] {
@@ -484,21 +500,24 @@ QCoro::Task<ProductImagePeerService::Exchange> ProductImagePeerService::exchange
             raw->abort();
         }
     });
-    const auto finished = [](std::shared_ptr<QNetworkReply> held) -> QCoro::Task<> {
-        if (!held->isFinished()) co_await qCoro(held.get(), &QNetworkReply::finished);
+    const auto finished = [](QPointer<QNetworkReply> held) -> QCoro::Task<> {
+        ReplyFinished end{std::move(held)};
+        co_await end;
     };
     try {
-        co_await GuardedTaskRunner::guarded(this, finished(reply), limit);
+        co_await GuardedTaskRunner::guarded(this, finished(reply->object), limit);
     } catch (const StateError& error) {
-        reply->abort();
+        if (reply->object) reply->object->abort();
         if (error.errorCode() == AppErrorCode::cancelled) throw;
         co_return Exchange{};
     }
+    if (!reply->object) co_return Exchange{};
+    QNetworkReply* const done = reply->object;
     Exchange result;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int failure = reply->error();
+    const QVariant status = done->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int failure = done->error();
     if (*isTooLarge || !status.isValid() || (failure > 0 && failure < 200)) co_return result;
-    received->append(reply->readAll());
+    received->append(done->readAll());
     if (received->size() > cap) co_return result;
     result.isAnswered = true;
     result.status = status.toInt();
