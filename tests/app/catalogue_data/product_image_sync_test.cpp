@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
+
+#include "platform/crypto.h"
 
 #include "app/catalogue_data/product_pictures_fixture.h"
 #include "app/legacy_sync/legacy_sync_fixture.h"
@@ -203,6 +206,38 @@ TEST_F(ProductPictureSyncTest, missingPicturesComeFromTheFirstPeerThatDeliversTh
     const qsizetype before = cloud_.requests().size();
     EXPECT_EQ(runTask(onA.syncMissingImages(a.db())), 0);
     EXPECT_EQ(cloud_.requests().size(), before) << "nothing missing, nothing sent";
+}
+
+// Anyone on the network can announce the shop's scope hash; stalling forgers cost a pass one
+// round budget, and the cloud still delivers.
+TEST_F(ProductPictureSyncTest, forgedAnnouncementsCannotStallAPass) {
+    const quint16 port = freePort();
+    const quint16 aDiscovery = freePort();
+    Device& a = device();
+    ProductImagePeerService::Options options = lanOptions(QHostAddress::LocalHost, freePort(), port, aDiscovery, freePort());
+    options.limits.manifestRound = std::chrono::milliseconds(800);
+    ProductImagePeerService& service = started(a, options);
+    std::vector<std::unique_ptr<RawPeer>> forgers;
+    const QByteArray forged = dumpJsonBytes(Json{{"kind", "korvala-product-images"},
+                                                 {"scope", toStd(crypto::sha256Hex(FakeCloud::kCompanyId.toUtf8()))},
+                                                 {"port", port}});
+    for (int i = 2; i <= 5; ++i) {
+        const QHostAddress address(QStringLiteral("127.0.0.%1").arg(i));
+        forgers.push_back(std::make_unique<RawPeer>(port, address));
+        forgers.back()->stall();
+        QUdpSocket sender;
+        ASSERT_TRUE(sender.bind(address, 0));
+        sender.writeDatagram(forged, QHostAddress::LocalHost, aDiscovery);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.peers().size() == 4; }, 3000));
+
+    const QByteArray picture("the cloud's copy");
+    cloud_.pictures().pictures()[pictureIdOf(picture)] = picture;
+    addProduct(a, QStringLiteral("p-1"), QStringLiteral("device-image://") + pictureIdOf(picture));
+    QElapsedTimer pass;
+    pass.start();
+    EXPECT_EQ(runTask(service.syncMissingImages(a.db())), 1);
+    EXPECT_LT(pass.elapsed(), 3000) << "one budget for all manifests, not five seconds each";
 }
 
 TEST_F(ProductPictureSyncTest, withoutTheSharedSecretTheLanStaysOffAndTheCloudStillServes) {

@@ -120,8 +120,8 @@ inline HttpAnswer askOnce(QNetworkAccessManager& network, const QByteArray& verb
 // each request's head.
 class RawPeer : public QObject {
 public:
-    explicit RawPeer(quint16 port) {
-        server_.listen(QHostAddress::LocalHost, port);
+    explicit RawPeer(quint16 port, const QHostAddress& address = QHostAddress(QHostAddress::LocalHost)) {
+        server_.listen(address, port);
         connect(&server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {

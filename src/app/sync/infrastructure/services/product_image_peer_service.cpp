@@ -401,7 +401,7 @@ void ProductImagePeerService::bindSockets() {
 }
 
 void ProductImagePeerService::announce() {
-    if (!udp_ || !scopeHash_) return;
+    if (!udp_ || !scopeHash_ || !secret_) return;
     const Json payload{{"kind", toStd(kKind)}, {"scope", toStd(*scopeHash_)}, {"port", options_.httpPort}};
     udp_->writeDatagram(dumpJsonBytes(payload), options_.announceAddress, options_.announcePort);
 }
@@ -605,16 +605,18 @@ QStringList ProductImagePeerService::pending() const {
                                 : QStringList();
 }
 
-void ProductImagePeerService::setPending(const QString& id, bool isPending) {
-    if (!options_.preferences) return;
+void ProductImagePeerService::setPending(const QStringList& added, const QStringList& removed) {
+    if (!options_.preferences || (added.isEmpty() && removed.isEmpty())) return;
     QStringList ids = pending();
-    if (isPending == ids.contains(id)) return;
-    if (isPending) {
+    const qsizetype before = ids.size();
+    for (const QString& id : removed) ids.removeAll(id);
+    bool isChanged = ids.size() != before;
+    for (const QString& id : added) {
+        if (ids.contains(id)) continue;
         ids.append(id);
-    } else {
-        ids.removeAll(id);
+        isChanged = true;
     }
-    options_.preferences->setStringList(kPendingPictureUploadsKey, ids);
+    if (isChanged) options_.preferences->setStringList(kPendingPictureUploadsKey, ids);
 }
 
 void ProductImagePeerService::startUpload(const QString& id) {
@@ -629,7 +631,7 @@ void ProductImagePeerService::startUpload(const QString& id) {
             if (isCancelled(error)) throw;
         }
         self->uploading_.remove(picture);
-        if (isAccepted) self->setPending(picture, false);
+        if (isAccepted) self->setPending({}, {picture});
     };
     GuardedTaskRunner::start(this, upload(this, file, id), QStringLiteral("[ProductImages] upload"));
 }
@@ -641,13 +643,16 @@ QCoro::Task<> ProductImagePeerService::prepareLocalImages(SqliteConnection& data
     const QString inside = QFileInfo(folder).canonicalFilePath() + u'/';
 
     // Earlier uploads the store has not taken yet; a picture gone from the folder is dropped.
-    for (const QString& id : pending()) {
+    const QStringList waiting = pending();
+    QStringList gone;
+    for (const QString& id : waiting) {
         if (QFileInfo(QDir(folder).filePath(id)).isFile()) {
             startUpload(id);
         } else {
-            setPending(id, false);
+            gone.append(id);
         }
     }
+    setPending({}, gone);
 
     DbRows rows;
     {
@@ -655,47 +660,69 @@ QCoro::Task<> ProductImagePeerService::prepareLocalImages(SqliteConnection& data
         rows = executor.rawQuery(
             QStringLiteral("SELECT * FROM products WHERE image_url IS NOT NULL AND TRIM(image_url) <> ''"));
     }
-    for (const SqliteRow& row : rows) {
-        const QString text = row.textOr(QStringLiteral("image_url")).trimmed();
-        const QString lower = text.toLower();
-        if (isDeviceImageUri(text) || lower.startsWith(QLatin1String("http://")) ||
-            lower.startsWith(QLatin1String("https://")) || lower.startsWith(QLatin1String("data:"))) {
-            continue;
-        }
-        const QFileInfo named(text);
-        if (!named.exists()) continue;
-        // Only the shop's own picture folder is read: a stored path may name any file.
-        const QString canonical = named.canonicalFilePath();
-        if (canonical.isEmpty() || !canonical.startsWith(inside) || !QFileInfo(canonical).isFile()) {
-            if (!reportedOutside_.contains(text)) {
-                reportedOutside_.insert(text);
-                qWarning().noquote() << "[ProductImages] picture outside the picture folder left as it is:" << text;
-            }
-            continue;
-        }
-        const QString id = sha256OfFile(canonical) + u'.' + product_picture_id::safeExtension(canonical);
-        const QString target = QDir(folder).filePath(id);
-        if (!QFileInfo::exists(target)) {
-            const QString part = target + QStringLiteral(".part");
-            QFile::remove(part);
-            if (!QFile::copy(canonical, part) || !QFile::rename(part, target)) {
-                QFile::remove(part);
-                throw StateError(QStringLiteral("picture_copy_failed"));
-            }
-        }
-        const QString uri = kDevicePrefix + id;
-        Json payload = sql_text::rowToJson(row);
-        payload["image_url"] = toStd(uri);
-        payload["is_synced"] = 0;
-        const SqliteValue productId = row.value(QStringLiteral("id"));
-        const QString entityId = row.textOr(QStringLiteral("id"));
+    struct Conversion {
+        SqliteValue productId;
+        QString entityId;
+        QString id;
+        Json payload;
+    };
+    std::vector<Conversion> converted;
+    // The rows converted before a failure keep their URI and mutation: one transaction for all
+    // of them, written on the way out either way.
+    const auto record = [&] {
+        if (converted.empty()) return;
         inTransaction(database, [&](DbExecutor& executor) {
-            executor.rawUpdate(QStringLiteral("UPDATE products SET image_url = ? WHERE id = ?"), {uri, productId});
-            SyncOutboxV4::enqueue(executor, entityId, QStringLiteral("product"), QStringLiteral("UPSERT"), payload);
+            for (const Conversion& item : converted) {
+                executor.rawUpdate(QStringLiteral("UPDATE products SET image_url = ? WHERE id = ?"),
+                                   {kDevicePrefix + item.id, item.productId});
+                SyncOutboxV4::enqueue(executor, item.entityId, QStringLiteral("product"), QStringLiteral("UPSERT"),
+                                      item.payload);
+            }
         });
-        setPending(id, true);
-        startUpload(id);
+        QStringList ids;
+        for (const Conversion& item : converted) ids.append(item.id);
+        setPending(ids, {});
+        for (const QString& id : ids) startUpload(id);
+    };
+    try {
+        for (const SqliteRow& row : rows) {
+            const QString text = row.textOr(QStringLiteral("image_url")).trimmed();
+            const QString lower = text.toLower();
+            if (isDeviceImageUri(text) || lower.startsWith(QLatin1String("http://")) ||
+                lower.startsWith(QLatin1String("https://")) || lower.startsWith(QLatin1String("data:"))) {
+                continue;
+            }
+            const QFileInfo named(text);
+            if (!named.exists()) continue;
+            // Only the shop's own picture folder is read: a stored path may name any file.
+            const QString canonical = named.canonicalFilePath();
+            if (canonical.isEmpty() || !canonical.startsWith(inside) || !QFileInfo(canonical).isFile()) {
+                if (!reportedOutside_.contains(text)) {
+                    reportedOutside_.insert(text);
+                    qWarning().noquote() << "[ProductImages] picture outside the picture folder left as it is:" << text;
+                }
+                continue;
+            }
+            const QString id = sha256OfFile(canonical) + u'.' + product_picture_id::safeExtension(canonical);
+            const QString target = QDir(folder).filePath(id);
+            if (!QFileInfo::exists(target)) {
+                const QString part = target + QStringLiteral(".part");
+                QFile::remove(part);
+                if (!QFile::copy(canonical, part) || !QFile::rename(part, target)) {
+                    QFile::remove(part);
+                    throw StateError(QStringLiteral("picture_copy_failed"));
+                }
+            }
+            Json payload = sql_text::rowToJson(row);
+            payload["image_url"] = toStd(kDevicePrefix + id);
+            payload["is_synced"] = 0;
+            converted.push_back({row.value(QStringLiteral("id")), row.textOr(QStringLiteral("id")), id, std::move(payload)});
+        }
+    } catch (...) {
+        record();
+        throw;
     }
+    record();
 }
 
 QCoro::Task<int> ProductImagePeerService::syncMissingImages(SqliteConnection& database) {

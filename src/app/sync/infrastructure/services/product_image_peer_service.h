@@ -177,7 +177,7 @@ private:
     QNetworkAccessManager& client();
     void bindSockets();
     void startUpload(const QString& id);
-    void setPending(const QString& id, bool isPending);
+    void setPending(const QStringList& added, const QStringList& removed);
     QStringList pending() const;
 
     Options options_;
