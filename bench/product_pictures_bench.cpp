@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHttpServer>
-#include <QHttpServerResponse>
+#include <QHttpServerResponder>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
@@ -133,9 +133,8 @@ struct Exchange {
         while (till->service->peers().isEmpty()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
         const QString source = office->folder();
-        bare.route(QStringLiteral("/files/<arg>"), [source](const QString& name) {
-            auto* file = new QFile(QDir(source).filePath(name));
-            return QHttpServerResponse(QByteArrayLiteral("image/jpeg"), file);
+        bare.route(QStringLiteral("/files/<arg>"), [source](const QString& name, QHttpServerResponder&& responder) {
+            responder.write(new QFile(QDir(source).filePath(name)), QByteArrayLiteral("image/jpeg"));
         });
         barePort = bare.listen(QHostAddress::LocalHost, 0);
     }
