@@ -27,25 +27,17 @@
 #include "platform/crypto.h"
 #include "platform/shared_preferences.h"
 #include "support/fake_cloud/fake_cloud.h"
+#include "support/picture_lan.h"
 #include "support/run_task.h"
 
 namespace korvala {
 namespace {
 
 using testing::FakeCloud;
+using testing::freePort;
 using testing::runTask;
 
 constexpr int kPictureBytes = 24 * 1024;
-
-quint16 freePort() {
-    for (;;) {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0)) continue;
-        const quint16 port = probe.serverPort();
-        QUdpSocket udp;
-        if (udp.bind(QHostAddress::LocalHost, port)) return port;
-    }
-}
 
 QByteArray pictureBytes(int index) {
     QByteArray bytes(kPictureBytes, Qt::Uninitialized);
@@ -80,7 +72,8 @@ struct Computer {
         preferences = std::make_shared<SharedPreferences>(QDir(root).filePath(QStringLiteral("prefs.json")));
         keys = std::make_unique<KeyFileSecretKeySource>(QDir(root).filePath(QStringLiteral("secure_storage.key")));
         secrets = std::make_shared<SecureTokenStorage>(*preferences, *keys);
-        ProductImagePeerService::Options options;
+        ProductImagePeerService::Options options = testing::lanOptions(QHostAddress::LocalHost, port, peerPort, discovery, announceTo);
+        options.limits.afterAnnouncement = std::chrono::milliseconds(1);
         if (cloud) {
             client = std::make_shared<ApiClient>(cloud->baseUrl());
             client->setJwtToken(cloud->issueToken());
@@ -89,14 +82,6 @@ struct Computer {
         options.preferences = preferences;
         options.secrets = secrets;
         options.supportDirectory = root;
-        options.bindAddress = QHostAddress::LocalHost;
-        options.httpPort = port;
-        options.peerHttpPort = peerPort;
-        options.discoveryPort = discovery;
-        options.announceAddress = QHostAddress::LocalHost;
-        options.announcePort = announceTo;
-        options.announcers = product_image_peers::isShopAddress;
-        options.limits.afterAnnouncement = std::chrono::milliseconds(1);
         service = std::make_unique<ProductImagePeerService>(std::move(options));
     }
     QString folder() const { return QDir(dir.path()).filePath(QStringLiteral("product_images")); }

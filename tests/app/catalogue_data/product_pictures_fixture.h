@@ -19,6 +19,7 @@
 #include "platform/shared_preferences.h"
 #include "platform/timestamp.h"
 #include "support/fake_cloud/fake_cloud.h"
+#include "support/picture_lan.h"
 
 namespace korvala::testing {
 
@@ -31,17 +32,6 @@ inline void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-}
-
-// A port nobody listens on now, on 127.0.0.1 (TCP and UDP).
-inline quint16 freePort() {
-    for (;;) {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0)) continue;
-        const quint16 port = probe.serverPort();
-        QUdpSocket udp;
-        if (udp.bind(QHostAddress::LocalHost, port)) return port;
-    }
 }
 
 // One computer of the shop: its folder, preferences, secret store, cloud client and service.
@@ -77,22 +67,6 @@ struct PictureComputer {
     QStringList notices;
     std::unique_ptr<ProductImagePeerService> service;
 };
-
-// Options of a computer on `address` that serves on `port`, reaches its peers on `peerPort`,
-// hears announcements on `discovery` and sends its own to `announceTo`.
-inline ProductImagePeerService::Options lanOptions(const QHostAddress& address, quint16 port, quint16 peerPort,
-                                                   quint16 discovery, quint16 announceTo) {
-    ProductImagePeerService::Options options;
-    options.bindAddress = address;
-    options.httpPort = port;
-    options.peerHttpPort = peerPort;
-    options.discoveryPort = discovery;
-    options.announceAddress = QHostAddress::LocalHost;
-    options.announcePort = announceTo;
-    options.announcers = product_image_peers::isShopAddress;
-    options.limits.afterAnnouncement = std::chrono::milliseconds(100);
-    return options;
-}
 
 struct HttpAnswer {
     int status = 0;
