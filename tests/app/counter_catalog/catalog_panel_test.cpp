@@ -19,6 +19,7 @@
 #include "presentation/widgets/product_image.h"
 #include "presentation/widgets/sales/catalog_panel.h"
 #include "presentation/widgets/sales/catalog_product_grid.h"
+#include "providers/product_image_providers.h"
 #include "providers/product_providers.h"
 #include "support/holding_fetch_gate.h"
 #include "support/list_container_fixture.h"
@@ -286,7 +287,7 @@ TEST_P(CatalogPanelTest, PicturesAreReadOnceAtTheCardsSizeAndAMissingOneIsRememb
     QImage stored(400, 300, QImage::Format_RGB32);
     stored.fill(QColor(0x11, 0x87, 0x5D));
     ASSERT_TRUE(stored.save(path() + QStringLiteral("/product_images/8690000000001.jpg")));
-    CatalogPictureCache pictures(path());
+    CatalogPictureCache pictures(path(), nullptr);
     const ProductEntity withPicture = product(QStringLiteral("8690000000001"), QStringLiteral("Ayran"));
     const QPixmap picture = pictures.picture(withPicture, 72, 2.0);
     ASSERT_FALSE(picture.isNull());
@@ -302,6 +303,22 @@ TEST_P(CatalogPanelTest, PicturesAreReadOnceAtTheCardsSizeAndAMissingOneIsRememb
     // Found missing once, it is not looked for again even when a file appears later.
     ASSERT_TRUE(stored.save(path() + QStringLiteral("/product_images/8690000000002.jpg")));
     EXPECT_TRUE(pictures.picture(without, 72, 1.0).isNull());
+}
+
+// A picture shared by another computer of the shop lies in the folder under its content id.
+TEST_P(CatalogPanelTest, ASharedPictureShowsFromThePictureFolder) {
+    QDir(path()).mkpath(QStringLiteral("product_images"));
+    QImage stored(200, 200, QImage::Format_RGB32);
+    stored.fill(QColor(0xC0, 0x39, 0x2B));
+    const QString id = QString(64, u'e') + QStringLiteral(".png");
+    ASSERT_TRUE(stored.save(path() + QStringLiteral("/product_images/") + id, "PNG"));
+    ProductEntity shared = product(QStringLiteral("8690000000003"), QStringLiteral("Fındık"));
+    shared.imageUrl = QStringLiteral("device-image://") + id;
+
+    CatalogPictureCache pictures(path(), container().read(productImagePeerLookupProvider));
+    const QPixmap picture = pictures.picture(shared, 72, 1.0);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.toImage().pixelColor(36, 36), QColor(0xC0, 0x39, 0x2B));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CatalogPanelTest, ::testing::Values(ListBackend::legacy, ListBackend::core),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <csignal>
 #include <functional>
 
@@ -339,15 +340,20 @@ TEST_F(SyncV4PullTest, aChangedProfileCountsAsPulledAndTouchesTheSettings) {
     EXPECT_EQ(a.text(QStringLiteral("SELECT business_name FROM settings")), QStringLiteral("Fındık Evi"));
 }
 
-// Reset notices act after every page: pictures go for both scopes, the catalogue source only
-// for a catalogue reset.
+// Reset notices act after every page: shared pictures go for both scopes, the catalogue
+// source only for a catalogue reset.
 TEST_F(SyncV4PullTest, resetNoticesClearPicturesAndTheCatalogueSourceAfterThePages) {
     for (const char* scope : {"operational", "catalog"}) {
         SCOPED_TRACE(scope);
         Device& a = device(QStringLiteral("dev-%1").arg(QString::fromLatin1(scope)));
         remote(QStringLiteral("system_reset"), QStringLiteral("r-%1").arg(QString::fromLatin1(scope)), Json{{"scope", scope}});
         const QString pictures = QDir(a.manager->getDatabasesPath()).filePath(QStringLiteral("product_images"));
+        const QString shared = QString(64, u'c') + QStringLiteral(".jpg");
         QDir().mkpath(pictures);
+        for (const QString& name : {shared, QStringLiteral("8690000000011.jpg")}) {
+            QFile picture(QDir(pictures).filePath(name));
+            ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+        }
         int resets = 0;
         SyncV4Service::Options options = a.options();
         options.catalogSourceResetter = [&]() -> QCoro::Task<> {
@@ -356,7 +362,9 @@ TEST_F(SyncV4PullTest, resetNoticesClearPicturesAndTheCatalogueSourceAfterThePag
         };
         SyncV4Service service(options);
         runTask(service.sync());
-        EXPECT_FALSE(QDir(pictures).exists());
+        EXPECT_FALSE(QFileInfo::exists(QDir(pictures).filePath(shared)));
+        EXPECT_TRUE(QFileInfo::exists(QDir(pictures).filePath(QStringLiteral("8690000000011.jpg"))))
+            << "the shop's own pictures outlive another computer's reset";
         EXPECT_EQ(resets, QString::fromLatin1(scope) == QLatin1String("catalog") ? 1 : 0);
         EXPECT_TRUE(QString::fromStdString(a.log()).contains(QStringLiteral("done")));
     }

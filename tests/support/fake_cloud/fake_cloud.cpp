@@ -12,7 +12,7 @@ ScriptedResponse jsonAnswer(int status, const Json& body) { return ScriptedRespo
 
 bool isOpenPath(const QString& path) {
     return path.startsWith(QLatin1String("/api/v1/auth/")) || path == QLatin1String("/api/v1/releases/history") ||
-           path == QLatin1String("/api/v1/updates/latest-metadata");
+           path == QLatin1String("/api/v1/updates/latest-metadata") || path.startsWith(QLatin1String("/uploads/product-images/"));
 }
 
 QString nowUtc() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
@@ -112,7 +112,9 @@ std::optional<QString> FakeCloud::companyOf(const HttpRequestRecord& request) co
 ScriptedResponse FakeCloud::dispatch(const HttpRequestRecord& request) {
     const bool isOpen = isOpenPath(request.path);
     if (!isOpen && !companyOf(request)) return jsonAnswer(401, Json{{"error", "unauthorized"}});
-    if (isUnreadableBody(request)) return jsonAnswer(400, Json{{"error", "invalid_json"}});
+    if (isUnreadableBody(request) && !FakePictureStore::isPicturePath(request.path)) {
+        return jsonAnswer(400, Json{{"error", "invalid_json"}});
+    }
     if (const auto found = routes_.find({request.method, request.path}); found != routes_.end()) {
         if (std::optional<ScriptedResponse> answer = found->second(request)) return *answer;
     }
@@ -122,8 +124,9 @@ ScriptedResponse FakeCloud::dispatch(const HttpRequestRecord& request) {
     if (request.method == "POST" && request.path == QLatin1String("/api/v1/auth/change-password")) {
         return changePassword(request);
     }
-    if (isOpen) return jsonAnswer(404, Json{{"error", "not_found"}});
     const std::optional<QString> company = companyOf(request);
+    if (std::optional<ScriptedResponse> picture = pictures_.answer(company, request)) return *picture;
+    if (isOpen) return jsonAnswer(404, Json{{"error", "not_found"}});
     if (std::optional<ScriptedResponse> synced = sync_.answer(*company, request)) return *synced;
     const QString& path = request.path;
     if (path.startsWith(QLatin1String("/api/v1/portal/users"))) return portal(request);
@@ -198,7 +201,8 @@ Json FakeCloud::state() const {
                 {"whatsapp_events", listToJson(whatsappEvents_)},
                 {"whatsapp_keys", keysToJson(whatsappKeys_)},
                 {"sms_reports", listToJson(smsReports_)},
-                {"sms_keys", keysToJson(smsKeys_)}};
+                {"sms_keys", keysToJson(smsKeys_)},
+                {"pictures", pictures_.state()}};
 }
 
 void FakeCloud::restoreState(const Json& state) {
@@ -223,6 +227,7 @@ void FakeCloud::restoreState(const Json& state) {
     whatsappKeys_ = keysFromJson(state.value("whatsapp_keys", Json::array()));
     smsReports_ = listFromJson(state.value("sms_reports", Json::array()));
     smsKeys_ = keysFromJson(state.value("sms_keys", Json::array()));
+    pictures_.restoreState(state.value("pictures", Json::object()));
 }
 
 std::optional<QString> FakeCloud::accountOf(const HttpRequestRecord& request) const {

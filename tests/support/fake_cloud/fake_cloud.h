@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/json.h"
+#include "support/fake_cloud/fake_picture_store.h"
 #include "support/fake_cloud/fake_sync_service.h"
 #include "support/fake_http_server.h"
 
@@ -38,10 +39,13 @@ namespace korvala::testing {
 //   /api/v4/sync/...: see FakeSyncService
 //   /api/v4/sync/shared-hardware/..., /api/v4/sync/hardware-jobs...: see FakeSharedHardware,
 //        which a test installs
+//   POST /api/v1/products/image, GET /uploads/product-images/<id> (open),
+//        GET /api/v1/companies/<id>/lan-secret: see FakePictureStore
 //   telemetry, remote configuration, releases, support tickets: see FakeUpkeepService
 // Any other request bearing a valid token is answered 404; one without, 401 {"error"}, before
-// any route is asked (paths under /api/v1/auth/ and the release answers are open). A body
-// that is neither JSON nor multipart is answered 400 {"error": "invalid_json"}.
+// any route is asked (paths under /api/v1/auth/, the release answers and the picture downloads
+// are open). A body that is neither JSON, multipart nor a picture upload is answered 400
+// {"error": "invalid_json"}.
 class FakeCloud : public QObject {
 public:
     using Route = std::function<std::optional<ScriptedResponse>(const HttpRequestRecord&)>;
@@ -95,6 +99,7 @@ public:
     const QList<Json>& smsReports() const { return smsReports_; }
 
     FakeSyncService& sync() { return sync_; }
+    FakePictureStore& pictures() { return pictures_; }
     // Answers of the statement-link request by customer id.
     std::map<QString, ScriptedResponse>& statementLinks() { return statementLinks_; }
 
@@ -145,6 +150,7 @@ private:
     QList<Json> smsReports_;
     QSet<QByteArray> smsKeys_;
     FakeSyncService sync_;
+    FakePictureStore pictures_;
     std::map<QString, ScriptedResponse> statementLinks_;
     struct Account {
         Json user;

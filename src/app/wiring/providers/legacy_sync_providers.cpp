@@ -1,8 +1,10 @@
 #include "providers/legacy_sync_providers.h"
 
 #include "infrastructure/database/database_manager.h"
+#include "infrastructure/services/product_image_peer_service.h"
 #include "infrastructure/sync_v4/bootstrap_sync_service.h"
 #include "platform/state/provider_container.h"
+#include "providers/auth_providers.h"
 #include "providers/database_providers.h"
 
 namespace korvala::legacy_sync_providers_detail {
@@ -23,6 +25,14 @@ std::shared_ptr<BootstrapSyncService> createBootstrapSyncService(Ref& ref) {
         ref.watch(sharedPreferencesProvider), ref.watch(apiClientProvider),
         company.isEmpty() ? std::nullopt : std::optional<QString>(company), holder->manager.get());
     return std::shared_ptr<BootstrapSyncService>(holder, holder->service.get());
+}
+
+std::shared_ptr<ProductImagePeerService> createProductImagePeerService(Ref& ref) {
+    ProductImagePeerService::Options options;
+    options.client = ref.read(apiClientProvider);
+    options.preferences = ref.read(sharedPreferencesProvider);
+    options.secrets = ref.read(secureTokenStorageProvider);
+    return std::make_shared<ProductImagePeerService>(std::move(options));
 }
 
 }  // namespace korvala::legacy_sync_providers_detail

@@ -11,6 +11,7 @@
 namespace korvala {
 
 class BootstrapSyncService;
+class ProductImagePeerService;
 
 // The company of the signed-in cloud account, read when asked; empty when none. Sign-in
 // overrides it; until then the bootstrap keys fall back to the stored user.
@@ -21,10 +22,16 @@ struct SignedInCompany {
 namespace legacy_sync_providers_detail {
 std::shared_ptr<SignedInCompany> createSignedInCompany(Ref& ref);
 std::shared_ptr<BootstrapSyncService> createBootstrapSyncService(Ref& ref);
+std::shared_ptr<ProductImagePeerService> createProductImagePeerService(Ref& ref);
 }  // namespace legacy_sync_providers_detail
 
 inline const Provider<SignedInCompany> legacySyncCompanyProvider{QStringLiteral("legacySyncCompanyProvider"),
                                                                  legacy_sync_providers_detail::createSignedInCompany};
+
+// The process's one picture exchange (its ports are the process's): the legacy sync passes
+// drive it; built once on the first client, preferences and secret store.
+inline const Provider<ProductImagePeerService> productImagePeerServiceProvider{
+    QStringLiteral("productImagePeerServiceProvider"), legacy_sync_providers_detail::createProductImagePeerService};
 
 // A fresh service on the shared client and preferences, for the onboarding's first pass.
 inline const Provider<BootstrapSyncService> bootstrapSyncServiceProvider{

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "core_next/infrastructure/database/core_app_database.h"
+#include "domain/services/product_picture_id.h"
 #include "infrastructure/database/database_file_recovery.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/schema/database_triggers.h"
@@ -72,6 +73,17 @@ void DataResetService::clearProductImages(const std::optional<QString>& supportD
     if (folder.exists() && !folder.removeRecursively()) {
         throw StateError(QStringLiteral("Ürün görselleri silinemedi."));
     }
+}
+
+void DataResetService::clearSharedProductImages(const std::optional<QString>& supportDirectory, const QStringList& keep) {
+    const QDir folder(QDir(supportDirectory.value_or(KnownFolders::applicationSupport())).filePath(QStringLiteral("product_images")));
+    if (!folder.exists()) return;
+    bool isCleared = true;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (!product_picture_id::isValid(name) || keep.contains(name)) continue;
+        isCleared = QFile::remove(folder.filePath(name)) && isCleared;
+    }
+    if (!isCleared) throw StateError(QStringLiteral("Ürün görselleri silinemedi."));
 }
 
 QStringList DataResetService::databaseFiles(const QString& databasePath) {

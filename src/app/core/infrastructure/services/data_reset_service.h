@@ -30,6 +30,10 @@ public:
     void clearProductCatalog(SqliteConnection& db) const;
     // Removes "product_images" under the folder (default: application support).
     static void clearProductImages(const std::optional<QString>& supportDirectory = std::nullopt);
+    // A reset pulled from the cloud: only the shared pictures under their content ids, which
+    // other computers and the cloud can give again, less those in `keep`; the shop's own files
+    // (barcode and product-id names, sub-folders) stay.
+    static void clearSharedProductImages(const std::optional<QString>& supportDirectory, const QStringList& keep);
     // Closes both databases and deletes their files with every side file, then forgets the
     // chosen core path. Throws StateError naming the file that could not be deleted.
     void resetLocalDatabase();

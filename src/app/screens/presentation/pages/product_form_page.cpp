@@ -31,6 +31,7 @@
 #include "presentation/widgets/pos_spinner.h"
 #include "presentation/widgets/product_image.h"
 #include "providers/product_form_services.h"
+#include "providers/product_image_providers.h"
 #include "providers/product_providers.h"
 #include "providers/repository_providers.h"
 #include "providers/settings_providers.h"
@@ -159,6 +160,7 @@ QWidget* ProductFormPage::buildCard() {
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sections_ = new ProductFormSections;
+    sections_->setPeerLookup(container_.read(productImagePeerLookupProvider));
     scroll_->setWidget(sections_);
     column->addWidget(scroll_, 1);
 

@@ -339,6 +339,7 @@ void ProductFormSections::renderPhoto(const ProductFormState& state, const std::
         shownImage_ = state.imageUrl;
         if (state.imageUrl) {
             photo_ = new ProductImage(state.imageUrl, barcode, kPhotoSide, supportFolder, photoTile_);
+            if (peers_) photo_->setPeerLookup(peers_);
             photo_->setAttribute(Qt::WA_TransparentForMouseEvents);
             photoTile_->layout()->addWidget(photo_);
         }

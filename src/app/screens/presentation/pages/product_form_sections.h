@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,7 @@ class QToolButton;
 namespace korvala {
 
 class ProductImage;
+class ProductImagePeerLookup;
 
 // A labelled text field of the product form with its message line under it.
 class ProductFormTextField final : public QWidget {
@@ -84,6 +86,9 @@ public:
     void render(const ProductFormState& state, const std::vector<QString>& pool, const ProductFormErrors& errors,
                 const std::optional<QString>& supportFolder);
 
+    // The shared-picture rules the photo is shown with.
+    void setPeerLookup(std::shared_ptr<const ProductImagePeerLookup> peers) { peers_ = std::move(peers); }
+
     ProductFormTextField* field(ProductFormField which) const { return fields_.at(which); }
     QToolButton* photoTile() const { return photoTile_; }
     ProductFormPillRow* categoryPills() const { return categoryPills_; }
@@ -119,6 +124,7 @@ private:
     std::map<ProductFormField, ProductFormTextField*> fields_;
     QToolButton* photoTile_ = nullptr;
     QPointer<ProductImage> photo_;
+    std::shared_ptr<const ProductImagePeerLookup> peers_;
     std::optional<QString> shownImage_;
     QLabel* categoryLabel_ = nullptr;
     QPushButton* categoryPicker_ = nullptr;

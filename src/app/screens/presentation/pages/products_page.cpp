@@ -36,6 +36,7 @@
 #include "presentation/widgets/rbac_guard.h"
 #include "presentation/widgets/sales/catalog_product_grid.h"
 #include "presentation/widgets/sales/product_filter_sort_dialog.h"
+#include "providers/product_image_providers.h"
 #include "providers/product_providers.h"
 #include "providers/products_page_services.h"
 #include "providers/shell_providers.h"
@@ -374,7 +375,7 @@ ProductsPage::ProductsPage(ProviderContainer& container, Options options, QWidge
     } catch (const std::exception& error) {
         qWarning().noquote() << "[ProductsPage] no picture folder:" << error.what();
     }
-    auto* pictures = new CatalogPictureCache(supportFolder, list_);
+    auto* pictures = new CatalogPictureCache(supportFolder, container_.read(productImagePeerLookupProvider), list_);
     connect(pictures, &CatalogPictureCache::pictureArrived, list_->viewport(), [this] { list_->viewport()->update(); });
     list_->setItemDelegate(new ProductCardDelegate(pictures, this));
     list_->installEventFilter(this);

@@ -17,8 +17,8 @@ class QPainter;
 
 namespace korvala {
 
-// The shared-picture rules of the picture exchange between the shop's computers. Until that
-// service is built here, nothing is a shared picture.
+// The shared-picture rules of the picture exchange between the shop's computers
+// (`productImagePeerLookupProvider`); this base knows none, so nothing is a shared picture.
 class ProductImagePeerLookup {
 public:
     virtual ~ProductImagePeerLookup() = default;

@@ -488,7 +488,7 @@ QCoro::Task<SyncV4Result> SyncV4Service::sync() {
             return held ? held->jwtToken() : std::nullopt;
         });
         co_await options_.images->start(options_.companyId());
-        co_await options_.images->prepareLocalPictures();
+        co_await options_.images->prepareLocalPictures(manager.getDatabase());
     } catch (const std::exception& error) {
         qDebug().noquote() << "[SyncV4] Picture preparation skipped:" << error.what();
     }
@@ -530,7 +530,9 @@ QCoro::Task<SyncV4Result> SyncV4Service::sync() {
     }
     result.reconciled += inTransaction(after, [](DbExecutor& executor) { return reconcileCustomerBalances(executor); });
     if (imageReset) {
-        DataResetService::clearProductImages(options_.supportDirectory);
+        // Another computer's reset: the pictures this one still has to upload are its only copy.
+        DataResetService::clearSharedProductImages(
+            options_.supportDirectory, options_.preferences->getStringList(kPendingPictureUploadsKey).value_or(QStringList()));
         step(QStringLiteral("pictures cleared"));
     }
     if (catalogReset) {
@@ -538,7 +540,7 @@ QCoro::Task<SyncV4Result> SyncV4Service::sync() {
         step(QStringLiteral("catalogue source reset"));
     }
     try {
-        result.pulled += co_await options_.images->fetchMissingPictures();
+        result.pulled += co_await options_.images->fetchMissingPictures(manager.getDatabase());
     } catch (const std::exception& error) {
         qDebug().noquote() << "[SyncV4] Picture fetch skipped:" << error.what();
     }

@@ -6,6 +6,7 @@
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/network/whatsapp_notification_outbox.h"
 #include "infrastructure/services/auth_service.h"
+#include "infrastructure/services/product_image_peer_service.h"
 #include "infrastructure/sync_v4/invalidate_synced_providers.h"
 #include "platform/state/provider_container.h"
 #include "providers/auth_providers.h"
@@ -33,6 +34,7 @@ std::shared_ptr<SyncV4Service> legacyServiceOf(ProviderContainer& container) {
     options.preferences = container.read(sharedPreferencesProvider);
     options.database = holder->manager.get();
     options.companyId = [company] { return company->current(); };
+    options.images = container.read(productImagePeerServiceProvider);
     holder->service = std::make_unique<SyncV4Service>(std::move(options));
     return std::shared_ptr<SyncV4Service>(holder, holder->service.get());
 }

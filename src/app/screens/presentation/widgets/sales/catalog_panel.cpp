@@ -25,6 +25,7 @@
 #include "presentation/widgets/sales/catalog_card_delegate.h"
 #include "presentation/widgets/sales/catalog_icons.h"
 #include "presentation/widgets/sales/catalog_product_grid.h"
+#include "providers/product_image_providers.h"
 #include "providers/product_providers.h"
 
 namespace korvala {
@@ -187,7 +188,7 @@ void CatalogPanel::buildGrid() {
     } catch (const std::exception& error) {
         qWarning().noquote() << "[CatalogPanel] no picture folder:" << error.what();
     }
-    auto* pictures = new CatalogPictureCache(supportFolder, grid_);
+    auto* pictures = new CatalogPictureCache(supportFolder, container_.read(productImagePeerLookupProvider), grid_);
     connect(pictures, &CatalogPictureCache::pictureArrived, grid_->viewport(), [this] { grid_->viewport()->update(); });
     // Parented to the panel: the cards take its theme, not the see-through list's palette.
     delegate_ = new CatalogCardDelegate(pictures, this);

@@ -95,8 +95,12 @@ QVariant CatalogProductsModel::data(const QModelIndex& index, int role) const {
 
 // ---- pictures
 
-CatalogPictureCache::CatalogPictureCache(std::optional<QString> supportFolder, QObject* parent)
-    : QObject(parent), supportFolder_(std::move(supportFolder)), pictures_(kPictureCacheKilobytes) {}
+CatalogPictureCache::CatalogPictureCache(std::optional<QString> supportFolder,
+                                         std::shared_ptr<const ProductImagePeerLookup> peers, QObject* parent)
+    : QObject(parent),
+      supportFolder_(std::move(supportFolder)),
+      peers_(peers ? std::move(peers) : std::make_shared<const ProductImagePeerLookup>()),
+      pictures_(kPictureCacheKilobytes) {}
 
 CatalogPictureCache::~CatalogPictureCache() {
     for (const QPointer<QNetworkReply>& reply : replies_) {
@@ -135,9 +139,8 @@ QPixmap CatalogPictureCache::picture(const ProductEntity& product, int side, qre
         pixmap->setDevicePixelRatio(pixelRatio);
         pictures_.insert(key, pixmap, std::max<qsizetype>(1, pixels * pixels * 4 / 1024));
     };
-    static const ProductImagePeerLookup noPeers;
     const ProductImageSource source = product_image::resolve(product.imageUrl, product.id, *supportFolder_,
-                                                             QUrl(EnvironmentConfig::current().apiBaseUrl), noPeers);
+                                                             QUrl(EnvironmentConfig::current().apiBaseUrl), *peers_);
     switch (source.kind) {
         case ProductImageSource::Kind::placeholder: missing_.insert(key); return {};
         case ProductImageSource::Kind::file: store(product_image::readNear(source.location, pixels)); break;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -16,6 +17,8 @@
 class QNetworkReply;
 
 namespace korvala {
+
+class ProductImagePeerLookup;
 
 // The catalogue's products, plus one spinner cell at the end while a further page loads. A
 // longer list that begins with the shown one is appended, so the grid keeps its place.
@@ -52,7 +55,9 @@ class CatalogPictureCache final : public QObject {
     Q_OBJECT
 
 public:
-    explicit CatalogPictureCache(std::optional<QString> supportFolder, QObject* parent = nullptr);
+    // `peers` none: no picture is a shared one.
+    CatalogPictureCache(std::optional<QString> supportFolder, std::shared_ptr<const ProductImagePeerLookup> peers,
+                        QObject* parent = nullptr);
     ~CatalogPictureCache() override;
 
     // A null pixmap: none (the placeholder shows) or still on its way.
@@ -65,6 +70,7 @@ private:
     QString keyOf(const ProductEntity& product, int side) const;
 
     const std::optional<QString> supportFolder_;
+    const std::shared_ptr<const ProductImagePeerLookup> peers_;
     // Cost in kilobytes.
     QCache<QString, QPixmap> pictures_;
     std::set<QString> missing_;
