@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "domain/models/auth_user.h"
+#include "domain/models/user_role.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_db_transaction_runner.h"
 #include "domain/repositories/i_order_repository.h"
@@ -17,6 +18,7 @@
 #include "presentation/controllers/app_auth_notifier.h"
 #include "infrastructure/sync_v4/bootstrap_sync_service.h"
 #include "providers/auth_providers.h"
+#include "providers/core_next_providers.h"
 #include "providers/settings_providers.h"
 #include "providers/legacy_sync_providers.h"
 #include "providers/network_providers.h"
@@ -62,6 +64,13 @@ std::shared_ptr<OnboardingController> createController(Ref& ref) {
             const std::shared_ptr<IOrderRepository> orders = container.read(orderRepositoryProvider);
             const std::shared_ptr<ISaleRepository> sales = container.read(saleRepositoryProvider);
             DemoDataSeeder seeder(*products, *customers, *orders, *sales);
+            const std::shared_ptr<const bool> isCoreSales = container.read(coreNextSalesEngineEnabledProvider.state);
+            if (isCoreSales && *isCoreSales) {
+                const std::shared_ptr<const AuthUser> user = container.read(currentUserProvider);
+                if (std::shared_ptr<SaleRecorder> checkout = container.read(coreNextSaleRecorderProvider); checkout && user) {
+                    seeder.recordSalesThrough(std::move(checkout), {user->id, user->name, userRoleName(user->role)});
+                }
+            }
             seeder.seed(request.businessType, request.companyId, request.catalogSeededByCloud);
         } catch (const std::exception& error) {
             qDebug().noquote() << "[Onboarding] Demo data not created:" << error.what();

@@ -107,8 +107,20 @@ void DemoDataSeeder::seed(const QString& businessType, const std::optional<QStri
     }
     const Timestamp now = clock_.now();
     seedCustomer(now);
-    seedOrder(list.front(), now);
+    if (!orders_.exists(demoOrderId)) seedOrder(present(list.front()), now);
     seedSale(list.size() > 1 ? list[1] : list.front(), now);
+}
+
+ProductEntity DemoDataSeeder::present(const ProductEntity& wanted) {
+    if (products_.exists(wanted.id)) return wanted;
+    // The same product under another id, or the cloud's starter copy not pulled yet: an order
+    // or a sale must never name a product this shop does not hold.
+    const QString key = productKey(wanted.category, wanted.name);
+    for (const ProductEntity& product : products_.findAll()) {
+        if (productKey(product.category, product.name) == key) return product;
+    }
+    products_.create(wanted);
+    return wanted;
 }
 
 void DemoDataSeeder::seedCustomer(const Timestamp& now) {
@@ -122,7 +134,6 @@ void DemoDataSeeder::seedCustomer(const Timestamp& now) {
 }
 
 void DemoDataSeeder::seedOrder(const ProductEntity& product, const Timestamp& now) {
-    if (orders_.exists(demoOrderId)) return;
     OrderEntity order;
     order.id = demoOrderId;
     order.customerId = demoCustomerId;
@@ -134,8 +145,28 @@ void DemoDataSeeder::seedOrder(const ProductEntity& product, const Timestamp& no
     orders_.create(order);
 }
 
-void DemoDataSeeder::seedSale(const ProductEntity& product, const Timestamp& now) {
+void DemoDataSeeder::recordSalesThrough(std::shared_ptr<SaleRecorder> recorder, SaleActor actor) {
+    recorder_ = std::move(recorder);
+    actor_ = std::move(actor);
+}
+
+void DemoDataSeeder::seedSale(const ProductEntity& wanted, const Timestamp& now) {
     if (sales_.exists(demoSaleId)) return;
+    if (recorder_) {
+        // The checkout names its own sale: the key is what finds it again.
+        if (sales_.findByIdempotencyKey(demoSaleKey)) return;
+        const ProductEntity product = present(wanted);
+        SaleCart cart;
+        cart.customerId = demoCustomerId;
+        // One piece, or one kilogram of a weighed product.
+        cart.lines = {{product.id, product.name, product.isWeighed() ? 1000 : 1, MoneyCents(product.priceCents()),
+                       product.isWeighed()}};
+        cart.idempotencyKey = demoSaleKey;
+        recorder_->record(cart, SalePayment{QStringLiteral("cash"), MoneyCents(product.priceCents()), std::nullopt},
+                          actor_);
+        return;
+    }
+    const ProductEntity product = present(wanted);
     SaleEntity sale;
     sale.id = demoSaleId;
     sale.customerId = demoCustomerId;
@@ -145,7 +176,7 @@ void DemoDataSeeder::seedSale(const ProductEntity& product, const Timestamp& now
     sale.status = QStringLiteral("completed");
     sale.createdAt = now.plusMilliseconds(-kSaleAgeMs);
     sale.items = {itemOf(product, 1.0)};
-    sale.idempotencyKey = QStringLiteral("demo-sale-seed-v1");
+    sale.idempotencyKey = demoSaleKey;
     sale.isSynced = 0;
     sales_.create(sale);
 }

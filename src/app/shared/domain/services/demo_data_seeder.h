@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "domain/repositories/product_entity.h"
+#include "domain/services/sale_recorder.h"
 #include "platform/timestamp.h"
 
 namespace korvala {
@@ -23,9 +24,14 @@ public:
     static inline const QString demoCustomerId = QStringLiteral("demo-customer-001");
     static inline const QString demoOrderId = QStringLiteral("demo-order-001");
     static inline const QString demoSaleId = QStringLiteral("demo-sale-001");
+    static inline const QString demoSaleKey = QStringLiteral("demo-sale-seed-v1");
 
     DemoDataSeeder(IProductRepository& products, ICustomerRepository& customers, IOrderRepository& orders,
                    ISaleRepository& sales, const Clock& clock = SystemClock::instance());
+
+    // Where the core engine serves sales, they are written by its checkout alone: the demo sale
+    // then goes through `recorder` as `actor`'s, replayed by its key instead of sold twice.
+    void recordSalesThrough(std::shared_ptr<SaleRecorder> recorder, SaleActor actor);
 
     // With `catalogSeededByCloud`, the template's starter services are left to the cloud's copy.
     void seed(const QString& businessType, const std::optional<QString>& scope, bool catalogSeededByCloud);
@@ -34,6 +40,7 @@ public:
     static std::vector<ProductEntity> demoProducts(const IndustryTemplate& chosen, const QString& scope);
 
 private:
+    ProductEntity present(const ProductEntity& wanted);
     void seedCustomer(const Timestamp& now);
     void seedOrder(const ProductEntity& product, const Timestamp& now);
     void seedSale(const ProductEntity& product, const Timestamp& now);
@@ -43,6 +50,8 @@ private:
     IOrderRepository& orders_;
     ISaleRepository& sales_;
     const Clock& clock_;
+    std::shared_ptr<SaleRecorder> recorder_;
+    SaleActor actor_;
 };
 
 }  // namespace korvala
