@@ -52,6 +52,11 @@ bool PrivateFiles::createEmptyFile(const QString& path) {
     return true;
 }
 
+bool PrivateFiles::openNewFile(QFile& file) {
+    // NewOnly is an exclusive create: it never follows what an other user placed at the path.
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerFile);
+}
+
 bool PrivateFiles::writeDurably(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerFile) || !file.setPermissions(kOwnerFile) ||

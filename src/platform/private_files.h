@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 namespace korvala {
 
 // Files and folders that hold the shop's data or secrets are the user's alone: 0600 files,
@@ -19,6 +21,9 @@ public:
     static void restrict(const QString& path);
     // Creates an empty owner-only file; false when it exists already or cannot be made.
     static bool createEmptyFile(const QString& path);
+    // Opens `file` (its name set) for writing as a new owner-only file, kept open; false when
+    // anything, a link included, is at the path already or it cannot be made.
+    static bool openNewFile(QFile& file);
     // Writes `bytes` into an owner-only file (made so, or narrowed before the first byte when it
     // existed), replacing its content, and syncs it to disk. False when any step fails; the file
     // may then be partly written, so write a temporary name and rename it when that matters.

@@ -1,6 +1,7 @@
 #include "support/fake_http_server.h"
 
 #include <QHostAddress>
+#include <algorithm>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -198,6 +199,10 @@ void FakeHttpServer::send(QTcpSocket* socket, const ScriptedResponse& response, 
         socket->disconnectFromHost();
         return;
     }
+    if (response.streaming) {
+        stream(socket, response);
+        return;
+    }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
@@ -205,6 +210,58 @@ void FakeHttpServer::send(QTcpSocket* socket, const ScriptedResponse& response, 
     out += response.body;
     socket->write(out);
     if (!keepAlive) socket->disconnectFromHost();
+}
+
+namespace {
+
+// One streamed body: what is left to send, fed as the socket drains or on a clock.
+struct BodyPump {
+    QByteArray body;
+    qsizetype sent = 0;
+    qsizetype end = 0;
+    ScriptedResponse::Streaming pacing;
+};
+
+void pump(QTcpSocket* socket, const std::shared_ptr<BodyPump>& state) {
+    const qsizetype chunk = std::max<qsizetype>(1, state->pacing.chunkBytes);
+    // Keeps a few pieces queued, so a fast reader never waits on this side.
+    while (state->sent < state->end && socket->bytesToWrite() < 4 * chunk) {
+        const qsizetype size = std::min(chunk, state->end - state->sent);
+        socket->write(state->body.constData() + state->sent, size);
+        state->sent += size;
+        if (state->pacing.interval.count() > 0) break;
+    }
+    if (state->sent < state->end) {
+        if (state->pacing.interval.count() > 0) {
+            QTimer::singleShot(state->pacing.interval, socket, [socket, state] { pump(socket, state); });
+        }
+        return;
+    }
+    if (state->end == state->body.size()) {
+        QObject::disconnect(socket, &QTcpSocket::bytesWritten, nullptr, nullptr);
+        socket->disconnectFromHost();
+    }
+}
+
+}  // namespace
+
+void FakeHttpServer::stream(QTcpSocket* socket, const ScriptedResponse& response) {
+    const ScriptedResponse::Streaming& pacing = *response.streaming;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
+    if (!pacing.omitLength) {
+        head += "Content-Length: " + QByteArray::number(pacing.declaredLength.value_or(response.body.size())) + "\r\n";
+    }
+    head += "Connection: close\r\n\r\n";
+    socket->write(head);
+    auto state = std::make_shared<BodyPump>();
+    state->body = response.body;
+    state->end = std::min(response.body.size(), pacing.stallAfter.value_or(response.body.size()));
+    state->pacing = pacing;
+    if (pacing.interval.count() == 0) {
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket, state] { pump(socket, state); });
+    }
+    pump(socket, state);
 }
 
 }  // namespace korvala::testing

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QTcpSocket;
 
@@ -37,6 +38,21 @@ struct ScriptedResponse {
     std::chrono::milliseconds delay{0};
     // Closes the connection instead of answering, as a dying server would.
     bool dropConnection = false;
+
+    // Streamed bodies, for download clients. Any of these sends the body in pieces and closes
+    // the connection after it.
+    struct Streaming {
+        // No Content-Length: the body ends with the connection.
+        bool omitLength = false;
+        // Stated instead of the body's size (a body cut short or running long).
+        std::optional<qint64> declaredLength;
+        // Piece size, and the pause between pieces (zero: as fast as the socket drains).
+        qsizetype chunkBytes = 64 * 1024;
+        std::chrono::milliseconds interval{0};
+        // Sends this many body bytes, then nothing more while the connection stays open.
+        std::optional<qsizetype> stallAfter;
+    };
+    std::optional<Streaming> streaming{};
 
     static ScriptedResponse json(int status, QByteArray body);
 };
@@ -91,6 +107,7 @@ private:
     void process(Connection& connection);
     ScriptedResponse answerFor(const HttpRequestRecord& request);
     void send(QTcpSocket* socket, const ScriptedResponse& response, bool keepAlive);
+    void stream(QTcpSocket* socket, const ScriptedResponse& response);
 
     QTcpServer server_;
     std::map<QTcpSocket*, std::unique_ptr<Connection>> connections_;

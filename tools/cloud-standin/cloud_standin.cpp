@@ -1,5 +1,7 @@
 #include "cloud_standin.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include "cloud_keeper.h"
@@ -33,6 +35,13 @@ void CloudStandin::seedShop() {
     cloud_.company()["name"] = toStd(kSeedShop);
     cloud_.company()["email"] = toStd(kSeedEmail);
     save();
+}
+
+bool CloudStandin::offerReadyCatalog(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    readyCatalog_.setArchive(file.readAll(), QFileInfo(path).completeBaseName());
+    return true;
 }
 
 void CloudStandin::answered(const testing::HttpRequestRecord& request, testing::ScriptedResponse& response) {

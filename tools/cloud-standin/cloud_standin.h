@@ -7,6 +7,7 @@
 
 #include "support/fake_cloud/fake_cloud.h"
 #include "support/fake_cloud/fake_hardware_profile.h"
+#include "support/fake_cloud/fake_ready_catalog.h"
 #include "support/fake_cloud/fake_realtime.h"
 #include "support/fake_cloud/fake_recovery.h"
 #include "support/fake_cloud/fake_registration.h"
@@ -38,6 +39,8 @@ public:
 
     // Opens the known shop's account unless it exists.
     void seedShop();
+    // Serves the file as the ready catalogue; false when it cannot be read.
+    bool offerReadyCatalog(const QString& path);
     // The next `count` pushes are stored and their answers dropped, as a lost connection would.
     void dropPushAnswers(int count) { cloud_.sync().dropNextPushesUnanswered(count); }
     // Every push is stored, and `percent` of their answers are dropped, as `seed` draws them.
@@ -55,6 +58,7 @@ private:
     testing::FakeHardwareProfile hardwareProfile_{cloud_};
     testing::FakeSharedHardware sharedHardware_{cloud_};
     testing::FakeUpkeepService upkeep_{cloud_};
+    testing::FakeReadyCatalog readyCatalog_{cloud_};
     std::unique_ptr<CloudKeeper> keeper_;
     bool wasFound_ = false;
 };

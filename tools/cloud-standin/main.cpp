@@ -41,7 +41,11 @@ int main(int argc, char** argv) {
             .arg(korvala::testing::FakeEArsivPortal::kTestUser, korvala::testing::FakeEArsivPortal::kTestPassword,
                  korvala::testing::FakeEArsivPortal::kDefaultSmsCode),
         QStringLiteral("port"));
-    parser.addOptions({port, data, seed, drop, dropRate, drawSeed, earsivPort});
+    const QCommandLineOption readyCatalog(
+        QStringLiteral("ready-catalog"),
+        QStringLiteral("Offers this ZIP file as the ready cloud catalogue; without it none is offered."),
+        QStringLiteral("file"));
+    parser.addOptions({port, data, seed, drop, dropRate, drawSeed, earsivPort, readyCatalog});
     parser.process(application);
 
     QTextStream out(stdout);
@@ -70,6 +74,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (parser.isSet(seed)) standin->seedShop();
+    if (parser.isSet(readyCatalog) && !standin->offerReadyCatalog(parser.value(readyCatalog))) {
+        err << "cannot read " << parser.value(readyCatalog) << Qt::endl;
+        return 2;
+    }
     standin->dropPushAnswers(parser.value(drop).toInt());
     if (rate > 0) standin->dropPushAnswersAtRate(rate, draws);
     const std::optional<quint16> listening = standin->listen(*asked);

@@ -28,7 +28,7 @@
 namespace korvala::testing {
 namespace {
 
-TEST(AppBootstrapSteps, RunInTheStartOrderWithTheEmptyPlacesListed) {
+TEST(AppBootstrapSteps, RunInTheStartOrderAndEveryOneHasABody) {
     const QStringList expected{
         "crashReporting", "trustedRootCertificate", "errorBoundary",     "turkishLocale",
         "sqliteSetup",    "sharedPreferences",      "maintenanceLock",   "legacyDatabase",
@@ -41,7 +41,7 @@ TEST(AppBootstrapSteps, RunInTheStartOrderWithTheEmptyPlacesListed) {
     for (const AppBootstrap::Step& step : bootstrap.preAppSteps()) {
         if (!step.body) places << step.name;
     }
-    EXPECT_EQ(places, (QStringList{"datasetLoader"}));
+    EXPECT_EQ(places, QStringList{});
 }
 
 class AppStartTest : public StartupTest {};

@@ -14,6 +14,7 @@
 #include "platform/shared_preferences.h"
 #include "platform/state/provider_container.h"
 #include "providers/auth_providers.h"
+#include "providers/database_providers.h"
 #include "providers/network_providers.h"
 #include "providers/onboarding_providers.h"
 #include "providers/repository_providers.h"
@@ -380,8 +381,8 @@ TEST_F(OnboardingSaveTest, FirstSyncPassesProgressAndFailure) {
     EXPECT_EQ(seen, QList<double>{40.0});
 }
 
-// The provider's wiring: until the sync scheduler and the catalogue data land, the wait is
-// deferred and nothing is created, and the signed-in user's company still gets its flag.
+// The provider's wiring: until the sync scheduler lands the wait is deferred; the signed-in
+// user's company gets its flag, and the starter catalogue lands in the shop's own file.
 TEST_F(OnboardingSaveTest, ProviderWiresTheSignedInCompany) {
     AuthUser user;
     user.companyId = kCompany;
@@ -391,12 +392,17 @@ TEST_F(OnboardingSaveTest, ProviderWiresTheSignedInCompany) {
         businessProfileRepositoryProvider.overrideWithValue(profiles_),
         settingsRepositoryProvider.overrideWithValue(settings_),
         currentUserProvider.overrideWithValue(std::make_shared<const AuthUser>(user)),
+        databaseManagerProvider.overrideWithValue(std::shared_ptr<DatabaseManager>(manager_.get(), [](DatabaseManager*) {})),
     });
     const std::shared_ptr<OnboardingController> wired = container.read(onboardingControllerProvider);
     ASSERT_TRUE(wired);
     EXPECT_NO_THROW(runTask(wired->completePostSignupCatalogSetup(true)));
     EXPECT_EQ(preferences_->getBool(QStringLiteral("starter_catalog_seeded_v1_company-7")), true);
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM products")), 0) << "the cloud's copy comes by sync";
+
+    preferences_->remove(QStringLiteral("starter_catalog_seeded_v1_company-7"));
     EXPECT_NO_THROW(runTask(wired->completePostSignupCatalogSetup(false)));
+    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM products WHERE id LIKE 'company-7:svc-%'")), 7);
 }
 
 }  // namespace

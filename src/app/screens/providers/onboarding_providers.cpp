@@ -3,15 +3,26 @@
 #include <QDebug>
 
 #include "domain/models/auth_user.h"
+#include "domain/models/user_role.h"
+#include "domain/repositories/i_customer_repository.h"
+#include "domain/repositories/i_db_transaction_runner.h"
+#include "domain/repositories/i_order_repository.h"
+#include "domain/repositories/i_product_repository.h"
+#include "domain/repositories/i_sale_repository.h"
+#include "domain/services/demo_data_seeder.h"
 #include "domain/services/password_hash_service.h"
+#include "domain/services/starter_catalog_service.h"
+#include "platform/shared_preferences.h"
 #include "platform/errors.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/app_auth_notifier.h"
 #include "infrastructure/sync_v4/bootstrap_sync_service.h"
 #include "providers/auth_providers.h"
+#include "providers/core_next_providers.h"
 #include "providers/settings_providers.h"
 #include "providers/legacy_sync_providers.h"
 #include "providers/network_providers.h"
+#include "providers/product_providers.h"
 #include "providers/repository_providers.h"
 #include "providers/shared_preferences_providers.h"
 
@@ -45,15 +56,40 @@ std::shared_ptr<OnboardingController> createController(Ref& ref) {
         const std::shared_ptr<const AuthUser> user = container.read(currentUserProvider);
         return user ? user->companyId : std::nullopt;
     };
-    // The demo data and the starter catalogue come with the catalogue data; until then they
-    // create nothing.
-    options.seedDemo = [](DemoSeedRequest request) -> QCoro::Task<> {
-        qDebug().noquote() << "Demo data not available yet; nothing created for" << request.businessType;
+    // Seeding is a courtesy to a new shop: a failure is logged and the registration goes on.
+    options.seedDemo = [&container](DemoSeedRequest request) -> QCoro::Task<> {
+        try {
+            const std::shared_ptr<IProductRepository> products = container.read(productRepositoryProvider);
+            const std::shared_ptr<ICustomerRepository> customers = container.read(customerRepositoryProvider);
+            const std::shared_ptr<IOrderRepository> orders = container.read(orderRepositoryProvider);
+            const std::shared_ptr<ISaleRepository> sales = container.read(saleRepositoryProvider);
+            DemoDataSeeder seeder(*products, *customers, *orders, *sales);
+            const std::shared_ptr<const bool> isCoreSales = container.read(coreNextSalesEngineEnabledProvider.state);
+            if (isCoreSales && *isCoreSales) {
+                const std::shared_ptr<const AuthUser> user = container.read(currentUserProvider);
+                if (std::shared_ptr<SaleRecorder> checkout = container.read(coreNextSaleRecorderProvider); checkout && user) {
+                    seeder.recordSalesThrough(std::move(checkout), {user->id, user->name, userRoleName(user->role)});
+                }
+            }
+            seeder.seed(request.businessType, request.companyId, request.catalogSeededByCloud);
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "[Onboarding] Demo data not created:" << error.what();
+        }
         co_return;
     };
-    options.seedStarterCatalog = [](std::optional<QString>) -> QCoro::Task<int> {
-        qDebug() << "Starter catalogue not available yet; nothing created";
-        co_return 0;
+    options.seedStarterCatalog = [&container](std::optional<QString> companyId) -> QCoro::Task<int> {
+        int created = 0;
+        try {
+            const std::shared_ptr<IDbTransactionRunner> transactions =
+                product_provider_detail::productTransactionRunner(container);
+            if (!transactions) throw StateError(QStringLiteral("database_not_open"));
+            created = StarterCatalogService::seedIfEmpty(companyId.value_or(QString()),
+                                                         *container.read(sharedPreferencesProvider),
+                                                         *container.read(productRepositoryProvider), *transactions);
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "[Onboarding] Starter catalogue not created:" << error.what();
+        }
+        co_return created;
     };
     options.sync = *ref.watch(onboardingSyncHooksProvider);
     options.runBootstrap = [&container](OnboardingController::Progress progress) -> QCoro::Task<> {

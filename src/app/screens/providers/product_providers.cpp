@@ -18,15 +18,13 @@
 
 namespace korvala::product_provider_detail {
 
-namespace {
-
-// The core routing's runner when it set one, else the legacy gateway: the runner of the
-// product and settings repositories in use.
 std::shared_ptr<IDbTransactionRunner> productTransactionRunner(ProviderContainer& container) {
     if (std::shared_ptr<IDbTransactionRunner> core = container.read(coreNextTransactionRunnerProvider)) return core;
     const std::shared_ptr<DbGateway> gateway = container.read(dbGatewayProvider);
     return gateway ? std::shared_ptr<IDbTransactionRunner>(gateway, gateway.get()) : nullptr;
 }
+
+namespace {
 
 // What each kind of write makes stale, in the order it is invalidated.
 std::vector<const ProviderBase*> staleAfter(ProductWrite write) {

@@ -36,6 +36,9 @@ std::shared_ptr<std::vector<QString>> categories(Ref& ref);
 std::shared_ptr<std::vector<QString>> categoryPool(Ref& ref);
 std::shared_ptr<ProductInventorySummary> inventorySummary(Ref& ref);
 std::shared_ptr<ProductListState> filteredProducts(Ref& ref);
+// The core routing's runner when it set one, else the legacy gateway: the runner of the
+// product and settings repositories in use.
+std::shared_ptr<IDbTransactionRunner> productTransactionRunner(ProviderContainer& container);
 }  // namespace product_provider_detail
 
 // After many products changed outside the product screens (a catalogue import): every product

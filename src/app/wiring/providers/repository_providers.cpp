@@ -21,11 +21,13 @@
 #include "infrastructure/services/audit_log_service.h"
 #include "infrastructure/services/audit_service.h"
 #include "infrastructure/services/backup_service.h"
+#include "infrastructure/services/dataset_loader_service.h"
 #include "platform/keep_alive.h"
 #include "platform/shared_preferences.h"
 #include "platform/state/provider_container.h"
 #include "platform/uuid.h"
 #include "providers/auth_providers.h"
+#include "providers/catalogue_source_providers.h"
 #include "providers/core_next_providers.h"
 #include "providers/database_providers.h"
 #include "providers/hardware_providers.h"
@@ -55,7 +57,12 @@ UuidSource& uuids() {
 }  // namespace
 
 std::shared_ptr<IProductRepository> products(Ref& ref) {
-    return coreOrLegacy<IProductRepository, SqliteProductRepository>(ref, coreNextProductRepositoryProvider);
+    if (std::shared_ptr<IProductRepository> core = ref.watch(coreNextProductRepositoryProvider)) return core;
+    // The legacy list reads through the mounted dataset, when there is one.
+    const std::shared_ptr<DbGateway> gateway = ref.watch(dbGatewayProvider);
+    const std::shared_ptr<DatasetLoaderService> dataset = ref.watch(datasetLoaderServiceProvider);
+    return keeping<IProductRepository>(std::make_shared<SqliteProductRepository>(*gateway, dataset.get()), gateway,
+                                       dataset);
 }
 std::shared_ptr<ICustomerRepository> customers(Ref& ref) {
     return coreOrLegacy<ICustomerRepository, SqliteCustomerRepository>(ref, coreNextCustomerRepositoryProvider);

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTimer>
 #include <QDebug>
 
+#include "domain/services/starter_catalog_service.h"
 #include "domain/models/business_profile.h"
 #include "domain/models/settings.h"
 #include "domain/repositories/i_business_profile_repository.h"
@@ -61,7 +62,7 @@ QStringList recoveryCodes(const Json& answer) {
 OnboardingController::OnboardingController(Options options) : options_(std::move(options)) {}
 
 QString OnboardingController::seededFlagKey(const QString& companyId) {
-    return QStringLiteral("starter_catalog_seeded_v1_") + companyId.trimmed();
+    return StarterCatalogService::seededFlagKey(companyId);
 }
 
 Json OnboardingController::registrationBody(const BusinessInfo& business, const AdminInfo& admin) {

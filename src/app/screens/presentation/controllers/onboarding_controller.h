@@ -75,7 +75,7 @@ public:
     // Completes when the first full sync succeeded; its failure passes unchanged.
     QCoro::Task<> performBootstrapSync(Progress progress);
 
-    // "starter_catalog_seeded_v1_" + the trimmed company id.
+    // The starter catalogue's flag key of that company.
     static QString seededFlagKey(const QString& companyId);
     static Json registrationBody(const BusinessInfo& business, const AdminInfo& admin);
 

@@ -42,6 +42,8 @@
 #include "infrastructure/bootstrap/pilot_cutover_wiring.h"
 #include "infrastructure/bootstrap/windows_cutover_startup.h"
 #include "infrastructure/services/auth_service.h"
+#include "infrastructure/services/dataset_loader_service.h"
+#include "providers/catalogue_source_providers.h"
 #include "platform/json.h"
 #include "platform/task_wait.h"
 
@@ -76,7 +78,6 @@ void startCrashReporting() {
 }  // namespace
 
 AppBootstrap::AppBootstrap(BootstrapOptions options) : options_(std::move(options)) {
-    auto place = [](const char* name) { return Step{QString::fromLatin1(name), {}}; };
     auto step = [this](const char* name, void (AppBootstrap::*body)(PreAppState&) const) {
         return Step{QString::fromLatin1(name), [this, body](PreAppState& state) { (this->*body)(state); }};
     };
@@ -96,7 +97,7 @@ AppBootstrap::AppBootstrap(BootstrapOptions options) : options_(std::move(option
                      [](Ref& ref) { return ref.watch(userRepositoryProvider); }));
                  readCompany(state);
              }},
-        place("datasetLoader"),
+        step("datasetLoader", &AppBootstrap::mountDataset),
         step("cutoverPreparation", &AppBootstrap::prepareCutover),
         step("freshInstallInitializer", &AppBootstrap::initializeFreshInstall),
         step("databaseRouting", &AppBootstrap::routeDatabases),
@@ -162,6 +163,24 @@ void AppBootstrap::loadPreferences(PreAppState& state) const {
         qDebug().noquote() << "[Bootstrap] Preferences file unusable, starting empty:" << state.preferences->lastError();
     }
     state.overrides.push_back(sharedPreferencesProvider.overrideWithValue(state.preferences));
+}
+
+void AppBootstrap::mountDataset(PreAppState& state) const {
+    const QString documents = options_.documentsFolder;
+    std::function<QString()> folder;
+    if (!documents.isEmpty()) folder = [documents] { return documents; };
+    auto loader = std::make_shared<DatasetLoaderService>(state.preferences, manager(), std::move(folder));
+    // A dataset is an extra: the shop starts on its own products without it.
+    QString failure;
+    try {
+        loader->init();
+        failure = loader->lastError();
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!failure.isEmpty()) qDebug().noquote() << "[Bootstrap] Dataset loader init skipped: " + failure;
+    state.datasetLoader = loader;
+    state.overrides.push_back(datasetLoaderServiceProvider.overrideWithValue(loader));
 }
 
 void AppBootstrap::publishMaintenanceLock(PreAppState& state) const {

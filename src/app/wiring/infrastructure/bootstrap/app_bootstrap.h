@@ -15,6 +15,7 @@ namespace korvala {
 class ApiClient;
 class CutoffMaintenanceLock;
 class DatabaseManager;
+class DatasetLoaderService;
 class DbGatewayImpl;
 class EventPublisher;
 class IMaintenancePersistenceStorage;
@@ -30,6 +31,8 @@ struct BootstrapOptions {
     std::function<std::shared_ptr<IMaintenancePersistenceStorage>(const std::shared_ptr<SharedPreferences>&)> lockStorage;
     // Unset: DatabaseManager::instance().
     DatabaseManager* databaseManager = nullptr;
+    // Empty: the user's documents folder, where product datasets are looked for.
+    QString documentsFolder;
     // Empty: the client's default address (KORVALA_API_BASE_URL or the build setting).
     QString apiBaseUrl;
     // "host:port" of the printer stand-in a fresh home's receipts go to; development set-ups
@@ -45,6 +48,7 @@ struct PreAppState {
     std::shared_ptr<EventPublisher> eventPublisher;
     std::shared_ptr<DbGatewayImpl> gateway;
     std::shared_ptr<ApiClient> apiClient;
+    std::shared_ptr<DatasetLoaderService> datasetLoader;
     // Filled by the pilot gate; until it runs the core engine is not active.
     bool isCorePilotActive = false;
     QString pilotStatus;
@@ -99,6 +103,7 @@ private:
     void openLegacyDatabase(PreAppState& state) const;
     void createApiClient(PreAppState& state) const;
     void readCompany(PreAppState& state) const;
+    void mountDataset(PreAppState& state) const;
     void prepareCutover(PreAppState& state) const;
     void initializeFreshInstall(PreAppState& state) const;
     void routeDatabases(PreAppState& state) const;

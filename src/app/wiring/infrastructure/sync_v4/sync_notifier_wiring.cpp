@@ -7,9 +7,11 @@
 #include "infrastructure/network/whatsapp_notification_outbox.h"
 #include "infrastructure/services/auth_service.h"
 #include "infrastructure/services/product_image_peer_service.h"
+#include "infrastructure/services/dataset_loader_service.h"
 #include "infrastructure/sync_v4/invalidate_synced_providers.h"
 #include "platform/state/provider_container.h"
 #include "providers/auth_providers.h"
+#include "providers/catalogue_source_providers.h"
 #include "providers/core_next_providers.h"
 #include "providers/database_providers.h"
 #include "providers/legacy_sync_providers.h"
@@ -35,6 +37,14 @@ std::shared_ptr<SyncV4Service> legacyServiceOf(ProviderContainer& container) {
     options.database = holder->manager.get();
     options.companyId = [company] { return company->current(); };
     options.images = container.read(productImagePeerServiceProvider);
+    // A catalogue cleared by the cloud must not show through the mounted dataset.
+    ProviderContainer* const target = &container;
+    options.catalogSourceResetter = [target]() -> QCoro::Task<> {
+        if (const std::shared_ptr<DatasetLoaderService> loader = target->read(datasetLoaderServiceProvider)) {
+            loader->unmountActiveVersion();
+        }
+        co_return;
+    };
     holder->service = std::make_unique<SyncV4Service>(std::move(options));
     return std::shared_ptr<SyncV4Service>(holder, holder->service.get());
 }
