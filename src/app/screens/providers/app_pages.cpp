@@ -10,6 +10,7 @@
 #include "presentation/pages/forgot_password_page.h"
 #include "presentation/pages/login_form_page.h"
 #include "presentation/pages/login_page.h"
+#include "presentation/pages/order_details/order_details_entry.h"
 #include "presentation/pages/orders_page.h"
 #include "presentation/pages/product_form_page.h"
 #include "presentation/pages/products_page.h"
@@ -86,6 +87,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerCustomersPage(router, container);
     registerEndOfDayCashHost(router, container);
     registerOrdersPage(router, container);
+    registerOrderDetailsPage(router, container);
     registerProductsPage(router, container);
     registerCatalogSettingsPage(router, container);
 }

@@ -57,11 +57,14 @@ struct OrderDetailsOpener {
 // Opens the order wizard for a new order over `context`; ends when it is closed.
 struct OrderCreationOpener {
     std::function<QCoro::Task<>(QWidget* context)> open;
+    std::function<QCoro::Task<>(QWidget* context, OrderEntity order)> revise;
 };
-// Empty slots until the screens they open are built: the orders page then opens nothing from a
-// card and hides its add buttons.
-inline const Provider<OrderDetailsOpener> orderDetailsOpenerProvider{
-    QStringLiteral("orderDetailsOpenerProvider"), [](Ref&) { return std::shared_ptr<OrderDetailsOpener>(); }};
+// An empty creation slot hides the orders page's add buttons and the details' edit action.
+namespace order_provider_detail {
+std::shared_ptr<OrderDetailsOpener> detailsOpener(Ref& ref);
+}  // namespace order_provider_detail
+inline const Provider<OrderDetailsOpener> orderDetailsOpenerProvider{QStringLiteral("orderDetailsOpenerProvider"),
+                                                                     order_provider_detail::detailsOpener};
 inline const Provider<OrderCreationOpener> orderCreationOpenerProvider{
     QStringLiteral("orderCreationOpenerProvider"), [](Ref&) { return std::shared_ptr<OrderCreationOpener>(); }};
 
