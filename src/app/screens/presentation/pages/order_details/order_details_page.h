@@ -52,6 +52,7 @@ public:
     // Behind the right to see orders: from 900 px a dialog that a click outside closes, else a
     // page pushed full screen. Ends when the details are closed.
     static QCoro::Task<> show(QWidget* context, ProviderContainer& container, QString orderId);
+    using QWidget::show;
 
     const QString& orderId() const { return orderId_; }
     bool isModal() const { return options_.isModal; }
