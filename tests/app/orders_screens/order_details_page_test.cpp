@@ -18,7 +18,14 @@
 #include "providers/auth_providers.h"
 #include "providers/print_documents_providers.h"
 #include "providers/whatsapp_sender_provider.h"
+#include "config/theme/app_style_sheet.h"
+#include "config/theme/pos_color_palette.h"
+#include "presentation/widgets/home/qr_order_scanner_dialog.h"
 #include "support/run_task.h"
+#include "support/test_paths.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include "support/shown_notices.h"
 
 namespace korvala::testing {
@@ -313,6 +320,50 @@ TEST_P(OrderDetailsPageTest, DeletingTakesTwoRightsAndADeliveredOrderOffersItsRe
     ASSERT_GE(notices.size(), 2);
     EXPECT_EQ(notices.front().first, QStringLiteral("Sipariş siliniyor..."));
     EXPECT_EQ(notices.back().first, QStringLiteral("Sipariş başarıyla silindi."));
+}
+
+// Each state of the page, the delete question and the scanner with its error, light and dark
+// at the counter's two sizes; pictures under <build>/screens/order_details to be looked at.
+TEST_P(OrderDetailsPageTest, Pictures) {
+    if (isCore()) GTEST_SKIP() << "one engine draws the same screens";
+    seeded(QStringLiteral("p-new"), QStringLiteral("created"), 0);
+    seeded(QStringLiteral("p-debt"), QStringLiteral("ready"), 40, QStringLiteral("c1"), 10);
+    seeded(QStringLiteral("p-done"), QStringLiteral("delivered"), 100);
+    seeded(QStringLiteral("p-cancel"), QStringLiteral("cancelled"), 0);
+    seeded(QStringLiteral("p-refund"), QStringLiteral("refunded"), 100);
+    const auto save = [](QWidget& widget, const QString& name) {
+        const QString path = buildPath(QStringLiteral("screens/order_details/") + name + QStringLiteral(".png"));
+        QDir().mkpath(QFileInfo(path).path());
+        EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
+    };
+    for (const bool isDark : {false, true}) {
+        const PosColorPalette& colors = PosColorPalette::of(isDark);
+        host_.setPalette(AppStyleSheet::palette(colors));
+        host_.setStyleSheet(AppStyleSheet::build(colors, 1.0));
+        for (const QSize size : {QSize(1280, 720), QSize(1024, 600)}) {
+            const QString suffix = QStringLiteral("_%1_%2x%3").arg(isDark ? "dark" : "light").arg(size.width()).arg(size.height());
+            host_.resize(size);
+            for (const char* id : {"p-new", "p-debt", "p-done", "p-cancel", "p-refund"}) {
+                open(QString::fromLatin1(id));
+                page_->resize(size);
+                settle();
+                save(*page_, QString::fromLatin1(id) + suffix);
+            }
+            open(QStringLiteral("p-new"));
+            page_->findChild<QToolButton*>(QStringLiteral("deleteOrder"))->click();
+            settle();
+            if (QDialog* question = shownDialog(QStringLiteral("deleteOrderQuestion"))) save(*question, QStringLiteral("delete") + suffix);
+            closeDialogs();
+            QrOrderScannerDialog scanner(&host_, container());
+            scanner.resize(size);
+            scanner.show();
+            settle();
+            scanner.submit(QStringLiteral("yok-kod-123"));
+            settle();
+            save(scanner, QStringLiteral("scanner") + suffix);
+            scanner.close();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OrderDetailsPageTest, ::testing::Values(ListBackend::legacy, ListBackend::core),
