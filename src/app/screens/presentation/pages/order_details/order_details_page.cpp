@@ -94,6 +94,7 @@ QWidget* infoRow(QWidget* parent, const QString& icon, const QString& label, con
     row->setObjectName(QStringLiteral("row:") + label);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 4);
+    row->setMinimumHeight(row->fontMetrics().height() + 14);
     auto* iconLabel = new QLabel(icon, row);
     iconLabel->setFixedWidth(22);
     auto* name = new QLabel(label, row);
@@ -148,10 +149,10 @@ OrderDetailsPage::OrderDetailsPage(ProviderContainer& container, QString orderId
     title_->setObjectName(QStringLiteral("pageTitle"));
     title_->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
     bar->addWidget(title_, 1);
-    printReceipt_ = makeAction(QStringLiteral("printReceipt"), QStringLiteral("🧾"), QStringLiteral("Sipariş Fişi Yazdır"));
-    printLabel_ = makeAction(QStringLiteral("printLabel"), QStringLiteral("🏷"), QStringLiteral("Sipariş Etiketi Yazdır"));
-    edit_ = makeAction(QStringLiteral("editOrder"), QStringLiteral("✎"), QStringLiteral("Siparişi Düzenle"));
-    delete_ = makeAction(QStringLiteral("deleteOrder"), QStringLiteral("🗑"), QStringLiteral("Siparişi Sil"));
+    printReceipt_ = makeAction(QStringLiteral("printReceipt"), QStringLiteral("Fiş"), QStringLiteral("Sipariş Fişi Yazdır"));
+    printLabel_ = makeAction(QStringLiteral("printLabel"), QStringLiteral("Etiket"), QStringLiteral("Sipariş Etiketi Yazdır"));
+    edit_ = makeAction(QStringLiteral("editOrder"), QStringLiteral("✎ Düzenle"), QStringLiteral("Siparişi Düzenle"));
+    delete_ = makeAction(QStringLiteral("deleteOrder"), QStringLiteral("✖ Sil"), QStringLiteral("Siparişi Sil"));
     for (QToolButton* action : {printReceipt_, printLabel_, edit_, delete_}) bar->addWidget(action);
     if (options_.isModal) {
         auto* close = new QToolButton(this);
@@ -208,6 +209,7 @@ QToolButton* OrderDetailsPage::makeAction(const QString& name, const QString& ic
     auto* button = new QToolButton(this);
     button->setObjectName(name);
     button->setText(icon);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setToolTip(toolTip);
     button->setAccessibleName(toolTip);
     button->setFocusPolicy(Qt::StrongFocus);
@@ -307,7 +309,7 @@ void OrderDetailsPage::render() {
     }
 
     if (const auto countdown = VM::countdown(*order, clock_.now())) {
-        auto* label = new QLabel((countdown->isLate ? QStringLiteral("⚠  ") : QStringLiteral("⏱  ")) + countdown->text, body_);
+        auto* label = new QLabel((countdown->isLate ? QStringLiteral("⚠  ") : QStringLiteral("◷  ")) + countdown->text, body_);
         label->setObjectName(QStringLiteral("countdown"));
         label->setStyleSheet(countdown->isLate
                                  ? QStringLiteral("color: %1; background: #FEE2E2; border-radius: 10px; padding: 10px; "
@@ -350,7 +352,7 @@ QWidget* OrderDetailsPage::buildInfoCard(const OrderEntity& order, const std::op
     }
     auto* customerRow = new QHBoxLayout;
     auto* names = new QVBoxLayout;
-    names->addWidget(infoRow(frame, QStringLiteral("👤"), QStringLiteral("Müşteri"),
+    names->addWidget(infoRow(frame, QStringLiteral("●"), QStringLiteral("Müşteri"),
                              VM::customerName(order, customer, lookup.get())));
     const std::optional<QString> phone = VM::contactPhone(customer);
     if (phone) {
@@ -364,7 +366,7 @@ QWidget* OrderDetailsPage::buildInfoCard(const OrderEntity& order, const std::op
     if (phone) {
         auto* call = new QToolButton(frame);
         call->setObjectName(QStringLiteral("callCustomer"));
-        call->setText(QStringLiteral("📞"));
+        call->setText(QStringLiteral("☎"));
         call->setToolTip(QStringLiteral("Ara"));
         call->setFocusPolicy(Qt::StrongFocus);
         connect(call, &QToolButton::clicked, this, [this, number = *phone] {
@@ -377,7 +379,7 @@ QWidget* OrderDetailsPage::buildInfoCard(const OrderEntity& order, const std::op
         });
         auto* whatsApp = new QToolButton(frame);
         whatsApp->setObjectName(QStringLiteral("whatsAppCustomer"));
-        whatsApp->setText(QStringLiteral("💬"));
+        whatsApp->setText(QStringLiteral("✉"));
         whatsApp->setToolTip(QStringLiteral("WhatsApp"));
         whatsApp->setFocusPolicy(Qt::StrongFocus);
         std::shared_ptr<WhatsAppSender> sender;
@@ -402,7 +404,7 @@ QWidget* OrderDetailsPage::buildInfoCard(const OrderEntity& order, const std::op
     }
     const VM::PaymentRows payment = VM::paymentRows(order, state, info.get());
     for (const VM::InfoRow& row : payment.rows) {
-        layout->addWidget(infoRow(frame, QStringLiteral("💳"), row.label, row.value, toneColor(row.tone)));
+        layout->addWidget(infoRow(frame, QStringLiteral("₺"), row.label, row.value, toneColor(row.tone)));
     }
     if (payment.showsPayButton) {
         auto* pay = new QPushButton(QStringLiteral("Ödeme Al / Borç Kapat"), frame);
@@ -415,12 +417,12 @@ QWidget* OrderDetailsPage::buildInfoCard(const OrderEntity& order, const std::op
         layout->addWidget(pay);
     }
     layout->addWidget(divider(frame));
-    layout->addWidget(infoRow(frame, QStringLiteral("🗓"), QStringLiteral("Oluşturma"), dateTime(order.orderDate)));
+    layout->addWidget(infoRow(frame, QStringLiteral("◷"), QStringLiteral("Oluşturma"), dateTime(order.orderDate)));
     if (order.createdBy && !order.createdBy->trimmed().isEmpty()) {
-        layout->addWidget(infoRow(frame, QStringLiteral("🧑"), QStringLiteral("İşlemi Yapan"), *order.createdBy));
+        layout->addWidget(infoRow(frame, QStringLiteral("●"), QStringLiteral("İşlemi Yapan"), *order.createdBy));
     }
     if (order.expectedDeliveryDate) {
-        layout->addWidget(infoRow(frame, QStringLiteral("🚚"), QStringLiteral("Teslim Tarihi"),
+        layout->addWidget(infoRow(frame, QStringLiteral("➜"), QStringLiteral("Teslim Tarihi"),
                                   dateOnly(*order.expectedDeliveryDate), QColor(), order.isOverdue(clock_)));
     }
     if (order.actualDeliveryDate) {
@@ -428,7 +430,7 @@ QWidget* OrderDetailsPage::buildInfoCard(const OrderEntity& order, const std::op
                                   dateTime(*order.actualDeliveryDate), kSuccess));
     }
     if (order.notes && !order.notes->isEmpty()) {
-        layout->addWidget(infoRow(frame, QStringLiteral("📝"), QStringLiteral("Notlar"), *order.notes));
+        layout->addWidget(infoRow(frame, QStringLiteral("✎"), QStringLiteral("Notlar"), *order.notes));
     }
     return frame;
 }

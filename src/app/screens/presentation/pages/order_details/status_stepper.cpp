@@ -27,7 +27,7 @@ StatusStepper::StatusStepper(const OrderStepperModel& model, QWidget* parent) : 
     const QString status = model.order().status.toLower();
     const QString icon = model.isCancelled() ? QStringLiteral("✖")
                          : status == QLatin1String("delivered") ? QStringLiteral("☑")
-                                                                : QStringLiteral("🚚");
+                                                                : QStringLiteral("➜");
     auto* heading = new QLabel(icon + QStringLiteral("  Durum Akışı"), this);
     heading->setObjectName(QStringLiteral("stepperHeading"));
     heading->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold; border: none;"));

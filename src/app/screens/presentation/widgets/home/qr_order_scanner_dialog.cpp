@@ -69,7 +69,7 @@ QrOrderScannerDialog::QrOrderScannerDialog(QWidget* parent, ProviderContainer& c
     layout->setSpacing(14);
 
     auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(QStringLiteral("▣"), card_);
+    auto* icon = new QLabel(QStringLiteral("⌗"), card_);
     icon->setStyleSheet(QStringLiteral("font-size: 26px; color: #11875D;"));
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("Sipariş & Satış QR Okuyucu"), card_);
@@ -136,7 +136,7 @@ QrOrderScannerDialog::QrOrderScannerDialog(QWidget* parent, ProviderContainer& c
     field_->setClearButtonEnabled(true);
     field_->setMinimumHeight(44);
     field_->addAction(QIcon(), QLineEdit::LeadingPosition)->setText(QStringLiteral("⌨"));
-    find_ = new QPushButton(QStringLiteral("Bul & Aç"), card_);
+    find_ = new QPushButton(QStringLiteral("Bul && Aç"), card_);
     find_->setObjectName(QStringLiteral("scannerFind"));
     find_->setMinimumHeight(44);
     find_->setStyleSheet(QStringLiteral("QPushButton { background: #11875D; color: white; border-radius: 10px; "
@@ -162,7 +162,7 @@ QrOrderScannerDialog::QrOrderScannerDialog(QWidget* parent, ProviderContainer& c
 void QrOrderScannerDialog::render() {
     field_->setEnabled(!isBusy_);
     find_->setEnabled(!isBusy_ && !field_->text().trimmed().isEmpty());
-    find_->setText(isBusy_ ? QStringLiteral("…") : QStringLiteral("Bul & Aç"));
+    find_->setText(isBusy_ ? QStringLiteral("…") : QStringLiteral("Bul && Aç"));
     errorBox_->setVisible(!error_->text().isEmpty());
 }
 
