@@ -11,6 +11,7 @@
 #include "presentation/pages/forgot_password_page.h"
 #include "presentation/pages/login_form_page.h"
 #include "presentation/pages/login_page.h"
+#include "presentation/pages/order_details/order_details_entry.h"
 #include "presentation/pages/orders_page.h"
 #include "presentation/pages/orders/order_creation_dialog.h"
 #include "presentation/pages/product_form_page.h"
@@ -88,6 +89,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerCustomersPage(router, container);
     registerEndOfDayCashHost(router, container);
     registerOrdersPage(router, container);
+    registerOrderDetailsPage(router, container);
     registerProductsPage(router, container);
     registerCatalogSettingsPage(router, container);
     registerOrderCreationPage(router, container);

@@ -62,11 +62,12 @@ struct OrderCreationOpener {
 };
 namespace order_provider_detail {
 std::shared_ptr<OrderCreationOpener> creationOpener(Ref& ref);
-}
-// An empty slot until the details are built: the orders page then opens nothing from a card.
-inline const Provider<OrderDetailsOpener> orderDetailsOpenerProvider{
-    QStringLiteral("orderDetailsOpenerProvider"), [](Ref&) { return std::shared_ptr<OrderDetailsOpener>(); }};
-// The order wizard; a slot overridden with none hides the orders page's add buttons.
+std::shared_ptr<OrderDetailsOpener> detailsOpener(Ref& ref);
+}  // namespace order_provider_detail
+inline const Provider<OrderDetailsOpener> orderDetailsOpenerProvider{QStringLiteral("orderDetailsOpenerProvider"),
+                                                                     order_provider_detail::detailsOpener};
+// The order wizard; a slot overridden with none hides the orders page's add buttons and the
+// details' edit action.
 inline const Provider<OrderCreationOpener> orderCreationOpenerProvider{QStringLiteral("orderCreationOpenerProvider"),
                                                                        order_provider_detail::creationOpener};
 

@@ -1,0 +1,731 @@
+#include "presentation/pages/order_details/order_details_page.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "config/number_formatting.h"
+#include "config/router.h"
+#include "config/theme/pos_color_palette.h"
+#include "domain/utils/phone_numbers.h"
+#include "infrastructure/services/telemetry_service.h"
+#include "platform/guarded_task_runner.h"
+#include "platform/state/provider_container.h"
+#include "presentation/controllers/controller_errors.h"
+#include "presentation/controllers/list_controller_support.h"
+#include "presentation/controllers/order_details_view_model.h"
+#include "presentation/controllers/order_stepper_model.h"
+#include "presentation/controllers/settings_notifier.h"
+#include "presentation/pages/order_details/cash_out_sheet.h"
+#include "presentation/pages/order_details/order_delete_flow.h"
+#include "presentation/pages/order_details/order_details_entry.h"
+#include "presentation/pages/order_details/order_payment_dialog.h"
+#include "presentation/pages/order_details/order_question_dialog.h"
+#include "presentation/pages/order_details/order_refund_dialog.h"
+#include "presentation/pages/order_details/status_stepper.h"
+#include "presentation/widgets/app_notification_host.h"
+#include "presentation/widgets/back_button.h"
+#include "presentation/widgets/rbac_guard.h"
+#include "providers/customer_providers.h"
+#include "providers/order_detail_providers.h"
+#include "providers/order_providers.h"
+#include "providers/settings_providers.h"
+#include "providers/whatsapp_sender_provider.h"
+
+namespace korvala {
+
+namespace {
+
+using VM = OrderDetailsViewModel;
+
+const QColor kSuccess(0x11, 0x87, 0x5D);
+const QColor kDanger(0xDC, 0x26, 0x26);
+const QColor kOrange(0xF9, 0x73, 0x16);
+const QColor kMuted(0x6B, 0x72, 0x80);
+
+void notice(const QString& text, const QColor& color, std::chrono::milliseconds duration = std::chrono::milliseconds(4000)) {
+    AppNotice shown;
+    shown.text = text;
+    shown.backgroundColor = color;
+    shown.duration = duration;
+    AppNotificationHost::show(std::move(shown));
+}
+
+QString currency(MoneyCents value) { return NumberFormatting::kurusToTurkishCurrency(value.value()); }
+
+QColor toneColor(VM::Tone tone) {
+    switch (tone) {
+        case VM::Tone::success: return kSuccess;
+        case VM::Tone::danger: return kDanger;
+        case VM::Tone::muted: return kMuted;
+        case VM::Tone::normal: break;
+    }
+    return QColor();
+}
+
+QFrame* card(QWidget* parent, const QString& name) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: palette(base); border: 1px solid #E5E7EB; "
+                                        "border-radius: 12px; }")
+                             .arg(name));
+    return frame;
+}
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    return line;
+}
+
+// An icon, the label in the muted colour and the value at the right in at most two lines.
+QWidget* infoRow(QWidget* parent, const QString& icon, const QString& label, const QString& value,
+                 const QColor& color = QColor(), bool isOverdue = false) {
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("row:") + label);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    row->setMinimumHeight(row->fontMetrics().height() + 14);
+    auto* iconLabel = new QLabel(icon, row);
+    iconLabel->setFixedWidth(22);
+    auto* name = new QLabel(label, row);
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(kMuted.name()));
+    auto* shown = new QLabel(value, row);
+    shown->setObjectName(QStringLiteral("value:") + label);
+    shown->setWordWrap(true);
+    shown->setMaximumHeight(shown->fontMetrics().lineSpacing() * 2 + 4);
+    shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const QColor valueColor = isOverdue ? kDanger : color;
+    shown->setStyleSheet(valueColor.isValid() ? QStringLiteral("color: %1; font-weight: 600;").arg(valueColor.name())
+                                              : QStringLiteral("font-weight: 600;"));
+    layout->addWidget(iconLabel);
+    layout->addWidget(name);
+    layout->addWidget(shown, 1);
+    if (isOverdue) {
+        auto* badge = new QLabel(QStringLiteral("GECİKMİŞ"), row);
+        badge->setObjectName(QStringLiteral("overdueBadge"));
+        badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 6px; padding: 1px 6px; "
+                                            "font-size: 11px; font-weight: bold;")
+                                 .arg(kDanger.name()));
+        layout->addWidget(badge);
+    }
+    return row;
+}
+
+QString dateTime(const Timestamp& value) {
+    return QDateTime::fromMSecsSinceEpoch(value.epochMilliseconds()).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+QString dateOnly(const Timestamp& value) {
+    return QDateTime::fromMSecsSinceEpoch(value.epochMilliseconds()).toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+}  // namespace
+
+OrderDetailsPage::OrderDetailsPage(ProviderContainer& container, QString orderId, Options options, QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      orderId_(std::move(orderId)),
+      options_(std::move(options)),
+      clock_(options_.clock ? *options_.clock : SystemClock::instance()) {
+    setObjectName(QStringLiteral("orderDetailsPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    auto* bar = new QHBoxLayout;
+    if (!options_.isModal) {
+        QPushButton* back = makeBackButton(this);
+        connect(back, &QPushButton::clicked, this, [this] { requestClose(); });
+        bar->addWidget(back);
+    }
+    title_ = new QLabel(VM::title(orderId_, std::nullopt), this);
+    title_->setObjectName(QStringLiteral("pageTitle"));
+    title_->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
+    bar->addWidget(title_, 1);
+    printReceipt_ = makeAction(QStringLiteral("printReceipt"), QStringLiteral("Fiş"), QStringLiteral("Sipariş Fişi Yazdır"));
+    printLabel_ = makeAction(QStringLiteral("printLabel"), QStringLiteral("Etiket"), QStringLiteral("Sipariş Etiketi Yazdır"));
+    edit_ = makeAction(QStringLiteral("editOrder"), QStringLiteral("✎ Düzenle"), QStringLiteral("Siparişi Düzenle"));
+    delete_ = makeAction(QStringLiteral("deleteOrder"), QStringLiteral("✖ Sil"), QStringLiteral("Siparişi Sil"));
+    for (QToolButton* action : {printReceipt_, printLabel_, edit_, delete_}) bar->addWidget(action);
+    if (options_.isModal) {
+        auto* close = new QToolButton(this);
+        close->setObjectName(QStringLiteral("closeButton"));
+        close->setText(QStringLiteral("✕"));
+        close->setToolTip(QStringLiteral("Kapat"));
+        close->setFocusPolicy(Qt::StrongFocus);
+        close->setAutoRaise(true);
+        connect(close, &QToolButton::clicked, this, [this] { requestClose(); });
+        bar->addWidget(close);
+    }
+    layout->addLayout(bar);
+    connect(printReceipt_, &QToolButton::clicked, this, &OrderDetailsPage::printReceipt);
+    connect(printLabel_, &QToolButton::clicked, this, &OrderDetailsPage::printLabel);
+    connect(edit_, &QToolButton::clicked, this, &OrderDetailsPage::revise);
+    connect(delete_, &QToolButton::clicked, this, [this] {
+        if (!order_) return;
+        const QPointer<OrderDetailsPage> self(this);
+        OrderDeleteFlow::start(this, container_, *order_, [self] {
+            if (self) self->requestClose();
+        });
+    });
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("detailsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    body_ = new QWidget(scroll);
+    bodyLayout_ = new QVBoxLayout(body_);
+    bodyLayout_->setSpacing(12);
+    scroll->setWidget(body_);
+    layout->addWidget(scroll, 1);
+
+    const auto listener = [this](const auto&) { queueRender(); };
+    try {
+        orderSubscription_ = orderDetailProvider.listen(container_, orderId_, listener);
+    } catch (const std::exception&) {
+        // The render shows the failure.
+    }
+    try {
+        paymentSubscription_ = orderPaymentInfoProvider.listen(container_, orderId_, listener);
+    } catch (const std::exception&) {
+    }
+    try {
+        lookupSubscription_ = container_.listen(customerLookupMapProvider, listener);
+    } catch (const std::exception&) {
+    }
+    render();
+}
+
+OrderDetailsPage::~OrderDetailsPage() = default;
+
+QToolButton* OrderDetailsPage::makeAction(const QString& name, const QString& icon, const QString& toolTip) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setText(icon);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setAutoRaise(true);
+    button->setMinimumSize(36, 36);
+    button->hide();
+    return button;
+}
+
+void OrderDetailsPage::requestClose() {
+    if (options_.close) {
+        options_.close();
+        return;
+    }
+    try {
+        container_.read(routerProvider)->pop();
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[OrderDetailsPage] close:" << QString::fromUtf8(error.what());
+    }
+}
+
+void OrderDetailsPage::queueRender() {
+    if (isRenderQueued_) return;
+    isRenderQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            isRenderQueued_ = false;
+            render();
+        },
+        Qt::QueuedConnection);
+}
+
+std::optional<CustomerEntity> OrderDetailsPage::customerRecord(const OrderEntity& order) {
+    if (order.customerId.isEmpty()) return std::nullopt;
+    try {
+        const auto record = container_.read(customerDetailProvider.of(order.customerId));
+        return record ? *record : std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void OrderDetailsPage::watchCustomer(const QString& customerId) {
+    if (customerId == watchedCustomerId_) return;
+    watchedCustomerId_ = customerId;
+    customerSubscription_ = ListenerSubscription();
+    if (customerId.isEmpty()) return;
+    try {
+        customerSubscription_ =
+            container_.listen(customerDetailProvider.of(customerId), [this](const auto&) { queueRender(); });
+    } catch (const std::exception&) {
+    }
+}
+
+void OrderDetailsPage::render() {
+    std::optional<OrderEntity> order;
+    bool isFailed = false;
+    try {
+        const auto value = container_.read(orderDetailProvider.of(orderId_));
+        if (value) order = *value;
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[OrderDetailsPage] order:" << QString::fromUtf8(error.what());
+        isFailed = true;
+    }
+    while (QLayoutItem* item = bodyLayout_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) widget->deleteLater();
+        delete item;
+    }
+    stepper_ = nullptr;
+    order_ = order;
+    title_->setText(VM::title(orderId_, order));
+    for (QToolButton* action : {printReceipt_, printLabel_, edit_, delete_}) action->setVisible(order.has_value());
+    if (!order) {
+        auto* label = new QLabel(isFailed ? QStringLiteral("Sipariş detayı yüklenemedi. Lütfen tekrar deneyin.")
+                                          : QStringLiteral("Sipariş bulunamadı."),
+                                 body_);
+        label->setObjectName(isFailed ? QStringLiteral("loadFailed") : QStringLiteral("notFound"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg((isFailed ? kDanger : kMuted).name()));
+        bodyLayout_->addWidget(label, 1);
+        return;
+    }
+    std::shared_ptr<OrderCreationOpener> wizard;
+    try {
+        wizard = container_.read(orderCreationOpenerProvider);
+    } catch (const std::exception&) {
+    }
+    edit_->setVisible(VM::showsEdit(*order) && wizard && wizard->revise);
+    watchCustomer(order->customerId);
+    customer_ = customerRecord(*order);
+
+    std::shared_ptr<OrderPaymentInfo> info;
+    try {
+        info = container_.read(orderPaymentInfoProvider.of(orderId_));
+    } catch (const std::exception&) {
+    }
+
+    if (const auto countdown = VM::countdown(*order, clock_.now())) {
+        auto* label = new QLabel((countdown->isLate ? QStringLiteral("⚠  ") : QStringLiteral("◷  ")) + countdown->text, body_);
+        label->setObjectName(QStringLiteral("countdown"));
+        label->setStyleSheet(countdown->isLate
+                                 ? QStringLiteral("color: %1; background: #FEE2E2; border-radius: 10px; padding: 10px; "
+                                                  "font-weight: 600;")
+                                       .arg(kDanger.name())
+                                 : QStringLiteral("color: %1; background: #E7F5EE; border-radius: 10px; padding: 10px; "
+                                                  "font-weight: 600;")
+                                       .arg(kSuccess.name()));
+        bodyLayout_->addWidget(label);
+    }
+    stepper_ = new StatusStepper(OrderStepperModel(*order, info.get()), body_);
+    connect(stepper_, &StatusStepper::stepChosen, this, &OrderDetailsPage::chooseStep);
+    connect(stepper_, &StatusStepper::cancelPressed, this, [this] {
+        requirePermissionAccess(
+            this, container_, [this](const QString&, const QString&) { confirmCancel(); },
+            OrderStepperModel::cancelGuard().permission, OrderStepperModel::cancelGuard().actionLabel);
+    });
+    bodyLayout_->addWidget(stepper_);
+    bodyLayout_->addWidget(buildInfoCard(*order, customer_));
+    if (!order->items.empty()) {
+        auto* heading = new QLabel(QStringLiteral("Sipariş Kalemleri"), body_);
+        heading->setObjectName(QStringLiteral("itemsHeading"));
+        heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+        bodyLayout_->addWidget(heading);
+        bodyLayout_->addWidget(buildItemsCard(*order));
+    }
+    if (order->status.toLower() == QLatin1String("delivered")) bodyLayout_->addWidget(buildDeliveredActions(*order));
+    bodyLayout_->addStretch(1);
+}
+
+QWidget* OrderDetailsPage::buildInfoCard(const OrderEntity& order, const std::optional<CustomerEntity>& customer) {
+    QFrame* frame = card(body_, QStringLiteral("infoCard"));
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(16, 12, 16, 12);
+
+    std::shared_ptr<std::map<QString, QString>> lookup;
+    try {
+        lookup = container_.read(customerLookupMapProvider);
+    } catch (const std::exception&) {
+    }
+    auto* customerRow = new QHBoxLayout;
+    auto* names = new QVBoxLayout;
+    names->addWidget(infoRow(frame, QStringLiteral("●"), QStringLiteral("Müşteri"),
+                             VM::customerName(order, customer, lookup.get())));
+    const std::optional<QString> phone = VM::contactPhone(customer);
+    if (phone) {
+        auto* shown = new QLabel(formatPhoneForDisplay(*phone), frame);
+        shown->setObjectName(QStringLiteral("customerPhone"));
+        shown->setAlignment(Qt::AlignRight);
+        shown->setStyleSheet(QStringLiteral("color: %1;").arg(kMuted.name()));
+        names->addWidget(shown);
+    }
+    customerRow->addLayout(names, 1);
+    if (phone) {
+        auto* call = new QToolButton(frame);
+        call->setObjectName(QStringLiteral("callCustomer"));
+        call->setText(QStringLiteral("☎"));
+        call->setToolTip(QStringLiteral("Ara"));
+        call->setFocusPolicy(Qt::StrongFocus);
+        connect(call, &QToolButton::clicked, this, [this, number = *phone] {
+            const QUrl url = VM::callUrl(number);
+            if (options_.openUrl) {
+                options_.openUrl(url);
+            } else {
+                QDesktopServices::openUrl(url);
+            }
+        });
+        auto* whatsApp = new QToolButton(frame);
+        whatsApp->setObjectName(QStringLiteral("whatsAppCustomer"));
+        whatsApp->setText(QStringLiteral("✉"));
+        whatsApp->setToolTip(QStringLiteral("WhatsApp"));
+        whatsApp->setFocusPolicy(Qt::StrongFocus);
+        std::shared_ptr<WhatsAppSender> sender;
+        try {
+            sender = container_.read(whatsAppSenderProvider);
+        } catch (const std::exception&) {
+        }
+        whatsApp->setEnabled(sender != nullptr);
+        connect(whatsApp, &QToolButton::clicked, this, [this, number = *phone] { sendWhatsApp(number); });
+        customerRow->addWidget(call);
+        customerRow->addWidget(whatsApp);
+    }
+    layout->addLayout(customerRow);
+    layout->addWidget(divider(frame));
+
+    std::shared_ptr<OrderPaymentInfo> info;
+    VM::PaymentState state = VM::PaymentState::loaded;
+    try {
+        info = container_.read(orderPaymentInfoProvider.of(orderId_));
+    } catch (const std::exception&) {
+        state = VM::PaymentState::failed;
+    }
+    const VM::PaymentRows payment = VM::paymentRows(order, state, info.get());
+    for (const VM::InfoRow& row : payment.rows) {
+        layout->addWidget(infoRow(frame, QStringLiteral("₺"), row.label, row.value, toneColor(row.tone)));
+    }
+    if (payment.showsPayButton) {
+        auto* pay = new QPushButton(QStringLiteral("Ödeme Al / Borç Kapat"), frame);
+        pay->setObjectName(QStringLiteral("takePayment"));
+        pay->setMinimumHeight(44);
+        pay->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 10px; "
+                                          "font-weight: 600; } QPushButton:focus { border: 2px solid #0B5F41; }")
+                               .arg(kSuccess.name()));
+        connect(pay, &QPushButton::clicked, this, &OrderDetailsPage::openPayment);
+        layout->addWidget(pay);
+    }
+    layout->addWidget(divider(frame));
+    layout->addWidget(infoRow(frame, QStringLiteral("◷"), QStringLiteral("Oluşturma"), dateTime(order.orderDate)));
+    if (order.createdBy && !order.createdBy->trimmed().isEmpty()) {
+        layout->addWidget(infoRow(frame, QStringLiteral("●"), QStringLiteral("İşlemi Yapan"), *order.createdBy));
+    }
+    if (order.expectedDeliveryDate) {
+        layout->addWidget(infoRow(frame, QStringLiteral("➜"), QStringLiteral("Teslim Tarihi"),
+                                  dateOnly(*order.expectedDeliveryDate), QColor(), order.isOverdue(clock_)));
+    }
+    if (order.actualDeliveryDate) {
+        layout->addWidget(infoRow(frame, QStringLiteral("✔"), QStringLiteral("Teslim Edildi"),
+                                  dateTime(*order.actualDeliveryDate), kSuccess));
+    }
+    if (order.notes && !order.notes->isEmpty()) {
+        layout->addWidget(infoRow(frame, QStringLiteral("✎"), QStringLiteral("Notlar"), *order.notes));
+    }
+    return frame;
+}
+
+QWidget* OrderDetailsPage::buildItemsCard(const OrderEntity& order) {
+    QFrame* frame = card(body_, QStringLiteral("itemsCard"));
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(16, 12, 16, 12);
+    const std::vector<VM::ItemLine> lines = VM::itemLines(order);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const VM::ItemLine& line = lines[i];
+        auto* row = new QWidget(frame);
+        row->setObjectName(QStringLiteral("itemRow"));
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 4, 0, 4);
+        auto* badge = new QLabel(line.badge, row);
+        badge->setObjectName(QStringLiteral("itemBadge"));
+        badge->setFixedSize(32, 32);
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setStyleSheet(QStringLiteral("background: #E7F5EE; color: %1; border-radius: 8px; font-weight: bold;")
+                                 .arg(kSuccess.name()));
+        auto* texts = new QVBoxLayout;
+        auto* name = new QLabel(line.name, row);
+        name->setObjectName(QStringLiteral("itemName"));
+        name->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        auto* price = new QLabel(line.priceLine, row);
+        price->setObjectName(QStringLiteral("itemPrice"));
+        price->setStyleSheet(QStringLiteral("color: %1;").arg(kMuted.name()));
+        texts->addWidget(name);
+        texts->addWidget(price);
+        auto* total = new QLabel(currency(line.lineTotal), row);
+        total->setObjectName(QStringLiteral("itemTotal"));
+        total->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        rowLayout->addWidget(badge);
+        rowLayout->addLayout(texts, 1);
+        rowLayout->addWidget(total);
+        layout->addWidget(row);
+        if (i + 1 < lines.size()) layout->addWidget(divider(frame));
+    }
+    layout->addWidget(divider(frame));
+    const VM::Totals totals = VM::totals(order);
+    const auto totalRow = [&](const QString& label, const QString& value, const QColor& color, bool isBold) {
+        auto* row = new QHBoxLayout;
+        auto* name = new QLabel(label, frame);
+        auto* shown = new QLabel(value, frame);
+        shown->setObjectName(QStringLiteral("total:") + label);
+        shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        const QString style = QStringLiteral("%1 %2").arg(
+            color.isValid() ? QStringLiteral("color: %1;").arg(color.name()) : QString(),
+            isBold ? QStringLiteral("font-weight: bold; font-size: 16px;") : QString());
+        name->setStyleSheet(style);
+        shown->setStyleSheet(style);
+        row->addWidget(name, 1);
+        row->addWidget(shown);
+        layout->addLayout(row);
+    };
+    if (totals.showsSubtotal) {
+        totalRow(QStringLiteral("Ara Toplam"), currency(totals.subtotal), QColor(), false);
+        totalRow(QStringLiteral("İndirim"), QStringLiteral("-") + currency(totals.discount), kDanger, false);
+    }
+    totalRow(totals.totalLabel, currency(totals.total), kSuccess, true);
+    return frame;
+}
+
+QWidget* OrderDetailsPage::buildDeliveredActions(const OrderEntity& order) {
+    Q_UNUSED(order);
+    QFrame* frame = card(body_, QStringLiteral("deliveredActions"));
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(16, 12, 16, 12);
+    auto* title = new QLabel(QStringLiteral("✔  Sipariş Teslim Edildi"), frame);
+    title->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: bold;").arg(kSuccess.name()));
+    auto* line = new QLabel(QStringLiteral("Müşteri iade talebinde bulunduysa iade alabilirsiniz."), frame);
+    line->setWordWrap(true);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(kMuted.name()));
+    auto* refund = new QPushButton(QStringLiteral("↶ İade Al"), frame);
+    refund->setObjectName(QStringLiteral("refundOrder"));
+    refund->setMinimumHeight(44);
+    refund->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 10px; "
+                                         "font-weight: 600; } QPushButton:focus { border: 2px solid #9A3412; }")
+                              .arg(kOrange.name()));
+    connect(refund, &QPushButton::clicked, this, [this] {
+        requirePermissionAccess(
+            this, container_, [this](const QString&, const QString&) { openRefund(); },
+            OrderStepperModel::refundGuard().permission, OrderStepperModel::refundGuard().actionLabel);
+    });
+    layout->addWidget(title);
+    layout->addWidget(line);
+    layout->addWidget(refund);
+    return frame;
+}
+
+void OrderDetailsPage::chooseStep(int index) {
+    if (!order_) return;
+    const OrderStepperModel::Guard guard = OrderStepperModel::guardForStep(index);
+    requirePermissionAccess(
+        this, container_,
+        [this, index](const QString&, const QString&) {
+            if (!order_) return;
+            if (index == OrderStepperModel::stepCount - 1) {
+                deliver();
+                return;
+            }
+            const QString status = OrderStepperModel::steps()[index].status;
+            const QPointer<OrderDetailsPage> self(this);
+            auto run = [](QPointer<OrderDetailsPage> page, ProviderContainer* container, QString id, QString status,
+                          int index) -> QCoro::Task<> {
+                try {
+                    const std::shared_ptr<OrdersController> orders = container->read(ordersControllerProvider.notifier);
+                    co_await orders->updateStatus(id, status);
+                    if (page) {
+                        notice(OrderStepperModel::statusChangedNotice(index), kSuccess, std::chrono::milliseconds(1500));
+                    }
+                } catch (const std::exception& error) {
+                    if (page) notice(QStringLiteral("Durum güncellenemedi: ") + userMessageOf(error), kDanger);
+                }
+            };
+            GuardedTaskRunner::start(container_.read(containerAnchorProvider).get(),
+                                     run(self, &container_, orderId_, status, index),
+                                     QStringLiteral("[OrderDetailsPage] status"));
+        },
+        guard.permission, guard.actionLabel);
+}
+
+void OrderDetailsPage::deliver() {
+    std::shared_ptr<OrderPaymentInfo> info;
+    try {
+        info = container_.read(orderPaymentInfoProvider.of(orderId_));
+    } catch (const std::exception& error) {
+        // Without the figures nobody can tell what is due: the delivery waits.
+        qDebug().noquote() << "[OrderDetailsPage] delivery payment info:" << QString::fromUtf8(error.what());
+        return;
+    }
+    const OrderStepperModel model(*order_, info.get());
+    const OrderStepperModel::Delivery decision = model.deliveryDecision();
+    if (decision.kind == OrderStepperModel::Delivery::Kind::cashOut) {
+        CashOutSheet::show(this, container_, *order_, decision.saleTx, decision.paid);
+        return;
+    }
+    auto run = [](QPointer<OrderDetailsPage> page, ProviderContainer* container, OrderEntity order,
+                  MoneyCents paid) -> QCoro::Task<> {
+        try {
+            const std::shared_ptr<OrdersController> orders = container->read(ordersControllerProvider.notifier);
+            co_await orders->updateStatus(order.id, QStringLiteral("delivered"));
+            orderDetailProvider.invalidate(*container, order.id);
+        } catch (const std::exception& error) {
+            TelemetryService::instance().logError(error, QString(), QStringLiteral("order_delivery"));
+            if (page) notice(QStringLiteral("Durum güncellenemedi: ") + userMessageOf(error), kDanger);
+            co_return;
+        }
+        const bool isPrinted = co_await triggerOrderDeliveryPrint(container, order, paid);
+        if (page) notice(OrderStepperModel::deliveredNotice(isPrinted), kSuccess);
+    };
+    GuardedTaskRunner::start(container_.read(containerAnchorProvider).get(),
+                             run(QPointer<OrderDetailsPage>(this), &container_, *order_, decision.paid),
+                             QStringLiteral("[OrderDetailsPage] delivery"));
+}
+
+void OrderDetailsPage::confirmCancel() {
+    OrderQuestion question;
+    question.objectName = QStringLiteral("cancelOrderQuestion");
+    question.title = QStringLiteral("Siparişi İptal Et");
+    question.text = QStringLiteral("Bu siparişi iptal etmek istediğinize emin misiniz?");
+    question.cancelLabel = QStringLiteral("Vazgeç");
+    question.confirmLabel = QStringLiteral("İptal Et");
+    question.confirmColor = kDanger;
+    const QPointer<OrderDetailsPage> self(this);
+    openOrderQuestion(this, question, [self] {
+        if (!self) return;
+        auto run = [](QPointer<OrderDetailsPage> page, ProviderContainer* container, QString id) -> QCoro::Task<> {
+            try {
+                const std::shared_ptr<OrdersController> orders = container->read(ordersControllerProvider.notifier);
+                co_await orders->updateStatus(id, QStringLiteral("cancelled"));
+                if (!page) co_return;
+                orderDetailProvider.invalidate(*container, id);
+                orderPaymentInfoProvider.invalidate(*container, id);
+                notice(QStringLiteral("Sipariş iptal edildi."), kDanger);
+            } catch (const std::exception& error) {
+                if (page) notice(QStringLiteral("Sipariş iptal edilemedi: ") + userMessageOf(error), kDanger);
+            }
+        };
+        GuardedTaskRunner::start(self->container_.read(containerAnchorProvider).get(),
+                                 run(self, &self->container_, self->orderId_),
+                                 QStringLiteral("[OrderDetailsPage] cancel"));
+    });
+}
+
+void OrderDetailsPage::openRefund() {
+    if (order_) OrderRefundDialog::show(this, container_, *order_);
+}
+
+void OrderDetailsPage::openPayment() {
+    if (!order_) return;
+    std::shared_ptr<OrderPaymentInfo> info;
+    try {
+        info = container_.read(orderPaymentInfoProvider.of(orderId_));
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!info || !info->saleTx) return;
+    OrderPaymentDialog::show(this, container_, *order_, *info->saleTx, info->totalPaid);
+}
+
+namespace {
+
+// The settings the print actions get: the loaded ones, else none and they read them.
+std::optional<Settings> currentSettings(ProviderContainer& container) {
+    const std::shared_ptr<SettingsNotifier> notifier = container.read(settingsNotifierProvider.notifier);
+    const auto& state = notifier->state();
+    if (state.latest()) return *state.latest();
+    if (state.hasError()) std::rethrow_exception(state.errorPointer());
+    return std::nullopt;
+}
+
+}  // namespace
+
+void OrderDetailsPage::printReceipt() {
+    requirePermissionAccess(
+        this, container_,
+        [this](const QString&, const QString&) {
+            if (!order_) return;
+            auto run = [](QPointer<OrderDetailsPage> page, ProviderContainer* container, OrderEntity order,
+                          std::optional<CustomerEntity> customer) -> QCoro::Task<> {
+                try {
+                    const std::optional<Settings> settings = currentSettings(*container);
+                    const std::shared_ptr<OrderDetailsActions> actions = container->read(orderDetailsActionsProvider);
+                    co_await actions->printReceipt(settings, customer, order);
+                    if (page) notice(QStringLiteral("Sipariş fişi başarıyla yazdırıldı."), kSuccess);
+                } catch (const std::exception& error) {
+                    TelemetryService::instance().logError(error, QString(), QStringLiteral("order_receipt_print"));
+                    if (page) notice(QStringLiteral("Yazdirma hatası: ") + userMessageOf(error), kDanger);
+                }
+            };
+            GuardedTaskRunner::start(container_.read(containerAnchorProvider).get(),
+                                     run(QPointer<OrderDetailsPage>(this), &container_, *order_, customer_),
+                                     QStringLiteral("[OrderDetailsPage] receipt"));
+        },
+        Permission::salesPrint, QStringLiteral("Sipariş Fişi Yazdırma"));
+}
+
+void OrderDetailsPage::printLabel() {
+    requirePermissionAccess(
+        this, container_,
+        [this](const QString&, const QString&) {
+            if (!order_) return;
+            auto run = [](QPointer<OrderDetailsPage> page, ProviderContainer* container, OrderEntity order,
+                          std::optional<CustomerEntity> customer) -> QCoro::Task<> {
+                try {
+                    const std::optional<Settings> settings = currentSettings(*container);
+                    const std::shared_ptr<OrderDetailsActions> actions = container->read(orderDetailsActionsProvider);
+                    co_await actions->printLabel(settings, customer, order);
+                    if (page) notice(QStringLiteral("Sipariş etiketi başarıyla yazdırıldı."), kSuccess);
+                } catch (const std::exception& error) {
+                    if (page) notice(QStringLiteral("Sipariş etiketi hatası: ") + userMessageOf(error), kDanger);
+                }
+            };
+            GuardedTaskRunner::start(container_.read(containerAnchorProvider).get(),
+                                     run(QPointer<OrderDetailsPage>(this), &container_, *order_, customer_),
+                                     QStringLiteral("[OrderDetailsPage] label"));
+        },
+        Permission::salesPrint, QStringLiteral("Sipariş Etiketi Yazdırma"));
+}
+
+void OrderDetailsPage::revise() {
+    requirePermissionAccess(
+        this, container_,
+        [this](const QString&, const QString&) {
+            if (!order_) return;
+            const std::shared_ptr<OrderCreationOpener> opener = container_.read(orderCreationOpenerProvider);
+            if (!opener || !opener->revise) return;
+            auto run = [](std::shared_ptr<OrderCreationOpener> held, QPointer<OrderDetailsPage> page,
+                          ProviderContainer* container, OrderEntity order) -> QCoro::Task<> {
+                const QString id = order.id;
+                co_await held->revise(page, std::move(order));
+                // The revised order is read again, whether or not this page is still open.
+                orderDetailProvider.invalidate(*container, id);
+            };
+            GuardedTaskRunner::start(container_.read(containerAnchorProvider).get(),
+                                     run(opener, QPointer<OrderDetailsPage>(this), &container_, *order_),
+                                     QStringLiteral("[OrderDetailsPage] revise"));
+        },
+        Permission::ordersEdit, QStringLiteral("Sipariş Düzenleme"));
+}
+
+void OrderDetailsPage::sendWhatsApp(const QString& phone) {
+    if (!order_) return;
+    std::shared_ptr<WhatsAppSender> sender;
+    try {
+        sender = container_.read(whatsAppSenderProvider);
+    } catch (const std::exception&) {
+    }
+    if (!sender) return;
+    GuardedTaskRunner::start(container_.read(containerAnchorProvider).get(),
+                             sender->sendWhatsApp(QStringLiteral("order_status_notification"),
+                                                  VM::whatsAppText(*order_), phone),
+                             QStringLiteral("[OrderDetailsPage] whatsapp"));
+}
+
+}  // namespace korvala
