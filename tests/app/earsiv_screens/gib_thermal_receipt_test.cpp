@@ -79,9 +79,10 @@ TEST_P(GibThermalReceiptTest, TheSlipNamesTheDocumentItsStateAndItsTotals) {
                                     10000));
         const QString text = escPosText(printer_.received(printed - 1));
         for (const QString& line : c.lines) EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
-        // The customer's name keeps its Turkish letters on paper, and the ETTN is printed whole.
-        EXPECT_TRUE(text.contains(QStringLiteral("Çınar Kuruyemiş"))) << text.toStdString();
-        EXPECT_TRUE(text.remove(u'\n').contains(QStringLiteral("3f2a9c1e-5b7d-4e21-9a0f-6c8d2b1e4f70")));
+        // The slip is printed in plain letters throughout, the party's name too; the ETTN whole.
+        const QString party = c.type == QLatin1String("MUSTAHSIL") ? QStringLiteral("Uretici: ") : QStringLiteral("Alici: ");
+        EXPECT_TRUE(text.contains(party + QStringLiteral("Cinar Kuruyemis"))) << text.toStdString();
+        EXPECT_TRUE(QString(text).remove(u'\n').contains(QStringLiteral("3f2a9c1e-5b7d-4e21-9a0f-6c8d2b1e4f70")));
     }
 }
 

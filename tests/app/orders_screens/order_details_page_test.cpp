@@ -159,8 +159,9 @@ TEST_P(OrderDetailsPageTest, TheCustomerRowCallsAndHandsTheNoteToTheSender) {
     container().read(customerRepositoryProvider)
         ->create(customer(QStringLiteral("c2"), QStringLiteral("Hasan Yılmaz"), QStringLiteral("05321234567")));
     seeded(QStringLiteral("w1"), QStringLiteral("ready"), 0, QStringLiteral("c2"));
+    signIn(UserRole::owner, {}, {whatsAppSenderProvider.overrideWithValue(std::shared_ptr<WhatsAppSender>())});
     OrderDetailsPage& bare = open(QStringLiteral("w1"));
-    // Until a sender is wired the note cannot be sent.
+    // Without a sender the note cannot be sent.
     EXPECT_FALSE(bare.findChild<QToolButton*>(QStringLiteral("whatsAppCustomer"))->isEnabled());
     bare.findChild<QToolButton*>(QStringLiteral("callCustomer"))->click();
     EXPECT_EQ(opened_, QStringList({QStringLiteral("tel:05321234567")}));
