@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <map>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,27 @@ inline void runWithMedians(int& argc, char** argv, const std::function<void()>& 
     release();
     TelemetryService::setInstance(nullptr);
     benchmark::Shutdown();
+}
+
+// Each ".../bare/<db>" median beside its ".../controller/<db>" twin, as "figure/<db>", in ms (0 when
+// the twin did not run).
+struct PairedFigure {
+    std::string name;
+    double controllerMs = 0;
+    double bareMs = 0;
+};
+inline std::vector<PairedFigure> controllerBarePairs() {
+    std::vector<PairedFigure> pairs;
+    for (const auto& [name, time] : medians()) {
+        const auto slash = name.find("/bare/");
+        if (slash == std::string::npos) continue;
+        std::string wrapped = name;
+        wrapped.replace(slash, 6, "/controller/");
+        const auto found = medians().find(wrapped);
+        pairs.push_back({name.substr(0, slash).append(name.substr(slash + 5)),
+                         found == medians().end() ? 0.0 : found->second / 1e6, time / 1e6});
+    }
+    return pairs;
 }
 
 // A shop of a tenth of the size when CI's smoke run (KORVALA_BENCH_SMOKE) only checks that the

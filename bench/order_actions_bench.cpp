@@ -330,15 +330,9 @@ void registerAll() {
 
 void printRatios() {
     std::printf("\n%-28s %12s %10s %8s\n", "figure", "controller", "bare ms", "c/bare");
-    for (const auto& [name, time] : bench::medians()) {
-        const auto slash = name.find("/bare/");
-        if (slash == std::string::npos) continue;
-        std::string wrapped = name;
-        wrapped.replace(slash, 6, "/controller/");
-        const auto found = bench::medians().find(wrapped);
-        const double wrappedMs = found == bench::medians().end() ? 0.0 : found->second / 1e6;
-        std::printf("%-28s %12.3f %10.3f %8.2f\n", name.substr(0, slash).append(name.substr(slash + 5)).c_str(), wrappedMs,
-                    time / 1e6, wrappedMs / (time / 1e6));
+    for (const bench::PairedFigure& pair : bench::controllerBarePairs()) {
+        std::printf("%-28s %12.3f %10.3f %8.2f\n", pair.name.c_str(), pair.controllerMs, pair.bareMs,
+                    pair.controllerMs / pair.bareMs);
     }
     for (const auto& [name, time] : bench::medians()) {
         if (name.rfind("refund_dialog/", 0) == 0 || name.rfind("cash_out_sheet/", 0) == 0) {

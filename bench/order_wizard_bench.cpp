@@ -211,16 +211,10 @@ void registerAll() {
 
 void printRatios() {
     std::printf("\n%-30s %12s %10s %8s\n", "figure", "wizard ms", "bare ms", "w/bare");
-    for (const auto& [name, time] : bench::medians()) {
-        const auto slash = name.find("/bare/");
-        if (slash == std::string::npos) continue;
-        std::string wrapped = name;
-        wrapped.replace(slash, 6, "/controller/");
-        const auto found = bench::medians().find(wrapped);
-        const double wrappedMs = found == bench::medians().end() ? 0.0 : found->second / 1e6;
-        const double goal = name.rfind("revision", 0) == 0 ? 100.0 : 5.0;
-        std::printf("%-30s %12.3f %10.3f %8.2f%s\n", name.substr(0, slash).append(name.substr(slash + 5)).c_str(), wrappedMs,
-                    time / 1e6, wrappedMs / (time / 1e6), wrappedMs > goal ? "  GOAL MISSED" : "");
+    for (const bench::PairedFigure& pair : bench::controllerBarePairs()) {
+        const double goal = pair.name.rfind("revision", 0) == 0 ? 100.0 : 5.0;
+        std::printf("%-30s %12.3f %10.3f %8.2f%s\n", pair.name.c_str(), pair.controllerMs, pair.bareMs,
+                    pair.controllerMs / pair.bareMs, pair.controllerMs > goal ? "  GOAL MISSED" : "");
     }
     for (const char* name : {"frame/first_build", "frame/rebuild_after_cart_change"}) {
         const auto found = bench::medians().find(name);
