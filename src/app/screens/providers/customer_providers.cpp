@@ -140,4 +140,25 @@ const Provider<std::vector<TransactionItemLine>>& transactionItemsFor(const Fina
     return transactionItemsProvider.of(row.referenceId.value_or(QString()).trimmed());
 }
 
+std::optional<CustomerEntity> customerDetailOrNone(ProviderContainer& container, const QString& customerId) {
+    if (customerId.isEmpty()) return std::nullopt;
+    try {
+        const auto record = container.read(customerDetailProvider.of(customerId));
+        return record ? *record : std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+ListenerSubscription listenToCustomerDetail(ProviderContainer& container, const QString& customerId,
+                                            std::function<void()> changed) {
+    if (customerId.isEmpty()) return {};
+    try {
+        return container.listen(customerDetailProvider.of(customerId), [changed = std::move(changed)](const auto&) { changed(); });
+    } catch (const std::exception&) {
+        // Only what shows the customer depends on it.
+        return {};
+    }
+}
+
 }  // namespace korvala

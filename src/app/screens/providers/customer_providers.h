@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -90,5 +91,15 @@ inline const ProviderFamily<std::vector<TransactionItemLine>, QString> transacti
     customer_provider_detail::plainText};
 
 const Provider<std::vector<TransactionItemLine>>& transactionItemsFor(const FinancialTransactionEntity& row);
+
+class ProviderContainer;
+
+// The customer's record as `customerDetailProvider` holds it; none for an empty id, an unknown
+// customer or a failed read.
+std::optional<CustomerEntity> customerDetailOrNone(ProviderContainer& container, const QString& customerId);
+// Calls `changed` whenever that record changes; an empty subscription for an empty id or when it
+// cannot be followed.
+ListenerSubscription listenToCustomerDetail(ProviderContainer& container, const QString& customerId,
+                                            std::function<void()> changed);
 
 }  // namespace korvala

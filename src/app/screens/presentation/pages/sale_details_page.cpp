@@ -174,26 +174,15 @@ SaleDetailsPage::SaleDetailsPage(ProviderContainer& container, QString saleId, Q
 SaleDetailsPage::~SaleDetailsPage() = default;
 
 std::optional<CustomerEntity> SaleDetailsPage::customerRecord(const SaleEntity& sale) {
-    if (sale.customerId.isEmpty()) return std::nullopt;
-    try {
-        const auto record = container_.read(customerDetailProvider.of(sale.customerId));
-        return record ? *record : std::nullopt;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return customerDetailOrNone(container_, sale.customerId);
 }
 
 void SaleDetailsPage::watchCustomer(const QString& customerId) {
     if (customerId == watchedCustomerId_) return;
     watchedCustomerId_ = customerId;
-    customerSubscription_ = ListenerSubscription();
-    if (customerId.isEmpty()) return;
-    try {
-        customerSubscription_ = container_.listen(customerDetailProvider.of(customerId), [this](const auto&) {
-            QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
-        });
-    } catch (const std::exception&) {
-    }
+    customerSubscription_ = listenToCustomerDetail(container_, customerId, [this] {
+        QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
+    });
 }
 
 void SaleDetailsPage::render() {

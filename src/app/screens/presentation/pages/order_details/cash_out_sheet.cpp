@@ -271,16 +271,9 @@ CashOutSheet::CashOutSheet(QWidget* page, ProviderContainer& container, const Or
     layout->addWidget(confirm_);
 
 
-    const QString customerId = order.customerId.trimmed();
-    if (!customerId.isEmpty()) {
-        try {
-            customerSubscription_ = container_.listen(customerDetailProvider.of(customerId), [this](const auto&) {
-                QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
-            });
-        } catch (const std::exception&) {
-            // Only the customer's rows depend on it.
-        }
-    }
+    customerSubscription_ = listenToCustomerDetail(container_, order.customerId.trimmed(), [this] {
+        QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
+    });
     arrange();
     render();
     tiles_.front()->setFocus();
@@ -324,14 +317,7 @@ CashOutSheet* CashOutSheet::show(QWidget* page, ProviderContainer& container, co
 }
 
 std::optional<CustomerEntity> CashOutSheet::customer() const {
-    const QString customerId = controller_->order().customerId.trimmed();
-    if (customerId.isEmpty()) return std::nullopt;
-    try {
-        const auto record = container_.read(customerDetailProvider.of(customerId));
-        return record ? *record : std::nullopt;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return customerDetailOrNone(container_, controller_->order().customerId.trimmed());
 }
 
 void CashOutSheet::resizeEvent(QResizeEvent* event) {

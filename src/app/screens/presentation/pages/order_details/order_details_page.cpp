@@ -244,25 +244,13 @@ void OrderDetailsPage::queueRender() {
 }
 
 std::optional<CustomerEntity> OrderDetailsPage::customerRecord(const OrderEntity& order) {
-    if (order.customerId.isEmpty()) return std::nullopt;
-    try {
-        const auto record = container_.read(customerDetailProvider.of(order.customerId));
-        return record ? *record : std::nullopt;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return customerDetailOrNone(container_, order.customerId);
 }
 
 void OrderDetailsPage::watchCustomer(const QString& customerId) {
     if (customerId == watchedCustomerId_) return;
     watchedCustomerId_ = customerId;
-    customerSubscription_ = ListenerSubscription();
-    if (customerId.isEmpty()) return;
-    try {
-        customerSubscription_ =
-            container_.listen(customerDetailProvider.of(customerId), [this](const auto&) { queueRender(); });
-    } catch (const std::exception&) {
-    }
+    customerSubscription_ = listenToCustomerDetail(container_, customerId, [this] { queueRender(); });
 }
 
 void OrderDetailsPage::render() {
