@@ -632,6 +632,32 @@ std::optional<Settings> currentSettings(ProviderContainer& container) {
     return std::nullopt;
 }
 
+// A receipt or a label of the order, and the notice of how it went.
+struct OrderPrint {
+    bool isLabel = false;
+    QString done;
+    QString failurePrefix;
+    // Empty: the failure is only told.
+    QString logContext;
+};
+
+QCoro::Task<> runOrderPrint(QPointer<QWidget> page, ProviderContainer* container, OrderEntity order,
+                            std::optional<CustomerEntity> customer, OrderPrint what) {
+    try {
+        const std::optional<Settings> settings = currentSettings(*container);
+        const std::shared_ptr<OrderDetailsActions> actions = container->read(orderDetailsActionsProvider);
+        if (what.isLabel) {
+            co_await actions->printLabel(settings, customer, order);
+        } else {
+            co_await actions->printReceipt(settings, customer, order);
+        }
+        if (page) notice(what.done, kSuccess);
+    } catch (const std::exception& error) {
+        if (!what.logContext.isEmpty()) TelemetryService::instance().logError(error, QString(), what.logContext);
+        if (page) notice(what.failurePrefix + userMessageOf(error), kDanger);
+    }
+}
+
 }  // namespace
 
 void OrderDetailsPage::printReceipt() {
@@ -639,20 +665,11 @@ void OrderDetailsPage::printReceipt() {
         this, container_,
         [this](const QString&, const QString&) {
             if (!order_) return;
-            auto run = [](QPointer<OrderDetailsPage> page, ProviderContainer* container, OrderEntity order,
-                          std::optional<CustomerEntity> customer) -> QCoro::Task<> {
-                try {
-                    const std::optional<Settings> settings = currentSettings(*container);
-                    const std::shared_ptr<OrderDetailsActions> actions = container->read(orderDetailsActionsProvider);
-                    co_await actions->printReceipt(settings, customer, order);
-                    if (page) notice(QStringLiteral("Sipariş fişi başarıyla yazdırıldı."), kSuccess);
-                } catch (const std::exception& error) {
-                    TelemetryService::instance().logError(error, QString(), QStringLiteral("order_receipt_print"));
-                    if (page) notice(QStringLiteral("Yazdirma hatası: ") + userMessageOf(error), kDanger);
-                }
-            };
             GuardedTaskRunner::start(container_.read(containerAnchorProvider).get(),
-                                     run(QPointer<OrderDetailsPage>(this), &container_, *order_, customer_),
+                                     runOrderPrint(QPointer<QWidget>(this), &container_, *order_, customer_,
+                                                   {false, QStringLiteral("Sipariş fişi başarıyla yazdırıldı."),
+                                                    QStringLiteral("Yazdirma hatası: "),
+                                                    QStringLiteral("order_receipt_print")}),
                                      QStringLiteral("[OrderDetailsPage] receipt"));
         },
         Permission::salesPrint, QStringLiteral("Sipariş Fişi Yazdırma"));
@@ -663,19 +680,10 @@ void OrderDetailsPage::printLabel() {
         this, container_,
         [this](const QString&, const QString&) {
             if (!order_) return;
-            auto run = [](QPointer<OrderDetailsPage> page, ProviderContainer* container, OrderEntity order,
-                          std::optional<CustomerEntity> customer) -> QCoro::Task<> {
-                try {
-                    const std::optional<Settings> settings = currentSettings(*container);
-                    const std::shared_ptr<OrderDetailsActions> actions = container->read(orderDetailsActionsProvider);
-                    co_await actions->printLabel(settings, customer, order);
-                    if (page) notice(QStringLiteral("Sipariş etiketi başarıyla yazdırıldı."), kSuccess);
-                } catch (const std::exception& error) {
-                    if (page) notice(QStringLiteral("Sipariş etiketi hatası: ") + userMessageOf(error), kDanger);
-                }
-            };
             GuardedTaskRunner::start(container_.read(containerAnchorProvider).get(),
-                                     run(QPointer<OrderDetailsPage>(this), &container_, *order_, customer_),
+                                     runOrderPrint(QPointer<QWidget>(this), &container_, *order_, customer_,
+                                                   {true, QStringLiteral("Sipariş etiketi başarıyla yazdırıldı."),
+                                                    QStringLiteral("Sipariş etiketi hatası: "), QString()}),
                                      QStringLiteral("[OrderDetailsPage] label"));
         },
         Permission::salesPrint, QStringLiteral("Sipariş Etiketi Yazdırma"));
