@@ -118,6 +118,30 @@ TEST_F(SyncOutboxV4Test, MissingTablesAreCreatedInsideTheCallersTransaction) {
     EXPECT_EQ(outbox("order", "o2").size(), 1u);
 }
 
+// What the outbox saw inside a transaction that rolled back must not be taken for the file's
+// schema once other changes bring the schema version back to the same number.
+TEST_F(SyncOutboxV4Test, TablesSeenInsideARolledBackTransactionAreLookedUpAgain) {
+    const auto schemaVersion = [&] { return *db().queryInt64(QStringLiteral("PRAGMA schema_version")); };
+    db().exec(QStringLiteral("DROP TABLE sync_outbox_v4; DROP TABLE sync_cursor_v4;"));
+    std::int64_t versionWithTables = 0;
+    EXPECT_THROW(gateway().transaction([&] {
+        SyncOutboxV4::enqueue(gateway(), "o1", "order", "UPSERT", payload(1));
+        SyncOutboxV4::enqueue(gateway(), "o2", "order", "UPSERT", payload(2));
+        versionWithTables = schemaVersion();
+        throw StateError(QStringLiteral("undo"));
+    }),
+                 StateError);
+    ASSERT_LT(schemaVersion(), versionWithTables);
+    for (int i = 0; schemaVersion() < versionWithTables; ++i) {
+        db().exec(QStringLiteral("CREATE TABLE unrelated_%1 (x)").arg(i));
+    }
+    ASSERT_EQ(schemaVersion(), versionWithTables);
+
+    gateway().transaction([&] { SyncOutboxV4::enqueue(gateway(), "o3", "order", "UPSERT", payload(3)); });
+    EXPECT_EQ(outbox("order", "o3").size(), 1u);
+    EXPECT_EQ(outboxCount(), 1);
+}
+
 TEST_F(SyncOutboxV4Test, MirrorsIntoTheCoreOutboxWhereTheFileHasOne) {
     SyncOutboxV4::enqueue(gateway(), "s0", "sale", "UPSERT", payload(0));
     EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sync_events'")), 0);

@@ -104,9 +104,15 @@ SchemaFacts schemaFacts(DbExecutor& db) {
         createSchema(db);
         return facts;
     }
-    std::erase_if(knownSchemas, [&](const SchemaFacts& known) { return known.connectionSerial == facts.connectionSerial; });
+    const auto forgetConnection = [serial = facts.connectionSerial] {
+        std::erase_if(knownSchemas, [serial](const SchemaFacts& known) { return known.connectionSerial == serial; });
+    };
+    forgetConnection();
     if (knownSchemas.size() >= kKnownSchemaLimit) knownSchemas.erase(knownSchemas.begin());
     knownSchemas.push_back(facts);
+    // A rollback takes the schema version back, and a later change can reach the same number
+    // with other tables: what was seen inside the transaction goes with it.
+    if (SqliteTransaction* open = connection.currentTransaction()) open->onRollback(forgetConnection);
     return facts;
 }
 
