@@ -339,8 +339,9 @@ TEST_P(OrderDetailsPageTest, Pictures) {
     };
     for (const bool isDark : {false, true}) {
         const PosColorPalette& colors = PosColorPalette::of(isDark);
-        host_.setPalette(AppStyleSheet::palette(colors));
-        host_.setStyleSheet(AppStyleSheet::build(colors, 1.0));
+        // As the running application does it: on the application, not on one window.
+        QApplication::setPalette(AppStyleSheet::palette(colors));
+        qApp->setStyleSheet(AppStyleSheet::build(colors, 1.0));
         for (const QSize size : {QSize(1280, 720), QSize(1024, 600)}) {
             const QString suffix = QStringLiteral("_%1_%2x%3").arg(isDark ? "dark" : "light").arg(size.width()).arg(size.height());
             host_.resize(size);
@@ -365,6 +366,8 @@ TEST_P(OrderDetailsPageTest, Pictures) {
             scanner.close();
         }
     }
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(QPalette());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OrderDetailsPageTest, ::testing::Values(ListBackend::legacy, ListBackend::core),

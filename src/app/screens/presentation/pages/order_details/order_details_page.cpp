@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +28,8 @@
 #include "presentation/pages/order_details/cash_out_sheet.h"
 #include "presentation/pages/order_details/order_delete_flow.h"
 #include "presentation/pages/order_details/order_details_entry.h"
+#include "presentation/pages/order_details/order_details_look.h"
+#include "presentation/pages/order_details/order_items_list.h"
 #include "presentation/pages/order_details/order_payment_dialog.h"
 #include "presentation/pages/order_details/order_question_dialog.h"
 #include "presentation/pages/order_details/order_refund_dialog.h"
@@ -45,11 +48,10 @@ namespace korvala {
 namespace {
 
 using VM = OrderDetailsViewModel;
+using order_details_look::mark;
 
-const QColor kSuccess(0x11, 0x87, 0x5D);
-const QColor kDanger(0xDC, 0x26, 0x26);
-const QColor kOrange(0xF9, 0x73, 0x16);
-const QColor kMuted(0x6B, 0x72, 0x80);
+const QColor kSuccess = PosFixedColors::brandGreen;
+const QColor kDanger = PosFixedColors::dangerRed;
 
 void notice(const QString& text, const QColor& color, std::chrono::milliseconds duration = std::chrono::milliseconds(4000)) {
     AppNotice shown;
@@ -61,35 +63,32 @@ void notice(const QString& text, const QColor& color, std::chrono::milliseconds 
 
 QString currency(MoneyCents value) { return NumberFormatting::kurusToTurkishCurrency(value.value()); }
 
-QColor toneColor(VM::Tone tone) {
+const char* toneName(VM::Tone tone) {
     switch (tone) {
-        case VM::Tone::success: return kSuccess;
-        case VM::Tone::danger: return kDanger;
-        case VM::Tone::muted: return kMuted;
+        case VM::Tone::success: return "success";
+        case VM::Tone::danger: return "danger";
+        case VM::Tone::muted: return "muted";
         case VM::Tone::normal: break;
     }
-    return QColor();
+    return nullptr;
 }
 
 QFrame* card(QWidget* parent, const QString& name) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: palette(base); border: 1px solid #E5E7EB; "
-                                        "border-radius: 12px; }")
-                             .arg(name));
+    mark(frame, "card");
     return frame;
 }
 
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    mark(line, "divider");
     return line;
 }
 
 // An icon, the label in the muted colour and the value at the right in at most two lines.
 QWidget* infoRow(QWidget* parent, const QString& icon, const QString& label, const QString& value,
-                 const QColor& color = QColor(), bool isOverdue = false) {
+                 const char* tone = nullptr, bool isOverdue = false) {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("row:") + label);
     auto* layout = new QHBoxLayout(row);
@@ -98,24 +97,20 @@ QWidget* infoRow(QWidget* parent, const QString& icon, const QString& label, con
     auto* iconLabel = new QLabel(icon, row);
     iconLabel->setFixedWidth(22);
     auto* name = new QLabel(label, row);
-    name->setStyleSheet(QStringLiteral("color: %1;").arg(kMuted.name()));
+    mark(name, "muted");
     auto* shown = new QLabel(value, row);
     shown->setObjectName(QStringLiteral("value:") + label);
     shown->setWordWrap(true);
     shown->setMaximumHeight(shown->fontMetrics().lineSpacing() * 2 + 4);
     shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const QColor valueColor = isOverdue ? kDanger : color;
-    shown->setStyleSheet(valueColor.isValid() ? QStringLiteral("color: %1; font-weight: 600;").arg(valueColor.name())
-                                              : QStringLiteral("font-weight: 600;"));
+    mark(shown, "value", isOverdue ? "danger" : tone);
     layout->addWidget(iconLabel);
     layout->addWidget(name);
     layout->addWidget(shown, 1);
     if (isOverdue) {
         auto* badge = new QLabel(QStringLiteral("GECİKMİŞ"), row);
         badge->setObjectName(QStringLiteral("overdueBadge"));
-        badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 6px; padding: 1px 6px; "
-                                            "font-size: 11px; font-weight: bold;")
-                                 .arg(kDanger.name()));
+        mark(badge, "badge");
         layout->addWidget(badge);
     }
     return row;
@@ -181,6 +176,7 @@ OrderDetailsPage::OrderDetailsPage(ProviderContainer& container, QString orderId
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     body_ = new QWidget(scroll);
+    body_->setObjectName(QStringLiteral("detailsBody"));
     bodyLayout_ = new QVBoxLayout(body_);
     bodyLayout_->setSpacing(12);
     scroll->setWidget(body_);
@@ -204,6 +200,18 @@ OrderDetailsPage::OrderDetailsPage(ProviderContainer& container, QString orderId
 }
 
 OrderDetailsPage::~OrderDetailsPage() = default;
+
+void OrderDetailsPage::applyLook() {
+    const PosColorPalette& colors = posColors(this);
+    if (lookIsDark_ == colors.isDark) return;
+    lookIsDark_ = colors.isDark;
+    body_->setStyleSheet(order_details_look::styleSheet(colors));
+}
+
+void OrderDetailsPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (body_ && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)) applyLook();
+}
 
 QToolButton* OrderDetailsPage::makeAction(const QString& name, const QString& icon, const QString& toolTip) {
     auto* button = new QToolButton(this);
@@ -254,6 +262,7 @@ void OrderDetailsPage::watchCustomer(const QString& customerId) {
 }
 
 void OrderDetailsPage::render() {
+    applyLook();
     std::optional<OrderEntity> order;
     bool isFailed = false;
     try {
@@ -277,7 +286,7 @@ void OrderDetailsPage::render() {
                                  body_);
         label->setObjectName(isFailed ? QStringLiteral("loadFailed") : QStringLiteral("notFound"));
         label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg((isFailed ? kDanger : kMuted).name()));
+        mark(label, "message", isFailed ? "danger" : "muted");
         bodyLayout_->addWidget(label, 1);
         return;
     }
@@ -299,13 +308,7 @@ void OrderDetailsPage::render() {
     if (const auto countdown = VM::countdown(*order, clock_.now())) {
         auto* label = new QLabel((countdown->isLate ? QStringLiteral("⚠  ") : QStringLiteral("◷  ")) + countdown->text, body_);
         label->setObjectName(QStringLiteral("countdown"));
-        label->setStyleSheet(countdown->isLate
-                                 ? QStringLiteral("color: %1; background: #FEE2E2; border-radius: 10px; padding: 10px; "
-                                                  "font-weight: 600;")
-                                       .arg(kDanger.name())
-                                 : QStringLiteral("color: %1; background: #E7F5EE; border-radius: 10px; padding: 10px; "
-                                                  "font-weight: 600;")
-                                       .arg(kSuccess.name()));
+        mark(label, "box", countdown->isLate ? "danger" : "success");
         bodyLayout_->addWidget(label);
     }
     stepper_ = new StatusStepper(OrderStepperModel(*order, info.get()), body_);
@@ -320,7 +323,7 @@ void OrderDetailsPage::render() {
     if (!order->items.empty()) {
         auto* heading = new QLabel(QStringLiteral("Sipariş Kalemleri"), body_);
         heading->setObjectName(QStringLiteral("itemsHeading"));
-        heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+        mark(heading, "heading");
         bodyLayout_->addWidget(heading);
         bodyLayout_->addWidget(buildItemsCard(*order));
     }
@@ -347,7 +350,7 @@ QWidget* OrderDetailsPage::buildInfoCard(const OrderEntity& order, const std::op
         auto* shown = new QLabel(formatPhoneForDisplay(*phone), frame);
         shown->setObjectName(QStringLiteral("customerPhone"));
         shown->setAlignment(Qt::AlignRight);
-        shown->setStyleSheet(QStringLiteral("color: %1;").arg(kMuted.name()));
+        mark(shown, "muted");
         names->addWidget(shown);
     }
     customerRow->addLayout(names, 1);
@@ -392,15 +395,13 @@ QWidget* OrderDetailsPage::buildInfoCard(const OrderEntity& order, const std::op
     }
     const VM::PaymentRows payment = VM::paymentRows(order, state, info.get());
     for (const VM::InfoRow& row : payment.rows) {
-        layout->addWidget(infoRow(frame, QStringLiteral("₺"), row.label, row.value, toneColor(row.tone)));
+        layout->addWidget(infoRow(frame, QStringLiteral("₺"), row.label, row.value, toneName(row.tone)));
     }
     if (payment.showsPayButton) {
         auto* pay = new QPushButton(QStringLiteral("Ödeme Al / Borç Kapat"), frame);
         pay->setObjectName(QStringLiteral("takePayment"));
         pay->setMinimumHeight(44);
-        pay->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 10px; "
-                                          "font-weight: 600; } QPushButton:focus { border: 2px solid #0B5F41; }")
-                               .arg(kSuccess.name()));
+        mark(pay, "filled", "success");
         connect(pay, &QPushButton::clicked, this, &OrderDetailsPage::openPayment);
         layout->addWidget(pay);
     }
@@ -411,11 +412,11 @@ QWidget* OrderDetailsPage::buildInfoCard(const OrderEntity& order, const std::op
     }
     if (order.expectedDeliveryDate) {
         layout->addWidget(infoRow(frame, QStringLiteral("➜"), QStringLiteral("Teslim Tarihi"),
-                                  dateOnly(*order.expectedDeliveryDate), QColor(), order.isOverdue(clock_)));
+                                  dateOnly(*order.expectedDeliveryDate), nullptr, order.isOverdue(clock_)));
     }
     if (order.actualDeliveryDate) {
         layout->addWidget(infoRow(frame, QStringLiteral("✔"), QStringLiteral("Teslim Edildi"),
-                                  dateTime(*order.actualDeliveryDate), kSuccess));
+                                  dateTime(*order.actualDeliveryDate), "success"));
     }
     if (order.notes && !order.notes->isEmpty()) {
         layout->addWidget(infoRow(frame, QStringLiteral("✎"), QStringLiteral("Notlar"), *order.notes));
@@ -427,59 +428,28 @@ QWidget* OrderDetailsPage::buildItemsCard(const OrderEntity& order) {
     QFrame* frame = card(body_, QStringLiteral("itemsCard"));
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(16, 12, 16, 12);
-    const std::vector<VM::ItemLine> lines = VM::itemLines(order);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const VM::ItemLine& line = lines[i];
-        auto* row = new QWidget(frame);
-        row->setObjectName(QStringLiteral("itemRow"));
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 4, 0, 4);
-        auto* badge = new QLabel(line.badge, row);
-        badge->setObjectName(QStringLiteral("itemBadge"));
-        badge->setFixedSize(32, 32);
-        badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(QStringLiteral("background: #E7F5EE; color: %1; border-radius: 8px; font-weight: bold;")
-                                 .arg(kSuccess.name()));
-        auto* texts = new QVBoxLayout;
-        auto* name = new QLabel(line.name, row);
-        name->setObjectName(QStringLiteral("itemName"));
-        name->setStyleSheet(QStringLiteral("font-weight: 600;"));
-        auto* price = new QLabel(line.priceLine, row);
-        price->setObjectName(QStringLiteral("itemPrice"));
-        price->setStyleSheet(QStringLiteral("color: %1;").arg(kMuted.name()));
-        texts->addWidget(name);
-        texts->addWidget(price);
-        auto* total = new QLabel(currency(line.lineTotal), row);
-        total->setObjectName(QStringLiteral("itemTotal"));
-        total->setStyleSheet(QStringLiteral("font-weight: 600;"));
-        rowLayout->addWidget(badge);
-        rowLayout->addLayout(texts, 1);
-        rowLayout->addWidget(total);
-        layout->addWidget(row);
-        if (i + 1 < lines.size()) layout->addWidget(divider(frame));
-    }
+    auto* items = new OrderItemsList(frame);
+    items->setLines(VM::itemLines(order));
+    layout->addWidget(items);
     layout->addWidget(divider(frame));
     const VM::Totals totals = VM::totals(order);
-    const auto totalRow = [&](const QString& label, const QString& value, const QColor& color, bool isBold) {
+    const auto totalRow = [&](const QString& label, const QString& value, const char* tone) {
         auto* row = new QHBoxLayout;
         auto* name = new QLabel(label, frame);
         auto* shown = new QLabel(value, frame);
         shown->setObjectName(QStringLiteral("total:") + label);
         shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        const QString style = QStringLiteral("%1 %2").arg(
-            color.isValid() ? QStringLiteral("color: %1;").arg(color.name()) : QString(),
-            isBold ? QStringLiteral("font-weight: bold; font-size: 16px;") : QString());
-        name->setStyleSheet(style);
-        shown->setStyleSheet(style);
+        mark(name, "total", tone);
+        mark(shown, "total", tone);
         row->addWidget(name, 1);
         row->addWidget(shown);
         layout->addLayout(row);
     };
     if (totals.showsSubtotal) {
-        totalRow(QStringLiteral("Ara Toplam"), currency(totals.subtotal), QColor(), false);
-        totalRow(QStringLiteral("İndirim"), QStringLiteral("-") + currency(totals.discount), kDanger, false);
+        totalRow(QStringLiteral("Ara Toplam"), currency(totals.subtotal), nullptr);
+        totalRow(QStringLiteral("İndirim"), QStringLiteral("-") + currency(totals.discount), "danger");
     }
-    totalRow(totals.totalLabel, currency(totals.total), kSuccess, true);
+    totalRow(totals.totalLabel, currency(totals.total), "success");
     return frame;
 }
 
@@ -489,16 +459,14 @@ QWidget* OrderDetailsPage::buildDeliveredActions(const OrderEntity& order) {
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(16, 12, 16, 12);
     auto* title = new QLabel(QStringLiteral("✔  Sipariş Teslim Edildi"), frame);
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: bold;").arg(kSuccess.name()));
+    mark(title, "deliveredTitle");
     auto* line = new QLabel(QStringLiteral("Müşteri iade talebinde bulunduysa iade alabilirsiniz."), frame);
     line->setWordWrap(true);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(kMuted.name()));
+    mark(line, "muted");
     auto* refund = new QPushButton(QStringLiteral("↶ İade Al"), frame);
     refund->setObjectName(QStringLiteral("refundOrder"));
     refund->setMinimumHeight(44);
-    refund->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 10px; "
-                                         "font-weight: 600; } QPushButton:focus { border: 2px solid #9A3412; }")
-                              .arg(kOrange.name()));
+    mark(refund, "filled", "warning");
     connect(refund, &QPushButton::clicked, this, [this] {
         requirePermissionAccess(
             this, container_, [this](const QString&, const QString&) { openRefund(); },

@@ -65,7 +65,12 @@ public:
     // Reads the order, its payments and its customer again.
     void render();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The body's style sheet for the theme the page is drawn in; set again when it changes.
+    void applyLook();
     QToolButton* makeAction(const QString& name, const QString& icon, const QString& toolTip);
     QWidget* buildInfoCard(const OrderEntity& order, const std::optional<CustomerEntity>& customer);
     QWidget* buildItemsCard(const OrderEntity& order);
@@ -104,6 +109,7 @@ private:
     ListenerSubscription lookupSubscription_;
     ListenerSubscription customerSubscription_;
     bool isRenderQueued_ = false;
+    std::optional<bool> lookIsDark_;
 };
 
 }  // namespace korvala

@@ -7,20 +7,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "presentation/pages/order_details/order_details_look.h"
+
 namespace korvala {
 
 namespace {
 
-const char* kSuccess = "#11875D";
-const char* kDanger = "#DC2626";
+using order_details_look::mark;
+
 const std::array<const char*, OrderStepperModel::stepCount> kIcons{"✦", "♨", "✔", "☑"};
 
 }  // namespace
 
 StatusStepper::StatusStepper(const OrderStepperModel& model, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("statusStepper"));
-    setStyleSheet(QStringLiteral("QFrame#statusStepper { background: palette(base); border: 1px solid #E5E7EB; "
-                                 "border-radius: 12px; }"));
+    mark(this, "card");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(12);
@@ -30,15 +31,13 @@ StatusStepper::StatusStepper(const OrderStepperModel& model, QWidget* parent) : 
                                                                 : QStringLiteral("➜");
     auto* heading = new QLabel(icon + QStringLiteral("  Durum Akışı"), this);
     heading->setObjectName(QStringLiteral("stepperHeading"));
-    heading->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold; border: none;"));
+    mark(heading, "stepHeading");
     layout->addWidget(heading);
 
     if (model.isCancelled()) {
         auto* box = new QLabel(QStringLiteral("✖  Bu sipariş iptal edildi."), this);
         box->setObjectName(QStringLiteral("cancelledBox"));
-        box->setStyleSheet(QStringLiteral("color: %1; background: #FEE2E2; border: 1px solid #FCA5A5; "
-                                          "border-radius: 10px; padding: 12px; font-weight: 600;")
-                               .arg(QLatin1String(kDanger)));
+        mark(box, "box", "danger");
         layout->addWidget(box);
         return;
     }
@@ -49,9 +48,7 @@ StatusStepper::StatusStepper(const OrderStepperModel& model, QWidget* parent) : 
     bar_->setValue(int(model.barValue() * 100 + 0.5));
     bar_->setTextVisible(false);
     bar_->setFixedHeight(6);
-    bar_->setStyleSheet(QStringLiteral("QProgressBar { background: #E5E7EB; border: none; border-radius: 3px; }"
-                                       "QProgressBar::chunk { background: %1; border-radius: 3px; }")
-                            .arg(QLatin1String(kSuccess)));
+    mark(bar_, "stepBar");
     layout->addWidget(bar_);
 
     auto* row = new QHBoxLayout;
@@ -70,14 +67,7 @@ StatusStepper::StatusStepper(const OrderStepperModel& model, QWidget* parent) : 
         const bool reacts = model.isStepTappable(i);
         button->setEnabled(reacts || isCurrent);
         button->setProperty("isCurrent", isCurrent);
-        button->setStyleSheet(
-            QStringLiteral("QToolButton { border-radius: 12px; padding: 6px; font-size: 13px; %1 }"
-                           "QToolButton:focus { border: 2px solid #2563EB; }")
-                .arg(isDone ? QStringLiteral("background: #E7F5EE; color: %1; border: %2px solid %1; %3")
-                                  .arg(QLatin1String(kSuccess))
-                                  .arg(isCurrent ? QStringLiteral("2.5") : QStringLiteral("1"))
-                                  .arg(isCurrent ? QStringLiteral("font-weight: bold;") : QString())
-                            : QStringLiteral("background: #F3F4F6; color: #6B7280; border: 1px solid #E5E7EB;")));
+        mark(button, "step", isCurrent ? "current" : isDone ? "success" : nullptr);
         if (reacts) connect(button, &QToolButton::clicked, this, [this, i] { emit stepChosen(i); });
         steps_[i] = button;
         row->addWidget(button, 1);
@@ -91,8 +81,7 @@ StatusStepper::StatusStepper(const OrderStepperModel& model, QWidget* parent) : 
                                this);
         box->setObjectName(QStringLiteral("debtBox"));
         box->setWordWrap(true);
-        box->setStyleSheet(QStringLiteral("color: #92400E; background: #FEF3C7; border: 1px solid #FCD34D; "
-                                          "border-radius: 10px; padding: 10px;"));
+        mark(box, "box", "warning");
         debtBox_ = box;
         layout->addWidget(box);
     }
@@ -100,14 +89,11 @@ StatusStepper::StatusStepper(const OrderStepperModel& model, QWidget* parent) : 
     auto* hint = new QLabel(QStringLiteral("Durumu değiştirmek için yukarıdaki adımlara dokunabilirsiniz."), this);
     hint->setObjectName(QStringLiteral("stepperHint"));
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color: #6B7280; border: none;"));
+    mark(hint, "muted");
     cancel_ = new QPushButton(QStringLiteral("✖ İptal Et"), this);
     cancel_->setObjectName(QStringLiteral("cancelOrder"));
     cancel_->setMinimumHeight(40);
-    cancel_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1.5px solid %1; border-radius: 10px; "
-                                          "padding: 0 14px; background: transparent; font-weight: 600; }"
-                                          "QPushButton:focus { background: #FEE2E2; }")
-                               .arg(QLatin1String(kDanger)));
+    mark(cancel_, "outlined");
     connect(cancel_, &QPushButton::clicked, this, &StatusStepper::cancelPressed);
     actions->addWidget(hint, 1);
     actions->addWidget(cancel_);
