@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +15,8 @@
 #include "presentation/pages/order_details/cash_out_sheet.h"
 #include "presentation/pages/order_details/order_details_entry.h"
 #include "presentation/pages/order_details/order_details_page.h"
+#include "presentation/pages/order_details/order_items_list.h"
+#include "providers/order_detail_providers.h"
 #include "presentation/pages/order_details/status_stepper.h"
 #include "providers/auth_providers.h"
 #include "providers/print_documents_providers.h"
@@ -184,6 +187,35 @@ TEST_P(OrderDetailsPageTest, TheCustomerRowCallsAndHandsTheNoteToTheSender) {
     EXPECT_EQ(walkIn.findChild<QToolButton*>(QStringLiteral("callCustomer")), nullptr);
     EXPECT_EQ(walkIn.findChild<QLabel*>(QStringLiteral("value:Müşteri"))->text(),
               OrderDetailsViewModel::customerName(*walkIn.shownOrder(), std::nullopt, nullptr));
+}
+
+// A status change leaves the lines alone; an edit of the lines draws them again.
+TEST_P(OrderDetailsPageTest, TheLinesAreKeptAcrossAStatusChangeAndFollowAnEdit) {
+    signIn(UserRole::owner, {});
+    OrderEntity order = seeded(QStringLiteral("k1"), QStringLiteral("created"), 0);
+    open(QStringLiteral("k1"));
+    QPointer<OrderItemsList> lines = page_->findChild<OrderItemsList*>();
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->lines().size(), order.items.size());
+
+    const auto orders = container().read(orderRepositoryProvider);
+    const auto list = container().read(ordersControllerProvider.notifier);
+    QCoro::waitFor(list->updateStatus(QStringLiteral("k1"), QStringLiteral("ready")));
+    settle();
+    EXPECT_TRUE(step("ready")->property("isCurrent").toBool());
+    EXPECT_EQ(page_->findChild<OrderItemsList*>(), lines.data());
+
+    order = *orders->findById(QStringLiteral("k1"));
+    ASSERT_FALSE(order.items.empty());
+    order.items.front()["quantity"] = 5;
+    orders->update(order);
+    QCoro::waitFor(list->refresh());
+    orderDetailProvider.invalidate(container(), QStringLiteral("k1"));
+    settle();
+    auto* edited = page_->findChild<OrderItemsList*>();
+    ASSERT_NE(edited, nullptr);
+    ASSERT_EQ(edited->lines().size(), 1u);
+    EXPECT_EQ(edited->lines().front().lineTotal, MoneyCents(25000));
 }
 
 TEST_P(OrderDetailsPageTest, StepsMoveTheOrderAndDeliveringNeedsItsOwnRight) {

@@ -100,8 +100,11 @@ QWidget* infoRow(QWidget* parent, const QString& icon, const QString& label, con
     mark(name, "muted");
     auto* shown = new QLabel(value, row);
     shown->setObjectName(QStringLiteral("value:") + label);
-    shown->setWordWrap(true);
-    shown->setMaximumHeight(shown->fontMetrics().lineSpacing() * 2 + 4);
+    // A wrapping label is measured again at every layout pass; most values fit on one line.
+    if (value.contains(QLatin1Char('\n')) || shown->fontMetrics().horizontalAdvance(value) > 280) {
+        shown->setWordWrap(true);
+        shown->setMaximumHeight(shown->fontMetrics().lineSpacing() * 2 + 4);
+    }
     shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     mark(shown, "value", isOverdue ? "danger" : tone);
     layout->addWidget(iconLabel);
@@ -114,6 +117,12 @@ QWidget* infoRow(QWidget* parent, const QString& icon, const QString& label, con
         layout->addWidget(badge);
     }
     return row;
+}
+
+// What the lines and totals are drawn from.
+QString itemsKeyOf(const OrderEntity& order) {
+    return QString::fromStdString(Json(order.items).dump()) + QLatin1Char('|') +
+           QString::number(order.discountAmount, 'f', 4);
 }
 
 QString dateTime(const Timestamp& value) {
@@ -272,10 +281,16 @@ void OrderDetailsPage::render() {
         qDebug().noquote() << "[OrderDetailsPage] order:" << QString::fromUtf8(error.what());
         isFailed = true;
     }
+    // The lines stay as they are when a change leaves them alone (a status, a payment): an order
+    // of hundreds of lines is not laid out again for each step.
+    const QString itemsKey = order && !order->items.empty() ? itemsKeyOf(*order) : QString();
     while (QLayoutItem* item = bodyLayout_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        QWidget* widget = item->widget();
+        if (widget && !(widget == itemsSection_ && itemsKey == itemsKey_)) widget->deleteLater();
         delete item;
     }
+    if (itemsKey != itemsKey_) itemsSection_ = nullptr;
+    itemsKey_ = itemsKey;
     stepper_ = nullptr;
     order_ = order;
     title_->setText(VM::title(orderId_, order));
@@ -321,11 +336,8 @@ void OrderDetailsPage::render() {
     bodyLayout_->addWidget(stepper_);
     bodyLayout_->addWidget(buildInfoCard(*order, customer_));
     if (!order->items.empty()) {
-        auto* heading = new QLabel(QStringLiteral("Sipariş Kalemleri"), body_);
-        heading->setObjectName(QStringLiteral("itemsHeading"));
-        mark(heading, "heading");
-        bodyLayout_->addWidget(heading);
-        bodyLayout_->addWidget(buildItemsCard(*order));
+        if (!itemsSection_) itemsSection_ = buildItemsSection(*order);
+        bodyLayout_->addWidget(itemsSection_);
     }
     if (order->status.toLower() == QLatin1String("delivered")) bodyLayout_->addWidget(buildDeliveredActions(*order));
     bodyLayout_->addStretch(1);
@@ -424,8 +436,18 @@ QWidget* OrderDetailsPage::buildInfoCard(const OrderEntity& order, const std::op
     return frame;
 }
 
-QWidget* OrderDetailsPage::buildItemsCard(const OrderEntity& order) {
-    QFrame* frame = card(body_, QStringLiteral("itemsCard"));
+QWidget* OrderDetailsPage::buildItemsSection(const OrderEntity& order) {
+    auto* section = new QWidget(body_);
+    section->setObjectName(QStringLiteral("itemsSection"));
+    auto* sectionLayout = new QVBoxLayout(section);
+    sectionLayout->setContentsMargins(0, 0, 0, 0);
+    sectionLayout->setSpacing(12);
+    auto* heading = new QLabel(QStringLiteral("Sipariş Kalemleri"), section);
+    heading->setObjectName(QStringLiteral("itemsHeading"));
+    mark(heading, "heading");
+    sectionLayout->addWidget(heading);
+    QFrame* frame = card(section, QStringLiteral("itemsCard"));
+    sectionLayout->addWidget(frame);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(16, 12, 16, 12);
     auto* items = new OrderItemsList(frame);
@@ -450,7 +472,7 @@ QWidget* OrderDetailsPage::buildItemsCard(const OrderEntity& order) {
         totalRow(QStringLiteral("İndirim"), QStringLiteral("-") + currency(totals.discount), "danger");
     }
     totalRow(totals.totalLabel, currency(totals.total), "success");
-    return frame;
+    return section;
 }
 
 QWidget* OrderDetailsPage::buildDeliveredActions(const OrderEntity& order) {

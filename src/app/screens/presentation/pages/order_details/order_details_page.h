@@ -73,7 +73,8 @@ private:
     void applyLook();
     QToolButton* makeAction(const QString& name, const QString& icon, const QString& toolTip);
     QWidget* buildInfoCard(const OrderEntity& order, const std::optional<CustomerEntity>& customer);
-    QWidget* buildItemsCard(const OrderEntity& order);
+    // The heading, the lines and the totals.
+    QWidget* buildItemsSection(const OrderEntity& order);
     QWidget* buildDeliveredActions(const OrderEntity& order);
     std::optional<CustomerEntity> customerRecord(const OrderEntity& order);
     void watchCustomer(const QString& customerId);
@@ -103,6 +104,8 @@ private:
     QWidget* body_ = nullptr;
     QVBoxLayout* bodyLayout_ = nullptr;
     StatusStepper* stepper_ = nullptr;
+    QWidget* itemsSection_ = nullptr;
+    QString itemsKey_;
     QString watchedCustomerId_;
     ListenerSubscription orderSubscription_;
     ListenerSubscription paymentSubscription_;

@@ -11,6 +11,7 @@ namespace korvala {
 // total at the right. An order of hundreds of lines costs one widget, and a repaint draws only
 // the rows it uncovers.
 class OrderItemsList final : public QWidget {
+    Q_OBJECT
 public:
     static constexpr int rowHeight = 56;
 
