@@ -17,16 +17,10 @@
 namespace korvala {
 namespace {
 
+using testing::waitUntil;
 using testing::runTask;
 using testing::shownDialog;
 using testing::takeNotices;
-
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds) QTest::qWait(10);
-    return done();
-}
 
 TEST(AccountPermissions, OwnListRoleDefaultsAndUnknownCodes) {
     AuthUser own;

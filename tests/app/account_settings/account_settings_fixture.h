@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTest>
 #include <QDialog>
 #include <QLabel>
 #include <memory>
@@ -33,6 +37,24 @@ inline QByteArray sampleProvinceJson() {
             {"name":"Isparta","districts":["Merkez","Eğirdir"]},
             {"name":"Çorum","districts":["Merkez"]},
             {"name":"Ankara","districts":["Çankaya"]}]}]})");
+}
+
+inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 10000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds) QTest::qWait(10);
+    return done();
+}
+
+// A small picture as a PNG file holds it.
+inline QByteArray pngBytes() {
+    QImage image(6, 6, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 inline std::optional<ProvinceTable> sampleProvinces() { return ProvinceTable::parse(sampleProvinceJson()); }

@@ -14,6 +14,7 @@
 namespace korvala {
 namespace {
 
+using testing::pngBytes;
 using testing::runTask;
 using testing::sampleProvinces;
 
@@ -257,16 +258,6 @@ TEST(BusinessTaxId, SplitJoinAndTheNumberAlone) {
 }
 
 class BusinessInfoLogoTest : public testing::TempDirTest {};
-
-QByteArray pngBytes() {
-    QImage image(6, 6, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 TEST_F(BusinessInfoLogoTest, SizeExtensionAndTheCopy) {
     EXPECT_EQ(BusinessInfoForm::checkPickedLogo(QStringLiteral("logo.png"), 3'145'728).refusal, std::nullopt);

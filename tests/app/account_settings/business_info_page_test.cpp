@@ -20,24 +20,9 @@
 namespace korvala {
 namespace {
 
+using testing::pngBytes;
+using testing::waitUntil;
 using testing::takeNotices;
-
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds) QTest::qWait(10);
-    return done();
-}
-
-QByteArray pngBytes() {
-    QImage image(12, 12, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class BusinessInfoPageTest : public testing::AccountSettingsTest {
 protected:
@@ -107,7 +92,7 @@ TEST_F(BusinessInfoPageTest, OpensResolvedAndPlacesFieldsInPairsFrom760) {
     EXPECT_TRUE(page.guard()->isDirty());
 }
 
-TEST_F(BusinessInfoPageTest, TheGuardAsksOnlyAfterAChangeAndNeverWhileSaving) {
+TEST_F(BusinessInfoPageTest, TheGuardAsksOnlyAfterAChange) {
     BusinessInfoPage& page = open();
     page.frame()->requestBack();
     EXPECT_EQ(leaves_, 1);
@@ -122,6 +107,14 @@ TEST_F(BusinessInfoPageTest, TheGuardAsksOnlyAfterAChangeAndNeverWhileSaving) {
     QApplication::processEvents();
     EXPECT_EQ(leaves_, 1);
     EXPECT_TRUE(again.field("ownerName")->text().endsWith(QStringLiteral(" Bey")));
+
+    // Esc asks as well; "Çık" leaves without saving.
+    QTest::keyClick(again.field("ownerName"), Qt::Key_Escape);
+    QApplication::processEvents();
+    ASSERT_NE(again.guard()->question(), nullptr);
+    again.guard()->question()->accept();
+    QApplication::processEvents();
+    EXPECT_EQ(leaves_, 2);
     EXPECT_EQ(settings_->getSettings().ownerName, Settings{}.ownerName);
 }
 

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "account_settings_fixture.h"
+#include "domain/utils/password_rule.h"
 #include "presentation/controllers/change_password_form.h"
 #include "presentation/controllers/logout_history_view.h"
 #include "presentation/pages/settings/account_page.h"
@@ -18,18 +19,10 @@
 namespace korvala {
 namespace {
 
+using testing::waitUntil;
 using testing::kPassword;
 using testing::shownDialog;
 using testing::takeNotices;
-
-const QString kRule = QStringLiteral("Şifre en az 8 karakter olmalı ve harf ile rakam içermelidir.");
-
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds) QTest::qWait(10);
-    return done();
-}
 
 TEST(ChangePasswordChecks, TheOrderOfTheChecksOnTheTextsAsTyped) {
     struct Case {
@@ -42,8 +35,8 @@ TEST(ChangePasswordChecks, TheOrderOfTheChecksOnTheTextsAsTyped) {
     const Case cases[] = {
         {"all empty: the current comes first", QString(), QString(), QString(), QStringLiteral("Lütfen mevcut şifrenizi giriniz.")},
         {"a blank current is not empty", QStringLiteral(" "), QStringLiteral("yeni1234"), QStringLiteral("yeni1234"), std::nullopt},
-        {"the rule before equality", QStringLiteral("kisa1"), QStringLiteral("kisa1"), QStringLiteral("x"), kRule},
-        {"seven characters", QStringLiteral("Eski-1234"), QStringLiteral("abc1234"), QStringLiteral("abc1234"), kRule},
+        {"the rule before equality", QStringLiteral("kisa1"), QStringLiteral("kisa1"), QStringLiteral("x"), passwordRuleText},
+        {"seven characters", QStringLiteral("Eski-1234"), QStringLiteral("abc1234"), QStringLiteral("abc1234"), passwordRuleText},
         {"exactly eight", QStringLiteral("Eski-1234"), QStringLiteral("abcd1234"), QStringLiteral("abcd1234"), std::nullopt},
         {"same as current", QStringLiteral("abcd1234"), QStringLiteral("abcd1234"), QStringLiteral("abcd1234"),
          QStringLiteral("Yeni şifre mevcut şifreyle aynı olamaz.")},
@@ -132,7 +125,7 @@ TEST_F(ChangePasswordTest, ALocalChangeStaysSignedInAndAWrongPasswordStaysInTheB
     type(dialog, kPassword, QStringLiteral("kisa"), QStringLiteral("kisa"));
     dialog.submit();
     QApplication::processEvents();
-    EXPECT_EQ(dialog.errorBox()->text(), kRule);
+    EXPECT_EQ(dialog.errorBox()->text(), passwordRuleText);
 
     type(dialog, kPassword, QStringLiteral("Yeni-Parola-2"), QStringLiteral("Yeni-Parola-2"));
     dialog.footer()->confirmButton()->click();

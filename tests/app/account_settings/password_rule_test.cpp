@@ -13,8 +13,6 @@ namespace {
 using testing::authFailureOf;
 using testing::kPassword;
 
-const QString kRule = QStringLiteral("Şifre en az 8 karakter olmalı ve harf ile rakam içermelidir.");
-
 struct RuleCase {
     const char* name;
     QString password;
@@ -22,7 +20,7 @@ struct RuleCase {
 };
 
 // One table for every place a new password is set.
-const RuleCase kRuleCases[] = {
+const RuleCase passwordRuleTextCases[] = {
     {"seven letters and digits", QStringLiteral("abcd123"), false},
     {"eight letters", QStringLiteral("abcdefgh"), false},
     {"eight digits", QStringLiteral("12345678"), false},
@@ -44,9 +42,9 @@ AuthUser person(const QString& id, UserRole role) {
 }
 
 TEST(PasswordRule, EveryScreenRefusesByTheSameRule) {
-    for (const RuleCase& item : kRuleCases) {
+    for (const RuleCase& item : passwordRuleTextCases) {
         SCOPED_TRACE(item.name);
-        const std::optional<QString> expected = item.passes ? std::nullopt : std::optional<QString>(kRule);
+        const std::optional<QString> expected = item.passes ? std::nullopt : std::optional<QString>(passwordRuleText);
         EXPECT_EQ(passwordRuleError(item.password), expected);
         // The dialog: the rule is its second check.
         EXPECT_EQ(ChangePasswordForm::check(QStringLiteral("Eski-Parola-7"), item.password, item.password), expected);
@@ -76,9 +74,9 @@ TEST_F(PasswordRuleServiceTest, TheServiceRefusesEveryWayInAndStoresWhatWasTyped
     auth_->setCurrentUser(actor);
     AuthServiceUserOps& ops = auth_->userOps();
     int index = 0;
-    for (const RuleCase& item : kRuleCases) {
+    for (const RuleCase& item : passwordRuleTextCases) {
         SCOPED_TRACE(item.name);
-        const QString expected = item.passes ? QString() : kRule;
+        const QString expected = item.passes ? QString() : passwordRuleText;
         const QString suffix = QString::number(index++);
 
         const QString created = QStringLiteral("new-") + suffix;
@@ -108,7 +106,7 @@ TEST_F(PasswordRuleServiceTest, TheServiceRefusesEveryWayInAndStoresWhatWasTyped
     EXPECT_EQ(authFailureOf(ops.updateUser(kept, QString())), QString());
     EXPECT_TRUE(PasswordHashService(1000).verifyPassword(kPassword, *users_->getPasswordHash(QStringLiteral("kept"))).isValid);
     // Nothing typed reached the telemetry file.
-    for (const RuleCase& item : kRuleCases) {
+    for (const RuleCase& item : passwordRuleTextCases) {
         if (item.passes) EXPECT_FALSE(telemetryFile().contains(item.password.toUtf8())) << item.name;
     }
 }

@@ -1,6 +1,7 @@
 #include "presentation/controllers/account_actions.h"
 
 #include "domain/models/permission.h"
+#include "platform/errors.h"
 #include "presentation/controllers/change_password_form.h"
 
 namespace korvala {
@@ -51,6 +52,10 @@ QCoro::Task<ProfileNameOutcome> ProfileNameForm::submit(QString typed) {
     try {
         const bool isOnServer = co_await update_(name);
         outcome.banner = isOnServer ? QStringLiteral("Kasiyer ismi \"") + name + QStringLiteral("\" olarak güncellendi.") : offlineBanner;
+    } catch (const StateError& error) {
+        // The dialog went away: this form may be gone too.
+        if (error.errorCode() == AppErrorCode::cancelled) throw;
+        outcome.error = ChangePasswordForm::shownError(error);
     } catch (const std::exception& error) {
         outcome.error = ChangePasswordForm::shownError(error);
     }

@@ -143,6 +143,10 @@ QCoro::Task<BusinessInfoSaveOutcome> BusinessInfoForm::save(BusinessInfoFields f
     bool isStored = false;
     try {
         isStored = co_await options_.store(savedCopy(fields));
+    } catch (const StateError& error) {
+        // The page went away: this form may be gone too.
+        if (error.errorCode() == AppErrorCode::cancelled) throw;
+        isStored = false;
     } catch (const std::exception&) {
         isStored = false;
     }

@@ -26,6 +26,10 @@ QCoro::Task<PasswordChangeOutcome> ChangePasswordForm::submit(QString current, Q
     try {
         const bool isOnServer = co_await change_(std::move(current), std::move(fresh), userId_);
         outcome.kind = isOnServer ? PasswordChangeOutcome::Kind::changedOnServer : PasswordChangeOutcome::Kind::changedLocally;
+    } catch (const StateError& error) {
+        // The dialog went away: this form may be gone too.
+        if (error.errorCode() == AppErrorCode::cancelled) throw;
+        outcome = {PasswordChangeOutcome::Kind::refused, shownError(error)};
     } catch (const std::exception& error) {
         outcome = {PasswordChangeOutcome::Kind::refused, shownError(error)};
     }

@@ -30,7 +30,8 @@ public:
     static inline const QString localFeedback = QStringLiteral("Şifreniz başarıyla güncellendi.");
 
     // (current, new, user id) → true for a change on the server, false for a local one;
-    // throws with the reason otherwise.
+    // throws with the reason otherwise. A cancelled StateError (the owner gone) passes through
+    // the submit untouched.
     using Change = std::function<QCoro::Task<bool>(QString, QString, QString)>;
 
     ChangePasswordForm(QString userId, Change change);

@@ -98,7 +98,12 @@ public:
 
 ProfileNameDialog::ProfileNameDialog(const QString& name, ProfileNameForm::Update update,
                                      std::function<void(QString)> saved, QWidget* parent)
-    : QDialog(parent), form_(std::move(update)), saved_(std::move(saved)) {
+    : QDialog(parent),
+      form_([this, update = std::move(update)](QString name) {
+          // Bound to the dialog, so nothing resumes into it once it is gone.
+          return GuardedTaskRunner::guarded(this, update(std::move(name)));
+      }),
+      saved_(std::move(saved)) {
     setObjectName(QStringLiteral("profileNameDialog"));
     setWindowTitle(QStringLiteral("Kasiyer / Kullanıcı İsmi"));
     setModal(true);

@@ -15,7 +15,13 @@ namespace korvala {
 
 ChangePasswordDialog::ChangePasswordDialog(QString userId, ChangePasswordForm::Change change,
                                            std::function<void(bool)> changed, QWidget* parent)
-    : QDialog(parent), form_(std::move(userId), std::move(change)), changed_(std::move(changed)) {
+    : QDialog(parent),
+      form_(std::move(userId),
+            [this, change = std::move(change)](QString current, QString fresh, QString id) {
+                // Bound to the dialog, so nothing resumes into it once it is gone.
+                return GuardedTaskRunner::guarded(this, change(std::move(current), std::move(fresh), std::move(id)));
+            }),
+      changed_(std::move(changed)) {
     setObjectName(QStringLiteral("changePasswordDialog"));
     setWindowTitle(QStringLiteral("Şifre Değiştir"));
     setModal(true);
