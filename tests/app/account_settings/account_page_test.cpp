@@ -195,7 +195,7 @@ TEST_F(AccountPageTest, ConfirmationsRecordTheirCodesAndDismissingKeepsTheSessio
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.button);
-        signInLocally();
+        signInLocally(QStringLiteral("local-") + item.code);
         AccountPage& page = open();
         click(page, item.button);
         QDialog* question = shownDialog(QStringLiteral("accountLogoutQuestion"));
