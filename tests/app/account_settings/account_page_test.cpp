@@ -93,7 +93,7 @@ protected:
     }
     static QString text(QWidget& root, const char* name) {
         auto* label = root.findChild<QLabel*>(QString::fromLatin1(name));
-        if (auto* elided = qobject_cast<ElidedLabel*>(label)) return elided->fullText();
+        if (auto* elided = dynamic_cast<ElidedLabel*>(label)) return elided->fullText();
         return label ? label->text() : QString();
     }
     static void click(QWidget& root, const char* name) {
@@ -120,9 +120,9 @@ TEST_F(AccountPageTest, WithoutAUserTheSignInPrompt) {
 }
 
 TEST_F(AccountPageTest, CardAndTilesStandSideBySideFrom860) {
-    signInOnline(UserRole::manager, QString());
+    signInOnline(UserRole::manager);
     AccountPage& page = open();
-    EXPECT_EQ(text(page, "accountAvatar"), QStringLiteral("?"));
+    EXPECT_EQ(text(page, "accountAvatar"), QStringLiteral("K"));
     EXPECT_EQ(text(page, "accountRole"), QStringLiteral("Müdür"));
     EXPECT_EQ(text(page, "accountEmail"), QStringLiteral("kasa@example.test"));
     for (const auto& [body, isSide] : {std::pair{859, false}, std::pair{860, true}}) {
@@ -140,8 +140,8 @@ TEST_F(AccountPageTest, CardAndTilesStandSideBySideFrom860) {
 
 TEST_F(AccountPageTest, TheNameDialogRenamesOnlineAndOffline) {
     signInOnline();
-    cloud_.route("PATCH", QStringLiteral("/api/v1/users/me"), [](const HttpRequestRecord&) {
-        return std::optional<ScriptedResponse>(ScriptedResponse{200, {}, QByteArrayLiteral("{}")});
+    cloud_.route("PATCH", QStringLiteral("/api/v1/users/me"), [](const testing::HttpRequestRecord&) {
+        return std::optional<testing::ScriptedResponse>(testing::ScriptedResponse{200, {}, QByteArrayLiteral("{}")});
     });
     AccountPage& page = open();
     click(page, "accountEditName");
@@ -164,8 +164,8 @@ TEST_F(AccountPageTest, TheNameDialogRenamesOnlineAndOffline) {
     ASSERT_TRUE(waitUntil([&] { return text(*page_, "accountName") == QStringLiteral("Kasa İki"); }));
 
     // The cloud without the route: kept here, said so.
-    cloud_.route("PATCH", QStringLiteral("/api/v1/users/me"), [](const HttpRequestRecord&) {
-        return std::optional<ScriptedResponse>(ScriptedResponse{503, {}, QByteArrayLiteral("{}")});
+    cloud_.route("PATCH", QStringLiteral("/api/v1/users/me"), [](const testing::HttpRequestRecord&) {
+        return std::optional<testing::ScriptedResponse>(testing::ScriptedResponse{503, {}, QByteArrayLiteral("{}")});
     });
     click(*page_, "accountNameTile");
     dialog = qobject_cast<ProfileNameDialog*>(page_->openDialog());

@@ -45,7 +45,9 @@ TEST(BusinessInfoFormCities, StoredNamesResolveAndUnknownOnesAreKept) {
     };
     const Case cases[] = {
         {"capitals", QStringLiteral("ISPARTA"), QStringLiteral("EĞİRDİR"), QStringLiteral("Isparta"), QStringLiteral("Eğirdir"), false},
-        {"small letters", QStringLiteral("isparta"), QStringLiteral("merkez"), QStringLiteral("Isparta"), QStringLiteral("Merkez"), false},
+        {"small letters", QStringLiteral("istanbul"), QStringLiteral("üsküdar"), QStringLiteral("İstanbul"), QStringLiteral("Üsküdar"), false},
+        // Turkish rules: a small i is no I, so this is not Isparta; kept, not wiped.
+        {"small dotted i", QStringLiteral("isparta"), QStringLiteral("merkez"), QStringLiteral("isparta"), QStringLiteral("merkez"), true},
         {"dotted capital, blanks", QStringLiteral(" İSTANBUL "), QStringLiteral("kadıköy"), QStringLiteral("İstanbul"),
          QStringLiteral("Kadıköy"), false},
         // Turkish rules: a plain I is ı, so this is not İstanbul; kept, not wiped.
@@ -323,7 +325,9 @@ TEST_F(BusinessInfoLogoTest, DisplayableLogosAndTheirPreviews) {
         EXPECT_EQ(BusinessInfoForm::hasDisplayableLogo(item.value), item.isDisplayable);
         const LogoPreviewSource preview = BusinessInfoForm::previewSourceOf(item.value);
         EXPECT_EQ(preview.kind, item.preview);
-        if (preview.kind == Kind::bytes) EXPECT_EQ(preview.bytes, pngBytes());
+        if (preview.kind == Kind::bytes) {
+            EXPECT_EQ(preview.bytes, pngBytes());
+        }
     }
     EXPECT_EQ(BusinessInfoForm::tryDecodeDataUri(encoded), pngBytes());
 }

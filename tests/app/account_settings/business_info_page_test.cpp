@@ -151,7 +151,7 @@ TEST_F(BusinessInfoPageTest, ASaveWritesTheRowPushesAndTheLogoReachesTheCloudAsA
     EXPECT_EQ(saved.businessCity, QStringLiteral("Kuzey Kıbrıs"));
     EXPECT_EQ(saved.businessDistrict, QStringLiteral("Girne"));
     EXPECT_EQ(cloud_.uploadedLogos().size(), 1);
-    const QList<HttpRequestRecord> patches = cloud_.requestsTo("PATCH", QStringLiteral("/api/v1/company"));
+    const QList<testing::HttpRequestRecord> patches = cloud_.requestsTo("PATCH", QStringLiteral("/api/v1/company"));
     ASSERT_FALSE(patches.isEmpty());
     const Json body = parseJson(patches.last().body);
     EXPECT_EQ(jsonString(body, "name"), QStringLiteral("Çınar Şarküteri"));
@@ -178,6 +178,8 @@ TEST_F(BusinessInfoPageTest, RefusalsStayOnThePageWithTheInput) {
 
     // A disk that refuses the write: the hub's notice, then the page's; the page stays.
     page.field("businessName")->setText(QStringLiteral("Kuzey Bakkal"));
+    page.field("ownerName")->setText(QStringLiteral("Ali Kaya"));
+    page.field("phone")->setText(QStringLiteral("0532 111 22 33"));
     page.field("email")->clear();
     db().execute(QStringLiteral("CREATE TRIGGER no_settings_update BEFORE UPDATE ON settings "
                                 "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));

@@ -93,8 +93,13 @@ TEST_F(ChangePasswordTest, AServerChangeEndsTheSessionWithItsCode) {
     EXPECT_FALSE(notifier_->currentUser());
     EXPECT_EQ(jsonString(notifier_->getLogoutHistory().front(), "code"), QStringLiteral("PASSWORD_CHANGED"));
     EXPECT_EQ(notifier_->getLastLogoutReason(), QStringLiteral("Şifre değişikliği nedeniyle tüm oturumlar kapatıldı."));
-    EXPECT_EQ(takeNotices(),
-              QStringList{QStringLiteral("Şifreniz güncellendi. Güvenliğiniz için yeni şifrenizle tekrar giriş yapın.")});
+    // The sign-out itself may take the router to "/login" before the banner comes.
+    QStringList shown;
+    EXPECT_TRUE(waitUntil([&shown] {
+        shown += takeNotices();
+        return !shown.isEmpty();
+    }));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Şifreniz güncellendi. Güvenliğiniz için yeni şifrenizle tekrar giriş yapın.")});
     // Sent as typed, stored nowhere in clear.
     EXPECT_TRUE(cloud_.requestsTo("POST", QStringLiteral("/api/v1/auth/change-password")).first().body.contains(next.toUtf8()));
     EXPECT_FALSE(preferencesFile().contains(next.toUtf8()));

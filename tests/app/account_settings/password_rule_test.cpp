@@ -107,7 +107,9 @@ TEST_F(PasswordRuleServiceTest, TheServiceRefusesEveryWayInAndStoresWhatWasTyped
     EXPECT_TRUE(PasswordHashService(1000).verifyPassword(kPassword, *users_->getPasswordHash(QStringLiteral("kept"))).isValid);
     // Nothing typed reached the telemetry file.
     for (const RuleCase& item : passwordRuleTextCases) {
-        if (item.passes) EXPECT_FALSE(telemetryFile().contains(item.password.toUtf8())) << item.name;
+        if (item.passes) {
+            EXPECT_FALSE(telemetryFile().contains(item.password.toUtf8())) << item.name;
+        }
     }
 }
 
