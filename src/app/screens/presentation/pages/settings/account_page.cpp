@@ -124,8 +124,7 @@ ProfileNameDialog::ProfileNameDialog(const QString& name, ProfileNameForm::Updat
     field_ = new QLineEdit(name, this);
     field_->setObjectName(QStringLiteral("profileNameField"));
     field_->setPlaceholderText(QStringLiteral("örn: Kasa 1 veya Adınız"));
-    field_->addAction(QIcon(), QLineEdit::LeadingPosition)->setText(QStringLiteral("👤"));
-    field_->setMinimumHeight(40);
+        field_->setMinimumHeight(40);
     body->addWidget(field_);
     error_ = label(QString(), this, QStringLiteral("profileNameError"));
     error_->setWordWrap(true);
@@ -177,7 +176,7 @@ AccountPage::AccountPage(ProviderContainer& container, Router& router, QWidget* 
     setObjectName(QStringLiteral("accountPage"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    frame_ = new FullScreenSettingsPage(QStringLiteral("Hesabım"), false, this);
+    frame_ = new FullScreenSettingsPage(QStringLiteral("Hesabım"), true, this);
     frame_->onBack = [this] {
         if (router_.canPop()) router_.pop();
     };
@@ -208,13 +207,8 @@ void AccountPage::render() {
         return;
     }
     isSideBySide_ = bodyWidth() >= sideBySideWidth;
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("accountScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setProperty("posRole", QStringLiteral("plain"));
-    auto* content = new QWidget(scroll);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("accountBody"));
     QBoxLayout* blocks = isSideBySide_ ? static_cast<QBoxLayout*>(new QHBoxLayout(content))
                                        : static_cast<QBoxLayout*>(new QVBoxLayout(content));
     blocks->setContentsMargins(0, 8, 0, 16);
@@ -229,8 +223,7 @@ void AccountPage::render() {
         blocks->addWidget(actions);
         blocks->addStretch(1);
     }
-    scroll->setWidget(content);
-    frame_->setBody(scroll);
+    frame_->setBody(content);
 }
 
 QWidget* AccountPage::buildSignedOut() {
@@ -238,7 +231,7 @@ QWidget* AccountPage::buildSignedOut() {
     body->setObjectName(QStringLiteral("accountSignedOut"));
     auto* column = new QVBoxLayout(body);
     column->addStretch(1);
-    auto* icon = label(QStringLiteral("👤"), body);
+    auto* icon = label(QStringLiteral("☺"), body);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("font-size: 40px;"));
     column->addWidget(icon);
@@ -343,7 +336,7 @@ QWidget* AccountPage::buildActions(const AuthUser& user) {
     auto* column = new QVBoxLayout(actions);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(new AccountActionTile(QStringLiteral("accountNameTile"), QStringLiteral("🪪"),
+    column->addWidget(new AccountActionTile(QStringLiteral("accountNameTile"), QStringLiteral("✎"),
                                             QStringLiteral("Kasiyer / Kullanıcı Adı"),
                                             user.name + QStringLiteral(" (Fişlerde ve siparişlerde görünen isim)"),
                                             [this] { showEditNameDialog(); }, actions));
@@ -351,7 +344,7 @@ QWidget* AccountPage::buildActions(const AuthUser& user) {
                                             QStringLiteral("Kullanıcı değiştir"),
                                             QStringLiteral("Mevcut oturumu kapatıp başka çalışan hesabıyla giriş yapın"),
                                             [this] { confirmAndLogout(LogoutConfirmation::userSwitch()); }, actions));
-    column->addWidget(new AccountActionTile(QStringLiteral("accountPasswordTile"), QStringLiteral("🔒"),
+    column->addWidget(new AccountActionTile(QStringLiteral("accountPasswordTile"), QStringLiteral("✱"),
                                             QStringLiteral("Şifre Değiştir"),
                                             QStringLiteral("Hesabınızın giriş şifresini güncelleyin"),
                                             [this] { showChangePasswordDialog(); }, actions));

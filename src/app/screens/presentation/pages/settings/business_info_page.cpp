@@ -75,7 +75,7 @@ QPixmap placeholder(const PosColorPalette& colors) {
     font.setPixelSize(34);
     painter.setFont(font);
     painter.setPen(colors.iconMuted);
-    painter.drawText(QRect(0, 0, kLogoSize, kLogoSize), Qt::AlignCenter, QStringLiteral("🏪"));
+    painter.drawText(QRect(0, 0, kLogoSize, kLogoSize), Qt::AlignCenter, QStringLiteral("⌂"));
     return canvas;
 }
 

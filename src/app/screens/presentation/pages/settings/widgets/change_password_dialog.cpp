@@ -31,11 +31,11 @@ ChangePasswordDialog::ChangePasswordDialog(QString userId, ChangePasswordForm::C
     auto* body = new QVBoxLayout(this);
     body->setContentsMargins(22, 20, 22, 20);
     body->setSpacing(10);
-    auto* title = new QLabel(QStringLiteral("🔒  Şifre Değiştir"), this);
+    auto* title = new QLabel(QStringLiteral("✱  Şifre Değiştir"), this);
     title->setProperty("posRole", QStringLiteral("sectionTitle"));
     body->addWidget(title);
-    current_ = addField(QStringLiteral("Mevcut Şifre"), QStringLiteral("🔒"));
-    fresh_ = addField(QStringLiteral("Yeni Şifre (En az 8 karakter)"), QStringLiteral("🔑"));
+    current_ = addField(QStringLiteral("Mevcut Şifre"), QStringLiteral("✱"));
+    fresh_ = addField(QStringLiteral("Yeni Şifre (En az 8 karakter)"), QStringLiteral("•••"));
     repeat_ = addField(QStringLiteral("Yeni Şifre Tekrar"), QStringLiteral("✓"));
     error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("changePasswordError"));
@@ -72,15 +72,15 @@ QLineEdit* ChangePasswordDialog::addField(const QString& label, const QString& s
     row->addWidget(input, 1);
     auto* eye = new QToolButton(this);
     eye->setObjectName(QStringLiteral("passwordEye"));
-    eye->setText(QStringLiteral("👁̸"));
+    eye->setText(QStringLiteral("Göster"));
     eye->setToolTip(QStringLiteral("Şifreyi göster"));
     // Reached by Tab and turned by Space.
     eye->setFocusPolicy(Qt::StrongFocus);
-    eye->setMinimumSize(36, 36);
+    eye->setMinimumSize(64, 36);
     connect(eye, &QToolButton::clicked, this, [input, eye] {
         const bool isHidden = input->echoMode() == QLineEdit::Password;
         input->setEchoMode(isHidden ? QLineEdit::Normal : QLineEdit::Password);
-        eye->setText(isHidden ? QStringLiteral("👁") : QStringLiteral("👁̸"));
+        eye->setText(isHidden ? QStringLiteral("Gizle") : QStringLiteral("Göster"));
         eye->setToolTip(isHidden ? QStringLiteral("Şifreyi gizle") : QStringLiteral("Şifreyi göster"));
     });
     row->addWidget(eye);
