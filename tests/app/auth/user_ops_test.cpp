@@ -277,7 +277,7 @@ TEST_F(UserOpsTest, PasswordChangeOnlineLocallyAndTheRememberedPassword) {
     const QString next = QStringLiteral("Yeni-Parola-99");
     for (const auto& [current, fresh, message] : std::vector<std::tuple<QString, QString, QString>>{
              {QString(), next, QStringLiteral("Mevcut şifre boş olamaz.")},
-             {kPassword, QStringLiteral("kısa"), QStringLiteral("Yeni şifre en az 8 karakter olmalıdır.")},
+             {kPassword, QStringLiteral("kısa"), QStringLiteral("Şifre en az 8 karakter olmalı ve harf ile rakam içermelidir.")},
              {kPassword, kPassword, QStringLiteral("Yeni şifre mevcut şifreyle aynı olamaz.")}}) {
         EXPECT_EQ(authFailureOf(ops().changePassword(current, fresh, QStringLiteral("actor"))), message);
     }

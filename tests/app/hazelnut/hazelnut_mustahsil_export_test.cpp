@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "domain/services/hazelnut_mustahsil_export_service.h"
+#include "domain/utils/business_tax_id.h"
 #include "platform/documents/export_folder.h"
 #include "platform/xlsx/xlsx_reader.h"
 #include "support/temp_dir.h"
@@ -183,7 +184,8 @@ TEST(HazelnutMustahsilLayoutTest, NamesAndTaxNumbers) {
     }
     EXPECT_EQ(taxNumberOf(QStringLiteral("Giresun VD / 9876543210")), QStringLiteral("9876543210"));
     EXPECT_EQ(taxNumberOf(QStringLiteral(" 9876543210 ")), QStringLiteral("9876543210"));
-    EXPECT_EQ(taxNumberOf(QStringLiteral("Giresun VD /")), QStringLiteral("Giresun VD"));
+    // An office without a number has no number to print.
+    EXPECT_EQ(taxNumberOf(QStringLiteral("Giresun VD /")), QString());
     EXPECT_EQ(taxNumberOf(std::nullopt), QString());
 }
 

@@ -102,34 +102,6 @@ TEST(AdminStepRules, NamesCheckedAsTypedAndTheResultTrimmed) {
     EXPECT_EQ(admin.password, QStringLiteral(" Boş Şifre 1! "));
 }
 
-TEST(AdminStepRules, PasswordRule) {
-    struct Case {
-        const char* name;
-        QString password;
-        bool isStrong;
-    };
-    const Case cases[] = {
-        {"exactly twelve, Turkish letters", QStringLiteral("Çalışkanğ1!x"), true},
-        {"same without the symbol", QStringLiteral("Çalışkanğ12x"), false},
-        {"eleven", QStringLiteral("Çalışkan1!x"), false},
-        {"only Turkish capitals as upper case", QStringLiteral("İşçiğöşü12#a"), true},
-        {"dotless ı is the only lower case", QStringLiteral("ŞIIIIIIIı12%"), true},
-        {"no upper case", QStringLiteral("çalışkan12!x"), false},
-        {"no lower case", QStringLiteral("ÇALIŞKAN12!X"), false},
-        {"no digit", QStringLiteral("Çalışkanım!x"), false},
-        {"blanks are no symbol", QStringLiteral("Çalış kan 12 x"), false},
-        {"a tab is no symbol", QStringLiteral("Çalışkan12\tx"), false},
-        {"accented letter counts as a symbol", QStringLiteral("Calisskan12é"), true},
-    };
-    for (const Case& item : cases) {
-        SCOPED_TRACE(item.name);
-        EXPECT_EQ(AdminStepForm::isStrongPassword(item.password), item.isStrong);
-    }
-    AdminStepForm form;
-    EXPECT_EQ(form.validate({QStringLiteral("Ali"), QStringLiteral("ali"), QStringLiteral("kısa")}).password,
-              AdminStepForm::passwordRule);
-}
-
 // The save of the step over the real controller, the fake cloud's registration and real
 // settings and profile repositories; sign-in and session are stand-ins.
 class AdminStepSaveTest : public RepositoryTest {

@@ -70,11 +70,17 @@ TEST_F(RegisterControllerTest, ChecksEachInputAndFocusesTheFirstThatFails) {
          RegisterField::phone},
         {"international phone", with([](RegisterForm& f) { f.phone = QStringLiteral("+90 (532) 111-22-33"); }), {}, std::nullopt},
         {"bare ten digits", with([](RegisterForm& f) { f.phone = QStringLiteral("5321112233"); }), {}, std::nullopt},
-        {"six blanks", with([](RegisterForm& f) { f.password = QStringLiteral("      "); }),
-         {{RegisterField::password, QStringLiteral("Şifre en az 6 karakter olmalıdır")}}, RegisterField::password},
-        {"five letters padded", with([](RegisterForm& f) { f.password = QStringLiteral("  abcde  "); }),
-         {{RegisterField::password, QStringLiteral("Şifre en az 6 karakter olmalıdır")}}, RegisterField::password},
-        {"six letters padded", with([](RegisterForm& f) { f.password = QStringLiteral(" abcdef "); }), {}, std::nullopt},
+        {"eight blanks", with([](RegisterForm& f) { f.password = QStringLiteral("        "); }),
+         {{RegisterField::password, QStringLiteral("Şifre en az 8 karakter olmalı ve harf ile rakam içermelidir.")}},
+         RegisterField::password},
+        {"letters only", with([](RegisterForm& f) { f.password = QStringLiteral("abcdefghij"); }),
+         {{RegisterField::password, QStringLiteral("Şifre en az 8 karakter olmalı ve harf ile rakam içermelidir.")}},
+         RegisterField::password},
+        // Blanks count as typed.
+        {"six padded to eight", with([](RegisterForm& f) { f.password = QStringLiteral(" abc12 "); }),
+         {{RegisterField::password, QStringLiteral("Şifre en az 8 karakter olmalı ve harf ile rakam içermelidir.")}},
+         RegisterField::password},
+        {"six padded past eight", with([](RegisterForm& f) { f.password = QStringLiteral("  abc12  "); }), {}, std::nullopt},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);

@@ -75,7 +75,7 @@ TEST_F(ForgotPasswordControllerTest, StepsAsATransitionTable) {
          QStringLiteral("step 1 busy 0 error[Şifre güncellenirken hata oluştu: ApiException: HTTP Request failed with status code 503 "
                         "(Status: 503)] success[-]")},
         {"reset accepted with the kept token", [](ForgotPasswordController& c) {
-             return c.resetPassword(QStringLiteral("  yeni parola "), QStringLiteral("  yeni parola "));
+             return c.resetPassword(QStringLiteral("  yeni parola 9 "), QStringLiteral("  yeni parola 9 "));
          },
          QStringLiteral("step 2 busy 0 error[-] success[-]")},
     };
@@ -86,7 +86,7 @@ TEST_F(ForgotPasswordControllerTest, StepsAsATransitionTable) {
     }
     EXPECT_FALSE(controller_->hasResetToken());
     // The new password went exactly as typed, with the token the code earned.
-    EXPECT_EQ(recovery_->newPasswords(), (std::map<QString, QString>{{QStringLiteral("reset-1"), QStringLiteral("  yeni parola ")}}));
+    EXPECT_EQ(recovery_->newPasswords(), (std::map<QString, QString>{{QStringLiteral("reset-1"), QStringLiteral("  yeni parola 9 ")}}));
 }
 
 TEST_F(ForgotPasswordControllerTest, BodiesAreTrimmedAndKeepTheCaseOfIdentifierAndCode) {
@@ -177,10 +177,10 @@ TEST_F(ForgotPasswordControllerTest, SwitchingMethodClearsMessagesAndChecksCompa
     EXPECT_FALSE(state().errorMessage || state().successMessage);
 
     using Errors = QMap<QString, QString>;
-    EXPECT_EQ(ForgotPasswordController::checkNewPassword(QStringLiteral("abcdef"), QStringLiteral("abcdef ")),
+    EXPECT_EQ(ForgotPasswordController::checkNewPassword(QStringLiteral("abcdef12"), QStringLiteral("abcdef12 ")),
               (Errors{{RecoveryField::repeatPassword, QStringLiteral("Şifreler eşleşmiyor")}}));
-    EXPECT_EQ(ForgotPasswordController::checkNewPassword(QStringLiteral("      "), QStringLiteral("      ")),
-              (Errors{{RecoveryField::newPassword, QStringLiteral("Şifre en az 6 karakter olmalıdır")}}));
+    EXPECT_EQ(ForgotPasswordController::checkNewPassword(QStringLiteral("        "), QStringLiteral("        ")),
+              (Errors{{RecoveryField::newPassword, QStringLiteral("Şifre en az 8 karakter olmalı ve harf ile rakam içermelidir.")}}));
     EXPECT_EQ(ForgotPasswordController::checkNewPassword(QString(), QString()),
               (Errors{{RecoveryField::newPassword, QStringLiteral("Şifre zorunludur")}}));
     EXPECT_EQ(ForgotPasswordController::checkRecoveryForm({QStringLiteral(" "), QStringLiteral("k"), QString(), QStringLiteral("\t")}),

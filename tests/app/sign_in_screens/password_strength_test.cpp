@@ -46,14 +46,14 @@ TEST(PasswordStrengthTest, IndicatorShowsSegmentsLabelAdviceAndColours) {
         QString advice;
         QString colour;  // empty: the theme's secondary text
     };
+    const QString rule = QStringLiteral("Şifre en az 8 karakter olmalı ve harf ile rakam içermelidir.");
+    // Whatever the bar says, the advice names the rule while the password breaks it.
     const Case cases[] = {
-        {QStringLiteral("  "), 0, QStringLiteral("En az 6 karakter"),
-         QStringLiteral("Harf ve rakam eklerseniz şifreniz daha güvenli olur."), QString()},
-        {QStringLiteral("ab12"), 1, QStringLiteral("Şifre: Zayıf"), QStringLiteral("Devam etmek için en az 6 karakter girin."),
-         QStringLiteral("#dc2626")},
-        {QStringLiteral("abcdef"), 1, QStringLiteral("Şifre: Zayıf"),
-         QStringLiteral("İpucu: Harf ve rakamı birlikte kullanmanız önerilir."), QStringLiteral("#dc2626")},
-        {QStringLiteral("abc123"), 2, QStringLiteral("Şifre: Orta"),
+        {QStringLiteral("  "), 0, QStringLiteral("En az 8 karakter"), rule, QString()},
+        {QStringLiteral("ab12"), 1, QStringLiteral("Şifre: Zayıf"), rule, QStringLiteral("#dc2626")},
+        {QStringLiteral("abc123"), 2, QStringLiteral("Şifre: Orta"), rule, QStringLiteral("#d97706")},
+        {QStringLiteral("abcdefgh"), 2, QStringLiteral("Şifre: Orta"), rule, QStringLiteral("#d97706")},
+        {QStringLiteral("abcd1234"), 2, QStringLiteral("Şifre: Orta"),
          QStringLiteral("Kullanım için yeterli; isterseniz uzatarak güçlendirebilirsiniz."), QStringLiteral("#d97706")},
         {QStringLiteral("abcde12345"), 3, QStringLiteral("Şifre: Güçlü"),
          QStringLiteral("Harika! Tahmin edilmesi zor bir şifre oluşturdunuz."), QStringLiteral("#11875d")},

@@ -54,6 +54,8 @@ std::vector<RouteDefinition> buildTable() {
         route("/settings/label-templates", "labelTemplates", needs("settings:printer"), "/settings"),
         route("/settings/gib-invoices", "gibInvoices", needs("payments:record"), "/settings"),
         route("/settings/catalog-import", "catalogImportWizard", needs("settings:database"), "/settings"),
+        route("/settings/business", "businessInfo", needs("settings:receipt"), "/settings"),
+        route("/settings/account", "account", signedIn(), "/settings"),
         route("/admin", "admin", {Kind::adminRole, {}}),
         route("/hardware", "", needs("settings:printer")),
     };

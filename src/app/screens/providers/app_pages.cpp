@@ -22,6 +22,8 @@
 #include "presentation/pages/onboarding/onboarding_step2_page.h"
 #include "presentation/pages/onboarding/onboarding_success_page.h"
 #include "presentation/pages/register_page.h"
+#include "presentation/pages/settings/account_page.h"
+#include "presentation/pages/settings/business_info_page.h"
 #include "presentation/pages/settings/catalog_settings_page.h"
 #include "presentation/pages/settings/hardware_test_page.h"
 #include "presentation/pages/settings/label_template_editor_page.h"
@@ -94,6 +96,8 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerCatalogSettingsPage(router, container);
     registerOrderCreationPage(router, container);
     registerCustomerDetailsPage(router, container);
+    registerBusinessInfoPage(router, container);
+    registerAccountPage(router, container);
 }
 
 }  // namespace korvala

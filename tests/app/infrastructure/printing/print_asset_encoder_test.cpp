@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -140,7 +141,8 @@ TEST_F(PrintAssetEncoderTest, RefusedAnswersGiveNoneButOutagesUseTheDiskCopy) {
 }
 
 TEST_F(PrintAssetEncoderTest, LocalFileReadAgainOnlyAfterItChanges) {
-    const QString logoPath = file(QStringLiteral("logo.png"));
+    ASSERT_TRUE(QDir().mkpath(KnownFolders::applicationSupport()));
+    const QString logoPath = QDir(KnownFolders::applicationSupport()).filePath(QStringLiteral("logo.png"));
     const QByteArray original = png(8, 8, Qt::black);
     ASSERT_TRUE(writeFile(logoPath, original));
     EXPECT_EQ(load(logoPath), original);
@@ -169,13 +171,28 @@ TEST_F(PrintAssetEncoderTest, LocalFileReadAgainOnlyAfterItChanges) {
     EXPECT_EQ(load(logoPath), longer);
 }
 
-TEST_F(PrintAssetEncoderTest, LocalPathMustBeASmallRegularFile) {
-    const QString fifo = file(QStringLiteral("logo.fifo"));
+TEST_F(PrintAssetEncoderTest, LocalPathMustBeASmallRegularFileOfOurOwnFolder) {
+    const QString support = KnownFolders::applicationSupport();
+    ASSERT_TRUE(QDir().mkpath(support));
+    const QByteArray picture = png(8, 8, Qt::black);
+    // A picture outside the application's folder, named directly, through "..", or by a link.
+    const QString outside = file(QStringLiteral("elsewhere.png"));
+    ASSERT_TRUE(writeFile(outside, picture));
+    EXPECT_EQ(load(outside), std::nullopt);
+    EXPECT_EQ(load(support + QStringLiteral("/../../elsewhere.png")), std::nullopt);
+    const QString link = QDir(support).filePath(QStringLiteral("link.png"));
+    ASSERT_TRUE(QFile::link(outside, link));
+    EXPECT_EQ(load(link), std::nullopt);
+    const QString own = QDir(support).filePath(QStringLiteral("business_logo_1.png"));
+    ASSERT_TRUE(writeFile(own, picture));
+    EXPECT_EQ(load(own), picture);
+
+    const QString fifo = QDir(support).filePath(QStringLiteral("logo.fifo"));
     ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
     EXPECT_EQ(load(fifo), std::nullopt);  // would block forever if opened
-    EXPECT_EQ(load(path()), std::nullopt);
+    EXPECT_EQ(load(support), std::nullopt);
     EXPECT_EQ(load(QStringLiteral("/dev/zero")), std::nullopt);
-    const QString huge = file(QStringLiteral("huge.png"));
+    const QString huge = QDir(support).filePath(QStringLiteral("huge.png"));
     ASSERT_TRUE(writeFile(huge, png(4, 4) + QByteArray(PrintAssetEncoder::maximumLogoBytes, 'x')));
     EXPECT_EQ(load(huge), std::nullopt);
 }

@@ -8,6 +8,7 @@
 #include "domain/repositories/i_user_repository.h"
 #include "domain/services/telemetry_sink.h"
 #include "domain/services/user_access_rules.h"
+#include "domain/utils/password_rule.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/security/secure_token_storage.h"
 #include "infrastructure/services/auth_server_text.h"
@@ -177,7 +178,7 @@ QString AuthServiceUserOps::passwordChangeMessage(std::optional<int> status, con
 
 QCoro::Task<bool> AuthServiceUserOps::changePassword(QString currentPassword, QString newPassword, QString userId) {
     if (currentPassword.isEmpty()) throw AuthException(QStringLiteral("Mevcut şifre boş olamaz."));
-    if (newPassword.size() < 8) throw AuthException(QStringLiteral("Yeni şifre en az 8 karakter olmalıdır."));
+    if (const std::optional<QString> refusal = passwordRuleError(newPassword)) throw AuthException(*refusal);
     if (newPassword == currentPassword) throw AuthException(QStringLiteral("Yeni şifre mevcut şifreyle aynı olamaz."));
 
     const std::optional<AuthUser> actor = auth_.getCurrentUser();
@@ -236,6 +237,7 @@ QCoro::Task<> AuthServiceUserOps::createUser(AuthUser user, QString password) {
     const AuthUser actor = requireActor();
     if (!canAssignRole(actor.role, user.role)) throw AuthException(kNoRoleRight);
     if (password.isEmpty()) throw AuthException(QStringLiteral("Şifre boş olamaz."));
+    if (const std::optional<QString> refusal = passwordRuleError(password)) throw AuthException(*refusal);
     if (user.id.isEmpty()) user.id = uuidV4();
     if (!user.businessCode) user.businessCode = actor.businessCode;
     if (auth_.getJwtToken()) {
@@ -264,6 +266,10 @@ QCoro::Task<> AuthServiceUserOps::updateUser(AuthUser user, std::optional<QStrin
     if (!canManageTargetUser(actor, stored.value_or(user))) throw AuthException(kEditRefused);
     if (stored && stored->role != user.role && (user.id == actor.id || !canAssignRole(actor.role, user.role))) {
         throw AuthException(kRoleChangeRefused);
+    }
+    // An empty password keeps the stored one.
+    if (password && !password->isEmpty()) {
+        if (const std::optional<QString> refusal = passwordRuleError(*password)) throw AuthException(*refusal);
     }
     if (auth_.getJwtToken()) {
         std::optional<ApiException> failure;

@@ -15,6 +15,7 @@
 #include "infrastructure/printing/image_resampler.h"
 #include "infrastructure/printing/logo_download.h"
 #include "infrastructure/printing/printing_renderers_codecs.h"
+#include "platform/folder_containment.h"
 #include "platform/known_folders.h"
 #include "platform/private_files.h"
 
@@ -98,7 +99,9 @@ QCoro::Task<std::optional<QByteArray>> loadRemote(QString reference) {
 }
 
 // Only a regular file of at most 3 MiB: a FIFO or a device would hang the counter on read.
+// And only our own copy: the stored reference is text a sync or an import may have written.
 std::optional<QByteArray> loadLocalFile(const QString& path) {
+    if (!isInsideFolder(path, KnownFolders::applicationSupport())) return std::nullopt;
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile() || info.size() > PrintAssetEncoder::maximumLogoBytes) return std::nullopt;
     const QString key = path + u'|' + QString::number(info.lastModified().toMSecsSinceEpoch()) + u'|' +

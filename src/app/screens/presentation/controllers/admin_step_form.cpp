@@ -1,6 +1,7 @@
 #include "presentation/controllers/admin_step_form.h"
 
 #include "domain/exceptions/cloud_error.h"
+#include "domain/utils/password_rule.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/app_auth_notifier.h"
 #include "presentation/controllers/onboarding_controller.h"
@@ -10,14 +11,6 @@
 namespace korvala {
 
 namespace {
-
-bool isUpperLetter(QChar c) {
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || QStringLiteral("ÇĞİÖŞÜ").contains(c);
-}
-
-bool isLowerLetter(QChar c) {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || QStringLiteral("çğıöşü").contains(c);
-}
 
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
@@ -30,25 +23,6 @@ QString AdminStepForm::digitsOnly(const QString& text, int length) {
         if (isDigit(c)) digits.append(c);
     }
     return digits;
-}
-
-bool AdminStepForm::isStrongPassword(const QString& password) {
-    bool hasUpper = false;
-    bool hasLower = false;
-    bool hasDigit = false;
-    bool hasSymbol = false;
-    for (const QChar c : password) {
-        if (isUpperLetter(c)) {
-            hasUpper = true;
-        } else if (isLowerLetter(c)) {
-            hasLower = true;
-        } else if (isDigit(c)) {
-            hasDigit = true;
-        } else if (!c.isSpace()) {
-            hasSymbol = true;
-        }
-    }
-    return password.size() >= 12 && hasUpper && hasLower && hasDigit && hasSymbol;
 }
 
 void AdminStepForm::setPinLength(int length) {
@@ -95,7 +69,7 @@ AdminFieldErrors AdminStepForm::validate(const AdminFields& fields) const {
         errors.pin = QString::number(current.pinLength) + QStringLiteral(" haneli PIN girin");
     }
     if (current.pinAgain != current.pin) errors.pinAgain = QStringLiteral("PIN'ler eşleşmiyor");
-    if (!isStrongPassword(fields.password)) errors.password = passwordRule;
+    errors.password = passwordRuleError(fields.password);
     return errors;
 }
 

@@ -43,9 +43,6 @@ struct AdminFieldErrors {
 // length empties both; the password stays in its input. Main thread only.
 class AdminStepForm final : public StateNotifier<AdminFormState> {
 public:
-    static inline const QString passwordRule =
-        QStringLiteral("En az 12 karakter; büyük/küçük harf, rakam ve özel karakter gerekli");
-
     AdminStepForm() : StateNotifier(AdminFormState{}) {}
 
     // 4 or 6; empties both PIN inputs.
@@ -62,7 +59,6 @@ public:
     AdminInfo result(const AdminFields& fields) const;
 
     static QString digitsOnly(const QString& text, int length);
-    static bool isStrongPassword(const QString& password);
 };
 
 struct AdminSaveState {

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "domain/utils/contact_checks.h"
+#include "domain/utils/password_rule.h"
 #include "domain/exceptions/cloud_error.h"
 #include "domain/services/i_account_cloud.h"
 #include "presentation/controllers/auth_answer_text.h"
@@ -88,8 +89,8 @@ QMap<QString, QString> ForgotPasswordController::checkNewPassword(const QString&
     QMap<QString, QString> errors;
     if (newPassword.isEmpty()) {
         errors.insert(RecoveryField::newPassword, QStringLiteral("Şifre zorunludur"));
-    } else if (newPassword.trimmed().size() < 6) {
-        errors.insert(RecoveryField::newPassword, QStringLiteral("Şifre en az 6 karakter olmalıdır"));
+    } else if (const std::optional<QString> refusal = passwordRuleError(newPassword)) {
+        errors.insert(RecoveryField::newPassword, *refusal);
     }
     if (repetition != newPassword) errors.insert(RecoveryField::repeatPassword, QStringLiteral("Şifreler eşleşmiyor"));
     return errors;

@@ -8,6 +8,7 @@
 #include "domain/repositories/i_business_profile_repository.h"
 #include "domain/repositories/i_settings_repository.h"
 #include "domain/utils/contact_checks.h"
+#include "domain/utils/password_rule.h"
 #include "domain/exceptions/cloud_error.h"
 #include "domain/services/i_account_cloud.h"
 #include "platform/errors.h"
@@ -119,8 +120,8 @@ QMap<RegisterField, QString> RegisterController::checkForm(const RegisterForm& f
     }
     if (form.password.isEmpty()) {
         errors.insert(RegisterField::password, QStringLiteral("Şifre zorunludur"));
-    } else if (form.password.trimmed().size() < 6) {
-        errors.insert(RegisterField::password, QStringLiteral("Şifre en az 6 karakter olmalıdır"));
+    } else if (const std::optional<QString> refusal = passwordRuleError(form.password)) {
+        errors.insert(RegisterField::password, *refusal);
     }
     return errors;
 }

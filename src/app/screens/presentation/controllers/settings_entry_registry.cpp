@@ -48,6 +48,8 @@ std::shared_ptr<SettingsEntryRegistry> createRegistry(Ref&) {
     registry->registerRoute(QStringLiteral("hardware"), QStringLiteral("/hardware"));
     registry->registerRoute(QStringLiteral("labelTemplates"), QStringLiteral("/settings/label-templates"));
     registry->registerRoute(QStringLiteral("catalogSettings"), QStringLiteral("/settings/catalog"));
+    registry->registerRoute(QStringLiteral("businessInfo"), QStringLiteral("/settings/business"));
+    registry->registerRoute(QStringLiteral("account"), QStringLiteral("/settings/account"));
     return registry;
 }
 

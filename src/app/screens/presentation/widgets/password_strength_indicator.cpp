@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "config/theme/pos_color_palette.h"
+#include "domain/utils/password_rule.h"
 
 namespace korvala {
 
@@ -84,19 +85,22 @@ PasswordStrength evaluatePasswordStrength(const QString& password) {
 }
 
 PasswordStrengthLook passwordStrengthLook(const QString& password) {
+    // The bar is advice; the hint names the rule the forms refuse by, whatever the bar says.
+    const std::optional<QString> refusal = passwordRuleError(password);
     switch (evaluatePasswordStrength(password)) {
         case PasswordStrength::empty:
-            return {0, QStringLiteral("En az 6 karakter"), QStringLiteral("Harf ve rakam eklerseniz şifreniz daha güvenli olur."), {}};
+            return {0, QStringLiteral("En az 8 karakter"), passwordRuleText, {}};
         case PasswordStrength::weak:
             return {1, QStringLiteral("Şifre: Zayıf"),
-                    password.trimmed().size() >= 6 ? QStringLiteral("İpucu: Harf ve rakamı birlikte kullanmanız önerilir.")
-                                                   : QStringLiteral("Devam etmek için en az 6 karakter girin."),
+                    refusal ? *refusal : QStringLiteral("İpucu: Harf ve rakamı birlikte kullanmanız önerilir."),
                     PosFixedColors::dangerRed};
         case PasswordStrength::medium:
             return {2, QStringLiteral("Şifre: Orta"),
-                    QStringLiteral("Kullanım için yeterli; isterseniz uzatarak güçlendirebilirsiniz."), PosFixedColors::warningAmber};
+                    refusal ? *refusal : QStringLiteral("Kullanım için yeterli; isterseniz uzatarak güçlendirebilirsiniz."),
+                    PosFixedColors::warningAmber};
         case PasswordStrength::strong:
-            return {3, QStringLiteral("Şifre: Güçlü"), QStringLiteral("Harika! Tahmin edilmesi zor bir şifre oluşturdunuz."),
+            return {3, QStringLiteral("Şifre: Güçlü"),
+                    refusal ? *refusal : QStringLiteral("Harika! Tahmin edilmesi zor bir şifre oluşturdunuz."),
                     PosFixedColors::brandGreen};
     }
     return {};

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "domain/utils/business_tax_id.h"
 #include "domain/utils/turkish_text.h"
 #include "platform/documents/export_folder.h"
 #include "platform/documents/pdf_document.h"
@@ -43,7 +44,7 @@ struct Writer {
 void header(const Writer& out, const GibInvoiceRecord& record, const Settings& settings) {
     const QString name = settings.businessName.trimmed();
     out.line(name.isEmpty() ? QStringLiteral("Korvala İşletme") : name, 15, true, PdfAlign::left, kDark);
-    const QString taxId = settings.businessTaxId.value_or(QString()).trimmed();
+    const QString taxId = taxNumberOf(settings.businessTaxId);
     if (!taxId.isEmpty()) out.line(QStringLiteral("VKN/TCKN: ") + taxId, 9.5);
     if (!settings.businessPhone.trimmed().isEmpty())
         out.line(QStringLiteral("Tel: ") + settings.businessPhone.trimmed(), 9.5);

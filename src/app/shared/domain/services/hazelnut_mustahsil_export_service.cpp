@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "domain/utils/business_tax_id.h"
 #include "domain/utils/turkish_text.h"
 #include "platform/documents/export_folder.h"
 #include "platform/documents/pdf_document.h"
@@ -234,14 +235,6 @@ double round2(double value) { return static_cast<double>(cents(value)) / 100.0; 
 double round1(double value) { return static_cast<double>(std::llround(value * 10.0)) / 10.0; }
 
 }  // namespace
-
-QString taxNumberOf(const std::optional<QString>& businessTaxId) {
-    const QString text = businessTaxId.value_or(QString()).trimmed();
-    const qsizetype slash = text.lastIndexOf(u'/');
-    if (slash < 0) return text;
-    const QString number = text.mid(slash + 1).trimmed();
-    return number.isEmpty() ? text.left(slash).trimmed() : number;
-}
 
 PdfFontSet HazelnutMustahsilExportService::loadFonts() {
     const QList<PdfFontPair> candidates{

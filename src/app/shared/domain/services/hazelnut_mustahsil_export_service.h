@@ -61,8 +61,4 @@ public:
     static double grossOf(const HazelnutPriceCutEntity& cut);
 };
 
-// The tax number within the shop's "tax office / number" text: what follows its last "/",
-// else the whole text, trimmed; empty when there is none.
-QString taxNumberOf(const std::optional<QString>& businessTaxId);
-
 }  // namespace korvala

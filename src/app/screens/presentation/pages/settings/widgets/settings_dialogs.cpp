@@ -208,4 +208,24 @@ QDialog* openLogoutQuestion(QWidget* parent, std::function<void(bool isConfirmed
     return dialog;
 }
 
+QDialog* openConfirmQuestion(QWidget* parent, const QString& name, const QString& title, const QString& message,
+                             const QString& confirmLabel, bool isDestructive, std::function<void(bool isConfirmed)> answer) {
+    QVBoxLayout* body = nullptr;
+    QDialog* dialog = makeSheet(parent, name, title, message, body);
+    PosDialogFooterConfig buttons;
+    buttons.cancelLabel = QStringLiteral("Vazgeç");
+    buttons.confirmLabel = confirmLabel;
+    buttons.isDestructive = isDestructive;
+    buttons.onCancel = [dialog] { dialog->reject(); };
+    buttons.onConfirm = [dialog] { dialog->accept(); };
+    auto* footer = new PosDialogFooter(buttons, dialog);
+    body->addSpacing(8);
+    body->addWidget(footer);
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [answer = std::move(answer)](int result) { answer(result == QDialog::Accepted); });
+    dialog->open();
+    footer->cancelButton()->setFocus();
+    return dialog;
+}
+
 }  // namespace korvala
