@@ -55,6 +55,8 @@ std::vector<RouteDefinition> buildTable() {
         route("/settings/gib-invoices", "gibInvoices", needs("payments:record"), "/settings"),
         route("/settings/catalog-import", "catalogImportWizard", needs("settings:database"), "/settings"),
         route("/admin", "admin", {Kind::adminRole, {}}),
+        route("/admin/audit", "auditCenter", {Kind::adminRole, {}}, "/admin"),
+        route("/admin/recovery", "recoveryCenter", {Kind::adminRole, {}}, "/admin"),
         route("/hardware", "", needs("settings:printer")),
     };
 }

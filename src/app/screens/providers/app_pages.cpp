@@ -2,6 +2,7 @@
 
 #include "config/router.h"
 #include "platform/state/provider_container.h"
+#include "presentation/pages/admin/admin_page.h"
 #include "presentation/pages/calculators_page.h"
 #include "presentation/pages/collection_page.h"
 #include "presentation/pages/customer_details_page.h"
@@ -94,6 +95,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerCatalogSettingsPage(router, container);
     registerOrderCreationPage(router, container);
     registerCustomerDetailsPage(router, container);
+    registerAdminPages(router, container);
 }
 
 }  // namespace korvala

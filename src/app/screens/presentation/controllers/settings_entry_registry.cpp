@@ -48,6 +48,7 @@ std::shared_ptr<SettingsEntryRegistry> createRegistry(Ref&) {
     registry->registerRoute(QStringLiteral("hardware"), QStringLiteral("/hardware"));
     registry->registerRoute(QStringLiteral("labelTemplates"), QStringLiteral("/settings/label-templates"));
     registry->registerRoute(QStringLiteral("catalogSettings"), QStringLiteral("/settings/catalog"));
+    registry->registerRoute(QStringLiteral("adminPanel"), QStringLiteral("/admin"));
     return registry;
 }
 

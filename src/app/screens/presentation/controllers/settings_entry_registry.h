@@ -38,8 +38,8 @@ namespace settings_entry_registry_detail {
 std::shared_ptr<SettingsEntryRegistry> createRegistry(Ref& ref);
 }  // namespace settings_entry_registry_detail
 
-// Built with the openers of the pages that have landed: "hardware", "labelTemplates" and
-// "catalogSettings".
+// Built with the openers of the pages that have landed: "hardware", "labelTemplates",
+// "catalogSettings" and "adminPanel".
 inline const Provider<SettingsEntryRegistry> settingsEntryRegistryProvider{
     QStringLiteral("settingsEntryRegistryProvider"), settings_entry_registry_detail::createRegistry};
 
