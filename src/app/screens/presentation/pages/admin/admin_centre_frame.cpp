@@ -2,7 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "config/router.h"
@@ -74,6 +77,48 @@ QWidget* adminRefusal(QWidget* parent, const QString& text) {
     refusal->setAlignment(Qt::AlignCenter);
     refusal->setWordWrap(true);
     return refusal;
+}
+
+QStackedWidget* adminCentreRoot(QWidget* page, const QString& name) {
+    page->setObjectName(name);
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(admin_dark::styleSheet(name));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* root = new QStackedWidget(page);
+    layout->addWidget(root);
+    return root;
+}
+
+void clearCentreRoot(QStackedWidget* root) {
+    while (root->count() > 0) {
+        QWidget* old = root->widget(0);
+        root->removeWidget(old);
+        old->deleteLater();
+    }
+}
+
+QWidget* adminBusyPane(QWidget* parent) {
+    auto* pane = new QWidget(parent);
+    auto* layout = new QVBoxLayout(pane);
+    auto* busy = new QProgressBar(pane);
+    busy->setObjectName(QStringLiteral("busyIndicator"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setMaximumHeight(4);
+    layout->addWidget(busy);
+    layout->addStretch(1);
+    return pane;
+}
+
+QWidget* adminListPane(QListWidget* list, QWidget* parent) {
+    list->setSpacing(4);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    auto* pane = new QWidget(parent);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(16, 0, 16, 0);
+    layout->addWidget(list);
+    return pane;
 }
 
 bool mayEnterCentre(const AuthUser* user, Permission permission) {

@@ -7,7 +7,9 @@
 
 class QHBoxLayout;
 class QLabel;
+class QListWidget;
 class QPushButton;
+class QStackedWidget;
 class QWidget;
 
 namespace korvala {
@@ -40,6 +42,15 @@ QHBoxLayout* adminTopBar(QWidget* page, ProviderContainer& container, const QStr
 QPushButton* adminBarButton(QWidget* parent, const QString& symbol, const QString& toolTip, const QString& objectName);
 // The centred refusal line on the dark background, filling `page`.
 QWidget* adminRefusal(QWidget* parent, const QString& text);
+// Gives `page` the dark look under the object name `name` and returns the stack that holds
+// either its content or its refusal.
+QStackedWidget* adminCentreRoot(QWidget* page, const QString& name);
+// Removes what the stack shows (deleted later, as a slot of it may be running).
+void clearCentreRoot(QStackedWidget* root);
+// A thin running bar at the top, for while a list loads.
+QWidget* adminBusyPane(QWidget* parent);
+// The list of cards, kept clear of the window's edges.
+QWidget* adminListPane(QListWidget* list, QWidget* parent);
 // Admin, owner and sysadmin, or a user who holds `permission`.
 bool mayEnterCentre(const AuthUser* user, Permission permission);
 

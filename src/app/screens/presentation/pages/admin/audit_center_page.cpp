@@ -180,13 +180,7 @@ AuditDetailDialog::AuditDetailDialog(const AuditEvent& event, QWidget* parent) :
 
 AuditCenterPage::AuditCenterPage(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
-    setObjectName(kRootName);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(admin_dark::styleSheet(kRootName));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    root_ = new QStackedWidget(this);
-    layout->addWidget(root_);
+    root_ = adminCentreRoot(this, kRootName);
     subscriptions_.push_back(container_.listen(currentUserProvider, [this](const auto&) {
         QTimer::singleShot(0, this, [this] { build(); });
     }));
@@ -200,11 +194,7 @@ void AuditCenterPage::build() {
     const bool refused = !mayEnterCentre(user.get(), Permission::settingsAudit);
     if (root_->count() > 0 && refused == refused_) return;
     refused_ = refused;
-    while (root_->count() > 0) {
-        QWidget* old = root_->widget(0);
-        root_->removeWidget(old);
-        old->deleteLater();
-    }
+    clearCentreRoot(root_);
     model_.reset();
     if (refused) {
         root_->addWidget(adminRefusal(root_, QStringLiteral("Bu sayfaya erişim yetkiniz bulunmuyor.")));
@@ -281,32 +271,16 @@ QWidget* AuditCenterPage::buildContent() {
     layout->addWidget(panel);
 
     body_ = new QStackedWidget(content);
-    auto* busy = new QProgressBar(body_);
-    busy->setObjectName(QStringLiteral("busyIndicator"));
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumHeight(4);
-    auto* busyHolder = new QWidget(body_);
-    auto* busyLayout = new QVBoxLayout(busyHolder);
-    busyLayout->addWidget(busy);
-    busyLayout->addStretch(1);
     empty_ = new QLabel(QStringLiteral("Eşleşen denetim kaydı bulunamadı."), body_);
     empty_->setObjectName(QStringLiteral("emptyText"));
     empty_->setAlignment(Qt::AlignCenter);
     list_ = new QListWidget(body_);
     list_->setObjectName(QStringLiteral("eventList"));
-    list_->setSpacing(4);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { openDetail(list_->row(item)); });
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { openDetail(list_->row(item)); });
-    body_->addWidget(busyHolder);
+    body_->addWidget(adminBusyPane(body_));
     body_->addWidget(empty_);
-    // Cards keep clear of the window's edges.
-    auto* listHolder = new QWidget(body_);
-    auto* listLayout = new QVBoxLayout(listHolder);
-    listLayout->setContentsMargins(16, 0, 16, 0);
-    listLayout->addWidget(list_);
-    body_->addWidget(listHolder);
+    body_->addWidget(adminListPane(list_, body_));
     layout->addWidget(body_, 1);
     return content;
 }

@@ -89,13 +89,7 @@ PurgeQuestionDialog::PurgeQuestionDialog(const QString& name, QWidget* parent) :
 
 RecoveryCenterPage::RecoveryCenterPage(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
-    setObjectName(kRootName);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(admin_dark::styleSheet(kRootName));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    root_ = new QStackedWidget(this);
-    layout->addWidget(root_);
+    root_ = adminCentreRoot(this, kRootName);
     subscriptions_.push_back(container_.listen(currentUserProvider, [this](const auto&) {
         QTimer::singleShot(0, this, [this] { build(); });
     }));
@@ -109,11 +103,7 @@ void RecoveryCenterPage::build() {
     const bool refused = !mayEnterCentre(user.get(), Permission::settingsRecovery);
     if (root_->count() > 0 && refused == refused_) return;
     refused_ = refused;
-    while (root_->count() > 0) {
-        QWidget* old = root_->widget(0);
-        root_->removeWidget(old);
-        old->deleteLater();
-    }
+    clearCentreRoot(root_);
     tabs_ = nullptr;
     list_ = nullptr;
     rows_.clear();
@@ -166,31 +156,15 @@ QWidget* RecoveryCenterPage::buildContent() {
     });
 
     body_ = new QStackedWidget(content);
-    auto* busyHolder = new QWidget(body_);
-    auto* busyLayout = new QVBoxLayout(busyHolder);
-    auto* busy = new QProgressBar(busyHolder);
-    busy->setObjectName(QStringLiteral("busyIndicator"));
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumHeight(4);
-    busyLayout->addWidget(busy);
-    busyLayout->addStretch(1);
     empty_ = new QLabel(body_);
     empty_->setObjectName(QStringLiteral("emptyText"));
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setWordWrap(true);
     list_ = new QListWidget(body_);
     list_->setObjectName(QStringLiteral("deletedList"));
-    list_->setSpacing(4);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    body_->addWidget(busyHolder);
+    body_->addWidget(adminBusyPane(body_));
     body_->addWidget(empty_);
-    // Cards keep clear of the window's edges.
-    auto* listHolder = new QWidget(body_);
-    auto* listLayout = new QVBoxLayout(listHolder);
-    listLayout->setContentsMargins(16, 0, 16, 0);
-    listLayout->addWidget(list_);
-    body_->addWidget(listHolder);
+    body_->addWidget(adminListPane(list_, body_));
     layout->addWidget(body_, 1);
     return content;
 }
@@ -302,25 +276,10 @@ void RecoveryCenterPage::restoreRow(int row) {
     const QString kind = currentKind();
     const QString id = idOf(rows_[static_cast<std::size_t>(row)]);
     const QString name = recoveryRowText(kind, rows_[static_cast<std::size_t>(row)]).name;
-    const QPointer<RecoveryCenterPage> self(this);
-    requirePermissionAccess(
-        this, container_,
-        [self, kind, id, name](const QString&, const QString&) {
-            if (!self || !self->controller_) return;
-            self->setBusy(true);
-            try {
-                self->controller_->restoreItem(id, name, kind);
-                notify(name + QStringLiteral(" başarıyla kurtarıldı."), kSuccess);
-                self->setBusy(false);
-                self->reload();
-                return;
-            } catch (const std::exception& error) {
-                notify(QStringLiteral("Kurtarma hatası: ") + errorText(error), kFailure);
-            }
-            self->setBusy(false);
-            self->render();
-        },
-        Permission::settingsRecovery, QStringLiteral("Kaydı Kurtar: ") + name);
+    runGuarded(QStringLiteral("Kaydı Kurtar: ") + name, [kind, id, name](RecoveryController& recovery) {
+        recovery.restoreItem(id, name, kind);
+        notify(name + QStringLiteral(" başarıyla kurtarıldı."), kSuccess);
+    }, QStringLiteral("Kurtarma hatası: "));
 }
 
 void RecoveryCenterPage::askPurgeRow(int row) {
@@ -331,30 +290,39 @@ void RecoveryCenterPage::askPurgeRow(int row) {
     auto* question = new PurgeQuestionDialog(name, this);
     question->setAttribute(Qt::WA_DeleteOnClose);
     purgeQuestion_ = question;
-    connect(question, &QDialog::accepted, this, [this, kind, id, name] { purgeRow(kind, id, name); });
+    connect(question, &QDialog::accepted, this, [this, kind, id, name] {
+        runGuarded(QStringLiteral("Kaydı Kalıcı Olarak Sil: ") + name, [kind, id, name](RecoveryController& recovery) {
+            recovery.purgeItem(id, name, kind);
+            notify(name + QStringLiteral(" kalıcı olarak silindi (Purged)."), kPurged);
+        }, QStringLiteral("Silme hatası: "));
+    });
     question->open();
 }
 
-void RecoveryCenterPage::purgeRow(const QString& kind, const QString& id, const QString& name) {
+void RecoveryCenterPage::runGuarded(const QString& operation, std::function<void(RecoveryController&)> change,
+                                    const QString& failureLead) {
     const QPointer<RecoveryCenterPage> self(this);
+    // The right is asked at every tap: a session may have changed since the page opened.
     requirePermissionAccess(
         this, container_,
-        [self, kind, id, name](const QString&, const QString&) {
+        [self, change, failureLead](const QString&, const QString&) {
             if (!self || !self->controller_) return;
             self->setBusy(true);
+            bool isDone = false;
             try {
-                self->controller_->purgeItem(id, name, kind);
-                notify(name + QStringLiteral(" kalıcı olarak silindi (Purged)."), kPurged);
-                self->setBusy(false);
-                self->reload();
-                return;
+                change(*self->controller_);
+                isDone = true;
             } catch (const std::exception& error) {
-                notify(QStringLiteral("Silme hatası: ") + errorText(error), kFailure);
+                notify(failureLead + errorText(error), kFailure);
             }
             self->setBusy(false);
-            self->render();
+            if (isDone) {
+                self->reload();
+            } else {
+                self->render();
+            }
         },
-        Permission::settingsRecovery, QStringLiteral("Kaydı Kalıcı Olarak Sil: ") + name);
+        Permission::settingsRecovery, operation);
 }
 
 void RecoveryCenterPage::downloadEverything() {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -66,7 +67,7 @@ private:
     QWidget* buildContent();
     void render();
     void setBusy(bool busy);
-    void purgeRow(const QString& kind, const QString& id, const QString& name);
+    void runGuarded(const QString& operation, std::function<void(RecoveryController&)> change, const QString& failureLead);
     QWidget* card(int row);
 
     ProviderContainer& container_;
