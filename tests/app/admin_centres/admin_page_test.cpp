@@ -126,6 +126,8 @@ TEST_F(AdminPageTest, theDeviceTileAndDialogShowThisComputersId) {
     EXPECT_FALSE(shown->deviceDialog() && shown->deviceDialog()->isVisible());
 
     // Arrows move through the tiles.
+    shown->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown.get()));
     shown->syncTile()->setFocus();
     QTest::keyClick(shown->syncTile(), Qt::Key_Down);
     EXPECT_TRUE(shown->auditTile()->hasFocus());

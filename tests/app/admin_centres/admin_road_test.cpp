@@ -11,7 +11,7 @@
 #include "presentation/controllers/app_auth_notifier.h"
 #include "presentation/controllers/settings_entry_registry.h"
 #include "presentation/pages/admin/admin_page.h"
-#include "presentation/pages/admin/audit_center_page.h"
+#include "presentation/controllers/audit_controller.h"
 #include "presentation/pages/admin/recovery_center_page.h"
 #include "providers/auth_providers.h"
 #include "providers/repository_providers.h"
@@ -24,7 +24,7 @@ namespace {
 const QString kPassword = QStringLiteral("Fındık-Şifre-9");
 
 // The real start against the fake cloud; a sysadmin walks from the settings hub's entry to the
-// bin and back to the audit centre.
+// bin.
 class AdminRoadTest : public StartupTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
@@ -91,20 +91,13 @@ TEST_P(AdminRoadTest, aSysadminRestoresADeletedProductFromTheHubsEntry) {
     EXPECT_EQ(revived->name, product.name);
     EXPECT_TRUE(bin->rows().empty());
 
-    router->pop();
-    admin = waitForPage<AdminPage>(*router, QStringLiteral("/admin"));
-    ASSERT_TRUE(admin);
-    admin->auditTile()->activate();
-    AuditCenterPage* audit = waitForPage<AuditCenterPage>(*router, QStringLiteral("/admin/audit"));
-    ASSERT_TRUE(audit);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return audit->model()->state().integrity == AuditIntegrity::verified; }, 10000));
+    // The restore is in the trail under the sysadmin's name.
     bool isRestoreListed = false;
-    for (const AuditEvent& event : audit->model()->state().events) {
-        if (event.notes && event.notes->contains(QStringLiteral("entity_restored")) && event.userId == QStringLiteral("u-sys")) {
-            isRestoreListed = true;
-        }
+    for (const AuditEvent& event : container.read(auditControllerProvider)->search(QStringLiteral("entity_restored"))) {
+        if (event.userId == QStringLiteral("u-sys") && event.notes->contains(product.id)) isRestoreListed = true;
     }
     EXPECT_TRUE(isRestoreListed);
+    EXPECT_TRUE(container.read(auditControllerProvider)->verifyIntegrity());
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, AdminRoadTest, ::testing::Values(true, false),

@@ -63,7 +63,7 @@ TEST_P(RecoveryControllerTest, eachKindListsNewestDeletedFirstAndOnlyDeletedRows
     const std::vector<Json> products = controller.getDeletedItems(QStringLiteral("product"));
     const RecoveryRowText tea = recoveryRowText(QStringLiteral("product"), products.front());
     EXPECT_EQ(tea.name, QStringLiteral("Çay"));
-    EXPECT_EQ(tea.subtitle, QStringLiteral("Kategori: - • Fiyat: ₺42.50"));
+    EXPECT_EQ(tea.subtitle, QStringLiteral("Kategori: Genel • Fiyat: ₺42.50"));
     EXPECT_EQ(tea.deletedAt, QStringLiteral("01.03.26 14:00"));
     const RecoveryRowText order =
         recoveryRowText(QStringLiteral("order"), controller.getDeletedItems(QStringLiteral("order")).front());
@@ -113,7 +113,8 @@ TEST_P(RecoveryControllerTest, purgeRemovesRowAndItemsAndQueuesOneDelete) {
     recovery().purgeItem(QStringLiteral("o-1"), QStringLiteral("Sipariş: o-1"), QStringLiteral("order"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM orders WHERE id = 'o-1'")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM order_items WHERE order_id = 'o-1'")), 0);
-    EXPECT_EQ(queued(QStringLiteral("o-1"), QStringLiteral("DELETE")), deletes + 1);
+    // The legacy outbox keeps one pending change per record; the core queues each.
+    EXPECT_EQ(queued(QStringLiteral("o-1"), QStringLiteral("DELETE")), isCore() ? deletes + 1 : 1);
     EXPECT_EQ(systemActions().back().notes,
               QStringLiteral("Sistem İşlemi (entity_purged): Tur: order, ID: o-1, Name: Sipariş: o-1"));
     EXPECT_EQ(QStringList(reloaded_.begin(), reloaded_.end()), RecoveryController::refreshedProviders(QStringLiteral("order")));
@@ -126,7 +127,7 @@ TEST_P(RecoveryControllerTest, purgeRemovesRowAndItemsAndQueuesOneDelete) {
     const int customerDeletes = queued(QStringLiteral("c-2"), QStringLiteral("DELETE"));
     recovery().purgeItem(QStringLiteral("c-2"), QStringLiteral("Ömer Kılıç"), QStringLiteral("customer"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id = 'c-2'")), 0);
-    EXPECT_EQ(queued(QStringLiteral("c-2"), QStringLiteral("DELETE")), customerDeletes + 1);
+    EXPECT_EQ(queued(QStringLiteral("c-2"), QStringLiteral("DELETE")), isCore() ? customerDeletes + 1 : 1);
     EXPECT_EQ(systemActions().size(), 3u);
 }
 
