@@ -42,7 +42,8 @@ QWidget* darkCard(QWidget* parent, const QString& name) {
     auto* card = new QWidget(parent);
     card->setObjectName(name);
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
+    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }"
+                                       " #%1 QLabel { background: transparent; border: none; }")
                             .arg(name, admin_dark::card.name(), admin_dark::line.name()));
     return card;
 }
@@ -200,7 +201,7 @@ DeviceIdentityDialog::DeviceIdentityDialog(const QString& deviceId, QWidget* par
     setObjectName(QStringLiteral("deviceIdentityDialog"));
     setWindowTitle(QStringLiteral("Cihaz Kimliği"));
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("🖥  Cihaz Kimliği"), this);
+    auto* title = new QLabel(QStringLiteral("▣  Cihaz Kimliği"), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -259,7 +260,7 @@ void AdminPage::build() {
     layout->setContentsMargins(0, 0, 0, 0);
     if (refused) {
         layout->addLayout(adminTopBar(content_, container_, QStringLiteral("Admin Paneli"), nullptr, QStringLiteral("/")));
-        auto* lock = new QLabel(QStringLiteral("🔒"), content_);
+        auto* lock = new QLabel(QStringLiteral("⚿"), content_);
         lock->setAlignment(Qt::AlignCenter);
         QFont big = lock->font();
         big.setPointSizeF(big.pointSizeF() * 3);
@@ -308,7 +309,8 @@ void AdminPage::build() {
     column->addWidget(welcome);
 
     alert_ = darkCard(body, QStringLiteral("syncAlert"));
-    alert_->setStyleSheet(QStringLiteral("#syncAlert { background: %1; border: 1px solid %2; border-radius: 12px; }")
+    alert_->setStyleSheet(QStringLiteral("#syncAlert { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                                         " #syncAlert QLabel { background: transparent; border: none; }")
                               .arg(admin_dark::darkRed.name(), admin_dark::red.name()));
     auto* alertRow = new QHBoxLayout(alert_);
     alertRow->setContentsMargins(16, 12, 16, 12);
@@ -339,7 +341,7 @@ void AdminPage::build() {
                               QStringLiteral("Tüm sync oturumları ve incident geçmişi"),
                               [this] { push(QStringLiteral("/admin/recovery")); }, tiles);
     syncTile_->setObjectName(QStringLiteral("syncTile"));
-    auditTile_ = new AdminTile(QStringLiteral("🛡"), admin_dark::purple, QStringLiteral("Denetim Merkezi"),
+    auditTile_ = new AdminTile(QStringLiteral("✔"), admin_dark::purple, QStringLiteral("Denetim Merkezi"),
                                QStringLiteral("Fiyat değişimleri, silmeler ve sistem kayıtları"),
                                [this] { push(QStringLiteral("/admin/audit")); }, tiles);
     auditTile_->setObjectName(QStringLiteral("auditTile"));
@@ -357,7 +359,7 @@ void AdminPage::build() {
     QWidget* device = darkCard(body, QStringLiteral("deviceCard"));
     auto* deviceColumn = new QVBoxLayout(device);
     deviceColumn->setContentsMargins(0, 4, 0, 4);
-    deviceTile_ = new AdminTile(QStringLiteral("🖥"), admin_dark::blue, QStringLiteral("Cihaz Kimliği"),
+    deviceTile_ = new AdminTile(QStringLiteral("▣"), admin_dark::blue, QStringLiteral("Cihaz Kimliği"),
                                 deviceIdSubtitle(deviceId_), [this] { openDeviceDialog(); }, device);
     deviceTile_->setObjectName(QStringLiteral("deviceTile"));
     deviceColumn->addWidget(deviceTile_);

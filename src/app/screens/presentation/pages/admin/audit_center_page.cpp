@@ -78,7 +78,7 @@ QWidget* eventCard(const AuditEvent& event, QWidget* parent) {
     bold.setBold(true);
     headline->setFont(bold);
     layout->addWidget(headline);
-    auto* who = new QLabel(QStringLiteral("👤 ") + text.user + QStringLiteral("    💻 ") + text.device, card);
+    auto* who = new QLabel(text.user + QStringLiteral("  •  ") + text.device, card);
     who->setObjectName(QStringLiteral("who"));
     who->setStyleSheet(QStringLiteral("color: %1;").arg(admin_dark::muted.name()));
     layout->addWidget(who);
@@ -293,7 +293,7 @@ void AuditCenterPage::reload() {
 void AuditCenterPage::render() {
     if (!model_ || !banner_) return;
     const AuditCenterModel::State& state = model_->state();
-    QString icon = QStringLiteral("🛡  ");
+    QString icon = QStringLiteral("✔  ");
     QString text = QStringLiteral("İşlem kayıtlarının bütünlüğü denetleniyor…");
     QColor colour = admin_dark::green;
     if (state.integrity == AuditIntegrity::verified) {
@@ -309,7 +309,7 @@ void AuditCenterPage::render() {
 
     if (search_->text().trimmed() != state.searchText && !search_->hasFocus()) search_->setText(state.searchText);
     types_->setCurrentIndex(std::max(0, static_cast<int>(auditTypeFilters().indexOf(state.type))));
-    rangeButton_->setText(QStringLiteral("📅  ") + auditRangeText(state.range));
+    rangeButton_->setText(QStringLiteral("▦  ") + auditRangeText(state.range));
     clear_->setVisible(model_->hasActiveFilter());
 
     if (state.isBusy && !state.hasLoaded) {
