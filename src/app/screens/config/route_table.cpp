@@ -57,6 +57,8 @@ std::vector<RouteDefinition> buildTable() {
         route("/settings/business", "businessInfo", needs("settings:receipt"), "/settings"),
         route("/settings/account", "account", signedIn(), "/settings"),
         route("/admin", "admin", {Kind::adminRole, {}}),
+        route("/admin/audit", "auditCenter", {Kind::adminRole, {}}, "/admin"),
+        route("/admin/recovery", "recoveryCenter", {Kind::adminRole, {}}, "/admin"),
         route("/hardware", "", needs("settings:printer")),
     };
 }

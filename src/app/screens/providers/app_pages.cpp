@@ -2,6 +2,7 @@
 
 #include "config/router.h"
 #include "platform/state/provider_container.h"
+#include "presentation/pages/admin/admin_page.h"
 #include "presentation/pages/calculators_page.h"
 #include "presentation/pages/collection_page.h"
 #include "presentation/pages/customer_details_page.h"
@@ -98,6 +99,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerCustomerDetailsPage(router, container);
     registerBusinessInfoPage(router, container);
     registerAccountPage(router, container);
+    registerAdminPages(router, container);
 }
 
 }  // namespace korvala

@@ -12,6 +12,7 @@
 #include "domain/repositories/i_gib_invoice_repository.h"
 #include "domain/repositories/i_order_repository.h"
 #include "domain/repositories/i_product_repository.h"
+#include "domain/repositories/i_recovery_repository.h"
 #include "domain/repositories/i_sale_repository.h"
 #include "domain/repositories/i_settings_repository.h"
 #include "domain/repositories/i_user_repository.h"
@@ -79,6 +80,8 @@ inline const Provider<IUserRepository> coreNextUserRepositoryProvider{
     QStringLiteral("coreNextUserRepositoryProvider"), provider_detail::none<IUserRepository>};
 inline const Provider<ISettingsRepository> coreNextSettingsRepositoryProvider{
     QStringLiteral("coreNextSettingsRepositoryProvider"), provider_detail::none<ISettingsRepository>};
+inline const Provider<IRecoveryRepository> coreNextRecoveryRepositoryProvider{
+    QStringLiteral("coreNextRecoveryRepositoryProvider"), provider_detail::none<IRecoveryRepository>};
 inline const Provider<ISaleRepository> coreNextSaleRepositoryProvider{
     QStringLiteral("coreNextSaleRepositoryProvider"), provider_detail::none<ISaleRepository>};
 

@@ -104,16 +104,21 @@ std::shared_ptr<IBusinessProfileRepository> businessProfile(Ref& ref) {
     return legacyOnly<IBusinessProfileRepository, SqliteBusinessProfileRepository>(ref);
 }
 std::shared_ptr<IRecoveryRepository> recovery(Ref& ref) {
-    return legacyOnly<IRecoveryRepository, SqliteRecoveryRepository>(ref);
+    return coreOrLegacy<IRecoveryRepository, SqliteRecoveryRepository>(ref, coreNextRecoveryRepositoryProvider);
 }
 std::shared_ptr<IAuditRepository> audit(Ref& ref) { return legacyOnly<IAuditRepository, SqliteAuditRepository>(ref); }
 
 std::shared_ptr<AuditService> auditService(Ref& ref) {
     const std::shared_ptr<IAuditRepository> repository = ref.watch(auditRepositoryProvider);
     const std::shared_ptr<DeviceManager> devices = ref.watch(deviceManagerProvider);
-    // The signed-in user comes with the session wiring; until then events carry none.
+    // Asked at each event, so a later sign-in is the actor without a rebuild.
+    ProviderContainer* const container = &ref.container();
     auto service = std::make_shared<AuditService>(
-        *repository, [] { return std::optional<AuthUser>(); },
+        *repository,
+        [container]() -> std::optional<AuthUser> {
+            const std::shared_ptr<const AuthUser> user = container->read(currentUserProvider);
+            return user ? std::optional<AuthUser>(*user) : std::nullopt;
+        },
         [devices]() -> std::optional<QString> { return devices->getDeviceId(); }, uuids());
     return keeping(std::move(service), repository, devices);
 }

@@ -102,9 +102,11 @@ std::vector<AuditEvent> SqliteAuditRepository::search(const QString& text) {
         {pattern}));
 }
 
-AuditIntegrityReport SqliteAuditRepository::checkIntegrity() {
-    const DbRows rows =
-        db_.rawQuery(QStringLiteral("SELECT * FROM audit_events WHERE ") + chainedRows + QStringLiteral(" ORDER BY timestamp, id"));
+namespace {
+
+const QString chainQuery = QStringLiteral("SELECT * FROM audit_events WHERE ") + chainedRows + QStringLiteral(" ORDER BY timestamp, id");
+
+AuditIntegrityReport checkRows(const DbRows& rows) {
     std::optional<QString> expectedPrevious;
     for (const auto& row : rows) {
         const AuditEvent event = toEvent(row);
@@ -121,6 +123,14 @@ AuditIntegrityReport SqliteAuditRepository::checkIntegrity() {
         expectedPrevious = event.recordHash;
     }
     return {};
+}
+
+}  // namespace
+
+AuditIntegrityReport SqliteAuditRepository::checkIntegrity() { return checkRows(db_.rawQuery(chainQuery)); }
+
+AuditIntegrityReport SqliteAuditRepository::checkIntegrityOn(SqliteConnection& connection) {
+    return checkRows(connection.query(chainQuery));
 }
 
 std::pair<Timestamp, Timestamp> SqliteAuditRepository::localDayBounds(const QDate& day) {

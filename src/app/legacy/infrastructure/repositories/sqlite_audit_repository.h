@@ -8,6 +8,7 @@
 namespace korvala {
 
 class DbGateway;
+class SqliteConnection;
 
 // The audit chain on the legacy `audit_events` table. Stamps are stored as UTC text with three
 // fraction digits and each new stamp is later than the one before, so "timestamp, id" order
@@ -22,6 +23,8 @@ public:
     std::vector<AuditEvent> search(const QString& text) override;
     bool verifyIntegrity() override { return checkIntegrity().isValid; }
     AuditIntegrityReport checkIntegrity() override;
+    // The same check on a connection of the caller's own, e.g. a read-only one on a worker.
+    static AuditIntegrityReport checkIntegrityOn(SqliteConnection& connection);
 
     // The first and the last microsecond of a local calendar day, for day filters.
     static std::pair<Timestamp, Timestamp> localDayBounds(const QDate& day);

@@ -9,9 +9,9 @@
 #include "domain/exceptions/cloud_error.h"
 #include "infrastructure/services/audit_service.h"
 #include "platform/state/provider_container.h"
+#include "presentation/controllers/audit_controller.h"
 #include "presentation/controllers/onboarding_controller.h"
 #include "providers/onboarding_providers.h"
-#include "providers/repository_providers.h"
 
 namespace korvala {
 
@@ -20,9 +20,14 @@ std::shared_ptr<FirstSyncNotifier> FirstSyncNotifier::create(ProviderContainer& 
     hooks.controller = container.read(onboardingControllerProvider);
     ProviderContainer* const owner = &container;
     hooks.audit = [owner](const QString& entityType, const QString& eventType, const AuditEventDetails& details) {
-        const std::shared_ptr<AuditService> audit = owner->read(auditServiceProvider);
-        if (!audit) throw StateError(QStringLiteral("audit service not available"));
-        audit->logEvent(entityType, eventType, details);
+        AuditEntry entry;
+        entry.eventType = eventType;
+        entry.entityType = entityType;
+        entry.entityId = details.entityId.value_or(QString());
+        entry.newValue = details.newValue.value_or(QString());
+        entry.notes = details.notes.value_or(QString());
+        entry.oldValue = details.oldValue;
+        owner->read(auditControllerProvider)->logEvent(entry);
     };
     return std::make_shared<FirstSyncNotifier>(std::move(hooks));
 }

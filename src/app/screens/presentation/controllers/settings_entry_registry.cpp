@@ -50,6 +50,7 @@ std::shared_ptr<SettingsEntryRegistry> createRegistry(Ref&) {
     registry->registerRoute(QStringLiteral("catalogSettings"), QStringLiteral("/settings/catalog"));
     registry->registerRoute(QStringLiteral("businessInfo"), QStringLiteral("/settings/business"));
     registry->registerRoute(QStringLiteral("account"), QStringLiteral("/settings/account"));
+    registry->registerRoute(QStringLiteral("adminPanel"), QStringLiteral("/admin"));
     return registry;
 }
 

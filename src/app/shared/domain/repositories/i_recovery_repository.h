@@ -18,6 +18,11 @@ public:
     virtual std::vector<Json> getDeletedItems(const QString& kind) = 0;
     virtual void restore(const QString& kind, const QString& id) = 0;
     virtual void purge(const QString& kind, const QString& id) = 0;
+    // False for a kind this engine never keeps once deleted (its list is always empty).
+    virtual bool keepsDeleted(const QString& kind) const {
+        (void)kind;
+        return true;
+    }
 };
 
 }  // namespace korvala

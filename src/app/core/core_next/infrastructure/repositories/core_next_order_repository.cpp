@@ -55,8 +55,14 @@ OrderMutationInput mutationFromEntity(const OrderEntity& order, const QString& n
     return input;
 }
 
-// The mutation of a stored order row (status change and delete).
-OrderMutationInput mutationFromRow(const SqliteRow& row, const QString& id, Timestamp now, const Clock& clock) {
+}  // namespace
+
+std::shared_ptr<CoreNextOrderRepository> CoreNextOrderRepository::fromCoreAppDatabase(const CoreAppDatabase& database) {
+    return std::make_shared<CoreNextOrderRepository>(CoreNextRepositoryContext::fromCoreAppDatabase(database));
+}
+
+OrderMutationInput CoreNextOrderRepository::mutationFromRow(const SqliteRow& row, const QString& id, Timestamp now,
+                                                            const Clock& clock) {
     OrderMutationInput input;
     input.orderId = id;
     input.customerId = row.textOr(QStringLiteral("customer_id"));
@@ -68,12 +74,6 @@ OrderMutationInput mutationFromRow(const SqliteRow& row, const QString& id, Time
     input.orderDate = parseFlexibleDateTime(core_repo::toJson(date), clock);
     input.updatedAt = now;
     return input;
-}
-
-}  // namespace
-
-std::shared_ptr<CoreNextOrderRepository> CoreNextOrderRepository::fromCoreAppDatabase(const CoreAppDatabase& database) {
-    return std::make_shared<CoreNextOrderRepository>(CoreNextRepositoryContext::fromCoreAppDatabase(database));
 }
 
 QString CoreNextOrderRepository::generateOrderNumber(SqliteConnection& tx, const QString& given) const {
@@ -162,7 +162,7 @@ std::optional<QString> CoreNextOrderRepository::resolveValidCustomerId(SqliteCon
     return id;
 }
 
-std::int64_t CoreNextOrderRepository::getEntityRevision(SqliteConnection& tx, const QString& orderId) const {
+std::int64_t CoreNextOrderRepository::getEntityRevision(SqliteConnection& tx, const QString& orderId) {
     const auto revision = tx.queryInt64(
         QStringLiteral("SELECT revision FROM sync_entity_versions WHERE entity_type = 'order' AND entity_id = ? LIMIT 1"),
         {orderId});

@@ -29,6 +29,11 @@ public:
     bool exists(const QString& id) override;
     std::int64_t count() override;
 
+    // The mutation of a stored order row (status change, delete, a revival), and the
+    // revision the server last knew of the order.
+    static OrderMutationInput mutationFromRow(const SqliteRow& row, const QString& id, Timestamp now, const Clock& clock);
+    static std::int64_t getEntityRevision(SqliteConnection& tx, const QString& orderId);
+
 private:
     QString generateOrderNumber(SqliteConnection& tx, const QString& given) const;
     std::vector<Json> persistOrderItems(SqliteConnection& tx, const std::vector<Json>& items, std::int64_t ms,
@@ -36,7 +41,6 @@ private:
     void ensureProductExists(SqliteConnection& tx, const QString& productId, const std::optional<QString>& barcode,
                              const QString& name, std::int64_t priceCents, std::int64_t ms) const;
     std::optional<QString> resolveValidCustomerId(SqliteConnection& tx, const OrderEntity& order, std::int64_t ms) const;
-    std::int64_t getEntityRevision(SqliteConnection& tx, const QString& orderId) const;
     std::vector<OrderEntity> enrichOrders(const std::vector<SqliteRow>& rows) const;
     OrderEntity rowToOrderEntity(const SqliteRow& row, const std::vector<SqliteRow>& items) const;
     void appendMutation(SqliteConnection& tx, OrderMutationInput input) const;

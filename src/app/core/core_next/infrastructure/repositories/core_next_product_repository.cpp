@@ -111,14 +111,14 @@ std::optional<QString> CoreNextProductRepository::ensureCategoryExists(SqliteCon
     return trimmed;
 }
 
-void CoreNextProductRepository::appendUpsert(SqliteConnection& tx, const ProductEntity& product, const QString& id,
-                                             bool stockOverride) const {
+SyncMutation CoreNextProductRepository::upsertMutation(const ProductEntity& product, const QString& id, Timestamp time,
+                                                       bool stockOverride, UuidSource& uuids) {
     ProductMutationInput input;
     input.productId = id;
     input.name = product.name;
     input.priceCents = toCents(product.price);
     input.stockQuantity = product.quantity;
-    input.time = context_.now();
+    input.time = time;
     input.costPriceCents = toCents(product.purchasePrice);
     input.minStock = product.minStock;
     input.category = product.category;
@@ -129,7 +129,12 @@ void CoreNextProductRepository::appendUpsert(SqliteConnection& tx, const Product
     input.trackStock = product.trackStock;
     input.imageUrl = product.imageUrl;
     input.stockOverride = stockOverride;
-    SyncV4PayloadAdapter::buildProductMutation(input, *context_.uuids).insertInto(tx);
+    return SyncV4PayloadAdapter::buildProductMutation(input, uuids);
+}
+
+void CoreNextProductRepository::appendUpsert(SqliteConnection& tx, const ProductEntity& product, const QString& id,
+                                             bool stockOverride) const {
+    upsertMutation(product, id, context_.now(), stockOverride, *context_.uuids).insertInto(tx);
 }
 
 void CoreNextProductRepository::appendDelete(SqliteConnection& tx, const QString& id, const QString& name,

@@ -2,6 +2,7 @@
 
 #include "core_next/infrastructure/repositories/core_next_repository_support.h"
 #include "core_next/domain/models/product_entity.h"
+#include "core_next/domain/models/sync_mutation.h"
 #include "domain/repositories/i_product_repository.h"
 
 namespace korvala {
@@ -38,6 +39,9 @@ public:
 
     // Row (joined with `category_name` where present) to the legacy record.
     static ProductEntity rowToEntity(const SqliteRow& row);
+    // The upsert every product write queues, also for a product brought back from the bin.
+    static SyncMutation upsertMutation(const ProductEntity& product, const QString& id, Timestamp time,
+                                       bool stockOverride, UuidSource& uuids);
 
 private:
     // Category id of a product: its trimmed text, or none when blank (a NULL foreign key).

@@ -13,6 +13,7 @@
 #include "core_next/infrastructure/repositories/core_next_installment_repository.h"
 #include "core_next/infrastructure/repositories/core_next_order_repository.h"
 #include "core_next/infrastructure/repositories/core_next_product_repository.h"
+#include "core_next/infrastructure/repositories/core_next_recovery_repository.h"
 #include "core_next/infrastructure/repositories/core_next_sale_repository.h"
 #include "core_next/infrastructure/repositories/core_next_settings_repository.h"
 #include "core_next/infrastructure/repositories/core_next_user_repository.h"
@@ -226,6 +227,10 @@ std::vector<ProviderOverride> DualDatabaseRoutingCoordinator::createRepositoryOv
     overrides.push_back(onActive(coreNextSettingsRepositoryProvider, database,
                                  [](const DatabasePtr& db) -> std::shared_ptr<ISettingsRepository> {
                                      return CoreNextSettingsRepository::fromCoreAppDatabase(*db);
+                                 }));
+    overrides.push_back(onActive(coreNextRecoveryRepositoryProvider, database,
+                                 [](const DatabasePtr& db) -> std::shared_ptr<IRecoveryRepository> {
+                                     return CoreNextRecoveryRepository::fromCoreAppDatabase(*db);
                                  }));
     if (!enableSalesEngine) return overrides;
 
