@@ -169,7 +169,7 @@ TEST_P(HazelnutWizardDialogTest, TheBarsFollowTheStepsAndOnlyDoneStepsCanBeChose
     EXPECT_EQ(rightLabel(chrome()), "Emaneti Onayla ve Kaydet");
 
     const std::vector<QToolButton*>& items = chrome().stepItems();
-    EXPECT_EQ(items[0]->text(), "Tartı & Depo");
+    EXPECT_EQ(items[0]->accessibleName(), "Tartı & Depo");
     EXPECT_EQ(items[2]->focusPolicy(), Qt::NoFocus);
     items[2]->click();
     EXPECT_EQ(state.state().stepIndex, 2);
@@ -225,7 +225,7 @@ TEST_P(HazelnutWizardDialogTest, EachOpenerOpensItsOperation) {
         EXPECT_EQ(s.mode, c.mode);
         EXPECT_EQ(s.allowModeSwitch, c.allowModeSwitch);
         EXPECT_EQ(s.targetEscrow.has_value(), c.hasTarget);
-        EXPECT_EQ(chrome().stepItems().front()->text(), c.firstStep);
+        EXPECT_EQ(chrome().stepItems().front()->accessibleName(), c.firstStep);
         chrome().leftButton()->click();
         runTask(std::move(task), 5000);
         settle();

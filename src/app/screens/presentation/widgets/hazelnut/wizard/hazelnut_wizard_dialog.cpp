@@ -154,7 +154,10 @@ void HazelnutWizardView::showBody(const HazelnutWizardDialogState& state) {
         fieldErrors_.clear();
         emit fieldErrorsChanged();
     }
-    if (body_) body_->deleteLater();
+    if (body_) {
+        body_->hide();
+        body_->deleteLater();
+    }
     const std::shared_ptr<HazelnutWizardStepBodies> bodies = container_.read(hazelnutWizardStepBodiesProvider);
     QWidget* holder = bodyHolder_->parentWidget();
     body_ = bodies ? bodies->build(wanted.first, *this, holder) : HazelnutWizardStepBodies::neutralBody(wanted.first, wanted.second, holder);

@@ -172,7 +172,8 @@ void HazelnutWizardChrome::buildTopBar(QWidget* parent) {
     indicatorScroll_->setWidgetResizable(true);
     indicatorScroll_->setFrameShape(QFrame::NoFrame);
     indicatorScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    indicatorScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // It still scrolls sideways (wheel, focus); a bar would cover the labels.
+    indicatorScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     indicatorScroll_->setFocusPolicy(Qt::NoFocus);
     indicatorScroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     row->addWidget(indicatorScroll_, 1);
@@ -268,7 +269,8 @@ void HazelnutWizardChrome::renderIndicator(const HazelnutWizardDialogState& stat
         item->setObjectName(QStringLiteral("hazelnutWizardStep%1").arg(index));
         item->setProperty("stepKind", toText(steps[std::size_t(index)]));
         const QString label = chrome::stepLabel(steps[std::size_t(index)], state.mode);
-        item->setText(label);
+        // A lone "&" would mark a shortcut letter.
+        item->setText(QString(label).replace(u'&', QStringLiteral("&&")));
         item->setAccessibleName(label);
         item->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         item->setIconSize(QSize(kCircle, kCircle));
@@ -282,7 +284,7 @@ void HazelnutWizardChrome::renderIndicator(const HazelnutWizardDialogState& stat
                                : look == chrome::StepLook::done  ? palette.textPrimary.name()
                                                                  : palette.textSecondary.name();
         item->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 13px; font-weight: %2; border: 2px solid transparent;"
-                                           " border-radius: 17px; padding: 1px 8px 1px 1px; }"
+                                           " border-radius: 17px; padding: 1px 4px 1px 1px; }"
                                            "QToolButton:focus { border-color: %3; }")
                                 .arg(colour, look == chrome::StepLook::current ? QStringLiteral("bold") : QStringLiteral("normal"),
                                      green));
@@ -326,6 +328,9 @@ void HazelnutWizardChrome::renderBadge(const HazelnutWizardDialogState& state, i
     auto* name = new ElidedLabel(badge_);
     name->setObjectName(QStringLiteral("hazelnutWizardBadgeName"));
     name->setFullText(state.customer->name);
+    // It asks for no width of its own; it gets the name's, up to the badge's share.
+    const int nameWidth = name->fontMetrics().horizontalAdvance(state.customer->name) + 6;
+    name->setMinimumWidth(std::min(nameWidth, 110));
     if (!isFramed) {
         badge_->setMaximumWidth(130);
         badge_->setProperty("isFramed", false);
