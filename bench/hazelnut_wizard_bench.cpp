@@ -142,10 +142,10 @@ void BM_Figures(benchmark::State& state, bool isCore) {
 void registerAll() {
     for (const bool isCore : {false, true}) {
         const std::string db = isCore ? "core" : "legacy";
-        benchmark::RegisterBenchmark(("first_paint/controller/" + db).c_str(), BM_FirstPaint, isCore)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("first_paint/bare/" + db).c_str(), BM_EmptyDialog, isCore)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("keystroke/controller/" + db).c_str(), BM_Keystroke, isCore)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("keystroke/bare/" + db).c_str(), BM_Figures, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("first_paint/controller/" + db).c_str(), BM_FirstPaint, isCore);
+        benchmark::RegisterBenchmark(("first_paint/bare/" + db).c_str(), BM_EmptyDialog, isCore);
+        benchmark::RegisterBenchmark(("keystroke/controller/" + db).c_str(), BM_Keystroke, isCore);
+        benchmark::RegisterBenchmark(("keystroke/bare/" + db).c_str(), BM_Figures, isCore);
     }
 }
 
