@@ -1,0 +1,174 @@
+// The hazelnut wizard for a producer with 300 escrows and 20 open advances, legacy and core,
+// offscreen: its first build to its first paint (warehouses and the producer's context read)
+// beside an empty dialog of the same size built and painted; one keystroke in the cut field to
+// the frame painted again beside the state's figures recomputed alone. Prints the ratios and
+// the share of the keystroke spent in the figures.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "bench_median_reporter.h"
+#include "bench_routed_shop.h"
+#include "domain/repositories/i_customer_repository.h"
+#include "presentation/controllers/hazelnut_controller.h"
+#include "presentation/controllers/hazelnut_wizard_chrome_texts.h"
+#include "presentation/controllers/hazelnut_wizard_state.h"
+#include "presentation/widgets/hazelnut/wizard/hazelnut_wizard_dialog.h"
+#include "presentation/widgets/hazelnut/wizard/wizard_chrome.h"
+#include "providers/hazelnut_controller_providers.h"
+#include "providers/repository_providers.h"
+
+namespace korvala {
+namespace {
+
+const int kEscrows = bench::sizedForRun(300);
+const int kAdvances = bench::sizedForRun(20);
+const QSize kDialog(900, 800);
+
+struct Shop : bench::RoutedShop {
+    explicit Shop(bool isCore) : RoutedShop(isCore, false) { seed(); }
+
+    void seed() {
+        producer.id = QStringLiteral("producer");
+        producer.name = QStringLiteral("Gülsüm Karaağaçlı");
+        container->read(customerRepositoryProvider)->create(producer);
+        SqliteConnection& file = core ? *core->targetDb() : manager->getDatabase();
+        inOneTransaction([&] {
+            file.execute(QStringLiteral("INSERT INTO warehouses (id, name, capacity_kg, current_stock_kg, average_rendiment, "
+                                        "is_active, created_at, updated_at) VALUES ('w1', 'Ana Depo', 0, 0, 50, 1, ?, ?)"),
+                         {QStringLiteral("2025-09-01T09:00:00.000"), QStringLiteral("2025-09-01T09:00:00.000")});
+            for (int i = 0; i < kEscrows; ++i) {
+                const QString at = Timestamp::fromLocal(2025, 9, 1, 8).plusMilliseconds(std::int64_t{i} * 60'000).toLocalIso();
+                file.execute(QStringLiteral("INSERT INTO customer_hazelnut_escrow (id, customer_id, warehouse_id, receipt_no, "
+                                            "gross_kg, sack_count, tare_kg, net_kg, rendiment, remaining_kg, status, created_at, "
+                                            "updated_at) VALUES (?, 'producer', 'w1', ?, 510, 10, 10, 500, ?, ?, 'active', ?, ?)"),
+                             {QStringLiteral("e%1").arg(i), QStringLiteral("EM-%1").arg(i), 48.0 + i % 7, 100.0 + i % 50, at, at});
+            }
+        });
+        const std::shared_ptr<HazelnutController> controller = container->read(hazelnutControllerProvider);
+        for (int i = 0; i < kAdvances; ++i) {
+            HazelnutAdvanceRequest advance;
+            advance.amount = MoneyCents(100'000 + i);
+            advance.customerId = producer.id;
+            advance.customerName = producer.name;
+            advance.season = QStringLiteral("2025 Hasat Dönemi");
+            controller->recordAdvancePayment(advance);
+        }
+        // The balance the advances left, as the screens hold the producer.
+        producer = *container->read(customerRepositoryProvider)->findById(producer.id);
+    }
+    HazelnutWizardOpening opening(HazelnutWizardMode mode) const {
+        HazelnutWizardOpening o;
+        o.initialCustomer = producer;
+        o.initialMode = mode;
+        return o;
+    }
+
+    CustomerEntity producer;
+};
+
+std::map<bool, std::unique_ptr<Shop>>& shops() {
+    static std::map<bool, std::unique_ptr<Shop>> all;
+    return all;
+}
+Shop& shop(bool isCore) {
+    auto& own = shops()[isCore];
+    if (!own) own = std::make_unique<Shop>(isCore);
+    return *own;
+}
+
+void BM_FirstPaint(benchmark::State& state, bool isCore) {
+    Shop& own = shop(isCore);
+    for (auto _ : state) {
+        HazelnutWizardView view(*own.container, own.opening(HazelnutWizardMode::intakeEscrow));
+        view.resize(kDialog);
+        // Without a gate the loads run to their end at once.
+        QCoro::Task<> load = view.state().loadInitialData();
+        if (view.state().state().customerEscrows.size() != std::size_t(kEscrows)) std::abort();
+        benchmark::DoNotOptimize(view.grab());
+    }
+}
+void BM_EmptyDialog(benchmark::State& state, bool) {
+    for (auto _ : state) {
+        QDialog dialog;
+        dialog.resize(kDialog);
+        benchmark::DoNotOptimize(dialog.grab());
+    }
+}
+
+// The pool cut's step: every keystroke walks the 300 escrows for the preview and the label.
+struct CutWizard {
+    explicit CutWizard(Shop& own) : view(*own.container, own.opening(HazelnutWizardMode::priceCut)) {
+        view.resize(kDialog);
+        QCoro::Task<> load = view.state().loadInitialData();
+        view.state().edit([](HazelnutWizardDialogState& s) { s.basePriceText = QStringLiteral("130"); });
+        view.grab();
+    }
+    QString nextKg() { return QString::number(100 + (++typed % 900)); }
+
+    HazelnutWizardView view;
+    int typed = 0;
+};
+
+void BM_Keystroke(benchmark::State& state, bool isCore) {
+    CutWizard wizard(shop(isCore));
+    HazelnutWizardChrome& chrome = *wizard.view.chrome();
+    for (auto _ : state) {
+        const QString kg = wizard.nextKg();
+        wizard.view.state().edit([&kg](HazelnutWizardDialogState& s) { s.cutKgText = kg; });
+        benchmark::DoNotOptimize(chrome.topBar()->grab());
+        benchmark::DoNotOptimize(chrome.bottomBar()->grab());
+    }
+}
+// What the frame reads of the state after that keystroke, without widgets.
+void BM_Figures(benchmark::State& state, bool isCore) {
+    CutWizard wizard(shop(isCore));
+    HazelnutWizardDialogState s = wizard.view.state().state();
+    for (auto _ : state) {
+        s.cutKgText = wizard.nextKg();
+        benchmark::DoNotOptimize(s.isDirty());
+        benchmark::DoNotOptimize(s.isNextDisabled());
+        benchmark::DoNotOptimize(hazelnut_wizard_chrome::nextButtonLabel(s));
+        benchmark::DoNotOptimize(s.cutSimResult());
+        benchmark::DoNotOptimize(s.escrowedKg());
+    }
+}
+
+void registerAll() {
+    for (const bool isCore : {false, true}) {
+        const std::string db = isCore ? "core" : "legacy";
+        benchmark::RegisterBenchmark(("first_paint/controller/" + db).c_str(), BM_FirstPaint, isCore);
+        benchmark::RegisterBenchmark(("first_paint/bare/" + db).c_str(), BM_EmptyDialog, isCore);
+        benchmark::RegisterBenchmark(("keystroke/controller/" + db).c_str(), BM_Keystroke, isCore);
+        benchmark::RegisterBenchmark(("keystroke/bare/" + db).c_str(), BM_Figures, isCore);
+    }
+}
+
+void printRatios() {
+    std::printf("\n%-24s %12s %10s %8s %12s\n", "figure", "wizard ms", "bare ms", "w/bare", "bare share");
+    for (const bench::PairedFigure& pair : bench::controllerBarePairs()) {
+        const bool isKeystroke = pair.name.rfind("keystroke", 0) == 0;
+        const double goal = isKeystroke ? 16.0 : 150.0;
+        std::printf("%-24s %12.3f %10.3f %8.2f %11.1f%%%s\n", pair.name.c_str(), pair.controllerMs, pair.bareMs,
+                    pair.controllerMs / pair.bareMs, isKeystroke ? 100.0 * pair.bareMs / pair.controllerMs : 0.0,
+                    pair.controllerMs > goal ? "  GOAL MISSED" : "");
+    }
+    std::printf("goals: first build to first paint <= 150 ms, a keystroke to the frame painted <= 16 ms; the bare share\n"
+                "of a keystroke is the part spent in the state's figures\n");
+}
+
+}  // namespace
+}  // namespace korvala
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    korvala::registerAll();
+    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] { korvala::shops().clear(); });
+    return 0;
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "domain/models/auth_user.h"
+#include "domain/models/permission.h"
+#include "domain/repositories/i_customer_repository.h"
+#include "platform/uuid.h"
+#include "presentation/controllers/hazelnut_wizard_state.h"
+#include "providers/auth_providers.h"
+#include "providers/customer_providers.h"
+#include "providers/hazelnut_controller_providers.h"
+#include "support/holding_fetch_gate.h"
+#include "support/list_container_fixture.h"
+#include "support/run_task.h"
+
+namespace korvala::testing {
+
+class CountedUuids final : public UuidSource {
+public:
+    QString next() override { return QStringLiteral("id-%1").arg(++count_); }
+
+private:
+    int count_ = 0;
+};
+
+// A shop on a real legacy or core file with producers and warehouses, the wizard's state over
+// the hazelnut controller the container builds, and the fetch gate that holds context loads.
+class HazelnutWizardTest : public ListContainerTest {
+protected:
+    void SetUp() override {
+        ListContainerTest::SetUp();
+        signIn(UserRole::owner);
+    }
+    void TearDown() override {
+        states_.clear();
+        ListContainerTest::TearDown();
+    }
+
+    void signIn(UserRole role) {
+        AuthUser user;
+        user.id = QStringLiteral("u-1");
+        user.name = role == UserRole::owner ? QStringLiteral("Sahip Ayşe") : QStringLiteral("Kasiyer Çağrı");
+        user.role = role;
+        user.permissions = Permissions::codesForRole(role);
+        states_.clear();
+        container_ = makeContainer({listFetchGateProvider.overrideWithValue(gate_),
+                                    currentUserProvider.overrideWithValue(std::make_shared<const AuthUser>(user))});
+    }
+
+    SqliteConnection& shopFile() { return isCore() ? *core_->targetDb() : db(); }
+
+    // A producer with `balance` lira (negative: owes the shop).
+    CustomerEntity producer(const QString& id, const QString& name, double balance = 0.0) {
+        CustomerEntity entity = customer(id, name, QStringLiteral("0532 111 22 33"));
+        container().read(customerRepositoryProvider)->create(entity);
+        if (isCore()) {
+            shopFile().execute(QStringLiteral("UPDATE customers SET balance_cents = ? WHERE id = ?"),
+                               {static_cast<std::int64_t>(std::llround(balance * 100)), id});
+        } else {
+            shopFile().execute(QStringLiteral("UPDATE customers SET balance = ? WHERE id = ?"), {balance, id});
+        }
+        entity.balance = balance;
+        return entity;
+    }
+    void warehouse(const QString& id, const QString& name) {
+        shopFile().execute(QStringLiteral("INSERT INTO warehouses (id, name, capacity_kg, current_stock_kg, average_rendiment, "
+                                          "is_active, created_at, updated_at) VALUES (?, ?, 20000, 0, 50, 1, ?, ?)"),
+                           {id, name, QStringLiteral("2025-09-01T09:00:00.000"), QStringLiteral("2025-09-01T09:00:00.000")});
+    }
+    // `day` orders the escrows: the pool is cut oldest first.
+    CustomerHazelnutEscrowEntity escrow(const QString& id, const QString& customerId, double remainingKg, double rendiment,
+                                        int day = 2) {
+        const QString at = QStringLiteral("2025-09-%1T09:00:00.000").arg(day, 2, 10, QLatin1Char('0'));
+        shopFile().execute(QStringLiteral("INSERT INTO customer_hazelnut_escrow (id, customer_id, warehouse_id, receipt_no, gross_kg, "
+                                          "sack_count, tare_kg, net_kg, rendiment, remaining_kg, status, created_at, updated_at) "
+                                          "VALUES (?, ?, 'w1', ?, 1000, 10, 20, 980, ?, ?, 'active', ?, ?)"),
+                           {id, customerId, QStringLiteral("EM-") + id, rendiment, remainingKg, at, at});
+        CustomerHazelnutEscrowEntity entity;
+        entity.id = id;
+        entity.customerId = customerId;
+        entity.warehouseId = QStringLiteral("w1");
+        entity.receiptNo = QStringLiteral("EM-") + id;
+        entity.rendiment = rendiment;
+        entity.remainingKg = remainingKg;
+        return entity;
+    }
+    // An open free advance of `lira`, through the controller as the advance step stores it.
+    void advance(const QString& customerId, std::int64_t cents) {
+        HazelnutAdvanceRequest request;
+        request.amount = MoneyCents(cents);
+        request.customerId = customerId;
+        request.customerName = QStringLiteral("Üretici");
+        request.season = QStringLiteral("2025 Hasat Dönemi");
+        request.paymentMethod = QStringLiteral("bank");
+        container().read(hazelnutControllerProvider)->recordAdvancePayment(request);
+    }
+
+    HazelnutWizardSources sources() {
+        ProviderContainer* c = &container();
+        HazelnutWizardSources s;
+        s.controller = [c] { return c->read(hazelnutControllerProvider); };
+        s.customerDetail = [c](const QString& id) { return *c->read(customerDetailProvider.of(id)); };
+        s.customerBalance = [c](const QString& id) -> std::optional<double> {
+            return c->read(customerBalanceDetailsProvider.of(id))->at(QStringLiteral("balance"));
+        };
+        s.gate = gate_;
+        s.uuids = &uuids_;
+        s.clock = &clock_;
+        return s;
+    }
+    HazelnutWizardState& open(HazelnutWizardOpening opening = {}) {
+        states_.push_back(std::make_unique<HazelnutWizardState>(std::move(opening), sources()));
+        return *states_.back();
+    }
+    static HazelnutWizardOpening forProducer(const CustomerEntity& customer,
+                                             HazelnutWizardMode mode = HazelnutWizardMode::intakeEscrow) {
+        HazelnutWizardOpening opening;
+        opening.initialCustomer = customer;
+        opening.initialMode = mode;
+        return opening;
+    }
+    static void settle() {
+        for (int round = 0; round < 20; ++round) QCoreApplication::processEvents();
+    }
+    static QStringList stepTexts(const HazelnutWizardDialogState& state) {
+        QStringList texts;
+        for (WizardStepKind kind : state.steps()) texts << toText(kind).section(u'.', 1);
+        return texts;
+    }
+
+    const std::shared_ptr<HoldingFetchGate> gate_ = std::make_shared<HoldingFetchGate>();
+    CountedUuids uuids_;
+    ManualClock clock_{Timestamp::fromLocal(2025, 9, 20, 10, 0, 0)};
+    std::vector<std::unique_ptr<HazelnutWizardState>> states_;
+};
+
+}  // namespace korvala::testing
