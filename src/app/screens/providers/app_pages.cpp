@@ -9,6 +9,7 @@
 #include "presentation/pages/customers_page.h"
 #include "presentation/pages/end_of_day_cash_host.h"
 #include "presentation/pages/forgot_password_page.h"
+#include "presentation/pages/home_page.h"
 #include "presentation/pages/login_form_page.h"
 #include "presentation/pages/login_page.h"
 #include "presentation/pages/order_details/order_details_entry.h"
@@ -94,6 +95,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerCatalogSettingsPage(router, container);
     registerOrderCreationPage(router, container);
     registerCustomerDetailsPage(router, container);
+    registerHomePage(router, container);
 }
 
 }  // namespace korvala
