@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <cstdio>
 #include <map>

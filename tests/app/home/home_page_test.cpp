@@ -56,10 +56,10 @@ TEST_P(HomeLifecycleTest, ACachedValueShowsAtOnceAndTheReloadAfterTheFirstFrameR
 
     page_ = std::make_unique<HomePage>(*container_, recordingOptions());
     record(*page_);
-    EXPECT_EQ(page_->body()->currentWidget(), page_->dataView());
-    EXPECT_EQ(shownSubLine(), QStringLiteral("1 Fiş Satışı + Cari Tahsilat")) << "the kept figures, before any paint";
     page_->resize(1280, 720);
     page_->show();
+    EXPECT_EQ(page_->body()->currentWidget(), page_->dataView());
+    EXPECT_EQ(shownSubLine(), QStringLiteral("1 Fiş Satışı + Cari Tahsilat")) << "the kept figures, before the first frame";
     settle();
     EXPECT_EQ(log_, QStringList{QStringLiteral("sales 2")});
     EXPECT_EQ(shownSubLine(), QStringLiteral("2 Fiş Satışı + Cari Tahsilat"));

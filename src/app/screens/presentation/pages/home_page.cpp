@@ -96,7 +96,7 @@ HomePage::HomePage(ProviderContainer& container, Options options, QWidget* paren
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->installEventFilter(this);
+    scroll_->installEventFilter(this);
     stack_->addWidget(scroll_);
     auto* errorScroll = new QScrollArea(stack_);
     errorScroll->setWidgetResizable(true);
@@ -170,6 +170,15 @@ HomePage::Options HomePage::applicationOptions(ProviderContainer& container, Rou
     return options;
 }
 
+void HomePage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (hasBeenShown_) return;
+    // The cards wait for the first show, when the body knows its width.
+    hasBeenShown_ = true;
+    isWide_ = HomeLayout::isWideBody(scroll_->width());
+    render(controller_->state());
+}
+
 void HomePage::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (isFirstPaintSeen_) return;
@@ -187,8 +196,10 @@ void HomePage::changeEvent(QEvent* event) {
 }
 
 bool HomePage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && controller_) {
-        const bool isWide = HomeLayout::isWideBody(scroll_->viewport()->width());
+    // The body's own width decides, not the viewport's: a scroll bar coming and going must
+    // not switch the layout back and forth.
+    if (watched == scroll_ && event->type() == QEvent::Resize && controller_ && hasBeenShown_) {
+        const bool isWide = HomeLayout::isWideBody(scroll_->width());
         if (isWide != isWide_) {
             isWide_ = isWide;
             // Not inside the resize: the cards are replaced on the next turn of the loop.
@@ -205,6 +216,7 @@ void HomePage::render(const HomePageState& state) {
         case HomePageState::Body::data: break;
     }
     stack_->setCurrentIndex(1);
+    if (!hasBeenShown_) return;
     if (builtFrom_ == state.shown && builtTab_ == state.feedTab && isBuiltWide_ == isWide_) return;
     const std::optional<DashboardData>& data = state.shown->value();
     if (!data) return;

@@ -93,6 +93,7 @@ public:
     std::vector<QWidget*> placedCards() const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -127,6 +128,7 @@ private:
     int builtTab_ = -1;
     bool isWide_ = false;
     bool isBuiltWide_ = false;
+    bool hasBeenShown_ = false;
     bool isFirstPaintSeen_ = false;
 };
 
