@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -133,10 +133,6 @@ HomePage::HomePage(ProviderContainer& container, Options options, QWidget* paren
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(layout_);
 
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] { controller_->reload(); });
-
     controller_ = std::make_unique<HomePageController>(container_, options_.sync.get());
     stateSubscription_ = controller_->addListener([this](const HomePageState& state) { render(state); });
 }
@@ -177,6 +173,16 @@ void HomePage::showEvent(QShowEvent* event) {
     hasBeenShown_ = true;
     isWide_ = HomeLayout::isWideBody(scroll_->width());
     render(controller_->state());
+}
+
+void HomePage::keyPressEvent(QKeyEvent* event) {
+    // F5 reaches here from whichever card has the focus, as no card takes it.
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        controller_->reload();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void HomePage::paintEvent(QPaintEvent* event) {
@@ -281,6 +287,13 @@ void HomePage::buildContent(const DashboardData& data) {
     content_ = content;
     scroll_->verticalScrollBar()->setValue(scrollValue);
     if (wasFeedFocused && feed_) feed_->tabButton(feed_->selectedTab())->setFocus(Qt::OtherFocusReason);
+    // Tab reaches the floating button after the last card, as the eye does.
+    QWidget* last = nullptr;
+    for (QWidget* next = content->nextInFocusChain(); next && next != content && content->isAncestorOf(next);
+         next = next->nextInFocusChain()) {
+        if (next->focusPolicy() & Qt::TabFocus) last = next;
+    }
+    if (last) setTabOrder(last, scanner_);
 }
 
 QWidget* HomePage::section(HomeSection which, const DashboardData& data, QWidget* parent) {
