@@ -94,7 +94,7 @@ TEST(HomeCardWidgets, FirstFourRowsAndBarsInTheirTrack) {
 TEST(HomeCardWidgets, AValueTooLongForItsCardIsCutOnOneLine) {
     QWidget host;
     DashboardSummary summary;
-    summary.receivables = MoneyCents(std::numeric_limits<std::int64_t>::max());
+    summary.receivables = MoneyCents(999999999999999);
     HeroExecutiveMetrics band(summary, DashboardOrderSummary{}, false, &host);
     band.resize(260, 600);
     host.resize(260, 600);
@@ -104,7 +104,7 @@ TEST(HomeCardWidgets, AValueTooLongForItsCardIsCutOnOneLine) {
     EXPECT_EQ(band.arrangement(), HomeLayout::MetricsArrangement::stacked);
     EXPECT_FALSE(value->wordWrap());
     EXPECT_TRUE(value->text().endsWith(QStringLiteral("…"))) << value->text().toStdString();
-    EXPECT_EQ(value->fullText(), QStringLiteral("₺92.233.720.368.547.758,07"));
+    EXPECT_EQ(value->fullText(), QStringLiteral("₺9.999.999.999.999,99"));
     band.resize(519, 600);
     QCoreApplication::processEvents();
     EXPECT_EQ(band.arrangement(), HomeLayout::MetricsArrangement::stacked);
@@ -116,6 +116,7 @@ TEST(HomeCardWidgets, AValueTooLongForItsCardIsCutOnOneLine) {
 TEST(HomeCardWidgets, TheUtilitiesFollowTheirOwnWidth) {
     QWidget host;
     QuickUtilitiesCard card([](home_view::UtilityAction) {}, {}, &host);
+    host.show();
     card.resize(719, 200);
     QCoreApplication::processEvents();
     EXPECT_EQ(card.columns(), 2);

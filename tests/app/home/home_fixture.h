@@ -60,6 +60,10 @@ public:
         page_ = std::make_unique<HomePage>(*container_, options ? std::move(*options) : recordingOptions());
         page_->resize(size);
         page_->show();
+        page_->activateWindow();
+        static_cast<void>(QTest::qWaitForWindowActive(page_.get()));
+        // The first frame, and the reload it schedules, are over before the test begins.
+        page_->repaint();
         settle();
         return *page_;
     }

@@ -1,6 +1,7 @@
 #include "presentation/pages/home_page.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QEvent>
 #include <QPointer>
 #include <QHBoxLayout>
@@ -162,7 +163,12 @@ HomePage::Options HomePage::applicationOptions(ProviderContainer& container, Rou
         GuardedTaskRunner::start(context, QrOrderScannerDialog::show(context, *held),
                                  HomePageController::tag + QStringLiteral(" scanner"));
     };
-    options.sync = container.read(syncProvider);
+    try {
+        options.sync = container.read(syncProvider);
+    } catch (const std::exception& error) {
+        // Without the scheduler the page still shows and reloads by hand.
+        qWarning().noquote() << HomePageController::tag << "sync state not followed:" << error.what();
+    }
     return options;
 }
 
