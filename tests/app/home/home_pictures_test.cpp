@@ -37,6 +37,8 @@ protected:
     void picture(const QString& name, QSize size, bool isDark, double textScale) {
         HomePage& page = open(size);
         const PosColorPalette& colors = PosColorPalette::of(isDark);
+        // The cards take the application's theme, as in the running app.
+        QApplication::setPalette(AppStyleSheet::palette(colors));
         page.setPalette(AppStyleSheet::palette(colors));
         page.setStyleSheet(AppStyleSheet::build(colors, textScale));
         settle();
@@ -50,6 +52,7 @@ protected:
         EXPECT_TRUE(page.grab().save(path)) << path.toStdString();
         const QStringList clipped = clippedLabels(page);
         if (!clipped.isEmpty()) qDebug().noquote() << file << "clipped:" << clipped.join(QStringLiteral("; "));
+        QApplication::setPalette(AppStyleSheet::palette(PosColorPalette::light()));
     }
 };
 

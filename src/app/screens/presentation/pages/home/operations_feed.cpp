@@ -9,7 +9,6 @@
 #include "presentation/controllers/home_view_model.h"
 #include "presentation/widgets/elided_label.h"
 #include "presentation/widgets/order_status_style.h"
-#include "presentation/widgets/pos_flow_layout.h"
 
 namespace korvala {
 
@@ -40,14 +39,12 @@ FeedTabButton::FeedTabButton(const QString& label, const QString& glyph, bool is
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(6);
-    row->addStretch(1);
     const QColor tone = isSelected ? colors.accent : colors.textMuted;
     auto* icon = new QLabel(glyph, this);
     icon->setStyleSheet(QStringLiteral("color: %1;").arg(tone.name()));
     row->addWidget(icon);
     label_ = homeLabel(this, label, isSelected ? colors.textPrimary : colors.textMuted, isSelected);
-    row->addWidget(label_);
-    row->addStretch(1);
+    row->addWidget(label_, 1);
 }
 
 OrderCompactBadge::OrderCompactBadge(const QString& status, QWidget* parent) : QLabel(parent) {
@@ -151,17 +148,18 @@ HomeTapArea* OperationsFeed::orderRow(const DashboardRecentOrder& order) {
     line->addWidget(homeGlyphBadge(row, QStringLiteral("◈"), PosFixedColors::infoBlue, 34));
     auto* middle = new QVBoxLayout;
     middle->setSpacing(2);
-    auto* names = new PosFlowLayout;
+    auto* names = new QHBoxLayout;
+    names->setSpacing(6);
     ElidedLabel* name = homeLabel(row, text.customerName, colors.textPrimary, true);
     name->setObjectName(QStringLiteral("feedOrderCustomer"));
-    names->addWidget(name);
+    names->addWidget(name, 1);
     auto* chip = new QLabel(text.numberChip, row);
     chip->setObjectName(QStringLiteral("feedOrderNumber"));
     useFigures(chip, QFont::DemiBold);
     chip->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 6px; padding: 0px 6px; "
                                        "font-size: 11px; }")
                             .arg(colors.mutedSurface.name(), colors.textSecondary.name()));
-    names->addWidget(chip);
+    names->addWidget(chip, 0);
     middle->addLayout(names);
     ElidedLabel* detail = homeLabel(row, text.detail, colors.textMuted, false, 0.9);
     detail->setObjectName(QStringLiteral("feedOrderDetail"));

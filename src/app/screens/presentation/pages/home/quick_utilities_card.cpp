@@ -23,7 +23,7 @@ TileLook lookOf(home_view::UtilityAction action, const PosColorPalette& colors) 
     switch (action) {
         case home_view::UtilityAction::quickCollection: return {QStringLiteral("¤"), PosFixedColors::warningAmber};
         case home_view::UtilityAction::reports: return {QStringLiteral("▥"), colors.accent};
-        case home_view::UtilityAction::hardware: return {QStringLiteral("⎙"), colors.textSecondary};
+        case home_view::UtilityAction::hardware: return {QStringLiteral("⊟"), colors.textSecondary};
         case home_view::UtilityAction::calculators: return {QStringLiteral("∑"), PosFixedColors::brandGreen};
     }
     return {QStringLiteral("?"), colors.accent};
