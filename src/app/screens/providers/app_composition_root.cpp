@@ -2,6 +2,7 @@
 #include "providers/gib_invoice_providers.h"
 #include "providers/app_composition_root.h"
 
+#include "presentation/controllers/dashboard_controller.h"
 #include "presentation/controllers/debt_reminder_tick.h"
 
 #include <QCoreApplication>
@@ -211,6 +212,7 @@ void AppCompositionRoot::startAuthSession() {
     }
     salesFlowCleanup_ = registerSalesFlowSessionCleanup(container, *cleanup);
     endOfDayCleanup_ = registerEndOfDaySessionCleanup(container, *cleanup);
+    registerDashboardSessionCleanup(*cleanup);
 }
 
 DebtReminderTick* AppCompositionRoot::debtReminderTick() const {

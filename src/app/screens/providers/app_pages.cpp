@@ -10,6 +10,7 @@
 #include "presentation/pages/customers_page.h"
 #include "presentation/pages/end_of_day_cash_host.h"
 #include "presentation/pages/forgot_password_page.h"
+#include "presentation/pages/home_page.h"
 #include "presentation/pages/login_form_page.h"
 #include "presentation/pages/login_page.h"
 #include "presentation/pages/order_details/order_details_entry.h"
@@ -100,6 +101,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerBusinessInfoPage(router, container);
     registerAccountPage(router, container);
     registerAdminPages(router, container);
+    registerHomePage(router, container);
 }
 
 }  // namespace korvala
