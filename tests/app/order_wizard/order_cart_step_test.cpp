@@ -170,7 +170,10 @@ TEST_P(OrderCartStepTest, TheDiscountOpensOnlyOverAPricedCartAndFollowsTheTotal)
     ASSERT_TRUE(cart().discountButton()->isEnabled());
     cart().discountButton()->click();
     settle();
-    auto* dialog = window_->findChild<DiscountDialog*>();
+    DiscountDialog* dialog = nullptr;
+    for (QDialog* shown : window_->findChildren<QDialog*>()) {
+        if (auto* discount = dynamic_cast<DiscountDialog*>(shown)) dialog = discount;
+    }
     ASSERT_NE(dialog, nullptr);
     dialog->input()->selectAll();
     typeText(dialog->input(), QStringLiteral("20"));
