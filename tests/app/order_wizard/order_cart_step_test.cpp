@@ -283,8 +283,9 @@ TEST_P(OrderCustomerStepTest, APickedCustomerStaysHereAndANewOneMovesTheWizardOn
     QTest::mouseClick(picker->saveButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(view_->state().currentStep, 1, 5000);
     ASSERT_TRUE(view_->state().selectedCustomer);
-    EXPECT_EQ(view_->state().selectedCustomer->name, QStringLiteral("Şükrü Çağlayan"));
-    EXPECT_TRUE(notices_.contains(QStringLiteral("green Şükrü Çağlayan seçildi ve siparişe atandı.")));
+    // The picker stores names in capitals; the notice names the customer as stored.
+    EXPECT_EQ(view_->state().selectedCustomer->name, QStringLiteral("ŞÜKRÜ ÇAĞLAYAN"));
+    EXPECT_TRUE(notices_.contains(QStringLiteral("green ŞÜKRÜ ÇAĞLAYAN seçildi ve siparişe atandı."))) << notices_.join('|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OrderCartStepTest, ::testing::Values(ListBackend::legacy, ListBackend::core),
