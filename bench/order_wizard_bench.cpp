@@ -1,7 +1,10 @@
 // The order wizard on a shop of 100 000 products, legacy and core: a scan to its cart line (a
 // whole code, and a scale label that misses whole and is read as a weight) beside the bare
 // product look-up; opening the revision of a 200-line order, both parts, beside the bare order
-// read; the frame's first build and its rebuild after one cart change. Prints the ratios.
+// read; the frame's first build and its rebuild after one cart change; the product step's first
+// page of tiles laid out and painted beside the bare page read; the cart step's first build with
+// 200 lines and its rebuild after one quantity change beside the bare state copy; the saved
+// product filters read beside a bare preferences read. Prints the ratios.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -20,7 +23,16 @@
 #include "domain/repositories/i_product_repository.h"
 #include "domain/services/payment_service.h"
 #include "domain/services/scale_barcode_parser.h"
+#include <QListView>
+#include <QPixmap>
+
+#include "platform/shared_preferences.h"
 #include "presentation/controllers/order_barcode_entry.h"
+#include "presentation/controllers/product_filter_prefs.h"
+#include "presentation/pages/orders/order_creation_cart_step.h"
+#include "presentation/pages/orders/order_creation_product_step.h"
+#include "presentation/pages/orders/order_product_grid.h"
+#include "providers/shared_preferences_providers.h"
 #include "presentation/controllers/order_wizard_state.h"
 #include "presentation/controllers/products_controller.h"
 #include "presentation/pages/orders/order_creation_dialog.h"
@@ -195,6 +207,96 @@ void BM_FrameRebuild(benchmark::State& state) {
     }
 }
 
+// A fresh first page each time: the tiles' model starts empty, as a new wizard's does.
+void BM_TilesFirstPage(benchmark::State& state, bool isCore) {
+    Shop& own = shop(isCore);
+    const auto list = own.container->read(ordersProductsControllerProvider.notifier);
+    while (!list->state().latest()) QCoreApplication::processEvents();
+    const ProductList page = *list->state().latest();
+    OrderCreationView view(*own.container, std::nullopt);
+    view.resize(1280, 720);
+    view.show();
+    view.goToStep(1);
+    QCoreApplication::processEvents();
+    OrderProductGridView* grid = view.productStep()->grid();
+    OrderProductTilesModel* model = view.productStep()->model();
+    QPixmap canvas(grid->viewport()->size());
+    for (auto _ : state) {
+        model->setProducts(ProductList(), false);
+        model->setProducts(page, false);
+        grid->doItemsLayout();
+        grid->viewport()->render(&canvas);
+    }
+}
+void BM_TilesBare(benchmark::State& state, bool isCore) {
+    const auto products = shop(isCore).container->read(productRepositoryProvider);
+    for (auto _ : state) {
+        ProductListFilter filter;
+        const std::vector<ProductEntity> page = products->findFiltered(filter);
+        if (page.empty()) std::abort();
+    }
+}
+
+// The revision's 200 lines, with the cart step shown.
+struct CartOnScreen {
+    explicit CartOnScreen(Shop& own) : view(*own.container, own.revision) {
+        view.loadRevisionSecondPart();
+        view.resize(920, 820);
+        view.show();
+        view.goToStep(2);
+        QCoreApplication::processEvents();
+        if (view.state().cart().size() != std::size_t(kRevisionLines)) std::abort();
+    }
+    OrderCreationView view;
+};
+
+void BM_CartFirstBuild(benchmark::State& state) {
+    CartOnScreen shown(shop(false));
+    for (auto _ : state) {
+        OrderCreationCartStep step(shown.view);
+        step.resize(880, 640);
+        step.ensurePolished();
+        benchmark::DoNotOptimize(step.sizeHint());
+    }
+}
+void BM_CartRebuild(benchmark::State& state) {
+    CartOnScreen shown(shop(false));
+    OrderWizardState& wizard = shown.view.state();
+    const ProductEntity first = wizard.cart().front().first;
+    bool isUp = false;
+    for (auto _ : state) {
+        isUp = !isUp;
+        wizard.update([&] {
+            if (isUp) {
+                wizard.stepUp(first, 1.0);
+            } else {
+                wizard.stepDown(first, 1.0);
+            }
+        });
+    }
+}
+void BM_CartStateCopy(benchmark::State& state) {
+    CartOnScreen shown(shop(false));
+    for (auto _ : state) {
+        std::vector<OrderWizardState::CartLine> copy = shown.view.state().cart();
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+
+void BM_FiltersLoad(benchmark::State& state) {
+    const auto preferences = shop(false).container->read(sharedPreferencesProvider);
+    ProductFilterPrefs::save(*preferences, QStringLiteral("Kuruyemiş"), QStringLiteral("price_desc"), QStringLiteral("critical"));
+    for (auto _ : state) benchmark::DoNotOptimize(ProductFilterPrefs::load(*preferences));
+}
+void BM_FiltersBare(benchmark::State& state) {
+    const auto preferences = shop(false).container->read(sharedPreferencesProvider);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(preferences->getString(ProductFilterPrefs::categoryKey));
+        benchmark::DoNotOptimize(preferences->getString(ProductFilterPrefs::sortKey));
+        benchmark::DoNotOptimize(preferences->getString(ProductFilterPrefs::stockKey));
+    }
+}
+
 void registerAll() {
     for (const bool isCore : {false, true}) {
         const std::string db = isCore ? "core" : "legacy";
@@ -204,7 +306,15 @@ void registerAll() {
         benchmark::RegisterBenchmark(("scan_scale_fallback/bare/" + db).c_str(), BM_ScanBare, isCore);
         benchmark::RegisterBenchmark(("revision_200/controller/" + db).c_str(), BM_RevisionOpen, isCore);
         benchmark::RegisterBenchmark(("revision_200/bare/" + db).c_str(), BM_RevisionBare, isCore);
+        benchmark::RegisterBenchmark(("tiles_first_page/controller/" + db).c_str(), BM_TilesFirstPage, isCore);
+        benchmark::RegisterBenchmark(("tiles_first_page/bare/" + db).c_str(), BM_TilesBare, isCore);
     }
+    benchmark::RegisterBenchmark("cart_200_first_build/controller/legacy", BM_CartFirstBuild);
+    benchmark::RegisterBenchmark("cart_200_first_build/bare/legacy", BM_CartStateCopy);
+    benchmark::RegisterBenchmark("cart_200_rebuild/controller/legacy", BM_CartRebuild);
+    benchmark::RegisterBenchmark("cart_200_rebuild/bare/legacy", BM_CartStateCopy);
+    benchmark::RegisterBenchmark("filters_load/controller/legacy", BM_FiltersLoad);
+    benchmark::RegisterBenchmark("filters_load/bare/legacy", BM_FiltersBare);
     benchmark::RegisterBenchmark("frame/first_build", BM_FrameBuild);
     benchmark::RegisterBenchmark("frame/rebuild_after_cart_change", BM_FrameRebuild);
 }
@@ -212,9 +322,19 @@ void registerAll() {
 void printRatios() {
     std::printf("\n%-30s %12s %10s %8s\n", "figure", "wizard ms", "bare ms", "w/bare");
     for (const bench::PairedFigure& pair : bench::controllerBarePairs()) {
-        const double goal = pair.name.rfind("revision", 0) == 0 ? 100.0 : 5.0;
+        const auto startsWith = [&pair](const char* prefix) { return pair.name.rfind(prefix, 0) == 0; };
+        bool isMissed = false;
+        if (startsWith("tiles_first_page")) {
+            isMissed = pair.controllerMs > 2.0 * pair.bareMs;
+        } else if (startsWith("cart_200_rebuild")) {
+            isMissed = pair.controllerMs > 16.0;
+        } else if (startsWith("revision")) {
+            isMissed = pair.controllerMs > 100.0;
+        } else if (startsWith("scan")) {
+            isMissed = pair.controllerMs > 5.0;
+        }
         std::printf("%-30s %12.3f %10.3f %8.2f%s\n", pair.name.c_str(), pair.controllerMs, pair.bareMs,
-                    pair.controllerMs / pair.bareMs, pair.controllerMs > goal ? "  GOAL MISSED" : "");
+                    pair.controllerMs / pair.bareMs, isMissed ? "  GOAL MISSED" : "");
     }
     for (const char* name : {"frame/first_build", "frame/rebuild_after_cart_change"}) {
         const auto found = bench::medians().find(name);
@@ -222,7 +342,8 @@ void printRatios() {
         const bool isMissed = std::string(name) == "frame/rebuild_after_cart_change" && found->second / 1e6 > 16.0;
         std::printf("%-30s %12.3f ms%s\n", name, found->second / 1e6, isMissed ? "  GOAL MISSED" : "");
     }
-    std::printf("goals: a scan to its cart line <= 5 ms, a 200-line revision opened <= 100 ms, frame rebuild <= 16 ms\n");
+    std::printf("goals: a scan to its cart line <= 5 ms, a 200-line revision opened <= 100 ms, frame rebuild <= 16 ms, "
+                "first page of tiles <= 2x the bare page read, cart rebuild <= 16 ms\n");
 }
 
 }  // namespace

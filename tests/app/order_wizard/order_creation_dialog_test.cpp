@@ -194,8 +194,6 @@ TEST_P(OrderCreationFrameTest, MarksMoveWhereTheStateAllowsAndEachStepFocusesIts
     QCoro::Task<> wizard = open();
     OrderCreationView* shown = view();
     ASSERT_NE(shown, nullptr);
-    auto* firstOfCart = new QLineEdit(shown->stepSlot(2));
-    shown->stepSlot(2)->layout()->addWidget(firstOfCart);
     auto* next = new QPushButton(QStringLiteral("İleri"), shown->actionBarSlot());
     shown->actionBarSlot()->layout()->addWidget(next);
 
@@ -207,7 +205,7 @@ TEST_P(OrderCreationFrameTest, MarksMoveWhereTheStateAllowsAndEachStepFocusesIts
     settle();
     EXPECT_EQ(shown->state().currentStep, 2);
     EXPECT_EQ(shown->stepBody()->currentWidget(), shown->stepSlot(2));
-    EXPECT_TRUE(firstOfCart->hasFocus());
+    EXPECT_TRUE(shown->stepSlot(2)->isAncestorOf(QApplication::focusWidget()));
     EXPECT_EQ(shown->stepper()->cartBadge()->text(), "1.5");
     shown->stepper()->mark(0)->click();
     EXPECT_EQ(shown->state().currentStep, 0);
@@ -215,7 +213,7 @@ TEST_P(OrderCreationFrameTest, MarksMoveWhereTheStateAllowsAndEachStepFocusesIts
     // Tab walks the marks, the close button and on to the action bar.
     shown->stepper()->mark(0)->setFocus();
     QStringList reached;
-    for (int press = 0; press < 12 && !next->hasFocus(); ++press) {
+    for (int press = 0; press < 60 && !next->hasFocus(); ++press) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         if (auto* button = qobject_cast<QToolButton*>(QApplication::focusWidget())) reached << button->accessibleName();
     }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QToolButton>
 
 #include "config/theme/my_app.h"

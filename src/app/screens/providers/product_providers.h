@@ -67,6 +67,8 @@ KORVALA_HOLDER(std::optional<QString>, ordersProductCategoryFilterProvider, std:
 KORVALA_HOLDER(std::optional<QString>, ordersProductStockFilterProvider, std::nullopt)
 KORVALA_HOLDER(std::optional<QString>, ordersProductSortProvider, std::nullopt)
 KORVALA_HOLDER(bool, ordersProductLoadingMoreProvider, false)
+// Whether the order picker's saved filters were applied, or the user chose some, in this run.
+KORVALA_HOLDER(bool, ordersProductFiltersHydratedProvider, false)
 // The stored products' category names; written by the controllers' category load.
 KORVALA_HOLDER(std::vector<QString>, productCategoriesStateProvider, std::vector<QString>())
 

@@ -94,6 +94,67 @@ bool OrderWizardState::exceedsStock(const ProductEntity& product, double quantit
     return quantity > effectiveOrderStock(product) + kStockTolerance;
 }
 
+namespace {
+double toThreeDecimals(double value) { return std::round(value * 1000.0) / 1000.0; }
+}  // namespace
+
+double OrderWizardState::cartStepOf(const ProductEntity& product) { return product.isWeighed() ? 0.1 : 1.0; }
+
+std::optional<OrderWizardNotice> OrderWizardState::stepUp(const ProductEntity& entry, double step) {
+    const double next = toThreeDecimals(quantityOf(entry.id) + step);
+    if (exceedsStock(entry, next)) return order_wizard_notices::stockLimit(entry.name, entry.quantity);
+    setQuantity(entry, next);
+    syncCartMutationState();
+    return std::nullopt;
+}
+
+void OrderWizardState::stepDown(const ProductEntity& entry, double step) {
+    const double next = toThreeDecimals(quantityOf(entry.id) - step);
+    if (next > kStockTolerance) {
+        setQuantity(entry, next);
+    } else {
+        removeProduct(entry.id);
+    }
+    syncCartMutationState();
+}
+
+std::optional<OrderWizardNotice> OrderWizardState::commitTypedQuantity(const ProductEntity& entry, double quantity) {
+    if (!std::isfinite(quantity) || quantity <= kStockTolerance) {
+        removeLine(entry.id);
+        return std::nullopt;
+    }
+    std::optional<OrderWizardNotice> refusal;
+    if (exceedsStock(entry, quantity)) {
+        quantity = effectiveOrderStock(entry);
+        refusal = order_wizard_notices::maximumStock(entry.name, quantity);
+        if (quantity <= kStockTolerance) {
+            removeLine(entry.id);
+            return refusal;
+        }
+    }
+    setQuantity(entry, quantity);
+    syncCartMutationState();
+    return refusal;
+}
+
+std::optional<OrderWizardNotice> OrderWizardState::applyWeight(const ProductEntity& entry, double kilograms) {
+    if (!std::isfinite(kilograms) || kilograms <= 0.0) return std::nullopt;
+    if (exceedsStock(entry, kilograms)) return order_wizard_notices::insufficientStock(entry.name, entry.quantity);
+    setQuantity(entry, kilograms);
+    syncCartMutationState();
+    return std::nullopt;
+}
+
+void OrderWizardState::removeLine(const QString& productId) {
+    removeProduct(productId);
+    syncCartMutationState();
+}
+
+void OrderWizardState::clearCart() {
+    cart_.clear();
+    syncCartMutationState();
+}
+
 void OrderWizardState::syncCartMutationState() {
     discountAmount = cart_.empty() ? 0.0 : std::clamp(discountAmount, 0.0, subtotalAmount());
     syncEditKarmaSplitsWithTotal();
@@ -197,6 +258,22 @@ OrderWizardNotice stockLimit(const QString& name, double stock) {
     return {quoted(name) +
                 QStringLiteral(" için stok sınırına ulaşıldı (Stok: %1).").arg(NumberFormatting::toTurkishQuantity(stock)),
             true};
+}
+
+OrderWizardNotice tapOutOfStock(const QString& name, double stock) {
+    return {quoted(name) + QStringLiteral(" stokta bulunmamaktadır (Stok: %1).").arg(NumberFormatting::toTurkishQuantity(stock)),
+            true};
+}
+
+OrderWizardNotice maximumStock(const QString& name, double limit) {
+    QString written = QString::number(limit, 'f', 3);
+    while (written.endsWith(QLatin1Char('0'))) written.chop(1);
+    if (written.endsWith(QLatin1Char('.'))) written += QLatin1Char('0');
+    return {quoted(name) + QStringLiteral(" için maksimum stok (%1) uygulandı.").arg(written), true};
+}
+
+OrderWizardNotice customerAssigned(const QString& name) {
+    return {name + QStringLiteral(" seçildi ve siparişe atandı."), false};
 }
 
 }  // namespace order_wizard_notices

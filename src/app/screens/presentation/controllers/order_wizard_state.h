@@ -98,6 +98,22 @@ public:
     // Whether `quantity` of the product is beyond what may be sold.
     bool exceedsStock(const ProductEntity& product, double quantity) const;
 
+    // The product tiles' and cart lines' quantity rules. Each change is followed by
+    // syncCartMutationState(); callers wrap them in update(). `entry` is the cart's product of
+    // that id, or the listed one; a refusal comes back and the cart stays as it was.
+    // Plus: quantity + step, brought to three decimals.
+    std::optional<OrderWizardNotice> stepUp(const ProductEntity& entry, double step);
+    // Minus: quantity − step, three decimals; nothing left takes the line out.
+    void stepDown(const ProductEntity& entry, double step);
+    // A typed quantity above 0: beyond stock it is cut to the effective stock, with a notice.
+    std::optional<OrderWizardNotice> commitTypedQuantity(const ProductEntity& entry, double quantity);
+    // The weight dialog's answer: beyond stock it is refused; else it replaces the line.
+    std::optional<OrderWizardNotice> applyWeight(const ProductEntity& entry, double kilograms);
+    void removeLine(const QString& productId);
+    void clearCart();
+    // 0.1 kg for a weighed product, 1 piece otherwise.
+    static double cartStepOf(const ProductEntity& product);
+
     // Discount kept within 0 and the subtotal (0 for an empty cart), then the revision's mixed
     // split follows the new total.
     void syncCartMutationState();
@@ -141,6 +157,11 @@ OrderWizardNotice noMatch(const QString& code);
 OrderWizardNotice notInStock(const QString& name);
 OrderWizardNotice insufficientStock(const QString& name, double stock);
 OrderWizardNotice stockLimit(const QString& name, double stock);
+// A tap on a tile out of stock; "stock" is the effective stock.
+OrderWizardNotice tapOutOfStock(const QString& name, double stock);
+// A typed quantity cut to `limit`, written as 5.0 or 2.5.
+OrderWizardNotice maximumStock(const QString& name, double limit);
+OrderWizardNotice customerAssigned(const QString& name);
 }  // namespace order_wizard_notices
 
 }  // namespace korvala

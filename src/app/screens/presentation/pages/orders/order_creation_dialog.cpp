@@ -18,6 +18,10 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/order_revision_loader.h"
 #include "presentation/controllers/products_controller.h"
+#include "presentation/controllers/order_product_filters.h"
+#include "presentation/pages/orders/order_creation_cart_step.h"
+#include "presentation/pages/orders/order_creation_customer_step.h"
+#include "presentation/pages/orders/order_creation_product_step.h"
 #include "presentation/pages/orders/order_wizard_stepper.h"
 #include "presentation/widgets/app_notification_host.h"
 #include "presentation/widgets/dialog_closed.h"
@@ -86,12 +90,29 @@ OrderCreationView::OrderCreationView(ProviderContainer& container, std::optional
     connect(stepper_, &OrderWizardStepper::markClicked, this, &OrderCreationView::tapMark);
     connect(stepper_, &OrderWizardStepper::closeClicked, this, &OrderCreationView::requestClose);
     connect(guard_, &PosFormGuard::leaveConfirmed, this, &OrderCreationView::closeWizard);
+    buildSteps();
     stateSubscription_ = state_.addListener([this] { render(); });
     startUp();
     render();
 }
 
-OrderCreationView::~OrderCreationView() { disposeBarcodeScanner(); }
+OrderCreationView::~OrderCreationView() {
+    disposeBarcodeScanner();
+    // The steps bind to the state, which goes before the widget's children would.
+    delete cartStep_;
+    delete productStep_;
+    delete customerStep_;
+}
+
+void OrderCreationView::buildSteps() {
+    customerStep_ = new OrderCreationCustomerStep(container_, *this, slots_[0]);
+    slots_[0]->layout()->addWidget(customerStep_);
+    productStep_ = new OrderCreationProductStep(container_, *this, slots_[1]);
+    slots_[1]->layout()->addWidget(productStep_);
+    setProductSearchField(productStep_->searchField());
+    cartStep_ = new OrderCreationCartStep(*this, slots_[2]);
+    slots_[2]->layout()->addWidget(cartStep_);
+}
 
 void OrderCreationView::startUp() {
     initBarcodeScanner();
@@ -132,7 +153,7 @@ void OrderCreationView::afterFirstShow() {
         const auto holder = container_.read(search->notifier);
         if (!holder->state().isEmpty()) holder->setState(QString());
     }
-    // The product step restores its saved filters here.
+    order_product_filters::hydrate(container_);
 }
 
 void OrderCreationView::loadRevisionSecondPart() {
@@ -194,17 +215,26 @@ void OrderCreationView::closeWizard() {
 }
 
 void OrderCreationView::showNotification(const QString& message, bool isError) {
+    deliverNotice(message, isError, kNoticeDuration, true);
+}
+
+void OrderCreationView::showFloatingNotice(const QString& message, bool isError, std::chrono::milliseconds duration) {
+    deliverNotice(message, isError, duration, false);
+}
+
+void OrderCreationView::deliverNotice(const QString& message, bool isError, std::chrono::milliseconds duration,
+                                      bool replacesShown) {
     if (isClosed_) return;
     AppNotice notice;
     notice.text = message;
     notice.backgroundColor = isError ? PosFixedColors::dangerRed : kInformationGreen;
-    notice.duration = kNoticeDuration;
+    notice.duration = duration;
     if (options_.notify) {
         options_.notify(std::move(notice));
         return;
     }
     // The next scan's answer replaces the last one at once.
-    AppNotificationHost::instance().dismiss();
+    if (replacesShown) AppNotificationHost::instance().dismiss();
     AppNotificationHost::show(std::move(notice));
 }
 

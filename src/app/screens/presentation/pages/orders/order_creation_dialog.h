@@ -21,6 +21,9 @@ class QStackedWidget;
 
 namespace korvala {
 
+class OrderCreationCartStep;
+class OrderCreationCustomerStep;
+class OrderCreationProductStep;
 class OrderWizardStepper;
 class PosFormGuard;
 class ProviderContainer;
@@ -59,6 +62,10 @@ public:
     // The empty place of each step's body and of the action bar.
     QWidget* stepSlot(int step) const { return slots_.at(std::size_t(step)); }
     QWidget* actionBarSlot() const { return actionBar_; }
+    // The steps that fill the first three places.
+    OrderCreationCustomerStep* customerStep() const { return customerStep_; }
+    OrderCreationProductStep* productStep() const { return productStep_; }
+    OrderCreationCartStep* cartStep() const { return cartStep_; }
     // The product step's search field: no scan is taken while it has the focus.
     void setProductSearchField(QLineEdit* field) { searchField_ = field; }
     void setWeightPrompt(std::shared_ptr<WeightPrompt> prompt) { barcodeEntry_->setWeightPrompt(std::move(prompt)); }
@@ -71,6 +78,8 @@ public:
     void requestClose();
     // Red for errors, green otherwise; nothing once the wizard is closed.
     void showNotification(const QString& message, bool isError = false);
+    // The same, beside the notice on screen instead of replacing it.
+    void showFloatingNotice(const QString& message, bool isError, std::chrono::milliseconds duration);
     // The revision's stored customer, products and payments; run once, queued after the first show.
     void loadRevisionSecondPart();
     bool isClosed() const { return isClosed_; }
@@ -95,6 +104,8 @@ private:
     void afterFirstShow();
     void render();
     void focusFirstField(int step);
+    void buildSteps();
+    void deliverNotice(const QString& message, bool isError, std::chrono::milliseconds duration, bool replacesShown);
 
     ProviderContainer& container_;
     Options options_;
@@ -107,6 +118,9 @@ private:
     std::array<QWidget*, kStepCount> slots_{};
     QWidget* emptyStep_ = nullptr;
     QWidget* actionBar_ = nullptr;
+    OrderCreationCustomerStep* customerStep_ = nullptr;
+    OrderCreationProductStep* productStep_ = nullptr;
+    OrderCreationCartStep* cartStep_ = nullptr;
     QPointer<QLineEdit> searchField_;
     bool hasShown_ = false;
     bool isClosed_ = false;
