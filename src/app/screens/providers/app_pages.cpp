@@ -22,6 +22,7 @@
 #include "presentation/pages/onboarding/onboarding_step2_page.h"
 #include "presentation/pages/onboarding/onboarding_success_page.h"
 #include "presentation/pages/register_page.h"
+#include "presentation/pages/settings/catalog_import_wizard_page.h"
 #include "presentation/pages/settings/catalog_settings_page.h"
 #include "presentation/pages/settings/hardware_test_page.h"
 #include "presentation/pages/settings/label_template_editor_page.h"
@@ -94,6 +95,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerCatalogSettingsPage(router, container);
     registerOrderCreationPage(router, container);
     registerCustomerDetailsPage(router, container);
+    registerCatalogImportWizardPage(router, container);
 }
 
 }  // namespace korvala
