@@ -355,6 +355,13 @@ CatalogImportWizardPage::CatalogImportWizardPage(ProviderContainer& container, b
     subscription_ = notifier_->addListener([this](const CatalogImportWizardState& state) { render(state); });
 }
 
+QPushButton* CatalogImportWizardPage::primaryButton() const { return primary_; }
+QPushButton* CatalogImportWizardPage::secondaryButton() const { return secondary_; }
+QPushButton* CatalogImportWizardPage::selectionArea() const { return selection_; }
+QLabel* CatalogImportWizardPage::errorLabel() const { return error_; }
+QLabel* CatalogImportWizardPage::percentLabel() const { return percent_; }
+QLabel* CatalogImportWizardPage::statusLabel() const { return status_; }
+
 CatalogImportWizardPage::~CatalogImportWizardPage() {
     subscription_.cancel();
     notifier_->dispose();

@@ -91,12 +91,12 @@ public:
     CatalogWizardStepIndicator* stepIndicator() const { return indicator_; }
     catalog_import_wizard::View shownView() const { return shownView_; }
     // The step's main button ("Çözümlemeyi Başlat", "İçe Aktarmayı Başlat", ...), if any.
-    QPushButton* primaryButton() const { return primary_; }
-    QPushButton* secondaryButton() const { return secondary_; }
-    QPushButton* selectionArea() const { return selection_; }
-    QLabel* errorLabel() const { return error_; }
-    QLabel* percentLabel() const { return percent_; }
-    QLabel* statusLabel() const { return status_; }
+    QPushButton* primaryButton() const;
+    QPushButton* secondaryButton() const;
+    QPushButton* selectionArea() const;
+    QLabel* errorLabel() const;
+    QLabel* percentLabel() const;
+    QLabel* statusLabel() const;
 
     void pickFile();
 
