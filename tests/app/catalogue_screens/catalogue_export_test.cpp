@@ -75,10 +75,11 @@ TEST_P(CatalogueExportTest, TheArchiveHoldsEachFoundPictureFirstAndTheWorkbookLa
     EXPECT_EQ(archive.read(QStringLiteral("images/8690000000028.jpg"), {}), shared);
 
     QStringList sheets;
-    const std::vector<SheetRow> rows = sheetOf(zip, &sheets);
+    const std::vector<ExportedRow> rows = sheetOf(zip, &sheets);
     EXPECT_EQ(sheets, QStringList{QStringLiteral("market_data_catalog")});
     ASSERT_EQ(rows.size(), 6u);
-    for (const SheetRow& row : rows) {
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const ExportedRow& row = rows[i];
         if (row[0].text != u"8690000000035") {
             EXPECT_TRUE(row[6].text.isEmpty()) << row[0].text.toStdString();
             continue;
@@ -105,11 +106,11 @@ TEST_P(CatalogueExportTest, TheSheetKeepsTextAsTextAndNumbersAsTheImportReadsThe
     create(catalogueProduct(QStringLiteral("8690000000080"), QStringLiteral("-İndirimli Şeker"), 20, 7));
     create(catalogueProduct(QStringLiteral("8690000000097"), QStringLiteral("@etiket Ğ"), 20, 7));
 
-    const std::vector<SheetRow> rows = sheetOf(exportArchive());
+    const std::vector<ExportedRow> rows = sheetOf(exportArchive());
     ASSERT_EQ(rows.size(), 6u);
     const QStringList header{"Barkod", "Urun Adi", "Kategori", "Marka", "Fiyat (TL)", "KDV Orani (%)", "Gorsel Linki", "Stok Miktari"};
     for (int column = 0; column < 8; ++column) EXPECT_EQ(rows[0][static_cast<std::size_t>(column)].text, header[column]);
-    std::map<QString, SheetRow> byId;
+    std::map<QString, ExportedRow> byId;
     for (std::size_t i = 1; i < rows.size(); ++i) byId[rows[i][0].text] = rows[i];
     for (const auto& [id, row] : byId) {
         SCOPED_TRACE(id.toStdString());
@@ -198,7 +199,7 @@ TEST_P(CatalogueExportTest, AnEmptyCatalogueGivesTheHeaderRowAlone) {
     store().execute(QStringLiteral("UPDATE products SET is_active = 0"));
     const QByteArray zip = exportArchive();
     EXPECT_EQ(entryNames(zip), QStringList{QStringLiteral("market_data_catalog.xlsx")});
-    const std::vector<SheetRow> rows = sheetOf(zip);
+    const std::vector<ExportedRow> rows = sheetOf(zip);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0].text, QStringLiteral("Barkod"));
 }

@@ -17,12 +17,12 @@
 namespace korvala::testing {
 
 // One workbook row as the sheet holds it: every cell's text and whether it is a number.
-struct SheetCell {
+struct ExportedCell {
     QString text;
     bool isNumber = false;
     double number = 0;
 };
-using SheetRow = std::vector<SheetCell>;
+using ExportedRow = std::vector<ExportedCell>;
 
 class CatalogueScreensTest : public CatalogueImportTest {
 protected:
@@ -37,18 +37,19 @@ protected:
 
     static QStringList entryNames(const QByteArray& zip) {
         QStringList names;
-        for (const ZipEntry& entry : ZipArchive::fromBytes(zip).entries()) names << entry.name;
+        const ZipArchive archive = ZipArchive::fromBytes(zip);
+        for (const ZipEntry& entry : archive.entries()) names << entry.name;
         return names;
     }
 
     // The sheets and rows of the archive's workbook, read with the application's reader.
-    static std::vector<SheetRow> sheetOf(const QByteArray& zip, QStringList* sheets = nullptr) {
+    static std::vector<ExportedRow> sheetOf(const QByteArray& zip, QStringList* sheets = nullptr) {
         const QByteArray workbook = ZipArchive::fromBytes(zip).read(QStringLiteral("market_data_catalog.xlsx"), ZipReadLimits{});
         const XlsxReader reader = XlsxReader::fromBytes(workbook);
         if (sheets) *sheets = reader.sheetNames();
-        std::vector<SheetRow> rows;
+        std::vector<ExportedRow> rows;
         reader.readRows(0, [&](const XlsxRow& row) {
-            SheetRow cells(8);
+            ExportedRow cells(8);
             for (const XlsxCell& cell : row.cells) {
                 if (cell.column >= 8) continue;
                 const bool isNumber = cell.value.type == XlsxValue::Type::number;

@@ -78,7 +78,7 @@ TEST_P(CatalogueScreensRenderTest, EveryStepBothErrorsAndTheDialogAtTheCounterSi
     AppNotificationHost notices(std::make_unique<QtNoticeTimer>());
     const QString good = workbookFile(numberedRows(3));
     const QString damaged = file(QStringLiteral("bozuk.zip"));
-    ASSERT_TRUE(writeFile(damaged, QByteArray("PK\x03\x04 kırık", 14)));
+    ASSERT_TRUE(writeFile(damaged, QByteArrayLiteral("PK\x03\x04 kırık")));
     for (const char* theme : {"light", "dark"}) {
         container().read(themeModeProvider.notifier)->setThemeMode(QByteArray(theme) == "dark" ? ThemeMode::dark : ThemeMode::light);
         for (const QSize size : {QSize(1280, 720), QSize(1024, 600)}) {

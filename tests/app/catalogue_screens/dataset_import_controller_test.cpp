@@ -45,7 +45,7 @@ TEST_P(DatasetImportControllerTest, ASuccessfulImportClearsTheSearchAndCategoryA
 TEST_P(DatasetImportControllerTest, AFailedImportLeavesTheSearchCategoryAndListsAsTheyWere) {
     const std::shared_ptr<ProductsController> before = filteredPage();
     const QString damaged = file(QStringLiteral("bozuk.zip"));
-    ASSERT_TRUE(writeFile(damaged, QByteArray("PK\x03\x04 kırık arşiv", 20)));
+    ASSERT_TRUE(writeFile(damaged, QByteArrayLiteral("PK\x03\x04 kırık arşiv")));
     EXPECT_THROW(runTask(controller()->importFromFile(damaged, {}, ImportStrategy{}, false), 60000), AppError);
 
     EXPECT_EQ(container().read(productSearchQueryProvider.notifier)->state(), QStringLiteral("çay"));

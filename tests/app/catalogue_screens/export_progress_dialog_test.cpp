@@ -68,7 +68,7 @@ TEST_P(ExportProgressDialogTest, TheArchiveIsSavedRevealedAndTheDialogClosesWith
     EXPECT_EQ(shared_[0].second, QStringLiteral("Korvala OS Ürün Kataloğu Dışa Aktar"));
     QFile saved(shared_[0].first);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    const std::vector<SheetRow> rows = sheetOf(saved.readAll());
+    const std::vector<ExportedRow> rows = sheetOf(saved.readAll());
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1][1].text, QStringLiteral("Fındık Ezmesi"));
     ASSERT_EQ(notices_.size(), 1u);
