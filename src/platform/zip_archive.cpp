@@ -172,38 +172,61 @@ ZipArchive ZipArchive::fromSource(std::unique_ptr<Handle> handle, void* opaqueSo
 bool ZipArchive::isFileBacked() const { return !handle_->path.isEmpty(); }
 
 QByteArray ZipArchive::singleEntryArchive(const QString& name, const QByteArray& content) {
-    const auto failed = [] { return ZipError(ZipError::Reason::unreadable, QStringLiteral("ZIP arşivi yazılamadı.")); };
+    ZipWriter writer;
+    writer.add(name, content, ZipWriter::Method::store);
+    return writer.finish();
+}
+
+namespace {
+ZipError writeFailed() { return ZipError(ZipError::Reason::unreadable, QStringLiteral("ZIP arşivi yazılamadı.")); }
+}  // namespace
+
+ZipWriter::ZipWriter() {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (!target) {
-        zip_error_fini(&error);
-        throw failed();
-    }
-    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    zip_t* archive = target ? zip_open_from_source(target, ZIP_TRUNCATE, &error) : nullptr;
     zip_error_fini(&error);
     if (!archive) {
-        zip_source_free(target);
-        throw failed();
+        if (target) zip_source_free(target);
+        throw writeFailed();
     }
     zip_source_keep(target);  // its bytes are read after the archive is closed
-    const auto release = [&] {
-        if (archive) zip_discard(archive);
-        zip_source_free(target);
-    };
-    zip_source_t* data = zip_source_buffer(archive, content.constData(), static_cast<zip_uint64_t>(content.size()), 0);
+    target_ = target;
+    archive_ = archive;
+}
+
+ZipWriter::~ZipWriter() {
+    if (archive_) zip_discard(static_cast<zip_t*>(archive_));
+    if (target_) zip_source_free(static_cast<zip_source_t*>(target_));
+}
+
+void ZipWriter::add(const QString& name, QByteArray content, Method method) {
+    if (!archive_) throw writeFailed();
+    auto* archive = static_cast<zip_t*>(archive_);
+    contents_.push_back(std::move(content));
+    const QByteArray& held = contents_.back();
+    zip_source_t* data = zip_source_buffer(archive, held.constData(), static_cast<zip_uint64_t>(held.size()), 0);
     const QByteArray utf8Name = name.toUtf8();
     const zip_int64_t index = data ? zip_file_add(archive, utf8Name.constData(), data, ZIP_FL_ENC_UTF_8) : -1;
     if (index < 0) {
         if (data) zip_source_free(data);
-        release();
-        throw failed();
+        contents_.pop_back();
+        throw writeFailed();
     }
-    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0 || zip_close(archive) != 0) {
-        release();
-        throw failed();
+    if (method == Method::store &&
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0) {
+        throw writeFailed();
     }
-    archive = nullptr;
+}
+
+QByteArray ZipWriter::finish() {
+    if (!archive_) throw writeFailed();
+    auto* archive = static_cast<zip_t*>(archive_);
+    auto* target = static_cast<zip_source_t*>(target_);
+    if (zip_close(archive) != 0) throw writeFailed();  // the destructor discards it
+    archive_ = nullptr;
+    contents_.clear();
     QByteArray bytes;
     zip_stat_t status;
     zip_stat_init(&status);
@@ -213,8 +236,9 @@ QByteArray ZipArchive::singleEntryArchive(const QString& name, const QByteArray&
         isRead = zip_source_read(target, bytes.data(), status.size) == static_cast<zip_int64_t>(status.size);
         zip_source_close(target);
     }
-    release();
-    if (!isRead) throw failed();
+    zip_source_free(target);
+    target_ = nullptr;
+    if (!isRead) throw writeFailed();
     return bytes;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -83,6 +84,28 @@ private:
 
     std::unique_ptr<Handle> handle_;
     std::vector<ZipEntry> entries_;
+};
+
+// A new archive built in memory through libzip, entries in the order they are added, names in
+// UTF-8. The added bytes are held until finish(), which libzip reads them at.
+class ZipWriter {
+public:
+    enum class Method { deflate, store };
+
+    ZipWriter();
+    ~ZipWriter();
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    // Throws ZipError (unreadable) when libzip refuses the entry, a name taken already included.
+    void add(const QString& name, QByteArray content, Method method = Method::deflate);
+    // The archive's bytes; the writer is spent afterwards. Throws ZipError (unreadable).
+    QByteArray finish();
+
+private:
+    void* target_ = nullptr;   // zip_source_t
+    void* archive_ = nullptr;  // zip_t
+    std::deque<QByteArray> contents_;
 };
 
 }  // namespace korvala

@@ -26,6 +26,7 @@
 #include "presentation/pages/register_page.h"
 #include "presentation/pages/settings/account_page.h"
 #include "presentation/pages/settings/business_info_page.h"
+#include "presentation/pages/settings/catalog_import_wizard_page.h"
 #include "presentation/pages/settings/catalog_settings_page.h"
 #include "presentation/pages/settings/hardware_test_page.h"
 #include "presentation/pages/settings/label_template_editor_page.h"
@@ -102,6 +103,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerAccountPage(router, container);
     registerAdminPages(router, container);
     registerHomePage(router, container);
+    registerCatalogImportWizardPage(router, container);
 }
 
 }  // namespace korvala

@@ -7,6 +7,7 @@
 #include "infrastructure/database/database_manager.h"
 #include "platform/known_folders.h"
 #include "platform/state/provider_container.h"
+#include "presentation/controllers/dataset_import_controller.h"
 #include "providers/database_providers.h"
 #include "providers/product_providers.h"
 #include "providers/repository_providers.h"
@@ -28,6 +29,10 @@ std::shared_ptr<DatasetImportService> datasetImportService(Ref& ref) {
     return std::make_shared<DatasetImportService>(std::move(repository), std::move(target), images,
                                                   [container] { announceProductsReplaced(*container); },
                                                   SystemClock::instance());
+}
+
+std::shared_ptr<DatasetImportController> datasetImportController(Ref& ref) {
+    return std::make_shared<DatasetImportController>(ref.container());
 }
 
 }  // namespace korvala::catalogue_provider_detail

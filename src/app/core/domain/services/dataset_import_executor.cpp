@@ -12,6 +12,7 @@
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "domain/services/catalog_file_reader.h"
 #include "domain/services/catalog_import_rows.h"
+#include "domain/services/catalogue_export_ops.h"
 #include "domain/services/dataset_import_archive_ops.h"
 #include "domain/services/dataset_import_core_next_ops.h"
 #include "domain/services/dataset_import_legacy_ops.h"
@@ -20,6 +21,7 @@
 #include "infrastructure/database/database_write_gate.h"
 #include "infrastructure/database/db_executor_impl.h"
 #include "infrastructure/services/telemetry_service.h"
+#include "platform/documents/export_folder.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/process_memory.h"
 #include "platform/sqlite.h"
@@ -235,6 +237,24 @@ QCoro::Task<DatasetImportExecutor::Result> DatasetImportExecutor::importFromZip(
     QCoro::Task<Result> imported = run(std::move(input), std::move(progress));
     Result result = co_await std::move(imported);
     co_return result;
+}
+
+QCoro::Task<QByteArray> DatasetImportExecutor::exportToZip(std::function<void(double)> progress) {
+    CatalogueExportJob job;
+    job.target = target_;
+    job.supportFolder = QDir::cleanPath(imagesFolder_ + QStringLiteral("/.."));
+    job.workFolder = ExportFolder::defaultPath();
+    std::function<std::optional<QByteArray>(const CatalogProgress&, const std::atomic_bool&)> work =
+        [job = std::move(job)](const CatalogProgress& post, const std::atomic_bool& stop) -> std::optional<QByteArray> {
+        return catalogue_export::writeArchive(job, [&post](double fraction) { post(fraction, QString()); }, stop);
+    };
+    CatalogProgress shown = [progress = std::move(progress)](double fraction, const QString&) {
+        if (progress) progress(fraction);
+    };
+    QCoro::Task<QByteArray> writing =
+        runCatalogWorker<QByteArray>(this, std::move(work), std::move(shown), catalogue_export::kArchiveFailed);
+    QByteArray zip = co_await std::move(writing);
+    co_return zip;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 #include "domain/models/import_strategy.h"
 #include "domain/models/parsed_catalog_data.h"
@@ -46,6 +47,12 @@ public:
     // `extractedImagePaths`: picture name → card already on disk, owned by this import.
     QCoro::Task<Result> importFromZip(QByteArray zip, CatalogProgress progress, ImportStrategy strategy,
                                       QMap<QString, QString> extractedImagePaths, bool isCloudCatalog);
+
+    // The active products as an archive the import reads back: "images/<id>.jpg" for each
+    // picture found on this computer, then "market_data_catalog.xlsx". Built on a worker with a
+    // read connection of its own; `progress` gets fractions from 0.05 to 1. Failures keep their
+    // own text; "ZIP arşivi oluşturulamadı." when no archive came out.
+    QCoro::Task<QByteArray> exportToZip(std::function<void(double)> progress);
 
     CatalogFileReader& reader() const { return *reader_; }
     const DatasetImportTarget& target() const { return target_; }

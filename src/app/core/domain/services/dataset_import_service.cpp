@@ -44,4 +44,10 @@ QCoro::Task<DatasetImportExecutor::Result> DatasetImportService::importFromZip(Q
     co_return result;
 }
 
+QCoro::Task<QByteArray> DatasetImportService::exportToZip(std::function<void(double)> progress) {
+    QCoro::Task<QByteArray> writing = executor_->exportToZip(std::move(progress));
+    QByteArray zip = co_await std::move(writing);
+    co_return zip;
+}
+
 }  // namespace korvala

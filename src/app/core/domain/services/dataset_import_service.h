@@ -27,6 +27,8 @@ public:
     QCoro::Task<DatasetImportExecutor::Result> importFromZip(QByteArray zip, CatalogProgress progress, ImportStrategy strategy,
                                                              QMap<QString, QString> extractedImagePaths, bool isCloudCatalog);
 
+    QCoro::Task<QByteArray> exportToZip(std::function<void(double)> progress);
+
     const std::shared_ptr<IProductRepository>& repository() const { return repository_; }
     DatasetImportExecutor& executor() const { return *executor_; }
 

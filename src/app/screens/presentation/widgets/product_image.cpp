@@ -11,6 +11,7 @@
 
 #include "config/environment_config.h"
 #include "config/theme/pos_color_palette.h"
+#include "domain/services/product_picture_id.h"
 #include "platform/tls_roots.h"
 
 namespace korvala {
@@ -64,28 +65,7 @@ QString toAbsoluteUrl(const QString& text, const QUrl& apiBase) {
 }
 
 QString resolveLocalPath(const QString& path, const QString& supportFolder) {
-    QString normalized = path;
-    normalized.replace(u'\\', u'/');
-    const QString pictures = QDir::cleanPath(QDir(supportFolder).filePath(QStringLiteral("product_images")));
-    // A reference may come from another computer: whatever it names, only a file in this
-    // computer's picture folder is ever read.
-    const auto inPictures = [&pictures](const QString& candidate) {
-        return QDir::cleanPath(candidate).startsWith(pictures + u'/');
-    };
-    // Another computer's Windows path ("C:/…") is absolute wherever it is read.
-    const bool hasDrive = normalized.size() > 2 && normalized[0].isLetter() && normalized[1] == u':' && normalized[2] == u'/';
-    const QFileInfo info(normalized);
-    if (!hasDrive) {
-        const QString direct = info.isRelative() ? QDir(supportFolder).filePath(normalized) : normalized;
-        if (inPictures(direct)) return QDir::cleanPath(direct);
-    }
-    const qsizetype cut = normalized.indexOf(QLatin1String("product_images/"));
-    if (cut >= 0) {
-        const QString moved = QDir(supportFolder).filePath(normalized.mid(cut));
-        if (inPictures(moved)) return QDir::cleanPath(moved);
-    }
-    const QString byName = pictures + u'/' + QFileInfo(normalized).fileName();
-    return inPictures(byName) && !QFileInfo(normalized).fileName().isEmpty() ? QDir::cleanPath(byName) : QString();
+    return product_picture_id::resolveLocalPath(path, supportFolder);
 }
 
 ProductImageSource resolve(const std::optional<QString>& reference, const QString& barcode,

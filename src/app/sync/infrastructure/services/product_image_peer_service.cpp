@@ -286,25 +286,10 @@ ProductImagePeerService::ProductImagePeerService(Options options, QObject* paren
 
 ProductImagePeerService::~ProductImagePeerService() = default;
 
-bool ProductImagePeerService::isDeviceImageUri(const QString& text) {
-    return text.trimmed().toLower().startsWith(kDevicePrefix);
-}
+bool ProductImagePeerService::isDeviceImageUri(const QString& text) { return product_picture_id::isDeviceImageUri(text); }
 
 std::optional<QString> ProductImagePeerService::imageIdFromUri(const QString& text) {
-    if (!isDeviceImageUri(text)) return std::nullopt;
-    // Read by hand: an id's 64 digits are longer than a host label may be, so a URL parser
-    // refuses the usual form. The host form is case-blind like any host; a path keeps its case.
-    const QString rest = text.trimmed().mid(kDevicePrefix.size());
-    QString candidate;
-    if (rest.startsWith(u'/')) {
-        candidate = rest.mid(1);
-    } else {
-        const qsizetype end = rest.indexOf(QRegularExpression(QStringLiteral("[/?#]")));
-        candidate = rest.left(end).toLower();
-        if (end >= 0 && end + 1 < rest.size() && rest.at(end) != u'/') return std::nullopt;
-    }
-    if (!product_picture_id::isValid(candidate)) return std::nullopt;
-    return candidate;
+    return product_picture_id::idOfDeviceImageUri(text);
 }
 
 quint16 ProductImagePeerService::httpPort() const { return listener_ ? listener_->serverPort() : 0; }
