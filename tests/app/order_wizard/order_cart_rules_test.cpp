@@ -76,7 +76,9 @@ TEST(OrderCartRules, PlusMinusAndTypedQuantitiesKeepToStockAndThreeDecimals) {
             EXPECT_TRUE(state.isCartEmpty());
         }
         EXPECT_EQ(notice ? notice->text : QString(), item.notice);
-        if (notice) EXPECT_TRUE(notice->isError);
+        if (notice) {
+            EXPECT_TRUE(notice->isError);
+        }
     }
 }
 
