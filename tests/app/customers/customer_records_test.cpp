@@ -52,7 +52,7 @@ TEST_P(CustomerRecords, UpdatingToAnotherCustomersNameAndPhoneIsRefusedToItsPhon
     const CustomerEntity stored = repository()->findById(QStringLiteral("c2")).value();
     EXPECT_EQ(stored.phone, QStringLiteral("+905321112233"));
     EXPECT_DOUBLE_EQ(stored.balance, -12.5);
-    EXPECT_EQ(auditRows().last(), QStringLiteral("customer_updated c2 / | - | Müşteri Güncellendi: MEHMET "
+    EXPECT_EQ(auditRows().last(), QStringLiteral("customer_updated c2 u-kasa/Kasa Ayşe | - | Müşteri Güncellendi: MEHMET "
                                                  "(Eski bakiye: ₺-12.5, Yeni bakiye: ₺999.0)"));
     EXPECT_EQ(syncRequests(), syncsBefore);
     flushQueued();
@@ -159,9 +159,9 @@ TEST_P(CustomerRecords, AuditRowsOfAddUpdateAndDeleteNameTheSignedInUser) {
     const double stored = repository()->findById(QStringLiteral("n1"))->balance;
     EXPECT_EQ(auditRows(),
               (QStringList{
-                  QStringLiteral("customer_created n1 / | Ad: ŞULE \"KÜÇÜK\", Bakiye: ₺12.5 | Yeni müşteri eklendi: "
+                  QStringLiteral("customer_created n1 u-kasa/Kasa Ayşe | Ad: ŞULE \"KÜÇÜK\", Bakiye: ₺12.5 | Yeni müşteri eklendi: "
                                  "ŞULE \"KÜÇÜK\""),
-                  QStringLiteral("customer_updated n1 / | - | Müşteri Güncellendi: ŞULE \"KÜÇÜK\" (Eski bakiye: ₺%1, "
+                  QStringLiteral("customer_updated n1 u-kasa/Kasa Ayşe | - | Müşteri Güncellendi: ŞULE \"KÜÇÜK\" (Eski bakiye: ₺%1, "
                                  "Yeni bakiye: ₺%1)")
                       .arg(plainDecimalText(stored)),
                   QStringLiteral("entity_deleted yok u-kasa/Kasa Ayşe | - | Varlık Silindi (customer): Bilinmeyen Müşteri"),

@@ -271,7 +271,7 @@ TEST_F(GateTableTest, EachCheckDecidesInItsOrder) {
         EXPECT_TRUE(result.reason.startsWith(c.reason)) << result.reason.toStdString();
         EXPECT_EQ(result.isPilotActive, c.status == Status::pilotActiveApproved);
         if (c.status == Status::pilotActiveApproved) {
-            EXPECT_EQ(result.overrides.size(), 18u);
+            EXPECT_EQ(result.overrides.size(), 19u);
             EXPECT_TRUE(result.isSalesEngineActive);
         } else {
             EXPECT_TRUE(result.overrides.empty());
@@ -317,12 +317,12 @@ TEST_F(PilotCutoverGateTest, TheResultPrintsItsFields) {
     writeApprovedShop();
     const PilotGateResult result = evaluate();
     EXPECT_EQ(result.toString(), QStringLiteral("PilotGateResult(isPilotActive: true, status: pilotActiveApproved, reason: ") +
-                                     result.reason + QStringLiteral(", overridesCount: 18, isSalesEngineActive: true)"));
+                                     result.reason + QStringLiteral(", overridesCount: 19, isSalesEngineActive: true)"));
     preferences_->setBool(keys::salesEngineEnabled, false);
     CoreAppDatabase::closeAllActiveConnections();
     const PilotGateResult legacySales = evaluate();
     EXPECT_EQ(legacySales.status, Status::pilotActiveApproved);
-    EXPECT_EQ(legacySales.overrides.size(), 14u);
+    EXPECT_EQ(legacySales.overrides.size(), 15u);
     EXPECT_FALSE(legacySales.isSalesEngineActive);
     EXPECT_TRUE(legacySales.reason.endsWith(QStringLiteral("(Satış motoru legacy modda).")));
 }

@@ -130,7 +130,7 @@ TEST_F(ForgotPasswordControllerTest, ResetTokenAnswersAndTheirOutcome) {
             continue;
         }
         recovery_->scriptNext(kReset, ScriptedResponse::json(200, R"({"success": false, "message": {"code": 7}})"));
-        runTask(controller_->resetPassword(QStringLiteral("abcdef"), QStringLiteral("abcdef")));
+        runTask(controller_->resetPassword(QStringLiteral("abcdef12"), QStringLiteral("abcdef12")));
         EXPECT_EQ(jsonString(recovery_->bodiesTo(kReset).last(), "token"), item.sentToken);
         // A message that is an object is shown as its text; the token stays for another try.
         EXPECT_EQ(state().errorMessage, QStringLiteral(R"({"code":7})"));

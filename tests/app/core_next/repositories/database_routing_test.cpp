@@ -197,7 +197,7 @@ TEST_F(DatabaseRoutingTest, StartupRoutingRecordsThePathAndSetsTheEngineFlagOnce
         CoreAppDatabase::setCoreDatabasePathOverride(std::nullopt);
         auto overrides = coordinator.routeAtStartup({}, engine, legacy_, QStringLiteral("tenant-1"), target);
         ASSERT_TRUE(overrides);
-        EXPECT_EQ(overrides->size(), engine ? 18u : 15u);
+        EXPECT_EQ(overrides->size(), engine ? 19u : 16u);
         EXPECT_EQ(CoreAppDatabase::coreDatabasePathOverride(), target);
         ProviderContainer container(std::move(*overrides));
         EXPECT_EQ(*container.read(coreNextSalesEngineEnabledProvider.state), engine);
@@ -210,15 +210,15 @@ TEST_F(DatabaseRoutingTest, StartupRoutingRecordsThePathAndSetsTheEngineFlagOnce
 
 class RepositoryOverridesTest : public CoreDatabaseTest {};
 
-TEST_F(RepositoryOverridesTest, FourteenOrEighteenOverridesInTheirOrder) {
+TEST_F(RepositoryOverridesTest, FifteenOrNineteenOverridesInTheirOrder) {
     auto database = CoreAppDatabase::open(file(QStringLiteral("core.db")));
     const auto plain = DualDatabaseRoutingCoordinator::createRepositoryOverrides(database, false);
     const auto engine = DualDatabaseRoutingCoordinator::createRepositoryOverrides(database, true);
-    ASSERT_EQ(plain.size(), 14u);
-    ASSERT_EQ(engine.size(), 18u);
+    ASSERT_EQ(plain.size(), 15u);
+    ASSERT_EQ(engine.size(), 19u);
     EXPECT_EQ(&plain.front().provider(), &coreNextActiveDatabaseProvider.notifier);
-    EXPECT_EQ(&plain.back().provider(), &coreNextSettingsRepositoryProvider);
-    EXPECT_EQ(&engine.at(14).provider(), &coreNextSaleRepositoryProvider);
+    EXPECT_EQ(&plain.back().provider(), &coreNextRecoveryRepositoryProvider);
+    EXPECT_EQ(&engine.at(15).provider(), &coreNextSaleRepositoryProvider);
     EXPECT_EQ(&engine.back().provider(), &coreNextSyncExecutorProvider);
 
     ProviderContainer container(engine);

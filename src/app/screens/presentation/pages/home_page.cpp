@@ -200,10 +200,18 @@ void HomePage::paintEvent(QPaintEvent* event) {
 
 void HomePage::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    // A change of theme draws the cards in the new colours.
+    // A change of theme draws the cards in the new colours, on the next turn of the loop: the
+    // change reaches every widget of the application in one pass, and cards replaced inside it
+    // would be widgets that pass still visits.
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
         builtFrom_.reset();
-        if (controller_) render(controller_->state());
+        if (!isThemeRenderQueued_ && controller_) {
+            isThemeRenderQueued_ = true;
+            QTimer::singleShot(0, this, [this] {
+                isThemeRenderQueued_ = false;
+                if (controller_) render(controller_->state());
+            });
+        }
     }
 }
 

@@ -130,6 +130,7 @@ private:
     bool isWide_ = false;
     bool isBuiltWide_ = false;
     bool hasBeenShown_ = false;
+    bool isThemeRenderQueued_ = false;
     bool isFirstPaintSeen_ = false;
 };
 
