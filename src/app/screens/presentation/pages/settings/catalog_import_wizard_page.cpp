@@ -597,9 +597,10 @@ void CatalogImportWizardPage::buildFileSelection(const CatalogImportWizardState&
     column->addLayout(buttons);
 }
 
-void CatalogImportWizardPage::buildAnalysis(QVBoxLayout* column) {
+// The running steps' spinner, title, status line, bar and percent.
+void CatalogImportWizardPage::addProgressHead(QVBoxLayout* column, const QString& title) {
     column->addWidget(centred(new PosSpinner(PosFixedColors::brandGreen, 44, content_), content_));
-    column->addWidget(heading(QStringLiteral("Katalog Dosyası Çözümleniyor"), content_));
+    column->addWidget(heading(title, content_));
     status_ = textLabel(QString(), "secondaryText", content_, true);
     status_->setObjectName(QStringLiteral("wizardStatus"));
     column->addWidget(status_);
@@ -611,6 +612,10 @@ void CatalogImportWizardPage::buildAnalysis(QVBoxLayout* column) {
     percent_ = textLabel(QString(), "secondaryText", content_, true);
     percent_->setObjectName(QStringLiteral("wizardPercent"));
     column->addWidget(percent_);
+}
+
+void CatalogImportWizardPage::buildAnalysis(QVBoxLayout* column) {
+    addProgressHead(column, QStringLiteral("Katalog Dosyası Çözümleniyor"));
     auto* stages = new QWidget(content_);
     auto* stageColumn = new QVBoxLayout(stages);
     stageColumn->setContentsMargins(24, 8, 24, 0);
@@ -721,19 +726,7 @@ void CatalogImportWizardPage::buildPreview(const CatalogImportWizardState& state
 }
 
 void CatalogImportWizardPage::buildImport(QVBoxLayout* column) {
-    column->addWidget(centred(new PosSpinner(PosFixedColors::brandGreen, 44, content_), content_));
-    column->addWidget(heading(QStringLiteral("Katalog Veritabanına Yazılıyor"), content_));
-    status_ = textLabel(QString(), "secondaryText", content_, true);
-    status_->setObjectName(QStringLiteral("wizardStatus"));
-    column->addWidget(status_);
-    bar_ = new QProgressBar(content_);
-    bar_->setRange(0, 1000);
-    bar_->setTextVisible(false);
-    bar_->setFixedHeight(8);
-    column->addWidget(bar_);
-    percent_ = textLabel(QString(), "secondaryText", content_, true);
-    percent_->setObjectName(QStringLiteral("wizardPercent"));
-    column->addWidget(percent_);
+    addProgressHead(column, QStringLiteral("Katalog Veritabanına Yazılıyor"));
 }
 
 void CatalogImportWizardPage::buildResults(const CatalogImportWizardState& state, QVBoxLayout* column) {

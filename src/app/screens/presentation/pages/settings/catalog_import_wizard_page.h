@@ -111,6 +111,7 @@ private:
     void refresh(const CatalogImportWizardState& state);
     void buildFileSelection(const CatalogImportWizardState& state, QVBoxLayout* column);
     void buildDownload(QVBoxLayout* column);
+    void addProgressHead(QVBoxLayout* column, const QString& title);
     void buildAnalysis(QVBoxLayout* column);
     void buildPreview(const CatalogImportWizardState& state, QVBoxLayout* column);
     void buildImport(QVBoxLayout* column);
