@@ -157,9 +157,12 @@ TEST_F(AppStartTest, ADamagedDatabaseFileIsACriticalEventNamingItAndTheStartGoes
     ASSERT_EQ(phase(), AppStartState::Phase::ready);
     ASSERT_TRUE(waitForDiagnostics(QStringLiteral("integrityCheck done")));
     const QByteArray telemetry = readFile(telemetryPath());
+    // This start's file only: the check of an earlier test's start may still end on its worker
+    // and write into the telemetry sink the process shares.
+    const QByteArray ownFile = manager_->getCoreNextDatabasePath().toUtf8();
     QStringList damaged;
     for (const QByteArray& line : telemetry.split('\n')) {
-        if (line.contains("database_integrity_damage")) damaged << QString::fromUtf8(line);
+        if (line.contains("database_integrity_damage") && line.contains(ownFile)) damaged << QString::fromUtf8(line);
     }
     ASSERT_EQ(damaged.size(), 1) << telemetry.toStdString();
     EXPECT_TRUE(damaged[0].contains(QStringLiteral("\"level\":\"critical\"")));
