@@ -87,8 +87,8 @@ std::vector<CategoryRow> categoryRows(const std::vector<DashboardCategoryShare>&
 
 QString criticalStockTitle(int count) { return QString::number(count) + QStringLiteral(" ürün kritik stok seviyesinde!"); }
 
-const std::array<UtilityTileSpec, 4>& utilityTiles() {
-    static const std::array<UtilityTileSpec, 4> tiles{{
+const std::array<UtilityTileEntry, 4>& utilityTiles() {
+    static const std::array<UtilityTileEntry, 4> tiles{{
         {UtilityAction::quickCollection, QStringLiteral("Hızlı Tahsilat"), QStringLiteral("Borç Kapatma"), QString(),
          std::nullopt, QString()},
         {UtilityAction::reports, QStringLiteral("Kasa & Raporlar"), QStringLiteral("Gün Sonu Dökümü"),

@@ -78,7 +78,7 @@ QString criticalStockTitle(int count);
 inline const QString criticalStockHint = QStringLiteral("Tükenmek üzere olan ürünleri inceleyin ve sipariş verin.");
 
 enum class UtilityAction { quickCollection, reports, hardware, calculators };
-struct UtilityTileSpec {
+struct UtilityTileEntry {
     UtilityAction action;
     QString title;
     QString subtitle;
@@ -87,7 +87,7 @@ struct UtilityTileSpec {
     std::optional<Permission> permission;
     QString permissionLabel;
 };
-const std::array<UtilityTileSpec, 4>& utilityTiles();
+const std::array<UtilityTileEntry, 4>& utilityTiles();
 
 inline const QString unavailableTip = QStringLiteral("Bu özellik henüz kullanılamıyor.");
 

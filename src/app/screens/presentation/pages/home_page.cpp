@@ -346,16 +346,16 @@ QWidget* HomePage::section(HomeSection which, const DashboardData& data, QWidget
 }
 
 void HomePage::runUtility(home_view::UtilityAction which) {
-    for (const home_view::UtilityTileSpec& spec : home_view::utilityTiles()) {
-        if (spec.action != which) continue;
+    for (const home_view::UtilityTileEntry& entry : home_view::utilityTiles()) {
+        if (entry.action != which) continue;
         if (which == home_view::UtilityAction::quickCollection) {
             if (options_.openQuickCollection) options_.openQuickCollection(this);
             return;
         }
         if (!options_.push) return;
-        const auto open = [push = options_.push, route = spec.route](const QString&, const QString&) { push(route); };
-        if (spec.permission) {
-            requirePermissionAccess(this, container_, open, *spec.permission, spec.permissionLabel);
+        const auto open = [push = options_.push, route = entry.route](const QString&, const QString&) { push(route); };
+        if (entry.permission) {
+            requirePermissionAccess(this, container_, open, *entry.permission, entry.permissionLabel);
         } else {
             open(QString(), QString());
         }

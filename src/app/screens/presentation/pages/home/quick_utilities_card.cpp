@@ -31,11 +31,11 @@ TileLook lookOf(home_view::UtilityAction action, const PosColorPalette& colors) 
 
 }  // namespace
 
-UtilityTile::UtilityTile(const home_view::UtilityTileSpec& spec, const QString& glyph, const QColor& accent,
+UtilityTile::UtilityTile(const home_view::UtilityTileEntry& entry, const QString& glyph, const QColor& accent,
                          std::function<void()> onTap, QWidget* parent)
-    : HomeTapArea(std::move(onTap), parent), action_(spec.action) {
+    : HomeTapArea(std::move(onTap), parent), action_(entry.action) {
     setObjectName(QStringLiteral("utilityTile"));
-    setAccessibleName(spec.title);
+    setAccessibleName(entry.title);
     const PosColorPalette& colors = posColors(parent);
     setFill(colors.card, colors.border);
     auto* row = new QHBoxLayout(this);
@@ -44,8 +44,8 @@ UtilityTile::UtilityTile(const home_view::UtilityTileSpec& spec, const QString& 
     row->addWidget(homeGlyphBadge(this, glyph, accent, 36));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    texts->addWidget(homeLabel(this, spec.title, colors.textPrimary, true));
-    texts->addWidget(homeLabel(this, spec.subtitle, colors.textMuted, false, 0.88));
+    texts->addWidget(homeLabel(this, entry.title, colors.textPrimary, true));
+    texts->addWidget(homeLabel(this, entry.subtitle, colors.textMuted, false, 0.88));
     row->addLayout(texts, 1);
     auto* chevron = new QLabel(QStringLiteral("›"), this);
     chevron->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(colors.textTertiary.name()));

@@ -15,7 +15,7 @@ namespace korvala {
 class UtilityTile final : public HomeTapArea {
     Q_OBJECT
 public:
-    UtilityTile(const home_view::UtilityTileSpec& spec, const QString& glyph, const QColor& accent,
+    UtilityTile(const home_view::UtilityTileEntry& entry, const QString& glyph, const QColor& accent,
                 std::function<void()> onTap, QWidget* parent = nullptr);
     home_view::UtilityAction action() const { return action_; }
 
