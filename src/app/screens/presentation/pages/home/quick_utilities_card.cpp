@@ -60,13 +60,13 @@ QuickUtilitiesCard::QuickUtilitiesCard(std::function<void(home_view::UtilityActi
     addTitle(QStringLiteral("Operasyonel Yardımcı Araçlar"), PosFixedColors::brandGreen);
     grid_->setSpacing(10);
     column()->addLayout(grid_);
-    const auto& specs = home_view::utilityTiles();
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const home_view::UtilityAction action = specs[i].action;
+    const auto& entries = home_view::utilityTiles();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const home_view::UtilityAction action = entries[i].action;
         std::function<void()> onTap;
         if (run && (!isAvailable || isAvailable(action))) onTap = [run, action] { run(action); };
         const TileLook look = lookOf(action, colors);
-        tiles_[i] = new UtilityTile(specs[i], look.glyph, look.accent, std::move(onTap), this);
+        tiles_[i] = new UtilityTile(entries[i], look.glyph, look.accent, std::move(onTap), this);
     }
     arrange(0);
 }
