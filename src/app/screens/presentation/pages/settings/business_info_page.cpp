@@ -40,6 +40,21 @@ namespace korvala {
 
 namespace {
 
+// A field under its caption, with what follows it (an error line, a note).
+QWidget* captionedCell(const QString& label, QWidget* input, QWidget* extra) {
+    auto* cell = new QWidget;
+    auto* layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto* caption = new QLabel(label, cell);
+    caption->setProperty("posRole", QStringLiteral("secondaryText"));
+    caption->setBuddy(input);
+    layout->addWidget(caption);
+    layout->addWidget(input);
+    if (extra) layout->addWidget(extra);
+    return cell;
+}
+
 constexpr int kLogoSize = 86;
 const QString kClearChoice = QStringLiteral("Seçimi Temizle");
 
@@ -204,15 +219,7 @@ QWidget* BusinessInfoPage::buildForm() {
     addLine(QStringLiteral("taxNumber"), QStringLiteral("Vergi No (İsteğe bağlı)"), initial.taxNumber);
 
     const auto makeCell = [this](const QString& label, QWidget* input, QWidget* extra = nullptr) {
-        auto* cell = new QWidget;
-        auto* layout = new QVBoxLayout(cell);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(4);
-        auto* caption = new QLabel(label, cell);
-        caption->setProperty("posRole", QStringLiteral("secondaryText"));
-        layout->addWidget(caption);
-        layout->addWidget(input);
-        if (extra) layout->addWidget(extra);
+        QWidget* cell = captionedCell(label, input, extra);
         cells_.push_back(cell);
         return cell;
     };
@@ -286,17 +293,7 @@ QLineEdit* BusinessInfoPage::addLine(const QString& name, const QString& label, 
     error->setStyleSheet(QStringLiteral("color: %1;").arg(PosFixedColors::dangerRed.name()));
     error->hide();
     errors_[name] = error;
-    auto* cell = new QWidget;
-    auto* layout = new QVBoxLayout(cell);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto* caption = new QLabel(label, cell);
-    caption->setProperty("posRole", QStringLiteral("secondaryText"));
-    caption->setBuddy(input);
-    layout->addWidget(caption);
-    layout->addWidget(input);
-    layout->addWidget(error);
-    cells_.push_back(cell);
+    cells_.push_back(captionedCell(label, input, error));
     connect(input, &QLineEdit::textChanged, this, [this, name] {
         if (QLabel* shown = errors_.at(name); shown->isVisible()) shown->hide();
         refreshDirty();
