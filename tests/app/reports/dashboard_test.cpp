@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/end_of_day/end_of_day_fixture.h"
 #include "core_next/infrastructure/services/dashboard_service.h"
+#include "core_next/infrastructure/repositories/core_next_dashboard_repository.h"
 #include "infrastructure/repositories/sqlite_dashboard_repository.h"
+#include "support/temp_dir.h"
 
 namespace korvala::testing {
 namespace {
@@ -106,6 +110,60 @@ TEST_P(LegacyDashboardTest, RecentSalesLowStockAndWhatFailsTheWholeCall) {
     EXPECT_NO_THROW(service.getDashboardData());
     shop().execute(QStringLiteral("ALTER TABLE sales RENAME TO sales_gone"));
     EXPECT_ANY_THROW(service.getDashboardData());
+}
+
+// The day's filter must pick the same rows an index serves as the plain reading of every stored
+// form would: a time kept in a text, an integer or a date column, in each of its forms.
+class DateRangeFilterTest : public TempDirTest {};
+
+TEST_F(DateRangeFilterTest, TheIndexedFilterPicksExactlyTheDaysRowsInEveryStoredForm) {
+    const Timestamp start = Timestamp::fromLocal(2025, 3, 10);
+    const Timestamp end = Timestamp::fromLocal(2025, 3, 11).plusMilliseconds(-1);
+    const std::int64_t ms = Timestamp::fromLocal(2025, 3, 10, 9).epochMilliseconds();
+    struct Case {
+        const char* name;
+        SqliteValue stored;
+        bool inDay;
+    };
+    const std::vector<Case> cases{
+        {"iso text", QStringLiteral("2025-03-10T09:30:00.000"), true},
+        {"date text", QStringLiteral("2025-03-10"), true},
+        {"date and odd tail", QStringLiteral("2025-03-10 geç"), true},
+        {"day before", QStringLiteral("2025-03-09T23:59:59.999"), false},
+        {"day after", QStringLiteral("2025-03-11T00:00:00.000"), false},
+        {"ms integer", ms, true},
+        {"ms text", QString::number(ms), true},
+        {"ms real", static_cast<double>(ms) + 0.5, true},
+        {"ms last of day", end.epochMilliseconds(), true},
+        {"ms next day", end.epochMilliseconds() + 1, false},
+        {"seconds integer", ms / 1000, true},
+        {"seconds text", QString::number(ms / 1000), true},
+        {"seconds next day", end.epochMilliseconds() / 1000 + 1, false},
+        {"ms text with a suffix", QString::number(ms) + QStringLiteral("Z"), true},
+        {"ms text with a leading space", QStringLiteral(" ") + QString::number(ms), true},
+        {"ms text with leading zeros", QStringLiteral("00") + QString::number(ms), true},
+        {"ms text one digit longer", QString::number(ms) + QStringLiteral("0"), false},
+        {"empty text", QString(), false},
+        {"null", std::monostate{}, false},
+    };
+    SqliteConnection db(file(QStringLiteral("forms.db")));
+    const auto [condition, arguments] = CoreNextDashboardRepository::buildDateRangeFilter(QStringLiteral("at"), start, end);
+    for (const char* type : {"TEXT", "INTEGER", "DATETIME", ""}) {
+        SCOPED_TRACE(type);
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS t; CREATE TABLE t (name TEXT, at %1); CREATE INDEX t_at ON t(at);")
+                    .arg(QString::fromLatin1(type)));
+        for (const Case& c : cases) db.execute(QStringLiteral("INSERT INTO t VALUES (?, ?)"), {QString::fromUtf8(c.name), c.stored});
+        std::set<QString> picked;
+        for (const SqliteRow& row : db.query(QStringLiteral("SELECT name FROM t WHERE %1").arg(condition), arguments)) {
+            picked.insert(row.textOr(QStringLiteral("name")));
+        }
+        for (const Case& c : cases) {
+            EXPECT_EQ(picked.count(QString::fromUtf8(c.name)), c.inDay ? 1u : 0u) << c.name;
+        }
+        const auto plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN SELECT name FROM t WHERE %1").arg(condition), arguments);
+        ASSERT_FALSE(plan.empty());
+        EXPECT_TRUE(plan.back().textOr(QStringLiteral("detail")).contains(QStringLiteral("t_at"))) << "read through the index";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Legacy, LegacyDashboardTest, ::testing::Values(ShopFile::legacy),

@@ -141,7 +141,8 @@ std::vector<WindowLine> windowLines(DbGateway& gateway, Timestamp from, Timestam
     DbArguments arguments = saleArguments;
     arguments.insert(arguments.end(), orderArguments.begin(), orderArguments.end());
     std::vector<WindowLine> lines;
-    for (const SqliteRow& row : gateway.rawQuery(
+    // A month of lines: read by column, building no row records.
+    gateway.rawQueryEach(
              QStringLiteral("SELECT si.product_id AS id, p.id AS known, p.name AS name, p.category AS category, si.subtotal AS amount "
                             "FROM sale_items si JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id "
                             "WHERE %1 AND %2 "
@@ -149,11 +150,10 @@ std::vector<WindowLine> windowLines(DbGateway& gateway, Timestamp from, Timestam
                             "FROM order_items oi JOIN orders o ON o.id = oi.order_id LEFT JOIN products p ON p.id = oi.product_id "
                             "WHERE COALESCE(o.is_deleted, 0) = 0 AND LOWER(COALESCE(o.status, '')) NOT IN ('cancelled', 'iptal') AND %3")
                  .arg(kCounterSale, sales, orders),
-             arguments)) {
-        lines.push_back({textOf(row.value(QStringLiteral("id"))), textOf(row.value(QStringLiteral("name"))),
-                         textOf(row.value(QStringLiteral("category"))).trimmed(), legacyCents(row.value(QStringLiteral("amount"))),
-                         !isNull(row.value(QStringLiteral("known")))});
-    }
+             arguments, [&lines](const SqliteStatement& row) {
+                 lines.push_back({textOf(row.columnValue(0)), textOf(row.columnValue(2)), textOf(row.columnValue(3)).trimmed(),
+                                  legacyCents(row.columnValue(4)), !row.isNull(1)});
+             });
     return lines;
 }
 
@@ -233,31 +233,36 @@ std::vector<ProductEntity> SqliteDashboardRepository::getLowStockProducts(int th
 DashboardOrderSummary SqliteDashboardRepository::getOrderSummary() {
     DashboardOrderSummary summary;
     try {
+        // The pipeline counts every order by its status; only today's orders are summed, each by its
+        // lines when it has no total.
+        static const QStringList waiting{"created", "pending", "yeni", "beklemede"};
+        static const QStringList preparing{"preparing", "hazirlaniyor"};
+        static const QStringList ready{"ready", "hazir", "shipped", "yolda", "kargoda"};
+        static const QStringList delivered{"delivered", "completed", "teslim"};
+        for (const SqliteRow& row : gateway_.rawQuery(QStringLiteral(
+                 "SELECT LOWER(COALESCE(o.status, '')) AS status, COUNT(*) AS n FROM orders o "
+                 "WHERE COALESCE(o.is_deleted, 0) = 0 GROUP BY 1"))) {
+            const QString status = row.textOr(QStringLiteral("status"));
+            const int count = static_cast<int>(row.int64Or(QStringLiteral("n"), 0));
+            if (waiting.contains(status)) summary.waitingCount += count;
+            else if (preparing.contains(status)) summary.preparingCount += count;
+            else if (ready.contains(status)) summary.readyCount += count;
+            else if (delivered.contains(status)) summary.deliveredCount += count;
+        }
         const Range range = today();
         const auto [condition, arguments] =
             CoreNextDashboardRepository::buildDateRangeFilter(QStringLiteral("o.created_at"), range.start, range.end);
         for (const SqliteRow& row : gateway_.rawQuery(
-                 QStringLiteral("SELECT LOWER(COALESCE(o.status, '')) AS status, o.total_amount, "
-                                "(SELECT SUM(oi.quantity * oi.unit_price) FROM order_items oi WHERE oi.order_id = o.id) AS lines, "
-                                "(CASE WHEN %1 THEN 1 ELSE 0 END) AS today FROM orders o WHERE COALESCE(o.is_deleted, 0) = 0")
+                 QStringLiteral("SELECT o.total_amount, (CASE WHEN o.total_amount IS NULL THEN (SELECT SUM(oi.quantity * oi.unit_price) "
+                                "FROM order_items oi WHERE oi.order_id = o.id) END) AS lines FROM orders o "
+                                "WHERE COALESCE(o.is_deleted, 0) = 0 AND LOWER(COALESCE(o.status, '')) NOT IN ('cancelled', 'iptal') "
+                                "AND %1")
                      .arg(condition),
                  arguments)) {
-            const QString status = row.textOr(QStringLiteral("status"));
-            const bool isCancelled = status == QLatin1String("cancelled") || status == QLatin1String("iptal");
-            if (row.int64Or(QStringLiteral("today"), 0) == 1 && !isCancelled) {
-                ++summary.todayOrderCount;
-                const SqliteValue& total = row.value(QStringLiteral("total_amount"));
-                summary.todayOrderRevenue =
-                    summary.todayOrderRevenue + legacyCents(isNull(total) ? row.value(QStringLiteral("lines")) : total);
-            }
-            static const QStringList waiting{"created", "pending", "yeni", "beklemede"};
-            static const QStringList preparing{"preparing", "hazirlaniyor"};
-            static const QStringList ready{"ready", "hazir", "shipped", "yolda", "kargoda"};
-            static const QStringList delivered{"delivered", "completed", "teslim"};
-            if (waiting.contains(status)) ++summary.waitingCount;
-            else if (preparing.contains(status)) ++summary.preparingCount;
-            else if (ready.contains(status)) ++summary.readyCount;
-            else if (delivered.contains(status)) ++summary.deliveredCount;
+            ++summary.todayOrderCount;
+            const SqliteValue& total = row.value(QStringLiteral("total_amount"));
+            summary.todayOrderRevenue =
+                summary.todayOrderRevenue + legacyCents(isNull(total) ? row.value(QStringLiteral("lines")) : total);
         }
     } catch (const std::exception& error) {
         qDebug().noquote() << "[SqliteDashboardRepository] order summary: " << error.what();

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QStringList>
 #include <map>
+#include <optional>
 
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/repositories/core_next_sale_repository.h"
@@ -40,15 +41,43 @@ std::shared_ptr<CoreNextDashboardRepository> CoreNextDashboardRepository::fromCo
 
 std::pair<QString, std::vector<SqliteValue>> CoreNextDashboardRepository::buildDateRangeFilter(const QString& column,
                                                                                                Timestamp start, Timestamp end) {
-    const QString condition = QStringLiteral(
-                                  "(substr(%1, 1, 10) = ? OR (%1 >= ? AND %1 <= ?) OR (CAST(%1 AS INTEGER) >= ? AND "
-                                  "CAST(%1 AS INTEGER) <= ?) OR (CAST(%1 AS INTEGER) >= ? AND CAST(%1 AS INTEGER) <= ?))")
-                                  .arg(column);
+    const QString exact = QStringLiteral(
+                              "(substr(%1, 1, 10) = ? OR (%1 >= ? AND %1 <= ?) OR (CAST(%1 AS INTEGER) >= ? AND "
+                              "CAST(%1 AS INTEGER) <= ?) OR (CAST(%1 AS INTEGER) >= ? AND CAST(%1 AS INTEGER) <= ?))")
+                              .arg(column);
     const std::int64_t startMs = start.epochMilliseconds();
     const std::int64_t endMs = end.epochMilliseconds();
-    return {condition,
-            {start.toLocalDate(), localIsoWithoutMicros(start), localIsoWithoutMicros(end), startMs, endMs,
-             startMs / 1000, endMs / 1000}};
+    const QString day = start.toLocalDate();
+    const QString startIso = localIsoWithoutMicros(start);
+    const QString endIso = localIsoWithoutMicros(end);
+    std::vector<SqliteValue> exactValues{day, startIso, endIso, startMs, endMs, startMs / 1000, endMs / 1000};
+
+    // The exact test calls functions on the column, so alone it reads every row. Ahead of it go plain
+    // ranges of the column that hold every row it can pass and that an index on the column serves:
+    // one per stored form, numbers and digits kept as text apart. The text bounds never read as
+    // numbers, so a number column compares them as text too; text that reads as a number only after
+    // a space, a sign or zeros sorts below "0:".
+    const auto digitsBounds = [](std::int64_t low, std::int64_t high) -> std::optional<std::pair<QString, QString>> {
+        const QString lowText = QString::number(low);
+        const QString highText = QString::number(high);
+        if (low <= 0 || lowText.size() != highText.size()) return std::nullopt;
+        return std::pair{lowText.left(lowText.size() - 1) + QLatin1Char('/'),
+                         highText.left(highText.size() - 1) + QChar(highText.back().unicode() + 1) + QLatin1Char('/')};
+    };
+    const auto msText = digitsBounds(startMs, endMs);
+    const auto secondsText = digitsBounds(startMs / 1000, endMs / 1000);
+    if (day.size() != 10 || !msText || !secondsText) return {exact, exactValues};
+    QString dayEnd = day;
+    dayEnd.back() = QChar(dayEnd.back().unicode() + 1);
+    const QString ranges = QStringLiteral(
+                               "((%1 >= ? AND %1 < ?) OR (%1 >= ? AND %1 <= ?) OR (%1 >= ? AND %1 < ?) OR (%1 >= ? AND %1 < ?) "
+                               "OR (%1 >= ? AND %1 < ?) OR (%1 >= ? AND %1 < ?) OR (%1 >= '' AND %1 < '0:'))")
+                               .arg(column);
+    std::vector<SqliteValue> values{day,          dayEnd,          startIso,           endIso,
+                                    startMs,      endMs + 1,       msText->first,      msText->second,
+                                    startMs / 1000, endMs / 1000 + 1, secondsText->first, secondsText->second};
+    values.insert(values.end(), exactValues.begin(), exactValues.end());
+    return {QStringLiteral("(%1 AND %2)").arg(ranges, exact), values};
 }
 
 CoreNextDashboardRepository::Range CoreNextDashboardRepository::today() const {

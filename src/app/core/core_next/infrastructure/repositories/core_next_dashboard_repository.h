@@ -22,7 +22,8 @@ public:
     std::vector<DashboardRecentOrder> getRecentOrders(int limit) override;
 
     // A condition true when `column` falls in [start, end], whether it holds epoch
-    // milliseconds, epoch seconds, ISO text or a date text; with its seven values.
+    // milliseconds, epoch seconds, ISO text or a date text; with its values. An index
+    // on `column` serves it.
     static std::pair<QString, std::vector<SqliteValue>> buildDateRangeFilter(const QString& column, Timestamp start,
                                                                               Timestamp end);
 
