@@ -254,6 +254,7 @@ void BM_CartFirstBuild(benchmark::State& state) {
     CartOnScreen shown(shop(false));
     for (auto _ : state) {
         OrderCreationCartStep step(shown.view);
+        step.setLinesShown(true);
         step.resize(880, 640);
         step.ensurePolished();
         benchmark::DoNotOptimize(step.sizeHint());

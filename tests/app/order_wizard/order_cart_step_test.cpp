@@ -45,6 +45,22 @@ protected:
     }
 };
 
+// A long revision opens without drawing its lines; whatever changed meanwhile is there when the
+// cart step is reached.
+TEST_P(OrderCartStepTest, LinesAreDrawnOnReachingTheCartWithEveryChangeMadeElsewhere) {
+    openWizard();
+    putInCart(productA(), 1.0);
+    EXPECT_EQ(cart().cardOf(productA().id), nullptr);
+    goTo(2);
+    EXPECT_EQ(line(productA().id).field()->text(), QStringLiteral("1"));
+    goTo(1);
+    putInCart(productA(), 3.0);
+    putInCart(productB(), 0.5);
+    goTo(2);
+    EXPECT_EQ(line(productA().id).field()->text(), QStringLiteral("3"));
+    EXPECT_EQ(line(productB().id).field()->text(), QStringLiteral("0.5"));
+}
+
 TEST_P(OrderCartStepTest, PlusAndMinusStepByATenthOrOneAndTheLastStepRemovesTheLine) {
     openWizard();
     putInCart(productB(), 0.2);

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "config/number_formatting.h"
 #include "config/theme/pos_color_palette.h"
@@ -48,17 +49,32 @@ QFrame* card(QWidget* parent, const QString& name) {
     return frame;
 }
 
-QToolButton* stepButton(const QString& text, const QColor& colour, const QString& tip, QWidget* parent) {
+QToolButton* stepButton(const QString& text, const QString& name, const QString& tip, QWidget* parent) {
     auto* button = new QToolButton(parent);
+    button->setObjectName(name);
     button->setText(text);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setFixedSize(32, 32);
     button->setFocusPolicy(Qt::StrongFocus);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: white; background: %1; border: none; border-radius: 8px; "
-                                         "font-weight: bold; font-size: 16px; }")
-                              .arg(colour.name()));
     return button;
+}
+
+// Every line's look in one sheet on the column that holds them: a sheet per line widget is
+// parsed and polished again for each of hundreds of lines.
+QString cartLineSheet(const PosColorPalette& colors) {
+    return QStringLiteral(
+               "QFrame#orderCartLine { background: %1; border: 1px solid %2; border-radius: 12px; }"
+               "QLabel#cartLineName { font-weight: bold; }"
+               "QLabel#cartLineCategory { background: %3; color: %4; border-radius: 6px; padding: 1px 6px; font-size: 10px; "
+               "font-weight: bold; }"
+               "QLabel#cartLineTotal { font-weight: bold; color: %5; }"
+               "QToolButton#cartLineMinus, QToolButton#cartLinePlus { color: white; border: none; border-radius: 8px; "
+               "font-weight: bold; font-size: 16px; }"
+               "QToolButton#cartLineMinus { background: %6; }"
+               "QToolButton#cartLinePlus { background: %5; }")
+        .arg(colors.card.name(), colors.border.name(), colors.chipFill.name(), colors.textSecondary.name(),
+             PosFixedColors::brandGreen.name(), PosFixedColors::dangerRed.name());
 }
 
 QDateTime localOf(const Timestamp& when) { return QDateTime::fromMSecsSinceEpoch(when.epochMilliseconds()); }
@@ -85,35 +101,27 @@ private:
 
 OrderCartLineCard::OrderCartLineCard(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("orderCartLine"));
-    const PosColorPalette& colors = posColors(parent);
-    setStyleSheet(QStringLiteral("QFrame#orderCartLine { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                      .arg(colors.card.name(), colors.border.name()));
     name_ = textLabel(QString(), this);
     name_->setObjectName(QStringLiteral("cartLineName"));
     name_->setWordWrap(true);
-    name_->setStyleSheet(QStringLiteral("font-weight: bold;"));
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     category_ = textLabel(QString(), this);
     category_->setObjectName(QStringLiteral("cartLineCategory"));
-    category_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 6px; padding: 1px 6px; "
-                                            "font-size: 10px; font-weight: bold; }")
-                                 .arg(colors.chipFill.name(), colors.textSecondary.name()));
     price_ = textLabel(QString(), this, QStringLiteral("secondaryText"));
     price_->setObjectName(QStringLiteral("cartLinePrice"));
     stepper_ = new QWidget(this);
     auto* stepRow = new QHBoxLayout(stepper_);
     stepRow->setContentsMargins(0, 0, 0, 0);
     stepRow->setSpacing(6);
-    minus_ = stepButton(QStringLiteral("−"), PosFixedColors::dangerRed, QStringLiteral("Azalt"), stepper_);
+    minus_ = stepButton(QStringLiteral("−"), QStringLiteral("cartLineMinus"), QStringLiteral("Azalt"), stepper_);
     field_ = new InlineQuantityField(0.0, stepper_);
-    plus_ = stepButton(QStringLiteral("+"), PosFixedColors::brandGreen, QStringLiteral("Artır"), stepper_);
+    plus_ = stepButton(QStringLiteral("+"), QStringLiteral("cartLinePlus"), QStringLiteral("Artır"), stepper_);
     stepRow->addWidget(minus_);
     stepRow->addWidget(field_);
     stepRow->addWidget(plus_);
     total_ = textLabel(QString(), this);
     total_->setObjectName(QStringLiteral("cartLineTotal"));
     total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    total_->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(PosFixedColors::brandGreen.name()));
     remove_ = new QToolButton(this);
     remove_->setText(QStringLiteral("✕"));
     remove_->setToolTip(QStringLiteral("Ürünü Çıkar"));
@@ -247,6 +255,7 @@ QWidget* OrderCreationCartStep::buildEmptyView() {
 
 QWidget* OrderCreationCartStep::buildLinesColumn() {
     auto* column = new QWidget(this);
+    column->setStyleSheet(cartLineSheet(posColors(this)));
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
@@ -465,8 +474,17 @@ void OrderCreationCartStep::keepFocus(const QString& productId) {
 void OrderCreationCartStep::render() {
     const bool isEmpty = wizard_.state().isCartEmpty();
     pages_->setCurrentIndex(isEmpty ? 0 : 1);
-    renderLines();
+    if (areLinesShown_) {
+        renderLines();
+    } else {
+        areLinesStale_ = true;
+    }
     renderSummary();
+}
+
+void OrderCreationCartStep::setLinesShown(bool isShown) {
+    areLinesShown_ = isShown;
+    if (isShown && std::exchange(areLinesStale_, false)) renderLines();
 }
 
 void OrderCreationCartStep::renderLines() {

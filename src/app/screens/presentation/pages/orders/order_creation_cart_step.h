@@ -76,6 +76,9 @@ public:
     OrderCreationCartStep(OrderCreationView& wizard, QWidget* parent = nullptr);
 
     void render();
+    // The lines are drawn only while the step is the wizard's current one: a revision of
+    // hundreds of lines opens without building them.
+    void setLinesShown(bool isShown);
     void askToEmptyCart();
     void openDeliveryDatePicker();
     void openDiscount();
@@ -123,6 +126,8 @@ private:
     void keepFocus(const QString& productId);
 
     OrderCreationView& wizard_;
+    bool areLinesShown_ = false;
+    bool areLinesStale_ = false;
     ListenerSubscription stateSubscription_;
     QStackedWidget* pages_ = nullptr;
     QWidget* emptyView_ = nullptr;

@@ -175,6 +175,7 @@ void OrderCreationView::render() {
     stepper_->render(state_);
     if (state_.currentStep == shownStep_) return;
     shownStep_ = state_.currentStep;
+    cartStep_->setLinesShown(shownStep_ == 2);
     const bool isStep = shownStep_ >= 0 && shownStep_ < kStepCount;
     body_->setCurrentWidget(isStep ? slots_[std::size_t(shownStep_)] : emptyStep_);
     if (isStep) focusFirstField(shownStep_);
