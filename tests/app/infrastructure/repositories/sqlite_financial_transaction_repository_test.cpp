@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/repositories/sqlite_financial_transaction_repository.h"
 #include "repository_fixture.h"
 
@@ -131,6 +132,33 @@ TEST_F(SqliteFinancialTransactionRepositoryTest, ASingleMethodDropsAnInheritedBr
         EXPECT_EQ(live[0].metadata->contains("payment_breakdown"), c.keepsBreakdown);
         EXPECT_EQ(live[0].paymentMethod, c.storedMethod);
     }
+}
+
+TEST_F(SqliteFinancialTransactionRepositoryTest, ACustomersRowsReadStraightFromTheColumnsAsTheMapFormReadsThem) {
+    const char* const rows[] = {
+        "'f1', 'collection', 'c1', 12.5, 12.5, 0, 'o1', 'cash', '{\"a\": 1}', '2025-02-01T09:30:00.000', 3, 'd1'",
+        "'f2', 7, 'c1', '12,5', '3.25', '0.5', NULL, NULL, '[1,2]', 1738400000000, '17', NULL",
+        "'f3', 'sale', 'c1', 7, 0, 7, 'o2', 'veresiye', 'not json', '', 2.7, 'd2'",
+        "'f4', 'payment', 'c1', x'00ff', 1e3, -0.5, 5, 9, '  ', 1738400000, 5, 'd1'",
+        "'f5', 'sale', 'c2', 1, 1, 0, NULL, NULL, NULL, '2025-02-02', 1, 'd1'",
+    };
+    for (const char* row : rows) {
+        db().exec(QStringLiteral("INSERT INTO financial_transactions (id, type, customer_id, amount, paid_amount, debt_amount, "
+                                 "reference_id, payment_method, metadata, created_at, logical_clock, device_id) VALUES (%1)")
+                      .arg(QString::fromUtf8(row)));
+    }
+    std::vector<std::string> expected;
+    for (const SqliteRow& row : db().query(QStringLiteral(
+             "SELECT * FROM financial_transactions WHERE customer_id = 'c1' AND (is_deleted = 0 OR is_deleted IS NULL) "
+             "AND deleted_at IS NULL ORDER BY logical_clock DESC, device_id DESC"))) {
+        expected.push_back(FinancialTransactionEntity::fromMap(sql_text::rowToJson(row), clock_).toMap().dump());
+    }
+    std::vector<std::string> read;
+    for (const FinancialTransactionEntity& entry : repository_->getByCustomerId(QStringLiteral("c1"))) {
+        read.push_back(entry.toMap().dump());
+    }
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_EQ(read, expected);
 }
 
 TEST(FinancialTransactionEntityTest, FromMapIsTolerant) {

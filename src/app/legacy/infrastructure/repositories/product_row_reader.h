@@ -1,10 +1,7 @@
 #pragma once
 
-#include <array>
-
 #include "domain/repositories/product_entity.h"
-
-struct sqlite3_stmt;
+#include "infrastructure/repositories/statement_columns.h"
 
 namespace korvala {
 
@@ -16,17 +13,11 @@ class SqliteStatement;
 // on the first row and again only when the statement is a different one or was prepared anew.
 class ProductRowReader {
 public:
+    ProductRowReader();
     ProductEntity read(const SqliteStatement& statement);
 
 private:
-    enum Field { id, name, description, price, purchasePrice, quantity, minStock, brand, unit, shelfCode,
-                 category, vat, imageUrl, imagePath, saleType, minimumWeightGrams, origin, trackStock, fieldCount };
-    void locate(const SqliteStatement& statement);
-
-    sqlite3_stmt* located_ = nullptr;
-    int reprepares_ = -1;
-    int columns_ = -1;
-    std::array<int, fieldCount> index_{};
+    StatementColumnIndex columns_;
 };
 
 }  // namespace korvala

@@ -1,11 +1,14 @@
 #include "infrastructure/repositories/sqlite_financial_transaction_repository.h"
 
 #include "domain/repositories/base_repository.h"
+#include "domain/utils/flexible_date.h"
 #include "domain/utils/safe_money.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/repository_sql.h"
+#include "infrastructure/repositories/statement_columns.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 #include "platform/errors.h"
+#include "platform/sqlite.h"
 
 namespace korvala {
 
@@ -23,6 +26,47 @@ Json deletePayload(const QString& id) {
     payload["is_deleted"] = 1;
     return payload;
 }
+
+// A ledger row read straight from its columns: what FinancialTransactionEntity::fromMap gives for
+// its map form, without building one for each of a customer's thousands of rows.
+class LedgerRowReader {
+public:
+    LedgerRowReader() : columns_(kNames, fieldCount) {}
+
+    FinancialTransactionEntity read(const SqliteStatement& row, const Clock& clock) {
+        using namespace statement_columns;
+        columns_.locate(row);
+        const auto at = [this](int field) { return columns_.at(field); };
+        FinancialTransactionEntity entry;
+        entry.id = textOr(row, at(id));
+        entry.type = textOr(row, at(type), QStringLiteral("payment"));
+        entry.customerId = textOr(row, at(customerId));
+        entry.amount = numberOr(row, at(amount));
+        entry.paidAmount = numberOr(row, at(paidAmount));
+        entry.debtAmount = numberOr(row, at(debtAmount));
+        Json created = nullptr;
+        for (const int field : {createdAt, date, occurredAt}) {
+            created = jsonOf(row, at(field));
+            if (!created.is_null()) break;
+        }
+        entry.createdAt = parseFlexibleDateTime(created, clock);
+        entry.referenceId = textOf(row, at(referenceId));
+        const Json metadata = jsonOf(row, at(metadataField));
+        entry.metadata = FinancialTransactionEntity::metadataOf(&metadata);
+        entry.logicalClock = integerOf(row, at(logicalClock)).value_or(0);
+        entry.deviceId = textOf(row, at(deviceId));
+        entry.paymentMethod = textOf(row, at(paymentMethod));
+        return entry;
+    }
+
+private:
+    enum Field { id, type, customerId, amount, paidAmount, debtAmount, createdAt, date, occurredAt, referenceId,
+                 metadataField, logicalClock, deviceId, paymentMethod, fieldCount };
+    static constexpr const char* kNames[] = {"id", "type", "customer_id", "amount", "paid_amount", "debt_amount",
+                                             "created_at", "date", "occurred_at", "reference_id", "metadata",
+                                             "logical_clock", "device_id", "payment_method"};
+    StatementColumnIndex columns_;
+};
 
 Json decodedObject(const Json& row, const char* key) {
     const std::optional<QString> text = map_read::optionalText(row, key);
@@ -67,13 +111,10 @@ std::int64_t SqliteFinancialTransactionRepository::create(const FinancialTransac
 std::vector<FinancialTransactionEntity> SqliteFinancialTransactionRepository::liveRows(const QString& column,
                                                                                        const QString& value) {
     std::vector<FinancialTransactionEntity> entries;
-    for (const Json& row :
-         queryMaps(db_,
-                   QStringLiteral("SELECT * FROM financial_transactions WHERE %1 = ? AND %2 ORDER BY %3")
-                       .arg(column, liveCondition, newestFirst),
-                   {value})) {
-        entries.push_back(FinancialTransactionEntity::fromMap(row, clock_));
-    }
+    LedgerRowReader reader;
+    db_.rawQueryEach(QStringLiteral("SELECT * FROM financial_transactions WHERE %1 = ? AND %2 ORDER BY %3")
+                         .arg(column, liveCondition, newestFirst),
+                     {value}, [&](const SqliteStatement& row) { entries.push_back(reader.read(row, clock_)); });
     return entries;
 }
 

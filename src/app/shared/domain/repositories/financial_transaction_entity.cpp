@@ -8,9 +8,12 @@ namespace korvala {
 
 namespace {
 
-std::optional<Json> readMetadata(const Json& map) {
-    const Json* value = map_read::present(map, "metadata");
-    if (!value) return std::nullopt;
+Json optionalJson(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
+
+}  // namespace
+
+std::optional<Json> FinancialTransactionEntity::metadataOf(const Json* value) {
+    if (!value || value->is_null()) return std::nullopt;
     if (value->is_object()) return *value;
     if (!value->is_string()) return std::nullopt;
     const QString text = QString::fromStdString(value->get<std::string>());
@@ -19,10 +22,6 @@ std::optional<Json> readMetadata(const Json& map) {
     if (!decoded || !decoded->is_object()) return std::nullopt;
     return decoded;
 }
-
-Json optionalJson(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
-
-}  // namespace
 
 FinancialTransactionEntity FinancialTransactionEntity::fromMap(const Json& map, const Clock& clock) {
     using namespace map_read;
@@ -38,7 +37,7 @@ FinancialTransactionEntity FinancialTransactionEntity::fromMap(const Json& map, 
     if (!created) created = present(map, "occurred_at");
     entry.createdAt = parseFlexibleDateTime(created ? *created : Json(nullptr), clock);
     entry.referenceId = optionalText(map, "reference_id");
-    entry.metadata = readMetadata(map);
+    entry.metadata = metadataOf(map_read::present(map, "metadata"));
     entry.logicalClock = integer(map, "logical_clock");
     entry.deviceId = optionalText(map, "device_id");
     entry.paymentMethod = optionalText(map, "payment_method");

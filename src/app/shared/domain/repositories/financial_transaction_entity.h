@@ -31,6 +31,8 @@ struct FinancialTransactionEntity {
     // Never fails: unreadable amounts and clocks give 0, an unreadable date the current
     // time, unreadable metadata (not an object) none.
     static FinancialTransactionEntity fromMap(const Json& map, const Clock& clock = SystemClock::instance());
+    // The stored metadata value (absent, NULL, an object or its JSON text) as `metadata` holds it.
+    static std::optional<Json> metadataOf(const Json* value);
     // The row's own columns with their kuruş shadows; metadata as JSON text.
     Json toMap() const;
 
