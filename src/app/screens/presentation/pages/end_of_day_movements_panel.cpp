@@ -1,0 +1,280 @@
+#include "presentation/pages/end_of_day_movements_panel.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "config/theme/pos_color_palette.h"
+#include "presentation/pages/end_of_day_panels.h"
+
+namespace korvala {
+
+namespace {
+
+QString glyphOf(MovementIcon icon) {
+    switch (icon) {
+        case MovementIcon::plusCircle: return QStringLiteral("⊕");
+        case MovementIcon::moneyOff: return QStringLiteral("⊘");
+        case MovementIcon::returned: return QStringLiteral("↩");
+        case MovementIcon::sliders: return QStringLiteral("☰");
+        case MovementIcon::cashNotes: return QStringLiteral("₺");
+        case MovementIcon::truck: return QStringLiteral("⇆");
+        case MovementIcon::longReceipt: return QStringLiteral("☷");
+        case MovementIcon::cashRegister: return QStringLiteral("▤");
+    }
+    return {};
+}
+
+constexpr int cardPadding = 10;
+constexpr int iconSide = 34;
+constexpr int badgeHeight = 20;
+
+// A badge: bold text on a light tint of its colour with a faint border; returns its width.
+int paintBadge(QPainter& painter, const QString& text, const QColor& color, QPoint at, const QFont& font) {
+    painter.setFont(font);
+    const int width = painter.fontMetrics().horizontalAdvance(text) + 12;
+    const QRectF box(at.x() + 0.5, at.y() + 0.5, width, badgeHeight);
+    QColor fill = color;
+    fill.setAlpha(28);
+    QColor edge = color;
+    edge.setAlpha(70);
+    painter.setPen(edge);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, 6, 6);
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, text);
+    return width;
+}
+
+}  // namespace
+
+EndOfDayMovementCard::EndOfDayMovementCard(const DailyMovementLine& line, QWidget* parent)
+    : QWidget(parent),
+      style_(MovementFilter::styleFor(line)),
+      title_(line.title),
+      method_(MovementFilter::methodLabel(line.paymentMethod)),
+      name_(line.partyName),
+      detail_(MovementFilter::detailText(line)),
+      amount_(MovementFilter::amountText(line)),
+      time_(MovementFilter::timeText(line.createdAt)) {
+    setObjectName(QStringLiteral("movementCard"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QColor EndOfDayMovementCard::color() const { return moneyToneColor(style_.tone, this); }
+
+QSize EndOfDayMovementCard::sizeHint() const {
+    const int line = fontMetrics().height();
+    const int height = cardPadding * 2 + badgeHeight + 4 + line + (detail_ ? line * 2 + 2 : 0);
+    return QSize(320, std::max(height, iconSide + cardPadding * 2));
+}
+
+void EndOfDayMovementCard::paintEvent(QPaintEvent*) {
+    const PosColorPalette& colors = posColors(this);
+    const QColor tone = color();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colors.border, 1));
+    painter.setBrush(colors.surface);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+
+    QColor tint = tone;
+    tint.setAlpha(32);
+    const QRect iconBox(cardPadding, cardPadding, iconSide, iconSide);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    painter.drawRoundedRect(iconBox, 8, 8);
+    QFont iconFont = font();
+    iconFont.setPointSizeF(font().pointSizeF() * 1.3);
+    painter.setFont(iconFont);
+    painter.setPen(tone);
+    painter.drawText(iconBox, Qt::AlignCenter, glyphOf(style_.icon));
+
+    QFont bold = font();
+    bold.setBold(true);
+    QFont amountFont = bold;
+    amountFont.setPointSizeF(font().pointSizeF() * 1.1);
+    const QFontMetrics amountMetrics(amountFont);
+    const int rightWidth = std::max(amountMetrics.horizontalAdvance(amount_), fontMetrics().horizontalAdvance(time_)) + 4;
+    const int left = iconBox.right() + 10;
+    const int right = width() - cardPadding - rightWidth - 8;
+
+    QFont badgeFont = bold;
+    badgeFont.setPointSizeF(font().pointSizeF() * 0.85);
+    int x = left;
+    x += paintBadge(painter, QFontMetrics(badgeFont).elidedText(title_, Qt::ElideRight, std::max(right - left - 90, 40)),
+                    tone, QPoint(x, cardPadding), badgeFont) + 6;
+    if (method_) paintBadge(painter, *method_, colors.textMuted, QPoint(x, cardPadding), badgeFont);
+
+    int y = cardPadding + badgeHeight + 4;
+    const int lineHeight = fontMetrics().height();
+    painter.setFont(bold);
+    painter.setPen(colors.textPrimary);
+    painter.drawText(QRect(left, y, right - left, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(bold).elidedText(name_, Qt::ElideRight, right - left));
+    y += lineHeight + 2;
+    if (detail_) {
+        painter.setFont(font());
+        painter.setPen(colors.textMuted);
+        const QRect box(left, y, right - left, lineHeight * 2);
+        // At most two lines; what does not fit ends in an ellipsis.
+        const QString shown = fontMetrics().elidedText(*detail_, Qt::ElideRight, (right - left) * 2 - 20);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown);
+    }
+
+    const QRect amountBox(width() - cardPadding - rightWidth, cardPadding, rightWidth, amountMetrics.height());
+    painter.setFont(amountFont);
+    painter.setPen(tone);
+    painter.drawText(amountBox, Qt::AlignRight | Qt::AlignVCenter, amount_);
+    painter.setFont(font());
+    painter.setPen(colors.textTertiary);
+    painter.drawText(QRect(amountBox.left(), amountBox.bottom() + 4, rightWidth, lineHeight),
+                     Qt::AlignRight | Qt::AlignVCenter, time_);
+}
+
+EndOfDayMovementsPanel::EndOfDayMovementsPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("movementsPanel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+
+    chipRow_ = new QWidget;
+    auto* chips = new QHBoxLayout(chipRow_);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(6);
+    for (MovementFilter::Key key : MovementFilter::keys()) {
+        auto* chip = new QPushButton(chipRow_);
+        chip->setObjectName(QStringLiteral("movementChip_") + MovementFilter::keyText(key));
+        chip->setCheckable(true);
+        chip->setAutoDefault(false);
+        chip->setCursor(Qt::PointingHandCursor);
+        connect(chip, &QPushButton::clicked, this, [this, key] { choose(key); });
+        chips->addWidget(chip);
+        chips_.push_back(chip);
+    }
+    chips->addStretch(1);
+    auto* chipScroll = new QScrollArea(this);
+    chipScroll->setObjectName(QStringLiteral("movementChips"));
+    chipScroll->setWidget(chipRow_);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chipScroll->setFocusPolicy(Qt::NoFocus);
+    chipScroll->setFixedHeight(chipRow_->sizeHint().height() + 14);
+    column->addWidget(chipScroll);
+    chipScroll_ = chipScroll;
+
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("movementNotice"));
+    notice_->setAlignment(Qt::AlignCenter);
+    column->addWidget(notice_);
+
+    list_ = new QWidget(this);
+    listLayout_ = new QVBoxLayout(list_);
+    listLayout_->setContentsMargins(0, 0, 0, 0);
+    listLayout_->setSpacing(6);
+    column->addWidget(list_);
+
+    showAllButton_ = new QPushButton(this);
+    showAllButton_->setObjectName(QStringLiteral("showAllMovements"));
+    showAllButton_->setFlat(true);
+    showAllButton_->setAutoDefault(false);
+    connect(showAllButton_, &QPushButton::clicked, this, &EndOfDayMovementsPanel::showAll);
+    column->addWidget(showAllButton_, 0, Qt::AlignHCenter);
+    render();
+}
+
+void EndOfDayMovementsPanel::setMovements(std::vector<DailyMovementLine> movements) {
+    movements_ = std::move(movements);
+    isShowingAll_ = false;
+    render();
+}
+
+void EndOfDayMovementsPanel::choose(MovementFilter::Key key) {
+    filter_ = key;
+    isShowingAll_ = false;
+    render();
+}
+
+void EndOfDayMovementsPanel::showAll() {
+    if (isShowingAll_) return;
+    isShowingAll_ = true;
+    render();
+}
+
+QPushButton* EndOfDayMovementsPanel::chip(MovementFilter::Key key) const {
+    const auto& keys = MovementFilter::keys();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == key) return chips_[i];
+    }
+    return nullptr;
+}
+
+std::vector<EndOfDayMovementCard*> EndOfDayMovementsPanel::cards() const {
+    std::vector<EndOfDayMovementCard*> found;
+    for (int i = 0; i < listLayout_->count(); ++i) {
+        if (auto* card = dynamic_cast<EndOfDayMovementCard*>(listLayout_->itemAt(i)->widget())) found.push_back(card);
+    }
+    return found;
+}
+
+void EndOfDayMovementsPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) styleChips();
+}
+
+void EndOfDayMovementsPanel::styleChips() {
+    const PosColorPalette& colors = posColors(this);
+    const auto& keys = MovementFilter::keys();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        QPushButton* chip = chips_[i];
+        const bool isChosen = keys[i] == filter_;
+        chip->setChecked(isChosen);
+        chip->setStyleSheet(
+            isChosen ? QStringLiteral("QPushButton { background: %1; border: 1px solid %1; color: white; font-weight: bold; "
+                                      "border-radius: 14px; padding: 5px 12px; }")
+                           .arg(PosFixedColors::brandGreen.name())
+                     : QStringLiteral("QPushButton { background: %1; border: 1px solid %2; color: %3; border-radius: 14px; "
+                                      "padding: 5px 12px; }")
+                           .arg(colors.surface.name(), colors.border.name(), colors.textMuted.name()));
+    }
+}
+
+void EndOfDayMovementsPanel::render() {
+    setUpdatesEnabled(false);
+    while (QLayoutItem* item = listLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    chipScroll_->setVisible(!movements_.empty());
+    chips_.front()->setText(MovementFilter::chipLabel(MovementFilter::Key::all, static_cast<int>(movements_.size())));
+    for (std::size_t i = 1; i < chips_.size(); ++i) {
+        chips_[i]->setText(MovementFilter::chipLabel(MovementFilter::keys()[i], 0));
+    }
+    styleChips();
+
+    const std::vector<const DailyMovementLine*> passing = MovementFilter::filtered(movements_, filter_);
+    const int count = static_cast<int>(passing.size());
+    if (movements_.empty()) {
+        notice_->setText(MovementFilter::emptyText);
+    } else if (passing.empty()) {
+        notice_->setText(MovementFilter::noMatchText);
+    }
+    notice_->setVisible(passing.empty());
+    notice_->setStyleSheet(QStringLiteral("color: %1; padding: 12px;").arg(posColors(this).textMuted.name()));
+    const int shown = MovementFilter::shownCount(count, isShowingAll_);
+    for (int i = 0; i < shown; ++i) listLayout_->addWidget(new EndOfDayMovementCard(*passing[static_cast<std::size_t>(i)], list_));
+    list_->setVisible(shown > 0);
+    const std::optional<QString> more = MovementFilter::showAllText(count, isShowingAll_);
+    showAllButton_->setVisible(more.has_value());
+    if (more) showAllButton_->setText(QStringLiteral("⌄  ") + *more);
+    setUpdatesEnabled(true);
+}
+
+}  // namespace korvala
