@@ -397,6 +397,7 @@ EndOfDayWhatsAppDialog* EndOfDayPage::openWhatsAppDialog() {
         AppNotificationHost::show(std::move(shown));
     });
     options.share = options_.share;
+    options.sendLimit = options_.sendLimit;
     auto* dialog = new EndOfDayWhatsAppDialog(
         container_, EndOfDayWhatsAppSend(QUuid::createUuid().toString(QUuid::WithoutBraces), text, header.businessPhone),
         std::move(options), this);

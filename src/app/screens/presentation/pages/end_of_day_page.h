@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +36,8 @@ struct EndOfDayPageOptions {
     FileSaverHelper::Share share;
     // Dates the WhatsApp text's sending; must outlive the page.
     const Clock* clock = nullptr;
+    // The WhatsApp dialog's wait for the cloud's answer.
+    std::chrono::milliseconds sendLimit{30000};
 };
 
 // The closing picture of one day: the drawer's state and the day's activity, the WhatsApp

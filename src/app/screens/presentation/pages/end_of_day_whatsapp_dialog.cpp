@@ -23,7 +23,6 @@ namespace korvala {
 namespace {
 
 const QColor sendGreen{0x16, 0xA3, 0x4A};
-constexpr std::chrono::seconds sendLimit{30};
 
 AppNotice noticeOf(QString text, const QColor& color) {
     AppNotice notice;
@@ -36,16 +35,18 @@ AppNotice noticeOf(QString text, const QColor& color) {
 QCoro::Task<> sendReport(QPointer<EndOfDayWhatsAppDialog> dialog, QPointer<QObject> owner,
                          std::shared_ptr<WhatsAppEventQueue> queue, Json event, QString text, QDate day,
                          FileSaverHelper::Share share, std::function<void(AppNotice)> notify,
-                         QPointer<QWidget> context) {
+                         QPointer<QWidget> context, std::chrono::milliseconds limit) {
     bool isSent = false;
     try {
         if (!queue) throw StateError(QStringLiteral("WhatsApp bağlantısı hazır değil."));
-        isSent = co_await GuardedTaskRunner::guarded(owner, queue->sendSingleDirectly(std::move(event)),
-                                                     std::chrono::duration_cast<std::chrono::milliseconds>(sendLimit));
+        isSent = co_await GuardedTaskRunner::guarded(owner, queue->sendSingleDirectly(std::move(event)), limit);
     } catch (const std::exception& error) {
-        if (errorCodeOf(error) == AppErrorCode::cancelled) co_return;
+        const AppErrorCode code = errorCodeOf(error);
+        if (code == AppErrorCode::cancelled) co_return;
         if (dialog) dialog->finishSending(false);
-        notify(noticeOf(EndOfDayWhatsAppSend::failurePrefix + userMessageOf(error), PosFixedColors::dangerRed));
+        const QString reason = code == AppErrorCode::timeout ? QStringLiteral("Sunucu zamanında yanıt vermedi.")
+                                                             : HazelnutReceiptService::whatsAppFailureText(error);
+        notify(noticeOf(EndOfDayWhatsAppSend::failurePrefix + reason, PosFixedColors::dangerRed));
         co_return;
     }
     if (dialog) dialog->finishSending(true);
@@ -169,7 +170,8 @@ void EndOfDayWhatsAppDialog::startSend(const QString& recipient) {
     GuardedTaskRunner::start(owner,
                              sendReport(QPointer<EndOfDayWhatsAppDialog>(this), QPointer<QObject>(owner),
                                         whatsAppEventQueueOf(container_), report_.event(recipient), report_.text(),
-                                        options_.day, options_.share, options_.notify, QPointer<QWidget>(page)),
+                                        options_.day, options_.share, options_.notify, QPointer<QWidget>(page),
+                                        options_.sendLimit),
                              QStringLiteral("[EndOfDayPage] WhatsApp report"));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <chrono>
 #include <functional>
 
 #include "infrastructure/services/file_saver_helper.h"
@@ -31,6 +32,9 @@ public:
         std::function<void(AppNotice)> notify;
         // Default: reveal the saved file.
         FileSaverHelper::Share share;
+        // Past it the answer counts as lost and the dialog stays open for a retry of the same
+        // event. Longer than the cloud client's own limit, whose time-out hands over to the share.
+        std::chrono::milliseconds sendLimit{30000};
     };
 
     EndOfDayWhatsAppDialog(ProviderContainer& container, EndOfDayWhatsAppSend send, Options options,
