@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "config/theme/pos_color_palette.h"
@@ -63,15 +64,25 @@ EndOfDayMovementCard::EndOfDayMovementCard(const DailyMovementLine& line, QWidge
       amount_(MovementFilter::amountText(line)),
       time_(MovementFilter::timeText(line.createdAt)) {
     setObjectName(QStringLiteral("movementCard"));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 QColor EndOfDayMovementCard::color() const { return moneyToneColor(style_.tone, this); }
 
-QSize EndOfDayMovementCard::sizeHint() const {
+QSize EndOfDayMovementCard::sizeHint() const { return QSize(320, heightForWidth(320)); }
+
+int EndOfDayMovementCard::heightForWidth(int width) const {
     const int line = fontMetrics().height();
-    const int height = cardPadding * 2 + badgeHeight + 4 + line + (detail_ ? line * 2 + 2 : 0);
-    return QSize(320, std::max(height, iconSide + cardPadding * 2));
+    int detailLines = 0;
+    if (detail_) {
+        // The width left between the icon and the amount column, as paintEvent lays it out.
+        const int room = width - cardPadding * 2 - iconSide - 10 - 120;
+        detailLines = fontMetrics().horizontalAdvance(*detail_) <= room ? 1 : 2;
+    }
+    const int height = cardPadding * 2 + badgeHeight + 4 + line + (detailLines > 0 ? line * detailLines + 2 : 0);
+    return std::max(height, iconSide + cardPadding * 2);
 }
 
 void EndOfDayMovementCard::paintEvent(QPaintEvent*) {
@@ -166,7 +177,8 @@ EndOfDayMovementsPanel::EndOfDayMovementsPanel(QWidget* parent) : QWidget(parent
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     chipScroll->setFocusPolicy(Qt::NoFocus);
-    chipScroll->setFixedHeight(chipRow_->sizeHint().height() + 14);
+    // Room for the chips and, on a narrow window, the scroll bar under them.
+    chipScroll->setFixedHeight(chipRow_->sizeHint().height() + chipScroll->horizontalScrollBar()->sizeHint().height() + 4);
     column->addWidget(chipScroll);
     chipScroll_ = chipScroll;
 

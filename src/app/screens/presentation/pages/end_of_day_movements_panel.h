@@ -32,6 +32,8 @@ public:
     const QString& timeText() const { return time_; }
 
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
     QSize minimumSizeHint() const override { return QSize(200, sizeHint().height()); }
 
 protected:

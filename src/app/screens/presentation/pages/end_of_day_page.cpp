@@ -349,7 +349,7 @@ void EndOfDayPage::showEvent(QShowEvent* event) {
 
 void EndOfDayPage::renderPrintButton() {
     print_->setEnabled(!isPrinting_);
-    print_->setText(isPrinting_ ? QStringLiteral("◌  Z Raporu") : QStringLiteral("⎙  Z Raporu"));
+    print_->setText(isPrinting_ ? QStringLiteral("◌  Z Raporu") : QStringLiteral("▣  Z Raporu"));
 }
 
 QString EndOfDayPage::countedText() const { return cashPanel_ ? cashPanel_->countedField()->text() : QString(); }

@@ -95,7 +95,6 @@ EndOfDayWhatsAppDialog::EndOfDayWhatsAppDialog(ProviderContainer& container, End
     recipient_->setObjectName(QStringLiteral("recipientField"));
     recipient_->setPlaceholderText(QStringLiteral("5XX XXX XX XX"));
     recipient_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    recipient_->addAction(QIcon(), QLineEdit::LeadingPosition)->setText(QStringLiteral("☎"));
     recipient_->setMinimumHeight(40);
     connect(recipient_, &QLineEdit::returnPressed, this, &EndOfDayWhatsAppDialog::pressSend);
     column->addWidget(recipient_);
