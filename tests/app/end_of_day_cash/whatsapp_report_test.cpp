@@ -218,6 +218,10 @@ TEST_P(WhatsAppReportTest, ABlankRecipientIsRefused) {
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.isSending());
     EXPECT_TRUE(eventRequests().isEmpty());
+    // Esc closes it without a send.
+    QTest::keyClick(dialog.recipientField(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog_; }, 2000));
+    EXPECT_TRUE(eventRequests().isEmpty());
 }
 
 // The report names every customer of the day: it goes to the shop's own number freely, to any
