@@ -2,6 +2,8 @@
 
 // A busy shop day for the end-of-day benches: 600 sales and 2 500 movements inside a year of
 // 100 000 sales, on a legacy or a routed core file, built once per run.
+#include <benchmark/benchmark.h>
+
 #include <QDate>
 #include <map>
 #include <memory>
@@ -9,6 +11,8 @@
 
 #include "bench_median_reporter.h"
 #include "bench_routed_shop.h"
+#include "infrastructure/repositories/end_of_day_repository.h"
+#include "providers/end_of_day_providers.h"
 
 namespace korvala {
 namespace {
@@ -136,6 +140,17 @@ CashBenchShop& shop(bool isCore) {
     auto& slot = shops()[isCore];
     if (!slot) slot = std::make_unique<CashBenchShop>(isCore);
     return *slot;
+}
+
+// The closing report of the day read bare, the figure the screens are measured against.
+void BM_BareReport(benchmark::State& state, bool isCore) {
+    const std::shared_ptr<EndOfDayRepository> repository = shop(isCore).container().read(endOfDayRepositoryProvider);
+    std::size_t movements = 0;
+    for (auto _ : state) {
+        movements = repository->getReport(kDay).movements.size();
+        benchmark::DoNotOptimize(movements);
+    }
+    state.counters["movements"] = static_cast<double>(movements);
 }
 
 }  // namespace

@@ -25,16 +25,6 @@
 namespace korvala {
 namespace {
 
-void BM_BareReport(benchmark::State& state, bool isCore) {
-    const std::shared_ptr<EndOfDayRepository> repository = shop(isCore).container().read(endOfDayRepositoryProvider);
-    std::size_t movements = 0;
-    for (auto _ : state) {
-        movements = repository->getReport(kDay).movements.size();
-        benchmark::DoNotOptimize(movements);
-    }
-    state.counters["movements"] = static_cast<double>(movements);
-}
-
 // From nothing read to the panel drawn: the day's report through its provider, the card built,
 // one paint.
 void BM_FirstPaint(benchmark::State& state, bool isCore) {

@@ -40,16 +40,6 @@ void addExpense(CashBenchShop& shop) {
     insert.step();
 }
 
-void BM_BareReport(benchmark::State& state, bool isCore) {
-    const std::shared_ptr<EndOfDayRepository> repository = shop(isCore).container().read(endOfDayRepositoryProvider);
-    std::size_t movements = 0;
-    for (auto _ : state) {
-        movements = repository->getReport(kDay).movements.size();
-        benchmark::DoNotOptimize(movements);
-    }
-    state.counters["movements"] = static_cast<double>(movements);
-}
-
 // From nothing read to the page drawn at 1280×720: the day's report through its provider, the
 // page built, one paint.
 void BM_FirstPaint(benchmark::State& state, bool isCore) {

@@ -259,11 +259,6 @@ void EndOfDayMovementsPanel::styleChips() {
 }
 
 void EndOfDayMovementsPanel::render() {
-    setUpdatesEnabled(false);
-    while (QLayoutItem* item = listLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     chipScroll_->setVisible(!movements_.empty());
     chips_.front()->setText(MovementFilter::chipLabel(MovementFilter::Key::all, static_cast<int>(movements_.size())));
     for (std::size_t i = 1; i < chips_.size(); ++i) {
@@ -280,13 +275,26 @@ void EndOfDayMovementsPanel::render() {
     }
     notice_->setVisible(passing.empty());
     notice_->setStyleSheet(QStringLiteral("color: %1; padding: 12px;").arg(posColors(this).textMuted.name()));
+
+    // The cards go into a list not yet on screen and it replaces the old one in one step: cards
+    // added one by one to a shown list would each lay the whole page out again.
+    auto* fresh = new QWidget;
+    auto* freshLayout = new QVBoxLayout(fresh);
+    freshLayout->setContentsMargins(0, 0, 0, 0);
+    freshLayout->setSpacing(6);
     const int shown = MovementFilter::shownCount(count, isShowingAll_);
-    for (int i = 0; i < shown; ++i) listLayout_->addWidget(new EndOfDayMovementCard(*passing[static_cast<std::size_t>(i)], list_));
+    for (int i = 0; i < shown; ++i) {
+        freshLayout->addWidget(new EndOfDayMovementCard(*passing[static_cast<std::size_t>(i)], fresh));
+    }
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    delete column->replaceWidget(list_, fresh);
+    delete list_;
+    list_ = fresh;
+    listLayout_ = freshLayout;
     list_->setVisible(shown > 0);
     const std::optional<QString> more = MovementFilter::showAllText(count, isShowingAll_);
     showAllButton_->setVisible(more.has_value());
     if (more) showAllButton_->setText(QStringLiteral("⌄  ") + *more);
-    setUpdatesEnabled(true);
 }
 
 }  // namespace korvala

@@ -293,10 +293,12 @@ void EndOfDayPage::renderReport(const EndOfDayReport& report) {
                              .arg(tone.tint.name(QColor::HexArgb), tone.text.name()));
     activity_->setText(EndOfDayBanner::activityText(report));
     activity_->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textSecondary.name()));
-    renderTiles();
     payment_->setReport(report);
     operations_->setReport(report);
+    // The layout pass builds the tiles when their columns change; else they are built here.
+    const int columns = tileColumns_;
     relayout();
+    if (tileColumns_ == columns) renderTiles();
 }
 
 void EndOfDayPage::renderTiles() {
