@@ -136,7 +136,7 @@ TEST_P(PageTest, TheMovementListShowsTwentyUntilAskedForAll) {
     QTest::keyClick(list.showAllButton(), Qt::Key_Space);
     EXPECT_EQ(list.cards().size(), 21u);
     EXPECT_FALSE(list.showAllButton()->isVisibleTo(&page));
-    EXPECT_EQ(list.cards().front()->timeText(), QStringLiteral("08:20"));
+    EXPECT_EQ(list.cards().front().timeText, QStringLiteral("08:20"));
 
     QPushButton* sales = list.chip(MovementFilter::Key::sale);
     sales->setFocus();

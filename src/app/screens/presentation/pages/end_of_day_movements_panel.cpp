@@ -1,10 +1,11 @@
 #include "presentation/pages/end_of_day_movements_panel.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -54,45 +55,82 @@ int paintBadge(QPainter& painter, const QString& text, const QColor& color, QPoi
 
 }  // namespace
 
-EndOfDayMovementCard::EndOfDayMovementCard(const DailyMovementLine& line, QWidget* parent)
-    : QWidget(parent),
-      style_(MovementFilter::styleFor(line)),
-      title_(line.title),
-      method_(MovementFilter::methodLabel(line.paymentMethod)),
-      name_(line.partyName),
-      detail_(MovementFilter::detailText(line)),
-      amount_(MovementFilter::amountText(line)),
-      time_(MovementFilter::timeText(line.createdAt)) {
-    setObjectName(QStringLiteral("movementCard"));
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+EndOfDayMovementCard::EndOfDayMovementCard(const DailyMovementLine& line)
+    : style(MovementFilter::styleFor(line)),
+      titleText(line.title),
+      methodText(MovementFilter::methodLabel(line.paymentMethod)),
+      nameText(line.partyName),
+      detailText(MovementFilter::detailText(line)),
+      amountText(MovementFilter::amountText(line)),
+      timeText(MovementFilter::timeText(line.createdAt)) {}
+
+EndOfDayMovementList::EndOfDayMovementList(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("movementList"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
 
-QColor EndOfDayMovementCard::color() const { return moneyToneColor(style_.tone, this); }
+void EndOfDayMovementList::setCards(std::vector<EndOfDayMovementCard> cards) {
+    cards_ = std::move(cards);
+    offsetsWidth_ = -1;
+    updateGeometry();
+    update();
+}
 
-QSize EndOfDayMovementCard::sizeHint() const { return QSize(320, heightForWidth(320)); }
+QColor EndOfDayMovementList::colorOf(const EndOfDayMovementCard& card) const { return moneyToneColor(card.style.tone, this); }
 
-int EndOfDayMovementCard::heightForWidth(int width) const {
+int EndOfDayMovementList::cardHeight(const EndOfDayMovementCard& card, int width) const {
     const int line = fontMetrics().height();
     int detailLines = 0;
-    if (detail_) {
-        // The width left between the icon and the amount column, as paintEvent lays it out.
+    if (card.detailText) {
+        // The width left between the icon and the amount column, as paintCard lays it out.
         const int room = width - cardPadding * 2 - iconSide - 10 - 120;
-        detailLines = fontMetrics().horizontalAdvance(*detail_) <= room ? 1 : 2;
+        detailLines = fontMetrics().horizontalAdvance(*card.detailText) <= room ? 1 : 2;
     }
     const int height = cardPadding * 2 + badgeHeight + 4 + line + (detailLines > 0 ? line * detailLines + 2 : 0);
     return std::max(height, iconSide + cardPadding * 2);
 }
 
-void EndOfDayMovementCard::paintEvent(QPaintEvent*) {
-    const PosColorPalette& colors = posColors(this);
-    const QColor tone = color();
+const std::vector<int>& EndOfDayMovementList::offsetsFor(int width) const {
+    if (width == offsetsWidth_) return offsets_;
+    offsets_.clear();
+    offsets_.reserve(cards_.size() + 1);
+    int y = 0;
+    for (const EndOfDayMovementCard& card : cards_) {
+        offsets_.push_back(y);
+        y += cardHeight(card, width) + spacing;
+    }
+    offsets_.push_back(cards_.empty() ? 0 : y - spacing);
+    offsetsWidth_ = width;
+    return offsets_;
+}
+
+int EndOfDayMovementList::heightForWidth(int width) const { return offsetsFor(width).back(); }
+
+void EndOfDayMovementList::paintEvent(QPaintEvent* event) {
+    const std::vector<int>& offsets = offsetsFor(width());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QRect dirty = event->rect();
+    // The first card that reaches into the dirty area, then on until past it.
+    auto first = std::upper_bound(offsets.begin(), offsets.end() - 1, dirty.top());
+    std::size_t i = first == offsets.begin() ? 0 : static_cast<std::size_t>(first - offsets.begin() - 1);
+    for (; i < cards_.size() && offsets[i] <= dirty.bottom(); ++i) {
+        const int bottom = offsets[i + 1] - (i + 1 < cards_.size() ? spacing : 0);
+        paintCard(painter, cards_[i], QRect(0, offsets[i], width(), bottom - offsets[i]));
+    }
+}
+
+void EndOfDayMovementList::paintCard(QPainter& painter, const EndOfDayMovementCard& card, const QRect& box) const {
+    const PosColorPalette& colors = posColors(this);
+    const QColor tone = colorOf(card);
+    painter.save();
+    painter.translate(box.topLeft());
+    const int cardWidth = box.width();
     painter.setPen(QPen(colors.border, 1));
     painter.setBrush(colors.surface);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    painter.drawRoundedRect(QRectF(0, 0, cardWidth, box.height()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 
     QColor tint = tone;
     tint.setAlpha(32);
@@ -104,48 +142,50 @@ void EndOfDayMovementCard::paintEvent(QPaintEvent*) {
     iconFont.setPointSizeF(font().pointSizeF() * 1.3);
     painter.setFont(iconFont);
     painter.setPen(tone);
-    painter.drawText(iconBox, Qt::AlignCenter, glyphOf(style_.icon));
+    painter.drawText(iconBox, Qt::AlignCenter, glyphOf(card.style.icon));
 
     QFont bold = font();
     bold.setBold(true);
     QFont amountFont = bold;
     amountFont.setPointSizeF(font().pointSizeF() * 1.1);
     const QFontMetrics amountMetrics(amountFont);
-    const int rightWidth = std::max(amountMetrics.horizontalAdvance(amount_), fontMetrics().horizontalAdvance(time_)) + 4;
+    const int rightWidth =
+        std::max(amountMetrics.horizontalAdvance(card.amountText), fontMetrics().horizontalAdvance(card.timeText)) + 4;
     const int left = iconBox.right() + 10;
-    const int right = width() - cardPadding - rightWidth - 8;
+    const int right = cardWidth - cardPadding - rightWidth - 8;
 
     QFont badgeFont = bold;
     badgeFont.setPointSizeF(font().pointSizeF() * 0.85);
     int x = left;
-    x += paintBadge(painter, QFontMetrics(badgeFont).elidedText(title_, Qt::ElideRight, std::max(right - left - 90, 40)),
+    x += paintBadge(painter,
+                    QFontMetrics(badgeFont).elidedText(card.titleText, Qt::ElideRight, std::max(right - left - 90, 40)),
                     tone, QPoint(x, cardPadding), badgeFont) + 6;
-    if (method_) paintBadge(painter, *method_, colors.textMuted, QPoint(x, cardPadding), badgeFont);
+    if (card.methodText) paintBadge(painter, *card.methodText, colors.textMuted, QPoint(x, cardPadding), badgeFont);
 
     int y = cardPadding + badgeHeight + 4;
     const int lineHeight = fontMetrics().height();
     painter.setFont(bold);
     painter.setPen(colors.textPrimary);
     painter.drawText(QRect(left, y, right - left, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(bold).elidedText(name_, Qt::ElideRight, right - left));
+                     QFontMetrics(bold).elidedText(card.nameText, Qt::ElideRight, right - left));
     y += lineHeight + 2;
-    if (detail_) {
+    if (card.detailText) {
         painter.setFont(font());
         painter.setPen(colors.textMuted);
-        const QRect box(left, y, right - left, lineHeight * 2);
         // At most two lines; what does not fit ends in an ellipsis.
-        const QString shown = fontMetrics().elidedText(*detail_, Qt::ElideRight, (right - left) * 2 - 20);
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown);
+        const QString shown = fontMetrics().elidedText(*card.detailText, Qt::ElideRight, (right - left) * 2 - 20);
+        painter.drawText(QRect(left, y, right - left, lineHeight * 2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown);
     }
 
-    const QRect amountBox(width() - cardPadding - rightWidth, cardPadding, rightWidth, amountMetrics.height());
+    const QRect amountBox(cardWidth - cardPadding - rightWidth, cardPadding, rightWidth, amountMetrics.height());
     painter.setFont(amountFont);
     painter.setPen(tone);
-    painter.drawText(amountBox, Qt::AlignRight | Qt::AlignVCenter, amount_);
+    painter.drawText(amountBox, Qt::AlignRight | Qt::AlignVCenter, card.amountText);
     painter.setFont(font());
     painter.setPen(colors.textTertiary);
     painter.drawText(QRect(amountBox.left(), amountBox.bottom() + 4, rightWidth, lineHeight),
-                     Qt::AlignRight | Qt::AlignVCenter, time_);
+                     Qt::AlignRight | Qt::AlignVCenter, card.timeText);
+    painter.restore();
 }
 
 EndOfDayMovementsPanel::EndOfDayMovementsPanel(QWidget* parent) : QWidget(parent) {
@@ -187,10 +227,7 @@ EndOfDayMovementsPanel::EndOfDayMovementsPanel(QWidget* parent) : QWidget(parent
     notice_->setAlignment(Qt::AlignCenter);
     column->addWidget(notice_);
 
-    list_ = new QWidget(this);
-    listLayout_ = new QVBoxLayout(list_);
-    listLayout_->setContentsMargins(0, 0, 0, 0);
-    listLayout_->setSpacing(6);
+    list_ = new EndOfDayMovementList(this);
     column->addWidget(list_);
 
     showAllButton_ = new QPushButton(this);
@@ -226,14 +263,6 @@ QPushButton* EndOfDayMovementsPanel::chip(MovementFilter::Key key) const {
         if (keys[i] == key) return chips_[i];
     }
     return nullptr;
-}
-
-std::vector<EndOfDayMovementCard*> EndOfDayMovementsPanel::cards() const {
-    std::vector<EndOfDayMovementCard*> found;
-    for (int i = 0; i < listLayout_->count(); ++i) {
-        if (auto* card = dynamic_cast<EndOfDayMovementCard*>(listLayout_->itemAt(i)->widget())) found.push_back(card);
-    }
-    return found;
 }
 
 void EndOfDayMovementsPanel::changeEvent(QEvent* event) {
@@ -276,21 +305,11 @@ void EndOfDayMovementsPanel::render() {
     notice_->setVisible(passing.empty());
     notice_->setStyleSheet(QStringLiteral("color: %1; padding: 12px;").arg(posColors(this).textMuted.name()));
 
-    // The cards go into a list not yet on screen and it replaces the old one in one step: cards
-    // added one by one to a shown list would each lay the whole page out again.
-    auto* fresh = new QWidget;
-    auto* freshLayout = new QVBoxLayout(fresh);
-    freshLayout->setContentsMargins(0, 0, 0, 0);
-    freshLayout->setSpacing(6);
     const int shown = MovementFilter::shownCount(count, isShowingAll_);
-    for (int i = 0; i < shown; ++i) {
-        freshLayout->addWidget(new EndOfDayMovementCard(*passing[static_cast<std::size_t>(i)], fresh));
-    }
-    auto* column = static_cast<QVBoxLayout*>(layout());
-    delete column->replaceWidget(list_, fresh);
-    delete list_;
-    list_ = fresh;
-    listLayout_ = freshLayout;
+    std::vector<EndOfDayMovementCard> cards;
+    cards.reserve(static_cast<std::size_t>(shown));
+    for (int i = 0; i < shown; ++i) cards.emplace_back(*passing[static_cast<std::size_t>(i)]);
+    list_->setCards(std::move(cards));
     list_->setVisible(shown > 0);
     const std::optional<QString> more = MovementFilter::showAllText(count, isShowingAll_);
     showAllButton_->setVisible(more.has_value());

@@ -15,38 +15,48 @@ class QVBoxLayout;
 
 namespace korvala {
 
-// One movement as a card, painted in one go: a day can hold thousands of them.
-class EndOfDayMovementCard final : public QWidget {
-    Q_OBJECT
+// One movement as its card shows it.
+struct EndOfDayMovementCard {
+    explicit EndOfDayMovementCard(const DailyMovementLine& line);
 
+    MovementFilter::Style style;
+    QString titleText;
+    std::optional<QString> methodText;
+    QString nameText;
+    std::optional<QString> detailText;
+    QString amountText;
+    QString timeText;
+};
+
+// The cards of the list, painted by one widget: a day can hold thousands of them, and only
+// those in view are drawn.
+class EndOfDayMovementList final : public QWidget {
 public:
-    EndOfDayMovementCard(const DailyMovementLine& line, QWidget* parent = nullptr);
+    static constexpr int spacing = 6;
 
-    QColor color() const;
-    MovementIcon icon() const { return style_.icon; }
-    const QString& titleText() const { return title_; }
-    const std::optional<QString>& methodText() const { return method_; }
-    const QString& nameText() const { return name_; }
-    const std::optional<QString>& detailText() const { return detail_; }
-    const QString& amountText() const { return amount_; }
-    const QString& timeText() const { return time_; }
+    explicit EndOfDayMovementList(QWidget* parent = nullptr);
 
-    QSize sizeHint() const override;
+    void setCards(std::vector<EndOfDayMovementCard> cards);
+    const std::vector<EndOfDayMovementCard>& cards() const { return cards_; }
+    QColor colorOf(const EndOfDayMovementCard& card) const;
+
+    QSize sizeHint() const override { return QSize(320, heightForWidth(std::max(width(), 320))); }
+    QSize minimumSizeHint() const override { return QSize(200, 0); }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
-    QSize minimumSizeHint() const override { return QSize(200, sizeHint().height()); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const MovementFilter::Style style_;
-    const QString title_;
-    const std::optional<QString> method_;
-    const QString name_;
-    const std::optional<QString> detail_;
-    const QString amount_;
-    const QString time_;
+    int cardHeight(const EndOfDayMovementCard& card, int width) const;
+    void paintCard(QPainter& painter, const EndOfDayMovementCard& card, const QRect& box) const;
+    // The top of each card at `width`, and the total height last.
+    const std::vector<int>& offsetsFor(int width) const;
+
+    std::vector<EndOfDayMovementCard> cards_;
+    mutable int offsetsWidth_ = -1;
+    mutable std::vector<int> offsets_;
 };
 
 // The day's movements: the five filter chips, the first 20 cards of the chosen one and
@@ -67,7 +77,8 @@ public:
     QPushButton* chip(MovementFilter::Key key) const;
     QPushButton* showAllButton() const { return showAllButton_; }
     QLabel* notice() const { return notice_; }
-    std::vector<EndOfDayMovementCard*> cards() const;
+    const std::vector<EndOfDayMovementCard>& cards() const { return list_->cards(); }
+    EndOfDayMovementList* list() const { return list_; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -83,8 +94,7 @@ private:
     QWidget* chipScroll_;
     std::vector<QPushButton*> chips_;
     QLabel* notice_;
-    QWidget* list_;
-    QVBoxLayout* listLayout_;
+    EndOfDayMovementList* list_;
     QPushButton* showAllButton_;
 };
 
