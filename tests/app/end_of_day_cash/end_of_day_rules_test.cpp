@@ -171,7 +171,9 @@ TEST(EndOfDayBannerRules, PaymentSplitLeavesTheMixedLineOutOfTheTotal) {
     for (PaymentTypeLine& line : report.paymentTypeLines) line.amount = MoneyCents::zero;
     EXPECT_EQ(EndOfDayBanner::counterTotal(report), MoneyCents::zero);
     for (const EndOfDayBanner::PaymentRow& row : EndOfDayBanner::paymentRows(report)) {
-        if (row.share) EXPECT_EQ(*row.share, 0.0) << row.label.toStdString();
+        if (row.share) {
+            EXPECT_EQ(*row.share, 0.0) << row.label.toStdString();
+        }
     }
 }
 
