@@ -17,16 +17,17 @@ namespace {
 
 QString money(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
 
-QLabel* label(const QString& text, const QString& style, QWidget* parent) {
-    auto* shown = new QLabel(text, parent);
-    shown->setStyleSheet(style);
-    return shown;
+QLabel* label(const QString& text, const QColor& color, QWidget* parent, bool isBold = false, int pixelSize = 0) {
+    return toneLabel(new QLabel(text, parent), color, isBold, pixelSize);
 }
 
 QFrame* hDivider(const QColor& color) {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    line->setFrameShadow(QFrame::Plain);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, color);
+    line->setPalette(palette);
     return line;
 }
 
@@ -39,14 +40,15 @@ QWidget* amountRow(const QString& text, MoneyCents amount, const QColor& labelCo
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(8);
     if (!icon.isEmpty()) {
-        auto* badge = label(icon, QStringLiteral("background: %1; color: %2; border-radius: 6px;")
-                                      .arg(tintOf(amountColor, 36), amountColor.name()), row);
+        auto* badge = new QLabel(icon, row);
+        badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 6px;")
+                                 .arg(tintOf(amountColor, 36), amountColor.name()));
         badge->setFixedSize(24, 24);
         badge->setAlignment(Qt::AlignCenter);
         layout->addWidget(badge);
     }
-    layout->addWidget(label(text, QStringLiteral("color: %1;").arg(labelColor.name()), row), 1);
-    layout->addWidget(label(money(amount), QStringLiteral("font-weight: bold; color: %1;").arg(amountColor.name()), row));
+    layout->addWidget(label(text, labelColor, row), 1);
+    layout->addWidget(label(money(amount), amountColor, row, true));
     return row;
 }
 
@@ -58,14 +60,13 @@ QWidget* statusChip(const QString& text, int count, const QColor& color, const Q
     auto* layout = new QHBoxLayout(chip);
     layout->setContentsMargins(10, 8, 10, 8);
     layout->setSpacing(6);
-    const QString style = QStringLiteral("color: %1; font-weight: bold;").arg(color.name());
-    layout->addWidget(label(icon, style, chip));
-    auto* name = label(text, style, chip);
+    layout->addWidget(label(icon, color, chip, true));
+    auto* name = label(text, color, chip, true);
     name->setMinimumWidth(0);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name->setToolTip(text);
     layout->addWidget(name, 1);
-    layout->addWidget(label(QString::number(count), style, chip));
+    layout->addWidget(label(QString::number(count), color, chip, true));
     return chip;
 }
 
@@ -109,16 +110,12 @@ void EndOfDayOrdersAndReceivables::setReport(const EndOfDayReport& report) {
     delivered->setObjectName(QStringLiteral("deliveredRow"));
     auto* deliveredLayout = new QHBoxLayout(delivered);
     deliveredLayout->setContentsMargins(0, 0, 0, 0);
-    deliveredLayout->addWidget(label(QStringLiteral("⇆"), QStringLiteral("color: %1; font-size: 18px;")
-                                                            .arg(PosFixedColors::brandGreen.name()), delivered));
+    deliveredLayout->addWidget(label(QStringLiteral("⇆"), PosFixedColors::brandGreen, delivered, false, 18));
     auto* names = new QVBoxLayout;
-    names->addWidget(label(QStringLiteral("Teslim Edilen Siparişler"), QStringLiteral("font-weight: bold;"), delivered));
-    names->addWidget(label(OrdersPanelRules::deliveredCountText(orders),
-                           QStringLiteral("color: %1;").arg(colors.textMuted.name()), delivered));
+    names->addWidget(label(QStringLiteral("Teslim Edilen Siparişler"), colors.textPrimary, delivered, true));
+    names->addWidget(label(OrdersPanelRules::deliveredCountText(orders), colors.textMuted, delivered));
     deliveredLayout->addLayout(names, 1);
-    auto* revenue = label(money(orders.deliveredTotal),
-                          QStringLiteral("font-weight: bold; font-size: 16px; color: %1;").arg(colors.success.text.name()),
-                          delivered);
+    auto* revenue = label(money(orders.deliveredTotal), colors.success.text, delivered, true, 16);
     revenue->setObjectName(QStringLiteral("deliveredRevenue"));
     deliveredLayout->addWidget(revenue);
     upperLayout_->addWidget(delivered);
@@ -164,10 +161,9 @@ void EndOfDayOrdersAndReceivables::setReport(const EndOfDayReport& report) {
     totalBox_->setStyleSheet(QStringLiteral("#totalReceivables { background: %1; border-radius: 10px; }").arg(fill));
     auto* totalLayout = new QHBoxLayout(totalBox_);
     totalLayout->setContentsMargins(12, 10, 12, 10);
-    const QString totalStyle = QStringLiteral("color: %1; font-weight: bold;").arg(totalColor.name());
-    totalLayout->addWidget(label(QStringLiteral("₺"), totalStyle, totalBox_));
-    totalLayout->addWidget(label(QStringLiteral("Toplam Alacak"), QStringLiteral("font-weight: bold;"), totalBox_), 1);
-    auto* total = label(money(receivables.totalReceivables), totalStyle + QStringLiteral(" font-size: 16px;"), totalBox_);
+    totalLayout->addWidget(label(QStringLiteral("₺"), totalColor, totalBox_, true));
+    totalLayout->addWidget(label(QStringLiteral("Toplam Alacak"), colors.textPrimary, totalBox_, true), 1);
+    auto* total = label(money(receivables.totalReceivables), totalColor, totalBox_, true, 16);
     total->setObjectName(QStringLiteral("totalReceivablesAmount"));
     totalLayout->addWidget(total);
     upperLayout_->addWidget(totalBox_);

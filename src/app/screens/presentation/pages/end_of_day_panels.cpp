@@ -68,6 +68,19 @@ QString tintOf(const QColor& color, int alpha) {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
 }
 
+QLabel* toneLabel(QLabel* label, const QColor& color, bool isBold, int pixelSize) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    if (isBold || pixelSize > 0) {
+        QFont font = label->font();
+        if (isBold) font.setBold(true);
+        if (pixelSize > 0) font.setPixelSize(pixelSize);
+        label->setFont(font);
+    }
+    return label;
+}
+
 QWidget* endOfDayCard(QWidget* child, int padding, QWidget* parent) {
     auto* card = new KorvalaSurface(child, padding, parent);
     card->setObjectName(QStringLiteral("endOfDayCard"));
@@ -110,12 +123,9 @@ EndOfDayMetricTile::EndOfDayMetricTile(const EndOfDayBanner::Tile& tile, QWidget
     row->addWidget(iconBox(tileGlyph(tile.icon), color, this, 36));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* label = new QLabel(tile.label, this);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textMuted.name()));
-    value_ = new QLabel(fullValue_, this);
+    auto* label = toneLabel(new QLabel(tile.label, this), colors.textMuted);
+    value_ = toneLabel(new QLabel(fullValue_, this), tile.isHighlighted ? color : colors.textPrimary, true, 17);
     value_->setObjectName(QStringLiteral("metricValue"));
-    value_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 17px; color: %1;")
-                              .arg(tile.isHighlighted ? color.name() : colors.textPrimary.name()));
     value_->setMinimumWidth(0);
     value_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(label);
@@ -176,23 +186,19 @@ void EndOfDayPaymentBreakdown::setReport(const EndOfDayReport& report) {
         auto* middle = new QVBoxLayout;
         middle->setSpacing(3);
         auto* head = new QHBoxLayout;
-        auto* label = new QLabel(row.label, line);
-        label->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        auto* count = new QLabel(row.countText, line);
-        count->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textMuted.name()));
-        auto* amount = new QLabel(money(row.amount), line);
+        auto* label = toneLabel(new QLabel(row.label, line), colors.textPrimary, true);
+        auto* count = toneLabel(new QLabel(row.countText, line), colors.textMuted);
+        auto* amount = toneLabel(new QLabel(money(row.amount), line), color, true);
         amount->setObjectName(QStringLiteral("paymentAmount"));
-        amount->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(color.name()));
         head->addWidget(label, 1);
         head->addWidget(count);
         head->addSpacing(8);
         head->addWidget(amount);
         middle->addLayout(head);
         if (row.note) {
-            auto* note = new QLabel(*row.note, line);
+            auto* note = toneLabel(new QLabel(*row.note, line), colors.textMuted, false, 12);
             note->setObjectName(QStringLiteral("paymentNote"));
             note->setWordWrap(true);
-            note->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colors.textMuted.name()));
             middle->addWidget(note);
         }
         if (row.share) {
@@ -212,7 +218,10 @@ void EndOfDayPaymentBreakdown::setReport(const EndOfDayReport& report) {
         if (i + 1 < rows.size()) {
             auto* divider = new QFrame;
             divider->setFrameShape(QFrame::HLine);
-            divider->setStyleSheet(QStringLiteral("color: %1;").arg(colors.divider.name()));
+            divider->setFrameShadow(QFrame::Plain);
+            QPalette palette = divider->palette();
+            palette.setColor(QPalette::WindowText, colors.divider);
+            divider->setPalette(palette);
             rows_->addWidget(divider);
         }
     }

@@ -19,6 +19,10 @@ QColor moneyToneColor(MoneyTone tone, const QWidget* context);
 // "rgba(r, g, b, a)" of `color` at `alpha` (0…255), for tints in style sheets.
 QString tintOf(const QColor& color, int alpha);
 
+// A label's colour, weight and size through its palette and font: a style sheet of its own
+// would cost every label a style pass of its own, and the page rebuilds on each reload.
+QLabel* toneLabel(QLabel* label, const QColor& color, bool isBold = false, int pixelSize = 0);
+
 // The panels' card frame: the surface with its border and rounded corners, `padding` inside
 // (the payment split and the orders card give 0). No drop shadow: an effect would repaint the
 // day's whole movement list through an off-screen picture.
