@@ -92,6 +92,14 @@ TEST_P(PageTest, AReloadKeepsWhatIsTyped) {
     EXPECT_EQ(page.countedText(), QString());
     EXPECT_EQ(page.cashPanel()->day(), day(11));
     EXPECT_EQ(page.activity()->text(), QStringLiteral("Bugün işlem yok"));
+    // The new day's panel still comes right after the banner's buttons under Tab.
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    page.printButton()->setFocus();
+    QTest::keyClick(page.printButton(), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(page.cashPanel()->isAncestorOf(QApplication::focusWidget()))
+        << QApplication::focusWidget()->objectName().toStdString();
 }
 
 // Two columns from a body of 960, the headline tiles by their width, the banner compact in a

@@ -247,7 +247,19 @@ void EndOfDayPage::newCashPanel() {
     options.notify = options_.notify;
     cashPanel_ = new EndOfDayCashPanel(container_, day_, options, left_);
     leftLayout->insertWidget(1, cashPanel_);
-    setTabOrder(print_, cashPanel_->countedField());
+    orderTabs();
+}
+
+void EndOfDayPage::orderTabs() {
+    // Tab follows the layout: the banner, the cash panel, then the movements. A new day's
+    // panel is built last and would otherwise come last.
+    std::vector<QWidget*> chain{whatsapp_, print_};
+    for (QWidget* part : {static_cast<QWidget*>(cashPanel_), static_cast<QWidget*>(operations_)}) {
+        for (QWidget* child : part->findChildren<QWidget*>()) {
+            if (child->focusPolicy() & Qt::TabFocus) chain.push_back(child);
+        }
+    }
+    for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
 void EndOfDayPage::follow() {

@@ -104,6 +104,7 @@ private:
     void relayout();
     void notify(AppNotice notice) const;
     void newCashPanel();
+    void orderTabs();
 
     ProviderContainer& container_;
     QDate day_;
