@@ -13,6 +13,7 @@
 
 #include "config/theme/pos_color_palette.h"
 #include "presentation/pages/end_of_day_panels.h"
+#include "presentation/widgets/style_sheet_update.h"
 
 namespace korvala {
 
@@ -277,7 +278,7 @@ void EndOfDayMovementsPanel::styleChips() {
         QPushButton* chip = chips_[i];
         const bool isChosen = keys[i] == filter_;
         chip->setChecked(isChosen);
-        chip->setStyleSheet(
+        setStyleSheetIfChanged(*chip,
             isChosen ? QStringLiteral("QPushButton { background: %1; border: 1px solid %1; color: white; font-weight: bold; "
                                       "border-radius: 14px; padding: 5px 12px; }")
                            .arg(PosFixedColors::brandGreen.name())
@@ -303,7 +304,7 @@ void EndOfDayMovementsPanel::render() {
         notice_->setText(MovementFilter::noMatchText);
     }
     notice_->setVisible(passing.empty());
-    notice_->setStyleSheet(QStringLiteral("color: %1; padding: 12px;").arg(posColors(this).textMuted.name()));
+    setStyleSheetIfChanged(*notice_, QStringLiteral("color: %1; padding: 12px;").arg(posColors(this).textMuted.name()));
 
     const int shown = MovementFilter::shownCount(count, isShowingAll_);
     std::vector<EndOfDayMovementCard> cards;

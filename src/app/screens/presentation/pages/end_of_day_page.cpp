@@ -29,6 +29,7 @@
 #include "presentation/pages/end_of_day_panels.h"
 #include "presentation/pages/end_of_day_whatsapp_dialog.h"
 #include "presentation/widgets/pos_page_layout.h"
+#include "presentation/widgets/style_sheet_update.h"
 #include "providers/end_of_day_providers.h"
 #include "providers/print_documents_providers.h"
 #include "providers/settings_providers.h"
@@ -286,7 +287,7 @@ void EndOfDayPage::setReport(const std::shared_ptr<const AsyncValue<EndOfDayRepo
         stack_->setCurrentWidget(scroll_);
     } else if (value->hasError()) {
         errorText_->setText(value->errorMessage());
-        errorText_->setStyleSheet(QStringLiteral("color: %1;").arg(posColors(this).textMuted.name()));
+        setStyleSheetIfChanged(*errorText_, QStringLiteral("color: %1;").arg(posColors(this).textMuted.name()));
         stack_->setCurrentWidget(error_);
     } else if (!report_) {
         // Reading again keeps the report on screen; only a first read shows the spinner.
@@ -300,11 +301,11 @@ void EndOfDayPage::renderReport(const EndOfDayReport& report) {
     const PosColorPalette::Tone& tone = isSaved ? colors.success : colors.warning;
     pill_->setText((isSaved ? QStringLiteral("✔  ") : QStringLiteral("▤  ")) + EndOfDayBanner::pillText(report));
     pill_->setProperty("isSaved", isSaved);
-    pill_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 12px; padding: 4px 10px; "
+    setStyleSheetIfChanged(*pill_, QStringLiteral("background: %1; color: %2; border-radius: 12px; padding: 4px 10px; "
                                         "font-weight: bold;")
                              .arg(tone.tint.name(QColor::HexArgb), tone.text.name()));
     activity_->setText(EndOfDayBanner::activityText(report));
-    activity_->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textSecondary.name()));
+    setStyleSheetIfChanged(*activity_, QStringLiteral("color: %1;").arg(colors.textSecondary.name()));
     payment_->setReport(report);
     operations_->setReport(report);
     // The layout pass builds the tiles when their columns change; else they are built here.
