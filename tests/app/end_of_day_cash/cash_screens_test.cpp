@@ -4,14 +4,14 @@
 #include "config/theme/my_app.h"
 #include "config/theme/theme_providers.h"
 #include "panel_fixture.h"
-#include "presentation/pages/end_of_day_cash_host.h"
+#include "presentation/pages/end_of_day_page.h"
 #include "support/dialog_picture.h"
 #include "support/test_paths.h"
 
 namespace korvala::testing {
 namespace {
 
-// The "/reports" host with the day's panel in each banner and lock state, the banknote sheet
+// The end-of-day page with the day's cash panel in each banner and lock state, the banknote sheet
 // and the dialogs, light and dark at the two window sizes: pictures under
 // build/screens/end_of_day_cash, and no label cut anywhere.
 class CashScreens : public CashPanelTest {
@@ -55,9 +55,9 @@ protected:
         EXPECT_TRUE(shown.save(picturePath(name))) << name.toStdString();
         EXPECT_EQ(clippedLabels(over), QStringList()) << name.toStdString();
     }
-    EndOfDayCashHost& openHost(QSize size) {
+    EndOfDayPage& openHost(QSize size) {
         host_.reset();
-        host_ = std::make_unique<EndOfDayCashHost>(container(), day());
+        host_ = std::make_unique<EndOfDayPage>(container(), day());
         host_->resize(size);
         host_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(host_.get()));
@@ -74,7 +74,7 @@ protected:
 
     std::unique_ptr<AppNotificationHost> noticeHost_;
     std::unique_ptr<MyApp> root_;
-    std::unique_ptr<EndOfDayCashHost> host_;
+    std::unique_ptr<EndOfDayPage> host_;
 };
 
 TEST_P(CashScreens, ThePanelItsSheetAndDialogsInEachState) {
@@ -93,8 +93,8 @@ TEST_P(CashScreens, ThePanelItsSheetAndDialogsInEachState) {
         const QString mode = isDark ? QStringLiteral("dark") : QStringLiteral("light");
         for (const QSize size : {QSize(1280, 720), QSize(1024, 600)}) {
             const QString tag = QStringLiteral("%1x%2_%3").arg(size.width()).arg(size.height()).arg(mode);
-            EndOfDayCashHost& host = openHost(size);
-            EndOfDayCashPanel& panel = *host.panel();
+            EndOfDayPage& host = openHost(size);
+            EndOfDayCashPanel& panel = *host.cashPanel();
             panel.expenses()->toggleButton()->click();
             for (const auto& [typed, name] : std::vector<std::pair<QString, QString>>{
                      {QStringLiteral("1.985"), QStringLiteral("balanced_")},

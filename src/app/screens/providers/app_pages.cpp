@@ -8,7 +8,7 @@
 #include "presentation/pages/customer_details_page.h"
 #include "presentation/pages/customer_form_page.h"
 #include "presentation/pages/customers_page.h"
-#include "presentation/pages/end_of_day_cash_host.h"
+#include "presentation/pages/end_of_day_page.h"
 #include "presentation/pages/forgot_password_page.h"
 #include "presentation/pages/home_page.h"
 #include "presentation/pages/login_form_page.h"
@@ -92,7 +92,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerCollectionPage(router, container);
     registerCustomerFormPages(router, container);
     registerCustomersPage(router, container);
-    registerEndOfDayCashHost(router, container);
+    registerEndOfDayPage(router, container);
     registerOrdersPage(router, container);
     registerOrderDetailsPage(router, container);
     registerProductsPage(router, container);

@@ -260,6 +260,8 @@ QString HazelnutReceiptService::nextClientEventId(const Clock& clock) {
     return QStringLiteral("wa_hazelnut_") + QString::number(next);
 }
 
+QString HazelnutReceiptService::whatsAppFailureText(const std::exception& error) { return errorText(error); }
+
 QCoro::Task<bool> HazelnutReceiptService::sendWhatsApp(QPointer<QObject> screen, QString eventKey, QString text,
                                                        std::shared_ptr<WhatsAppEventQueue> outbox, QString phone) {
     const QString recipient = phone.trimmed();

@@ -54,6 +54,9 @@ public:
                                                const std::optional<QString>& notes, double returnedKg,
                                                double totalRemainingKg);
 
+    // A refusal of the cloud reads as its reason; any other failure as its own text.
+    static QString whatsAppFailureText(const std::exception& error);
+
     // Sends `text` to `phone` at once, or queues it while the cloud cannot take it; true when
     // sent or queued. Notices go to the banner while `screen` lives; the send goes on either
     // way. Never throws.

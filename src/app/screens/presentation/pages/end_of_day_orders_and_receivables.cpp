@@ -1,0 +1,184 @@
+#include "presentation/pages/end_of_day_orders_and_receivables.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "config/number_formatting.h"
+#include "config/theme/pos_color_palette.h"
+#include "presentation/controllers/end_of_day_banner.h"
+#include "presentation/pages/end_of_day_movements_panel.h"
+#include "presentation/pages/end_of_day_panels.h"
+
+namespace korvala {
+
+namespace {
+
+QString money(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
+
+QLabel* label(const QString& text, const QColor& color, QWidget* parent, bool isBold = false, int pixelSize = 0) {
+    return toneLabel(new QLabel(text, parent), color, isBold, pixelSize);
+}
+
+QFrame* hDivider(const QColor& color) {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, color);
+    line->setPalette(palette);
+    return line;
+}
+
+QWidget* amountRow(const QString& text, MoneyCents amount, const QColor& labelColor, const QColor& amountColor,
+                   const QString& icon = {}) {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("amountRow"));
+    row->setProperty("line", text + u'=' + money(amount));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 2, 0, 2);
+    layout->setSpacing(8);
+    if (!icon.isEmpty()) {
+        auto* badge = new QLabel(icon, row);
+        badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 6px;")
+                                 .arg(tintOf(amountColor, 36), amountColor.name()));
+        badge->setFixedSize(24, 24);
+        badge->setAlignment(Qt::AlignCenter);
+        layout->addWidget(badge);
+    }
+    layout->addWidget(label(text, labelColor, row), 1);
+    layout->addWidget(label(money(amount), amountColor, row, true));
+    return row;
+}
+
+QWidget* statusChip(const QString& text, int count, const QColor& color, const QString& icon) {
+    auto* chip = new QFrame;
+    chip->setObjectName(QStringLiteral("statusChip"));
+    chip->setProperty("line", text + u'=' + QString::number(count));
+    chip->setStyleSheet(QStringLiteral("#statusChip { background: %1; border-radius: 10px; }").arg(tintOf(color, 30)));
+    auto* layout = new QHBoxLayout(chip);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->setSpacing(6);
+    layout->addWidget(label(icon, color, chip, true));
+    auto* name = label(text, color, chip, true);
+    name->setMinimumWidth(0);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    name->setToolTip(text);
+    layout->addWidget(name, 1);
+    layout->addWidget(label(QString::number(count), color, chip, true));
+    return chip;
+}
+
+}  // namespace
+
+EndOfDayOrdersAndReceivables::EndOfDayOrdersAndReceivables(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ordersAndReceivables"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    upper_ = new QWidget(this);
+    upperLayout_ = new QVBoxLayout(upper_);
+    upperLayout_->setContentsMargins(16, 14, 16, 14);
+    upperLayout_->setSpacing(10);
+    column->addWidget(upper_);
+    column->addWidget(hDivider(posColors(this).divider));
+    movements_ = new EndOfDayMovementsPanel(this);
+    movements_->setAttribute(Qt::WA_StyledBackground);
+    movements_->setStyleSheet(QStringLiteral("#movementsPanel { background: %1; border-bottom-left-radius: 12px; "
+                                             "border-bottom-right-radius: 12px; }")
+                                  .arg(posColors(this).mutedSurface.name()));
+    column->addWidget(movements_);
+}
+
+void EndOfDayOrdersAndReceivables::setReport(const EndOfDayReport& report) {
+    while (QLayoutItem* item = upperLayout_->takeAt(0)) {
+        if (item->layout()) {
+            while (QLayoutItem* inner = item->layout()->takeAt(0)) {
+                delete inner->widget();
+                delete inner;
+            }
+        }
+        delete item->widget();
+        delete item;
+    }
+    deliveredBox_ = nullptr;
+    const PosColorPalette& colors = posColors(this);
+    const OrderBreakdown& orders = report.orderBreakdown;
+
+    auto* delivered = new QWidget(upper_);
+    delivered->setObjectName(QStringLiteral("deliveredRow"));
+    auto* deliveredLayout = new QHBoxLayout(delivered);
+    deliveredLayout->setContentsMargins(0, 0, 0, 0);
+    deliveredLayout->addWidget(label(QStringLiteral("⇆"), PosFixedColors::brandGreen, delivered, false, 18));
+    auto* names = new QVBoxLayout;
+    names->addWidget(label(QStringLiteral("Teslim Edilen Siparişler"), colors.textPrimary, delivered, true));
+    names->addWidget(label(OrdersPanelRules::deliveredCountText(orders), colors.textMuted, delivered));
+    deliveredLayout->addLayout(names, 1);
+    auto* revenue = label(money(orders.deliveredTotal), colors.success.text, delivered, true, 16);
+    revenue->setObjectName(QStringLiteral("deliveredRevenue"));
+    deliveredLayout->addWidget(revenue);
+    upperLayout_->addWidget(delivered);
+
+    const std::vector<OrdersPanelRules::SubRow> subRows = OrdersPanelRules::deliveredRows(orders);
+    if (!subRows.empty()) {
+        auto* box = new QFrame(upper_);
+        box->setObjectName(QStringLiteral("deliveredBox"));
+        box->setStyleSheet(QStringLiteral("#deliveredBox { background: %1; border-radius: 10px; }").arg(colors.mutedSurface.name()));
+        auto* boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(12, 8, 12, 8);
+        boxLayout->setSpacing(2);
+        for (const OrdersPanelRules::SubRow& row : subRows) {
+            const QColor color = row.tone ? moneyToneColor(*row.tone, this) : colors.textMuted;
+            boxLayout->addWidget(amountRow(row.label, row.amount, colors.textMuted, color));
+        }
+        upperLayout_->addWidget(box);
+        deliveredBox_ = box;
+    }
+
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(8);
+    chips->addWidget(statusChip(OrdersPanelRules::pendingLabel(orders), orders.pendingCount, colors.warning.text,
+                                QStringLiteral("◷")), 1);
+    chips->addWidget(statusChip(QStringLiteral("İptal Sipariş"), orders.cancelledCount, colors.danger.text,
+                                QStringLiteral("⊗")), 1);
+    upperLayout_->addLayout(chips);
+    upperLayout_->addWidget(hDivider(colors.divider));
+
+    const ReceivablesSummary& receivables = report.receivables;
+    const QColor orange = moneyToneColor(MoneyTone::debtOrange, this);
+    upperLayout_->addWidget(amountRow(QStringLiteral("Yeni Alacak"), receivables.newDebt, colors.textMuted, orange,
+                                      QStringLiteral("↑")));
+    upperLayout_->addWidget(amountRow(QStringLiteral("Tahsil Edilen"), receivables.collectedToday, colors.textMuted,
+                                      PosFixedColors::brandGreen, QStringLiteral("↓")));
+
+    const MoneyTone tone = OrdersPanelRules::totalReceivablesTone(receivables);
+    const QColor totalColor = moneyToneColor(tone, this);
+    const QString fill = tone == MoneyTone::debtOrange ? tintOf(orange, 30) : colors.success.tint.name(QColor::HexArgb);
+    totalBox_ = new QFrame(upper_);
+    totalBox_->setObjectName(QStringLiteral("totalReceivables"));
+    totalBox_->setProperty("tone", tone == MoneyTone::debtOrange ? QStringLiteral("debt") : QStringLiteral("success"));
+    totalBox_->setStyleSheet(QStringLiteral("#totalReceivables { background: %1; border-radius: 10px; }").arg(fill));
+    auto* totalLayout = new QHBoxLayout(totalBox_);
+    totalLayout->setContentsMargins(12, 10, 12, 10);
+    totalLayout->addWidget(label(QStringLiteral("₺"), totalColor, totalBox_, true));
+    totalLayout->addWidget(label(QStringLiteral("Toplam Alacak"), colors.textPrimary, totalBox_, true), 1);
+    auto* total = label(money(receivables.totalReceivables), totalColor, totalBox_, true, 16);
+    total->setObjectName(QStringLiteral("totalReceivablesAmount"));
+    totalLayout->addWidget(total);
+    upperLayout_->addWidget(totalBox_);
+
+    movements_->setMovements(report.movements);
+}
+
+QStringList EndOfDayOrdersAndReceivables::shownLines() const {
+    QStringList lines;
+    const QList<QWidget*> rows = upper_->findChildren<QWidget*>();
+    for (QWidget* row : rows) {
+        const QVariant line = row->property("line");
+        if (line.isValid()) lines << line.toString();
+    }
+    return lines;
+}
+
+}  // namespace korvala

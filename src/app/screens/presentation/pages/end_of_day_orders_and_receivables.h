@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+#include "infrastructure/repositories/end_of_day_records.h"
+
+class QFrame;
+class QLabel;
+class QVBoxLayout;
+
+namespace korvala {
+
+class EndOfDayMovementsPanel;
+
+// "Sipariş & Günlük İşlemler": the delivered orders and how they were paid, the open and
+// cancelled orders, the receivables of the day and the day's movements. Main thread.
+class EndOfDayOrdersAndReceivables final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit EndOfDayOrdersAndReceivables(QWidget* parent = nullptr);
+
+    void setReport(const EndOfDayReport& report);
+
+    QWidget* deliveredBox() const { return deliveredBox_; }
+    QFrame* totalBox() const { return totalBox_; }
+    EndOfDayMovementsPanel* movements() const { return movements_; }
+    // "label=amount" of each shown line of the upper block, top to bottom.
+    QStringList shownLines() const;
+
+private:
+    QWidget* upper_;
+    QVBoxLayout* upperLayout_;
+    QWidget* deliveredBox_ = nullptr;
+    QFrame* totalBox_ = nullptr;
+    EndOfDayMovementsPanel* movements_;
+};
+
+}  // namespace korvala

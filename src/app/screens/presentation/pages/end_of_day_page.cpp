@@ -1,0 +1,441 @@
+#include "presentation/pages/end_of_day_page.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QUuid>
+#include <QVBoxLayout>
+#include <chrono>
+
+#include "config/router.h"
+#include "config/theme/pos_color_palette.h"
+#include "platform/guarded_task_runner.h"
+#include "presentation/controllers/controller_errors.h"
+#include "presentation/controllers/end_of_day_banner.h"
+#include "presentation/controllers/end_of_day_whatsapp_text.h"
+#include "presentation/controllers/z_report_builder.h"
+#include "presentation/pages/end_of_day_cash_panel.h"
+#include "presentation/pages/end_of_day_orders_and_receivables.h"
+#include "presentation/pages/end_of_day_panels.h"
+#include "presentation/pages/end_of_day_whatsapp_dialog.h"
+#include "presentation/widgets/pos_page_layout.h"
+#include "presentation/widgets/style_sheet_update.h"
+#include "providers/end_of_day_providers.h"
+#include "providers/print_documents_providers.h"
+#include "providers/settings_providers.h"
+
+namespace korvala {
+
+namespace {
+
+constexpr std::chrono::seconds printLimit{30};
+const QString printedText = QStringLiteral("Gün sonu raporu yazdırma kuyruğuna eklendi.");
+const QString printFailurePrefix = QStringLiteral("Yazdırma başlatılamadı: ");
+const QString noSettingsText = QStringLiteral("Ayarlar yüklenemedi.");
+
+AppNotice noticeOf(QString text, bool isError) {
+    AppNotice notice;
+    notice.text = std::move(text);
+    notice.backgroundColor = isError ? PosFixedColors::dangerRed : PosFixedColors::brandGreen;
+    return notice;
+}
+
+// The settings on hand, loading them once when the notifier holds none.
+std::optional<Settings> settingsForPrint(ProviderContainer& container) {
+    const std::shared_ptr<SettingsNotifier> notifier = container.read(settingsNotifierProvider.notifier);
+    if (!notifier) return std::nullopt;
+    if (const std::optional<Settings>& held = notifier->state().value()) return held;
+    notifier->loadSettings();
+    if (notifier->state().hasError()) {
+        qDebug().noquote() << "[EndOfDayPage] Settings load error:" << notifier->state().errorMessage();
+    }
+    return notifier->state().value();
+}
+
+QCoro::Task<> printReport(QPointer<EndOfDayPage> page, ProviderContainer* container, EndOfDayReport report,
+                          QString countedText, QDate day, std::function<void(AppNotice)> notify) {
+    try {
+        const std::optional<Settings> settings = settingsForPrint(*container);
+        if (!page) co_return;
+        if (!settings) {
+            notify(noticeOf(noSettingsText, true));
+            page->finishPrinting();
+            co_return;
+        }
+        ZReportBuilder::Request request = ZReportBuilder::build(report, countedText, day);
+        const std::shared_ptr<PrintingApplicationService> printing = container->read(printingApplicationServiceProvider);
+        if (!printing) throw StateError(QStringLiteral("Yazdırma veritabanı hazır değil."));
+        co_await GuardedTaskRunner::guarded(
+            page.data(), printing->queueReport(request.title, request.summary, std::move(request.rows), *settings),
+            std::chrono::duration_cast<std::chrono::milliseconds>(printLimit));
+        if (!page) co_return;
+        notify(noticeOf(printedText, false));
+    } catch (const std::exception& error) {
+        if (!page) co_return;
+        notify(noticeOf(printFailurePrefix + userMessageOf(error), true));
+    }
+    if (page) page->finishPrinting();
+}
+
+QPushButton* bannerButton(const QString& text, const char* name, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    button->setMinimumHeight(38);
+    return button;
+}
+
+}  // namespace
+
+EndOfDayPage::EndOfDayPage(ProviderContainer& container, QDate selectedDate, Options options, QWidget* parent)
+    : QWidget(parent), container_(container), day_(selectedDate), options_(std::move(options)) {
+    setObjectName(QStringLiteral("endOfDayPage"));
+    stack_ = new QStackedLayout(this);
+
+    loading_ = new QWidget(this);
+    auto* loadingLayout = new QVBoxLayout(loading_);
+    auto* spinner = new QProgressBar(loading_);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(160, 6);
+    loadingLayout->addStretch(1);
+    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    loadingLayout->addStretch(1);
+    stack_->addWidget(loading_);
+
+    error_ = new QWidget(this);
+    error_->setObjectName(QStringLiteral("reportError"));
+    auto* errorLayout = new QVBoxLayout(error_);
+    errorLayout->setSpacing(10);
+    auto* icon = new QLabel(QStringLiteral("⚠"), error_);
+    icon->setStyleSheet(QStringLiteral("color: %1; font-size: 40px;").arg(PosFixedColors::dangerRed.name()));
+    auto* title = new QLabel(QStringLiteral("Rapor yüklenemedi"), error_);
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 17px;"));
+    errorText_ = new QLabel(error_);
+    errorText_->setObjectName(QStringLiteral("reportErrorText"));
+    errorText_->setWordWrap(true);
+    errorText_->setAlignment(Qt::AlignCenter);
+    retry_ = new QPushButton(QStringLiteral("⟳  Tekrar dene"), error_);
+    retry_->setObjectName(QStringLiteral("retryButton"));
+    retry_->setAutoDefault(false);
+    retry_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
+                                         "padding: 8px 18px; font-weight: bold; }")
+                              .arg(PosFixedColors::brandGreen.name()));
+    connect(retry_, &QPushButton::clicked, this, &EndOfDayPage::refresh);
+    errorLayout->addStretch(1);
+    for (QWidget* item : {static_cast<QWidget*>(icon), static_cast<QWidget*>(title), static_cast<QWidget*>(errorText_)}) {
+        errorLayout->addWidget(item, 0, Qt::AlignHCenter);
+    }
+    errorLayout->addWidget(retry_, 0, Qt::AlignHCenter);
+    errorLayout->addStretch(1);
+    stack_->addWidget(error_);
+
+    buildBody();
+    stack_->addWidget(scroll_);
+
+    auto* printKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    printKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(printKey, &QShortcut::activated, this, &EndOfDayPage::pressPrint);
+    follow();
+}
+
+EndOfDayPage::~EndOfDayPage() = default;
+
+void EndOfDayPage::buildBody() {
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("endOfDayBody"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("endOfDayContent"));
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(20, 16, 20, 24);
+    column->setSpacing(14);
+    column->addWidget(buildBanner());
+
+    tiles_ = new QWidget(content_);
+    tiles_->setObjectName(QStringLiteral("headlineTiles"));
+    tileGrid_ = new QGridLayout(tiles_);
+    tileGrid_->setContentsMargins(0, 0, 0, 0);
+    tileGrid_->setSpacing(10);
+    column->addWidget(tiles_);
+
+    columns_ = new QBoxLayout(QBoxLayout::TopToBottom);
+    columns_->setSpacing(16);
+    left_ = new QWidget(content_);
+    auto* leftLayout = new QVBoxLayout(left_);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(8);
+    leftLayout->addWidget(endOfDaySectionHeader(QStringLiteral("▦"), QStringLiteral("Kasa Özeti"), left_));
+    leftLayout->addStretch(1);
+    right_ = new QWidget(content_);
+    auto* rightLayout = new QVBoxLayout(right_);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(8);
+    rightLayout->addWidget(endOfDaySectionHeader(QStringLiteral("◔"), QStringLiteral("Ödeme Dağılımı"), right_));
+    payment_ = new EndOfDayPaymentBreakdown;
+    rightLayout->addWidget(endOfDayCard(payment_, 0, right_));
+    rightLayout->addSpacing(6);
+    rightLayout->addWidget(
+        endOfDaySectionHeader(QStringLiteral("⇆"), QStringLiteral("Sipariş & Günlük İşlemler"), right_));
+    operations_ = new EndOfDayOrdersAndReceivables;
+    rightLayout->addWidget(endOfDayCard(operations_, 0, right_));
+    rightLayout->addStretch(1);
+    columns_->addWidget(left_, 5, Qt::AlignTop);
+    columns_->addWidget(right_, 6, Qt::AlignTop);
+    column->addLayout(columns_);
+    column->addStretch(1);
+    scroll_->setWidget(content_);
+    newCashPanel();
+}
+
+QWidget* EndOfDayPage::buildBanner() {
+    auto* banner = new QFrame(content_);
+    banner->setObjectName(QStringLiteral("actionBanner"));
+    const PosColorPalette& colors = posColors(this);
+    banner->setStyleSheet(QStringLiteral("#actionBanner { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                              .arg(colors.surface.name(), colors.border.name()));
+    bannerLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, banner);
+    bannerLayout_->setContentsMargins(14, 10, 14, 10);
+    bannerLayout_->setSpacing(10);
+    auto* state = new QHBoxLayout;
+    state->setSpacing(10);
+    pill_ = new QLabel(banner);
+    pill_->setObjectName(QStringLiteral("drawerPill"));
+    activity_ = new QLabel(banner);
+    activity_->setObjectName(QStringLiteral("activitySummary"));
+    activity_->setWordWrap(true);
+    state->addWidget(pill_);
+    state->addWidget(activity_, 1);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    whatsapp_ = bannerButton(QStringLiteral("✆  WhatsApp"), "whatsappButton", banner);
+    whatsapp_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none; "
+                                            "border-radius: 8px; padding: 0 14px; }")
+                                 .arg(PosFixedColors::brandGreen.name()));
+    connect(whatsapp_, &QPushButton::clicked, this, [this] { openWhatsAppDialog(); });
+    print_ = bannerButton(QString(), "printButton", banner);
+    print_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 8px; "
+                                         "padding: 0 14px; color: %2; } QPushButton:disabled { color: %3; }")
+                              .arg(colors.border.name(), colors.textPrimary.name(), colors.textMuted.name()));
+    connect(print_, &QPushButton::clicked, this, &EndOfDayPage::pressPrint);
+    actions->addWidget(whatsapp_);
+    actions->addWidget(print_);
+    bannerLayout_->addLayout(state, 1);
+    bannerLayout_->addLayout(actions);
+    renderPrintButton();
+    return banner;
+}
+
+void EndOfDayPage::newCashPanel() {
+    auto* leftLayout = static_cast<QVBoxLayout*>(left_->layout());
+    if (cashPanel_) {
+        leftLayout->removeWidget(cashPanel_);
+        delete cashPanel_;
+    }
+    EndOfDayCashPanel::Options options;
+    options.notify = options_.notify;
+    cashPanel_ = new EndOfDayCashPanel(container_, day_, options, left_);
+    leftLayout->insertWidget(1, cashPanel_);
+    orderTabs();
+}
+
+void EndOfDayPage::orderTabs() {
+    // Tab follows the layout: the banner, the cash panel, then the movements. A new day's
+    // panel is built last and would otherwise come last.
+    std::vector<QWidget*> chain{whatsapp_, print_};
+    for (QWidget* part : {static_cast<QWidget*>(cashPanel_), static_cast<QWidget*>(operations_)}) {
+        for (QWidget* child : part->findChildren<QWidget*>()) {
+            if (child->focusPolicy() & Qt::TabFocus) chain.push_back(child);
+        }
+    }
+    for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
+}
+
+void EndOfDayPage::follow() {
+    reportSubscription_ = endOfDayReportProvider.listen(
+        container_, day_, [this](const std::shared_ptr<const AsyncValue<EndOfDayReport>>& value) { setReport(value); });
+    setReport(container_.read(endOfDayReportProvider.of(day_)));
+}
+
+void EndOfDayPage::setSelectedDate(QDate day) {
+    if (day == day_) return;
+    day_ = day;
+    report_.reset();
+    newCashPanel();
+    follow();
+}
+
+void EndOfDayPage::refresh() { endOfDayReportProvider.invalidate(container_, day_); }
+
+void EndOfDayPage::setReport(const std::shared_ptr<const AsyncValue<EndOfDayReport>>& value) {
+    if (!value) return;
+    if (const std::optional<EndOfDayReport>& report = value->value()) {
+        report_ = *report;
+        renderReport(*report_);
+        stack_->setCurrentWidget(scroll_);
+    } else if (value->hasError()) {
+        errorText_->setText(value->errorMessage());
+        setStyleSheetIfChanged(*errorText_, QStringLiteral("color: %1;").arg(posColors(this).textMuted.name()));
+        stack_->setCurrentWidget(error_);
+    } else if (!report_) {
+        // Reading again keeps the report on screen; only a first read shows the spinner.
+        stack_->setCurrentWidget(loading_);
+    }
+}
+
+void EndOfDayPage::renderReport(const EndOfDayReport& report) {
+    const PosColorPalette& colors = posColors(this);
+    const bool isSaved = EndOfDayBanner::isCountSaved(report);
+    const PosColorPalette::Tone& tone = isSaved ? colors.success : colors.warning;
+    pill_->setText((isSaved ? QStringLiteral("✔  ") : QStringLiteral("▤  ")) + EndOfDayBanner::pillText(report));
+    pill_->setProperty("isSaved", isSaved);
+    setStyleSheetIfChanged(*pill_, QStringLiteral("background: %1; color: %2; border-radius: 12px; padding: 4px 10px; "
+                                        "font-weight: bold;")
+                             .arg(tone.tint.name(QColor::HexArgb), tone.text.name()));
+    activity_->setText(EndOfDayBanner::activityText(report));
+    setStyleSheetIfChanged(*activity_, QStringLiteral("color: %1;").arg(colors.textSecondary.name()));
+    payment_->setReport(report);
+    operations_->setReport(report);
+    // The layout pass builds the tiles when their columns change; else they are built here.
+    const int columns = tileColumns_;
+    relayout();
+    if (tileColumns_ == columns) renderTiles();
+}
+
+void EndOfDayPage::renderTiles() {
+    while (QLayoutItem* item = tileGrid_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (!report_) return;
+    const std::vector<EndOfDayBanner::Tile> tiles = EndOfDayBanner::tiles(*report_);
+    const int columns = std::max(tileColumns_, 1);
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        tileGrid_->addWidget(new EndOfDayMetricTile(tiles[i], tiles_), static_cast<int>(i) / columns,
+                             static_cast<int>(i) % columns);
+    }
+    for (int c = 0; c < 4; ++c) tileGrid_->setColumnStretch(c, c < columns ? 1 : 0);
+}
+
+void EndOfDayPage::relayout() {
+    const int bodyWidth = scroll_->viewport()->width();
+    const bool isTwoColumns = EndOfDayBanner::isTwoColumns(bodyWidth);
+    if (isTwoColumns != isTwoColumns_ || columns_->direction() == QBoxLayout::TopToBottom) {
+        isTwoColumns_ = isTwoColumns;
+        columns_->setDirection(isTwoColumns ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        columns_->setStretch(0, isTwoColumns ? 5 : 0);
+        columns_->setStretch(1, isTwoColumns ? 6 : 0);
+        columns_->setAlignment(left_, isTwoColumns ? Qt::AlignTop : Qt::Alignment());
+        columns_->setAlignment(right_, isTwoColumns ? Qt::AlignTop : Qt::Alignment());
+    }
+    const QMargins margins = content_->layout()->contentsMargins();
+    const int columns = EndOfDayBanner::tileColumns(bodyWidth - margins.left() - margins.right());
+    if (columns != tileColumns_) {
+        tileColumns_ = columns;
+        renderTiles();
+    }
+    // The window, not the space given to the page: a narrow window stacks the banner.
+    const bool isCompact = EndOfDayBanner::isNarrow(window()->width());
+    isCompact_ = isCompact;
+    bannerLayout_->setDirection(isCompact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+void EndOfDayPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void EndOfDayPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    relayout();
+}
+
+void EndOfDayPage::renderPrintButton() {
+    print_->setEnabled(!isPrinting_);
+    print_->setText(isPrinting_ ? QStringLiteral("◌  Z Raporu") : QStringLiteral("▣  Z Raporu"));
+}
+
+QString EndOfDayPage::countedText() const { return cashPanel_ ? cashPanel_->countedField()->text() : QString(); }
+
+void EndOfDayPage::notify(AppNotice notice) const {
+    if (options_.notify) {
+        options_.notify(std::move(notice));
+    } else {
+        AppNotificationHost::show(std::move(notice));
+    }
+}
+
+void EndOfDayPage::pressPrint() {
+    if (isPrinting_ || !report_) return;
+    isPrinting_ = true;
+    renderPrintButton();
+    // The notice may come after the page has gone: it must not reach back into it.
+    std::function<void(AppNotice)> detached = options_.notify ? options_.notify : std::function<void(AppNotice)>(
+        [](AppNotice shown) { AppNotificationHost::show(std::move(shown)); });
+    GuardedTaskRunner::start(this,
+                             printReport(QPointer<EndOfDayPage>(this), &container_, *report_, countedText(), day_,
+                                         std::move(detached)),
+                             QStringLiteral("[EndOfDayPage] print"));
+}
+
+void EndOfDayPage::finishPrinting() {
+    isPrinting_ = false;
+    renderPrintButton();
+}
+
+EndOfDayWhatsAppDialog* EndOfDayPage::openWhatsAppDialog() {
+    if (!report_) return nullptr;
+    std::optional<Settings> settings;
+    if (const std::shared_ptr<SettingsNotifier> notifier = container_.read(settingsNotifierProvider.notifier)) {
+        settings = notifier->state().value();
+    }
+    const EndOfDayWhatsAppText::Header header = EndOfDayWhatsAppText::headerOf(settings);
+    const Timestamp now = (options_.clock ? *options_.clock : SystemClock::instance()).now();
+    const QString text = EndOfDayWhatsAppText::build(*report_, header, day_,
+                                                     QDateTime::fromMSecsSinceEpoch(now.epochMilliseconds()));
+    EndOfDayWhatsAppDialog::Options options;
+    options.day = day_;
+    options.phone = header.businessPhone;
+    options.notify = options_.notify ? options_.notify : std::function<void(AppNotice)>([](AppNotice shown) {
+        AppNotificationHost::show(std::move(shown));
+    });
+    options.share = options_.share;
+    options.sendLimit = options_.sendLimit;
+    auto* dialog = new EndOfDayWhatsAppDialog(
+        container_, EndOfDayWhatsAppSend(QUuid::createUuid().toString(QUuid::WithoutBraces), text, header.businessPhone),
+        std::move(options), this);
+    dialog->open();
+    return dialog;
+}
+
+void registerEndOfDayPage(Router& router, ProviderContainer& container) {
+    router.registerPage(QStringLiteral("/reports"), [&container](const RouteState&) -> QWidget* {
+        auto* host = new QWidget;
+        host->setObjectName(QStringLiteral("endOfDayPageHost"));
+        auto* page = new EndOfDayPage(container, QDate::currentDate());
+        PosPageLayoutConfig config;
+        config.title = QStringLiteral("Günlük Kasa");
+        config.onRefresh = [page = QPointer<EndOfDayPage>(page)] {
+            if (page) page->refresh();
+        };
+        config.body = page;
+        auto* layout = new QVBoxLayout(host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new PosPageLayout(std::move(config), host));
+        return host;
+    });
+}
+
+}  // namespace korvala

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include "infrastructure/repositories/end_of_day_records.h"
+#include "presentation/controllers/end_of_day_banner.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace korvala {
+
+struct PosColorPalette;
+
+// The cash screens' money colours in the theme of `context`.
+QColor moneyToneColor(MoneyTone tone, const QWidget* context);
+// "rgba(r, g, b, a)" of `color` at `alpha` (0…255), for tints in style sheets.
+QString tintOf(const QColor& color, int alpha);
+
+// A label's colour, weight and size through its palette and font: a style sheet of its own
+// would cost every label a style pass of its own, and the page rebuilds on each reload.
+QLabel* toneLabel(QLabel* label, const QColor& color, bool isBold = false, int pixelSize = 0);
+
+// The panels' card frame: the surface with its border and rounded corners, `padding` inside
+// (the payment split and the orders card give 0). No drop shadow: an effect would repaint the
+// day's whole movement list through an off-screen picture.
+QWidget* endOfDayCard(QWidget* child, int padding = 16, QWidget* parent = nullptr);
+// A small success-tinted box with the icon, then the title in bold.
+QWidget* endOfDaySectionHeader(const QString& icon, const QString& title, QWidget* parent = nullptr);
+
+// A headline figure: the icon box, the label and the value on one line (cut with an
+// ellipsis); a highlighted tile carries its colour on tint and border.
+class EndOfDayMetricTile final : public QWidget {
+public:
+    EndOfDayMetricTile(const EndOfDayBanner::Tile& tile, QWidget* parent = nullptr);
+    QLabel* valueLabel() const { return value_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLabel* value_;
+    QString fullValue_;
+};
+
+// "Ödeme Dağılımı": one row per payment line with its share bar, and the counter total.
+class EndOfDayPaymentBreakdown final : public QWidget {
+public:
+    explicit EndOfDayPaymentBreakdown(QWidget* parent = nullptr);
+    void setReport(const EndOfDayReport& report);
+    QLabel* totalLabel() const { return total_; }
+
+private:
+    QVBoxLayout* rows_;
+    QLabel* total_;
+};
+
+}  // namespace korvala
