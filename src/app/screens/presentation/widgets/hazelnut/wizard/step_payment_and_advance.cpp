@@ -76,7 +76,7 @@ QWidget* HazelnutPaymentStep::buildSummaryCard() {
     auto* amount = new QVBoxLayout;
     auto* caption = new QLabel(QStringLiteral("Ödenecek Tutar"), summary_);
     caption->setObjectName(QStringLiteral("hazelnutPayableCaption"));
-    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; border: none;").arg(posColors(this).textSecondary.name()));
+    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; border: none; padding-top: 3px;").arg(posColors(this).textSecondary.name()));
     payable_ = new QLabel(summary_);
     payable_->setStyleSheet(QStringLiteral("font-weight: 900; font-size: 20px; border: none;"));
     amount->addWidget(caption, 0, Qt::AlignRight);

@@ -186,7 +186,10 @@ HazelnutCollapsible::HazelnutCollapsible(const QString& title, QWidget* parent) 
 
 void HazelnutCollapsible::setTitle(const QString& title) {
     title_ = title;
-    header_->setText((header_->isChecked() ? QStringLiteral("▾  ") : QStringLiteral("▸  ")) + title);
+    // "&" would mark a shortcut letter on a button.
+    QString shown = title;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    header_->setText((header_->isChecked() ? QStringLiteral("▾  ") : QStringLiteral("▸  ")) + shown);
     header_->setAccessibleName(title);
 }
 
