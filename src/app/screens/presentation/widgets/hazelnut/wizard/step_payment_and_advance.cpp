@@ -55,9 +55,7 @@ HazelnutPaymentStep::HazelnutPaymentStep(HazelnutWizardView& wizard, QWidget* pa
     page()->addStretch(1);
     registerField(hazelnut_wizard_fields::basePrice, price_);
     startRendering();
-    QTimer::singleShot(0, price_, [field = price_] {
-        if (field->isVisible() && field->isEnabled()) field->lineEdit()->setFocus(Qt::TabFocusReason);
-    });
+    setPrimaryField(price_);
 }
 
 QWidget* HazelnutPaymentStep::buildSummaryCard() {

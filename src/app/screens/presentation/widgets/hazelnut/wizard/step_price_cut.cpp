@@ -51,9 +51,7 @@ HazelnutPriceCutStep::HazelnutPriceCutStep(HazelnutWizardView& wizard, QWidget* 
     registerField(fields::cutKg, cutKg_);
     registerField(fields::basePrice, price_);
     startRendering();
-    QTimer::singleShot(0, price_, [field = price_] {
-        if (field->isVisible() && field->isEnabled()) field->lineEdit()->setFocus(Qt::TabFocusReason);
-    });
+    setPrimaryField(price_);
 }
 
 QWidget* HazelnutPriceCutStep::buildEmptyState() {

@@ -184,9 +184,7 @@ HazelnutWeighingStep::HazelnutWeighingStep(HazelnutWizardView& wizard, QWidget* 
     registerField(fields::gross, gross_);
     registerField(fields::rendiment, rendiment_);
     startRendering();
-    QTimer::singleShot(0, gross_, [field = gross_] {
-        if (field->isEnabled()) focusField(field);
-    });
+    setPrimaryField(gross_);
 }
 
 QWidget* HazelnutWeighingStep::buildInputs() {
@@ -360,12 +358,9 @@ void HazelnutWeighingStep::render(const HazelnutWizardDialogState& s) {
     noticeAmount_->setText(summary.advanceAmountText);
     noticeHint_->setText(summary.advanceHint);
 
-    // While the producer's context loads nothing can be typed; the gross field takes the keys back.
+    // Nothing is typed against a producer whose escrows and advances are still being read.
     columns_->setEnabled(!s.isCustomerLoading);
     if (modeBar_) modeBar_->setEnabled(!s.isCustomerLoading);
-    if (std::exchange(wasLoading_, s.isCustomerLoading) && !s.isCustomerLoading && !isAncestorOf(QApplication::focusWidget())) {
-        focusField(gross_);
-    }
 }
 
 namespace HazelnutWizardWeighingStep {

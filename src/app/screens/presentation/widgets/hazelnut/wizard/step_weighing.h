@@ -129,7 +129,6 @@ private:
     QFrame* notice_ = nullptr;
     QLabel* noticeAmount_ = nullptr;
     QLabel* noticeHint_ = nullptr;
-    bool wasLoading_ = false;
 };
 
 // The step bodies' builders as the wizard registers them.

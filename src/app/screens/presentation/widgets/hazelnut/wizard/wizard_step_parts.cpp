@@ -1,5 +1,6 @@
 #include "presentation/widgets/hazelnut/wizard/wizard_step_parts.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QGridLayout>
@@ -425,6 +426,8 @@ HazelnutStepBody::HazelnutStepBody(HazelnutWizardView& wizard, const QString& ob
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The keys go to the fields; the wheel and the bar still scroll.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget(scroll_);
     content->setObjectName(objectName + QStringLiteral("Content"));
     page_ = new QVBoxLayout(content);
@@ -446,8 +449,25 @@ void HazelnutStepBody::goNextIfEnabled() {
 }
 
 void HazelnutStepBody::startRendering() {
-    subscription_ = wizard_.state().addListener([this](const HazelnutWizardDialogState& s) { render(s); });
+    subscription_ = wizard_.state().addListener([this](const HazelnutWizardDialogState& s) {
+        render(s);
+        if (std::exchange(wasLoading_, s.isCustomerLoading) && !s.isCustomerLoading && !isAncestorOf(QApplication::focusWidget())) {
+            focusPrimary();
+        }
+    });
     showFieldErrors();
+}
+
+void HazelnutStepBody::setPrimaryField(HazelnutStepField* field) {
+    primary_ = field;
+    // After the frame has shown the new body.
+    QTimer::singleShot(0, this, [this] { focusPrimary(); });
+}
+
+void HazelnutStepBody::focusPrimary() {
+    if (!primary_ || !primary_->isVisibleTo(this) || !primary_->isEnabled()) return;
+    primary_->lineEdit()->setFocus(Qt::TabFocusReason);
+    primary_->lineEdit()->selectAll();
 }
 
 void HazelnutStepBody::registerField(const QString& name, HazelnutStepField* field) { fields_[name] = field; }

@@ -210,15 +210,21 @@ protected:
     virtual void render(const HazelnutWizardDialogState& state) = 0;
     QVBoxLayout* page() const { return page_; }
     void registerField(const QString& name, HazelnutStepField* field);
+    // The field that takes the keys when the step opens and again after the producer's
+    // context has loaded (the step is disabled meanwhile).
+    void setPrimaryField(HazelnutStepField* field);
 
 private:
     void showFieldErrors();
+    void focusPrimary();
 
     HazelnutWizardView& wizard_;
     QScrollArea* scroll_;
     QVBoxLayout* page_;
     ListenerSubscription subscription_;
     std::map<QString, HazelnutStepField*> fields_;
+    HazelnutStepField* primary_ = nullptr;
+    bool wasLoading_ = false;
 };
 
 }  // namespace korvala
