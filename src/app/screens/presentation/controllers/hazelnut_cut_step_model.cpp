@@ -71,8 +71,11 @@ void useLastBasePrice(HazelnutWizardDialogState& state) {
 
 CutSummary cutSummary(const HazelnutWizardDialogState& state) {
     CutSummary summary;
+    // One walk of the pool per render: the deductions are the cut's, on the preview's total.
     const CutPoolPreview preview = state.cutSimResult();
-    const MustahsilCalculation deductions = state.activeMustahsilCalc();
+    const MustahsilCalculation deductions =
+        HazelnutCalculator::calculateMustahsilDeductions(preview.total, state.withholdingRate, state.exchangeFeeRate);
+    summary.grossAmount = preview.total;
     summary.isPriced = state.basePrice50() > 0;
     const HazelnutRowTone accent = summary.isPriced ? HazelnutRowTone::accent : HazelnutRowTone::plain;
     const double left = std::max(0.0, state.cutPoolRemainingKg() - state.cutKg());

@@ -42,6 +42,8 @@ std::optional<QString> lastPriceButton(const HazelnutWizardDialogState& state);
 void useLastBasePrice(HazelnutWizardDialogState& state);
 
 struct CutSummary {
+    // The preview's total, the deduction selector's gross.
+    double grossAmount = 0.0;
     std::vector<HazelnutFigureRow> rows;
     // The last row, bold and large.
     HazelnutFigureRow result;

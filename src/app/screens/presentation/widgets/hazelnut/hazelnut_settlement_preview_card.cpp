@@ -45,7 +45,7 @@ void HazelnutSettlementPreviewCard::show(double currentBalance, double netAmount
                                                                                              : colors.neutral;
     const QColor text = preview.balanceTone == HazelnutBalanceTone::debt ? PosFixedColors::dangerRed : tone.text;
     balance_->setText(preview.balanceText);
-    balance_->setStyleSheet(QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
+    setStyleSheetIfChanged(balance_, QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
                                            "padding: 2px 8px; font-weight: 700;")
                                 .arg(tone.tint.name(), text.name(), tone.border.name()));
 }

@@ -61,7 +61,7 @@ void MustahsilDeductionSelector::show(Inputs inputs) {
     const PosColorPalette& colors = posColors(this);
     const PosColorPalette::Tone& tone = view.isTaxMissing ? colors.warning : colors.success;
     taxBadge_->setText(view.taxBadge);
-    taxBadge_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 2px 8px; font-weight: 600;")
+    setStyleSheetIfChanged(taxBadge_, QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 2px 8px; font-weight: 600;")
                                  .arg(tone.tint.name(), tone.text.name()));
     for (std::size_t i = 0; i < withholding_.size(); ++i) {
         withholding_[i]->setText(view.withholdingChips[i].label);

@@ -59,34 +59,39 @@ HazelnutPaymentStep::HazelnutPaymentStep(HazelnutWizardView& wizard, QWidget* pa
 }
 
 QWidget* HazelnutPaymentStep::buildSummaryCard() {
+    const QColor secondary = posColors(this).textSecondary;
     summary_ = hazelnutCard(this, QStringLiteral("hazelnutPaymentSummary"));
-    auto* row = new QHBoxLayout(summary_);
-    row->setContentsMargins(14, 12, 10, 12);
-    auto* text = new QVBoxLayout;
+    auto* column = new QVBoxLayout(summary_);
+    column->setContentsMargins(14, 12, 10, 12);
+    auto* top = new QHBoxLayout;
     headline_ = new QLabel(summary_);
+    headline_->setWordWrap(true);
     headline_->setStyleSheet(QStringLiteral("font-weight: 800; font-size: 15px; border: none;"));
-    source_ = new QLabel(summary_);
-    source_->setWordWrap(true);
-    source_->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(posColors(this).textSecondary.name()));
-    text->addWidget(headline_);
-    text->addWidget(source_);
-    row->addLayout(text, 1);
-    auto* amount = new QVBoxLayout;
-    auto* caption = new QLabel(QStringLiteral("Ödenecek Tutar"), summary_);
-    caption->setObjectName(QStringLiteral("hazelnutPayableCaption"));
-    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; border: none; padding-top: 3px;").arg(posColors(this).textSecondary.name()));
-    payable_ = new QLabel(summary_);
-    payable_->setStyleSheet(QStringLiteral("font-weight: 900; font-size: 20px; border: none;"));
-    amount->addWidget(caption, 0, Qt::AlignRight);
-    amount->addWidget(payable_, 0, Qt::AlignRight);
-    row->addLayout(amount);
+    top->addWidget(headline_, 1);
     edit_ = new QToolButton(summary_);
     edit_->setText(QStringLiteral("✎"));
     edit_->setToolTip(QStringLiteral("Miktarı Düzenle"));
     edit_->setAccessibleName(QStringLiteral("Miktarı Düzenle"));
     edit_->setFocusPolicy(Qt::StrongFocus);
     connect(edit_, &QToolButton::clicked, this, [this] { wizard().state().goPrev(); });
-    row->addWidget(edit_, 0, Qt::AlignTop);
+    top->addWidget(edit_, 0, Qt::AlignTop);
+    column->addLayout(top);
+    source_ = new QLabel(summary_);
+    source_->setWordWrap(true);
+    source_->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(secondary.name()));
+    column->addWidget(source_);
+    // The payable on a line of its own, so that a long amount never widens the column.
+    payableRow_ = new QWidget(summary_);
+    auto* amount = new QHBoxLayout(payableRow_);
+    amount->setContentsMargins(0, 4, 0, 0);
+    auto* caption = new QLabel(QStringLiteral("Ödenecek Tutar"), payableRow_);
+    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; border: none; padding-top: 3px;").arg(secondary.name()));
+    payable_ = new QLabel(payableRow_);
+    payable_->setStyleSheet(QStringLiteral("font-weight: 900; font-size: 20px; border: none;"));
+    amount->addWidget(caption);
+    amount->addStretch(1);
+    amount->addWidget(payable_);
+    column->addWidget(payableRow_);
     return summary_;
 }
 
@@ -151,8 +156,7 @@ void HazelnutPaymentStep::render(const HazelnutWizardDialogState& s) {
     headline_->setText(summary.headline);
     source_->setText(summary.source);
     payable_->setText(summary.payable.value_or(QString()));
-    payable_->parentWidget()->findChild<QLabel*>(QStringLiteral("hazelnutPayableCaption"))->setVisible(summary.payable.has_value());
-    payable_->setVisible(summary.payable.has_value());
+    payableRow_->setVisible(summary.payable.has_value());
 
     const bool isDirect = s.mode == HazelnutWizardMode::intakeDirect;
     pricing_->setVisible(isDirect);

@@ -46,6 +46,7 @@ private:
     QFrame* summary_ = nullptr;
     QLabel* headline_ = nullptr;
     QLabel* source_ = nullptr;
+    QWidget* payableRow_ = nullptr;
     QLabel* payable_ = nullptr;
     QToolButton* edit_ = nullptr;
     QWidget* pricing_ = nullptr;

@@ -176,7 +176,12 @@ void HazelnutPriceCutStep::render(const HazelnutWizardDialogState& s) {
     empty_->setVisible(isEmpty);
     columns_->setVisible(!isEmpty);
     if (isEmpty) return;
-    renderScope(s);
+    // The chips name the escrows; a keystroke changes none of them.
+    if (!std::exchange(hasShownScope_, true) || s.customerEscrows != scopeShownFor_ || s.targetEscrow != targetShownFor_) {
+        scopeShownFor_ = s.customerEscrows;
+        targetShownFor_ = s.targetEscrow;
+        renderScope(s);
+    }
     cutKg_->showText(s.cutKgText);
     remaining_->setText(model::remainingLine(s));
     price_->showText(s.basePriceText);
@@ -184,8 +189,9 @@ void HazelnutPriceCutStep::render(const HazelnutWizardDialogState& s) {
     lastPrice_->setVisible(last.has_value());
     lastPrice_->setText(last.value_or(QString()));
     deductions_->setTrailing(hazelnutDeductionRateLabel(s.withholdingRate, s.exchangeFeeRate));
+    const model::CutSummary summary = model::cutSummary(s);
     MustahsilDeductionSelector::Inputs inputs;
-    inputs.grossAmount = s.cutSimResult().total;
+    inputs.grossAmount = summary.grossAmount;
     inputs.withholdingRate = s.withholdingRate;
     inputs.exchangeFeeRate = s.exchangeFeeRate;
     inputs.taxNumber = s.customer ? s.customer->taxNumber : std::nullopt;
@@ -193,10 +199,9 @@ void HazelnutPriceCutStep::render(const HazelnutWizardDialogState& s) {
     inputs.onExchangeFeeRate = [this](double rate) { edit([rate](HazelnutWizardDialogState& st) { st.exchangeFeeRate = rate; }); };
     selector_->show(std::move(inputs));
 
-    const model::CutSummary summary = model::cutSummary(s);
     const PosColorPalette& colors = posColors(this);
     setHazelnutCardActive(summary_, summary.isPriced);
-    summaryTitle_->setStyleSheet(QStringLiteral("font-weight: 800; border: none; color: %1;")
+    setStyleSheetIfChanged(summaryTitle_, QStringLiteral("font-weight: 800; border: none; color: %1;")
                                      .arg((summary.isPriced ? (colors.isDark ? colors.accent : PosFixedColors::brandGreen)
                                                             : colors.textPrimary)
                                               .name()));

@@ -55,6 +55,9 @@ private:
     QWidget* scopeHolder_ = nullptr;
     std::vector<CalculatorChoiceChip*> scopeChips_;
     std::vector<std::optional<QString>> scopeIds_;
+    std::vector<CustomerHazelnutEscrowEntity> scopeShownFor_;
+    std::optional<CustomerHazelnutEscrowEntity> targetShownFor_;
+    bool hasShownScope_ = false;
     HazelnutStepField* cutKg_ = nullptr;
     QLabel* remaining_ = nullptr;
     CalculatorChoiceChip* all_ = nullptr;

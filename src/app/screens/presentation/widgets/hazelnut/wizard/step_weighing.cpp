@@ -59,6 +59,11 @@ void HazelnutModeChip::setSelected(bool isSelected) {
     isSelected_ = isSelected;
     setAccessibleDescription(isSelected ? QStringLiteral("seçili") : QString());
     animation_->stop();
+    if (!isVisible()) {
+        progress_ = isSelected ? 1.0 : 0.0;
+        update();
+        return;
+    }
     animation_->setStartValue(progress_);
     animation_->setEndValue(isSelected ? 1.0 : 0.0);
     animation_->start();
@@ -137,7 +142,7 @@ HazelnutCustomerStep::HazelnutCustomerStep(HazelnutWizardView& wizard, QWidget* 
     CustomerPickerWidget::Inputs inputs;
     inputs.config = &ordersCustomerPickerConfig();
     inputs.selected = wizard_.state().state().customer;
-    shownId_ = inputs.selected ? inputs.selected->id : QString();
+    shown_ = inputs.selected;
     inputs.hasOuterMargin = true;
     inputs.onSelected = [this](const CustomerEntity& customer) { choose(customer); };
     inputs.onAdded = [this](const CustomerEntity& customer) {
@@ -150,10 +155,10 @@ HazelnutCustomerStep::HazelnutCustomerStep(HazelnutWizardView& wizard, QWidget* 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(picker_);
+    // Also when the same producer comes back from the context load with a fresher balance.
     subscription_ = wizard_.state().addListener([this](const HazelnutWizardDialogState& s) {
-        const QString id = s.customer ? s.customer->id : QString();
-        if (id == shownId_) return;
-        shownId_ = id;
+        if (s.customer == shown_) return;
+        shown_ = s.customer;
         picker_->setSelected(s.customer);
     }, false);
 }
@@ -349,7 +354,7 @@ void HazelnutWeighingStep::render(const HazelnutWizardDialogState& s) {
     const PosColorPalette& colors = posColors(this);
     const QColor accent = colors.isDark ? colors.accent : kSelectedGreen;
     setHazelnutCardActive(summary_, summary.isActive);
-    summaryTitle_->setStyleSheet(QStringLiteral("font-weight: 800; border: none; color: %1;")
+    setStyleSheetIfChanged(summaryTitle_, QStringLiteral("font-weight: 800; border: none; color: %1;")
                                      .arg((summary.isActive ? accent : colors.textPrimary).name()));
     summaryRows_->show(summary.rows);
     netRow_->show({QStringLiteral("Net Kilo:"), summary.netText, summary.isActive ? HazelnutRowTone::accent : HazelnutRowTone::plain, true});

@@ -66,7 +66,7 @@ private:
     HazelnutWizardView& wizard_;
     CustomerPickerWidget* picker_;
     ListenerSubscription subscription_;
-    QString shownId_;
+    std::optional<CustomerEntity> shown_;
 };
 
 // Weights, yield, tare, warehouse, ticket and note of a delivery, with the live sum of what was

@@ -60,7 +60,8 @@ HazelnutStepField::HazelnutStepField(const QString& label, const QString& hint, 
     edit_->setPlaceholderText(hint);
     edit_->setFrame(false);
     edit_->setMinimumHeight(34);
-    edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; font-size: 15px; font-weight: 600; color: %1; }")
+    edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; font-size: 15px; "
+                                        "font-weight: 600; color: %1; }")
                              .arg(colors.textPrimary.name()));
     edit_->installEventFilter(this);
     row->addWidget(edit_, 1);
@@ -124,12 +125,12 @@ void HazelnutFigureRowWidget::show(const HazelnutFigureRow& row) {
                                : row.isBold                           ? colors.textPrimary
                                                                       : colors.textSecondary;
     label_->setText(row.label);
-    label_->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
+    setStyleSheetIfChanged(label_, QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
                               .arg(labelColour.name())
                               .arg(isLarge ? 15 : 13)
                               .arg(row.isBold ? 800 : 500));
     value_->setFullText(row.value);
-    value_->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
+    setStyleSheetIfChanged(value_, QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
                               .arg(toneColour(row.tone, colors).name())
                               .arg(isLarge ? 18 : 14)
                               .arg(row.isBold ? 800 : 600));
@@ -308,6 +309,8 @@ void HazelnutChoiceCard::show(const QString& title, const QString& subtitle, boo
         isSelected_ = isSelected;
         setAccessibleDescription(isSelected ? QStringLiteral("seçili") : QString());
         animation_->stop();
+        // Not shown yet: drawn in its look at once.
+        if (!isVisible()) progress_ = isSelected ? 1.0 : 0.0;
         animation_->setStartValue(progress_);
         animation_->setEndValue(isSelected ? 1.0 : 0.0);
         animation_->start();
@@ -387,6 +390,10 @@ void HazelnutChoiceCard::paintEvent(QPaintEvent*) {
     p.setFont(small);
     p.setPen(colors.textSecondary);
     p.drawText(QRectF(titleBox.left(), titleBox.bottom() + 6, box.width() - 64, box.height()), Qt::TextWordWrap, subtitle_);
+}
+
+void setStyleSheetIfChanged(QWidget* widget, const QString& styleSheet) {
+    if (widget->styleSheet() != styleSheet) widget->setStyleSheet(styleSheet);
 }
 
 QFrame* hazelnutCard(QWidget* parent, const QString& objectName) {

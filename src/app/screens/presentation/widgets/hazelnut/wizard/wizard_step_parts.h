@@ -184,6 +184,9 @@ private:
     QVariantAnimation* animation_;
 };
 
+// A keystroke renders a step again; a style sheet set again would restyle its widget.
+void setStyleSheetIfChanged(QWidget* widget, const QString& styleSheet);
+
 // A framed card of figures; tinted and framed in green while `isActive`.
 QFrame* hazelnutCard(QWidget* parent, const QString& objectName);
 void setHazelnutCardActive(QFrame* card, bool isActive);
