@@ -8,6 +8,7 @@
 #include "presentation/controllers/hazelnut_settlement_views.h"
 #include "presentation/controllers/hazelnut_weighing_step_model.h"
 #include "presentation/controllers/hazelnut_wizard_validators.h"
+#include "hazelnut_wizard_values.h"
 
 namespace korvala::testing {
 namespace {
@@ -20,23 +21,9 @@ using Tone = HazelnutRowTone;
 QString tl(double lira) { return NumberFormatting::toTurkishCurrency(lira); }
 
 CustomerEntity grower(double balance, std::optional<QString> taxNumber = std::nullopt) {
-    CustomerEntity c;
-    c.id = QStringLiteral("c1");
-    c.name = QStringLiteral("Şükrü Öztürk");
-    c.balance = balance;
+    CustomerEntity c = producerOwing(balance);
     c.taxNumber = std::move(taxNumber);
     return c;
-}
-
-CustomerHazelnutEscrowEntity lot(const QString& id, double kg, double rendiment, int day,
-                                 std::optional<QString> receipt = std::nullopt) {
-    CustomerHazelnutEscrowEntity e;
-    e.id = id;
-    e.remainingKg = kg;
-    e.rendiment = rendiment;
-    e.receiptNo = std::move(receipt);
-    e.createdAt = Timestamp::fromLocal(2025, 9, day, 9, 0, 0);
-    return e;
 }
 
 WarehouseEntity store(const QString& id, const QString& name, double stock) {
@@ -45,13 +32,6 @@ WarehouseEntity store(const QString& id, const QString& name, double stock) {
     w.name = name;
     w.currentStockKg = stock;
     return w;
-}
-
-HazelnutAdvanceSummary openAdvance(double lira) {
-    HazelnutAdvanceSummary a;
-    a.id = QStringLiteral("adv");
-    a.remainingAmount = lira;
-    return a;
 }
 
 TEST(HazelnutDeductionView, RowsFollowTheCalculatorAndTheChipsTheGivenRates) {
@@ -215,7 +195,7 @@ TEST(HazelnutWeighingStepModel, ModeBarWarehousesAndLiveSummary) {
         State s;
         s.opensWithCustomer = b.opensWithCustomer;
         s.mode = Mode::intakeDirect;
-        if (b.hasEscrows) s.customerEscrows = {lot("e1", 10, 50, 1)};
+        if (b.hasEscrows) s.customerEscrows = {escrowOf("e1", 10, 50, 1)};
         QStringList labels;
         for (const auto& chip : hazelnut_weighing_step::modeChips(s)) {
             labels << chip.label;
@@ -241,7 +221,7 @@ TEST(HazelnutWeighingStepModel, ModeBarWarehousesAndLiveSummary) {
     s.sackCountText = QStringLiteral("10");
     s.tarePerSackText.clear();
     s.rendimentText = QStringLiteral("55");
-    s.openAdvances = {openAdvance(1500), openAdvance(500.25)};
+    s.openAdvances = {freeAdvance(1500), freeAdvance(500.25)};
     auto summary = hazelnut_weighing_step::scaleSummary(s);
     EXPECT_EQ(summary.rows, (std::vector<Row>{{"Brüt Kilo", "1.010,5 kg"}, {"Dara", "-10 kg"}, {"Randıman", "55.0 R"}, {"Depo", "Silo Ç"}}));
     EXPECT_EQ(summary.netText, "1.000,5 kg");
@@ -263,9 +243,9 @@ TEST(HazelnutWeighingStepModel, ModeBarWarehousesAndLiveSummary) {
 TEST(HazelnutWeighingStepModel, AnotherProducerDropsOnlyWhatWasTheirs) {
     State s;
     s.customer = grower(0);
-    s.customerEscrows = {lot("e1", 10, 50, 1)};
-    s.openAdvances = {openAdvance(10)};
-    s.targetEscrow = lot("e1", 10, 50, 1);
+    s.customerEscrows = {escrowOf("e1", 10, 50, 1)};
+    s.openAdvances = {freeAdvance(10)};
+    s.targetEscrow = escrowOf("e1", 10, 50, 1);
     s.isAdvanceOffset = true;
     s.cutKgText = QStringLiteral("10");
     s.marketPriceText = QStringLiteral("130");
@@ -296,7 +276,7 @@ TEST(HazelnutCutStepModel, ScopeChipsFillTheCutAndTheSummaryFollowsThePrice) {
     s.opensWithCustomer = true;
     s.customer = grower(0);
     EXPECT_TRUE(m::isEmpty(s));
-    s.customerEscrows = {lot("a", 300, 52, 1, QStringLiteral("EM-1")), lot("b", 200, 48, 2)};
+    s.customerEscrows = {escrowOf("a", 300, 52, 1, QStringLiteral("EM-1")), escrowOf("b", 200, 48, 2)};
     s.cutKgText = QStringLiteral("500");
     std::vector<m::ScopeChip> chips = m::scopeChips(s);
     ASSERT_EQ(chips.size(), 3u);
@@ -393,19 +373,19 @@ TEST(HazelnutPaymentStepModel, OptionsFollowTheDebtAndTheNet) {
     EXPECT_EQ(m::unitPriceLine(direct), "52.0R Birim Fiyat: 135.20 ₺/kg");
     EXPECT_EQ(m::purchaseSummary(direct).payable, tl(135200));
     EXPECT_EQ(m::paymentOptions(direct)[0].subtitle, "Kasadan elden " + tl(135200) + " çıkar; cari bakiye değişmez.");
-    direct.openAdvances = {openAdvance(750)};
+    direct.openAdvances = {freeAdvance(750)};
     EXPECT_EQ(m::advanceNotice(direct),
               "Müşterinin açık avansı var (" + tl(750) + "). \"Borcu Kapat + Kalan Nakit\" seçilirse otomatik kapatılır.");
 
     State cut;
     cut.mode = Mode::priceCut;
-    cut.customerEscrows = {lot("a", 300, 52, 1), lot("b", 200, 48, 2)};
-    cut.openAdvances = {openAdvance(750)};
+    cut.customerEscrows = {escrowOf("a", 300, 52, 1), escrowOf("b", 200, 48, 2)};
+    cut.openAdvances = {freeAdvance(750)};
     cut.cutKgText = QStringLiteral("400");
     EXPECT_EQ(m::purchaseSummary(cut).headline, "400 kg • 51.0 Randıman");
     EXPECT_EQ(m::purchaseSummary(cut).source, "Toplu Emanet Kesimi (2 Parti)");
     EXPECT_FALSE(m::advanceNotice(cut)) << "a cut shows no advance notice";
-    cut.targetEscrow = lot("b", 200, 48, 2);
+    cut.targetEscrow = escrowOf("b", 200, 48, 2);
     EXPECT_EQ(m::purchaseSummary(cut).source, "Parti: -");
 }
 

@@ -53,9 +53,9 @@ HazelnutPaymentStep::HazelnutPaymentStep(HazelnutWizardView& wizard, QWidget* pa
     columns_->side()->addWidget(preview_);
     page()->addWidget(columns_);
     page()->addStretch(1);
-    registerField(hazelnut_wizard_fields::basePrice, price_);
+    registerField(hazelnut_wizard_fields::basePrice, price_->field());
     startRendering();
-    setPrimaryField(price_);
+    setPrimaryField(price_->field());
 }
 
 QWidget* HazelnutPaymentStep::buildSummaryCard() {
@@ -99,21 +99,9 @@ QWidget* HazelnutPaymentStep::buildPricing() {
     pricing_ = new QWidget(this);
     auto* column = new QVBoxLayout(pricing_);
     column->setContentsMargins(0, 0, 0, 0);
-    price_ = new HazelnutStepField(QStringLiteral("50 Randıman Günün Fiyatı *"), QStringLiteral("Örn: 130,00"), QStringLiteral("₺/kg"),
-                                   pricing_);
-    price_->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    price_->onEdited = [this](const QString& t) { edit([&](HazelnutWizardDialogState& s) { s.basePriceText = t; }); };
-    price_->onEnter = [this] { goNextIfEnabled(); };
+    price_ = new HazelnutBasePriceInput(*this, pricing_);
+    price_->line()->setObjectName(QStringLiteral("hazelnutUnitPrice"));
     column->addWidget(price_);
-    unitPrice_ = new QLabel(pricing_);
-    unitPrice_->setObjectName(QStringLiteral("hazelnutUnitPrice"));
-    unitPrice_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(posColors(this).textSecondary.name()));
-    column->addWidget(unitPrice_);
-    lastPrice_ = new QPushButton(pricing_);
-    lastPrice_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    connect(lastPrice_, &QPushButton::clicked, this,
-            [this] { edit([](HazelnutWizardDialogState& s) { hazelnut_cut_step::useLastBasePrice(s); }); });
-    column->addWidget(lastPrice_, 0, Qt::AlignLeft);
     deductions_ = new HazelnutCollapsible(QStringLiteral("Müstahsil Kesintileri (Stopaj & Borsa)"), pricing_);
     selector_ = new MustahsilDeductionSelector(deductions_);
     deductions_->body()->addWidget(selector_);
@@ -161,13 +149,7 @@ void HazelnutPaymentStep::render(const HazelnutWizardDialogState& s) {
     const bool isDirect = s.mode == HazelnutWizardMode::intakeDirect;
     pricing_->setVisible(isDirect);
     if (isDirect) {
-        price_->showText(s.basePriceText);
-        const std::optional<QString> unit = model::unitPriceLine(s);
-        unitPrice_->setVisible(unit.has_value());
-        unitPrice_->setText(unit.value_or(QString()));
-        const std::optional<QString> last = hazelnut_cut_step::lastPriceButton(s);
-        lastPrice_->setVisible(last.has_value());
-        lastPrice_->setText(last.value_or(QString()));
+        price_->render(s, model::unitPriceLine(s));
         deductions_->setTrailing(hazelnutDeductionRateLabel(s.withholdingRate, s.exchangeFeeRate));
         MustahsilDeductionSelector::Inputs inputs;
         inputs.grossAmount = s.activeMustahsilCalc().grossAmount;

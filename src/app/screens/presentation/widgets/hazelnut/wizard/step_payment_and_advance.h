@@ -24,9 +24,9 @@ public:
     QLabel* source() const { return source_; }
     QLabel* payable() const { return payable_; }
     QToolButton* editButton() const { return edit_; }
-    HazelnutStepField* priceField() const { return price_; }
-    QLabel* unitPriceLine() const { return unitPrice_; }
-    QPushButton* lastPriceButton() const { return lastPrice_; }
+    HazelnutStepField* priceField() const { return price_->field(); }
+    QLabel* unitPriceLine() const { return price_->line(); }
+    QPushButton* lastPriceButton() const { return price_->lastPriceButton(); }
     HazelnutCollapsible* deductions() const { return deductions_; }
     MustahsilDeductionSelector* selector() const { return selector_; }
     QFrame* advanceNotice() const { return notice_; }
@@ -50,9 +50,7 @@ private:
     QLabel* payable_ = nullptr;
     QToolButton* edit_ = nullptr;
     QWidget* pricing_ = nullptr;
-    HazelnutStepField* price_ = nullptr;
-    QLabel* unitPrice_ = nullptr;
-    QPushButton* lastPrice_ = nullptr;
+    HazelnutBasePriceInput* price_ = nullptr;
     HazelnutCollapsible* deductions_ = nullptr;
     MustahsilDeductionSelector* selector_ = nullptr;
     QFrame* notice_ = nullptr;

@@ -49,9 +49,9 @@ HazelnutPriceCutStep::HazelnutPriceCutStep(HazelnutWizardView& wizard, QWidget* 
     page()->addWidget(columns_);
     page()->addStretch(1);
     registerField(fields::cutKg, cutKg_);
-    registerField(fields::basePrice, price_);
+    registerField(fields::basePrice, price_->field());
     startRendering();
-    setPrimaryField(price_);
+    setPrimaryField(price_->field());
 }
 
 QWidget* HazelnutPriceCutStep::buildEmptyState() {
@@ -103,16 +103,8 @@ QWidget* HazelnutPriceCutStep::buildMain() {
     actions->addStretch(1);
     column->addLayout(actions);
 
-    price_ = new HazelnutStepField(QStringLiteral("50 Randıman Günün Fiyatı *"), QStringLiteral("Örn: 130,00"), QStringLiteral("₺/kg"), main);
-    price_->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    price_->onEdited = [this](const QString& t) { edit([&](HazelnutWizardDialogState& s) { s.basePriceText = t; }); };
-    price_->onEnter = [this] { goNextIfEnabled(); };
+    price_ = new HazelnutBasePriceInput(*this, main);
     column->addWidget(price_);
-    lastPrice_ = new QPushButton(main);
-    lastPrice_->setObjectName(QStringLiteral("hazelnutLastPrice"));
-    lastPrice_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    connect(lastPrice_, &QPushButton::clicked, this, [this] { edit([](HazelnutWizardDialogState& s) { model::useLastBasePrice(s); }); });
-    column->addWidget(lastPrice_, 0, Qt::AlignLeft);
 
     deductions_ = new HazelnutCollapsible(QStringLiteral("Müstahsil Kesintileri (Stopaj & Borsa)"), main);
     selector_ = new MustahsilDeductionSelector(deductions_);
@@ -125,19 +117,7 @@ QWidget* HazelnutPriceCutStep::buildSummary() {
     auto* side = new QWidget(this);
     auto* column = new QVBoxLayout(side);
     column->setContentsMargins(0, 0, 0, 0);
-    summary_ = hazelnutCard(side, QStringLiteral("hazelnutCutSummary"));
-    auto* card = new QVBoxLayout(summary_);
-    card->setContentsMargins(14, 12, 14, 12);
-    summaryTitle_ = new QLabel(QStringLiteral("Canlı Kesim Özeti"), summary_);
-    card->addWidget(summaryTitle_);
-    summaryRows_ = new HazelnutFigureRows(summary_);
-    card->addWidget(summaryRows_);
-    auto* divider = new QFrame(summary_);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(posColors(this).divider.name()));
-    card->addWidget(divider);
-    result_ = new HazelnutFigureRowWidget(summary_, HazelnutFigureRowWidget::Size::large);
-    card->addWidget(result_);
+    summary_ = new HazelnutLiveSummaryCard(QStringLiteral("Canlı Kesim Özeti"), QStringLiteral("hazelnutCutSummary"), side);
     column->addWidget(summary_);
     breakdown_ = new HazelnutCollapsible(QString(), side);
     breakdownRows_ = new HazelnutFigureRows(breakdown_);
@@ -184,10 +164,7 @@ void HazelnutPriceCutStep::render(const HazelnutWizardDialogState& s) {
     }
     cutKg_->showText(s.cutKgText);
     remaining_->setText(model::remainingLine(s));
-    price_->showText(s.basePriceText);
-    const std::optional<QString> last = model::lastPriceButton(s);
-    lastPrice_->setVisible(last.has_value());
-    lastPrice_->setText(last.value_or(QString()));
+    price_->render(s);
     deductions_->setTrailing(hazelnutDeductionRateLabel(s.withholdingRate, s.exchangeFeeRate));
     const model::CutSummary summary = model::cutSummary(s);
     MustahsilDeductionSelector::Inputs inputs;
@@ -199,14 +176,9 @@ void HazelnutPriceCutStep::render(const HazelnutWizardDialogState& s) {
     inputs.onExchangeFeeRate = [this](double rate) { edit([rate](HazelnutWizardDialogState& st) { st.exchangeFeeRate = rate; }); };
     selector_->show(std::move(inputs));
 
-    const PosColorPalette& colors = posColors(this);
-    setHazelnutCardActive(summary_, summary.isPriced);
-    setStyleSheetIfChanged(summaryTitle_, QStringLiteral("font-weight: 800; border: none; color: %1;")
-                                     .arg((summary.isPriced ? (colors.isDark ? colors.accent : PosFixedColors::brandGreen)
-                                                            : colors.textPrimary)
-                                              .name()));
-    summaryRows_->show(summary.rows);
-    result_->show(summary.result);
+    summary_->setActive(summary.isPriced);
+    summary_->rows()->show(summary.rows);
+    summary_->result()->show(summary.result);
     breakdown_->setVisible(!summary.breakdown.empty());
     breakdown_->setTitle(summary.breakdownTitle);
     breakdownRows_->show(summary.breakdown);

@@ -28,13 +28,13 @@ public:
     QLabel* remainingLine() const { return remaining_; }
     CalculatorChoiceChip* allButton() const { return all_; }
     CalculatorChoiceChip* halfButton() const { return half_; }
-    HazelnutStepField* priceField() const { return price_; }
-    QPushButton* lastPriceButton() const { return lastPrice_; }
+    HazelnutStepField* priceField() const { return price_->field(); }
+    QPushButton* lastPriceButton() const { return price_->lastPriceButton(); }
     HazelnutCollapsible* deductions() const { return deductions_; }
     MustahsilDeductionSelector* selector() const { return selector_; }
     QFrame* summaryCard() const { return summary_; }
-    HazelnutFigureRows* summaryRows() const { return summaryRows_; }
-    HazelnutFigureRowWidget* resultRow() const { return result_; }
+    HazelnutFigureRows* summaryRows() const { return summary_->rows(); }
+    HazelnutFigureRowWidget* resultRow() const { return summary_->result(); }
     HazelnutCollapsible* breakdown() const { return breakdown_; }
     HazelnutFigureRows* breakdownRows() const { return breakdownRows_; }
     HazelnutSideBySide* columns() const { return columns_; }
@@ -62,14 +62,10 @@ private:
     QLabel* remaining_ = nullptr;
     CalculatorChoiceChip* all_ = nullptr;
     CalculatorChoiceChip* half_ = nullptr;
-    HazelnutStepField* price_ = nullptr;
-    QPushButton* lastPrice_ = nullptr;
+    HazelnutBasePriceInput* price_ = nullptr;
     HazelnutCollapsible* deductions_ = nullptr;
     MustahsilDeductionSelector* selector_ = nullptr;
-    QFrame* summary_ = nullptr;
-    QLabel* summaryTitle_ = nullptr;
-    HazelnutFigureRows* summaryRows_ = nullptr;
-    HazelnutFigureRowWidget* result_ = nullptr;
+    HazelnutLiveSummaryCard* summary_ = nullptr;
     HazelnutCollapsible* breakdown_ = nullptr;
     HazelnutFigureRows* breakdownRows_ = nullptr;
 };

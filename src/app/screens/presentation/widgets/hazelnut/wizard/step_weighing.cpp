@@ -281,21 +281,9 @@ QWidget* HazelnutWeighingStep::buildSummary() {
     auto* side = new QWidget(this);
     auto* column = new QVBoxLayout(side);
     column->setContentsMargins(0, 0, 0, 0);
-    summary_ = hazelnutCard(side, QStringLiteral("hazelnutScaleSummary"));
-    auto* card = new QVBoxLayout(summary_);
-    card->setContentsMargins(14, 12, 14, 12);
-    summaryTitle_ = new QLabel(QStringLiteral("Canlı Kantar Özeti"), summary_);
-    card->addWidget(summaryTitle_);
-    summaryRows_ = new HazelnutFigureRows(summary_);
-    card->addWidget(summaryRows_);
-    auto* divider = new QFrame(summary_);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(posColors(this).divider.name()));
-    card->addWidget(divider);
-    netRow_ = new HazelnutFigureRowWidget(summary_, HazelnutFigureRowWidget::Size::large);
+    summary_ = new HazelnutLiveSummaryCard(QStringLiteral("Canlı Kantar Özeti"), QStringLiteral("hazelnutScaleSummary"), side);
     equivalentRow_ = new HazelnutFigureRowWidget(summary_);
-    card->addWidget(netRow_);
-    card->addWidget(equivalentRow_);
+    summary_->column()->addWidget(equivalentRow_);
     column->addWidget(summary_);
     notice_ = hazelnutNotice(side, QStringLiteral("hazelnutAdvanceNotice"));
     auto* notice = new QVBoxLayout(notice_);
@@ -351,13 +339,10 @@ void HazelnutWeighingStep::render(const HazelnutWizardDialogState& s) {
     if (note_->toPlainText() != s.noteText) note_->setPlainText(s.noteText);
 
     const model::ScaleSummary summary = model::scaleSummary(s);
-    const PosColorPalette& colors = posColors(this);
-    const QColor accent = colors.isDark ? colors.accent : kSelectedGreen;
-    setHazelnutCardActive(summary_, summary.isActive);
-    setStyleSheetIfChanged(summaryTitle_, QStringLiteral("font-weight: 800; border: none; color: %1;")
-                                     .arg((summary.isActive ? accent : colors.textPrimary).name()));
-    summaryRows_->show(summary.rows);
-    netRow_->show({QStringLiteral("Net Kilo:"), summary.netText, summary.isActive ? HazelnutRowTone::accent : HazelnutRowTone::plain, true});
+    summary_->setActive(summary.isActive);
+    summary_->rows()->show(summary.rows);
+    summary_->result()->show(
+        {QStringLiteral("Net Kilo:"), summary.netText, summary.isActive ? HazelnutRowTone::accent : HazelnutRowTone::plain, true});
     equivalentRow_->show({QStringLiteral("50R Karşılığı:"), summary.equivalent50Text});
     notice_->setVisible(!summary.advanceAmountText.isEmpty());
     noticeAmount_->setText(summary.advanceAmountText);

@@ -87,8 +87,8 @@ public:
     QLabel* singleWarehouse() const { return singleWarehouse_; }
     const std::vector<CalculatorChoiceChip*>& warehouseChips() const { return warehouseChips_; }
     QPushButton* newWarehouseButton() const { return newWarehouse_; }
-    HazelnutFigureRows* summaryRows() const { return summaryRows_; }
-    HazelnutFigureRowWidget* netRow() const { return netRow_; }
+    HazelnutFigureRows* summaryRows() const { return summary_->rows(); }
+    HazelnutFigureRowWidget* netRow() const { return summary_->result(); }
     QFrame* summaryCard() const { return summary_; }
     QFrame* advanceNotice() const { return notice_; }
     QLabel* advanceHint() const { return noticeHint_; }
@@ -121,10 +121,7 @@ private:
     QPushButton* newWarehouse_ = nullptr;
     HazelnutStepField* ticket_ = nullptr;
     QPlainTextEdit* note_ = nullptr;
-    QFrame* summary_ = nullptr;
-    QLabel* summaryTitle_ = nullptr;
-    HazelnutFigureRows* summaryRows_ = nullptr;
-    HazelnutFigureRowWidget* netRow_ = nullptr;
+    HazelnutLiveSummaryCard* summary_ = nullptr;
     HazelnutFigureRowWidget* equivalentRow_ = nullptr;
     QFrame* notice_ = nullptr;
     QLabel* noticeAmount_ = nullptr;

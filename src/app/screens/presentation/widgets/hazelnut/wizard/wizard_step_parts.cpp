@@ -9,12 +9,15 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
+#include <QStyle>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
 
 #include "config/theme/pos_color_palette.h"
+#include "presentation/controllers/hazelnut_cut_step_model.h"
 #include "presentation/widgets/elided_label.h"
 #include "presentation/widgets/hazelnut/wizard/hazelnut_wizard_dialog.h"
 
@@ -422,6 +425,62 @@ QFrame* hazelnutNotice(QWidget* parent, const QString& objectName) {
     notice->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
                               .arg(objectName, colors.warning.tint.name(), PosFixedColors::warningAmber.name()));
     return notice;
+}
+
+HazelnutLiveSummaryCard::HazelnutLiveSummaryCard(const QString& title, const QString& objectName, QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(objectName);
+    setHazelnutCardActive(this, false);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(14, 12, 14, 12);
+    title_ = new QLabel(title, this);
+    column_->addWidget(title_);
+    rows_ = new HazelnutFigureRows(this);
+    column_->addWidget(rows_);
+    auto* divider = new QFrame(this);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(posColors(this).divider.name()));
+    column_->addWidget(divider);
+    result_ = new HazelnutFigureRowWidget(this, HazelnutFigureRowWidget::Size::large);
+    column_->addWidget(result_);
+    setActive(false);
+}
+
+void HazelnutLiveSummaryCard::setActive(bool isActive) {
+    setHazelnutCardActive(this, isActive);
+    const PosColorPalette& colors = posColors(this);
+    const QColor accent = colors.isDark ? colors.accent : PosFixedColors::brandGreen;
+    setStyleSheetIfChanged(title_, QStringLiteral("font-weight: 800; border: none; color: %1;")
+                                       .arg((isActive ? accent : colors.textPrimary).name()));
+}
+
+HazelnutBasePriceInput::HazelnutBasePriceInput(HazelnutStepBody& owner, QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    field_ = new HazelnutStepField(QStringLiteral("50 Randıman Günün Fiyatı *"), QStringLiteral("Örn: 130,00"), QStringLiteral("₺/kg"), this);
+    field_->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    field_->onEdited = [&owner](const QString& t) { owner.edit([&](HazelnutWizardDialogState& s) { s.basePriceText = t; }); };
+    field_->onEnter = [&owner] { owner.goNextIfEnabled(); };
+    column->addWidget(field_);
+    line_ = new QLabel(this);
+    line_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(posColors(this).textSecondary.name()));
+    line_->hide();
+    column->addWidget(line_);
+    lastPrice_ = new QPushButton(this);
+    lastPrice_->setObjectName(QStringLiteral("hazelnutLastPrice"));
+    lastPrice_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    connect(lastPrice_, &QPushButton::clicked, this,
+            [&owner] { owner.edit([](HazelnutWizardDialogState& s) { hazelnut_cut_step::useLastBasePrice(s); }); });
+    column->addWidget(lastPrice_, 0, Qt::AlignLeft);
+}
+
+void HazelnutBasePriceInput::render(const HazelnutWizardDialogState& state, const std::optional<QString>& line) {
+    field_->showText(state.basePriceText);
+    line_->setVisible(line.has_value());
+    line_->setText(line.value_or(QString()));
+    const std::optional<QString> last = hazelnut_cut_step::lastPriceButton(state);
+    lastPrice_->setVisible(last.has_value());
+    lastPrice_->setText(last.value_or(QString()));
 }
 
 HazelnutStepBody::HazelnutStepBody(HazelnutWizardView& wizard, const QString& objectName, QWidget* parent)

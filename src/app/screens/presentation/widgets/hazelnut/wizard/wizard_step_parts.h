@@ -15,6 +15,7 @@ class QBoxLayout;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QVariantAnimation;
@@ -192,6 +193,42 @@ QFrame* hazelnutCard(QWidget* parent, const QString& objectName);
 void setHazelnutCardActive(QFrame* card, bool isActive);
 // A boxed notice with an amber frame.
 QFrame* hazelnutNotice(QWidget* parent, const QString& objectName);
+
+// A live summary card: its title, figure rows, a divider and the large result row; the owner
+// adds more under it. Tinted, framed and titled in the accent while active.
+class HazelnutLiveSummaryCard final : public QFrame {
+public:
+    HazelnutLiveSummaryCard(const QString& title, const QString& objectName, QWidget* parent);
+    HazelnutFigureRows* rows() const { return rows_; }
+    HazelnutFigureRowWidget* result() const { return result_; }
+    QVBoxLayout* column() const { return column_; }
+    void setActive(bool isActive);
+
+private:
+    QLabel* title_;
+    HazelnutFigureRows* rows_;
+    HazelnutFigureRowWidget* result_;
+    QVBoxLayout* column_;
+};
+
+class HazelnutStepBody;
+
+// The day's price for yield 50, a line under it for the owner, and "Son Fiyat" while a last
+// price is known and none is typed. Enter is Next when it is enabled.
+class HazelnutBasePriceInput final : public QWidget {
+public:
+    HazelnutBasePriceInput(HazelnutStepBody& owner, QWidget* parent);
+    HazelnutStepField* field() const { return field_; }
+    QLabel* line() const { return line_; }
+    QPushButton* lastPriceButton() const { return lastPrice_; }
+    // `line` none hides the line.
+    void render(const HazelnutWizardDialogState& state, const std::optional<QString>& line = std::nullopt);
+
+private:
+    HazelnutStepField* field_;
+    QLabel* line_;
+    QPushButton* lastPrice_;
+};
 
 // The body of one step: a scrolling page that renders from the wizard's state at every change
 // and shows Next's refusals under the fields registered by name. Keeps nothing of its own.
