@@ -246,14 +246,16 @@ void printRatios() {
     std::printf("\n%-24s %12s %10s %8s %12s\n", "figure", "wizard ms", "bare ms", "w/bare", "bare share");
     for (const bench::PairedFigure& pair : bench::controllerBarePairs()) {
         const bool isKeystroke = pair.name.rfind("keystroke", 0) == 0;
+        // A step's build has no goal of its own; the wizard's first paint has.
+        const bool hasGoal = isKeystroke || pair.name.rfind("first_paint", 0) == 0;
         const double goal = isKeystroke ? 16.0 : 150.0;
         std::printf("%-24s %12.3f %10.3f %8.2f %11.1f%%%s\n", pair.name.c_str(), pair.controllerMs, pair.bareMs,
                     pair.controllerMs / pair.bareMs, isKeystroke ? 100.0 * pair.bareMs / pair.controllerMs : 0.0,
-                    pair.controllerMs > goal ? "  GOAL MISSED" : "");
+                    hasGoal && pair.controllerMs > goal ? "  GOAL MISSED" : "");
     }
     std::printf("goals: first build to first paint <= 150 ms, a keystroke to the frame or the step painted <= 16 ms; a\n"
-                "step's build is shown beside the neutral body; the bare share of a keystroke is the part spent in the\n"
-                "state's figures\n");
+                "step's build (no goal) is shown beside the neutral body; the bare share of a keystroke is the part spent\n"
+                "in the state's figures\n");
 }
 
 }  // namespace
