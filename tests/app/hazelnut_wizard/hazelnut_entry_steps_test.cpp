@@ -349,6 +349,27 @@ TEST_P(HazelnutEntryStepsTest, RemovingTheProducerDropsTheirEscrowsAndChoosingAg
     settle();
 }
 
+TEST_P(HazelnutEntryStepsTest, AProducerMadeInThePickersFormMovesTheWizardOn) {
+    window({1280, 720});
+    QCoro::Task<std::optional<bool>> task = openWizard({});
+    waitForLoads();
+    CustomerPickerWidget* picker = step<HazelnutCustomerStep>()->picker();
+    picker->newCustomerButton()->click();
+    settle();
+    ASSERT_TRUE(picker->isAddFormShown());
+    picker->nameField()->setFocus();
+    typeText(picker->nameField(), QStringLiteral("Çağrı Yıldırım"));
+    picker->saveButton()->click();
+    for (int round = 0; round < 100 && now().currentStepKind() == Kind::customer; ++round) settle();
+    ASSERT_EQ(now().currentStepKind(), Kind::weighing);
+    ASSERT_TRUE(now().customer);
+    EXPECT_EQ(now().customer->name.toUpper(), "ÇAĞRI YILDIRIM") << "the form may keep the name as typed or in capitals";
+    waitForLoads();
+    EXPECT_FALSE(now().isCustomerLoading);
+    chrome().closeButton()->click();
+    settle();
+}
+
 // The widths at which the parts rearrange, each a pixel below and at its breakpoint.
 TEST_P(HazelnutEntryStepsTest, EachPartRearrangesAtItsBreakpoint) {
     escrow(QStringLiteral("e1"), QStringLiteral("c1"), 300, 52, 1);
