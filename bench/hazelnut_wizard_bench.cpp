@@ -1,8 +1,9 @@
 // The hazelnut wizard for a producer with 300 escrows and 20 open advances, legacy and core,
 // offscreen: its first build to its first paint (warehouses and the producer's context read)
-// beside an empty dialog of the same size built and painted; one keystroke in the cut field to
-// the frame painted again beside the state's figures recomputed alone. Prints the ratios and
-// the share of the keystroke spent in the figures.
+// beside an empty dialog of the same size built and painted; each entry step's body built and
+// painted beside the neutral body in its place; one keystroke in the gross and in the cut field
+// to the step and the frame painted again beside the state's figures recomputed alone. Prints
+// the ratios and the share of the keystroke spent in the figures.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -16,10 +17,13 @@
 #include "bench_routed_shop.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "presentation/controllers/hazelnut_controller.h"
+#include "presentation/controllers/hazelnut_cut_step_model.h"
+#include "presentation/controllers/hazelnut_weighing_step_model.h"
 #include "presentation/controllers/hazelnut_wizard_chrome_texts.h"
 #include "presentation/controllers/hazelnut_wizard_state.h"
 #include "presentation/widgets/hazelnut/wizard/hazelnut_wizard_dialog.h"
 #include "presentation/widgets/hazelnut/wizard/wizard_chrome.h"
+#include "presentation/widgets/hazelnut/wizard/wizard_step_bodies.h"
 #include "providers/hazelnut_controller_providers.h"
 #include "providers/repository_providers.h"
 
@@ -139,9 +143,98 @@ void BM_Figures(benchmark::State& state, bool isCore) {
     }
 }
 
+// A wizard on one step with its figures typed, the producer's context read.
+struct StepWizard {
+    StepWizard(Shop& own, HazelnutWizardMode mode, WizardStepKind kind) : view(*own.container, own.opening(mode)) {
+        view.resize(kDialog);
+        QCoro::Task<> load = view.state().loadInitialData();
+        view.state().edit([&](HazelnutWizardDialogState& s) {
+            s.grossWeightText = QStringLiteral("12.450,5");
+            s.sackCountText = QStringLiteral("180");
+            s.basePriceText = QStringLiteral("130");
+            const std::vector<WizardStepKind> steps = s.steps();
+            s.stepIndex = int(std::find(steps.begin(), steps.end(), kind) - steps.begin());
+        });
+        view.show();
+        QCoreApplication::processEvents();
+    }
+    QString next(int base) { return QString::number(base + (++typed % 900)); }
+
+    HazelnutWizardView view;
+    int typed = 0;
+};
+
+struct StepCase {
+    const char* name;
+    HazelnutWizardMode mode;
+    WizardStepKind kind;
+};
+const std::vector<StepCase>& stepCases() {
+    static const std::vector<StepCase> cases{{"weighing", HazelnutWizardMode::intakeEscrow, WizardStepKind::weighing},
+                                             {"price_cut", HazelnutWizardMode::priceCut, WizardStepKind::cutAmountPrice},
+                                             {"payment", HazelnutWizardMode::intakeDirect, WizardStepKind::payment}};
+    return cases;
+}
+
+void BM_StepBuild(benchmark::State& state, bool isCore, StepCase step) {
+    StepWizard wizard(shop(isCore), step.mode, step.kind);
+    const std::shared_ptr<HazelnutWizardStepBodies> bodies = wizard.view.container().read(hazelnutWizardStepBodiesProvider);
+    for (auto _ : state) {
+        std::unique_ptr<QWidget> body(bodies->build(step.kind, wizard.view, nullptr));
+        body->resize(860, 640);
+        benchmark::DoNotOptimize(body->grab());
+    }
+}
+void BM_NeutralBuild(benchmark::State& state, bool, StepCase step) {
+    for (auto _ : state) {
+        std::unique_ptr<QWidget> body(HazelnutWizardStepBodies::neutralBody(step.kind, step.mode, nullptr));
+        body->resize(860, 640);
+        benchmark::DoNotOptimize(body->grab());
+    }
+}
+
+// A keystroke to the step painted again: the body and both bars.
+void BM_StepKeystroke(benchmark::State& state, bool isCore, bool isGross) {
+    StepWizard wizard(shop(isCore), isGross ? HazelnutWizardMode::intakeEscrow : HazelnutWizardMode::priceCut,
+                      isGross ? WizardStepKind::weighing : WizardStepKind::cutAmountPrice);
+    HazelnutWizardChrome& chrome = *wizard.view.chrome();
+    for (auto _ : state) {
+        const QString typed = wizard.next(isGross ? 1000 : 100);
+        wizard.view.state().edit([&](HazelnutWizardDialogState& s) { (isGross ? s.grossWeightText : s.cutKgText) = typed; });
+        benchmark::DoNotOptimize(wizard.view.stepBody()->grab());
+        benchmark::DoNotOptimize(chrome.bottomBar()->grab());
+    }
+}
+// What the step and the frame read of the state after that keystroke, without widgets.
+void BM_StepFigures(benchmark::State& state, bool isCore, bool isGross) {
+    StepWizard wizard(shop(isCore), isGross ? HazelnutWizardMode::intakeEscrow : HazelnutWizardMode::priceCut,
+                      isGross ? WizardStepKind::weighing : WizardStepKind::cutAmountPrice);
+    HazelnutWizardDialogState s = wizard.view.state().state();
+    for (auto _ : state) {
+        (isGross ? s.grossWeightText : s.cutKgText) = wizard.next(isGross ? 1000 : 100);
+        benchmark::DoNotOptimize(s.isNextDisabled());
+        benchmark::DoNotOptimize(hazelnut_wizard_chrome::nextButtonLabel(s));
+        if (isGross) {
+            benchmark::DoNotOptimize(hazelnut_weighing_step::scaleSummary(s));
+        } else {
+            benchmark::DoNotOptimize(hazelnut_cut_step::cutSummary(s));
+            benchmark::DoNotOptimize(hazelnut_cut_step::remainingLine(s));
+        }
+    }
+}
+
 void registerAll() {
     for (const bool isCore : {false, true}) {
         const std::string db = isCore ? "core" : "legacy";
+        for (const StepCase& step : stepCases()) {
+            benchmark::RegisterBenchmark(("step_build_" + std::string(step.name) + "/controller/" + db).c_str(), BM_StepBuild, isCore, step);
+            benchmark::RegisterBenchmark(("step_build_" + std::string(step.name) + "/bare/" + db).c_str(), BM_NeutralBuild, isCore, step);
+        }
+        for (const bool isGross : {true, false}) {
+            const std::string field = isGross ? "keystroke_gross" : "keystroke_cut_step";
+            benchmark::RegisterBenchmark((field + "/controller/" + db).c_str(), BM_StepKeystroke, isCore, isGross);
+            benchmark::RegisterBenchmark((field + "/bare/" + db).c_str(), BM_StepFigures, isCore, isGross);
+        }
         benchmark::RegisterBenchmark(("first_paint/controller/" + db).c_str(), BM_FirstPaint, isCore);
         benchmark::RegisterBenchmark(("first_paint/bare/" + db).c_str(), BM_EmptyDialog, isCore);
         benchmark::RegisterBenchmark(("keystroke/controller/" + db).c_str(), BM_Keystroke, isCore);
@@ -153,13 +246,16 @@ void printRatios() {
     std::printf("\n%-24s %12s %10s %8s %12s\n", "figure", "wizard ms", "bare ms", "w/bare", "bare share");
     for (const bench::PairedFigure& pair : bench::controllerBarePairs()) {
         const bool isKeystroke = pair.name.rfind("keystroke", 0) == 0;
+        // A step's build has no goal of its own; the wizard's first paint has.
+        const bool hasGoal = isKeystroke || pair.name.rfind("first_paint", 0) == 0;
         const double goal = isKeystroke ? 16.0 : 150.0;
         std::printf("%-24s %12.3f %10.3f %8.2f %11.1f%%%s\n", pair.name.c_str(), pair.controllerMs, pair.bareMs,
                     pair.controllerMs / pair.bareMs, isKeystroke ? 100.0 * pair.bareMs / pair.controllerMs : 0.0,
-                    pair.controllerMs > goal ? "  GOAL MISSED" : "");
+                    hasGoal && pair.controllerMs > goal ? "  GOAL MISSED" : "");
     }
-    std::printf("goals: first build to first paint <= 150 ms, a keystroke to the frame painted <= 16 ms; the bare share\n"
-                "of a keystroke is the part spent in the state's figures\n");
+    std::printf("goals: first build to first paint <= 150 ms, a keystroke to the frame or the step painted <= 16 ms; a\n"
+                "step's build (no goal) is shown beside the neutral body; the bare share of a keystroke is the part spent\n"
+                "in the state's figures\n");
 }
 
 }  // namespace

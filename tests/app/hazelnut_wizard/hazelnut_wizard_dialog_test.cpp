@@ -32,50 +32,15 @@ QDialog* shownDialog(const QString& name) {
     return nullptr;
 }
 
-// The wizard opened over a shown window of the size a case gives, the way the producer's
-// screens open it.
-class HazelnutWizardDialogTest : public HazelnutWizardTest {
+class HazelnutWizardDialogTest : public HazelnutWizardWindowTest {
 protected:
     void SetUp() override {
-        HazelnutWizardTest::SetUp();
+        HazelnutWizardWindowTest::SetUp();
         warehouse(QStringLiteral("w1"), QStringLiteral("Ana Depo"));
         producer_ = producer(QStringLiteral("c1"), QStringLiteral("Gülsüm Karaağaçlı"), -1250.5);
         escrow(QStringLiteral("e1"), QStringLiteral("c1"), 640.5, 52, 1);
     }
-    void TearDown() override {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QDialog*>(top)) top->deleteLater();
-        }
-        window_.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        HazelnutWizardTest::TearDown();
-    }
-
-    QWidget& window(QSize size) {
-        window_ = std::make_unique<QWidget>();
-        window_->resize(size);
-        window_->show();
-        QApplication::setActiveWindow(window_.get());
-        settle();
-        return *window_;
-    }
-    QCoro::Task<std::optional<bool>> open(HazelnutWizardOpening opening) {
-        HazelnutWizardViewOptions options;
-        options.uuids = &uuids_;
-        options.clock = &clock_;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoro::Task<std::optional<bool>> task = HazelnutWizardDialog::show(window_.get(), container(), std::move(opening), options);
-        settle();
-        return task;
-    }
-    QDialog* dialog() const {
-        for (QDialog* found : window_->findChildren<QDialog*>(QStringLiteral("hazelnutWizardDialog"))) {
-            if (found->isVisible()) return found;
-        }
-        return nullptr;
-    }
-    HazelnutWizardView* view() const { return dialog() ? dialog()->findChild<HazelnutWizardView*>() : nullptr; }
-    HazelnutWizardChrome& chrome() const { return *view()->chrome(); }
+    QCoro::Task<std::optional<bool>> open(HazelnutWizardOpening opening) { return openWizard(std::move(opening)); }
     static QString rightLabel(HazelnutWizardChrome& chrome) { return chrome.rightButton()->accessibleName(); }
     // The guard's question answered with "Kal" (stay) or "Çık" (leave).
     void answer(bool isLeaving) {
@@ -87,7 +52,6 @@ protected:
     }
 
     CustomerEntity producer_;
-    std::unique_ptr<QWidget> window_;
 };
 
 TEST_P(HazelnutWizardDialogTest, FromNineHundredPixelsACentredDialogNarrowerTheWholeWindow) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -11,6 +13,8 @@
 #include "domain/repositories/i_customer_repository.h"
 #include "platform/uuid.h"
 #include "presentation/controllers/hazelnut_wizard_state.h"
+#include "presentation/widgets/hazelnut/wizard/hazelnut_wizard_dialog.h"
+#include "presentation/widgets/hazelnut/wizard/wizard_chrome.h"
 #include "providers/auth_providers.h"
 #include "providers/customer_providers.h"
 #include "providers/hazelnut_controller_providers.h"
@@ -137,6 +141,55 @@ protected:
     CountedUuids uuids_;
     ManualClock clock_{Timestamp::fromLocal(2025, 9, 20, 10, 0, 0)};
     std::vector<std::unique_ptr<HazelnutWizardState>> states_;
+};
+
+// The wizard opened as a dialog over a shown window of the size a case gives, the way the
+// producer's screens open it.
+class HazelnutWizardWindowTest : public HazelnutWizardTest {
+protected:
+    void TearDown() override {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog*>(top)) top->deleteLater();
+        }
+        window_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        HazelnutWizardTest::TearDown();
+    }
+
+    QWidget& window(QSize size) {
+        window_ = std::make_unique<QWidget>();
+        window_->resize(size);
+        window_->show();
+        QApplication::setActiveWindow(window_.get());
+        settle();
+        return *window_;
+    }
+    QCoro::Task<std::optional<bool>> openWizard(HazelnutWizardOpening opening) {
+        HazelnutWizardViewOptions options;
+        options.uuids = &uuids_;
+        options.clock = &clock_;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoro::Task<std::optional<bool>> task = HazelnutWizardDialog::show(window_.get(), container(), std::move(opening), options);
+        settle();
+        return task;
+    }
+    QDialog* dialog() const {
+        for (QDialog* found : window_->findChildren<QDialog*>(QStringLiteral("hazelnutWizardDialog"))) {
+            if (found->isVisible()) return found;
+        }
+        return nullptr;
+    }
+    HazelnutWizardView* view() const { return dialog() ? dialog()->findChild<HazelnutWizardView*>() : nullptr; }
+    HazelnutWizardChrome& chrome() const { return *view()->chrome(); }
+    // Until the warehouses and the producer's context are read.
+    void waitForLoads() {
+        for (int round = 0; round < 50 && (view()->state().state().warehouses.empty() || view()->state().state().isCustomerLoading);
+             ++round) {
+            settle();
+        }
+    }
+
+    std::unique_ptr<QWidget> window_;
 };
 
 }  // namespace korvala::testing

@@ -6,6 +6,7 @@
 #include "presentation/controllers/hazelnut_wizard_chrome_texts.h"
 #include "presentation/controllers/hazelnut_wizard_state.h"
 #include "presentation/controllers/hazelnut_wizard_validators.h"
+#include "hazelnut_wizard_values.h"
 
 namespace korvala::testing {
 namespace {
@@ -13,33 +14,6 @@ namespace {
 using Mode = HazelnutWizardMode;
 using Kind = WizardStepKind;
 using State = HazelnutWizardDialogState;
-
-CustomerEntity producerOwing(double balance) {
-    CustomerEntity c;
-    c.id = QStringLiteral("c1");
-    c.name = QStringLiteral("Şükrü Öztürk");
-    c.balance = balance;
-    return c;
-}
-
-CustomerHazelnutEscrowEntity escrowOf(const QString& id, double kg, double rendiment, int day,
-                                      std::optional<QString> receipt = std::nullopt) {
-    CustomerHazelnutEscrowEntity e;
-    e.id = id;
-    e.remainingKg = kg;
-    e.rendiment = rendiment;
-    e.receiptNo = receipt;
-    e.createdAt = Timestamp::fromLocal(2025, 9, day, 9, 0, 0);
-    return e;
-}
-
-HazelnutAdvanceSummary freeAdvance(double lira) {
-    HazelnutAdvanceSummary a;
-    a.id = QStringLiteral("adv-1");
-    a.type = HazelnutAdvanceType::freeTl;
-    a.remainingAmount = lira;
-    return a;
-}
 
 WarehouseEntity silo() {
     WarehouseEntity w;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "domain/utils/safe_money.h"
 #include "domain/utils/turkish_number_parser.h"
 #include "presentation/controllers/hazelnut_wizard_state.h"
 
@@ -130,15 +131,16 @@ CutPoolPreview HazelnutWizardDialogState::cutSimResult() const {
         left -= portionKg;
     }
     const double covered = std::max(0.0, kg - left);
-    double unitPrice = base;
+    preview.total = HazelnutCalculator::dec2(sum);
     if (covered <= 0.0001) {
         preview.rendiment = cutPoolAvgRendiment();
+        preview.unitPrice = HazelnutCalculator::dec2(base);
     } else {
         preview.rendiment = weighted / covered;
-        unitPrice = sum / covered;
+        // The stored pooled price: the gross over the kilograms asked, rounded as it is stored,
+        // so the step, the receipt and the row show one price.
+        preview.unitPrice = SafeMoney::round2(preview.total / kg);
     }
-    preview.total = HazelnutCalculator::dec2(sum);
-    preview.unitPrice = HazelnutCalculator::dec2(unitPrice);
     return preview;
 }
 

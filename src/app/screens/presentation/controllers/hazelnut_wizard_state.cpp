@@ -240,6 +240,12 @@ void HazelnutWizardState::clearCustomer() {
         s.customer.reset();
         ++s.customerLoadCounter;
         s.isCustomerLoading = false;
+        s.customerEscrows.clear();
+        s.openAdvances.clear();
+        s.targetEscrow.reset();
+        s.isAdvanceOffset = false;
+        s.cutKgText.clear();
+        s.marketPriceText.clear();
     });
 }
 

@@ -192,7 +192,7 @@ public:
     QCoro::Task<> loadInitialData();
     // Only the newest load applies; failures are logged and turn the loading flag off.
     QCoro::Task<> loadCustomerContext(CustomerEntity customer);
-    // The producer is removed; a load still running for it applies nothing.
+    // The producer is removed with what was theirs; a load still running for it applies nothing.
     void clearCustomer();
     // The wizard has gone: nothing that ends later changes the state.
     void close();

@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -174,6 +175,31 @@ private:
     QPointer<QWidget> parent_;
 };
 
+// Enter on a row chooses it as a click does. On the row already chosen Enter goes on to the
+// owner, so that a second Enter moves a wizard on.
+class RowEnterFilter : public QObject {
+public:
+    RowEnterFilter(QListView* list, const CustomerRowsModel* rows, std::function<void(const CustomerEntity&)> choose)
+        : QObject(list), list_(list), rows_(rows), choose_(std::move(choose)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != list_ || event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        const QModelIndex current = list_->currentIndex();
+        if (!rows_->isCustomer(current)) return false;
+        const CustomerEntity& customer = rows_->customerAt(current);
+        if (rows_->selected() && rows_->selected()->id == customer.id) return false;
+        choose_(customer);
+        return true;
+    }
+
+private:
+    QListView* list_;
+    const CustomerRowsModel* rows_;
+    std::function<void(const CustomerEntity&)> choose_;
+};
+
 QLabel* errorLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(PosFixedColors::dangerRed.name()));
@@ -271,6 +297,9 @@ QWidget* CustomerPickerWidget::buildPanel() {
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (rows_->isCustomer(index) && inputs_.onSelected) inputs_.onSelected(rows_->customerAt(index));
     });
+    list_->installEventFilter(new RowEnterFilter(list_, rows_, [this](const CustomerEntity& customer) {
+        if (inputs_.onSelected) inputs_.onSelected(customer);
+    }));
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &CustomerPickerWidget::maybeLoadMore);
     message_ = new QLabel(listArea_);
     message_->setAlignment(Qt::AlignCenter);

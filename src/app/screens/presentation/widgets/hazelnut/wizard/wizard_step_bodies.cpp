@@ -6,8 +6,15 @@
 
 #include "presentation/controllers/hazelnut_wizard_chrome_texts.h"
 #include "presentation/widgets/hazelnut/wizard/hazelnut_wizard_dialog.h"
+#include "presentation/widgets/hazelnut/wizard/wizard_entry_steps.h"
 
 namespace korvala {
+
+std::shared_ptr<HazelnutWizardStepBodies> makeHazelnutWizardStepBodies() {
+    auto bodies = std::make_shared<HazelnutWizardStepBodies>();
+    addHazelnutWizardEntrySteps(*bodies);
+    return bodies;
+}
 
 void HazelnutWizardStepBodies::add(WizardStepKind kind, HazelnutWizardStepBuilder builder) {
     builders_[std::size_t(kind)] = std::move(builder);

@@ -33,7 +33,8 @@ private:
 };
 
 // The steps the application registers; one set for the whole run.
+std::shared_ptr<HazelnutWizardStepBodies> makeHazelnutWizardStepBodies();
 inline const Provider<HazelnutWizardStepBodies> hazelnutWizardStepBodiesProvider{
-    QStringLiteral("hazelnutWizardStepBodiesProvider"), [](Ref&) { return std::make_shared<HazelnutWizardStepBodies>(); }};
+    QStringLiteral("hazelnutWizardStepBodiesProvider"), [](Ref&) { return makeHazelnutWizardStepBodies(); }};
 
 }  // namespace korvala
