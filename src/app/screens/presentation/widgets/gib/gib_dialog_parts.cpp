@@ -1,0 +1,93 @@
+#include "presentation/widgets/gib/gib_dialog_parts.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "config/theme/pos_color_palette.h"
+
+namespace korvala::gib_parts {
+
+QWidget* header(QWidget* parent, const QString& title, const QString& subtitle, std::function<void()> onClose) {
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto* mark = new QLabel(QStringLiteral("🧾"), box);
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setFixedSize(44, 44);
+    mark->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; font-size: 22px; }")
+                            .arg(posColors(parent).success.tint.name()));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* titleLabel = new QLabel(title, box);
+    titleLabel->setObjectName(QStringLiteral("gibTitle"));
+    titleLabel->setWordWrap(true);
+    titleLabel->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold;"));
+    auto* subtitleLabel = new QLabel(subtitle, box);
+    subtitleLabel->setObjectName(QStringLiteral("gibSubtitle"));
+    subtitleLabel->setWordWrap(true);
+    subtitleLabel->setProperty("posRole", QStringLiteral("secondaryText"));
+    texts->addWidget(titleLabel);
+    texts->addWidget(subtitleLabel);
+    auto* close = new QToolButton(box);
+    close->setObjectName(QStringLiteral("gibClose"));
+    close->setText(QStringLiteral("✕"));
+    close->setToolTip(QStringLiteral("Kapat"));
+    close->setAutoRaise(true);
+    QObject::connect(close, &QToolButton::clicked, box, [onClose = std::move(onClose)] { onClose(); });
+    row->addWidget(mark, 0, Qt::AlignTop);
+    row->addLayout(texts, 1);
+    row->addWidget(close, 0, Qt::AlignTop);
+    return box;
+}
+
+QLabel* infoBox(QWidget* parent, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    const PosColorPalette::Tone& tone = posColors(parent).info;
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; "
+                                        "padding: 10px; }")
+                             .arg(tone.text.name(), tone.tint.name(), tone.border.name()));
+    return label;
+}
+
+QLabel* caption(QWidget* parent, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    return label;
+}
+
+QLabel* muted(QWidget* parent, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setProperty("posRole", QStringLiteral("secondaryText"));
+    return label;
+}
+
+QLabel* errorLine(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(PosFixedColors::dangerRed.name()));
+    label->hide();
+    return label;
+}
+
+void setError(QLabel* line, const std::optional<QString>& text) {
+    line->setText(text.value_or(QString()));
+    line->setVisible(text.has_value());
+}
+
+QLineEdit* field(QWidget* parent, QBoxLayout* layout, const QString& label, const QString& hint, QLabel** error) {
+    layout->addWidget(caption(parent, label));
+    auto* edit = new QLineEdit(parent);
+    edit->setPlaceholderText(hint);
+    edit->setMinimumHeight(36);
+    layout->addWidget(edit);
+    *error = errorLine(parent);
+    layout->addWidget(*error);
+    return edit;
+}
+
+}  // namespace korvala::gib_parts
