@@ -19,11 +19,12 @@ GibSettingsState initialState(const GibCredentials& stored) {
 
 }  // namespace
 
-GibSettingsNotifier::GibSettingsNotifier(GibSettingsServices services) : GibSettingsNotifier(services.credentials(), std::move(services)) {}
+GibSettingsNotifier::GibSettingsNotifier(GibSettingsServices services)
+    : GibSettingsNotifier(services, services.credentials()) {}
 
-GibSettingsNotifier::GibSettingsNotifier(const GibCredentials& stored, GibSettingsServices services)
+GibSettingsNotifier::GibSettingsNotifier(const GibSettingsServices& services, const GibCredentials& stored)
     : StateNotifier(initialState(stored)),
-      services_(std::move(services)),
+      services_(services),
       initialUsername_(stored.username),
       initialTestMode_(stored.testMode),
       initialVatRate_(normalizeVatRate(stored.defaultVatRate)) {}

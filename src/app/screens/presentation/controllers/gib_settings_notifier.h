@@ -65,7 +65,7 @@ public:
     void close() { isClosed_ = true; }
 
 private:
-    GibSettingsNotifier(const GibCredentials& stored, GibSettingsServices services);
+    GibSettingsNotifier(const GibSettingsServices& services, const GibCredentials& stored);
     void update(const std::function<void(GibSettingsState&)>& change);
 
     const GibSettingsServices services_;

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "config/theme/pos_color_palette.h"
 #include "platform/guarded_task_runner.h"
@@ -73,6 +74,8 @@ CreateGibInvoiceDialog::CreateGibInvoiceDialog(QWidget* parent, ProviderContaine
     setModal(true);
     setMaximumWidth(620);
     setMinimumWidth(520);
+    // The counter's smallest screens are 600 high: the steps scroll inside instead.
+    setMaximumHeight(gib_parts::availableHeight(parent));
     const QPointer<CreateGibInvoiceDialog> self(this);
     services.promptMissingSettings = [self] {
         if (self) self->promptMissingSettings();
@@ -102,11 +105,8 @@ CreateGibInvoiceDialog::CreateGibInvoiceDialog(QWidget* parent, ProviderContaine
     steps_->addWidget(buildSmsStep());
     steps_->addWidget(buildDoneStep(true));
     steps_->addWidget(buildDoneStep(false));
-    auto* scroll = new QScrollArea(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(steps_);
-    layout->addWidget(scroll, 1);
+    // Room for the header and the error box above the steps.
+    layout->addWidget(gib_parts::scrolling(steps_, gib_parts::availableHeight(parent) - 150), 1);
 
     guard_ = new PosFormGuard(content, this);
     auto* outer = new QVBoxLayout(this);

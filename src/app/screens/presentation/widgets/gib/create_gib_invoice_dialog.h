@@ -34,6 +34,8 @@ public:
                            SaleEntity sale, std::optional<CustomerEntity> customer);
     ~CreateGibInvoiceDialog() override;
 
+    // QWidget's own show stays reachable beside the opener below.
+    using QDialog::show;
     // Opens the dialog over `context`'s window and returns at once. `total` rides along only:
     // every figure comes from the lines.
     static CreateGibInvoiceDialog* show(QWidget* context, ProviderContainer& container,

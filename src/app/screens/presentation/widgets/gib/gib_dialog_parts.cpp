@@ -3,6 +3,8 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <algorithm>
 #include <QToolButton>
 
 #include "config/theme/pos_color_palette.h"
@@ -88,6 +90,20 @@ QLineEdit* field(QWidget* parent, QBoxLayout* layout, const QString& label, cons
     *error = errorLine(parent);
     layout->addWidget(*error);
     return edit;
+}
+
+QScrollArea* scrolling(QWidget* content, int available) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    scroll->setMinimumHeight(std::min(content->sizeHint().height(), std::max(200, available)));
+    return scroll;
+}
+
+int availableHeight(const QWidget* parent) {
+    return parent ? std::max(420, parent->window()->height() - 24) : QWIDGETSIZE_MAX;
 }
 
 }  // namespace korvala::gib_parts

@@ -5,6 +5,7 @@
 #include <optional>
 
 class QBoxLayout;
+class QScrollArea;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -23,5 +24,10 @@ QLabel* errorLine(QWidget* parent);
 void setError(QLabel* line, const std::optional<QString>& text);
 // Caption, field and error line added to `layout`; the field.
 QLineEdit* field(QWidget* parent, QBoxLayout* layout, const QString& label, const QString& hint, QLabel** error);
+
+// `content` in a frameless scroll area as tall as the content, or `available` when that is less.
+QScrollArea* scrolling(QWidget* content, int available);
+// The height a dialog over `parent` may take: its window's, less a margin; none without one.
+int availableHeight(const QWidget* parent);
 
 }  // namespace korvala::gib_parts

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -114,7 +115,8 @@ GibSettingsDialog::GibSettingsDialog(QWidget* parent, ProviderContainer& contain
     layout->addSpacing(6);
     layout->addWidget(footer_);
 
-    guard_ = new PosFormGuard(content, this);
+    setMaximumHeight(gib_parts::availableHeight(parent));
+    guard_ = new PosFormGuard(gib_parts::scrolling(content, gib_parts::availableHeight(parent)), this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(guard_);

@@ -30,6 +30,8 @@ public:
     GibSettingsDialog(QWidget* parent, ProviderContainer& container, std::shared_ptr<GibSettingsNotifier> notifier);
     ~GibSettingsDialog() override;
 
+    // QWidget's own show stays reachable beside the opener below.
+    using QDialog::show;
     // Opens the dialog over `context` for a user holding the finance settings right, else the
     // refusal. Returns at once.
     static void show(QWidget* context, ProviderContainer& container);
