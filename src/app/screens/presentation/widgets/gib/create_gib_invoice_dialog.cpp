@@ -73,7 +73,7 @@ CreateGibInvoiceDialog::CreateGibInvoiceDialog(QWidget* parent, ProviderContaine
     setWindowTitle(QString::fromUtf8(kStepTexts[0].title));
     setModal(true);
     setMaximumWidth(620);
-    setMinimumWidth(520);
+    setMinimumWidth(parent ? std::min(620, parent->window()->width() - 40) : 620);
     // The counter's smallest screens are 600 high: the steps scroll inside instead.
     setMaximumHeight(gib_parts::availableHeight(parent));
     const QPointer<CreateGibInvoiceDialog> self(this);
@@ -105,8 +105,8 @@ CreateGibInvoiceDialog::CreateGibInvoiceDialog(QWidget* parent, ProviderContaine
     steps_->addWidget(buildSmsStep());
     steps_->addWidget(buildDoneStep(true));
     steps_->addWidget(buildDoneStep(false));
-    // Room for the header and the error box above the steps.
-    layout->addWidget(gib_parts::scrolling(steps_, gib_parts::availableHeight(parent) - 150), 1);
+    scroll_ = gib_parts::scrolling(steps_, gib_parts::availableHeight(parent) - 120);
+    layout->addWidget(scroll_, 1);
 
     guard_ = new PosFormGuard(content, this);
     auto* outer = new QVBoxLayout(this);
@@ -239,7 +239,13 @@ QWidget* CreateGibInvoiceDialog::buildDoneStep(bool isSigned) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(heading(page, isSigned ? QStringLiteral("✔") : QStringLiteral("📦"), 40));
+    QLabel* mark = heading(page, isSigned ? QStringLiteral("✔") : QString(), 40);
+    if (isSigned) {
+        mark->setStyleSheet(mark->styleSheet() + QStringLiteral("color: %1;").arg(PosFixedColors::brandGreen.name()));
+    } else {
+        mark->setPixmap(gib_parts::receiptIcon(PosFixedColors::infoBlue, 48));
+    }
+    layout->addWidget(mark);
     layout->addWidget(heading(page,
                               isSigned ? QStringLiteral("e-Arşiv Fatura Resmiyet Kazandı!")
                                        : QStringLiteral("Fatura Taslağı GİB Sistemine İletildi!"),
@@ -277,11 +283,11 @@ QWidget* CreateGibInvoiceDialog::buildDoneStep(bool isSigned) {
     }
     const QString suffix = isSigned ? QStringLiteral("Signed") : QStringLiteral("Draft");
     auto* row = new QHBoxLayout;
-    auto* thermal = actionButton(page, QStringLiteral("🖨  Termal Fiş Bas"), QStringLiteral("gibThermal") + suffix,
+    auto* thermal = actionButton(page, QStringLiteral("Termal Fiş Bas"), QStringLiteral("gibThermal") + suffix,
                                  QColor(0x37, 0x41, 0x51));
-    auto* pdf = actionButton(page, QStringLiteral("📄  PDF Aç"), QStringLiteral("gibPdf") + suffix,
+    auto* pdf = actionButton(page, QStringLiteral("PDF Aç"), QStringLiteral("gibPdf") + suffix,
                              PosFixedColors::dangerRed);
-    auto* whatsApp = actionButton(page, QStringLiteral("💬  WhatsApp İle Paylaş"),
+    auto* whatsApp = actionButton(page, QStringLiteral("WhatsApp İle Paylaş"),
                                   QStringLiteral("gibWhatsApp") + suffix, QColor(0x16, 0xA3, 0x4A));
     for (QPushButton* button : {thermal, pdf, whatsApp}) {
         button->setAutoDefault(false);
@@ -311,6 +317,22 @@ void CreateGibInvoiceDialog::pushForm() {
     form.phone = phone_->text();
     form.address = address_->text();
     notifier_->setForm(std::move(form));
+}
+
+void CreateGibInvoiceDialog::fitStep(int step) {
+    for (int i = 0; i < steps_->count(); ++i) {
+        const QSizePolicy::Policy policy = i == step ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        steps_->widget(i)->setSizePolicy(policy, policy);
+    }
+    steps_->setCurrentIndex(step);
+    steps_->adjustSize();
+    gib_parts::fitHeight(scroll_, gib_parts::availableHeight(parentWidget()) - 120);
+    adjustSize();
+}
+
+void CreateGibInvoiceDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    fitStep(steps_->currentIndex());
 }
 
 void CreateGibInvoiceDialog::run(QCoro::Task<> task, const char* tag) {
@@ -358,7 +380,10 @@ void CreateGibInvoiceDialog::render(const CreateGibInvoiceState& state) {
     title_->setText(QString::fromUtf8(kStepTexts[step].title));
     subtitle_->setText(QString::fromUtf8(kStepTexts[step].subtitle));
     setWindowTitle(title_->text());
-    steps_->setCurrentIndex(step);
+    if (step != shownStep_) {
+        shownStep_ = step;
+        fitStep(step);
+    }
     error_->setText(state.error.value_or(QString()));
     error_->setVisible(state.error.has_value());
     renderLines(state);

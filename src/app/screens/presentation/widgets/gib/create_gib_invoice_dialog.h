@@ -13,6 +13,7 @@
 #include "presentation/controllers/create_gib_invoice_notifier.h"
 
 class QLabel;
+class QScrollArea;
 class QLineEdit;
 
 class QPushButton;
@@ -57,6 +58,7 @@ public:
 
 protected:
     void done(int result) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildForm();
@@ -67,6 +69,8 @@ private:
     void pushForm();
     void promptMissingSettings();
     void run(QCoro::Task<> task, const char* tag);
+    // The shown step alone sets the height, so short steps leave no blank space.
+    void fitStep(int step);
 
     ProviderContainer& container_;
     std::shared_ptr<CreateGibInvoiceNotifier> notifier_;
@@ -75,6 +79,8 @@ private:
     QLabel* subtitle_ = nullptr;
     QLabel* error_ = nullptr;
     QStackedWidget* steps_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    int shownStep_ = -1;
     QPushButton* consumer_ = nullptr;
     QLineEdit* identifier_ = nullptr;
     QLabel* identifierError_ = nullptr;

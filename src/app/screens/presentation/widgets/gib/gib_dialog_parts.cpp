@@ -3,6 +3,9 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QScrollArea>
 #include <algorithm>
 #include <QToolButton>
@@ -16,10 +19,11 @@ QWidget* header(QWidget* parent, const QString& title, const QString& subtitle, 
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    auto* mark = new QLabel(QStringLiteral("🧾"), box);
+    auto* mark = new QLabel(box);
+    mark->setPixmap(receiptIcon(PosFixedColors::brandGreen, 24));
     mark->setAlignment(Qt::AlignCenter);
     mark->setFixedSize(44, 44);
-    mark->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; font-size: 22px; }")
+    mark->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }")
                             .arg(posColors(parent).success.tint.name()));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -92,13 +96,41 @@ QLineEdit* field(QWidget* parent, QBoxLayout* layout, const QString& label, cons
     return edit;
 }
 
+QPixmap receiptIcon(const QColor& colour, int size) {
+    const qreal ratio = 2.0;
+    QPixmap picture(QSize(size, size) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    QPainterPath paper;
+    paper.moveTo(s * 0.2, s * 0.08);
+    paper.lineTo(s * 0.8, s * 0.08);
+    paper.lineTo(s * 0.8, s * 0.92);
+    for (int tooth = 0; tooth < 4; ++tooth) {
+        const qreal right = s * (0.8 - 0.15 * tooth);
+        paper.lineTo(right - s * 0.075, s * 0.84);
+        paper.lineTo(right - s * 0.15, s * 0.92);
+    }
+    paper.closeSubpath();
+    painter.setPen(QPen(colour, s * 0.08, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(paper);
+    for (const qreal y : {0.3, 0.46, 0.62}) painter.drawLine(QPointF(s * 0.34, s * y), QPointF(s * 0.66, s * y));
+    return picture;
+}
+
+void fitHeight(QScrollArea* scroll, int available) {
+    scroll->setMinimumHeight(std::min(scroll->widget()->sizeHint().height(), std::max(200, available)));
+}
+
 QScrollArea* scrolling(QWidget* content, int available) {
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
-    scroll->setMinimumHeight(std::min(content->sizeHint().height(), std::max(200, available)));
+    fitHeight(scroll, available);
     return scroll;
 }
 

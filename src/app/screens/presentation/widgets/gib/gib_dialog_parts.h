@@ -5,6 +5,8 @@
 #include <optional>
 
 class QBoxLayout;
+class QColor;
+class QPixmap;
 class QScrollArea;
 class QLabel;
 class QLineEdit;
@@ -24,6 +26,11 @@ QLabel* errorLine(QWidget* parent);
 void setError(QLabel* line, const std::optional<QString>& text);
 // Caption, field and error line added to `layout`; the field.
 QLineEdit* field(QWidget* parent, QBoxLayout* layout, const QString& label, const QString& hint, QLabel** error);
+
+// A receipt with a torn foot: the bundled fonts have no glyph for it.
+QPixmap receiptIcon(const QColor& colour, int size);
+// Makes `scroll` as tall as its content, or `available` when that is less.
+void fitHeight(QScrollArea* scroll, int available);
 
 // `content` in a frameless scroll area as tall as the content, or `available` when that is less.
 QScrollArea* scrolling(QWidget* content, int available);

@@ -65,7 +65,7 @@ GibSettingsDialog::GibSettingsDialog(QWidget* parent, ProviderContainer& contain
     password_->setEchoMode(QLineEdit::Password);
     eye_ = new QToolButton(content);
     eye_->setObjectName(QStringLiteral("gibPasswordEye"));
-    eye_->setToolTip(QStringLiteral("Şifreyi göster"));
+    eye_->setToolTip(QStringLiteral("Yazılan şifreyi göster"));
     passwordRow->addWidget(password_, 1);
     passwordRow->addWidget(eye_);
     layout->addLayout(passwordRow);
@@ -116,7 +116,8 @@ GibSettingsDialog::GibSettingsDialog(QWidget* parent, ProviderContainer& contain
     layout->addWidget(footer_);
 
     setMaximumHeight(gib_parts::availableHeight(parent));
-    guard_ = new PosFormGuard(gib_parts::scrolling(content, gib_parts::availableHeight(parent)), this);
+    scroll_ = gib_parts::scrolling(content, gib_parts::availableHeight(parent));
+    guard_ = new PosFormGuard(scroll_, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(guard_);
@@ -146,7 +147,7 @@ void GibSettingsDialog::render(const GibSettingsState& state) {
     password_->setEchoMode(state.isPasswordObscured ? QLineEdit::Password : QLineEdit::Normal);
     password_->setPlaceholderText(state.hasStoredPassword ? QStringLiteral("•••••• (kayıtlı)") : QString());
     passwordHint_->setVisible(state.hasStoredPassword);
-    eye_->setText(state.isPasswordObscured ? QStringLiteral("👁̸") : QStringLiteral("👁"));
+    eye_->setText(state.isPasswordObscured ? QStringLiteral("Göster") : QStringLiteral("Gizle"));
     gib_parts::setError(usernameError_, state.usernameError);
     gib_parts::setError(passwordError_, state.passwordError);
     for (const auto& [rate, chip] : chips_) chip->setChecked(static_cast<double>(rate) == state.vatRate);
@@ -163,7 +164,7 @@ void GibSettingsDialog::render(const GibSettingsState& state) {
                                         .arg(tone.text.name(), tone.tint.name(), tone.border.name()));
     }
     test_->setEnabled(!state.isTesting);
-    test_->setText(state.isTesting ? QStringLiteral("Bağlantı Test Ediliyor...") : QStringLiteral("🔌  Bağlantıyı Test Et"));
+    test_->setText(state.isTesting ? QStringLiteral("Bağlantı Test Ediliyor...") : QStringLiteral("Bağlantıyı Test Et"));
     guard_->setDirty(notifier_->isDirty());
 }
 
@@ -174,6 +175,12 @@ void GibSettingsDialog::save() {
     notice.backgroundColor = PosFixedColors::brandGreen;
     AppNotificationHost::show(std::move(notice));
     accept();
+}
+
+void GibSettingsDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    gib_parts::fitHeight(scroll_, gib_parts::availableHeight(parentWidget()));
+    adjustSize();
 }
 
 void GibSettingsDialog::done(int result) {

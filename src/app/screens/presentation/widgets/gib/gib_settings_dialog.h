@@ -10,6 +10,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 
 namespace korvala {
@@ -50,6 +51,7 @@ public:
 
 protected:
     void done(int result) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void render(const GibSettingsState& state);
@@ -69,6 +71,7 @@ private:
     QPushButton* test_ = nullptr;
     PosDialogFooter* footer_ = nullptr;
     PosFormGuard* guard_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     ListenerSubscription subscription_;
 };
 

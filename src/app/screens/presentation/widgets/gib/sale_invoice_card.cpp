@@ -12,6 +12,7 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/controller_errors.h"
 #include "presentation/widgets/elided_label.h"
+#include "presentation/widgets/gib/gib_dialog_parts.h"
 #include "presentation/widgets/rbac_guard.h"
 #include "presentation/widgets/sales/sale_notice.h"
 #include "providers/gib_invoice_controller_providers.h"
@@ -45,8 +46,11 @@ SaleInvoiceCard::SaleInvoiceCard(ProviderContainer& container, GibInvoiceRecord 
                       .arg(tone.border.name(), colors.card.name()));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("🧾  GİB e-Arşiv Belgesi"), this);
+    auto* mark = new QLabel(this);
+    mark->setPixmap(gib_parts::receiptIcon(PosFixedColors::brandGreen, 20));
+    auto* title = new QLabel(QStringLiteral("GİB e-Arşiv Belgesi"), this);
     title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold;"));
+    top->addWidget(mark);
     auto* status = new QLabel(gibInvoiceStatusLabel(record_.status), this);
     status->setObjectName(QStringLiteral("invoiceStatusPill"));
     status->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 4px 10px; "
@@ -63,8 +67,8 @@ SaleInvoiceCard::SaleInvoiceCard(ProviderContainer& container, GibInvoiceRecord 
         layout->addWidget(line);
     }
     auto* buttons = new QHBoxLayout;
-    thermal_ = cardButton(QStringLiteral("🖨  Termal Fiş"), QStringLiteral("invoiceThermal"), this);
-    pdf_ = cardButton(QStringLiteral("📄  PDF Aç"), QStringLiteral("invoicePdf"), this);
+    thermal_ = cardButton(QStringLiteral("Termal Fiş"), QStringLiteral("invoiceThermal"), this);
+    pdf_ = cardButton(QStringLiteral("PDF Aç"), QStringLiteral("invoicePdf"), this);
     invoices_ = cardButton(QStringLiteral("GİB Faturaları"), QStringLiteral("invoiceList"), this);
     for (QPushButton* button : {thermal_, pdf_, invoices_}) buttons->addWidget(button);
     layout->addLayout(buttons);
