@@ -174,6 +174,7 @@ QWidget* CreateGibInvoiceDialog::buildForm() {
     place(3, 0, QStringLiteral("Açık Adres"), address_);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
+    for (QLineEdit* edit : {name_, city_, district_, taxOffice_, address_}) edit->setMinimumHeight(36);
     layout->addLayout(grid);
     for (QLineEdit* edit : {identifier_, name_, city_, district_, taxOffice_, phone_, address_}) {
         connect(edit, &QLineEdit::textEdited, this, [this] { pushForm(); });
@@ -212,6 +213,7 @@ QWidget* CreateGibInvoiceDialog::buildSmsStep() {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
+    layout->addStretch(1);
     auto* title = gib_parts::caption(page, QStringLiteral("GİB SMS Onay Kodu Gönderildi!"));
     layout->addWidget(title);
     smsText_ = gib_parts::infoBox(page, QString());
@@ -239,6 +241,7 @@ QWidget* CreateGibInvoiceDialog::buildDoneStep(bool isSigned) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
+    layout->addStretch(1);
     QLabel* mark = heading(page, isSigned ? QStringLiteral("✔") : QString(), 40);
     if (isSigned) {
         mark->setStyleSheet(mark->styleSheet() + QStringLiteral("color: %1;").arg(PosFixedColors::brandGreen.name()));
@@ -294,7 +297,7 @@ QWidget* CreateGibInvoiceDialog::buildDoneStep(bool isSigned) {
         row->addWidget(button);
     }
     layout->addLayout(row);
-    auto* finish = actionButton(page, isSigned ? QStringLiteral("Tamamla") : QStringLiteral("Tamamla & Kapat"),
+    auto* finish = actionButton(page, isSigned ? QStringLiteral("Tamamla") : QStringLiteral("Tamamla && Kapat"),
                                 QStringLiteral("gibFinish") + suffix, PosFixedColors::brandGreen);
     finish->setDefault(true);
     layout->addWidget(finish);
@@ -320,14 +323,10 @@ void CreateGibInvoiceDialog::pushForm() {
 }
 
 void CreateGibInvoiceDialog::fitStep(int step) {
-    for (int i = 0; i < steps_->count(); ++i) {
-        const QSizePolicy::Policy policy = i == step ? QSizePolicy::Preferred : QSizePolicy::Ignored;
-        steps_->widget(i)->setSizePolicy(policy, policy);
-    }
     steps_->setCurrentIndex(step);
-    steps_->adjustSize();
+    // As tall as the tallest step (the form), so the dialog keeps its place from step to step.
     gib_parts::fitHeight(scroll_, gib_parts::availableHeight(parentWidget()) - 120);
-    adjustSize();
+    if (!isVisible()) adjustSize();
 }
 
 void CreateGibInvoiceDialog::showEvent(QShowEvent* event) {

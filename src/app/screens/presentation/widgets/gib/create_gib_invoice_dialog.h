@@ -69,7 +69,6 @@ private:
     void pushForm();
     void promptMissingSettings();
     void run(QCoro::Task<> task, const char* tag);
-    // The shown step alone sets the height, so short steps leave no blank space.
     void fitStep(int step);
 
     ProviderContainer& container_;

@@ -120,8 +120,13 @@ QPixmap receiptIcon(const QColor& colour, int size) {
     return picture;
 }
 
-void fitHeight(QScrollArea* scroll, int available) {
-    scroll->setMinimumHeight(std::min(scroll->widget()->sizeHint().height(), std::max(200, available)));
+void fitHeight(QScrollArea* scroll, int available, QWidget* shown) {
+    QWidget* content = shown ? shown : scroll->widget();
+    // Wrapped texts are as tall as the width makes them, not as their narrow hint says.
+    const int width = scroll->viewport()->width();
+    const int needed = content->hasHeightForWidth() && width > 0 ? content->heightForWidth(width)
+                                                                 : content->sizeHint().height();
+    scroll->setMinimumHeight(std::min(needed, std::max(200, available)));
 }
 
 QScrollArea* scrolling(QWidget* content, int available) {

@@ -29,8 +29,9 @@ QLineEdit* field(QWidget* parent, QBoxLayout* layout, const QString& label, cons
 
 // A receipt with a torn foot: the bundled fonts have no glyph for it.
 QPixmap receiptIcon(const QColor& colour, int size);
-// Makes `scroll` as tall as its content, or `available` when that is less.
-void fitHeight(QScrollArea* scroll, int available);
+// Makes `scroll` as tall as `shown` (its content when none) at the width it has, or
+// `available` when that is less.
+void fitHeight(QScrollArea* scroll, int available, QWidget* shown = nullptr);
 
 // `content` in a frameless scroll area as tall as the content, or `available` when that is less.
 QScrollArea* scrolling(QWidget* content, int available);
