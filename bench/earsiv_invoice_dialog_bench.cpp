@@ -1,7 +1,7 @@
 // The create-invoice dialog on a counter, offscreen, in one run:
-// - its first build and first paint for a sale of 100 lines, against the bare line conversion
+// - its first build and first drawing for a sale of 100 lines, against the bare line conversion
 //   (goal: at most 120 ms);
-// - one keystroke in the buyer form to its repaint, against the identifier check alone (goal:
+// - one keystroke in the buyer form to the dialog drawn again, against the identifier check alone (goal:
 //   at most 16 ms).
 #include <benchmark/benchmark.h>
 
@@ -66,8 +66,7 @@ void BM_DialogFirstBuild(benchmark::State& state) {
     for (auto _ : state) {
         CreateGibInvoiceDialog dialog(&window, benchContainer(), benchServices(), sale, benchCustomer());
         dialog.show();
-        dialog.repaint();
-        benchmark::DoNotOptimize(dialog.height());
+        benchmark::DoNotOptimize(dialog.grab());
     }
 }
 
@@ -84,8 +83,8 @@ void BM_KeystrokeToRepaint(benchmark::State& state) {
     window.resize(1280, 720);
     CreateGibInvoiceDialog dialog(&window, benchContainer(), benchServices(), benchSale(), benchCustomer());
     dialog.show();
-    dialog.repaint();
     QLineEdit* field = dialog.identifierField();
+    field->setCursorPosition(field->text().size());
     field->setFocus();
     int step = 0;
     for (auto _ : state) {
@@ -94,8 +93,13 @@ void BM_KeystrokeToRepaint(benchmark::State& state) {
         QKeyEvent press(QEvent::KeyPress, isAdding ? Qt::Key_1 : Qt::Key_Backspace, Qt::NoModifier,
                         isAdding ? QStringLiteral("1") : QString());
         QCoreApplication::sendEvent(field, &press);
-        dialog.repaint();
-        benchmark::DoNotOptimize(dialog.notifier().state().recipientType);
+        // What the cashier then sees, drawn.
+        benchmark::DoNotOptimize(dialog.grab());
+        const GibRecipientType expected = isAdding ? GibRecipientType::individual : GibRecipientType::corporate;
+        if (dialog.notifier().state().recipientType != expected) {
+            state.SkipWithError("the keystroke did not reach the form");
+            break;
+        }
     }
 }
 
