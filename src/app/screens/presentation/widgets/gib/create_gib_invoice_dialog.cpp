@@ -193,7 +193,6 @@ QWidget* CreateGibInvoiceDialog::buildForm() {
     draft_ = actionButton(page, QString(), QStringLiteral("gibDraftOnly"), PosFixedColors::brandGreen);
     sign_ = actionButton(page, QStringLiteral("✉  Şimdi SMS İle İmzala"), QStringLiteral("gibDraftAndSign"),
                          PosFixedColors::infoBlue);
-    draft_->setDefault(true);
     buttons->addWidget(draft_, 3);
     buttons->addWidget(sign_, 2);
     layout->addLayout(buttons);
@@ -227,12 +226,10 @@ QWidget* CreateGibInvoiceDialog::buildSmsStep() {
     code_->setStyleSheet(QStringLiteral("font-size: 20px; letter-spacing: 6px;"));
     layout->addWidget(code_);
     verify_ = actionButton(page, QString(), QStringLiteral("gibVerify"), PosFixedColors::brandGreen);
-    verify_->setDefault(true);
     layout->addWidget(verify_);
     layout->addStretch(1);
-    auto verify = [this] { run(notifier_->verifySmsAndSign(code_->text()), "[CreateGibInvoice] sign"); };
-    connect(verify_, &QPushButton::clicked, this, verify);
-    connect(code_, &QLineEdit::returnPressed, this, verify);
+    connect(verify_, &QPushButton::clicked, this,
+            [this] { run(notifier_->verifySmsAndSign(code_->text()), "[CreateGibInvoice] sign"); });
     return page;
 }
 
@@ -299,7 +296,6 @@ QWidget* CreateGibInvoiceDialog::buildDoneStep(bool isSigned) {
     layout->addLayout(row);
     auto* finish = actionButton(page, isSigned ? QStringLiteral("Tamamla") : QStringLiteral("Tamamla && Kapat"),
                                 QStringLiteral("gibFinish") + suffix, PosFixedColors::brandGreen);
-    finish->setDefault(true);
     layout->addWidget(finish);
     layout->addStretch(1);
     connect(thermal, &QPushButton::clicked, this, [this] { run(notifier_->printThermal(), "[CreateGibInvoice] print"); });
@@ -382,6 +378,10 @@ void CreateGibInvoiceDialog::render(const CreateGibInvoiceState& state) {
     if (step != shownStep_) {
         shownStep_ = step;
         fitStep(step);
+        // Enter runs the step's own action.
+        const QString defaults[] = {QStringLiteral("gibDraftOnly"), QStringLiteral("gibVerify"),
+                                    QStringLiteral("gibFinishSigned"), QStringLiteral("gibFinishDraft")};
+        if (auto* main = findChild<QPushButton*>(defaults[step])) main->setDefault(true);
     }
     error_->setText(state.error.value_or(QString()));
     error_->setVisible(state.error.has_value());
