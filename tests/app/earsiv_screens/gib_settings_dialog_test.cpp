@@ -16,6 +16,7 @@
 #include "presentation/widgets/gib/gib_settings_dialog.h"
 #include "presentation/widgets/pos_dialog_footer.h"
 #include "presentation/widgets/pos_form_guard.h"
+#include "support/dialog_picture.h"
 #include "support/shown_notices.h"
 
 namespace korvala::testing {
@@ -29,14 +30,14 @@ protected:
     }
 
     // The dialog over the stored account, its login test sent to the fake portal.
-    GibSettingsDialog& openDialog() {
+    GibSettingsDialog& openDialog(QWidget* window = nullptr) {
         dialog_.reset();
         GibSettingsServices services = gibSettingsServices(container());
         const QString portal = portal_.baseUrl();
         services.testConnection = [portal](bool testMode, QString password, QString userCode) {
             return GibInvoiceService::testConnection(testMode, std::move(password), std::move(userCode), portal);
         };
-        dialog_ = std::make_unique<GibSettingsDialog>(nullptr, container(),
+        dialog_ = std::make_unique<GibSettingsDialog>(window, container(),
                                                      std::make_shared<GibSettingsNotifier>(std::move(services)));
         dialog_->show();
         QCoreApplication::processEvents();
@@ -140,7 +141,7 @@ TEST_P(GibSettingsDialogTest, TheTestUsesWhatIsTypedOrTheHiddenStoredPasswordAnd
         SCOPED_TRACE(step.title);
         step.act();
         runTest(dialog);
-        ASSERT_TRUE(dialog.testMessage()->isVisible());
+        ASSERT_FALSE(dialog.testMessage()->text().isEmpty());
         EXPECT_TRUE(dialog.testMessage()->text().startsWith(QString::fromUtf8(step.messageStart)))
             << dialog.testMessage()->text().toStdString();
         EXPECT_FALSE(dialog.testMessage()->text().contains(QStringLiteral("Exception:")));
@@ -150,7 +151,7 @@ TEST_P(GibSettingsDialogTest, TheTestUsesWhatIsTypedOrTheHiddenStoredPasswordAnd
     }
     // Switching after a test takes the result away; nothing was stored by any test.
     dialog.testModeSwitch()->click();
-    EXPECT_FALSE(dialog.testMessage()->isVisible());
+    EXPECT_TRUE(dialog.testMessage()->text().isEmpty());
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(portal_.callsTo(QStringLiteral("login")).size() + portal_.callsTo(QStringLiteral("anologin")).size(),
               portal_.calls().size());
@@ -230,6 +231,26 @@ TEST_P(GibSettingsDialogTest, EveryEntryNeedsTheFinanceSettingsRight) {
                                 .endsWith(QStringLiteral("(İşlem: GİB e-Arşiv Fatura Portalı)")));
             }
         }
+    }
+}
+
+TEST_P(GibSettingsDialogTest, ItFitsTheCountersWindowsWithItsTestResult) {
+    for (const QSize size : {QSize(1280, 720), QSize(1024, 600)}) {
+        SCOPED_TRACE(size.width());
+        QWidget window;
+        window.resize(size);
+        window.show();
+        GibSettingsDialog& dialog = openDialog(&window);
+        QTest::keyClicks(dialog.passwordField(), QStringLiteral("yanlis-92"));
+        runTest(dialog);
+        ASSERT_FALSE(dialog.testMessage()->text().isEmpty());
+        EXPECT_LE(dialog.width(), 480);
+        EXPECT_TRUE(dialog.footer()->confirmButton()->visibleRegion().boundingRect().height() >=
+                    PosDialogFooter::buttonHeight - 1);
+        EXPECT_LE(dialog.height(), size.height());
+        EXPECT_TRUE(clippedLabels(dialog).isEmpty()) << clippedLabels(dialog).join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(saveOverWindow(window, dialog, QStringLiteral("gib_settings_failed_test_%1x%2").arg(size.width()).arg(size.height())));
+        dialog_.reset();
     }
 }
 

@@ -121,11 +121,16 @@ QPixmap receiptIcon(const QColor& colour, int size) {
 }
 
 void fitHeight(QScrollArea* scroll, int available, QWidget* shown) {
-    QWidget* content = shown ? shown : scroll->widget();
-    // Wrapped texts are as tall as the width makes them, not as their narrow hint says.
+    // Wrapped texts are as tall as the width makes them, not as their narrow hint says; the
+    // content keeps that height, so a short window scrolls it instead of squeezing it.
     const int width = scroll->viewport()->width();
-    const int needed = content->hasHeightForWidth() && width > 0 ? content->heightForWidth(width)
-                                                                 : content->sizeHint().height();
+    const auto heightOf = [width](QWidget* widget) {
+        return widget->hasHeightForWidth() && width > 0 ? widget->heightForWidth(width) : widget->sizeHint().height();
+    };
+    QWidget* content = scroll->widget();
+    const int contentHeight = heightOf(content);
+    content->setMinimumHeight(contentHeight);
+    const int needed = shown ? heightOf(shown) : contentHeight;
     scroll->setMinimumHeight(std::min(needed, std::max(200, available)));
 }
 

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "config/theme/pos_color_palette.h"
 #include "platform/guarded_task_runner.h"
@@ -100,6 +101,7 @@ GibSettingsDialog::GibSettingsDialog(QWidget* parent, ProviderContainer& contain
     testMessage_ = new QLabel(content);
     testMessage_->setObjectName(QStringLiteral("gibTestMessage"));
     testMessage_->setWordWrap(true);
+    testMessage_->setMinimumHeight(testMessage_->fontMetrics().height() * 2 + 18);
     layout->addWidget(testMessage_);
     test_ = new QPushButton(content);
     test_->setObjectName(QStringLiteral("gibTestConnection"));
@@ -111,13 +113,20 @@ GibSettingsDialog::GibSettingsDialog(QWidget* parent, ProviderContainer& contain
     buttons.onCancel = [this] { guard_->requestBack(); };
     buttons.confirmLabel = QStringLiteral("Kaydet");
     buttons.onConfirm = [this] { save(); };
-    footer_ = new PosDialogFooter(buttons, content);
-    layout->addSpacing(6);
-    layout->addWidget(footer_);
-
+    // The footer stays in sight below the scrolling form.
+    auto* frame = new QWidget;
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->setSpacing(0);
+    footer_ = new PosDialogFooter(buttons, frame);
     setMaximumHeight(gib_parts::availableHeight(parent));
-    scroll_ = gib_parts::scrolling(content, gib_parts::availableHeight(parent));
-    guard_ = new PosFormGuard(scroll_, this);
+    scroll_ = gib_parts::scrolling(content, availableForForm());
+    frameLayout->addWidget(scroll_, 1);
+    auto* footerRow = new QHBoxLayout;
+    footerRow->setContentsMargins(22, 8, 22, 18);
+    footerRow->addWidget(footer_);
+    frameLayout->addLayout(footerRow);
+    guard_ = new PosFormGuard(frame, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(guard_);
@@ -155,8 +164,11 @@ void GibSettingsDialog::render(const GibSettingsState& state) {
         const QSignalBlocker blocker(testMode_);
         testMode_->setChecked(state.testMode);
     }
-    testMessage_->setVisible(state.testMessage.has_value());
-    if (state.testMessage) {
+    // The box keeps its room while empty, so a result never pushes the footer away.
+    if (!state.testMessage) {
+        testMessage_->clear();
+        testMessage_->setStyleSheet(QStringLiteral("QLabel { border: 1px solid transparent; padding: 8px; }"));
+    } else {
         const PosColorPalette::Tone& tone = state.isTestSucceeded ? posColors(this).success : posColors(this).danger;
         testMessage_->setText(*state.testMessage);
         testMessage_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; "
@@ -166,6 +178,8 @@ void GibSettingsDialog::render(const GibSettingsState& state) {
     test_->setEnabled(!state.isTesting);
     test_->setText(state.isTesting ? QStringLiteral("Bağlantı Test Ediliyor...") : QStringLiteral("Bağlantıyı Test Et"));
     guard_->setDirty(notifier_->isDirty());
+    // A result box or a field message makes the form taller.
+    if (isVisible()) gib_parts::fitHeight(scroll_, availableForForm());
 }
 
 void GibSettingsDialog::save() {
@@ -177,9 +191,13 @@ void GibSettingsDialog::save() {
     accept();
 }
 
+int GibSettingsDialog::availableForForm() const {
+    return gib_parts::availableHeight(parentWidget()) - PosDialogFooter::buttonHeight - 60;
+}
+
 void GibSettingsDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    gib_parts::fitHeight(scroll_, gib_parts::availableHeight(parentWidget()));
+    gib_parts::fitHeight(scroll_, availableForForm());
     adjustSize();
 }
 

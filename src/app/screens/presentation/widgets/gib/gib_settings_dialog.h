@@ -56,6 +56,8 @@ protected:
 private:
     void render(const GibSettingsState& state);
     void save();
+    // The form's share of the height, the footer's taken off.
+    int availableForForm() const;
 
     ProviderContainer& container_;
     const std::shared_ptr<GibSettingsNotifier> notifier_;
