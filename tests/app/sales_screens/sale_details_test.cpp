@@ -211,10 +211,10 @@ TEST_F(SaleDetailsPageTest, ASaleShowsItsCardsAndActions) {
     auto* pay = page->findChild<QPushButton*>(QStringLiteral("laterPayment"));
     ASSERT_NE(pay, nullptr);
     EXPECT_EQ(pay->text(), QStringLiteral("Kısmi Ödeme Yap (₺30,00 borç)"));
-    // An uninvoiced sale shows the e-archive button, disabled until the invoice dialog comes.
+    // An uninvoiced sale offers the e-archive invoice.
     auto* issue = page->findChild<QPushButton*>(QStringLiteral("issueInvoice"));
     ASSERT_NE(issue, nullptr);
-    EXPECT_FALSE(issue->isEnabled());
+    EXPECT_TRUE(issue->isEnabled());
 
     // A return through the dialog reloads the page with the new amounts.
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("returnItems")), Qt::LeftButton);

@@ -1,6 +1,9 @@
 #include "providers/sales_page_providers.h"
 
+#include <QApplication>
+
 #include "platform/state/provider_container.h"
+#include "presentation/widgets/gib/create_gib_invoice_dialog.h"
 #include "presentation/controllers/products_controller.h"
 #include "providers/auth_providers.h"
 #include "providers/hardware_providers.h"
@@ -41,6 +44,15 @@ namespace sales_page_provider_detail {
 
 std::shared_ptr<SalesPageController> salesPageController(Ref& ref) {
     return std::make_shared<SalesPageController>(salesPageServices(ref.container()), SalesPageController::Options{});
+}
+
+std::shared_ptr<SaleInvoiceOffer> saleInvoiceOffer(Ref& ref) {
+    ProviderContainer* const container = &ref.container();
+    auto offer = std::make_shared<SaleInvoiceOffer>();
+    offer->open = [container](const SaleEntity& sale, const std::optional<CustomerEntity>& customer, MoneyCents total) {
+        CreateGibInvoiceDialog::show(QApplication::activeWindow(), *container, customer, sale, total);
+    };
+    return offer;
 }
 
 }  // namespace sales_page_provider_detail

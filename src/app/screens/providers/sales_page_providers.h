@@ -12,12 +12,13 @@ SalesPageServices salesPageServices(ProviderContainer& container);
 
 namespace sales_page_provider_detail {
 std::shared_ptr<SalesPageController> salesPageController(Ref& ref);
+std::shared_ptr<SaleInvoiceOffer> saleInvoiceOffer(Ref& ref);
 }  // namespace sales_page_provider_detail
 
-// The invoice dialog a recorded sale offers; none until the e-archive screens fill it, and the
-// success banner then has no action.
-inline const Provider<SaleInvoiceOffer> saleInvoiceOfferProvider{
-    QStringLiteral("saleInvoiceOfferProvider"), [](Ref&) { return std::shared_ptr<SaleInvoiceOffer>(); }};
+// The invoice dialog a recorded sale offers, opened over the active window for the customer
+// chosen at the time of the sale.
+inline const Provider<SaleInvoiceOffer> saleInvoiceOfferProvider{QStringLiteral("saleInvoiceOfferProvider"),
+                                                                 sales_page_provider_detail::saleInvoiceOffer};
 
 // The pay action of the counter page; kept by the container, so it outlives a closed page.
 inline const Provider<SalesPageController> salesPageControllerProvider{

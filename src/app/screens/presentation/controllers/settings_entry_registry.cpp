@@ -8,6 +8,7 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/settings_hub_model.h"
 #include "presentation/widgets/rbac_guard.h"
+#include "providers/gib_invoice_screen_providers.h"
 
 namespace korvala {
 
@@ -43,7 +44,7 @@ const SettingsEntryOpener* SettingsEntryRegistry::opener(const QString& key) con
 
 namespace settings_entry_registry_detail {
 
-std::shared_ptr<SettingsEntryRegistry> createRegistry(Ref&) {
+std::shared_ptr<SettingsEntryRegistry> createRegistry(Ref& ref) {
     auto registry = std::make_shared<SettingsEntryRegistry>();
     registry->registerRoute(QStringLiteral("hardware"), QStringLiteral("/hardware"));
     registry->registerRoute(QStringLiteral("labelTemplates"), QStringLiteral("/settings/label-templates"));
@@ -51,6 +52,7 @@ std::shared_ptr<SettingsEntryRegistry> createRegistry(Ref&) {
     registry->registerRoute(QStringLiteral("businessInfo"), QStringLiteral("/settings/business"));
     registry->registerRoute(QStringLiteral("account"), QStringLiteral("/settings/account"));
     registry->registerRoute(QStringLiteral("adminPanel"), QStringLiteral("/admin"));
+    registerGibSettingsEntry(*registry, ref.container());
     return registry;
 }
 

@@ -1,5 +1,6 @@
 #include "presentation/pages/sale_details_page.h"
 
+#include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +22,8 @@
 #include "presentation/controllers/sale_details_view.h"
 #include "presentation/controllers/sales_history_view.h"
 #include "presentation/widgets/back_button.h"
+#include "presentation/widgets/gib/create_gib_invoice_dialog.h"
+#include "presentation/widgets/gib/sale_invoice_card.h"
 #include "presentation/widgets/rbac_guard.h"
 #include "presentation/widgets/sales/sale_notice.h"
 #include "presentation/widgets/sales/sale_partial_payment_dialog.h"
@@ -163,6 +166,11 @@ SaleDetailsPage::SaleDetailsPage(ProviderContainer& container, QString saleId, Q
         QMetaObject::invokeMethod(this, [this] { isRenderQueued_ = false; render(); }, Qt::QueuedConnection);
     };
     saleSubscription_ = container_.listen(saleDetailProvider.of(saleId_), [queueRender](const auto&) { queueRender(); });
+    try {
+        invoiceSubscription_ = container_.listenUntilAlone(saleInvoiceProvider.of(saleId_), [queueRender](const auto&) { queueRender(); });
+    } catch (const std::exception&) {
+        // Without an invoice store the page shows no invoice block.
+    }
     try {
         lookupSubscription_ = container_.listen(customerLookupMapProvider, [queueRender](const auto&) { queueRender(); });
     } catch (const std::exception&) {
@@ -342,19 +350,35 @@ QWidget* SaleDetailsPage::buildPaymentSummaryCard(const SaleEntity& sale) {
 }
 
 QWidget* SaleDetailsPage::buildActionBar(const SaleEntity& sale, const std::optional<CustomerEntity>& customer) {
-    Q_UNUSED(customer);
     auto* bar = new QWidget(body_);
     bar->setObjectName(QStringLiteral("actionBar"));
     auto* layout = new QVBoxLayout(bar);
     layout->setContentsMargins(0, 8, 0, 8);
-    // The e-archive block stays away while its slot gives none.
-    if (container_.read(saleInvoiceProvider.of(sale.id))) {
+    // The e-archive block stays away while no invoice store is open.
+    std::shared_ptr<const std::optional<GibInvoiceRecord>> invoice;
+    try {
+        invoice = container_.read(saleInvoiceProvider.of(sale.id));
+    } catch (const std::exception& error) {
+        // A failed lookup offers the issue button, as for a sale without a document.
+        qDebug().noquote() << "[SaleDetails] invoice lookup failed:" << userMessageOf(error);
+        invoice = std::make_shared<const std::optional<GibInvoiceRecord>>();
+    }
+    if (invoice && invoice->has_value() && (*invoice)->status != GibInvoiceStatus::cancelled) {
+        layout->addWidget(new SaleInvoiceCard(container_, **invoice, bar));
+    } else if (invoice) {
         auto* issue = wideButton(QStringLiteral("GİB e-Arşiv Fatura Kes (Ücretsiz)"),
                                  QStringLiteral("background: %1; color: white; font-weight: bold; border-radius: 10px;")
                                      .arg(kTeal.name()),
                                  bar);
         issue->setObjectName(QStringLiteral("issueInvoice"));
-        issue->setEnabled(false);
+        connect(issue, &QPushButton::clicked, this, [this, sale, customer] {
+            requirePermissionAccess(
+                this, container_,
+                [this, sale, customer](const QString&, const QString&) {
+                    CreateGibInvoiceDialog::show(this, container_, customer, sale, MoneyCents::fromLira(sale.totalAmount));
+                },
+                Permission::paymentsRecord, QStringLiteral("GİB e-Arşiv Fatura Kesme"));
+        });
         layout->addWidget(issue);
     }
     if (isLaterPaymentOffered(sale)) {

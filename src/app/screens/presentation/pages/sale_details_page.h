@@ -44,6 +44,7 @@ private:
     QString watchedCustomerId_;
     ListenerSubscription saleSubscription_;
     ListenerSubscription lookupSubscription_;
+    ListenerSubscription invoiceSubscription_;
     ListenerSubscription customerSubscription_;
     bool isRenderQueued_ = false;
 };

@@ -1,0 +1,82 @@
+#include "providers/gib_invoice_screen_providers.h"
+
+#include "platform/state/provider_container.h"
+#include "presentation/controllers/hazelnut_receipt_service.h"
+#include "presentation/controllers/settings_entry_registry.h"
+#include "presentation/widgets/gib/gib_settings_dialog.h"
+#include "providers/gib_invoice_controller_providers.h"
+#include "providers/gib_invoice_providers.h"
+#include "providers/hazelnut_controller_providers.h"
+
+namespace korvala {
+
+namespace {
+
+GibCredentials storedCredentials(ProviderContainer& container) {
+    return container.read(gibCredentialsProvider.notifier)->state();
+}
+
+}  // namespace
+
+CreateGibInvoiceServices createGibInvoiceServices(ProviderContainer& container, QPointer<QObject> screen) {
+    ProviderContainer* const c = &container;
+    CreateGibInvoiceServices services;
+    services.credentials = [c] { return storedCredentials(*c); };
+    services.invoiceForSale = [c](const QString& saleId) {
+        return c->read(gibInvoiceControllerProvider)->getInvoiceForSale(saleId);
+    };
+    // Each call holds the controller it was made on until it ends.
+    services.createAndSubmitDraft = [c](GibInvoiceDraft draft, GibPortalLogin login) -> QCoro::Task<GibInvoiceRecord> {
+        const std::shared_ptr<GibInvoiceController> controller = c->read(gibInvoiceControllerProvider);
+        QCoro::Task<GibInvoiceRecord> task = controller->createAndSubmitDraft(std::move(draft), std::move(login));
+        co_return co_await std::move(task);
+    };
+    services.requestSmsCode = [c](GibPortalLogin login) -> QCoro::Task<QString> {
+        const std::shared_ptr<GibInvoiceController> controller = c->read(gibInvoiceControllerProvider);
+        QCoro::Task<QString> task = controller->requestSmsCode(std::move(login));
+        co_return co_await std::move(task);
+    };
+    services.verifySmsAndSign = [c](QString ettn, QString recordId, QString code,
+                                    GibPortalLogin login) -> QCoro::Task<GibInvoiceRecord> {
+        const std::shared_ptr<GibInvoiceController> controller = c->read(gibInvoiceControllerProvider);
+        QCoro::Task<GibInvoiceRecord> task =
+            controller->verifySmsAndSign(std::move(ettn), std::move(recordId), std::move(code), std::move(login));
+        co_return co_await std::move(task);
+    };
+    services.openInvoicePdf = [c](const GibInvoiceRecord& record) {
+        c->read(gibInvoiceControllerProvider)->openInvoicePdf(record);
+    };
+    services.printThermalReceipt = [c](GibInvoiceRecord record) -> QCoro::Task<> {
+        const std::shared_ptr<GibInvoiceController> controller = c->read(gibInvoiceControllerProvider);
+        QCoro::Task<> task = controller->printThermalReceipt(std::move(record));
+        co_await std::move(task);
+    };
+    services.sendWhatsApp = [c, screen](QString eventKey, QString text, QString phone) {
+        return HazelnutReceiptService::sendWhatsApp(screen, std::move(eventKey), std::move(text),
+                                                    whatsAppEventQueueOf(*c), std::move(phone));
+    };
+    services.notify = [](AppNotice notice) { AppNotificationHost::show(std::move(notice)); };
+    return services;
+}
+
+GibSettingsServices gibSettingsServices(ProviderContainer& container) {
+    ProviderContainer* const c = &container;
+    GibSettingsServices services;
+    services.credentials = [c] { return storedCredentials(*c); };
+    services.save = [c](bool testMode, QString password, QString userCode, double vatRate) {
+        c->read(gibCredentialsProvider.notifier)->save(testMode, password, userCode, vatRate);
+    };
+    services.testConnection = [c](bool testMode, QString password, QString userCode) -> QCoro::Task<bool> {
+        const std::shared_ptr<GibInvoiceController> controller = c->read(gibInvoiceControllerProvider);
+        QCoro::Task<bool> task = controller->testConnection(testMode, std::move(password), std::move(userCode));
+        co_return co_await std::move(task);
+    };
+    return services;
+}
+
+void registerGibSettingsEntry(SettingsEntryRegistry& registry, ProviderContainer& container) {
+    ProviderContainer* const c = &container;
+    registry.registerAction(QStringLiteral("gibPortal"), [c](QWidget* context) { GibSettingsDialog::show(context, *c); });
+}
+
+}  // namespace korvala

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "infrastructure/network/gib_earsiv_payloads.h"
+#include "presentation/controllers/gib_invoice_lines.h"
+
+namespace korvala::testing {
+namespace {
+
+struct LineExpectation {
+    const char* name;
+    double quantity;
+    const char* unit;
+    double vatRate;
+    std::int64_t gross;
+    std::int64_t net;
+};
+
+struct LinesCase {
+    const char* title;
+    std::vector<Json> rows;
+    double discount;
+    std::vector<LineExpectation> lines;
+    // What the customer paid, in kuruş.
+    std::int64_t paid;
+    // The credentials' rate, for rows without one.
+    double defaultRate = 20;
+};
+
+SaleEntity saleOf(const LinesCase& c) {
+    SaleEntity sale;
+    sale.id = QStringLiteral("S-1");
+    sale.items = c.rows;
+    sale.discountAmount = c.discount;
+    return sale;
+}
+
+TEST(GibInvoiceLinesTest, SaleRowsBecomeInvoiceLinesThatAddUpToTheSale) {
+    const LinesCase cases[] = {
+        {"a weighed line stored in grams against a kilogram price",
+         {{{"product_name", "Fındık"}, {"quantity", 250}, {"unit_price", 100}, {"total", 25}, {"sale_type", "weighed"}}},
+         0,
+         {{"Fındık", 0.25, "KGM", 20, 2500, 2083}},
+         2500},
+        {"the charged line total sets the price, not the list price",
+         {{{"product_name", "Çay"}, {"quantity", 3}, {"unit_price", 10}, {"subtotal", 27}, {"vat", 10}}},
+         0,
+         {{"Çay", 3, "C62", 10, 2700, 2455}},
+         2700},
+        {"a sale discount spread by the lines' amounts",
+         {{{"product_name", "A"}, {"quantity", 1}, {"unit_price", 60}, {"total", 60}, {"vat_rate", 0}},
+          {{"product_name", "B"}, {"quantity", 2}, {"unit_price", 20}, {"total", 40}, {"vat_rate", 0}}},
+         10,
+         {{"A", 1, "C62", 0, 5400, 5400}, {"B", 2, "C62", 0, 3600, 3600}},
+         9000},
+        {"a discount that does not divide evenly leaves no kuruş behind",
+         {{{"product_name", "X"}, {"quantity", 1}, {"unit_price", 10}, {"total", 10}},
+          {{"product_name", "Y"}, {"quantity", 1}, {"unit_price", 10}, {"total", 10}},
+          {{"product_name", "Z"}, {"quantity", 1}, {"unit_price", 10}, {"total", 10}}},
+         0.10,
+         {{"X", 1, "C62", 20, 997, 831}, {"Y", 1, "C62", 20, 997, 831}, {"Z", 1, "C62", 20, 996, 830}},
+         2990},
+        {"a discount above the lines clamps every line to zero",
+         {{{"product_name", "A"}, {"quantity", 1}, {"unit_price", 5}, {"total", 5}}},
+         50,
+         {{"A", 1, "C62", 20, 0, 0}},
+         0},
+        {"VAT from each key, else the credentials' default, and the unit words",
+         {{{"product_name", "Süt"}, {"quantity", 2}, {"unit_price", 1}, {"total", 2}, {"unit", " LTR "}, {"kdv", 1}},
+          {{"product_name", "Un"}, {"quantity", 1}, {"unit_price", 4}, {"total", 4}, {"unit", "paket"}},
+          {{"product_name", "Tuz"}, {"quantity", 500}, {"unit_price", 0.01}, {"total", 5}, {"unit", "gram"}},
+          {{"quantity", 1}, {"unit_price", 3}}},
+         0,
+         {{"Süt", 2, "LTR", 1, 200, 198},
+          {"Un", 1, "PK", 10, 400, 364},
+          {"Tuz", 500, "GRM", 10, 500, 455},
+          {"Ürün", 1, "C62", 10, 300, 273}},
+         1400,
+         10},
+        {"a price that does not divide evenly: the net is rounded once, the VAT is the rest",
+         {{{"product_name", "Sakız"}, {"quantity", 1}, {"unit_price", 1.05}, {"total", 1.05}},
+          {{"product_name", "Kalem"}, {"quantity", 7}, {"unit_price", 1.43}, {"total", 10.01}}},
+         0,
+         {{"Sakız", 1, "C62", 20, 105, 88}, {"Kalem", 7, "C62", 20, 1001, 834}},
+         1106},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        const GibInvoiceLines built = gibInvoiceLinesOf(saleOf(c), c.defaultRate);
+        ASSERT_EQ(built.lines.size(), c.lines.size());
+        std::int64_t gross = 0, net = 0, vat = 0;
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            const LineExpectation& want = c.lines[i];
+            const GibInvoiceLine& line = built.lines[i];
+            EXPECT_EQ(line.item.name, QString::fromUtf8(want.name));
+            EXPECT_NEAR(line.item.quantity, want.quantity, 1e-9);
+            EXPECT_EQ(line.item.unit, QString::fromUtf8(want.unit));
+            EXPECT_EQ(line.item.vatRate, want.vatRate);
+            EXPECT_EQ(line.gross.value(), want.gross) << i;
+            EXPECT_EQ(line.net.value(), want.net) << i;
+            EXPECT_EQ(line.vat.value(), want.gross - want.net) << i;
+            // The portal's line amount is quantity × price: it must give back the net.
+            EXPECT_EQ(gib_earsiv::twoDecimals(line.item.lineTotalWithoutVat()),
+                      gib_earsiv::twoDecimals(static_cast<double>(want.net) / 100.0));
+            EXPECT_EQ(line.item.discountAmount, 0.0);
+            EXPECT_FALSE(line.item.exemptionCode.has_value());
+            gross += line.gross.value();
+            net += line.net.value();
+            vat += line.vat.value();
+        }
+        EXPECT_EQ(built.totalAmount.value(), c.paid);
+        EXPECT_EQ(built.totalAmount.value(), gross);
+        EXPECT_EQ(built.totalWithoutVat.value(), net);
+        EXPECT_EQ(built.totalVat.value(), vat);
+    }
+}
+
+TEST(GibInvoiceLinesTest, AZeroRateLineMakesAnExemptionInvoice) {
+    SaleEntity sale;
+    sale.items = {{{"product_name", "Ekmek"}, {"quantity", 2}, {"unit_price", 5}, {"total", 10}, {"vat", 0}},
+                  {{"product_name", "Çay"}, {"quantity", 1}, {"unit_price", 12}, {"total", 12}}};
+    const std::vector<GibInvoiceItem> items = gibInvoiceLinesOf(sale, 20).items();
+    EXPECT_TRUE(items[0].isVatExempt());
+    EXPECT_NEAR(items[0].unitPrice, 5.0, 1e-9);
+    EXPECT_EQ(gib_earsiv::sentInvoiceType(GibInvoiceType::satis, items), GibInvoiceType::istisna);
+    sale.items.erase(sale.items.begin());
+    EXPECT_EQ(gib_earsiv::sentInvoiceType(GibInvoiceType::satis, gibInvoiceLinesOf(sale, 20).items()),
+              GibInvoiceType::satis);
+}
+
+TEST(GibInvoiceLinesTest, QuantityAmountAndBuyerKindTexts) {
+    const std::pair<double, const char*> quantities[] = {
+        {3, "3"}, {1.5, "1,5"}, {0.25, "0,25"}, {2.0004, "2"}, {0.1234, "0,123"}, {1000, "1000"}};
+    for (const auto& [value, text] : quantities) EXPECT_EQ(gibQuantityText(value), QString::fromUtf8(text)) << value;
+    EXPECT_EQ(gibAmountText(MoneyCents(123450)), QStringLiteral("₺1234.50"));
+    EXPECT_EQ(gibAmountText(MoneyCents(7)), QStringLiteral("₺0.07"));
+    const std::pair<const char*, GibRecipientType> kinds[] = {
+        {"11111111111", GibRecipientType::consumer}, {"1234567890", GibRecipientType::corporate},
+        {"12345678901", GibRecipientType::individual}, {"123", GibRecipientType::individual},
+        {"", GibRecipientType::individual},           {"123 456 7890", GibRecipientType::corporate}};
+    for (const auto& [identifier, kind] : kinds) {
+        EXPECT_EQ(gibRecipientTypeOf(QString::fromUtf8(identifier)), kind) << identifier;
+    }
+    EXPECT_EQ(gibUnitWordOf(gibUnitCodeOf(QStringLiteral("Kilogram"))), QStringLiteral("kg"));
+    EXPECT_EQ(gibUnitWordOf(gibUnitCodeOf(QStringLiteral("grm"))), QStringLiteral("gr"));
+    EXPECT_EQ(gibUnitWordOf(gibUnitCodeOf(QStringLiteral("koli"))), QStringLiteral("adet"));
+}
+
+}  // namespace
+}  // namespace korvala::testing
