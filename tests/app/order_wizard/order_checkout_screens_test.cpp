@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "config/theme/my_app.h"
 #include "config/theme/theme_providers.h"
@@ -67,8 +68,10 @@ protected:
     }
     // A key as the keyboard sends it; `isHeld` for the repeats of a held key.
     static void key(QWidget& target, Qt::Key code, const QString& text, bool isHeld = false) {
-        QTest::simulateEvent(target.window()->windowHandle(), true, code, Qt::NoModifier, text, isHeld);
-        if (!isHeld) QTest::simulateEvent(target.window()->windowHandle(), false, code, Qt::NoModifier, text, false);
+        // The press may close the window it went to.
+        const QPointer<QWindow> window = target.window()->windowHandle();
+        QTest::simulateEvent(window, true, code, Qt::NoModifier, text, isHeld);
+        if (!isHeld && window) QTest::simulateEvent(window, false, code, Qt::NoModifier, text, false);
         settle();
     }
 
@@ -85,6 +88,8 @@ TEST_P(OrderCheckoutScreensTest, TheTilesShareOneRowFrom460PixelsOfRoom) {
     for (const int room : {459, 460}) {
         SCOPED_TRACE(room);
         step().resize(room + 32, 700);
+        step().findChild<QWidget*>(QStringLiteral("orderPaymentTiles"))->layout()->activate();
+        step().receiptChoice()->parentWidget()->layout()->activate();
         const QPushButton* cash = step().tile(QStringLiteral("cash"));
         const QPushButton* karma = step().tile(QStringLiteral("karma"));
         EXPECT_EQ(step().areTilesInOneRow(), room >= 460);
@@ -189,13 +194,16 @@ TEST_P(OrderCheckoutScreensTest, AnOrderSavedFromTheKeyboardAlone) {
     key(*card, Qt::Key_Space, QStringLiteral(" "));
     ASSERT_EQ(wizard.state().paymentMethod, QStringLiteral("card"));
     // Enter held down: one press and its repeats confirm once.
-    QTest::simulateEvent(card->window()->windowHandle(), true, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), false);
-    for (int repeat = 0; repeat < 5; ++repeat) key(*card, Qt::Key_Return, QStringLiteral("\r"), true);
-    QTest::simulateEvent(card->window()->windowHandle(), false, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), false);
+    const QPointer<QWindow> window = card->window()->windowHandle();
+    QTest::simulateEvent(window, true, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), false);
+    for (int repeat = 0; repeat < 5 && window; ++repeat) {
+        QTest::simulateEvent(window, true, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    }
+    if (window) QTest::simulateEvent(window, false, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), false);
     ASSERT_TRUE(QTest::qWaitFor([this] { return view_->isClosed(); }, 10000));
     view_ = nullptr;
     EXPECT_EQ(terminalKeys().size(), 1);
-    EXPECT_EQ(db().queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM orders"))->textOr("n"), QStringLiteral("1"));
+    EXPECT_EQ(container().read(orderRepositoryProvider)->count(), 1);
     EXPECT_TRUE(QTest::qWaitFor([this] { return syncRequests() == 1; }, 10000));
     EXPECT_TRUE(notices_.contains(OrderSubmission::createdText));
 }

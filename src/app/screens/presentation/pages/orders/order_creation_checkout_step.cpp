@@ -31,9 +31,9 @@ struct TileLook {
 };
 
 TileLook lookOf(const QString& id) {
-    if (id == QLatin1String("cash")) return {QStringLiteral("💵"), QColor(0x11, 0x87, 0x5D)};
-    if (id == QLatin1String("card")) return {QStringLiteral("💳"), QColor(0x25, 0x63, 0xEB)};
-    if (id == QLatin1String("debt")) return {QStringLiteral("📒"), QColor(0xEA, 0x58, 0x0C)};
+    if (id == QLatin1String("cash")) return {QStringLiteral("₺"), QColor(0x11, 0x87, 0x5D)};
+    if (id == QLatin1String("card")) return {QStringLiteral("▬"), QColor(0x25, 0x63, 0xEB)};
+    if (id == QLatin1String("debt")) return {QStringLiteral("☰"), QColor(0xEA, 0x58, 0x0C)};
     return {QStringLiteral("⇄"), QColor(0x7C, 0x3A, 0xED)};
 }
 
@@ -141,8 +141,8 @@ OrderCreationCheckoutStep::OrderCreationCheckoutStep(OrderCreationView& wizard, 
     printRow_ = new QBoxLayout(QBoxLayout::LeftToRight, prints);
     printRow_->setContentsMargins(0, 0, 0, 0);
     printRow_->setSpacing(12);
-    receipt_ = buildPrintChoice(Choice::receipt, QStringLiteral("🧾"), QStringLiteral("Fiş Yazdır"));
-    label_ = buildPrintChoice(Choice::label, QStringLiteral("🏷"), QStringLiteral("Sipariş Etiketi"));
+    receipt_ = buildPrintChoice(Choice::receipt, QStringLiteral("▤"), QStringLiteral("Fiş Yazdır"));
+    label_ = buildPrintChoice(Choice::label, QStringLiteral("◈"), QStringLiteral("Sipariş Etiketi"));
     printRow_->addWidget(receipt_, 1);
     printRow_->addWidget(label_, 1);
     column->addWidget(prints);
@@ -206,7 +206,7 @@ QWidget* OrderCreationCheckoutStep::buildSummary() {
     discount->setAccessibleName(discount->toolTip());
     discount->setFixedSize(34, 34);
     auto* cart = new QToolButton(frame);
-    cart->setText(QStringLiteral("🛒"));
+    cart->setText(QStringLiteral("✎"));
     cart->setToolTip(QStringLiteral("Sepeti Düzenle"));
     cart->setAccessibleName(cart->toolTip());
     cart->setFixedSize(34, 34);
@@ -271,7 +271,6 @@ void OrderCreationCheckoutStep::buildKarma() {
 
 OrderPrintChoiceBox* OrderCreationCheckoutStep::buildPrintChoice(Choice choice, const QString& icon, const QString& label) {
     auto* box = new OrderPrintChoiceBox(icon, label, column_);
-    box->setObjectName(choice == Choice::receipt ? QStringLiteral("orderReceiptChoice") : QStringLiteral("orderLabelChoice"));
     connect(box->toggle(), &QPushButton::clicked, this, [this, choice] { model_.togglePrint(choice); });
     const auto step = [this, choice](int delta) {
         if (const std::optional<QString> refusal = model_.stepCopies(choice, delta)) {
