@@ -243,19 +243,21 @@ BENCHMARK(BM_PaymentStepFirstBuild)->Unit(benchmark::kMillisecond)->Repetitions(
 BENCHMARK(BM_PaymentStepRebuild)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_PaymentInfoBare)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-double figure(const char* name) {
-    const auto found = bench::medians().find(name);
+// Medians are kept under the run's name with its repetitions.
+double figure(const std::string& name) {
+    const auto found = bench::medians().find(name + "/repeats:5");
     return found == bench::medians().end() ? 0.0 : found->second;
 }
 
 void printRatios() {
     const double raw = figure("BM_SaveRaw");
     for (const char* db : {"legacy", "core"}) {
-        const double save = figure((std::string("BM_SaveOrder/") + db).c_str());
-        const double revise = figure((std::string("BM_ReviseOrder/") + db).c_str());
+        const double save = figure(std::string("BM_SaveOrder/") + db);
+        const double revise = figure(std::string("BM_ReviseOrder/") + db);
         std::printf("%s: save %.3f ms (%.2fx raw %.3f ms), revise %.3f ms (%.2fx raw)\n", db, save, raw > 0 ? save / raw : 0.0,
                     raw, revise, raw > 0 ? revise / raw : 0.0);
         if (save > 15.0 || (raw > 0 && save > 2 * raw)) std::printf("goal missed: %s save <= 15 ms and <= 2x raw\n", db);
+        if (revise > 15.0 || (raw > 0 && revise > 2 * raw)) std::printf("goal missed: %s revise <= 15 ms and <= 2x raw\n", db);
     }
     const double first = figure("BM_PaymentStepFirstBuild");
     const double rebuild = figure("BM_PaymentStepRebuild");
