@@ -34,6 +34,10 @@ std::shared_ptr<OrdersController> orders(Ref& ref) {
         [container] { return container->read(financialTransactionRepositoryProvider); },
         [](const QString& operation) { assertCutoffMaintenanceWritePermitted(operation); },
         [container](const OrderWriteEffects& effects) { invalidateAfterOrderWrite(*container, effects); },
+        [container] { return container->read(orderLifecycleServiceProvider); },
+        [container] { return container->read(inventoryServiceProvider); },
+        [container] { return container->read(physicalCardPaymentServiceProvider); },
+        [container] { return container->read(printingApplicationServiceProvider); },
     };
     auto controller = std::make_shared<OrdersController>(std::move(services));
     std::shared_ptr<IOrderRepository> repository;

@@ -4,6 +4,7 @@
 #include "domain/services/cart_persistence_service.h"
 #include "domain/services/inventory_service.h"
 #include "domain/services/order_cancellation_service.h"
+#include "domain/services/order_lifecycle_service.h"
 #include "domain/services/payment_service.h"
 #include "domain/services/sales_service.h"
 #include "infrastructure/database/db_gateway.h"
@@ -125,6 +126,17 @@ std::shared_ptr<OrderCancellationService> orderCancellationService(Ref& ref) {
         *orders, *inventory, *payments, *ledger, *runner,
         [integrity](const QString& customerId) { integrity->verifyLedgerInvariant(customerId); }});
     return keeping(std::move(service), orders, inventory, payments, ledger, runner, integrity);
+}
+
+std::shared_ptr<OrderLifecycleService> orderLifecycleService(Ref& ref) {
+    const std::shared_ptr<IOrderRepository> orders = ref.watch(orderRepositoryProvider);
+    const std::shared_ptr<InventoryService> inventory = ref.watch(inventoryServiceProvider);
+    const std::shared_ptr<PaymentService> payments = ref.watch(paymentServiceProvider);
+    const std::shared_ptr<EventPublisher> events = ref.watch(eventPublisherProvider);
+    const std::shared_ptr<IDbTransactionRunner> runner = transactionRunner(ref);
+    auto service = std::make_shared<OrderLifecycleService>(OrderLifecycleService::Dependencies{
+        *runner, *orders, *inventory, *payments, *events, TelemetryService::instance()});
+    return keeping(std::move(service), orders, inventory, payments, events, runner);
 }
 
 std::shared_ptr<SaleRecorder> saleRecorder(Ref& ref) {

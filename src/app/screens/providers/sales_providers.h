@@ -21,6 +21,7 @@ class CartPersistenceService;
 class DataIntegrityService;
 class InventoryService;
 class OrderCancellationService;
+class OrderLifecycleService;
 class PaymentService;
 class SalesService;
 class SessionCleanupCoordinator;
@@ -35,6 +36,7 @@ std::shared_ptr<PaymentService> paymentService(Ref& ref);
 std::shared_ptr<DataIntegrityService> dataIntegrityService(Ref& ref);
 std::shared_ptr<SalesService> salesService(Ref& ref);
 std::shared_ptr<OrderCancellationService> orderCancellationService(Ref& ref);
+std::shared_ptr<OrderLifecycleService> orderLifecycleService(Ref& ref);
 std::shared_ptr<SaleRecorder> saleRecorder(Ref& ref);
 std::shared_ptr<SalesController> salesController(Ref& ref);
 std::shared_ptr<SalesHistoryController> salesHistoryController(Ref& ref);
@@ -66,6 +68,9 @@ inline const Provider<SalesService> salesServiceProvider{QStringLiteral("salesSe
                                                          sales_provider_detail::salesService};
 inline const Provider<OrderCancellationService> orderCancellationServiceProvider{
     QStringLiteral("orderCancellationServiceProvider"), sales_provider_detail::orderCancellationService};
+// Order saves and revisions with their stock moves and sale record, on the routed runner.
+inline const Provider<OrderLifecycleService> orderLifecycleServiceProvider{
+    QStringLiteral("orderLifecycleServiceProvider"), sales_provider_detail::orderLifecycleService};
 
 // The engine the counter records on: the core recorder while the sales engine is on and bound,
 // else the legacy sales service. Rebuilt when the routing changes.

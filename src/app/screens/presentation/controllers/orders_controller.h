@@ -23,8 +23,13 @@ class EventPublisher;
 class IFinancialTransactionRepository;
 class IOrderRepository;
 class ISettingsRepository;
+class InventoryService;
 class OrderCancellationService;
+class OrderLifecycleService;
 class OrdersControllerBulkOps;
+class OrdersControllerOrderOps;
+class PhysicalCardPaymentService;
+class PrintingApplicationService;
 class ListFetchGate;
 class ProviderContainer;
 class Ref;
@@ -73,6 +78,11 @@ public:
         // After a stored write: the screens showing it read again, and a sync is asked for.
         // Outside any transaction; its failure is logged, never the write's.
         std::function<void(const OrderWriteEffects&)> afterWrite;
+        // The saving of an order from the wizard, each read at its use.
+        std::function<std::shared_ptr<OrderLifecycleService>()> lifecycle;
+        std::function<std::shared_ptr<InventoryService>()> inventory;
+        std::function<std::shared_ptr<PhysicalCardPaymentService>()> cards;
+        std::function<std::shared_ptr<PrintingApplicationService>()> printing;
     };
 
     explicit OrdersController(Services services);
@@ -118,6 +128,7 @@ public:
 
 private:
     friend class OrdersControllerBulkOps;
+    friend class OrdersControllerOrderOps;
     struct Query;
 
     // The load in flight has ended, whatever its outcome; throws when there is no repository.

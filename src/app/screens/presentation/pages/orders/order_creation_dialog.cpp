@@ -19,12 +19,16 @@
 #include "presentation/controllers/order_revision_loader.h"
 #include "presentation/controllers/products_controller.h"
 #include "presentation/controllers/order_product_filters.h"
+#include "presentation/controllers/order_submission.h"
+#include "presentation/pages/orders/order_creation_bottom_bar.h"
 #include "presentation/pages/orders/order_creation_cart_step.h"
+#include "presentation/pages/orders/order_creation_checkout_step.h"
 #include "presentation/pages/orders/order_creation_customer_step.h"
 #include "presentation/pages/orders/order_creation_product_step.h"
 #include "presentation/pages/orders/order_wizard_stepper.h"
 #include "presentation/widgets/app_notification_host.h"
 #include "presentation/widgets/dialog_closed.h"
+#include "presentation/widgets/message_box_question.h"
 #include "presentation/widgets/pos_form_guard.h"
 #include "providers/customer_providers.h"
 #include "providers/order_detail_providers.h"
@@ -99,6 +103,8 @@ OrderCreationView::OrderCreationView(ProviderContainer& container, std::optional
 OrderCreationView::~OrderCreationView() {
     disposeBarcodeScanner();
     // The steps bind to the state, which goes before the widget's children would.
+    delete bottomBar_;
+    delete checkoutStep_;
     delete cartStep_;
     delete productStep_;
     delete customerStep_;
@@ -112,6 +118,36 @@ void OrderCreationView::buildSteps() {
     setProductSearchField(productStep_->searchField());
     cartStep_ = new OrderCreationCartStep(*this, slots_[2]);
     slots_[2]->layout()->addWidget(cartStep_);
+
+    OrderSubmissionHooks hooks;
+    const QPointer<OrderCreationView> self(this);
+    hooks.state = [self]() -> OrderWizardState* { return self && !self->isClosed_ ? &self->state_ : nullptr; };
+    hooks.close = [self] {
+        if (self) self->closeWizard();
+    };
+    // The save's notices outlive the wizard: the refusal shows over it, the rest on the banner.
+    hooks.notify = [self, notify = options_.notify](QString text, SubmissionTone tone) {
+        if (tone == SubmissionTone::error) {
+            if (self) self->showNotification(text, true);
+            return;
+        }
+        AppNotice notice;
+        notice.text = std::move(text);
+        notice.backgroundColor = tone == SubmissionTone::success ? kInformationGreen : PosFixedColors::warningAmber;
+        if (tone == SubmissionTone::warning) notice.duration = std::chrono::milliseconds(6000);
+        if (notify) {
+            notify(std::move(notice));
+        } else {
+            AppNotificationHost::show(std::move(notice));
+        }
+    };
+    hooks.question = options_.question ? options_.question : std::make_shared<MessageBoxQuestion>(this);
+    hooks.clock = options_.clock;
+    submission_ = std::make_shared<OrderSubmission>(container_, std::move(hooks));
+    checkoutStep_ = new OrderCreationCheckoutStep(*this, submission_->hasTerminal(), slots_[3]);
+    slots_[3]->layout()->addWidget(checkoutStep_);
+    bottomBar_ = new OrderCreationBottomBar(*this, submission_, checkoutStep_->model(), actionBar_);
+    actionBar_->layout()->addWidget(bottomBar_);
 }
 
 void OrderCreationView::startUp() {

@@ -21,9 +21,13 @@ class QStackedWidget;
 
 namespace korvala {
 
+class CashierQuestion;
+class OrderCreationBottomBar;
 class OrderCreationCartStep;
+class OrderCreationCheckoutStep;
 class OrderCreationCustomerStep;
 class OrderCreationProductStep;
+class OrderSubmission;
 class OrderWizardStepper;
 class PosFormGuard;
 class ProviderContainer;
@@ -37,6 +41,8 @@ struct OrderCreationViewOptions {
     std::function<void(AppNotice)> notify;
     // How the wizard leaves its host (the dialog's reject, the router's pop).
     std::function<void()> leave;
+    // Default: a message box over the wizard.
+    std::shared_ptr<CashierQuestion> question;
 };
 
 // The order wizard, for a new order or the revision of `existingOrder`: the stepper, the body
@@ -66,6 +72,9 @@ public:
     OrderCreationCustomerStep* customerStep() const { return customerStep_; }
     OrderCreationProductStep* productStep() const { return productStep_; }
     OrderCreationCartStep* cartStep() const { return cartStep_; }
+    OrderCreationCheckoutStep* checkoutStep() const { return checkoutStep_; }
+    OrderCreationBottomBar* bottomBar() const { return bottomBar_; }
+    const std::shared_ptr<OrderSubmission>& submission() const { return submission_; }
     // The product step's search field: no scan is taken while it has the focus.
     void setProductSearchField(QLineEdit* field) { searchField_ = field; }
     void setWeightPrompt(std::shared_ptr<WeightPrompt> prompt) { barcodeEntry_->setWeightPrompt(std::move(prompt)); }
@@ -121,6 +130,9 @@ private:
     OrderCreationCustomerStep* customerStep_ = nullptr;
     OrderCreationProductStep* productStep_ = nullptr;
     OrderCreationCartStep* cartStep_ = nullptr;
+    OrderCreationCheckoutStep* checkoutStep_ = nullptr;
+    OrderCreationBottomBar* bottomBar_ = nullptr;
+    std::shared_ptr<OrderSubmission> submission_;
     QPointer<QLineEdit> searchField_;
     bool hasShown_ = false;
     bool isClosed_ = false;

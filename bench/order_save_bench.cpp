@@ -1,0 +1,279 @@
+// Saving a 50-line order from the wizard (stock check, the order, its stock moves and its sale
+// record in one transaction) and revising it, legacy and core, beside raw sqlite3 writing the
+// same rows in one transaction of a file in the same folder; the payment step's first build and
+// its rebuild after one typed mixed amount, beside the bare payment read of an order. Prints the
+// ratios and the goals.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "bench_median_reporter.h"
+#include "bench_routed_shop.h"
+#include "domain/repositories/i_customer_repository.h"
+#include "domain/repositories/i_order_repository.h"
+#include "domain/repositories/i_product_repository.h"
+#include "domain/services/order_lifecycle_service.h"
+#include "presentation/controllers/order_wizard_state.h"
+#include "presentation/controllers/orders_notification_helpers.h"
+#include "presentation/pages/orders/order_creation_checkout_step.h"
+#include "presentation/pages/orders/order_creation_dialog.h"
+#include "providers/order_detail_providers.h"
+#include "providers/repository_providers.h"
+#include "providers/sales_providers.h"
+
+namespace korvala {
+namespace {
+
+constexpr int kLines = 50;
+const QString kCustomer = QStringLiteral("cust-1");
+
+QString productId(int line) { return QStringLiteral("8690000%1").arg(line, 6, 10, QChar(u'0')); }
+
+std::vector<Json> itemsOf(double quantity) {
+    std::vector<Json> items;
+    for (int line = 0; line < kLines; ++line) {
+        items.push_back(Json{{"product_id", productId(line).toStdString()},
+                             {"product_name", "Ürün"},
+                             {"quantity", quantity},
+                             {"unit_price", 12.5},
+                             {"total_price", 12.5 * quantity}});
+    }
+    return items;
+}
+
+struct Shop : bench::RoutedShop {
+    explicit Shop(bool isCore) : RoutedShop(isCore, false) {
+        inOneTransaction([&] {
+            const auto products = container->read(productRepositoryProvider);
+            for (int line = 0; line < kLines; ++line) {
+                ProductEntity product;
+                product.id = productId(line);
+                product.name = QStringLiteral("Ürün %1").arg(line);
+                product.price = 12.5;
+                product.quantity = 1e9;
+                products->create(product);
+            }
+            CustomerEntity customer;
+            customer.id = kCustomer;
+            customer.name = QStringLiteral("Gülşen Ünlü");
+            container->read(customerRepositoryProvider)->create(customer);
+        });
+    }
+    OrderEntity draft(const QString& id, double quantity) const {
+        OrderEntity order;
+        order.id = id;
+        order.customerId = kCustomer;
+        order.customerName = QStringLiteral("Gülşen Ünlü");
+        order.orderDate = Timestamp::fromLocal(2024, 3, 1, 9, 0, 0);
+        order.items = itemsOf(quantity);
+        return order;
+    }
+    int saved = 0;
+};
+
+std::map<bool, std::unique_ptr<Shop>>& shops() {
+    static std::map<bool, std::unique_ptr<Shop>> all;
+    return all;
+}
+Shop& shop(bool isCore) {
+    auto& slot = shops()[isCore];
+    if (!slot) slot = std::make_unique<Shop>(isCore);
+    return *slot;
+}
+
+void BM_SaveOrder(benchmark::State& state, bool isCore) {
+    Shop& own = shop(isCore);
+    const auto lifecycle = own.container->read(orderLifecycleServiceProvider);
+    const double total = 12.5 * kLines;
+    for (auto _ : state) {
+        const OrderEntity order = own.draft(QStringLiteral("ord-save-%1").arg(++own.saved), 1.0);
+        const OrderEntity stored = lifecycle->createOrder(OrdersNotificationOps::formatOrderItems(order.items), order,
+                                                          std::nullopt, QStringLiteral("cash"), total, total);
+        if (stored.orderNumber.isEmpty()) std::abort();
+    }
+}
+
+void BM_ReviseOrder(benchmark::State& state, bool isCore) {
+    Shop& own = shop(isCore);
+    const auto lifecycle = own.container->read(orderLifecycleServiceProvider);
+    const QString id = QStringLiteral("ord-revise");
+    if (!own.container->read(orderRepositoryProvider)->exists(id)) {
+        const OrderEntity first = own.draft(id, 1.0);
+        lifecycle->createOrder({}, first, std::nullopt, QStringLiteral("cash"), 12.5 * kLines, 12.5 * kLines);
+    }
+    OrderEntity order = *own.container->read(orderRepositoryProvider)->findById(id);
+    bool isUp = false;
+    for (auto _ : state) {
+        isUp = !isUp;
+        order.items = itemsOf(isUp ? 2.0 : 1.0);
+        const double total = 12.5 * kLines * (isUp ? 2.0 : 1.0);
+        lifecycle->reviseOrder(order, std::nullopt, QStringLiteral("cash"), total, total);
+    }
+}
+
+// The same rows as a save: the order, its lines, the stock of each line, one ledger row.
+struct RawFile {
+    QTemporaryDir dir;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* order = nullptr;
+    sqlite3_stmt* item = nullptr;
+    sqlite3_stmt* stock = nullptr;
+    sqlite3_stmt* ledger = nullptr;
+    int saved = 0;
+
+    RawFile() {
+        sqlite3_open(dir.filePath(QStringLiteral("raw.db")).toUtf8().constData(), &db);
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                     "CREATE TABLE orders (id TEXT PRIMARY KEY, order_number TEXT, customer_id TEXT, status TEXT, order_date TEXT);"
+                     "CREATE TABLE order_items (order_id TEXT, product_id TEXT, product_name TEXT, quantity REAL, unit_price REAL, total_price REAL);"
+                     "CREATE INDEX order_items_order ON order_items(order_id);"
+                     "CREATE TABLE products (id TEXT PRIMARY KEY, quantity REAL);"
+                     "CREATE TABLE ledger (id TEXT PRIMARY KEY, customer_id TEXT, amount REAL, paid REAL, reference_id TEXT, metadata TEXT);",
+                     nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int line = 0; line < kLines; ++line) {
+            const std::string insert = "INSERT INTO products VALUES ('" + productId(line).toStdString() + "', 1e9)";
+            sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO orders VALUES (?, ?, 'cust-1', 'created', '2024-03-01T09:00:00')", -1, &order, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO order_items VALUES (?, ?, 'Ürün', 1, 12.5, 12.5)", -1, &item, nullptr);
+        sqlite3_prepare_v2(db, "UPDATE products SET quantity = quantity - 1 WHERE id = ? AND quantity >= 1", -1, &stock, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO ledger VALUES (?, 'cust-1', 625, 625, ?, '{\"reference_type\":\"order\"}')", -1,
+                           &ledger, nullptr);
+    }
+    ~RawFile() {
+        for (sqlite3_stmt* statement : {order, item, stock, ledger}) sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+    void save() {
+        const std::string id = "raw-" + std::to_string(++saved);
+        const std::string number = "SP-" + std::to_string(saved);
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        const auto run = [](sqlite3_stmt* statement) {
+            if (sqlite3_step(statement) != SQLITE_DONE) std::abort();
+            sqlite3_reset(statement);
+        };
+        sqlite3_bind_text(order, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(order, 2, number.c_str(), -1, SQLITE_TRANSIENT);
+        run(order);
+        for (int line = 0; line < kLines; ++line) {
+            const std::string product = productId(line).toStdString();
+            sqlite3_bind_text(item, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(item, 2, product.c_str(), -1, SQLITE_TRANSIENT);
+            run(item);
+            sqlite3_bind_text(stock, 1, product.c_str(), -1, SQLITE_TRANSIENT);
+            run(stock);
+        }
+        const std::string row = "fin-" + id;
+        sqlite3_bind_text(ledger, 1, row.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(ledger, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+        run(ledger);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+};
+
+void BM_SaveRaw(benchmark::State& state) {
+    RawFile raw;
+    for (auto _ : state) raw.save();
+}
+
+// A new order of the 50 lines on the payment step, paid "karma".
+struct PaymentOnScreen {
+    explicit PaymentOnScreen(Shop& own) : view(*own.container, std::nullopt) {
+        OrderWizardState& wizard = view.state();
+        const auto products = own.container->read(productRepositoryProvider);
+        wizard.update([&] {
+            wizard.selectedCustomer = own.container->read(customerRepositoryProvider)->findById(kCustomer);
+            for (int line = 0; line < kLines; ++line) wizard.setQuantity(*products->findById(productId(line)), 1.0);
+            wizard.paymentMethod = QStringLiteral("karma");
+            wizard.currentStep = 3;
+        });
+        view.resize(920, 820);
+        view.show();
+        QCoreApplication::processEvents();
+    }
+    OrderCreationView view;
+};
+
+void BM_PaymentStepFirstBuild(benchmark::State& state) {
+    PaymentOnScreen shown(shop(false));
+    for (auto _ : state) {
+        OrderCreationCheckoutStep step(shown.view, false);
+        step.resize(880, 640);
+        step.ensurePolished();
+        benchmark::DoNotOptimize(step.sizeHint());
+    }
+}
+
+void BM_PaymentStepRebuild(benchmark::State& state) {
+    PaymentOnScreen shown(shop(false));
+    OrderWizardState& wizard = shown.view.state();
+    int typed = 0;
+    for (auto _ : state) {
+        wizard.update([&] { wizard.karmaCashText = QString::number(100 + (++typed % 400)); });
+    }
+}
+
+void BM_PaymentInfoBare(benchmark::State& state) {
+    Shop& own = shop(false);
+    const QString id = QStringLiteral("ord-revise");
+    if (!own.container->read(orderRepositoryProvider)->exists(id)) {
+        own.container->read(orderLifecycleServiceProvider)
+            ->createOrder({}, own.draft(id, 1.0), std::nullopt, QStringLiteral("cash"), 12.5 * kLines, 12.5 * kLines);
+    }
+    for (auto _ : state) {
+        orderPaymentInfoProvider.invalidate(*own.container, id);
+        benchmark::DoNotOptimize(own.container->read(orderPaymentInfoProvider.of(id)));
+    }
+}
+
+BENCHMARK_CAPTURE(BM_SaveOrder, legacy, false)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_SaveOrder, core, true)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_ReviseOrder, legacy, false)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_ReviseOrder, core, true)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_SaveRaw)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_PaymentStepFirstBuild)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_PaymentStepRebuild)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_PaymentInfoBare)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// Medians are kept under the run's name with its repetitions.
+double figure(const std::string& name) {
+    const auto found = bench::medians().find(name + "/repeats:5");
+    return found == bench::medians().end() ? 0.0 : found->second;
+}
+
+void printRatios() {
+    const double raw = figure("BM_SaveRaw");
+    for (const char* db : {"legacy", "core"}) {
+        const double save = figure(std::string("BM_SaveOrder/") + db);
+        const double revise = figure(std::string("BM_ReviseOrder/") + db);
+        std::printf("%s: save %.3f ms (%.2fx raw %.3f ms), revise %.3f ms (%.2fx raw)\n", db, save, raw > 0 ? save / raw : 0.0,
+                    raw, revise, raw > 0 ? revise / raw : 0.0);
+        if (save > 15.0 || (raw > 0 && save > 2 * raw)) std::printf("goal missed: %s save <= 15 ms and <= 2x raw\n", db);
+        if (revise > 15.0 || (raw > 0 && revise > 2 * raw)) std::printf("goal missed: %s revise <= 15 ms and <= 2x raw\n", db);
+    }
+    const double first = figure("BM_PaymentStepFirstBuild");
+    const double rebuild = figure("BM_PaymentStepRebuild");
+    std::printf("payment step: first build %.3f ms, rebuild %.3f ms, bare payment read %.3f ms\n", first, rebuild,
+                figure("BM_PaymentInfoBare"));
+    if (first > 50.0) std::printf("goal missed: payment step first build <= 50 ms\n");
+    if (rebuild > 16.0) std::printf("goal missed: payment step rebuild <= 16 ms\n");
+    std::printf("goals: a save <= 15 ms excluding fsync and <= 2x raw; first build <= 50 ms; rebuild <= 16 ms\n");
+}
+
+}  // namespace
+}  // namespace korvala
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] { korvala::shops().clear(); });
+    return 0;
+}
