@@ -278,9 +278,15 @@ ScriptedResponse FakeCloud::portal(const HttpRequestRecord& request) {
     if (request.path == base) {
         if (request.method == "GET") return jsonAnswer(200, Json{{"users", portalUsers_}});
         if (request.method != "POST" || !body || !body->is_object()) return jsonAnswer(400, Json{{"error", "invalid_body"}});
+        // A retried create names the account it made the first time.
+        const QByteArray key = request.header("idempotency-key");
+        if (const auto made = portalKeys_.find(key); !key.isEmpty() && made != portalKeys_.end()) {
+            return jsonAnswer(201, Json{{"user_id", toStd(made->second)}});
+        }
         Json user = *body;
         user["id"] = toStd(QStringLiteral("portal-%1").arg(++portalSerial_));
         portalUsers_.push_back(user);
+        if (!key.isEmpty()) portalKeys_[key] = jsonString(user, "id");
         return jsonAnswer(201, Json{{"user_id", user["id"]}});
     }
     const QString id = request.path.mid(base.size() + 1);
