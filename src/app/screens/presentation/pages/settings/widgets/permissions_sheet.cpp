@@ -10,7 +10,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "config/theme/pos_color_palette.h"
@@ -91,9 +91,6 @@ PermissionsSheet::PermissionsSheet(std::shared_ptr<PermissionsSheetModel> model,
     scroll->setWidget(cards);
     column->addWidget(scroll, 1);
 
-    auto* shortcut = new QShortcut(QKeySequence::Save, this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] { save(); });
     refresh();
 }
 
@@ -217,6 +214,17 @@ bool PermissionsSheet::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void PermissionsSheet::keyPressEvent(QKeyEvent* event) {
+    // Keys the switches leave reach the sheet; no window-wide shortcut, so another page's
+    // Ctrl+S never fires under it.
+    if (event->matches(QKeySequence::Save)) {
+        save();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void PermissionsSheet::place() {
