@@ -26,7 +26,7 @@ protected:
         page->resize(size);
         page->show();
         EXPECT_TRUE(waitUntil([&] { return page->load() != UserManagementPage::Load::loading; }));
-        QApplication::processEvents();
+        QTest::qWait(50);
         return page;
     }
     static QString tileText(QWidget* tile, const char* name) {
@@ -80,7 +80,7 @@ TEST_F(UserManagementPageTest, TilesMarkTheOwnAccountReadOnlyOnesAndAccountsMade
 
 TEST_F(UserManagementPageTest, AGridFrom760WideOfCellsAtMost480AndAListBelow) {
     signInOnline(UserRole::owner);
-    for (int i = 0; i < 4; ++i) store(person(QStringLiteral("k%1").arg(i), UserRole::cashier));
+    for (int i = 0; i < 7; ++i) store(person(QStringLiteral("k%1").arg(i), UserRole::cashier));
     struct Case {
         int width;
         bool isGrid;
@@ -91,9 +91,14 @@ TEST_F(UserManagementPageTest, AGridFrom760WideOfCellsAtMost480AndAListBelow) {
         auto page = openPage(QSize(c.width, 720));
         EXPECT_EQ(page->isGrid(), c.isGrid);
         EXPECT_EQ(page->columns(), c.columns);
+        // Eight tiles are taller than the window: the body scrolls, no tile is pressed flat.
+        int below = 0;
         for (QWidget* tile : page->tiles()) {
             EXPECT_EQ(tile->height(), 92);
             if (c.isGrid) EXPECT_LE(tile->width(), 480);
+            const int top = tile->mapTo(page.get(), QPoint()).y();
+            if (!c.isGrid) EXPECT_GE(top, below);
+            below = top + tile->height();
         }
         EXPECT_TRUE(page->frame()->findChild<QWidget*>(c.isGrid ? QStringLiteral("usersGrid") : QStringLiteral("usersList")));
     }

@@ -285,6 +285,8 @@ ScriptedResponse FakeCloud::portal(const HttpRequestRecord& request) {
         }
         Json user = *body;
         user["id"] = toStd(QStringLiteral("portal-%1").arg(++portalSerial_));
+        // The list answers each account's role by name, as the sign-in reads it.
+        if (body->contains("role_id")) user["role"] = (*body)["role_id"];
         portalUsers_.push_back(user);
         if (!key.isEmpty()) portalKeys_[key] = jsonString(user, "id");
         return jsonAnswer(201, Json{{"user_id", user["id"]}});
@@ -298,6 +300,7 @@ ScriptedResponse FakeCloud::portal(const HttpRequestRecord& request) {
         }
         if (request.method == "PATCH" && body && body->is_object()) {
             for (const auto& [key, value] : body->items()) (*it)[key] = value;
+            if (body->contains("role_id")) (*it)["role"] = (*body)["role_id"];
             return jsonAnswer(200, *it);
         }
         return jsonAnswer(405, Json{{"error", "method_not_allowed"}});

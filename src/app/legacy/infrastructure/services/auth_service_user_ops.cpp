@@ -397,7 +397,8 @@ void AuthServiceUserOps::reconcile(const std::vector<AuthUser>& portal) {
                 if (found == local.end()) {
                     // No local password: a portal user signs in online first.
                     users->insertUser(remote, QString(), NewUserFields{std::nullopt, remote.businessCode, std::nullopt});
-                } else {
+                } else if (found->name != remote.name || found->email != remote.email || found->role != remote.role) {
+                    // Only a changed account is written: each write waits for the disk.
                     users->updateUserFields(
                         found->copyWith(AuthUser::Changes().withName(remote.name).withEmail(remote.email).withRole(remote.role)));
                 }

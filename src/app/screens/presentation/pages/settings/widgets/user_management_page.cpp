@@ -46,6 +46,29 @@ QToolButton* actionButton(const QString& symbol, const QString& tip, const QStri
     return button;
 }
 
+// One sheet for every tile: set per widget, two hundred tiles would each be styled anew.
+QString tileStyleSheet(const PosColorPalette& colors, bool isGrid) {
+    const QString tile = isGrid ? QStringLiteral("QFrame#userTile { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                                                 "QFrame#userTile:focus { border: 2px solid %3; }")
+                                      .arg(colors.card.name(), colors.border.name(), colors.accent.name())
+                                : QStringLiteral("QFrame#usersList { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                                                 "QFrame#userTile { background: transparent; border: none; }"
+                                                 "QFrame#userTile:focus { background: %3; }")
+                                      .arg(colors.card.name(), colors.border.name(), colors.hover.name());
+    return tile + QStringLiteral(
+                      "QFrame#userTileDivider { background: %1; margin-left: 68px; border: none; }"
+                      "QLabel#userAvatar { background: %2; color: %3; border-radius: 21px; font-weight: 700; font-size: 17px; border: none; }"
+                      "QLabel#userTileName { font-weight: 700; border: none; background: transparent; }"
+                      "QLabel#userTileRole, QLabel#userTileChevron { border: none; background: transparent; color: %4; }"
+                      "QLabel#userTileChevron { font-size: 18px; }"
+                      "QPushButton#userTilePermissions { color: %3; border: none; background: transparent; font-weight: 600; padding: 4px 8px; }"
+                      "QLabel#userTileReadOnly { background: %5; color: %6; border: 1px solid %7; border-radius: 9px; padding: 2px 8px; font-size: 11px; }"
+                      "QLabel#userTileDeviceOnly { color: %8; font-size: 11px; border: none; background: transparent; }")
+                      .arg(colors.divider.name(), colors.accentTint.name(), colors.accent.name(), colors.textSecondary.name(),
+                           colors.neutral.tint.name(), colors.neutral.text.name(), colors.neutral.border.name(),
+                           colors.warning.text.name());
+}
+
 }  // namespace
 
 UserManagementPage::UserManagementPage(ProviderContainer& container, Router& router, QWidget* parent)
@@ -197,16 +220,13 @@ QWidget* UserManagementPage::buildTiles() {
     grid->setContentsMargins(isGrid_ ? 0 : 1, isGrid_ ? 0 : 1, isGrid_ ? 0 : 1, isGrid_ ? 0 : 1);
     grid->setHorizontalSpacing(isGrid_ ? cellGap : 0);
     grid->setVerticalSpacing(isGrid_ ? cellGap : 0);
-    if (!isGrid_) {
-        holder->setStyleSheet(QStringLiteral("QFrame#usersList { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                                  .arg(colors.card.name(), colors.border.name()));
-    }
+    holder->setStyleSheet(tileStyleSheet(colors, isGrid_));
     int row = 0;
     for (int i = 0; i < static_cast<int>(users_.size()); ++i) {
         if (!isGrid_ && i > 0) {
             auto* divider = new QFrame(holder);
             divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: %1; margin-left: 68px;").arg(colors.divider.name()));
+            divider->setObjectName(QStringLiteral("userTileDivider"));
             grid->addWidget(divider, row++, 0);
         }
         QWidget* tile = buildTile(i);
@@ -228,7 +248,6 @@ QWidget* UserManagementPage::buildTiles() {
 QWidget* UserManagementPage::buildTile(int index) {
     const AuthUser& user = users_.at(index);
     const UserTileView view = UserTileView::of(user, actor(), deviceOnly_.size() > std::size_t(index) && deviceOnly_[index]);
-    const PosColorPalette& colors = posColors(this);
     auto* tile = new QFrame;
     tile->setObjectName(QStringLiteral("userTile"));
     tile->setProperty("userId", user.id);
@@ -237,66 +256,55 @@ QWidget* UserManagementPage::buildTile(int index) {
     tile->setCursor(Qt::PointingHandCursor);
     tile->setAccessibleName(view.title);
     tile->setFixedHeight(cellHeight());
-    if (isGrid_) {
-        tile->setMaximumWidth(cellMaximumWidth);
-        tile->setStyleSheet(QStringLiteral("QFrame#userTile { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                                           "QFrame#userTile:focus { border: 2px solid %3; }")
-                                .arg(colors.card.name(), colors.border.name(), colors.accent.name()));
-    } else {
-        tile->setStyleSheet(QStringLiteral("QFrame#userTile { background: transparent; border: none; }"
-                                           "QFrame#userTile:focus { background: %1; }")
-                                .arg(colors.hover.name()));
-    }
+    if (isGrid_) tile->setMaximumWidth(cellMaximumWidth);
     tile->installEventFilter(this);
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(14, 8, 10, 8);
+    auto* lines = new QVBoxLayout(tile);
+    lines->setContentsMargins(14, 8, 10, 8);
+    lines->setSpacing(0);
+    auto* row = new QHBoxLayout;
     row->setSpacing(12);
+    lines->addLayout(row, 1);
     auto* avatar = plainLabel(view.avatarLetter, tile, QStringLiteral("userAvatar"));
     avatar->setFixedSize(42, 42);
     avatar->setAlignment(Qt::AlignCenter);
-    avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 21px; font-weight: 700; font-size: 17px; border: none;")
-                              .arg(colors.accentTint.name(), colors.accent.name()));
     row->addWidget(avatar);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
+    texts->setSpacing(2);
+    texts->addStretch(1);
     auto* name = new ElidedLabel(tile);
     name->setObjectName(QStringLiteral("userTileName"));
     name->setFullText(view.title);
-    name->setStyleSheet(QStringLiteral("font-weight: 700; border: none; background: transparent;"));
     texts->addWidget(name);
     auto* role = plainLabel(view.roleLabel, tile, QStringLiteral("userTileRole"));
     role->setProperty("posRole", QStringLiteral("secondaryText"));
-    role->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
     texts->addWidget(role);
-    if (view.isDeviceOnly) {
-        auto* note = new ElidedLabel(tile);
-        note->setObjectName(QStringLiteral("userTileDeviceOnly"));
-        note->setFullText(deviceOnlyUserText);
-        note->setToolTip(deviceOnlyUserText);
-        note->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; border: none; background: transparent;").arg(colors.warning.text.name()));
-        texts->addWidget(note);
-    }
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     if (view.isManageable) {
         auto* permissions = new QPushButton(QStringLiteral("✪ Yetkiler"), tile);
         permissions->setObjectName(QStringLiteral("userTilePermissions"));
         permissions->setAutoDefault(false);
         permissions->setFocusPolicy(Qt::NoFocus);
-        permissions->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; font-weight: 600; padding: 4px 8px; }")
-                                       .arg(colors.accent.name()));
         connect(permissions, &QPushButton::clicked, this, [this, index] {
             if (index < static_cast<int>(users_.size())) showPermissionsSheet(users_.at(index));
         });
-        row->addWidget(permissions);
-        auto* chevron = plainLabel(QStringLiteral("›"), tile);
+        row->addWidget(permissions, 0, Qt::AlignVCenter);
+        auto* chevron = plainLabel(QStringLiteral("›"), tile, QStringLiteral("userTileChevron"));
         chevron->setProperty("posRole", QStringLiteral("secondaryText"));
-        chevron->setStyleSheet(QStringLiteral("border: none; background: transparent; font-size: 18px;"));
-        row->addWidget(chevron);
+        row->addWidget(chevron, 0, Qt::AlignVCenter);
     } else {
         auto* chip = plainLabel(QStringLiteral("Salt Okunur"), tile, QStringLiteral("userTileReadOnly"));
-        chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 9px; padding: 2px 8px; font-size: 11px;")
-                                .arg(colors.neutral.tint.name(), colors.neutral.text.name(), colors.neutral.border.name()));
-        row->addWidget(chip);
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        row->addWidget(chip, 0, Qt::AlignVCenter);
+    }
+    // Under the whole row, so the buttons never cut it short.
+    if (view.isDeviceOnly) {
+        auto* note = new ElidedLabel(tile);
+        note->setObjectName(QStringLiteral("userTileDeviceOnly"));
+        note->setFullText(deviceOnlyUserText);
+        note->setToolTip(deviceOnlyUserText);
+        note->setContentsMargins(54, 0, 0, 0);
+        lines->addWidget(note);
     }
     tiles_.push_back(tile);
     return tile;
