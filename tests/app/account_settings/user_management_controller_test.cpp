@@ -98,6 +98,28 @@ TEST_P(UserManagementControllerTest, ARetriedCreateWithItsKeyMakesOnePortalAccou
     EXPECT_EQ(stored(QStringLiteral("portal-1"))->name, "Kişi k");
 }
 
+// The cloud holds no password for an account made here, so it refuses it; this computer's
+// store signs it in, with the password exactly as it was typed.
+TEST_P(UserManagementControllerTest, AnAccountMadeHereSignsInOnThisComputer) {
+    signInOnline(UserRole::owner);
+    AuthUser cashier = person(QStringLiteral("yeni"), UserRole::cashier);
+    cashier.username = QStringLiteral("kasa1");
+    runTask(controller().createUser(cashier, QStringLiteral("Parola12 "), QStringLiteral("k-1")));
+    store(person(QStringLiteral("eski"), UserRole::cashier));
+    store_->updateUserFields(*stored(QStringLiteral("eski")), UserFieldUpdates{std::nullopt, std::nullopt, std::nullopt,
+                                                                            std::nullopt, QStringLiteral("kasa2")});
+    runTask(notifier_->logout(QStringLiteral("Vardiya bitti.")));
+
+    EXPECT_EQ(authFailureOf(service_->login(QStringLiteral("kasa1"), QStringLiteral("Parola12"))),
+              QStringLiteral("Kullanıcı adı veya şifre hatalı."));
+    runTask(service_->login(QStringLiteral("kasa1"), QStringLiteral("Parola12 ")));
+    ASSERT_TRUE(service_->getCurrentUser());
+    EXPECT_EQ(service_->getCurrentUser()->id, "portal-1");
+    EXPECT_EQ(service_->getCurrentUser()->role, UserRole::cashier);
+    // Any other account the cloud refuses stays refused, whatever this store holds.
+    EXPECT_NE(authFailureOf(service_->login(QStringLiteral("kasa2"), kPassword)), QString());
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, UserManagementControllerTest, ::testing::Values(Store::legacy, Store::core),
                          [](const auto& info) { return info.param == Store::core ? "core" : "legacy"; });
 

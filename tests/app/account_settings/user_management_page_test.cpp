@@ -95,9 +95,13 @@ TEST_F(UserManagementPageTest, AGridFrom760WideOfCellsAtMost480AndAListBelow) {
         int below = 0;
         for (QWidget* tile : page->tiles()) {
             EXPECT_EQ(tile->height(), 92);
-            if (c.isGrid) EXPECT_LE(tile->width(), 480);
+            if (c.isGrid) {
+                EXPECT_LE(tile->width(), 480);
+            }
             const int top = tile->mapTo(page.get(), QPoint()).y();
-            if (!c.isGrid) EXPECT_GE(top, below);
+            if (!c.isGrid) {
+                EXPECT_GE(top, below);
+            }
             below = top + tile->height();
         }
         EXPECT_TRUE(page->frame()->findChild<QWidget*>(c.isGrid ? QStringLiteral("usersGrid") : QStringLiteral("usersList")));

@@ -228,8 +228,13 @@ EditUserDialog::EditUserDialog(std::shared_ptr<EditUserForm> form, std::function
         delete_->setObjectName(QStringLiteral("userDeleteButton"));
         delete_->setAutoDefault(false);
         delete_->setMinimumHeight(PosDialogFooter::buttonHeight);
-        delete_->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 700; background: transparent; padding: 0 16px; }")
-                                   .arg(PosFixedColors::dangerRed.name()));
+        delete_->setMinimumWidth(76);
+        const PosColorPalette& colors = posColors(this);
+        delete_->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 700; background: %2; border: 1px solid %3;"
+                                              " border-radius: 10px; padding: 0 14px; }"
+                                              "QPushButton:disabled { color: %4; }")
+                                   .arg(PosFixedColors::dangerRed.name(), colors.danger.tint.name(), colors.danger.border.name(),
+                                        colors.textMuted.name()));
         connect(delete_, &QPushButton::clicked, this, [this] {
             if (!askDelete_) return;
             const QPointer<EditUserDialog> self(this);
