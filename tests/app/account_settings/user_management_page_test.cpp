@@ -11,7 +11,7 @@
 #include "presentation/pages/settings/widgets/permissions_sheet.h"
 #include "presentation/pages/settings/widgets/user_dialogs.h"
 #include "presentation/pages/settings/widgets/user_management_page.h"
-#include "presentation/widgets/elided_label.h"
+#include "presentation/pages/settings/widgets/user_tile.h"
 #include "presentation/widgets/pos_dialog_footer.h"
 #include "support/shown_notices.h"
 #include "user_management_fixture.h"
@@ -29,12 +29,7 @@ protected:
         QTest::qWait(50);
         return page;
     }
-    static QString tileText(QWidget* tile, const char* name) {
-        auto* label = tile->findChild<QLabel*>(QString::fromLatin1(name));
-        // No meta-object of its own: a plain cast tells the elided kind apart.
-        if (auto* elided = dynamic_cast<ElidedLabel*>(label)) return elided->fullText();
-        return label ? label->text() : QString();
-    }
+    static const UserTileView& viewOf(QWidget* tile) { return static_cast<UserTile*>(tile)->view(); }
     QWidget* tileOf(UserManagementPage& page, const QString& id) {
         for (QWidget* tile : page.tiles()) {
             if (tile->property("userId").toString() == id) return tile;
@@ -51,18 +46,25 @@ TEST_F(UserManagementPageTest, TilesMarkTheOwnAccountReadOnlyOnesAndAccountsMade
     auto page = openPage();
     ASSERT_EQ(page->tiles().size(), 4u);
     QWidget* own = tileOf(*page, QStringLiteral("actor"));
-    EXPECT_EQ(tileText(own, "userTileName"), "Yetkili actor (Siz)");
-    EXPECT_EQ(tileText(own, "userTileRole"), "Yönetici");
-    EXPECT_TRUE(own->findChild<QPushButton*>(QStringLiteral("userTilePermissions")));
+    EXPECT_EQ(viewOf(own).title, "Yetkili actor (Siz)");
+    EXPECT_EQ(viewOf(own).roleLabel, "Yönetici");
+    EXPECT_TRUE(viewOf(own).isManageable);
     for (const QString& id : {QStringLiteral("boss"), QStringLiteral("sys")}) {
-        QWidget* tile = tileOf(*page, id);
-        EXPECT_EQ(tileText(tile, "userTileReadOnly"), "Salt Okunur");
-        EXPECT_FALSE(tile->findChild<QPushButton*>(QStringLiteral("userTilePermissions")));
+        EXPECT_FALSE(viewOf(tileOf(*page, id)).isManageable);
+        EXPECT_TRUE(static_cast<UserTile*>(tileOf(*page, id))->permissionsRect().isEmpty());
     }
     QWidget* made = tileOf(*page, QStringLiteral("portal-1"));
     ASSERT_TRUE(made);
-    EXPECT_EQ(tileText(made, "userTileDeviceOnly"), "Yalnızca bu cihazda giriş yapabilir.");
-    EXPECT_EQ(tileText(own, "userTileDeviceOnly"), QString());
+    EXPECT_TRUE(viewOf(made).isDeviceOnly);
+    EXPECT_EQ(made->toolTip(), "Yalnızca bu cihazda giriş yapabilir.");
+    EXPECT_FALSE(viewOf(own).isDeviceOnly);
+
+    // "Yetkiler" on a manageable tile opens its sheet.
+    QTest::mouseClick(made, Qt::LeftButton, {}, static_cast<UserTile*>(made)->permissionsRect().center());
+    auto* sheet = qobject_cast<PermissionsSheet*>(page->openDialog());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->model().account().id, "portal-1");
+    closeDialogs();
 
     // A read-only tile refuses in red; a manageable one opens its edit dialog.
     takeShownNotices();

@@ -332,8 +332,10 @@ QCoro::Task<> AuthServiceUserOps::deleteUser(QString id) {
     forgetDeviceOnlyUser(id);
 }
 
-bool AuthServiceUserOps::isDeviceOnlyUser(const QString& id) const {
-    return auth_.preferences_.getStringList(kDeviceOnlyUsersKey).value_or(QStringList()).contains(id);
+bool AuthServiceUserOps::isDeviceOnlyUser(const QString& id) const { return deviceOnlyUserIds().contains(id); }
+
+QStringList AuthServiceUserOps::deviceOnlyUserIds() const {
+    return auth_.preferences_.getStringList(kDeviceOnlyUsersKey).value_or(QStringList());
 }
 
 void AuthServiceUserOps::rememberDeviceOnlyUser(const QString& id) {

@@ -52,6 +52,7 @@ public:
     // Accounts made on this computer: the cloud never got their password, so only this
     // computer's store can sign them in.
     bool isDeviceOnlyUser(const QString& id) const;
+    QStringList deviceOnlyUserIds() const;
     void forgetDeviceOnlyUser(const QString& id);
 
     // The text a failed password change shows, from the cloud's failure.

@@ -39,6 +39,10 @@ bool UserManagementController::isDeviceOnlyUser(const QString& id) const {
     return container_.read(authServiceProvider)->userOps().isDeviceOnlyUser(id);
 }
 
+QStringList UserManagementController::deviceOnlyUserIds() const {
+    return container_.read(authServiceProvider)->userOps().deviceOnlyUserIds();
+}
+
 QString UserManagementController::changedUserDetails(const AuthUser& user) {
     return dumpJson(Json{{"id", toStd(user.id)}, {"name", toStd(user.name)}, {"role", toStd(userRoleName(user.role))}});
 }

@@ -29,6 +29,7 @@ public:
     QCoro::Task<> deleteUser(QString id);
     // Made on this computer: the cloud holds no password for it.
     bool isDeviceOnlyUser(const QString& id) const;
+    QStringList deviceOnlyUserIds() const;
 
     // {"id","name","role"} of a created or changed account, as valid JSON text.
     static QString changedUserDetails(const AuthUser& user);

@@ -19,8 +19,8 @@
 #include "presentation/pages/settings/widgets/full_screen_settings_page.h"
 #include "presentation/pages/settings/widgets/permissions_sheet.h"
 #include "presentation/pages/settings/widgets/user_dialogs.h"
+#include "presentation/pages/settings/widgets/user_tile.h"
 #include "presentation/widgets/app_notification_host.h"
-#include "presentation/widgets/elided_label.h"
 #include "presentation/widgets/pos_spinner.h"
 #include "providers/auth_providers.h"
 
@@ -46,27 +46,12 @@ QToolButton* actionButton(const QString& symbol, const QString& tip, const QStri
     return button;
 }
 
-// One sheet for every tile: set per widget, two hundred tiles would each be styled anew.
+// The list's frame and its dividers; the tiles draw themselves.
 QString tileStyleSheet(const PosColorPalette& colors, bool isGrid) {
-    const QString tile = isGrid ? QStringLiteral("QFrame#userTile { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                                                 "QFrame#userTile:focus { border: 2px solid %3; }")
-                                      .arg(colors.card.name(), colors.border.name(), colors.accent.name())
-                                : QStringLiteral("QFrame#usersList { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                                                 "QFrame#userTile { background: transparent; border: none; }"
-                                                 "QFrame#userTile:focus { background: %3; }")
-                                      .arg(colors.card.name(), colors.border.name(), colors.hover.name());
-    return tile + QStringLiteral(
-                      "QFrame#userTileDivider { background: %1; margin-left: 68px; border: none; }"
-                      "QLabel#userAvatar { background: %2; color: %3; border-radius: 21px; font-weight: 700; font-size: 17px; border: none; }"
-                      "QLabel#userTileName { font-weight: 700; border: none; background: transparent; }"
-                      "QLabel#userTileRole, QLabel#userTileChevron { border: none; background: transparent; color: %4; }"
-                      "QLabel#userTileChevron { font-size: 18px; }"
-                      "QPushButton#userTilePermissions { color: %3; border: none; background: transparent; font-weight: 600; padding: 4px 8px; }"
-                      "QLabel#userTileReadOnly { background: %5; color: %6; border: 1px solid %7; border-radius: 9px; padding: 2px 8px; font-size: 11px; }"
-                      "QLabel#userTileDeviceOnly { color: %8; font-size: 11px; border: none; background: transparent; }")
-                      .arg(colors.divider.name(), colors.accentTint.name(), colors.accent.name(), colors.textSecondary.name(),
-                           colors.neutral.tint.name(), colors.neutral.text.name(), colors.neutral.border.name(),
-                           colors.warning.text.name());
+    if (isGrid) return {};
+    return QStringLiteral("QFrame#usersList { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                          "QFrame#userTileDivider { background: %3; margin-left: 68px; border: none; }")
+        .arg(colors.card.name(), colors.border.name(), colors.divider.name());
 }
 
 }  // namespace
@@ -121,7 +106,8 @@ void UserManagementPage::reloadUsers() {
         page->load_ = loaded ? Load::loaded : Load::failed;
         page->users_ = loaded.value_or(std::vector<AuthUser>());
         page->deviceOnly_.clear();
-        for (const AuthUser& user : page->users_) page->deviceOnly_.push_back(controller->isDeviceOnlyUser(user.id));
+        const QStringList marked = controller->deviceOnlyUserIds();
+        for (const AuthUser& user : page->users_) page->deviceOnly_.push_back(marked.contains(user.id));
         page->render();
     };
     GuardedTaskRunner::start(this, run(QPointer<UserManagementPage>(this), container_.read(userManagementControllerProvider), serial),
@@ -221,6 +207,8 @@ QWidget* UserManagementPage::buildTiles() {
     grid->setHorizontalSpacing(isGrid_ ? cellGap : 0);
     grid->setVerticalSpacing(isGrid_ ? cellGap : 0);
     holder->setStyleSheet(tileStyleSheet(colors, isGrid_));
+    const std::optional<AuthUser> signedIn = actor();
+    const int height = cellHeight();
     int row = 0;
     for (int i = 0; i < static_cast<int>(users_.size()); ++i) {
         if (!isGrid_ && i > 0) {
@@ -229,8 +217,7 @@ QWidget* UserManagementPage::buildTiles() {
             divider->setObjectName(QStringLiteral("userTileDivider"));
             grid->addWidget(divider, row++, 0);
         }
-        QWidget* tile = buildTile(i);
-        tile->setParent(holder);
+        QWidget* tile = buildTile(i, signedIn, height, holder);
         grid->addWidget(tile, isGrid_ ? i / columns_ : row++, isGrid_ ? i % columns_ : 0);
     }
     for (int c = 0; c < columns_; ++c) grid->setColumnStretch(c, 1);
@@ -245,67 +232,17 @@ QWidget* UserManagementPage::buildTiles() {
     return body;
 }
 
-QWidget* UserManagementPage::buildTile(int index) {
+QWidget* UserManagementPage::buildTile(int index, const std::optional<AuthUser>& signedIn, int height, QWidget* holder) {
     const AuthUser& user = users_.at(index);
-    const UserTileView view = UserTileView::of(user, actor(), deviceOnly_.size() > std::size_t(index) && deviceOnly_[index]);
-    auto* tile = new QFrame;
-    tile->setObjectName(QStringLiteral("userTile"));
+    const bool isDeviceOnly = deviceOnly_.size() > std::size_t(index) && deviceOnly_[index];
+    auto* tile = new UserTile(UserTileView::of(user, signedIn, isDeviceOnly), isGrid_, height, holder);
     tile->setProperty("userId", user.id);
-    tile->setProperty("isManageable", view.isManageable);
-    tile->setFocusPolicy(Qt::StrongFocus);
-    tile->setCursor(Qt::PointingHandCursor);
-    tile->setAccessibleName(view.title);
-    tile->setFixedHeight(cellHeight());
     if (isGrid_) tile->setMaximumWidth(cellMaximumWidth);
     tile->installEventFilter(this);
-    auto* lines = new QVBoxLayout(tile);
-    lines->setContentsMargins(14, 8, 10, 8);
-    lines->setSpacing(0);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    lines->addLayout(row, 1);
-    auto* avatar = plainLabel(view.avatarLetter, tile, QStringLiteral("userAvatar"));
-    avatar->setFixedSize(42, 42);
-    avatar->setAlignment(Qt::AlignCenter);
-    row->addWidget(avatar);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addStretch(1);
-    auto* name = new ElidedLabel(tile);
-    name->setObjectName(QStringLiteral("userTileName"));
-    name->setFullText(view.title);
-    texts->addWidget(name);
-    auto* role = plainLabel(view.roleLabel, tile, QStringLiteral("userTileRole"));
-    role->setProperty("posRole", QStringLiteral("secondaryText"));
-    texts->addWidget(role);
-    texts->addStretch(1);
-    row->addLayout(texts, 1);
-    if (view.isManageable) {
-        auto* permissions = new QPushButton(QStringLiteral("✪ Yetkiler"), tile);
-        permissions->setObjectName(QStringLiteral("userTilePermissions"));
-        permissions->setAutoDefault(false);
-        permissions->setFocusPolicy(Qt::NoFocus);
-        connect(permissions, &QPushButton::clicked, this, [this, index] {
-            if (index < static_cast<int>(users_.size())) showPermissionsSheet(users_.at(index));
-        });
-        row->addWidget(permissions, 0, Qt::AlignVCenter);
-        auto* chevron = plainLabel(QStringLiteral("›"), tile, QStringLiteral("userTileChevron"));
-        chevron->setProperty("posRole", QStringLiteral("secondaryText"));
-        row->addWidget(chevron, 0, Qt::AlignVCenter);
-    } else {
-        auto* chip = plainLabel(QStringLiteral("Salt Okunur"), tile, QStringLiteral("userTileReadOnly"));
-        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        row->addWidget(chip, 0, Qt::AlignVCenter);
-    }
-    // Under the whole row, so the buttons never cut it short.
-    if (view.isDeviceOnly) {
-        auto* note = new ElidedLabel(tile);
-        note->setObjectName(QStringLiteral("userTileDeviceOnly"));
-        note->setFullText(deviceOnlyUserText);
-        note->setToolTip(deviceOnlyUserText);
-        note->setContentsMargins(54, 0, 0, 0);
-        lines->addWidget(note);
-    }
+    connect(tile, &UserTile::pressed, this, [this, index] { openTile(index); });
+    connect(tile, &UserTile::permissionsPressed, this, [this, index] {
+        if (index < static_cast<int>(users_.size())) showPermissionsSheet(users_.at(index));
+    });
     tiles_.push_back(tile);
     return tile;
 }
@@ -314,10 +251,6 @@ bool UserManagementPage::eventFilter(QObject* watched, QEvent* event) {
     const auto found = std::find(tiles_.begin(), tiles_.end(), watched);
     if (found == tiles_.end()) return QWidget::eventFilter(watched, event);
     const int index = static_cast<int>(found - tiles_.begin());
-    if (event->type() == QEvent::MouseButtonRelease) {
-        openTile(index);
-        return true;
-    }
     if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
     int target = index;

@@ -61,7 +61,7 @@ protected:
 private:
     void render();
     QWidget* buildTiles();
-    QWidget* buildTile(int index);
+    QWidget* buildTile(int index, const std::optional<AuthUser>& signedIn, int height, QWidget* holder);
     QWidget* buildMessage(const QString& symbol, const QString& text, const QString& hint, bool withRetry);
     std::optional<AuthUser> actor() const;
     int bodyWidth() const;
