@@ -1,7 +1,6 @@
 #include "presentation/controllers/permissions_sheet_model.h"
 
 #include "domain/services/user_access_rules.h"
-#include "platform/errors.h"
 
 namespace korvala {
 
@@ -39,21 +38,15 @@ void PermissionsSheetModel::toggleGroup(const PermissionGroup& group) {
 QCoro::Task<UserSaveOutcome> PermissionsSheetModel::save() {
     if (isSaving_) co_return UserSaveOutcome{};
     isSaving_ = true;
-    UserSaveOutcome outcome;
     const AuthUser changed = account_.copyWith(AuthUser::Changes().withPermissions(list_.codes()));
-    try {
-        if (firstUngrantableAddition(actor_, account_.permissions, changed.permissions)) {
-            throw StateError(ungrantablePermissionText);
-        }
-        co_await actions_.update(changed, std::nullopt);
-        if (actor_ && actor_->id == account_.id && actions_.adoptOwnAccount) co_await actions_.adoptOwnAccount(changed);
-        outcome.kind = UserSaveOutcome::Kind::saved;
-    } catch (const std::exception& error) {
-        isSaving_ = false;
-        const auto* state = dynamic_cast<const StateError*>(&error);
-        if (state && state->errorCode() == AppErrorCode::cancelled) throw;
+    UserSaveOutcome outcome;
+    if (firstUngrantableAddition(actor_, account_.permissions, changed.permissions)) {
         outcome.kind = UserSaveOutcome::Kind::failed;
-        outcome.notice = user_form_rules::failureNotice(QStringLiteral("Yetkiler güncellenemedi: "), error);
+        outcome.notice = QStringLiteral("Yetkiler güncellenemedi: ") + ungrantablePermissionText;
+    } else {
+        const bool isOwn = actor_ && actor_->id == account_.id;
+        outcome = co_await user_form_rules::settleSave(updateThenAdopt(actions_, changed, std::nullopt, isOwn),
+                                                       QStringLiteral("Yetkiler güncellenemedi: "));
     }
     isSaving_ = false;
     co_return outcome;

@@ -31,6 +31,12 @@ bool isCancelled(const std::exception& error) {
 
 }  // namespace
 
+QCoro::Task<> updateThenAdopt(UserAccountActions actions, AuthUser values, std::optional<QString> password, bool isOwn) {
+    co_await actions.update(values, std::move(password));
+    // The own account: the session carries the new values at once.
+    if (isOwn && actions.adoptOwnAccount) co_await actions.adoptOwnAccount(values);
+}
+
 UserTileView UserTileView::of(const AuthUser& user, const std::optional<AuthUser>& actor, bool isDeviceOnly) {
     UserTileView view;
     view.avatarLetter = user.name.isEmpty() ? QStringLiteral("U") : user.name.left(1).toUpper();
@@ -58,6 +64,19 @@ std::optional<QString> emailError(const QString& email) {
 
 QString failureNotice(const QString& prefix, const std::exception& error) {
     return prefix + ChangePasswordForm::shownError(error);
+}
+
+QCoro::Task<UserSaveOutcome> settleSave(QCoro::Task<> step, QString prefix) {
+    UserSaveOutcome outcome;
+    try {
+        co_await std::move(step);
+        outcome.kind = UserSaveOutcome::Kind::saved;
+    } catch (const std::exception& error) {
+        if (isCancelled(error)) throw;
+        outcome.kind = UserSaveOutcome::Kind::failed;
+        outcome.notice = failureNotice(prefix, error);
+    }
+    co_return outcome;
 }
 
 }  // namespace user_form_rules
@@ -115,18 +134,12 @@ QCoro::Task<UserSaveOutcome> AddUserForm::submit(UserFormFields fields) {
         co_return outcome;
     }
     isSaving_ = true;
-    try {
-        co_await actions_.create(buildAccount(fields), fields.password, idempotencyKey_);
-        outcome.kind = UserSaveOutcome::Kind::saved;
-        idempotencyKey_ = uuidV4();
-    } catch (const std::exception& error) {
-        isSaving_ = false;
-        if (isCancelled(error)) throw;
-        outcome.kind = UserSaveOutcome::Kind::failed;
-        outcome.notice = user_form_rules::failureNotice(QStringLiteral("Kullanıcı eklenemedi: "), error);
-    }
+    UserSaveOutcome saved = co_await user_form_rules::settleSave(
+        actions_.create(buildAccount(fields), fields.password, idempotencyKey_), QStringLiteral("Kullanıcı eklenemedi: "));
     isSaving_ = false;
-    co_return outcome;
+    // The next add is another user action.
+    if (saved.kind == UserSaveOutcome::Kind::saved) idempotencyKey_ = uuidV4();
+    co_return saved;
 }
 
 EditUserForm::EditUserForm(AuthUser account, std::optional<AuthUser> actor, UserAccountActions actions)
@@ -179,18 +192,10 @@ QCoro::Task<UserSaveOutcome> EditUserForm::submit(UserFormFields fields) {
     const AuthUser values = buildValues(fields);
     std::optional<QString> password;
     if (!fields.password.isEmpty()) password = fields.password;
-    try {
-        co_await actions_.update(values, password);
-        if (isOwn_ && actions_.adoptOwnAccount) co_await actions_.adoptOwnAccount(values);
-        outcome.kind = UserSaveOutcome::Kind::saved;
-    } catch (const std::exception& error) {
-        isSaving_ = false;
-        if (isCancelled(error)) throw;
-        outcome.kind = UserSaveOutcome::Kind::failed;
-        outcome.notice = user_form_rules::failureNotice(QStringLiteral("Kullanıcı güncellenemedi: "), error);
-    }
+    UserSaveOutcome saved = co_await user_form_rules::settleSave(updateThenAdopt(actions_, values, password, isOwn_),
+                                                                 QStringLiteral("Kullanıcı güncellenemedi: "));
     isSaving_ = false;
-    co_return outcome;
+    co_return saved;
 }
 
 DeleteUserForm::DeleteUserForm(AuthUser account, UserAccountActions actions)
@@ -203,18 +208,10 @@ QString DeleteUserForm::question() const {
 QCoro::Task<UserSaveOutcome> DeleteUserForm::confirm() {
     if (isDeleting_) co_return UserSaveOutcome{};
     isDeleting_ = true;
-    UserSaveOutcome outcome;
-    try {
-        co_await actions_.remove(account_.id);
-        outcome.kind = UserSaveOutcome::Kind::saved;
-    } catch (const std::exception& error) {
-        isDeleting_ = false;
-        if (isCancelled(error)) throw;
-        outcome.kind = UserSaveOutcome::Kind::failed;
-        outcome.notice = user_form_rules::failureNotice(QStringLiteral("Kullanıcı silinemedi: "), error);
-    }
+    UserSaveOutcome deleted =
+        co_await user_form_rules::settleSave(actions_.remove(account_.id), QStringLiteral("Kullanıcı silinemedi: "));
     isDeleting_ = false;
-    co_return outcome;
+    co_return deleted;
 }
 
 }  // namespace korvala

@@ -62,7 +62,13 @@ std::optional<QString> nameError(const QString& name);
 std::optional<QString> emailError(const QString& email);
 // The failure's text without "AuthException:" and trimmed, behind `prefix`.
 QString failureNotice(const QString& prefix, const std::exception& error);
+// Awaits `step`: saved when it ends, failed with the notice when it throws. A cancelled
+// StateError (the owner gone) passes through untouched.
+QCoro::Task<UserSaveOutcome> settleSave(QCoro::Task<> step, QString prefix);
 }  // namespace user_form_rules
+
+// Updates the account and, for one's own, carries the values into the session.
+QCoro::Task<> updateThenAdopt(UserAccountActions actions, AuthUser values, std::optional<QString> password, bool isOwn);
 
 // "Yeni Kullanıcı Ekle" without widgets: the roles on offer, the checks, the new account and
 // one idempotency key per opened dialog, kept across its retries and renewed by a success.

@@ -136,6 +136,28 @@ QVBoxLayout* dialogColumn(QDialog* dialog, const QString& name, const QString& t
     return column;
 }
 
+// The save of the add and edit dialogs. It outlives a dialog closed meanwhile: a success still
+// runs `saved` (the list reloads), a failure is still told.
+template <typename Dialog, typename Form>
+QCoro::Task<> runSave(QPointer<Dialog> dialog, std::shared_ptr<Form> form, std::function<void()> saved, UserFormFields fields) {
+    QCoro::Task<UserSaveOutcome> saving = form->submit(std::move(fields));
+    if (dialog && form->isSaving()) dialog->setBusy(true);
+    const UserSaveOutcome outcome = co_await std::move(saving);
+    if (dialog) {
+        dialog->setBusy(false);
+        dialog->widgets().showErrors(outcome.errors);
+    }
+    switch (outcome.kind) {
+        case UserSaveOutcome::Kind::saved:
+            if (saved) saved();
+            if (dialog) dialog->accept();
+            break;
+        case UserSaveOutcome::Kind::failed: redNotice(outcome.notice); break;
+        case UserSaveOutcome::Kind::invalid:
+        case UserSaveOutcome::Kind::ignored: break;
+    }
+}
+
 }  // namespace
 
 UserFormFields UserFormWidgets::fields() const {
@@ -183,26 +205,7 @@ void AddUserDialog::setBusy(bool isBusy) {
 
 void AddUserDialog::submit() {
     if (!form_->canSubmit()) return;
-    auto run = [](QPointer<AddUserDialog> dialog, std::shared_ptr<AddUserForm> form, std::function<void()> saved,
-                  UserFormFields fields) -> QCoro::Task<> {
-        QCoro::Task<UserSaveOutcome> saving = form->submit(std::move(fields));
-        if (dialog && form->isSaving()) dialog->setBusy(true);
-        const UserSaveOutcome outcome = co_await std::move(saving);
-        if (dialog) {
-            dialog->setBusy(false);
-            dialog->widgets_.showErrors(outcome.errors);
-        }
-        switch (outcome.kind) {
-            case UserSaveOutcome::Kind::saved:
-                if (saved) saved();
-                if (dialog) dialog->accept();
-                break;
-            case UserSaveOutcome::Kind::failed: redNotice(outcome.notice); break;
-            case UserSaveOutcome::Kind::invalid:
-            case UserSaveOutcome::Kind::ignored: break;
-        }
-    };
-    GuardedTaskRunner::start(taskOwner_.data(), run(QPointer<AddUserDialog>(this), form_, saved_, widgets_.fields()),
+    GuardedTaskRunner::start(taskOwner_.data(), runSave(QPointer<AddUserDialog>(this), form_, saved_, widgets_.fields()),
                              QStringLiteral("[Users] add"));
 }
 
@@ -265,26 +268,7 @@ void EditUserDialog::setBusy(bool isBusy) {
 
 void EditUserDialog::submit() {
     if (form_->isSaving()) return;
-    auto run = [](QPointer<EditUserDialog> dialog, std::shared_ptr<EditUserForm> form, std::function<void()> saved,
-                  UserFormFields fields) -> QCoro::Task<> {
-        QCoro::Task<UserSaveOutcome> saving = form->submit(std::move(fields));
-        if (dialog && form->isSaving()) dialog->setBusy(true);
-        const UserSaveOutcome outcome = co_await std::move(saving);
-        if (dialog) {
-            dialog->setBusy(false);
-            dialog->widgets_.showErrors(outcome.errors);
-        }
-        switch (outcome.kind) {
-            case UserSaveOutcome::Kind::saved:
-                if (saved) saved();
-                if (dialog) dialog->accept();
-                break;
-            case UserSaveOutcome::Kind::failed: redNotice(outcome.notice); break;
-            case UserSaveOutcome::Kind::invalid:
-            case UserSaveOutcome::Kind::ignored: break;
-        }
-    };
-    GuardedTaskRunner::start(taskOwner_.data(), run(QPointer<EditUserDialog>(this), form_, saved_, widgets_.fields()),
+    GuardedTaskRunner::start(taskOwner_.data(), runSave(QPointer<EditUserDialog>(this), form_, saved_, widgets_.fields()),
                              QStringLiteral("[Users] edit"));
 }
 

@@ -47,10 +47,10 @@ public:
     PosDialogFooter* footer() const { return footer_; }
     const AddUserForm& form() const { return *form_; }
     void submit();
-
-private:
+    // Every field and both actions off, the spinner in place of "Ekle".
     void setBusy(bool isBusy);
 
+private:
     const std::shared_ptr<AddUserForm> form_;
     const std::function<void()> saved_;
     const QPointer<QObject> taskOwner_;
@@ -74,10 +74,9 @@ public:
     QPushButton* deleteButton() const { return delete_; }
     const EditUserForm& form() const { return *form_; }
     void submit();
-
-private:
     void setBusy(bool isBusy);
 
+private:
     const std::shared_ptr<EditUserForm> form_;
     const std::function<void()> saved_;
     const AskDelete askDelete_;
