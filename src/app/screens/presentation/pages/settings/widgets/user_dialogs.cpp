@@ -122,7 +122,8 @@ QVBoxLayout* dialogColumn(QDialog* dialog, const QString& name, const QString& t
     dialog->setWindowTitle(title);
     dialog->setModal(true);
     dialog->setProperty("posRole", QStringLiteral("sheet"));
-    dialog->setMinimumWidth(380);
+    // The form itself is at most 460 wide; the margins come on top.
+    dialog->setMinimumWidth(AddUserDialog::maximumFormWidth);
     dialog->setMaximumWidth(AddUserDialog::maximumFormWidth + 44);
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(22, 18, 22, 18);
