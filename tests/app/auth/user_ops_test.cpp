@@ -145,6 +145,55 @@ TEST_F(UserOpsTest, UpdateAndDeleteCheckTheActorAgainstTheTarget) {
     EXPECT_EQ(authFailureOf(ops().deleteUser(QStringLiteral("cloud-only"))), deleteRefused);
 }
 
+// Nobody may hand out a right he lacks himself, but owners and sysadmins; taking rights away,
+// and a role change bringing the new role's defaults, are no grants.
+TEST_F(UserOpsTest, UpdateRefusesAListThatAddsACodeTheActorLacks) {
+    const QString refused = QStringLiteral("Sahip olmadığınız bir yetkiyi veremezsiniz.");
+    struct Case {
+        UserRole actor;
+        QStringList actorList;  // empty: the role's defaults
+        QStringList added;
+        std::optional<UserRole> newRole;
+        bool allowed;
+    };
+    const std::vector<Case> cases = {
+        {UserRole::manager, {}, {QStringLiteral("settings:database")}, std::nullopt, false},
+        {UserRole::manager, {}, {QStringLiteral("reports:financial")}, std::nullopt, true},
+        {UserRole::manager, {}, {}, UserRole::staff, true},
+        {UserRole::manager, {}, {QStringLiteral("admin:users")}, UserRole::staff, false},
+        {UserRole::admin, {QStringLiteral("sales:view")}, {QStringLiteral("payments:reverse")}, std::nullopt, false},
+        {UserRole::admin, {}, {QStringLiteral("settings:recovery")}, std::nullopt, true},
+        {UserRole::owner, {QStringLiteral("sales:view")}, {QStringLiteral("settings:database")}, std::nullopt, true},
+        {UserRole::sysadmin, {}, {QStringLiteral("payments:reverse")}, std::nullopt, true},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        const QString id = QStringLiteral("g-%1").arg(++serial);
+        SCOPED_TRACE(QStringLiteral("%1 adds %2").arg(userRoleName(c.actor), c.added.join(u',')).toStdString());
+        AuthUser target = person(id, UserRole::cashier);
+        target.permissions = Permissions::codesForRole(UserRole::cashier);
+        store(target);
+        AuthUser actor = person(QStringLiteral("granter-%1").arg(serial), c.actor);
+        actor.permissions = c.actorList;
+        auth_->setCurrentUser(actor);
+        AuthUser changed = target;
+        if (c.newRole) {
+            changed.role = *c.newRole;
+            changed.permissions = Permissions::codesForRole(*c.newRole);
+        }
+        changed.permissions << c.added;
+        EXPECT_EQ(authFailureOf(ops().updateUser(changed, std::nullopt)), c.allowed ? QString() : refused);
+        EXPECT_EQ(local(id)->permissions, c.allowed ? changed.permissions : target.permissions);
+    }
+    // Removing is always allowed, a code the actor lacks included.
+    AuthUser rich = person(QStringLiteral("rich"), UserRole::cashier);
+    rich.permissions = {QStringLiteral("sales:view"), QStringLiteral("settings:database")};
+    store(rich);
+    actAs(UserRole::manager, QStringLiteral("m-remover"));
+    rich.permissions = {QStringLiteral("sales:view")};
+    EXPECT_EQ(authFailureOf(ops().updateUser(rich, std::nullopt)), QString());
+}
+
 TEST_F(UserOpsTest, PortalBodiesCarryRoleNamesAndNoPassword) {
     signInOnline(UserRole::owner);
     runTask(ops().createUser(person(QStringLiteral("ignored"), UserRole::admin, QStringLiteral("yonetici@example.test")), kPassword));

@@ -128,7 +128,7 @@ TEST_F(SettingsPageTest, SearchingClearingAndTheEmptyPanel) {
     ASSERT_TRUE(clearMark);
     EXPECT_FALSE(clearMark->isVisible()) << "no clear mark without a query";
     // The landed openers and the hub's own rows; the others wait for their pages.
-    EXPECT_EQ(page->view().titles(), (QStringList{"Hesabım", "İşletme Bilgileri", "Ürün Kataloğu",
+    EXPECT_EQ(page->view().titles(), (QStringList{"Hesabım", "İşletme Bilgileri", "Ürün Kataloğu", "Kullanıcı Yönetimi",
                                                   "GİB e-Arşiv Fatura Portalı", "Aygıt Yöneticisi",
                                                   "Etiket Tasarımı & Boyutları",
                                                   "Satışta Sesli Bildirim", "Görünüm ve Tema", "Yazı Boyutu",

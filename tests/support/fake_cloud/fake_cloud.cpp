@@ -278,9 +278,17 @@ ScriptedResponse FakeCloud::portal(const HttpRequestRecord& request) {
     if (request.path == base) {
         if (request.method == "GET") return jsonAnswer(200, Json{{"users", portalUsers_}});
         if (request.method != "POST" || !body || !body->is_object()) return jsonAnswer(400, Json{{"error", "invalid_body"}});
+        // A retried create names the account it made the first time.
+        const QByteArray key = request.header("idempotency-key");
+        if (const auto made = portalKeys_.find(key); !key.isEmpty() && made != portalKeys_.end()) {
+            return jsonAnswer(201, Json{{"user_id", toStd(made->second)}});
+        }
         Json user = *body;
         user["id"] = toStd(QStringLiteral("portal-%1").arg(++portalSerial_));
+        // The list answers each account's role by name, as the sign-in reads it.
+        if (body->contains("role_id")) user["role"] = (*body)["role_id"];
         portalUsers_.push_back(user);
+        if (!key.isEmpty()) portalKeys_[key] = jsonString(user, "id");
         return jsonAnswer(201, Json{{"user_id", user["id"]}});
     }
     const QString id = request.path.mid(base.size() + 1);
@@ -292,6 +300,7 @@ ScriptedResponse FakeCloud::portal(const HttpRequestRecord& request) {
         }
         if (request.method == "PATCH" && body && body->is_object()) {
             for (const auto& [key, value] : body->items()) (*it)[key] = value;
+            if (body->contains("role_id")) (*it)["role"] = (*body)["role_id"];
             return jsonAnswer(200, *it);
         }
         return jsonAnswer(405, Json{{"error", "method_not_allowed"}});

@@ -110,7 +110,8 @@ public:
     QString accountPassword(const QString& email) const { return accounts_.at(email).password; }
     // Revoked at /auth/logout.
     const QStringList& revokedRefreshTokens() const { return revokedRefreshTokens_; }
-    // The portal's user list; POST appends {id: "portal-<n>", ...body}.
+    // The portal's user list; POST appends {id: "portal-<n>", ...body}, once per
+    // Idempotency-Key (a repeated key answers the first account's id).
     Json& portalUsers() { return portalUsers_; }
     // The company of the account with this address; none when it has no account.
     std::optional<QString> companyOfAccount(const QString& email) const;
@@ -166,6 +167,7 @@ private:
     QStringList revokedRefreshTokens_;
     Json portalUsers_ = Json::array();
     int portalSerial_ = 0;
+    std::map<QByteArray, QString> portalKeys_;
 };
 
 // The parts of a multipart/form-data body: name -> bytes.

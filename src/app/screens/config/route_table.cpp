@@ -56,6 +56,7 @@ std::vector<RouteDefinition> buildTable() {
         route("/settings/catalog-import", "catalogImportWizard", needs("settings:database"), "/settings"),
         route("/settings/business", "businessInfo", needs("settings:receipt"), "/settings"),
         route("/settings/account", "account", signedIn(), "/settings"),
+        route("/settings/users", "userManagement", needs("settings:users"), "/settings"),
         route("/admin", "admin", {Kind::adminRole, {}}),
         route("/admin/audit", "auditCenter", {Kind::adminRole, {}}, "/admin"),
         route("/admin/recovery", "recoveryCenter", {Kind::adminRole, {}}, "/admin"),

@@ -125,8 +125,16 @@ std::shared_ptr<AuditService> auditService(Ref& ref) {
 
 std::shared_ptr<AuditLogService> auditLogService(Ref& ref) {
     const std::shared_ptr<DbGateway> gateway = ref.watch(dbGatewayProvider);
-    return keeping(std::make_shared<AuditLogService>(*gateway, [] { return std::optional<AuthUser>(); }, uuids()),
-                   gateway);
+    // Asked at each row, so the row names whoever is signed in then, never "system".
+    ProviderContainer* const container = &ref.container();
+    auto service = std::make_shared<AuditLogService>(
+        *gateway,
+        [container]() -> std::optional<AuthUser> {
+            const std::shared_ptr<const AuthUser> user = container->read(currentUserProvider);
+            return user ? std::optional<AuthUser>(*user) : std::nullopt;
+        },
+        uuids());
+    return keeping(std::move(service), gateway);
 }
 
 std::shared_ptr<BackupService> backupService(Ref& ref) {

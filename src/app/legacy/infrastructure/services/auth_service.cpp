@@ -84,7 +84,9 @@ QCoro::Task<AuthUser> AuthService::login(QString identifier, QString password) {
         answer = tryParseJson(response.body.toUtf8());
         if (!answer) throw AuthException(kLoginFailed);
     } catch (const ApiException& failure) {
-        if (isRefusal(failure.statusCode())) {
+        // An account made on this computer has no cloud password, so the cloud refuses it:
+        // this computer's store alone can sign it in.
+        if (isRefusal(failure.statusCode()) && !isDeviceOnlyLogin(trimmed)) {
             const QString message = auth_text::serverMessage(failure.body(), false);
             throw AuthException(message.isEmpty() ? kLoginFailed : message);
         }
@@ -134,6 +136,8 @@ AuthUser AuthService::completeOnlineLogin(const QString& identifier, const QStri
     storeLocalUser(user, password);
     setCurrentUser(user);
     stampVerified(user.id);
+    // The cloud knows this account now.
+    userOps_->forgetDeviceOnlyUser(user.id);
     return user;
 }
 
@@ -167,6 +171,18 @@ void AuthService::stampVerified(const QString& userId) {
     preferences_.setString(verifiedAtPrefix + userId, clock_.now().toUtcIso());
 }
 
+bool AuthService::isDeviceOnlyLogin(const QString& identifier) {
+    const std::shared_ptr<IUserRepository> users = users_ ? users_() : nullptr;
+    if (!users) return false;
+    try {
+        const std::optional<AuthUser> found = users->findByUsername(identifier);
+        return found && userOps_->isDeviceOnlyUser(found->id);
+    } catch (const std::exception& error) {
+        telemetry_.logRecoveredError(error, QStringLiteral("AuthService.login.deviceOnly"));
+        return false;
+    }
+}
+
 QCoro::Task<AuthUser> AuthService::loginOffline(QString identifier, QString password) {
     const std::shared_ptr<IUserRepository> users = users_ ? users_() : nullptr;
     if (!users) throw AuthException(kWrongCredentials);
@@ -178,11 +194,14 @@ QCoro::Task<AuthUser> AuthService::loginOffline(QString identifier, QString pass
         stored.isEmpty() ? PasswordHashService::Verification{} : hasher_.verifyPassword(password, stored);
     if (!check.isValid) throw AuthException(kWrongCredentials);
 
-    const std::optional<QString> stamp = preferences_.getString(verifiedAtPrefix + found->id);
-    const std::optional<Timestamp> verifiedAt = stamp ? Timestamp::parse(*stamp) : std::nullopt;
-    if (!verifiedAt) throw AuthException(kNeedsSync);
-    const std::int64_t wholeDays = (clock_.now().microseconds() - verifiedAt->microseconds()) / kMicrosPerDay;
-    if (wholeDays >= kOfflineLeaseDays) throw AuthException(kLeaseExpired);
+    // The cloud never knew a device-only account, so no online check can renew its lease.
+    if (!userOps_->isDeviceOnlyUser(found->id)) {
+        const std::optional<QString> stamp = preferences_.getString(verifiedAtPrefix + found->id);
+        const std::optional<Timestamp> verifiedAt = stamp ? Timestamp::parse(*stamp) : std::nullopt;
+        if (!verifiedAt) throw AuthException(kNeedsSync);
+        const std::int64_t wholeDays = (clock_.now().microseconds() - verifiedAt->microseconds()) / kMicrosPerDay;
+        if (wholeDays >= kOfflineLeaseDays) throw AuthException(kLeaseExpired);
+    }
 
     if (check.needsRehash) {
         try {

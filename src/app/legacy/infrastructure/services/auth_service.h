@@ -86,6 +86,8 @@ private:
     friend class AuthServiceUserOps;
 
     QCoro::Task<AuthUser> loginOffline(QString identifier, QString password);
+    // Whether the login names an account made on this computer (no cloud password).
+    bool isDeviceOnlyLogin(const QString& identifier);
     AuthUser completeOnlineLogin(const QString& identifier, const QString& password, const Json& answer);
     void storeLocalUser(const AuthUser& user, const QString& password);
     void adoptCompany(const QString& companyId);

@@ -27,6 +27,7 @@ const QString kDetailsKey = QStringLiteral("auth_last_logout_details");
 const QString kHistoryKey = QStringLiteral("auth_logout_history");
 const QString kRememberMeKey = QStringLiteral("auth_remember_me");
 const QString kRememberedUsernameKey = QStringLiteral("auth_remembered_username");
+const QString kDeviceOnlyUsersKey = QStringLiteral("auth_device_only_user_ids");
 
 const QString kNoSession = QStringLiteral("Aktif kullanıcı oturumu bulunamadı.");
 const QString kNoRoleRight = QStringLiteral("Bu rolü atama yetkiniz bulunmamaktadır.");
@@ -233,7 +234,7 @@ std::optional<AuthUser> AuthServiceUserOps::lookUp(const QString& id, const QStr
     return std::nullopt;
 }
 
-QCoro::Task<> AuthServiceUserOps::createUser(AuthUser user, QString password) {
+QCoro::Task<> AuthServiceUserOps::createUser(AuthUser user, QString password, std::optional<QString> idempotencyKey) {
     const AuthUser actor = requireActor();
     if (!canAssignRole(actor.role, user.role)) throw AuthException(kNoRoleRight);
     if (password.isEmpty()) throw AuthException(QStringLiteral("Şifre boş olamaz."));
@@ -243,7 +244,8 @@ QCoro::Task<> AuthServiceUserOps::createUser(AuthUser user, QString password) {
     if (auth_.getJwtToken()) {
         std::optional<ApiException> failure;
         try {
-            const ApiResponse response = co_await auth_.api_.post(QStringLiteral("/portal/users"), portalBody(user));
+            const ApiResponse response =
+                co_await auth_.api_.post(QStringLiteral("/portal/users"), portalBody(user), idempotencyKey);
             const QString serverId = auth_text::textOf(tryParseJson(response.body.toUtf8()).value_or(Json()), "user_id");
             if (!serverId.isEmpty()) user.id = serverId;
         } catch (const ApiException& error) {
@@ -258,6 +260,7 @@ QCoro::Task<> AuthServiceUserOps::createUser(AuthUser user, QString password) {
     } catch (const std::exception& error) {
         throw AuthException(withoutBadState(error));
     }
+    rememberDeviceOnlyUser(user.id);
 }
 
 QCoro::Task<> AuthServiceUserOps::updateUser(AuthUser user, std::optional<QString> password) {
@@ -267,6 +270,12 @@ QCoro::Task<> AuthServiceUserOps::updateUser(AuthUser user, std::optional<QStrin
     if (stored && stored->role != user.role && (user.id == actor.id || !canAssignRole(actor.role, user.role))) {
         throw AuthException(kRoleChangeRefused);
     }
+    // A role change brings the new role's defaults; only codes added beyond those are a grant.
+    // An empty stored list is the role's defaults too.
+    const QStringList before = stored && stored->role == user.role && !stored->permissions.isEmpty()
+                                   ? stored->permissions
+                                   : AuthService::getPermissionsForRole(user.role);
+    if (firstUngrantableAddition(actor, before, user.permissions)) throw AuthException(ungrantablePermissionText);
     // An empty password keeps the stored one.
     if (password && !password->isEmpty()) {
         if (const std::optional<QString> refusal = passwordRuleError(*password)) throw AuthException(*refusal);
@@ -320,6 +329,26 @@ QCoro::Task<> AuthServiceUserOps::deleteUser(QString id) {
     } catch (const std::exception& error) {
         throw AuthException(withoutBadState(error));
     }
+    forgetDeviceOnlyUser(id);
+}
+
+bool AuthServiceUserOps::isDeviceOnlyUser(const QString& id) const { return deviceOnlyUserIds().contains(id); }
+
+QStringList AuthServiceUserOps::deviceOnlyUserIds() const {
+    return auth_.preferences_.getStringList(kDeviceOnlyUsersKey).value_or(QStringList());
+}
+
+void AuthServiceUserOps::rememberDeviceOnlyUser(const QString& id) {
+    QStringList ids = auth_.preferences_.getStringList(kDeviceOnlyUsersKey).value_or(QStringList());
+    if (ids.contains(id)) return;
+    ids << id;
+    auth_.preferences_.setStringList(kDeviceOnlyUsersKey, ids);
+}
+
+void AuthServiceUserOps::forgetDeviceOnlyUser(const QString& id) {
+    QStringList ids = auth_.preferences_.getStringList(kDeviceOnlyUsersKey).value_or(QStringList());
+    if (ids.removeAll(id) == 0) return;
+    auth_.preferences_.setStringList(kDeviceOnlyUsersKey, ids);
 }
 
 std::vector<AuthUser> AuthServiceUserOps::portalUsersFrom(const Json& body, const AuthUser& actor) const {
@@ -370,7 +399,8 @@ void AuthServiceUserOps::reconcile(const std::vector<AuthUser>& portal) {
                 if (found == local.end()) {
                     // No local password: a portal user signs in online first.
                     users->insertUser(remote, QString(), NewUserFields{std::nullopt, remote.businessCode, std::nullopt});
-                } else {
+                } else if (found->name != remote.name || found->email != remote.email || found->role != remote.role) {
+                    // Only a changed account is written: each write waits for the disk.
                     users->updateUserFields(
                         found->copyWith(AuthUser::Changes().withName(remote.name).withEmail(remote.email).withRole(remote.role)));
                 }

@@ -42,10 +42,18 @@ public:
     std::optional<QString> getRememberedPassword() const;
 
     QCoro::Task<bool> changePassword(QString currentPassword, QString newPassword, QString userId);
-    QCoro::Task<> createUser(AuthUser user, QString password);
+    // `idempotencyKey` is the user action's, the same for each retry of one add, so a retry
+    // after an uncertain answer never makes a second portal account.
+    QCoro::Task<> createUser(AuthUser user, QString password, std::optional<QString> idempotencyKey = std::nullopt);
+    // Refuses a permission list that adds a code the actor may not grant.
     QCoro::Task<> updateUser(AuthUser user, std::optional<QString> password);
     QCoro::Task<> deleteUser(QString id);
     QCoro::Task<std::vector<AuthUser>> getUsers();
+    // Accounts made on this computer: the cloud never got their password, so only this
+    // computer's store can sign them in.
+    bool isDeviceOnlyUser(const QString& id) const;
+    QStringList deviceOnlyUserIds() const;
+    void forgetDeviceOnlyUser(const QString& id);
 
     // The text a failed password change shows, from the cloud's failure.
     static QString passwordChangeMessage(std::optional<int> status, const std::optional<QString>& body,
@@ -56,6 +64,7 @@ private:
     std::optional<AuthUser> lookUp(const QString& id, const QString& context);
     std::vector<AuthUser> portalUsersFrom(const Json& body, const AuthUser& actor) const;
     void reconcile(const std::vector<AuthUser>& portal);
+    void rememberDeviceOnlyUser(const QString& id);
 
     AuthService& auth_;
     struct LastLogout {

@@ -8,6 +8,7 @@
 
 #include "config/turkish_normalization.h"
 #include "domain/utils/business_tax_id.h"
+#include "domain/utils/email_pattern.h"
 #include "platform/errors.h"
 
 namespace korvala {
@@ -16,13 +17,6 @@ namespace {
 
 bool isLetterOrDigitOnly(const QString& text) {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
-}
-
-bool matchesEmailPattern(const QString& text) {
-    // \z rather than $: "$" would also match before a final line break.
-    static const QRegularExpression pattern(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]{2,}\\z"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
-    return pattern.match(text).hasMatch();
 }
 
 std::optional<QString> noneWhenEmpty(const QString& text) {

@@ -53,6 +53,7 @@ std::shared_ptr<SettingsEntryRegistry> createRegistry(Ref& ref) {
     registry->registerRoute(QStringLiteral("account"), QStringLiteral("/settings/account"));
     registry->registerRoute(QStringLiteral("adminPanel"), QStringLiteral("/admin"));
     registerGibSettingsEntry(*registry, ref.container());
+    registry->registerRoute(QStringLiteral("userManagement"), QStringLiteral("/settings/users"));
     return registry;
 }
 

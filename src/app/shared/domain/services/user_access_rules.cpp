@@ -1,5 +1,7 @@
 #include "domain/services/user_access_rules.h"
 
+#include "domain/models/permission.h"
+
 namespace korvala {
 
 bool canManageTargetUser(const std::optional<AuthUser>& actor, const AuthUser& target) {
@@ -13,6 +15,21 @@ bool canManageTargetUser(const std::optional<AuthUser>& actor, const AuthUser& t
 bool canDeleteTargetUser(const std::optional<AuthUser>& actor, const AuthUser& target) {
     if (!actor || actor->id == target.id) return false;
     return canManageTargetUser(actor, target);
+}
+
+bool canGrantPermissionCode(const std::optional<AuthUser>& actor, const QString& code) {
+    if (!actor) return false;
+    if (actor->role == UserRole::owner || actor->role == UserRole::sysadmin) return true;
+    const QStringList& held = actor->permissions.isEmpty() ? Permissions::codesForRole(actor->role) : actor->permissions;
+    return held.contains(code);
+}
+
+std::optional<QString> firstUngrantableAddition(const std::optional<AuthUser>& actor, const QStringList& before,
+                                                const QStringList& after) {
+    for (const QString& code : after) {
+        if (!before.contains(code) && !canGrantPermissionCode(actor, code)) return code;
+    }
+    return std::nullopt;
 }
 
 }  // namespace korvala

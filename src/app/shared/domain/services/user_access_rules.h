@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <optional>
 
 #include "domain/models/auth_user.h"
@@ -13,5 +14,16 @@ bool canManageTargetUser(const std::optional<AuthUser>& actor, const AuthUser& t
 
 // Never one's own account; otherwise as canManageTargetUser.
 bool canDeleteTargetUser(const std::optional<AuthUser>& actor, const AuthUser& target);
+
+// Whether the actor may switch `code` on for someone: an owner or sysadmin any code, anyone
+// else only a code they hold themselves (their own list, or the role's defaults when that is
+// empty). Otherwise a manager could hand out "settings:database". Removing is always allowed.
+bool canGrantPermissionCode(const std::optional<AuthUser>& actor, const QString& code);
+
+// The first code `after` adds to `before` that the actor may not grant; none when all may be.
+std::optional<QString> firstUngrantableAddition(const std::optional<AuthUser>& actor, const QStringList& before,
+                                                const QStringList& after);
+
+inline const QString ungrantablePermissionText = QStringLiteral("Sahip olmadığınız bir yetkiyi veremezsiniz.");
 
 }  // namespace korvala
