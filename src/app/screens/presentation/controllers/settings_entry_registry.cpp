@@ -51,6 +51,7 @@ std::shared_ptr<SettingsEntryRegistry> createRegistry(Ref&) {
     registry->registerRoute(QStringLiteral("businessInfo"), QStringLiteral("/settings/business"));
     registry->registerRoute(QStringLiteral("account"), QStringLiteral("/settings/account"));
     registry->registerRoute(QStringLiteral("adminPanel"), QStringLiteral("/admin"));
+    registry->registerRoute(QStringLiteral("backups"), QStringLiteral("/settings/backups"));
     return registry;
 }
 
