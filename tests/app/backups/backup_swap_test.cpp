@@ -37,6 +37,7 @@ TEST_F(BackupSwapGateTest, DuringTheSwapTheFileIsNotOpenedAndWritesAreRefusedAtO
     EXPECT_TRUE(sleeper_.pauses().empty());
 
     DatabaseManager::setBackupInProgress(false);
+    db();  // the swap's end reopens
     insert();
     EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM marks")).value_or(0), 1);
 }

@@ -20,6 +20,7 @@
 #include "providers/auth_providers.h"
 #include "providers/core_next_providers.h"
 #include "providers/repository_providers.h"
+#include "providers/sync_providers.h"
 #include "support/list_container_fixture.h"
 #include "support/run_task.h"
 
@@ -43,7 +44,12 @@ protected:
         ListContainerTest::TearDown();
     }
 
-    virtual std::vector<ProviderOverride> extraOverrides() { return {}; }
+    // No scheduler: its passes would outlive the test's files. The hold has a test of its own.
+    virtual std::vector<ProviderOverride> extraOverrides() {
+        std::vector<ProviderOverride> overrides;
+        overrides.push_back(syncProvider.overrideWith([](Ref&) { return std::shared_ptr<SyncNotifier>(); }));
+        return overrides;
+    }
 
     std::shared_ptr<BackupController> controller() {
         if (!controller_) {

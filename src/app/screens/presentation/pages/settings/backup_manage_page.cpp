@@ -224,6 +224,7 @@ void BackupManagePage::build() {
         text->setObjectName(QStringLiteral("backupRefusal"));
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
+        text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         frame_->setBody(text);
         return;
     }
@@ -286,7 +287,7 @@ QWidget* BackupManagePage::buildEmptyCard(QWidget* parent) {
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 24, 16, 24);
     column->setSpacing(10);
-    auto* icon = new QLabel(QStringLiteral("🗄"), card);
+    auto* icon = new QLabel(QStringLiteral("▤"), card);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 28px; }").arg(posColors(parent).iconMuted.name()));
     column->addWidget(icon);
