@@ -263,6 +263,8 @@ int main(int argc, char** argv) {
     std::printf("snapshot only, median of 3: VACUUM INTO %8.1f ms, online backup API %8.1f ms\n", vacuumRuns[1],
                 onlineRuns[1]);
 
+    // As the application's start sets it: the open's quick check and safe snapshot on a worker.
+    manager.setChecksAfterOpen(true);
     const QString backup = *service.backupDualDatabases().legacyPath;
     benchRestore(service, backup, root);
     benchPage(service, backup, root);

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,7 +28,6 @@
 #include "presentation/pages/settings/widgets/settings_dialogs.h"
 #include "presentation/pages/settings/widgets/settings_list_elements.h"
 #include "presentation/widgets/app_notification_host.h"
-#include "presentation/widgets/elided_label.h"
 #include "presentation/widgets/korvala_surface.h"
 #include "presentation/widgets/pos_spinner.h"
 #include "presentation/widgets/rbac_guard.h"
@@ -125,41 +125,31 @@ void RestoreProgressDialog::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-BackupFileRowWidget::BackupFileRowWidget(const QString& path, QWidget* parent) : QWidget(parent), path_(path) {
+namespace {
+constexpr int kTextLeft = 56;
+constexpr int kButtonsWidth = 3 * 40 + 12;
+}  // namespace
+
+BackupFileRowWidget::BackupFileRowWidget(const QString& path, QWidget* parent)
+    : QWidget(parent), path_(path), text_(backupFileRow(path)) {
     setObjectName(QStringLiteral("backupRow"));
     setFocusPolicy(Qt::StrongFocus);
-    const BackupFileRow text = backupFileRow(path);
-    isCore_ = text.isCore;
-    setAccessibleName(text.name);
+    setAccessibleName(text_.name);
+    setToolTip(text_.name);
     auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(14, 8, 8, 8);
-    line->setSpacing(10);
-    icon_ = new QLabel(QStringLiteral("⟲"), this);
-    icon_->setObjectName(QStringLiteral("backupKindIcon"));
-    icon_->setFixedSize(30, 30);
-    icon_->setAlignment(Qt::AlignCenter);
-    const QColor colour = isCore_ ? kCoreGreen : kLegacyBlue;
-    icon_->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 18px; font-weight: bold; }").arg(colour.name()));
-    line->addWidget(icon_);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* name = new ElidedLabel(this);
-    name->setObjectName(QStringLiteral("backupName"));
-    name->setFullText(text.name);
-    QFont bold = name->font();
-    bold.setBold(true);
-    name->setFont(bold);
-    texts->addWidget(name);
-    subtitle_ = new QLabel(text.subtitle, this);
-    subtitle_->setObjectName(QStringLiteral("backupSubtitle"));
-    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(posColors(parent).textSecondary.name()));
-    texts->addWidget(subtitle_);
-    line->addLayout(texts, 1);
+    line->setContentsMargins(kTextLeft, 8, 8, 8);
+    line->setSpacing(4);
+    line->addStretch(1);
     share_ = iconButton(this, QStringLiteral("⇪"), QStringLiteral("Paylaş"), QStringLiteral("shareBackupButton"));
     restore_ = iconButton(this, QStringLiteral("⟲"), QStringLiteral("Geri Yükle"), QStringLiteral("restoreBackupButton"));
     delete_ = iconButton(this, QStringLiteral("✕"), QStringLiteral("Yedeği Sil"), QStringLiteral("deleteBackupButton"));
     delete_->setStyleSheet(QStringLiteral("QToolButton { color: #DC2626; }"));
     for (QToolButton* button : {share_, restore_, delete_}) line->addWidget(button);
+}
+
+QSize BackupFileRowWidget::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return {kTextLeft + kButtonsWidth + 200, std::max(52, 2 * metrics.height() + 22)};
 }
 
 void BackupFileRowWidget::setButtonsEnabled(bool enabled) {
@@ -177,9 +167,30 @@ void BackupFileRowWidget::focusOutEvent(QFocusEvent* event) {
 }
 
 void BackupFileRowWidget::paintEvent(QPaintEvent*) {
-    if (!hasFocus()) return;
+    const PosColorPalette& colors = posColors(this);
     QPainter painter(this);
-    painter.fillRect(rect(), posColors(this).hover);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (hasFocus()) painter.fillRect(rect(), colors.hover);
+    QFont iconFont = font();
+    iconFont.setPointSizeF(iconFont.pointSizeF() * 1.5);
+    iconFont.setBold(true);
+    painter.setFont(iconFont);
+    painter.setPen(text_.isCore ? kCoreGreen : kLegacyBlue);
+    painter.drawText(QRect(14, 0, 30, height()), Qt::AlignCenter, QStringLiteral("⟲"));
+    const int textWidth = std::max(0, width() - kTextLeft - kButtonsWidth);
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    const QFontMetrics metrics(font());
+    const int top = (height() - boldMetrics.height() - metrics.height() - 2) / 2;
+    painter.setFont(bold);
+    painter.setPen(colors.textPrimary);
+    painter.drawText(QRect(kTextLeft, top, textWidth, boldMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     boldMetrics.elidedText(text_.name, Qt::ElideRight, textWidth));
+    painter.setFont(font());
+    painter.setPen(colors.textSecondary);
+    painter.drawText(QRect(kTextLeft, top + boldMetrics.height() + 2, textWidth, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(text_.subtitle, Qt::ElideRight, textWidth));
 }
 
 BackupManagePage::BackupManagePage(ProviderContainer& container, Options options, QWidget* parent)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/state/state_notifier.h"
+#include "presentation/controllers/backup_controller.h"
 
 class QLabel;
 class QProgressBar;
@@ -41,18 +42,19 @@ private:
 };
 
 // One backup file: its kind's icon, the name over kind, date and size, and the share, restore
-// and delete buttons. Focusable; the page moves focus between rows with the arrows.
+// and delete buttons. The texts are painted, not labels: a list of a hundred stays quick to
+// build. Focusable; the page moves focus between rows with the arrows.
 class BackupFileRowWidget final : public QWidget {
 public:
     BackupFileRowWidget(const QString& path, QWidget* parent = nullptr);
     const QString& path() const { return path_; }
-    bool isCore() const { return isCore_; }
-    QLabel* iconLabel() const { return icon_; }
-    QLabel* subtitleLabel() const { return subtitle_; }
+    bool isCore() const { return text_.isCore; }
+    const QString& subtitle() const { return text_.subtitle; }
     QToolButton* shareButton() const { return share_; }
     QToolButton* restoreButton() const { return restore_; }
     QToolButton* deleteButton() const { return delete_; }
     void setButtonsEnabled(bool enabled);
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,9 +63,7 @@ protected:
 
 private:
     const QString path_;
-    bool isCore_ = false;
-    QLabel* icon_;
-    QLabel* subtitle_;
+    const BackupFileRow text_;
     QToolButton* share_;
     QToolButton* restore_;
     QToolButton* delete_;
