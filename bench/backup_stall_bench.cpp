@@ -269,5 +269,9 @@ int main(int argc, char** argv) {
     benchRestore(service, backup, root);
     benchPage(service, backup, root);
     manager.close();
+    // The last reopen's checks write a safe snapshot on their worker: let it end before the folder goes.
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 4000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return 0;
 }

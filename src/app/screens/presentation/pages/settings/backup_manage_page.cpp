@@ -235,8 +235,13 @@ void BackupManagePage::build() {
         text->setObjectName(QStringLiteral("backupRefusal"));
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
-        text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         frame_->setBody(text);
+        // The frame tops its body; the refusal stands in the middle of the page instead.
+        text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        if (auto* column = qobject_cast<QBoxLayout*>(text->parentWidget()->layout()); column && column->count() == 2) {
+            column->setStretch(0, 1);
+            column->setStretch(1, 0);
+        }
         return;
     }
     refresh_ = iconButton(frame_, QStringLiteral("⟳"), QStringLiteral("Listeyi Yenile"), QStringLiteral("refreshBackupsButton"));
