@@ -83,6 +83,17 @@ BackupController::BackupController(ProviderContainer& container, Hooks hooks)
 
 void BackupController::fail(const std::exception& error) { setState(state().copyWith(std::nullopt, textOf(error))); }
 
+void BackupController::failAndRethrow(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        fail(error);
+    } catch (...) {
+        // Not ours to describe; the caller still hears it.
+    }
+    std::rethrow_exception(failure);
+}
+
 QStringList BackupController::getBackupFiles() {
     setState(state().copyWith());
     try {
@@ -119,14 +130,7 @@ QCoro::Task<QString> BackupController::backupDatabase() {
         failure = std::current_exception();
     }
     isBackingUp_ = false;
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& error) {
-            fail(error);
-        }
-        std::rethrow_exception(failure);
-    }
+    if (failure) failAndRethrow(failure);
     co_return QString(*lastBackupPath_);
 }
 
@@ -166,14 +170,7 @@ QCoro::Task<> BackupController::restoreDatabase(QString path, std::function<void
         failure = std::current_exception();
     }
     isRestoring_ = false;
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& error) {
-            fail(error);
-        }
-        std::rethrow_exception(failure);
-    }
+    if (failure) failAndRethrow(failure);
 }
 
 void BackupController::reopenCoreDatabase() {

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +69,7 @@ private:
     void reconnect();
     void reopenCoreDatabase();
     void fail(const std::exception& error);
+    [[noreturn]] void failAndRethrow(std::exception_ptr failure);
 
     ProviderContainer& container_;
     const Hooks hooks_;
