@@ -1,13 +1,17 @@
 // Worst lateness of a 1 ms timer on the UI thread while a 100 MB legacy file is backed up,
 // with the copy on the UI thread (as the scheduler used to run it) and on a worker thread;
-// then the two snapshot methods side by side. Prints the figures; asserts nothing.
+// then the two snapshot methods side by side; then a restore of that backup beside a bare copy
+// and integrity check of the same file; then the backup page with 100 backups beside the bare
+// listing. Prints the figures and any goal missed; asserts nothing.
 #include <sqlite3.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -19,6 +23,10 @@
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/services/backup_service.h"
 #include "platform/sqlite.h"
+#include "platform/state/provider_container.h"
+#include "presentation/pages/settings/backup_manage_page.h"
+#include "providers/auth_providers.h"
+#include "providers/repository_providers.h"
 
 using namespace korvala;
 
@@ -59,6 +67,11 @@ double timed(const std::function<void()>& work) {
     return took.nsecsElapsed() / 1e6;
 }
 
+void writeFile(const QString& path, int seed) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(QByteArray(1024 + seed, 'x'));
+}
+
 void onlineBackup(const QString& source, const QString& target) {
     SqliteConnection from(source, SqliteConnection::OpenMode::ReadOnly);
     SqliteConnection to(target);
@@ -71,8 +84,119 @@ void onlineBackup(const QString& source, const QString& target) {
 
 }  // namespace
 
+double medianOf(std::vector<double> runs) {
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
+
+void goal(bool isMet, const char* text) {
+    if (!isMet) std::printf("goal missed: %s\n", text);
+}
+
+// A restore of `backup` with its progress, against a copy and integrity check of the same file
+// alone; three alternating rounds, medians.
+void benchRestore(BackupService& service, const QString& backup, const QString& root) {
+    std::vector<double> bareRuns;
+    std::vector<double> restoreRuns;
+    double worstStall = 0;
+    int progressCalls = 0;
+    for (int round = 0; round < 3; ++round) {
+        const auto bare = [&] {
+            const QString copy = QDir(root).filePath(QStringLiteral("bare-copy.db"));
+            bareRuns.push_back(timed([&] {
+                QFile::remove(copy);
+                QFile::copy(backup, copy);
+                SqliteConnection check(copy, SqliteConnection::OpenMode::ReadOnly);
+                if (check.queryText(QStringLiteral("PRAGMA integrity_check")) != QStringLiteral("ok")) std::fprintf(stderr, "bare check failed\n");
+            }));
+            QFile::remove(copy);
+        };
+        const auto restore = [&] {
+            QCoro::Task<bool> running;
+            QElapsedTimer took;
+            took.start();
+            const Stall stall = measure([&](std::function<void()> done) {
+                running = [](BackupService* backups, QString path, int* calls, std::function<void()> finished) -> QCoro::Task<bool> {
+                    QCoro::Task<bool> restoring = backups->restoreDatabaseInBackground(path, [calls](double) { ++*calls; });
+                    const bool ok = co_await std::move(restoring);
+                    finished();
+                    co_return ok;
+                }(&service, backup, &progressCalls, std::move(done));
+            });
+            restoreRuns.push_back(stall.totalMs);
+            worstStall = std::max(worstStall, stall.worstMs);
+        };
+        if (round % 2 == 0) {
+            bare();
+            restore();
+        } else {
+            restore();
+            bare();
+        }
+    }
+    const double bareMs = medianOf(bareRuns);
+    const double restoreMs = medianOf(restoreRuns);
+    std::printf("restore of the backup, median of 3: %8.1f ms; bare copy + integrity_check %8.1f ms; ratio %.2f (goal <= 1.30)\n",
+                restoreMs, bareMs, restoreMs / bareMs);
+    std::printf("restore: UI thread's longest stall %8.1f ms (goal <= 50), %d progress reports\n", worstStall, progressCalls);
+    goal(restoreMs <= 1.3 * bareMs, "restore <= 1.3x the bare copy and check");
+    goal(worstStall <= 50.0, "the UI thread's longest stall during a restore <= 50 ms");
+}
+
+// The page's first paint and its rebuild after one more backup, with 100 backups listed.
+void benchPage(BackupService& service, const QString& backup, const QString& root) {
+    const QString folder = service.backupFolder();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int index = 0; index < 100; ++index) {
+        const QString name = QStringLiteral("korvala_pos_backup_2026%1_120000.db").arg(1000 + index, 4, 10, QLatin1Char('0'));
+        const QString path = QDir(folder).filePath(name);
+        writeFile(path, index);
+        QFile file(path);
+        if (file.open(QIODevice::ReadWrite)) file.setFileTime(now.addSecs(-60 * index), QFileDevice::FileModificationTime);
+    }
+    std::vector<double> bareRuns;
+    for (int round = 0; round < 5; ++round) bareRuns.push_back(timed([&] { (void)service.getBackupFiles(); }));
+    const auto shared = std::shared_ptr<BackupService>(&service, [](BackupService*) {});
+    AuthUser owner;
+    owner.id = QStringLiteral("u-owner");
+    owner.name = QStringLiteral("Ayşe Çelik");
+    owner.role = UserRole::owner;
+    std::vector<double> firstRuns;
+    std::vector<double> rebuildRuns;
+    for (int round = 0; round < 3; ++round) {
+        ProviderContainer container({backupServiceProvider.overrideWithValue(shared),
+                                     currentUserProvider.overrideWith([owner](Ref&) { return std::make_shared<const AuthUser>(owner); })});
+        std::unique_ptr<BackupManagePage> page;
+        firstRuns.push_back(timed([&] {
+            page = std::make_unique<BackupManagePage>(container);
+            page->resize(1280, 720);
+            page->show();
+            (void)page->grab();
+        }));
+        const QString added = QDir(folder).filePath(QStringLiteral("korvala_pos_backup_20270101_0%1000.db").arg(round));
+        writeFile(added, 1);
+        rebuildRuns.push_back(timed([&] {
+            page->refreshBackups();
+            (void)page->grab();
+        }));
+        page.reset();
+        QFile::remove(added);
+        QCoreApplication::processEvents();
+    }
+    (void)backup;
+    (void)root;
+    const double bareMs = medianOf(bareRuns);
+    const double firstMs = medianOf(firstRuns);
+    const double rebuildMs = medianOf(rebuildRuns);
+    std::printf("page with 100 backups: first paint %8.1f ms, rebuild after one more %8.1f ms; bare getBackupFiles %8.2f ms;"
+                " ratios %.1f and %.1f (goal <= 2)\n",
+                firstMs, rebuildMs, bareMs, firstMs / bareMs, rebuildMs / bareMs);
+    goal(firstMs <= 50.0 && rebuildMs <= 50.0, "the page's first paint and rebuild <= 50 ms");
+    goal(firstMs <= 2 * bareMs && rebuildMs <= 2 * bareMs, "the page's paint and rebuild <= 2x the bare listing");
+}
+
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
+    QApplication application(argc, argv);
     QTemporaryDir folder;
     DatabaseManagerOptions options;
     const QString root = folder.path();
@@ -138,6 +262,16 @@ int main(int argc, char** argv) {
     std::sort(onlineRuns.begin(), onlineRuns.end());
     std::printf("snapshot only, median of 3: VACUUM INTO %8.1f ms, online backup API %8.1f ms\n", vacuumRuns[1],
                 onlineRuns[1]);
+
+    // As the application's start sets it: the open's quick check and safe snapshot on a worker.
+    manager.setChecksAfterOpen(true);
+    const QString backup = *service.backupDualDatabases().legacyPath;
+    benchRestore(service, backup, root);
+    benchPage(service, backup, root);
     manager.close();
+    // The last reopen's checks write a safe snapshot on their worker: let it end before the folder goes.
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 4000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return 0;
 }

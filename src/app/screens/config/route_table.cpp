@@ -61,6 +61,7 @@ std::vector<RouteDefinition> buildTable() {
         route("/admin/audit", "auditCenter", {Kind::adminRole, {}}, "/admin"),
         route("/admin/recovery", "recoveryCenter", {Kind::adminRole, {}}, "/admin"),
         route("/hardware", "", needs("settings:printer")),
+        route("/settings/backups", "backups", needs("settings:database"), "/settings"),
     };
 }
 

@@ -25,6 +25,7 @@
 #include "presentation/pages/onboarding/onboarding_success_page.h"
 #include "presentation/pages/register_page.h"
 #include "presentation/pages/settings/account_page.h"
+#include "presentation/pages/settings/backup_manage_page.h"
 #include "presentation/pages/settings/business_info_page.h"
 #include "presentation/pages/settings/widgets/user_management_page.h"
 #include "presentation/pages/settings/catalog_import_wizard_page.h"
@@ -106,6 +107,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerHomePage(router, container);
     registerCatalogImportWizardPage(router, container);
     registerUserManagementPage(router, container);
+    registerBackupManagePage(router, container);
 }
 
 }  // namespace korvala

@@ -24,8 +24,14 @@ std::shared_ptr<Router> createRouter(Ref& ref) {
     auto held = std::make_shared<Held>();
     held->router = std::make_shared<Router>(std::move(redirect));
     Router* router = held->router.get();
-    // A sign-out or a lost right moves the user off a guarded page at once.
-    held->user = container.listen(currentUserProvider, [router](const std::shared_ptr<const AuthUser>&) { router->refresh(); });
+    // A sign-out or a lost right moves the user off a guarded page at once. A session being
+    // read again (loading, as after a restore) is no sign-out: its outcome decides.
+    held->user = container.listen(currentUserProvider, [router, &container](const std::shared_ptr<const AuthUser>&) {
+        if (container.exists(authNotifierProvider.notifier) && container.read(authNotifierProvider.notifier)->state().isLoading()) {
+            return;
+        }
+        router->refresh();
+    });
     held->gate = container.listen(pendingAuthPostFlowGateProvider.state,
                                   [router](const std::shared_ptr<const bool>&) { router->refresh(); });
     ref.onDispose([isLive, weak = std::weak_ptr<Held>(held)] {

@@ -7,7 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QTimer>
+#include <atomic>
 #include <QUrl>
 
 #include "core_next/infrastructure/database/core_app_database.h"
@@ -30,8 +31,6 @@ namespace {
 const QString legacyPrefix = QStringLiteral("korvala_pos_backup_");
 const QString corePrefix = QStringLiteral("korvala_core_v2_backup_");
 const QString manifestPrefix = QStringLiteral("korvala_dual_backup_manifest_");
-const QString asideSuffix = QStringLiteral(".restore_previous");
-const QString unknownSchema = QStringLiteral("Geçersiz yedek dosyası. Ne Legacy ne de Vudu Divu şeması tespit edilemedi.");
 
 // Sets the backup flag for one scope; cleared however the scope ends.
 class BackupFlag {
@@ -42,44 +41,10 @@ public:
     BackupFlag& operator=(const BackupFlag&) = delete;
 };
 
-std::optional<QString> stampOf(const QString& fileName) {
-    static const QRegularExpression pattern(QStringLiteral("_backup_(\\d{8}_\\d{6})\\.db$"));
-    const auto match = pattern.match(fileName);
-    return match.hasMatch() ? std::optional<QString>(match.captured(1)) : std::nullopt;
-}
-
-QString sha256OfFile(const QString& path) {
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) throw StateError(QStringLiteral("Yedek dosyası okunamadı."));
-    return QString::fromLatin1(hash.result().toHex());
-}
 
 QString causeOf(const std::exception& error) {
     if (const auto* app = dynamic_cast<const AppError*>(&error)) return app->message();
     return QString::fromUtf8(error.what());
-}
-
-void removeWithSideFiles(const QString& path) {
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
-        QFile::remove(path + suffix);
-    }
-}
-
-// The digest a manifest recorded for the file, when one did.
-std::optional<QString> recordedDigest(const QString& manifestPath, const char* section, const QString& fileName) {
-    QFile file(manifestPath);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const auto manifest = tryParseJson(file.readAll());
-    if (!manifest || !manifest->is_object()) throw StateError(QStringLiteral("Yedek bildirim dosyası bozuk."));
-    const Json* entry = &*manifest;
-    if (section) {
-        const auto found = manifest->find(section);
-        if (found == manifest->end() || !found->is_object()) return std::nullopt;
-        if (jsonString(*found, "file") != fileName) return std::nullopt;
-        entry = &*found;
-    }
-    return jsonString(*entry, "sha256");
 }
 
 void writeDualManifest(const QString& path, const QString& stamp, const Timestamp& now, const SqliteSnapshotProof& legacy,
@@ -97,6 +62,39 @@ void writeDualManifest(const QString& path, const QString& stamp, const Timestam
         throw StateError(QStringLiteral("Yedek bildirim dosyası yazılamadı."));
     }
 }
+
+// Hands a worker's progress to the main thread: the worker stores, a timer here delivers.
+class ProgressRelay {
+public:
+    explicit ProgressRelay(RestoreProgress target) : target_(std::move(target)) {
+        if (!target_) return;
+        QObject::connect(&timer_, &QTimer::timeout, [this] { deliver(); });
+        timer_.start(30);
+    }
+    ProgressRelay(const ProgressRelay&) = delete;
+    ProgressRelay& operator=(const ProgressRelay&) = delete;
+
+    RestoreProgress sink() const {
+        if (!target_) return {};
+        return [shared = shared_](double fraction) { shared->store(static_cast<int>(fraction * 1000.0)); };
+    }
+    void deliver() noexcept {
+        const int now = shared_->load();
+        if (!target_ || now == delivered_) return;
+        delivered_ = now;
+        try {
+            target_(now / 1000.0);
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "[BackupService] progress listener failed:" << causeOf(error);
+        }
+    }
+
+private:
+    const RestoreProgress target_;
+    const std::shared_ptr<std::atomic<int>> shared_ = std::make_shared<std::atomic<int>>(0);
+    int delivered_ = -1;
+    QTimer timer_;
+};
 
 }  // namespace
 
@@ -236,7 +234,7 @@ void BackupService::deleteBackup(const QString& path) {
     }
     QFile::remove(path);
     QFile::remove(SqliteSnapshot::manifestPath(path));
-    if (const auto stamp = stampOf(info.fileName())) {
+    if (const auto stamp = backup_restore::stampOf(info.fileName())) {
         QFile::remove(QDir(info.absolutePath()).filePath(manifestPrefix + *stamp + QStringLiteral(".json")));
     }
 }
@@ -259,121 +257,82 @@ void BackupService::shareBackup(const QString& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
-BackupService::Schema BackupService::checkBackup(const QString& path) const {
-    try {
-        Schema schema;
-        {
-            const auto check = legacy_.openDatabaseConnection(path, false);
-            const bool isLegacy = check->tableExists(QStringLiteral("settings")) &&
-                                  check->tableExists(QStringLiteral("financial_transactions"));
-            const bool isCore = !isLegacy && check->tableExists(QStringLiteral("app_settings")) &&
-                                check->tableExists(QStringLiteral("ledger_entries"));
-            if (!isLegacy && !isCore) throw StateError(unknownSchema);
-            schema = isLegacy ? Schema::legacy : Schema::core;
-            if (check->queryText(QStringLiteral("PRAGMA integrity_check")) != QStringLiteral("ok")) {
-                throw StateError(QStringLiteral("Bütünlük kontrolü başarısız."));
-            }
-            check->close();
-        }
-        // A digest written at backup time must still match.
-        const QFileInfo info(path);
-        const QString digest = sha256OfFile(path);
-        std::vector<std::optional<QString>> recorded{recordedDigest(SqliteSnapshot::manifestPath(path), nullptr, {})};
-        if (const auto stamp = stampOf(info.fileName())) {
-            const QString dual = QDir(info.absolutePath()).filePath(manifestPrefix + *stamp + QStringLiteral(".json"));
-            recorded.push_back(recordedDigest(dual, schema == Schema::legacy ? "legacy" : "core", info.fileName()));
-        }
-        for (const auto& expected : recorded) {
-            if (expected && *expected != digest) throw StateError(QStringLiteral("SHA-256 özeti yedek kaydıyla uyuşmuyor."));
-        }
-        return schema;
-    } catch (const std::exception& error) {
-        throw StateError(QStringLiteral("Yedek dosyası doğrulanamadı: ") + causeOf(error));
-    }
-}
-
-std::vector<BackupService::Candidate> BackupService::restoreCandidates(const QString& path) const {
-    const Schema schema = checkBackup(path);
-    const auto liveOf = [this](Schema s) { return s == Schema::legacy ? legacy_.getLegacyDatabasePath() : coreDatabasePath(); };
-    std::vector<Candidate> candidates{{path, liveOf(schema), schema}};
-    const QFileInfo info(path);
-    if (const auto stamp = stampOf(info.fileName())) {
-        const Schema other = schema == Schema::legacy ? Schema::core : Schema::legacy;
-        const QString pair = QDir(info.absolutePath())
-                                 .filePath((other == Schema::legacy ? legacyPrefix : corePrefix) + *stamp + QStringLiteral(".db"));
-        if (QFile::exists(pair)) {
-            if (checkBackup(pair) != other) throw StateError(QStringLiteral("Yedek dosyası doğrulanamadı: ") + unknownSchema);
-            candidates.push_back({pair, liveOf(other), other});
-        }
-    }
-    return candidates;
-}
-
-void BackupService::replaceLiveFiles(const std::vector<Candidate>& candidates) {
-    std::vector<QString> movedAside;
-    std::vector<QString> written;
-    try {
-        for (const Candidate& candidate : candidates) {
-            const QString& live = candidate.livePath;
-            PrivateFiles::makeFolder(QFileInfo(live).absolutePath());
-            for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-                if (!QFile::exists(live + suffix)) continue;
-                QFile::remove(live + suffix + asideSuffix);
-                if (!QFile::rename(live + suffix, live + suffix + asideSuffix)) {
-                    throw StateError(QStringLiteral("Canlı veritabanı dosyası taşınamadı."));
-                }
-                movedAside.push_back(live + suffix);
-            }
-            written.push_back(live);
-            if (!QFile::copy(candidate.backupPath, live)) throw StateError(QStringLiteral("Yedek dosyası kopyalanamadı."));
-            QFile::setPermissions(live, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            SqliteConnection check(live, SqliteConnection::OpenMode::ReadOnly);
-            if (check.queryText(QStringLiteral("PRAGMA integrity_check")) != QStringLiteral("ok")) {
-                throw StateError(QStringLiteral("Bütünlük kontrolü başarısız."));
-            }
-        }
-    } catch (const std::exception& error) {
-        for (const QString& path : written) removeWithSideFiles(path);
-        for (const QString& path : movedAside) QFile::rename(path + asideSuffix, path);
-        throw StateError(QStringLiteral("Veritabanı geri yükleme hatası, değişiklikler geri alındı: ") + causeOf(error));
-    }
-    for (const QString& path : movedAside) QFile::remove(path + asideSuffix);
-}
-
-bool BackupService::restoreDatabase(const QString& path) {
+RestorePlan BackupService::restorePlan(const QString& path) const {
     if (!QFile::exists(path)) throw StateError(QStringLiteral("Geri yüklenecek yedek dosyası bulunamadı."));
-    Schema schema;
-    {
-        BackupFlag flag;
-        // Checked while everything is still open: a bad backup leaves the live files alone.
-        const std::vector<Candidate> candidates = restoreCandidates(path);
-        schema = candidates.front().schema;
-        if (SqliteConnection* open = legacy_.cachedConnection(); open && open->isOpen()) {
-            try {
-                open->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-            } catch (const std::exception&) {
-                // Only shortens the files; the copy does not depend on it.
-            }
-        }
-        legacy_.close();
-        CoreAppDatabase::closeAllActiveConnections();
+    return {path, legacy_.getLegacyDatabasePath(), coreDatabasePath()};
+}
+
+void BackupService::closeLiveDatabases() {
+    if (SqliteConnection* open = legacy_.cachedConnection(); open && open->isOpen()) {
         try {
-            replaceLiveFiles(candidates);
-        } catch (...) {
-            try {
-                legacy_.getDatabase();
-            } catch (const std::exception& error) {
-                qDebug().noquote() << "[BackupService] legacy database not reopened:" << causeOf(error);
-            }
-            throw;
+            open->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        } catch (const std::exception&) {
+            // Only shortens the files; the copy does not depend on it.
         }
+    }
+    legacy_.close();
+    CoreAppDatabase::closeAllActiveConnections();
+}
+
+// Runs once the backup flag is down, so the legacy open is not refused as a swap in progress.
+bool BackupService::finishRestore(const QString& path, BackupSchema schema, std::exception_ptr failure) {
+    if (failure) {
+        try {
+            legacy_.getDatabase();
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "[BackupService] legacy database not reopened:" << causeOf(error);
+        }
+        std::rethrow_exception(failure);
     }
     // Reopened whatever the backup held: the audit trail lives in the legacy file.
     legacy_.getDatabase();
     logAudit(QStringLiteral("system_restore"),
-             QStringLiteral("Veritabanı (") + (schema == Schema::core ? QStringLiteral("Vudu Divu") : QStringLiteral("Legacy")) +
+             QStringLiteral("Veritabanı (") + (schema == BackupSchema::core ? QStringLiteral("Vudu Divu") : QStringLiteral("Legacy")) +
                  QStringLiteral(") yedekten geri yüklendi: ") + QFileInfo(path).fileName());
     return true;
+}
+
+bool BackupService::restoreDatabase(const QString& path) {
+    const RestorePlan plan = restorePlan(path);
+    // Checked while everything is still open: a bad backup leaves the live files alone.
+    const std::vector<RestoreTarget> targets = backup_restore::checkBackups(plan, {});
+    std::exception_ptr failure;
+    {
+        BackupFlag flag;
+        closeLiveDatabases();
+        try {
+            backup_restore::replaceLiveFiles(targets, {});
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    return finishRestore(path, targets.front().schema, failure);
+}
+
+QCoro::Task<bool> BackupService::restoreDatabaseInBackground(QString path, RestoreProgress progress) {
+    const RestorePlan plan = restorePlan(path);
+    ProgressRelay relay(std::move(progress));
+    const RestoreProgress sink = relay.sink();
+    std::function<std::vector<RestoreTarget>()> check = [plan, sink] { return backup_restore::checkBackups(plan, sink); };
+    QCoro::Task<std::vector<RestoreTarget>> checking = runOnWorkerThread<std::vector<RestoreTarget>>(std::move(check));
+    const std::vector<RestoreTarget> targets = co_await std::move(checking);
+    std::exception_ptr failure;
+    {
+        BackupFlag flag;
+        closeLiveDatabases();
+        std::function<bool()> replace = [targets, sink] {
+            backup_restore::replaceLiveFiles(targets, sink);
+            return true;
+        };
+        QCoro::Task<bool> replacing = runOnWorkerThread<bool>(std::move(replace));
+        try {
+            co_await std::move(replacing);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    relay.deliver();
+    co_return finishRestore(path, targets.front().schema, failure);
 }
 
 void BackupService::logAudit(const QString& eventType, const QString& notes) noexcept {

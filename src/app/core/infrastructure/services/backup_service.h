@@ -2,10 +2,12 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <optional>
 
 #include "domain/services/i_backup_service.h"
+#include "infrastructure/services/backup_restore_steps.h"
 #include "platform/timestamp.h"
 
 namespace korvala {
@@ -62,6 +64,10 @@ public:
     // replaced, checked, and put back if anything fails. The legacy database is opened again
     // afterwards (the audit entry lives there); the core one is left for its owner to open.
     bool restoreDatabase(const QString& path) override;
+    // The same, with the checks and the copies on worker threads; `progress` hears fractions
+    // on this thread. Only the swap holds the backup flag. Await it to its end: the flag is
+    // the frame's.
+    QCoro::Task<bool> restoreDatabaseInBackground(QString path, RestoreProgress progress = {});
     // One automatic backup per local calendar day; the new legacy (or core) path, or none
     // when today's is already done. Errors reach the caller.
     std::optional<QString> runAutomaticBackupIfDue();
@@ -86,15 +92,9 @@ private:
     bool isAutomaticBackupDue() const;
     void markAutomaticBackupDone(const Timestamp& startedAt);
 
-    enum class Schema { legacy, core };
-    struct Candidate {
-        QString backupPath;
-        QString livePath;
-        Schema schema;
-    };
-    Schema checkBackup(const QString& path) const;
-    std::vector<Candidate> restoreCandidates(const QString& path) const;
-    void replaceLiveFiles(const std::vector<Candidate>& candidates);
+    RestorePlan restorePlan(const QString& path) const;
+    void closeLiveDatabases();
+    bool finishRestore(const QString& path, BackupSchema schema, std::exception_ptr failure);
     void logAudit(const QString& eventType, const QString& notes) noexcept;
 
     DatabaseManager& legacy_;

@@ -96,6 +96,7 @@ std::unique_ptr<SqliteConnection> DatabaseManager::openDatabaseConnection(const 
 }
 
 SqliteConnection& DatabaseManager::getDatabase() {
+    const bool wasClosed = closedMark_;
     closedMark_ = false;
     if (connection_ && connection_->isOpen()) {
         // A connection inside its own transaction is in use this very moment.
@@ -110,6 +111,11 @@ SqliteConnection& DatabaseManager::getDatabase() {
                                << QStringLiteral("Stale or closed connection detected (%1). Reopening...")
                                       .arg(QString::fromUtf8(error.what()));
         }
+    }
+    // A file being replaced must not be read half-copied; the open waits for the swap to end.
+    if (isBackupInProgress()) {
+        closedMark_ = wasClosed;
+        throw DatabaseLockedException();
     }
     if (connection_) retire(std::move(connection_));
     if (opening_) throw StateError(QStringLiteral("database_open_in_progress"));

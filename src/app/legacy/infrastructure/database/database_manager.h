@@ -57,7 +57,8 @@ public:
     static DatabaseManager& instance();
 
     // Opens and sets up the database on first use, after close, reset or a stale connection.
-    // Throws IncompatibleDatabaseSchemaException, StateError (schema invariant) or the open's error.
+    // Throws IncompatibleDatabaseSchemaException, StateError (schema invariant) or the open's
+    // error; DatabaseLockedException instead of an open while the backup flag is held.
     SqliteConnection& getDatabase();
     QString getDatabasesPath() const;
     QString getLegacyDatabasePath() const;

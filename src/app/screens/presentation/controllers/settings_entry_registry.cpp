@@ -54,6 +54,7 @@ std::shared_ptr<SettingsEntryRegistry> createRegistry(Ref& ref) {
     registry->registerRoute(QStringLiteral("adminPanel"), QStringLiteral("/admin"));
     registerGibSettingsEntry(*registry, ref.container());
     registry->registerRoute(QStringLiteral("userManagement"), QStringLiteral("/settings/users"));
+    registry->registerRoute(QStringLiteral("backups"), QStringLiteral("/settings/backups"));
     return registry;
 }
 

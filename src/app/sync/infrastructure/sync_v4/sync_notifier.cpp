@@ -124,7 +124,7 @@ QCoro::Task<> SyncNotifier::triggerSync() {
     }
     const std::shared_ptr<CoreNextSyncExecutor> core = coreExecutor();
     if (!legacy_ && !core) co_return;
-    if (isPassRunning_ || state().status == SyncStatus::syncing) {
+    if (isPassRunning_ || state().status == SyncStatus::syncing || holdCount_ > 0) {
         isFollowUpRequested_ = true;
         co_return;
     }
@@ -146,7 +146,7 @@ QCoro::Task<> SyncNotifier::triggerSync() {
 
 void SyncNotifier::finishPass() {
     isPassRunning_ = false;
-    if (isDisposed() || !isFollowUpRequested_) return;
+    if (isDisposed() || !isFollowUpRequested_ || holdCount_ > 0) return;
     isFollowUpRequested_ = false;
     // However many triggers came meanwhile, one pass follows, on the next turn.
     std::weak_ptr<SyncNotifier> weak = weak_from_this();

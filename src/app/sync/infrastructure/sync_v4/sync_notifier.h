@@ -26,6 +26,21 @@ class CoreNextSyncExecutor;
 class SharedPreferences;
 class SqliteConnection;
 
+class SyncNotifier;
+
+// While one lives, no sync pass starts; the requests meanwhile become one pass after the last
+// hold goes. Released by its destructor, on whichever path its owner leaves.
+class SyncPassHold {
+public:
+    explicit SyncPassHold(std::weak_ptr<SyncNotifier> notifier) : notifier_(std::move(notifier)) {}
+    ~SyncPassHold();
+    SyncPassHold(const SyncPassHold&) = delete;
+    SyncPassHold& operator=(const SyncPassHold&) = delete;
+
+private:
+    const std::weak_ptr<SyncNotifier> notifier_;
+};
+
 // The one place that decides when the shop syncs: a pass at start, every 30 s, on resume and
 // whenever asked; one pass at a time, with at most one remembered follow-up; the legacy or the
 // core pass by the engine flag; outboxes flushed, screens refreshed and the outcome published.
@@ -108,6 +123,10 @@ public:
     QCoro::Task<> resetProductCatalog();
     void handleAppResumed();
     void dispose() override;
+    // Holds new passes at once, then waits for a running one as the resets do (its limit,
+    // then kStillSyncingMessage, the hold given back). For work that replaces the files.
+    QCoro::Task<std::shared_ptr<SyncPassHold>> holdPasses();
+    bool isHeld() const { return holdCount_ > 0; }
 
     bool isPassRunning() const { return isPassRunning_; }
     bool isDisabled() const { return isDisabled_; }
@@ -115,6 +134,8 @@ public:
     const std::optional<QString>& passCorrelationId() const { return passCorrelationId_; }
 
 private:
+    friend class SyncPassHold;
+    void releaseHold();
     QCoro::Task<> initAndSync();
     QCoro::Task<> runStandardSyncPass(std::shared_ptr<CoreNextSyncExecutor> core, std::shared_ptr<SyncV4Service> legacy);
     QCoro::Task<> runLegacyPass(std::shared_ptr<SyncV4Service> legacy);
@@ -140,6 +161,7 @@ private:
     bool isFollowUpRequested_ = false;
     bool isDisabled_ = false;
     bool isStarted_ = false;
+    int holdCount_ = 0;
     QTimer* periodicTimer_ = nullptr;
     std::optional<QString> passCorrelationId_;
     QMetaObject::Connection lifecycle_;

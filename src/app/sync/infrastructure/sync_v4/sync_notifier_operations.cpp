@@ -88,6 +88,28 @@ QCoro::Task<> SyncNotifier::waitForActiveSync() {
     if (isActive()) throw StateError(kStillSyncingMessage);
 }
 
+QCoro::Task<std::shared_ptr<SyncPassHold>> SyncNotifier::holdPasses() {
+    const auto self = shared_from_this();
+    ++holdCount_;
+    auto hold = std::make_shared<SyncPassHold>(weak_from_this());
+    co_await waitForActiveSync();
+    co_return hold;
+}
+
+void SyncNotifier::releaseHold() {
+    holdCount_ = std::max(0, holdCount_ - 1);
+    if (holdCount_ > 0 || isDisposed() || !isFollowUpRequested_ || isPassRunning_) return;
+    isFollowUpRequested_ = false;
+    std::weak_ptr<SyncNotifier> weak = weak_from_this();
+    QTimer::singleShot(0, context_.get(), [weak] {
+        if (const auto self = weak.lock()) self->requestSync();
+    });
+}
+
+SyncPassHold::~SyncPassHold() {
+    if (const auto notifier = notifier_.lock()) notifier->releaseHold();
+}
+
 QCoro::Task<> SyncNotifier::forceFullSync() {
     const auto self = shared_from_this();
     if (const std::shared_ptr<CutoffMaintenanceLock> lock = DatabaseManager::globalCutoffMaintenanceLock()) {

@@ -209,11 +209,12 @@ QDialog* openLogoutQuestion(QWidget* parent, std::function<void(bool isConfirmed
 }
 
 QDialog* openConfirmQuestion(QWidget* parent, const QString& name, const QString& title, const QString& message,
-                             const QString& confirmLabel, bool isDestructive, std::function<void(bool isConfirmed)> answer) {
+                             const QString& confirmLabel, bool isDestructive, std::function<void(bool isConfirmed)> answer,
+                             const QString& cancelLabel) {
     QVBoxLayout* body = nullptr;
     QDialog* dialog = makeSheet(parent, name, title, message, body);
     PosDialogFooterConfig buttons;
-    buttons.cancelLabel = QStringLiteral("Vazgeç");
+    buttons.cancelLabel = cancelLabel;
     buttons.confirmLabel = confirmLabel;
     buttons.isDestructive = isDestructive;
     buttons.onCancel = [dialog] { dialog->reject(); };

@@ -46,10 +46,11 @@ QDialog* openFontScaleDialog(QWidget* parent, ProviderContainer& container);
 // way the dialog closes, once.
 QDialog* openLogoutQuestion(QWidget* parent, std::function<void(bool isConfirmed)> answer);
 
-// A question with "Vazgeç" and `confirmLabel` (red when destructive, else green); `answer`
-// hears true only for the confirm button, once, after the dialog closed. Focus starts on
-// "Vazgeç", the safe answer for a stray Enter.
+// A question with `cancelLabel` and `confirmLabel` (red when destructive, else green);
+// `answer` hears true only for the confirm button, once, after the dialog closed. Focus
+// starts on the cancel button, the safe answer for a stray Enter.
 QDialog* openConfirmQuestion(QWidget* parent, const QString& name, const QString& title, const QString& message,
-                             const QString& confirmLabel, bool isDestructive, std::function<void(bool isConfirmed)> answer);
+                             const QString& confirmLabel, bool isDestructive, std::function<void(bool isConfirmed)> answer,
+                             const QString& cancelLabel = QStringLiteral("Vazgeç"));
 
 }  // namespace korvala
