@@ -306,8 +306,9 @@ void printGoals() {
         if (pair.controllerMs <= 0 || pair.bareMs <= 0) continue;
         const bool isExport = pair.name.rfind("catalogue_export", 0) == 0;
         const double ratio = pair.controllerMs / pair.bareMs;
-        std::printf("\n%-36s %9.1f ms against %9.1f ms bare: %.2fx (goal %s)", pair.name.c_str(), pair.controllerMs, pair.bareMs,
-                    ratio, isExport ? "<= 2x" : "<= 1.10x");
+        // These runs report in ms, which the pairs take for ns.
+        std::printf("\n%-36s %9.1f ms against %9.1f ms bare: %.2fx (goal %s)", pair.name.c_str(), pair.controllerMs * 1e6,
+                    pair.bareMs * 1e6, ratio, isExport ? "<= 2x" : "<= 1.10x");
     }
     std::printf("\n%-36s %9.1f ms (goal <= 50 ms)", "wizard worst UI-thread stall", wizardWatch().worstStallMs);
     std::printf("\n%-36s %9.1f MB", "export peak resident memory", ProcessMemory::toMegabytes(exportPeakRss()));

@@ -145,14 +145,15 @@ std::optional<double> SqliteRow::real(const QString& column) const {
     return std::nullopt;
 }
 
-std::optional<QString> SqliteRow::text(const QString& column) const {
-    const SqliteValue& v = value(column);
+std::optional<QString> sqliteValueText(const SqliteValue& v) {
     if (const auto* s = std::get_if<QString>(&v)) return *s;
     if (const auto* i = std::get_if<std::int64_t>(&v)) return QString::number(*i);
     if (const auto* d = std::get_if<double>(&v)) return QString::number(*d, 'g', 17);
     if (const auto* b = std::get_if<QByteArray>(&v)) return QString::fromUtf8(*b);
     return std::nullopt;
 }
+
+std::optional<QString> SqliteRow::text(const QString& column) const { return sqliteValueText(value(column)); }
 
 std::optional<QByteArray> SqliteRow::blob(const QString& column) const {
     const SqliteValue& v = value(column);

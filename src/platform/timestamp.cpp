@@ -1,6 +1,7 @@
 #include "platform/timestamp.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <ctime>
 #include <limits>
 
@@ -83,7 +84,56 @@ QString Timestamp::toUtcIso() const {
 
 QString Timestamp::toLocalDate() const { return toLocalIso().left(10); }
 
+namespace {
+
+// The forms this system writes, "2025-06-01T09:00:00.000Z" and the local one without a zone, read
+// without the pattern: lists read thousands of stamps. Anything else is left to the pattern.
+std::optional<std::optional<Timestamp>> parseWritten(const QString& input) {
+    const qsizetype size = input.size();
+    if (size < 19 || size > 40) return std::nullopt;
+    const QChar* text = input.constData();
+    const auto digit = [text](qsizetype at) { return text[at] >= u'0' && text[at] <= u'9'; };
+    const auto number = [text](qsizetype at, int count) {
+        int value = 0;
+        for (int i = 0; i < count; ++i) value = value * 10 + (text[at + i].unicode() - u'0');
+        return value;
+    };
+    for (const qsizetype at : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
+        if (!digit(at)) return std::nullopt;
+    }
+    if (text[4] != u'-' || text[7] != u'-' || (text[10] != u'T' && text[10] != u' ') || text[13] != u':' || text[16] != u':') {
+        return std::nullopt;
+    }
+    qsizetype at = 19;
+    int micros = 0;
+    if (at < size && (text[at] == u'.' || text[at] == u',')) {
+        const qsizetype first = ++at;
+        while (at < size && digit(at)) {
+            if (at - first < 6) micros = micros * 10 + (text[at].unicode() - u'0');
+            ++at;
+        }
+        if (at == first) return std::nullopt;
+        for (qsizetype kept = std::min<qsizetype>(at - first, 6); kept < 6; ++kept) micros *= 10;
+    }
+    bool isUtc = false;
+    if (at < size && (text[at] == u'Z' || text[at] == u'z')) {
+        isUtc = true;
+        ++at;
+    }
+    if (at != size) return std::nullopt;
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) {
+        return std::optional<Timestamp>();
+    }
+    return isUtc ? Timestamp::fromUtc(year, month, day, hour, minute, second, micros)
+                 : Timestamp::fromLocal(year, month, day, hour, minute, second, micros);
+}
+
+}  // namespace
+
 std::optional<Timestamp> Timestamp::parse(const QString& input) {
+    if (const auto written = parseWritten(input)) return *written;
     static const QRegularExpression pattern(QStringLiteral(
         R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[T ](\d{1,2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?)"
         R"(\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?$)"));

@@ -161,17 +161,33 @@ TEST_P(AuditTrailTest, theBannerFollowsTheListAndTurnsRedWhenAStoredFieldChanges
     EXPECT_FALSE(container().read(auditControllerProvider)->verifyIntegrity());
 }
 
-TEST_P(AuditTrailTest, aModelGoneBeforeTheCheckEndsIsLeftAlone) {
+TEST_P(AuditTrailTest, aModelGoneBeforeItsReadsEndIsLeftAlone) {
     at(Timestamp::fromLocal(2025, 6, 2, 8), QStringLiteral("sale_created"), QStringLiteral("Ayşe"), QStringLiteral("Satış"));
     auto model = std::make_unique<AuditCenterModel>(container().read(auditControllerProvider));
     int heard = 0;
     model->setListener([&] { ++heard; });
     QCoro::Task<> loading = model->load();
-    EXPECT_EQ(model->state().events.size(), 1u);
+    EXPECT_TRUE(model->state().isBusy) << "the events are read off the UI thread";
     model.reset();
     const int before = heard;
     runTask(std::move(loading), 10000);
     EXPECT_EQ(heard, before);
+}
+
+TEST_P(AuditTrailTest, aNewerLoadWinsOverAnOlderOneStillReading) {
+    at(Timestamp::fromLocal(2025, 6, 2, 8), QStringLiteral("sale_created"), QStringLiteral("Ayşe"), QStringLiteral("Satış"));
+    at(Timestamp::fromLocal(2025, 6, 2, 9), QStringLiteral("price_changed"), QStringLiteral("Ayşe"), QStringLiteral("Fiyat"));
+    AuditCenterModel model(container().read(auditControllerProvider));
+    model.setType(QStringLiteral("sale_created"));
+    QCoro::Task<> first = model.load();
+    model.setType(QStringLiteral("price_changed"));
+    QCoro::Task<> second = model.load();
+    runTask(std::move(first), 10000);
+    runTask(std::move(second), 10000);
+    ASSERT_EQ(model.state().events.size(), 1u);
+    EXPECT_EQ(model.state().events.front().eventType, QStringLiteral("price_changed"));
+    EXPECT_FALSE(model.state().isBusy);
+    EXPECT_EQ(model.state().integrity, AuditIntegrity::verified);
 }
 
 INSTANTIATE_TEST_SUITE_P(LegacyFile, AuditTrailTest, ::testing::Values(ListBackend::legacy), listBackendName);

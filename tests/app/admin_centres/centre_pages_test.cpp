@@ -170,12 +170,13 @@ TEST_P(CentrePagesTest, auditCentreFiltersFromTheKeyboardAndShowsTheDetail) {
     audit->logEvent({QStringLiteral("customer_deleted"), QStringLiteral("customer"), QStringLiteral("c-9"), QString(), QString(), std::nullopt});
     audit->logSystemAction(QStringLiteral("backup"), QStringLiteral("Günlük yedek alındı"));
     {
-        // The list is there at once; the banner waits for the worker's answer.
+        // Both the list and the banner wait for the workers' answers; the window goes on meanwhile.
         AuditCenterPage pending(container());
         pending.resize(1280, 720);
         pending.show();
-        EXPECT_EQ(pending.list()->count(), 3);
+        EXPECT_EQ(pending.list()->count(), 0);
         EXPECT_TRUE(pending.banner()->text().contains(QStringLiteral("denetleniyor")));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pending.list()->count() == 3; }, 10000));
         const QString folder = buildPath(QStringLiteral("admin_centres"));
         QDir().mkpath(folder);
         pending.grab().save(folder + QStringLiteral("/audit-pending-1280x720.png"));

@@ -2,6 +2,8 @@
 
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/sql_text.h"
+#include "infrastructure/repositories/statement_columns.h"
+#include "platform/sqlite.h"
 
 namespace korvala {
 
@@ -11,35 +13,90 @@ const QString chainedRows = QStringLiteral("record_hash IS NOT NULL AND record_h
 
 SqliteValue value(const std::optional<QString>& text) { return text ? SqliteValue(*text) : SqliteValue(); }
 
-std::optional<QString> optionalText(const SqliteRow& row, const QString& column) {
-    return row.isNull(column) ? std::nullopt : row.text(column);
-}
-
 // Stored form of a bound: UTC with three fraction digits, comparable as text with the stamps.
 QString boundText(const Timestamp& time) { return Timestamp::fromMilliseconds(time.epochMilliseconds()).toUtcIso(); }
 
-AuditEvent toEvent(const SqliteRow& row) {
-    AuditEvent event;
-    event.id = row.textOr(QStringLiteral("id"));
-    event.eventType = row.textOr(QStringLiteral("event_type"));
-    event.entityType = row.textOr(QStringLiteral("entity_type"));
-    event.entityId = optionalText(row, QStringLiteral("entity_id"));
-    event.userId = optionalText(row, QStringLiteral("user_id"));
-    event.userName = optionalText(row, QStringLiteral("user_name"));
-    event.oldValue = optionalText(row, QStringLiteral("old_value"));
-    event.newValue = optionalText(row, QStringLiteral("new_value"));
-    event.timestamp = Timestamp::parse(row.textOr(QStringLiteral("timestamp"))).value_or(Timestamp{});
-    event.deviceId = optionalText(row, QStringLiteral("device_id"));
-    event.notes = optionalText(row, QStringLiteral("notes"));
-    event.previousHash = optionalText(row, QStringLiteral("previous_hash"));
-    event.recordHash = optionalText(row, QStringLiteral("record_hash"));
-    return event;
+// The same event read by column index, for lists of tens of thousands of events.
+class EventRowReader {
+public:
+    // `stampText` receives the stored stamp as it is, for the chain's hash.
+    AuditEvent read(const SqliteStatement& row, QString* stampText = nullptr) {
+        columns_.locate(row);
+        const auto text = [this, &row](int field) -> std::optional<QString> {
+            const int column = columns_.at(field);
+            return column < 0 ? std::nullopt : sqliteValueText(row.columnValue(column));
+        };
+        AuditEvent event;
+        event.id = text(id).value_or(QString());
+        event.eventType = text(eventType).value_or(QString());
+        event.entityType = text(entityType).value_or(QString());
+        event.entityId = text(entityId);
+        event.userId = text(userId);
+        event.userName = text(userName);
+        event.oldValue = text(oldValue);
+        event.newValue = text(newValue);
+        const QString stamp = text(timestamp).value_or(QString());
+        event.timestamp = Timestamp::parse(stamp).value_or(Timestamp{});
+        if (stampText) *stampText = stamp;
+        event.deviceId = text(deviceId);
+        event.notes = text(notes);
+        event.previousHash = text(previousHash);
+        event.recordHash = text(recordHash);
+        return event;
+    }
+
+private:
+    enum Field { id, eventType, entityType, entityId, userId, userName, oldValue, newValue, timestamp, deviceId, notes,
+                 previousHash, recordHash, fieldCount };
+    static constexpr const char* kNames[] = {"id",        "event_type", "entity_type", "entity_id", "user_id",
+                                             "user_name", "old_value",  "new_value",   "timestamp", "device_id",
+                                             "notes",     "previous_hash", "record_hash"};
+    StatementColumnIndex columns_{kNames, fieldCount};
+};
+
+struct EventsQuery {
+    QString sql;
+    DbArguments arguments;
+};
+
+EventsQuery eventsQuery(const std::optional<QString>& eventType, const std::optional<Timestamp>& start,
+                        const std::optional<Timestamp>& end) {
+    EventsQuery query{QStringLiteral("SELECT * FROM audit_events WHERE 1 = 1"), {}};
+    if (eventType && !eventType->isEmpty()) {
+        query.sql += QStringLiteral(" AND event_type = ?");
+        query.arguments.emplace_back(*eventType);
+    }
+    // Stamps are UTC; the bounds are absolute times, so a local day's bounds arrive converted.
+    if (start) {
+        query.sql += QStringLiteral(" AND timestamp >= ?");
+        query.arguments.emplace_back(boundText(*start));
+    }
+    if (end) {
+        query.sql += QStringLiteral(" AND timestamp <= ?");
+        query.arguments.emplace_back(boundText(*end));
+    }
+    query.sql += QStringLiteral(" ORDER BY timestamp DESC, id DESC");
+    return query;
 }
 
-std::vector<AuditEvent> toEvents(const DbRows& rows) {
+EventsQuery searchQuery(const QString& text) {
+    return {QStringLiteral("SELECT * FROM audit_events WHERE user_name LIKE ?1 ESCAPE '\\' OR notes LIKE ?1 ESCAPE '\\' "
+                           "OR entity_id LIKE ?1 ESCAPE '\\' OR event_type LIKE ?1 ESCAPE '\\' "
+                           "OR entity_type LIKE ?1 ESCAPE '\\' ORDER BY timestamp DESC, id DESC"),
+            {sql_text::containsPattern(text)}};
+}
+
+std::vector<AuditEvent> readOn(SqliteConnection& connection, const EventsQuery& query) {
     std::vector<AuditEvent> events;
-    events.reserve(rows.size());
-    for (const auto& row : rows) events.push_back(toEvent(row));
+    EventRowReader reader;
+    connection.queryEachCached(query.sql, query.arguments, [&](const SqliteStatement& row) { events.push_back(reader.read(row)); });
+    return events;
+}
+
+std::vector<AuditEvent> readThrough(DbGateway& db, const EventsQuery& query) {
+    std::vector<AuditEvent> events;
+    EventRowReader reader;
+    db.rawQueryEach(query.sql, query.arguments, [&](const SqliteStatement& row) { events.push_back(reader.read(row)); });
     return events;
 }
 
@@ -74,63 +131,68 @@ AuditEvent SqliteAuditRepository::append(const AuditEvent& event) {
 std::vector<AuditEvent> SqliteAuditRepository::getEvents(const std::optional<QString>& eventType,
                                                          const std::optional<Timestamp>& start,
                                                          const std::optional<Timestamp>& end) {
-    QString sql = QStringLiteral("SELECT * FROM audit_events WHERE 1 = 1");
-    DbArguments arguments;
-    if (eventType && !eventType->isEmpty()) {
-        sql += QStringLiteral(" AND event_type = ?");
-        arguments.emplace_back(*eventType);
-    }
-    // Stamps are UTC; the bounds are absolute times, so a local day's bounds arrive converted.
-    if (start) {
-        sql += QStringLiteral(" AND timestamp >= ?");
-        arguments.emplace_back(boundText(*start));
-    }
-    if (end) {
-        sql += QStringLiteral(" AND timestamp <= ?");
-        arguments.emplace_back(boundText(*end));
-    }
-    sql += QStringLiteral(" ORDER BY timestamp DESC, id DESC");
-    return toEvents(db_.rawQuery(sql, arguments));
+    return readThrough(db_, eventsQuery(eventType, start, end));
 }
 
-std::vector<AuditEvent> SqliteAuditRepository::search(const QString& text) {
-    const QString pattern = sql_text::containsPattern(text);
-    return toEvents(db_.rawQuery(
-        QStringLiteral("SELECT * FROM audit_events WHERE user_name LIKE ?1 ESCAPE '\\' OR notes LIKE ?1 ESCAPE '\\' "
-                       "OR entity_id LIKE ?1 ESCAPE '\\' OR event_type LIKE ?1 ESCAPE '\\' "
-                       "OR entity_type LIKE ?1 ESCAPE '\\' ORDER BY timestamp DESC, id DESC"),
-        {pattern}));
+std::vector<AuditEvent> SqliteAuditRepository::search(const QString& text) { return readThrough(db_, searchQuery(text)); }
+
+std::vector<AuditEvent> SqliteAuditRepository::getEventsOn(SqliteConnection& connection, const std::optional<QString>& eventType,
+                                                           const std::optional<Timestamp>& start,
+                                                           const std::optional<Timestamp>& end) {
+    return readOn(connection, eventsQuery(eventType, start, end));
+}
+
+std::vector<AuditEvent> SqliteAuditRepository::searchOn(SqliteConnection& connection, const QString& text) {
+    return readOn(connection, searchQuery(text));
 }
 
 namespace {
 
 const QString chainQuery = QStringLiteral("SELECT * FROM audit_events WHERE ") + chainedRows + QStringLiteral(" ORDER BY timestamp, id");
 
-AuditIntegrityReport checkRows(const DbRows& rows) {
-    std::optional<QString> expectedPrevious;
-    for (const auto& row : rows) {
-        const AuditEvent event = toEvent(row);
+// Follows the chain row by row as the statement hands them over; the first break is the answer.
+class ChainCheck {
+public:
+    void visit(const SqliteStatement& row) {
+        if (!report_.isValid) return;
+        QString stamp;
+        const AuditEvent event = reader_.read(row, &stamp);
         const auto previous =
             event.previousHash && !event.previousHash->isEmpty() ? event.previousHash : std::optional<QString>();
-        if (previous != expectedPrevious) {
-            return {false, AuditIntegrityReport::Break::previousHashMismatch, event.id};
+        if (previous != expectedPrevious_) {
+            report_ = {false, AuditIntegrityReport::Break::previousHashMismatch, event.id};
+            return;
         }
         // The stored text is hashed as it is: re-formatting it could hide or invent a change.
-        const QString hash = AuditEvent::hashOf(AuditEvent::hashInput(
-            event.id, event.eventType, event.entityType, event.entityId, event.userId, event.userName, event.oldValue,
-            event.newValue, row.textOr(QStringLiteral("timestamp")), event.deviceId, event.notes, event.previousHash));
-        if (hash != event.recordHash) return {false, AuditIntegrityReport::Break::recordHashMismatch, event.id};
-        expectedPrevious = event.recordHash;
+        const QString hash = AuditEvent::hashOf(AuditEvent::hashInput(event.id, event.eventType, event.entityType, event.entityId,
+                                                                      event.userId, event.userName, event.oldValue, event.newValue,
+                                                                      stamp, event.deviceId, event.notes, event.previousHash));
+        if (hash != event.recordHash) {
+            report_ = {false, AuditIntegrityReport::Break::recordHashMismatch, event.id};
+            return;
+        }
+        expectedPrevious_ = event.recordHash;
     }
-    return {};
-}
+    const AuditIntegrityReport& report() const { return report_; }
+
+private:
+    EventRowReader reader_;
+    std::optional<QString> expectedPrevious_;
+    AuditIntegrityReport report_;
+};
 
 }  // namespace
 
-AuditIntegrityReport SqliteAuditRepository::checkIntegrity() { return checkRows(db_.rawQuery(chainQuery)); }
+AuditIntegrityReport SqliteAuditRepository::checkIntegrity() {
+    ChainCheck check;
+    db_.rawQueryEach(chainQuery, {}, [&check](const SqliteStatement& row) { check.visit(row); });
+    return check.report();
+}
 
 AuditIntegrityReport SqliteAuditRepository::checkIntegrityOn(SqliteConnection& connection) {
-    return checkRows(connection.query(chainQuery));
+    ChainCheck check;
+    connection.queryEachCached(chainQuery, {}, [&check](const SqliteStatement& row) { check.visit(row); });
+    return check.report();
 }
 
 std::pair<Timestamp, Timestamp> SqliteAuditRepository::localDayBounds(const QDate& day) {

@@ -23,8 +23,11 @@ public:
     std::vector<AuditEvent> search(const QString& text) override;
     bool verifyIntegrity() override { return checkIntegrity().isValid; }
     AuditIntegrityReport checkIntegrity() override;
-    // The same check on a connection of the caller's own, e.g. a read-only one on a worker.
+    // The same check and reads on a connection of the caller's own, e.g. a read-only one on a worker.
     static AuditIntegrityReport checkIntegrityOn(SqliteConnection& connection);
+    static std::vector<AuditEvent> getEventsOn(SqliteConnection& connection, const std::optional<QString>& eventType,
+                                               const std::optional<Timestamp>& start, const std::optional<Timestamp>& end);
+    static std::vector<AuditEvent> searchOn(SqliteConnection& connection, const QString& text);
 
     // The first and the last microsecond of a local calendar day, for day filters.
     static std::pair<Timestamp, Timestamp> localDayBounds(const QDate& day);

@@ -102,16 +102,18 @@ void AuditCenterModel::changed() {
     if (listener_) listener_();
 }
 
-std::vector<AuditEvent> AuditCenterModel::readEvents() {
+QCoro::Task<std::vector<AuditEvent>> AuditCenterModel::readEvents() {
     const std::optional<QString> type =
         state_.type == auditAllTypes() ? std::nullopt : std::optional<QString>(state_.type);
     std::optional<std::pair<Timestamp, Timestamp>> bounds;
     if (state_.range) bounds = auditRangeBounds(*state_.range);
     if (state_.searchText.isEmpty()) {
-        return controller_->getEvents(type, bounds ? std::optional(bounds->first) : std::nullopt,
-                                      bounds ? std::optional(bounds->second) : std::nullopt);
+        QCoro::Task<std::vector<AuditEvent>> reading = controller_->getEventsOffThread(
+            type, bounds ? std::optional(bounds->first) : std::nullopt, bounds ? std::optional(bounds->second) : std::nullopt);
+        co_return co_await std::move(reading);
     }
-    std::vector<AuditEvent> found = controller_->search(state_.searchText);
+    QCoro::Task<std::vector<AuditEvent>> searching = controller_->searchOffThread(state_.searchText);
+    std::vector<AuditEvent> found = co_await std::move(searching);
     std::erase_if(found, [&](const AuditEvent& event) {
         if (type && event.eventType != *type) return true;
         if (!bounds) return false;
@@ -119,19 +121,28 @@ std::vector<AuditEvent> AuditCenterModel::readEvents() {
         const Timestamp time = Timestamp::fromMilliseconds(event.timestamp.epochMilliseconds());
         return time < bounds->first || time > bounds->second;
     });
-    return found;
+    co_return found;
 }
 
+// Both reads run off the UI thread; a load overtaken by a newer one leaves the screen to it.
 QCoro::Task<> AuditCenterModel::load() {
     const int generation = ++generation_;
     state_.isBusy = true;
     changed();
     try {
-        state_.events = readEvents();
+        QCoro::Task<std::vector<AuditEvent>> reading = GuardedTaskRunner::guarded(context_.get(), readEvents());
+        std::vector<AuditEvent> events = co_await std::move(reading);
+        if (generation != generation_) co_return;
+        state_.events = std::move(events);
         state_.hasLoaded = true;
+    } catch (const StateError& error) {
+        // The model is gone: nothing of it may be touched.
+        if (error.errorCode() == AppErrorCode::cancelled) co_return;
+        qDebug().noquote() << "[AuditCenter] events not read:" << error.message();
     } catch (const std::exception& error) {
         qDebug().noquote() << "[AuditCenter] events not read:" << QString::fromUtf8(error.what());
     }
+    if (generation != generation_) co_return;
     state_.isBusy = false;
     changed();
     bool isIntact = false;
@@ -140,7 +151,6 @@ QCoro::Task<> AuditCenterModel::load() {
             GuardedTaskRunner::guarded(context_.get(), controller_->verifyIntegrityOffThread());
         isIntact = co_await std::move(checking);
     } catch (const StateError& error) {
-        // The model is gone: nothing of it may be touched.
         if (error.errorCode() == AppErrorCode::cancelled) co_return;
         qDebug().noquote() << "[AuditCenter] chain not checked:" << error.message();
         co_return;

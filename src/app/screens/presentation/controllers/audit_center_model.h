@@ -86,7 +86,7 @@ public:
     QCoro::Task<> load();
 
 private:
-    std::vector<AuditEvent> readEvents();
+    QCoro::Task<std::vector<AuditEvent>> readEvents();
     void changed();
 
     const std::shared_ptr<AuditController> controller_;

@@ -27,18 +27,44 @@ std::vector<AuditEvent> AuditController::search(const QString& query) {
 
 bool AuditController::verifyIntegrity() { return container_.read(auditRepositoryProvider)->verifyIntegrity(); }
 
-QCoro::Task<bool> AuditController::verifyIntegrityOffThread() {
+template <typename T>
+QCoro::Task<T> AuditController::offThread(std::function<T(SqliteConnection&)> work, std::function<T()> here) {
     const std::shared_ptr<DatabaseManager> manager = container_.read(databaseManagerProvider);
-    if (manager->isInMemory()) co_return verifyIntegrity();
+    if (manager->isInMemory()) co_return here();
     // The file is made and upgraded by the main connection before a worker reads it.
     container_.read(dbGatewayProvider)->sqliteConnection();
     const QString path = manager->getLegacyDatabasePath();
-    QCoro::Task<bool> checking = runOnWorkerThread<bool>([path] {
+    QCoro::Task<T> running = runOnWorkerThread<T>([path, work = std::move(work)] {
         SqliteConnection connection(path, SqliteConnection::OpenMode::ReadOnly);
         connection.setBusyTimeout(DatabaseManager::kBusyTimeoutMs);
-        return SqliteAuditRepository::checkIntegrityOn(connection).isValid;
+        return work(connection);
     });
+    co_return co_await std::move(running);
+}
+
+QCoro::Task<bool> AuditController::verifyIntegrityOffThread() {
+    QCoro::Task<bool> checking = offThread<bool>(
+        [](SqliteConnection& connection) { return SqliteAuditRepository::checkIntegrityOn(connection).isValid; },
+        [this] { return verifyIntegrity(); });
     co_return co_await std::move(checking);
+}
+
+QCoro::Task<std::vector<AuditEvent>> AuditController::getEventsOffThread(std::optional<QString> eventType,
+                                                                         std::optional<Timestamp> start,
+                                                                         std::optional<Timestamp> end) {
+    QCoro::Task<std::vector<AuditEvent>> reading = offThread<std::vector<AuditEvent>>(
+        [eventType, start, end](SqliteConnection& connection) {
+            return SqliteAuditRepository::getEventsOn(connection, eventType, start, end);
+        },
+        [this, eventType, start, end] { return getEvents(eventType, start, end); });
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<std::vector<AuditEvent>> AuditController::searchOffThread(QString query) {
+    QCoro::Task<std::vector<AuditEvent>> reading = offThread<std::vector<AuditEvent>>(
+        [query](SqliteConnection& connection) { return SqliteAuditRepository::searchOn(connection, query); },
+        [this, query] { return search(query); });
+    co_return co_await std::move(reading);
 }
 
 void AuditController::logEvent(const AuditEntry& entry) {

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "platform/timestamp.h"
 
 namespace korvala {
+
+class SqliteConnection;
 
 class ProviderContainer;
 
@@ -39,12 +42,21 @@ public:
     // The same check on a worker thread over a read-only connection of its own, so a long
     // trail never stalls the window. A trail kept in memory is checked here instead.
     QCoro::Task<bool> verifyIntegrityOffThread();
+    // getEvents and search the same way.
+    QCoro::Task<std::vector<AuditEvent>> getEventsOffThread(std::optional<QString> eventType, std::optional<Timestamp> start,
+                                                            std::optional<Timestamp> end);
+    QCoro::Task<std::vector<AuditEvent>> searchOffThread(QString query);
 
     void logEvent(const AuditEntry& entry);
     // A "system_action" event whose actor is the signed-in user, never a caller's word.
     void logSystemAction(const QString& action, const QString& details);
 
 private:
+    // `work` on a worker over its own read-only connection to the trail's file; `here` instead
+    // when the trail is kept in memory.
+    template <typename T>
+    QCoro::Task<T> offThread(std::function<T(SqliteConnection&)> work, std::function<T()> here);
+
     ProviderContainer& container_;
 };
 
