@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -17,6 +16,7 @@
 #include "presentation/controllers/cash_count_model.h"
 #include "presentation/controllers/collection_form.h"
 #include "presentation/widgets/dialog_closed.h"
+#include "presentation/widgets/bottom_sheet_frame.h"
 
 namespace korvala {
 
@@ -245,17 +245,6 @@ bool EndOfDayDenominationSheet::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void EndOfDayDenominationSheet::paintEvent(QPaintEvent*) {
-    const PosColorPalette& colors = posColors(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    // Rounded at the top only: the bottom edge meets the window's.
-    path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 20), 18, 18);
-    painter.setClipRect(rect());
-    painter.fillPath(path, colors.pageBackground);
-    painter.setPen(QPen(colors.border, 1));
-    painter.drawPath(path);
-}
+void EndOfDayDenominationSheet::paintEvent(QPaintEvent*) { paintBottomSheetFrame(*this, posColors(this).pageBackground); }
 
 }  // namespace korvala

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,6 +15,7 @@
 #include "presentation/widgets/dialog_closed.h"
 #include "presentation/widgets/pos_spinner.h"
 #include "providers/customer_money_providers.h"
+#include "presentation/widgets/bottom_sheet_frame.h"
 
 namespace korvala {
 
@@ -307,17 +307,6 @@ void ExportBottomSheet::reject() {
     QDialog::reject();
 }
 
-void ExportBottomSheet::paintEvent(QPaintEvent*) {
-    const PosColorPalette& colors = posColors(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    // Rounded at the top only: the bottom edge meets the window's.
-    path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 20), 18, 18);
-    painter.setClipRect(rect());
-    painter.fillPath(path, colors.surface);
-    painter.setPen(QPen(colors.border, 1));
-    painter.drawPath(path);
-}
+void ExportBottomSheet::paintEvent(QPaintEvent*) { paintBottomSheetFrame(*this, posColors(this).surface); }
 
 }  // namespace korvala

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QKeyEvent>
@@ -17,6 +16,7 @@
 #include "platform/guarded_task_runner.h"
 #include "presentation/widgets/app_notification_host.h"
 #include "presentation/widgets/pos_spinner.h"
+#include "presentation/widgets/bottom_sheet_frame.h"
 
 namespace korvala {
 
@@ -236,17 +236,6 @@ void PermissionsSheet::place() {
     move(area.x() + (area.width() - width) / 2, area.bottom() + 1 - height);
 }
 
-void PermissionsSheet::paintEvent(QPaintEvent*) {
-    const PosColorPalette& colors = posColors(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    // Rounded at the top only: the bottom edge meets the window's.
-    path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 20), 18, 18);
-    painter.setClipRect(rect());
-    painter.fillPath(path, colors.surface);
-    painter.setPen(QPen(colors.border, 1));
-    painter.drawPath(path);
-}
+void PermissionsSheet::paintEvent(QPaintEvent*) { paintBottomSheetFrame(*this, posColors(this).surface); }
 
 }  // namespace korvala
