@@ -7,7 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVALA_BUILD_TESTS=OFF \
   -DKORVALA_BUILD_BENCH=ON
-cmake --build "$build"
+cmake --build "$build" -j "$("$root/scripts/build-jobs.sh" 1536)"
 export QT_QPA_PLATFORM=offscreen
 export TZ=Europe/Istanbul
 export KORVALA_BENCH_SMOKE=1
@@ -20,7 +20,8 @@ for bench in "$build"/bench/bench_*; do
   args=(--benchmark_min_time=0.001)
   [ "$name" = bench_growth_bench ] && args=(--quick)
   start=$SECONDS
-  if "$bench" "${args[@]}" >"$build/$name.out" 2>&1; then
+  # A bench that hangs fails here, not at the end of the whole run.
+  if timeout 600 "$bench" "${args[@]}" >"$build/$name.out" 2>&1; then
     echo "bench $name passed in $((SECONDS - start)) s"
   else
     echo "bench $name FAILED after $((SECONDS - start)) s:"

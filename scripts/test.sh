@@ -7,7 +7,7 @@ build="$root/build/test"
 # The benchmarks are timed without the sanitizers (scripts/bench-smoke.sh).
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVALA_SANITIZE=ON \
   -DKORVALA_BUILD_TESTS=ON -DKORVALA_BUILD_BENCH=OFF
-cmake --build "$build"
+cmake --build "$build" -j "$("$root/scripts/build-jobs.sh" 2560)"
 export QT_QPA_PLATFORM=offscreen
 export TZ=Europe/Istanbul
 # The sanitizers' reading of a shared library's thread-local blocks (GCC 12) now and then takes a

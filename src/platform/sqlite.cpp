@@ -1,4 +1,5 @@
 #include "platform/sqlite.h"
+#include "platform/sqlite_value_text.h"
 
 #include <sqlite3.h>
 

@@ -61,9 +61,6 @@ inline bool isNull(const SqliteValue& value) { return std::holds_alternative<std
 QString escapeLike(const QString& text);
 
 // A result row: columns in the statement's order, looked up by name.
-// A value as text: numbers written out, a blob's bytes as UTF-8; NULL gives none.
-std::optional<QString> sqliteValueText(const SqliteValue& value);
-
 class SqliteRow {
 public:
     void append(QString name, SqliteValue value);

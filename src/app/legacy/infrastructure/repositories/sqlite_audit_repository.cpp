@@ -4,6 +4,7 @@
 #include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/repositories/statement_columns.h"
 #include "platform/sqlite.h"
+#include "platform/sqlite_value_text.h"
 
 namespace korvala {
 
