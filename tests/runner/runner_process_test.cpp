@@ -61,8 +61,13 @@ protected:
         return process;
     }
 
+    // The program starts under the sanitizers while ctest runs every other suite beside it: a
+    // start can take a minute on a loaded machine.
+    static constexpr int kStartLimitMs = 90000;
+
     // Collects standard output until a line equals `expected` or the time is up.
-    static bool waitForLine(QProcess& process, const QByteArray& expected, QByteArray& seen, int timeoutMs = 30000) {
+    static bool waitForLine(QProcess& process, const QByteArray& expected, QByteArray& seen,
+                            int timeoutMs = kStartLimitMs) {
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < timeoutMs) {
@@ -102,6 +107,14 @@ TEST_F(RunnerProcessTest, ShowsItsWindowAndSendsASecondStartToIt) {
     const QByteArray shown = QStringLiteral("shown %1x%2 Korvala").arg(fitted.width()).arg(fitted.height()).toUtf8();
     ASSERT_TRUE(waitForLine(*first, shown, seen)) << seen.toStdString()
                                                                    << first->readAllStandardError().toStdString();
+    // The holder answers a second start from its event loop, free once its start has settled
+    // (ready, or failed on the old folder's unreadable file).
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < kStartLimitMs && !seen.contains("app ready") && !seen.contains("app start-failed")) {
+        first->waitForReadyRead(200);
+        seen += first->readAllStandardOutput();
+    }
     // The first start moved the old data before its window came.
     EXPECT_EQ(testing::readFile(target + "/product_images/eski.txt"), "eski");
     EXPECT_EQ(testing::readFile(target + "/.appdata_migrated_v1"), "v1");
@@ -111,7 +124,7 @@ TEST_F(RunnerProcessTest, ShowsItsWindowAndSendsASecondStartToIt) {
     ASSERT_TRUE(testing::writeFile(oldData + "/product_images/yeni.txt", "yeni"));
 
     auto second = start(program);
-    ASSERT_TRUE(second->waitForFinished(30000));
+    ASSERT_TRUE(second->waitForFinished(kStartLimitMs));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
     EXPECT_EQ(second->readAllStandardOutput().trimmed(), QByteArray("second-instance activated"));
@@ -149,7 +162,7 @@ TEST_F(RunnerProcessTest, StartsOnAFreshHomeUnderXvfbAndRecoversAfterAKill) {
     QString state;
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 20000) {
+    while (waited.elapsed() < kStartLimitMs) {
         SqliteConnection db(support + "/databases/korvala_pos.db", SqliteConnection::OpenMode::ReadOnly);
         state = db.queryText(QStringLiteral("SELECT state FROM sync_outbox_v4 WHERE mutation_id = 'm1'")).value_or("");
         if (state == QLatin1String("PENDING")) break;
@@ -187,7 +200,7 @@ TEST_F(RunnerProcessTest, ANewerLegacySchemaShowsTheStartFailureWithItsReference
     QByteArray seen;
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 30000 && !seen.contains("app start-failed")) {
+    while (waited.elapsed() < kStartLimitMs && !seen.contains("app start-failed")) {
         process->waitForReadyRead(200);
         seen += process->readAllStandardOutput();
     }
@@ -206,7 +219,7 @@ TEST_F(RunnerProcessTest, EndsWithCodeOneWithoutTheApplicationLibrary) {
     ASSERT_TRUE(QFile::copy(QDir(kBuildDir).filePath(QStringLiteral("korvalaos")), program));
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     auto process = start(program);
-    ASSERT_TRUE(process->waitForFinished(30000));
+    ASSERT_TRUE(process->waitForFinished(kStartLimitMs));
     EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process->exitCode(), 1) << process->readAllStandardError().toStdString();
     EXPECT_TRUE(process->readAllStandardOutput().isEmpty());

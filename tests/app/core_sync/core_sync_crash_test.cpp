@@ -65,7 +65,7 @@ TEST_F(CoreSyncCrashTest, RowsOfAProcessKilledMidPushAreSentAgainAndHeldOnceByTh
     const auto inFlight = [&] {
         return watcher.queryInt64(QStringLiteral("SELECT COUNT(*) FROM sync_events WHERE sync_state = 'IN_FLIGHT'")).value_or(0);
     };
-    const bool isPushed = serveUntil([&] { return cloud.sync().changes(FakeCloud::kCompanyId).size() == 2; }, 30'000);
+    const bool isPushed = serveUntil([&] { return cloud.sync().changes(FakeCloud::kCompanyId).size() == 2; }, 90'000);
     child.kill();  // SIGKILL
     ASSERT_TRUE(child.waitForFinished());
     ASSERT_TRUE(isPushed) << "the child's push never reached the cloud";

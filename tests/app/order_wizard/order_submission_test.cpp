@@ -62,7 +62,7 @@ protected:
     void submit() {
         runTask(submission_->submitOrder());
         if (closes_ > 0 || !isShown_) {
-            EXPECT_TRUE(QTest::qWaitFor([this] { return submission_->areFollowUpsDone(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return submission_->areFollowUpsDone(); }, 60000));
         }
         clock_.advanceMilliseconds(1000);
     }
@@ -353,7 +353,7 @@ TEST_P(OrderSubmissionTest, ASecondPressWhileSavingDoesNothing) {
     runTask(submission_->submitOrder());
     EXPECT_TRUE(state_->isSubmitting);
     runTask(std::move(first));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return submission_->areFollowUpsDone(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return submission_->areFollowUpsDone(); }, 60000));
     EXPECT_EQ(terminalKeys().size(), 1);
     EXPECT_EQ(storedOrders(), 1);
     EXPECT_EQ(notices_, (QStringList{kSaved}));

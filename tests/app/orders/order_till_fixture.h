@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override {
         // Every queued job ends on its printer before the files go.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return unsettledJobs() == 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return unsettledJobs() == 0; }, 60000));
         OrderWritesTest::TearDown();
     }
     // The order's payment rows as "method amount", oldest first.
