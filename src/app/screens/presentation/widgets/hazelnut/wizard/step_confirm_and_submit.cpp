@@ -60,12 +60,12 @@ HazelnutConfirmStep::HazelnutConfirmStep(HazelnutWizardView& wizard, QWidget* pa
 
     documents_ = new QWidget(this);
     new PosFlowLayout(documents_, 8);
-    pdf_ = new CalculatorChoiceChip(QStringLiteral("📄 A4 Müstahsil PDF Aç"), false, documents_);
+    pdf_ = new CalculatorChoiceChip(QStringLiteral("A4 Müstahsil PDF Aç"), false, documents_);
     pdf_->setObjectName(QStringLiteral("hazelnutConfirmPdf"));
     connect(pdf_, &QAbstractButton::clicked, this,
             [this] { edit([](HazelnutWizardDialogState& s) { s.openA4ProducerReceipt = !s.openA4ProducerReceipt; }); });
     documents_->layout()->addWidget(pdf_);
-    gib_ = new CalculatorChoiceChip(QStringLiteral("🧾 GİB e-Müstahsil Penceresini Aç"), false, documents_);
+    gib_ = new CalculatorChoiceChip(QStringLiteral("GİB e-Müstahsil Penceresini Aç"), false, documents_);
     gib_->setObjectName(QStringLiteral("hazelnutConfirmGib"));
     connect(gib_, &QAbstractButton::clicked, this,
             [this] { edit([](HazelnutWizardDialogState& s) { s.openEProducerReceiptDialog = !s.openEProducerReceiptDialog; }); });
@@ -154,9 +154,9 @@ QWidget* HazelnutConfirmStep::buildAdvanceSide(QWidget* parent) {
     column->addWidget(method);
     paymentGrid_ = new HazelnutResponsiveGrid(model::kPaymentCardsRowMinWidth, 2, 1, advanceSide_);
     const QColor accent = posColors(this).isDark ? posColors(this).accent : PosFixedColors::brandGreen;
-    paymentCards_.push_back(decisionCard(paymentGrid_, accent, QStringLiteral("💵 Kasadan Nakit Çıkış"), QStringLiteral("Elden peşin verilir"),
+    paymentCards_.push_back(decisionCard(paymentGrid_, accent, QStringLiteral("Kasadan Nakit Çıkış"), QStringLiteral("Elden peşin verilir"),
                                          true, [this] { edit([](HazelnutWizardDialogState& s) { s.advancePaymentMethod = QStringLiteral("cash"); }); }));
-    paymentCards_.push_back(decisionCard(paymentGrid_, PosFixedColors::infoBlue, QStringLiteral("🏦 Banka / Havale"),
+    paymentCards_.push_back(decisionCard(paymentGrid_, PosFixedColors::infoBlue, QStringLiteral("Banka / Havale"),
                                          QStringLiteral("Hesaptan havale edilir"), false,
                                          [this] { edit([](HazelnutWizardDialogState& s) { s.advancePaymentMethod = QStringLiteral("bank"); }); }));
     paymentGrid_->setItems({paymentCards_[0], paymentCards_[1]});
@@ -203,8 +203,8 @@ void HazelnutConfirmStep::render(const HazelnutWizardDialogState& s) {
                                                       "padding: 3px 10px; border: none; }")
                                            .arg(badgeColour(after.tone).name()));
         const bool isCash = s.advancePaymentMethod != QStringLiteral("bank");
-        paymentCards_[0]->show(QStringLiteral("💵 Kasadan Nakit Çıkış"), QStringLiteral("Elden peşin verilir"), isCash);
-        paymentCards_[1]->show(QStringLiteral("🏦 Banka / Havale"), QStringLiteral("Hesaptan havale edilir"), !isCash);
+        paymentCards_[0]->show(QStringLiteral("Kasadan Nakit Çıkış"), QStringLiteral("Elden peşin verilir"), isCash);
+        paymentCards_[1]->show(QStringLiteral("Banka / Havale"), QStringLiteral("Hesaptan havale edilir"), !isCash);
         if (season_->text() != s.seasonText) season_->setText(s.seasonText);
         if (advanceNote_->toPlainText() != s.noteText) advanceNote_->setPlainText(s.noteText);
     }
