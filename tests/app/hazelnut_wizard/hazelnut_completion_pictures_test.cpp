@@ -69,7 +69,7 @@ TEST_P(HazelnutCompletionPicturesTest, EveryCompletionStepAtTheThreeSizes) {
          }},
         {"confirm_cut", true, Mode::priceCut,
          [](HazelnutWizardDialogState& s) {
-             s.cutKgText = QStringLiteral("1.500");
+             s.cutKgText = QStringLiteral("1500");
              s.basePriceText = QStringLiteral("131,25");
              s.stepIndex = 2;
          }},
