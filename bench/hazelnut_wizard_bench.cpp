@@ -5,7 +5,7 @@
 // to the step and the frame painted again beside the state's figures recomputed alone. Prints
 // the ratios and the share of the keystroke spent in the figures. The submission of an intake
 // from the final button to the closed wizard, its receipt to a printer and its text to the fake
-// cloud on loopback, beside the bare store of the controller.
+// cloud on loopback, beside the same controller calls made bare.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -27,6 +27,9 @@
 #include "presentation/controllers/hazelnut_wizard_submit_ops.h"
 #include "providers/network_providers.h"
 #include "providers/printing_providers.h"
+#include "providers/whatsapp_sender_provider.h"
+#include "domain/services/whatsapp_sender.h"
+#include "presentation/controllers/hazelnut_receipt_service.h"
 #include "support/fake_cloud/fake_cloud.h"
 #include "support/fake_tcp_printer.h"
 #include "support/receipt_printer_route.h"
@@ -345,21 +348,32 @@ void BM_Submit(benchmark::State& state, bool isCore) {
         if (!view->isFinished()) std::abort();
     }
 }
-// The same intake stored through the controller alone.
+// The same intake through the controller's calls alone: stored, the escrows read, the receipt
+// queued to the printer and the text sent to the cloud, with no wizard around them.
+QCoro::Task<> bareIntake(SubmitShop* own, int number) {
+    const std::shared_ptr<HazelnutController> controller = own->shop->container->read(hazelnutControllerProvider);
+    CustomerHazelnutEscrowEntity escrow;
+    escrow.id = QStringLiteral("bare-%1").arg(number);
+    escrow.customerId = own->producer.id;
+    escrow.warehouseId = QStringLiteral("w1");
+    escrow.grossKg = 510;
+    escrow.netKg = 510;
+    escrow.remainingKg = 510;
+    const EscrowAdvanceSettlementResult stored = controller->addEscrowWithAdvanceSettlement(false, std::nullopt, escrow, true);
+    double total = 0.0;
+    for (const CustomerHazelnutEscrowEntity& held : controller->getCustomerEscrows(own->producer.id)) total += held.remainingKg;
+    const Settings settings = controller->resolvePrinterSettings();
+    QCoro::Task<PrintJobRecord> printing = controller->printEscrow(own->producer, stored.escrow, total, std::nullopt, settings);
+    co_await std::move(printing);
+    const QString text = HazelnutReceiptService::formatEscrowWhatsAppMessage(settings.businessName, own->producer, stored.escrow, total);
+    QCoro::Task<> sending = own->shop->container->read(whatsAppSenderProvider)->sendWhatsApp(
+        QStringLiteral("hazelnut_escrow_created"), text, own->producer.phone);
+    co_await std::move(sending);
+}
 void BM_BareStore(benchmark::State& state, bool isCore) {
     SubmitShop& own = submitShop(isCore);
-    const std::shared_ptr<HazelnutController> controller = own.shop->container->read(hazelnutControllerProvider);
     int number = 0;
-    for (auto _ : state) {
-        CustomerHazelnutEscrowEntity escrow;
-        escrow.id = QStringLiteral("bare-%1").arg(++number);
-        escrow.customerId = own.producer.id;
-        escrow.warehouseId = QStringLiteral("w1");
-        escrow.grossKg = 510;
-        escrow.netKg = 510;
-        escrow.remainingKg = 510;
-        benchmark::DoNotOptimize(controller->addEscrowWithAdvanceSettlement(false, std::nullopt, escrow, true));
-    }
+    for (auto _ : state) QCoro::waitFor(bareIntake(&own, ++number));
 }
 
 void registerAll() {
@@ -396,8 +410,8 @@ void printRatios() {
                     isMissed ? "  GOAL MISSED" : "");
     }
     std::printf("goals: first build to first paint <= 150 ms, a keystroke to the frame or the step painted <= 16 ms, an\n"
-                "intake's submission to the closed wizard <= 2x the bare store; a step's build (no goal) is shown beside\n"
-                "the neutral body; the bare share of a keystroke is the part spent in the state's figures\n");
+                "intake's submission to the closed wizard <= 2x the bare controller calls; a step's build (no goal) is\n"
+                "shown beside the neutral body; the bare share of a keystroke is the part spent in the state's figures\n");
 }
 
 }  // namespace
