@@ -8,6 +8,7 @@
 #include "config/number_formatting.h"
 #include "domain/services/whatsapp_sender.h"
 #include "domain/utils/turkish_number_parser.h"
+#include "infrastructure/bootstrap/error_boundary.h"
 #include "platform/errors.h"
 #include "platform/guarded_task_runner.h"
 #include "presentation/controllers/hazelnut_controller.h"
@@ -22,17 +23,7 @@ const QString kOffsetDebt = QStringLiteral("OFFSET_DEBT");
 const QString kAccountCredit = QStringLiteral("ACCOUNT_CREDIT");
 const QString kCashPaid = QStringLiteral("CASH_PAID");
 
-QString failureText(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError& error) {
-        return error.message();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("bilinmeyen hata");
-    }
-}
+QString failureText(const std::exception_ptr& failure) { return ErrorBoundary::errorText(failure); }
 
 // The page went away under an await: nothing of the submission may touch it any more.
 bool isCancelled(const std::exception_ptr& failure) {
