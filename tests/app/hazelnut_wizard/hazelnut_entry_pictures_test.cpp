@@ -1,17 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QPainter>
-#include <functional>
-
-#include "config/theme/my_app.h"
-#include "config/theme/theme_providers.h"
-#include "hazelnut_wizard_fixture.h"
-#include "presentation/widgets/app_notification_host.h"
+#include "hazelnut_pictures_fixture.h"
 #include "presentation/widgets/hazelnut/wizard/step_payment_and_advance.h"
 #include "presentation/widgets/hazelnut/wizard/step_price_cut.h"
-#include "support/dialog_picture.h"
-#include "support/test_paths.h"
 
 namespace korvala::testing {
 namespace {
@@ -20,34 +11,7 @@ using Mode = HazelnutWizardMode;
 
 // Each entry step in each of its modes, light and dark, as a dialog at 1280 × 720 and
 // 1024 × 600 and as the whole window at 899 px, for the eye; no label may be cut.
-class HazelnutEntryPicturesTest : public HazelnutWizardWindowTest {
-protected:
-    void SetUp() override {
-        HazelnutWizardWindowTest::SetUp();
-        notices_ = std::make_unique<AppNotificationHost>(std::make_unique<QtNoticeTimer>());
-        root_ = std::make_unique<MyApp>(container(), nullptr, notices_.get());
-        warehouse(QStringLiteral("w1"), QStringLiteral("Ana Depo"));
-        warehouse(QStringLiteral("w2"), QStringLiteral("Çarşamba Silosu"));
-        grower_ = producer(QStringLiteral("c1"), QStringLiteral("Gülsüm Karaağaçlı Şahinoğlu"), -18250.75);
-        escrow(QStringLiteral("e1"), QStringLiteral("c1"), 1250.5, 52, 1);
-        escrow(QStringLiteral("e2"), QStringLiteral("c1"), 840, 48.5, 2);
-        escrow(QStringLiteral("e3"), QStringLiteral("c1"), 312.25, 55, 3);
-        advance(QStringLiteral("c1"), 2'500'000);
-    }
-    void TearDown() override {
-        root_.reset();
-        notices_.reset();
-        HazelnutWizardWindowTest::TearDown();
-    }
-    void setDark(bool isDark) {
-        container().read(themeModeProvider.notifier)->setThemeMode(isDark ? ThemeMode::dark : ThemeMode::light);
-        settle();
-    }
-
-    std::unique_ptr<AppNotificationHost> notices_;
-    std::unique_ptr<MyApp> root_;
-    CustomerEntity grower_;
-};
+using HazelnutEntryPicturesTest = HazelnutPicturesTest;
 
 TEST_P(HazelnutEntryPicturesTest, EveryEntryStepInEachModeAtTheThreeSizes) {
     const QString folder = qEnvironmentVariable("KORVALA_PICTURES_DIR", buildPath(QStringLiteral("screens/hazelnut_entry")));
@@ -115,13 +79,7 @@ TEST_P(HazelnutEntryPicturesTest, EveryEntryStepInEachModeAtTheThreeSizes) {
                     for (HazelnutCollapsible* section : view()->stepBody()->findChildren<HazelnutCollapsible*>()) section->setExpanded(true);
                     settle();
                 }
-                EXPECT_TRUE(clippedLabels(*dialog()).isEmpty()) << clippedLabels(*dialog()).join(", ").toStdString();
-                QPixmap picture = window_->grab();
-                QPainter painter(&picture);
-                painter.fillRect(picture.rect(), QColor(0, 0, 0, 90));
-                painter.drawPixmap(dialog()->geometry().topLeft() - window_->geometry().topLeft(), dialog()->grab());
-                painter.end();
-                EXPECT_TRUE(picture.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+                saveWizardPicture(*window_, *dialog(), folder, name);
                 view()->finish(std::nullopt);
                 runTask(std::move(task), 5000);
                 settle();

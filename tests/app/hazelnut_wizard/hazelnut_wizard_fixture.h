@@ -45,15 +45,22 @@ protected:
         ListContainerTest::TearDown();
     }
 
-    void signIn(UserRole role) {
-        AuthUser user;
-        user.id = QStringLiteral("u-1");
-        user.name = role == UserRole::owner ? QStringLiteral("Sahip Ayşe") : QStringLiteral("Kasiyer Çağrı");
-        user.role = role;
-        user.permissions = Permissions::codesForRole(role);
+    // None: nobody signed in.
+    void signIn(std::optional<UserRole> role) {
+        std::shared_ptr<const AuthUser> signedIn;
+        if (role) {
+            AuthUser user;
+            user.id = QStringLiteral("u-1");
+            user.name = role == UserRole::owner ? QStringLiteral("Sahip Ayşe") : QStringLiteral("Kasiyer Çağrı");
+            user.role = *role;
+            user.permissions = Permissions::codesForRole(*role);
+            signedIn = std::make_shared<const AuthUser>(user);
+        }
         states_.clear();
-        container_ = makeContainer({listFetchGateProvider.overrideWithValue(gate_),
-                                    currentUserProvider.overrideWithValue(std::make_shared<const AuthUser>(user))});
+        std::vector<ProviderOverride> overrides{listFetchGateProvider.overrideWithValue(gate_),
+                                                currentUserProvider.overrideWithValue(signedIn)};
+        for (const auto& extra : extraOverrides_) overrides.push_back(extra());
+        container_ = makeContainer(std::move(overrides));
     }
 
     SqliteConnection& shopFile() { return isCore() ? *core_->targetDb() : db(); }
@@ -138,6 +145,8 @@ protected:
     }
 
     const std::shared_ptr<HoldingFetchGate> gate_ = std::make_shared<HoldingFetchGate>();
+    // Made again at each sign-in, after the fixture's own.
+    std::vector<std::function<ProviderOverride()>> extraOverrides_;
     CountedUuids uuids_;
     ManualClock clock_{Timestamp::fromLocal(2025, 9, 20, 10, 0, 0)};
     std::vector<std::unique_ptr<HazelnutWizardState>> states_;

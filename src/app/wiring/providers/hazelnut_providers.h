@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include "domain/repositories/customer_entity.h"
 #include "domain/repositories/i_hazelnut_repository.h"
 #include "platform/state/provider.h"
 #include "platform/state/provider_family.h"
+
+class QObject;
 
 namespace korvala {
 
@@ -58,5 +63,13 @@ inline const ProviderFamily<const std::vector<HazelnutPriceCutEntity>, QString> 
 inline const ProviderFamily<const std::vector<HazelnutAdvanceSummary>, QString> customerActiveAdvancesProvider{
     QStringLiteral("customerActiveAdvancesProvider"), hazelnut_providers_detail::createCustomerActiveAdvances,
     hazelnut_providers_detail::idText};
+
+// The e-producer-receipt dialog for a stored purchase, opened over `over` and awaited until it
+// closes. None until the producer receipt screens fill it; the wizard then offers no such dialog.
+struct HazelnutGibMustahsilDialog {
+    std::function<QCoro::Task<>(QObject* over, CustomerEntity producer, HazelnutPriceCutEntity cut)> show;
+};
+inline const Provider<HazelnutGibMustahsilDialog> gibMustahsilDialogProvider{
+    QStringLiteral("gibMustahsilDialogProvider"), [](Ref&) { return std::shared_ptr<HazelnutGibMustahsilDialog>(); }};
 
 }  // namespace korvala

@@ -16,6 +16,7 @@
 
 #include "config/theme/pos_color_palette.h"
 #include "infrastructure/bootstrap/error_boundary.h"
+#include "presentation/controllers/hazelnut_wizard_submit_ops.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/list_controller_support.h"
@@ -23,6 +24,7 @@
 #include "presentation/widgets/hazelnut/wizard/quick_warehouse_dialog.h"
 #include "presentation/widgets/hazelnut/wizard/wizard_chrome.h"
 #include "presentation/widgets/hazelnut/wizard/wizard_step_bodies.h"
+#include "presentation/widgets/hazelnut/wizard/wizard_submit_ops.h"
 #include "presentation/widgets/pos_form_guard.h"
 #include "providers/customer_providers.h"
 #include "providers/hazelnut_controller_providers.h"
@@ -96,7 +98,11 @@ HazelnutWizardView::HazelnutWizardView(ProviderContainer& container, HazelnutWiz
     connect(chrome_, &HazelnutWizardChrome::nextRequested, this, &HazelnutWizardView::goNext);
     connect(chrome_, &HazelnutWizardChrome::stepTapped, this, [this](int index) { state_->goToStep(index); });
     connect(chrome_, &HazelnutWizardChrome::finalRequested, this, [this] {
-        if (options_.submit) options_.submit(*this);
+        if (options_.submit) {
+            options_.submit(*this);
+        } else {
+            submitHazelnutWizard(*this);
+        }
     });
     subscription_ = state_->addListener([this](const HazelnutWizardDialogState& s) { render(s); });
 }
@@ -190,6 +196,11 @@ void HazelnutWizardView::goNext() {
     if (state_->state().isNextDisabled()) return;
     fieldErrors_ = state_->goNext();
     emit fieldErrorsChanged();
+}
+
+HazelnutWizardSubmitOps& HazelnutWizardView::submitOps() {
+    if (!submitOps_) submitOps_ = std::make_unique<HazelnutWizardSubmitOps>(*state_, hazelnutWizardSubmitPorts(*this));
+    return *submitOps_;
 }
 
 void HazelnutWizardView::showQuickCreateWarehouse() { openQuickWarehouseDialog(*this); }

@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace korvala {
 
 class HazelnutWizardChrome;
+class HazelnutWizardSubmitOps;
 class PosFormGuard;
 class ProviderContainer;
 
@@ -30,7 +31,7 @@ struct HazelnutWizardViewOptions {
     const Clock* clock = nullptr;
     // How the wizard leaves its dialog: `true` once an operation was stored, none when left.
     std::function<void(std::optional<bool>)> finish;
-    // The final button's action; none leaves it without one.
+    // The final button's action; none: the wizard's own submission.
     std::function<void(class HazelnutWizardView&)> submit;
 };
 
@@ -62,6 +63,10 @@ public:
     void showQuickCreateWarehouse();
     // Ends the wizard with `stored` (after a save: true); runs once.
     void finish(std::optional<bool> stored);
+    bool isFinished() const { return isFinished_; }
+    // The final button's submission, made at its first press; lives as long as the page.
+    HazelnutWizardSubmitOps& submitOps();
+    const Clock* clock() const { return options_.clock; }
 
 signals:
     void fieldErrorsChanged();
@@ -86,6 +91,7 @@ private:
     QPointer<QWidget> body_;
     std::optional<std::pair<WizardStepKind, HazelnutWizardMode>> shownBody_;
     std::vector<HazelnutFieldError> fieldErrors_;
+    std::unique_ptr<HazelnutWizardSubmitOps> submitOps_;
     int screenWidth_ = 1280;
     bool hasShown_ = false;
     bool isFinished_ = false;

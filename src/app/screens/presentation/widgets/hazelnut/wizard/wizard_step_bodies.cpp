@@ -6,6 +6,7 @@
 
 #include "presentation/controllers/hazelnut_wizard_chrome_texts.h"
 #include "presentation/widgets/hazelnut/wizard/hazelnut_wizard_dialog.h"
+#include "presentation/widgets/hazelnut/wizard/wizard_completion_steps.h"
 #include "presentation/widgets/hazelnut/wizard/wizard_entry_steps.h"
 
 namespace korvala {
@@ -13,6 +14,7 @@ namespace korvala {
 std::shared_ptr<HazelnutWizardStepBodies> makeHazelnutWizardStepBodies() {
     auto bodies = std::make_shared<HazelnutWizardStepBodies>();
     addHazelnutWizardEntrySteps(*bodies);
+    addHazelnutWizardCompletionSteps(*bodies);
     return bodies;
 }
 
