@@ -24,7 +24,7 @@ namespace {
 const QSize kSize(1280, 720);
 
 ProviderContainer& container() {
-    static ProviderContainer shared({});
+    static ProviderContainer shared;
     return shared;
 }
 
@@ -94,7 +94,7 @@ void BM_SwitchToRedrawnTile(benchmark::State& state) {
     open(sheet);
     if (!sheet.controller().isWhatsAppConnected()) state.SkipWithError("not linked");
     SmsTemplateTileWidget* tile = sheet.templatesSection()->tiles().front();
-    bool isOn = true;
+    bool isOn = tile->switchBox()->isChecked();
     for (auto _ : state) {
         isOn = !isOn;
         tile->switchBox()->click();

@@ -5,8 +5,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -146,31 +146,30 @@ void SmsTemplateTileWidget::render(const SmsTemplateTile& tile, bool isExpanded)
         reset_->setVisible(tile.offersReset);
         delete_->setVisible(tile.offersDelete);
     }
-    if (isHighlightChanged) paintColours();
+    if (isHighlightChanged) update();
 }
 
-void SmsTemplateTileWidget::paintColours() {
-    // One sheet on the section styles every tile; a tile only flips its property.
-    setProperty("lit", shown_ && shown_->isHighlighted);
-    style()->unpolish(this);
-    style()->polish(this);
-    update();
+void SmsTemplateTileWidget::paintEvent(QPaintEvent* event) {
+    // Painted, not styled: a tile lit or dimmed by the link redraws without a new polish.
+    const PosColorPalette& colors = posColors(this);
+    const bool isLit = shown_ && shown_->isHighlighted;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(isLit ? colors.success.border : colors.border, 1));
+    painter.setBrush(isLit ? colors.success.tint : colors.surface);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    QFrame::paintEvent(event);
 }
 
 QString smsTemplateTileStyle(const PosColorPalette& colors) {
-    return QStringLiteral("#smsTemplateTile { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                          "#smsTemplateTile[lit=\"true\"] { background: %3; border: 1px solid %4; }"
-                          "#templateTrigger { color: %5; }"
-                          "#templateCustomBadge { color: %6; background: %7; border-radius: 6px; padding: 1px 6px; }"
-                          "#templatePreview { background: %8; border-radius: 8px; padding: 10px; }"
-                          "#smsTemplateTileHeader:focus { background: %9; border-radius: 8px; }")
-               .arg(colors.surface.name(), colors.border.name(), colors.success.tint.name(), colors.success.border.name(),
-                    colors.textSecondary.name(), colors.info.text.name(), colors.info.tint.name(),
-                    colors.mutedSurface.name(), colors.hover.name()) +
-           QStringLiteral("#templateLinkButton { color: %1; font-weight: 600; }"
-                          "#templateDeleteButton { color: %2; font-weight: 600; }"
-                          "#templatePreview { color: %3; }")
-               .arg(colors.warning.text.name(), colors.danger.text.name(), colors.textPrimary.name());
+    return QStringLiteral("#templateTrigger { color: %1; }"
+                          "#templateCustomBadge { color: %2; background: %3; border-radius: 6px; padding: 1px 6px; }"
+                          "#templatePreview { background: %4; color: %5; border-radius: 8px; padding: 10px; }"
+                          "#smsTemplateTileHeader:focus { background: %6; border-radius: 8px; }"
+                          "#templateLinkButton { color: %7; font-weight: 600; }"
+                          "#templateDeleteButton { color: %8; font-weight: 600; }")
+        .arg(colors.textSecondary.name(), colors.info.text.name(), colors.info.tint.name(), colors.mutedSurface.name(),
+             colors.textPrimary.name(), colors.hover.name(), colors.warning.text.name(), colors.danger.text.name());
 }
 
 bool SmsTemplateTileWidget::eventFilter(QObject* watched, QEvent* event) {

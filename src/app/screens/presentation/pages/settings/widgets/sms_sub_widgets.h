@@ -53,9 +53,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void paintColours();
 
     const SmsTemplateTileActions actions_;
     QWidget* header_;
