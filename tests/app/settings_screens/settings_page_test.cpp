@@ -130,7 +130,7 @@ TEST_F(SettingsPageTest, SearchingClearingAndTheEmptyPanel) {
     // The landed openers and the hub's own rows; the others wait for their pages.
     EXPECT_EQ(page->view().titles(), (QStringList{"Hesabım", "İşletme Bilgileri", "Ürün Kataloğu", "Kullanıcı Yönetimi",
                                                   "GİB e-Arşiv Fatura Portalı", "Aygıt Yöneticisi",
-                                                  "Etiket Tasarımı & Boyutları",
+                                                  "Etiket Tasarımı & Boyutları", "WhatsApp Bildirimleri",
                                                   "Satışta Sesli Bildirim", "Yedekleme ve Geri Yükleme",
                                                   "Görünüm ve Tema", "Yazı Boyutu",
                                                   "Oturumu Kapat"}))

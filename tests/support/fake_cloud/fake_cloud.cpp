@@ -75,6 +75,7 @@ FakeCloud::FakeCloud(QObject* parent) : QObject(parent) {
                     {"owner_name", "Ayşe"},    {"email", "bakkal@example.test"}, {"city", "İstanbul"},
                     {"district", "Kadıköy"},   {"type", "market"},        {"currency", "₺"},
                     {"version", 1},            {"updated_at", "2026-01-01T09:00:00.000Z"}};
+    whatsAppStatus_ = jsonAnswer(200, Json{{"status", "close"}});
     server_.setFallback([this](const HttpRequestRecord& request) {
         ScriptedResponse response = dispatch(request);
         if (answered_) answered_(request, response);
@@ -142,6 +143,7 @@ ScriptedResponse FakeCloud::dispatch(const HttpRequestRecord& request) {
     if (request.method == "POST" && path == QLatin1String("/api/v1/company/logo")) return uploadLogo(request);
     if (request.method == "POST" && path == QLatin1String("/api/v1/whatsapp/events"))
         return storeOnce(whatsappEvents_, whatsappKeys_, request, "queued");
+    if (request.method == "GET" && path == QLatin1String("/api/v1/whatsapp/evolution/status")) return whatsAppStatus_;
     if (request.method == "POST" && path == QLatin1String("/api/v1/notifications/sync-local"))
         return storeOnce(smsReports_, smsKeys_, request, "stored");
     return jsonAnswer(404, Json{{"error", "not_found"}});

@@ -33,6 +33,7 @@ namespace korvala::testing {
 //        `force` must carry the current `expected_version`; 409 {"code": ...} on demand
 //   POST /api/v1/company/logo (multipart part "logo") -> {display_url}
 //   POST /api/v1/whatsapp/events -> {queued} or {duplicate} by Idempotency-Key
+//   GET  /api/v1/whatsapp/evolution/status -> whatsAppStatus(), {"status": "close"} unless set
 //   POST /api/v1/notifications/sync-local -> {stored} or {duplicate}
 //   POST /api/v1/portal/customers/<id>/statement-link -> statementLinks()[id], the id read from
 //        its one percent-encoded segment of the wire target; 404 for any other id
@@ -98,6 +99,9 @@ public:
     const QList<Json>& whatsappEvents() const { return whatsappEvents_; }
     const QList<Json>& smsReports() const { return smsReports_; }
 
+    // The link status answer of the shop's WhatsApp number.
+    ScriptedResponse& whatsAppStatus() { return whatsAppStatus_; }
+
     FakeSyncService& sync() { return sync_; }
     FakePictureStore& pictures() { return pictures_; }
     // Answers of the statement-link request by customer id.
@@ -153,6 +157,7 @@ private:
     FakeSyncService sync_;
     FakePictureStore pictures_;
     std::map<QString, ScriptedResponse> statementLinks_;
+    ScriptedResponse whatsAppStatus_;
     struct Account {
         Json user;
         QString password;  // empty once restored: only the hash is kept

@@ -62,6 +62,7 @@ std::vector<RouteDefinition> buildTable() {
         route("/admin/recovery", "recoveryCenter", {Kind::adminRole, {}}, "/admin"),
         route("/hardware", "", needs("settings:printer")),
         route("/settings/backups", "backups", needs("settings:database"), "/settings"),
+        route("/settings/notifications", "notificationSettings", needs("settings:finance"), "/settings"),
     };
 }
 

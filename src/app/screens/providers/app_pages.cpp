@@ -32,6 +32,7 @@
 #include "presentation/pages/settings/catalog_settings_page.h"
 #include "presentation/pages/settings/hardware_test_page.h"
 #include "presentation/pages/settings/label_template_editor_page.h"
+#include "presentation/pages/settings/widgets/sms_settings_sheet.h"
 #include "presentation/pages/settings_page.h"
 #include "presentation/pages/sale_details_page.h"
 #include "presentation/pages/sales_history_page.h"
@@ -108,6 +109,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerCatalogImportWizardPage(router, container);
     registerUserManagementPage(router, container);
     registerBackupManagePage(router, container);
+    registerSmsSettingsSheet(router, container);
 }
 
 }  // namespace korvala

@@ -55,6 +55,7 @@ std::shared_ptr<SettingsEntryRegistry> createRegistry(Ref& ref) {
     registerGibSettingsEntry(*registry, ref.container());
     registry->registerRoute(QStringLiteral("userManagement"), QStringLiteral("/settings/users"));
     registry->registerRoute(QStringLiteral("backups"), QStringLiteral("/settings/backups"));
+    registry->registerRoute(QStringLiteral("whatsappNotices"), QStringLiteral("/settings/notifications"));
     return registry;
 }
 

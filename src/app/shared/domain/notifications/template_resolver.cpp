@@ -2,6 +2,7 @@
 
 #include "domain/models/settings.h"
 #include "domain/notifications/notification_templates.h"
+#include "domain/notifications/template_entry_text.h"
 #include "platform/json.h"
 
 namespace korvala {
@@ -18,13 +19,7 @@ bool isAbsentOrNull(const Json& object, const char* key) {
     return found == object.end() || found->is_null();
 }
 
-// Texts, numbers and booleans have a text form; objects and arrays count as missing.
-std::optional<QString> textForm(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null() || found->is_object() || found->is_array()) return std::nullopt;
-    if (found->is_string()) return fromStd(found->get<std::string>());
-    return fromStd(found->dump());
-}
+std::optional<QString> textForm(const Json& object, const char* key) { return templateMemberText(object, key); }
 
 // The entry's SMS text: "sms_template", or the older "template" when that is absent or null.
 std::optional<QString> smsTextOf(const Json& entry) {

@@ -97,6 +97,14 @@ void FullScreenSettingsPage::setBody(QWidget* body) {
     column->addStretch(1);
 }
 
+void FullScreenSettingsPage::setBodyFillsHeight() {
+    if (!body_) return;
+    body_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* column = static_cast<QVBoxLayout*>(holder_->layout());
+    column->setStretch(0, 1);
+    column->setStretch(1, 0);
+}
+
 void FullScreenSettingsPage::addAction(QWidget* action) { actions_->addWidget(action); }
 
 void FullScreenSettingsPage::setShownAsDialog(bool dialog) {

@@ -24,6 +24,9 @@ public:
     FullScreenSettingsPage(const QString& title, bool scrollable, QWidget* parent = nullptr);
 
     void setBody(QWidget* body);
+    // The body takes the whole height instead of sitting on top (a body with its own scrolled
+    // area and a footer). Call after setBody.
+    void setBodyFillsHeight();
     void addAction(QWidget* action);
     // Where the page goes once it may leave (the router's pop, say). Unset inside a dialog:
     // the dialog is closed.
