@@ -77,7 +77,8 @@ SalesTrendChart::SalesTrendChart(std::vector<DailyRevenue> days, QWidget* parent
     chart_ = new QChart;
     chart_->legend()->hide();
     chart_->setBackgroundVisible(false);
-    chart_->setMargins(QMargins(0, 0, 0, 0));
+    // Room for the last date label, centred on the axis end.
+    chart_->setMargins(QMargins(0, 0, 20, 0));
     chart_->setAnimationOptions(QChart::SeriesAnimations);
     chart_->setAnimationDuration(150);
     chart_->setAnimationEasingCurve(QEasingCurve::Linear);

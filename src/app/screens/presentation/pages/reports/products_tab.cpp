@@ -1,6 +1,8 @@
 #include "presentation/pages/reports/products_tab.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QPixmap>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +64,18 @@ QWidget* rankingRow(const report_tabs::BestSellerRow& row, bool byQuantity, cons
     return widget;
 }
 
+QIcon searchIcon(const QColor& colour) {
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
+    painter.drawEllipse(QRectF(5, 5, 16, 16));
+    painter.drawLine(QPointF(19, 19), QPointF(27, 27));
+    painter.end();
+    return QIcon(picture);
+}
+
 }  // namespace
 
 RankedProductImage::RankedProductImage(int rank, const QString& productId, std::optional<QString> imageReference,
@@ -99,7 +113,7 @@ ProductsSection::ProductsSection(ProviderContainer& container, DateRange period,
     search_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 8px; "
                                           "padding: 4px 10px; } QLineEdit:focus { border-color: %3; }")
                                .arg(colors.surface.name(), colors.border.name(), report_tabs::cashGreen.name()));
-    search_->addAction(new QAction(reportIconGlyph(QStringLiteral("search")), search_), QLineEdit::LeadingPosition);
+    search_->addAction(searchIcon(colors.textSecondary), QLineEdit::LeadingPosition);
     result_ = new QWidget(this);
     result_->setObjectName(QStringLiteral("bestSellerResult"));
     auto* resultLayout = new QVBoxLayout(result_);

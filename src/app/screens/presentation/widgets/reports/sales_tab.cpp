@@ -16,7 +16,6 @@
 #include "config/theme/pos_color_palette.h"
 #include "presentation/controllers/report_tabs_model.h"
 #include "presentation/widgets/elided_label.h"
-#include "presentation/widgets/pos_flow_layout.h"
 #include "presentation/widgets/reports/shared_report_widgets.h"
 #include "presentation/widgets/revenue_bar_chart.h"
 #include "presentation/widgets/sales_trend_chart.h"
@@ -193,8 +192,9 @@ SalesTab::SalesTab(ProviderContainer& container, DateRange period, QWidget* trai
     summaryArea_ = areaHolder("summaryArea", this);
 
     auto* actions = new QWidget;
-    auto* flow = new PosFlowLayout(actions, 8);
+    auto* flow = new QHBoxLayout(actions);
     flow->setContentsMargins(0, 0, 0, 0);
+    flow->setSpacing(8);
     print_ = new QPushButton(actions);
     print_->setObjectName(QStringLiteral("xReportButton"));
     print_->setAutoDefault(false);
@@ -262,8 +262,7 @@ bool SalesTab::eventFilter(QObject* watched, QEvent* event) {
 void SalesTab::renderPrintButton() {
     const bool busy = printer_.isBusy();
     print_->setEnabled(!busy);
-    print_->setText(reportIconGlyph(QStringLiteral("print")) +
-                    (busy ? QStringLiteral(" Yazdırılıyor…") : QStringLiteral(" X Raporu")));
+    print_->setText(busy ? QStringLiteral("Yazdırılıyor…") : QStringLiteral("X Raporu"));
 }
 
 void SalesTab::renderChartHeader() {

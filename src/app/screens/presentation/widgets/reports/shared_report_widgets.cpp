@@ -52,8 +52,7 @@ QString reportIconGlyph(const QString& name) {
         {QStringLiteral("box"), QStringLiteral("□")},      {QStringLiteral("payments"), QStringLiteral("₺")},
         {QStringLiteral("wallet"), QStringLiteral("▣")},   {QStringLiteral("clock"), QStringLiteral("◷")},
         {QStringLiteral("basket"), QStringLiteral("⊻")},   {QStringLiteral("calendar"), QStringLiteral("▤")},
-        {QStringLiteral("print"), QStringLiteral("⎙")},    {QStringLiteral("error"), QStringLiteral("⚠")},
-        {QStringLiteral("search"), QStringLiteral("⌕")},
+        {QStringLiteral("error"), QStringLiteral("⚠")},
     };
     return glyphs.value(name, QStringLiteral("•"));
 }
