@@ -77,7 +77,10 @@ BarChartGeometry layoutBarChart(const std::vector<DailyRevenue>& days, QSizeF si
         bar.slotLeft = G::leftMargin + i * geometry.slot;
         const double x = bar.slotLeft + 4.0;
         bar.centreX = x + geometry.barWidth / 2.0;
-        bar.dateLabel = barDateLabel(i, n, QDateTime::fromMSecsSinceEpoch(day.date.epochMilliseconds()).date());
+        // The local date is read only for a labelled day: a frame of the growth draws 92 bars.
+        if (isBarDateLabelled(i, n)) {
+            bar.dateLabel = barDateLabel(i, n, QDateTime::fromMSecsSinceEpoch(day.date.epochMilliseconds()).date());
+        }
         const double total = day.totalAmount.toLira();
         if (largest > 0 && total > 0) {
             const double h = total / largest * geometry.plotHeight * growth;
@@ -111,10 +114,14 @@ std::optional<int> barChartStep(std::optional<int> selected, int delta, int dayC
     return std::clamp(*selected + delta, 0, dayCount - 1);
 }
 
+bool isBarDateLabelled(int index, int dayCount) {
+    if (dayCount <= 10) return true;
+    return index % (dayCount <= 31 ? 5 : 7) == 0;
+}
+
 QString barDateLabel(int index, int dayCount, QDate day) {
-    if (dayCount <= 10) return day.toString(QStringLiteral("dd.MM"));
-    if (dayCount <= 31) return index % 5 == 0 ? day.toString(QStringLiteral("dd")) : QString();
-    return index % 7 == 0 ? day.toString(QStringLiteral("dd.MM")) : QString();
+    if (!isBarDateLabelled(index, dayCount)) return QString();
+    return day.toString(dayCount > 10 && dayCount <= 31 ? QStringLiteral("dd") : QStringLiteral("dd.MM"));
 }
 
 QString barTooltipText(const DailyRevenue& day) {

@@ -80,6 +80,8 @@ std::optional<int> barChartHitIndex(double x, double width, int dayCount);
 std::optional<int> barChartTap(std::optional<int> selected, double x, double width, int dayCount);
 // Left or Right from the selection (none starts at the first or the last day).
 std::optional<int> barChartStep(std::optional<int> selected, int delta, int dayCount);
+// Every day up to 10, every 5th up to 31, every 7th past that.
+bool isBarDateLabelled(int index, int dayCount);
 // "dd.MM" for up to 10 days and every 7th past 31, "dd" at every 5th between.
 QString barDateLabel(int index, int dayCount, QDate day);
 // "₺1.234,50\n3 satış".

@@ -77,11 +77,14 @@ void RevenueBarChart::paintEmpty(QPainter& painter) {
 
 void RevenueBarChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     if (days_.empty()) {
+        painter.setRenderHint(QPainter::Antialiasing);
         paintEmpty(painter);
         return;
     }
+    // Bars and grid are axis-aligned: smoothing their small corners costs most of a frame of
+    // the growth with three months of days. Text keeps its own smoothing.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     const report_tabs::BarChartGeometry geometry = report_tabs::layoutBarChart(days_, size(), growth_);
     if (geometry.isBlank()) return;
     const PosColorPalette& colors = posColors(this);
@@ -133,7 +136,9 @@ void RevenueBarChart::paintEvent(QPaintEvent*) {
             const QRectF box = report_tabs::barTooltipBox(bar.centreX, barTop, textBox.size(), width());
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(0, 0, 0, 221));
+            painter.setRenderHint(QPainter::Antialiasing, true);
             painter.drawRoundedRect(box, 4, 4);
+            painter.setRenderHint(QPainter::Antialiasing, false);
             painter.setFont(tipFont);
             painter.setPen(Qt::white);
             painter.drawText(QRectF(box.left() + 6, box.top() + 4, textBox.width(), textBox.height()), Qt::AlignLeft,
