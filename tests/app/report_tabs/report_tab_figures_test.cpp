@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "domain/reports/report_period_label.h"
 #include "presentation/controllers/report_tabs_model.h"
 
 namespace korvala::testing {
@@ -427,11 +428,11 @@ TEST(BestSellersTest, SortsUnitsBarsAndBadges) {
 }
 
 TEST(ReportTabTextTest, PeriodLabels) {
-    EXPECT_EQ(periodLabel(DateRangePreset::today), QStringLiteral("Bugün"));
-    EXPECT_EQ(periodLabel(DateRangePreset::thisWeek), QStringLiteral("Bu Hafta"));
-    EXPECT_EQ(periodLabel(DateRangePreset::thisMonth), QStringLiteral("Bu Ay"));
-    EXPECT_EQ(periodLabel(DateRangePreset::last3Months), QStringLiteral("Son 3 Ay"));
-    EXPECT_EQ(periodLabel(DateRangePreset::custom), QStringLiteral("Özel Aralık"));
+    EXPECT_EQ(reportPeriodLabel(DateRangePreset::today), QStringLiteral("Bugün"));
+    EXPECT_EQ(reportPeriodLabel(DateRangePreset::thisWeek), QStringLiteral("Bu Hafta"));
+    EXPECT_EQ(reportPeriodLabel(DateRangePreset::thisMonth), QStringLiteral("Bu Ay"));
+    EXPECT_EQ(reportPeriodLabel(DateRangePreset::last3Months), QStringLiteral("Son 3 Ay"));
+    EXPECT_EQ(reportPeriodLabel(DateRangePreset::custom), QStringLiteral("Özel Aralık"));
 }
 
 }  // namespace

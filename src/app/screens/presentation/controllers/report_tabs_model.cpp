@@ -31,22 +31,6 @@ QString scaled(double lira, const QString& millions, const QString& thousands) {
 
 std::int64_t roundHalfUp(double value) { return static_cast<std::int64_t>(std::floor(value + 0.5)); }
 
-QString periodLabel(DateRangePreset preset) {
-    switch (preset) {
-        case DateRangePreset::today:
-            return QStringLiteral("Bugün");
-        case DateRangePreset::thisWeek:
-            return QStringLiteral("Bu Hafta");
-        case DateRangePreset::thisMonth:
-            return QStringLiteral("Bu Ay");
-        case DateRangePreset::last3Months:
-            return QStringLiteral("Son 3 Ay");
-        case DateRangePreset::custom:
-            break;
-    }
-    return QStringLiteral("Özel Aralık");
-}
-
 QString barAmountLabel(double lira) { return scaled(lira, QStringLiteral("M"), QStringLiteral("K")); }
 QString compactNumber(double lira) { return scaled(lira, QStringLiteral(" Mn"), QStringLiteral(" B")); }
 

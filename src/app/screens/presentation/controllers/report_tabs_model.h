@@ -27,8 +27,6 @@ inline const QColor barDebt{0xEA, 0xB3, 0x08};
 
 // The one rounding of the chart labels: halves up, whatever the formatter does elsewhere.
 std::int64_t roundHalfUp(double value);
-// "Bugün", "Bu Hafta", "Bu Ay", "Son 3 Ay", "Özel Aralık".
-QString periodLabel(DateRangePreset preset);
 
 // The bar chart's scale labels: "2.5M", "12K", "750".
 QString barAmountLabel(double lira);

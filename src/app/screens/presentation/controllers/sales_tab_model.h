@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "domain/reports/report_period_label.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/report_controller.h"
 #include "presentation/controllers/report_tabs_model.h"
@@ -23,7 +24,7 @@ public:
     SalesTabModel(ProviderContainer& container, DateRange period, QObject* parent = nullptr);
 
     const DateRange& period() const { return period_; }
-    QString periodLabel() const { return report_tabs::periodLabel(period_.preset); }
+    QString periodLabel() const { return reportPeriodLabel(period_.preset); }
     // None before the first value.
     const std::shared_ptr<const ReportSummaryValue>& summary() const { return summary_; }
     const std::shared_ptr<const DailyRevenueValue>& daily() const { return daily_; }
