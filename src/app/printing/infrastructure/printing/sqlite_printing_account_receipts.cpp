@@ -1,28 +1,11 @@
 #include "infrastructure/printing/sqlite_printing_application_service_detail.h"
 
+#include "domain/reports/report_period_label.h"
+
 namespace korvala {
 
 using namespace print_payload;
 
-namespace {
-
-QString periodLabel(DateRangePreset preset) {
-    switch (preset) {
-    case DateRangePreset::today:
-        return QStringLiteral("Bugün");
-    case DateRangePreset::thisWeek:
-        return QStringLiteral("Bu Hafta");
-    case DateRangePreset::thisMonth:
-        return QStringLiteral("Bu Ay");
-    case DateRangePreset::last3Months:
-        return QStringLiteral("Son 3 Ay");
-    case DateRangePreset::custom:
-        break;
-    }
-    return QStringLiteral("Özel Aralık");
-}
-
-}  // namespace
 
 QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueInstallmentPlanReceipt(
     CustomerEntity customer, std::vector<CustomerInstallmentEntity> installments, CustomerInstallmentPlanEntity plan,
@@ -89,7 +72,7 @@ QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueReport(QStrin
     Json document{{"kind", "report"},
                   {"number", toStd(title + QStringLiteral(" RAPORU"))},
                   {"date", toStd(shortDate(clock_.now()))},
-                  {"payment", toStd(periodLabel(summary.range.preset))},
+                  {"payment", toStd(reportPeriodLabel(summary.range.preset))},
                   {"subtotal", summary.totalRevenue.toLira()},
                   {"total", summary.totalRevenue.toLira()},
                   {"paid", summary.totalCollected.toLira()},

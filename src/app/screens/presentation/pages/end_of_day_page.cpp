@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QTabWidget>
 #include <QUuid>
 #include <QVBoxLayout>
 #include <chrono>
@@ -23,11 +24,15 @@
 #include "presentation/controllers/controller_errors.h"
 #include "presentation/controllers/end_of_day_banner.h"
 #include "presentation/controllers/end_of_day_whatsapp_text.h"
+#include "presentation/controllers/print_settings.h"
 #include "presentation/controllers/z_report_builder.h"
 #include "presentation/pages/end_of_day_cash_panel.h"
 #include "presentation/pages/end_of_day_orders_and_receivables.h"
 #include "presentation/pages/end_of_day_panels.h"
 #include "presentation/pages/end_of_day_whatsapp_dialog.h"
+#include "presentation/pages/reports/products_tab.h"
+#include "presentation/controllers/report_controller.h"
+#include "presentation/widgets/reports/sales_tab.h"
 #include "presentation/widgets/pos_page_layout.h"
 #include "presentation/widgets/style_sheet_update.h"
 #include "providers/end_of_day_providers.h"
@@ -50,22 +55,10 @@ AppNotice noticeOf(QString text, bool isError) {
     return notice;
 }
 
-// The settings on hand, loading them once when the notifier holds none.
-std::optional<Settings> settingsForPrint(ProviderContainer& container) {
-    const std::shared_ptr<SettingsNotifier> notifier = container.read(settingsNotifierProvider.notifier);
-    if (!notifier) return std::nullopt;
-    if (const std::optional<Settings>& held = notifier->state().value()) return held;
-    notifier->loadSettings();
-    if (notifier->state().hasError()) {
-        qDebug().noquote() << "[EndOfDayPage] Settings load error:" << notifier->state().errorMessage();
-    }
-    return notifier->state().value();
-}
-
 QCoro::Task<> printReport(QPointer<EndOfDayPage> page, ProviderContainer* container, EndOfDayReport report,
                           QString countedText, QDate day, std::function<void(AppNotice)> notify) {
     try {
-        const std::optional<Settings> settings = settingsForPrint(*container);
+        const std::optional<Settings> settings = settingsForPrint(*container, QStringLiteral("[EndOfDayPage]"));
         if (!page) co_return;
         if (!settings) {
             notify(noticeOf(noSettingsText, true));
@@ -424,13 +417,21 @@ void registerEndOfDayPage(Router& router, ProviderContainer& container) {
     router.registerPage(QStringLiteral("/reports"), [&container](const RouteState&) -> QWidget* {
         auto* host = new QWidget;
         host->setObjectName(QStringLiteral("endOfDayPageHost"));
+        auto* tabs = new QTabWidget;
+        tabs->setObjectName(QStringLiteral("reportTabs"));
+        tabs->setDocumentMode(true);
         auto* page = new EndOfDayPage(container, QDate::currentDate());
+        tabs->addTab(page, QStringLiteral("Günlük Kasa"));
+        const DateRange month = DateRange::thisMonth(*container.read(reportClockProvider));
+        auto* sales = new SalesTab(container, month, new ProductsSection(container, month));
+        tabs->addTab(sales, QStringLiteral("Satış & Ürün"));
         PosPageLayoutConfig config;
         config.title = QStringLiteral("Günlük Kasa");
-        config.onRefresh = [page = QPointer<EndOfDayPage>(page)] {
+        config.onRefresh = [page = QPointer<EndOfDayPage>(page), sales = QPointer<SalesTab>(sales)] {
             if (page) page->refresh();
+            if (sales) sales->refresh();
         };
-        config.body = page;
+        config.body = tabs;
         auto* layout = new QVBoxLayout(host);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new PosPageLayout(std::move(config), host));

@@ -1,0 +1,164 @@
+// The sales tab over a year of 100 000 sales on a legacy and on a routed core file: "Son 3 Ay"
+// chosen to the tab's first paint with figures, beside the bare service calls for the same
+// period; one frame of the bar growth with 92 bars; and the bar chart rebuilt after one new
+// day's figures. Prints every figure and ratio.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QVariantAnimation>
+#include <cstdio>
+
+#include "bench_end_of_day_shop.h"
+#include "config/theme/app_style_sheet.h"
+#include "config/theme/pos_color_palette.h"
+#include "presentation/controllers/report_controller.h"
+#include "presentation/pages/reports/products_tab.h"
+#include "presentation/widgets/reports/sales_tab.h"
+#include "presentation/widgets/revenue_bar_chart.h"
+#include "providers/report_providers.h"
+
+namespace korvala {
+namespace {
+
+// "Son 3 Ay" as chosen on the shop's busy day.
+DateRange lastThreeMonths() {
+    ManualClock clock(Timestamp::fromLocal(2025, 3, 10, 18));
+    return DateRange::last3Months(clock);
+}
+
+void forget(ProviderContainer& container, const DateRange& range) {
+    reportSummaryProvider.invalidate(container, range);
+    dailyRevenueProvider.invalidate(container, range);
+    categoryRevenueProvider.invalidate(container, range);
+    topProductsProvider.invalidate(container, range);
+}
+
+// Chosen to painted: the four reads through their providers, the tab and its best sellers
+// built, laid out at 1280×720 and drawn once.
+void BM_TabFirstPaint(benchmark::State& state, bool isCore) {
+    ProviderContainer& container = shop(isCore).container();
+    const DateRange range = lastThreeMonths();
+    std::size_t days = 0;
+    for (auto _ : state) {
+        forget(container, range);
+        SalesTab tab(container, range, new ProductsSection(container, range));
+        tab.resize(1280, 720);
+        tab.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(tab.grab());
+        days = tab.model().daily() && tab.model().daily()->value() ? tab.model().daily()->value()->size() : 0;
+    }
+    state.counters["days"] = static_cast<double>(days);
+}
+
+// The same four service calls, bare.
+void BM_BareCalls(benchmark::State& state, bool isCore) {
+    const std::shared_ptr<ReportService> service = shop(isCore).container().read(reportServiceProvider);
+    const DateRange range = lastThreeMonths();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(service->getSummary(range).totalSales);
+        benchmark::DoNotOptimize(service->getRevenueChart(range).size());
+        benchmark::DoNotOptimize(service->getCategoryBreakdown(range).size());
+        benchmark::DoNotOptimize(service->getTopProducts(range).size());
+    }
+}
+
+std::vector<DailyRevenue> days(int count) {
+    std::vector<DailyRevenue> list;
+    for (int i = 0; i < count; ++i) {
+        const QDate date = QDate(2024, 12, 1).addDays(i);
+        DailyRevenue day;
+        day.date = Timestamp::fromLocal(date.year(), date.month(), date.day());
+        day.totalAmount = MoneyCents(150000 + (i * 7919) % 90000);
+        day.debt = MoneyCents((i * 104729) % 40000);
+        day.count = 30 + i % 17;
+        list.push_back(day);
+    }
+    return list;
+}
+
+// One frame of the growth: the painter's geometry and the canvas drawn at 1280 wide.
+void BM_BarFrame(benchmark::State& state) {
+    RevenueBarChart chart(days(92), 230, report_tabs::barGreen, report_tabs::barDebt);
+    chart.animation()->stop();
+    chart.resize(1232, RevenueBarChart::chartHeight);
+    QImage canvas(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    double growth = 0;
+    for (auto _ : state) {
+        growth = growth >= 1 ? 0.05 : growth + 0.05;
+        state.PauseTiming();
+        canvas.fill(Qt::white);
+        state.ResumeTiming();
+        // The chart's own drawing: its parent paints the page background in the application.
+        chart.setGrowth(growth);
+        chart.render(&canvas, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+}
+
+// A new list with one more day: the chart takes it and draws its first frame.
+void BM_BarRebuild(benchmark::State& state) {
+    RevenueBarChart chart(days(91), 230, report_tabs::barGreen, report_tabs::barDebt);
+    chart.resize(1232, RevenueBarChart::chartHeight);
+    QImage canvas(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    const std::vector<DailyRevenue> next = days(92);
+    for (auto _ : state) {
+        state.PauseTiming();
+        canvas.fill(Qt::white);
+        state.ResumeTiming();
+        chart.setDays(next);
+        chart.animation()->stop();
+        chart.setGrowth(1.0);
+        chart.render(&canvas, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+}
+
+void registerAll() {
+    // The shared shop's closing-report read is no figure of these tabs.
+    static_cast<void>(&BM_BareReport);
+    for (const bool isCore : {false, true}) {
+        const std::string db = isCore ? "core" : "legacy";
+        benchmark::RegisterBenchmark(("tab/bare/" + db).c_str(), BM_BareCalls, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("tab/page/" + db).c_str(), BM_TabFirstPaint, isCore)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("bar_frame/page", BM_BarFrame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("bar_rebuild/page", BM_BarRebuild)->Unit(benchmark::kMillisecond);
+}
+
+void printRatios() {
+    std::printf("\n%-24s %12s %12s %8s %s\n", "figure", "page ms", "bare ms", "ratio", "goal");
+    const auto& figures = bench::medians();
+    // `maxRatio` 0: no bound on the ratio.
+    const auto row = [&figures](const std::string& name, const std::string& page, const std::string& bare, double maxMs,
+                                double maxRatio, const char* goal) {
+        const auto p = figures.find(page);
+        const auto b = figures.find(bare);
+        if (p == figures.end()) return;
+        const double ratio = b == figures.end() ? 0.0 : p->second / b->second;
+        const bool isMet = p->second <= maxMs && (maxRatio == 0 || ratio <= maxRatio);
+        if (b == figures.end()) {
+            std::printf("%-24s %12.3f %12s %8s %s%s\n", name.c_str(), p->second, "-", "-", goal, isMet ? "" : "  MISSED");
+        } else {
+            std::printf("%-24s %12.3f %12.3f %8.2f %s%s\n", name.c_str(), p->second, b->second, ratio, goal,
+                        isMet ? "" : "  MISSED");
+        }
+    };
+    for (const std::string db : {"legacy", "core"}) {
+        row("first_paint/" + db, "tab/page/" + db, "tab/bare/" + db, 500, 1.5, "<= 1.5x and <= 500 ms");
+    }
+    row("bar_frame", "bar_frame/page", "", 4, 0, "<= 4 ms");
+    row("bar_rebuild", "bar_rebuild/page", "", 16, 0, "<= 16 ms");
+}
+
+}  // namespace
+}  // namespace korvala
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setPalette(korvala::AppStyleSheet::palette(korvala::PosColorPalette::light()));
+    korvala::registerAll();
+    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] { korvala::shops().clear(); });
+    return 0;
+}
