@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "config/number_formatting.h"
+#include "domain/models/money_cents.h"
 
 namespace korvala::hazelnut_confirm_step {
 
@@ -124,7 +125,8 @@ AdvanceBalancePreview advanceBalancePreview(double balance, double advanceAmount
         out.current = lira(0);
     }
     out.given = QStringLiteral("-") + lira(advanceAmount);
-    const double next = HazelnutCalculator::dec2(balance - advanceAmount);
+    // The difference in kuruş: the entity and the typed amount reach here as lira.
+    const double next = (MoneyCents::fromLira(balance) - MoneyCents::fromLira(advanceAmount)).toLira();
     if (std::abs(next) < 0.01) {
         out.badge = lira(0) + QStringLiteral(" (Hesap Denk)");
         out.tone = HazelnutBalanceTone::even;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "config/number_formatting.h"
+#include "domain/models/money_cents.h"
 #include "domain/services/whatsapp_sender.h"
 #include "domain/utils/turkish_number_parser.h"
 #include "infrastructure/bootstrap/error_boundary.h"
@@ -55,8 +56,9 @@ double remainingOf(const std::vector<CustomerHazelnutEscrowEntity>& escrows, dou
     return sum;
 }
 
-CustomerEntity withBalance(CustomerEntity customer, double balance) {
-    customer.balance = balance;
+// The balance the documents show after the operation; the entity holds lira.
+CustomerEntity withBalance(CustomerEntity customer, MoneyCents balance) {
+    customer.balance = balance.toLira();
     return customer;
 }
 
@@ -351,10 +353,10 @@ QCoro::Task<> HazelnutWizardSubmitOps::submitDirectPurchase(CustomerEntity custo
     request.operationKey = s.operationKey;
     const DirectPurchaseResult result = ctrl->recordDirectPurchase(request, isEventSuppressed(customer));
 
-    const double before = customer.balance;
-    double after = before;
-    if (s.settlementType == kOffsetDebt) after = before + result.debtOffsetAmount.toLira();
-    if (s.settlementType == kAccountCredit) after = before + result.priceCut.totalAmount;
+    const MoneyCents before = MoneyCents::fromLira(customer.balance);
+    MoneyCents after = before;
+    if (s.settlementType == kOffsetDebt) after = before + result.debtOffsetAmount;
+    if (s.settlementType == kAccountCredit) after = before + MoneyCents::fromLira(result.priceCut.totalAmount);
     const CustomerEntity documented = withBalance(customer, after);
     const double debt = result.debtOffsetAmount.toLira();
     const double cash = result.cashPaidAmount.toLira();
@@ -382,11 +384,11 @@ QCoro::Task<> HazelnutWizardSubmitOps::submitDirectPurchase(CustomerEntity custo
 QCoro::Task<> HazelnutWizardSubmitOps::submitPriceCut(CustomerEntity customer) {
     const HazelnutWizardDialogState s = state_.state();
     const std::shared_ptr<HazelnutController> ctrl = controller();
-    const double before = customer.balance;
-    const double owed = before < -0.009 ? -before : 0.0;
+    const MoneyCents before = MoneyCents::fromLira(customer.balance);
+    const double owed = before.isNegative() ? -before.toLira() : 0.0;
     CustomerHazelnutEscrowEntity escrow;
     HazelnutPriceCutEntity cut;
-    double after = before;
+    MoneyCents after = before;
     double remaining = 0.0;
     std::optional<double> debtOffset;
     std::optional<double> cashPaid;
@@ -421,12 +423,12 @@ QCoro::Task<> HazelnutWizardSubmitOps::submitPriceCut(CustomerEntity customer) {
                 }
             }
             debtOffset = offset;
-            cashPaid = std::max(HazelnutCalculator::dec2(cut.totalAmount - offset), 0.0);
-            after = before + offset;
+            cashPaid = std::max(MoneyCents::fromLira(cut.totalAmount) - MoneyCents::fromLira(offset), MoneyCents::zero).toLira();
+            after = before + MoneyCents::fromLira(offset);
         } else if (s.settlementType == kCashPaid) {
             cashPaid = cut.totalAmount;
         } else {
-            after = before + cut.totalAmount;
+            after = before + MoneyCents::fromLira(cut.totalAmount);
         }
         remaining = std::max(s.targetEscrow->remainingKg - cut.cutKg, 0.0);
         try {
@@ -475,8 +477,8 @@ QCoro::Task<> HazelnutWizardSubmitOps::submitPriceCut(CustomerEntity customer) {
         cut.notes = result.notes;
         cut.createdAt = result.createdAt;
         cut.isDirectPurchase = false;
-        if (s.settlementType == kOffsetDebt) after = before + result.debtOffsetAmount.toLira();
-        if (s.settlementType == kAccountCredit) after = before + cut.totalAmount;
+        if (s.settlementType == kOffsetDebt) after = before + result.debtOffsetAmount;
+        if (s.settlementType == kAccountCredit) after = before + result.totalAmount;
         debtOffset = result.debtOffsetAmount.toLira();
         cashPaid = result.cashPaidAmount.toLira();
         remaining = result.remainingEscrowKg;
