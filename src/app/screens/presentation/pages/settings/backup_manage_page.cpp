@@ -1,4 +1,5 @@
 #include "presentation/pages/settings/backup_manage_page.h"
+#include "presentation/pages/settings/settings_page_back.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -525,15 +526,7 @@ void BackupManagePage::showCompletion() {
 }
 
 void BackupManagePage::leave() {
-    if (options_.back) {
-        options_.back();
-        return;
-    }
-    try {
-        if (const std::shared_ptr<Router> router = container_.read(routerProvider); router && router->canPop()) router->pop();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "[BackupManage] back failed:" << error.what();
-    }
+    goBackFromSettingsPage(container_, options_.back, QStringLiteral("BackupManage"));
 }
 
 void BackupManagePage::shareBackup(const QString& path) {

@@ -1,4 +1,5 @@
 #include "presentation/pages/settings/business_info_page.h"
+#include "presentation/pages/settings/settings_page_back.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -490,15 +491,7 @@ void BusinessInfoPage::leave() {
     // The frame and the page both hear the guard's leave: go once.
     if (isLeaving_) return;
     isLeaving_ = true;
-    if (options_.leave) {
-        options_.leave();
-        return;
-    }
-    try {
-        if (const std::shared_ptr<Router> router = container_.read(routerProvider); router && router->canPop()) router->pop();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "[BusinessInfo] back failed:" << error.what();
-    }
+    goBackFromSettingsPage(container_, options_.leave, QStringLiteral("BusinessInfo"));
 }
 
 void BusinessInfoPage::resizeEvent(QResizeEvent* event) {

@@ -1,4 +1,5 @@
 #include "presentation/pages/settings/catalog_import_wizard_page.h"
+#include "presentation/pages/settings/settings_page_back.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -400,15 +401,7 @@ void CatalogImportWizardPage::notify(AppNotice notice) {
 
 void CatalogImportWizardPage::requestLeave(bool isSystemBack) {
     if (!(isSystemBack ? notifier_->canSystemBack() : notifier_->canLeave())) return;
-    if (options_.leave) {
-        options_.leave();
-        return;
-    }
-    try {
-        if (const std::shared_ptr<Router> router = container_.read(routerProvider); router && router->canPop()) router->pop();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "[CatalogImportWizard] back failed:" << error.what();
-    }
+    goBackFromSettingsPage(container_, options_.leave, QStringLiteral("CatalogImportWizard"));
 }
 
 void CatalogImportWizardPage::keyPressEvent(QKeyEvent* event) {

@@ -1,4 +1,5 @@
 #include "presentation/pages/settings/catalog_settings_page.h"
+#include "presentation/pages/settings/settings_page_back.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -166,15 +167,7 @@ CatalogSettingsPage::CatalogSettingsPage(ProviderContainer& container, Options o
     column->setContentsMargins(0, 0, 0, 0);
     frame_ = new FullScreenSettingsPage(catalog_settings::kTitle, true, this);
     frame_->onBack = [this] {
-        if (options_.back) {
-            options_.back();
-            return;
-        }
-        try {
-            if (const std::shared_ptr<Router> router = container_.read(routerProvider); router && router->canPop()) router->pop();
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "[CatalogSettings] back failed:" << error.what();
-        }
+        goBackFromSettingsPage(container_, options_.back, QStringLiteral("CatalogSettings"));
     };
     add_ = new QToolButton(frame_);
     add_->setObjectName(QStringLiteral("catalogAddButton"));

@@ -1,3 +1,4 @@
+#include "presentation/pages/settings/settings_page_back.h"
 #include "presentation/pages/settings/widgets/sms_settings_sheet.h"
 
 #include <QDebug>
@@ -186,15 +187,7 @@ void SmsSettingsSheet::leave() {
     // The frame and the page both hear the guard's leave: go once.
     if (isLeaving_) return;
     isLeaving_ = true;
-    if (options_.leave) {
-        options_.leave();
-        return;
-    }
-    try {
-        if (const std::shared_ptr<Router> router = container_.read(routerProvider); router && router->canPop()) router->pop();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "[SmsSettings] back failed:" << error.what();
-    }
+    goBackFromSettingsPage(container_, options_.leave, QStringLiteral("SmsSettings"));
 }
 
 void registerSmsSettingsSheet(Router& router, ProviderContainer& container) {
