@@ -2,7 +2,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
-#include <QThreadPool>
+#include "infrastructure/database/database_file_recovery.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -134,7 +134,7 @@ TEST_F(StartupWiringTest, TheDiagnosticsReportForeignKeyAnomaliesOfTheLegacyFile
     while (!anyCaptured(QStringLiteral("foreign-key anomalies detected in: stray_child")) && waited.elapsed() < 20000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    QThreadPool::globalInstance()->waitForDone();
+    DatabaseFileRecovery::waitForFileWork();
     qInstallMessageHandler(previous);
     EXPECT_TRUE(anyCaptured(QStringLiteral("foreign-key anomalies detected in: stray_child")));
 }

@@ -2,7 +2,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThreadPool>
 #include <QTest>
 #include <QTemporaryDir>
 #include <mutex>
@@ -500,7 +499,7 @@ TEST_F(DatabaseManagerTest, ForeignKeyAnomaliesAreLoggedByTheBackgroundDiagnosti
     };
     EXPECT_TRUE(anomalyLines().isEmpty()) << "the open still runs the check";
     DatabaseStorageSupport::startBackgroundDiagnostics(dbPath());
-    QThreadPool::globalInstance()->waitForDone();
+    DatabaseFileRecovery::waitForFileWork();
     EXPECT_EQ(anomalyLines().size(), 1) << LogCapture::lines().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -574,6 +573,19 @@ TEST_F(DatabaseManagerTest, SafeSnapshotIsCopiedOnlyWhenTheFileChangedSinceTheLa
     EXPECT_FALSE(isMarked(snapshotPath()));
 }
 
+// A restore, a reset or the application's end follows a close: nothing started by the open may
+// still be checking or copying beside the file by then.
+TEST_F(DatabaseManagerTest, ClosingWaitsForTheCheckAndCopyTheOpenLeftRunning) {
+    prepareExistingFile(QStringLiteral("first"));
+    manager_->setChecksAfterOpen(true);
+    db();
+    manager_->close();
+    ASSERT_TRUE(QFileInfo::exists(snapshotPath()));
+    EXPECT_FALSE(QFileInfo::exists(snapshotPath() + QStringLiteral(".part")));
+    SqliteConnection snapshot(snapshotPath(), SqliteConnection::OpenMode::ReadOnly);
+    EXPECT_EQ(snapshot.queryInt64(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id = 'first'")), 1);
+}
+
 // A writer taking something out of the file (a secret) holds the snapshots while it changes the
 // file and the copies beside it; the snapshot the open's worker was copying meanwhile must not come
 // back with what was taken out.
@@ -597,7 +609,7 @@ TEST(DatabaseFileRecoveryTest, ASnapshotCopiedWhileTheFileWasChangedUnderAHoldIs
             file.exec(QStringLiteral("UPDATE secrets SET v = 'temiz'"));
         }
     }
-    QThreadPool::globalInstance()->waitForDone();
+    DatabaseFileRecovery::waitForFileWork();
     ASSERT_TRUE(QFileInfo::exists(snapshot));
     SqliteConnection copy(snapshot, SqliteConnection::OpenMode::ReadOnly);
     EXPECT_EQ(copy.queryInt64(QStringLiteral("SELECT COUNT(*) FROM secrets WHERE v != 'temiz'")), 0);

@@ -232,8 +232,20 @@ QString DatabaseFileRecovery::failedCheckMarkerPath(const QString& databasePath)
     return databasePath + QStringLiteral(".check_failed");
 }
 
+namespace {
+// Never destroyed: managers held by statics wait on it from their own destructors at exit.
+QThreadPool& fileWorkPool() {
+    static QThreadPool* const pool = new QThreadPool;
+    return *pool;
+}
+}  // namespace
+
+void DatabaseFileRecovery::runFileWorkInBackground(std::function<void()> work) { fileWorkPool().start(std::move(work)); }
+
+void DatabaseFileRecovery::waitForFileWork() { fileWorkPool().waitForDone(); }
+
 void DatabaseFileRecovery::checkAndRefreshSnapshotAfterOpen(const QString& databasePath, bool isSnapshotDue) {
-    QThreadPool::globalInstance()->start([databasePath, isSnapshotDue] {
+    runFileWorkInBackground([databasePath, isSnapshotDue] {
         try {
             SqliteConnection db(databasePath);
             db.setBusyTimeout(30000);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,6 +31,12 @@ public:
     // backup (a consistent copy while the application writes). A damaged file gets the
     // marker and keeps its last snapshot. Returns at once.
     static void checkAndRefreshSnapshotAfterOpen(const QString& databasePath, bool isSnapshotDue);
+
+    // Work on a file started by its open (checks, copies, diagnostics) runs on one pool of its own,
+    // so whoever closes the file or tears the application down can wait for it: a worker left
+    // running would write a marker or a snapshot into a folder already being replaced or removed.
+    static void runFileWorkInBackground(std::function<void()> work);
+    static void waitForFileWork();
 
     // Held by a writer that changes what the copies beside the file may keep (a secret taken out):
     // while it is held no snapshot replaces the old one, and a snapshot copied before it was taken

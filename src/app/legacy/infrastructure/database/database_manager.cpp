@@ -61,7 +61,7 @@ DatabaseManager::DatabaseManager(DatabaseManagerOptions options) : options_(std:
     }
 }
 
-DatabaseManager::~DatabaseManager() = default;
+DatabaseManager::~DatabaseManager() { DatabaseFileRecovery::waitForFileWork(); }
 
 DatabaseManager& DatabaseManager::instance() {
     static DatabaseManager manager;
@@ -132,6 +132,8 @@ SqliteConnection& DatabaseManager::getDatabase() {
 
 void DatabaseManager::close() {
     closedMark_ = true;
+    // What follows a close (a restore, a reset, the end) may move or delete the file under them.
+    DatabaseFileRecovery::waitForFileWork();
     if (!connection_) return;
     ignoreFailure([&] { connection_->close(); });
     retire(std::move(connection_));

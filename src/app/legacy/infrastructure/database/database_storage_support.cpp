@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QThreadPool>
 #include <algorithm>
 
 #include "config/turkish_normalization.h"
@@ -185,7 +184,7 @@ void DatabaseStorageSupport::logForeignKeyAnomalies(SqliteConnection& db) {
 }
 
 void DatabaseStorageSupport::startBackgroundDiagnostics(const QString& databasePath) {
-    QThreadPool::globalInstance()->start([databasePath] {
+    DatabaseFileRecovery::runFileWorkInBackground([databasePath] {
         try {
             SqliteConnection db(databasePath, SqliteConnection::OpenMode::ReadOnly);
             db.setBusyTimeout(DatabaseManager::kBusyTimeoutMs);
