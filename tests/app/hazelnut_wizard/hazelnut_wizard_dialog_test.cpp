@@ -131,6 +131,12 @@ TEST_P(HazelnutWizardDialogTest, TheBarsFollowTheStepsAndOnlyDoneStepsCanBeChose
     chrome().rightButton()->click();
     ASSERT_TRUE(chrome().isFinalShown());
     EXPECT_EQ(rightLabel(chrome()), "Emaneti Onayla ve Kaydet");
+    settle();
+    // The row is wider than its room beside the producer's badge: the current step stays in view.
+    QToolButton* current = chrome().stepItems()[2];
+    QWidget* room = current->parentWidget()->parentWidget();
+    EXPECT_TRUE(room->rect().contains(QRect(current->mapTo(room, QPoint(0, 0)), current->size())))
+        << "\"Son Kontrol\" is cut";
 
     const std::vector<QToolButton*>& items = chrome().stepItems();
     EXPECT_EQ(items[0]->accessibleName(), "Tartı & Depo");

@@ -1,6 +1,7 @@
 #include "presentation/widgets/hazelnut/wizard/wizard_chrome.h"
 
 #include <QFrame>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -176,6 +177,8 @@ void HazelnutWizardChrome::buildTopBar(QWidget* parent) {
     indicatorScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     indicatorScroll_->setFocusPolicy(Qt::NoFocus);
     indicatorScroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    indicatorScroll_->viewport()->installEventFilter(this);
+    indicator_->installEventFilter(this);
     row->addWidget(indicatorScroll_, 1);
     badge_ = new QWidget(topBar_);
     badge_->setObjectName(QStringLiteral("hazelnutWizardBadge"));
@@ -304,6 +307,21 @@ void HazelnutWizardChrome::renderIndicator(const HazelnutWizardDialogState& stat
     }
     indicatorRow_->addStretch(1);
     indicatorScroll_->setMinimumHeight(indicator_->sizeHint().height() + 2);
+    currentItem_ = current;
+    // After the new row is laid out.
+    QMetaObject::invokeMethod(this, &HazelnutWizardChrome::keepCurrentStepInView, Qt::QueuedConnection);
+}
+
+void HazelnutWizardChrome::keepCurrentStepInView() {
+    if (currentItem_ < 0 || currentItem_ >= int(items_.size())) return;
+    indicatorScroll_->ensureWidgetVisible(items_[std::size_t(currentItem_)], 8, 0);
+}
+
+bool HazelnutWizardChrome::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == indicatorScroll_->viewport() || watched == indicator_) && event->type() == QEvent::Resize) {
+        QMetaObject::invokeMethod(this, &HazelnutWizardChrome::keepCurrentStepInView, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void HazelnutWizardChrome::renderBadge(const HazelnutWizardDialogState& state, int screenWidth) {

@@ -55,6 +55,9 @@ private:
     void renderIndicator(const HazelnutWizardDialogState& state);
     void renderBadge(const HazelnutWizardDialogState& state, int screenWidth);
     void renderBottomBar(const HazelnutWizardDialogState& state);
+    // The row scrolls sideways when it does not fit; the current step is the one kept in view.
+    void keepCurrentStepInView();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QWidget* topBar_ = nullptr;
     QScrollArea* indicatorScroll_ = nullptr;
@@ -72,6 +75,7 @@ private:
     bool isFinal_ = false;
     // What the indicator and the badge were last drawn from, so a keystroke redraws neither.
     std::vector<int> drawnIndicator_;
+    int currentItem_ = -1;
     QString drawnBadge_;
 };
 
