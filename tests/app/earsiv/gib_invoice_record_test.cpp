@@ -142,6 +142,16 @@ TEST(GibInvoiceItemView, derivedAmountsUnroundedAndKeys) {
     tampered["lineTotalWithVat"] = 1;
     EXPECT_EQ(GibInvoiceItem::fromMap(tampered), exempt);
     EXPECT_TRUE(exempt.isVatExempt());
+
+    // A VAT settled to the kuruş by the line's maker survives the stored record.
+    GibInvoiceItem settled;
+    settled.unitPrice = 0.47;
+    settled.vatRate = 18;
+    settled.statedVatAmount = 0.09;
+    const GibInvoiceItem read = GibInvoiceItem::fromMap(settled.toMap());
+    EXPECT_EQ(read, settled);
+    EXPECT_DOUBLE_EQ(read.vatAmount(), 0.09);
+    EXPECT_DOUBLE_EQ(read.lineTotalWithVat(), 0.56);
 }
 
 GibInvoiceRecord recordWithViews() {

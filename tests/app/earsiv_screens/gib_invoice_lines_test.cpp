@@ -82,6 +82,11 @@ TEST(GibInvoiceLinesTest, SaleRowsBecomeInvoiceLinesThatAddUpToTheSale) {
          0,
          {{"Sakız", 1, "C62", 20, 105, 88}, {"Kalem", 7, "C62", 20, 1001, 834}},
          1106},
+        {"a line whose net × rate is a kuruş below the rest of its gross (8,46 against 9)",
+         {{{"product_name", "Simit"}, {"quantity", 1}, {"unit_price", 0.56}, {"total", 0.56}, {"vat", 18}}},
+         0,
+         {{"Simit", 1, "C62", 18, 56, 47}},
+         56},
     };
     for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.title);
@@ -101,6 +106,12 @@ TEST(GibInvoiceLinesTest, SaleRowsBecomeInvoiceLinesThatAddUpToTheSale) {
             // The portal's line amount is quantity × price: it must give back the net.
             EXPECT_EQ(gib_earsiv::twoDecimals(line.item.lineTotalWithoutVat()),
                       gib_earsiv::twoDecimals(static_cast<double>(want.net) / 100.0));
+            // The line's VAT and total as the portal, the PDF and the receipt print them.
+            const QString lineVat = gib_earsiv::twoDecimals(static_cast<double>(want.gross - want.net) / 100.0);
+            EXPECT_EQ(gib_earsiv::twoDecimals(line.item.vatAmount()), lineVat) << i;
+            EXPECT_EQ(gib_earsiv::draftLineObject(line.item)["kdvTutari"], lineVat.toStdString()) << i;
+            EXPECT_EQ(gib_earsiv::twoDecimals(GibInvoiceItem::fromMap(line.item.toMap()).lineTotalWithVat()),
+                      gib_earsiv::twoDecimals(static_cast<double>(want.gross) / 100.0)) << i;
             EXPECT_EQ(line.item.discountAmount, 0.0);
             EXPECT_FALSE(line.item.exemptionCode.has_value());
             gross += line.gross.value();

@@ -112,7 +112,7 @@ Json draftLineObject(const GibInvoiceItem& item) {
     line["iskontoNedeni"] = isDiscounted ? "İskonto" : "";
     line["malHizmetTutari"] = toStd(twoDecimals(net));
     line["kdvOrani"] = static_cast<long long>(std::trunc(item.vatRate));
-    line["kdvTutari"] = toStd(twoDecimals(net * item.vatRate / 100.0));
+    line["kdvTutari"] = toStd(twoDecimals(item.vatAmount()));
     line["vergiOrani"] = 0;
     if (item.isVatExempt()) {
         line["vergiMuafiyetKodu"] = toStd(orWhenBlank(item.exemptionCode.value_or(QString()), QStringLiteral("351")));

@@ -108,6 +108,8 @@ GibInvoiceLines gibInvoiceLinesOf(const SaleEntity& sale, double defaultVatRate)
         line.item.unitPrice = row.quantity > 0 ? (static_cast<double>(lineNet) / 100.0) / row.quantity
                                                : static_cast<double>(lineNet) / 100.0;
         line.item.vatRate = row.vatRate;
+        // The rest of the gross, so the line's VAT and total agree with what was paid to the kuruş.
+        line.item.statedVatAmount = static_cast<double>(gross - lineNet) / 100.0;
         line.gross = MoneyCents(gross);
         line.net = MoneyCents(lineNet);
         line.vat = MoneyCents(gross - lineNet);

@@ -4,6 +4,7 @@
 #include "domain/utils/flexible_date.h"
 #include "platform/errors.h"
 
+#include <cmath>
 #include <type_traits>
 
 namespace korvala {
@@ -178,6 +179,9 @@ GibInvoiceItem GibInvoiceItem::fromMap(const Json& map) {
     item.discountAmount = number(map, "discountAmount");
     item.exemptionCode = optionalText(map, "exemptionCode");
     item.exemptionReason = optionalText(map, "exemptionReason");
+    // Only a VAT the rate does not give was settled by the line's maker; the rest is derived again.
+    const std::optional<double> stated = optionalDouble(map, "vatAmount");
+    if (stated && std::abs(*stated - item.vatAmount()) > 1e-9) item.statedVatAmount = stated;
     return item;
 }
 

@@ -71,12 +71,17 @@ struct GibInvoiceItem {
     std::optional<QString> exemptionCode;
     std::optional<QString> exemptionReason;
 
+    // The line's VAT as the invoice states it, when its maker settled it to the kuruş (the gross
+    // less the rounded net); else it is reckoned from the rate. Read back from "vatAmount" when
+    // the rate does not give it.
+    std::optional<double> statedVatAmount;
+
     double lineTotalWithoutVat() const { return quantity * unitPrice - discountAmount; }
-    double vatAmount() const { return lineTotalWithoutVat() * (vatRate / 100.0); }
-    double lineTotalWithVat() const { return lineTotalWithoutVat() + (vatRate / 100.0) * lineTotalWithoutVat(); }
+    double vatAmount() const { return statedVatAmount.value_or(lineTotalWithoutVat() * (vatRate / 100.0)); }
+    double lineTotalWithVat() const { return lineTotalWithoutVat() + vatAmount(); }
     bool isVatExempt() const { return vatRate <= kExemptRateLimit; }
 
-    // The exemption keys only when set, then the three derived amounts (ignored on reading).
+    // The exemption keys only when set, then the three derived amounts (of which only the VAT is read back).
     Json toMap() const;
     static GibInvoiceItem fromMap(const Json& map);
 
