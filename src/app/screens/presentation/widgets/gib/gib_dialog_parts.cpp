@@ -126,8 +126,10 @@ QLineEdit* field(QWidget* parent, QBoxLayout* layout, const QString& label, cons
     edit->setPlaceholderText(hint);
     edit->setMinimumHeight(36);
     layout->addWidget(edit);
-    *error = errorLine(parent);
-    layout->addWidget(*error);
+    if (error) {
+        *error = errorLine(parent);
+        layout->addWidget(*error);
+    }
     return edit;
 }
 

@@ -25,7 +25,7 @@ QLabel* muted(QWidget* parent, const QString& text);
 // A red line under a field, hidden while empty.
 QLabel* errorLine(QWidget* parent);
 void setError(QLabel* line, const std::optional<QString>& text);
-// Caption, field and error line added to `layout`; the field.
+// Caption, field and (when `error` is given) error line added to `layout`; the field.
 QLineEdit* field(QWidget* parent, QBoxLayout* layout, const QString& label, const QString& hint, QLabel** error);
 
 // A filled button, 46 high, greyed while disabled.
