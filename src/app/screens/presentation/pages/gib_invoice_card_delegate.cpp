@@ -87,7 +87,7 @@ GibInvoiceCardDelegate::GibInvoiceCardDelegate(std::shared_ptr<GibInvoicesPageNo
 
 QString GibInvoiceCardDelegate::actionLabel(GibCardAction action) {
     switch (action) {
-        case GibCardAction::print: return QStringLiteral("⎙ Termal Fiş");
+        case GibCardAction::print: return QStringLiteral("▣ Termal Fiş");
         case GibCardAction::openPdf: return QStringLiteral("▤ PDF Aç");
         case GibCardAction::sharePdf: return QStringLiteral("⇪ PDF Paylaş");
         case GibCardAction::whatsApp: return QStringLiteral("✉ WhatsApp");
@@ -219,8 +219,12 @@ void GibInvoiceCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         const QRect text = g.ettn.adjusted(0, 0, -24, 0);
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                           smallMetrics.elidedText(ettn, Qt::ElideRight, text.width()));
-        painter->drawText(QRect(text.right() + 4, g.ettn.top(), 20, g.ettn.height()), Qt::AlignCenter,
-                          QStringLiteral("⧉"));
+        // Two sheets: the copy mark.
+        const QRect mark(text.right() + 8, g.ettn.center().y() - 6, 9, 11);
+        painter->setPen(QPen(colors.textSecondary, 1.2));
+        painter->drawRoundedRect(mark, 2, 2);
+        painter->fillRect(mark.translated(3, -3), colors.card);
+        painter->drawRoundedRect(mark.translated(3, -3), 2, 2);
     }
 
     for (const auto& [action, rect] : g.buttons) {

@@ -166,7 +166,7 @@ QWidget* GibInvoicesPage::buildSummary(QWidget* parent) {
         row->addWidget(frame, 1);
         return value;
     };
-    pendingValue_ = card(QStringLiteral("SMS Bekleyen Taslak"), QStringLiteral("⏳"), colors.warning,
+    pendingValue_ = card(QStringLiteral("SMS Bekleyen Taslak"), QStringLiteral("✉"), colors.warning,
                          QStringLiteral("gibPendingSummary"));
     signedValue_ = card(QStringLiteral("İmzalı Resmi Fatura"), QStringLiteral("✔"), colors.success,
                         QStringLiteral("gibSignedSummary"));
@@ -184,7 +184,6 @@ QWidget* GibInvoicesPage::buildFilters(QWidget* parent) {
     search_->setObjectName(QStringLiteral("gibSearch"));
     search_->setPlaceholderText(QStringLiteral("Alıcı adı, TCKN/VKN, ETTN veya fatura no ara..."));
     search_->setMinimumHeight(38);
-    search_->addAction(new QAction(QStringLiteral("⌕"), search_), QLineEdit::LeadingPosition);
     clear_ = iconButton(bar, QStringLiteral("✕"), QStringLiteral("Aramayı Temizle"), QStringLiteral("gibSearchClear"));
     clear_->hide();
     searchRow->addWidget(search_, 1);
@@ -295,6 +294,7 @@ QWidget* GibInvoicesPage::buildStates(QWidget* parent) {
     list_->setObjectName(QStringLiteral("gibInvoiceList"));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setResizeMode(QListView::Adjust);
     list_->setMouseTracking(true);

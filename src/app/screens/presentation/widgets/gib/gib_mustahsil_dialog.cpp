@@ -45,6 +45,7 @@ QPushButton* plainButton(QWidget* parent, const QString& text, const QString& na
     button->setObjectName(name);
     button->setMinimumHeight(40);
     button->setAutoDefault(false);
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: 0 14px; }"));
     return button;
 }
 
@@ -195,7 +196,7 @@ QWidget* GibMustahsilDialog::buildSmsStep() {
     draftEttn_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     copy_ = new QToolButton(ready);
     copy_->setObjectName(QStringLiteral("gibMmCopy"));
-    copy_->setText(QStringLiteral("⧉"));
+    copy_->setText(QStringLiteral("Kopyala"));
     copy_->setToolTip(QStringLiteral("ETTN Kopyala"));
     copy_->setAutoRaise(true);
     row->addWidget(draftEttn_, 1);
@@ -212,6 +213,7 @@ QWidget* GibMustahsilDialog::buildSmsStep() {
     code_->setAlignment(Qt::AlignCenter);
     code_->setStyleSheet(QStringLiteral("font-size: 20px; letter-spacing: 6px;"));
     layout->addWidget(code_);
+    layout->addStretch(1);
     return page;
 }
 
@@ -244,6 +246,7 @@ QWidget* GibMustahsilDialog::buildSignedStep() {
     grid->addWidget(share, 1, 0);
     grid->addWidget(whatsApp_, 1, 1);
     layout->addLayout(grid);
+    layout->addStretch(1);
     whatsApp_->setVisible(notifier_->hasProducerPhone());
     connect(print, &QPushButton::clicked, this, [this] { run(notifier_->printThermal(), "[GibMustahsil] print"); });
     connect(pdf, &QPushButton::clicked, this, [this] { notifier_->openPdf(); });
