@@ -145,6 +145,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setPalette(korvala::AppStyleSheet::palette(korvala::PosColorPalette::light()));
     app.setStyleSheet(korvala::AppStyleSheet::build(korvala::PosColorPalette::light(), 1.0));
+    // The 500 documents are stored before the first timing.
+    korvala::shop();
     korvala::bench::runWithMedians(argc, argv, korvala::report, [] {});
     return 0;
 }

@@ -247,6 +247,30 @@ TEST_P(GibInvoicesPageNotifierTest, CancellingAsksWithTheDefaultReasonAndChecksT
     EXPECT_EQ(takeLog(), (QStringList{"prompt", "prompt"}));
 }
 
+TEST_P(GibInvoicesPageNotifierTest, DocumentFailuresSayWhichOperationFailedAndFreeTheButtons) {
+    GibInvoicesServices services = loggedPageServices();
+    services.openInvoicePdf = [](const GibInvoiceRecord&) { throw StateError(QStringLiteral("Klasör yazılamadı.")); };
+    services.shareInvoicePdf = [](const GibInvoiceRecord&) { throw StateError(QStringLiteral("Paylaşım yok.")); };
+    services.printThermalReceipt = [](GibInvoiceRecord) -> QCoro::Task<> {
+        throw StateError(QStringLiteral("Yazıcı bulunamadı."));
+        co_return;
+    };
+    const auto notifier = std::make_shared<GibInvoicesPageNotifier>(services);
+    notifier->setRecords(shopList());
+    const GibInvoiceRecord shown = shopList()[5];
+    takeShownNotices();
+    notifier->openPdf(shown);
+    notifier->sharePdf(shown);
+    runTask(notifier->printThermal(shown));
+    const auto notices = takeShownNotices();
+    ASSERT_EQ(notices.size(), 3);
+    EXPECT_EQ(notices[0].first, QStringLiteral("PDF açma hatası: Klasör yazılamadı."));
+    EXPECT_EQ(notices[1].first, QStringLiteral("PDF paylaşım hatası: Paylaşım yok."));
+    EXPECT_EQ(notices[2].first, QStringLiteral("Yazdırma hatası: Yazıcı bulunamadı."));
+    for (const auto& notice : notices) EXPECT_EQ(notice.second, QColor(0xDC, 0x26, 0x26));
+    EXPECT_FALSE(notifier->state().isBusy);
+}
+
 TEST_P(GibInvoicesPageNotifierTest, ResultsAfterThePageClosedAreDropped) {
     const GibInvoiceRecord receipt = pendingReceipt("CUT-E");
     EArsivPortalScript slow;
