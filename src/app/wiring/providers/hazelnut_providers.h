@@ -65,8 +65,7 @@ inline const ProviderFamily<const std::vector<HazelnutAdvanceSummary>, QString> 
     hazelnut_providers_detail::idText};
 
 // The e-producer-receipt dialog for a stored purchase, opened over `over` and awaited until it
-// closes. The screens fill it (the composition root's override); without it the wizard offers
-// no such dialog.
+// closes. None until the producer receipt screens fill it; the wizard then offers no such dialog.
 struct HazelnutGibMustahsilDialog {
     std::function<QCoro::Task<>(QObject* over, CustomerEntity producer, HazelnutPriceCutEntity cut)> show;
 };
