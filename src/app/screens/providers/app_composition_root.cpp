@@ -1,5 +1,6 @@
 #include "providers/end_of_day_cash_providers.h"
 #include "providers/gib_invoice_providers.h"
+#include "providers/gib_invoice_screen_providers.h"
 #include "providers/app_composition_root.h"
 
 #include "presentation/controllers/dashboard_controller.h"
@@ -180,6 +181,7 @@ void AppCompositionRoot::attempt() {
         std::shared_ptr<ApplicationResumeWatcher>(resumeWatcher_, [](ApplicationResumeWatcher*) {})));
     overrides.push_back(onboardingSyncHooksOnScheduler());
     overrides.push_back(syncedScreenActionsOnScreens());
+    overrides.push_back(gibMustahsilDialogOnScreens());
     container_ = std::make_unique<ProviderContainer>(std::move(overrides));
     attemptContext_ = std::make_unique<QObject>();
     startAuthSession();

@@ -26,6 +26,7 @@
 #include "presentation/pages/register_page.h"
 #include "presentation/pages/settings/account_page.h"
 #include "presentation/pages/settings/backup_manage_page.h"
+#include "presentation/pages/gib_invoices_page.h"
 #include "presentation/pages/settings/business_info_page.h"
 #include "presentation/pages/settings/widgets/user_management_page.h"
 #include "presentation/pages/settings/catalog_import_wizard_page.h"
@@ -110,6 +111,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerUserManagementPage(router, container);
     registerBackupManagePage(router, container);
     registerSmsSettingsSheet(router, container);
+    registerGibInvoicesPage(router, container);
 }
 
 }  // namespace korvala

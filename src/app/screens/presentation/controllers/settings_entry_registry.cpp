@@ -56,6 +56,7 @@ std::shared_ptr<SettingsEntryRegistry> createRegistry(Ref& ref) {
     registry->registerRoute(QStringLiteral("userManagement"), QStringLiteral("/settings/users"));
     registry->registerRoute(QStringLiteral("backups"), QStringLiteral("/settings/backups"));
     registry->registerRoute(QStringLiteral("whatsappNotices"), QStringLiteral("/settings/notifications"));
+    registerGibInvoicesEntry(*registry);
     return registry;
 }
 

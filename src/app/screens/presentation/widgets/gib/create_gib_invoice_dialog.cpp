@@ -34,27 +34,6 @@ constexpr StepTexts kStepTexts[] = {
     {"Fatura Taslağı GİB'e İletildi", "Kasayı bekletmeden kaydedildi; gün sonu toplu imzalanabilir"},
 };
 
-QPushButton* actionButton(QWidget* parent, const QString& text, const QString& name, const QColor& fill) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setMinimumHeight(46);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; "
-                                         "border-radius: 10px; padding: 0 12px; } QPushButton:disabled { "
-                                         "background: #9CA3AF; }")
-                              .arg(fill.name()));
-    return button;
-}
-
-QLineEdit* digitsField(QWidget* parent, int maxDigits) {
-    auto* edit = new QLineEdit(parent);
-    edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(maxDigits)), edit));
-    edit->setMaxLength(maxDigits);
-    edit->setInputMethodHints(Qt::ImhDigitsOnly);
-    edit->setMinimumHeight(36);
-    return edit;
-}
-
 QLabel* heading(QWidget* parent, const QString& text, int size) {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
@@ -91,14 +70,7 @@ CreateGibInvoiceDialog::CreateGibInvoiceDialog(QWidget* parent, ProviderContaine
     title_ = head->findChild<QLabel*>(QStringLiteral("gibTitle"));
     subtitle_ = head->findChild<QLabel*>(QStringLiteral("gibSubtitle"));
     layout->addWidget(head);
-    error_ = new QLabel(content);
-    error_->setObjectName(QStringLiteral("gibError"));
-    error_->setWordWrap(true);
-    const PosColorPalette::Tone& danger = posColors(content).danger;
-    error_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; "
-                                         "border-radius: 8px; padding: 8px; }")
-                              .arg(danger.text.name(), danger.tint.name(), danger.border.name()));
-    error_->hide();
+    error_ = gib_parts::errorBox(content);
     layout->addWidget(error_);
     steps_ = new QStackedWidget(content);
     steps_->addWidget(buildForm());
@@ -144,7 +116,7 @@ QWidget* CreateGibInvoiceDialog::buildForm() {
             grid->addWidget(*error, row * 3 + 2, column);
         }
     };
-    identifier_ = digitsField(page, 11);
+    identifier_ = gib_parts::digitsField(page, 11);
     identifier_->setObjectName(QStringLiteral("gibIdentifier"));
     identifier_->setPlaceholderText(QStringLiteral("11 hane TCKN veya 10 hane VKN"));
     name_ = new QLineEdit(page);
@@ -190,8 +162,8 @@ QWidget* CreateGibInvoiceDialog::buildForm() {
     layout->addWidget(box);
 
     auto* buttons = new QHBoxLayout;
-    draft_ = actionButton(page, QString(), QStringLiteral("gibDraftOnly"), PosFixedColors::brandGreen);
-    sign_ = actionButton(page, QStringLiteral("✉  Şimdi SMS İle İmzala"), QStringLiteral("gibDraftAndSign"),
+    draft_ = gib_parts::actionButton(page, QString(), QStringLiteral("gibDraftOnly"), PosFixedColors::brandGreen);
+    sign_ = gib_parts::actionButton(page, QStringLiteral("✉  Şimdi SMS İle İmzala"), QStringLiteral("gibDraftAndSign"),
                          PosFixedColors::infoBlue);
     buttons->addWidget(draft_, 3);
     buttons->addWidget(sign_, 2);
@@ -219,13 +191,13 @@ QWidget* CreateGibInvoiceDialog::buildSmsStep() {
     smsText_->setObjectName(QStringLiteral("gibSmsText"));
     layout->addWidget(smsText_);
     layout->addWidget(gib_parts::caption(page, QStringLiteral("GİB SMS Onay Şifresi")));
-    code_ = digitsField(page, 6);
+    code_ = gib_parts::digitsField(page, 6);
     code_->setObjectName(QStringLiteral("gibSmsCode"));
     code_->setPlaceholderText(QStringLiteral("6 haneli şifreyi giriniz"));
     code_->setAlignment(Qt::AlignCenter);
     code_->setStyleSheet(QStringLiteral("font-size: 20px; letter-spacing: 6px;"));
     layout->addWidget(code_);
-    verify_ = actionButton(page, QString(), QStringLiteral("gibVerify"), PosFixedColors::brandGreen);
+    verify_ = gib_parts::actionButton(page, QString(), QStringLiteral("gibVerify"), PosFixedColors::brandGreen);
     layout->addWidget(verify_);
     layout->addStretch(1);
     connect(verify_, &QPushButton::clicked, this,
@@ -283,18 +255,18 @@ QWidget* CreateGibInvoiceDialog::buildDoneStep(bool isSigned) {
     }
     const QString suffix = isSigned ? QStringLiteral("Signed") : QStringLiteral("Draft");
     auto* row = new QHBoxLayout;
-    auto* thermal = actionButton(page, QStringLiteral("Termal Fiş Bas"), QStringLiteral("gibThermal") + suffix,
+    auto* thermal = gib_parts::actionButton(page, QStringLiteral("Termal Fiş Bas"), QStringLiteral("gibThermal") + suffix,
                                  QColor(0x37, 0x41, 0x51));
-    auto* pdf = actionButton(page, QStringLiteral("PDF Aç"), QStringLiteral("gibPdf") + suffix,
+    auto* pdf = gib_parts::actionButton(page, QStringLiteral("PDF Aç"), QStringLiteral("gibPdf") + suffix,
                              PosFixedColors::dangerRed);
-    auto* whatsApp = actionButton(page, QStringLiteral("WhatsApp İle Paylaş"),
+    auto* whatsApp = gib_parts::actionButton(page, QStringLiteral("WhatsApp İle Paylaş"),
                                   QStringLiteral("gibWhatsApp") + suffix, QColor(0x16, 0xA3, 0x4A));
     for (QPushButton* button : {thermal, pdf, whatsApp}) {
         button->setAutoDefault(false);
         row->addWidget(button);
     }
     layout->addLayout(row);
-    auto* finish = actionButton(page, isSigned ? QStringLiteral("Tamamla") : QStringLiteral("Tamamla && Kapat"),
+    auto* finish = gib_parts::actionButton(page, isSigned ? QStringLiteral("Tamamla") : QStringLiteral("Tamamla && Kapat"),
                                 QStringLiteral("gibFinish") + suffix, PosFixedColors::brandGreen);
     layout->addWidget(finish);
     layout->addStretch(1);

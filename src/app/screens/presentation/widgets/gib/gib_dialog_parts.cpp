@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <algorithm>
 #include <QToolButton>
@@ -46,6 +48,39 @@ QWidget* header(QWidget* parent, const QString& title, const QString& subtitle, 
     row->addWidget(mark, 0, Qt::AlignTop);
     row->addLayout(texts, 1);
     row->addWidget(close, 0, Qt::AlignTop);
+    return box;
+}
+
+QPushButton* actionButton(QWidget* parent, const QString& text, const QString& name, const QColor& fill) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setMinimumHeight(46);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; "
+                                         "border-radius: 10px; padding: 0 12px; } QPushButton:disabled { "
+                                         "background: #9CA3AF; }")
+                              .arg(fill.name()));
+    return button;
+}
+
+QLineEdit* digitsField(QWidget* parent, int maxDigits) {
+    auto* edit = new QLineEdit(parent);
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(maxDigits)), edit));
+    edit->setMaxLength(maxDigits);
+    edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    edit->setMinimumHeight(36);
+    return edit;
+}
+
+QLabel* errorBox(QWidget* parent) {
+    auto* box = new QLabel(parent);
+    box->setObjectName(QStringLiteral("gibError"));
+    box->setWordWrap(true);
+    const PosColorPalette::Tone& danger = posColors(parent).danger;
+    box->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; "
+                                      "border-radius: 8px; padding: 8px; }")
+                           .arg(danger.text.name(), danger.tint.name(), danger.border.name()));
+    box->hide();
     return box;
 }
 
@@ -91,8 +126,10 @@ QLineEdit* field(QWidget* parent, QBoxLayout* layout, const QString& label, cons
     edit->setPlaceholderText(hint);
     edit->setMinimumHeight(36);
     layout->addWidget(edit);
-    *error = errorLine(parent);
-    layout->addWidget(*error);
+    if (error) {
+        *error = errorLine(parent);
+        layout->addWidget(*error);
+    }
     return edit;
 }
 

@@ -7,6 +7,7 @@
 class QBoxLayout;
 class QColor;
 class QPixmap;
+class QPushButton;
 class QScrollArea;
 class QLabel;
 class QLineEdit;
@@ -24,8 +25,15 @@ QLabel* muted(QWidget* parent, const QString& text);
 // A red line under a field, hidden while empty.
 QLabel* errorLine(QWidget* parent);
 void setError(QLabel* line, const std::optional<QString>& text);
-// Caption, field and error line added to `layout`; the field.
+// Caption, field and (when `error` is given) error line added to `layout`; the field.
 QLineEdit* field(QWidget* parent, QBoxLayout* layout, const QString& label, const QString& hint, QLabel** error);
+
+// A filled button, 46 high, greyed while disabled.
+QPushButton* actionButton(QWidget* parent, const QString& text, const QString& name, const QColor& fill);
+// Digits only, at most `maxDigits`, the numeric keyboard.
+QLineEdit* digitsField(QWidget* parent, int maxDigits);
+// The red box of an operation's failure, hidden until it has a text.
+QLabel* errorBox(QWidget* parent);
 
 // A receipt with a torn foot: the bundled fonts have no glyph for it.
 QPixmap receiptIcon(const QColor& colour, int size);
