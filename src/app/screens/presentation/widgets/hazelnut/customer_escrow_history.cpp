@@ -278,7 +278,7 @@ EscrowMovementDetailDialog::EscrowMovementDetailDialog(CustomerEscrowMovementEnt
     setWindowTitle(detail_.title);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
-    setMinimumWidth(460);
+    setMinimumWidth(detail_.hasProducerDocuments ? 580 : 460);
     const PosColorPalette& palette = posColors(parent);
     const KindLook look = lookOf(detail_.kind);
     const QColor toneColor = escrowToneColor(look.tone, palette);
@@ -333,13 +333,13 @@ EscrowMovementDetailDialog::EscrowMovementDetailDialog(CustomerEscrowMovementEnt
         grid->addWidget(value, gridRow++, 1);
     }
     grid->setColumnStretch(1, 1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidget(body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumHeight(std::min(body->sizeHint().height() + 4, 420));
-    outer->addWidget(scroll, 1);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidget(body);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    outer->addWidget(scroll_, 1);
 
     auto* actionsRow = new QHBoxLayout;
     actionsRow->setSpacing(8);
@@ -387,6 +387,12 @@ void EscrowMovementDetailDialog::addButton(QLayout* row, const QString& text, co
     }
     connect(pushed, &QPushButton::clicked, this, onPressed);
     row->addWidget(pushed);
+}
+
+void EscrowMovementDetailDialog::showEvent(QShowEvent* event) {
+    // The rows' height is known once the style has sized their fonts.
+    scroll_->setMinimumHeight(std::min(scroll_->widget()->sizeHint().height() + 8, 420));
+    QDialog::showEvent(event);
 }
 
 QPushButton* EscrowMovementDetailDialog::button(const QString& text) const {

@@ -10,6 +10,7 @@
 #include "presentation/controllers/customer_escrow_movement_view.h"
 
 class QPushButton;
+class QScrollArea;
 
 namespace korvala {
 
@@ -91,12 +92,16 @@ public:
     const escrow_history::MovementDetail& detail() const { return detail_; }
     QPushButton* button(const QString& text) const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void addButton(QLayout* row, const QString& text, const QString& color, const std::function<void()>& onPressed);
 
     const CustomerEscrowMovementEntity line_;
     const std::shared_ptr<EscrowDocumentActions> actions_;
     const escrow_history::MovementDetail detail_;
+    QScrollArea* scroll_ = nullptr;
 };
 
 }  // namespace korvala

@@ -213,7 +213,8 @@ void CustomerEscrowTabView::build() {
     footer->setWordWrap(true);
     footer->setStyleSheet(QStringLiteral("font-style: italic;"));
     auto* titleRow = new QHBoxLayout;
-    auto* wallet = new QLabel(QStringLiteral("👛"), banner_);
+    auto* wallet = new QLabel(QStringLiteral("₺"), banner_);
+    wallet->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
     titleRow->addWidget(wallet);
     titleRow->addWidget(bannerTitle_, 1);
     bannerColumn->addLayout(titleRow);
@@ -223,7 +224,7 @@ void CustomerEscrowTabView::build() {
 
     body->addWidget(heading(QStringLiteral("Emanet Partileri"), loaded_));
     QPushButton* firstIntake = nullptr;
-    emptyEscrows_ = emptyState(QStringLiteral("📦"), QStringLiteral("Bu müşteriye ait emanet fındık kaydı bulunmuyor."), {},
+    emptyEscrows_ = emptyState(QStringLiteral("▤"), QStringLiteral("Bu müşteriye ait emanet fındık kaydı bulunmuyor."), {},
                                &firstIntake, loaded_);
     emptyEscrows_->setObjectName(QStringLiteral("escrowEmptyState"));
     connect(firstIntake, &QPushButton::clicked, this, [this] { openWizard(WizardEntry::intake); });
@@ -272,7 +273,7 @@ void CustomerEscrowTabView::build() {
     historyFailure_->setStyleSheet(QStringLiteral("color: #DC2626;"));
     body->addWidget(historyFailure_);
     QPushButton* historyIntake = nullptr;
-    historyEmpty_ = emptyState(QStringLiteral("🕓"), QStringLiteral("Henüz emanet hareketi yok"),
+    historyEmpty_ = emptyState(QStringLiteral("↺"), QStringLiteral("Henüz emanet hareketi yok"),
                                QStringLiteral("Müşteri emanet fındık bıraktığında veya fiyat kesildiğinde burada geçmiş "
                                               "hareketler listelenir."),
                                &historyIntake, loaded_);
