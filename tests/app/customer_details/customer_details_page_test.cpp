@@ -147,11 +147,11 @@ TEST_P(DetailsPage, ACustomersCardOpensThePageAndTheTabQueryChoosesTheTab) {
         opened->tabButton(tab)->click();
         EXPECT_TRUE(opened->tabButton(tab)->isChecked());
         EXPECT_EQ(opened->activeTab(), tab);
-        // The escrow view's slot is empty: the tab says so.
-        auto* placeholder = opened->escrowTab()->findChild<QLabel*>(QStringLiteral("escrowUnavailable"));
-        ASSERT_TRUE(placeholder);
-        EXPECT_EQ(placeholder->text(), QStringLiteral("Bu özellik henüz kullanılamıyor."));
-        EXPECT_EQ(placeholder->isVisible(), tab == 1);
+        // The second tab holds the producer's hazelnut view.
+        auto* escrowView = opened->escrowTab()->findChild<QWidget*>(QStringLiteral("customerEscrowTabView"));
+        ASSERT_TRUE(escrowView);
+        EXPECT_FALSE(opened->escrowTab()->findChild<QLabel*>(QStringLiteral("escrowUnavailable")));
+        EXPECT_EQ(escrowView->isVisible(), tab == 1);
     }
 }
 

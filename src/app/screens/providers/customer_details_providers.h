@@ -22,11 +22,15 @@ struct CustomerEscrowTabViewFactory {
     std::function<QWidget*(const CustomerEntity& customer, QWidget* parent)> create;
 };
 
-// Empty slots until the screens they open are built: the details page then hides the reminder
-// action and shows a placeholder in the escrow tab.
+namespace customer_details_detail {
+std::shared_ptr<CustomerEscrowTabViewFactory> escrowTabView(Ref& ref);
+}  // namespace customer_details_detail
+
+// An empty slot until the reminder dialog is built: the details page then hides its action.
 inline const Provider<ManualDebtReminderAction> manualDebtReminderActionProvider{
     QStringLiteral("manualDebtReminderActionProvider"), [](Ref&) { return std::shared_ptr<ManualDebtReminderAction>(); }};
+// The producer's hazelnut view; a slot overridden with none shows a placeholder in the tab.
 inline const Provider<CustomerEscrowTabViewFactory> customerEscrowTabViewProvider{
-    QStringLiteral("customerEscrowTabViewProvider"), [](Ref&) { return std::shared_ptr<CustomerEscrowTabViewFactory>(); }};
+    QStringLiteral("customerEscrowTabViewProvider"), customer_details_detail::escrowTabView};
 
 }  // namespace korvala

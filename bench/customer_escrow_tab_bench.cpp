@@ -1,0 +1,182 @@
+// The producer's escrow tab on a legacy file with 300 escrows and 2 000 history lines: the tab's
+// first build to its first paint at 1280×720 beside reading its four lists alone, and one drop
+// of the escrows to the tab painted again beside the same reads. Prints the figures, the ratios
+// and the goals.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QScrollArea>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "bench_median_reporter.h"
+#include "bench_routed_shop.h"
+#include "domain/repositories/i_customer_repository.h"
+#include "infrastructure/database/db_gateway.h"
+#include "presentation/widgets/hazelnut/customer_escrow_tab_view.h"
+#include "providers/hazelnut_providers.h"
+#include "providers/repository_providers.h"
+
+namespace korvala {
+namespace {
+
+const QString kProducer = QStringLiteral("producer-1");
+
+int escrowCount() { return bench::sizedForRun(300); }
+int cutCount() { return bench::sizedForRun(1700); }
+
+QString dayOf(int index) {
+    return Timestamp::fromLocal(2024, 8, 1, 9, 0, 0).plusMilliseconds(std::int64_t(index) * 7 * 3600 * 1000).toLocalIso();
+}
+
+struct Shop : bench::RoutedShop {
+    Shop() : RoutedShop(false, false) {
+        customer.id = kProducer;
+        customer.name = QStringLiteral("Gülsüm Karaağaçlı Öztürk");
+        customer.phone = QStringLiteral("+905321112233");
+        customer.balance = -12500.0;
+        container->read(customerRepositoryProvider)->create(customer);
+        const auto gateway = container->read(dbGatewayProvider);
+        inOneTransaction([&] {
+            gateway->rawInsert(QStringLiteral("INSERT INTO warehouses (id, name, capacity_kg, current_stock_kg, average_rendiment, "
+                                            "is_active, created_at, updated_at) VALUES ('w1', 'Merkez Depo', 900000, 500000, 50, 1, ?, ?)"),
+                             {dayOf(0), dayOf(0)});
+            for (int i = 0; i < escrowCount(); ++i) {
+                // A third are closed, stored at 0 kg.
+                const double remaining = i % 3 == 0 ? 0.0 : 400.0 + i % 17;
+                gateway->rawInsert(
+                    QStringLiteral("INSERT INTO customer_hazelnut_escrow (id, customer_id, warehouse_id, receipt_no, gross_kg, sack_count, "
+                                   "tare_kg, net_kg, rendiment, remaining_kg, status, notes, created_at, updated_at) VALUES "
+                                   "(?, ?, 'w1', ?, 1020, 20, 20, 1000, ?, ?, 'active', ?, ?, ?)"),
+                    {QStringLiteral("escrow-%1").arg(i), kProducer, QStringLiteral("KNT-%1").arg(i), 48.0 + i % 9, remaining,
+                     QStringLiteral("Kuru ürün [adv:a%1] | META:{\"k\":1}").arg(i), dayOf(i * 6), dayOf(i * 6)});
+            }
+            for (int i = 0; i < cutCount(); ++i) {
+                gateway->rawInsert(
+                    QStringLiteral("INSERT INTO hazelnut_price_cuts (id, escrow_id, customer_id, cut_kg, rendiment, base_price_50, "
+                                   "effective_price, is_direct_purchase, gross_amount, stopaj_rate, stopaj_amount, total_amount, "
+                                   "settlement_type, notes, created_at) VALUES (?, ?, ?, 10, 52, 80, 83.2, 0, 832, 2, 16.64, 815.36, "
+                                   "?, ?, ?)"),
+                    {QStringLiteral("cut-%1").arg(i), QStringLiteral("escrow-%1").arg(i % escrowCount()), kProducer,
+                     i % 2 ? QStringLiteral("OFFSET_DEBT") : QStringLiteral("ACCOUNT_CREDIT"),
+                     i % 5 ? QString() : QStringLiteral("otomatik avans mahsubu"), dayOf(i + 3)});
+            }
+        });
+        const auto movements = container->read(customerEscrowMovementsProvider.of(kProducer));
+        if (int(movements->size()) < escrowCount() + cutCount()) std::abort();
+    }
+
+    void dropLists() {
+        customerEscrowsProvider.invalidate(*container, kProducer);
+        customerPriceCutsProvider.invalidate(*container, kProducer);
+        customerEscrowMovementsProvider.invalidate(*container, kProducer);
+        customerActiveAdvancesProvider.invalidate(*container, kProducer);
+    }
+
+    CustomerEntity customer;
+};
+
+std::unique_ptr<Shop>& shopSlot() {
+    static std::unique_ptr<Shop> slot;
+    return slot;
+}
+
+Shop& shop() {
+    if (!shopSlot()) shopSlot() = std::make_unique<Shop>();
+    return *shopSlot();
+}
+
+// The page's scroll view, with the tab as its content.
+std::unique_ptr<QScrollArea> hostOf(Shop& own) {
+    auto host = std::make_unique<QScrollArea>();
+    host->setWidgetResizable(true);
+    host->resize(1280, 720);
+    host->setWidget(new CustomerEscrowTabView(*own.container, own.customer));
+    host->show();
+    QCoreApplication::processEvents();
+    host->viewport()->repaint();
+    return host;
+}
+
+void BM_ListReads(benchmark::State& state) {
+    Shop& own = shop();
+    for (auto _ : state) {
+        own.dropLists();
+        benchmark::DoNotOptimize(own.container->read(customerEscrowsProvider.of(kProducer))->size());
+        benchmark::DoNotOptimize(own.container->read(customerPriceCutsProvider.of(kProducer))->size());
+        benchmark::DoNotOptimize(own.container->read(customerEscrowMovementsProvider.of(kProducer))->size());
+        benchmark::DoNotOptimize(own.container->read(customerActiveAdvancesProvider.of(kProducer))->size());
+    }
+}
+
+void BM_EscrowsRead(benchmark::State& state) {
+    Shop& own = shop();
+    for (auto _ : state) {
+        customerEscrowsProvider.invalidate(*own.container, kProducer);
+        benchmark::DoNotOptimize(own.container->read(customerEscrowsProvider.of(kProducer))->size());
+    }
+}
+
+void BM_FirstPaint(benchmark::State& state) {
+    Shop& own = shop();
+    for (auto _ : state) {
+        own.dropLists();
+        std::unique_ptr<QScrollArea> host = hostOf(own);
+        state.PauseTiming();
+        host.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+void BM_RebuildAfterEscrowDrop(benchmark::State& state) {
+    Shop& own = shop();
+    std::unique_ptr<QScrollArea> host = hostOf(own);
+    auto* view = static_cast<CustomerEscrowTabView*>(host->widget());
+    for (auto _ : state) {
+        const int renders = view->renderCount();
+        customerEscrowsProvider.invalidate(*own.container, kProducer);
+        QCoreApplication::processEvents();
+        host->viewport()->repaint();
+        if (view->renderCount() == renders) std::abort();
+    }
+}
+
+void registerAll() {
+    benchmark::RegisterBenchmark("bare_four_list_reads/legacy", BM_ListReads);
+    benchmark::RegisterBenchmark("bare_escrows_read/legacy", BM_EscrowsRead);
+    benchmark::RegisterBenchmark("tab_first_paint/legacy", BM_FirstPaint);
+    benchmark::RegisterBenchmark("tab_rebuild_after_escrows_drop/legacy", BM_RebuildAfterEscrowDrop);
+}
+
+void printFigures() {
+    std::printf("\n%-44s %10s\n", "figure (median)", "ms");
+    for (const auto& [name, time] : bench::medians()) std::printf("%-44s %10.3f\n", name.c_str(), time / 1e6);
+    const auto& figures = bench::medians();
+    const auto at = [&figures](const std::string& name) {
+        const auto found = figures.find(name);
+        return found == figures.end() ? 0.0 : found->second;
+    };
+    const double reads = at("bare_four_list_reads/legacy");
+    const double escrows = at("bare_escrows_read/legacy");
+    const double first = at("tab_first_paint/legacy");
+    const double rebuild = at("tab_rebuild_after_escrows_drop/legacy");
+    std::printf("first paint / four reads %.2f×, rebuild / escrows read %.2f×\n", reads > 0 ? first / reads : 0.0,
+                escrows > 0 ? rebuild / escrows : 0.0);
+    if (first / 1e6 > 150) std::printf("  goal missed: first paint <= 150 ms\n");
+    if (rebuild / 1e6 > 50) std::printf("  goal missed: rebuild <= 50 ms\n");
+    std::printf("goals: first paint <= 150 ms; rebuild <= 50 ms\n");
+}
+
+}  // namespace
+}  // namespace korvala
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    korvala::registerAll();
+    korvala::bench::runWithMedians(argc, argv, korvala::printFigures, [] { korvala::shopSlot().reset(); });
+    return 0;
+}
