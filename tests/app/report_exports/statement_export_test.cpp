@@ -6,6 +6,9 @@
 #include "platform/documents/document_opener.h"
 #include "platform/documents/poppler_tools.h"
 #include "platform/errors.h"
+#include "platform/state/provider_container.h"
+#include "presentation/controllers/statement_export_sheet.h"
+#include "providers/customer_statement_exporter_provider.h"
 #include "app/report_exports/report_exports_fixture.h"
 
 namespace korvala::testing {
@@ -347,6 +350,35 @@ TEST_F(StatementExportTest, ShareRefusesAMissingFileAndShowsAWrittenOne) {
     const QString written = runTask(exports.exportStockReportExcel({}));
     runTask(exports.shareFile(written, QStringLiteral("Stok Raporu")));
     EXPECT_EQ(shown, QList<QUrl>{QUrl::fromLocalFile(folder().path())});
+    DocumentOpener::setOpenUrlForTesting({});
+}
+
+}  // namespace
+}  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+// The customer page's export sheet over the exporter its slot hands out.
+TEST_F(StatementExportTest, CustomerSheetWritesBothFilesThroughTheWiredExporterAndShowsThem) {
+    ProviderContainer container;
+    ASSERT_NE(std::dynamic_pointer_cast<DocumentExportService>(container.read(customerStatementExporterProvider)), nullptr);
+
+    QList<QUrl> shown;
+    DocumentOpener::setOpenUrlForTesting([&shown](const QUrl& url) {
+        shown << url;
+        return true;
+    });
+    StatementExportServices services;
+    services.exporter = std::make_shared<DocumentExportService>(folder(), clock_);
+    StatementExportSheet sheet(customer(QStringLiteral("Merkez Büfe"), -40), creditSaleThenCollection(), services);
+    for (const auto action : {StatementExportSheet::Action::excel, StatementExportSheet::Action::pdf}) {
+        const StatementExportSheet::Outcome outcome = runTask(sheet.exportFile(action));
+        EXPECT_TRUE(outcome.closes) << outcome.notice.value_or(QString()).toStdString();
+    }
+    EXPECT_EQ(exportedFiles(), (QStringList{QStringLiteral("korvala_ekstre_Merkez_Büfe_20250314.pdf"),
+                                            QStringLiteral("korvala_ekstre_Merkez_Büfe_20250314.xlsx")}));
+    EXPECT_EQ(shown.size(), 2);
     DocumentOpener::setOpenUrlForTesting({});
 }
 
