@@ -70,6 +70,7 @@ QCoro::Task<> drive(QCoro::Task<QString> task, bool& done, QEventLoop& loop) {
 
 void BM_SalesWorkbookOnWorker(benchmark::State& state) {
     DocumentExportService exports(exportFolder());
+    const std::vector<SaleEntity>& made = sales();  // made before the clock runs
     for (auto _ : state) {
         QElapsedTimer sinceTick;
         double longest = 0;
@@ -83,7 +84,7 @@ void BM_SalesWorkbookOnWorker(benchmark::State& state) {
         ticker.start();
         QEventLoop loop;
         bool done = false;
-        QCoro::Task<QString> exporting = exports.exportSalesReportExcel(sales(), QStringLiteral("Bu Ay"));
+        QCoro::Task<QString> exporting = exports.exportSalesReportExcel(made, QStringLiteral("Bu Ay"));
         QCoro::Task<> driving = drive(std::move(exporting), done, loop);
         if (!done) loop.exec();
         ticker.stop();

@@ -106,11 +106,23 @@ QString balanceLine(const StatementRecord& record, const QString& currency, bool
            QStringLiteral(" (") + balanceState(record.customerBalance, isTurkish, false) + QLatin1Char(')');
 }
 
-// Built on a thread of its own from a copy of the record; written here.
+// Built and written on a thread of its own from copies: the write waits for the disk, which a
+// busy shop computer can make take long.
 QCoro::Task<QString> buildOnWorker(std::function<QByteArray()> build, ExportFolder folder, QString name) {
-    QCoro::Task<QByteArray> building = runOnWorkerThread<QByteArray>(std::move(build));
-    const QByteArray bytes = co_await std::move(building);
-    co_return DocumentExportService::saveWorkbook(folder, name, bytes);
+    std::function<QString()> work = [build = std::move(build), folder, name] {
+        return DocumentExportService::saveWorkbook(folder, name, build());
+    };
+    QCoro::Task<QString> building = runOnWorkerThread<QString>(std::move(work));
+    const QString path = co_await std::move(building);
+    co_return path;
+}
+
+// A small workbook built here, written on a worker for the same reason.
+QCoro::Task<QString> writeOnWorker(ExportFolder folder, QString name, QByteArray bytes) {
+    std::function<QString()> work = [folder, name, bytes] { return DocumentExportService::saveWorkbook(folder, name, bytes); };
+    QCoro::Task<QString> writing = runOnWorkerThread<QString>(std::move(work));
+    const QString path = co_await std::move(writing);
+    co_return path;
 }
 
 }  // namespace
@@ -446,32 +458,38 @@ QByteArray DocumentExportService::buildCustomerStatementPdf(const StatementRecor
 QCoro::Task<QString> DocumentExportService::exportVatReportExcel(QDate periodStart, QDate periodEnd,
                                                                  std::vector<VatBreakdownRow> rows) {
     const QDateTime at = now();
-    const QByteArray bytes = buildVatReportExcel(periodStart, periodEnd, rows, folder_, at);
-    co_return saveWorkbook(folder_, QStringLiteral("korvala_kdv_raporu_") + at.toString(kFileDay) + QStringLiteral(".xlsx"),
-                           bytes);
+    QByteArray bytes = buildVatReportExcel(periodStart, periodEnd, rows, folder_, at);
+    const QString name = QStringLiteral("korvala_kdv_raporu_") + at.toString(kFileDay) + QStringLiteral(".xlsx");
+    QCoro::Task<QString> writing = writeOnWorker(folder_, name, std::move(bytes));
+    const QString path = co_await std::move(writing);
+    co_return path;
 }
 
 QCoro::Task<QString> DocumentExportService::exportEndOfDayReportExcel(EndOfDayExportFigures figures) {
-    const QByteArray bytes = buildEndOfDayReportExcel(figures, folder_, now());
-    co_return saveWorkbook(folder_,
-                           QStringLiteral("korvala_gun_sonu_") + figures.reportDay.toString(kFileDay) + QStringLiteral(".xlsx"),
-                           bytes);
+    QByteArray bytes = buildEndOfDayReportExcel(figures, folder_, now());
+    const QString name = QStringLiteral("korvala_gun_sonu_") + figures.reportDay.toString(kFileDay) + QStringLiteral(".xlsx");
+    QCoro::Task<QString> writing = writeOnWorker(folder_, name, std::move(bytes));
+    const QString path = co_await std::move(writing);
+    co_return path;
 }
 
 QCoro::Task<QString> DocumentExportService::exportStockReportExcel(std::vector<ProductEntity> products) {
     const QDateTime at = now();
-    const QByteArray bytes = buildStockReportExcel(products, folder_, at);
-    co_return saveWorkbook(folder_, QStringLiteral("korvala_stok_raporu_") + at.toString(kFileDay) + QStringLiteral(".xlsx"),
-                           bytes);
+    QByteArray bytes = buildStockReportExcel(products, folder_, at);
+    const QString name = QStringLiteral("korvala_stok_raporu_") + at.toString(kFileDay) + QStringLiteral(".xlsx");
+    QCoro::Task<QString> writing = writeOnWorker(folder_, name, std::move(bytes));
+    const QString path = co_await std::move(writing);
+    co_return path;
 }
 
 QCoro::Task<QString> DocumentExportService::exportSalesReportExcel(std::vector<SaleEntity> sales,
                                                                    QString dateRangeLabel) {
     const QDateTime at = now();
     const ExportFolder folder = folder_;
-    SalesReportRecord record = salesReportRecord(sales, dateRangeLabel);
-    std::function<QByteArray()> build = [record = std::move(record), folder, at] {
-        return buildSalesReportExcel(record, folder, at);
+    // The worker gets the sales themselves and makes the record: nothing of a long range runs on
+    // the UI thread.
+    std::function<QByteArray()> build = [sales = std::move(sales), dateRangeLabel, folder, at] {
+        return buildSalesReportExcel(salesReportRecord(sales, dateRangeLabel), folder, at);
     };
     const QString name = QStringLiteral("korvala_satis_raporu_") + at.toString(kFileDay) + QStringLiteral(".xlsx");
     QCoro::Task<QString> writing = buildOnWorker(std::move(build), folder, name);
@@ -483,9 +501,8 @@ QCoro::Task<QString> DocumentExportService::exportCustomerStatementExcel(
     CustomerEntity customer, std::vector<FinancialTransactionEntity> transactions, QString currency) {
     const QDateTime at = now();
     const ExportFolder folder = folder_;
-    StatementRecord record = statementRecord(customer, transactions, currency);
-    std::function<QByteArray()> build = [record = std::move(record), folder, at] {
-        return buildCustomerStatementExcel(record, folder, at);
+    std::function<QByteArray()> build = [customer, transactions = std::move(transactions), currency, folder, at] {
+        return buildCustomerStatementExcel(statementRecord(customer, transactions, currency), folder, at);
     };
     const QString name = statementFileName(customer.name, at.date(), QStringLiteral(".xlsx"));
     QCoro::Task<QString> writing = buildOnWorker(std::move(build), folder, name);
@@ -496,12 +513,15 @@ QCoro::Task<QString> DocumentExportService::exportCustomerStatementExcel(
 QCoro::Task<QString> DocumentExportService::exportCustomerStatementPdf(
     CustomerEntity customer, std::vector<FinancialTransactionEntity> transactions, QString currency) {
     const QDateTime at = now();
-    StatementRecord record = statementRecord(customer, transactions, currency);
     loadFonts();  // registered here, before the worker draws with them
-    std::function<QByteArray()> build = [record = std::move(record), at] { return buildCustomerStatementPdf(record, at); };
-    QCoro::Task<QByteArray> building = runOnWorkerThread<QByteArray>(std::move(build));
-    const QByteArray bytes = co_await std::move(building);
-    co_return folder_.writeFile(statementFileName(customer.name, at.date(), QStringLiteral(".pdf")), bytes);
+    const ExportFolder folder = folder_;
+    const QString name = statementFileName(customer.name, at.date(), QStringLiteral(".pdf"));
+    std::function<QString()> work = [customer, transactions = std::move(transactions), currency, at, folder, name] {
+        return folder.writeFile(name, buildCustomerStatementPdf(statementRecord(customer, transactions, currency), at));
+    };
+    QCoro::Task<QString> writing = runOnWorkerThread<QString>(std::move(work));
+    const QString path = co_await std::move(writing);
+    co_return path;
 }
 
 QCoro::Task<> DocumentExportService::shareFile(QString path, QString subject) {

@@ -40,8 +40,8 @@ struct EndOfDayExportFigures {
     MoneyCents deliveredRevenue;
 };
 
-// Plain copies handed to the worker that builds a workbook or a PDF: no entity, no shared state.
-// Times are ISO texts, read back on the worker.
+// The plain records the sales workbook and the statement are built from: no entity, no shared
+// state. Times are ISO texts, read back when the rows are made.
 struct SalesReportLine {
     QString id;
     QString createdAt;
@@ -115,8 +115,9 @@ std::vector<StatementRow> statementRows(const StatementRecord& record);
 
 // The reports' workbooks, the customer statement as workbook and PDF, and sharing of a written
 // file. Reads no database and no settings: every figure comes from the caller. Files go into
-// the private export folder, written whole; each export answers the written path or throws
-// StateError with a Turkish message. The long ones (sales, statement) are built on a worker.
+// the private export folder, written whole and on a worker (the disk may keep a write waiting);
+// each export answers the written path or throws StateError with a Turkish message. The long
+// ones (sales, statement) are also built there, from copies of their input.
 class DocumentExportService final : public CustomerStatementExporter {
 public:
     explicit DocumentExportService(ExportFolder folder = ExportFolder(), const Clock& clock = SystemClock::instance());
