@@ -8,7 +8,6 @@ namespace korvala {
 
 namespace {
 
-const QColor kHeaderFill(230, 230, 230);
 constexpr double kEdgeWidth = 0.5;
 
 // QTextLayout breaks at separators, expands tabs and orders right-to-left runs on terms of its
@@ -217,9 +216,10 @@ void PdfLayout::image(const QImage& image, const QSizeF& size, PdfAlign align) {
     y_ += size.height();
 }
 
-void PdfLayout::beginTable(const QList<PdfColumn>& columns, const PdfTextStyle& style) {
+void PdfLayout::beginTable(const QList<PdfColumn>& columns, const PdfTextStyle& style, const PdfTableHeader& header) {
     columns_ = columns;
     tableStyle_ = style;
+    tableHeader_ = header;
     isInTable_ = !columns_.isEmpty();
     if (isInTable_) drawTableHeader();
 }
@@ -285,7 +285,7 @@ void PdfLayout::drawRow(const std::vector<std::vector<Line>>& lines, bool isBold
     // The row's edges before its texts: the drawing then sets the pen once for each.
     double left = contentRect().left();
     for (const double width : widths) {
-        page().items.emplace_back(PdfBox{QRectF(left, y_, width, height), isHeader ? kHeaderFill : QColor(), kEdgeWidth});
+        page().items.emplace_back(PdfBox{QRectF(left, y_, width, height), isHeader ? tableHeader_.fill : QColor(), kEdgeWidth});
         left += width;
     }
     left = contentRect().left();
@@ -295,7 +295,8 @@ void PdfLayout::drawRow(const std::vector<std::vector<Line>>& lines, bool isBold
         for (const Line& line : lines[index]) {
             if (!line.text.isEmpty()) {
                 page().items.emplace_back(textAt(line, left + kCellPadding, right - kCellPadding, top, tableStyle_.size,
-                                                 isBold, columns_[static_cast<qsizetype>(index)].align, tableStyle_.color));
+                                                 isBold, columns_[static_cast<qsizetype>(index)].align,
+                                                 isHeader ? tableHeader_.color : tableStyle_.color));
             }
             top += spacing;
         }

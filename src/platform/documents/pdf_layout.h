@@ -75,6 +75,12 @@ struct PdfTextStyle {
     QColor color = Qt::black;
 };
 
+// A table's header row: grey with black text unless asked otherwise.
+struct PdfTableHeader {
+    QColor fill{230, 230, 230};
+    QColor color = Qt::black;
+};
+
 struct PdfColumn {
     QString title;
     double weight = 1;  // share of the table's width
@@ -97,7 +103,7 @@ public:
     void image(const QImage& image, const QSizeF& size, PdfAlign align = PdfAlign::left);
 
     // A table over the content width, its header drawn now and on every page it flows onto.
-    void beginTable(const QList<PdfColumn>& columns, const PdfTextStyle& style = {9});
+    void beginTable(const QList<PdfColumn>& columns, const PdfTextStyle& style = {9}, const PdfTableHeader& header = {});
     // One row; each cell wraps inside its column, and the row moves whole onto a new page when
     // it does not fit. Cells past the columns are dropped; missing ones are blank.
     void tableRow(const QStringList& cells, bool isBold = false);
@@ -168,6 +174,7 @@ private:
     double y_ = 0;
     QList<PdfColumn> columns_;
     PdfTextStyle tableStyle_;
+    PdfTableHeader tableHeader_;
     bool isInTable_ = false;
 };
 

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "domain/services/customer_statement_exporter.h"
+#include "domain/services/document_export_service.h"
 #include "platform/state/provider.h"
 
 namespace korvala {
 
-// The statement writer; none until one is wired, and the sheet's file options stay disabled.
+// The statement writer: workbook and PDF into the private export folder, shared through the
+// file manager.
 inline const Provider<CustomerStatementExporter> customerStatementExporterProvider{
-    QStringLiteral("customerStatementExporterProvider"), [](Ref&) { return std::shared_ptr<CustomerStatementExporter>(); }};
+    QStringLiteral("customerStatementExporterProvider"),
+    [](Ref&) -> std::shared_ptr<CustomerStatementExporter> { return std::make_shared<DocumentExportService>(); }};
 
 }  // namespace korvala

@@ -3,6 +3,7 @@
 #include "infrastructure/network/api_account_cloud.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/network/api_customer_portal_cloud.h"
+#include "infrastructure/network/cloud_analytics_repository.h"
 #include "infrastructure/network/whatsapp_notification_outbox.h"
 #include "platform/shared_preferences.h"
 #include "platform/state/provider_container.h"
@@ -17,6 +18,10 @@ std::shared_ptr<IAccountCloud> createAccountCloud(Ref& ref) {
 
 std::shared_ptr<ICustomerPortalCloud> createCustomerPortalCloud(Ref& ref) {
     return std::make_shared<ApiCustomerPortalCloud>(ref.watch(apiClientProvider));
+}
+
+std::shared_ptr<ICloudAnalyticsRepository> createCloudAnalyticsRepository(Ref& ref) {
+    return std::make_shared<CloudAnalyticsRepository>(ref.watch(apiClientProvider));
 }
 
 std::shared_ptr<WhatsappNotificationOutbox> createWhatsappNotificationOutbox(Ref& ref) {

@@ -59,7 +59,7 @@ ApiResponse responseOf(QNetworkReply& reply) {
         throw ApiException(QStringLiteral("Network error during request: ") + reply.errorString());
     }
     const QByteArray bytes = reply.readAll();
-    return ApiResponse{status.toInt(), ApiResponse::decodeBody(bytes, reply.rawHeader("Content-Type"))};
+    return ApiResponse{status.toInt(), ApiResponse::decodeBody(bytes, reply.rawHeader("Content-Type")), bytes};
 }
 
 }  // namespace

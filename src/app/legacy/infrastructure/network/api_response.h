@@ -10,6 +10,9 @@ namespace korvala {
 struct ApiResponse {
     int statusCode = 0;
     QString body;
+    // The bytes as they came, for a caller that stores the answer as a file; null for an answer
+    // built without them.
+    QByteArray rawBody;
 
     // The body as JSON; throws ArgumentError("invalid_json") when it is not JSON.
     Json json() const;
@@ -19,7 +22,10 @@ struct ApiResponse {
     // every other type Latin-1. An unknown charset is read as if none were named.
     static QString decodeBody(const QByteArray& bytes, const QByteArray& contentType);
 
-    bool operator==(const ApiResponse&) const = default;
+    // What the answer says; the raw bytes are how it was carried.
+    bool operator==(const ApiResponse& other) const {
+        return statusCode == other.statusCode && body == other.body;
+    }
 };
 
 }  // namespace korvala
