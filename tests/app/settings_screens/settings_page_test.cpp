@@ -129,7 +129,7 @@ TEST_F(SettingsPageTest, SearchingClearingAndTheEmptyPanel) {
     EXPECT_FALSE(clearMark->isVisible()) << "no clear mark without a query";
     // The landed openers and the hub's own rows; the others wait for their pages.
     EXPECT_EQ(page->view().titles(), (QStringList{"Hesabım", "İşletme Bilgileri", "Ürün Kataloğu", "Kullanıcı Yönetimi",
-                                                  "GİB e-Arşiv Fatura Portalı", "Aygıt Yöneticisi",
+                                                  "GİB e-Arşiv Fatura Portalı", "GİB Faturaları & Toplu SMS İmza", "Aygıt Yöneticisi",
                                                   "Etiket Tasarımı & Boyutları", "WhatsApp Bildirimleri",
                                                   "Satışta Sesli Bildirim", "Yedekleme ve Geri Yükleme",
                                                   "Görünüm ve Tema", "Yazı Boyutu",
