@@ -24,6 +24,7 @@
 #include "presentation/pages/onboarding/onboarding_step2_page.h"
 #include "presentation/pages/onboarding/onboarding_success_page.h"
 #include "presentation/pages/register_page.h"
+#include "presentation/pages/settings/about_page.h"
 #include "presentation/pages/settings/account_page.h"
 #include "presentation/pages/settings/backup_manage_page.h"
 #include "presentation/pages/settings/business_info_page.h"
@@ -32,6 +33,7 @@
 #include "presentation/pages/settings/catalog_settings_page.h"
 #include "presentation/pages/settings/hardware_test_page.h"
 #include "presentation/pages/settings/label_template_editor_page.h"
+#include "presentation/pages/settings/support_page.h"
 #include "presentation/pages/settings/widgets/sms_settings_sheet.h"
 #include "presentation/pages/settings_page.h"
 #include "presentation/pages/sale_details_page.h"
@@ -110,6 +112,8 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerUserManagementPage(router, container);
     registerBackupManagePage(router, container);
     registerSmsSettingsSheet(router, container);
+    registerAboutPage(router, container);
+    registerSupportPage(router, container);
 }
 
 }  // namespace korvala

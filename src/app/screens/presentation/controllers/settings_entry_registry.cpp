@@ -56,6 +56,8 @@ std::shared_ptr<SettingsEntryRegistry> createRegistry(Ref& ref) {
     registry->registerRoute(QStringLiteral("userManagement"), QStringLiteral("/settings/users"));
     registry->registerRoute(QStringLiteral("backups"), QStringLiteral("/settings/backups"));
     registry->registerRoute(QStringLiteral("whatsappNotices"), QStringLiteral("/settings/notifications"));
+    registry->registerRoute(QStringLiteral("about"), QStringLiteral("/settings/about"));
+    registry->registerRoute(QStringLiteral("support"), QStringLiteral("/settings/support"));
     return registry;
 }
 
