@@ -145,7 +145,6 @@ void AboutPage::build() {
     auto* product = new QWidget;
     auto* productColumn = new QVBoxLayout(product);
     productColumn->setSpacing(10);
-    productColumn->setAlignment(Qt::AlignHCenter);
     auto* icon = new QLabel(QStringLiteral("⌂"), product);
     icon->setObjectName(QStringLiteral("aboutProductIcon"));
     icon->setFixedSize(72, 72);

@@ -112,10 +112,12 @@ void SupportPage::build() {
     tabs_->addTab(QStringLiteral("Yeni Talep"));
     tabs_->addTab(QStringLiteral("Taleplerim"));
     tabs_->setExpanding(true);
-    tabs_->setDrawBase(true);
-    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 8px 16px; } QTabBar::tab:selected { color: %1; "
-                                        "border-bottom: 2px solid %1; font-weight: 600; }")
-                             .arg(posColors(this).accent.name()));
+    tabs_->setDrawBase(false);
+    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 8px 16px; border: none; border-bottom: 1px solid %2;"
+                                        " background: transparent; color: %3; } QTabBar::tab:selected { color: %1;"
+                                        " border-bottom: 2px solid %1; font-weight: 600; }")
+                             .arg(posColors(this).accent.name(), posColors(this).border.name(),
+                                  posColors(this).textSecondary.name()));
     views_ = new QStackedWidget(body);
     views_->addWidget(buildFormTab());
     views_->addWidget(buildListTab());
