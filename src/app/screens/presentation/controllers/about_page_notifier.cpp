@@ -5,6 +5,7 @@
 #include "platform/guarded_task_runner.h"
 #include "presentation/controllers/about_controller.h"
 #include "presentation/controllers/controller_errors.h"
+#include "presentation/controllers/notice_sink.h"
 #include "presentation/controllers/update_offer_notifier.h"
 
 namespace korvala {
@@ -105,14 +106,7 @@ QCoro::Task<> AboutPageNotifier::sendDiagnosticReport() {
 }
 
 void AboutPageNotifier::notify(const QString& text, const QColor& background) const {
-    AppNotice notice;
-    notice.text = text;
-    notice.backgroundColor = background;
-    if (options_.notify) {
-        options_.notify(std::move(notice));
-    } else {
-        AppNotificationHost::show(std::move(notice));
-    }
+    postNotice(options_.notify, text, background);
 }
 
 void AboutPageNotifier::dispose() {

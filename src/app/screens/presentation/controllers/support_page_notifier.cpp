@@ -3,6 +3,7 @@
 #include "config/theme/pos_color_palette.h"
 #include "platform/guarded_task_runner.h"
 #include "presentation/controllers/controller_errors.h"
+#include "presentation/controllers/notice_sink.h"
 #include "presentation/controllers/support_controller.h"
 
 namespace korvala {
@@ -95,14 +96,7 @@ QCoro::Task<bool> SupportPageNotifier::submitTicket(QString subject, QString des
 }
 
 void SupportPageNotifier::notify(const QString& text, const QColor& background) const {
-    AppNotice notice;
-    notice.text = text;
-    notice.backgroundColor = background;
-    if (notify_) {
-        notify_(std::move(notice));
-    } else {
-        AppNotificationHost::show(std::move(notice));
-    }
+    postNotice(notify_, text, background);
 }
 
 void SupportPageNotifier::dispose() {

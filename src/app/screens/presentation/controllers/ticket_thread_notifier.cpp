@@ -3,6 +3,7 @@
 #include "config/theme/pos_color_palette.h"
 #include "platform/guarded_task_runner.h"
 #include "presentation/controllers/controller_errors.h"
+#include "presentation/controllers/notice_sink.h"
 #include "presentation/controllers/support_controller.h"
 
 namespace korvala {
@@ -65,14 +66,7 @@ QCoro::Task<bool> TicketThreadNotifier::reply(QString text) {
         co_await std::move(sending);
         isSent = true;
     } catch (const std::exception& error) {
-        AppNotice notice;
-        notice.text = kReplyFailed + userMessageOf(error);
-        notice.backgroundColor = PosFixedColors::dangerRed;
-        if (notify_) {
-            notify_(std::move(notice));
-        } else {
-            AppNotificationHost::show(std::move(notice));
-        }
+        postNotice(notify_, kReplyFailed + userMessageOf(error), PosFixedColors::dangerRed);
     }
     update([](TicketThreadState& next) { next.isSending = false; });
     if (isSent) load();

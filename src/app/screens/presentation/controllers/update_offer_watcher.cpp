@@ -4,6 +4,7 @@
 
 #include "config/theme/pos_color_palette.h"
 #include "presentation/controllers/about_page_notifier.h"
+#include "presentation/controllers/notice_sink.h"
 #include "presentation/controllers/update_offer_notifier.h"
 
 namespace korvala {
@@ -29,11 +30,7 @@ void UpdateOfferWatcher::onOffer(const UpdateInfo& offer) {
                                         if (self && self->openAbout_) self->openAbout_();
                                     },
                                     std::nullopt};
-    if (notify_) {
-        notify_(std::move(notice));
-    } else {
-        AppNotificationHost::show(std::move(notice));
-    }
+    postNotice(notify_, std::move(notice));
 }
 
 }  // namespace korvala
