@@ -1,6 +1,8 @@
 #include "presentation/pages/settings/widgets/ticket_thread_dialog.h"
 
 #include <QFrame>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -30,25 +32,91 @@ QLabel* wrapped(const QString& text, QWidget* parent, const QString& name = {}) 
     return label;
 }
 
-QWidget* messageBox(const TicketMessage& message, QWidget* parent) {
-    const PosColorPalette& colors = posColors(parent);
-    auto* box = new QFrame(parent);
-    box->setObjectName(QStringLiteral("ticketMessage"));
-    box->setStyleSheet(QStringLiteral("#ticketMessage { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                           .arg(colors.mutedSurface.name(), colors.border.name()));
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 8, 12, 10);
-    column->setSpacing(4);
-    QLabel* sender = wrapped(message.senderName.isEmpty() ? QStringLiteral("Destek") : message.senderName, box,
-                             QStringLiteral("ticketMessageSender"));
-    sender->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 11px;").arg(colors.accent.name()));
-    QLabel* text = wrapped(message.message, box, QStringLiteral("ticketMessageText"));
-    column->addWidget(sender);
-    column->addWidget(text);
-    return box;
+constexpr int kBoxPadding = 10;
+constexpr int kBoxGap = 8;
+
+QFont senderFont(const QWidget* widget) {
+    QFont font = widget->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    return font;
 }
 
 }  // namespace
+
+TicketMessagesView::TicketMessagesView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ticketMessages"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+}
+
+QString TicketMessagesView::senderOf(const TicketMessage& message) {
+    return message.senderName.isEmpty() ? QStringLiteral("Destek") : message.senderName;
+}
+
+void TicketMessagesView::setMessages(std::vector<TicketMessage> messages) {
+    messages_ = std::move(messages);
+    placedWidth_ = -1;
+    updateGeometry();
+    update();
+}
+
+std::vector<TicketMessagesView::Placed> TicketMessagesView::place(int width) const {
+    std::vector<Placed> placed;
+    placed.reserve(messages_.size());
+    const QFontMetrics senderMetrics(senderFont(this));
+    const QFontMetrics textMetrics(font());
+    const int inner = std::max(40, width - 2 * kBoxPadding);
+    int top = 0;
+    for (const TicketMessage& message : messages_) {
+        const int senderHeight =
+            senderMetrics.boundingRect(QRect(0, 0, inner, 10000), Qt::TextWordWrap, senderOf(message)).height();
+        const int textHeight =
+            textMetrics.boundingRect(QRect(0, 0, inner, 100000), Qt::TextWordWrap, message.message).height();
+        Placed item;
+        item.sender = QRect(kBoxPadding, top + kBoxPadding, inner, senderHeight);
+        item.text = QRect(kBoxPadding, item.sender.bottom() + 4, inner, textHeight);
+        item.box = QRect(0, top, width, item.text.bottom() + kBoxPadding - top);
+        placed.push_back(item);
+        top = item.box.bottom() + 1 + kBoxGap;
+    }
+    return placed;
+}
+
+const std::vector<TicketMessagesView::Placed>& TicketMessagesView::placedFor(int width) const {
+    if (placedWidth_ != width) {
+        placed_ = place(width);
+        placedWidth_ = width;
+    }
+    return placed_;
+}
+
+int TicketMessagesView::heightForWidth(int width) const {
+    const std::vector<Placed>& placed = placedFor(width);
+    return placed.empty() ? 0 : placed.back().box.bottom() + 1;
+}
+
+QSize TicketMessagesView::sizeHint() const { return {TicketThreadDialog::maxContentWidth, heightForWidth(TicketThreadDialog::maxContentWidth)}; }
+
+void TicketMessagesView::paintEvent(QPaintEvent* event) {
+    const std::vector<Placed>& placed = placedFor(width());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const PosColorPalette& colors = posColors(this);
+    const QFont sender = senderFont(this);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const Placed& item = placed[i];
+        if (!item.box.intersects(event->rect())) continue;
+        painter.setPen(QPen(colors.border, 1));
+        painter.setBrush(colors.mutedSurface);
+        painter.drawRoundedRect(QRectF(item.box).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        painter.setFont(sender);
+        painter.setPen(colors.accent);
+        painter.drawText(item.sender, Qt::TextWordWrap, senderOf(messages_[i]));
+        painter.setFont(font());
+        painter.setPen(colors.textPrimary);
+        painter.drawText(item.text, Qt::TextWordWrap, messages_[i].message);
+    }
+}
 
 TicketThreadDialog::TicketThreadDialog(std::shared_ptr<TicketThreadNotifier> notifier, QWidget* parent)
     : QDialog(parent), notifier_(std::move(notifier)) {
@@ -93,12 +161,13 @@ TicketThreadDialog::TicketThreadDialog(std::shared_ptr<TicketThreadNotifier> not
     auto* scroll = new QScrollArea(views_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    listHolder_ = new QWidget;
-    listColumn_ = new QVBoxLayout(listHolder_);
-    listColumn_->setContentsMargins(0, 0, 4, 0);
-    listColumn_->setSpacing(8);
-    listColumn_->addStretch(1);
-    scroll->setWidget(listHolder_);
+    auto* holder = new QWidget;
+    auto* holderColumn = new QVBoxLayout(holder);
+    holderColumn->setContentsMargins(0, 0, 4, 0);
+    list_ = new TicketMessagesView(holder);
+    holderColumn->addWidget(list_);
+    holderColumn->addStretch(1);
+    scroll->setWidget(holder);
     views_->addWidget(scroll);
     column->addWidget(views_, 1);
 
@@ -184,13 +253,7 @@ void TicketThreadDialog::renderMessages(const TicketThreadState& state) {
     if (!hasShownList_ || state.messages != shown_) {
         hasShownList_ = true;
         shown_ = state.messages;
-        while (listColumn_->count() > 1) {
-            QLayoutItem* item = listColumn_->takeAt(0);
-            delete item->widget();
-            delete item;
-        }
-        int index = 0;
-        for (const TicketMessage& message : state.messages) listColumn_->insertWidget(index++, messageBox(message, listHolder_));
+        list_->setMessages(state.messages);
     }
     views_->setCurrentIndex(listView);
 }
@@ -207,9 +270,8 @@ QString TicketThreadDialog::messagesView() const {
 QStringList TicketThreadDialog::shownMessages() const {
     QStringList texts;
     if (views_->currentIndex() == emptyView) return {emptyText_->text()};
-    for (QFrame* box : listHolder_->findChildren<QFrame*>(QStringLiteral("ticketMessage"))) {
-        texts << box->findChild<QLabel*>(QStringLiteral("ticketMessageSender"))->text() + QLatin1Char('\n') +
-                     box->findChild<QLabel*>(QStringLiteral("ticketMessageText"))->text();
+    for (const TicketMessage& message : list_->messages()) {
+        texts << TicketMessagesView::senderOf(message) + QLatin1Char('\n') + message.message;
     }
     return texts;
 }

@@ -14,6 +14,37 @@ class QVBoxLayout;
 
 namespace korvala {
 
+// The messages of a thread, each a tinted box with its sender over its text, painted in one
+// widget: a thread of hundreds lays out in a few milliseconds. Its height follows its width.
+class TicketMessagesView final : public QWidget {
+public:
+    explicit TicketMessagesView(QWidget* parent = nullptr);
+    void setMessages(std::vector<TicketMessage> messages);
+    const std::vector<TicketMessage>& messages() const { return messages_; }
+    // "Destek" for a message without a sender.
+    static QString senderOf(const TicketMessage& message);
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Placed {
+        QRect box;
+        QRect sender;
+        QRect text;
+    };
+    std::vector<Placed> place(int width) const;
+
+    std::vector<TicketMessage> messages_;
+    // The boxes for the last width asked: the layout asks the height several times per pass.
+    const std::vector<Placed>& placedFor(int width) const;
+    mutable std::vector<Placed> placed_;
+    mutable int placedWidth_ = -1;
+};
+
 // One ticket's thread: subject, its two badges, the messages, and while the ticket is not
 // closed a reply field with "Yanıtla". Ctrl+Enter sends; Esc and "Kapat" close, except while
 // a reply is on its way. Open with open().
@@ -46,8 +77,7 @@ private:
     ListenerSubscription subscription_;
     QStackedWidget* views_ = nullptr;
     QLabel* emptyText_ = nullptr;
-    QWidget* listHolder_ = nullptr;
-    QVBoxLayout* listColumn_ = nullptr;
+    TicketMessagesView* list_ = nullptr;
     QPlainTextEdit* reply_ = nullptr;
     QPushButton* send_ = nullptr;
     QWidget* sendSpinner_ = nullptr;
