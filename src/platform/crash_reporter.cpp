@@ -7,6 +7,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include "platform/guarded_task_runner.h"
+
 namespace korvala {
 
 namespace {
@@ -15,6 +17,35 @@ std::unique_ptr<CrashReporter>& installedInstance() {
     static std::unique_ptr<CrashReporter> reporter;
     return reporter;
 }
+
+}  // namespace
+
+// One awaited event's outcome; the first of the answer, the wait's limit and the reporter's end
+// settles it, and the waiter resumes from the event loop, never inside the reply's signal.
+struct CrashReporter::Delivery {
+    std::optional<bool> isAccepted;
+    std::coroutine_handle<> waiter;
+    std::unique_ptr<QTimer> limit;
+
+    void settle(bool accepted) {
+        if (isAccepted) return;
+        isAccepted = accepted;
+        if (limit) limit->stop();
+        if (auto handle = std::exchange(waiter, {})) {
+            QTimer::singleShot(0, QCoreApplication::instance(),
+                               [resume = std::make_shared<detail::ResumeOnce>(handle)] { resume->now(); });
+        }
+    }
+};
+
+namespace {
+
+struct DeliveryAwaiter {
+    CrashReporter::Delivery* delivery;
+    bool await_ready() const noexcept { return delivery->isAccepted.has_value(); }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { delivery->waiter = handle; }
+    bool await_resume() const noexcept { return delivery->isAccepted.value_or(false); }
+};
 
 }  // namespace
 
@@ -43,6 +74,9 @@ CrashReporter::CrashReporter(const QString& dsn, std::chrono::milliseconds timeL
 }
 
 CrashReporter::~CrashReporter() {
+    for (Queued& queued : queue_) {
+        if (queued.delivery) queued.delivery->settle(false);
+    }
     if (current_) {
         current_->disconnect(this);
         current_->abort();
@@ -65,12 +99,33 @@ void CrashReporter::capture(Json event) noexcept {
             qDebug().noquote() << "[CrashReporter] queue full; event dropped";
             return;
         }
-        queue_.push_back(std::move(event));
+        queue_.push_back(Queued{std::move(event), nullptr});
         // Sent from the event loop: the caller may be inside a transaction or a destructor.
         if (queue_.size() == 1) QTimer::singleShot(0, this, [this] { sendNext(); });
     } catch (...) {
         qDebug().noquote() << "[CrashReporter] event dropped";
     }
+}
+
+QCoro::Task<bool> CrashReporter::captureAndWait(Json event) {
+    if (!isEnabled()) co_return false;
+    if (queue_.size() >= static_cast<size_t>(maxQueued)) {
+        qDebug().noquote() << "[CrashReporter] queue full; event dropped";
+        co_return false;
+    }
+    // Held by this frame as well: the settle from the destructor or the limit must find it.
+    const auto delivery = std::make_shared<Delivery>();
+    delivery->limit = std::make_unique<QTimer>();
+    delivery->limit->setSingleShot(true);
+    QObject::connect(delivery->limit.get(), &QTimer::timeout, delivery->limit.get(),
+                     [weak = std::weak_ptr(delivery)] {
+                         if (const auto alive = weak.lock()) alive->settle(false);
+                     });
+    delivery->limit->start(timeLimit_);
+    queue_.push_back(Queued{std::move(event), delivery});
+    if (queue_.size() == 1) QTimer::singleShot(0, this, [this] { sendNext(); });
+    const bool isAccepted = co_await DeliveryAwaiter{delivery.get()};
+    co_return isAccepted;
 }
 
 void CrashReporter::sendNext() {
@@ -79,7 +134,7 @@ void CrashReporter::sendNext() {
     QNetworkRequest request(endpoint_);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("X-Crash-Report-Key", key_);
-    current_ = network_->post(request, dumpJsonBytes(queue_.front()));
+    current_ = network_->post(request, dumpJsonBytes(queue_.front().event));
     connect(current_, &QNetworkReply::finished, this, [this] { finishCurrent(); });
     limit_ = new QTimer(current_);
     limit_->setSingleShot(true);
@@ -91,12 +146,17 @@ void CrashReporter::finishCurrent() {
     QNetworkReply* reply = std::exchange(current_, nullptr);
     limit_ = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+    const bool isAccepted = reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299;
+    if (!isAccepted) {
         // Host and status only: the DSN's key stays out of the log.
         qDebug().noquote() << "[CrashReporter] event not accepted by" << endpoint_.host() << "status" << status;
     }
     reply->deleteLater();
-    if (!queue_.empty()) queue_.pop_front();
+    if (!queue_.empty()) {
+        const std::shared_ptr<Delivery> delivery = std::move(queue_.front().delivery);
+        queue_.pop_front();
+        if (delivery) delivery->settle(isAccepted);
+    }
     sendNext();
 }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QCoro/QCoroTask>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -42,10 +43,22 @@ public:
     const QUrl& endpoint() const { return endpoint_; }
 
     void capture(Json event) noexcept;
+    // The same event, awaited: true once the service accepted it (a 2xx answer) within
+    // `timeLimit` of this call; false when reporting is off, the queue is full, the send
+    // fails or takes longer, or the reporter goes away first. Never throws.
+    QCoro::Task<bool> captureAndWait(Json event);
     // Events waiting or on their way.
     int pendingCount() const { return static_cast<int>(queue_.size()); }
 
+    struct Delivery;
+
 private:
+    struct Queued {
+        Json event;
+        // Told of the outcome; none for a plain capture.
+        std::shared_ptr<Delivery> delivery;
+    };
+
     void sendNext();
     void finishCurrent();
 
@@ -53,7 +66,7 @@ private:
     QByteArray key_;
     const std::chrono::milliseconds timeLimit_;
     std::unique_ptr<QNetworkAccessManager> network_;
-    std::deque<Json> queue_;
+    std::deque<Queued> queue_;
     QNetworkReply* current_ = nullptr;
     QTimer* limit_ = nullptr;
 };

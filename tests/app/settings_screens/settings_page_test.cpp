@@ -132,8 +132,8 @@ TEST_F(SettingsPageTest, SearchingClearingAndTheEmptyPanel) {
                                                   "GİB e-Arşiv Fatura Portalı", "GİB Faturaları & Toplu SMS İmza", "Aygıt Yöneticisi",
                                                   "Etiket Tasarımı & Boyutları", "WhatsApp Bildirimleri",
                                                   "Satışta Sesli Bildirim", "Yedekleme ve Geri Yükleme",
-                                                  "Görünüm ve Tema", "Yazı Boyutu",
-                                                  "Oturumu Kapat"}))
+                                                  "Görünüm ve Tema", "Yazı Boyutu", "Destek Talebi Gönder",
+                                                  "Uygulama Hakkında", "Oturumu Kapat"}))
         << page->view().titles().join(QStringLiteral("|")).toStdString();
 
     registry().registerAction(QStringLiteral("businessInfo"), [](QWidget*) {});

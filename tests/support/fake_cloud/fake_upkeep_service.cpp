@@ -82,6 +82,11 @@ ScriptedResponse FakeUpkeepService::createTicket(const HttpRequestRecord& reques
     return answerJson(201, Json{{"ticket", ticket}});
 }
 
+Json& FakeUpkeepService::messages(const QString& ticketId) {
+    if (messages_.find(ticketId) == messages_.end()) routeMessages(ticketId);
+    return messages_[ticketId];
+}
+
 void FakeUpkeepService::routeMessages(const QString& ticketId) {
     const QString path = kTickets + QLatin1Char('/') + ticketId + QStringLiteral("/messages");
     messages_[ticketId] = Json::array();
@@ -91,11 +96,16 @@ void FakeUpkeepService::routeMessages(const QString& ticketId) {
     });
     cloud_.route("POST", path, [this, ticketId](const HttpRequestRecord& request) {
         return guardedAnswer(Endpoint::tickets, request, false, [this, ticketId, &request] {
+            const QByteArray key = request.header("idempotency-key");
+            if (const auto known = messagesByKey_.find(key); !key.isEmpty() && known != messagesByKey_.end()) {
+                return answerJson(201, Json{{"message", known->second}});
+            }
             const Json message{{"id", toStd(QStringLiteral("msg-%1").arg(messages_[ticketId].size() + 1))},
                                {"sender_name", "Kasa"},
                                {"message", bodyOf(request).value("message", "")},
                                {"created_at", "2026-01-01T09:05:00.000Z"}};
             messages_[ticketId].push_back(message);
+            if (!key.isEmpty()) messagesByKey_[key] = message;
             return answerJson(201, Json{{"message", message}});
         });
     });

@@ -25,7 +25,8 @@ namespace korvala::testing {
 //   GET  /api/v1/support/tickets -> {tickets: [...]}
 //   POST /api/v1/support/tickets {subject, body, priority, category} -> {ticket}; the same
 //        Idempotency-Key answers the same ticket
-//   GET/POST /api/v1/support/tickets/<id>/messages -> {messages} / {message}
+//   GET/POST /api/v1/support/tickets/<id>/messages -> {messages} / {message}; the same
+//        Idempotency-Key answers the same message
 // Each route answers `failWith(...)`'s status or stays silent when told to.
 class FakeUpkeepService {
 public:
@@ -39,6 +40,8 @@ public:
     Json& latestRelease() { return latestRelease_; }
     // The ticket list answered; created tickets are appended.
     Json& tickets() { return tickets_; }
+    // A ticket's thread, answered at ".../<id>/messages" (routed on first use; replies are appended).
+    Json& messages(const QString& ticketId);
     // The raw body answered instead of the built-in one (any JSON text, or none).
     void answerRaw(Endpoint endpoint, std::optional<QByteArray> body) { rawBodies_[endpoint] = std::move(body); }
     // That endpoint answers this status with {"error"} (nullopt: normal).
@@ -61,6 +64,7 @@ private:
     Json tickets_ = Json::array();
     std::map<QString, Json> messages_;
     std::map<QByteArray, Json> ticketsByKey_;
+    std::map<QByteArray, Json> messagesByKey_;
     std::map<Endpoint, std::optional<QByteArray>> rawBodies_;
     std::map<Endpoint, std::optional<int>> failures_;
     std::map<Endpoint, std::chrono::milliseconds> delays_;

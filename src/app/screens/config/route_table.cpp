@@ -63,6 +63,7 @@ std::vector<RouteDefinition> buildTable() {
         route("/hardware", "", needs("settings:printer")),
         route("/settings/backups", "backups", needs("settings:database"), "/settings"),
         route("/settings/notifications", "notificationSettings", needs("settings:finance"), "/settings"),
+        route("/settings/support", "support", needs("settings:view"), "/settings"),
     };
 }
 

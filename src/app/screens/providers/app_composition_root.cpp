@@ -35,6 +35,7 @@
 #include "infrastructure/services/telemetry_service.h"
 #include "infrastructure/services/version_checker.h"
 #include "config/router.h"
+#include "providers/about_support_providers.h"
 #include "config/theme/my_app.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
@@ -192,6 +193,7 @@ void AppCompositionRoot::startUpkeep() {
     // Warnings and above reach the upload queue from here on.
     container_->read(telemetryBridgeProvider);
     container_->read(updateOfferProvider.notifier)->start();
+    startUpdateOfferWatcher(*container_, attemptContext_.get());
     // A secret an older version left in clear in the legacy settings row moves out at the
     // first read, on either engine: the core one never reads that row.
     try {

@@ -24,6 +24,7 @@
 #include "presentation/pages/onboarding/onboarding_step2_page.h"
 #include "presentation/pages/onboarding/onboarding_success_page.h"
 #include "presentation/pages/register_page.h"
+#include "presentation/pages/settings/about_page.h"
 #include "presentation/pages/settings/account_page.h"
 #include "presentation/pages/settings/backup_manage_page.h"
 #include "presentation/pages/gib_invoices_page.h"
@@ -33,6 +34,7 @@
 #include "presentation/pages/settings/catalog_settings_page.h"
 #include "presentation/pages/settings/hardware_test_page.h"
 #include "presentation/pages/settings/label_template_editor_page.h"
+#include "presentation/pages/settings/support_page.h"
 #include "presentation/pages/settings/widgets/sms_settings_sheet.h"
 #include "presentation/pages/settings_page.h"
 #include "presentation/pages/sale_details_page.h"
@@ -112,6 +114,8 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerBackupManagePage(router, container);
     registerSmsSettingsSheet(router, container);
     registerGibInvoicesPage(router, container);
+    registerAboutPage(router, container);
+    registerSupportPage(router, container);
 }
 
 }  // namespace korvala

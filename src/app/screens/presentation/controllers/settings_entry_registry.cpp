@@ -57,6 +57,8 @@ std::shared_ptr<SettingsEntryRegistry> createRegistry(Ref& ref) {
     registry->registerRoute(QStringLiteral("backups"), QStringLiteral("/settings/backups"));
     registry->registerRoute(QStringLiteral("whatsappNotices"), QStringLiteral("/settings/notifications"));
     registerGibInvoicesEntry(*registry);
+    registry->registerRoute(QStringLiteral("about"), QStringLiteral("/settings/about"));
+    registry->registerRoute(QStringLiteral("support"), QStringLiteral("/settings/support"));
     return registry;
 }
 

@@ -39,7 +39,8 @@ std::shared_ptr<SettingsEntryRegistry> createRegistry(Ref& ref);
 }  // namespace settings_entry_registry_detail
 
 // Built with the openers of the pages that have landed: "hardware", "labelTemplates",
-// "catalogSettings", "businessInfo", "account", "adminPanel", "gibPortal", "userManagement", "backups", "whatsappNotices" and "gibInvoices".
+// "catalogSettings", "businessInfo", "account", "adminPanel", "gibPortal", "userManagement", "backups", "whatsappNotices",
+// "gibInvoices", "about" and "support".
 inline const Provider<SettingsEntryRegistry> settingsEntryRegistryProvider{
     QStringLiteral("settingsEntryRegistryProvider"), settings_entry_registry_detail::createRegistry};
 

@@ -4,11 +4,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "infrastructure/services/release_manager_service.h"
 #include "platform/guarded_task_runner.h"
+#include "presentation/widgets/dialog_closed.h"
 
 namespace korvala {
 
@@ -97,13 +99,19 @@ void UpdateDialog::render(const UpdateDialogState& state) {
     if (state.phase == Phase::started) accept();
 }
 
-bool showUpdateDialog(QWidget* context, const QString& deviceIdentity, const std::optional<QString>& accessToken,
-                      std::shared_ptr<ReleaseManagerService> releases, const UpdateInfo& offer) {
+QCoro::Task<bool> showUpdateDialog(QWidget* context, QString deviceIdentity, std::optional<QString> accessToken,
+                                   std::shared_ptr<ReleaseManagerService> releases, UpdateInfo offer) {
     Q_UNUSED(deviceIdentity);
     Q_UNUSED(accessToken);
-    if (!offer.isUpdateAvailable || !releases) return false;
-    UpdateDialog dialog(std::move(releases), offer, context);
-    return dialog.exec() == QDialog::Accepted;
+    if (!offer.isUpdateAvailable || !releases) co_return false;
+    const QPointer<QDialog> dialog = new UpdateDialog(std::move(releases), std::move(offer), context);
+    dialog->open();
+    DialogClosed closed{dialog};
+    co_await closed;
+    if (!dialog) co_return false;
+    const bool isStarted = dialog->result() == QDialog::Accepted;
+    dialog->deleteLater();
+    co_return isStarted;
 }
 
 }  // namespace korvala

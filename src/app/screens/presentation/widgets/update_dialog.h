@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QCoro/QCoroTask>
 #include <memory>
 #include <optional>
 
@@ -40,9 +41,10 @@ private:
     QPushButton* laterButton_ = nullptr;
 };
 
-// Shows the dialog modally; true when an installation was started. The device identity and
-// the token are those the check used; the download needs neither.
-bool showUpdateDialog(QWidget* context, const QString& deviceIdentity, const std::optional<QString>& accessToken,
-                      std::shared_ptr<ReleaseManagerService> releases, const UpdateInfo& offer);
+// Opens the dialog with open() over `context` and awaits its end without a nested event loop;
+// true when an installation was started. The device identity and the token are those the
+// check used; the download needs neither. A context that goes away closes the dialog: false.
+QCoro::Task<bool> showUpdateDialog(QWidget* context, QString deviceIdentity, std::optional<QString> accessToken,
+                                   std::shared_ptr<ReleaseManagerService> releases, UpdateInfo offer);
 
 }  // namespace korvala
