@@ -4,10 +4,13 @@
 
 #include "domain/repositories/customer_entity.h"
 #include "platform/state/provider.h"
+#include "platform/state/provider_container.h"
 
 class QWidget;
 
 namespace korvala {
+
+class ProviderContainer;
 
 // The balance reminder of a customer over `context`: `customer` carries the page's balance,
 // `openStatement` opens the statement sheet (the reminder's "PDF Ekstre").
@@ -22,10 +25,13 @@ struct CustomerEscrowTabViewFactory {
     std::function<QWidget*(const CustomerEntity& customer, QWidget* parent)> create;
 };
 
-// Empty slots until the screens they open are built: the details page then hides the reminder
-// action and shows a placeholder in the escrow tab.
+// The reminder dialog over the container's shop (presentation/pages/customer_debt_reminder_dialog.h).
+std::shared_ptr<ManualDebtReminderAction> manualDebtReminderAction(ProviderContainer& container);
 inline const Provider<ManualDebtReminderAction> manualDebtReminderActionProvider{
-    QStringLiteral("manualDebtReminderActionProvider"), [](Ref&) { return std::shared_ptr<ManualDebtReminderAction>(); }};
+    QStringLiteral("manualDebtReminderActionProvider"), [](Ref& ref) { return manualDebtReminderAction(ref.container()); }};
+
+// An empty slot until the screen it opens is built: the details page then shows a placeholder
+// in the escrow tab.
 inline const Provider<CustomerEscrowTabViewFactory> customerEscrowTabViewProvider{
     QStringLiteral("customerEscrowTabViewProvider"), [](Ref&) { return std::shared_ptr<CustomerEscrowTabViewFactory>(); }};
 

@@ -260,6 +260,63 @@ QCoro::Task<> SmsSettingsController::loadWhatsAppStatus() {
     redraw();
 }
 
+bool SmsSettingsController::isWhatsAppMasterOn() const { return korvala::isWhatsAppMasterOn(templates_, isWhatsAppConnected_); }
+
+void SmsSettingsController::beginStatusReload() {
+    if (!isOpen_) return;
+    isLoadingWhatsApp_ = true;
+    redraw();
+}
+
+QCoro::Task<> SmsSettingsController::toggleWhatsAppMaster(bool isOn, std::function<QCoro::Task<bool>()> link) {
+    if (!canUseMasterSwitch()) co_return;
+    if (isOn && !isWhatsAppConnected_) {
+        if (!link) co_return;
+        bool isOpened = false;
+        try {
+            isOpened = co_await GuardedTaskRunner::guarded(this, link());
+        } catch (...) {
+            // Gone, or the dialog failed to open: nothing changes either way.
+            co_return;
+        }
+        if (!isOpened || !isOpen_) co_return;
+        try {
+            co_await GuardedTaskRunner::guarded(this, loadWhatsAppStatus());
+        } catch (...) {
+            co_return;
+        }
+        if (!isOpen_ || !isWhatsAppConnected_) co_return;
+    }
+    markDirty([this, isOn] { applyWhatsAppMaster(templates_, isOn, rememberedEvents_); });
+}
+
+QCoro::Task<std::optional<SmsSettingsController::LinkNotice>> SmsSettingsController::disconnectWhatsAppDirectly() {
+    if (!isOpen_ || !services_.disconnectWhatsApp) co_return std::nullopt;
+    isLoadingWhatsApp_ = true;
+    redraw();
+    std::exception_ptr failure;
+    try {
+        co_await GuardedTaskRunner::guarded(this, services_.disconnectWhatsApp(), kStatusLimit);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && isCancellation(failure)) co_return std::nullopt;
+    if (!failure && services_.linkChanged) services_.linkChanged();
+    if (!isOpen_) co_return std::nullopt;
+    isLoadingWhatsApp_ = false;
+    LinkNotice notice;
+    if (failure) {
+        notice.text = QStringLiteral("Bağlantı kesilemedi: ") + errorText(failure);
+        notice.isError = true;
+    } else {
+        isWhatsAppConnected_ = false;
+        whatsAppLabel_.reset();
+        notice.text = QStringLiteral("WhatsApp bağlantısı kesildi.");
+    }
+    redraw();
+    co_return notice;
+}
+
 QCoro::Task<SmsSettingsController::SaveOutcome> SmsSettingsController::save() {
     SaveOutcome outcome;
     if (isSaving_ || !isOpen_) co_return outcome;

@@ -46,6 +46,15 @@ public:
         std::function<QCoro::Task<QByteArray>()> fetchStatus;
         // The settings notifier's save: true when written.
         std::function<QCoro::Task<bool>(Settings)> updateSettings;
+        // Unlinks the shop's WhatsApp number; throws on any failure of the request.
+        std::function<QCoro::Task<>()> disconnectWhatsApp;
+        // The link changed: whatever holds the shop's settings reads them again.
+        std::function<void()> linkChanged;
+    };
+
+    struct LinkNotice {
+        QString text;
+        bool isError = false;
     };
 
     enum class SaveResult { ignored, invalid, windowRefused, saved, failed };
@@ -107,6 +116,17 @@ public:
     bool isScheduleChanged() const;
 
     QCoro::Task<> loadWhatsAppStatus();
+
+    // The master switch reads the events' flags; usable whenever no status is being fetched.
+    bool isWhatsAppMasterOn() const;
+    bool canUseMasterSwitch() const { return isOpen_ && !isLoadingWhatsApp_; }
+    // "Durumu Yenile" and a link made from the connection card: the card shows its check first.
+    void beginStatusReload();
+    // Turning it on while unlinked first waits for `link` (the linking dialog; false when it
+    // was not opened) and reads the status again: still unlinked, nothing changes.
+    QCoro::Task<> toggleWhatsAppMaster(bool isOn, std::function<QCoro::Task<bool>()> link);
+    // After the user confirmed unlinking. The notice to show, none once the page is gone.
+    QCoro::Task<std::optional<LinkNotice>> disconnectWhatsAppDirectly();
     QCoro::Task<SaveOutcome> save();
 
 signals:
