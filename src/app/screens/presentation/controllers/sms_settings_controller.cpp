@@ -268,26 +268,20 @@ void SmsSettingsController::beginStatusReload() {
     redraw();
 }
 
-QCoro::Task<> SmsSettingsController::toggleWhatsAppMaster(bool isOn, std::function<QCoro::Task<bool>()> link) {
-    if (!canUseMasterSwitch()) co_return;
-    if (isOn && !isWhatsAppConnected_) {
-        if (!link) co_return;
-        bool isOpened = false;
-        try {
-            isOpened = co_await GuardedTaskRunner::guarded(this, link());
-        } catch (...) {
-            // Gone, or the dialog failed to open: nothing changes either way.
-            co_return;
-        }
-        if (!isOpened || !isOpen_) co_return;
-        try {
-            co_await GuardedTaskRunner::guarded(this, loadWhatsAppStatus());
-        } catch (...) {
-            co_return;
-        }
-        if (!isOpen_ || !isWhatsAppConnected_) co_return;
-    }
+void SmsSettingsController::applyWhatsAppMasterSwitch(bool isOn) {
+    if (!canUseMasterSwitch() || needsLinkBeforeMaster(isOn)) return;
     markDirty([this, isOn] { applyWhatsAppMaster(templates_, isOn, rememberedEvents_); });
+}
+
+QCoro::Task<> SmsSettingsController::finishMasterAfterLink() {
+    if (!isOpen_) co_return;
+    try {
+        co_await GuardedTaskRunner::guarded(this, loadWhatsAppStatus());
+    } catch (...) {
+        co_return;
+    }
+    if (!isOpen_ || !isWhatsAppConnected_) co_return;
+    markDirty([this] { applyWhatsAppMaster(templates_, true, rememberedEvents_); });
 }
 
 QCoro::Task<std::optional<SmsSettingsController::LinkNotice>> SmsSettingsController::disconnectWhatsAppDirectly() {

@@ -122,9 +122,12 @@ public:
     bool canUseMasterSwitch() const { return isOpen_ && !isLoadingWhatsApp_; }
     // "Durumu Yenile" and a link made from the connection card: the card shows its check first.
     void beginStatusReload();
-    // Turning it on while unlinked first waits for `link` (the linking dialog; false when it
-    // was not opened) and reads the status again: still unlinked, nothing changes.
-    QCoro::Task<> toggleWhatsAppMaster(bool isOn, std::function<QCoro::Task<bool>()> link);
+    // Turning it on while unlinked links first: the page opens the linking dialog and, once
+    // it closed, calls finishMasterAfterLink.
+    bool needsLinkBeforeMaster(bool isOn) const { return isOn && !isWhatsAppConnected_; }
+    void applyWhatsAppMasterSwitch(bool isOn);
+    // The status read again: still unlinked, nothing changes; linked, the events go on.
+    QCoro::Task<> finishMasterAfterLink();
     // After the user confirmed unlinking. The notice to show, none once the page is gone.
     QCoro::Task<std::optional<LinkNotice>> disconnectWhatsAppDirectly();
     QCoro::Task<SaveOutcome> save();

@@ -14,8 +14,6 @@
 #include "config/theme/pos_color_palette.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
-#include <QCoro/QCoroSignal>
-
 #include "domain/models/permission.h"
 #include "presentation/pages/settings/widgets/full_screen_settings_page.h"
 #include "presentation/pages/settings/widgets/settings_dialogs.h"
@@ -33,18 +31,6 @@
 
 namespace korvala {
 
-namespace {
-
-// The dialog tells its result also when it goes with its parent, so this always ends.
-QCoro::Task<bool> linkAndWait(QPointer<SmsSettingsSheet> page) {
-    if (!page) co_return false;
-    EvolutionQRDialog* dialog = page->openLinkDialog();
-    if (!dialog) co_return false;
-    co_await qCoro(dialog, &EvolutionQRDialog::finishedWith);
-    co_return true;
-}
-
-}  // namespace
 
 SmsSettingsSheet::SmsSettingsSheet(ProviderContainer& container, Options options, QWidget* parent)
     : QWidget(parent), container_(container), options_(std::move(options)) {
@@ -193,10 +179,16 @@ void SmsSettingsSheet::linkFromTile() {
 }
 
 void SmsSettingsSheet::toggleMaster(bool isOn) {
-    const QPointer<SmsSettingsSheet> self(this);
-    std::function<QCoro::Task<bool>()> link = [self] { return linkAndWait(self); };
-    GuardedTaskRunner::start(this, controller_->toggleWhatsAppMaster(isOn, std::move(link)),
-                             QStringLiteral("[SmsSettings] master switch"));
+    if (!controller_->canUseMasterSwitch()) return;
+    if (!controller_->needsLinkBeforeMaster(isOn)) {
+        controller_->applyWhatsAppMasterSwitch(isOn);
+        return;
+    }
+    EvolutionQRDialog* dialog = openLinkDialog();
+    if (!dialog) return;
+    connect(dialog, &EvolutionQRDialog::finishedWith, this, [this](std::optional<bool>) {
+        GuardedTaskRunner::start(this, controller_->finishMasterAfterLink(), QStringLiteral("[SmsSettings] master switch"));
+    });
 }
 
 void SmsSettingsSheet::disconnectDirectly() {
