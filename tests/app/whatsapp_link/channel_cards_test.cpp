@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
+#include <QDir>
+
 #include "app/settings_screens/settings_hub_fixture.h"
+#include "config/theme/my_app.h"
+#include "support/dialog_picture.h"
+#include "support/test_paths.h"
 #include "domain/notifications/template_entry_text.h"
 #include "infrastructure/network/api_client.h"
 #include "presentation/controllers/sms_templates_model.h"
@@ -24,6 +31,21 @@
 
 namespace korvala::testing {
 namespace {
+
+QByteArray pngBase64Picture() {
+    QImage image(33, 33, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < 33; ++y) {
+        for (int x = 0; x < 33; ++x) {
+            if ((x * 7 + y * 3) % 5 == 0 || (x < 8 && y < 8)) image.setPixel(x, y, qRgb(0, 0, 0));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toBase64();
+}
 
 // "id:on" of every template whose WhatsApp flag is on, in list order.
 QStringList onEvents(const Json& list) {
@@ -261,6 +283,80 @@ TEST_F(ChannelCardsTest, UnlinkingFromTheCardAsksFirstAndKeepsTheFlags) {
     EXPECT_EQ(cards->masterSubtitle()->text(), QStringLiteral("Açmak için önce numaranızı bağlayın"));
     EXPECT_EQ(flagsOf(*sheet), stored);
     EXPECT_FALSE(sheet->guard()->isDirty());
+}
+
+// Pictures for a person to look at, under <build>/screens/whatsapp: the link card in each
+// state and the linking dialog in each view, light and dark, at the counter sizes.
+TEST_F(ChannelCardsTest, CardsAndLinkingViewsAtTheCounterSizes) {
+    const QString folder = buildPath(QStringLiteral("screens/whatsapp"));
+    QDir().mkpath(folder);
+    AppNotificationHost notices(std::make_unique<QtNoticeTimer>());
+    const QString png = QString::fromLatin1(pngBase64Picture());
+    for (const ThemeMode theme : {ThemeMode::light, ThemeMode::dark}) {
+        container_->read(themeModeProvider.notifier)->setThemeMode(theme);
+        for (const QSize size : {QSize(1280, 720), QSize(1024, 600)}) {
+            const QString tag = QStringLiteral("%1-%2x%3")
+                                    .arg(theme == ThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                    .arg(size.width())
+                                    .arg(size.height());
+            struct Card {
+                const char* name;
+                ScriptedResponse status;
+            };
+            ScriptedResponse slow = ScriptedResponse::json(200, R"({"status":"close"})");
+            slow.delay = std::chrono::milliseconds(2000);
+            for (const Card& card : {Card{"checking", slow}, Card{"unlinked", ScriptedResponse::json(200, R"({"status":"close"})")},
+                                     Card{"linked", ScriptedResponse::json(200, R"({"status":"open","phone":"+90 532 111 22 33"})")}}) {
+                cloud_.whatsAppStatus() = card.status;
+                MyApp root(*container_, nullptr, &notices);
+                SmsSettingsSheet::Options options;
+                options.leave = [] {};
+                auto* sheet = new SmsSettingsSheet(*container_, std::move(options));
+                root.setContent(sheet);
+                root.resize(size);
+                root.show();
+                settle();
+                EXPECT_TRUE(clippedLabels(*sheet->channelCards()).isEmpty()) << card.name;
+                EXPECT_TRUE(root.grab().save(QDir(folder).filePath(QStringLiteral("card-%1-%2.png").arg(card.name, tag))));
+            }
+            struct View {
+                const char* name;
+                QList<ScriptedResponse> answers;
+                std::function<bool(EvolutionQRDialog&)> ready;
+            };
+            ScriptedResponse waiting = ScriptedResponse::json(202, "{}");
+            waiting.delay = std::chrono::milliseconds(2000);
+            const std::vector<View> views{
+                {"loading", {waiting}, [](EvolutionQRDialog& d) { return d.flow().state() == EvolutionQrState::loading; }},
+                {"code", {ScriptedResponse::json(200, dumpJsonBytes(Json{{"qrcode", toStd(png)}, {"expiresInMs", 0}}))},
+                 [](EvolutionQRDialog& d) { return d.flow().state() == EvolutionQrState::waitingForScan; }},
+                {"expired", {ScriptedResponse::json(200, dumpJsonBytes(Json{{"qrcode", toStd(png)}, {"expiresInMs", 5}}))},
+                 [](EvolutionQRDialog& d) { return d.flow().isExpired(); }},
+                {"connected", {ScriptedResponse::json(200, R"({"already_connected":true,"name":"Şirin Kuruyemiş"})")},
+                 [](EvolutionQRDialog& d) { return d.flow().state() == EvolutionQrState::connected; }},
+                {"error", {ScriptedResponse::json(403, "{}")},
+                 [](EvolutionQRDialog& d) { return d.flow().state() == EvolutionQrState::error; }},
+            };
+            for (const View& view : views) {
+                cloud_.setWhatsAppQrAnswers(view.answers);
+                MyApp window(*container_, nullptr, &notices);
+                window.setContent(new QWidget);
+                window.resize(size);
+                window.show();
+                EvolutionQrTimings timings;
+                timings.autoClose = std::chrono::minutes(1);
+                timings.retryDelay = std::chrono::milliseconds(1);
+                auto* dialog = new EvolutionQRDialog(evolutionQrServices(*container_), container_.get(), &window, timings);
+                dialog->open();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return view.ready(*dialog); }, 3000)) << view.name;
+                settle();
+                EXPECT_TRUE(clippedLabels(*dialog).isEmpty()) << view.name;
+                EXPECT_TRUE(saveOverWindow(window, *dialog, QStringLiteral("whatsapp/qr-%1-%2").arg(view.name, tag)));
+                dialog->flow().dispose();
+                delete dialog;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -5,7 +5,12 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <QDir>
+
 #include "app/notices/notice_flow_fixture.h"
+#include "config/theme/my_app.h"
+#include "config/theme/theme_providers.h"
+#include "support/dialog_picture.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/utils/portal_link_generator.h"
 #include "presentation/controllers/manual_debt_reminder_model.h"
@@ -221,6 +226,36 @@ TEST_F(ManualReminderTest, TheDialogFromTheDetailsSlotSendsOnEnter) {
     EXPECT_EQ(sent[0].first, QStringLiteral("Borç hatırlatması WhatsApp kuyruğuna alındı."));
     EXPECT_EQ(cloud_.whatsappEvents().size(), 1);
     EXPECT_EQ(statements, 0);
+}
+
+// Pictures for a person to look at, under <build>/screens/whatsapp: the reminder dialog over
+// the application's root, light and dark, at the counter sizes.
+TEST_F(ManualReminderTest, TheDialogAtTheCounterSizes) {
+    linkAnswer(Json{{"token", toStd(kToken24)}});
+    AppNotificationHost notices(std::make_unique<QtNoticeTimer>());
+    for (const ThemeMode theme : {ThemeMode::light, ThemeMode::dark}) {
+        container().read(themeModeProvider.notifier)->setThemeMode(theme);
+        for (const QSize size : {QSize(1280, 720), QSize(1024, 600)}) {
+            MyApp root(container(), nullptr, &notices);
+            auto* page = new QWidget;
+            root.setContent(page);
+            root.resize(size);
+            root.show();
+            showManualDebtReminderDialog(page, container(), debtor(), {}, -150.5);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<CustomerDebtReminderDialog*>() != nullptr; }, 3000));
+            auto* dialog = page->findChild<CustomerDebtReminderDialog*>();
+            QTest::qWait(30);
+            EXPECT_TRUE(clippedLabels(*dialog).isEmpty());
+            EXPECT_LE(dialog->height(), size.height());
+            EXPECT_TRUE(saveOverWindow(root, *dialog,
+                                       QStringLiteral("whatsapp/reminder-%1-%2x%3")
+                                           .arg(theme == ThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                           .arg(size.width())
+                                           .arg(size.height())));
+            dialog->reject();
+            QApplication::processEvents();
+        }
+    }
 }
 
 }  // namespace

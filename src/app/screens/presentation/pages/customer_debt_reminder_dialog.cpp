@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "config/number_formatting.h"
 #include "config/theme/pos_color_palette.h"
@@ -80,13 +81,14 @@ CustomerDebtReminderDialog::CustomerDebtReminderDialog(ManualDebtReminderModel* 
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
+    content_ = content;
     scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 18);
     column->setSpacing(12);
 
     auto* titleRow = new QHBoxLayout;
-    auto* bell = new QLabel(QStringLiteral("🔔"), content);
+    auto* bell = new QLabel(QStringLiteral("✉"), content);
     bell->setStyleSheet(QStringLiteral("font-size: 16pt;"));
     auto* title = new QLabel(QStringLiteral("Borç Hatırlatıcısı Gönder"), content);
     title->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: 700; color: %1;").arg(colors.textPrimary.name()));
@@ -133,7 +135,7 @@ CustomerDebtReminderDialog::CustomerDebtReminderDialog(ManualDebtReminderModel* 
     QFrame* channel = box(colors.success.tint, colors.success.border, content);
     auto* channelRow = new QHBoxLayout(channel);
     channelRow->setContentsMargins(12, 8, 12, 8);
-    auto* channelText = new QLabel(QStringLiteral("💬  WhatsApp Mesajı (Arka Plan Kuyruğu)"), channel);
+    auto* channelText = new QLabel(QStringLiteral("✆  WhatsApp Mesajı (Arka Plan Kuyruğu)"), channel);
     channelText->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; border: none;").arg(colors.success.text.name()));
     channelRow->addWidget(channelText);
     column->addWidget(channel);
@@ -156,7 +158,7 @@ CustomerDebtReminderDialog::CustomerDebtReminderDialog(ManualDebtReminderModel* 
     QFrame* question = box(colors.info.tint, colors.info.border, content);
     auto* questionRow = new QHBoxLayout(question);
     questionRow->setContentsMargins(12, 8, 12, 8);
-    auto* questionText = new QLabel(QStringLiteral("❔  Bu müşteriye WhatsApp üzerinden borç hatırlatıcı gönderilsin mi?"), question);
+    auto* questionText = new QLabel(QStringLiteral("?  Bu müşteriye WhatsApp üzerinden borç hatırlatıcı gönderilsin mi?"), question);
     questionText->setWordWrap(true);
     questionText->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(colors.info.text.name()));
     questionRow->addWidget(questionText);
@@ -166,7 +168,7 @@ CustomerDebtReminderDialog::CustomerDebtReminderDialog(ManualDebtReminderModel* 
     cancel_ = new QPushButton(QStringLiteral("Vazgeç"), content);
     cancel_->setObjectName(QStringLiteral("reminderCancel"));
     cancel_->setAutoDefault(false);
-    statement_ = new QPushButton(QStringLiteral("📄  PDF Ekstre"), content);
+    statement_ = new QPushButton(QStringLiteral("▤  PDF Ekstre"), content);
     statement_->setObjectName(QStringLiteral("reminderStatement"));
     statement_->setAccessibleName(QStringLiteral("PDF Ekstre"));
     statement_->setAutoDefault(false);
@@ -194,6 +196,14 @@ CustomerDebtReminderDialog::CustomerDebtReminderDialog(ManualDebtReminderModel* 
     connect(model_, &ManualDebtReminderModel::changed, this, [this] { render(); });
     render();
     send_->setFocus();
+}
+
+void CustomerDebtReminderDialog::showEvent(QShowEvent* event) {
+    // As tall as the content, scrolling only when the window is shorter.
+    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    const int room = window ? window->height() - 40 : 640;
+    resize(460, std::min(content_->sizeHint().height() + 2, std::max(room, 240)));
+    QDialog::showEvent(event);
 }
 
 void CustomerDebtReminderDialog::render() {

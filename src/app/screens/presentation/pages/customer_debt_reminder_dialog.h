@@ -40,11 +40,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void render();
 
     ManualDebtReminderModel* model_;
+    QWidget* content_ = nullptr;
     std::function<void()> openStatement_;
     QLabel* amount_ = nullptr;
     QLabel* date_ = nullptr;

@@ -20,7 +20,8 @@ namespace korvala {
 
 namespace {
 
-constexpr int kQrSide = 240;
+// Fits with the expiry notice on a 600-pixel screen.
+constexpr int kQrSide = 200;
 
 QLabel* wrapped(const QString& text, QWidget* parent, const QString& style = {}) {
     auto* label = new QLabel(text, parent);
@@ -73,7 +74,7 @@ EvolutionQRDialog::EvolutionQRDialog(EvolutionQrServices services, ProviderConta
     column->setSpacing(14);
 
     auto* header = new QHBoxLayout;
-    auto* tile = new QLabel(QStringLiteral("💬"), this);
+    auto* tile = new QLabel(QStringLiteral("✆"), this);
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; font-size: 18pt;").arg(colors.success.tint.name()));
@@ -196,7 +197,6 @@ EvolutionQRDialog::EvolutionQRDialog(EvolutionQrServices services, ProviderConta
     views_->addWidget(failed);
     connect(retry_, &QPushButton::clicked, this, [this] { flow_->reload(); });
 
-    views_->setMinimumHeight(kQrSide + 200);
     connect(flow_, &EvolutionQrFlow::changed, this, [this] { render(); });
     connect(flow_, &EvolutionQrFlow::finished, this, [this](std::optional<bool> result) {
         if (question_) question_->reject();

@@ -46,7 +46,7 @@ SmsChannelCards::SmsChannelCards(const SmsSettingsController& controller, SmsCha
     auto* top = new QHBoxLayout;
     top->setSpacing(10);
     spinner_ = new PosSpinner(PosFixedColors::brandGreen, 18, connection_);
-    chatIcon_ = new QLabel(QStringLiteral("💬"), connection_);
+    chatIcon_ = new QLabel(QStringLiteral("✆"), connection_);
     chatIcon_->setStyleSheet(QStringLiteral("font-size: 16pt; background: transparent; border: none;"));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -74,7 +74,7 @@ SmsChannelCards::SmsChannelCards(const SmsSettingsController& controller, SmsCha
     divider_ = new QFrame(connection_);
     divider_->setFrameShape(QFrame::HLine);
     card->addWidget(divider_);
-    link_ = cardButton(QStringLiteral("⌗  QR Kod ile Bağlan"), QStringLiteral("whatsAppLinkButton"), connection_);
+    link_ = cardButton(QStringLiteral("▦  QR Kod ile Bağlan"), QStringLiteral("whatsAppLinkButton"), connection_);
     link_->setAccessibleName(QStringLiteral("QR Kod ile Bağlan"));
     link_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
                                         " padding: 9px; font-weight: 600; } QPushButton:focus { border: 2px solid %2; }")
@@ -83,9 +83,9 @@ SmsChannelCards::SmsChannelCards(const SmsSettingsController& controller, SmsCha
     linkedButtons_ = new QWidget(connection_);
     auto* buttons = new QHBoxLayout(linkedButtons_);
     buttons->setContentsMargins(0, 0, 0, 0);
-    refresh_ = cardButton(QStringLiteral("⟳  Durumu Yenile"), QStringLiteral("whatsAppRefreshButton"), linkedButtons_);
+    refresh_ = cardButton(QStringLiteral("↻  Durumu Yenile"), QStringLiteral("whatsAppRefreshButton"), linkedButtons_);
     refresh_->setAccessibleName(QStringLiteral("Durumu Yenile"));
-    disconnect_ = cardButton(QStringLiteral("⛓  Bağlantıyı Kes"), QStringLiteral("whatsAppDisconnectButton"), linkedButtons_);
+    disconnect_ = cardButton(QStringLiteral("✂  Bağlantıyı Kes"), QStringLiteral("whatsAppDisconnectButton"), linkedButtons_);
     disconnect_->setAccessibleName(QStringLiteral("Bağlantıyı Kes"));
     disconnect_->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(PosFixedColors::dangerRed.name()));
     buttons->addWidget(refresh_);
@@ -140,7 +140,7 @@ void SmsChannelCards::render() {
     spinner_->setVisible(isChecking);
     chatIcon_->setVisible(!isChecking);
     stateIcon_->setVisible(!isChecking);
-    stateIcon_->setText(isLinked ? QStringLiteral("✔") : QStringLiteral("⌗"));
+    stateIcon_->setText(isLinked ? QStringLiteral("✔") : QStringLiteral("▦"));
     const PosColorPalette::Tone& tone = isChecking ? colors.neutral : isLinked ? colors.success : colors.warning;
     connection_->setStyleSheet(cardStyle(connection_->objectName(), tone.tint, tone.border));
     QString subtitle;

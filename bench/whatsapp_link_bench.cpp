@@ -1,0 +1,160 @@
+// The WhatsApp linking dialog's first code on screen after the cloud's answer, beside the bare
+// client request and picture decode of the same answer (goal: at most 1.3 times the bare
+// figure, and at most 50 ms of the dialog's own work); and the master switch to redrawn tiles
+// for 200 templates (goal: at most 30 ms). Figures and ratios are printed; a goal missed is
+// printed too, never a failing exit.
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+#include "bench_median_reporter.h"
+#include "infrastructure/network/api_client.h"
+#include "presentation/controllers/evolution_qr_flow.h"
+#include "presentation/controllers/sms_settings_controller.h"
+#include "presentation/controllers/sms_templates_model.h"
+#include "presentation/pages/settings/widgets/sms_templates_section.h"
+#include "presentation/widgets/whatsapp/evolution_qr_dialog.h"
+#include "providers/notification_settings_providers.h"
+#include "support/fake_cloud/fake_cloud.h"
+#include "support/run_task.h"
+
+namespace korvala {
+namespace {
+
+constexpr int kTemplates = 200;
+
+QByteArray qrAnswer() {
+    QImage image(264, 264, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < 264; ++y) {
+        for (int x = 0; x < 264; ++x) {
+            if (((x / 8) * 7 + (y / 8) * 3) % 5 == 0) image.setPixel(x, y, qRgb(0, 0, 0));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return dumpJsonBytes(Json{{"qrcode", "data:image/png;base64," + bytes.toBase64().toStdString()}, {"expiresInMs", 0}});
+}
+
+struct LinkShop {
+    testing::FakeCloud cloud;
+    std::shared_ptr<ApiClient> client;
+    LinkShop() {
+        cloud.listen();
+        cloud.setRequireAuth(false);
+        cloud.setWhatsAppQrAnswers({testing::ScriptedResponse::json(200, qrAnswer())});
+        client = std::make_shared<ApiClient>(cloud.baseUrl(), std::chrono::seconds(10));
+    }
+};
+
+LinkShop& shop() {
+    static auto* held = new LinkShop;
+    return *held;
+}
+
+void BM_LinkDialog_FirstCodeShown(benchmark::State& state) {
+    LinkShop& link = shop();
+    QWidget window;
+    window.resize(1280, 720);
+    window.show();
+    for (auto _ : state) {
+        EvolutionQrTimings timings;
+        timings.statusPoll = std::chrono::hours(1);
+        auto* dialog = new EvolutionQRDialog(evolutionQrServices(link.client, [] {}), nullptr, &window, timings);
+        dialog->open();
+        while (dialog->flow().state() != EvolutionQrState::waitingForScan) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (dialog->qrLabel()->pixmap().isNull()) state.SkipWithError("no code shown");
+        dialog->flow().dispose();
+        delete dialog;
+    }
+}
+
+QCoro::Task<QImage> bareFetch(std::shared_ptr<ApiClient> client) {
+    const ApiResponse answer = co_await client->get(QStringLiteral("/whatsapp/evolution/qr"));
+    const Json body = parseJson(answer.body.toUtf8());
+    co_return decodeEvolutionQr(jsonToQString(body["qrcode"])).image;
+}
+
+void BM_Bare_GetAndDecode(benchmark::State& state) {
+    LinkShop& link = shop();
+    for (auto _ : state) {
+        const QImage image = testing::runTask(bareFetch(link.client));
+        if (image.isNull()) state.SkipWithError("no picture");
+    }
+}
+
+void BM_MasterSwitch_RedrawnTiles(benchmark::State& state) {
+    Json list = builtInSmsTemplateList();
+    const QStringList& events = smsTemplateEventIds();
+    for (int index = static_cast<int>(list.size()); index < kTemplates; ++index) {
+        list.push_back(Json{{"id", toStd(events.at(index % events.size()))},
+                            {"name", toStd(QStringLiteral("Şablon %1").arg(index))},
+                            {"whatsapp_template", "Merhaba {customer}"},
+                            {"whatsapp_custom", true},
+                            {"whatsapp_enabled", index % 3 == 0}});
+    }
+    Settings settings;
+    settings.smsTemplate = dumpJson(list);
+    SmsSettingsController::Services services;
+    services.fetchStatus = []() -> QCoro::Task<QByteArray> { co_return QByteArray(R"({"status":"open"})"); };
+    services.updateSettings = [](Settings) -> QCoro::Task<bool> { co_return true; };
+    SmsSettingsController controller(settings, services);
+    testing::runTask(controller.loadWhatsAppStatus());
+    QWidget page;
+    page.resize(1280, 720);
+    auto* section = new SmsTemplatesSection(controller, SmsTemplatesSectionActions{}, &page);
+    page.show();
+    QObject::connect(&controller, &SmsSettingsController::changed, section, [section] { section->render(); });
+    section->render();
+    QCoreApplication::processEvents();
+    bool isOn = controller.isWhatsAppMasterOn();
+    for (auto _ : state) {
+        isOn = !isOn;
+        controller.applyWhatsAppMasterSwitch(isOn);
+        QCoreApplication::processEvents();
+    }
+    if (static_cast<int>(controller.templates().size()) < kTemplates) state.SkipWithError("list too short");
+}
+
+BENCHMARK(BM_LinkDialog_FirstCodeShown)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Bare_GetAndDecode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MasterSwitch_RedrawnTiles)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void printRatios() {
+    const auto& figures = bench::medians();
+    const auto find = [&figures](const char* name) {
+        const auto found = figures.find(name);
+        return found == figures.end() ? -1.0 : found->second;
+    };
+    const double dialog = find("BM_LinkDialog_FirstCodeShown");
+    const double bare = find("BM_Bare_GetAndDecode");
+    if (dialog > 0 && bare > 0) {
+        const double ratio = dialog / bare;
+        std::printf("first code shown %.3f ms, bare get+decode %.3f ms, ratio %.2f (goal <= 1.30), UI work %.3f ms (goal <= 50)\n",
+                    dialog, bare, ratio, dialog - bare);
+        if (ratio > 1.3) std::printf("GOAL MISSED: the first code takes %.2f times the bare request\n", ratio);
+        if (dialog - bare > 50.0) std::printf("GOAL MISSED: %.3f ms of UI work\n", dialog - bare);
+    }
+    const double master = find("BM_MasterSwitch_RedrawnTiles");
+    if (master > 0) {
+        std::printf("master switch to %d redrawn tiles %.3f ms (goal <= 30), ratio to goal %.2f\n", kTemplates, master,
+                    master / 30.0);
+        if (master > 30.0) std::printf("GOAL MISSED: the master switch takes %.3f ms\n", master);
+    }
+}
+
+}  // namespace
+}  // namespace korvala
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] {});
+    return 0;
+}
