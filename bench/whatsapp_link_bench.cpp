@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <cstdio>
