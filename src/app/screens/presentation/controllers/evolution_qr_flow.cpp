@@ -12,6 +12,7 @@
 #include "domain/exceptions/cloud_error.h"
 #include "platform/errors.h"
 #include "platform/guarded_task_runner.h"
+#include "presentation/controllers/task_cancellation.h"
 #include "platform/json.h"
 
 namespace korvala {
@@ -29,16 +30,6 @@ class QrLoadFailure : public std::runtime_error {
 public:
     explicit QrLoadFailure(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
-
-bool isCancellation(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const StateError& error) {
-        return error.errorCode() == AppErrorCode::cancelled;
-    } catch (...) {
-        return false;
-    }
-}
 
 std::optional<int> statusOf(std::exception_ptr failure) {
     try {
@@ -256,7 +247,7 @@ QCoro::Task<> EvolutionQrFlow::loadQr(bool isAutoRefresh) {
             failure = std::current_exception();
         }
         if (failure) {
-            if (isCancellation(failure)) co_return;
+            if (isTaskCancellation(failure)) co_return;
             if (serial != loadSerial_ || isClosed_) co_return;
             const std::optional<int> status = statusOf(failure);
             const QString lower = textOf(failure).toLower();
@@ -308,7 +299,7 @@ QCoro::Task<> EvolutionQrFlow::checkStatus() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && isCancellation(failure)) co_return;
+    if (failure && isTaskCancellation(failure)) co_return;
     isChecking_ = false;
     if (isClosed_ || failure) co_return;
     // A code renewed or a link already seen meanwhile: this answer is about the old state.
@@ -332,7 +323,7 @@ QCoro::Task<std::optional<QString>> EvolutionQrFlow::unlink() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && isCancellation(failure)) co_return std::nullopt;
+    if (failure && isTaskCancellation(failure)) co_return std::nullopt;
     if (!failure) {
         if (services_.linkChanged) services_.linkChanged();
         finish(false);

@@ -8,6 +8,7 @@
 #include "domain/notifications/template_resolver.h"
 #include "platform/errors.h"
 #include "platform/guarded_task_runner.h"
+#include "presentation/controllers/task_cancellation.h"
 #include "platform/uuid.h"
 
 namespace korvala {
@@ -15,16 +16,6 @@ namespace korvala {
 namespace {
 
 const QString kLinkLead = QStringLiteral("\n\n📄 Cari hesap ekstrenizi görüntülemek için:\n");
-
-bool isCancellation(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const StateError& error) {
-        return error.errorCode() == AppErrorCode::cancelled;
-    } catch (...) {
-        return false;
-    }
-}
 
 }  // namespace
 
@@ -85,7 +76,7 @@ QCoro::Task<bool> ManualDebtReminderModel::prepare() {
         failure = std::current_exception();
     }
     if (failure) {
-        if (isCancellation(failure)) co_return false;
+        if (isTaskCancellation(failure)) co_return false;
         qDebug().noquote() << "[ManualDebtReminder] settings not read";
         co_return false;
     }
@@ -94,7 +85,7 @@ QCoro::Task<bool> ManualDebtReminderModel::prepare() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && isCancellation(failure)) co_return false;
+    if (failure && isTaskCancellation(failure)) co_return false;
     // Without a link the reminder still goes, only without the statement address.
     if (failure) link_.reset();
     preview_ = manualReminderPreview(settings_, customer_.name, amount_, link_, *services_.clock);
@@ -117,7 +108,7 @@ QCoro::Task<ManualDebtReminderModel::SendResult> ManualDebtReminderModel::send()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && isCancellation(failure)) co_return SendResult::ignored;
+    if (failure && isTaskCancellation(failure)) co_return SendResult::ignored;
     if (failure) {
         // Kept open with the same event id: a second press cannot remind twice.
         isSending_ = false;

@@ -10,6 +10,7 @@
 #include "domain/utils/turkish_number_parser.h"
 #include "platform/errors.h"
 #include "platform/guarded_task_runner.h"
+#include "presentation/controllers/task_cancellation.h"
 #include "presentation/controllers/sms_templates_model.h"
 
 namespace korvala {
@@ -37,16 +38,6 @@ QString errorText(std::exception_ptr failure) {
         return QString::fromUtf8(error.what());
     } catch (...) {
         return QStringLiteral("Bilinmeyen hata");
-    }
-}
-
-bool isCancellation(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const StateError& error) {
-        return error.errorCode() == AppErrorCode::cancelled;
-    } catch (...) {
-        return false;
     }
 }
 
@@ -241,7 +232,7 @@ QCoro::Task<> SmsSettingsController::loadWhatsAppStatus() {
         failure = std::current_exception();
     }
     // A cancelled await means this object is gone: touch nothing.
-    if (failure && isCancellation(failure)) co_return;
+    if (failure && isTaskCancellation(failure)) co_return;
     if (!isOpen_) co_return;
     std::optional<Json> answer;
     if (!failure) {
@@ -294,7 +285,7 @@ QCoro::Task<std::optional<SmsSettingsController::LinkNotice>> SmsSettingsControl
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && isCancellation(failure)) co_return std::nullopt;
+    if (failure && isTaskCancellation(failure)) co_return std::nullopt;
     if (!failure && services_.linkChanged) services_.linkChanged();
     if (!isOpen_) co_return std::nullopt;
     isLoadingWhatsApp_ = false;
@@ -333,7 +324,7 @@ QCoro::Task<SmsSettingsController::SaveOutcome> SmsSettingsController::save() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && isCancellation(failure)) co_return outcome;
+    if (failure && isTaskCancellation(failure)) co_return outcome;
     if (!isOpen_) co_return outcome;
     isSaving_ = false;
     if (failure) {
