@@ -208,6 +208,28 @@ TEST_F(ChannelCardsTest, TheMasterWhileUnlinkedLinksFirstAndAClosedDialogChanges
     EXPECT_EQ(flagsOf(*sheet), on);
 }
 
+// The page closed under an open linking dialog, from each of its openers: the dialog goes with
+// it and tells nobody.
+TEST_F(ChannelCardsTest, ThePageClosingUnderTheLinkingDialog) {
+    for (int opener = 0; opener < 3; ++opener) {
+        SCOPED_TRACE(opener);
+        auto sheet = openSheet();
+        SmsChannelCards* cards = sheet->channelCards();
+        if (opener == 0) cards->linkButton()->click();
+        if (opener == 1) cards->masterSwitch()->click();
+        if (opener == 2) {
+            SmsTemplateTileWidget* sale = sheet->templatesSection()->tiles().at(0);
+            sale->header()->setFocus();
+            QTest::keyClick(sale->header(), Qt::Key_Space);
+            sale->linkButton()->click();
+        }
+        settle();
+        ASSERT_TRUE(sheet->linkDialog());
+        sheet.reset();
+        settle();
+    }
+}
+
 TEST_F(ChannelCardsTest, LinkingAndUnlinkingAskForTheFinanceRight) {
     signIn(frameUser(UserRole::cashier, {"settings:view"}));
     auto sheet = openSheet();

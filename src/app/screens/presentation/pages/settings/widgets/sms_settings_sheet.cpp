@@ -115,7 +115,11 @@ SmsSettingsSheet::SmsSettingsSheet(ProviderContainer& container, Options options
     QTimer::singleShot(0, this, [this] { reloadStatus(); });
 }
 
-SmsSettingsSheet::~SmsSettingsSheet() { controller_->close(); }
+SmsSettingsSheet::~SmsSettingsSheet() {
+    // The linking dialog goes with the page, after the controller: its last word must not reach us.
+    if (linkDialog_) linkDialog_->disconnect(this);
+    controller_->close();
+}
 
 void SmsSettingsSheet::keyPressEvent(QKeyEvent* event) {
     // Reaches here from any field that did not use the keys.
