@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include "domain/exceptions/cloud_error.h"
 #include "infrastructure/network/api_client.h"
 #include "presentation/controllers/evolution_qr_flow.h"
+#include "presentation/widgets/whatsapp/evolution_qr_dialog.h"
 #include "providers/notification_settings_providers.h"
 #include "support/fake_cloud/fake_cloud.h"
 #include "support/run_task.h"
@@ -308,6 +312,39 @@ TEST_F(EvolutionQrFlowTest, UnlinkClosesWithFalseAndAFailureKeepsTheSuccessView)
     const QList<HttpRequestRecord> sent = cloud_.requestsTo("POST", "/api/v1/whatsapp/evolution/disconnect");
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(parseJson(sent.back().body), Json::object());
+}
+
+// The success view's "Bağlantıyı Kes": cancelled, the dialog stays and no longer closes by
+// itself; confirmed, it closes with false.
+TEST_F(EvolutionQrFlowTest, TheDialogAsksBeforeUnlinking) {
+    cloud_.setWhatsAppQrAnswers({answer(200, Json{{"already_connected", true}, {"name", "Dükkan"}})});
+    timings_.autoClose = std::chrono::milliseconds(150);
+    QWidget window;
+    window.resize(1024, 600);
+    window.show();
+    auto* dialog = new EvolutionQRDialog(evolutionQrServices(client_, [] {}), nullptr, &window, timings_);
+    std::vector<std::optional<bool>> told;
+    QObject::connect(dialog, &EvolutionQRDialog::finishedWith, &window, [&told](std::optional<bool> r) { told.push_back(r); });
+    dialog->open();
+    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::connected; }));
+    EXPECT_EQ(dialog->connectedName()->text(), QStringLiteral("Dükkan"));
+    dialog->unlinkButton()->click();
+    ASSERT_TRUE(dialog->unlinkQuestion());
+    dialog->unlinkQuestion()->reject();
+    QTest::qWait(250);
+    EXPECT_TRUE(told.empty());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(cloud_.requestsTo("POST", "/api/v1/whatsapp/evolution/disconnect").size(), 0);
+
+    dialog->unlinkButton()->click();
+    ASSERT_TRUE(dialog->unlinkQuestion());
+    dialog->unlinkQuestion()->accept();
+    ASSERT_TRUE(waitFor([&] { return !told.empty(); }));
+    EXPECT_EQ(told, (std::vector<std::optional<bool>>{false}));
+    EXPECT_EQ(cloud_.requestsTo("POST", "/api/v1/whatsapp/evolution/disconnect").size(), 1);
+    EXPECT_FALSE(dialog->isVisible());
+    delete dialog;
+    EXPECT_EQ(told.size(), 1u);
 }
 
 }  // namespace
