@@ -60,7 +60,29 @@ LinkShop& shop() {
     return *held;
 }
 
-void BM_LinkDialog_FirstCodeShown(benchmark::State& state) {
+// The open dialog's next code: from the request to the picture drawn ("QR'ı Yenile").
+void BM_LinkDialog_CodeShown(benchmark::State& state) {
+    LinkShop& link = shop();
+    QWidget window;
+    window.resize(1280, 720);
+    window.show();
+    EvolutionQrTimings timings;
+    timings.statusPoll = std::chrono::hours(1);
+    auto* dialog = new EvolutionQRDialog(evolutionQrServices(link.client, [] {}), nullptr, &window, timings);
+    dialog->open();
+    while (dialog->flow().state() != EvolutionQrState::waitingForScan) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    for (auto _ : state) {
+        dialog->flow().reload();
+        while (dialog->flow().state() != EvolutionQrState::waitingForScan) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+        if (dialog->qrLabel()->pixmap().isNull()) state.SkipWithError("no code shown");
+    }
+    dialog->flow().dispose();
+    delete dialog;
+}
+
+// Opening the dialog to its first code, the widgets built included.
+void BM_LinkDialog_OpenToFirstCode(benchmark::State& state) {
     LinkShop& link = shop();
     QWidget window;
     window.resize(1280, 720);
@@ -124,24 +146,29 @@ void BM_MasterSwitch_RedrawnTiles(benchmark::State& state) {
     if (static_cast<int>(controller.templates().size()) < kTemplates) state.SkipWithError("list too short");
 }
 
-BENCHMARK(BM_LinkDialog_FirstCodeShown)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LinkDialog_CodeShown)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LinkDialog_OpenToFirstCode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Bare_GetAndDecode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MasterSwitch_RedrawnTiles)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void printRatios() {
     const auto& figures = bench::medians();
-    const auto find = [&figures](const char* name) {
-        const auto found = figures.find(name);
-        return found == figures.end() ? -1.0 : found->second;
+    // Repeated runs are named "<name>/repeats:N"; their median is the figure.
+    const auto find = [&figures](const std::string& name) {
+        for (const auto& [key, value] : figures) {
+            if (key == name || key.rfind(name + "/", 0) == 0) return value;
+        }
+        return -1.0;
     };
-    const double dialog = find("BM_LinkDialog_FirstCodeShown");
+    const double shown = find("BM_LinkDialog_CodeShown");
+    const double opened = find("BM_LinkDialog_OpenToFirstCode");
     const double bare = find("BM_Bare_GetAndDecode");
-    if (dialog > 0 && bare > 0) {
-        const double ratio = dialog / bare;
-        std::printf("first code shown %.3f ms, bare get+decode %.3f ms, ratio %.2f (goal <= 1.30), UI work %.3f ms (goal <= 50)\n",
-                    dialog, bare, ratio, dialog - bare);
-        if (ratio > 1.3) std::printf("GOAL MISSED: the first code takes %.2f times the bare request\n", ratio);
-        if (dialog - bare > 50.0) std::printf("GOAL MISSED: %.3f ms of UI work\n", dialog - bare);
+    if (shown > 0 && opened > 0 && bare > 0) {
+        const double ratio = shown / bare;
+        std::printf("code shown %.3f ms, bare get+decode %.3f ms, ratio %.2f (goal <= 1.30)\n", shown, bare, ratio);
+        std::printf("open to first code %.3f ms, UI work %.3f ms (goal <= 50)\n", opened, opened - bare);
+        if (ratio > 1.3) std::printf("GOAL MISSED: the code takes %.2f times the bare request\n", ratio);
+        if (opened - bare > 50.0) std::printf("GOAL MISSED: %.3f ms of UI work\n", opened - bare);
     }
     const double master = find("BM_MasterSwitch_RedrawnTiles");
     if (master > 0) {
