@@ -8,12 +8,22 @@
 
 namespace korvala::standin {
 
+namespace {
+
+// A code-like picture for the WhatsApp linking dialog; no phone can link through the stand-in.
+constexpr const char* kStandinQrPng =
+    "iVBORw0KGgoAAAANSUhEUgAAAHQAAAB0CAAAAABx8Un7AAAAtklEQVR42u3ZMQ6DMBBFQe5/adKkimInOPvXEZqtaPAgAQ9LHMdkzuesHC8PtAQ930wFPFsXmkdf7/HopG9nti50P7oaB+j/oRVxgO5DRy/3r3G4/JWBlqC2oPdCK+J++YKgcbR7oFm0+yGC5lEZ1F4Z1F7t1V6o9kK1V3tlUHtlUHuh2gvVXu2VwfugqZ98wzhA4+joBW6JAzSGdv4nh+5D43GAtqNb4wCNBj+6G4Ta90I/HT8A/AMN7e9yyvQAAAAASUVORK5CYII=";
+
+}  // namespace
+
 CloudStandin::CloudStandin(const QString& dataFile, QObject* parent)
     : QObject(parent), keeper_(std::make_unique<CloudKeeper>(dataFile)) {
     // A long run would keep every request otherwise.
     cloud_.server().setRecording(false);
     realtime_.acceptOn(cloud_.server());
     wasFound_ = keeper_->load(cloud_, registration_);
+    cloud_.setWhatsAppQrAnswers({testing::ScriptedResponse::json(
+        200, QByteArray(R"({"expiresInMs":60000,"qrcode":"data:image/png;base64,)") + kStandinQrPng + "\"}")});
     cloud_.setAnswered([this](const testing::HttpRequestRecord& request, testing::ScriptedResponse& response) {
         answered(request, response);
     });

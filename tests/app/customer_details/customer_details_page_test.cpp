@@ -276,7 +276,7 @@ TEST_P(DetailsPage, TheToolbarsGuardsByRole) {
         closeDialogs();
         router_.reset();
     }
-    // The reminder asks for no right either; it waits for its screen (an empty slot).
+    // The reminder asks for no right either.
 }
 
 // An administrator is asked even of a user given the delete right; the notice reads the stored

@@ -107,7 +107,8 @@ TEST(PortalAddress, AnOverrideMustBeHttpsOrLoopbackHttp) {
     }
 }
 
-// A loopback portal in tests: its own scheme and port count as the portal, another port not.
+// A plain-http portal of a development build: its own scheme and port count as the portal,
+// another port not; outside development plain http never counts.
 TEST(PortalAddress, AnAbsoluteAddressMustBeOnThePortalItself) {
     const QString base = QStringLiteral("http://127.0.0.1:3001");
     struct Case {
@@ -122,8 +123,12 @@ TEST(PortalAddress, AnAbsoluteAddressMustBeOnThePortalItself) {
                           Case{"  " + kToken24 + "  ", std::nullopt, base + "/hesap/" + kToken24},
                           Case{kToken24 + "/../x", std::nullopt, base + "/hesap/" + kToken24 + "%2F..%2Fx"}}) {
         SCOPED_TRACE(c.url.value_or(c.token.value_or(QString())).toStdString());
-        EXPECT_EQ(PortalLinkGenerator::normalizeServerStatementUrl(c.token, c.url, base), c.link);
+        EXPECT_EQ(PortalLinkGenerator::normalizeServerStatementUrl(c.token, c.url, base, true), c.link);
     }
+    EXPECT_EQ(PortalLinkGenerator::normalizeServerStatementUrl(std::nullopt, "http://127.0.0.1:3001/hesap/t", base),
+              std::nullopt);
+    EXPECT_EQ(PortalLinkGenerator::normalizeServerStatementUrl(kToken24, "http://127.0.0.1:3001/hesap/t", base),
+              base + "/hesap/" + kToken24);
     EXPECT_EQ(PortalLinkGenerator::normalizeServerStatementUrl(kToken24, std::nullopt, QString()), std::nullopt);
 }
 

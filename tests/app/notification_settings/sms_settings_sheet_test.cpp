@@ -22,6 +22,7 @@
 #include "infrastructure/network/api_client.h"
 #include "presentation/controllers/sms_templates_model.h"
 #include "presentation/pages/settings/widgets/full_screen_settings_page.h"
+#include "presentation/pages/settings/widgets/sms_channel_cards.h"
 #include "presentation/pages/settings/widgets/sms_edit_template_dialog.h"
 #include "presentation/pages/settings/widgets/sms_form_widgets.h"
 #include "presentation/pages/settings/widgets/sms_settings_sheet.h"
@@ -30,6 +31,7 @@
 #include "presentation/widgets/app_notification_banner.h"
 #include "presentation/widgets/pos_dialog_footer.h"
 #include "presentation/widgets/pos_form_guard.h"
+#include "presentation/widgets/whatsapp/evolution_qr_dialog.h"
 #include "providers/network_providers.h"
 #include "support/fake_cloud/fake_cloud.h"
 #include "support/test_paths.h"
@@ -121,7 +123,7 @@ TEST_F(SmsSettingsSheetTest, anEditedTemplateAndReminderRuleReachTheStoredSettin
         s.autoDebtReminderLastRun = Timestamp::fromUtc(2026, 12, 29, 7);
     });
     const auto sheet = openSheet();
-    EXPECT_TRUE(sheet->linkStatusLine()->text().contains("+905551112233"));
+    EXPECT_EQ(sheet->channelCards()->connectionSubtitle()->text(), QStringLiteral("+905551112233 bağlı ✓"));
     EXPECT_TRUE(tile(*sheet, 5)->switchBox()->isEnabled());
 
     // The "order_ready" tile's text, edited in the dialog.
@@ -210,6 +212,7 @@ TEST_F(SmsSettingsSheetTest, reminderFieldsHideKeepAndValidate) {
 }
 
 TEST_F(SmsSettingsSheetTest, tilesFollowTheLinkAndKeepTheirOpenState) {
+    signIn(frameUser(UserRole::cashier, {"settings:view", "settings:finance"}));
     store([](Settings& s) {
         s.smsTemplate = QStringLiteral(R"([{"id":"promo","name":"Kampanya","whatsapp_template":"Kampanya metni",)"
                                        R"("whatsapp_custom":true}])");
@@ -236,9 +239,12 @@ TEST_F(SmsSettingsSheetTest, tilesFollowTheLinkAndKeepTheirOpenState) {
     EXPECT_TRUE(sale->switchBox()->isChecked());
     EXPECT_FALSE(sheet->guard()->isDirty());
 
-    // Linked now: the switch works, and the open tiles stay open through the redraw.
+    // Linked now (on the phone, while the linking dialog was open): the switch works, and the
+    // open tiles stay open through the redraw.
     cloud_.whatsAppStatus() = ScriptedResponse::json(200, R"({"status":"open","name":"Dükkan"})");
     sale->linkButton()->click();
+    ASSERT_TRUE(sheet->linkDialog());
+    sheet->linkDialog()->closeButton()->click();
     settle();
     EXPECT_TRUE(sale->switchBox()->isEnabled());
     QTest::mouseClick(sale->switchBox(), Qt::LeftButton);

@@ -1,6 +1,7 @@
 #include "support/fake_cloud/fake_cloud.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 #include "platform/crypto.h"
 
@@ -76,6 +77,7 @@ FakeCloud::FakeCloud(QObject* parent) : QObject(parent) {
                     {"district", "Kadıköy"},   {"type", "market"},        {"currency", "₺"},
                     {"version", 1},            {"updated_at", "2026-01-01T09:00:00.000Z"}};
     whatsAppStatus_ = jsonAnswer(200, Json{{"status", "close"}});
+    whatsAppDisconnect_ = jsonAnswer(200, Json{{"ok", true}});
     server_.setFallback([this](const HttpRequestRecord& request) {
         ScriptedResponse response = dispatch(request);
         if (answered_) answered_(request, response);
@@ -144,6 +146,16 @@ ScriptedResponse FakeCloud::dispatch(const HttpRequestRecord& request) {
     if (request.method == "POST" && path == QLatin1String("/api/v1/whatsapp/events"))
         return storeOnce(whatsappEvents_, whatsappKeys_, request, "queued");
     if (request.method == "GET" && path == QLatin1String("/api/v1/whatsapp/evolution/status")) return whatsAppStatus_;
+    if (request.method == "GET" && path == QLatin1String("/api/v1/whatsapp/evolution/qr")) {
+        if (whatsAppQr_.isEmpty()) return jsonAnswer(202, Json::object());
+        return whatsAppQr_.at(std::min(whatsAppQrServed_++, whatsAppQr_.size() - 1));
+    }
+    if (request.method == "POST" && path == QLatin1String("/api/v1/whatsapp/evolution/disconnect")) {
+        if (whatsAppDisconnect_.status >= 200 && whatsAppDisconnect_.status <= 299 && !whatsAppDisconnect_.dropConnection) {
+            whatsAppStatus_ = jsonAnswer(200, Json{{"status", "close"}});
+        }
+        return whatsAppDisconnect_;
+    }
     if (request.method == "POST" && path == QLatin1String("/api/v1/notifications/sync-local"))
         return storeOnce(smsReports_, smsKeys_, request, "stored");
     return jsonAnswer(404, Json{{"error", "not_found"}});

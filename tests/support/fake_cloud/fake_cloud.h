@@ -34,6 +34,10 @@ namespace korvala::testing {
 //   POST /api/v1/company/logo (multipart part "logo") -> {display_url}
 //   POST /api/v1/whatsapp/events -> {queued} or {duplicate} by Idempotency-Key
 //   GET  /api/v1/whatsapp/evolution/status -> whatsAppStatus(), {"status": "close"} unless set
+//   GET  /api/v1/whatsapp/evolution/qr -> whatsAppQrAnswers() in turn, the last one again once
+//        they run out; 202 {} while there are none
+//   POST /api/v1/whatsapp/evolution/disconnect -> whatsAppDisconnect(), {"ok": true} unless set;
+//        a 2xx answer turns the status to "close"
 //   POST /api/v1/notifications/sync-local -> {stored} or {duplicate}
 //   POST /api/v1/portal/customers/<id>/statement-link -> statementLinks()[id], the id read from
 //        its one percent-encoded segment of the wire target; 404 for any other id
@@ -101,6 +105,12 @@ public:
 
     // The link status answer of the shop's WhatsApp number.
     ScriptedResponse& whatsAppStatus() { return whatsAppStatus_; }
+    // The QR answers, served in turn from the first.
+    void setWhatsAppQrAnswers(QList<ScriptedResponse> answers) {
+        whatsAppQr_ = std::move(answers);
+        whatsAppQrServed_ = 0;
+    }
+    ScriptedResponse& whatsAppDisconnect() { return whatsAppDisconnect_; }
 
     FakeSyncService& sync() { return sync_; }
     FakePictureStore& pictures() { return pictures_; }
@@ -158,6 +168,9 @@ private:
     FakePictureStore pictures_;
     std::map<QString, ScriptedResponse> statementLinks_;
     ScriptedResponse whatsAppStatus_;
+    QList<ScriptedResponse> whatsAppQr_;
+    qsizetype whatsAppQrServed_ = 0;
+    ScriptedResponse whatsAppDisconnect_;
     struct Account {
         Json user;
         QString password;  // empty once restored: only the hash is kept

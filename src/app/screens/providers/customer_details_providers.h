@@ -4,10 +4,13 @@
 
 #include "domain/repositories/customer_entity.h"
 #include "platform/state/provider.h"
+#include "platform/state/provider_container.h"
 
 class QWidget;
 
 namespace korvala {
+
+class ProviderContainer;
 
 // The balance reminder of a customer over `context`: `customer` carries the page's balance,
 // `openStatement` opens the statement sheet (the reminder's "PDF Ekstre").
@@ -26,9 +29,11 @@ namespace customer_details_detail {
 std::shared_ptr<CustomerEscrowTabViewFactory> escrowTabView(Ref& ref);
 }  // namespace customer_details_detail
 
-// An empty slot until the reminder dialog is built: the details page then hides its action.
+// The reminder dialog over the container's shop (presentation/pages/customer_debt_reminder_dialog.h).
+std::shared_ptr<ManualDebtReminderAction> manualDebtReminderAction(ProviderContainer& container);
 inline const Provider<ManualDebtReminderAction> manualDebtReminderActionProvider{
-    QStringLiteral("manualDebtReminderActionProvider"), [](Ref&) { return std::shared_ptr<ManualDebtReminderAction>(); }};
+    QStringLiteral("manualDebtReminderActionProvider"), [](Ref& ref) { return manualDebtReminderAction(ref.container()); }};
+
 // The producer's hazelnut view; a slot overridden with none shows a placeholder in the tab.
 inline const Provider<CustomerEscrowTabViewFactory> customerEscrowTabViewProvider{
     QStringLiteral("customerEscrowTabViewProvider"), customer_details_detail::escrowTabView};

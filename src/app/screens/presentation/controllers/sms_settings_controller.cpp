@@ -10,6 +10,7 @@
 #include "domain/utils/turkish_number_parser.h"
 #include "platform/errors.h"
 #include "platform/guarded_task_runner.h"
+#include "presentation/controllers/task_cancellation.h"
 #include "presentation/controllers/sms_templates_model.h"
 
 namespace korvala {
@@ -37,16 +38,6 @@ QString errorText(std::exception_ptr failure) {
         return QString::fromUtf8(error.what());
     } catch (...) {
         return QStringLiteral("Bilinmeyen hata");
-    }
-}
-
-bool isCancellation(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const StateError& error) {
-        return error.errorCode() == AppErrorCode::cancelled;
-    } catch (...) {
-        return false;
     }
 }
 
@@ -241,7 +232,7 @@ QCoro::Task<> SmsSettingsController::loadWhatsAppStatus() {
         failure = std::current_exception();
     }
     // A cancelled await means this object is gone: touch nothing.
-    if (failure && isCancellation(failure)) co_return;
+    if (failure && isTaskCancellation(failure)) co_return;
     if (!isOpen_) co_return;
     std::optional<Json> answer;
     if (!failure) {
@@ -258,6 +249,57 @@ QCoro::Task<> SmsSettingsController::loadWhatsAppStatus() {
     }
     isLoadingWhatsApp_ = false;
     redraw();
+}
+
+bool SmsSettingsController::isWhatsAppMasterOn() const { return korvala::isWhatsAppMasterOn(templates_, isWhatsAppConnected_); }
+
+void SmsSettingsController::beginStatusReload() {
+    if (!isOpen_) return;
+    isLoadingWhatsApp_ = true;
+    redraw();
+}
+
+void SmsSettingsController::applyWhatsAppMasterSwitch(bool isOn) {
+    if (!canUseMasterSwitch() || needsLinkBeforeMaster(isOn)) return;
+    markDirty([this, isOn] { applyWhatsAppMaster(templates_, isOn, rememberedEvents_); });
+}
+
+QCoro::Task<> SmsSettingsController::finishMasterAfterLink() {
+    if (!isOpen_) co_return;
+    try {
+        co_await GuardedTaskRunner::guarded(this, loadWhatsAppStatus());
+    } catch (...) {
+        co_return;
+    }
+    if (!isOpen_ || !isWhatsAppConnected_) co_return;
+    markDirty([this] { applyWhatsAppMaster(templates_, true, rememberedEvents_); });
+}
+
+QCoro::Task<std::optional<SmsSettingsController::LinkNotice>> SmsSettingsController::disconnectWhatsAppDirectly() {
+    if (!isOpen_ || !services_.disconnectWhatsApp) co_return std::nullopt;
+    isLoadingWhatsApp_ = true;
+    redraw();
+    std::exception_ptr failure;
+    try {
+        co_await GuardedTaskRunner::guarded(this, services_.disconnectWhatsApp(), kStatusLimit);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && isTaskCancellation(failure)) co_return std::nullopt;
+    if (!failure && services_.linkChanged) services_.linkChanged();
+    if (!isOpen_) co_return std::nullopt;
+    isLoadingWhatsApp_ = false;
+    LinkNotice notice;
+    if (failure) {
+        notice.text = QStringLiteral("Bağlantı kesilemedi: ") + errorText(failure);
+        notice.isError = true;
+    } else {
+        isWhatsAppConnected_ = false;
+        whatsAppLabel_.reset();
+        notice.text = QStringLiteral("WhatsApp bağlantısı kesildi.");
+    }
+    redraw();
+    co_return notice;
 }
 
 QCoro::Task<SmsSettingsController::SaveOutcome> SmsSettingsController::save() {
@@ -282,7 +324,7 @@ QCoro::Task<SmsSettingsController::SaveOutcome> SmsSettingsController::save() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && isCancellation(failure)) co_return outcome;
+    if (failure && isTaskCancellation(failure)) co_return outcome;
     if (!isOpen_) co_return outcome;
     isSaving_ = false;
     if (failure) {

@@ -46,6 +46,15 @@ public:
         std::function<QCoro::Task<QByteArray>()> fetchStatus;
         // The settings notifier's save: true when written.
         std::function<QCoro::Task<bool>(Settings)> updateSettings;
+        // Unlinks the shop's WhatsApp number; throws on any failure of the request.
+        std::function<QCoro::Task<>()> disconnectWhatsApp;
+        // The link changed: whatever holds the shop's settings reads them again.
+        std::function<void()> linkChanged;
+    };
+
+    struct LinkNotice {
+        QString text;
+        bool isError = false;
     };
 
     enum class SaveResult { ignored, invalid, windowRefused, saved, failed };
@@ -107,6 +116,20 @@ public:
     bool isScheduleChanged() const;
 
     QCoro::Task<> loadWhatsAppStatus();
+
+    // The master switch reads the events' flags; usable whenever no status is being fetched.
+    bool isWhatsAppMasterOn() const;
+    bool canUseMasterSwitch() const { return isOpen_ && !isLoadingWhatsApp_; }
+    // "Durumu Yenile" and a link made from the connection card: the card shows its check first.
+    void beginStatusReload();
+    // Turning it on while unlinked links first: the page opens the linking dialog and, once
+    // it closed, calls finishMasterAfterLink.
+    bool needsLinkBeforeMaster(bool isOn) const { return isOn && !isWhatsAppConnected_; }
+    void applyWhatsAppMasterSwitch(bool isOn);
+    // The status read again: still unlinked, nothing changes; linked, the events go on.
+    QCoro::Task<> finishMasterAfterLink();
+    // After the user confirmed unlinking. The notice to show, none once the page is gone.
+    QCoro::Task<std::optional<LinkNotice>> disconnectWhatsAppDirectly();
     QCoro::Task<SaveOutcome> save();
 
 signals:

@@ -356,4 +356,37 @@ PlaceholderInsertion insertPlaceholder(const QString& text, int selectionStart, 
     return {changed, start + static_cast<int>(placeholder.size())};
 }
 
+bool isWhatsAppEventTemplate(const Json& entry) {
+    return isSmsEventId(canonicalEventId(templateMemberText(entry, "id").value_or(QString())));
+}
+
+bool isWhatsAppMasterOn(const Json& list, bool isLinked) {
+    if (!isLinked || !list.is_array()) return false;
+    return std::any_of(list.begin(), list.end(), [](const Json& entry) {
+        return entry.is_object() && isWhatsAppEventTemplate(entry) && isTemplateMemberTrue(entry, "whatsapp_enabled");
+    });
+}
+
+void applyWhatsAppMaster(Json& list, bool isOn, std::optional<std::set<QString>>& remembered) {
+    if (!list.is_array()) return;
+    if (isOn) {
+        const bool isAll = !remembered || remembered->empty();
+        for (Json& entry : list) {
+            if (!entry.is_object() || !isWhatsAppEventTemplate(entry)) continue;
+            const QString event = canonicalEventId(templateMemberText(entry, "id").value_or(QString()));
+            entry["whatsapp_enabled"] = isAll || remembered->count(event) > 0;
+        }
+        return;
+    }
+    std::set<QString> wereOn;
+    for (Json& entry : list) {
+        if (!entry.is_object() || !isWhatsAppEventTemplate(entry)) continue;
+        if (isTemplateMemberTrue(entry, "whatsapp_enabled")) {
+            wereOn.insert(canonicalEventId(templateMemberText(entry, "id").value_or(QString())));
+        }
+        entry["whatsapp_enabled"] = false;
+    }
+    if (!wereOn.empty()) remembered = std::move(wereOn);
+}
+
 }  // namespace korvala

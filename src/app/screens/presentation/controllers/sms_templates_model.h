@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,14 @@ struct SmsTemplateTile {
 };
 
 SmsTemplateTile smsTemplateTile(const Json& entry, bool isLinked);
+
+// The master switch has no flag of its own: it reads and writes the events' WhatsApp flags.
+bool isWhatsAppEventTemplate(const Json& entry);
+bool isWhatsAppMasterOn(const Json& list, bool isLinked);
+// On: every event template back on when nothing is remembered, else only the remembered events.
+// Off: every event template off, and the events that were on remembered (an empty set keeps
+// the earlier memory). Other templates are never touched.
+void applyWhatsAppMaster(Json& list, bool isOn, std::optional<std::set<QString>>& remembered);
 
 // The edit dialog.
 struct SmsTemplateChoice {

@@ -39,12 +39,13 @@ QString buildPortal() {
     return QStringLiteral(KORVALA_CUSTOMER_PORTAL_URL);
 }
 
-// https on the portal's host, or the portal's own scheme and port (a loopback portal in tests).
-bool isOnPortal(const QUrl& url, const QUrl& portal) {
+// https on the portal's host; plain http only where the build allows it, and then only on the
+// portal's own scheme and port.
+bool isOnPortal(const QUrl& url, const QUrl& portal, bool allowsPlainHttp) {
     if (portal.host().isEmpty() || url.host().compare(portal.host(), Qt::CaseInsensitive) != 0) return false;
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https")) return true;
-    return scheme == portal.scheme().toLower() && url.port() == portal.port();
+    return allowsPlainHttp && scheme == portal.scheme().toLower() && url.port() == portal.port();
 }
 
 }  // namespace
@@ -76,19 +77,21 @@ QString PortalLinkGenerator::getPortalBaseUrl() {
 
 std::optional<QString> PortalLinkGenerator::normalizeServerStatementUrl(const std::optional<QString>& token,
                                                                         const std::optional<QString>& url) {
-    return normalizeServerStatementUrl(token, url, getPortalBaseUrl());
+    return normalizeServerStatementUrl(token, url, getPortalBaseUrl(),
+                                       EnvironmentConfig::current().environment == AppEnvironment::development);
 }
 
 std::optional<QString> PortalLinkGenerator::normalizeServerStatementUrl(const std::optional<QString>& token,
                                                                         const std::optional<QString>& url,
-                                                                        const QString& portalBase) {
+                                                                        const QString& portalBase,
+                                                                        bool allowsPlainHttp) {
     if (portalBase.isEmpty()) return std::nullopt;
     const QUrl portal(portalBase);
     const QString address = url.value_or(QString()).trimmed();
     if (!address.isEmpty()) {
         const QUrl parsed(address, QUrl::StrictMode);
         if (parsed.isValid() && !parsed.scheme().isEmpty() && !parsed.authority().isEmpty()) {
-            if (isOnPortal(parsed, portal)) return address;
+            if (isOnPortal(parsed, portal, allowsPlainHttp)) return address;
         } else if (address.startsWith(QLatin1String("/hesap/"))) {
             return portalBase + address;
         }

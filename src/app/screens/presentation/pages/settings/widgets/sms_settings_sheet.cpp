@@ -14,17 +14,23 @@
 #include "config/theme/pos_color_palette.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
+#include "domain/models/permission.h"
 #include "presentation/pages/settings/widgets/full_screen_settings_page.h"
+#include "presentation/pages/settings/widgets/settings_dialogs.h"
+#include "presentation/pages/settings/widgets/sms_channel_cards.h"
 #include "presentation/pages/settings/widgets/sms_edit_template_dialog.h"
 #include "presentation/pages/settings/widgets/sms_form_widgets.h"
 #include "presentation/pages/settings/widgets/sms_templates_section.h"
 #include "presentation/widgets/app_notification_host.h"
 #include "presentation/widgets/pos_dialog_footer.h"
 #include "presentation/widgets/pos_form_guard.h"
+#include "presentation/widgets/rbac_guard.h"
+#include "presentation/widgets/whatsapp/evolution_qr_dialog.h"
 #include "providers/notification_settings_providers.h"
 #include "providers/settings_providers.h"
 
 namespace korvala {
+
 
 SmsSettingsSheet::SmsSettingsSheet(ProviderContainer& container, Options options, QWidget* parent)
     : QWidget(parent), container_(container), options_(std::move(options)) {
@@ -56,24 +62,23 @@ SmsSettingsSheet::SmsSettingsSheet(ProviderContainer& container, Options options
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(4, 8, 12, 0);
     column->setSpacing(12);
-    // The link card and the master switch take this place once the number can be linked here.
-    linkStatus_ = new QLabel(form);
-    linkStatus_->setObjectName(QStringLiteral("whatsAppLinkStatus"));
-    linkStatus_->setWordWrap(true);
-    column->addWidget(linkStatus_);
+    SmsChannelCardActions cardActions;
+    cardActions.link = [this] { linkFromCard(); };
+    cardActions.refresh = [this] {
+        controller_->beginStatusReload();
+        reloadStatus();
+    };
+    cardActions.disconnect = [this] { disconnectDirectly(); };
+    cardActions.toggleMaster = [this](bool isOn) { toggleMaster(isOn); };
+    cards_ = new SmsChannelCards(*controller_, std::move(cardActions), form);
+    column->addWidget(cards_);
     reminders_ = new SmsReminderSection(*controller_, record.currency, form);
     column->addWidget(reminders_);
     SmsTemplatesSectionActions actions;
     actions.editTemplate = [this](std::optional<Json> entry, std::function<void(Json)> saved) {
         openTemplateDialog(std::move(entry), std::move(saved));
     };
-    actions.link = [this] {
-        if (options_.link) {
-            options_.link();
-            return;
-        }
-        reloadStatus();
-    };
+    actions.link = [this] { linkFromTile(); };
     templates_ = new SmsTemplatesSection(*controller_, std::move(actions), form);
     column->addWidget(templates_);
     column->addSpacing(16);
@@ -110,7 +115,11 @@ SmsSettingsSheet::SmsSettingsSheet(ProviderContainer& container, Options options
     QTimer::singleShot(0, this, [this] { reloadStatus(); });
 }
 
-SmsSettingsSheet::~SmsSettingsSheet() { controller_->close(); }
+SmsSettingsSheet::~SmsSettingsSheet() {
+    // The linking dialog goes with the page, after the controller: its last word must not reach us.
+    if (linkDialog_) linkDialog_->disconnect(this);
+    controller_->close();
+}
 
 void SmsSettingsSheet::keyPressEvent(QKeyEvent* event) {
     // Reaches here from any field that did not use the keys.
@@ -130,27 +139,88 @@ void SmsSettingsSheet::render() {
     const SmsSettingsController& state = *controller_;
     guard_->setDirty(state.isGuarded());
     footer_->setBusy(state.isSaving());
-    const PosColorPalette& colors = posColors(this);
-    QString status;
-    QColor tone = colors.textSecondary;
-    if (state.isLoadingWhatsApp()) {
-        status = QStringLiteral("WhatsApp bağlantısı kontrol ediliyor…");
-    } else if (state.isWhatsAppConnected()) {
-        status = QStringLiteral("● WhatsApp bağlı") +
-                 (state.whatsAppLabel() && !state.whatsAppLabel()->isEmpty() ? QStringLiteral(": ") + *state.whatsAppLabel()
-                                                                              : QString());
-        tone = colors.success.text;
-    } else {
-        status = QStringLiteral("○ WhatsApp numarası bağlı değil. Otomatik mesajlar bağlantı kurulunca gönderilir.");
-        tone = colors.warning.text;
-    }
-    linkStatus_->setText(status);
-    linkStatus_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(tone.name()));
+    cards_->render();
     reminders_->render();
     templates_->render();
 }
 
 SmsEditTemplateDialog* SmsSettingsSheet::templateDialog() const { return dialog_.data(); }
+
+EvolutionQRDialog* SmsSettingsSheet::linkDialog() const { return linkDialog_.data(); }
+
+EvolutionQRDialog* SmsSettingsSheet::openLinkDialog() {
+    if (linkDialog_ || !controller_->isOpen()) return nullptr;
+    bool isGranted = false;
+    // Linking changes the shop's sender: the right is asked right before it.
+    requirePermissionAccess(
+        this, container_, [&isGranted](const QString&, const QString&) { isGranted = true; }, Permission::settingsFinance,
+        QStringLiteral("WhatsApp Bağlama"));
+    if (!isGranted) return nullptr;
+    EvolutionQRDialog* dialog = options_.linkDialog ? options_.linkDialog(this)
+                                                    : new EvolutionQRDialog(evolutionQrServices(container_), &container_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    linkDialog_ = dialog;
+    dialog->open();
+    return dialog;
+}
+
+void SmsSettingsSheet::linkFromCard() {
+    EvolutionQRDialog* dialog = openLinkDialog();
+    if (!dialog) return;
+    connect(dialog, &EvolutionQRDialog::finishedWith, this, [this](std::optional<bool> result) {
+        if (result != true || !controller_->isOpen()) return;
+        controller_->beginStatusReload();
+        reloadStatus();
+    });
+}
+
+void SmsSettingsSheet::linkFromTile() {
+    EvolutionQRDialog* dialog = openLinkDialog();
+    if (!dialog) return;
+    connect(dialog, &EvolutionQRDialog::finishedWith, this, [this](std::optional<bool>) {
+        if (controller_->isOpen()) reloadStatus();
+    });
+}
+
+void SmsSettingsSheet::toggleMaster(bool isOn) {
+    if (!controller_->canUseMasterSwitch()) return;
+    if (!controller_->needsLinkBeforeMaster(isOn)) {
+        controller_->applyWhatsAppMasterSwitch(isOn);
+        return;
+    }
+    EvolutionQRDialog* dialog = openLinkDialog();
+    if (!dialog) return;
+    connect(dialog, &EvolutionQRDialog::finishedWith, this, [this](std::optional<bool>) {
+        GuardedTaskRunner::start(this, controller_->finishMasterAfterLink(), QStringLiteral("[SmsSettings] master switch"));
+    });
+}
+
+void SmsSettingsSheet::disconnectDirectly() {
+    if (unlinkQuestion_ || controller_->isLoadingWhatsApp()) return;
+    const auto ask = [this](const QString&, const QString&) {
+        const QPointer<SmsSettingsSheet> self(this);
+        unlinkQuestion_ = openConfirmQuestion(
+            this, QStringLiteral("whatsAppUnlinkQuestion"), QStringLiteral("WhatsApp Bağlantısını Kes"),
+            QStringLiteral("Bağlantı kesilecek ve WhatsApp bildirimleri devre dışı kalacak. Devam etmek istiyor musunuz?"),
+            QStringLiteral("Bağlantıyı Kes"), true,
+            [self](bool isConfirmed) {
+                if (!self || !isConfirmed || !self->controller_->isOpen()) return;
+                auto run = [](QPointer<SmsSettingsSheet> page) -> QCoro::Task<> {
+                    const std::optional<SmsSettingsController::LinkNotice> notice =
+                        co_await page->controller_->disconnectWhatsAppDirectly();
+                    if (!notice || !page) co_return;
+                    AppNotice shown;
+                    shown.text = notice->text;
+                    if (notice->isError) shown.backgroundColor = PosFixedColors::dangerRed;
+                    AppNotificationHost::show(std::move(shown));
+                };
+                GuardedTaskRunner::start(self, run(self), QStringLiteral("[SmsSettings] unlink"));
+            },
+            QStringLiteral("İptal"));
+    };
+    requirePermissionAccess(this, container_, ask, Permission::settingsFinance,
+                            QStringLiteral("WhatsApp Bağlantısını Kesme"));
+}
 
 void SmsSettingsSheet::openTemplateDialog(std::optional<Json> entry, std::function<void(Json)> saved) {
     if (dialog_ || controller_->isSaving()) return;

@@ -13,12 +13,14 @@ class QScrollArea;
 
 namespace korvala {
 
+class EvolutionQRDialog;
 class FullScreenSettingsPage;
 class PosDialogFooter;
 class PosFormGuard;
 class ProviderContainer;
 class Router;
 class SmsEditTemplateDialog;
+class SmsChannelCards;
 class SmsReminderSection;
 class SmsTemplatesSection;
 
@@ -29,8 +31,8 @@ struct SmsSettingsSheetOptions {
     std::optional<SmsSettingsController::Services> services;
     // Default: the router's pop.
     std::function<void()> leave;
-    // Links the WhatsApp number; default: the link status is read again.
-    std::function<void()> link;
+    // Makes the linking dialog, not yet opened; default: over the shared client.
+    std::function<EvolutionQRDialog*(QWidget* parent)> linkDialog;
 };
 
 // "WhatsApp Bildirimleri": the automatic reminder rules and the message templates, edited on a
@@ -50,7 +52,9 @@ public:
     FullScreenSettingsPage* frame() const { return frame_; }
     PosFormGuard* guard() const { return guard_; }
     PosDialogFooter* footer() const { return footer_; }
-    QLabel* linkStatusLine() const { return linkStatus_; }
+    SmsChannelCards* channelCards() const { return cards_; }
+    // The linking dialog while it is open.
+    EvolutionQRDialog* linkDialog() const;
     SmsReminderSection* reminderSection() const { return reminders_; }
     SmsTemplatesSection* templatesSection() const { return templates_; }
     QScrollArea* scrollArea() const { return scroll_; }
@@ -59,6 +63,8 @@ public:
 
     void startSave();
     void openTemplateDialog(std::optional<Json> entry, std::function<void(Json)> saved);
+    // After the right check: the linking dialog, opened; none when refused or one is open.
+    EvolutionQRDialog* openLinkDialog();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -67,6 +73,10 @@ private:
     void render();
     void finishSave(const SmsSettingsController::SaveOutcome& outcome);
     void reloadStatus();
+    void linkFromCard();
+    void linkFromTile();
+    void disconnectDirectly();
+    void toggleMaster(bool isOn);
     void leave();
 
     ProviderContainer& container_;
@@ -75,7 +85,9 @@ private:
     FullScreenSettingsPage* frame_ = nullptr;
     PosFormGuard* guard_ = nullptr;
     QScrollArea* scroll_ = nullptr;
-    QLabel* linkStatus_ = nullptr;
+    SmsChannelCards* cards_ = nullptr;
+    QPointer<EvolutionQRDialog> linkDialog_;
+    QPointer<QDialog> unlinkQuestion_;
     SmsReminderSection* reminders_ = nullptr;
     SmsTemplatesSection* templates_ = nullptr;
     PosDialogFooter* footer_ = nullptr;
