@@ -34,6 +34,7 @@
 #include "presentation/pages/settings/label_template_editor_page.h"
 #include "presentation/pages/settings/widgets/sms_settings_sheet.h"
 #include "presentation/pages/settings_page.h"
+#include "presentation/pages/warehouse_details_page.h"
 #include "presentation/pages/sale_details_page.h"
 #include "presentation/pages/sales_history_page.h"
 #include "presentation/pages/sales_page.h"
@@ -110,6 +111,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerUserManagementPage(router, container);
     registerBackupManagePage(router, container);
     registerSmsSettingsSheet(router, container);
+    registerWarehouseScreens(router, container);
 }
 
 }  // namespace korvala
