@@ -30,6 +30,8 @@ struct Shop : bench::RoutedShop {
     explicit Shop(bool isCore) : RoutedShop(isCore, false) {
         SqliteConnection& file = core ? *core->targetDb() : manager->getDatabase();
         inOneTransaction([&] {
+            // The legacy file's own main warehouse goes: the tab shows exactly the seeded ones.
+            file.execute(QStringLiteral("DELETE FROM warehouses"));
             for (int w = 0; w < kWarehouses; ++w) {
                 file.execute(QStringLiteral("INSERT INTO warehouses (id, name, location, capacity_kg, current_stock_kg, "
                                             "average_rendiment, is_active, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?)"),
@@ -108,7 +110,8 @@ void BM_Keystroke(benchmark::State& state, bool isCore) {
 }
 void BM_Filter(benchmark::State& state, bool isCore) {
     Shop& own = shop(isCore);
-    const warehouse_screens::MovementSearchIndex index(*own.container->read(warehouseMovementsProvider.of(QStringLiteral("w1"))));
+    const warehouse_screens::MovementSearchIndex index(own.container->read(warehouseMovementsProvider.of(QStringLiteral("w1"))));
+    benchmark::DoNotOptimize(index.matching(QStringLiteral("ALL"), QStringLiteral("ilk")));
     int typed = 0;
     for (auto _ : state) benchmark::DoNotOptimize(index.matching(QStringLiteral("ALL"), query(++typed)));
 }

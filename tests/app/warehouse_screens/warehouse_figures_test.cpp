@@ -124,7 +124,7 @@ std::vector<WarehouseHazelnutMovementEntity> ledger() {
 }
 
 TEST(WarehouseMovementFilter, KindsAreSubstringsOfTheCodeAndAnUnknownCodeIsItsOwnLabel) {
-    const MovementSearchIndex index(ledger());
+    const MovementSearchIndex index(std::make_shared<const std::vector<WarehouseHazelnutMovementEntity>>(ledger()));
     EXPECT_EQ(index.matching(QStringLiteral("ALL"), {}), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(index.matching(QStringLiteral("IN"), {}), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(index.matching(QStringLiteral("OUT"), {}), (std::vector<int>{3, 4, 5}));
@@ -135,7 +135,7 @@ TEST(WarehouseMovementFilter, KindsAreSubstringsOfTheCodeAndAnUnknownCodeIsItsOw
 }
 
 TEST(WarehouseMovementFilter, SearchFoldsTurkishLettersOnBothSidesAndReadsPlainKilograms) {
-    const MovementSearchIndex index(ledger());
+    const MovementSearchIndex index(std::make_shared<const std::vector<WarehouseHazelnutMovementEntity>>(ledger()));
     struct Case {
         const char* query;
         std::vector<int> rows;

@@ -173,6 +173,49 @@ TEST_P(WarehousesTabViewTest, TheProductsPageShowsTheTabOnceTheScreensAreRegiste
     EXPECT_EQ(page.findChild<QWidget*>(QStringLiteral("productsWarehousesPlaceholder")), nullptr);
 }
 
+TEST_P(WarehousesTabViewTest, ByKeyboardTheDepolarTabAddsAWarehouseAndTheNewCardIsReachedWithTab) {
+    Router router([](const QString&, const RouteGuard*) { return std::optional<QString>(); });
+    registerAppPages(container(), router);
+    QWidget& at = window(QSize(1280, 720));
+    auto* column = new QVBoxLayout(&at);
+    auto* page = new ProductsPage(container(), {}, &at);
+    column->addWidget(page);
+    settle();
+    auto* depolar = page->findChild<QPushButton*>(QStringLiteral("productsTabWarehouses"));
+    depolar->setFocus();
+    QTest::keyClick(depolar, Qt::Key_Space);
+    settle();
+    ASSERT_EQ(page->activeTab(), 1);
+    auto* tab = page->findChild<WarehousesTabView*>();
+    ASSERT_TRUE(tab->isVisible());
+    tab->firstWarehouseButton()->setFocus();
+    QTest::keyClick(tab->firstWarehouseButton(), Qt::Key_Space);
+    settle();
+    QDialog* dialog = shown(QStringLiteral("warehouseAddDialog"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), field(dialog, "warehouseName"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Silo 3"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Terme"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1.500"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(shown(QStringLiteral("warehouseAddDialog")));
+    ASSERT_EQ(tab->cards().size(), 1u);
+    const WarehouseEntity added = tab->cards()[0]->warehouse();
+    EXPECT_EQ(added.name, QStringLiteral("Silo 3"));
+    EXPECT_EQ(added.location, QStringLiteral("Terme"));
+    EXPECT_DOUBLE_EQ(added.capacityKg, 1.5);
+    // Back on the page once the dialog has gone.
+    QApplication::setActiveWindow(&at);
+    tab->addButton()->setFocus();
+    QTest::keyClick(tab->addButton(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), tab->cards()[0]->detailButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), tab->cards()[0]->menuButton());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, WarehousesTabViewTest, ::testing::Values(ListBackend::legacy, ListBackend::core),
                          listBackendName);
 

@@ -128,26 +128,27 @@ bool passesKindFilter(const QString& code, const QString& filter) {
     return true;
 }
 
-MovementSearchIndex::MovementSearchIndex(const std::vector<WarehouseHazelnutMovementEntity>& movements) {
-    keys_.reserve(movements.size());
-    for (const WarehouseHazelnutMovementEntity& movement : movements) {
-        keys_.push_back({movement.movementType,
-                         TurkishNormalization::normalizeTurkish(movement.description.value_or(QString())),
-                         TurkishNormalization::normalizeTurkish(movementTypeLabel(movement.movementType)),
-                         hazelnut_settlement::rendimentText(movement.quantityKg)});
-    }
-}
+MovementSearchIndex::MovementSearchIndex(std::shared_ptr<const std::vector<WarehouseHazelnutMovementEntity>> movements)
+    : movements_(std::move(movements)) {}
 
 std::vector<int> MovementSearchIndex::matching(const QString& filter, const QString& query) const {
-    const QString folded = TurkishNormalization::normalizeTurkish(query);
     std::vector<int> rows;
-    rows.reserve(keys_.size());
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-        const Key& key = keys_[i];
-        if (!passesKindFilter(key.code, filter)) continue;
-        if (!folded.isEmpty() && !key.description.contains(folded) && !key.label.contains(folded) &&
-            !key.quantity.contains(folded)) {
-            continue;
+    if (!movements_) return rows;
+    const QString folded = TurkishNormalization::normalizeTurkish(query);
+    if (!folded.isEmpty() && keys_.empty() && !movements_->empty()) {
+        keys_.reserve(movements_->size());
+        for (const WarehouseHazelnutMovementEntity& movement : *movements_) {
+            keys_.push_back({TurkishNormalization::normalizeTurkish(movement.description.value_or(QString())),
+                             TurkishNormalization::normalizeTurkish(movementTypeLabel(movement.movementType)),
+                             hazelnut_settlement::rendimentText(movement.quantityKg)});
+        }
+    }
+    rows.reserve(movements_->size());
+    for (std::size_t i = 0; i < movements_->size(); ++i) {
+        if (!passesKindFilter((*movements_)[i].movementType, filter)) continue;
+        if (!folded.isEmpty()) {
+            const Key& key = keys_[i];
+            if (!key.description.contains(folded) && !key.label.contains(folded) && !key.quantity.contains(folded)) continue;
         }
         rows.push_back(static_cast<int>(i));
     }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -69,24 +70,24 @@ bool isTransferMovement(const QString& code);
 // "ALL", "IN", "OUT", "TRANSFER": a substring test on the code.
 bool passesKindFilter(const QString& code, const QString& filter);
 
-// The folded search texts of a warehouse's movements, built once per read so a keystroke
-// only compares.
+// The folded search texts of a warehouse's movements, made at the first search of a read (a
+// page opens without them) and kept, so each later keystroke only compares.
 class MovementSearchIndex {
 public:
     MovementSearchIndex() = default;
-    explicit MovementSearchIndex(const std::vector<WarehouseHazelnutMovementEntity>& movements);
+    explicit MovementSearchIndex(std::shared_ptr<const std::vector<WarehouseHazelnutMovementEntity>> movements);
 
     // Rows passing the kind filter and the query (folded here), in the read's order.
     std::vector<int> matching(const QString& filter, const QString& query) const;
 
 private:
     struct Key {
-        QString code;
         QString description;
         QString label;
         QString quantity;
     };
-    std::vector<Key> keys_;
+    std::shared_ptr<const std::vector<WarehouseHazelnutMovementEntity>> movements_;
+    mutable std::vector<Key> keys_;
 };
 
 // The escrow's note with its advance tags taken out; empty when nothing else is left.

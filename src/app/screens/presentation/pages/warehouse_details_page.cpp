@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -19,7 +18,6 @@
 
 #include "config/router.h"
 #include "config/theme/pos_color_palette.h"
-#include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/controller_errors.h"
 #include "presentation/widgets/back_button.h"
@@ -41,8 +39,6 @@ const QColor kTransfer{0x25, 0x63, 0xEB};
 const QColor kWarning{0xD9, 0x77, 0x06};
 
 QString encoded(const QString& id) { return QString::fromUtf8(QUrl::toPercentEncoding(id)); }
-
-QCoro::Task<> pushOn(std::shared_ptr<Router> router, QString location) { co_await router->push(std::move(location)); }
 
 void drawCircleMark(QPainter& painter, const QRect& circle, const QColor& colour, const QString& mark) {
     painter.setPen(Qt::NoPen);
@@ -321,26 +317,13 @@ WarehouseDetailsPage::WarehouseDetailsPage(ProviderContainer& container, QString
     refresh_->setFocusPolicy(Qt::StrongFocus);
     connect(refresh_, &QToolButton::clicked, this, [this] { refresh(); });
     bar->addWidget(refresh_);
-    menu_ = new QToolButton(this);
-    menu_->setObjectName(QStringLiteral("warehouseMenu"));
-    menu_->setText(QStringLiteral("⋮"));
-    menu_->setToolTip(QStringLiteral("Depo İşlemleri"));
-    menu_->setPopupMode(QToolButton::InstantPopup);
-    menu_->setFocusPolicy(Qt::StrongFocus);
-    auto* menu = new QMenu(menu_);
-    const auto entry = [this, menu](const QString& text, const QString& value, bool isDanger = false) {
-        QAction* action = menu->addAction(text);
-        action->setData(value);
-        if (isDanger) action->setObjectName(QStringLiteral("dangerAction"));
-        connect(action, &QAction::triggered, this, [this, value] { runMenuEntry(value); });
-    };
-    entry(QStringLiteral("Depo Bilgilerini Düzenle"), QStringLiteral("edit"));
-    entry(QStringLiteral("Depolar Arası Transfer"), QStringLiteral("transfer"));
-    entry(QStringLiteral("Depodan Mal Çıkışı"), QStringLiteral("dispatch"));
-    menu->addSeparator();
-    entry(QStringLiteral("Depoyu Sil / Arşive Al"), QStringLiteral("delete"), true);
-    menu->setStyleSheet(QStringLiteral("QMenu::item:last { color: #DC2626; }"));
-    menu_->setMenu(menu);
+    menu_ = makeWarehouseMenuButton(this, QStringLiteral("warehouseMenu"), QStringLiteral("Depo İşlemleri"),
+                                    {{QStringLiteral("Depo Bilgilerini Düzenle"), QStringLiteral("edit")},
+                                     {QStringLiteral("Depolar Arası Transfer"), QStringLiteral("transfer")},
+                                     {QStringLiteral("Depodan Mal Çıkışı"), QStringLiteral("dispatch")},
+                                     {QString(), QString()},
+                                     {QStringLiteral("Depoyu Sil / Arşive Al"), QStringLiteral("delete")}},
+                                    [this](const QString& value) { runMenuEntry(value); });
     bar->addWidget(menu_);
     column->addLayout(bar);
 
@@ -382,7 +365,7 @@ QWidget* WarehouseDetailsPage::buildContent() {
         tabs_[static_cast<std::size_t>(tab)] = button;
         badges_[static_cast<std::size_t>(tab)] = badge;
         tabRow->addWidget(button);
-        tabRow->addWidget(badge);
+        tabRow->addWidget(badge, 0, Qt::AlignVCenter);
         tabRow->addSpacing(12);
     }
     tabRow->addStretch(1);
@@ -605,7 +588,7 @@ void WarehouseDetailsPage::render() {
         const auto rows = container_.read(warehouseMovementsProvider.of(warehouseId_));
         if (rows != movementRows_) {
             movementRows_ = rows;
-            movementIndex_ = MovementSearchIndex(*rows);
+            movementIndex_ = MovementSearchIndex(rows);
         }
         movementError_.reset();
     } catch (const std::exception& error) {
@@ -739,9 +722,7 @@ void WarehouseDetailsPage::push(const QString& location) {
         options_.push(location);
         return;
     }
-    if (const std::shared_ptr<Router> router = container_.read(routerProvider)) {
-        GuardedTaskRunner::start(this, pushOn(router, location), QStringLiteral("[WarehouseDetailsPage] push"));
-    }
+    pushWarehouseRoute(this, container_, location);
 }
 
 void WarehouseDetailsPage::leave() {

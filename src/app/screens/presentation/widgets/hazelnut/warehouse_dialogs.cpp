@@ -7,13 +7,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 #include <memory>
 
+#include "config/router.h"
+#include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
 #include "platform/timestamp.h"
 #include "platform/uuid.h"
@@ -243,6 +247,8 @@ void submit(const QPointer<QDialog>& dialog, const QPointer<PosDialogFooter>& fo
     dialog->accept();
     notify(text, kSuccessColour);
 }
+
+QCoro::Task<> pushOn(std::shared_ptr<Router> router, QString location) { co_await router->push(std::move(location)); }
 
 std::shared_ptr<HazelnutController> controllerOf(ProviderContainer& container) {
     return container.read(hazelnutControllerProvider);
@@ -513,6 +519,36 @@ QDialog* WarehouseDialogs::showAddWarehouseDialog(QWidget* context, ProviderCont
     QDialog* opened = nullptr;
     gated(context, container, WarehouseFlow::add, [&] { opened = openAdd(context, container, options); });
     return opened;
+}
+
+QToolButton* makeWarehouseMenuButton(QWidget* parent, const QString& name, const QString& toolTip,
+                                     const std::vector<std::pair<QString, QString>>& entries,
+                                     std::function<void(const QString& value)> chosen) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(QStringLiteral("⋮"));
+    button->setToolTip(toolTip);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setFocusPolicy(Qt::StrongFocus);
+    auto* menu = new QMenu(button);
+    for (const auto& [label, value] : entries) {
+        if (label.isEmpty()) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(label);
+        action->setData(value);
+        QObject::connect(action, &QAction::triggered, button, [chosen, value = value] { chosen(value); });
+    }
+    menu->setStyleSheet(QStringLiteral("QMenu::item:last { color: #DC2626; }"));
+    button->setMenu(menu);
+    return button;
+}
+
+void pushWarehouseRoute(QObject* anchor, ProviderContainer& container, const QString& location) {
+    if (const std::shared_ptr<Router> router = container.read(routerProvider)) {
+        GuardedTaskRunner::start(anchor, pushOn(router, location), QStringLiteral("[WarehouseScreens] push"));
+    }
 }
 
 }  // namespace korvala

@@ -2,10 +2,14 @@
 
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "domain/repositories/hazelnut_entities.h"
 
 class QDialog;
+class QObject;
+class QToolButton;
 class QWidget;
 
 namespace korvala {
@@ -41,5 +45,13 @@ public:
     static QDialog* showAddWarehouseDialog(QWidget* context, ProviderContainer& container,
                                            WarehouseDialogOptions options = {});
 };
+
+// The "⋮" of a warehouse: each entry (label, value; an empty label is a divider) hands its
+// value to `chosen`; the last entry is the red one.
+QToolButton* makeWarehouseMenuButton(QWidget* parent, const QString& name, const QString& toolTip,
+                                     const std::vector<std::pair<QString, QString>>& entries,
+                                     std::function<void(const QString& value)> chosen);
+// The router's push of `location`, ended with `anchor`.
+void pushWarehouseRoute(QObject* anchor, ProviderContainer& container, const QString& location);
 
 }  // namespace korvala

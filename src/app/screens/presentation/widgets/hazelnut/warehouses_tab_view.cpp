@@ -4,7 +4,6 @@
 #include <QDebug>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -12,7 +11,6 @@
 #include <QUrl>
 #include <exception>
 
-#include "config/router.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/warehouse_screens_model.h"
@@ -58,8 +56,6 @@ QCoro::Task<> openWizard(QWidget* context, ProviderContainer* container) {
     co_await HazelnutWizardDialog::show(context, *container, HazelnutWizardOpening{});
 }
 
-QCoro::Task<> pushOn(std::shared_ptr<Router> router, QString location) { co_await router->push(std::move(location)); }
-
 void notice(const QString& text, std::optional<QColor> colour) {
     AppNotice shown;
     shown.text = text;
@@ -100,8 +96,9 @@ WarehouseCard::WarehouseCard(const WarehouseEntity& warehouse, QWidget* parent) 
     column->setSpacing(10);
 
     auto* header = new QHBoxLayout;
-    auto* icon = label(QStringLiteral("⌂"), {}, this, 20);
-    icon->setStyleSheet(QStringLiteral("background: rgba(17,135,93,0.12); border-radius: 8px; padding: 4px;"));
+    header->setSpacing(6);
+    auto* icon = label(QStringLiteral("⌂"), {}, this, 16);
+    icon->setStyleSheet(QStringLiteral("background: rgba(17,135,93,0.12); border-radius: 6px; padding: 2px 4px;"));
     header->addWidget(icon);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
@@ -121,30 +118,21 @@ WarehouseCard::WarehouseCard(const WarehouseEntity& warehouse, QWidget* parent) 
     }
     header->addLayout(names, 1);
     detail_ = outlined(QStringLiteral("warehouseCardDetail"), QStringLiteral("Depo Detayı →"), this);
-    detail_->setMinimumHeight(32);
+    detail_->setMinimumHeight(30);
+    // Compact, so the name keeps what width a tile has.
+    detail_->setStyleSheet(kOutlined + QStringLiteral(" QPushButton { padding: 3px 8px; font-size: 12px; }"));
     connect(detail_, &QPushButton::clicked, this, [this] { emit detailRequested(warehouse_.id); });
     header->addWidget(detail_);
-    menu_ = new QToolButton(this);
-    menu_->setObjectName(QStringLiteral("warehouseCardMenu"));
-    menu_->setText(QStringLiteral("⋮"));
-    menu_->setToolTip(QStringLiteral("İşlemler"));
-    menu_->setPopupMode(QToolButton::InstantPopup);
-    menu_->setFocusPolicy(Qt::StrongFocus);
-    auto* menu = new QMenu(menu_);
-    const auto entry = [this, menu](const QString& text, const QString& value) {
-        QAction* action = menu->addAction(text);
-        action->setData(value);
-        connect(action, &QAction::triggered, this, [this, value] { emit actionRequested(value); });
-    };
-    entry(QStringLiteral("✎ Depoyu Düzenle"), QStringLiteral("edit"));
-    entry(QStringLiteral("⇄ Transfer Yap"), QStringLiteral("transfer"));
-    entry(QStringLiteral("↑ Mal Çıkışı"), QStringLiteral("dispatch"));
-    menu->addSeparator();
-    entry(QStringLiteral("✕ Depoyu Sil"), QStringLiteral("delete"));
-    menu->setStyleSheet(QStringLiteral("QMenu::item:last { color: #DC2626; }"));
-    menu_->setMenu(menu);
+    menu_ = makeWarehouseMenuButton(this, QStringLiteral("warehouseCardMenu"), QStringLiteral("İşlemler"),
+                                    {{QStringLiteral("✎ Depoyu Düzenle"), QStringLiteral("edit")},
+                                     {QStringLiteral("⇄ Transfer Yap"), QStringLiteral("transfer")},
+                                     {QStringLiteral("↑ Mal Çıkışı"), QStringLiteral("dispatch")},
+                                     {QString(), QString()},
+                                     {QStringLiteral("✕ Depoyu Sil"), QStringLiteral("delete")}},
+                                    [this](const QString& value) { emit actionRequested(value); });
     header->addWidget(menu_);
     column->addLayout(header);
+    column->addStretch(1);
 
     auto* figures = new QHBoxLayout;
     const auto figure = [&](const QString& caption, const QString& value, const QString& name, Qt::Alignment align,
@@ -174,7 +162,6 @@ WarehouseCard::WarehouseCard(const WarehouseEntity& warehouse, QWidget* parent) 
         fill_->setRatio(*ratio);
         column->addWidget(fill_);
     }
-    column->addStretch(1);
 }
 
 WarehousesTabView::WarehousesTabView(ProviderContainer& container, WarehousesTabViewOptions options, QWidget* parent)
@@ -376,9 +363,7 @@ void WarehousesTabView::openDetail(const QString& warehouseId) {
         options_.push(location);
         return;
     }
-    if (const std::shared_ptr<Router> router = container_.read(routerProvider)) {
-        GuardedTaskRunner::start(this, pushOn(router, location), QStringLiteral("[WarehousesTabView] push"));
-    }
+    pushWarehouseRoute(this, container_, location);
 }
 
 void WarehousesTabView::runCardAction(const WarehouseEntity& warehouse, const QString& value) {
