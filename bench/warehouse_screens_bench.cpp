@@ -137,16 +137,13 @@ void BM_WarehousesRead(benchmark::State& state, bool isCore) {
 void registerAll() {
     for (const bool isCore : {false, true}) {
         const std::string db = isCore ? "core" : "legacy";
-        benchmark::RegisterBenchmark(("details_first_paint/controller/" + db).c_str(), BM_PageFirstPaint, isCore)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("details_first_paint/bare/" + db).c_str(), BM_MovementsRead, isCore)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("keystroke/controller/" + db).c_str(), BM_Keystroke, isCore)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("keystroke/bare/" + db).c_str(), BM_Filter, isCore)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("tab_first_paint/controller/" + db).c_str(), BM_TabFirstPaint, isCore)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("tab_first_paint/bare/" + db).c_str(), BM_WarehousesRead, isCore)
-            ->Unit(benchmark::kMillisecond);
+        // Nanoseconds, as the paired figures read them.
+        benchmark::RegisterBenchmark(("details_first_paint/controller/" + db).c_str(), BM_PageFirstPaint, isCore);
+        benchmark::RegisterBenchmark(("details_first_paint/bare/" + db).c_str(), BM_MovementsRead, isCore);
+        benchmark::RegisterBenchmark(("keystroke/controller/" + db).c_str(), BM_Keystroke, isCore);
+        benchmark::RegisterBenchmark(("keystroke/bare/" + db).c_str(), BM_Filter, isCore);
+        benchmark::RegisterBenchmark(("tab_first_paint/controller/" + db).c_str(), BM_TabFirstPaint, isCore);
+        benchmark::RegisterBenchmark(("tab_first_paint/bare/" + db).c_str(), BM_WarehousesRead, isCore);
     }
 }
 

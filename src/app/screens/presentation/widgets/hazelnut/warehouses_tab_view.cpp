@@ -98,7 +98,9 @@ WarehouseCard::WarehouseCard(const WarehouseEntity& warehouse, QWidget* parent) 
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
     auto* icon = label(QStringLiteral("⌂"), {}, this, 16);
-    icon->setStyleSheet(QStringLiteral("background: rgba(17,135,93,0.12); border-radius: 6px; padding: 2px 4px;"));
+    icon->setStyleSheet(QStringLiteral("background: rgba(17,135,93,0.12); border-radius: 6px;"));
+    icon->setFixedSize(28, 28);
+    icon->setAlignment(Qt::AlignCenter);
     header->addWidget(icon);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
@@ -189,7 +191,9 @@ WarehousesTabView::WarehousesTabView(ProviderContainer& container, WarehousesTab
         const auto& [mark, caption, colour] = items[i];
         auto* item = new QHBoxLayout;
         auto* icon = label(mark, {}, header, 18);
-        icon->setStyleSheet(QStringLiteral("background: rgba(120,120,120,0.12); border-radius: 8px; padding: 6px;"));
+        icon->setStyleSheet(QStringLiteral("background: rgba(120,120,120,0.12); border-radius: 8px;"));
+        icon->setFixedSize(36, 36);
+        icon->setAlignment(Qt::AlignCenter);
         item->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
