@@ -163,6 +163,20 @@ TEST_P(WarehousesTabViewTest, ACardOpensItsPageAndItsMenuTheWarehouseDialogs) {
     EXPECT_NE(shown(QStringLiteral("warehouseDispatchDialog")), nullptr);
 }
 
+TEST_P(WarehousesTabViewTest, TheWizardOpensForAnEscrowIntakeWithoutAProducer) {
+    place(QStringLiteral("w1"), QStringLiteral("Ana Depo"), {100, 50});
+    WarehousesTabView& tab = open();
+    tab.wizardButton()->click();
+    settle();
+    HazelnutWizardView* wizard = view();
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(wizard->state().state().mode, HazelnutWizardMode::intakeEscrow);
+    EXPECT_TRUE(wizard->state().state().allowModeSwitch);
+    EXPECT_FALSE(wizard->state().state().opensWithCustomer);
+    dialog()->reject();
+    settle();
+}
+
 TEST_P(WarehousesTabViewTest, TheProductsPageShowsTheTabOnceTheScreensAreRegistered) {
     Router router([](const QString&, const RouteGuard*) { return std::optional<QString>(); });
     registerAppPages(container(), router);

@@ -13,6 +13,7 @@
 
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
+#include "presentation/controllers/controller_errors.h"
 #include "presentation/controllers/warehouse_screens_model.h"
 #include "presentation/widgets/app_notification_host.h"
 #include "presentation/widgets/hazelnut/warehouse_dialogs.h"
@@ -300,7 +301,7 @@ void WarehousesTabView::render() {
     try {
         warehouses = container_.read(warehousesProvider);
     } catch (const std::exception& error) {
-        message_->setText(QStringLiteral("Depolar yüklenemedi: ") + QString::fromUtf8(error.what()));
+        message_->setText(QStringLiteral("Depolar yüklenemedi: ") + userMessageOf(error));
         message_->setStyleSheet(QStringLiteral("color: #DC2626;"));
         area_->setCurrentWidget(message_);
         return;
