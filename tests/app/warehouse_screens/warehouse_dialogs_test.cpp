@@ -192,7 +192,7 @@ TEST_P(WarehouseDialogsTest, ATransferOffersOnlyOtherActiveWarehousesAndMovesThe
     EXPECT_TRUE(info->findChild<QLabel*>(QStringLiteral("warehouseInfoText"))->text().contains(QStringLiteral("\"Yeni Depo Ekle\"")));
 }
 
-TEST_P(WarehouseDialogsTest, AnEditNeverWritesBackTheStockItWasOpenedWith) {
+TEST_P(WarehouseDialogsTest, AnEditWritesOnlyItsOwnFieldsOverWhatChangedSinceItOpened) {
     shopFile().execute(QStringLiteral("UPDATE warehouses SET capacity_kg = 1234.6 WHERE id = 'w1'"));
     QWidget& at = window(QSize(1280, 720));
     QDialog* dialog = WarehouseDialogs::showEditWarehouseDialog(&at, container(), stored(QStringLiteral("w1")));
@@ -225,6 +225,14 @@ TEST_P(WarehouseDialogsTest, AnEditNeverWritesBackTheStockItWasOpenedWith) {
     EXPECT_DOUBLE_EQ(after.currentStockKg, 380.0);
     EXPECT_DOUBLE_EQ(after.averageRendiment, 52.0);
     EXPECT_EQ(noticeTexts(), QStringList{QStringLiteral("Ana Depo (Kuzey) deposu başarıyla güncellendi.")});
+
+    // Archived elsewhere while the form was open: the edit does not bring it back.
+    dialog = WarehouseDialogs::showEditWarehouseDialog(&at, container(), stored(QStringLiteral("w2")));
+    shopFile().execute(QStringLiteral("UPDATE warehouses SET is_active = 0 WHERE id = 'w2'"));
+    type(dialog, "warehouseName", QStringLiteral("Silo"));
+    confirm(dialog);
+    EXPECT_EQ(stored(QStringLiteral("w2")).name, QStringLiteral("Silo"));
+    EXPECT_FALSE(stored(QStringLiteral("w2")).isActive);
 }
 
 TEST_P(WarehouseDialogsTest, DeleteWaitsForOpenEscrowsThenArchivesAfterConfirmation) {

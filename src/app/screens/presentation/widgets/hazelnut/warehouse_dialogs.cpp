@@ -393,10 +393,19 @@ QDialog* openEdit(QWidget* context, ProviderContainer& container, const Warehous
                   name.show(nameRefusal);
                   capacity.show(capacityRefusal);
                   if (nameRefusal || capacityRefusal) return;
-                  const WarehouseEntity edited = editedWarehouse(warehouse, name.edit->text(), location.edit->text(),
-                                                                 capacity.edit->text(), clock->now());
+                  WarehouseEntity edited = editedWarehouse(warehouse, name.edit->text(), location.edit->text(),
+                                                           capacity.edit->text(), clock->now());
                   submit(
-                      held, *footer, [&] { controllerOf(container)->saveWarehouse(edited); },
+                      held, *footer,
+                      [&] {
+                          // The form does not edit the active flag: a warehouse archived since
+                          // it was opened stays archived.
+                          if (const std::optional<WarehouseEntity> stored =
+                                  container.read(hazelnutRepositoryProvider)->getWarehouseById(edited.id)) {
+                              edited.isActive = stored->isActive;
+                          }
+                          controllerOf(container)->saveWarehouse(edited);
+                      },
                       [&] { return edited.name + QStringLiteral(" deposu başarıyla güncellendi."); });
               });
     *footer = form.footer;
