@@ -118,6 +118,9 @@ TEST_P(WarehousePicturesTest, TheTabThePageWithBothTabsAndEveryDialogAtBothSizes
         }
     }
     setDark(false);
+    // Below 700 px the cards stand in one column and the header folds.
+    QWidget& narrow = host(QSize(640, 600), new WarehousesTabView(container()));
+    save(narrow, QStringLiteral("warehouses_tab_640_light"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WarehousePicturesTest, ::testing::Values(ListBackend::legacy, ListBackend::core),
