@@ -78,6 +78,10 @@ TEST(WarehouseFill, GridFrom700PixelsWithTilesAtMost460Wide) {
     EXPECT_EQ(gridColumns(921), 3);
     EXPECT_EQ(gridColumns(1280), 3);
     for (int width : {700, 900, 1024, 1280, 1600}) EXPECT_LE(width / gridColumns(width), kTileMaxWidth) << width;
+    // Tiles grow with the text, within bounds.
+    EXPECT_EQ(tileHeight(0.8), 204);
+    EXPECT_EQ(tileHeight(1.2), 245);
+    EXPECT_EQ(tileHeight(2.0), 275);
 }
 
 TEST(WarehouseFigures, ObligationFreeStockAndWhatWasShippedFromEscrow) {

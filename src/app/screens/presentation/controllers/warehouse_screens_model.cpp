@@ -85,6 +85,11 @@ int gridColumns(int width) {
     return std::max(2, (width + kTileMaxWidth - 1) / kTileMaxWidth);
 }
 
+int tileHeight(double textScale) {
+    const double scale = std::isfinite(textScale) ? std::clamp(textScale, 1.0, 1.35) : 1.0;
+    return static_cast<int>(std::lround(kTileHeight * scale));
+}
+
 WarehouseFigures figuresOf(const WarehouseEntity& warehouse, const std::vector<CustomerHazelnutEscrowEntity>* escrows) {
     WarehouseFigures figures;
     if (escrows) {

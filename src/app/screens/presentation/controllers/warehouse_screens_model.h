@@ -47,6 +47,8 @@ QColor fillColour(FillLevel level);
 // How many tiles share a row at `width`: one below the grid width, else as many as keep each
 // tile at most 460 wide.
 int gridColumns(int width);
+// A grid tile's height at the display's text scale, taken between 1.0 and 1.35.
+int tileHeight(double textScale);
 
 // The details page's card figures. `escrows` none while they are not at hand (their read
 // failed): the obligation is then 0 and all stock is free.

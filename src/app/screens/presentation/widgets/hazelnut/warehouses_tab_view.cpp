@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <exception>
 
+#include "config/theme/theme_providers.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/controller_errors.h"
@@ -338,11 +339,17 @@ void WarehousesTabView::placeCards() {
     while (gridLayout_->count() > 0) delete gridLayout_->takeAt(0);
     for (int c = 0; c < 8; ++c) gridLayout_->setColumnStretch(c, 0);
     const bool isGrid = columns > 1;
-    const int tileHeight = kTileHeight;
+    double scale = 1.0;
+    try {
+        scale = container_.read(fontScaleProvider.notifier)->factor();
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[WarehousesTabView] text scale:" << error.what();
+    }
+    const int height = tileHeight(scale);
     for (std::size_t i = 0; i < cards_.size(); ++i) {
         WarehouseCard* card = cards_[i];
         card->setMaximumWidth(isGrid ? kTileMaxWidth : QWIDGETSIZE_MAX);
-        card->setFixedHeight(isGrid ? tileHeight : card->sizeHint().height());
+        card->setFixedHeight(isGrid ? height : card->sizeHint().height());
         gridLayout_->addWidget(card, static_cast<int>(i) / columns, static_cast<int>(i) % columns);
     }
     for (int c = 0; c < columns; ++c) gridLayout_->setColumnStretch(c, 1);
