@@ -176,6 +176,35 @@ TEST_P(WarehouseDetailsPageTest, TheCardButtonsStoreAndThePageFollowsThenADelete
     EXPECT_EQ(noticeTexts(), QStringList{QStringLiteral("Ana Depo deposu başarıyla silindi.")});
 }
 
+TEST_P(WarehouseDetailsPageTest, EachReadFailsOnItsOwn) {
+    escrowIn(QStringLiteral("e1"), QStringLiteral("c1"), QStringLiteral("w1"), 100);
+    // The escrows cannot be read: they owe nothing on the card and their tab says so.
+    shopFile().execute(QStringLiteral("ALTER TABLE customer_hazelnut_escrow RENAME TO escrow_gone"));
+    WarehouseDetailsPage& page = open(QStringLiteral("w1"));
+    ASSERT_EQ(page.view(), WarehouseDetailsPage::View::loaded);
+    EXPECT_EQ(page.statistic(QStringLiteral("obligation")).first, QStringLiteral("0 kg"));
+    EXPECT_EQ(page.statistic(QStringLiteral("free")).first, QStringLiteral("400 kg"));
+    EXPECT_EQ(page.escrowsTab()->message()->text(), QStringLiteral("Emanet listesi yüklenemedi. Lütfen tekrar deneyin."));
+    EXPECT_EQ(page.movementMessage()->text(), QStringLiteral("Bu depoda henüz bir hareket kaydedilmemiş."));
+    delete page_.data();
+    shopFile().execute(QStringLiteral("ALTER TABLE escrow_gone RENAME TO customer_hazelnut_escrow"));
+    shopFile().execute(QStringLiteral("ALTER TABLE warehouse_hazelnut_movements RENAME TO movements_gone"));
+    WarehouseDetailsPage& ledgerless = open(QStringLiteral("w1"));
+    EXPECT_TRUE(ledgerless.movementMessage()->text().startsWith(QStringLiteral("Hareketler yüklenemedi: ")));
+    EXPECT_FALSE(ledgerless.tabBadge(0)->isVisibleTo(&ledgerless));
+    EXPECT_EQ(ledgerless.statistic(QStringLiteral("obligation")).first, QStringLiteral("100 kg"));
+    delete page_.data();
+    shopFile().execute(QStringLiteral("ALTER TABLE warehouses RENAME TO warehouses_gone"));
+    WarehouseDetailsPage& failed = open(QStringLiteral("w1"));
+    EXPECT_EQ(failed.view(), WarehouseDetailsPage::View::failed);
+    EXPECT_EQ(failed.message()->text(), QStringLiteral("Depo bilgileri yüklenemedi. Lütfen tekrar deneyin."));
+    EXPECT_EQ(failed.title()->text(), QStringLiteral("Depo Detayı"));
+    EXPECT_FALSE(failed.menuButton()->isVisibleTo(&failed));
+    delete page_.data();
+    shopFile().execute(QStringLiteral("ALTER TABLE warehouses_gone RENAME TO warehouses"));
+    shopFile().execute(QStringLiteral("ALTER TABLE movements_gone RENAME TO warehouse_hazelnut_movements"));
+}
+
 TEST_P(WarehouseDetailsPageTest, TheRouteIsNamedGuardedAndBuildsThePage) {
     Router router([](const QString&, const RouteGuard*) { return std::optional<QString>(); });
     registerAppPages(container(), router);

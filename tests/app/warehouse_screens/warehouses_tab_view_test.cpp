@@ -63,6 +63,21 @@ TEST_P(WarehousesTabViewTest, TotalsWeighTheAverageByStockAndAnEmptyShopOffersTh
     EXPECT_FALSE(empty.firstWarehouseButton()->isVisibleTo(&empty));
 }
 
+TEST_P(WarehousesTabViewTest, AListThatCannotBeReadSaysSoAndIsReadAgainWhenTheTabComesBack) {
+    place(QStringLiteral("w1"), QStringLiteral("Ana Depo"), {100, 50});
+    shopFile().execute(QStringLiteral("ALTER TABLE warehouses RENAME TO warehouses_gone"));
+    WarehousesTabView& tab = open();
+    EXPECT_TRUE(tab.message()->isVisibleTo(&tab));
+    EXPECT_TRUE(tab.message()->text().startsWith(QStringLiteral("Depolar yüklenemedi: "))) << tab.message()->text().toStdString();
+    shopFile().execute(QStringLiteral("ALTER TABLE warehouses_gone RENAME TO warehouses"));
+    // The shop comes back to the tab.
+    tab.hide();
+    tab.show();
+    settle();
+    EXPECT_FALSE(tab.message()->isVisibleTo(&tab));
+    EXPECT_EQ(tab.cards().size(), 1u);
+}
+
 TEST_P(WarehousesTabViewTest, CardsShowTheirFillBarsAtTheColourThresholds) {
     place(QStringLiteral("red"), QStringLiteral("A"), {950, 50, 1000});
     place(QStringLiteral("over"), QStringLiteral("B"), {1200, 50, 1000});

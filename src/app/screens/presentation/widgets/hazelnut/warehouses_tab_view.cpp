@@ -369,6 +369,13 @@ void WarehousesTabView::resizeEvent(QResizeEvent* event) {
     if (!cards_.empty()) placeCards();
 }
 
+void WarehousesTabView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A list that could not be read is never invalidated (nothing was built): it is read
+    // again each time the tab comes back.
+    if (!subscription_) queueRender();
+}
+
 void WarehousesTabView::openDetail(const QString& warehouseId) {
     const QString location = detailLocation(warehouseId);
     if (options_.push) {
