@@ -121,7 +121,7 @@ QLabel* addText(Form& form, const QString& text, const QString& name = {}) {
     return label;
 }
 
-struct FieldSpec {
+struct FieldShape {
     QString name;
     QString label;
     QString hint;
@@ -141,30 +141,30 @@ struct Field {
     }
 };
 
-Field addField(Form& form, const FieldSpec& spec) {
-    auto* label = new QLabel(spec.label, form.content);
+Field addField(Form& form, const FieldShape& shape) {
+    auto* label = new QLabel(shape.label, form.content);
     form.column->addWidget(label);
     auto* row = new QHBoxLayout;
     Field field;
-    field.edit = new QLineEdit(spec.text, form.content);
-    field.edit->setObjectName(spec.name);
-    field.edit->setPlaceholderText(spec.hint);
+    field.edit = new QLineEdit(shape.text, form.content);
+    field.edit->setObjectName(shape.name);
+    field.edit->setPlaceholderText(shape.hint);
     label->setBuddy(field.edit);
     row->addWidget(field.edit, 1);
-    if (!spec.suffix.isEmpty()) {
-        auto* suffix = new QLabel(spec.suffix, form.content);
+    if (!shape.suffix.isEmpty()) {
+        auto* suffix = new QLabel(shape.suffix, form.content);
         suffix->setProperty("posRole", QStringLiteral("secondaryText"));
         row->addWidget(suffix);
     }
     form.column->addLayout(row);
-    if (!spec.help.isEmpty()) {
-        auto* help = new QLabel(spec.help, form.content);
-        help->setObjectName(spec.name + QStringLiteral("Help"));
+    if (!shape.help.isEmpty()) {
+        auto* help = new QLabel(shape.help, form.content);
+        help->setObjectName(shape.name + QStringLiteral("Help"));
         help->setProperty("posRole", QStringLiteral("secondaryText"));
         form.column->addWidget(help);
     }
     field.error = new QLabel(form.content);
-    field.error->setObjectName(spec.name + QStringLiteral("Error"));
+    field.error->setObjectName(shape.name + QStringLiteral("Error"));
     field.error->setWordWrap(true);
     field.error->setStyleSheet(QStringLiteral("color: %1;").arg(kErrorColour.name()));
     field.error->hide();
