@@ -46,6 +46,7 @@ std::vector<RouteDefinition> buildTable() {
         route("/products", "", needs("inventory:view"), "", 4),
         route("/products/add", "productAdd", needs("inventory:adjust"), "/products"),
         route("/products/edit/:id", "productEdit", needs("inventory:adjust"), "/products"),
+        route("/products/warehouses/:id", "warehouseDetail", needs("inventory:view"), "/products"),
         route("/reports", "reports", needs("reports:view")),
         route("/calculators", "calculators", signedIn()),
         route("/settings", "", needs("settings:view")),

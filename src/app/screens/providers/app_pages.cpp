@@ -37,6 +37,7 @@
 #include "presentation/pages/settings/support_page.h"
 #include "presentation/pages/settings/widgets/sms_settings_sheet.h"
 #include "presentation/pages/settings_page.h"
+#include "presentation/pages/warehouse_details_page.h"
 #include "presentation/pages/sale_details_page.h"
 #include "presentation/pages/sales_history_page.h"
 #include "presentation/pages/sales_page.h"
@@ -116,6 +117,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerGibInvoicesPage(router, container);
     registerAboutPage(router, container);
     registerSupportPage(router, container);
+    registerWarehouseScreens(router, container);
 }
 
 }  // namespace korvala
