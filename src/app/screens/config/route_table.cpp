@@ -63,6 +63,8 @@ std::vector<RouteDefinition> buildTable() {
         route("/hardware", "", needs("settings:printer")),
         route("/settings/backups", "backups", needs("settings:database"), "/settings"),
         route("/settings/notifications", "notificationSettings", needs("settings:finance"), "/settings"),
+        route("/settings/data", "dataTransfer", needs("settings:database"), "/settings"),
+        route("/settings/data/contacts", "contactImport", needs("settings:database"), "/settings/data"),
     };
 }
 

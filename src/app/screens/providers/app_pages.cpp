@@ -37,6 +37,7 @@
 #include "presentation/pages/sale_details_page.h"
 #include "presentation/pages/sales_history_page.h"
 #include "presentation/pages/sales_page.h"
+#include "presentation/pages/data_transfer_page.h"
 #include "providers/auth_providers.h"
 
 namespace korvala {
@@ -110,6 +111,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerUserManagementPage(router, container);
     registerBackupManagePage(router, container);
     registerSmsSettingsSheet(router, container);
+    registerDataTransferPages(router, container);
 }
 
 }  // namespace korvala

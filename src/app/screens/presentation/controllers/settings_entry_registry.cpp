@@ -56,6 +56,8 @@ std::shared_ptr<SettingsEntryRegistry> createRegistry(Ref& ref) {
     registry->registerRoute(QStringLiteral("userManagement"), QStringLiteral("/settings/users"));
     registry->registerRoute(QStringLiteral("backups"), QStringLiteral("/settings/backups"));
     registry->registerRoute(QStringLiteral("whatsappNotices"), QStringLiteral("/settings/notifications"));
+    registry->registerRoute(QStringLiteral("dataTransfer"), QStringLiteral("/settings/data?mode=transfer"));
+    registry->registerRoute(QStringLiteral("dangerZone"), QStringLiteral("/settings/data?mode=dangerous"));
     return registry;
 }
 

@@ -39,7 +39,7 @@ std::shared_ptr<SettingsEntryRegistry> createRegistry(Ref& ref);
 }  // namespace settings_entry_registry_detail
 
 // Built with the openers of the pages that have landed: "hardware", "labelTemplates",
-// "catalogSettings", "businessInfo", "account", "adminPanel", "gibPortal", "userManagement", "backups" and "whatsappNotices".
+// "catalogSettings", "businessInfo", "account", "adminPanel", "gibPortal", "userManagement", "backups", "whatsappNotices", "dataTransfer" and "dangerZone".
 inline const Provider<SettingsEntryRegistry> settingsEntryRegistryProvider{
     QStringLiteral("settingsEntryRegistryProvider"), settings_entry_registry_detail::createRegistry};
 
