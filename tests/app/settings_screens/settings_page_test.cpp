@@ -131,8 +131,8 @@ TEST_F(SettingsPageTest, SearchingClearingAndTheEmptyPanel) {
     EXPECT_EQ(page->view().titles(), (QStringList{"Hesabım", "İşletme Bilgileri", "Ürün Kataloğu", "Kullanıcı Yönetimi",
                                                   "GİB e-Arşiv Fatura Portalı", "Aygıt Yöneticisi",
                                                   "Etiket Tasarımı & Boyutları", "WhatsApp Bildirimleri",
-                                                  "Satışta Sesli Bildirim", "Yedekleme ve Geri Yükleme",
-                                                  "Görünüm ve Tema", "Yazı Boyutu",
+                                                  "Satışta Sesli Bildirim", "Veri Aktarımı", "Yedekleme ve Geri Yükleme",
+                                                  "Tehlikeli İşlemler ve Sıfırlama", "Görünüm ve Tema", "Yazı Boyutu",
                                                   "Oturumu Kapat"}))
         << page->view().titles().join(QStringLiteral("|")).toStdString();
 

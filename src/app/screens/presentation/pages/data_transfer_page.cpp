@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -111,6 +112,14 @@ private:
 };
 
 // A dialog deleted on close would be gone before the await resumes, so it goes afterwards.
+// A top-level window does not ask its wrapped labels for their height: it is given it here.
+void fitHeight(QDialog* dialog, int width) {
+    dialog->setFixedWidth(width);
+    if (QLayout* layout = dialog->layout(); layout && layout->hasHeightForWidth()) {
+        dialog->setFixedHeight(layout->totalHeightForWidth(width));
+    }
+}
+
 QCoro::Task<int> runDialog(QDialog* dialog) {
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     const QPointer<QDialog> guard(dialog);
@@ -261,7 +270,7 @@ QWidget* DataTransferPage::buildBody() {
         break;
     }
     case DataManagementMode::dangerous: {
-        QWidget* catalogue = row(red, "🗑", "Tüm Ürün Kataloğunu Temizle",
+        QWidget* catalogue = row(red, "✕", "Tüm Ürün Kataloğunu Temizle",
                                  "Firma kataloğunu sunucudan ve bağlı tüm cihazlardan siler.", [this] { clearAllProducts(); });
         QWidget* reset = row(red, "⚠", "Uygulama ve Firma Verilerini Sıfırla",
                              "Firma verilerini veya yalnızca bu cihazı sıfırlayın.", [this] { resetAllUserData(); });
@@ -357,8 +366,6 @@ DataResetPrompts DataTransferPage::prompts() {
         dialog->setModal(true);
         dialog->setWindowTitle(QStringLiteral("Veri Sıfırlama"));
         dialog->setProperty("posRole", QStringLiteral("sheet"));
-        dialog->setMinimumWidth(420);
-        dialog->setMaximumWidth(560);
         auto* body = new QVBoxLayout(dialog);
         body->setContentsMargins(22, 20, 22, 20);
         body->setSpacing(10);
@@ -375,14 +382,14 @@ DataResetPrompts DataTransferPage::prompts() {
             };
         };
         auto* company = new AppearanceOption(
-            QStringLiteral("🧹"), QColor(0xFE, 0xF3, 0xC7), PosFixedColors::warningAmber,
+            QStringLiteral("⟲"), QColor(0xFE, 0xF3, 0xC7), PosFixedColors::warningAmber,
             QStringLiteral("Firma Verilerini Sıfırla"),
             QStringLiteral("Tüm cihazlardaki satışlar, siparişler, müşteriler ve ürünler silinir. Ayarlar ve yedekler "
                            "korunur. İnternet bağlantısı gerekir."),
             false, choose("standard"), dialog);
         company->setObjectName(QStringLiteral("resetStandard"));
         auto* device = new AppearanceOption(
-            QStringLiteral("🗑"), QColor(0xFE, 0xE2, 0xE2), PosFixedColors::dangerRed,
+            QStringLiteral("✕"), QColor(0xFE, 0xE2, 0xE2), PosFixedColors::dangerRed,
             QStringLiteral("Yalnızca Bu Cihazı Sıfırla"),
             QStringLiteral("Bu cihazdaki veriler, ayarlar, PIN kodu ve yerel yedekler silinir. Sunucu ve diğer cihazlar "
                            "korunur."),
@@ -395,6 +402,7 @@ DataResetPrompts DataTransferPage::prompts() {
         QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
         body->addWidget(cancel, 0, Qt::AlignRight);
         self->dialog_ = dialog;
+        fitHeight(dialog, 480);
         dialog->open();
         company->setFocus();
         co_await runDialog(dialog);
@@ -415,6 +423,7 @@ DataResetPrompts DataTransferPage::prompts() {
             }
         }
         self->dialog_ = dialog;
+        fitHeight(dialog, 480);
         co_await runDialog(dialog);
         co_return *answer;
     };
@@ -427,8 +436,6 @@ DataResetPrompts DataTransferPage::prompts() {
         dialog->setModal(true);
         dialog->setWindowTitle(QStringLiteral("Şifrenizi Doğrulayın"));
         dialog->setProperty("posRole", QStringLiteral("sheet"));
-        dialog->setMinimumWidth(380);
-        dialog->setMaximumWidth(520);
         auto* body = new QVBoxLayout(dialog);
         body->setContentsMargins(22, 20, 22, 20);
         body->setSpacing(10);
@@ -454,6 +461,7 @@ DataResetPrompts DataTransferPage::prompts() {
         };
         body->addWidget(new PosDialogFooter(buttons, dialog));
         self->dialog_ = dialog;
+        fitHeight(dialog, 440);
         dialog->open();
         field->setFocus();
         co_await runDialog(dialog);

@@ -138,8 +138,9 @@ QLabel* wrapped(const QString& text, QWidget* parent, const char* name) {
 QPushButton* filledButton(const QString& text, QWidget* parent, const char* name) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setProperty("posRole", QStringLiteral("primary"));
+    button->setProperty("posRole", QStringLiteral("dialogConfirm"));
     button->setMinimumHeight(44);
+    button->setMinimumWidth(180);
     return button;
 }
 
@@ -196,8 +197,9 @@ ContactImportPage::ContactImportPage(ProviderContainer& container, Options optio
     pickerLayout->addStretch(1);
     auto* card = new QWidget(pickerView_);
     card->setObjectName(QStringLiteral("contactPickerCard"));
-    card->setMaximumWidth(560);
-    card->setProperty("posRole", QStringLiteral("card"));
+    // Wide enough that the wrapped text gets the height it needs.
+    card->setFixedWidth(520);
+    card->setProperty("posRole", QStringLiteral("surface"));
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(28, 28, 28, 28);
     cardLayout->setSpacing(12);
