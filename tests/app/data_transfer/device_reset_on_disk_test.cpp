@@ -82,6 +82,15 @@ protected:
         return left;
     }
 
+    // The start's own step, as the next start of the application runs it.
+    static bool nextStartFinishesAReset() {
+        PreAppState state;
+        for (const AppBootstrap::Step& step : AppBootstrap().preAppSteps()) {
+            if (step.name == QStringLiteral("unfinishedDeviceReset")) step.body(state);
+        }
+        return state.isDeviceResetFinished;
+    }
+
     std::vector<QString> log;
 };
 
@@ -113,19 +122,10 @@ TEST_P(DeviceResetOnDiskTest, AFailureAfterTheMarkerIsFinishedByTheNextStart) {
     EXPECT_TRUE(marker->databases.contains(manager_->getLegacyDatabasePath()));
     EXPECT_EQ(marker->preferencesFile, preferences_->filePath());
 
-    AppBootstrap bootstrap;
-    PreAppState state;
-    for (const AppBootstrap::Step& step : bootstrap.preAppSteps()) {
-        if (step.name == QStringLiteral("unfinishedDeviceReset")) step.body(state);
-    }
-    EXPECT_TRUE(state.isDeviceResetFinished);
+    EXPECT_TRUE(nextStartFinishesAReset());
     EXPECT_EQ(leftOnDisk(), QStringList{});
     EXPECT_FALSE(QFileInfo::exists(preferences_->filePath()));
-    PreAppState again;
-    for (const AppBootstrap::Step& step : bootstrap.preAppSteps()) {
-        if (step.name == QStringLiteral("unfinishedDeviceReset")) step.body(again);
-    }
-    EXPECT_FALSE(again.isDeviceResetFinished) << "an ordinary start after it";
+    EXPECT_FALSE(nextStartFinishesAReset()) << "an ordinary start after it";
 }
 
 TEST_P(DeviceResetOnDiskTest, ResetChildRole) {
@@ -161,12 +161,7 @@ TEST_P(DeviceResetOnDiskTest, AResetKilledHalfWayIsFinishedByTheNextStart) {
     EXPECT_EQ(leftOnDisk(), (QStringList{"marker", "product_images"}));
     EXPECT_TRUE(SharedPreferences(preferences_->filePath()).contains(QStringLiteral("korvala_theme_mode")));
 
-    AppBootstrap bootstrap;
-    PreAppState state;
-    for (const AppBootstrap::Step& step : bootstrap.preAppSteps()) {
-        if (step.name == QStringLiteral("unfinishedDeviceReset")) step.body(state);
-    }
-    EXPECT_TRUE(state.isDeviceResetFinished);
+    EXPECT_TRUE(nextStartFinishesAReset());
     EXPECT_EQ(leftOnDisk(), QStringList{});
     EXPECT_FALSE(QFileInfo::exists(preferences_->filePath()));
 }
