@@ -145,8 +145,8 @@ void BM_BareImport(benchmark::State& state) {
         SqliteConnection& db = shop.manager->getDatabase();
         state.ResumeTiming();
         for (int i = 0; i < kImported; ++i) {
-            db.execute(QStringLiteral("INSERT INTO customers (id, name, email, phone, balance, created_at) "
-                                      "VALUES (?, ?, '', ?, 0, '2026-01-01T00:00:00.000')"),
+            db.execute(QStringLiteral("INSERT INTO customers (id, name, email, phone, balance, created_at, updated_at) "
+                                      "VALUES (?, ?, '', ?, 0, '2026-01-01T00:00:00.000', '2026-01-01T00:00:00.000')"),
                        {QStringLiteral("c-%1").arg(i), nameOf(i), phoneOf(i)});
         }
     }
@@ -192,8 +192,8 @@ int main(int argc, char** argv) {
     using namespace korvala;
     benchmark::RegisterBenchmark("parse/workbook", BM_Parse, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("parse/vcard", BM_Parse, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("import/controller", BM_Import)->Unit(benchmark::kMillisecond)->Iterations(2);
-    benchmark::RegisterBenchmark("import/bare", BM_BareImport)->Unit(benchmark::kMillisecond)->Iterations(2);
+    benchmark::RegisterBenchmark("import/controller", BM_Import)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("import/bare", BM_BareImport)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("keystroke", BM_Keystroke)->Unit(benchmark::kMillisecond);
     bench::runWithMedians(argc, argv, printFigures, [] {});
     return 0;

@@ -85,7 +85,8 @@ protected:
     // The start's own step, as the next start of the application runs it.
     static bool nextStartFinishesAReset() {
         PreAppState state;
-        for (const AppBootstrap::Step& step : AppBootstrap().preAppSteps()) {
+        const AppBootstrap bootstrap;
+        for (const AppBootstrap::Step& step : bootstrap.preAppSteps()) {
             if (step.name == QStringLiteral("unfinishedDeviceReset")) step.body(state);
         }
         return state.isDeviceResetFinished;
