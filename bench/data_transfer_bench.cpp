@@ -161,7 +161,8 @@ void BM_Keystroke(benchmark::State& state) {
 
 double ms(const std::string& name) {
     const auto found = bench::medians().find(name);
-    return found == bench::medians().end() ? 0.0 : found->second / 1e6;
+    // Every figure here is registered in milliseconds.
+    return found == bench::medians().end() ? 0.0 : found->second;
 }
 
 void printFigures() {
