@@ -407,5 +407,22 @@ TEST_F(UserOpsTest, LogoutHistoryKeepsTheNewestTenAndAnUnreadableValueReadsAsEmp
     EXPECT_EQ(makeService(*api_)->userOps().getLastLogoutTime(), std::nullopt);
 }
 
+TEST_F(UserOpsTest, ConfirmingThePasswordChecksTheSignedInUsersLocalHashOnly) {
+    EXPECT_FALSE(ops().confirmCurrentPassword(kPassword)) << "nobody signed in";
+    actAs(UserRole::owner);
+    EXPECT_TRUE(ops().confirmCurrentPassword(kPassword));
+    for (const QString& wrong : {QString(), QStringLiteral(" "), kPassword + QStringLiteral("x"), kPassword.toUpper()}) {
+        EXPECT_FALSE(ops().confirmCurrentPassword(wrong)) << wrong.toStdString();
+    }
+    // Another user's password is no confirmation, and a user without a stored hash has none.
+    store(person(QStringLiteral("other"), UserRole::owner));
+    users_->updatePasswordHash(QStringLiteral("other"), PasswordHashService(1000).hashPassword(QStringLiteral("Baska.123")));
+    EXPECT_FALSE(ops().confirmCurrentPassword(QStringLiteral("Baska.123")));
+    users_->updatePasswordHash(QStringLiteral("actor"), QString());
+    EXPECT_FALSE(ops().confirmCurrentPassword(kPassword));
+    // No call reaches the cloud.
+    EXPECT_TRUE(cloud_.requests().empty());
+}
+
 }  // namespace
 }  // namespace korvala

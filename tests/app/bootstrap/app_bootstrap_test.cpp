@@ -31,7 +31,7 @@ namespace {
 TEST(AppBootstrapSteps, RunInTheStartOrderAndEveryOneHasABody) {
     const QStringList expected{
         "crashReporting", "trustedRootCertificate", "errorBoundary",     "turkishLocale",
-        "sqliteSetup",    "sharedPreferences",      "maintenanceLock",   "legacyDatabase",
+        "sqliteSetup",    "unfinishedDeviceReset",  "sharedPreferences", "maintenanceLock",   "legacyDatabase",
         "apiClient",      "authentication",         "datasetLoader",     "cutoverPreparation",
         "freshInstallInitializer", "databaseRouting", "pilotGate",       "migrationRunner",
         "engineWiring",   "engineChoiceLog",        "selectedCorePath"};

@@ -14,6 +14,7 @@
 #include "infrastructure/security/secret_key_source.h"
 #include "infrastructure/security/secure_token_storage.h"
 #include "infrastructure/services/auth_service.h"
+#include "infrastructure/services/device_reset_marker.h"
 #include "platform/json.h"
 #include "support/fake_http_server.h"
 #include "platform/sqlite.h"
@@ -60,6 +61,32 @@ TEST_F(StartupWiringTest, TheFrameHostsTheRouterWhoseFirstRouteWaitsForTheDiagno
     while (router->location().isEmpty() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(router->location(), "/login");
     EXPECT_FALSE(router->canPop());
+}
+
+TEST_F(StartupWiringTest, AResetOfThisComputerStoppedHalfWayIsFinishedAndOpensTheFirstRunScreens) {
+    // The reset had named the shop's files and stopped before the preferences went.
+    {
+        SharedPreferences preferences(SharedPreferences::defaultFilePath());
+        ASSERT_TRUE(preferences.setString(QStringLiteral("korvala_theme_mode"), QStringLiteral("dark")));
+    }
+    const QString pictures = QDir(supportFolder()).filePath(QStringLiteral("product_images"));
+    ASSERT_TRUE(writeFile(pictures + QStringLiteral("/p-1.jpg"), "resim"));
+    DeviceResetMarker marker;
+    marker.databases << legacyPath();
+    marker.folders << pictures;
+    marker.preferencesFile = SharedPreferences::defaultFilePath();
+    marker.write();
+
+    startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready);
+    const std::shared_ptr<Router> router = root_->container()->read(routerProvider);
+    QElapsedTimer waited;
+    waited.start();
+    while (router->location().isEmpty() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(router->location(), "/onboarding");
+    EXPECT_FALSE(QFileInfo::exists(pictures));
+    EXPECT_FALSE(QFileInfo::exists(DeviceResetMarker::path()));
+    EXPECT_FALSE(root_->container()->read(sharedPreferencesProvider)->contains(QStringLiteral("korvala_theme_mode")));
 }
 
 TEST_F(StartupWiringTest, AQuitWhileTheStoredSessionIsCheckedOnlineEndsCleanly) {

@@ -87,7 +87,7 @@ TEST_F(SettingsGuardedTapsTest, TheRouteAloneRefusesTheSameUser) {
 
 TEST_F(SettingsGuardedTapsTest, AKeyWithoutOpenerOpensNothing) {
     signIn(frameUser(UserRole::owner));
-    EXPECT_FALSE(openSettingsEntry(&host_, *container_, *router_, QStringLiteral("dangerZone")));
+    EXPECT_FALSE(openSettingsEntry(&host_, *container_, *router_, QStringLiteral("noSuchEntry")));
     EXPECT_FALSE(openDialog(QStringLiteral("accessDeniedDialog")));
     EXPECT_EQ(router_->location(), "/");
 }

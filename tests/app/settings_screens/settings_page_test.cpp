@@ -131,9 +131,9 @@ TEST_F(SettingsPageTest, SearchingClearingAndTheEmptyPanel) {
     EXPECT_EQ(page->view().titles(), (QStringList{"Hesabım", "İşletme Bilgileri", "Ürün Kataloğu", "Kullanıcı Yönetimi",
                                                   "GİB e-Arşiv Fatura Portalı", "GİB Faturaları & Toplu SMS İmza", "Aygıt Yöneticisi",
                                                   "Etiket Tasarımı & Boyutları", "WhatsApp Bildirimleri",
-                                                  "Satışta Sesli Bildirim", "Yedekleme ve Geri Yükleme",
-                                                  "Görünüm ve Tema", "Yazı Boyutu", "Destek Talebi Gönder",
-                                                  "Uygulama Hakkında", "Oturumu Kapat"}))
+                                                  "Satışta Sesli Bildirim", "Veri Aktarımı", "Yedekleme ve Geri Yükleme",
+                                                  "Tehlikeli İşlemler ve Sıfırlama", "Görünüm ve Tema", "Yazı Boyutu",
+                                                  "Destek Talebi Gönder", "Uygulama Hakkında", "Oturumu Kapat"}))
         << page->view().titles().join(QStringLiteral("|")).toStdString();
 
     registry().registerAction(QStringLiteral("businessInfo"), [](QWidget*) {});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/sync_scheduler/sync_scheduler_fixture.h"
+#include "core_next/infrastructure/database/core_app_database.h"
 #include "infrastructure/database/database_write_gate.h"
 #include "infrastructure/migration/cutoff_maintenance_lock.h"
 #include "infrastructure/services/version_checker.h"
@@ -155,6 +156,31 @@ TEST_F(SyncNotifierTest, countsPendingAndUnresolvedChangesFromTheFile) {
     EXPECT_EQ(sync.state().pendingOutboxCount, 2);
     EXPECT_EQ(sync.state().unresolvedConflictCount, 2);
     EXPECT_TRUE(sync.hasPeriodicTimer());
+}
+
+TEST_F(SyncNotifierTest, theUnsentCountAddsBothOutboxesWhicheverEngineRuns) {
+    Device& a = device();
+    a.enqueue(QStringLiteral("p-1"), QStringLiteral("product"), Json{{"id", "p-1"}});
+    a.enqueue(QStringLiteral("c-1"), QStringLiteral("customer"), Json{{"id", "c-1"}});
+    a.sql().rawUpdate(QStringLiteral("UPDATE sync_outbox_v4 SET state = 'SENDING' WHERE entity_id = 'c-1'"));
+    a.enqueue(QStringLiteral("c-2"), QStringLiteral("customer"), Json{{"id", "c-2"}});
+    a.sql().rawUpdate(QStringLiteral("UPDATE sync_outbox_v4 SET state = 'ACKED' WHERE entity_id = 'c-2'"));
+    SyncNotifier& sync = make(options());
+    EXPECT_EQ(sync.unsentRowCount(), 2) << "the legacy outbox alone";
+
+    const QString corePath = file(QStringLiteral("core.db"));
+    {
+        const std::shared_ptr<CoreAppDatabase> core = CoreAppDatabase::open(corePath);
+        core->targetDb()->exec(QStringLiteral(
+            "INSERT INTO sync_events (event_id, entity_type, entity_id, operation, payload_json, client_timestamp, "
+            "sync_state) VALUES ('e1', 'SALE', 's1', 'UPSERT', '{}', 1, 'PENDING'), "
+            "('e2', 'SALE', 's2', 'UPSERT', '{}', 1, 'TRANSIENT_ERROR'), ('e3', 'SALE', 's3', 'UPSERT', '{}', 1, 'SYNCED')"));
+    }
+    CoreAppDatabase::setCoreDatabasePathOverride(corePath);
+    const int both = sync.unsentRowCount();
+    CoreAppDatabase::setCoreDatabasePathOverride(std::nullopt);
+    CoreAppDatabase::closeAllActiveConnections();
+    EXPECT_EQ(both, 4) << "two sales the core outbox holds besides the legacy rows";
 }
 
 TEST_F(SyncNotifierTest, waitUntilSyncedReturnsByItsDeadlineDuringALongPass) {

@@ -65,6 +65,8 @@ std::vector<RouteDefinition> buildTable() {
         route("/settings/backups", "backups", needs("settings:database"), "/settings"),
         route("/settings/notifications", "notificationSettings", needs("settings:finance"), "/settings"),
         route("/settings/support", "support", needs("settings:view"), "/settings"),
+        route("/settings/data", "dataTransfer", needs("settings:database"), "/settings"),
+        route("/settings/data/contacts", "contactImport", needs("settings:database"), "/settings/data"),
     };
 }
 

@@ -247,7 +247,12 @@ void AppCompositionRoot::openFirstRoute() {
     }
     if (!app_ || !container_) return;
     try {
-        container_->read(routerProvider)->start();
+        // A reset of this computer that this start finished ends where the reset would have.
+        if (preApp_ && preApp_->isDeviceResetFinished) {
+            container_->read(routerProvider)->go(QStringLiteral("/onboarding"));
+        } else {
+            container_->read(routerProvider)->start();
+        }
     } catch (const std::exception& error) {
         qWarning().noquote() << "[App] first route failed:" << error.what();
     }

@@ -41,6 +41,7 @@
 #include "presentation/pages/sale_details_page.h"
 #include "presentation/pages/sales_history_page.h"
 #include "presentation/pages/sales_page.h"
+#include "presentation/pages/data_transfer_page.h"
 #include "providers/auth_providers.h"
 
 namespace korvala {
@@ -118,6 +119,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerAboutPage(router, container);
     registerSupportPage(router, container);
     registerWarehouseScreens(router, container);
+    registerDataTransferPages(router, container);
 }
 
 }  // namespace korvala

@@ -33,6 +33,8 @@ public:
     void saveToken(const QString& key, const QString& value);
     // Removes the sealed and the plain value and forgets the cached one.
     void deleteToken(const QString& key);
+    // Drops every value held in memory, for when the preferences under it were wiped whole.
+    void forgetCachedValues() { cache_.clear(); }
 
 private:
     std::optional<QString> openSealed(const QString& key, const QString& stored);

@@ -215,6 +215,20 @@ QCoro::Task<bool> AuthServiceUserOps::changePassword(QString currentPassword, QS
     co_return result;
 }
 
+bool AuthServiceUserOps::confirmCurrentPassword(const QString& password) {
+    if (password.isEmpty()) return false;
+    try {
+        const std::optional<AuthUser> actor = auth_.getCurrentUser();
+        const std::shared_ptr<IUserRepository> users = auth_.users_ ? auth_.users_() : nullptr;
+        if (!actor || !users) return false;
+        const QString stored = users->getPasswordHash(actor->id).value_or(QString());
+        return !stored.isEmpty() && auth_.hasher_.verifyPassword(password, stored).isValid;
+    } catch (const std::exception& error) {
+        auth_.telemetry_.logRecoveredError(error, QStringLiteral("AuthService.confirmCurrentPassword"));
+        return false;
+    }
+}
+
 AuthUser AuthServiceUserOps::requireActor() {
     std::optional<AuthUser> actor = auth_.getCurrentUser();
     if (!actor) throw AuthException(kNoSession);

@@ -42,6 +42,10 @@ public:
     std::optional<QString> getRememberedPassword() const;
 
     QCoro::Task<bool> changePassword(QString currentPassword, QString newPassword, QString userId);
+    // Whether `password` is the signed-in user's, checked against the hash this computer keeps
+    // (no cloud call, so it also works offline). False for an empty text, nobody signed in, a
+    // user without a stored hash or a store that cannot be read. Never throws.
+    bool confirmCurrentPassword(const QString& password);
     // `idempotencyKey` is the user action's, the same for each retry of one add, so a retry
     // after an uncertain answer never makes a second portal account.
     QCoro::Task<> createUser(AuthUser user, QString password, std::optional<QString> idempotencyKey = std::nullopt);

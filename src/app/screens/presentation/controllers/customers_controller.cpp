@@ -129,7 +129,7 @@ QCoro::Task<CustomerDuplicateCheckResult> CustomersController::checkDuplicates(Q
     co_return repository_->checkDuplicates(excludeId, name, phone);
 }
 
-QCoro::Task<> CustomersController::addCustomer(CustomerEntity customer, bool force) {
+QCoro::Task<> CustomersController::addCustomer(CustomerEntity customer, bool force, bool refreshLists) {
     co_await whenBuilt();
     const CustomerDuplicateCheckResult duplicate =
         repository_->checkDuplicates(customer.id, customer.name, customer.phone);
@@ -142,7 +142,7 @@ QCoro::Task<> CustomersController::addCustomer(CustomerEntity customer, bool for
         throw CustomerPhoneConflictException(QStringLiteral("Bu telefon numarası başka bir müşteride kayıtlı: ") +
                                              duplicate.customer->name);
     }
-    setState(state().toLoading());
+    if (refreshLists) setState(state().toLoading());
     try {
         repository_->create(customer);
     } catch (...) {
@@ -159,6 +159,7 @@ QCoro::Task<> CustomersController::addCustomer(CustomerEntity customer, bool for
     } catch (const std::exception& error) {
         logAuditFailure(error);
     }
+    if (!refreshLists) co_return;
     // The row is stored: reporting a failed reload as a failed add would make the retry meet
     // the duplicate refusal, so the reload only shows its error.
     co_await reloadAfterWrite(QStringLiteral("[CustomersController]"));

@@ -58,8 +58,9 @@ public:
 
     // Fails with DuplicateCustomerException, CustomerPhoneConflictException (unless `force`),
     // the failed build or the repository's failure; nothing is written then. Once the row is
-    // stored the call succeeds: a failing reload only becomes the list's error.
-    QCoro::Task<> addCustomer(CustomerEntity customer, bool force = false);
+    // stored the call succeeds: a failing reload only becomes the list's error. Without
+    // `refreshLists` the lists are left as they are, for a batch that rebuilds them once.
+    QCoro::Task<> addCustomer(CustomerEntity customer, bool force = false, bool refreshLists = true);
     QCoro::Task<CustomerDuplicateCheckResult> checkDuplicates(QString name, QString phone,
                                                               std::optional<QString> excludeId = std::nullopt);
     // Fails with DuplicateCustomerException when another customer has the name and phone (a

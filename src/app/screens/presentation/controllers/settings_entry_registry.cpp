@@ -59,6 +59,8 @@ std::shared_ptr<SettingsEntryRegistry> createRegistry(Ref& ref) {
     registerGibInvoicesEntry(*registry);
     registry->registerRoute(QStringLiteral("about"), QStringLiteral("/settings/about"));
     registry->registerRoute(QStringLiteral("support"), QStringLiteral("/settings/support"));
+    registry->registerRoute(QStringLiteral("dataTransfer"), QStringLiteral("/settings/data?mode=transfer"));
+    registry->registerRoute(QStringLiteral("dangerZone"), QStringLiteral("/settings/data?mode=dangerous"));
     return registry;
 }
 

@@ -40,7 +40,7 @@ std::shared_ptr<SettingsEntryRegistry> createRegistry(Ref& ref);
 
 // Built with the openers of the pages that have landed: "hardware", "labelTemplates",
 // "catalogSettings", "businessInfo", "account", "adminPanel", "gibPortal", "userManagement", "backups", "whatsappNotices",
-// "gibInvoices", "about" and "support".
+// "gibInvoices", "about", "support", "dataTransfer" and "dangerZone".
 inline const Provider<SettingsEntryRegistry> settingsEntryRegistryProvider{
     QStringLiteral("settingsEntryRegistryProvider"), settings_entry_registry_detail::createRegistry};
 

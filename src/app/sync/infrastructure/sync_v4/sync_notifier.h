@@ -112,6 +112,9 @@ public:
     void requestSync();
     // Never fails; the counts keep their values when they cannot be read.
     void refreshPendingCount();
+    // The rows neither engine's outbox has sent yet, both counted whichever engine runs; a
+    // file that cannot be read throws (an unknown count is no zero).
+    int unsentRowCount() const;
     // Triggers, then waits for a running pass at most until the limit after the call.
     QCoro::Task<> waitUntilSynced();
     // Forgets the pull cursors once no pass runs, then syncs from the beginning. Refuses with

@@ -68,6 +68,19 @@ void SyncNotifier::refreshPendingCount() {
     scheduleOutboxRetryIfNeeded();
 }
 
+int SyncNotifier::unsentRowCount() const {
+    int unsent = 0;
+    if (const std::shared_ptr<CoreAppDatabase> core = openActiveCoreDbOrNull()) {
+        unsent += countOf(*core->targetDb(), QStringLiteral("SELECT COUNT(*) AS count FROM sync_events WHERE sync_state IN "
+                                                            "('PENDING', 'TRANSIENT_ERROR') OR sync_state IS NULL"));
+    }
+    if (const std::shared_ptr<SqliteConnection> legacy = collaborators_.legacyDatabase()) {
+        DbExecutorImpl executor(*legacy);
+        unsent += static_cast<int>(SyncOutboxV4::getPendingCount(executor));
+    }
+    return unsent;
+}
+
 QCoro::Task<> SyncNotifier::waitUntilSynced() {
     const auto self = shared_from_this();
     const auto deadline = Steady::now() + options_.timings.waitUntilSyncedLimit;

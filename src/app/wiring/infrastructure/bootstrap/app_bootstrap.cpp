@@ -16,6 +16,7 @@
 #include "infrastructure/migration/cutoff_maintenance_lock.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/network/trusted_ca_http_overrides.h"
+#include "infrastructure/services/device_reset_marker.h"
 #include "infrastructure/services/telemetry_bridge.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "infrastructure/services/version_checker.h"
@@ -87,6 +88,9 @@ AppBootstrap::AppBootstrap(BootstrapOptions options) : options_(std::move(option
         Step{QStringLiteral("errorBoundary"), [](PreAppState&) { ErrorBoundary::install(); }},
         Step{QStringLiteral("turkishLocale"), [](PreAppState&) { QLocale::setDefault(turkishLocale()); }},
         step("sqliteSetup", &AppBootstrap::setUpSqlite),
+        // Before anything opens the files a stopped reset meant to delete.
+        Step{QStringLiteral("unfinishedDeviceReset"),
+             [](PreAppState& state) { state.isDeviceResetFinished = DeviceResetMarker::finishPending(); }},
         step("sharedPreferences", &AppBootstrap::loadPreferences),
         step("maintenanceLock", &AppBootstrap::publishMaintenanceLock),
         step("legacyDatabase", &AppBootstrap::openLegacyDatabase),

@@ -58,6 +58,9 @@ struct PreAppState {
     // Known once the signed-in cloud account is; none until then.
     std::optional<QString> companyId;
     std::optional<std::vector<ProviderOverride>> routingOverrides;
+    // A reset of this computer had stopped half-way and this start finished it: the first
+    // screen is the first-run one.
+    bool isDeviceResetFinished = false;
     QString engineChoice;
     std::vector<ProviderOverride> overrides;
 };
