@@ -20,16 +20,6 @@ constexpr std::chrono::milliseconds kTaskLimit{30000};
 
 QString failureText(const std::exception_ptr& failure) { return ErrorBoundary::errorText(failure); }
 
-bool isCancelled(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError& error) {
-        return error.errorCode() == AppErrorCode::cancelled;
-    } catch (...) {
-        return false;
-    }
-}
-
 }  // namespace
 
 EscrowDocumentActions::EscrowDocumentActions(CustomerEntity customer, EscrowDocumentPorts ports)
@@ -81,7 +71,7 @@ QCoro::Task<> EscrowDocumentActions::printEscrowReceipt(CustomerHazelnutEscrowEn
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && isCancelled(failure)) std::rethrow_exception(failure);
+    if (failure && ErrorBoundary::isCancellation(failure)) std::rethrow_exception(failure);
     if (failure) {
         notify(QStringLiteral("Yazdırma hatası: ") + failureText(failure), PosFixedColors::dangerRed);
     } else {
@@ -98,7 +88,7 @@ QCoro::Task<> EscrowDocumentActions::printEscrowLabels(CustomerHazelnutEscrowEnt
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && isCancelled(failure)) std::rethrow_exception(failure);
+    if (failure && ErrorBoundary::isCancellation(failure)) std::rethrow_exception(failure);
     if (failure) {
         notify(QStringLiteral("Etiket yazdırma hatası: ") + failureText(failure), PosFixedColors::dangerRed);
     } else {
@@ -116,7 +106,7 @@ QCoro::Task<> EscrowDocumentActions::send(QString eventKey, QString text) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && isCancelled(failure)) std::rethrow_exception(failure);
+    if (failure && ErrorBoundary::isCancellation(failure)) std::rethrow_exception(failure);
     // The sender tells the user itself; what reaches here is for the log only.
     if (failure) log(QStringLiteral("[EscrowMovement] WhatsApp hatası: ") + failureText(failure));
 }
@@ -154,7 +144,7 @@ QCoro::Task<> EscrowDocumentActions::printLine(CustomerEscrowMovementEntity line
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && isCancelled(failure)) std::rethrow_exception(failure);
+    if (failure && ErrorBoundary::isCancellation(failure)) std::rethrow_exception(failure);
     if (failure) {
         notify(QStringLiteral("Yazdırma hatası: ") + failureText(failure), PosFixedColors::dangerRed);
     } else if (escrow_history::isCutKind(kind)) {
@@ -175,7 +165,7 @@ QCoro::Task<> EscrowDocumentActions::printLineLabels(CustomerEscrowMovementEntit
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && isCancelled(failure)) std::rethrow_exception(failure);
+    if (failure && ErrorBoundary::isCancellation(failure)) std::rethrow_exception(failure);
     if (failure) {
         log(QStringLiteral("[EscrowMovement] Etiket hatası: ") + failureText(failure));
         notify(QStringLiteral("Etiket yazdırılamadı. Lütfen yazıcıyı kontrol edin."), PosFixedColors::dangerRed);
@@ -223,7 +213,7 @@ QCoro::Task<> EscrowDocumentActions::openLineGibDialog(CustomerEscrowMovementEnt
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && isCancelled(failure)) std::rethrow_exception(failure);
+    if (failure && ErrorBoundary::isCancellation(failure)) std::rethrow_exception(failure);
     if (failure) notify(QStringLiteral("e-Müstahsil hatası: ") + failureText(failure), PosFixedColors::dangerRed);
 }
 

@@ -23,16 +23,6 @@ const QString kTag = QStringLiteral("[ReturnEscrowDialog]");
 
 QString failureText(const std::exception_ptr& failure) { return ErrorBoundary::errorText(failure); }
 
-bool isCancelled(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError& error) {
-        return error.errorCode() == AppErrorCode::cancelled;
-    } catch (...) {
-        return false;
-    }
-}
-
 }  // namespace
 
 EscrowReturnForm::EscrowReturnForm(CustomerEntity customer, CustomerHazelnutEscrowEntity escrow, double otherEscrowsKg)
@@ -148,7 +138,7 @@ QCoro::Task<> EscrowReturnSubmission::submit() {
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure && isCancelled(failure)) std::rethrow_exception(failure);
+        if (failure && ErrorBoundary::isCancellation(failure)) std::rethrow_exception(failure);
         if (failure) warnings << QStringLiteral("Makbuz: ") + failureText(failure);
     }
     if (form_.isWhatsAppOn() && isShown()) co_await sendText(returned, reason, kg, total);
@@ -181,7 +171,7 @@ QCoro::Task<> EscrowReturnSubmission::sendText(CustomerHazelnutEscrowEntity retu
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && isCancelled(failure)) std::rethrow_exception(failure);
+    if (failure && ErrorBoundary::isCancellation(failure)) std::rethrow_exception(failure);
     if (failure) log(kTag + QStringLiteral(" WhatsApp hatası: ") + failureText(failure));
 }
 

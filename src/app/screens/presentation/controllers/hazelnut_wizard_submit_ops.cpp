@@ -26,17 +26,6 @@ const QString kCashPaid = QStringLiteral("CASH_PAID");
 
 QString failureText(const std::exception_ptr& failure) { return ErrorBoundary::errorText(failure); }
 
-// The page went away under an await: nothing of the submission may touch it any more.
-bool isCancelled(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError& error) {
-        return error.errorCode() == AppErrorCode::cancelled;
-    } catch (...) {
-        return false;
-    }
-}
-
 constexpr std::chrono::milliseconds kPrintLimit{30000};
 constexpr std::chrono::milliseconds kSendLimit{30000};
 
@@ -138,7 +127,7 @@ QCoro::Task<> HazelnutWizardSubmitOps::submitWizard() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure || isCancelled(failure)) co_return;
+    if (!failure || ErrorBoundary::isCancellation(failure)) co_return;
     log(kTag + QStringLiteral(" Kayıt hatası: ") + failureText(failure));
     if (!isShown()) co_return;
     state_.setSubmitting(false);
@@ -175,7 +164,7 @@ QCoro::Task<std::optional<QString>> HazelnutWizardSubmitOps::printJob(QCoro::Tas
         failure = std::current_exception();
     }
     if (!failure) co_return std::nullopt;
-    if (isCancelled(failure)) std::rethrow_exception(failure);
+    if (ErrorBoundary::isCancellation(failure)) std::rethrow_exception(failure);
     co_return failureText(failure);
 }
 
@@ -199,7 +188,7 @@ QCoro::Task<> HazelnutWizardSubmitOps::sendText(CustomerEntity customer, QString
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && isCancelled(failure)) std::rethrow_exception(failure);
+    if (failure && ErrorBoundary::isCancellation(failure)) std::rethrow_exception(failure);
     if (failure) log(kTag + QStringLiteral(" WhatsApp hatası: ") + failureText(failure));
 }
 
@@ -221,7 +210,7 @@ QCoro::Task<> HazelnutWizardSubmitOps::openGibDialog(CustomerEntity producer, Ha
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && isCancelled(failure)) std::rethrow_exception(failure);
+    if (failure && ErrorBoundary::isCancellation(failure)) std::rethrow_exception(failure);
     if (failure) log(kTag + QStringLiteral(" e-Müstahsil hatası: ") + failureText(failure));
 }
 

@@ -75,6 +75,17 @@ QString ErrorBoundary::errorText(std::exception_ptr error) {
     }
 }
 
+bool ErrorBoundary::isCancellation(std::exception_ptr error) {
+    if (!error) return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppError& failure) {
+        return failure.errorCode() == AppErrorCode::cancelled;
+    } catch (...) {
+        return false;
+    }
+}
+
 QString ErrorBoundary::generateErrorReference(const QString& errorText) {
     return korvala::generateErrorReference(errorText);
 }

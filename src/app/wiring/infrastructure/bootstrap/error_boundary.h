@@ -25,6 +25,8 @@ public:
 
     // The text a user sees of an error: an AppError's message, else what().
     static QString errorText(std::exception_ptr error);
+    // An AppError coded `cancelled`: what was awaited was given up (its page went away), not failed.
+    static bool isCancellation(std::exception_ptr error);
     // "ERR-" + six upper-case hex digits; equal texts give equal references.
     static QString generateErrorReference(const QString& errorText);
 };
