@@ -147,9 +147,8 @@ void OrderCreationProductStep::buildTopRow() {
     divider->setStyleSheet(QStringLiteral("color: %1;").arg(colors.divider.name()));
     ProductFilterSummary::Inputs inputs;
     inputs.onRemoveCategory = [this] {
-        ProductFilterChoice choice = order_product_filters::current(container_);
-        choice.category.reset();
-        applyFilters(choice);
+        const ProductFilterChoice current = order_product_filters::current(container_);
+        applyFilters(ProductFilterChoice{std::nullopt, current.sortBy, current.stockFilter});
     };
     inputs.onRemoveStockFilter = [this] {
         ProductFilterChoice choice = order_product_filters::current(container_);
