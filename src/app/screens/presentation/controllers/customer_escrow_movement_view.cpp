@@ -166,7 +166,7 @@ QString cleanEscrowDisplayNote(const std::optional<QString>& note) {
 }
 
 QString kgText(double kg) { return NumberFormatting::toTurkishQuantity(kg, 3); }
-QString liraText(double lira) { return NumberFormatting::toTurkishCurrency(lira); }
+QString liraText(MoneyCents amount) { return NumberFormatting::toTurkishCurrency(amount.toLira()); }
 QString rendimentText(double rendiment) { return HazelnutReceiptService::rendimentText(rendiment); }
 QString timeText(Timestamp time) {
     return QDateTime::fromMSecsSinceEpoch(time.epochMilliseconds()).toString(QStringLiteral("dd.MM.yyyy HH:mm"));

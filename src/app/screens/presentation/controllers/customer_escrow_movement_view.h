@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "domain/models/money_cents.h"
 #include "domain/repositories/hazelnut_entities.h"
 
 namespace korvala {
@@ -29,7 +30,7 @@ QString cleanEscrowDisplayNote(const std::optional<QString>& note);
 // The shared number and time texts: 1.234,5 (at most three decimals), ₺1.234,50, 52.5, and
 // "dd.MM.yyyy HH:mm".
 QString kgText(double kg);
-QString liraText(double lira);
+QString liraText(MoneyCents amount);
 QString rendimentText(double rendiment);
 QString timeText(Timestamp time);
 

@@ -46,9 +46,10 @@ EscrowTabLoad<T> readLoad(ProviderContainer& container, const ProviderFamily<con
 }  // namespace
 
 EscrowAccountStatus accountStatusOf(double balance) {
-    if (balance >= 0.01) return {QStringLiteral("Cari Alacak"), liraText(balance), Tone::warning};
-    if (balance <= -0.01) return {QStringLiteral("Cari Borç"), liraText(-balance), Tone::danger};
-    return {QStringLiteral("Cari Durum (Denk)"), liraText(0.0), Tone::success};
+    // The stored balance is lira; the threshold reads it as stored, the amount is shown in kuruş.
+    if (balance >= 0.01) return {QStringLiteral("Cari Alacak"), liraText(MoneyCents::fromLira(balance)), Tone::warning};
+    if (balance <= -0.01) return {QStringLiteral("Cari Borç"), liraText(MoneyCents::fromLira(-balance)), Tone::danger};
+    return {QStringLiteral("Cari Durum (Denk)"), liraText(MoneyCents::zero), Tone::success};
 }
 
 EscrowStatistics statisticsOf(const std::vector<CustomerHazelnutEscrowEntity>& shown) {
@@ -104,14 +105,14 @@ AdvanceBanner advanceBannerOf(const std::vector<HazelnutAdvanceSummary>& advance
     MoneyCents total = MoneyCents::zero;
     for (const HazelnutAdvanceSummary& advance : advances) {
         total = total + MoneyCents::fromLira(advance.remainingAmount);
-        QString line = QStringLiteral("• ") + advanceTypeLabel(advance.type) + QStringLiteral(": ") + liraText(advance.remainingAmount);
+        QString line = QStringLiteral("• ") + advanceTypeLabel(advance.type) + QStringLiteral(": ") + liraText(MoneyCents::fromLira(advance.remainingAmount));
         if (advance.type == HazelnutAdvanceType::fixedKg && advance.fixedPricePerKg > 0) {
             line += QStringLiteral(" (") + kgText(advance.remainingAmount / advance.fixedPricePerKg) + QStringLiteral(" kg @ ") +
-                    liraText(advance.fixedPricePerKg) + QStringLiteral("/kg)");
+                    liraText(MoneyCents::fromLira(advance.fixedPricePerKg)) + QStringLiteral("/kg)");
         }
         banner.lines << line;
     }
-    banner.title = QStringLiteral("Açık Hasat Avansı (%1 Adet • Toplam: ").arg(advances.size()) + liraText(total.toLira()) + u')';
+    banner.title = QStringLiteral("Açık Hasat Avansı (%1 Adet • Toplam: ").arg(advances.size()) + liraText(total) + u')';
     banner.footer = QStringLiteral("Yeni emanet girişinde veya fiyat kesiminde açık avans borçtan düşülebilir.");
     return banner;
 }

@@ -48,11 +48,11 @@ QToolButton* iconButton(QWidget* parent, const QString& symbol, const QString& t
     return button;
 }
 
-struct ChipSpec {
+struct ChipChoice {
     const char* label;
     std::optional<GibInvoiceStatus> status;
 };
-const ChipSpec kChips[] = {
+const ChipChoice kChips[] = {
     {"Tümü", std::nullopt},
     {"Taslak", GibInvoiceStatus::draft},
     {"SMS Bekleyen", GibInvoiceStatus::pendingSms},
@@ -200,13 +200,13 @@ QWidget* GibInvoicesPage::buildFilters(QWidget* parent) {
     auto* chips = new QHBoxLayout(chipsHolder);
     chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(6);
-    for (const ChipSpec& spec : kChips) {
-        auto* chip = new QPushButton(QString::fromUtf8(spec.label), chipsHolder);
-        chip->setObjectName(QStringLiteral("gibChip_") + QString::fromUtf8(spec.label));
+    for (const ChipChoice& choice : kChips) {
+        auto* chip = new QPushButton(QString::fromUtf8(choice.label), chipsHolder);
+        chip->setObjectName(QStringLiteral("gibChip_") + QString::fromUtf8(choice.label));
         chip->setProperty("posRole", QStringLiteral("chip"));
         chip->setCheckable(true);
         chip->setAutoDefault(false);
-        const std::optional<GibInvoiceStatus> status = spec.status;
+        const std::optional<GibInvoiceStatus> status = choice.status;
         connect(chip, &QPushButton::clicked, this, [this, status] { notifier_->setStatusFilter(status); });
         chips->addWidget(chip);
         chips_.push_back(chip);
