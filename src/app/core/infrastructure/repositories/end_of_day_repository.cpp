@@ -84,15 +84,18 @@ DayBounds DayBounds::spanning(QDate first, QDate last) {
 }
 
 QString DayBounds::filter(const QString& column, DbArguments& arguments) const {
-    // Each form is a range over the column itself, so an index on it serves all three. The
-    // residual tests keep the answer that of sqlDate: an integer only as milliseconds, a text
-    // ending in "Z" only as UTC, any other text by its first ten characters.
-    arguments.insert(arguments.end(), {startMs, endMs, startUtc, endUtc, dayKey, nextKey, dayKey, nextKey});
+    // Two ranges over the column itself, so an index on it serves both: a multi-index OR costs
+    // a pass per branch, and the two text forms share one range spanning both. The residual
+    // tests keep the answer that of sqlDate: an integer only as milliseconds, a text ending in
+    // "Z" only as UTC, any other text by its date (a text is at or past a ten-character key
+    // exactly when its first ten characters are).
+    const QString& low = std::min(startUtc, dayKey);
+    const QString& high = std::max(endUtc, nextKey);
+    arguments.insert(arguments.end(), {startMs, endMs, low, high, startUtc, endUtc, dayKey, nextKey});
     return QStringLiteral(
                "((%1 >= ? AND %1 < ? AND typeof(%1) = 'integer')"
-               " OR (%1 >= ? AND %1 < ? AND typeof(%1) = 'text' AND %1 LIKE '%Z')"
-               " OR (%1 >= ? AND %1 < ? AND typeof(%1) = 'text' AND %1 NOT LIKE '%Z' AND substr(%1, 1, 10) >= ? "
-               "AND substr(%1, 1, 10) < ?))")
+               " OR (%1 >= ? AND %1 < ? AND typeof(%1) = 'text' AND CASE WHEN %1 LIKE '%Z' THEN %1 >= ? AND %1 < ? "
+               "ELSE %1 >= ? AND %1 < ? END))")
         .arg(column);
 }
 

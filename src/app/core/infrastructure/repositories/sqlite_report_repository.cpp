@@ -164,8 +164,9 @@ ReportSummary SqliteReportRepository::legacySummary(const DayBounds& period) {
     // Columns by position: a month's rows are read without a row record each.
     gateway_.rawQueryEach(
         QStringLiteral("SELECT s.total_amount, s.paid_amount, LOWER(COALESCE(s.payment_method, 'cash')) AS method, "
-                       "(SELECT ft.metadata FROM financial_transactions ft WHERE ft.reference_id = s.id "
-                       "AND ft.type = 'sale' LIMIT 1) AS metadata FROM sales s WHERE %1")
+                       "CASE WHEN LOWER(COALESCE(s.payment_method, 'cash')) IN ('karma', 'mixed') THEN (SELECT ft.metadata "
+                       "FROM financial_transactions ft WHERE ft.reference_id = s.id AND ft.type = 'sale' LIMIT 1) END "
+                       "AS metadata FROM sales s WHERE %1")
             .arg(where),
         arguments, [&](const SqliteStatement& row) {
             const MoneyCents total = legacyCents(row.columnValue(0));
@@ -174,7 +175,7 @@ ReportSummary SqliteReportRepository::legacySummary(const DayBounds& period) {
             fromSales.totalCollected = fromSales.totalCollected + paid;
             fromSales.totalDebt = fromSales.totalDebt + (total - paid);
             const QString method = row.columnText(2);
-            // Only a mixed sale's breakdown is read.
+            // Only a mixed sale's breakdown is read (the query looks it up for no other).
             const bool isMixed = method == QLatin1String("karma") || method == QLatin1String("mixed");
             fromSales.cardCollected = fromSales.cardCollected +
                                       legacyCardPart(method, paid, isMixed ? optionalText(row.columnValue(3)) : std::nullopt);
