@@ -27,7 +27,7 @@ QString fixedAwayFromZero(double value, int digits) {
     char* const point = std::find(buffer.data(), end, '.');
     char* const cut = point + 1 + digits;
     const bool roundUp = cut < end && *cut >= '5';
-    // The whole part and the kept decimals, carried from the right; one more place for "9.99" → "10.0".
+    // The whole part and the kept decimals; a carry past the first digit adds one ("9.99" → "10.0").
     QByteArray all(buffer.data(), point - buffer.data());
     all.append(point + 1, digits);
     if (roundUp) {

@@ -113,7 +113,6 @@ struct EscrowTabChanges {
     bool escrows = false;
     bool banner = false;
     bool history = false;
-    bool any() const { return escrows || banner || history; }
 };
 
 // Watches the producer's escrows, price cuts, history and open advances, and derives the tab
