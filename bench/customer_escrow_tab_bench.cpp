@@ -1,14 +1,16 @@
-// The producer's escrow tab on a legacy file with 300 escrows and 2 000 history lines: the tab's
-// first build to its first paint at 1280×720 beside reading its four lists alone, and one drop
-// of the escrows to the tab painted again beside the same reads. Prints the figures, the ratios
-// and the goals.
+// The producer's escrow tab on a legacy and a core file with 300 escrows and 2 000 history
+// lines: the tab's first build to its first paint at 1280×720 beside reading its four lists
+// alone, and one drop of the escrows to the tab painted again beside reading the escrows alone.
+// Prints the figures, the ratios and the goals.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QScrollArea>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "bench_median_reporter.h"
 #include "bench_routed_shop.h"
@@ -31,21 +33,21 @@ QString dayOf(int index) {
 }
 
 struct Shop : bench::RoutedShop {
-    Shop() : RoutedShop(false, false) {
+    explicit Shop(bool isCore) : RoutedShop(isCore, false) {
         customer.id = kProducer;
         customer.name = QStringLiteral("Gülsüm Karaağaçlı Öztürk");
         customer.phone = QStringLiteral("+905321112233");
         customer.balance = -12500.0;
         container->read(customerRepositoryProvider)->create(customer);
-        const auto gateway = container->read(dbGatewayProvider);
+        SqliteConnection& file = core ? *core->targetDb() : container->read(dbGatewayProvider)->sqliteConnection();
         inOneTransaction([&] {
-            gateway->rawInsert(QStringLiteral("INSERT INTO warehouses (id, name, capacity_kg, current_stock_kg, average_rendiment, "
+            file.execute(QStringLiteral("INSERT INTO warehouses (id, name, capacity_kg, current_stock_kg, average_rendiment, "
                                             "is_active, created_at, updated_at) VALUES ('w1', 'Merkez Depo', 900000, 500000, 50, 1, ?, ?)"),
                              {dayOf(0), dayOf(0)});
             for (int i = 0; i < escrowCount(); ++i) {
                 // A third are closed, stored at 0 kg.
                 const double remaining = i % 3 == 0 ? 0.0 : 400.0 + i % 17;
-                gateway->rawInsert(
+                file.execute(
                     QStringLiteral("INSERT INTO customer_hazelnut_escrow (id, customer_id, warehouse_id, receipt_no, gross_kg, sack_count, "
                                    "tare_kg, net_kg, rendiment, remaining_kg, status, notes, created_at, updated_at) VALUES "
                                    "(?, ?, 'w1', ?, 1020, 20, 20, 1000, ?, ?, 'active', ?, ?, ?)"),
@@ -53,7 +55,7 @@ struct Shop : bench::RoutedShop {
                      QStringLiteral("Kuru ürün [adv:a%1] | META:{\"k\":1}").arg(i), dayOf(i * 6), dayOf(i * 6)});
             }
             for (int i = 0; i < cutCount(); ++i) {
-                gateway->rawInsert(
+                file.execute(
                     QStringLiteral("INSERT INTO hazelnut_price_cuts (id, escrow_id, customer_id, cut_kg, rendiment, base_price_50, "
                                    "effective_price, is_direct_purchase, gross_amount, stopaj_rate, stopaj_amount, total_amount, "
                                    "settlement_type, notes, created_at) VALUES (?, ?, ?, 10, 52, 80, 83.2, 0, 832, 2, 16.64, 815.36, "
@@ -77,14 +79,15 @@ struct Shop : bench::RoutedShop {
     CustomerEntity customer;
 };
 
-std::unique_ptr<Shop>& shopSlot() {
-    static std::unique_ptr<Shop> slot;
-    return slot;
+std::map<bool, std::unique_ptr<Shop>>& shops() {
+    static std::map<bool, std::unique_ptr<Shop>> all;
+    return all;
 }
 
-Shop& shop() {
-    if (!shopSlot()) shopSlot() = std::make_unique<Shop>();
-    return *shopSlot();
+Shop& shop(bool isCore) {
+    auto& slot = shops()[isCore];
+    if (!slot) slot = std::make_unique<Shop>(isCore);
+    return *slot;
 }
 
 // The page's scroll view, with the tab as its content.
@@ -99,8 +102,8 @@ std::unique_ptr<QScrollArea> hostOf(Shop& own) {
     return host;
 }
 
-void BM_ListReads(benchmark::State& state) {
-    Shop& own = shop();
+void BM_ListReads(benchmark::State& state, bool isCore) {
+    Shop& own = shop(isCore);
     for (auto _ : state) {
         own.dropLists();
         benchmark::DoNotOptimize(own.container->read(customerEscrowsProvider.of(kProducer))->size());
@@ -110,16 +113,16 @@ void BM_ListReads(benchmark::State& state) {
     }
 }
 
-void BM_EscrowsRead(benchmark::State& state) {
-    Shop& own = shop();
+void BM_EscrowsRead(benchmark::State& state, bool isCore) {
+    Shop& own = shop(isCore);
     for (auto _ : state) {
         customerEscrowsProvider.invalidate(*own.container, kProducer);
         benchmark::DoNotOptimize(own.container->read(customerEscrowsProvider.of(kProducer))->size());
     }
 }
 
-void BM_FirstPaint(benchmark::State& state) {
-    Shop& own = shop();
+void BM_FirstPaint(benchmark::State& state, bool isCore) {
+    Shop& own = shop(isCore);
     for (auto _ : state) {
         own.dropLists();
         std::unique_ptr<QScrollArea> host = hostOf(own);
@@ -131,8 +134,8 @@ void BM_FirstPaint(benchmark::State& state) {
     }
 }
 
-void BM_RebuildAfterEscrowDrop(benchmark::State& state) {
-    Shop& own = shop();
+void BM_RebuildAfterEscrowDrop(benchmark::State& state, bool isCore) {
+    Shop& own = shop(isCore);
     std::unique_ptr<QScrollArea> host = hostOf(own);
     auto* view = static_cast<CustomerEscrowTabView*>(host->widget());
     for (auto _ : state) {
@@ -145,10 +148,13 @@ void BM_RebuildAfterEscrowDrop(benchmark::State& state) {
 }
 
 void registerAll() {
-    benchmark::RegisterBenchmark("bare_four_list_reads/legacy", BM_ListReads);
-    benchmark::RegisterBenchmark("bare_escrows_read/legacy", BM_EscrowsRead);
-    benchmark::RegisterBenchmark("tab_first_paint/legacy", BM_FirstPaint);
-    benchmark::RegisterBenchmark("tab_rebuild_after_escrows_drop/legacy", BM_RebuildAfterEscrowDrop);
+    for (const bool isCore : {false, true}) {
+        const std::string db = isCore ? "core" : "legacy";
+        benchmark::RegisterBenchmark(("bare_four_list_reads/" + db).c_str(), BM_ListReads, isCore);
+        benchmark::RegisterBenchmark(("bare_escrows_read/" + db).c_str(), BM_EscrowsRead, isCore);
+        benchmark::RegisterBenchmark(("tab_first_paint/" + db).c_str(), BM_FirstPaint, isCore);
+        benchmark::RegisterBenchmark(("tab_rebuild_after_escrows_drop/" + db).c_str(), BM_RebuildAfterEscrowDrop, isCore);
+    }
 }
 
 void printFigures() {
@@ -159,14 +165,16 @@ void printFigures() {
         const auto found = figures.find(name);
         return found == figures.end() ? 0.0 : found->second;
     };
-    const double reads = at("bare_four_list_reads/legacy");
-    const double escrows = at("bare_escrows_read/legacy");
-    const double first = at("tab_first_paint/legacy");
-    const double rebuild = at("tab_rebuild_after_escrows_drop/legacy");
-    std::printf("first paint / four reads %.2f×, rebuild / escrows read %.2f×\n", reads > 0 ? first / reads : 0.0,
-                escrows > 0 ? rebuild / escrows : 0.0);
-    if (first / 1e6 > 150) std::printf("  goal missed: first paint <= 150 ms\n");
-    if (rebuild / 1e6 > 50) std::printf("  goal missed: rebuild <= 50 ms\n");
+    for (const std::string db : {"legacy", "core"}) {
+        const double reads = at("bare_four_list_reads/" + db);
+        const double escrows = at("bare_escrows_read/" + db);
+        const double first = at("tab_first_paint/" + db);
+        const double rebuild = at("tab_rebuild_after_escrows_drop/" + db);
+        std::printf("%s: first paint / four reads %.2f×, rebuild / escrows read %.2f×\n", db.c_str(), reads > 0 ? first / reads : 0.0,
+                    escrows > 0 ? rebuild / escrows : 0.0);
+        if (first / 1e6 > 150) std::printf("  goal missed: first paint <= 150 ms\n");
+        if (rebuild / 1e6 > 50) std::printf("  goal missed: rebuild <= 50 ms\n");
+    }
     std::printf("goals: first paint <= 150 ms; rebuild <= 50 ms\n");
 }
 
@@ -177,6 +185,6 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     korvala::registerAll();
-    korvala::bench::runWithMedians(argc, argv, korvala::printFigures, [] { korvala::shopSlot().reset(); });
+    korvala::bench::runWithMedians(argc, argv, korvala::printFigures, [] { korvala::shops().clear(); });
     return 0;
 }

@@ -352,6 +352,26 @@ static void bindAll(SqliteStatement& statement, const std::vector<SqliteValue>& 
     for (size_t i = 0; i < parameters.size(); ++i) statement.bind(static_cast<int>(i) + 1, parameters[i]);
 }
 
+namespace {
+
+// The names are read after the first step: a statement SQLite prepared anew may have moved its
+// columns, and stays as it is for the rest of the result.
+std::vector<SqliteRow> readAll(SqliteStatement& statement) {
+    std::vector<SqliteRow> rows;
+    std::vector<QString> names;
+    while (statement.step()) {
+        if (rows.empty()) {
+            for (int i = 0; i < statement.columnCount(); ++i) names.push_back(statement.columnName(i));
+        }
+        SqliteRow row;
+        for (std::size_t i = 0; i < names.size(); ++i) row.append(names[i], statement.columnValue(static_cast<int>(i)));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace
+
 int SqliteConnection::execute(const QString& sql, const std::vector<SqliteValue>& parameters) {
     SqliteStatement statement = prepare(sql);
     bindAll(statement, parameters);
@@ -363,9 +383,7 @@ int SqliteConnection::execute(const QString& sql, const std::vector<SqliteValue>
 std::vector<SqliteRow> SqliteConnection::query(const QString& sql, const std::vector<SqliteValue>& parameters) {
     SqliteStatement statement = prepare(sql);
     bindAll(statement, parameters);
-    std::vector<SqliteRow> rows;
-    while (statement.step()) rows.push_back(statement.row());
-    return rows;
+    return readAll(statement);
 }
 
 SqliteStatement& SqliteConnection::cachedStatement(const QString& sql, const std::vector<SqliteValue>& parameters) {
@@ -404,9 +422,7 @@ int SqliteConnection::executeCached(const QString& sql, const std::vector<Sqlite
 std::vector<SqliteRow> SqliteConnection::queryCached(const QString& sql, const std::vector<SqliteValue>& parameters) {
     SqliteStatement& statement = cachedStatement(sql, parameters);
     ResetOnExit guard{statement};
-    std::vector<SqliteRow> rows;
-    while (statement.step()) rows.push_back(statement.row());
-    return rows;
+    return readAll(statement);
 }
 
 int SqliteConnection::queryEachCached(const QString& sql, const std::vector<SqliteValue>& parameters,

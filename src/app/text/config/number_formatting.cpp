@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <vector>
 
 #include "platform/turkish_locale.h"
 
@@ -16,16 +16,20 @@ namespace {
 // The exact decimal expansion of |value|, rounded to `digits` decimals with ties away from
 // zero (printf alone would round exact ties to even). Returns "123.45" or "123".
 QString fixedAwayFromZero(double value, int digits) {
-    // 1100 decimals hold every double's expansion exactly.
-    std::vector<char> buffer(1500);
-    std::snprintf(buffer.data(), buffer.size(), "%.1100f", std::abs(value));
-    QByteArray text(buffer.data());
-    const qsizetype point = text.indexOf('.');
-    QByteArray whole = text.left(point);
-    QByteArray fraction = text.mid(point + 1);
-    const bool roundUp = fraction.size() > digits && fraction.at(digits) >= '5';
-    fraction.truncate(digits);
-    QByteArray all = whole + fraction;
+    // A double is M·2^(exponent−53) with a 53-bit M, so its expansion ends within 53 − exponent
+    // decimals: asking for no more keeps it exact while a kilogram needs some 45 digits, not 1100.
+    int exponent = 0;
+    std::frexp(value, &exponent);
+    const int precision = std::clamp(53 - exponent, digits + 1, 1100);
+    std::array<char, 1500> buffer{};
+    // Exact like printf's, without its long arithmetic.
+    char* const end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::abs(value), std::chars_format::fixed, precision).ptr;
+    char* const point = std::find(buffer.data(), end, '.');
+    char* const cut = point + 1 + digits;
+    const bool roundUp = cut < end && *cut >= '5';
+    // The whole part and the kept decimals; a carry past the first digit adds one ("9.99" → "10.0").
+    QByteArray all(buffer.data(), point - buffer.data());
+    all.append(point + 1, digits);
     if (roundUp) {
         qsizetype i = all.size() - 1;
         while (i >= 0 && all.at(i) == '9') all[i--] = '0';
@@ -36,8 +40,11 @@ QString fixedAwayFromZero(double value, int digits) {
         }
     }
     const qsizetype wholeLength = all.size() - digits;
-    QString result = QString::fromLatin1(all.left(wholeLength));
-    if (digits > 0) result += QLatin1Char('.') + QString::fromLatin1(all.mid(wholeLength));
+    QString result = QString::fromLatin1(all.constData(), wholeLength);
+    if (digits > 0) {
+        result += QLatin1Char('.');
+        result += QLatin1String(all.constData() + wholeLength, digits);
+    }
     return result;
 }
 
@@ -74,7 +81,8 @@ bool isZeroText(const QString& fixed) {
 QString NumberFormatting::toTurkishCurrency(double value, int decimalDigits) {
     if (!std::isfinite(value)) value = 0;
     const QString number = formatTurkishNumber(std::abs(value), std::clamp(decimalDigits, 0, 20));
-    const bool negative = value < 0 && number.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    static const QRegularExpression nonZero(QStringLiteral("[1-9]"));
+    const bool negative = value < 0 && number.contains(nonZero);
     return (negative ? QStringLiteral("-₺") : QStringLiteral("₺")) + number.trimmed();
 }
 

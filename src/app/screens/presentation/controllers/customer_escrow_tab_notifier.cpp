@@ -117,40 +117,56 @@ AdvanceBanner advanceBannerOf(const std::vector<HazelnutAdvanceSummary>& advance
     return banner;
 }
 
+void deriveEscrows(CustomerEscrowTabState& state, const CustomerEntity& customer,
+                   const EscrowTabLoad<CustomerHazelnutEscrowEntity>& escrows, const EscrowTabLoad<HazelnutPriceCutEntity>& cuts) {
+    state.account = accountStatusOf(customer.balance);
+    state.hasEscrows = escrows.isLoaded();
+    state.escrowsError = escrows.error;
+    state.openCards.clear();
+    state.closedCards.clear();
+    state.statistics = {};
+    state.showsPooledCut = false;
+    if (!state.hasEscrows) return;
+    // A direct purchase's escrow is closed at birth; it is a purchase, not a lot held.
+    QSet<QString> directIds;
+    if (cuts.isLoaded()) {
+        for (const HazelnutPriceCutEntity& cut : *cuts.value) {
+            if (cut.isDirectPurchase) directIds.insert(cut.escrowId);
+        }
+    }
+    std::vector<CustomerHazelnutEscrowEntity> shown;
+    shown.reserve(escrows.value->size());
+    for (const CustomerHazelnutEscrowEntity& escrow : *escrows.value) {
+        if (!directIds.contains(escrow.id)) shown.push_back(escrow);
+    }
+    state.statistics = statisticsOf(shown);
+    state.showsPooledCut = state.statistics.openKg > kOpenEscrowThresholdKg;
+    for (const CustomerHazelnutEscrowEntity& escrow : shown) {
+        EscrowCard card = cardOf(escrow, customer);
+        (card.isOpen ? state.openCards : state.closedCards).push_back(std::move(card));
+    }
+}
+
+void deriveBanner(CustomerEscrowTabState& state, const EscrowTabLoad<HazelnutAdvanceSummary>& advances) {
+    state.banner.reset();
+    if (advances.isLoaded() && !advances.value->empty()) state.banner = advanceBannerOf(*advances.value);
+}
+
+void deriveHistory(CustomerEscrowTabState& state, const EscrowTabLoad<CustomerEscrowMovementEntity>& movements) {
+    state.hasMovements = movements.isLoaded();
+    state.movementsError = movements.error;
+    state.movementCount = state.hasMovements ? static_cast<int>(movements.value->size()) : 0;
+    state.months = state.hasMovements ? escrow_history::groupMovementsByMonth(*movements.value) : std::vector<escrow_history::MonthGroup>{};
+}
+
 CustomerEscrowTabState derive(const CustomerEntity& customer, const EscrowTabLoad<CustomerHazelnutEscrowEntity>& escrows,
                               const EscrowTabLoad<HazelnutPriceCutEntity>& cuts,
                               const EscrowTabLoad<CustomerEscrowMovementEntity>& movements,
                               const EscrowTabLoad<HazelnutAdvanceSummary>& advances) {
     CustomerEscrowTabState state;
-    state.account = accountStatusOf(customer.balance);
-    state.hasEscrows = escrows.isLoaded();
-    state.escrowsError = escrows.error;
-    if (state.hasEscrows) {
-        // A direct purchase's escrow is closed at birth; it is a purchase, not a lot held.
-        QSet<QString> directIds;
-        if (cuts.isLoaded()) {
-            for (const HazelnutPriceCutEntity& cut : *cuts.value) {
-                if (cut.isDirectPurchase) directIds.insert(cut.escrowId);
-            }
-        }
-        std::vector<CustomerHazelnutEscrowEntity> shown;
-        for (const CustomerHazelnutEscrowEntity& escrow : *escrows.value) {
-            if (!directIds.contains(escrow.id)) shown.push_back(escrow);
-        }
-        state.statistics = statisticsOf(shown);
-        state.showsPooledCut = state.statistics.openKg > kOpenEscrowThresholdKg;
-        for (const CustomerHazelnutEscrowEntity& escrow : shown) {
-            EscrowCard card = cardOf(escrow, customer);
-            (card.isOpen ? state.openCards : state.closedCards).push_back(std::move(card));
-        }
-    }
-    if (advances.isLoaded() && !advances.value->empty()) state.banner = advanceBannerOf(*advances.value);
-    state.hasMovements = movements.isLoaded();
-    state.movementsError = movements.error;
-    if (state.hasMovements) {
-        state.movementCount = static_cast<int>(movements.value->size());
-        state.months = escrow_history::groupMovementsByMonth(*movements.value);
-    }
+    deriveEscrows(state, customer, escrows, cuts);
+    deriveBanner(state, advances);
+    deriveHistory(state, movements);
     return state;
 }
 
@@ -164,10 +180,24 @@ CustomerEscrowTabNotifier::CustomerEscrowTabNotifier(ProviderContainer& containe
 
 void CustomerEscrowTabNotifier::refresh() {
     subscribe();
-    state_ = escrow_tab::derive(customer_, escrow_tab::readLoad(container_, customerEscrowsProvider, customer_.id),
-                                escrow_tab::readLoad(container_, customerPriceCutsProvider, customer_.id),
-                                escrow_tab::readLoad(container_, customerEscrowMovementsProvider, customer_.id),
-                                escrow_tab::readLoad(container_, customerActiveAdvancesProvider, customer_.id));
+    auto escrows = escrow_tab::readLoad(container_, customerEscrowsProvider, customer_.id);
+    auto cuts = escrow_tab::readLoad(container_, customerPriceCutsProvider, customer_.id);
+    auto movements = escrow_tab::readLoad(container_, customerEscrowMovementsProvider, customer_.id);
+    auto advances = escrow_tab::readLoad(container_, customerActiveAdvancesProvider, customer_.id);
+    // A failed read is read again next time: it never counts as unchanged.
+    const auto changed = [this](const auto& before, const auto& now) { return !isDerived_ || !now.isLoaded() || !now.isSameAs(before); };
+    changes_ = {};
+    changes_.escrows = changed(escrows_, escrows) || changed(cuts_, cuts);
+    changes_.banner = changed(advances_, advances);
+    changes_.history = changed(movements_, movements);
+    escrows_ = std::move(escrows);
+    cuts_ = std::move(cuts);
+    movements_ = std::move(movements);
+    advances_ = std::move(advances);
+    isDerived_ = true;
+    if (changes_.escrows) escrow_tab::deriveEscrows(state_, customer_, escrows_, cuts_);
+    if (changes_.banner) escrow_tab::deriveBanner(state_, advances_);
+    if (changes_.history) escrow_tab::deriveHistory(state_, movements_);
 }
 
 void CustomerEscrowTabNotifier::subscribe() {

@@ -20,6 +20,8 @@ struct EscrowTabLoad {
     std::shared_ptr<const std::vector<T>> value;
     QString error;
     bool isLoaded() const { return value != nullptr; }
+    // The same read: the cached list itself, or the same failure.
+    bool isSameAs(const EscrowTabLoad& other) const { return value == other.value && error == other.error; }
 };
 
 // An escrow is open while more than this is left; a closed one stores 0.
@@ -97,8 +99,21 @@ CustomerEscrowTabState derive(const CustomerEntity& customer, const EscrowTabLoa
                               const EscrowTabLoad<HazelnutPriceCutEntity>& cuts,
                               const EscrowTabLoad<CustomerEscrowMovementEntity>& movements,
                               const EscrowTabLoad<HazelnutAdvanceSummary>& advances);
+// The parts of `derive`, each from the lists it reads: the cards and statistics, the banner,
+// the history.
+void deriveEscrows(CustomerEscrowTabState& state, const CustomerEntity& customer,
+                   const EscrowTabLoad<CustomerHazelnutEscrowEntity>& escrows, const EscrowTabLoad<HazelnutPriceCutEntity>& cuts);
+void deriveBanner(CustomerEscrowTabState& state, const EscrowTabLoad<HazelnutAdvanceSummary>& advances);
+void deriveHistory(CustomerEscrowTabState& state, const EscrowTabLoad<CustomerEscrowMovementEntity>& movements);
 
 }  // namespace escrow_tab
+
+// Which parts of the tab the last refresh derived again.
+struct EscrowTabChanges {
+    bool escrows = false;
+    bool banner = false;
+    bool history = false;
+};
 
 // Watches the producer's escrows, price cuts, history and open advances, and derives the tab
 // again when any of them changes. `onChanged` runs synchronously inside the change: the view
@@ -110,8 +125,11 @@ public:
     const CustomerEscrowTabState& state() const { return state_; }
     const CustomerEntity& customer() const { return customer_; }
     void setOnChanged(std::function<void()> onChanged) { onChanged_ = std::move(onChanged); }
-    // Reads the four lists again (cached values unless a change dropped them) and derives.
+    // Reads the four lists again (cached values unless a change dropped them) and derives the
+    // parts whose lists came back as other values; a list of thousands of lines is not
+    // derived again for a change of another.
     void refresh();
+    const EscrowTabChanges& lastChanges() const { return changes_; }
 
 private:
     void subscribe();
@@ -119,6 +137,12 @@ private:
     ProviderContainer& container_;
     const CustomerEntity customer_;
     CustomerEscrowTabState state_;
+    EscrowTabChanges changes_;
+    bool isDerived_ = false;
+    EscrowTabLoad<CustomerHazelnutEscrowEntity> escrows_;
+    EscrowTabLoad<HazelnutPriceCutEntity> cuts_;
+    EscrowTabLoad<CustomerEscrowMovementEntity> movements_;
+    EscrowTabLoad<HazelnutAdvanceSummary> advances_;
     std::function<void()> onChanged_;
     std::vector<ListenerSubscription> subscriptions_;
     int subscribedCount_ = 0;

@@ -52,13 +52,21 @@ KindLook lookOf(MovementKind kind) {
 // Title width beside the icon and the right column.
 int titleWidthOf(int rowWidth) { return std::max(80, rowWidth - 16 - kIconSize - 12 - kRightWidth - 16); }
 
-bool needsTwoTitleLines(const QFont& base, const QString& title, int rowWidth) {
-    QFont bold = base;
-    bold.setBold(true);
-    return QFontMetrics(bold).horizontalAdvance(title) > titleWidthOf(rowWidth);
-}
-
 }  // namespace
+
+bool EscrowHistoryDelegate::needsTwoTitleLines(const QFont& base, const QString& title, int rowWidth) const {
+    if (measuredFont_ != base) {
+        measuredFont_ = base;
+        titleAdvances_.clear();
+    }
+    auto found = titleAdvances_.constFind(title);
+    if (found == titleAdvances_.constEnd()) {
+        QFont bold = base;
+        bold.setBold(true);
+        found = titleAdvances_.insert(title, QFontMetrics(bold).horizontalAdvance(title));
+    }
+    return *found > titleWidthOf(rowWidth);
+}
 
 void EscrowHistoryModel::setMonths(std::vector<escrow_history::MonthGroup> months) {
     beginResetModel();

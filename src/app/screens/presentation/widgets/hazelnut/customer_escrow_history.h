@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QDialog>
+#include <QHash>
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <memory>
@@ -52,6 +53,13 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    bool needsTwoTitleLines(const QFont& base, const QString& title, int rowWidth) const;
+
+    // Shaping a title is most of a row's height; a history repeats a few hundred titles.
+    mutable QFont measuredFont_;
+    mutable QHash<QString, int> titleAdvances_;
 };
 
 // The month-grouped lines at their full height: the page's scroll view carries them. Enter or

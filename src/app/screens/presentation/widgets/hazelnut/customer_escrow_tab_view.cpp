@@ -250,7 +250,7 @@ void CustomerEscrowTabView::build() {
     body->addWidget(closedCards_);
     connect(closedToggle_, &QPushButton::toggled, this, [this](bool isOn) {
         isClosedShown_ = isOn;
-        render();
+        renderParts({.escrows = true});
     });
     for (EscrowCardList* list : {openCards_, closedCards_}) {
         connect(list, &EscrowCardList::actionRequested, this,
@@ -295,25 +295,39 @@ void CustomerEscrowTabView::queueRender() {
         [this] {
             isRenderQueued_ = false;
             notifier_->refresh();
-            render();
+            renderParts(notifier_->lastChanges());
         },
         Qt::QueuedConnection);
 }
 
-void CustomerEscrowTabView::render() {
+void CustomerEscrowTabView::render() { renderParts({.escrows = true, .banner = true, .history = true}); }
+
+void CustomerEscrowTabView::renderParts(EscrowTabChanges parts) {
     ++renderCount_;
     const CustomerEscrowTabState& state = notifier_->state();
     failure_->setVisible(!state.hasEscrows);
     failure_->setText(QStringLiteral("Emanet bilgileri yüklenemedi: ") + state.escrowsError);
     loaded_->setVisible(state.hasEscrows);
-    if (!state.hasEscrows) return;
-    renderSummary(state);
-
-    banner_->setVisible(state.banner.has_value());
-    if (state.banner) {
-        bannerTitle_->setText(state.banner->title);
-        bannerLines_->setText(state.banner->lines.join(u'\n'));
+    if (!state.hasEscrows) {
+        hiddenChanges_ = {hiddenChanges_.escrows || parts.escrows, hiddenChanges_.banner || parts.banner,
+                          hiddenChanges_.history || parts.history};
+        return;
     }
+    parts = {parts.escrows || hiddenChanges_.escrows, parts.banner || hiddenChanges_.banner, parts.history || hiddenChanges_.history};
+    hiddenChanges_ = {};
+    if (parts.escrows) renderEscrows(state);
+    if (parts.banner) {
+        banner_->setVisible(state.banner.has_value());
+        if (state.banner) {
+            bannerTitle_->setText(state.banner->title);
+            bannerLines_->setText(state.banner->lines.join(u'\n'));
+        }
+    }
+    if (parts.history) renderHistory(state);
+}
+
+void CustomerEscrowTabView::renderEscrows(const CustomerEscrowTabState& state) {
+    renderSummary(state);
     emptyEscrows_->setVisible(!state.hasShownEscrows());
     noOpenInfo_->setVisible(state.hasShownEscrows() && state.openCards.empty());
     openCards_->setVisible(!state.openCards.empty());
@@ -324,7 +338,9 @@ void CustomerEscrowTabView::render() {
     closedCards_->setVisible(isClosedShown_ && !state.closedCards.empty());
     // Closed cards are laid out only once their section is opened.
     closedCards_->setCards(isClosedShown_ ? state.closedCards : std::vector<EscrowCard>{});
+}
 
+void CustomerEscrowTabView::renderHistory(const CustomerEscrowTabState& state) {
     historyBadge_->setVisible(state.movementCount > 0);
     historyBadge_->setText(QString::number(state.movementCount));
     historyFailure_->setVisible(!state.hasMovements);
@@ -338,7 +354,9 @@ void CustomerEscrowTabView::renderSummary(const CustomerEscrowTabState& state) {
     const PosColorPalette& palette = posColors(this);
     const auto value = [](QLabel* label, const QString& text, const QColor& color) {
         label->setText(text);
-        label->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: %1;").arg(color.name()));
+        // A sheet set again polishes the label again, even when it is the same.
+        const QString sheet = QStringLiteral("font-size: 18px; font-weight: bold; color: %1;").arg(color.name());
+        if (label->styleSheet() != sheet) label->setStyleSheet(sheet);
     };
     value(statValues_[0], escrow_history::kgText(state.statistics.openKg) + QStringLiteral(" kg"), palette.success.text);
     value(statValues_[1], escrow_history::rendimentText(state.statistics.averageRendiment) + QStringLiteral(" R"),

@@ -56,6 +56,10 @@ protected:
 private:
     void build();
     void queueRender();
+    // Repaints the parts the notifier derived again; the rest keep their widgets and models.
+    void renderParts(EscrowTabChanges parts);
+    void renderEscrows(const CustomerEscrowTabState& state);
+    void renderHistory(const CustomerEscrowTabState& state);
     void renderSummary(const CustomerEscrowTabState& state);
     void layoutStatistics();
     enum class WizardEntry { intake, pooledCut, advance, directPurchase, escrowCut };
@@ -68,6 +72,8 @@ private:
     int renderCount_ = 0;
     bool isNarrow_ = false;
     bool isClosedShown_ = false;
+    // Parts changed while the whole tab showed the failure, painted once it loads again.
+    EscrowTabChanges hiddenChanges_;
 
     QLabel* failure_ = nullptr;
     QWidget* loaded_ = nullptr;
