@@ -4,12 +4,24 @@
 #include <QTest>
 #include <QUrl>
 
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+
 #include "domain/printing/printing_repository.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "infrastructure/services/debt_reminder_run_log.h"
 #include "presentation/controllers/customers_controller.h"
 #include "presentation/controllers/debt_reminder_tick.h"
+#include "presentation/pages/app_shell.h"
+#include "presentation/widgets/hazelnut/customer_escrow_history.h"
+#include "presentation/widgets/hazelnut/customer_escrow_tab_view.h"
+#include "presentation/widgets/hazelnut/escrow_card_list.h"
+#include "presentation/widgets/hazelnut/escrow_return_dialog.h"
 #include "providers/customer_providers.h"
+#include "providers/hazelnut_controller_providers.h"
 #include "providers/settings_providers.h"
 #include "providers/shared_preferences_providers.h"
 #include "support/run_task.h"
@@ -205,6 +217,124 @@ TEST_P(RoadTest, TheReminderTickRemindsADebtorOnceADay) {
     ASSERT_FALSE(history.empty());
     EXPECT_EQ(history.front().status, DebtReminderRunStatus::sent);
     EXPECT_EQ(history.front().sent, 1);
+}
+
+// A producer's page in the running shop: from the customers tab by keyboard to the producer's
+// hazelnuts, the wizard opening from its button, and a part of the batch given back through the
+// card's menu: stored once, printed, and shown in the tab's history.
+TEST_P(RoadTest, AProducersHazelnutsAreReachedByKeyboardAndAReturnIsStoredAndPrinted) {
+    FakeTcpPrinter printer;
+    ASSERT_TRUE(printer.listen());
+    RoadDriver app;
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.registerShop(kShop));
+    app.routeReceiptsTo(printer.port());
+
+    CustomerEntity grower;
+    grower.id = QStringLiteral("road-grower");
+    grower.name = QStringLiteral("Gülsüm Karaağaçlı");
+    grower.phone = QStringLiteral("0533 222 11 00");
+    app.container().read(customerRepositoryProvider)->create(grower);
+    const std::shared_ptr<HazelnutController> hazelnuts = app.container().read(hazelnutControllerProvider);
+    const std::vector<WarehouseEntity> warehouses = hazelnuts->getWarehouses();
+    ASSERT_FALSE(warehouses.empty()) << "a fresh shop has its warehouse";
+    CustomerHazelnutEscrowEntity intake;
+    intake.id = QStringLiteral("road-escrow");
+    intake.customerId = grower.id;
+    intake.warehouseId = warehouses.front().id;
+    intake.grossKg = 410;
+    intake.sackCount = 8;
+    intake.tareKg = 10;
+    intake.netKg = 400;
+    intake.remainingKg = 400;
+    intake.rendiment = 52;
+    intake.createdAt = SystemClock::instance().now();
+    intake.updatedAt = intake.createdAt;
+    hazelnuts->addEscrowWithAdvanceSettlement(false, std::nullopt, intake, false);
+
+    auto* shell = app.window()->findChild<AppShell*>();
+    ASSERT_NE(shell, nullptr);
+    QTabBar* tabs = shell->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(3).center());
+    ASSERT_TRUE(app.waitForLocation(QStringLiteral("/customers")));
+    auto* list = app.window()->findChild<QListView*>(QStringLiteral("customersList"));
+    ASSERT_TRUE(list && QTest::qWaitFor([&] { return list->model() && list->model()->rowCount() == 1; }, 10000));
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(app.waitForLocation(QStringLiteral("/customers/detail/road-grower")));
+
+    QPushButton* segment = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (segment = app.window()->findChild<QPushButton*>(QStringLiteral("escrowTabButton"))); }, 10000));
+    segment->setFocus();
+    QTest::keyClick(segment, Qt::Key_Space);
+    CustomerEscrowTabView* tab = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        tab = app.window()->findChild<CustomerEscrowTabView*>();
+        return tab && tab->isVisible() && tab->openCards()->cardModel()->rowCount() == 1;
+    }, 10000));
+    app.shot(QStringLiteral("20_producer_hazelnuts"));
+
+    // The wizard opens from the tab's button over the window, and Esc leaves it.
+    auto* intakeButton = tab->findChild<QPushButton*>(QStringLiteral("escrowIntakeButton"));
+    ASSERT_NE(intakeButton, nullptr);
+    intakeButton->setFocus();
+    QTest::keyClick(intakeButton, Qt::Key_Space);
+    const auto wizardTopBar = [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (QWidget* bar = top->findChild<QWidget*>(QStringLiteral("hazelnutWizardTopBar")); bar && bar->isVisible()) return bar;
+        }
+        return static_cast<QWidget*>(nullptr);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizardTopBar() != nullptr; }, 10000)) << "the wizard did not open";
+    app.shot(QStringLiteral("21_wizard_from_tab"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizardTopBar() == nullptr; }, 10000)) << "Esc did not leave the untouched wizard";
+
+    // The card's menu by keyboard, its return, 150 kg typed and confirmed with Enter.
+    const int historyBefore = tab->history()->model() ? tab->history()->model()->rowCount() : 0;
+    EscrowCardList* cards = tab->openCards();
+    cards->setFocus();
+    cards->setCurrentIndex(cards->model()->index(0, 0));
+    QTest::keyClick(cards, Qt::Key_Return);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = cards->shownMenu()); }, 5000));
+    QAction* giveBack = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("Emaneti İade Et / Çıkış")) giveBack = action;
+    }
+    ASSERT_NE(giveBack, nullptr);
+    menu->setActiveAction(giveBack);
+    QTest::keyClick(menu, Qt::Key_Return);
+    EscrowReturnDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<EscrowReturnDialog*>(top); found && found->isVisible()) dialog = found;
+        }
+        return dialog != nullptr;
+    }, 10000));
+    EXPECT_EQ(dialog->kgField()->text(), QStringLiteral("400"));
+    dialog->kgField()->setFocus();
+    dialog->kgField()->selectAll();
+    QTest::keyClicks(dialog->kgField(), QStringLiteral("150"));
+    app.shot(QStringLiteral("22_escrow_return"));
+    QPointer<EscrowReturnDialog> watched(dialog);
+    QTest::keyClick(dialog->kgField(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 20000)) << "the return did not end";
+
+    const std::vector<CustomerHazelnutEscrowEntity> after = hazelnuts->getCustomerEscrows(grower.id);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_DOUBLE_EQ(after.front().remainingKg, 250.0);
+    ASSERT_TRUE(printer.waitForClosed(0, 15000)) << "the return slip never reached the printer";
+    const QString slip = escPosText(printer.received(0));
+    EXPECT_TRUE(slip.contains(QStringLiteral("150"))) << slip.toStdString();
+    EXPECT_EQ(printer.connectionCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab && tab->history()->model() && tab->history()->model()->rowCount() > historyBefore; }, 10000))
+        << "the return's line did not reach the history";
+    app.shot(QStringLiteral("23_after_return"));
+    // Esc leaves the producer's page for the list it was opened from.
+    QTest::keyClick(segment, Qt::Key_Escape);
+    EXPECT_TRUE(app.waitForLocation(QStringLiteral("/customers")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RoadTest, ::testing::Values(Engine::legacy, Engine::core), engineName);
