@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -20,6 +21,8 @@
 #include "presentation/widgets/hazelnut/customer_escrow_tab_view.h"
 #include "presentation/widgets/hazelnut/escrow_card_list.h"
 #include "presentation/widgets/hazelnut/escrow_return_dialog.h"
+#include "presentation/widgets/hazelnut/warehouses_tab_view.h"
+#include "presentation/pages/warehouse_details_page.h"
 #include "providers/customer_providers.h"
 #include "providers/hazelnut_controller_providers.h"
 #include "providers/settings_providers.h"
@@ -335,6 +338,157 @@ TEST_P(RoadTest, AProducersHazelnutsAreReachedByKeyboardAndAReturnIsStoredAndPri
     // Esc leaves the producer's page for the list it was opened from.
     QTest::keyClick(segment, Qt::Key_Escape);
     EXPECT_TRUE(app.waitForLocation(QStringLiteral("/customers")));
+}
+
+// The shop's warehouses in the running app, by keyboard: "Depolar" on the products page lists
+// them, a new one is added, a card opens its page, a transfer and a dispatch are stored there,
+// and the list follows when the page is left.
+TEST_P(RoadTest, WarehousesAreAddedMovedBetweenAndDispatchedFromByKeyboard) {
+    RoadDriver app;
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.registerShop(kShop));
+    CustomerEntity grower;
+    grower.id = QStringLiteral("road-grower");
+    grower.name = QStringLiteral("Hüseyin Çakır");
+    app.container().read(customerRepositoryProvider)->create(grower);
+    const std::shared_ptr<HazelnutController> hazelnuts = app.container().read(hazelnutControllerProvider);
+    const std::vector<WarehouseEntity> warehouses = hazelnuts->getWarehouses();
+    ASSERT_EQ(warehouses.size(), 1u) << "a fresh shop has its warehouse";
+    const QString mainId = warehouses.front().id;
+    CustomerHazelnutEscrowEntity intake;
+    intake.id = QStringLiteral("road-escrow");
+    intake.customerId = grower.id;
+    intake.warehouseId = mainId;
+    intake.grossKg = 408;
+    intake.sackCount = 8;
+    intake.tareKg = 8;
+    intake.netKg = 400;
+    intake.remainingKg = 400;
+    intake.rendiment = 51;
+    intake.createdAt = SystemClock::instance().now();
+    intake.updatedAt = intake.createdAt;
+    hazelnuts->addEscrowWithAdvanceSettlement(false, std::nullopt, intake, false);
+    const auto stockOf = [&](const QString& id) {
+        for (const WarehouseEntity& warehouse : hazelnuts->getWarehouses()) {
+            if (warehouse.id == id) return warehouse.currentStockKg;
+        }
+        return -1.0;
+    };
+    const auto shownDialog = [](const QString& name) -> QDialog* {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible() && dialog->objectName() == name) return dialog;
+        }
+        return nullptr;
+    };
+    // A dialog opened from the keyboard takes the keys once its window is active.
+    const auto waitForDialog = [&](const QString& name) {
+        QDialog* dialog = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = shownDialog(name)) != nullptr; }, 10000)) << name.toStdString();
+        if (dialog) {
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog)) << name.toStdString();
+        }
+        return dialog;
+    };
+    const auto typeInto = [](QDialog* dialog, const char* name, const QString& text) {
+        auto* edit = dialog->findChild<QLineEdit*>(QLatin1String(name));
+        EXPECT_NE(edit, nullptr) << name;
+        if (!edit) return;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    const auto press = [](QWidget* widget, Qt::Key key) {
+        widget->setFocus();
+        QTest::keyClick(widget, key);
+    };
+
+    auto* shell = app.window()->findChild<AppShell*>();
+    ASSERT_NE(shell, nullptr);
+    QTabBar* tabs = shell->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(4).center());
+    ASSERT_TRUE(app.waitForLocation(QStringLiteral("/products")));
+    QPushButton* depolar = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (depolar = app.window()->findChild<QPushButton*>(QStringLiteral("productsTabWarehouses"))); }, 10000));
+    press(depolar, Qt::Key_Space);
+    WarehousesTabView* tab = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (tab = app.window()->findChild<WarehousesTabView*>()) && tab->isVisible() && tab->cards().size() == 1; }, 10000));
+
+    press(tab->addButton(), Qt::Key_Space);
+    QDialog* add = waitForDialog(QStringLiteral("warehouseAddDialog"));
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == add->findChild<QLineEdit*>(QStringLiteral("warehouseName")); }, 5000))
+        << "the name field is not where the keys go";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Silo 2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Terme"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5000"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("warehouseAddDialog")) && tab->cards().size() == 2; }, 10000));
+    QString siloId;
+    QStringList names;
+    for (const WarehouseEntity& warehouse : hazelnuts->getWarehouses()) {
+        names << warehouse.name;
+        if (warehouse.name == QStringLiteral("Silo 2")) siloId = warehouse.id;
+    }
+    ASSERT_FALSE(siloId.isEmpty()) << names.join(u',').toStdString();
+    app.shot(QStringLiteral("30_warehouses"));
+
+    WarehouseCard* mainCard = nullptr;
+    for (WarehouseCard* card : tab->cards()) {
+        if (card->warehouse().id == mainId) mainCard = card;
+    }
+    ASSERT_NE(mainCard, nullptr);
+    app.window()->activateWindow();
+    press(mainCard->detailButton(), Qt::Key_Space);
+    ASSERT_TRUE(app.waitForLocation(QStringLiteral("/products/warehouses/") + mainId));
+    WarehouseDetailsPage* page = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (page = app.window()->findChild<WarehouseDetailsPage*>()) && page->isVisible(); }, 10000));
+
+    press(page->cardButton(QStringLiteral("transfer")), Qt::Key_Space);
+    QDialog* transfer = waitForDialog(QStringLiteral("warehouseTransferDialog"));
+    ASSERT_NE(transfer, nullptr);
+    auto* target = transfer->findChild<QComboBox*>(QStringLiteral("warehouseTransferTarget"));
+    ASSERT_NE(target, nullptr);
+    target->setFocus();
+    for (int step = 0; step < 4 && target->currentData().toString() != siloId && target->currentText() != QStringLiteral("Silo 2"); ++step) {
+        QTest::keyClick(target, Qt::Key_Down);
+    }
+    ASSERT_TRUE(target->currentText().contains(QStringLiteral("Silo 2"))) << target->currentText().toStdString();
+    typeInto(transfer, "warehouseQuantity", QStringLiteral("100"));
+    app.shot(QStringLiteral("31_transfer"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("warehouseTransferDialog")); }, 10000));
+    EXPECT_DOUBLE_EQ(stockOf(mainId), 300.0);
+    EXPECT_DOUBLE_EQ(stockOf(siloId), 100.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->statistic(QStringLiteral("stock")).first == QStringLiteral("300 kg"); }, 10000))
+        << page->statistic(QStringLiteral("stock")).first.toStdString();
+
+    app.window()->activateWindow();
+    press(page->cardButton(QStringLiteral("dispatch")), Qt::Key_Space);
+    QDialog* dispatch = waitForDialog(QStringLiteral("warehouseDispatchDialog"));
+    ASSERT_NE(dispatch, nullptr);
+    typeInto(dispatch, "warehouseQuantity", QStringLiteral("50"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("warehouseDispatchDialog")); }, 10000));
+    EXPECT_DOUBLE_EQ(stockOf(mainId), 250.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->statistic(QStringLiteral("stock")).first == QStringLiteral("250 kg"); }, 10000));
+    app.shot(QStringLiteral("32_warehouse_page"));
+
+    // Esc leaves the page; the list shows both warehouses' stock as stored.
+    app.window()->activateWindow();
+    press(page->cardButton(QStringLiteral("dispatch")), Qt::Key_Escape);
+    ASSERT_TRUE(app.waitForLocation(QStringLiteral("/products")));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        double main = -1;
+        double silo = -1;
+        for (WarehouseCard* card : tab->cards()) {
+            if (card->warehouse().id == mainId) main = card->warehouse().currentStockKg;
+            if (card->warehouse().id == siloId) silo = card->warehouse().currentStockKg;
+        }
+        return main == 250.0 && silo == 100.0;
+    }, 10000)) << "the list did not follow";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RoadTest, ::testing::Values(Engine::legacy, Engine::core), engineName);
