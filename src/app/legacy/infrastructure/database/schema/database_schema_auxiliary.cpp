@@ -289,9 +289,10 @@ void DatabaseSchemaAuxiliary::createHazelnutTables(SqliteConnection& db, const C
 void DatabaseSchemaAuxiliary::ensureHazelnutReadIndexes(SqliteConnection& db) {
     try {
         if (!db.tableExists(QStringLiteral("warehouse_hazelnut_movements"))) return;
-        // A warehouse's ledger is read newest first: without it every page sorts all its rows.
+        // A warehouse's ledger is read newest first, one moment's rows in writing order: the index
+        // holds that order, so no page sorts all its rows.
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_hazelnut_movements_warehouse_time ON "
-                               "warehouse_hazelnut_movements (warehouse_id, created_at)"));
+                               "warehouse_hazelnut_movements (warehouse_id, created_at DESC)"));
     } catch (const std::exception& error) {
         qWarning().noquote() << "[DatabaseSchemaAuxiliary] warehouse ledger index not in place:" << error.what();
     }
