@@ -1,8 +1,8 @@
 // Contact import at a phone book's largest: a workbook and a vCard file of 20 000 contacts
 // parsed on the worker, with the UI thread's longest stall meanwhile; 2 000 ticked contacts
 // imported through the customer list beside bare inserts of the same customers, one
-// transaction each; a keystroke in the search over 20 000 loaded contacts. Prints the figures,
-// their ratios and the goals at the end.
+// transaction each, on the legacy file and on the core one; a keystroke in the search over
+// 20 000 loaded contacts. Prints the figures, their ratios and the goals at the end.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "bench_median_reporter.h"
 #include "bench_routed_shop.h"
@@ -122,10 +123,10 @@ ContactImportModel loadedModel() {
     return model;
 }
 
-void BM_Import(benchmark::State& state) {
+void BM_Import(benchmark::State& state, bool isCore) {
     for (auto _ : state) {
         state.PauseTiming();
-        bench::RoutedShop shop(false, false);
+        bench::RoutedShop shop(isCore, false);
         ContactImportModel model = loadedModel();
         for (int i = 0; i < kImported; ++i) model.toggle(i);
         ContactImportSink sink = makeContactImportSink(*shop.container);
@@ -138,17 +139,17 @@ void BM_Import(benchmark::State& state) {
     }
 }
 
-void BM_BareImport(benchmark::State& state) {
+void BM_BareImport(benchmark::State& state, bool isCore) {
     for (auto _ : state) {
         state.PauseTiming();
-        bench::RoutedShop shop(false, false);
-        SqliteConnection& db = shop.manager->getDatabase();
+        bench::RoutedShop shop(isCore, false);
+        SqliteConnection& db = isCore ? *shop.core->targetDb() : shop.manager->getDatabase();
+        const QString insert =
+            isCore ? QStringLiteral("INSERT INTO customers (id, name, email, phone, updated_at) VALUES (?, ?, '', ?, 0)")
+                   : QStringLiteral("INSERT INTO customers (id, name, email, phone, balance, created_at, updated_at) "
+                                    "VALUES (?, ?, '', ?, 0, '2026-01-01T00:00:00.000', '2026-01-01T00:00:00.000')");
         state.ResumeTiming();
-        for (int i = 0; i < kImported; ++i) {
-            db.execute(QStringLiteral("INSERT INTO customers (id, name, email, phone, balance, created_at, updated_at) "
-                                      "VALUES (?, ?, '', ?, 0, '2026-01-01T00:00:00.000', '2026-01-01T00:00:00.000')"),
-                       {QStringLiteral("c-%1").arg(i), nameOf(i), phoneOf(i)});
-        }
+        for (int i = 0; i < kImported; ++i) db.execute(insert, {QStringLiteral("c-%1").arg(i), nameOf(i), phoneOf(i)});
     }
 }
 
@@ -168,19 +169,22 @@ double ms(const std::string& name) {
 void printFigures() {
     const double workbook = ms("parse/workbook");
     const double vcard = ms("parse/vcard");
-    const double imported = ms("import/controller");
-    const double bare = ms("import/bare");
     const double keystroke = ms("keystroke");
-    std::printf("\n%-36s %12s %12s\n", "figure", "measured", "goal");
-    std::printf("%-36s %9.1f ms %12s%s\n", "parse 20 000 (workbook, worker)", workbook, "<= 1000 ms", workbook > 1000 ? "  MISSED" : "");
-    std::printf("%-36s %9.1f ms %12s%s\n", "parse 20 000 (vCard, worker)", vcard, "<= 1000 ms", vcard > 1000 ? "  MISSED" : "");
-    std::printf("%-36s %9.1f ms %12s%s\n", "longest UI stall while parsing", longestStallMs, "<= 50 ms",
+    std::printf("\n%-44s %12s %12s\n", "figure", "measured", "goal");
+    std::printf("%-44s %9.1f ms %12s%s\n", "parse 20 000 (workbook, worker)", workbook, "<= 1000 ms", workbook > 1000 ? "  MISSED" : "");
+    std::printf("%-44s %9.1f ms %12s%s\n", "parse 20 000 (vCard, worker)", vcard, "<= 1000 ms", vcard > 1000 ? "  MISSED" : "");
+    std::printf("%-44s %9.1f ms %12s%s\n", "longest UI stall while parsing", longestStallMs, "<= 50 ms",
                 longestStallMs > 50 ? "  MISSED" : "");
-    const double ratio = bare > 0 ? imported / bare : 0;
-    std::printf("%-36s %9.1f ms %12s\n", "import 2 000 through addCustomer", imported, "");
-    std::printf("%-36s %9.1f ms %12s\n", "bare inserts, one transaction each", bare, "");
-    std::printf("%-36s %11.2fx %12s%s\n", "import / bare", ratio, "<= 3x", ratio > 3 ? "  MISSED" : "");
-    std::printf("%-36s %9.3f ms %12s%s\n", "keystroke over 20 000 contacts", keystroke, "<= 16 ms",
+    for (const char* engine : {"legacy", "core"}) {
+        const double imported = ms(std::string("import/controller/") + engine);
+        const double bare = ms(std::string("import/bare/") + engine);
+        const double ratio = bare > 0 ? imported / bare : 0;
+        std::printf("%-44s %9.1f ms %12s\n", (std::string("import 2 000 through addCustomer, ") + engine).c_str(), imported, "");
+        std::printf("%-44s %9.1f ms %12s\n", (std::string("bare inserts, one transaction each, ") + engine).c_str(), bare, "");
+        std::printf("%-44s %11.2fx %12s%s\n", (std::string("import / bare, ") + engine).c_str(), ratio, "<= 3x",
+                    ratio > 3 ? "  MISSED" : "");
+    }
+    std::printf("%-44s %9.3f ms %12s%s\n", "keystroke over 20 000 contacts", keystroke, "<= 16 ms",
                 keystroke > 16 ? "  MISSED" : "");
 }
 
@@ -193,8 +197,11 @@ int main(int argc, char** argv) {
     using namespace korvala;
     benchmark::RegisterBenchmark("parse/workbook", BM_Parse, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("parse/vcard", BM_Parse, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("import/controller", BM_Import)->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark("import/bare", BM_BareImport)->Unit(benchmark::kMillisecond)->Iterations(1);
+    for (const bool isCore : {false, true}) {
+        const std::string name = isCore ? "core" : "legacy";
+        benchmark::RegisterBenchmark(("import/controller/" + name).c_str(), BM_Import, isCore)->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark(("import/bare/" + name).c_str(), BM_BareImport, isCore)->Unit(benchmark::kMillisecond)->Iterations(1);
+    }
     benchmark::RegisterBenchmark("keystroke", BM_Keystroke)->Unit(benchmark::kMillisecond);
     bench::runWithMedians(argc, argv, printFigures, [] {});
     return 0;

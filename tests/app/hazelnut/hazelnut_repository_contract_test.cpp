@@ -169,6 +169,33 @@ TEST_P(HazelnutContractTest, WarehouseAndEscrowReads) {
     EXPECT_FALSE(repository_->getEscrowById(QStringLiteral("nope")));
 }
 
+// The ledger is read straight off its statement: every column as the record rules read it,
+// the newest first and one moment's movements in the order they were written.
+TEST_P(HazelnutContractTest, WarehouseLedgerReadsEachColumnAndKeepsWritingOrder) {
+    seed();
+    movement(QStringLiteral("m-late"), QStringLiteral("w1"), QStringLiteral("TRANSFER_OUT"), 5, std::nullopt, at(6, 9));
+    const auto movements = repository_->getWarehouseMovements(QStringLiteral("w1"));
+    EXPECT_EQ(ids(movements), (QStringList{"m-ret", "m-dispatch", "m-late", "m-in"}));
+    const WarehouseHazelnutMovementEntity& first = movements.front();
+    EXPECT_EQ(first.warehouseId, QStringLiteral("w1"));
+    EXPECT_EQ(first.movementType, QStringLiteral("RETURN_OUT"));
+    EXPECT_DOUBLE_EQ(first.quantityKg, 50.0);
+    EXPECT_DOUBLE_EQ(first.rendiment, 51.0);
+    EXPECT_DOUBLE_EQ(first.balanceKgAfter, 1000.0);
+    EXPECT_DOUBLE_EQ(first.averageRendimentAfter, 50.0);
+    EXPECT_EQ(first.referenceId, QStringLiteral("e1"));
+    EXPECT_EQ(first.description, QStringLiteral("iade"));
+    EXPECT_EQ(first.createdBy, QStringLiteral("u-2"));
+    EXPECT_FALSE(first.companyId);
+    EXPECT_EQ(first.createdAt, Timestamp::parse(at(6, 9)).value());
+    EXPECT_FALSE(movements[1].referenceId);
+    EXPECT_TRUE(repository_->getWarehouseMovements(QStringLiteral("w2")).empty());
+
+    // A quantity that is no number is refused as the row reader refuses it, not read as zero.
+    database().execute(QStringLiteral("UPDATE warehouse_hazelnut_movements SET quantity_kg = 'bozuk' WHERE id = 'm-in'"));
+    EXPECT_THROW(repository_->getWarehouseMovements(QStringLiteral("w1")), ArgumentError);
+}
+
 TEST_P(HazelnutContractTest, PriceCutReads) {
     seed();
     database().execute(QStringLiteral("UPDATE customers SET tax_number = '1234567890', tax_office = 'Giresun' "

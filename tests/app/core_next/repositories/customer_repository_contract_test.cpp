@@ -196,6 +196,47 @@ TEST_P(CustomerContractTest, DuplicateRuleAgrees) {
     }
 }
 
+// Another writer (a pull) stores customers without the lookup keys and may change a phone
+// under them: the check still finds those rows, before and after an add keys them.
+TEST_P(CustomerContractTest, DuplicateRuleSeesRowsOtherWritersWrote) {
+    seed();
+    if (isCore()) {
+        database().execute(QStringLiteral("INSERT INTO customers (id, name, phone, updated_at) VALUES (?, ?, ?, 0)"),
+                           {QStringLiteral("p1"), QStringLiteral("İSMAİL ÇAKIR"), QStringLiteral("0 (533) 444 55 66")});
+    } else {
+        database().execute(QStringLiteral("INSERT INTO customers (id, name, phone, email, balance, created_at, updated_at) "
+                                          "VALUES (?, ?, ?, '', 0, 'x', 'x')"),
+                           {QStringLiteral("p1"), QStringLiteral("İSMAİL ÇAKIR"), QStringLiteral("0 (533) 444 55 66")});
+    }
+    database().execute(QStringLiteral("UPDATE customers SET phone = '0542 777 88 99' WHERE id = 'c2'"));
+    struct Case {
+        QString name, phone;
+        CustomerDuplicateStatus status;
+        QString match;
+    };
+    const std::vector<Case> cases{
+        {"ismail çakır", "+90 533 444 55 66", CustomerDuplicateStatus::exactMatch, "p1"},
+        {"Başka Biri", "05334445566", CustomerDuplicateStatus::phoneConflict, "p1"},
+        {"Başka Biri", "0542-777-88-99", CustomerDuplicateStatus::phoneConflict, "c2"},
+        {"Şükrü Öztürk", "05551234567", CustomerDuplicateStatus::none, ""},
+        {"Ayşe Yılmaz", "0532 111 22 33", CustomerDuplicateStatus::exactMatch, "c1"},
+    };
+    const auto check = [&](const char* when) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE((QString::fromLatin1(when) + QLatin1Char('/') + c.name + QLatin1Char('/') + c.phone).toStdString());
+            const auto result = repository_->checkDuplicates(std::nullopt, c.name, c.phone);
+            EXPECT_EQ(result.status, c.status);
+            EXPECT_EQ(result.customer ? result.customer->id : QString(), c.match);
+        }
+    };
+    check("unkeyed");
+    repository_->create(customer(QStringLiteral("c8"), QStringLiteral("Yeni Kişi"), QStringLiteral("0505 000 00 08")));
+    EXPECT_EQ(database().queryInt64(QStringLiteral(
+                  "SELECT COUNT(*) FROM customers WHERE dup_name_key IS NULL OR dup_phone_key IS NULL")),
+              std::optional<std::int64_t>(0));
+    check("keyed");
+}
+
 TEST_P(CustomerContractTest, MissingIdsChangeNothing) {
     seed();
     EXPECT_EQ(repository_->update(customer(QStringLiteral("ghost"), QStringLiteral("Yok"), QString())), 0);

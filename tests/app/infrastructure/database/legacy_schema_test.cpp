@@ -16,7 +16,7 @@ struct ExpectedTable {
 
 // Written from the file format: every table of a new file, columns in order.
 const std::vector<ExpectedTable> kExpectedTables = {
-    {"customers", {"id TEXT", "name TEXT", "normalized_name TEXT", "email TEXT", "normalized_email TEXT", "phone TEXT", "address TEXT", "tax_number TEXT", "tax_office TEXT", "balance REAL", "balance_minor INTEGER", "credit_limit REAL", "credit_limit_minor INTEGER", "status TEXT", "is_active INTEGER", "created_at TEXT", "updated_at TEXT", "is_deleted INTEGER", "deleted_at TEXT", "deleted_by TEXT", "is_synced INTEGER", "search_text TEXT"}},
+    {"customers", {"id TEXT", "name TEXT", "normalized_name TEXT", "email TEXT", "normalized_email TEXT", "phone TEXT", "address TEXT", "tax_number TEXT", "tax_office TEXT", "balance REAL", "balance_minor INTEGER", "credit_limit REAL", "credit_limit_minor INTEGER", "status TEXT", "is_active INTEGER", "created_at TEXT", "updated_at TEXT", "is_deleted INTEGER", "deleted_at TEXT", "deleted_by TEXT", "is_synced INTEGER", "search_text TEXT", "dup_name_key TEXT", "dup_phone_key TEXT"}},
     {"financial_transactions", {"id TEXT", "type TEXT", "customer_id TEXT", "amount REAL", "amount_minor INTEGER", "paid_amount REAL", "paid_amount_minor INTEGER", "debt_amount REAL", "debt_amount_minor INTEGER", "reference_id TEXT", "description TEXT", "metadata TEXT", "payment_method TEXT", "created_at TEXT", "logical_clock INTEGER", "device_id TEXT", "is_deleted INTEGER", "deleted_at TEXT", "deleted_by TEXT", "is_synced INTEGER"}},
     {"products", {"id TEXT", "name TEXT", "description TEXT", "price REAL", "price_minor INTEGER", "purchase_price REAL", "purchase_price_minor INTEGER", "quantity INTEGER", "min_stock INTEGER", "brand TEXT", "unit TEXT", "shelf_code TEXT", "category TEXT", "sku TEXT", "vat INTEGER", "is_active INTEGER", "created_at TEXT", "updated_at TEXT", "image_url TEXT", "is_deleted INTEGER", "deleted_at TEXT", "deleted_by TEXT", "is_synced INTEGER", "sale_type TEXT", "minimum_weight_grams INTEGER", "origin TEXT", "track_stock INTEGER", "name_sort_key TEXT", "search_text TEXT"}},
     {"sales", {"id TEXT", "customer_id TEXT", "receipt_no TEXT", "total_amount REAL", "total_amount_minor INTEGER", "paid_amount REAL", "paid_amount_minor INTEGER", "payment_method TEXT", "status TEXT", "notes TEXT", "created_at TEXT", "updated_at TEXT", "idempotency_key TEXT", "is_synced INTEGER", "is_deleted INTEGER", "deleted_at TEXT", "deleted_by TEXT", "created_by TEXT", "refunded_amount REAL", "refunded_amount_minor INTEGER", "fsm_state TEXT", "discount_amount REAL", "discount_amount_minor INTEGER"}},
@@ -60,10 +60,10 @@ const std::vector<ExpectedTable> kExpectedTables = {
 const char* const kExpectedIndexes[] = {
     "idx_audit_events_timestamp", "idx_audit_events_type", "idx_audit_logs_action", "idx_audit_logs_created",
     "idx_cash_expenses_date", "idx_customer_installments_customer", "idx_customer_installments_due",
-    "idx_customer_installments_plan", "idx_customers_active_lookup", "idx_customers_name", "idx_customers_name_order", "idx_customers_search_text", "idx_customers_status",
+    "idx_customer_installments_plan", "idx_customers_active_lookup", "idx_customers_dup_name_key", "idx_customers_dup_phone_key", "idx_customers_name", "idx_customers_name_order", "idx_customers_search_text", "idx_customers_status",
     "idx_failed_push_next_retry", "idx_failed_push_resolved", "idx_financial_transactions_customer", "idx_ft_created",
     "idx_ft_logical", "idx_ft_reference", "idx_hazelnut_escrow_customer", "idx_hazelnut_escrow_warehouse",
-    "idx_hazelnut_movements_warehouse", "idx_hazelnut_price_cuts_customer", "idx_hazelnut_price_cuts_escrow",
+    "idx_hazelnut_movements_warehouse", "idx_hazelnut_movements_warehouse_time", "idx_hazelnut_price_cuts_customer", "idx_hazelnut_price_cuts_escrow",
     "idx_installment_plans_customer", "idx_order_items_composite", "idx_order_items_order", "idx_order_items_product",
     "idx_orders_active_lookup", "idx_orders_created", "idx_orders_customer", "idx_orders_order_number",
     "idx_orders_status", "idx_print_design_default", "idx_print_jobs_claim", "idx_print_jobs_device_state",
@@ -124,7 +124,8 @@ TEST_F(LegacySchemaTest, NewFileHasEveryIndexTriggerAndView) {
                              QStringLiteral("products_search_fts_ai"),
                              QStringLiteral("products_search_fts_au"), QStringLiteral("products_search_fts_ad"),
                              QStringLiteral("products_catalogue_text_ai"), QStringLiteral("products_catalogue_text_au"),
-                             QStringLiteral("customers_search_text_ai"), QStringLiteral("customers_search_text_au")}));
+                             QStringLiteral("customers_search_text_ai"), QStringLiteral("customers_search_text_au"),
+                             QStringLiteral("customers_duplicate_keys_au")}));
     EXPECT_TRUE(connection.tableExists(QStringLiteral("product_search_fts")));
     EXPECT_EQ(connection.queryInt64(QStringLiteral("SELECT COUNT(*) FROM product_search_fts")), 0);
     const auto viewColumns = connection.columnNames(QStringLiteral("v_financial_ledger"));

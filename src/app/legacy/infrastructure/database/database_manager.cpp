@@ -8,6 +8,7 @@
 #include "infrastructure/database/database_error_log.h"
 #include "infrastructure/database/database_exceptions.h"
 #include "infrastructure/database/database_file_creation.h"
+#include "infrastructure/database/customer_duplicate_keys.h"
 #include "infrastructure/database/customer_search_columns.h"
 #include "infrastructure/database/product_catalogue_columns.h"
 #include "infrastructure/database/database_file_recovery.h"
@@ -15,6 +16,7 @@
 #include "infrastructure/database/database_storage_support.h"
 #include "infrastructure/database/durability_pragmas.h"
 #include "infrastructure/database/schema/database_schema.h"
+#include "infrastructure/database/schema/database_schema_auxiliary.h"
 #include "infrastructure/database/schema/database_triggers.h"
 #include "infrastructure/database/schema/migrations/database_migrations.h"
 #include "infrastructure/database/schema/migrations/shared_preferences_source.h"
@@ -165,6 +167,8 @@ std::unique_ptr<SqliteConnection> DatabaseManager::openAndSetupDatabase() {
     DatabaseStorageSupport::reconcileAllCustomerBalances(*db);
     DatabaseStorageSupport::standardizeCustomerNamesToTurkishUppercase(*db);
     CustomerSearchColumns::ensure(*db);
+    CustomerDuplicateKeys::ensure(*db);
+    DatabaseSchemaAuxiliary::ensureHazelnutReadIndexes(*db);
     if (!isInMemory()) DatabaseFileRecovery::recordSuccessfulOpen(getLegacyDatabasePath(), clock());
     return db;
 }

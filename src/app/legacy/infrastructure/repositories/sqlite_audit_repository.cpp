@@ -105,8 +105,13 @@ std::vector<AuditEvent> readThrough(DbGateway& db, const EventsQuery& query) {
 
 AuditEvent SqliteAuditRepository::append(const AuditEvent& event) {
     return db_.transaction([&] {
-        const DbRows latest = db_.rawQuery(QStringLiteral("SELECT record_hash, timestamp FROM audit_events WHERE ") +
-                                           chainedRows + QStringLiteral(" ORDER BY timestamp DESC, id DESC LIMIT 1"));
+        // The newest time first, on its index, then the highest id at that time: one ordering of
+        // both would sort the whole trail at every event.
+        const DbRows latest = db_.rawQuery(
+            QStringLiteral("SELECT record_hash, timestamp FROM audit_events WHERE %1 AND timestamp = "
+                           "(SELECT timestamp FROM audit_events WHERE %1 ORDER BY timestamp DESC LIMIT 1) "
+                           "ORDER BY id DESC LIMIT 1")
+                .arg(chainedRows));
         AuditEvent stored = event;
         stored.timestamp = Timestamp::fromMilliseconds(event.timestamp.epochMilliseconds());
         stored.previousHash.reset();

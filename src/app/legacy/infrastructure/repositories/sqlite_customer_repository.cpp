@@ -6,6 +6,7 @@
 #include "domain/repositories/base_repository.h"
 #include "config/turkish_normalization.h"
 #include "infrastructure/repositories/customer_queries.h"
+#include "infrastructure/database/customer_duplicate_keys.h"
 #include "infrastructure/database/customer_search_columns.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/repository_sql.h"
@@ -131,8 +132,11 @@ std::int64_t SqliteCustomerRepository::create(const CustomerEntity& customer) {
             row["search_text"] = toStd(CustomerSearchColumns::searchText(customer.name, customer.email,
                                                                          customer.taxNumber.value_or(QString())));
         }
+        setDuplicateKeys(row, customer);
         rowId = insertMap(db_, QStringLiteral("customers"), row);
         SyncOutboxV4::enqueue(db_, customer.id, entityType, QStringLiteral("UPSERT"), map);
+        // Rows another writer added since are keyed here, so the next check finds them by key.
+        if (hasDuplicateKeys()) CustomerDuplicateKeys::fillMissing(db_.sqliteConnection());
     });
     return rowId;
 }
@@ -150,6 +154,7 @@ int SqliteCustomerRepository::update(const CustomerEntity& customer) {
             row["search_text"] = toStd(CustomerSearchColumns::searchText(customer.name, customer.email,
                                                                          customer.taxNumber.value_or(QString())));
         }
+        setDuplicateKeys(row, customer);
         changed = updateMap(db_, QStringLiteral("customers"), row, QStringLiteral("id = ?"), {customer.id});
         // An unknown id changed nothing; queuing it would push a customer that never existed.
         if (changed == 0) return;
@@ -157,6 +162,7 @@ int SqliteCustomerRepository::update(const CustomerEntity& customer) {
         payload["id"] = toStd(customer.id);
         for (const auto& [key, value] : map.items()) payload[key] = value;
         SyncOutboxV4::enqueue(db_, customer.id, entityType, QStringLiteral("UPSERT"), payload);
+        if (hasDuplicateKeys()) CustomerDuplicateKeys::fillMissing(db_.sqliteConnection());
     });
     return changed;
 }
@@ -219,6 +225,15 @@ CustomerDuplicateCheckResult SqliteCustomerRepository::checkDuplicates(const std
         where += QStringLiteral(" AND id != ?");
         args.emplace_back(*excludeId);
     }
+    // Only a customer with the same name or phone key can match: found by key, in writing order.
+    // The "+" keeps the planner off the list indexes that start with is_active.
+    if (hasDuplicateKeys()) {
+        if (typedName.isEmpty() && !phoneUsable) return {};
+        where = QStringLiteral("+") + where + QStringLiteral(" AND ") +
+                CustomerDuplicateKeys::candidateCondition(!typedName.isEmpty(), phoneUsable) + QStringLiteral(" ORDER BY rowid");
+        if (!typedName.isEmpty()) args.emplace_back(CustomerDuplicateKeys::nameKey(name));
+        if (phoneUsable) args.emplace_back(CustomerDuplicateKeys::phoneKey(phone));
+    }
     std::optional<CustomerEntity> phoneConflict;
     for (const Json& row : queryMaps(db_, QStringLiteral("SELECT * FROM customers WHERE ") + where, args)) {
         const CustomerEntity candidate = CustomerEntity::fromMap(row, clock_);
@@ -249,6 +264,16 @@ bool SqliteCustomerRepository::hasSearchColumns() {
         }
     }
     return *hasSearchColumns_;
+}
+
+// Asked of the connection in use each time: a restored file comes with a new one.
+bool SqliteCustomerRepository::hasDuplicateKeys() { return CustomerDuplicateKeys::present(db_.sqliteConnection()); }
+
+// The keys are this file's own, like the search text: the queued payload goes without them.
+void SqliteCustomerRepository::setDuplicateKeys(Json& row, const CustomerEntity& customer) {
+    if (!hasDuplicateKeys()) return;
+    row["dup_name_key"] = toStd(CustomerDuplicateKeys::nameKey(customer.name));
+    row["dup_phone_key"] = toStd(CustomerDuplicateKeys::phoneKey(customer.phone));
 }
 
 bool SqliteCustomerRepository::searchesStoredText(const QString& foldedQuery) {

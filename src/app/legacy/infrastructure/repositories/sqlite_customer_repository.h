@@ -44,6 +44,8 @@ private:
     std::vector<CustomerEntity> pageByIds(const QString& escrow, const QString& where, const QString& page,
                                           const std::vector<SqliteValue>& args);
     bool hasSearchColumns();
+    bool hasDuplicateKeys();
+    void setDuplicateKeys(Json& row, const CustomerEntity& customer);
     bool searchesStoredText(const QString& foldedQuery);
     std::vector<Json> legacyNormalizedSearch(const QString& foldedQuery, const QString& phoneQuery);
     std::vector<CustomerEntity> searchPage(const QString& foldedQuery, const CustomerListQuery& query);

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "domain/repositories/warehouse_movement_reader.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/repositories/sqlite_hazelnut_advance_ops.h"
@@ -58,11 +59,12 @@ std::optional<WarehouseEntity> SqliteHazelnutRepository::getWarehouseById(const 
 }
 
 std::vector<WarehouseHazelnutMovementEntity> SqliteHazelnutRepository::getWarehouseMovements(const QString& warehouseId) {
-    return mapRows<WarehouseHazelnutMovementEntity>(
-        db_.rawQuery(QStringLiteral("SELECT * FROM warehouse_hazelnut_movements WHERE warehouse_id = ? "
-                                    "ORDER BY created_at DESC"),
-                     {warehouseId}),
-        clock_);
+    WarehouseMovementReader reader(clock_);
+    // Movements of one moment stay in the order they were written, as they always were listed.
+    db_.rawQueryEach(QStringLiteral("SELECT * FROM warehouse_hazelnut_movements WHERE warehouse_id = ? "
+                                    "ORDER BY created_at DESC, rowid ASC"),
+                     {warehouseId}, [&reader](const SqliteStatement& row) { reader.read(row); });
+    return reader.take();
 }
 
 std::vector<CustomerHazelnutEscrowEntity> SqliteHazelnutRepository::getWarehouseEscrows(const QString& warehouseId) {

@@ -1,4 +1,5 @@
 #include "domain/repositories/hazelnut_entities.h"
+#include "domain/repositories/warehouse_movement_reader.h"
 
 #include <array>
 #include <cmath>
@@ -187,10 +188,33 @@ private:
     const Clock& clock_;
 };
 
+// A database row's values by column name.
+struct RowValues {
+    const SqliteRow& row;
+    const SqliteValue* find(const char* column) const {
+        const QLatin1String name(column);
+        for (int i = 0; i < row.size(); ++i) {
+            if (row.name(i) == name) return &row.at(i);
+        }
+        return nullptr;
+    }
+};
+
+// A statement's current values, by the reader's remembered positions.
+struct StatementValues {
+    const WarehouseMovementReader& reader;
+    const std::vector<SqliteValue>& values;
+    const SqliteValue* find(const char* column) const {
+        const int at = reader.position(column);
+        return at < 0 ? nullptr : &values[static_cast<std::size_t>(at)];
+    }
+};
+
 // The same rules on a database row, without the JSON detour of the map form.
-class StrictSqlRow {
+template <typename Values>
+class StrictSqlRowOf {
 public:
-    StrictSqlRow(const SqliteRow& row, const char* table, const Clock& clock) : row_(row), table_(table), clock_(clock) {}
+    StrictSqlRowOf(Values values, const char* table, const Clock& clock) : values_(values), table_(table), clock_(clock) {}
 
     QString required(const char* column) const {
         const SqliteValue* value = present(column);
@@ -241,23 +265,23 @@ public:
 
 private:
     const SqliteValue* present(const char* column) const {
-        const QLatin1String name(column);
-        for (int i = 0; i < row_.size(); ++i) {
-            if (row_.name(i) == name) {
-                const SqliteValue& value = row_.at(i);
-                return std::holds_alternative<std::monostate>(value) ? nullptr : &value;
-            }
-        }
-        return nullptr;
+        const SqliteValue* value = values_.find(column);
+        return value && !std::holds_alternative<std::monostate>(*value) ? value : nullptr;
     }
     [[noreturn]] void fail(const char* column, const char* why) const {
         throw ArgumentError(QStringLiteral("%1.%2 okunamadı: %3")
                                 .arg(QLatin1String(table_), QLatin1String(column), QString::fromUtf8(why)));
     }
 
-    const SqliteRow& row_;
+    Values values_;
     const char* table_;
     const Clock& clock_;
+};
+
+class StrictSqlRow : public StrictSqlRowOf<RowValues> {
+public:
+    StrictSqlRow(const SqliteRow& row, const char* table, const Clock& clock)
+        : StrictSqlRowOf<RowValues>(RowValues{row}, table, clock) {}
 };
 
 Json optional(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
@@ -408,6 +432,33 @@ WarehouseHazelnutMovementEntity WarehouseHazelnutMovementEntity::fromMap(const J
 
 WarehouseHazelnutMovementEntity WarehouseHazelnutMovementEntity::fromRow(const SqliteRow& row, const Clock& clock) {
     return readMovement(StrictSqlRow(row, kMovements, clock));
+}
+
+int WarehouseMovementReader::position(const char* column) const {
+    for (const auto& [name, at] : positions_) {
+        if (name == column) return at;
+    }
+    const QLatin1String wanted(column);
+    int at = -1;
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (names_[i] == wanted) {
+            at = static_cast<int>(i);
+            break;
+        }
+    }
+    positions_.emplace_back(column, at);
+    return at;
+}
+
+void WarehouseMovementReader::read(const SqliteStatement& statement) {
+    const int count = statement.columnCount();
+    if (names_.empty()) {
+        for (int i = 0; i < count; ++i) names_.push_back(statement.columnName(i));
+    }
+    values_.clear();
+    for (int i = 0; i < count; ++i) values_.push_back(statement.columnValue(i));
+    movements_.push_back(
+        readMovement(StrictSqlRowOf<StatementValues>(StatementValues{*this, values_}, kMovements, clock_)));
 }
 
 Json WarehouseHazelnutMovementEntity::toMap() const {

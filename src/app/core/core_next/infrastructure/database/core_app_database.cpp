@@ -16,6 +16,7 @@
 #include "core_next/infrastructure/database/incompatible_database_schema_exception.h"
 #include "core_next/infrastructure/database/ledger_balance_rule.h"
 #include "infrastructure/database/durability_pragmas.h"
+#include "infrastructure/database/customer_duplicate_keys.h"
 #include "infrastructure/database/product_catalogue_columns.h"
 #include "platform/known_folders.h"
 #include "platform/private_files.h"
@@ -222,6 +223,7 @@ std::shared_ptr<SqliteConnection> openConnectionAtCurrentVersion(const QString& 
         }
         CoreSchemaDefinitions::ensureProjections(*connection);
         ProductCatalogueColumns::ensure(*connection, ProductCatalogueColumns::Engine::core);
+        CustomerDuplicateKeys::ensure(*connection);
     } catch (...) {
         connection->close();
         throw;

@@ -282,6 +282,10 @@ void CoreSchemaDefinitions::ensureProjections(SqliteConnection& executor) {
     // pending event while the outbox is not drained. The pull makes the same index.
     coreSafeCreateIndex(executor, QStringLiteral("idx_sync_events_entity"), QStringLiteral("sync_events"),
                         QStringLiteral("entity_type, entity_id"));
+    // A warehouse's ledger is read newest first, one moment's rows in writing order: the index
+    // holds that order, so no page scans or sorts the table.
+    coreSafeCreateIndex(executor, QStringLiteral("idx_hazelnut_movements_warehouse_time"),
+                        QStringLiteral("warehouse_hazelnut_movements"), QStringLiteral("warehouse_id, created_at DESC"));
 
     try {
         for (const char* table : {"products", "sale_items", "sales"}) {

@@ -12,6 +12,7 @@
 #include "core_next/infrastructure/repositories/core_next_customer_helpers.h"
 #include "core_next/infrastructure/repositories/core_next_financial_transaction_repository.h"
 #include "core_next/infrastructure/sync/sync_v4_payload_adapter.h"
+#include "infrastructure/database/customer_duplicate_keys.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "platform/errors.h"
 
@@ -174,7 +175,7 @@ std::int64_t CoreNextCustomerRepository::create(const CustomerEntity& customer) 
         const std::int64_t balance = toCents(customer.balance);
         const std::int64_t limit = creditLimitCents(customer);
         const QString id = customer.id.trimmed();
-        const auto existing = tx.queryOne(QStringLiteral("SELECT id, is_deleted FROM customers WHERE id = ? LIMIT 1"), {id});
+        const auto existing = tx.queryOneCached(QStringLiteral("SELECT id, is_deleted FROM customers WHERE id = ? LIMIT 1"), {id});
         if (existing && existing->int64Or(QStringLiteral("is_deleted"), 0) == 0) {
             throw StateError(QStringLiteral("Bu kimliğe sahip aktif bir müşteri zaten mevcut: ") + id);
         }
@@ -189,13 +190,15 @@ std::int64_t CoreNextCustomerRepository::create(const CustomerEntity& customer) 
                                       "updated_at = ? WHERE id = ?"),
                        values);
         } else {
-            tx.execute(QStringLiteral("INSERT INTO customers (name, phone, email, tax_number, tax_office, balance_cents, "
+            tx.executeCached(QStringLiteral("INSERT INTO customers (name, phone, email, tax_number, tax_office, balance_cents, "
                                       "credit_limit_cents, notes, is_active, is_deleted, updated_at, id) "
                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 0, ?, ?)"),
                        values);
         }
         if (balance != 0) writeOpeningBalance(tx, id, balance, ms);
         appendCustomerUpsert(tx, customer, id, limit, ms);
+        // This row's keys, and those of rows a pull wrote since, for the next check.
+        if (CustomerDuplicateKeys::present(tx)) CustomerDuplicateKeys::fillMissing(tx);
         return 1;
     });
 }
@@ -213,6 +216,7 @@ int CoreNextCustomerRepository::update(const CustomerEntity& customer) {
              core_repo::nullableText(core_repo::trimmedOrNull(customer.taxOffice)), limit,
              core_repo::nullableText(customer.address), ms, id});
         if (changed > 0) appendCustomerUpsert(tx, customer, id, limit, ms);
+        if (changed > 0 && CustomerDuplicateKeys::present(tx)) CustomerDuplicateKeys::fillMissing(tx);
         return changed;
     });
 }
@@ -412,10 +416,21 @@ std::vector<std::pair<QString, QString>> CoreNextCustomerRepository::getLookupMa
 CustomerDuplicateCheckResult CoreNextCustomerRepository::checkDuplicates(const std::optional<QString>& excludeId,
                                                                          const QString& name, const QString& phone) {
     const QString exclude = excludeId.value_or(QString()).trimmed();
-    const auto rows = CoreNextTxContext::executor(context_.db())
-                          .query(QStringLiteral("SELECT * FROM customers WHERE is_deleted = 0 AND id != 'walkin-customer' "
-                                                "AND (? = '' OR id != ?) ORDER BY rowid"),
-                                 {exclude, exclude});
+    SqliteConnection& db = CoreNextTxContext::executor(context_.db());
+    const QString listed = QStringLiteral(" AND id != 'walkin-customer' AND (? = '' OR id != ?)");
+    std::vector<SqliteValue> args{exclude, exclude};
+    QString sql = QStringLiteral("SELECT * FROM customers WHERE is_deleted = 0") + listed;
+    // With a phone only the same phone can match, without one only the same name: found by key,
+    // the "+" keeping the planner on the key indexes.
+    if (CustomerDuplicateKeys::present(db)) {
+        const bool byPhone = !CoreNextCustomerHelpers::normalizePhone(phone.trimmed()).isEmpty();
+        const QString nameKey = CustomerDuplicateKeys::nameKey(name);
+        if (!byPhone && nameKey.isEmpty()) return {};
+        sql = QStringLiteral("SELECT * FROM customers WHERE +is_deleted = 0") + listed + QStringLiteral(" AND ") +
+              CustomerDuplicateKeys::candidateCondition(!byPhone, byPhone);
+        args.emplace_back(byPhone ? SqliteValue(CustomerDuplicateKeys::phoneKey(phone)) : SqliteValue(nameKey));
+    }
+    const auto rows = db.queryCached(sql + QStringLiteral(" ORDER BY rowid"), args);
     return CoreNextCustomerHelpers::evaluateDuplicates(
         name, phone, [this](const SqliteRow& row) { return rowToEntity(row); }, rows);
 }

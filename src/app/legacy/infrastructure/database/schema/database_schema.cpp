@@ -1,5 +1,6 @@
 #include "infrastructure/database/schema/database_schema.h"
 
+#include "infrastructure/database/customer_duplicate_keys.h"
 #include "infrastructure/database/customer_search_columns.h"
 #include "infrastructure/database/product_catalogue_columns.h"
 #include "infrastructure/database/product_search_index.h"
@@ -146,12 +147,14 @@ void DatabaseSchema::createTables(SqliteConnection& db, const Clock& clock) {
     ProductSearchIndex::ensure(db);
     ProductCatalogueColumns::ensure(db, ProductCatalogueColumns::Engine::legacy);
     CustomerSearchColumns::ensure(db);
+    CustomerDuplicateKeys::ensure(db);
     run(db, kCreateAuditEvents);
     createIndexes(db, {"idx_audit_events_timestamp", "idx_audit_events_type"});
     run(db, kCreateBusinessProfile);
     run(db, kCreateClientTelemetryLogs);
     DatabaseSchemaAuxiliary::createTerminalAndInstallmentTables(db);
     DatabaseSchemaAuxiliary::createHazelnutTables(db, clock);
+    DatabaseSchemaAuxiliary::ensureHazelnutReadIndexes(db);
 }
 
 }  // namespace korvala

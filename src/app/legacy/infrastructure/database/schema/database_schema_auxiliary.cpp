@@ -1,5 +1,7 @@
 #include "infrastructure/database/schema/database_schema_auxiliary.h"
 
+#include <QDebug>
+
 #include "platform/json.h"
 #include "platform/sqlite.h"
 
@@ -282,6 +284,18 @@ void DatabaseSchemaAuxiliary::createHazelnutTables(SqliteConnection& db, const C
                               "average_rendiment, is_active, created_at, updated_at) "
                               "VALUES ('wh-main', ?, 'Merkez', 50000.0, 0.0, 50.0, 1, ?, ?)"),
                {QStringLiteral("Ana Depo (Silo 1)"), now, now});
+}
+
+void DatabaseSchemaAuxiliary::ensureHazelnutReadIndexes(SqliteConnection& db) {
+    try {
+        if (!db.tableExists(QStringLiteral("warehouse_hazelnut_movements"))) return;
+        // A warehouse's ledger is read newest first, one moment's rows in writing order: the index
+        // holds that order, so no page sorts all its rows.
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_hazelnut_movements_warehouse_time ON "
+                               "warehouse_hazelnut_movements (warehouse_id, created_at DESC)"));
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[DatabaseSchemaAuxiliary] warehouse ledger index not in place:" << error.what();
+    }
 }
 
 void DatabaseSchemaAuxiliary::createAuditLogsTable(SqliteConnection& db) {
