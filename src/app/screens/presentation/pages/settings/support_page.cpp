@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -34,6 +35,8 @@ namespace {
 
 const QString kTag = QStringLiteral("[SupportPage]");
 enum ListView { loadingView = 0, failedView = 1, emptyView = 2, ticketsView = 3 };
+// How long a reload may take before its spinner replaces the list shown.
+constexpr std::chrono::milliseconds kLoadingGrace{250};
 
 QLabel* makeLabel(const QString& text, QWidget* parent, const QString& name = {}) {
     auto* label = new QLabel(text, parent);
@@ -78,6 +81,12 @@ SupportPage::SupportPage(ProviderContainer& container, Options options, QWidget*
     setObjectName(QStringLiteral("supportPage"));
     controller_ = container_.read(supportControllerProvider);
     notifier_ = std::make_shared<SupportPageNotifier>(controller_, options_.notify);
+    loadingGrace_ = new QTimer(this);
+    loadingGrace_->setSingleShot(true);
+    loadingGrace_->setInterval(kLoadingGrace);
+    connect(loadingGrace_, &QTimer::timeout, this, [this] {
+        if (notifier_->state().listPhase == SupportListPhase::loading) listViews_->setCurrentIndex(loadingView);
+    });
     build();
     subscription_ = notifier_->addListener([this](const SupportPageState& state) { render(state); });
     notifier_->reloadTickets();
@@ -107,6 +116,10 @@ void SupportPage::build() {
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(12);
+    // In its place before its content is made: a subtree moved under the style sheet is
+    // styled again whole.
+    frame_->setBody(body);
+    frame_->setBodyFillsHeight();
     tabs_ = new QTabBar(body);
     tabs_->setObjectName(QStringLiteral("supportTabs"));
     tabs_->addTab(QStringLiteral("Yeni Talep"));
@@ -130,8 +143,6 @@ void SupportPage::build() {
     auto* switchTabs = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
     switchTabs->setContext(Qt::WidgetWithChildrenShortcut);
     connect(switchTabs, &QShortcut::activated, this, [this] { tabs_->setCurrentIndex(1 - tabs_->currentIndex()); });
-    frame_->setBody(body);
-    frame_->setBodyFillsHeight();
     arrange();
 }
 
@@ -302,12 +313,13 @@ QWidget* SupportPage::buildListTab() {
     scroll->setObjectName(QStringLiteral("supportListScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    listHolder_ = new QWidget;
-    listColumn_ = new QVBoxLayout(listHolder_);
-    listColumn_->setContentsMargins(0, 4, 0, 16);
-    listColumn_->setSpacing(10);
-    listColumn_->addStretch(1);
-    scroll->setWidget(listHolder_);
+    auto* listHolder = new QWidget;
+    auto* listColumn = new QVBoxLayout(listHolder);
+    listColumn->setContentsMargins(0, 4, 0, 16);
+    ticketList_ = new SupportTicketList([this](const SupportTicket& opened) { openTicketThread(opened); }, listHolder);
+    listColumn->addWidget(ticketList_);
+    listColumn->addStretch(1);
+    scroll->setWidget(listHolder);
     listViews_->addWidget(scroll);
     return content;
 }
@@ -366,9 +378,16 @@ void SupportPage::render(const SupportPageState& state) {
 }
 
 void SupportPage::renderList(const SupportPageState& state) {
+    if (state.listPhase != SupportListPhase::loading) loadingGrace_->stop();
     switch (state.listPhase) {
         case SupportListPhase::loading:
-            listViews_->setCurrentIndex(loadingView);
+            // A reload keeps the list in sight for a moment: a quick answer replaces it
+            // without the spinner blinking in between.
+            if (listViews_->currentIndex() == ticketsView && isVisible()) {
+                if (!loadingGrace_->isActive()) loadingGrace_->start();
+            } else {
+                listViews_->setCurrentIndex(loadingView);
+            }
             return;
         case SupportListPhase::failed:
             listViews_->setCurrentIndex(failedView);
@@ -382,19 +401,7 @@ void SupportPage::renderList(const SupportPageState& state) {
     if (!hasShownList_ || state.tickets != shownTickets_) {
         hasShownList_ = true;
         shownTickets_ = state.tickets;
-        for (SupportTicketCard* card : cards_) {
-            listColumn_->removeWidget(card);
-            delete card;
-        }
-        cards_.clear();
-        cards_.reserve(state.tickets.size());
-        int index = 0;
-        for (const SupportTicket& ticket : state.tickets) {
-            auto* card = new SupportTicketCard(ticket, [this](const SupportTicket& opened) { openTicketThread(opened); },
-                                               listHolder_);
-            listColumn_->insertWidget(index++, card);
-            cards_.push_back(card);
-        }
+        ticketList_->setTickets(state.tickets);
     }
     listViews_->setCurrentIndex(ticketsView);
 }

@@ -17,6 +17,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -27,7 +28,7 @@ class ProviderContainer;
 class Router;
 class SupportController;
 class SupportPrioritySelector;
-class SupportTicketCard;
+class SupportTicketList;
 class TicketThreadDialog;
 struct AppNotice;
 
@@ -63,7 +64,7 @@ public:
     QLabel* descriptionError() const { return descriptionError_; }
     // The list tab's current view: "loading", "failed", "empty" or "list".
     QString listView() const;
-    const std::vector<SupportTicketCard*>& cards() const { return cards_; }
+    SupportTicketList* ticketList() const { return ticketList_; }
     bool isSideBySide() const { return isSideBySide_; }
     TicketThreadDialog* openThread() const;
 
@@ -108,9 +109,8 @@ private:
     QLabel* submitIcon_ = nullptr;
     QWidget* submitSpinner_ = nullptr;
     QStackedWidget* listViews_ = nullptr;
-    QWidget* listHolder_ = nullptr;
-    QVBoxLayout* listColumn_ = nullptr;
-    std::vector<SupportTicketCard*> cards_;
+    SupportTicketList* ticketList_ = nullptr;
+    QTimer* loadingGrace_ = nullptr;
     std::vector<SupportTicket> shownTickets_;
     QPointer<TicketThreadDialog> thread_;
     bool isSideBySide_ = false;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,6 +23,8 @@ namespace {
 
 // Fits with the expiry notice on a 600-pixel screen.
 constexpr int kQrSide = 200;
+// How long a renewal may take before its spinner replaces the code shown.
+constexpr std::chrono::milliseconds kLoadingGrace{250};
 
 QLabel* wrapped(const QString& text, QWidget* parent, const QString& style = {}) {
     auto* label = new QLabel(text, parent);
@@ -197,6 +200,12 @@ EvolutionQRDialog::EvolutionQRDialog(EvolutionQrServices services, ProviderConta
     views_->addWidget(failed);
     connect(retry_, &QPushButton::clicked, this, [this] { flow_->reload(); });
 
+    loadingGrace_ = new QTimer(this);
+    loadingGrace_->setSingleShot(true);
+    loadingGrace_->setInterval(kLoadingGrace);
+    connect(loadingGrace_, &QTimer::timeout, this, [this] {
+        if (flow_->state() == EvolutionQrState::loading) views_->setCurrentIndex(0);
+    });
     connect(flow_, &EvolutionQrFlow::changed, this, [this] { render(); });
     connect(flow_, &EvolutionQrFlow::finished, this, [this](std::optional<bool> result) {
         if (question_) question_->reject();
@@ -231,13 +240,24 @@ void EvolutionQRDialog::reject() {
 
 void EvolutionQRDialog::render() {
     const EvolutionQrFlow& flow = *flow_;
+    if (flow.state() != EvolutionQrState::loading) loadingGrace_->stop();
     switch (flow.state()) {
-    case EvolutionQrState::loading: views_->setCurrentIndex(0); break;
+    case EvolutionQrState::loading:
+        // A renewal keeps the code in sight for a moment: a quick answer replaces it without
+        // the spinner drawn in between.
+        if (views_->currentIndex() == 1 && isVisible()) {
+            if (!loadingGrace_->isActive()) loadingGrace_->start();
+        } else {
+            views_->setCurrentIndex(0);
+        }
+        break;
     case EvolutionQrState::waitingForScan: views_->setCurrentIndex(1); break;
     case EvolutionQrState::connected: views_->setCurrentIndex(2); break;
     case EvolutionQrState::error: views_->setCurrentIndex(3); break;
     }
-    if (!flow.qrImage().isNull()) {
+    // Every redraw of the flow comes here; the picture is made again only for a new code.
+    if (!flow.qrImage().isNull() && flow.qrImage().cacheKey() != shownImageKey_) {
+        shownImageKey_ = flow.qrImage().cacheKey();
         qr_->setPixmap(QPixmap::fromImage(flow.qrImage().scaled(kQrSide - 16, kQrSide - 16, Qt::KeepAspectRatio,
                                                                 Qt::FastTransformation)));
     }

@@ -8,6 +8,7 @@
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 
 namespace korvala {
@@ -70,6 +71,8 @@ private:
     QPushButton* retry_ = nullptr;
     QToolButton* close_ = nullptr;
     QDialog* question_ = nullptr;
+    QTimer* loadingGrace_ = nullptr;
+    qint64 shownImageKey_ = 0;
 };
 
 // The dialog over `parent` with the shared client; `closed` hears its result once.
