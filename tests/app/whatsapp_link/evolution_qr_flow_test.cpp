@@ -348,6 +348,10 @@ TEST_F(EvolutionQrFlowTest, aRenewalKeepsTheCodeUntilItIsSlow) {
     ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }));
     EXPECT_EQ(dialog->views()->currentIndex(), 1);
     EXPECT_EQ(seen, (std::vector<int>{0, 1}));
+    // The spinner left fades out under the code, which is shown whole at once.
+    EXPECT_TRUE(dialog->isFading());
+    EXPECT_TRUE(dialog->views()->currentWidget()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return !dialog->isFading(); }, 1000));
     dialog->flow().dispose();
     delete dialog;
 }

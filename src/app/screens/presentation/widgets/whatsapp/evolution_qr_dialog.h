@@ -13,6 +13,7 @@ class QToolButton;
 
 namespace korvala {
 
+class EvolutionQrFade;
 class PosSpinner;
 class ProviderContainer;
 
@@ -40,6 +41,8 @@ public:
     QPushButton* unlinkButton() const { return unlink_; }
     QToolButton* closeButton() const { return close_; }
     QStackedWidget* views() const { return views_; }
+    // The view left is still fading out under the new one.
+    bool isFading() const;
     // The unlink question while it is open.
     QDialog* unlinkQuestion() const { return question_; }
 
@@ -53,6 +56,8 @@ protected:
 
 private:
     void render();
+    // Views change with a fade of the one left.
+    void showView(int index);
     void askUnlink();
     void startUnlink();
 
@@ -72,6 +77,7 @@ private:
     QToolButton* close_ = nullptr;
     QDialog* question_ = nullptr;
     QTimer* loadingGrace_ = nullptr;
+    EvolutionQrFade* fade_ = nullptr;
     qint64 shownImageKey_ = 0;
 };
 
