@@ -314,6 +314,8 @@ QWidget* SupportPage::buildListTab() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* listHolder = new QWidget;
+    // Grown by a ticket at its end, the column draws only what is new.
+    listHolder->setAttribute(Qt::WA_StaticContents);
     auto* listColumn = new QVBoxLayout(listHolder);
     listColumn->setContentsMargins(0, 4, 0, 16);
     ticketList_ = new SupportTicketList([this](const SupportTicket& opened) { openTicketThread(opened); }, listHolder);

@@ -192,6 +192,12 @@ const QPixmap& SupportTicketList::cardPicture(bool isHovered, bool isFocused) {
     return picture;
 }
 
+void SupportTicketList::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Only a taller list keeps what it drew; at another width every card is drawn again.
+    if (event->oldSize().width() != width()) update();
+}
+
 void SupportTicketList::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
