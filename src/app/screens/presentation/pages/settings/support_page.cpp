@@ -147,9 +147,28 @@ void SupportPage::build() {
 }
 
 QWidget* SupportPage::buildFormTab() {
-    auto* content = new QWidget;
+    // Each part is made inside its place: a subtree moved under the style sheet is styled again.
+    auto* content = new QWidget(views_);
     content->setObjectName(QStringLiteral("supportFormTab"));
     const PosColorPalette& colors = posColors(this);
+    auto* scroll = new QScrollArea(content);
+    scroll->setObjectName(QStringLiteral("supportFormScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(scroll);
+    auto* holder = new QWidget;
+    auto* holderColumn = new QVBoxLayout(holder);
+    holderColumn->setContentsMargins(0, 4, 0, 16);
+    formBlocks_ = new QBoxLayout(QBoxLayout::TopToBottom);
+    holderColumn->addLayout(formBlocks_);
+    holderColumn->addStretch(1);
+    scroll->setWidget(holder);
+    leftColumn_ = new QVBoxLayout;
+    leftColumn_->setContentsMargins(0, 0, 0, 0);
+    leftColumn_->setSpacing(16);
+    formBlocks_->addLayout(leftColumn_);
 
     auto* header = new QWidget;
     auto* headerRow = new QHBoxLayout(header);
@@ -170,7 +189,8 @@ QWidget* SupportPage::buildFormTab() {
     headerTexts->addWidget(lead);
     headerRow->addWidget(agent, 0, Qt::AlignTop);
     headerRow->addLayout(headerTexts, 1);
-    headerCard_ = new KorvalaSurface(header, 16);
+    headerCard_ = new KorvalaSurface(header, 16, holder);
+    leftColumn_->addWidget(headerCard_);
 
     auto* priority = new QWidget;
     auto* priorityColumn = new QVBoxLayout(priority);
@@ -179,29 +199,11 @@ QWidget* SupportPage::buildFormTab() {
     priorityColumn->addWidget(fieldLabel(QStringLiteral("Öncelik Seviyesi"), priority));
     priority_ = new SupportPrioritySelector([this](const QString& code) { notifier_->choosePriority(code); }, priority);
     priorityColumn->addWidget(priority_);
-    priorityCard_ = new KorvalaSurface(priority, 16);
+    priorityCard_ = new KorvalaSurface(priority, 16, holder);
+    leftColumn_->addWidget(priorityCard_);
 
-    formCard_ = buildFormCard();
-
-    auto* holder = new QWidget;
-    auto* holderColumn = new QVBoxLayout(holder);
-    holderColumn->setContentsMargins(0, 4, 0, 16);
-    formBlocks_ = new QBoxLayout(QBoxLayout::TopToBottom);
-    holderColumn->addLayout(formBlocks_);
-    holderColumn->addStretch(1);
-    leftHolder_ = new QWidget(holder);
-    leftColumn_ = new QVBoxLayout(leftHolder_);
-    leftColumn_->setContentsMargins(0, 0, 0, 0);
-    leftColumn_->setSpacing(16);
-
-    auto* scroll = new QScrollArea(content);
-    scroll->setObjectName(QStringLiteral("supportFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(holder);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(scroll);
+    formCard_ = buildFormCard(holder);
+    formBlocks_->addWidget(formCard_);
 
     auto* send = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), content);
     send->setContext(Qt::WidgetWithChildrenShortcut);
@@ -212,7 +214,7 @@ QWidget* SupportPage::buildFormTab() {
     return content;
 }
 
-QWidget* SupportPage::buildFormCard() {
+QWidget* SupportPage::buildFormCard(QWidget* parent) {
     auto* form = new QWidget;
     form->setObjectName(QStringLiteral("supportForm"));
     auto* column = new QVBoxLayout(form);
@@ -274,11 +276,11 @@ QWidget* SupportPage::buildFormCard() {
     setTabOrder(category_, subject_);
     setTabOrder(subject_, description_);
     setTabOrder(description_, submit_);
-    return new KorvalaSurface(form, 20);
+    return new KorvalaSurface(form, 20, parent);
 }
 
 QWidget* SupportPage::buildListTab() {
-    auto* content = new QWidget;
+    auto* content = new QWidget(views_);
     content->setObjectName(QStringLiteral("supportListTab"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -309,7 +311,7 @@ QWidget* SupportPage::buildListTab() {
     empty->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textSecondary.name()));
     listViews_->addWidget(centred(empty, listViews_));
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = new QScrollArea(listViews_);
     scroll->setObjectName(QStringLiteral("supportListScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -333,25 +335,21 @@ int SupportPage::bodyWidth() const {
 
 void SupportPage::arrange() {
     isSideBySide_ = bodyWidth() >= sideBySideWidth;
-    for (QWidget* block : {headerCard_, priorityCard_, formCard_, leftHolder_}) {
-        formBlocks_->removeWidget(block);
-        leftColumn_->removeWidget(block);
-    }
+    // The same two blocks either way, only laid out another way: nothing moves between widgets.
     if (isSideBySide_) {
         formBlocks_->setDirection(QBoxLayout::LeftToRight);
         formBlocks_->setSpacing(20);
-        leftColumn_->addWidget(headerCard_);
-        leftColumn_->addWidget(priorityCard_);
-        leftHolder_->show();
-        formBlocks_->addWidget(leftHolder_, 4, Qt::AlignTop);
-        formBlocks_->addWidget(formCard_, 6, Qt::AlignTop);
+        formBlocks_->setStretch(0, 4);
+        formBlocks_->setStretch(1, 6);
+        formBlocks_->setAlignment(leftColumn_, Qt::AlignTop);
+        formBlocks_->setAlignment(formCard_, Qt::AlignTop);
     } else {
-        leftHolder_->hide();
         formBlocks_->setDirection(QBoxLayout::TopToBottom);
         formBlocks_->setSpacing(16);
-        formBlocks_->addWidget(headerCard_);
-        formBlocks_->addWidget(priorityCard_);
-        formBlocks_->addWidget(formCard_);
+        formBlocks_->setStretch(0, 0);
+        formBlocks_->setStretch(1, 0);
+        formBlocks_->setAlignment(leftColumn_, Qt::Alignment());
+        formBlocks_->setAlignment(formCard_, Qt::Alignment());
     }
 }
 

@@ -78,7 +78,7 @@ private:
     void build();
     QWidget* buildFormTab();
     QWidget* buildListTab();
-    QWidget* buildFormCard();
+    QWidget* buildFormCard(QWidget* parent);
     void arrange();
     void render(const SupportPageState& state);
     void renderList(const SupportPageState& state);
@@ -94,7 +94,6 @@ private:
     QTabBar* tabs_ = nullptr;
     QStackedWidget* views_ = nullptr;
     QBoxLayout* formBlocks_ = nullptr;
-    QWidget* leftHolder_ = nullptr;
     QVBoxLayout* leftColumn_ = nullptr;
     QWidget* headerCard_ = nullptr;
     QWidget* priorityCard_ = nullptr;
