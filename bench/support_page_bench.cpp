@@ -18,6 +18,7 @@
 #include "presentation/controllers/support_controller.h"
 #include "presentation/controllers/ticket_thread_notifier.h"
 #include "presentation/pages/settings/support_page.h"
+#include "presentation/pages/settings/widgets/support_ticket_widgets.h"
 #include "presentation/pages/settings/widgets/ticket_thread_dialog.h"
 #include "providers/about_support_providers.h"
 #include "support/fake_cloud/fake_cloud.h"
@@ -96,7 +97,7 @@ void BM_OpenSupportPage(benchmark::State& state) {
         page.show();
         waitForLoad(page.notifier(), 0);
         page.repaint();
-        if (page.cards().size() != std::size_t(kTickets)) state.SkipWithError("list not shown");
+        if (page.ticketList()->rows().size() != std::size_t(kTickets)) state.SkipWithError("list not shown");
     }
 }
 
@@ -134,7 +135,7 @@ void BM_RebuildAfterNewTicket(benchmark::State& state) {
         page.notifier().reloadTickets();
         waitForLoad(page.notifier(), before);
         page.repaint();
-        if (page.cards().size() != std::size_t(kTickets + (isAdded ? 1 : 0))) state.SkipWithError("list not rebuilt");
+        if (page.ticketList()->rows().size() != std::size_t(kTickets + (isAdded ? 1 : 0))) state.SkipWithError("list not rebuilt");
     }
     if (isAdded) toggleNewTicket(s, isAdded);
 }

@@ -115,7 +115,7 @@ TEST_F(AboutSupportRenderTest, AboutAndSupportAtTheCounterSizes) {
                 page->tabBar()->setCurrentIndex(1);
                 settle();
                 EXPECT_TRUE(root.grab().save(picture(QStringLiteral("support-list-") + tag)));
-                page->openTicketThread(page->cards()[0]->ticket());
+                page->openTicketThread(page->ticketList()->rows()[0].ticket);
                 TicketThreadDialog* thread = page->openThread();
                 ASSERT_TRUE(thread);
                 ASSERT_TRUE(QTest::qWaitFor([thread] { return thread->messagesView() == QStringLiteral("list"); }, 5000));

@@ -147,9 +147,9 @@ TEST_F(SupportTest, aSentTicketIsTrimmedListedAndTheFormKeepsItsChoices) {
     EXPECT_TRUE(page.descriptionField()->toPlainText().isEmpty());
     EXPECT_EQ(page.notifier().state().priority, QStringLiteral("P1"));
     EXPECT_EQ(page.categoryField()->currentData().toString(), QStringLiteral("billing"));
-    ASSERT_EQ(page.cards().size(), 1u);
-    EXPECT_EQ(page.cards()[0]->ticket().subject, QStringLiteral("Fatura kesilmiyor"));
-    EXPECT_EQ(page.cards()[0]->priorityBadge(), (SupportBadge{QStringLiteral("Acil"), SupportBadgeTone::error}));
+    ASSERT_EQ(page.ticketList()->rows().size(), 1u);
+    EXPECT_EQ(page.ticketList()->rows()[0].ticket.subject, QStringLiteral("Fatura kesilmiyor"));
+    EXPECT_EQ(page.ticketList()->rows()[0].priority, (SupportBadge{QStringLiteral("Acil"), SupportBadgeTone::error}));
     ASSERT_EQ(notices_.size(), 1u);
     EXPECT_EQ(notices_[0].text, QStringLiteral("Destek talebiniz yönetici ekibine iletildi. \"Taleplerim\" sekmesinden "
                                                "takip edebilirsiniz."));
@@ -157,6 +157,67 @@ TEST_F(SupportTest, aSentTicketIsTrimmedListedAndTheFormKeepsItsChoices) {
 
     QTest::keyClick(&page, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(page.tabBar()->currentIndex(), 0);
+}
+
+// The tickets are one painted list: every ticket is in it, a click and the keys open the one
+// they point at, and a reload keeps the list until its answer is slow.
+TEST_F(SupportTest, theListOpensTheTicketPointedAt) {
+    for (int index = 0; index < 30; ++index) {
+        upkeep_.tickets().push_back(Json{{"id", toStd(QStringLiteral("t-%1").arg(index))},
+                                         {"subject", toStd(QStringLiteral("Talep %1").arg(index))},
+                                         {"status", index % 2 ? "open" : "closed"},
+                                         {"priority", "P2"}});
+    }
+    SupportPage& page = open();
+    page.tabBar()->setCurrentIndex(1);
+    QApplication::processEvents();
+    SupportTicketList& list = *page.ticketList();
+    ASSERT_EQ(list.rows().size(), 30u);
+    for (std::size_t index = 0; index < list.rows().size(); ++index) {
+        EXPECT_EQ(list.rows()[index].ticket.subject, QStringLiteral("Talep %1").arg(index));
+    }
+    EXPECT_EQ(list.rowAt(list.rowRect(2).center()), 2);
+    EXPECT_EQ(list.rowAt(QPoint(10, list.rowRect(2).bottom() + SupportTicketList::spacing / 2 + 1)), -1);
+
+    QTest::mouseClick(&list, Qt::LeftButton, {}, list.rowRect(2).center());
+    ASSERT_TRUE(page.openThread());
+    EXPECT_EQ(page.openThread()->notifier().ticket().id, QStringLiteral("t-2"));
+    page.openThread()->close();
+    QApplication::processEvents();
+    ASSERT_FALSE(page.openThread());
+
+    // Tab walks the cards one by one, then leaves the list.
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    page.tabBar()->setFocus();
+    list.setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(list.currentRow(), 0);
+    QTest::keyClick(&list, Qt::Key_Tab);
+    QTest::keyClick(&list, Qt::Key_Tab);
+    EXPECT_EQ(list.currentRow(), 2);
+    QTest::keyClick(&list, Qt::Key_Backtab);
+    EXPECT_EQ(list.currentRow(), 1);
+    QTest::keyClick(&list, Qt::Key_End);
+    EXPECT_EQ(list.currentRow(), 29);
+    QTest::keyClick(&list, Qt::Key_Tab);
+    EXPECT_FALSE(list.hasFocus());
+    list.setFocus(Qt::BacktabFocusReason);
+    EXPECT_EQ(list.currentRow(), 29);
+    QTest::keyClick(&list, Qt::Key_Up);
+    QTest::keyClick(&list, Qt::Key_Return);
+    ASSERT_TRUE(page.openThread());
+    EXPECT_EQ(page.openThread()->notifier().ticket().id, QStringLiteral("t-28"));
+    page.openThread()->close();
+    QApplication::processEvents();
+
+    std::vector<QString> views;
+    upkeep_.delay(FakeUpkeepService::Endpoint::tickets, std::chrono::milliseconds(700));
+    page.notifier().reloadTickets();
+    views.push_back(page.listView());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.listView() == QStringLiteral("loading"); }, 600));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.listView() == QStringLiteral("list"); }, 5000));
+    EXPECT_EQ(views, (std::vector<QString>{"list"}));
+    EXPECT_EQ(list.rows().size(), 30u);
 }
 
 TEST_F(SupportTest, badAnswersFailWithTheirText) {
@@ -173,9 +234,9 @@ TEST_F(SupportTest, badAnswersFailWithTheirText) {
     upkeep_.tickets() = Json::array({Json{{"id", "t-1"}, {"subject", "Eski"}, {"status", "escalated"}, {"priority", "P9"}}});
     QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("supportListRetry")), Qt::LeftButton);
     waitForList();
-    ASSERT_EQ(page.cards().size(), 1u);
-    EXPECT_EQ(page.cards()[0]->statusBadge(), (SupportBadge{QStringLiteral("escalated"), SupportBadgeTone::neutral}));
-    EXPECT_EQ(page.cards()[0]->priorityBadge(), (SupportBadge{QStringLiteral("P9"), SupportBadgeTone::neutral}));
+    ASSERT_EQ(page.ticketList()->rows().size(), 1u);
+    EXPECT_EQ(page.ticketList()->rows()[0].status, (SupportBadge{QStringLiteral("escalated"), SupportBadgeTone::neutral}));
+    EXPECT_EQ(page.ticketList()->rows()[0].priority, (SupportBadge{QStringLiteral("P9"), SupportBadgeTone::neutral}));
 }
 
 TEST_F(SupportTest, prioritiesAreSegmentsFrom400AndChipsBelow) {

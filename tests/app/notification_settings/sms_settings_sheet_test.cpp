@@ -260,6 +260,56 @@ TEST_F(SmsSettingsSheetTest, tilesFollowTheLinkAndKeepTheirOpenState) {
     EXPECT_EQ(sheet->controller().expandedTiles(), (std::set<int>{0}));
 }
 
+// A long list is made in turns after the first frame: every entry still gets its own tile,
+// the late ones answer for their own entries, and Tab walks the tiles in order before the
+// footer, also after an added entry made them all again.
+TEST_F(SmsSettingsSheetTest, aLongListGetsEveryTileInItsPlace) {
+    signIn(frameUser(UserRole::cashier, {"settings:view", "settings:finance"}));
+    Json list = Json::array();
+    for (int index = 0; index < 60; ++index) {
+        list.push_back(Json{{"id", toStd(QStringLiteral("kampanya_%1").arg(index))},
+                            {"name", toStd(QStringLiteral("Kampanya %1").arg(index))},
+                            {"whatsapp_template", toStd(QStringLiteral("Kampanya metni %1").arg(index))},
+                            {"whatsapp_custom", true}});
+    }
+    store([&list](Settings& s) { s.smsTemplate = dumpJson(list); });
+    const auto sheet = openSheet();
+    SmsTemplatesSection& section = *sheet->templatesSection();
+    const auto checkTabWalk = [&] {
+        ASSERT_TRUE(section.isComplete());
+        ASSERT_EQ(section.tiles().size(), sheet->controller().templates().size());
+        std::vector<QWidget*> headers;
+        QWidget* footer = sheet->footer()->confirmButton();
+        bool isFooterReached = false;
+        for (QWidget* at = section.addButton()->nextInFocusChain(); at != section.addButton(); at = at->nextInFocusChain()) {
+            if (at == footer) isFooterReached = true;
+            if (at->objectName() == QStringLiteral("smsTemplateTileHeader")) {
+                EXPECT_FALSE(isFooterReached) << "a tile after the footer";
+                headers.push_back(at);
+            }
+        }
+        EXPECT_TRUE(isFooterReached);
+        ASSERT_EQ(headers.size(), section.tiles().size());
+        for (std::size_t index = 0; index < headers.size(); ++index) EXPECT_EQ(headers[index], section.tiles()[index]->header());
+    };
+    checkTabWalk();
+
+    SmsTemplateTileWidget* last = section.tiles().back();
+    const int lastIndex = static_cast<int>(section.tiles().size()) - 1;
+    last->header()->setFocus();
+    QTest::keyClick(last->header(), Qt::Key_Space);
+    EXPECT_TRUE(sheet->controller().expandedTiles().count(lastIndex));
+    ASSERT_TRUE(last->body());
+    EXPECT_EQ(last->previewLabel()->text(),
+              templateMemberText(sheet->controller().templates()[static_cast<std::size_t>(lastIndex)], "whatsapp_template"));
+    QWidget* afterEdit = last->editButton()->nextInFocusChain();
+    EXPECT_EQ(afterEdit, last->linkButton());
+
+    sheet->controller().appendTemplate(Json{{"id", "kampanya_yeni"}, {"name", "Yeni"}, {"whatsapp_template", "Yeni metin"}});
+    settle();
+    checkTabWalk();
+}
+
 TEST_F(SmsSettingsSheetTest, leavingAsksOnlyWithEdits) {
     {
         const auto clean = openSheet();

@@ -371,6 +371,7 @@ TEST_F(ChannelCardsTest, CardsAndLinkingViewsAtTheCounterSizes) {
                 auto* dialog = new EvolutionQRDialog(evolutionQrServices(*container_), container_.get(), &window, timings);
                 dialog->open();
                 ASSERT_TRUE(QTest::qWaitFor([&] { return view.ready(*dialog); }, 3000)) << view.name;
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isFading(); }, 3000)) << view.name;
                 settle();
                 EXPECT_TRUE(clippedLabels(*dialog).isEmpty()) << view.name;
                 EXPECT_TRUE(saveOverWindow(window, *dialog, QStringLiteral("whatsapp/qr-%1-%2").arg(view.name, tag)));

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 
 #include "domain/exceptions/cloud_error.h"
@@ -312,6 +313,47 @@ TEST_F(EvolutionQrFlowTest, UnlinkClosesWithFalseAndAFailureKeepsTheSuccessView)
     const QList<HttpRequestRecord> sent = cloud_.requestsTo("POST", "/api/v1/whatsapp/evolution/disconnect");
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(parseJson(sent.back().body), Json::object());
+}
+
+// "QR'ı Yenile" on a shown code: a quick answer swaps the picture without the spinner between,
+// a slow one shows the spinner after a moment and then the new code.
+TEST_F(EvolutionQrFlowTest, aRenewalKeepsTheCodeUntilItIsSlow) {
+    cloud_.setWhatsAppQrAnswers({code({{"expiresInMs", 0}})});
+    timings_.statusPoll = std::chrono::hours(1);
+    QWidget window;
+    window.resize(1024, 600);
+    window.show();
+    auto* dialog = new EvolutionQRDialog(evolutionQrServices(client_, [] {}), nullptr, &window, timings_);
+    dialog->open();
+    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }));
+    EXPECT_EQ(dialog->views()->currentIndex(), 1);
+    const qint64 first = dialog->qrLabel()->pixmap().cacheKey();
+
+    std::vector<int> seen;
+    QObject::connect(dialog->views(), &QStackedWidget::currentChanged, dialog, [&seen](int index) { seen.push_back(index); });
+    dialog->refreshButton()->click();
+    ASSERT_TRUE(waitFor([&] { return cloud_.requestsTo("GET", "/api/v1/whatsapp/evolution/qr").size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }));
+    QTest::qWait(300);
+    EXPECT_TRUE(seen.empty()) << "the spinner came between two codes";
+    EXPECT_NE(dialog->qrLabel()->pixmap().cacheKey(), first);
+
+    ScriptedResponse slow = code({{"expiresInMs", 0}});
+    slow.delay = std::chrono::milliseconds(700);
+    cloud_.setWhatsAppQrAnswers({slow});
+    dialog->refreshButton()->click();
+    EXPECT_EQ(dialog->views()->currentIndex(), 1);
+    ASSERT_TRUE(waitFor([&] { return dialog->views()->currentIndex() == 0; }, 600));
+    EXPECT_EQ(dialog->flow().state(), EvolutionQrState::loading);
+    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }));
+    EXPECT_EQ(dialog->views()->currentIndex(), 1);
+    EXPECT_EQ(seen, (std::vector<int>{0, 1}));
+    // The spinner left fades out under the code, which is shown whole at once.
+    EXPECT_TRUE(dialog->isFading());
+    EXPECT_TRUE(dialog->views()->currentWidget()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return !dialog->isFading(); }, 1000));
+    dialog->flow().dispose();
+    delete dialog;
 }
 
 // The success view's "Bağlantıyı Kes": cancelled, the dialog stays and no longer closes by

@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -34,6 +35,8 @@ namespace {
 
 const QString kTag = QStringLiteral("[SupportPage]");
 enum ListView { loadingView = 0, failedView = 1, emptyView = 2, ticketsView = 3 };
+// How long a reload may take before its spinner replaces the list shown.
+constexpr std::chrono::milliseconds kLoadingGrace{250};
 
 QLabel* makeLabel(const QString& text, QWidget* parent, const QString& name = {}) {
     auto* label = new QLabel(text, parent);
@@ -78,6 +81,12 @@ SupportPage::SupportPage(ProviderContainer& container, Options options, QWidget*
     setObjectName(QStringLiteral("supportPage"));
     controller_ = container_.read(supportControllerProvider);
     notifier_ = std::make_shared<SupportPageNotifier>(controller_, options_.notify);
+    loadingGrace_ = new QTimer(this);
+    loadingGrace_->setSingleShot(true);
+    loadingGrace_->setInterval(kLoadingGrace);
+    connect(loadingGrace_, &QTimer::timeout, this, [this] {
+        if (notifier_->state().listPhase == SupportListPhase::loading) listViews_->setCurrentIndex(loadingView);
+    });
     build();
     subscription_ = notifier_->addListener([this](const SupportPageState& state) { render(state); });
     notifier_->reloadTickets();
@@ -107,6 +116,10 @@ void SupportPage::build() {
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(12);
+    // In its place before its content is made: a subtree moved under the style sheet is
+    // styled again whole.
+    frame_->setBody(body);
+    frame_->setBodyFillsHeight();
     tabs_ = new QTabBar(body);
     tabs_->setObjectName(QStringLiteral("supportTabs"));
     tabs_->addTab(QStringLiteral("Yeni Talep"));
@@ -130,15 +143,32 @@ void SupportPage::build() {
     auto* switchTabs = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
     switchTabs->setContext(Qt::WidgetWithChildrenShortcut);
     connect(switchTabs, &QShortcut::activated, this, [this] { tabs_->setCurrentIndex(1 - tabs_->currentIndex()); });
-    frame_->setBody(body);
-    frame_->setBodyFillsHeight();
     arrange();
 }
 
 QWidget* SupportPage::buildFormTab() {
-    auto* content = new QWidget;
+    // Each part is made inside its place: a subtree moved under the style sheet is styled again.
+    auto* content = new QWidget(views_);
     content->setObjectName(QStringLiteral("supportFormTab"));
     const PosColorPalette& colors = posColors(this);
+    auto* scroll = new QScrollArea(content);
+    scroll->setObjectName(QStringLiteral("supportFormScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(scroll);
+    auto* holder = new QWidget;
+    auto* holderColumn = new QVBoxLayout(holder);
+    holderColumn->setContentsMargins(0, 4, 0, 16);
+    formBlocks_ = new QBoxLayout(QBoxLayout::TopToBottom);
+    holderColumn->addLayout(formBlocks_);
+    holderColumn->addStretch(1);
+    scroll->setWidget(holder);
+    leftColumn_ = new QVBoxLayout;
+    leftColumn_->setContentsMargins(0, 0, 0, 0);
+    leftColumn_->setSpacing(16);
+    formBlocks_->addLayout(leftColumn_);
 
     auto* header = new QWidget;
     auto* headerRow = new QHBoxLayout(header);
@@ -159,7 +189,8 @@ QWidget* SupportPage::buildFormTab() {
     headerTexts->addWidget(lead);
     headerRow->addWidget(agent, 0, Qt::AlignTop);
     headerRow->addLayout(headerTexts, 1);
-    headerCard_ = new KorvalaSurface(header, 16);
+    headerCard_ = new KorvalaSurface(header, 16, holder);
+    leftColumn_->addWidget(headerCard_);
 
     auto* priority = new QWidget;
     auto* priorityColumn = new QVBoxLayout(priority);
@@ -168,29 +199,11 @@ QWidget* SupportPage::buildFormTab() {
     priorityColumn->addWidget(fieldLabel(QStringLiteral("Öncelik Seviyesi"), priority));
     priority_ = new SupportPrioritySelector([this](const QString& code) { notifier_->choosePriority(code); }, priority);
     priorityColumn->addWidget(priority_);
-    priorityCard_ = new KorvalaSurface(priority, 16);
+    priorityCard_ = new KorvalaSurface(priority, 16, holder);
+    leftColumn_->addWidget(priorityCard_);
 
-    formCard_ = buildFormCard();
-
-    auto* holder = new QWidget;
-    auto* holderColumn = new QVBoxLayout(holder);
-    holderColumn->setContentsMargins(0, 4, 0, 16);
-    formBlocks_ = new QBoxLayout(QBoxLayout::TopToBottom);
-    holderColumn->addLayout(formBlocks_);
-    holderColumn->addStretch(1);
-    leftHolder_ = new QWidget(holder);
-    leftColumn_ = new QVBoxLayout(leftHolder_);
-    leftColumn_->setContentsMargins(0, 0, 0, 0);
-    leftColumn_->setSpacing(16);
-
-    auto* scroll = new QScrollArea(content);
-    scroll->setObjectName(QStringLiteral("supportFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(holder);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(scroll);
+    formCard_ = buildFormCard(holder);
+    formBlocks_->addWidget(formCard_);
 
     auto* send = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), content);
     send->setContext(Qt::WidgetWithChildrenShortcut);
@@ -201,7 +214,7 @@ QWidget* SupportPage::buildFormTab() {
     return content;
 }
 
-QWidget* SupportPage::buildFormCard() {
+QWidget* SupportPage::buildFormCard(QWidget* parent) {
     auto* form = new QWidget;
     form->setObjectName(QStringLiteral("supportForm"));
     auto* column = new QVBoxLayout(form);
@@ -263,11 +276,11 @@ QWidget* SupportPage::buildFormCard() {
     setTabOrder(category_, subject_);
     setTabOrder(subject_, description_);
     setTabOrder(description_, submit_);
-    return new KorvalaSurface(form, 20);
+    return new KorvalaSurface(form, 20, parent);
 }
 
 QWidget* SupportPage::buildListTab() {
-    auto* content = new QWidget;
+    auto* content = new QWidget(views_);
     content->setObjectName(QStringLiteral("supportListTab"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -298,16 +311,19 @@ QWidget* SupportPage::buildListTab() {
     empty->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textSecondary.name()));
     listViews_->addWidget(centred(empty, listViews_));
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = new QScrollArea(listViews_);
     scroll->setObjectName(QStringLiteral("supportListScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    listHolder_ = new QWidget;
-    listColumn_ = new QVBoxLayout(listHolder_);
-    listColumn_->setContentsMargins(0, 4, 0, 16);
-    listColumn_->setSpacing(10);
-    listColumn_->addStretch(1);
-    scroll->setWidget(listHolder_);
+    auto* listHolder = new QWidget;
+    // Grown by a ticket at its end, the column draws only what is new.
+    listHolder->setAttribute(Qt::WA_StaticContents);
+    auto* listColumn = new QVBoxLayout(listHolder);
+    listColumn->setContentsMargins(0, 4, 0, 16);
+    ticketList_ = new SupportTicketList([this](const SupportTicket& opened) { openTicketThread(opened); }, listHolder);
+    listColumn->addWidget(ticketList_);
+    listColumn->addStretch(1);
+    scroll->setWidget(listHolder);
     listViews_->addWidget(scroll);
     return content;
 }
@@ -319,25 +335,21 @@ int SupportPage::bodyWidth() const {
 
 void SupportPage::arrange() {
     isSideBySide_ = bodyWidth() >= sideBySideWidth;
-    for (QWidget* block : {headerCard_, priorityCard_, formCard_, leftHolder_}) {
-        formBlocks_->removeWidget(block);
-        leftColumn_->removeWidget(block);
-    }
+    // The same two blocks either way, only laid out another way: nothing moves between widgets.
     if (isSideBySide_) {
         formBlocks_->setDirection(QBoxLayout::LeftToRight);
         formBlocks_->setSpacing(20);
-        leftColumn_->addWidget(headerCard_);
-        leftColumn_->addWidget(priorityCard_);
-        leftHolder_->show();
-        formBlocks_->addWidget(leftHolder_, 4, Qt::AlignTop);
-        formBlocks_->addWidget(formCard_, 6, Qt::AlignTop);
+        formBlocks_->setStretch(0, 4);
+        formBlocks_->setStretch(1, 6);
+        formBlocks_->setAlignment(leftColumn_, Qt::AlignTop);
+        formBlocks_->setAlignment(formCard_, Qt::AlignTop);
     } else {
-        leftHolder_->hide();
         formBlocks_->setDirection(QBoxLayout::TopToBottom);
         formBlocks_->setSpacing(16);
-        formBlocks_->addWidget(headerCard_);
-        formBlocks_->addWidget(priorityCard_);
-        formBlocks_->addWidget(formCard_);
+        formBlocks_->setStretch(0, 0);
+        formBlocks_->setStretch(1, 0);
+        formBlocks_->setAlignment(leftColumn_, Qt::Alignment());
+        formBlocks_->setAlignment(formCard_, Qt::Alignment());
     }
 }
 
@@ -366,9 +378,16 @@ void SupportPage::render(const SupportPageState& state) {
 }
 
 void SupportPage::renderList(const SupportPageState& state) {
+    if (state.listPhase != SupportListPhase::loading) loadingGrace_->stop();
     switch (state.listPhase) {
         case SupportListPhase::loading:
-            listViews_->setCurrentIndex(loadingView);
+            // A reload keeps the list in sight for a moment: a quick answer replaces it
+            // without the spinner blinking in between.
+            if (listViews_->currentIndex() == ticketsView && isVisible()) {
+                if (!loadingGrace_->isActive()) loadingGrace_->start();
+            } else {
+                listViews_->setCurrentIndex(loadingView);
+            }
             return;
         case SupportListPhase::failed:
             listViews_->setCurrentIndex(failedView);
@@ -382,19 +401,7 @@ void SupportPage::renderList(const SupportPageState& state) {
     if (!hasShownList_ || state.tickets != shownTickets_) {
         hasShownList_ = true;
         shownTickets_ = state.tickets;
-        for (SupportTicketCard* card : cards_) {
-            listColumn_->removeWidget(card);
-            delete card;
-        }
-        cards_.clear();
-        cards_.reserve(state.tickets.size());
-        int index = 0;
-        for (const SupportTicket& ticket : state.tickets) {
-            auto* card = new SupportTicketCard(ticket, [this](const SupportTicket& opened) { openTicketThread(opened); },
-                                               listHolder_);
-            listColumn_->insertWidget(index++, card);
-            cards_.push_back(card);
-        }
+        ticketList_->setTickets(state.tickets);
     }
     listViews_->setCurrentIndex(ticketsView);
 }

@@ -17,6 +17,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -27,7 +28,7 @@ class ProviderContainer;
 class Router;
 class SupportController;
 class SupportPrioritySelector;
-class SupportTicketCard;
+class SupportTicketList;
 class TicketThreadDialog;
 struct AppNotice;
 
@@ -63,7 +64,7 @@ public:
     QLabel* descriptionError() const { return descriptionError_; }
     // The list tab's current view: "loading", "failed", "empty" or "list".
     QString listView() const;
-    const std::vector<SupportTicketCard*>& cards() const { return cards_; }
+    SupportTicketList* ticketList() const { return ticketList_; }
     bool isSideBySide() const { return isSideBySide_; }
     TicketThreadDialog* openThread() const;
 
@@ -77,7 +78,7 @@ private:
     void build();
     QWidget* buildFormTab();
     QWidget* buildListTab();
-    QWidget* buildFormCard();
+    QWidget* buildFormCard(QWidget* parent);
     void arrange();
     void render(const SupportPageState& state);
     void renderList(const SupportPageState& state);
@@ -93,7 +94,6 @@ private:
     QTabBar* tabs_ = nullptr;
     QStackedWidget* views_ = nullptr;
     QBoxLayout* formBlocks_ = nullptr;
-    QWidget* leftHolder_ = nullptr;
     QVBoxLayout* leftColumn_ = nullptr;
     QWidget* headerCard_ = nullptr;
     QWidget* priorityCard_ = nullptr;
@@ -108,9 +108,8 @@ private:
     QLabel* submitIcon_ = nullptr;
     QWidget* submitSpinner_ = nullptr;
     QStackedWidget* listViews_ = nullptr;
-    QWidget* listHolder_ = nullptr;
-    QVBoxLayout* listColumn_ = nullptr;
-    std::vector<SupportTicketCard*> cards_;
+    SupportTicketList* ticketList_ = nullptr;
+    QTimer* loadingGrace_ = nullptr;
     std::vector<SupportTicket> shownTickets_;
     QPointer<TicketThreadDialog> thread_;
     bool isSideBySide_ = false;

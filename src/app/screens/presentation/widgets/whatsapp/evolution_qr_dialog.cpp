@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QPainter>
+#include <QTimer>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include "config/theme/pos_color_palette.h"
@@ -22,6 +25,8 @@ namespace {
 
 // Fits with the expiry notice on a 600-pixel screen.
 constexpr int kQrSide = 200;
+// How long a renewal may take before its spinner replaces the code shown.
+constexpr std::chrono::milliseconds kLoadingGrace{250};
 
 QLabel* wrapped(const QString& text, QWidget* parent, const QString& style = {}) {
     auto* label = new QLabel(text, parent);
@@ -57,6 +62,53 @@ QWidget* step(const QString& number, const QString& text, const PosColorPalette&
 }
 
 }  // namespace
+
+// The view left behind, fading out under the new one. The new view is drawn whole from its
+// first frame (the code is never held back by the fade); the old one goes in 300 ms.
+class EvolutionQrFade final : public QWidget {
+public:
+    explicit EvolutionQrFade(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        animation_ = new QVariantAnimation(this);
+        animation_->setDuration(kFade);
+        animation_->setStartValue(1.0);
+        animation_->setEndValue(0.0);
+        connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            opacity_ = value.toReal();
+            update();
+        });
+        connect(animation_, &QVariantAnimation::finished, this, [this] {
+            hide();
+            picture_ = QPixmap();
+        });
+        hide();
+    }
+
+    void start(QPixmap picture, const QRect& place) {
+        picture_ = std::move(picture);
+        opacity_ = 1.0;
+        setGeometry(place);
+        show();
+        animation_->stop();
+        animation_->start();
+    }
+
+    bool isFading() const { return animation_->state() == QAbstractAnimation::Running; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (picture_.isNull()) return;
+        QPainter painter(this);
+        painter.setOpacity(opacity_);
+        painter.drawPixmap(0, 0, picture_);
+    }
+
+private:
+    static constexpr int kFade = 300;
+    QVariantAnimation* animation_ = nullptr;
+    QPixmap picture_;
+    qreal opacity_ = 0;
+};
 
 EvolutionQRDialog::EvolutionQRDialog(EvolutionQrServices services, ProviderContainer* container, QWidget* parent,
                                      EvolutionQrTimings timings)
@@ -99,6 +151,8 @@ EvolutionQRDialog::EvolutionQRDialog(EvolutionQrServices services, ProviderConta
 
     views_ = new QStackedWidget(this);
     column->addWidget(views_, 1);
+    fade_ = new EvolutionQrFade(this);
+    fade_->stackUnder(views_);
 
     // loading
     auto* loading = new QWidget(views_);
@@ -197,6 +251,12 @@ EvolutionQRDialog::EvolutionQRDialog(EvolutionQrServices services, ProviderConta
     views_->addWidget(failed);
     connect(retry_, &QPushButton::clicked, this, [this] { flow_->reload(); });
 
+    loadingGrace_ = new QTimer(this);
+    loadingGrace_->setSingleShot(true);
+    loadingGrace_->setInterval(kLoadingGrace);
+    connect(loadingGrace_, &QTimer::timeout, this, [this] {
+        if (flow_->state() == EvolutionQrState::loading) showView(0);
+    });
     connect(flow_, &EvolutionQrFlow::changed, this, [this] { render(); });
     connect(flow_, &EvolutionQrFlow::finished, this, [this](std::optional<bool> result) {
         if (question_) question_->reject();
@@ -229,15 +289,34 @@ void EvolutionQRDialog::reject() {
     QDialog::reject();
 }
 
+bool EvolutionQRDialog::isFading() const { return fade_->isFading(); }
+
+void EvolutionQRDialog::showView(int index) {
+    if (views_->currentIndex() == index) return;
+    if (isVisible() && views_->currentWidget()) fade_->start(views_->currentWidget()->grab(), views_->geometry());
+    views_->setCurrentIndex(index);
+}
+
 void EvolutionQRDialog::render() {
     const EvolutionQrFlow& flow = *flow_;
+    if (flow.state() != EvolutionQrState::loading) loadingGrace_->stop();
     switch (flow.state()) {
-    case EvolutionQrState::loading: views_->setCurrentIndex(0); break;
-    case EvolutionQrState::waitingForScan: views_->setCurrentIndex(1); break;
-    case EvolutionQrState::connected: views_->setCurrentIndex(2); break;
-    case EvolutionQrState::error: views_->setCurrentIndex(3); break;
+    case EvolutionQrState::loading:
+        // A renewal keeps the code in sight for a moment: a quick answer replaces it without
+        // the spinner drawn in between.
+        if (views_->currentIndex() == 1 && isVisible()) {
+            if (!loadingGrace_->isActive()) loadingGrace_->start();
+        } else {
+            showView(0);
+        }
+        break;
+    case EvolutionQrState::waitingForScan: showView(1); break;
+    case EvolutionQrState::connected: showView(2); break;
+    case EvolutionQrState::error: showView(3); break;
     }
-    if (!flow.qrImage().isNull()) {
+    // Every redraw of the flow comes here; the picture is made again only for a new code.
+    if (!flow.qrImage().isNull() && flow.qrImage().cacheKey() != shownImageKey_) {
+        shownImageKey_ = flow.qrImage().cacheKey();
         qr_->setPixmap(QPixmap::fromImage(flow.qrImage().scaled(kQrSide - 16, kQrSide - 16, Qt::KeepAspectRatio,
                                                                 Qt::FastTransformation)));
     }

@@ -8,10 +8,12 @@
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 
 namespace korvala {
 
+class EvolutionQrFade;
 class PosSpinner;
 class ProviderContainer;
 
@@ -39,6 +41,8 @@ public:
     QPushButton* unlinkButton() const { return unlink_; }
     QToolButton* closeButton() const { return close_; }
     QStackedWidget* views() const { return views_; }
+    // The view left is still fading out under the new one.
+    bool isFading() const;
     // The unlink question while it is open.
     QDialog* unlinkQuestion() const { return question_; }
 
@@ -52,6 +56,8 @@ protected:
 
 private:
     void render();
+    // Views change with a fade of the one left.
+    void showView(int index);
     void askUnlink();
     void startUnlink();
 
@@ -70,6 +76,9 @@ private:
     QPushButton* retry_ = nullptr;
     QToolButton* close_ = nullptr;
     QDialog* question_ = nullptr;
+    QTimer* loadingGrace_ = nullptr;
+    EvolutionQrFade* fade_ = nullptr;
+    qint64 shownImageKey_ = 0;
 };
 
 // The dialog over `parent` with the shared client; `closed` hears its result once.

@@ -48,6 +48,13 @@ SmsSettingsSheet::SmsSettingsSheet(ProviderContainer& container, Options options
     frame_ = new FullScreenSettingsPage(title, false);
     frame_->setShownAsDialog(true);
     frame_->onBack = [this] { leave(); };
+    // The frame is in its place before the sections are built: a subtree moved under the style
+    // sheet is styled again whole, and two hundred tiles moved three times cost a second.
+    guard_ = new PosFormGuard(frame_, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(guard_);
+    connect(guard_, &PosFormGuard::leaveConfirmed, this, [this] { leave(); });
 
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
@@ -62,6 +69,11 @@ SmsSettingsSheet::SmsSettingsSheet(ProviderContainer& container, Options options
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(4, 8, 12, 0);
     column->setSpacing(12);
+    scroll_->setWidget(form);
+    bodyColumn->addWidget(scroll_, 1);
+    frame_->setBody(body);
+    frame_->setBodyFillsHeight();
+
     SmsChannelCardActions cardActions;
     cardActions.link = [this] { linkFromCard(); };
     cardActions.refresh = [this] {
@@ -83,8 +95,7 @@ SmsSettingsSheet::SmsSettingsSheet(ProviderContainer& container, Options options
     column->addWidget(templates_);
     column->addSpacing(16);
     column->addStretch(1);
-    scroll_->setWidget(form);
-    bodyColumn->addWidget(scroll_, 1);
+    // Made last, so Tab reaches the footer after the sections.
     auto* line = new QFrame(body);
     line->setFrameShape(QFrame::HLine);
     bodyColumn->addWidget(line);
@@ -100,14 +111,6 @@ SmsSettingsSheet::SmsSettingsSheet(ProviderContainer& container, Options options
     footerRow->setContentsMargins(0, 10, 0, 12);
     footerRow->addWidget(footer_);
     bodyColumn->addWidget(footerHolder);
-    frame_->setBody(body);
-    frame_->setBodyFillsHeight();
-
-    guard_ = new PosFormGuard(frame_, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(guard_);
-    connect(guard_, &PosFormGuard::leaveConfirmed, this, [this] { leave(); });
 
     connect(controller_, &SmsSettingsController::changed, this, [this] { render(); });
     render();

@@ -88,6 +88,11 @@ SmsTemplateTileWidget::SmsTemplateTileWidget(SmsTemplateTileActions actions, QWi
     row->addWidget(arrow_);
     column->addWidget(header_);
 
+}
+
+// The open part is made on the first opening: most tiles of a long list are never opened, and
+// their widgets would be most of the page's opening.
+void SmsTemplateTileWidget::buildBody() {
     body_ = new QWidget(this);
     body_->setObjectName(QStringLiteral("smsTemplateTileBody"));
     auto* bodyColumn = new QVBoxLayout(body_);
@@ -119,9 +124,25 @@ SmsTemplateTileWidget::SmsTemplateTileWidget(SmsTemplateTileActions actions, QWi
     });
     for (QPushButton* button : {link_, reset_, delete_}) actionsRow->addWidget(button);
     bodyColumn->addLayout(actionsRow);
-    column->addWidget(body_);
-    body_->hide();
+    static_cast<QVBoxLayout*>(layout())->addWidget(body_);
+    // Made late, they would come last in the window's Tab order: put them after this header.
+    setTabOrder(edit_, link_);
+    setTabOrder(link_, reset_);
+    setTabOrder(reset_, delete_);
 }
+
+QWidget* SmsTemplateTileWidget::followInTabOrder(QWidget* before) {
+    QWidget* last = before;
+    for (QWidget* next : {header_, static_cast<QWidget*>(switch_), static_cast<QWidget*>(edit_),
+                          static_cast<QWidget*>(link_), static_cast<QWidget*>(reset_), static_cast<QWidget*>(delete_)}) {
+        if (!next) continue;
+        setTabOrder(last, next);
+        last = next;
+    }
+    return last;
+}
+
+QWidget* SmsTemplateTileWidget::lastInTabOrder() const { return delete_ ? static_cast<QWidget*>(delete_) : edit_; }
 
 void SmsTemplateTileWidget::render(const SmsTemplateTile& tile, bool isExpanded) {
     if (shown_ == tile && isExpanded_ == isExpanded) return;
@@ -139,7 +160,8 @@ void SmsTemplateTileWidget::render(const SmsTemplateTile& tile, bool isExpanded)
     trigger_->setText(tile.trigger);
     arrow_->setText(isExpanded ? QStringLiteral("▾") : QStringLiteral("▸"));
     header_->setAccessibleName(tile.name);
-    body_->setVisible(isExpanded);
+    if (isExpanded && !body_) buildBody();
+    if (body_) body_->setVisible(isExpanded);
     if (isExpanded) {
         preview_->setText(tile.preview);
         link_->setVisible(tile.offersLink);

@@ -44,18 +44,23 @@ public:
     QLabel* customBadge() const { return badge_; }
     QLabel* triggerLabelWidget() const { return trigger_; }
     QToolButton* editButton() const { return edit_; }
+    // The open part and its widgets: none until the tile was first opened.
     QWidget* body() const { return body_; }
     QLabel* previewLabel() const { return preview_; }
     QPushButton* linkButton() const { return link_; }
     QPushButton* resetButton() const { return reset_; }
     QPushButton* deleteButton() const { return delete_; }
     bool isExpanded() const { return isExpanded_; }
+    // Puts this tile's keys right after `before` in the window's Tab order; gives its last.
+    QWidget* followInTabOrder(QWidget* before);
+    QWidget* lastInTabOrder() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void buildBody();
 
     const SmsTemplateTileActions actions_;
     QWidget* header_;
@@ -65,11 +70,11 @@ private:
     QLabel* trigger_;
     QToolButton* edit_;
     QLabel* arrow_;
-    QWidget* body_;
-    QLabel* preview_;
-    QPushButton* link_;
-    QPushButton* reset_;
-    QPushButton* delete_;
+    QWidget* body_ = nullptr;
+    QLabel* preview_ = nullptr;
+    QPushButton* link_ = nullptr;
+    QPushButton* reset_ = nullptr;
+    QPushButton* delete_ = nullptr;
     std::optional<SmsTemplateTile> shown_;
     bool isExpanded_ = false;
 };

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "config/theme/pos_color_palette.h"
@@ -12,6 +13,15 @@
 #include "presentation/pages/settings/widgets/sms_sub_widgets.h"
 
 namespace korvala {
+
+namespace {
+
+// Made before the first frame: more than the tallest screen shows of the list.
+constexpr std::size_t kFirstTiles = 16;
+// Made per turn of the event loop after it: keys and clicks are answered meanwhile.
+constexpr std::size_t kTilesPerTurn = 8;
+
+}  // namespace
 
 SmsTemplatesSection::SmsTemplatesSection(SmsSettingsController& controller, SmsTemplatesSectionActions actions,
                                          QWidget* parent)
@@ -60,7 +70,21 @@ SmsTemplatesSection::SmsTemplatesSection(SmsSettingsController& controller, SmsT
     tileColumn_->setContentsMargins(0, 0, 0, 0);
     tileColumn_->setSpacing(8);
     column->addWidget(tileHolder_);
+    growth_ = new QTimer(this);
+    growth_->setInterval(0);
+    connect(growth_, &QTimer::timeout, this, [this] { growTiles(); });
     render();
+}
+
+void SmsTemplatesSection::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!isComplete()) growth_->start();
+}
+
+void SmsTemplatesSection::growTiles() {
+    const std::size_t from = tiles_.size();
+    addTiles(std::min(kTilesPerTurn, tileCount_ - from));
+    renderTiles(from);
 }
 
 void SmsTemplatesSection::rebuildTiles() {
@@ -70,10 +94,21 @@ void SmsTemplatesSection::rebuildTiles() {
         tile->deleteLater();
     }
     tiles_.clear();
-    const int count = static_cast<int>(controller_.templates().size());
-    tiles_.reserve(static_cast<std::size_t>(count));
+    tileCount_ = controller_.templates().size();
+    tiles_.reserve(tileCount_);
+    addTiles(std::min(kFirstTiles, tileCount_));
+    if (isComplete()) {
+        growth_->stop();
+    } else if (isVisible()) {
+        growth_->start();
+    }
+}
+
+void SmsTemplatesSection::addTiles(std::size_t count) {
     SmsSettingsController* owner = &controller_;
-    for (int index = 0; index < count; ++index) {
+    QWidget* before = tiles_.empty() ? static_cast<QWidget*>(add_) : tiles_.back()->lastInTabOrder();
+    for (std::size_t made = 0; made < count; ++made) {
+        const int index = static_cast<int>(tiles_.size());
         SmsTemplateTileActions actions;
         actions.onSwitch = [owner, index](bool on) { owner->setTemplateWhatsAppEnabled(index, on); };
         actions.onExpand = [owner, index] { owner->toggleTile(index); };
@@ -88,20 +123,28 @@ void SmsTemplatesSection::rebuildTiles() {
         };
         auto* tile = new SmsTemplateTileWidget(std::move(actions), tileHolder_);
         tileColumn_->addWidget(tile);
+        // Made after the footer, a tile would come after it on Tab.
+        before = tile->followInTabOrder(before);
         tiles_.push_back(tile);
     }
+    if (isComplete()) growth_->stop();
 }
 
 void SmsTemplatesSection::render() {
     const Json& list = controller_.templates();
-    if (tiles_.size() != list.size()) rebuildTiles();
+    if (tileCount_ != list.size()) rebuildTiles();
     empty_->setVisible(list.empty());
+    renderTiles(0);
+    add_->setEnabled(!controller_.isSaving());
+}
+
+void SmsTemplatesSection::renderTiles(std::size_t from) {
+    const Json& list = controller_.templates();
     const bool isLinked = controller_.isWhatsAppConnected();
     const std::set<int>& expanded = controller_.expandedTiles();
-    for (std::size_t index = 0; index < tiles_.size(); ++index) {
+    for (std::size_t index = from; index < tiles_.size(); ++index) {
         tiles_[index]->render(smsTemplateTile(list[index], isLinked), expanded.count(static_cast<int>(index)) > 0);
     }
-    add_->setEnabled(!controller_.isSaving());
 }
 
 }  // namespace korvala

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QPushButton;
+class QTimer;
 class QVBoxLayout;
 
 namespace korvala {
@@ -31,15 +32,24 @@ public:
     SmsTemplatesSection(SmsSettingsController& controller, SmsTemplatesSectionActions actions, QWidget* parent = nullptr);
 
     // Tiles follow the list: built again when its length changed, else each redrawn in place.
+    // A long list gets its first tiles at once and the rest a few per turn of the event loop.
     void render();
+    // Every tile of the list is made.
+    bool isComplete() const { return tiles_.size() == tileCount_; }
 
     QPushButton* addButton() const { return add_; }
     QLabel* emptyLabel() const { return empty_; }
     QLabel* unreadableWarning() const { return unreadable_; }
     const std::vector<SmsTemplateTileWidget*>& tiles() const { return tiles_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void rebuildTiles();
+    void addTiles(std::size_t count);
+    void growTiles();
+    void renderTiles(std::size_t from);
 
     SmsSettingsController& controller_;
     const SmsTemplatesSectionActions actions_;
@@ -49,6 +59,9 @@ private:
     QWidget* tileHolder_;
     QVBoxLayout* tileColumn_;
     std::vector<SmsTemplateTileWidget*> tiles_;
+    // The list length the tiles are being made for.
+    std::size_t tileCount_ = 0;
+    QTimer* growth_;
 };
 
 }  // namespace korvala
