@@ -32,6 +32,7 @@
 #include "presentation/pages/products_page.h"
 #include "presentation/widgets/customer_picker_widget.h"
 #include "presentation/widgets/pos_dialog_footer.h"
+#include "presentation/widgets/sales/cash_payment_dialog.h"
 #include "presentation/widgets/pos_header.h"
 #include "presentation/pages/settings/widgets/settings_list_elements.h"
 #include "support/test_paths.h"
@@ -202,8 +203,12 @@ bool DayDriver::backToTab() {
 }
 
 QWidget* DayDriver::openCustomer(const QString& name) {
-    // Her page is open still after a step on it.
-    if (location().startsWith(QStringLiteral("/customers/detail/"))) return currentPage();
+    // Her page is open still after a step on it; it shows the step's figures on its next turns,
+    // as the shop's next click would find it.
+    if (location().startsWith(QStringLiteral("/customers/detail/"))) {
+        QTest::qWait(200);
+        return currentPage();
+    }
     QWidget* customers = openTab(3, QStringLiteral("/customers"));
     if (!customers) return nullptr;
     auto* list = customers->findChild<QListView*>(QStringLiteral("customersList"));
@@ -312,6 +317,23 @@ bool DayDriver::chooseCounterCustomer(const QString& name) {
     const QPointer<QDialog> held(dialog);
     if (!isFound || !clickRow(picker->listView(), name)) return false;
     return waitFor([&] { return held.isNull() || !held->isVisible(); }, 5000);
+}
+
+std::optional<DayDriver::CashShown> DayDriver::payCashShowingChange(const QString& handedOver) {
+    QPushButton* cash = payButton(QStringLiteral("NAKİT"));
+    if (!cash) return std::nullopt;
+    QTest::mouseClick(cash, Qt::LeftButton);
+    auto* dialog = awaitDialog<CashPaymentDialog>();
+    if (!dialog) return std::nullopt;
+    QTest::keyClicks(dialog, handedOver);
+    CashShown shown;
+    shown.changeCents = dialog->model().change().value();
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->text().contains(QStringLiteral("Üstü"))) shown.status = label->text();
+    }
+    shotWithDialog(QStringLiteral("30_cash_change"));
+    QTest::keyClick(dialog, Qt::Key_Return);
+    return shown;
 }
 
 QPushButton* DayDriver::payButton(const QString& label) const {

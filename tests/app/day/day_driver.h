@@ -68,6 +68,13 @@ public:
 
     // The counter's customer picker: the customer found by name and taken.
     bool chooseCounterCustomer(const QString& name);
+    // F9, `handedOver` typed in the cash dialog, Enter; the change the dialog showed, in kuruş,
+    // and its status line, or none when no dialog came.
+    struct CashShown {
+        std::int64_t changeCents = 0;
+        QString status;
+    };
+    std::optional<CashShown> payCashShowingChange(const QString& handedOver);
     // The visible button whose text starts with `label` (the counter's NAKİT, KART, VADELİ).
     QPushButton* payButton(const QString& label) const;
 

@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <iostream>
 
 #include "app/road/road_fixture.h"
@@ -189,6 +191,7 @@ TEST_P(DayTest, FromRegistrationToTheFirstInstalment) {
     const QByteArray label = labelFile.readAll();
     const QStringList commands = tsplCommands(label);
     std::cout << commands.join(u'\n').toStdString() << std::endl;
+    QFile::copy(labelJobs[0].chopped(4) + QStringLiteral("-1.png"), buildPath(QStringLiteral("screens/day/16_shelf_label.png")));
 
     // Step 2: the customer, through the customer form.
     ASSERT_TRUE(app.addCustomerThroughForm(kCustomer));
@@ -209,7 +212,17 @@ TEST_P(DayTest, FromRegistrationToTheFirstInstalment) {
     app.scan(kTeaBarcode);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.cartLines().join(u' ') == kTeaBarcode + QStringLiteral("=2"); }, 5000))
         << app.cartLines().join(u' ').toStdString();
-    const std::optional<SaleEntity> cashSale = app.payCash(QStringLiteral("200"));
+    const std::vector<SaleEntity> beforeCash = app.sales();
+    const std::optional<DayDriver::CashShown> shown = app.payCashShowingChange(QStringLiteral("200"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->changeCents, kDay.changeCents);
+    EXPECT_TRUE(shown->status.contains(QStringLiteral("25,20"))) << shown->status.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.sales().size() == beforeCash.size() + 1; }, 15000));
+    ASSERT_TRUE(app.awaitIdleCounter());
+    std::optional<SaleEntity> cashSale;
+    for (const SaleEntity& sale : app.sales()) {
+        if (std::none_of(beforeCash.begin(), beforeCash.end(), [&](const SaleEntity& old) { return old.id == sale.id; })) cashSale = sale;
+    }
     ASSERT_TRUE(cashSale);
     EXPECT_EQ(qRound64(cashSale->totalAmount * 100), kDay.cashSaleCents);
     EXPECT_EQ(cashSale->paymentMethod, QStringLiteral("cash"));
@@ -250,6 +263,32 @@ TEST_P(DayTest, FromRegistrationToTheFirstInstalment) {
     app.shot(QStringLiteral("44_customer_after_instalment"));
     ASSERT_TRUE(app.backToTab());
 
+    // The day's receipts at the receipt printer, in order, read back from what it printed.
+    const std::vector<std::vector<const char*>> receipts = {
+        {R"(2 x 87\.40 +174\.80)", R"(GENEL TOPLAM +174\.80 TL)", R"(Odenen \(Nakit\): +174\.80 TL)"},
+        {R"(0\.75 x 240\.00 +180\.00)", R"(GENEL TOPLAM +180\.00 TL)", R"(Odenen \(Kart\): +180\.00 TL)"},
+        {R"(Mus\.: AYSE YILMAZ)", R"(GENEL TOPLAM +87\.40 TL)", R"(Odenen \(Vadeli\): +0\.00 TL)", R"(Kalan Borc: +87\.40 TL)"},
+        {R"(Mus\.: AYSE YILMAZ)", R"(Borc: +37\.40)", R"(Odenen \(Nakit\): +50\.00 TL)"},
+        {R"(Taksitli Tutar: +300\.00 TL)", R"(Taksit Sayisi: +3 Taksit)", R"(1\. Taksit \(.+\) 100\.00 TL)",
+         R"(3\. Taksit \(.+\) 100\.00 TL)"},
+        {R"(Odenen Taksit: +1\. Taksit)", R"(Kalan Toplam Borc: +200\.00 TL)", R"(Odenen \(Nakit\): +100\.00 TL)"},
+    };
+    QStringList printed;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        printed = jobFiles(QStringLiteral("printer-jobs"), QStringLiteral(".txt"));
+        return printed.size() >= qsizetype(receipts.size());
+    }, 20000)) << printed.size() << " receipts printed";
+    ASSERT_EQ(printed.size(), qsizetype(receipts.size()));
+    for (std::size_t i = 0; i < receipts.size(); ++i) {
+        QFile file(printed[qsizetype(i)]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const char* line : receipts[i]) {
+            const QRegularExpression pattern(QStringLiteral("^ *") + QString::fromUtf8(line) + QStringLiteral(" *$"),
+                                             QRegularExpression::MultilineOption);
+            EXPECT_TRUE(pattern.match(text).hasMatch()) << "receipt " << i + 1 << ": " << line << "\n" << text.toStdString();
+        }
+    }
     EXPECT_DOUBLE_EQ(stockOf(kTeaBarcode), kDay.teaStock);
     EXPECT_DOUBLE_EQ(stockOf(kHazelnutBarcode), kDay.hazelnutStock);
 }
