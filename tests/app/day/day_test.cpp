@@ -10,11 +10,15 @@
 
 #include "app/road/road_fixture.h"
 #include "day_driver.h"
+#include "domain/printing/printing_repository.h"
 #include "domain/repositories/i_customer_repository.h"
+#include "infrastructure/printing/tspl_product_label_renderer.h"
+#include "infrastructure/repositories/repository_sql.h"
 #include "domain/repositories/i_product_repository.h"
 #include "platform/state/provider_container.h"
 #include "presentation/pages/sales_page.h"
 #include "providers/core_next_providers.h"
+#include "providers/printing_providers.h"
 #include "providers/repository_providers.h"
 #include "support/escpos_text.h"
 #include "support/fake_terminal_bridge.h"
@@ -189,8 +193,26 @@ TEST_P(DayTest, FromRegistrationToTheFirstInstalment) {
     QFile labelFile(labelJobs[0]);
     ASSERT_TRUE(labelFile.open(QIODevice::ReadOnly));
     const QByteArray label = labelFile.readAll();
-    const QStringList commands = tsplCommands(label);
-    std::cout << commands.join(u'\n').toStdString() << std::endl;
+    // One 50 x 30 mm label drawn as one picture at 203 dpi (384 dots wide printable).
+    EXPECT_EQ(tsplCommands(label), (QStringList{QStringLiteral("SIZE 50 mm,30 mm"), QStringLiteral("GAP 2 mm,0 mm"),
+                                                QStringLiteral("DENSITY 8"), QStringLiteral("DIRECTION 0"),
+                                                QStringLiteral("REFERENCE 0,0"), QStringLiteral("CLS"),
+                                                QStringLiteral("BITMAP 0,0,48,240,0,"), QStringLiteral("PRINT 1,1")}));
+    // The job the products page queued names the tea as the form saved it, and what reached the
+    // printer is that job's label, byte for byte.
+    const std::vector<Json> labelRows = queryMaps(*app.container().read(printingDbGatewayProvider),
+                                                  QStringLiteral("SELECT id FROM print_jobs WHERE kind = 'productLabel'"));
+    ASSERT_EQ(labelRows.size(), 1u);
+    const std::optional<PrintJobRecord> labelJob =
+        app.container().read(printingRepositoryProvider)->getJob(jsonString(labelRows[0], "id"));
+    ASSERT_TRUE(labelJob);
+    const Json labelPayload = parseJson(labelJob->payloadJson);
+    ASSERT_EQ(labelPayload.value("labels", Json::array()).size(), 1u);
+    const Json& teaLabel = labelPayload["labels"][0];
+    EXPECT_EQ(jsonString(teaLabel, "productName"), kTea.name);
+    EXPECT_EQ(jsonString(teaLabel, "barcode"), kTeaBarcode);
+    EXPECT_EQ(qRound64(teaLabel.value("price", 0.0) * 100), 8740);
+    EXPECT_EQ(TsplProductLabelRenderer().render(*labelJob).bytes, label);
     QFile::copy(labelJobs[0].chopped(4) + QStringLiteral("-1.png"), buildPath(QStringLiteral("screens/day/16_shelf_label.png")));
 
     // Step 2: the customer, through the customer form.
