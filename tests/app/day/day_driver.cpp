@@ -26,6 +26,8 @@
 #include "presentation/pages/customer_details/customer_installment_section.h"
 #include "presentation/pages/customer_details/manual_debt_dialog.h"
 #include "presentation/pages/customer_form_page.h"
+#include "presentation/pages/end_of_day_cash_panel.h"
+#include "presentation/pages/end_of_day_page.h"
 #include "presentation/pages/product_form_category_sheet.h"
 #include "presentation/pages/product_form_page.h"
 #include "presentation/pages/product_form_sections.h"
@@ -71,12 +73,32 @@ bool DayDriver::settleNotices() {
     return isSettled;
 }
 
-bool DayDriver::signOut() {
+PosHeader* DayDriver::visibleHeader() const {
     PosHeader* header = nullptr;
     for (PosHeader* candidate : window()->findChildren<PosHeader*>()) {
         if (candidate->isVisible()) header = candidate;
     }
     EXPECT_NE(header, nullptr) << "no header in view";
+    return header;
+}
+
+EndOfDayPage* DayDriver::openEndOfDay() {
+    PosHeader* header = visibleHeader();
+    if (!header) return nullptr;
+    QTest::mouseClick(header->reportsButton(), Qt::LeftButton);
+    if (!waitForLocation(QStringLiteral("/reports"))) return nullptr;
+    EndOfDayPage* page = nullptr;
+    const bool isLoaded = waitFor([&] {
+        page = currentPage()->findChild<EndOfDayPage*>();
+        return page && page->cashPanel() && !page->cashPanel()->expectedLabel()->text().isEmpty() &&
+               !page->loadingView()->isVisible();
+    }, 15000);
+    EXPECT_TRUE(isLoaded) << "the day's cash page did not load";
+    return isLoaded ? page : nullptr;
+}
+
+bool DayDriver::signOut() {
+    PosHeader* header = visibleHeader();
     if (!header) return false;
     QTest::mouseClick(header->settingsButton(), Qt::LeftButton);
     if (!waitForLocation(QStringLiteral("/settings"))) return false;
@@ -194,12 +216,26 @@ bool DayDriver::backToTab() {
     const std::shared_ptr<Router> router = container().read(routerProvider);
     for (int presses = 0; presses < 5 && router->canPop(); ++presses) {
         QWidget* page = router->currentPage();
-        page->setFocus();
-        QTest::keyClick(page, Qt::Key_Escape);
+        // The page's own back button where it has one, else Esc.
+        QAbstractButton* back = nullptr;
+        for (QAbstractButton* button : page->findChildren<QAbstractButton*>(QStringLiteral("backButton"))) {
+            if (button->isVisible()) back = button;
+        }
+        if (back) {
+            QTest::mouseClick(back, Qt::LeftButton);
+        } else {
+            page->setFocus();
+            QTest::keyClick(page, Qt::Key_Escape);
+        }
         QTest::qWait(50);
     }
     EXPECT_FALSE(router->canPop()) << "still at " << location().toStdString();
     return !router->canPop();
+}
+
+void DayDriver::leaveThroughRouter() {
+    const std::shared_ptr<Router> router = container().read(routerProvider);
+    while (router->canPop()) router->pop();
 }
 
 QWidget* DayDriver::openCustomer(const QString& name) {

@@ -14,6 +14,11 @@ class QAbstractItemView;
 class QDialog;
 class QLineEdit;
 
+namespace korvala {
+class EndOfDayPage;
+class PosHeader;
+}
+
 namespace korvala::testing {
 
 // A product as the shop types it into the product form.
@@ -55,6 +60,11 @@ public:
     // From the customers tab's add button through the customer form; the new customer's id.
     std::optional<QString> addCustomerThroughForm(const DayCustomer& customer);
 
+    // The header's "Kasa & Raporlar" button; the day's cash page once its figures are in.
+    EndOfDayPage* openEndOfDay();
+    // Back to the shell's first tab through the router itself, for a page that offers no way
+    // back of its own: a quit on a page still pushed leaves its wait unfinished.
+    void leaveThroughRouter();
     // Esc on each page pushed over the shell's tab, as the shop goes back to the tab's list.
     bool backToTab();
     // The customer's page, from the customers tab's list.
@@ -93,6 +103,7 @@ public:
     static bool clickRow(QAbstractItemView* view, const QString& text, bool isActivated = false);
 
 private:
+    PosHeader* visibleHeader() const;
     static QWidget* activeModal();
     static bool waitFor(const std::function<bool()>& condition, int timeoutMs);
 };

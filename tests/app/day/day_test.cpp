@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
@@ -10,12 +13,18 @@
 
 #include "app/road/road_fixture.h"
 #include "day_driver.h"
+#include "config/number_formatting.h"
 #include "domain/printing/printing_repository.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "infrastructure/printing/tspl_product_label_renderer.h"
 #include "infrastructure/repositories/repository_sql.h"
 #include "domain/repositories/i_product_repository.h"
 #include "platform/state/provider_container.h"
+#include "presentation/controllers/cash_count_model.h"
+#include "presentation/pages/end_of_day_cash_panel.h"
+#include "presentation/pages/end_of_day_page.h"
+#include "presentation/pages/end_of_day_orders_and_receivables.h"
+#include "presentation/pages/end_of_day_panels.h"
 #include "presentation/pages/sales_page.h"
 #include "providers/core_next_providers.h"
 #include "providers/printing_providers.h"
@@ -313,6 +322,30 @@ TEST_P(DayTest, FromRegistrationToTheFirstInstalment) {
     }
     EXPECT_DOUBLE_EQ(stockOf(kTeaBarcode), kDay.teaStock);
     EXPECT_DOUBLE_EQ(stockOf(kHazelnutBarcode), kDay.hazelnutStock);
+
+    // The day's cash page: the drawer should hold what came in cash; it is counted and saved.
+    EndOfDayPage* endOfDay = app.openEndOfDay();
+    ASSERT_NE(endOfDay, nullptr);
+    app.shot(QStringLiteral("50_end_of_day"));
+    EndOfDayCashPanel* cash = endOfDay->cashPanel();
+    EXPECT_EQ(cash->expectedLabel()->text(), NumberFormatting::kurusToTurkishCurrency(kDay.cashTakenCents));
+    // The day's sales, whatever they were paid with: 174,80 + 180,00 + 87,40.
+    EXPECT_EQ(endOfDay->paymentBreakdown()->totalLabel()->text(), NumberFormatting::kurusToTurkishCurrency(44220));
+    // What customers owe at the day's end: Ayşe's 237,40.
+    QStringList operations;
+    for (QLabel* label : endOfDay->operations()->findChildren<QLabel*>()) operations << label->text();
+    EXPECT_TRUE(operations.contains(NumberFormatting::kurusToTurkishCurrency(kDay.debtAtDayEndCents))) << operations.join(u'|').toStdString();
+    QLineEdit* counted = cash->countedField();
+    QTest::mouseClick(counted, Qt::LeftButton);
+    QTest::keyClicks(counted, QStringLiteral("324,80"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cash->banner()->isVisible(); }, 5000));
+    EXPECT_EQ(cash->bannerText()->text(), QStringLiteral("Kasa tam — fark yok"));
+    QTest::mouseClick(cash->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cash->saveButton()->text() != CashCountModel::saveLabel && counted->isReadOnly(); }, 10000))
+        << cash->saveButton()->text().toStdString() << " " << cash->statusLabel()->text().toStdString();
+    app.shot(QStringLiteral("51_cash_counted"));
+    // The page offers no way back yet (no back button, Esc does nothing).
+    app.leaveThroughRouter();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DayTest, ::testing::Values(Engine::legacy, Engine::core), engineName);
