@@ -54,22 +54,20 @@ std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
 //   First instalment, cash: 100,00; her debt 237,40.
 //   Stock at the end: tea 20 - 2 - 1 = 17; hazelnut 50 - 0,75 = 49,25.
 //   Cash taken: 174,80 + 50,00 + 100,00 = 324,80; by card 180,00.
+//   The day's sales: 174,80 + 180,00 + 87,40 = 442,20.
 struct DayFigures {
     std::int64_t cashSaleCents = 17480;
     std::int64_t changeCents = 2520;
     std::int64_t cardSaleCents = 18000;
     std::int64_t accountSaleCents = 8740;
     std::int64_t debtAfterSaleCents = 8740;
-    std::int64_t collectionCents = 5000;
     std::int64_t debtAfterCollectionCents = 3740;
-    std::int64_t planCents = 30000;
-    std::int64_t instalmentCents = 10000;
     std::int64_t debtAfterPlanCents = 33740;
     std::int64_t debtAtDayEndCents = 23740;
     double teaStock = 17;
     double hazelnutStock = 49.25;
     std::int64_t cashTakenCents = 32480;
-    std::int64_t cardTakenCents = 18000;
+    std::int64_t daySalesCents = 44220;
 };
 const DayFigures kDay;
 
@@ -281,6 +279,11 @@ TEST_P(DayTest, FromRegistrationToTheFirstInstalment) {
     QTest::mouseClick(onAccount, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.sales().size() == before.size() + 1; }, 15000));
     ASSERT_TRUE(app.awaitIdleCounter());
+    std::int64_t accountSaleCents = 0;
+    for (const SaleEntity& sale : app.sales()) {
+        if (sale.customerId == customer->id) accountSaleCents += qRound64(sale.totalAmount * 100);
+    }
+    EXPECT_EQ(accountSaleCents, kDay.accountSaleCents);
     app.shot(QStringLiteral("34_after_account_sale"));
     EXPECT_EQ(debtCents(customer->id), kDay.debtAfterSaleCents);
 
@@ -329,8 +332,8 @@ TEST_P(DayTest, FromRegistrationToTheFirstInstalment) {
     app.shot(QStringLiteral("50_end_of_day"));
     EndOfDayCashPanel* cash = endOfDay->cashPanel();
     EXPECT_EQ(cash->expectedLabel()->text(), NumberFormatting::kurusToTurkishCurrency(kDay.cashTakenCents));
-    // The day's sales, whatever they were paid with: 174,80 + 180,00 + 87,40.
-    EXPECT_EQ(endOfDay->paymentBreakdown()->totalLabel()->text(), NumberFormatting::kurusToTurkishCurrency(44220));
+    // The day's sales, whatever they were paid with.
+    EXPECT_EQ(endOfDay->paymentBreakdown()->totalLabel()->text(), NumberFormatting::kurusToTurkishCurrency(kDay.daySalesCents));
     // What customers owe at the day's end: Ayşe's 237,40.
     QStringList operations;
     for (QLabel* label : endOfDay->operations()->findChildren<QLabel*>()) operations << label->text();
