@@ -1,37 +1,45 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds the application and starts it.
-#
-# Without KORVALA_API_BASE_URL the application talks to the local cloud stand-in, which this
-# script builds and starts (data and log under the user's data folder) and stops when the
-# application ends; unless KORVALA_EARSIV_PORTAL_URL is set, the stand-in also serves the
-# e-Arşiv portal and the application is pointed at it. --printer adds a stand-in receipt printer on 127.0.0.1:9100 that writes
-# each job and its text beside the stand-in's data, and makes it the receipt printer of a
-# fresh home (one that has no receipt printer yet). Both are development tools only.
+# Sets up a fresh Debian machine, builds the application and starts it with the stand-ins a
+# shop's day needs, each a development tool only, stopped when the application ends (data, jobs
+# and logs under the user's data folder):
+# - the cloud, unless KORVALA_API_BASE_URL names one; it also serves the e-Arşiv portal unless
+#   KORVALA_EARSIV_PORTAL_URL names one;
+# - a receipt printer (ESC/POS) on 127.0.0.1:9100, unless KORVALA_DEV_RECEIPT_PRINTER names one;
+# - a label printer (TSPL) on 127.0.0.1:9101, unless KORVALA_DEV_LABEL_PRINTER names one.
+# A fresh home (one with no printer set up yet) prints to those two; --no-printers starts neither
+# and builds without that set-up. A taken port gives way to a free one, named on start.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/release"
 
-printer=0
+printer=1
 args=()
 for arg in "$@"; do
   case "$arg" in
-    --printer) printer=1 ;;
+    --printer) printer=1 ;;  # the default; kept for older notes
+    --no-printers) printer=0 ;;
     *) args+=("$arg") ;;
   esac
 done
+receipt_standin=0
+label_standin=0
+if [ "$printer" = 1 ]; then
+  [ -z "${KORVALA_DEV_RECEIPT_PRINTER:-}" ] && receipt_standin=1
+  [ -z "${KORVALA_DEV_LABEL_PRINTER:-}" ] && label_standin=1
+fi
 
 standin=0
 [ -z "${KORVALA_API_BASE_URL:-}" ] && standin=1
 
 "$root/scripts/setup.sh"
 # The application as it ships: platform and app_core inside app.so.
-# With --printer the build also routes a fresh home's receipts to the stand-in (a development
-# option, off in every shop's build); without it the option is turned off again.
+# The build also routes a fresh home's receipts and labels to the printers named above (a
+# development option, off in every shop's build); --no-printers turns it off again.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALA_SHARED_LIBS=OFF \
   -DKORVALA_DEV_PRINTER_SETUP="$([ "$printer" = 1 ] && echo ON || echo OFF)"
 targets=(korvalaos app)
 [ "$standin" = 1 ] && targets+=(korvala-cloud-standin)
-[ "$printer" = 1 ] && targets+=(korvala-printer-standin)
+[ "$((receipt_standin + label_standin))" -gt 0 ] && targets+=(korvala-printer-standin)
 cmake --build "$build" --target "${targets[@]}"
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/korvala-standin"
@@ -87,10 +95,18 @@ if [ "$standin" = 1 ]; then
     echo "e-Arşiv portal stand-in: $KORVALA_EARSIV_PORTAL_URL (see korvala-cloud-standin --help for its account)"
   fi
 fi
-if [ "$printer" = 1 ]; then
+if [ "$receipt_standin" = 1 ]; then
   start_standin printer "$build/korvala-printer-standin" --port 9100 --out "$data/printer-jobs"
-  echo "printer stand-in: $listening (jobs in $data/printer-jobs)"
+  echo "receipt printer stand-in: $listening (jobs in $data/printer-jobs)"
   export KORVALA_DEV_RECEIPT_PRINTER="$listening"
+fi
+if [ "$label_standin" = 1 ]; then
+  start_standin label-printer "$build/korvala-printer-standin" --language tspl --port 9101 --out "$data/label-jobs"
+  echo "label printer stand-in: $listening (jobs in $data/label-jobs)"
+  export KORVALA_DEV_LABEL_PRINTER="$listening"
+fi
+if [ "$printer" = 0 ]; then
+  unset KORVALA_DEV_RECEIPT_PRINTER KORVALA_DEV_LABEL_PRINTER
 fi
 
 status=0

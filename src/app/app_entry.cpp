@@ -11,8 +11,9 @@ extern "C" __attribute__((visibility("default"))) int korvala_app_main(const kor
         options.isReporting = qEnvironmentVariableIsSet("KORVALA_RUNNER_REPORT");
         options.messenger = host->messenger;
 #ifdef KORVALA_DEV_PRINTER_SETUP
-        // Development builds only (scripts/run-app.sh --printer): the printer stand-in.
+        // Development builds only (scripts/run-app.sh): the printer stand-ins.
         options.bootstrap.developmentReceiptPrinter = qEnvironmentVariable("KORVALA_DEV_RECEIPT_PRINTER");
+        options.bootstrap.developmentLabelPrinter = qEnvironmentVariable("KORVALA_DEV_LABEL_PRINTER");
 #endif
         // Owned by the host widget: it ends with the window.
         auto* root = new korvala::AppCompositionRoot(host->hostWidget, std::move(options));

@@ -7,57 +7,6 @@
 
 namespace korvala::testing {
 
-namespace {
-
-// Walks the bytes line by line; a BITMAP's binary rows are taken by their declared size.
-template <typename OnLine, typename OnRows>
-void walk(const QByteArray& bytes, OnLine onLine, OnRows onRows) {
-    qsizetype position = 0;
-    while (position < bytes.size()) {
-        if (bytes.mid(position, 7) == "BITMAP ") {
-            qsizetype commas = 0, cursor = position;
-            while (cursor < bytes.size() && commas < 5) commas += bytes[cursor++] == ',' ? 1 : 0;
-            const QByteArray header = bytes.mid(position, cursor - position);
-            const QList<QByteArray> fields = header.mid(7).split(',');
-            const int rowBytes = fields.value(2).toInt();
-            const int height = fields.value(3).toInt();
-            onLine(QString::fromLatin1(header));
-            onRows(bytes.mid(cursor, static_cast<qsizetype>(rowBytes) * height), rowBytes);
-            position = cursor + static_cast<qsizetype>(rowBytes) * height;
-            if (bytes.mid(position, 2) == "\r\n") position += 2;
-            else onLine(QStringLiteral("!! BITMAP not ended by CR LF"));
-            continue;
-        }
-        const qsizetype end = bytes.indexOf("\r\n", position);
-        if (end < 0) {
-            onLine(QStringLiteral("!! no CR LF: ") + QString::fromLatin1(bytes.mid(position)));
-            return;
-        }
-        onLine(QString::fromLatin1(bytes.mid(position, end - position)));
-        position = end + 2;
-    }
-}
-
-}  // namespace
-
-QStringList dumpTspl(const QByteArray& bytes) {
-    QStringList lines;
-    walk(
-        bytes, [&](const QString& line) { lines << line; },
-        [&](const QByteArray& rows, int rowBytes) {
-            for (qsizetype start = 0; rowBytes > 0 && start < rows.size(); start += rowBytes) {
-                lines << QStringLiteral("  ") + QString::fromLatin1(rows.mid(start, rowBytes).toHex());
-            }
-        });
-    return lines;
-}
-
-QStringList tsplCommands(const QByteArray& bytes) {
-    QStringList lines;
-    walk(bytes, [&](const QString& line) { lines << line; }, [](const QByteArray&, int) {});
-    return lines;
-}
-
 void expectTsplGolden(const QString& folder, const QString& name, const QByteArray& bytes) {
     const QString path = QDir(folder).filePath(QStringLiteral("golden/") + name + QStringLiteral(".tspl"));
     const QStringList actual = dumpTspl(bytes);

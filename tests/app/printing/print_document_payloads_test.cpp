@@ -556,7 +556,10 @@ TEST(PrintDocumentText, PaymentLabelsDrawerAndNumbers) {
     using S = SqlitePrintingApplicationService;
     const std::vector<std::pair<QString, QString>> labels = {
         {"CASH", "Nakit"}, {"nakit", "Nakit"}, {"Kart", "Kart"},   {"card", "Kart"},
-        {"debt", "Vadeli"}, {"VADELI", "Vadeli"}, {"karma", "Karma"}, {"Havale", "Havale"}};
+        {"debt", "Vadeli"}, {"VADELI", "Vadeli"}, {"karma", "Karma"}, {"Havale", "Havale"},
+        // The core engine's stored types.
+        {"creditCard", "Kart"}, {"credit_card", "Kart"}, {"onAccount", "Vadeli"}, {"bankTransfer", "Havale"},
+        {"mixed", "Karma"}, {"çek", "çek"}};
     for (const auto& [word, label] : labels) EXPECT_EQ(S::paymentLabel(word), label) << word.toStdString();
 
     EXPECT_TRUE(S::opensDrawer(QStringLiteral("cash"), std::nullopt));

@@ -80,30 +80,60 @@ TEST_F(PrintingProvisionerTest, SettingsAndExistingRowsDecideWhatIsCreated) {
     }
 }
 
-TEST_F(PrintingProvisionerTest, FallbackReceiptPrinterServesAFreshHomeAndYieldsToSettings) {
-    const auto enqueueWith = [this](const QString& settings, PrintDocumentKind kind) {
-        setSettings(settings);
+// The development set-up's printers serve a fresh home, each for its own kind, and yield to
+// a printer the shop's settings name.
+TEST_F(PrintingProvisionerTest, FallbackPrintersServeAFreshHomeAndYieldToSettings) {
+    struct Case {
+        const char* name;
+        QString settings;
+        PrintDocumentKind kind;
+        QString host;  // empty: refused, no route
+        int port;
+    };
+    const std::vector<Case> cases = {
+        {"receipt to the receipt stand-in", "", PrintDocumentKind::receipt, "127.0.0.1", 9155},
+        {"shelf label to the label stand-in", "", PrintDocumentKind::productLabel, "127.0.0.1", 9156},
+        {"order label to the label stand-in", "", PrintDocumentKind::orderLabel, "127.0.0.1", 9156},
+        {"receipt printer of the settings wins", "printer_ip = '10.0.0.9', printer_port = 9101",
+         PrintDocumentKind::receipt, "10.0.0.9", 9101},
+        {"label printer of the settings wins",
+         "label_printer_enabled = 1, label_printer_ip = '10.0.0.20', label_printer_port = 9200",
+         PrintDocumentKind::productLabel, "10.0.0.20", 9200},
+        {"a receipt printer in the settings leaves labels to the label stand-in", "printer_ip = '10.0.0.9'", PrintDocumentKind::productLabel,
+         "127.0.0.1", 9156},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"print_jobs", "printer_routes", "printer_devices"}) {
+            db().execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        }
+        setSettings(QStringLiteral("printer_name = NULL, printer_ip = NULL, label_printer_enabled = 0, "
+                                   "label_printer_name = NULL, label_printer_ip = NULL"));
+        if (!c.settings.isEmpty()) setSettings(c.settings);
         PrintingAutoProvisioner provisioner(clock_, [] { return std::optional<QString>(); });
         provisioner.setFallbackReceiptPrinter(QStringLiteral(" 127.0.0.1:9155 "));
+        provisioner.setFallbackLabelPrinter(QStringLiteral("127.0.0.1:9156"));
         SqlitePrintingRepository repository(gateway(), clock_, std::move(provisioner),
                                             [this] { return QStringLiteral("job-%1").arg(++jobCounter_); });
-        const PrintJobRecord job = repository.enqueue(1, kind, QStringLiteral("{}"));
-        return *repository.getDevice(job.deviceId);
-    };
-    const PrinterDeviceProfile standIn = enqueueWith(QStringLiteral("printer_name = NULL, printer_ip = NULL"),
-                                                     PrintDocumentKind::receipt);
-    EXPECT_EQ(standIn.transport, PrinterTransportKind::tcp);
-    EXPECT_EQ(jsonString(standIn.transportConfig, "host"), QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(standIn.transportConfig.value("port", 0), 9155);
+        const PrintJobRecord job = repository.enqueue(1, c.kind, QStringLiteral("{}"));
+        const PrinterDeviceProfile device = *repository.getDevice(job.deviceId);
+        EXPECT_EQ(device.transport, PrinterTransportKind::tcp);
+        EXPECT_EQ(device.language, requiredLanguage(c.kind));
+        EXPECT_EQ(jsonString(device.transportConfig, "host"), c.host);
+        EXPECT_EQ(device.transportConfig.value("port", 0), c.port);
+    }
+}
 
-    // A printer address in the shop's settings wins.
-    db().execute(QStringLiteral("DELETE FROM printer_routes"));
-    db().execute(QStringLiteral("DELETE FROM print_jobs"));
-    db().execute(QStringLiteral("DELETE FROM printer_devices"));
-    const PrinterDeviceProfile configured =
-        enqueueWith(QStringLiteral("printer_ip = '10.0.0.9', printer_port = 9101"), PrintDocumentKind::receipt);
-    EXPECT_EQ(jsonString(configured.transportConfig, "host"), QStringLiteral("10.0.0.9"));
-    EXPECT_EQ(configured.transportConfig.value("port", 0), 9101);
+// Without a label stand-in a fresh home's label has no printer: the receipt stand-in never
+// takes it.
+TEST_F(PrintingProvisionerTest, TheReceiptFallbackAloneLeavesLabelsUnrouted) {
+    setSettings(QStringLiteral("printer_ip = NULL, label_printer_enabled = 0, label_printer_ip = NULL"));
+    PrintingAutoProvisioner provisioner(clock_, [] { return std::optional<QString>(); });
+    provisioner.setFallbackReceiptPrinter(QStringLiteral("127.0.0.1:9155"));
+    SqlitePrintingRepository repository(gateway(), clock_, std::move(provisioner),
+                                        [this] { return QStringLiteral("job-%1").arg(++jobCounter_); });
+    EXPECT_EQ(refusal([&] { repository.enqueue(1, PrintDocumentKind::productLabel, QStringLiteral("{}")); }),
+              QStringLiteral("productLabel için yazıcı rotası tanımlanmamış."));
 }
 
 TEST_F(PrintingProvisionerTest, CreatedDefaultProfileTakesTheSeededRendererVersion) {

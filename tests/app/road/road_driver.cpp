@@ -138,6 +138,10 @@ RoadDriver::~RoadDriver() { stop(); }
 
 void RoadDriver::useDevelopmentPrinter(quint16 port) { developmentPrinter_ = QStringLiteral("127.0.0.1:%1").arg(port); }
 
+void RoadDriver::useDevelopmentLabelPrinter(quint16 port) {
+    developmentLabelPrinter_ = QStringLiteral("127.0.0.1:%1").arg(port);
+}
+
 bool RoadDriver::start() {
     const QString support = KnownFolders::applicationSupport();
     TelemetryService::setInstance(std::make_unique<TelemetryService>(QDir(support).filePath(QStringLiteral("telemetry.jsonl"))));
@@ -148,6 +152,7 @@ bool RoadDriver::start() {
     AppRootOptions options;
     options.bootstrap.databaseManager = manager_.get();
     options.bootstrap.developmentReceiptPrinter = developmentPrinter_;
+    options.bootstrap.developmentLabelPrinter = developmentLabelPrinter_;
     options.crashMarkerFolder = support;
     host_ = std::make_unique<QWidget>();
     host_->setObjectName(QStringLiteral("korvalaWindow"));
@@ -313,7 +318,7 @@ bool RoadDriver::takeStableWeight(const std::function<void()>& feed) {
         10000);
     EXPECT_TRUE(isStable) << (status ? status->text().toStdString() : std::string("no status"));
     shot(QStringLiteral("06_scale"));
-    dialog->grab().save(QDir(korvala::testing::buildPath(QStringLiteral("screens/road"))).filePath(QStringLiteral("06_scale_dialog.png")));
+    dialog->grab().save(QDir(korvala::testing::buildPath(screensFolder_)).filePath(QStringLiteral("06_scale_dialog.png")));
     QTest::keyClick(dialog, Qt::Key_Return);
     const QPointer<LiveScaleDialog> held(dialog);
     const bool isClosed = QTest::qWaitFor([&] { return !held || !held->isVisible(); }, 5000);
@@ -331,7 +336,7 @@ std::optional<SaleEntity> RoadDriver::payCash(const QString& handedOver) {
     if (!dialog) return std::nullopt;
     QTest::keyClicks(dialog, handedOver);
     shot(QStringLiteral("07_cash"));
-    dialog->grab().save(QDir(korvala::testing::buildPath(QStringLiteral("screens/road"))).filePath(QStringLiteral("07_cash_dialog.png")));
+    dialog->grab().save(QDir(korvala::testing::buildPath(screensFolder_)).filePath(QStringLiteral("07_cash_dialog.png")));
     QTest::keyClick(dialog, Qt::Key_Return);
     return awaitNewSale(before);
 }
@@ -505,7 +510,7 @@ bool RoadDriver::waitForDiagnostics(const QString& line, int timeoutMs) const {
 }
 
 void RoadDriver::shot(const QString& name) const {
-    const QDir folder(korvala::testing::buildPath(QStringLiteral("screens/road")));
+    const QDir folder(korvala::testing::buildPath(screensFolder_));
     QDir().mkpath(folder.path());
     QCoreApplication::processEvents();
     host_->grab().save(folder.filePath(name + QStringLiteral(".png")));

@@ -58,6 +58,10 @@ public:
     // receipts go to a raw printer at 127.0.0.1 and `port`, as the entry point of such a build
     // hands it over.
     void useDevelopmentPrinter(quint16 port);
+    // The same for a fresh home's labels (the run command's label printer stand-in).
+    void useDevelopmentLabelPrinter(quint16 port);
+    // The folder under the build folder that shot() writes to; "screens/road" unless set.
+    void setScreensFolder(const QString& folder) { screensFolder_ = folder; }
 
     bool start();
     // Ends this start as a quit does, leaving the files.
@@ -113,7 +117,7 @@ public:
     // Runs the event loop until the start-up diagnostics have logged `line`.
     bool waitForDiagnostics(const QString& line, int timeoutMs = 30000) const;
 
-    // The window as it is now, as build/test/screens/road/<name>.png.
+    // The window as it is now, as <build>/<screens folder>/<name>.png.
     void shot(const QString& name) const;
     QWidget* window() const { return host_.get(); }
 
@@ -134,6 +138,8 @@ private:
     std::function<bool(const QString& key)> isCharged_;
 
     QString developmentPrinter_;
+    QString developmentLabelPrinter_;
+    QString screensFolder_ = QStringLiteral("screens/road");
     std::unique_ptr<DatabaseManager> manager_;
     std::unique_ptr<QWidget> host_;
     std::unique_ptr<AppCompositionRoot> root_;

@@ -52,6 +52,9 @@ inline const Provider<NativePrinterBridge> nativePrinterBridgeProvider{
 // no printer address; empty but in development set-ups (scripts/run-app.sh --printer).
 inline const Provider<QString> developmentReceiptPrinterProvider{
     QStringLiteral("developmentReceiptPrinterProvider"), [](Ref&) { return std::make_shared<QString>(); }};
+// The same for a fresh home's labels (scripts/run-app.sh's label printer stand-in).
+inline const Provider<QString> developmentLabelPrinterProvider{
+    QStringLiteral("developmentLabelPrinterProvider"), [](Ref&) { return std::make_shared<QString>(); }};
 
 inline const Provider<PrintingRepository> printingRepositoryProvider{
     QStringLiteral("printingRepositoryProvider"), [](Ref& ref) -> std::shared_ptr<PrintingRepository> {
@@ -66,6 +69,7 @@ inline const Provider<PrintingRepository> printingRepositoryProvider{
         const Clock& clock = SystemClock::instance();
         PrintingAutoProvisioner provisioner(clock, [bridge] { return bridge->lastKnownDefaultPrinter(); });
         if (const auto printer = ref.watch(developmentReceiptPrinterProvider)) provisioner.setFallbackReceiptPrinter(*printer);
+        if (const auto printer = ref.watch(developmentLabelPrinterProvider)) provisioner.setFallbackLabelPrinter(*printer);
         auto held = std::make_shared<Held>(Held{gateway, SqlitePrintingRepository(*gateway, clock, std::move(provisioner))});
         return std::shared_ptr<PrintingRepository>(held, &held->repository);
     }};

@@ -144,12 +144,15 @@ std::optional<Json> PrintingAutoProvisioner::deviceFromSettings(DbGateway& db, P
     const auto configuredName = map_read::optionalText(settings, columns.name);
     QString address = map_read::text(settings, columns.address).trimmed();
     int port = map_read::integer(settings, columns.port, 9100);
-    if (address.isEmpty() && kind == PrintDocumentKind::receipt && !fallbackReceiptPrinter_.isEmpty()) {
-        const int colon = fallbackReceiptPrinter_.lastIndexOf(QLatin1Char(':'));
-        address = colon > 0 ? fallbackReceiptPrinter_.left(colon) : fallbackReceiptPrinter_;
-        if (colon > 0) port = fallbackReceiptPrinter_.mid(colon + 1).toInt();
+    const QString& fallback = kind == PrintDocumentKind::receipt ? fallbackReceiptPrinter_ : fallbackLabelPrinter_;
+    const bool isFallback = address.isEmpty() && !fallback.isEmpty();
+    if (isFallback) {
+        const int colon = fallback.lastIndexOf(QLatin1Char(':'));
+        address = colon > 0 ? fallback.left(colon) : fallback;
+        if (colon > 0) port = fallback.mid(colon + 1).toInt();
     }
-    if (columns.enabledFlag) {
+    // A label printer the development set-up names needs no switch in a fresh home's settings.
+    if (columns.enabledFlag && !isFallback) {
         const bool configured = map_read::integer(settings, columns.enabledFlag) == 1 &&
                                 (!configuredName.value_or(QString()).trimmed().isEmpty() || !address.isEmpty());
         if (!configured) return std::nullopt;

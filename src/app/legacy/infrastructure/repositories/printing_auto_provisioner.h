@@ -31,6 +31,8 @@ public:
     // "host:port" of a raw TCP printer a fresh home's receipts go to when the shop's settings
     // name no printer address; development set-ups only.
     void setFallbackReceiptPrinter(const QString& address) { fallbackReceiptPrinter_ = address.trimmed(); }
+    // The same for labels: a fresh home's label jobs go to this TSPL printer.
+    void setFallbackLabelPrinter(const QString& address) { fallbackLabelPrinter_ = address.trimmed(); }
 
     // Throws PrintingConfigurationException when the kind cannot be routed.
     PrintRouteResolution resolveRouteAndProfiles(DbGateway& db, PrintDocumentKind kind) const;
@@ -48,6 +50,7 @@ private:
     const Clock& clock_;
     const std::function<std::optional<QString>()> defaultPrinterName_;
     QString fallbackReceiptPrinter_;
+    QString fallbackLabelPrinter_;
 };
 
 // The renderer version a created default profile of the kind takes.

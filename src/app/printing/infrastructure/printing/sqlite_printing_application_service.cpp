@@ -103,9 +103,17 @@ QString SqlitePrintingApplicationService::displayName(const QString& candidate, 
 QString SqlitePrintingApplicationService::paymentLabel(const QString& method) {
     const QString word = method.toLower();
     if (word == QLatin1String("cash") || word == QLatin1String("nakit")) return QStringLiteral("Nakit");
-    if (word == QLatin1String("card") || word == QLatin1String("kart")) return QStringLiteral("Kart");
-    if (word == QLatin1String("debt") || word == QLatin1String("vadeli")) return QStringLiteral("Vadeli");
-    if (word == QLatin1String("karma")) return QStringLiteral("Karma");
+    // The core engine's stored payment types reach the receipt too: none prints as a code.
+    if (word == QLatin1String("card") || word == QLatin1String("kart") || word == QLatin1String("creditcard") ||
+        word == QLatin1String("credit_card")) {
+        return QStringLiteral("Kart");
+    }
+    if (word == QLatin1String("debt") || word == QLatin1String("vadeli") || word == QLatin1String("onaccount") ||
+        word == QLatin1String("on_account")) {
+        return QStringLiteral("Vadeli");
+    }
+    if (word == QLatin1String("banktransfer") || word == QLatin1String("bank_transfer")) return QStringLiteral("Havale");
+    if (word == QLatin1String("karma") || word == QLatin1String("mixed")) return QStringLiteral("Karma");
     return method;
 }
 

@@ -224,6 +224,10 @@ void AppBootstrap::openLegacyDatabase(PreAppState& state) const {
         state.overrides.push_back(developmentReceiptPrinterProvider.overrideWithValue(
             std::make_shared<QString>(options_.developmentReceiptPrinter.trimmed())));
     }
+    if (!options_.developmentLabelPrinter.trimmed().isEmpty()) {
+        state.overrides.push_back(developmentLabelPrinterProvider.overrideWithValue(
+            std::make_shared<QString>(options_.developmentLabelPrinter.trimmed())));
+    }
 }
 
 void AppBootstrap::createApiClient(PreAppState& state) const {

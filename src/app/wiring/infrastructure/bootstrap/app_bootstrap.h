@@ -38,6 +38,8 @@ struct BootstrapOptions {
     // "host:port" of the printer stand-in a fresh home's receipts go to; development set-ups
     // only, empty in every shop's build.
     QString developmentReceiptPrinter;
+    // The same for a fresh home's labels (a TSPL printer stand-in).
+    QString developmentLabelPrinter;
 };
 
 // What one start made, handed to the root container as overrides. The objects live as long
