@@ -90,13 +90,18 @@ QWidget* entry(const QString& head, const report::StatusLook& status, const QStr
     return widget;
 }
 
-void clearLayout(QLayout* layout) {
+// `isNow`: nothing of the layout is handling an event, so its pieces may go at once.
+void clearLayout(QLayout* layout, bool isNow = false) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
-            widget->deleteLater();
+            if (isNow) {
+                delete widget;
+            } else {
+                widget->deleteLater();
+            }
         }
-        if (QLayout* inner = item->layout()) clearLayout(inner);
+        if (QLayout* inner = item->layout()) clearLayout(inner, isNow);
         delete item;
     }
 }
@@ -298,7 +303,8 @@ void DebtReminderReportPage::renderChips() {
 
 void DebtReminderReportPage::renderMessages() {
     QLayout* layout = messagesArea_->layout();
-    clearLayout(layout);
+    // Rendered from the list's own notice, never from a press inside the area.
+    clearLayout(layout, true);
     const PosColorPalette& colors = posColors(this);
     if (!messages_ || messages_->state().isLoading()) {
         auto* spinner = new PosSpinner(colors.accent, 18, messagesArea_);

@@ -119,26 +119,26 @@ ReportsPage::ReportsPage(ProviderContainer& container, Router* router, Options o
     EndOfDayPageOptions endOfDay = options_.endOfDay;
     if (!endOfDay.notify) endOfDay.notify = options_.notify;
     endOfDay_ = new EndOfDayPage(container_, day_, std::move(endOfDay), view_);
+    // The other tabs are built when first shown: opening the page reads only the day.
     salesHolder_ = new QWidget(view_);
     salesHolder_->setObjectName(QStringLiteral("salesHolder"));
     new QVBoxLayout(salesHolder_);
     salesHolder_->layout()->setContentsMargins(0, 0, 0, 0);
-    ReceivablesTabOptions receivables;
-    receivables.openMessages = options_.openMessages ? options_.openMessages : std::function<void()>([this] {
-        if (router_) GuardedTaskRunner::start(router_, openRoute(router_, QStringLiteral("/reports/messages")),
-                                              QStringLiteral("[ReportsPage] messages"));
-    });
-    receivables_ = new ReceivablesTab(container_, std::move(receivables), view_);
+    receivablesHolder_ = new QWidget(view_);
+    receivablesHolder_->setObjectName(QStringLiteral("receivablesHolder"));
+    new QVBoxLayout(receivablesHolder_);
+    receivablesHolder_->layout()->setContentsMargins(0, 0, 0, 0);
     view_->addWidget(endOfDay_);
     view_->addWidget(salesHolder_);
-    view_->addWidget(receivables_);
-    newSalesTab();
+    view_->addWidget(receivablesHolder_);
     contentColumn->addWidget(controls_);
     contentColumn->addWidget(view_, 1);
     centre->addWidget(content, 1);
     column->addLayout(centre, 1);
 
     connect(controls_->tabBar(), &QTabBar::currentChanged, this, [this](int index) {
+        if (index == 1 && !sales_) newSalesTab();
+        if (index == 2 && !receivables_) newReceivablesTab();
         view_->setCurrentIndex(index);
         renderControls();
     });
@@ -181,7 +181,7 @@ void ReportsPage::refreshEod() { endOfDayReportProvider.invalidate(container_, d
 void ReportsPage::selectRange(DateRange period) {
     const bool isSame = period == period_ && period.preset == period_.preset;
     period_ = period;
-    if (!isSame) newSalesTab();
+    if (!isSame && sales_) newSalesTab();
     renderControls();
 }
 
@@ -195,6 +195,16 @@ void ReportsPage::newSalesTab() {
     if (options_.notify) options.notify = options_.notify;
     sales_ = new SalesTab(container_, period_, new ProductsSection(container_, period_), std::move(options), salesHolder_);
     salesHolder_->layout()->addWidget(sales_);
+}
+
+void ReportsPage::newReceivablesTab() {
+    ReceivablesTabOptions receivables;
+    receivables.openMessages = options_.openMessages ? options_.openMessages : std::function<void()>([this] {
+        if (router_) GuardedTaskRunner::start(router_, openRoute(router_, QStringLiteral("/reports/messages")),
+                                              QStringLiteral("[ReportsPage] messages"));
+    });
+    receivables_ = new ReceivablesTab(container_, std::move(receivables), receivablesHolder_);
+    receivablesHolder_->layout()->addWidget(receivables_);
 }
 
 void ReportsPage::exportReport(const QString& key) {

@@ -65,6 +65,7 @@ public:
     QWidget* exportBusy() const { return busy_; }
     ReportsControls* controls() const { return controls_; }
     EndOfDayPage* endOfDayTab() const { return endOfDay_; }
+    // Null until the tab was first shown.
     SalesTab* salesTab() const { return sales_; }
     ReceivablesTab* receivablesTab() const { return receivables_; }
     QStackedWidget* tabView() const { return view_; }
@@ -80,6 +81,7 @@ private:
     void renderControls();
     void renderTopBar();
     void newSalesTab();
+    void newReceivablesTab();
     void notify(AppNotice notice) const;
 
     ProviderContainer& container_;
@@ -100,6 +102,7 @@ private:
     EndOfDayPage* endOfDay_ = nullptr;
     QWidget* salesHolder_ = nullptr;
     SalesTab* sales_ = nullptr;
+    QWidget* receivablesHolder_ = nullptr;
     ReceivablesTab* receivables_ = nullptr;
 };
 

@@ -40,6 +40,8 @@ private:
 
 // The four bucket totals over all debtors, four tiles to a line from 600, else two.
 class AgingOverview final : public QWidget {
+    Q_OBJECT
+
 public:
     AgingOverview(const AgingSummary& summary, QWidget* parent = nullptr);
     int tilesPerLine() const { return perLine_; }
@@ -61,6 +63,8 @@ private:
 
 // One debtor's four buckets, two cells to a line from 340, else one.
 class DebtBreakdown final : public QWidget {
+    Q_OBJECT
+
 public:
     DebtBreakdown(const DebtAgingRow& row, QWidget* parent = nullptr);
     int columns() const { return columns_; }
@@ -78,6 +82,8 @@ private:
 
 // One open account: its line, pressed (or Enter) to show its breakdown.
 class ReceivableRow final : public QWidget {
+    Q_OBJECT
+
 public:
     ReceivableRow(const DebtAgingRow& row, bool isDark, QWidget* parent = nullptr);
     QPushButton* line() const { return line_; }
