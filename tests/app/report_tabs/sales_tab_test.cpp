@@ -216,8 +216,8 @@ TEST_P(SalesTabTest, TheReportsRouteOffersTheSalesTab) {
     ASSERT_NE(tabs, nullptr);
     ASSERT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Günlük Kasa"));
-    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Satış & Ürün Analizi"));
-    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Alacak & Risk"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Satış && Ürün Analizi"));
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Alacak && Risk"));
     EXPECT_EQ(page->salesTab(), nullptr);  // built when first shown
     page->setCurrentTab(1);
     SalesTab* sales = page->salesTab();

@@ -168,7 +168,7 @@ TEST_P(ReportsPageBehaviourTest, ChipsLightByPresetAndTheRangePickerOrdersItsDay
 TEST_P(ReportsPageBehaviourTest, CompactBelow720) {
     ReportsPage& page = openReports(QSize(719, 600));
     EXPECT_TRUE(page.isCompact());
-    EXPECT_EQ(page.controls()->tabBar()->tabText(1), QStringLiteral("Satış & Ürün"));
+    EXPECT_EQ(page.controls()->tabBar()->tabText(1), QStringLiteral("Satış && Ürün"));  // "&&" shows one ampersand
     EXPECT_TRUE(page.exportMenu()->isCompact());
     page.selectEodDate(QDate(2025, 3, 10));
     EXPECT_EQ(page.controls()->daySelector()->todayButton()->text(), QStringLiteral("Bugün"));
@@ -176,7 +176,7 @@ TEST_P(ReportsPageBehaviourTest, CompactBelow720) {
     page.resize(720, 600);
     settle();
     EXPECT_FALSE(page.isCompact());
-    EXPECT_EQ(page.controls()->tabBar()->tabText(1), QStringLiteral("Satış & Ürün Analizi"));
+    EXPECT_EQ(page.controls()->tabBar()->tabText(1), QStringLiteral("Satış && Ürün Analizi"));
 }
 
 // The back button shows only when the page was pushed over another one.

@@ -57,6 +57,9 @@ protected:
     }
 };
 
+// The tab bar reads "&" as a mnemonic mark: "Satış & Ürün" keeps its ampersand.
+QString tabText(int index, bool compact) { return reports_page::tabLabel(index, compact).replace(u'&', QStringLiteral("&&")); }
+
 void pressOnEnter(QAbstractButton* button) {
     static EnterPresses* filter = nullptr;
     if (!filter) filter = new EnterPresses(QCoreApplication::instance());
@@ -311,7 +314,7 @@ ReportsControls::ReportsControls(const Clock& clock, QWidget* parent) : QWidget(
     tabs_->setObjectName(QStringLiteral("reportTabBar"));
     tabs_->setDocumentMode(true);
     tabs_->setExpanding(false);
-    for (int i = 0; i < reports_page::kTabCount; ++i) tabs_->addTab(reports_page::tabLabel(i, false));
+    for (int i = 0; i < reports_page::kTabCount; ++i) tabs_->addTab(tabText(i, false));
     column->addWidget(selectors_);
     column->addWidget(tabs_);
 }
@@ -319,7 +322,7 @@ ReportsControls::ReportsControls(const Clock& clock, QWidget* parent) : QWidget(
 void ReportsControls::present(int tab, QDate day, const DateRange& period, bool compact) {
     day_->present(day, compact);
     range_->present(period);
-    for (int i = 0; i < reports_page::kTabCount; ++i) tabs_->setTabText(i, reports_page::tabLabel(i, compact));
+    for (int i = 0; i < reports_page::kTabCount; ++i) tabs_->setTabText(i, tabText(i, compact));
     selectors_->setCurrentIndex(tab);
     selectors_->setVisible(tab < 2);
 }
