@@ -18,6 +18,7 @@
 #include "presentation/controllers/report_export.h"
 #include "presentation/pages/reports_page.h"
 #include "providers/report_providers.h"
+#include "domain/repositories/i_sale_repository.h"
 #include "providers/repository_providers.h"
 
 namespace korvala {

@@ -1,4 +1,5 @@
 #include <QLineEdit>
+#include <QScrollBar>
 
 #include "app/reports_page/reports_page_fixture.h"
 #include "config/router.h"
@@ -196,6 +197,23 @@ TEST_P(ReceivablesTabTest, NoDebtorsShowsZerosAGreenPillAndNothingOwed) {
     EXPECT_EQ(empty->messageLabel()->text(), QStringLiteral("Tüm müşteri bakiyeleri kapalı görünüyor."));
 }
 
+// A long list is placed a step at a time as the user scrolls towards its end.
+TEST_P(ReceivablesTabTest, ALongListGrowsAsItIsScrolled) {
+    const int debtors = static_cast<int>(ReceivablesTab::kRowsPerStep) + 25;
+    inOneTransaction([&] {
+        for (int i = 0; i < debtors; ++i) owes(QStringLiteral("d%1").arg(i), QStringLiteral("Borçlu %1").arg(i), {{1000 + i, 5}});
+    });
+    ReceivablesTab& tab = tabOf(openReports());
+    EXPECT_EQ(tab.rows().size(), ReceivablesTab::kRowsPerStep);
+    EXPECT_EQ(tab.rows().front()->name(), QStringLiteral("Borçlu %1").arg(debtors - 1));  // the largest first
+    settle();
+    QScrollBar* bar = tab.scroll()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    settle();
+    EXPECT_EQ(tab.rows().size(), static_cast<std::size_t>(debtors));
+}
+
 // Either value may fail while the other shows; each retry reloads its own.
 TEST_P(ReceivablesTabTest, EachProviderFailsAlone) {
     owes(QStringLiteral("c1"), QStringLiteral("Kaya Bakkal"), {{15000, 5}});
@@ -235,15 +253,7 @@ TEST_P(ReceivablesTabTest, EachProviderFailsAlone) {
 
 // "Giden Mesajlar" opens the messages page over the reports page; Esc closes it.
 TEST_P(ReceivablesTabTest, GidenMesajlarOpensTheMessagesRoute) {
-    Router router([](const QString&, const RouteGuard*) { return std::optional<QString>(); });
-    registerAppPages(container(), router);
-    QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    column->addWidget(router.widget());
-    window.resize(1280, 720);
-    window.show();
-    router.go(QStringLiteral("/reports"));
-    settle();
+    Router& router = routedWindow();
     auto* page = qobject_cast<ReportsPage*>(router.currentPage());
     ASSERT_NE(page, nullptr);
     page->setCurrentTab(2);

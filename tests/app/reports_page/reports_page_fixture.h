@@ -9,12 +9,14 @@
 
 #include "app/end_of_day_cash/page_fixture.h"
 #include "app/report_exports/report_exports_fixture.h"
+#include "config/router.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/network/cloud_analytics_repository.h"
 #include "platform/guarded_task_runner.h"
 #include "presentation/controllers/report_controller.h"
 #include "presentation/controllers/report_export.h"
 #include "presentation/pages/reports_page.h"
+#include "providers/app_pages.h"
 #include "providers/network_providers.h"
 #include "support/fake_cloud/fake_cloud.h"
 
@@ -40,9 +42,24 @@ protected:
         rebuild(overrides());
     }
     void TearDown() override {
+        window_.reset();
+        router_.reset();
         page_.reset();
         settle();
         EndOfDayPageTest::TearDown();
+    }
+    // The application's pages in a shown window of 1280×720, on "/reports".
+    Router& routedWindow() {
+        router_ = std::make_unique<Router>([](const QString&, const RouteGuard*) { return std::optional<QString>(); });
+        registerAppPages(container(), *router_);
+        window_ = std::make_unique<QWidget>();
+        auto* column = new QVBoxLayout(window_.get());
+        column->addWidget(router_->widget());
+        window_->resize(1280, 720);
+        window_->show();
+        router_->go(QStringLiteral("/reports"));
+        settle();
+        return *router_;
     }
     std::vector<ProviderOverride> overrides() {
         std::vector<ProviderOverride> extra;
@@ -132,6 +149,8 @@ protected:
 
     FakeCloud cloud_;
     std::shared_ptr<ApiClient> client_;
+    std::unique_ptr<Router> router_;
+    std::unique_ptr<QWidget> window_;
     std::unique_ptr<ReportsPage> reports_;
     QStringList shares_;
     QStringList sharedPaths_;

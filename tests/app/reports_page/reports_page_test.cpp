@@ -181,15 +181,7 @@ TEST_P(ReportsPageBehaviourTest, CompactBelow720) {
 
 // The back button shows only when the page was pushed over another one.
 TEST_P(ReportsPageBehaviourTest, TheBackButtonOnlyWhenPushed) {
-    Router router([](const QString&, const RouteGuard*) { return std::optional<QString>(); });
-    registerAppPages(container(), router);
-    QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    column->addWidget(router.widget());
-    window.resize(1280, 720);
-    window.show();
-    router.go(QStringLiteral("/reports"));
-    settle();
+    Router& router = routedWindow();
     auto* first = qobject_cast<ReportsPage*>(router.currentPage());
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(first->backButton()->isVisibleTo(first));

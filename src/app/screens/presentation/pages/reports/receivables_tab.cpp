@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "config/number_formatting.h"
@@ -218,14 +219,19 @@ ReceivableRow::ReceivableRow(const DebtAgingRow& row, bool isDark, QWidget* pare
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     column->addWidget(line_);
+    // The breakdown is made on the first expansion: thousands of debtors stay light.
     auto* holder = new QWidget(this);
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(64, 0, 16, 12);
-    breakdown_ = new DebtBreakdown(row, holder);
-    holderLayout->addWidget(breakdown_);
     holder->setVisible(false);
     column->addWidget(holder);
-    connect(line_, &QPushButton::toggled, holder, &QWidget::setVisible);
+    connect(line_, &QPushButton::toggled, holder, [this, holder, holderLayout, row](bool expanded) {
+        if (expanded && !breakdown_) {
+            breakdown_ = new DebtBreakdown(row, holder);
+            holderLayout->addWidget(breakdown_);
+        }
+        holder->setVisible(expanded);
+    });
 }
 
 QString ReceivableRow::name() const { return static_cast<ElidedLabel*>(name_)->fullText(); }
@@ -263,22 +269,47 @@ ReceivablesTab::ReceivablesTab(ProviderContainer& container, ReceivablesTabOptio
     connect(filter_, &RiskFilterSelector::picked, this, [this](int index) { model_.setFilter(index); });
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { model_.setSearch(text); });
     connect(&model_, &ReceivablesTabModel::areaChanged, this, &ReceivablesTab::renderArea);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReceivablesTab::placeRowsNearBottom);
     renderArea(ReceivablesTabModel::Area::overview);
     renderArea(ReceivablesTabModel::Area::accounts);
 }
 
+void ReceivablesTab::placeMoreRows() {
+    if (!list_ || placed_ >= pending_.size()) return;
+    const bool isDark = posColors(this).isDark;
+    auto* column = static_cast<QVBoxLayout*>(list_->layout());
+    const std::size_t end = std::min(pending_.size(), placed_ + kRowsPerStep);
+    for (std::size_t i = placed_; i < end; ++i) {
+        if (i > 0) {
+            auto* indent = new QHBoxLayout;
+            indent->setContentsMargins(64, 0, 0, 0);
+            indent->addWidget(reportDivider(list_));
+            column->addLayout(indent);
+        }
+        column->addWidget(new ReceivableRow(pending_[i], isDark, list_));
+    }
+    placed_ = end;
+}
+
+void ReceivablesTab::placeRowsNearBottom() {
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    if (bar->value() >= bar->maximum() - 2 * scroll_->viewport()->height()) placeMoreRows();
+}
+
 std::vector<ReceivableRow*> ReceivablesTab::rows() const {
     std::vector<ReceivableRow*> rows;
-    QWidget* shown = accountsArea_->layout()->count() > 0 ? accountsArea_->layout()->itemAt(0)->widget() : nullptr;
-    if (!shown) return rows;
-    for (ReceivableRow* row : shown->findChildren<ReceivableRow*>()) rows.push_back(row);
-    std::sort(rows.begin(), rows.end(), [](ReceivableRow* a, ReceivableRow* b) { return a->y() < b->y(); });
+    QLayoutItem* shown = accountsArea_->layout()->count() > 0 ? accountsArea_->layout()->itemAt(0) : nullptr;
+    // Only while the list is what the area shows.
+    if (!shown || !shown->widget() || !list_ || !shown->widget()->isAncestorOf(list_)) return rows;
+    QLayout* column = list_->layout();
+    for (int i = 0; i < column->count(); ++i) {
+        if (auto* row = qobject_cast<ReceivableRow*>(column->itemAt(i)->widget())) rows.push_back(row);
+    }
     return rows;
 }
 
 void ReceivablesTab::renderArea(ReceivablesTabModel::Area area) {
     using Area = ReceivablesTabModel::Area;
-    const bool isDark = posColors(this).isDark;
     if (area == Area::overview) {
         const auto& value = model_.summary();
         QWidget* next = nullptr;
@@ -309,15 +340,10 @@ void ReceivablesTab::renderArea(ReceivablesTabModel::Area area) {
             auto* column = new QVBoxLayout(list);
             column->setContentsMargins(0, 4, 0, 4);
             column->setSpacing(0);
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                column->addWidget(new ReceivableRow(rows[i], isDark, list));
-                if (i + 1 < rows.size()) {
-                    auto* indent = new QHBoxLayout;
-                    indent->setContentsMargins(64, 0, 0, 0);
-                    indent->addWidget(reportDivider(list));
-                    column->addLayout(indent);
-                }
-            }
+            pending_ = rows;
+            placed_ = 0;
+            list_ = list;
+            placeMoreRows();
             next = new ReportPanel(list, 0, accountsArea_);
         }
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
@@ -126,9 +127,13 @@ public:
     // The rows shown now, in order.
     std::vector<ReceivableRow*> rows() const;
     void refresh() { model_.refresh(); }
+    // Rows are placed a step at a time, the next step as the list nears its end.
+    static constexpr std::size_t kRowsPerStep = 60;
+    void placeMoreRows();
 
 private:
     void renderArea(ReceivablesTabModel::Area area);
+    void placeRowsNearBottom();
 
     ReceivablesTabModel model_;
     ReceivablesTabOptions options_;
@@ -138,6 +143,9 @@ private:
     QPushButton* messages_ = nullptr;
     RiskFilterSelector* filter_ = nullptr;
     QLineEdit* search_ = nullptr;
+    QPointer<QWidget> list_;
+    std::vector<DebtAgingRow> pending_;
+    std::size_t placed_ = 0;
 };
 
 }  // namespace korvala
