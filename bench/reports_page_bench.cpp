@@ -9,6 +9,7 @@
 #include <QCoroFuture>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 
 #include "bench_end_of_day_shop.h"
 #include "config/theme/app_style_sheet.h"
@@ -79,22 +80,37 @@ ReportsPageOptions quiet() {
     return options;
 }
 
-// Opened to painted on a tab: the page built, the tab shown (and so read), laid out at
-// 1280×720 and drawn once. The other tabs are not built.
+// Chosen to painted on a tab. The page opens on the closing day: for it, the page built, laid
+// out at 1280×720 and drawn once; for the other two, the page already open and the tab chosen
+// for the first time (built, read and drawn).
 void BM_FirstPaint(benchmark::State& state, bool isCore, int tab) {
     ProviderContainer& container = pageShop(isCore).container();
     for (auto _ : state) {
         state.PauseTiming();
         forgetAll(container);
         QApplication::processEvents();
+        std::optional<ReportsPage> opened;
+        if (tab != 0) {
+            opened.emplace(container, nullptr, quiet());
+            opened->resize(1280, 720);
+            opened->show();
+            paint(*opened);
+        }
         state.ResumeTiming();
-        ReportsPage page(container, nullptr, quiet());
-        page.resize(1280, 720);
-        page.setCurrentTab(tab);
-        page.show();
-        paint(page);
+        if (tab == 0) {
+            ReportsPage page(container, nullptr, quiet());
+            page.resize(1280, 720);
+            page.show();
+            paint(page);
+            state.PauseTiming();
+            page.hide();
+            state.ResumeTiming();
+        } else {
+            opened->setCurrentTab(tab);
+            paint(*opened);
+        }
         state.PauseTiming();
-        page.hide();
+        opened.reset();
         state.ResumeTiming();
     }
 }

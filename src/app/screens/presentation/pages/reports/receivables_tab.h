@@ -128,7 +128,7 @@ public:
     std::vector<ReceivableRow*> rows() const;
     void refresh() { model_.refresh(); }
     // Rows are placed a step at a time, the next step as the list nears its end.
-    static constexpr std::size_t kRowsPerStep = 60;
+    static constexpr std::size_t kRowsPerStep = 30;
     void placeMoreRows();
 
 private:
