@@ -32,7 +32,10 @@ struct CashBenchShop {
     bench::RoutedShop shop;
     bool isCore;
 
-    explicit CashBenchShop(bool core) : shop(core, false), isCore(core) { fill(); }
+    explicit CashBenchShop(bool core, std::vector<ProviderOverride> extra = {})
+        : shop(core, false, std::move(extra)), isCore(core) {
+        fill();
+    }
     SqliteConnection& db() { return isCore ? *shop.core->targetDb() : shop.manager->getDatabase(); }
     ProviderContainer& container() { return *shop.container; }
 
@@ -126,6 +129,40 @@ struct CashBenchShop {
             order.bind(1, QStringLiteral("o%1").arg(i)).bind(2, QStringLiteral("S-%1").arg(i)).bind(3, stored).bind(4, stored).bind(5, stored);
             order.step();
             order.reset();
+        }
+        transaction.commit();
+        c.execute(QStringLiteral("ANALYZE"));
+    }
+
+    // `count` more customers owing on a sale each, aged 0 to 179 days before the day.
+    void addDebtors(int count) {
+        SqliteConnection& c = db();
+        SqliteTransaction transaction(c);
+        SqliteStatement customer = c.prepare(
+            isCore ? QStringLiteral("INSERT INTO customers (id, name, balance_cents, updated_at) VALUES (?, ?, ?, 0)")
+                   : QStringLiteral("INSERT INTO customers (id, name, balance, created_at, updated_at) VALUES (?, ?, ?, 'x', 'x')"));
+        SqliteStatement debt = c.prepare(
+            isCore ? QStringLiteral("INSERT INTO ledger_entries (id, customer_id, entry_type, amount_cents, balance_after_cents, "
+                                    "description, created_at) VALUES (?, ?, 'sale', ?, 0, '', ?)")
+                   : QStringLiteral("INSERT INTO financial_transactions (id, type, customer_id, amount, paid_amount, debt_amount, "
+                                    "created_at) VALUES (?, 'sale', ?, ?, 0, ?, ?)"));
+        const Timestamp day = Timestamp::fromLocal(2025, 3, 10, 12);
+        for (int i = 0; i < count; ++i) {
+            const QString id = QStringLiteral("debtor-%1").arg(i);
+            const std::int64_t cents = 5'000 + (i * 7'919) % 200'000;
+            customer.bind(1, id).bind(2, QStringLiteral("Borçlu Müşteri %1").arg(i));
+            if (isCore) customer.bind(3, -cents); else customer.bind(3, -cents / 100.0);
+            customer.step();
+            customer.reset();
+            const Timestamp at = day.plusMilliseconds(-std::int64_t{i % 180} * 86'400'000);
+            debt.bind(1, id + QStringLiteral("-d")).bind(2, id);
+            if (isCore) {
+                debt.bind(3, cents).bind(4, at.epochMilliseconds());
+            } else {
+                debt.bind(3, cents / 100.0).bind(4, cents / 100.0).bind(5, at.toLocalIso());
+            }
+            debt.step();
+            debt.reset();
         }
         transaction.commit();
         c.execute(QStringLiteral("ANALYZE"));

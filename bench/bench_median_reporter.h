@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <cstdio>
 // The console report, keeping each figure's median (or its only run) by name, so a bench can
 // print wrapped calls beside the bare calls they wrap once everything ran.
 #include <benchmark/benchmark.h>
@@ -71,6 +72,24 @@ inline std::vector<PairedFigure> controllerBarePairs() {
                          found == medians().end() ? 0.0 : found->second / 1e6, time / 1e6});
     }
     return pairs;
+}
+
+// One line of a goals table: the page's median beside the bare one and their ratio, "MISSED"
+// when over `maxMs` or (unless `maxRatio` is 0) over `maxRatio`. An empty or absent `bare` prints
+// the page alone. Nothing when the page's figure did not run.
+inline void printGoalRow(const std::string& name, const std::string& page, const std::string& bare, double maxMs,
+                         double maxRatio, const char* goal) {
+    const auto p = medians().find(page);
+    const auto b = medians().find(bare);
+    if (p == medians().end()) return;
+    const double ratio = b == medians().end() ? 0.0 : p->second / b->second;
+    const bool isMet = p->second <= maxMs && (maxRatio == 0 || b == medians().end() || ratio <= maxRatio);
+    if (b == medians().end()) {
+        std::printf("%-24s %12.3f %12s %8s %s%s\n", name.c_str(), p->second, "-", "-", goal, isMet ? "" : "  MISSED");
+    } else {
+        std::printf("%-24s %12.3f %12.3f %8.2f %s%s\n", name.c_str(), p->second, b->second, ratio, goal,
+                    isMet ? "" : "  MISSED");
+    }
 }
 
 // A shop of a tenth of the size when CI's smoke run (KORVALA_BENCH_SMOKE) only checks that the

@@ -128,22 +128,7 @@ void registerAll() {
 
 void printRatios() {
     std::printf("\n%-24s %12s %12s %8s %s\n", "figure", "page ms", "bare ms", "ratio", "goal");
-    const auto& figures = bench::medians();
-    // `maxRatio` 0: no bound on the ratio.
-    const auto row = [&figures](const std::string& name, const std::string& page, const std::string& bare, double maxMs,
-                                double maxRatio, const char* goal) {
-        const auto p = figures.find(page);
-        const auto b = figures.find(bare);
-        if (p == figures.end()) return;
-        const double ratio = b == figures.end() ? 0.0 : p->second / b->second;
-        const bool isMet = p->second <= maxMs && (maxRatio == 0 || ratio <= maxRatio);
-        if (b == figures.end()) {
-            std::printf("%-24s %12.3f %12s %8s %s%s\n", name.c_str(), p->second, "-", "-", goal, isMet ? "" : "  MISSED");
-        } else {
-            std::printf("%-24s %12.3f %12.3f %8.2f %s%s\n", name.c_str(), p->second, b->second, ratio, goal,
-                        isMet ? "" : "  MISSED");
-        }
-    };
+    const auto row = bench::printGoalRow;
     for (const std::string db : {"legacy", "core"}) {
         row("first_paint/" + db, "tab/page/" + db, "tab/bare/" + db, 500, 1.5, "<= 1.5x and <= 500 ms");
     }

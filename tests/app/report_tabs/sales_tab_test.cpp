@@ -1,12 +1,13 @@
 #include <QChart>
 #include <QLineSeries>
 #include <QSplineSeries>
-#include <QTabWidget>
+#include <QTabBar>
 #include <QVariantAnimation>
 
 #include "app/end_of_day_cash/page_fixture.h"
 #include "config/router.h"
 #include "presentation/pages/reports/products_tab.h"
+#include "presentation/pages/reports_page.h"
 #include "presentation/widgets/reports/sales_tab.h"
 #include "presentation/widgets/reports/shared_report_widgets.h"
 #include "presentation/widgets/revenue_bar_chart.h"
@@ -200,7 +201,7 @@ TEST_P(SalesTabTest, BestSellersOfAQuietPeriodAndAFailedRead) {
               QStringLiteral("Ürün performansı yüklenemedi."));
 }
 
-// "/reports" holds the end-of-day page and the sales tab of this month beside it.
+// "/reports" holds the end-of-day page, the sales tab of this month and the receivables.
 TEST_P(SalesTabTest, TheReportsRouteOffersTheSalesTab) {
     Router router([](const QString&, const RouteGuard*) { return std::optional<QString>(); });
     registerAppPages(container(), router);
@@ -209,12 +210,17 @@ TEST_P(SalesTabTest, TheReportsRouteOffersTheSalesTab) {
     RouteState state;
     state.location = QStringLiteral("/reports");
     std::unique_ptr<QWidget> host((*factory)(state));
-    auto* tabs = host->findChild<QTabWidget*>(QStringLiteral("reportTabs"));
+    auto* page = qobject_cast<ReportsPage*>(host.get());
+    ASSERT_NE(page, nullptr);
+    auto* tabs = page->findChild<QTabBar*>(QStringLiteral("reportTabBar"));
     ASSERT_NE(tabs, nullptr);
-    ASSERT_EQ(tabs->count(), 2);
+    ASSERT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Günlük Kasa"));
-    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Satış & Ürün"));
-    auto* sales = qobject_cast<SalesTab*>(tabs->widget(1));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Satış && Ürün Analizi"));
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Alacak && Risk"));
+    EXPECT_EQ(page->salesTab(), nullptr);  // built when first shown
+    page->setCurrentTab(1);
+    SalesTab* sales = page->salesTab();
     ASSERT_NE(sales, nullptr);
     EXPECT_EQ(sales->model().period().preset, DateRangePreset::thisMonth);
     EXPECT_EQ(sales->model().period().firstDay(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));

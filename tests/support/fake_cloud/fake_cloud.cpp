@@ -77,6 +77,7 @@ FakeCloud::FakeCloud(QObject* parent) : QObject(parent) {
                     {"district", "Kadıköy"},   {"type", "market"},        {"currency", "₺"},
                     {"version", 1},            {"updated_at", "2026-01-01T09:00:00.000Z"}};
     whatsAppStatus_ = jsonAnswer(200, Json{{"status", "close"}});
+    notificationsQueue_ = jsonAnswer(200, Json::array());
     whatsAppDisconnect_ = jsonAnswer(200, Json{{"ok", true}});
     server_.setFallback([this](const HttpRequestRecord& request) {
         ScriptedResponse response = dispatch(request);
@@ -156,6 +157,7 @@ ScriptedResponse FakeCloud::dispatch(const HttpRequestRecord& request) {
         }
         return whatsAppDisconnect_;
     }
+    if (request.method == "GET" && path == QLatin1String("/api/v1/notifications/queue")) return notificationsQueue_;
     if (request.method == "POST" && path == QLatin1String("/api/v1/notifications/sync-local"))
         return storeOnce(smsReports_, smsKeys_, request, "stored");
     return jsonAnswer(404, Json{{"error", "not_found"}});

@@ -39,6 +39,7 @@ namespace korvala::testing {
 //   POST /api/v1/whatsapp/evolution/disconnect -> whatsAppDisconnect(), {"ok": true} unless set;
 //        a 2xx answer turns the status to "close"
 //   POST /api/v1/notifications/sync-local -> {stored} or {duplicate}
+//   GET  /api/v1/notifications/queue -> notificationsQueue(), 200 [] unless set, whatever the query
 //   POST /api/v1/portal/customers/<id>/statement-link -> statementLinks()[id], the id read from
 //        its one percent-encoded segment of the wire target; 404 for any other id
 //   /api/v4/sync/...: see FakeSyncService
@@ -111,6 +112,8 @@ public:
         whatsAppQrServed_ = 0;
     }
     ScriptedResponse& whatsAppDisconnect() { return whatsAppDisconnect_; }
+    // The outgoing messages' list answer.
+    ScriptedResponse& notificationsQueue() { return notificationsQueue_; }
 
     FakeSyncService& sync() { return sync_; }
     FakePictureStore& pictures() { return pictures_; }
@@ -171,6 +174,7 @@ private:
     QList<ScriptedResponse> whatsAppQr_;
     qsizetype whatsAppQrServed_ = 0;
     ScriptedResponse whatsAppDisconnect_;
+    ScriptedResponse notificationsQueue_;
     struct Account {
         Json user;
         QString password;  // empty once restored: only the hash is kept

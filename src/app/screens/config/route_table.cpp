@@ -48,6 +48,7 @@ std::vector<RouteDefinition> buildTable() {
         route("/products/edit/:id", "productEdit", needs("inventory:adjust"), "/products"),
         route("/products/warehouses/:id", "warehouseDetail", needs("inventory:view"), "/products"),
         route("/reports", "reports", needs("reports:view")),
+        route("/reports/messages", "reportMessages", needs("reports:view"), "/reports"),
         route("/calculators", "calculators", signedIn()),
         route("/settings", "", needs("settings:view")),
         route("/settings/about", "about", needs("settings:view"), "/settings"),

@@ -24,6 +24,7 @@
 #include "presentation/pages/onboarding/onboarding_step2_page.h"
 #include "presentation/pages/onboarding/onboarding_success_page.h"
 #include "presentation/pages/register_page.h"
+#include "presentation/pages/reports_page.h"
 #include "presentation/pages/settings/about_page.h"
 #include "presentation/pages/settings/account_page.h"
 #include "presentation/pages/settings/backup_manage_page.h"
@@ -100,7 +101,7 @@ void registerAppPages(ProviderContainer& container, Router& router) {
     registerCollectionPage(router, container);
     registerCustomerFormPages(router, container);
     registerCustomersPage(router, container);
-    registerEndOfDayPage(router, container);
+    registerReportsPages(router, container);
     registerOrdersPage(router, container);
     registerOrderDetailsPage(router, container);
     registerProductsPage(router, container);

@@ -25,6 +25,27 @@ void guardedWrite(const char* operation, Write&& write) {
     }
 }
 
+// The row as the entry reads it, column by column.
+Json rowJson(const SqliteRow& row) {
+    Json object = Json::object();
+    for (int i = 0; i < row.size(); ++i) {
+        const std::string name = row.name(i).toStdString();
+        std::visit(
+            [&](const auto& value) {
+                using V = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<V, std::int64_t> || std::is_same_v<V, double>) {
+                    object[name] = value;
+                } else if constexpr (std::is_same_v<V, QString>) {
+                    object[name] = value.toStdString();
+                } else {
+                    object[name] = nullptr;
+                }
+            },
+            row.at(i));
+    }
+    return object;
+}
+
 }  // namespace
 
 void SmsLogRepository::insertLog(const SmsLogEntry& entry) {
@@ -110,6 +131,22 @@ std::map<QString, Timestamp> SmsLogRepository::getLastReminderDates() {
         latest.clear();
     }
     return latest;
+}
+
+std::vector<SmsLogEntry> SmsLogRepository::getReminderLogs() {
+    std::vector<SmsLogEntry> entries;
+    try {
+        for (const SqliteRow& row : manager_.getDatabase().query(
+                 QStringLiteral("SELECT id, phone, event_type, message, status, created_at, sent_at, error_message, "
+                                "retry_count FROM sms_logs WHERE event_type IN ('balance_reminder', 'bulk_debt_reminder') "
+                                "ORDER BY created_at DESC LIMIT 200"))) {
+            entries.push_back(SmsLogEntry::fromMap(rowJson(row)));
+        }
+    } catch (const std::exception& error) {
+        qDebug().noquote() << QStringLiteral("⚠️ SmsLogRepository.getReminderLogs error: ") + QString::fromUtf8(error.what());
+        entries.clear();
+    }
+    return entries;
 }
 
 }  // namespace korvala

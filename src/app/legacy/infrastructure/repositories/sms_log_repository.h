@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "domain/repositories/i_sms_log_repository.h"
 
@@ -21,6 +22,9 @@ public:
     void resetStuckJobs() override;
     std::optional<Timestamp> getLastReminderDate(const QString& phone) override;
     std::map<QString, Timestamp> getLastReminderDates() override;
+    // The newest 200 reminder rows (one customer or the bulk run), newest first; an unreadable
+    // table is one debug line and no row.
+    std::vector<SmsLogEntry> getReminderLogs();
     // The digits a number is matched by: its last ten, or all of them when fewer.
     static QString reminderDigits(const QString& phone);
 

@@ -62,7 +62,7 @@ std::shared_ptr<const ProductListValue> productList(Ref& ref) {
 std::shared_ptr<ReportController> controller(Ref& ref) {
     const std::shared_ptr<ReportService> service = ref.watch(reportServiceProvider);
     const std::shared_ptr<const Clock> clock = ref.read(reportClockProvider);
-    auto made = std::make_shared<ReportController>(service, DateRange::thisMonth(*clock));
+    auto made = std::make_shared<ReportController>(service, DateRange::thisMonth(*clock), &ref.container());
     made->build();
     return made;
 }
@@ -71,8 +71,9 @@ std::shared_ptr<ReportController> controller(Ref& ref) {
 
 namespace korvala {
 
-ReportController::ReportController(std::shared_ptr<ReportService> service, DateRange range)
-    : service_(std::move(service)), range_(range) {}
+ReportController::ReportController(std::shared_ptr<ReportService> service, DateRange range,
+                                   ProviderContainer* container)
+    : service_(std::move(service)), container_(container), range_(range) {}
 
 void ReportController::build() {
     if (!service_) {

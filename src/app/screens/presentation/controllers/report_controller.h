@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QCoro/QCoroTask>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "domain/services/report_service.h"
 #include "platform/state/async_value.h"
 #include "platform/state/provider.h"
+#include "platform/state/provider_container.h"
 #include "platform/state/provider_family.h"
 #include "platform/timestamp.h"
 
@@ -65,7 +68,7 @@ inline const Provider<const DebtAgingValue> debtAgingProvider{QStringLiteral("de
 // No screen watches its state; the export reads it.
 class ReportController final {
 public:
-    ReportController(std::shared_ptr<ReportService> service, DateRange range);
+    ReportController(std::shared_ptr<ReportService> service, DateRange range, ProviderContainer* container = nullptr);
 
     const FullReportValue& state() const { return state_; }
     const DateRange& range() const { return range_; }
@@ -73,8 +76,14 @@ public:
     // Reads the full report of `range()` into the state.
     void build();
 
+    // One export of the reports page: the workbook or cloud report of `key` for the chosen day
+    // and period, written and handed to the share seam. Ends when the file is handed on; throws
+    // the error of any step, and shares nothing then. An unknown key does nothing.
+    QCoro::Task<> exportReport(QDate day, DateRange period, QString key);
+
 private:
     std::shared_ptr<ReportService> service_;
+    ProviderContainer* container_ = nullptr;
     const DateRange range_;
     FullReportValue state_ = FullReportValue::loading();
 };

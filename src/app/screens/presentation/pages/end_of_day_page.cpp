@@ -13,7 +13,6 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedLayout>
-#include <QTabWidget>
 #include <QUuid>
 #include <QVBoxLayout>
 #include <chrono>
@@ -30,10 +29,6 @@
 #include "presentation/pages/end_of_day_orders_and_receivables.h"
 #include "presentation/pages/end_of_day_panels.h"
 #include "presentation/pages/end_of_day_whatsapp_dialog.h"
-#include "presentation/pages/reports/products_tab.h"
-#include "presentation/controllers/report_controller.h"
-#include "presentation/widgets/reports/sales_tab.h"
-#include "presentation/widgets/pos_page_layout.h"
 #include "presentation/widgets/style_sheet_update.h"
 #include "providers/end_of_day_providers.h"
 #include "providers/print_documents_providers.h"
@@ -411,32 +406,6 @@ EndOfDayWhatsAppDialog* EndOfDayPage::openWhatsAppDialog() {
         std::move(options), this);
     dialog->open();
     return dialog;
-}
-
-void registerEndOfDayPage(Router& router, ProviderContainer& container) {
-    router.registerPage(QStringLiteral("/reports"), [&container](const RouteState&) -> QWidget* {
-        auto* host = new QWidget;
-        host->setObjectName(QStringLiteral("endOfDayPageHost"));
-        auto* tabs = new QTabWidget;
-        tabs->setObjectName(QStringLiteral("reportTabs"));
-        tabs->setDocumentMode(true);
-        auto* page = new EndOfDayPage(container, QDate::currentDate());
-        tabs->addTab(page, QStringLiteral("Günlük Kasa"));
-        const DateRange month = DateRange::thisMonth(*container.read(reportClockProvider));
-        auto* sales = new SalesTab(container, month, new ProductsSection(container, month));
-        tabs->addTab(sales, QStringLiteral("Satış & Ürün"));
-        PosPageLayoutConfig config;
-        config.title = QStringLiteral("Günlük Kasa");
-        config.onRefresh = [page = QPointer<EndOfDayPage>(page), sales = QPointer<SalesTab>(sales)] {
-            if (page) page->refresh();
-            if (sales) sales->refresh();
-        };
-        config.body = tabs;
-        auto* layout = new QVBoxLayout(host);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new PosPageLayout(std::move(config), host));
-        return host;
-    });
 }
 
 }  // namespace korvala

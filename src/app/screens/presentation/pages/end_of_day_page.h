@@ -138,8 +138,4 @@ private:
     EndOfDayOrdersAndReceivables* operations_ = nullptr;
 };
 
-// "/reports": today's end-of-day page and this month's sales with its best sellers, as two tabs
-// in the standard frame, until the reports page takes their place.
-void registerEndOfDayPage(Router& router, ProviderContainer& container);
-
 }  // namespace korvala

@@ -24,28 +24,6 @@ namespace korvala {
 
 namespace {
 
-QWidget* areaHolder(const char* name, QWidget* parent) {
-    auto* holder = new QWidget(parent);
-    holder->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    return holder;
-}
-
-// The replaced piece goes once the event that replaced it is over: a retry pressed on it
-// replaces its own card.
-void replaceShown(QWidget* area, QWidget* next) {
-    auto* layout = static_cast<QVBoxLayout*>(area->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
-    layout->addWidget(next);
-}
-
 QWidget* categoryRow(const report_tabs::CategoryRow& row, const QColor& colour, QWidget* parent) {
     auto* widget = new QWidget(parent);
     widget->setObjectName(QStringLiteral("categoryRow"));
@@ -78,14 +56,6 @@ QWidget* categoryRow(const report_tabs::CategoryRow& row, const QColor& colour, 
     column->addLayout(line);
     column->addWidget(new ReportFractionBar(row.fraction, colour, widget));
     return widget;
-}
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("reportDivider"));
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(posColors(parent).divider.name()));
-    return line;
 }
 
 }  // namespace
@@ -159,7 +129,7 @@ CategorySection::CategorySection(const std::vector<CategoryRevenue>& categories,
         QWidget* row = categoryRow(rows[i], report_tabs::categoryColour(rows[i].colourIndex, colors.textSecondary), list_);
         rows_.push_back(row);
         listLayout->addWidget(row);
-        if (i + 1 < rows.size()) listLayout->addWidget(divider(list_));
+        if (i + 1 < rows.size()) listLayout->addWidget(reportDivider(list_));
     }
     layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -189,7 +159,7 @@ SalesTab::SalesTab(ProviderContainer& container, DateRange period, QWidget* trai
     auto* summaryHeader = new ReportSectionHeader(
         QStringLiteral("Satış Özeti"), QStringLiteral("insights"),
         new ReportPill(model_.periodLabel(), QStringLiteral("calendar"), report_tabs::cashGreen), this);
-    summaryArea_ = areaHolder("summaryArea", this);
+    summaryArea_ = reportAreaHolder("summaryArea", this);
 
     auto* actions = new QWidget;
     auto* flow = new QHBoxLayout(actions);
@@ -207,9 +177,9 @@ SalesTab::SalesTab(ProviderContainer& container, DateRange period, QWidget* trai
     flow->addWidget(print_);
     flow->addWidget(toggle_);
     chartHeader_ = new ReportSectionHeader(QStringLiteral("Günlük Satış"), QStringLiteral("bar"), actions, this);
-    chartArea_ = areaHolder("chartArea", this);
+    chartArea_ = reportAreaHolder("chartArea", this);
     auto* categoryHeader = new ReportSectionHeader(QStringLiteral("Kategoriler"), QStringLiteral("donut"), nullptr, this);
-    categoryArea_ = areaHolder("categoryArea", this);
+    categoryArea_ = reportAreaHolder("categoryArea", this);
 
     std::vector<QWidget*> children{summaryHeader, summaryArea_, chartHeader_, chartArea_, categoryHeader, categoryArea_};
     if (trailing) children.push_back(trailing);
@@ -286,7 +256,7 @@ void SalesTab::renderArea(SalesTabModel::Area area) {
             } else {
                 next = new ReportLoadingCard(150, summaryArea_);
             }
-            replaceShown(summaryArea_, next);
+            replaceReportArea(summaryArea_, next);
             break;
         }
         case Area::daily: {
@@ -308,7 +278,7 @@ void SalesTab::renderArea(SalesTabModel::Area area) {
             } else {
                 next = new ReportLoadingCard(260, chartArea_);
             }
-            replaceShown(chartArea_, next);
+            replaceReportArea(chartArea_, next);
             break;
         }
         case Area::categories: {
@@ -326,7 +296,7 @@ void SalesTab::renderArea(SalesTabModel::Area area) {
             } else {
                 next = new ReportLoadingCard(260, categoryArea_);
             }
-            replaceShown(categoryArea_, next);
+            replaceReportArea(categoryArea_, next);
             break;
         }
     }

@@ -52,9 +52,38 @@ QString reportIconGlyph(const QString& name) {
         {QStringLiteral("box"), QStringLiteral("□")},      {QStringLiteral("payments"), QStringLiteral("₺")},
         {QStringLiteral("wallet"), QStringLiteral("▣")},   {QStringLiteral("clock"), QStringLiteral("◷")},
         {QStringLiteral("basket"), QStringLiteral("⊻")},   {QStringLiteral("calendar"), QStringLiteral("▤")},
-        {QStringLiteral("error"), QStringLiteral("⚠")},
+        {QStringLiteral("error"), QStringLiteral("⚠")},     {QStringLiteral("people"), QStringLiteral("◉")},
+        {QStringLiteral("check"), QStringLiteral("✓")},
     };
     return glyphs.value(name, QStringLiteral("•"));
+}
+
+QWidget* reportAreaHolder(const char* name, QWidget* parent) {
+    auto* holder = new QWidget(parent);
+    holder->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return holder;
+}
+
+void replaceReportArea(QWidget* area, QWidget* next) {
+    auto* layout = static_cast<QVBoxLayout*>(area->layout());
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    layout->addWidget(next);
+}
+
+QFrame* reportDivider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("reportDivider"));
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(posColors(parent).divider.name()));
+    return line;
 }
 
 QColor reportTint(const QColor& colour, int alpha) {

@@ -187,6 +187,14 @@ private:
     int selected_ = 0;
 };
 
+// An empty holder of one area of a tab (named `name`), whose one shown piece is replaced.
+QWidget* reportAreaHolder(const char* name, QWidget* parent);
+// The replaced piece goes once the event that replaced it is over: a retry pressed on it
+// replaces its own card.
+void replaceReportArea(QWidget* area, QWidget* next);
+// A line of 1 in the palette's divider colour.
+QFrame* reportDivider(QWidget* parent);
+
 // The icon glyphs of the report tabs, by name ("bar", "trend", "donut", "trophy", ...).
 QString reportIconGlyph(const QString& name);
 // `colour` at `alpha` of 255.

@@ -1,0 +1,276 @@
+// The reports page over a year of 100 000 sales and 5 000 debtors on a legacy and on a routed
+// core file, on the shop's busy day: each tab's first paint beside the bare service calls it
+// makes; a switch back to a loaded tab; the rebuild after a sync pass that changed one sale
+// beside the calls it repeats; the "Son 3 Ay" sales workbook beside the bare writer on the same
+// rows. Prints every figure and ratio.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoroFuture>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <optional>
+
+#include "bench_end_of_day_shop.h"
+#include "config/theme/app_style_sheet.h"
+#include "config/theme/pos_color_palette.h"
+#include "infrastructure/sync_v4/invalidate_synced_providers.h"
+#include "presentation/controllers/report_controller.h"
+#include "presentation/controllers/report_export.h"
+#include "presentation/pages/reports_page.h"
+#include "providers/report_providers.h"
+#include "domain/repositories/i_sale_repository.h"
+#include "providers/repository_providers.h"
+
+namespace korvala {
+namespace {
+
+const ManualClock& busyDay() {
+    static const ManualClock clock(Timestamp::fromLocal(2025, 3, 10, 18));
+    return clock;
+}
+
+QTemporaryDir& exportDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+std::map<bool, std::unique_ptr<CashBenchShop>>& pageShops() {
+    static std::map<bool, std::unique_ptr<CashBenchShop>> all;
+    return all;
+}
+
+// The shared year of sales, the page's clock on the busy day, 5 000 debtors, and exports
+// written into a folder of the run and shared with nobody.
+CashBenchShop& pageShop(bool isCore) {
+    auto& slot = pageShops()[isCore];
+    if (!slot) {
+        std::vector<ProviderOverride> extra;
+        extra.push_back(reportClockProvider.overrideWithValue(
+            std::shared_ptr<const Clock>(&busyDay(), [](const Clock*) {})));
+        extra.push_back(reportExportSeamsProvider.overrideWith([](Ref&) {
+            auto seams = std::make_shared<ReportExportSeams>();
+            seams->folder = ExportFolder(exportDir().filePath(QStringLiteral("exports")));
+            seams->clock = &busyDay();
+            seams->share = [](QString, QString) -> QCoro::Task<> { co_return; };
+            return std::shared_ptr<const ReportExportSeams>(seams);
+        }));
+        slot = std::make_unique<CashBenchShop>(isCore, std::move(extra));
+        slot->addDebtors(bench::sizedForRun(5'000));
+    }
+    return *slot;
+}
+
+DateRange month() { return DateRange::thisMonth(busyDay()); }
+
+// Every value the page reads, dropped as a sync pass of everything would.
+void forgetAll(ProviderContainer& container) {
+    invalidateSyncedProviders(container, [] { return true; }, std::nullopt);
+}
+
+void paint(QWidget& widget) {
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(widget.grab());
+}
+
+ReportsPageOptions quiet() {
+    ReportsPageOptions options;
+    options.notify = [](AppNotice) {};
+    options.openMessages = [] {};
+    return options;
+}
+
+// Chosen to painted on a tab. The page opens on the closing day: for it, the page built, laid
+// out at 1280×720 and drawn once; for the other two, the page already open and the tab chosen
+// for the first time (built, read and drawn).
+void BM_FirstPaint(benchmark::State& state, bool isCore, int tab) {
+    ProviderContainer& container = pageShop(isCore).container();
+    for (auto _ : state) {
+        state.PauseTiming();
+        forgetAll(container);
+        QApplication::processEvents();
+        std::optional<ReportsPage> opened;
+        if (tab != 0) {
+            opened.emplace(container, nullptr, quiet());
+            opened->resize(1280, 720);
+            opened->show();
+            paint(*opened);
+        }
+        state.ResumeTiming();
+        if (tab == 0) {
+            ReportsPage page(container, nullptr, quiet());
+            page.resize(1280, 720);
+            page.show();
+            paint(page);
+            state.PauseTiming();
+            page.hide();
+            state.ResumeTiming();
+        } else {
+            opened->setCurrentTab(tab);
+            paint(*opened);
+        }
+        state.PauseTiming();
+        opened.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The calls behind each tab, bare: the day's closing report; the month's four sales figures;
+// the aging summary and rows.
+void BM_BareTab(benchmark::State& state, bool isCore, int tab) {
+    CashBenchShop& shop = pageShop(isCore);
+    const std::shared_ptr<ReportService> service = shop.container().read(reportServiceProvider);
+    const std::shared_ptr<EndOfDayRepository> endOfDay = shop.container().read(endOfDayRepositoryProvider);
+    const DateRange range = month();
+    for (auto _ : state) {
+        if (tab == 0) benchmark::DoNotOptimize(endOfDay->getReport(kDay).movements.size());
+        if (tab == 1) {
+            benchmark::DoNotOptimize(service->getSummary(range).totalSales);
+            benchmark::DoNotOptimize(service->getRevenueChart(range).size());
+            benchmark::DoNotOptimize(service->getCategoryBreakdown(range).size());
+            benchmark::DoNotOptimize(service->getTopProducts(range).size());
+        }
+        if (tab == 2) {
+            benchmark::DoNotOptimize(service->getAgingSummary().debtorCount);
+            benchmark::DoNotOptimize(service->getDebtAging().size());
+        }
+    }
+}
+
+// Back to a tab already loaded and painted.
+void BM_SwitchBack(benchmark::State& state, bool isCore) {
+    ProviderContainer& container = pageShop(isCore).container();
+    forgetAll(container);
+    ReportsPage page(container, nullptr, quiet());
+    page.resize(1280, 720);
+    page.show();
+    for (const int tab : {1, 2, 0}) {
+        page.setCurrentTab(tab);
+        paint(page);
+    }
+    int next = 1;
+    for (auto _ : state) {
+        page.setCurrentTab(next);
+        paint(page);
+        next = next == 1 ? 2 : 1;
+    }
+}
+
+// One sale changed, then the pass's refresh: every shown tab reads again and the page paints.
+void BM_SyncRebuild(benchmark::State& state, bool isCore) {
+    CashBenchShop& shop = pageShop(isCore);
+    ProviderContainer& container = shop.container();
+    forgetAll(container);
+    ReportsPage page(container, nullptr, quiet());
+    page.resize(1280, 720);
+    page.show();
+    for (const int tab : {1, 2, 0}) {
+        page.setCurrentTab(tab);
+        paint(page);
+    }
+    // The day's last sale.
+    const QString changed = QStringLiteral("s%1").arg(bench::sizedForRun(100'000) - 1);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        shop.db().execute(shop.isCore ? QStringLiteral("UPDATE sales SET total_cents = ? WHERE id = ?")
+                                      : QStringLiteral("UPDATE sales SET total_amount = ? WHERE id = ?"),
+                          {shop.isCore ? SqliteValue(std::int64_t{4000 + round % 2}) : SqliteValue(40.0 + (round % 2) / 100.0),
+                           changed});
+        state.ResumeTiming();
+        invalidateSyncedProviders(container, [] { return true; }, QSet<QString>{QStringLiteral("sale")});
+        paint(page);
+    }
+}
+
+// What the rebuild repeats, bare: the day, the month's figures and the aging.
+void BM_BareRebuild(benchmark::State& state, bool isCore) {
+    CashBenchShop& shop = pageShop(isCore);
+    const std::shared_ptr<ReportService> service = shop.container().read(reportServiceProvider);
+    const std::shared_ptr<EndOfDayRepository> endOfDay = shop.container().read(endOfDayRepositoryProvider);
+    const DateRange range = month();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(endOfDay->getReport(kDay).movements.size());
+        benchmark::DoNotOptimize(service->getSummary(range).totalSales);
+        benchmark::DoNotOptimize(service->getRevenueChart(range).size());
+        benchmark::DoNotOptimize(service->getCategoryBreakdown(range).size());
+        benchmark::DoNotOptimize(service->getTopProducts(range).size());
+        benchmark::DoNotOptimize(service->getAgingSummary().debtorCount);
+        benchmark::DoNotOptimize(service->getDebtAging().size());
+    }
+}
+
+// "Satış raporu" of "Son 3 Ay" through the controller: the sales read, the workbook written.
+void BM_SalesWorkbook(benchmark::State& state, bool isCore) {
+    ProviderContainer& container = pageShop(isCore).container();
+    const DateRange range = DateRange::last3Months(busyDay());
+    const std::shared_ptr<ReportController> controller = container.read(reportControllerProvider);
+    for (auto _ : state) {
+        QCoro::waitFor(controller->exportReport(kDay, range, QStringLiteral("sales")));
+    }
+}
+
+// The writer alone on the same rows, read before the clock starts.
+void BM_BareWorkbook(benchmark::State& state, bool isCore) {
+    ProviderContainer& container = pageShop(isCore).container();
+    const DateRange range = DateRange::last3Months(busyDay());
+    const std::vector<SaleEntity> sales = container.read(saleRepositoryProvider)->getSalesByDateRange(range.start, range.end);
+    DocumentExportService service(ExportFolder(exportDir().filePath(QStringLiteral("bare"))), busyDay());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(QCoro::waitFor(service.exportSalesReportExcel(sales, QStringLiteral("Son 3 Ay"))));
+    }
+    state.counters["sales"] = static_cast<double>(sales.size());
+}
+
+const char* const kTabs[] = {"end_of_day", "sales", "receivables"};
+
+void registerAll() {
+    // The shared shop's own helpers are not figures here.
+    static_cast<void>(&BM_BareReport);
+    static_cast<void>(&shop);
+    for (const bool isCore : {false, true}) {
+        const std::string db = isCore ? "core" : "legacy";
+        for (int tab = 0; tab < 3; ++tab) {
+            const std::string name = kTabs[tab];
+            benchmark::RegisterBenchmark(("first_paint_" + name + "/bare/" + db).c_str(), BM_BareTab, isCore, tab)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("first_paint_" + name + "/page/" + db).c_str(), BM_FirstPaint, isCore, tab)
+                ->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark(("switch_back/page/" + db).c_str(), BM_SwitchBack, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("sync_rebuild/bare/" + db).c_str(), BM_BareRebuild, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("sync_rebuild/page/" + db).c_str(), BM_SyncRebuild, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("workbook/bare/" + db).c_str(), BM_BareWorkbook, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("workbook/page/" + db).c_str(), BM_SalesWorkbook, isCore)->Unit(benchmark::kMillisecond);
+    }
+}
+
+void printRatios() {
+    std::printf("\n%-24s %12s %12s %8s %s\n", "figure", "page ms", "bare ms", "ratio", "goal");
+    const auto row = bench::printGoalRow;
+    for (const std::string db : {"legacy", "core"}) {
+        for (const char* tab : kTabs) {
+            const std::string name = std::string("first_paint_") + tab;
+            row(name + "/" + db, name + "/page/" + db, name + "/bare/" + db, 500, 1.5, "<= 1.5x and <= 500 ms");
+        }
+        row("switch_back/" + db, "switch_back/page/" + db, "", 50, 0, "<= 50 ms");
+        row("sync_rebuild/" + db, "sync_rebuild/page/" + db, "sync_rebuild/bare/" + db, 1e9, 1.5, "<= 1.5x");
+        row("workbook/" + db, "workbook/page/" + db, "workbook/bare/" + db, 1e9, 1.3, "<= 1.3x");
+    }
+}
+
+}  // namespace
+}  // namespace korvala
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setPalette(korvala::AppStyleSheet::palette(korvala::PosColorPalette::light()));
+    korvala::registerAll();
+    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] {
+        korvala::pageShops().clear();
+        korvala::shops().clear();
+    });
+    return 0;
+}
