@@ -323,19 +323,26 @@ std::vector<DebtAgingRow> SqliteReportRepository::legacyAging() {
     const Timestamp now = clock_.now();
     std::map<QString, DebtAgingRow> aged;
     if (hasObject(QStringLiteral("v_financial_ledger"))) {
-        // Each sale's unpaid part by the sale's own date. Ages are reckoned here against one
-        // clock, in the same time on both sides.
-        for (const SqliteRow& row : gateway_.rawQuery(
-                 QStringLiteral("SELECT CAST(c.id AS TEXT) AS id, c.name, ft.debit, ft.credit, ft.created_at "
-                                "FROM v_financial_ledger ft JOIN customers c ON CAST(c.id AS TEXT) = CAST(ft.customer_id AS TEXT) "
-                                "WHERE ft.type = 'sale' AND (COALESCE(ft.debit, 0) - COALESCE(ft.credit, 0)) > 0 AND %1")
-                     .arg(debtorFilter))) {
-            const QString id = row.textOr(QStringLiteral("id"));
-            auto [place, isNew] = aged.try_emplace(id);
-            if (isNew) place->second.customerName = nameOrUnknown(row.value(QStringLiteral("name")));
-            const MoneyCents open = legacyCents(row.value(QStringLiteral("debit"))) - legacyCents(row.value(QStringLiteral("credit")));
-            addAged(place->second, wholeDaysBetween(storedTime(row.value(QStringLiteral("created_at")), now), now), open);
+        // The debtors first, then each sale's unpaid part matched to them here: a join on the
+        // ids as text can use no index, and with the file's statistics stale the planner may
+        // walk every customer for every ledger row. Ages are reckoned against one clock.
+        std::map<QString, QString> debtorNames;
+        for (const SqliteRow& debtor : gateway_.rawQuery(
+                 QStringLiteral("SELECT CAST(c.id AS TEXT) AS id, c.name FROM customers c WHERE %1").arg(debtorFilter))) {
+            debtorNames.emplace(debtor.textOr(QStringLiteral("id")), nameOrUnknown(debtor.value(QStringLiteral("name"))));
         }
+        gateway_.rawQueryEach(
+            QStringLiteral("SELECT CAST(ft.customer_id AS TEXT), ft.debit, ft.credit, ft.created_at FROM v_financial_ledger ft "
+                           "WHERE ft.type = 'sale' AND (COALESCE(ft.debit, 0) - COALESCE(ft.credit, 0)) > 0"),
+            {}, [&](const SqliteStatement& row) {
+                if (row.isNull(0)) return;
+                const auto debtor = debtorNames.find(row.columnText(0));
+                if (debtor == debtorNames.end()) return;
+                auto [place, isNew] = aged.try_emplace(debtor->first);
+                if (isNew) place->second.customerName = debtor->second;
+                const MoneyCents open = legacyCents(row.columnValue(1)) - legacyCents(row.columnValue(2));
+                addAged(place->second, wholeDaysBetween(storedTime(row.columnValue(3), now), now), open);
+            });
         for (auto it = aged.begin(); it != aged.end();) {
             const DebtAgingRow& row = it->second;
             const MoneyCents total = row.days0to30 + row.days31to60 + row.days61to90 + row.over90Days;
