@@ -222,6 +222,30 @@ TEST_P(RoadTest, TheReminderTickRemindsADebtorOnceADay) {
     EXPECT_EQ(history.front().sent, 1);
 }
 
+// A producer with one batch of 400 kg net in the shop's only warehouse, taken in through the
+// hazelnut controller as the wizard stores it; the warehouse's id.
+QString seedProducerBatch(RoadDriver& app, const CustomerEntity& producer) {
+    app.container().read(customerRepositoryProvider)->create(producer);
+    const std::shared_ptr<HazelnutController> hazelnuts = app.container().read(hazelnutControllerProvider);
+    const std::vector<WarehouseEntity> warehouses = hazelnuts->getWarehouses();
+    EXPECT_EQ(warehouses.size(), 1u) << "a fresh shop has its warehouse";
+    if (warehouses.empty()) return QString();
+    CustomerHazelnutEscrowEntity intake;
+    intake.id = QStringLiteral("road-escrow");
+    intake.customerId = producer.id;
+    intake.warehouseId = warehouses.front().id;
+    intake.grossKg = 410;
+    intake.sackCount = 8;
+    intake.tareKg = 10;
+    intake.netKg = 400;
+    intake.remainingKg = 400;
+    intake.rendiment = 52;
+    intake.createdAt = SystemClock::instance().now();
+    intake.updatedAt = intake.createdAt;
+    hazelnuts->addEscrowWithAdvanceSettlement(false, std::nullopt, intake, false);
+    return intake.warehouseId;
+}
+
 // A producer's page in the running shop: from the customers tab by keyboard to the producer's
 // hazelnuts, the wizard opening from its button, and a part of the batch given back through the
 // card's menu: stored once, printed, and shown in the tab's history.
@@ -237,23 +261,8 @@ TEST_P(RoadTest, AProducersHazelnutsAreReachedByKeyboardAndAReturnIsStoredAndPri
     grower.id = QStringLiteral("road-grower");
     grower.name = QStringLiteral("Gülsüm Karaağaçlı");
     grower.phone = QStringLiteral("0533 222 11 00");
-    app.container().read(customerRepositoryProvider)->create(grower);
+    ASSERT_FALSE(seedProducerBatch(app, grower).isEmpty());
     const std::shared_ptr<HazelnutController> hazelnuts = app.container().read(hazelnutControllerProvider);
-    const std::vector<WarehouseEntity> warehouses = hazelnuts->getWarehouses();
-    ASSERT_FALSE(warehouses.empty()) << "a fresh shop has its warehouse";
-    CustomerHazelnutEscrowEntity intake;
-    intake.id = QStringLiteral("road-escrow");
-    intake.customerId = grower.id;
-    intake.warehouseId = warehouses.front().id;
-    intake.grossKg = 410;
-    intake.sackCount = 8;
-    intake.tareKg = 10;
-    intake.netKg = 400;
-    intake.remainingKg = 400;
-    intake.rendiment = 52;
-    intake.createdAt = SystemClock::instance().now();
-    intake.updatedAt = intake.createdAt;
-    hazelnuts->addEscrowWithAdvanceSettlement(false, std::nullopt, intake, false);
 
     auto* shell = app.window()->findChild<AppShell*>();
     ASSERT_NE(shell, nullptr);
@@ -350,24 +359,9 @@ TEST_P(RoadTest, WarehousesAreAddedMovedBetweenAndDispatchedFromByKeyboard) {
     CustomerEntity grower;
     grower.id = QStringLiteral("road-grower");
     grower.name = QStringLiteral("Hüseyin Çakır");
-    app.container().read(customerRepositoryProvider)->create(grower);
+    const QString mainId = seedProducerBatch(app, grower);
+    ASSERT_FALSE(mainId.isEmpty());
     const std::shared_ptr<HazelnutController> hazelnuts = app.container().read(hazelnutControllerProvider);
-    const std::vector<WarehouseEntity> warehouses = hazelnuts->getWarehouses();
-    ASSERT_EQ(warehouses.size(), 1u) << "a fresh shop has its warehouse";
-    const QString mainId = warehouses.front().id;
-    CustomerHazelnutEscrowEntity intake;
-    intake.id = QStringLiteral("road-escrow");
-    intake.customerId = grower.id;
-    intake.warehouseId = mainId;
-    intake.grossKg = 408;
-    intake.sackCount = 8;
-    intake.tareKg = 8;
-    intake.netKg = 400;
-    intake.remainingKg = 400;
-    intake.rendiment = 51;
-    intake.createdAt = SystemClock::instance().now();
-    intake.updatedAt = intake.createdAt;
-    hazelnuts->addEscrowWithAdvanceSettlement(false, std::nullopt, intake, false);
     const auto stockOf = [&](const QString& id) {
         for (const WarehouseEntity& warehouse : hazelnuts->getWarehouses()) {
             if (warehouse.id == id) return warehouse.currentStockKg;
