@@ -150,32 +150,20 @@ void BM_RebuildAfterEscrowDrop(benchmark::State& state, bool isCore) {
 void registerAll() {
     for (const bool isCore : {false, true}) {
         const std::string db = isCore ? "core" : "legacy";
-        benchmark::RegisterBenchmark(("bare_four_list_reads/" + db).c_str(), BM_ListReads, isCore);
-        benchmark::RegisterBenchmark(("bare_escrows_read/" + db).c_str(), BM_EscrowsRead, isCore);
-        benchmark::RegisterBenchmark(("tab_first_paint/" + db).c_str(), BM_FirstPaint, isCore);
-        benchmark::RegisterBenchmark(("tab_rebuild_after_escrows_drop/" + db).c_str(), BM_RebuildAfterEscrowDrop, isCore);
+        benchmark::RegisterBenchmark(("bare_four_list_reads/" + db).c_str(), BM_ListReads, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("bare_escrows_read/" + db).c_str(), BM_EscrowsRead, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("tab_first_paint/" + db).c_str(), BM_FirstPaint, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("tab_rebuild_after_escrows_drop/" + db).c_str(), BM_RebuildAfterEscrowDrop, isCore)->Unit(benchmark::kMillisecond);
     }
 }
 
 void printFigures() {
-    std::printf("\n%-44s %10s\n", "figure (median)", "ms");
-    for (const auto& [name, time] : bench::medians()) std::printf("%-44s %10.3f\n", name.c_str(), time / 1e6);
-    const auto& figures = bench::medians();
-    const auto at = [&figures](const std::string& name) {
-        const auto found = figures.find(name);
-        return found == figures.end() ? 0.0 : found->second;
-    };
+    std::printf("\n%-24s %12s %12s %8s %s\n", "figure", "page ms", "bare ms", "ratio", "goal");
     for (const std::string db : {"legacy", "core"}) {
-        const double reads = at("bare_four_list_reads/" + db);
-        const double escrows = at("bare_escrows_read/" + db);
-        const double first = at("tab_first_paint/" + db);
-        const double rebuild = at("tab_rebuild_after_escrows_drop/" + db);
-        std::printf("%s: first paint / four reads %.2f×, rebuild / escrows read %.2f×\n", db.c_str(), reads > 0 ? first / reads : 0.0,
-                    escrows > 0 ? rebuild / escrows : 0.0);
-        if (first / 1e6 > 150) std::printf("  goal missed: first paint <= 150 ms\n");
-        if (rebuild / 1e6 > 50) std::printf("  goal missed: rebuild <= 50 ms\n");
+        bench::printGoalRow("first_paint/" + db, "tab_first_paint/" + db, "bare_four_list_reads/" + db, 150, 0, "<= 150 ms");
+        bench::printGoalRow("rebuild/" + db, "tab_rebuild_after_escrows_drop/" + db, "bare_escrows_read/" + db, 50, 0,
+                            "<= 50 ms");
     }
-    std::printf("goals: first paint <= 150 ms; rebuild <= 50 ms\n");
 }
 
 }  // namespace
