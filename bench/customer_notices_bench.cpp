@@ -2,7 +2,10 @@
 // event the sale and customer lookups, the variables, both template resolutions, the WhatsApp
 // outbox entry and the SMS log row (pending, then failed). Beside it, in the same run, the bare
 // work every notice needs: the customer's findById and one sms_logs insert. Prints the time per
-// event of each and their ratio.
+// event of each and their ratio. The outbox answers as the application's does: each entry queued
+// and then flushed to the fake cloud on 127.0.0.1 (the cloud answering at once, so the queue
+// stays short); and, for the worst case, with the cloud away, so the queue fills to its limit and
+// each entry rewrites all of it.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -29,6 +32,7 @@
 #include "bench_median_reporter.h"
 #include "platform/shared_preferences.h"
 #include "platform/uuid.h"
+#include "support/fake_cloud/fake_cloud.h"
 
 namespace korvala {
 namespace {
@@ -49,11 +53,15 @@ struct NoticeBenchShop {
     std::shared_ptr<SmsLogRepository> smsLogs;
     std::shared_ptr<SharedPreferences> preferences;
     std::shared_ptr<WhatsappNotificationOutbox> outbox;
+    testing::FakeCloud cloud;
+    std::shared_ptr<SharedPreferences> answeredPreferences;
+    std::shared_ptr<WhatsappNotificationOutbox> answeredOutbox;
     std::shared_ptr<SqliteSettingsRepository> settingsStore;
     std::unique_ptr<SmsNotificationHandler> handler;
     int enqueued = 0;
-    // Off: the entry is made but not written to the outbox's file, to show what that write costs.
-    bool isWritingOutbox = true;
+    enum class Outbox { answered, away, none };
+    // none: the entry is made but not written to the outbox's file, to show what that write costs.
+    Outbox mode = Outbox::answered;
 
     NoticeBenchShop() {
         DatabaseManagerOptions options;
@@ -68,9 +76,15 @@ struct NoticeBenchShop {
         smsLogs = std::make_shared<SmsLogRepository>(*manager);
         preferences = std::make_shared<SharedPreferences>(dir.filePath(QStringLiteral("shared_preferences.json")));
         preferences->setString(QStringLiteral("last_authenticated_company_id"), QStringLiteral("company-1"));
-        // Never flushed here: only the entry's write is the handler's work.
+        // Never flushed here: the queue fills to its limit.
         outbox = std::make_shared<WhatsappNotificationOutbox>(
             std::make_shared<ApiClient>(QStringLiteral("http://127.0.0.1:9")), preferences);
+        if (!cloud.listen()) std::abort();
+        auto client = std::make_shared<ApiClient>(cloud.baseUrl());
+        client->setJwtToken(cloud.issueToken());
+        answeredPreferences = std::make_shared<SharedPreferences>(dir.filePath(QStringLiteral("answered_preferences.json")));
+        answeredPreferences->setString(QStringLiteral("last_authenticated_company_id"), testing::FakeCloud::kCompanyId);
+        answeredOutbox = std::make_shared<WhatsappNotificationOutbox>(client, answeredPreferences);
         SmsNotificationHandler::Collaborators parts;
         parts.events = std::shared_ptr<EventPublisher>(std::shared_ptr<void>(), &events);
         parts.customers = customers;
@@ -93,7 +107,11 @@ struct NoticeBenchShop {
 
     QCoro::Task<> enqueue(WhatsAppNotice notice) {
         Json entry = whatsAppRequestOf(notice);
-        if (isWritingOutbox) co_await outbox->enqueue(std::move(entry));
+        if (mode == Outbox::away) co_await outbox->enqueue(std::move(entry));
+        if (mode == Outbox::answered) {
+            co_await answeredOutbox->enqueue(std::move(entry));
+            co_await answeredOutbox->flush();
+        }
         ++enqueued;
     }
 
@@ -126,25 +144,29 @@ NoticeBenchShop& shop() {
     return instance;
 }
 
-void runSaleEvents(benchmark::State& state, bool isWritingOutbox) {
+void runSaleEvents(benchmark::State& state, NoticeBenchShop::Outbox mode) {
     NoticeBenchShop& notices = shop();
-    notices.isWritingOutbox = isWritingOutbox;
+    notices.mode = mode;
+    // One sale after another, each notice settled before the next sale, as at the counter.
     for (auto _ : state) {
-        const int target = notices.enqueued + kEvents;
         for (int index = 0; index < kEvents; ++index) {
+            const int target = notices.enqueued + 1;
             SaleCreatedEvent event;
             event.saleId = saleId(index);
             event.customerId = customerId(index * 19 % kCustomers);
             event.items = {QStringLiteral("1 x Çaykur Rize Çayı 1 kg — 87,40 ₺")};
             notices.events.publish(event);
+            notices.events.deliverPending();
+            while (notices.enqueued < target) QCoreApplication::processEvents();
         }
-        notices.events.deliverPending();
-        while (notices.enqueued < target) QCoreApplication::processEvents();
     }
 }
 
-void BM_NoticeHandler_SaleEvents(benchmark::State& state) { runSaleEvents(state, true); }
-void BM_NoticeHandler_SaleEventsWithoutOutboxFile(benchmark::State& state) { runSaleEvents(state, false); }
+void BM_NoticeHandler_SaleEvents(benchmark::State& state) { runSaleEvents(state, NoticeBenchShop::Outbox::answered); }
+void BM_NoticeHandler_SaleEventsCloudAway(benchmark::State& state) { runSaleEvents(state, NoticeBenchShop::Outbox::away); }
+void BM_NoticeHandler_SaleEventsWithoutOutboxFile(benchmark::State& state) {
+    runSaleEvents(state, NoticeBenchShop::Outbox::none);
+}
 
 void BM_Bare_FindByIdAndLogInsert(benchmark::State& state) {
     NoticeBenchShop& notices = shop();
@@ -164,6 +186,7 @@ void BM_Bare_FindByIdAndLogInsert(benchmark::State& state) {
 }
 
 BENCHMARK(BM_NoticeHandler_SaleEvents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoticeHandler_SaleEventsCloudAway)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoticeHandler_SaleEventsWithoutOutboxFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_FindByIdAndLogInsert)->Unit(benchmark::kMillisecond);
 
@@ -171,11 +194,16 @@ void printNoticeRatios() {
     const auto& figures = bench::medians();
     const auto bare = figures.find("BM_Bare_FindByIdAndLogInsert");
     if (bare == figures.end() || bare->second <= 0) return;
-    for (const char* name : {"BM_NoticeHandler_SaleEvents", "BM_NoticeHandler_SaleEventsWithoutOutboxFile"}) {
+    for (const char* name : {"BM_NoticeHandler_SaleEvents", "BM_NoticeHandler_SaleEventsCloudAway",
+                             "BM_NoticeHandler_SaleEventsWithoutOutboxFile"}) {
         const auto handler = figures.find(name);
         if (handler == figures.end()) continue;
-        std::printf("per event: %s %.3f ms, bare %.3f ms, ratio %.2f\n", name, handler->second / kEvents,
-                    bare->second / kEvents, handler->second / bare->second);
+        const double perEvent = handler->second / kEvents;
+        const bool isGoal = std::string(name) == "BM_NoticeHandler_SaleEvents";
+        std::printf("per event: %s %.3f ms, bare %.3f ms, ratio %.2f%s\n", name, perEvent, bare->second / kEvents,
+                    handler->second / bare->second,
+                    !isGoal ? "" : perEvent <= 3.0 && handler->second <= 5 * bare->second ? " (goal <= 3 ms and <= 5x: met)"
+                                                                                       : " (goal <= 3 ms and <= 5x: MISSED)");
     }
 }
 

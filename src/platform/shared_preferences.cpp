@@ -19,6 +19,7 @@ QString SharedPreferences::defaultFilePath() {
 }
 
 bool SharedPreferences::reload() {
+    ++revision_;
     values_ = Json::object();
     lastError_.clear();
     mustSetFileAside_ = false;
@@ -130,6 +131,7 @@ bool SharedPreferences::remove(const QString& key) {
     next.erase(toStd(key));
     if (!writeFile(next)) return false;
     values_ = std::move(next);
+    ++revision_;
     return true;
 }
 
@@ -160,6 +162,7 @@ bool SharedPreferences::update(const Json& values, const QStringList& removedKey
     if (next == values_) return true;
     if (!writeFile(next)) return false;
     values_ = std::move(next);
+    ++revision_;
     return true;
 }
 
@@ -167,6 +170,7 @@ bool SharedPreferences::clear() {
     if (values_.empty() && !mustSetFileAside_) return true;
     if (!writeFile(Json::object())) return false;
     values_ = Json::object();
+    ++revision_;
     return true;
 }
 
@@ -176,6 +180,7 @@ bool SharedPreferences::store(const QString& key, Json value) {
     next[toStd(key)] = std::move(value);
     if (!writeFile(next)) return false;
     values_ = std::move(next);
+    ++revision_;
     return true;
 }
 

@@ -45,6 +45,10 @@ public:
     // missing or partial.
     bool reload();
 
+    // Changes whenever what memory holds may have changed (a load, a stored write): a reader
+    // that keeps a parsed copy of a value knows when to read it again.
+    std::uint64_t revision() const { return revision_; }
+
     bool contains(const QString& key) const;
     // In file order.
     QStringList keys() const;
@@ -83,6 +87,7 @@ private:
     // The file holds what memory lacks: the next write moves it aside first.
     bool mustSetFileAside_ = false;
     QString lastError_;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace korvala

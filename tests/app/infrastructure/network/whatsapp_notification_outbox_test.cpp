@@ -83,6 +83,22 @@ TEST_F(WhatsappOutboxTest, storeKeepsTheNewest200AndDropsUnreadableTexts) {
 
 ScriptedResponse answer(int status, const char* body) { return ScriptedResponse::json(status, body); }
 
+// The queue is kept parsed between entries: a write to the file by anyone else (a reset, a
+// repair) must still be what the next entry joins.
+TEST_F(WhatsappOutboxTest, theNextEntryJoinsTheQueueAsTheFileHoldsItNow) {
+    queue({event("e1"), event("e2")});
+    ASSERT_TRUE(preferences_->remove(kKey));
+    queue({event("e3")});
+    EXPECT_EQ(stored(), (QStringList{"e3"}));
+    storeRaw({dumpJson(event("restored"))});
+    queue({event("e4")});
+    EXPECT_EQ(stored(), (QStringList{"restored", "e4"}));
+    ASSERT_TRUE(preferences_->clear());
+    ASSERT_TRUE(preferences_->setString(QStringLiteral("last_authenticated_company_id"), FakeCloud::kCompanyId));
+    queue({event("e5")});
+    EXPECT_EQ(stored(), (QStringList{"e5"}));
+}
+
 TEST_F(WhatsappOutboxTest, flushHandlesEachAnswerInOrder) {
     queue({event("q1"), event("d1"), event("s1"), event("f422"), event("noflag"), event("behind")});
     answerBy({{"d1", answer(200, R"({"duplicate":true})")},

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,7 +17,8 @@ class SharedPreferences;
 // Contract: read() drops texts that are not JSON objects and entries without `idKey`; they
 // disappear from the file at the next save. save() trims `entries` to the newest `maxEntries`,
 // so memory matches the file, and throws StateError("outbox_save_failed") when the file could
-// not be written.
+// not be written. The parsed queue and each entry's text are kept between calls while the
+// preferences are unchanged, so a full queue is not parsed and written out anew per entry.
 class OutboxStorage {
 public:
     OutboxStorage(std::shared_ptr<SharedPreferences> preferences, QString key, const char* idKey, int maxEntries);
@@ -31,6 +34,12 @@ private:
     const QString key_;
     const char* const idKey_;
     const int maxEntries_;
+    struct Parsed {
+        std::uint64_t revision = 0;
+        std::vector<Json> entries;
+        QStringList texts;
+    };
+    mutable std::optional<Parsed> parsed_;
 };
 
 // How an outbox treats a failed send, by the failure's HTTP status.
