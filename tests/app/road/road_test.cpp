@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 #include <QTest>
+#include <QToolButton>
+#include <QTimer>
 #include <QUrl>
 
 #include <QComboBox>
@@ -23,6 +25,7 @@
 #include "presentation/widgets/hazelnut/escrow_return_dialog.h"
 #include "presentation/widgets/hazelnut/warehouses_tab_view.h"
 #include "presentation/pages/warehouse_details_page.h"
+#include "presentation/widgets/pos_dialog_footer.h"
 #include "providers/customer_providers.h"
 #include "providers/hazelnut_controller_providers.h"
 #include "providers/settings_providers.h"
@@ -350,9 +353,9 @@ TEST_P(RoadTest, AProducersHazelnutsAreReachedByKeyboardAndAReturnIsStoredAndPri
 }
 
 // The shop's warehouses in the running app, by keyboard: "Depolar" on the products page lists
-// them, a new one is added, a card opens its page, a transfer and a dispatch are stored there,
-// and the list follows when the page is left.
-TEST_P(RoadTest, WarehousesAreAddedMovedBetweenAndDispatchedFromByKeyboard) {
+// them, a new one is added, a card opens its page, a transfer, a dispatch and a rename are stored
+// there, the list follows when the page is left, and only an empty warehouse can be archived.
+TEST_P(RoadTest, WarehousesAreAddedMovedBetweenRenamedAndArchivedByKeyboard) {
     RoadDriver app;
     ASSERT_TRUE(app.start());
     ASSERT_TRUE(app.registerShop(kShop));
@@ -470,6 +473,39 @@ TEST_P(RoadTest, WarehousesAreAddedMovedBetweenAndDispatchedFromByKeyboard) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->statistic(QStringLiteral("stock")).first == QStringLiteral("250 kg"); }, 10000));
     app.shot(QStringLiteral("32_warehouse_page"));
 
+    // The page's menu, by keyboard: the warehouse renamed through its edit form.
+    const auto chooseFromMenu = [&](QToolButton* button, const QString& label) {
+        ASSERT_NE(button, nullptr);
+        // The menu runs its own loop once open: it is walked from inside it.
+        QTimer::singleShot(0, button, [label] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (int step = 0; step < 8 && (!menu->activeAction() || menu->activeAction()->text() != label); ++step) {
+                QTest::keyClick(menu, Qt::Key_Down);
+            }
+            QTest::keyClick(menu, menu->activeAction() && menu->activeAction()->text() == label ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        app.window()->activateWindow();
+        press(button, Qt::Key_Space);
+    };
+    chooseFromMenu(page->findChild<QToolButton*>(QStringLiteral("warehouseMenu")), QStringLiteral("Depo Bilgilerini Düzenle"));
+    QDialog* edit = waitForDialog(QStringLiteral("warehouseEditDialog"));
+    ASSERT_NE(edit, nullptr);
+    typeInto(edit, "warehouseName", QStringLiteral("Ana Depo (Kuzey)"));
+    app.shot(QStringLiteral("33_warehouse_edit"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("warehouseEditDialog")); }, 10000));
+    const auto nameOf = [&](const QString& id) {
+        for (const WarehouseEntity& warehouse : hazelnuts->getWarehouses()) {
+            if (warehouse.id == id) return warehouse.name;
+        }
+        return QString();
+    };
+    EXPECT_EQ(nameOf(mainId), QStringLiteral("Ana Depo (Kuzey)"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->title()->text() == QStringLiteral("Ana Depo (Kuzey)"); }, 10000))
+        << page->title()->text().toStdString();
+    EXPECT_DOUBLE_EQ(stockOf(mainId), 250.0);
+
     // Esc leaves the page; the list shows both warehouses' stock as stored.
     app.window()->activateWindow();
     press(page->cardButton(QStringLiteral("dispatch")), Qt::Key_Escape);
@@ -483,6 +519,46 @@ TEST_P(RoadTest, WarehousesAreAddedMovedBetweenAndDispatchedFromByKeyboard) {
         }
         return main == 250.0 && silo == 100.0;
     }, 10000)) << "the list did not follow";
+
+    // A warehouse holding a producer's escrow stays (the silo holds part of it since the
+    // transfer); an empty one is archived from its card's menu once the question is answered.
+    const auto cardOf = [&](const QString& id) -> WarehouseCard* {
+        for (WarehouseCard* card : tab->cards()) {
+            if (card->warehouse().id == id) return card;
+        }
+        return nullptr;
+    };
+    chooseFromMenu(cardOf(siloId)->findChild<QToolButton*>(QStringLiteral("warehouseCardMenu")), QStringLiteral("✕ Depoyu Sil"));
+    QDialog* kept = waitForDialog(QStringLiteral("warehouseInfoDialog"));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->windowTitle(), QStringLiteral("Depo Silinemez"));
+    app.shot(QStringLiteral("34_warehouse_kept"));
+    QTest::keyClick(kept, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("warehouseInfoDialog")); }, 5000));
+
+    app.window()->activateWindow();
+    press(tab->addButton(), Qt::Key_Space);
+    add = waitForDialog(QStringLiteral("warehouseAddDialog"));
+    ASSERT_NE(add, nullptr);
+    typeInto(add, "warehouseName", QStringLiteral("Yedek Depo"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("warehouseAddDialog")) && tab->cards().size() == 3; }, 10000));
+    QString spareId;
+    for (const WarehouseEntity& warehouse : hazelnuts->getWarehouses()) {
+        if (warehouse.name == QStringLiteral("Yedek Depo")) spareId = warehouse.id;
+    }
+    ASSERT_FALSE(spareId.isEmpty());
+    chooseFromMenu(cardOf(spareId)->findChild<QToolButton*>(QStringLiteral("warehouseCardMenu")), QStringLiteral("✕ Depoyu Sil"));
+    QDialog* question = waitForDialog(QStringLiteral("warehouseDeleteDialog"));
+    ASSERT_NE(question, nullptr);
+    app.shot(QStringLiteral("35_warehouse_delete"));
+    auto* footer = question->findChild<PosDialogFooter*>();
+    ASSERT_NE(footer, nullptr);
+    press(footer->confirmButton(), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("warehouseDeleteDialog")) && tab->cards().size() == 2; }, 10000));
+    EXPECT_EQ(cardOf(spareId), nullptr);
+    EXPECT_EQ(nameOf(spareId), QString()) << "the archived warehouse is still listed";
+    EXPECT_NE(cardOf(siloId), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RoadTest, ::testing::Values(Engine::legacy, Engine::core), engineName);
