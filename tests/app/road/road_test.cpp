@@ -8,6 +8,10 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QCheckBox>
+#include <QTimeEdit>
+#include <QPlainTextEdit>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -19,6 +23,13 @@
 #include "presentation/controllers/customers_controller.h"
 #include "presentation/controllers/debt_reminder_tick.h"
 #include "presentation/pages/app_shell.h"
+#include "presentation/widgets/pos_header.h"
+#include "presentation/pages/settings/widgets/settings_list_elements.h"
+#include "presentation/pages/settings/widgets/sms_edit_template_dialog.h"
+#include "presentation/pages/settings/widgets/sms_templates_section.h"
+#include "presentation/pages/settings/widgets/sms_sub_widgets.h"
+#include "presentation/pages/settings/widgets/sms_form_widgets.h"
+#include "presentation/pages/settings/widgets/sms_settings_sheet.h"
 #include "presentation/widgets/hazelnut/customer_escrow_history.h"
 #include "presentation/widgets/hazelnut/customer_escrow_tab_view.h"
 #include "presentation/widgets/hazelnut/escrow_card_list.h"
@@ -38,6 +49,7 @@
 #include "road_fixture.h"
 #include "support/escpos_text.h"
 #include "support/standin_process.h"
+#include "support/typed_text.h"
 
 namespace korvala::testing {
 namespace {
@@ -223,6 +235,128 @@ TEST_P(RoadTest, TheReminderTickRemindsADebtorOnceADay) {
     ASSERT_FALSE(history.empty());
     EXPECT_EQ(history.front().status, DebtReminderRunStatus::sent);
     EXPECT_EQ(history.front().sent, 1);
+}
+
+// "WhatsApp Bildirimleri" in the running shop, by keyboard: the reminder's text edited in its
+// dialog, the rule switched on and saved; the reminder tick then reads what was saved.
+TEST_P(RoadTest, TheReminderRuleSavedOnTheNotificationsPageIsWhatTheTickReads) {
+    RoadDriver app;
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.registerShop(kShop));
+    DebtReminderTick* tick = app.root().debtReminderTick();
+    ASSERT_NE(tick, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tick->isRunning(); }, 10000));
+    const DebtReminderRunLog log(app.container().read(sharedPreferencesProvider));
+    ASSERT_TRUE(log.readLastCheck());
+    EXPECT_EQ(log.readLastCheck()->status, DebtReminderRunStatus::disabled) << "a fresh shop reminds nobody";
+
+    CustomerEntity debtor;
+    debtor.id = QStringLiteral("road-debtor");
+    debtor.name = QStringLiteral("Ayşe Borçlu");
+    debtor.phone = QStringLiteral("0544 333 22 11");
+    app.container().read(customerRepositoryProvider)->create(debtor);
+    const std::shared_ptr<CustomersController> customers = app.container().read(customersControllerProvider.notifier);
+    runTask(customers->recordManualDebt(debtor.id, QStringLiteral("Veresiye"), MoneyCents{15000}));
+    ASSERT_LT(app.container().read(customerRepositoryProvider)->getBalance(debtor.id), -149.99);
+
+    // The header's settings, the hub's row, the page.
+    PosHeader* header = nullptr;
+    for (PosHeader* candidate : app.window()->findChildren<PosHeader*>()) {
+        if (candidate->isVisible()) header = candidate;
+    }
+    ASSERT_NE(header, nullptr);
+    QTest::mouseClick(header->settingsButton(), Qt::LeftButton);
+    ASSERT_TRUE(app.waitForLocation(QStringLiteral("/settings")));
+    SettingsCategoryRow* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (SettingsCategoryRow* candidate : app.window()->findChildren<SettingsCategoryRow*>()) {
+            auto* title = candidate->findChild<QLabel*>(QStringLiteral("settingsRowTitle"));
+            if (candidate->isVisible() && title && title->text() == SmsSettingsSheet::title) row = candidate;
+        }
+        return row != nullptr;
+    }, 10000));
+    row->setFocus();
+    QTest::keyClick(row, Qt::Key_Return);
+    ASSERT_TRUE(app.waitForLocation(QStringLiteral("/settings/notifications")));
+    SmsSettingsSheet* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        sheet = app.window()->findChild<SmsSettingsSheet*>();
+        return sheet && sheet->isVisible() && sheet->templatesSection()->isComplete();
+    }, 15000));
+
+    // The reminder's text, in its edit dialog.
+    SmsTemplateTileWidget* reminderTile = nullptr;
+    for (SmsTemplateTileWidget* candidate : sheet->templatesSection()->tiles()) {
+        if (candidate->nameLabel()->text() == QStringLiteral("Bakiye Hatırlatması")) reminderTile = candidate;
+    }
+    ASSERT_NE(reminderTile, nullptr);
+    sheet->activateWindow();
+    reminderTile->editButton()->setFocus();
+    QTest::keyClick(reminderTile->editButton(), Qt::Key_Space);
+    SmsEditTemplateDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = sheet->templateDialog()) && dialog->isVisible(); }, 5000));
+    const QString reminderText = QStringLiteral("Sayın {customer}, {business} hesabınızda {balance} bakiye görünüyor.");
+    dialog->messageField()->setFocus();
+    QTest::keyClick(dialog->messageField(), Qt::Key_A, Qt::ControlModifier);
+    typeText(dialog->messageField(), reminderText);
+    app.shot(QStringLiteral("40_reminder_text"));
+    dialog->footer()->confirmButton()->setFocus();
+    QTest::keyClick(dialog->footer()->confirmButton(), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->templateDialog() || !sheet->templateDialog()->isVisible(); }, 5000));
+
+    // The rule: on, from 100 lira, a day old, in a window around now.
+    SmsReminderSection& reminders = *sheet->reminderSection();
+    sheet->activateWindow();
+    reminders.reminderSwitch()->setFocus();
+    QTest::keyClick(reminders.reminderSwitch(), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reminders.fields()->isVisibleTo(sheet); }, 5000));
+    const auto retype = [](QLineEdit* field, const QString& text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    };
+    retype(reminders.minAmountField(), QStringLiteral("100"));
+    retype(reminders.ageDaysField(), QStringLiteral("1"));
+    const auto stepTo = [](QTimeEdit* field, QDateTimeEdit::Section section, int target) {
+        field->setFocus();
+        field->setCurrentSection(section);
+        const auto value = [&] { return section == QDateTimeEdit::HourSection ? field->time().hour() : field->time().minute(); };
+        for (int step = 0; step < 60 && value() != target; ++step) QTest::keyClick(field, value() < target ? Qt::Key_Up : Qt::Key_Down);
+    };
+    const QTime now = QTime::currentTime();
+    stepTo(reminders.startField(), QDateTimeEdit::HourSection, std::max(0, now.hour() - 1));
+    stepTo(reminders.startField(), QDateTimeEdit::MinuteSection, 0);
+    stepTo(reminders.endField(), QDateTimeEdit::HourSection, now.hour() == 23 ? 23 : now.hour() + 1);
+    stepTo(reminders.endField(), QDateTimeEdit::MinuteSection, now.hour() == 23 ? 59 : 0);
+    const QTime start = reminders.startField()->time();
+    const QTime end = reminders.endField()->time();
+    ASSERT_TRUE(start <= now && now < end) << start.toString().toStdString() << "–" << end.toString().toStdString();
+    app.shot(QStringLiteral("41_reminder_rule"));
+    reminders.ageDaysField()->setFocus();
+    QTest::keyClick(reminders.ageDaysField(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.container().read(settingsRepositoryProvider)->getSettings().smsAutoDebtReminderEnabled; }, 10000))
+        << "the rule was not saved";
+    ASSERT_TRUE(app.waitForLocation(QStringLiteral("/settings")));
+    const Settings saved = app.container().read(settingsRepositoryProvider)->getSettings();
+    EXPECT_EQ(saved.autoDebtReminderChannel, QStringLiteral("whatsapp"));
+    EXPECT_DOUBLE_EQ(saved.smsAutoDebtReminderMinAmount, 100.0);
+    EXPECT_EQ(saved.smsAutoDebtReminderDays, 1);
+    EXPECT_EQ(saved.autoDebtReminderStartMinute, start.hour() * 60 + start.minute());
+    EXPECT_EQ(saved.autoDebtReminderEndMinute, end.hour() * 60 + end.minute());
+    // Back to the shell's tab before the window closes.
+    QTest::keyClick(app.window()->findChild<SettingsCategoryRow*>(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.location().startsWith(QStringLiteral("/settings")); }, 10000)) << app.location().toStdString();
+
+    // The tick reads the saved rule: on, and her debt of today is not yet a day old.
+    runTask(tick->tick());
+    ASSERT_TRUE(log.readLastCheck());
+    EXPECT_EQ(log.readLastCheck()->status, DebtReminderRunStatus::noneEligible);
+    const Json list = parseJson(saved.smsTemplate.value_or(QString()).toUtf8());
+    bool isEdited = false;
+    for (const Json& entry : list) {
+        if (jsonString(entry, "id") == QLatin1String("balance_reminder")) isEdited = jsonString(entry, "whatsapp_template") == reminderText;
+    }
+    EXPECT_TRUE(isEdited) << saved.smsTemplate.value_or(QString()).toStdString();
 }
 
 // A producer with one batch of 400 kg net in the shop's only warehouse, taken in through the
