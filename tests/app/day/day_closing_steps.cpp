@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -17,6 +18,7 @@
 #include "presentation/pages/end_of_day_cash_panel.h"
 #include "presentation/pages/end_of_day_expenses.h"
 #include "presentation/pages/end_of_day_page.h"
+#include "presentation/pages/end_of_day_whatsapp_dialog.h"
 #include "presentation/pages/reports/reports_controls.h"
 #include "presentation/pages/reports_page.h"
 #include "presentation/widgets/pos_dialog_footer.h"
@@ -121,6 +123,19 @@ bool closingPrintZReport(DayDriver& app, EndOfDayPage& page) {
     EXPECT_TRUE(isQueued) << "the printout is still being prepared";
     app.shot(QStringLiteral("73_z_report_queued"));
     return isQueued;
+}
+
+bool closingSendWhatsApp(DayDriver& app, EndOfDayPage& page, QString& text) {
+    QTest::mouseClick(page.whatsappButton(), Qt::LeftButton);
+    auto* dialog = app.awaitDialog<EndOfDayWhatsAppDialog>();
+    if (!dialog) return false;
+    text = dialog->preview()->toPlainText();
+    app.shotWithDialog(QStringLiteral("74_whatsapp"));
+    const QPointer<EndOfDayWhatsAppDialog> alive(dialog);
+    QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
+    const bool isSent = QTest::qWaitFor([&] { return alive.isNull() || !alive->isVisible(); }, 15000);
+    EXPECT_TRUE(isSent) << "the WhatsApp dialog stayed open";
+    return isSent;
 }
 
 bool closingExport(DayDriver& app, ReportsPage& page, const QString& label) {

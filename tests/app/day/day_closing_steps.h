@@ -32,6 +32,10 @@ bool closingSaveCount(DayDriver& app, EndOfDayPage& page, const QString& counted
 // "Z Raporu"; true once the printout is queued and the button is back.
 bool closingPrintZReport(DayDriver& app, EndOfDayPage& page);
 
+// "WhatsApp", the dialog's recipient kept (the shop's own number), "Gönder"; true once the
+// dialog closed. The report's text as the dialog held it goes into `text`.
+bool closingSendWhatsApp(DayDriver& app, EndOfDayPage& page, QString& text);
+
 // The top bar's export menu opened with the mouse and its item `label` clicked; true once the
 // export ended.
 bool closingExport(DayDriver& app, ReportsPage& page, const QString& label);

@@ -15,6 +15,8 @@
 #include "day_driver.h"
 #include "day_fixture.h"
 #include "platform/documents/document_opener.h"
+#include "platform/json.h"
+#include "platform/sqlite.h"
 #include "presentation/pages/end_of_day_cash_panel.h"
 #include "presentation/pages/end_of_day_orders_and_receivables.h"
 #include "presentation/pages/end_of_day_page.h"
@@ -58,6 +60,16 @@ struct ClosingFigures {
     std::int64_t teaRevenueCents = 26220;
 };
 const ClosingFigures kClosing;
+
+// The WhatsApp events the cloud stand-in took, as it keeps them in its data file.
+std::vector<Json> closingCloudEvents(const QString& cloudFile) {
+    SqliteConnection file(cloudFile, SqliteConnection::OpenMode::ReadOnly);
+    file.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    const std::optional<SqliteRow> row = file.queryOne(QStringLiteral("SELECT body FROM cloud_state WHERE part = 'cloud'"));
+    if (!row) return {};
+    const Json events = parseJson(row->textOr(QStringLiteral("body"))).value("whatsapp_events", Json::array());
+    return std::vector<Json>(events.begin(), events.end());
+}
 
 QString closingMoney(std::int64_t cents) { return NumberFormatting::kurusToTurkishCurrency(cents); }
 
@@ -187,6 +199,44 @@ TEST_P(DayClosingTest, TheDayIsCountedPrintedAndExported) {
         expectNext(QStringLiteral("(1 +%1 +%2 +%2|%1\n +1 x %2 +%2)").arg(QString::fromUtf8(name), figure));
     }
     for (const QString& line : zTail) expectNext(line);
+
+    // The report by WhatsApp to the shop's own number, through the cloud.
+    QString message;
+    ASSERT_TRUE(closingSendWhatsApp(app, *endOfDay, message));
+    Json reported;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const Json& event : closingCloudEvents(dataPath(QStringLiteral("cloud.sqlite")))) {
+            if (jsonString(event, "event_key") == QLatin1String("end_of_day_summary")) reported = event;
+        }
+        return !reported.is_null();
+    }, 15000)) << "no end-of-day report reached the cloud";
+    EXPECT_EQ(jsonString(reported, "fallback_body"), message);
+    EXPECT_EQ(QString(jsonString(reported, "recipient")).remove(u' '), QString(kShop.phone).remove(u' '));
+    // Money with a point and no grouping, the count's shortage named; the expense is dated with
+    // its day, so it is the oldest movement.
+    const QStringList whatsappLines = {
+        QStringLiteral("🏢 İşletme: ") + kShop.businessName,
+        QStringLiteral("▫️ Net Hasılat: ₺442.20"),
+        QStringLiteral("▫️ Kredi Kartı / POS: ₺180.00"),
+        QStringLiteral("▫️ Vadeli: ₺87.40"),
+        QStringLiteral("▫️ Sabah Kasa Devri: ₺100.00"),
+        QStringLiteral("▫️ Günlük Nakit Girişi: ₺224.80"),
+        QStringLiteral("▫️ Kasadan Çıkan (Gider/İade): ₺35.50"),
+        QStringLiteral("▫️ *Kasada Olması Gereken:* *₺289.30*"),
+        QStringLiteral("▫️ *Fiziki Sayılan Nakit:* *₺285.00*"),
+        QStringLiteral("▫️ Fark Durumu: -₺4.30 (Kasa Açığı)"),
+        QStringLiteral("*Günlük hareket dökümü*"),
+        QStringLiteral("Cari Tahsilat · ") + kCustomerName + QStringLiteral(" · ₺50.00"),
+        QStringLiteral("Tezgah Satışı · ") + kCustomerName + QStringLiteral(" · ₺87.40"),
+        QStringLiteral("00:00 · Kasa Gideri (Yemek & Çay) · Kasa Çıkışı · ₺35.50"),
+    };
+    qsizetype next = 0;
+    for (const QString& line : whatsappLines) {
+        const qsizetype found = message.indexOf(line, next);
+        EXPECT_GE(found, 0) << "no " << line.toStdString() << " in order in the report:\n" << message.toStdString();
+        if (found >= 0) next = found + line.size();
+    }
+    EXPECT_EQ(message.count(QStringLiteral("Tezgah Satışı · ")), kClosing.salesCount);
 
     // The day's workbook through the export menu, as the share sheet is handed it.
     ASSERT_TRUE(closingExport(app, *reports, QStringLiteral("Gün sonu raporu")));
