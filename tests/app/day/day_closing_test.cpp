@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
+#include <map>
 
 #include "app/report_exports/report_exports_fixture.h"
 #include "config/number_formatting.h"
@@ -21,6 +22,7 @@
 #include "presentation/pages/end_of_day_orders_and_receivables.h"
 #include "presentation/pages/end_of_day_page.h"
 #include "presentation/pages/end_of_day_panels.h"
+#include "presentation/pages/reports/receivables_tab.h"
 #include "presentation/pages/reports_page.h"
 #include "support/test_paths.h"
 #include "config/router.h"
@@ -285,8 +287,42 @@ TEST_P(DayClosingTest, TheDayIsCountedPrintedAndExported) {
     }
     app.shot(QStringLiteral("74_exported"));
 
+    // The other workbooks of the menu: this month's sales and VAT, and the stock as it stands.
+    //   VAT: both products carry 1 %: a base of 442,20 / 1,01 = 437,82 and 4,38 of tax.
+    const auto exported = [&](const char* label, const QString& prefix) {
+        EXPECT_TRUE(closingExport(app, *reports, QString::fromUtf8(label)));
+        const QString file = QDir(revealed_.last()).filePath(prefix + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                                                             QStringLiteral(".xlsx"));
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+        return QFile::exists(file) ? readWorkbook(file) : ReadSheet{};
+    };
+    const auto cents = [](const ReadSheet& book, int row, int column) { return qRound64(book.number(row, column) * 100); };
+    const ReadSheet salesBook = exported("Satış raporu", QStringLiteral("korvala_satis_raporu_"));
+    EXPECT_EQ(salesBook.text(1, 0), QStringLiteral("Donem: Bu Ay"));
+    QStringList salesRows;
+    for (int row = salesBook.rowOf(QStringLiteral("Satis ID")) + 1; salesBook.at(row, 0); ++row) {
+        salesRows << QStringLiteral("%1/%2/%3").arg(cents(salesBook, row, 4)).arg(cents(salesBook, row, 5)).arg(cents(salesBook, row, 6));
+    }
+    salesRows.sort();
+    EXPECT_EQ(salesRows, (QStringList{QStringLiteral("17480/17480/0"), QStringLiteral("18000/18000/0"), QStringLiteral("8740/0/8740")}));
+    const ReadSheet stockBook = exported("Stok raporu", QStringLiteral("korvala_stok_raporu_"));
+    std::map<QString, double> stock;
+    for (const auto& [row, cells] : stockBook.rows) {
+        if (stockBook.isNumber(row, 5)) stock[stockBook.text(row, 1)] = stockBook.number(row, 5);
+    }
+    EXPECT_DOUBLE_EQ(stock[kTea.name], 17);
+    EXPECT_DOUBLE_EQ(stock[kHazelnut.name], 49.25);
+    const ReadSheet vatBook = exported("KDV matrah raporu", QStringLiteral("korvala_kdv_raporu_"));
+    const int vatTotal = vatBook.rowOf(QStringLiteral("GENEL TOPLAM"));
+    EXPECT_EQ(cents(vatBook, vatTotal, 1), 43782);
+    EXPECT_EQ(cents(vatBook, vatTotal, 2), 438);
+    EXPECT_EQ(cents(vatBook, vatTotal, 3), kClosing.netRevenueCents);
+    EXPECT_EQ(revealed_.size(), 4);
+
     // The other tabs the day touches: this month's sales, then what customers owe.
     ASSERT_TRUE(closingShowTab(*reports, 1, closingMoney(kClosing.netRevenueCents)));
+    // The daily bars grow in for a moment.
+    QTest::qWait(700);
     app.shot(QStringLiteral("75_sales_tab"));
     const QStringList sales = closingShownTexts(reports->tabView()->currentWidget());
     const QStringList salesShown = {
@@ -312,6 +348,16 @@ TEST_P(DayClosingTest, TheDayIsCountedPrintedAndExported) {
     const QStringList owed = closingShownTexts(reports->tabView()->currentWidget());
     EXPECT_EQ(owed.count(closingMoney(agedCents)), 3) << owed.join(u'|').toStdString();
     EXPECT_TRUE(owed.contains(QStringLiteral("◉  1 borçlu cari"))) << owed.join(u'|').toStdString();
+
+    // "Giden Mesajlar" over the reports page; Esc goes back to it.
+    QTest::mouseClick(reports->receivablesTab()->messagesButton(), Qt::LeftButton);
+    ASSERT_TRUE(app.waitForLocation(QStringLiteral("/reports/messages")));
+    QTest::qWait(300);
+    app.shot(QStringLiteral("77_outgoing_messages"));
+    QWidget* messages = app.currentPage();
+    messages->setFocus();
+    QTest::keyClick(messages, Qt::Key_Escape);
+    ASSERT_TRUE(app.waitForLocation(QStringLiteral("/reports")));
 
     // The page's own way back, pushed over the counter as it was.
     ASSERT_TRUE(reports->backButton()->isVisible());
