@@ -359,6 +359,20 @@ TEST_P(DayClosingTest, TheDayIsCountedPrintedAndExported) {
     QTest::keyClick(messages, Qt::Key_Escape);
     ASSERT_TRUE(app.waitForLocation(QStringLiteral("/reports")));
 
+    // With the cloud gone the WhatsApp report falls back to the share sheet: the same text in
+    // a file of the day.
+    ASSERT_TRUE(closingShowTab(*reports, 0, closingMoney(kClosing.expectedCents)));
+    cloud_.reset();
+    const qsizetype sharedBefore = revealed_.size();
+    QString offline;
+    ASSERT_TRUE(closingSendWhatsApp(app, *endOfDay, offline));
+    ASSERT_EQ(revealed_.size(), sharedBefore + 1);
+    QFile fallback(QDir(revealed_.last()).filePath(QStringLiteral("gun_sonu_raporu_") +
+                                                    endOfDay->selectedDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt")));
+    ASSERT_TRUE(fallback.open(QIODevice::ReadOnly)) << fallback.fileName().toStdString();
+    EXPECT_EQ(QString::fromUtf8(fallback.readAll()), offline);
+    EXPECT_TRUE(offline.contains(QStringLiteral("▫️ Fark Durumu: -₺4.30 (Kasa Açığı)")));
+
     // The page's own way back, pushed over the counter as it was.
     ASSERT_TRUE(reports->backButton()->isVisible());
     QTest::mouseClick(reports->backButton(), Qt::LeftButton);
