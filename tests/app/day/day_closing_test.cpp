@@ -24,6 +24,7 @@
 #include "presentation/pages/end_of_day_panels.h"
 #include "presentation/pages/reports/receivables_tab.h"
 #include "presentation/pages/reports_page.h"
+#include "presentation/widgets/reports/sales_tab.h"
 #include "support/test_paths.h"
 #include "config/router.h"
 
@@ -71,6 +72,17 @@ std::vector<Json> closingCloudEvents(const QString& cloudFile) {
     if (!row) return {};
     const Json events = parseJson(row->textOr(QStringLiteral("body"))).value("whatsapp_events", Json::array());
     return std::vector<Json>(events.begin(), events.end());
+}
+
+// Each pattern matches a whole line (or lines) of a printout, each after the one before.
+void closingExpectInOrder(const QString& printout, const QStringList& patterns) {
+    qsizetype at = 0;
+    for (const QString& pattern : patterns) {
+        const QRegularExpressionMatch found =
+            QRegularExpression(QStringLiteral("^ *") + pattern + QStringLiteral(" *$"), QRegularExpression::MultilineOption).match(printout, at);
+        EXPECT_TRUE(found.hasMatch()) << "no " << pattern.toStdString() << " after " << at << " in the printout:\n" << printout.toStdString();
+        if (found.hasMatch()) at = found.capturedEnd();
+    }
 }
 
 QString closingMoney(std::int64_t cents) { return NumberFormatting::kurusToTurkishCurrency(cents); }
@@ -188,19 +200,12 @@ TEST_P(DayClosingTest, TheDayIsCountedPrintedAndExported) {
         {R"(Beklenen Kasa)", "289.30"}, {R"(Fiili Sayim)", "285.00"}, {R"(Kasa Acigi \(-\))", "4.30"},
     };
     const QStringList zTail = {R"(GENEL TOPLAM +442\.20 TL)", R"(Odenen \(Ozel Aralik\): +404\.80 TL)"};
-    qsizetype at = 0;
-    const auto expectNext = [&](const QString& pattern) {
-        const QRegularExpressionMatch found =
-            QRegularExpression(QStringLiteral("^ *") + pattern + QStringLiteral(" *$"), QRegularExpression::MultilineOption).match(z, at);
-        EXPECT_TRUE(found.hasMatch()) << "no " << pattern.toStdString() << " after " << at << " in the printout:\n" << z.toStdString();
-        if (found.hasMatch()) at = found.capturedEnd();
-    };
-    for (const QString& line : zHead) expectNext(line);
+    QStringList zLines = zHead;
     for (const auto& [name, amount] : zRows) {
         const QString figure = QRegularExpression::escape(QString::fromLatin1(amount));
-        expectNext(QStringLiteral("(1 +%1 +%2 +%2|%1\n +1 x %2 +%2)").arg(QString::fromUtf8(name), figure));
+        zLines << QStringLiteral("(1 +%1 +%2 +%2|%1\n +1 x %2 +%2)").arg(QString::fromUtf8(name), figure);
     }
-    for (const QString& line : zTail) expectNext(line);
+    closingExpectInOrder(z, zLines + zTail);
 
     // The report by WhatsApp to the shop's own number, through the cloud.
     QString message;
@@ -340,6 +345,18 @@ TEST_P(DayClosingTest, TheDayIsCountedPrintedAndExported) {
     for (const QString& text : salesShown) {
         EXPECT_TRUE(sales.contains(text)) << text.toStdString() << " not in " << sales.join(u'|').toStdString();
     }
+    // "X Raporu" of the month at the receipt printer.
+    const qsizetype printedBefore = jobFiles(QStringLiteral("printer-jobs"), QStringLiteral(".txt")).size();
+    QTest::mouseClick(reports->salesTab()->printButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return jobFiles(QStringLiteral("printer-jobs"), QStringLiteral(".txt")).size() > printedBefore; }, 20000))
+        << "no X report printed";
+    QFile xFile(jobFiles(QStringLiteral("printer-jobs"), QStringLiteral(".txt")).last());
+    ASSERT_TRUE(xFile.open(QIODevice::ReadOnly));
+    // The month's one category: three sales, 442,20.
+    closingExpectInOrder(QString::fromUtf8(xFile.readAll()),
+                         {R"(S\.No: #X RAPORU .*)", R"(Not\.: 3 satis +Borc 87\.40)", R"(3 +Kuruyemis +147\.40 +442\.20)",
+                          R"(GENEL TOPLAM +442\.20 TL)", R"(Odenen \(Bu Ay\): +354\.80 TL)"});
+
     ASSERT_TRUE(closingShowTab(*reports, 2, kCustomerName));
     app.shot(QStringLiteral("76_receivables_tab"));
     // The legacy file ages each sale's unpaid part, and the collection stands apart from the
