@@ -7,11 +7,11 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
-#include <algorithm>
 #include <map>
 
 #include "app/report_exports/report_exports_fixture.h"
 #include "config/number_formatting.h"
+#include "config/router.h"
 #include "day_closing_steps.h"
 #include "day_driver.h"
 #include "day_fixture.h"
@@ -26,7 +26,6 @@
 #include "presentation/pages/reports_page.h"
 #include "presentation/widgets/reports/sales_tab.h"
 #include "support/test_paths.h"
-#include "config/router.h"
 
 namespace korvala::testing {
 namespace {
