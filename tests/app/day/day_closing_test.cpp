@@ -91,10 +91,11 @@ QString closingMoney(std::int64_t cents) { return NumberFormatting::kurusToTurki
 class DayClosingTest : public DayTest {
 protected:
     void SetUp() override {
+        hadTemp_ = qEnvironmentVariableIsSet("TMPDIR");
+        previousTemp_ = qgetenv("TMPDIR");
         DayTest::SetUp();
         if (HasFatalFailure()) return;
         // The export folder lies below the temporary folder: this day's own.
-        previousTemp_ = qgetenv("TMPDIR");
         QDir().mkpath(dataPath(QStringLiteral("tmp")));
         qputenv("TMPDIR", QFile::encodeName(dataPath(QStringLiteral("tmp"))));
         DocumentOpener::setOpenUrlForTesting([this](const QUrl& url) {
@@ -105,10 +106,11 @@ protected:
     void TearDown() override {
         DayTest::TearDown();
         DocumentOpener::setOpenUrlForTesting({});
-        if (previousTemp_.isEmpty()) qunsetenv("TMPDIR");
-        else qputenv("TMPDIR", previousTemp_);
+        if (hadTemp_) qputenv("TMPDIR", previousTemp_);
+        else qunsetenv("TMPDIR");
     }
 
+    bool hadTemp_ = false;
     QByteArray previousTemp_;
     QStringList revealed_;
 };
