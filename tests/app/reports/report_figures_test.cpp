@@ -168,6 +168,9 @@ TEST_P(ReportFiguresTest, NewCustomersOfThePeriod) {
     add("in", at(local(11, 8), core() ? Form::millis : Form::localText), 1);
     add("inactive", at(local(11, 8), core() ? Form::millis : Form::localText), 0);
     add("later", at(local(20, 8), core() ? Form::millis : Form::localText), 1);
+    // The walk-in customer a new legacy file holds (no id), made on a day of the period.
+    shop().execute(QStringLiteral("DELETE FROM customers WHERE id = ''"));
+    add("", at(local(11, 8), core() ? Form::millis : Form::localText), 1);
     EXPECT_EQ(reports_->getSummary(period()).newCustomers, 1);
 }
 

@@ -213,8 +213,11 @@ ReportSummary SqliteReportRepository::legacySummary(const DayBounds& period) {
 
     DbArguments customerArguments;
     const QString inPeriod = period.filter(QStringLiteral("c.created_at"), customerArguments);
+    // The walk-in customer the file is made with has no id: it is nobody the shop added.
     const DbRows counted = gateway_.rawQuery(
-        QStringLiteral("SELECT COUNT(*) AS n FROM customers c WHERE c.is_active = 1 AND %1").arg(inPeriod), customerArguments);
+        QStringLiteral("SELECT COUNT(*) AS n FROM customers c WHERE c.is_active = 1 AND COALESCE(c.id, '') <> '' AND %1")
+            .arg(inPeriod),
+        customerArguments);
     if (!counted.empty()) summary.newCustomers = static_cast<int>(counted.front().int64Or(QStringLiteral("n"), 0));
     return summary;
 }
