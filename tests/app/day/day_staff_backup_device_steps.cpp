@@ -14,6 +14,7 @@
 #include "platform/state/provider_container.h"
 #include "presentation/pages/end_of_day_page.h"
 #include "presentation/pages/end_of_day_panels.h"
+#include "presentation/pages/home/quick_utilities_card.h"
 #include "presentation/pages/settings/backup_manage_page.h"
 #include "presentation/pages/settings/widgets/settings_list_elements.h"
 #include "presentation/pages/settings/widgets/user_dialogs.h"
@@ -145,15 +146,26 @@ std::optional<QString> addUserThroughPage(DayDriver& app, const DayUser& user) {
     return page->tiles()[std::size_t(index)]->toolTip();
 }
 
-std::optional<QString> refusalOfEndOfDay(DayDriver& app) {
-    PosHeader* header = shownHeader(app);
-    if (!header) return std::nullopt;
+std::optional<QString> refusalOfEndOfDay(DayDriver& app, EndOfDayRoad road) {
     const QString before = app.location();
-    QTest::mouseClick(header->reportsButton(), Qt::LeftButton);
+    if (road == EndOfDayRoad::header) {
+        PosHeader* header = shownHeader(app);
+        if (!header) return std::nullopt;
+        QTest::mouseClick(header->reportsButton(), Qt::LeftButton);
+    } else {
+        UtilityTile* tile = nullptr;
+        for (UtilityTile* candidate : app.window()->findChildren<UtilityTile*>()) {
+            if (candidate->isVisible() && candidate->action() == home_view::UtilityAction::reports) tile = candidate;
+        }
+        EXPECT_NE(tile, nullptr) << "no day's closing tile on the home page";
+        if (!tile) return std::nullopt;
+        QTest::mouseClick(tile, Qt::LeftButton);
+    }
     QDialog* refusal = app.awaitDialog<QDialog>();
     if (!refusal) return std::nullopt;
     EXPECT_EQ(refusal->objectName(), QStringLiteral("accessDeniedDialog"));
-    app.shotWithDialog(QStringLiteral("84_staff_end_of_day_refused"));
+    app.shotWithDialog(road == EndOfDayRoad::header ? QStringLiteral("84_staff_end_of_day_refused")
+                                                    : QStringLiteral("85_staff_home_tile_refused"));
     auto* body = refusal->findChild<QLabel*>(QStringLiteral("accessDeniedBody"));
     const QString text = body ? body->text() : QString();
     const QPointer<QDialog> open(refusal);

@@ -32,9 +32,12 @@ bool hubFindsNothingFor(DayDriver& app, const QString& query);
 // account is in the list (empty when it has none), or none when it never came.
 std::optional<QString> addUserThroughPage(DayDriver& app, const DayUser& user);
 
-// The header's "Kasa & Raporlar" for a user without the right: the refusal's text, the dialog
-// closed, or none when no refusal came.
-std::optional<QString> refusalOfEndOfDay(DayDriver& app);
+// The roads to the day's closing: the header's "Kasa & Raporlar" button, and the home page's
+// tile of the same name.
+enum class EndOfDayRoad { header, homeTile };
+// The road taken by a user without the right: the refusal's text, the dialog closed, or none
+// when no refusal came.
+std::optional<QString> refusalOfEndOfDay(DayDriver& app, EndOfDayRoad road);
 
 // "Yedekleme ve Geri Yükleme" and its add button: the new backup's file, once listed.
 std::optional<QString> takeBackup(DayDriver& app);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "day_driver.h"
 #include "day_fixture.h"
 #include "day_staff_backup_device_steps.h"
+#include "domain/models/permission.h"
 #include "domain/models/user_role.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "presentation/controllers/user_management_forms.h"
@@ -151,6 +153,9 @@ TEST_P(DayStaffBackupDeviceTest, StaffIsRefusedABackupComesBackOnAFreshHomeAndAS
     const std::shared_ptr<const AuthUser> staff = app.container().read(currentUserProvider);
     ASSERT_TRUE(staff);
     EXPECT_EQ(staff->role, UserRole::staff);
+    const QStringList granted = staff->permissions;
+    const QStringList staffRights = Permissions::codesForRole(UserRole::staff);
+    EXPECT_EQ(QSet<QString>(granted.begin(), granted.end()), QSet<QString>(staffRights.begin(), staffRights.end()));
     app.shot(QStringLiteral("83_staff_home"));
     // The hub offers staff none of the admin pages, and finds none when asked by name.
     const QStringList offered = day_staff_steps::hubEntryKeys(app);
@@ -161,10 +166,13 @@ TEST_P(DayStaffBackupDeviceTest, StaffIsRefusedABackupComesBackOnAFreshHomeAndAS
     }
     for (const char* query : {"yedek", "kullanıcı", "admin"}) EXPECT_TRUE(day_staff_steps::hubFindsNothingFor(app, QString::fromUtf8(query))) << query;
     ASSERT_TRUE(app.backToTab());
-    // The day's closing is refused where the shop asks for it, and nothing opens.
-    const std::optional<QString> refusal = day_staff_steps::refusalOfEndOfDay(app);
-    ASSERT_TRUE(refusal);
-    EXPECT_EQ(*refusal, accessDeniedText(QStringLiteral("Kasa & Raporlar")));
+    // The day's closing is refused on both roads to it, and nothing opens.
+    const std::optional<QString> fromHeader = day_staff_steps::refusalOfEndOfDay(app, day_staff_steps::EndOfDayRoad::header);
+    ASSERT_TRUE(fromHeader);
+    EXPECT_EQ(*fromHeader, accessDeniedText(QStringLiteral("Kasa & Raporlar")));
+    const std::optional<QString> fromHome = day_staff_steps::refusalOfEndOfDay(app, day_staff_steps::EndOfDayRoad::homeTile);
+    ASSERT_TRUE(fromHome);
+    EXPECT_EQ(*fromHome, accessDeniedText(QStringLiteral("Raporlar Yetkisi")));
     ASSERT_TRUE(app.signOut());
 
     // Step 9: the owner takes a backup; a fresh home gets its files, as a shop carries them to
