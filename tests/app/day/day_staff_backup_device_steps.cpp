@@ -14,7 +14,10 @@
 #include "platform/state/provider_container.h"
 #include "presentation/pages/end_of_day_page.h"
 #include "presentation/pages/end_of_day_panels.h"
+#include "presentation/pages/home/hero_executive_metrics.h"
 #include "presentation/pages/home/quick_utilities_card.h"
+#include "presentation/pages/home_page.h"
+#include "presentation/widgets/elided_label.h"
 #include "presentation/pages/settings/backup_manage_page.h"
 #include "presentation/pages/settings/widgets/settings_list_elements.h"
 #include "presentation/pages/settings/widgets/user_dialogs.h"
@@ -230,6 +233,18 @@ bool restoreBackup(DayDriver& app, const QString& fileName) {
     if (!done) return false;
     QTest::mouseClick(done, Qt::LeftButton);
     return app.waitForLocation(QStringLiteral("/settings"));
+}
+
+QStringList homeFiguresShown(DayDriver& app) {
+    QStringList shown;
+    if (app.location() != QStringLiteral("/") && !app.openTab(0, QStringLiteral("/"))) return shown;
+    HomePage* home = nullptr;
+    for (HomePage* candidate : app.window()->findChildren<HomePage*>()) {
+        if (candidate->isVisible()) home = candidate;
+    }
+    if (!home || !home->metrics()) return shown;
+    for (KorvalaMetricCard* card : home->metrics()->cards()) shown << (card ? card->valueLabel()->fullText() : QString());
+    return shown;
 }
 
 std::optional<QString> daySalesShown(DayDriver& app) {

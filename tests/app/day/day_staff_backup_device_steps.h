@@ -45,6 +45,9 @@ std::optional<QString> takeBackup(DayDriver& app);
 // completion dialog's button; true once the page has handed back to the hub.
 bool restoreBackup(DayDriver& app, const QString& fileName);
 
+// The home page's four figures as shown (the day's revenue first), once on the first tab.
+QStringList homeFiguresShown(DayDriver& app);
+
 // The day's sales as the day's cash page shows them, back on the first tab after.
 std::optional<QString> daySalesShown(DayDriver& app);
 

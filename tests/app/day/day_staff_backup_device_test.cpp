@@ -107,6 +107,18 @@ protected:
         EXPECT_EQ(shown.daySalesShown, NumberFormatting::kurusToTurkishCurrency(kStaffBackupDevice.daySalesCents));
     }
 
+    // The home page's revenue and receivables, once its figures follow the last change.
+    void expectTheDayOnTheHomePage(const char* where) {
+        SCOPED_TRACE(where);
+        const QString revenue = NumberFormatting::kurusToTurkishCurrency(kStaffBackupDevice.daySalesCents);
+        const QString owed = NumberFormatting::kurusToTurkishCurrency(kStaffBackupDevice.debtCents);
+        QStringList shown;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            shown = day_staff_steps::homeFiguresShown(*app_);
+            return shown.size() == 4 && shown[0] == revenue && shown[3] == owed;
+        }, 30000)) << shown.join(u'|').toStdString();
+    }
+
     QTemporaryDir restoredHome_;
     QTemporaryDir secondDeviceHome_;
 };
@@ -141,6 +153,7 @@ TEST_P(DayStaffBackupDeviceTest, StaffIsRefusedABackupComesBackOnAFreshHomeAndAS
     EXPECT_EQ(accountSaleCents, kStaffBackupDevice.accountSaleCents);
     const StaffDayShown first = figures();
     expectTheDaysFigures(first, "the first device");
+    expectTheDayOnTheHomePage("the first device");
 
     // Step 8: the owner adds a staff account on the users page; it may sign in on this
     // computer only, with the staff role's rights.
@@ -194,6 +207,7 @@ TEST_P(DayStaffBackupDeviceTest, StaffIsRefusedABackupComesBackOnAFreshHomeAndAS
     ASSERT_TRUE(restored.backToTab());
     ASSERT_TRUE(restored.container().read(currentUserProvider)) << "the restore signed the owner out";
     expectTheDaysFigures(figures(), "the restored home");
+    expectTheDayOnTheHomePage("the restored home");
     closeApp();
 
     // Step 10: a second device of the same company signs in and pulls the day.
@@ -211,6 +225,7 @@ TEST_P(DayStaffBackupDeviceTest, StaffIsRefusedABackupComesBackOnAFreshHomeAndAS
     EXPECT_EQ(pulled.debtCents, first.debtCents);
     EXPECT_EQ(pulled.salesCents, first.salesCents);
     EXPECT_EQ(pulled.daySalesShown, first.daySalesShown);
+    expectTheDayOnTheHomePage("the second device");
     second.shot(QStringLiteral("100_second_device"));
     ASSERT_TRUE(second.backToTab());
 }
