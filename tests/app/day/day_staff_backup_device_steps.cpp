@@ -1,5 +1,6 @@
 #include "day_staff_backup_device_steps.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileInfo>
@@ -69,6 +70,19 @@ BackupManagePage* openBackups(DayDriver& app) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }, 10000));
     return page;
 }
+
+// Notes whether a restore's progress dialog was shown at all: a small backup may come back
+// between two looks at the page.
+class ProgressShownWatch final : public QObject {
+public:
+    bool isShown = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && dynamic_cast<RestoreProgressDialog*>(watched)) isShown = true;
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -223,9 +237,13 @@ bool restoreBackup(DayDriver& app, const QString& fileName) {
     }
     EXPECT_NE(confirm, nullptr);
     if (!confirm) return false;
+    ProgressShownWatch progress;
+    QApplication::instance()->installEventFilter(&progress);
     QTest::mouseClick(confirm, Qt::LeftButton);
     const bool isDone = QTest::qWaitFor([&] { return !alive || alive->completionDialog() != nullptr; }, 60000);
+    QApplication::instance()->removeEventFilter(&progress);
     EXPECT_TRUE(isDone && alive) << "the restore never finished, at " << app.location().toStdString();
+    EXPECT_TRUE(progress.isShown) << "the restore showed no progress";
     if (!isDone || !alive) return false;
     app.shotWithDialog(QStringLiteral("94_restore_done"));
     auto* done = alive->completionDialog()->findChild<QPushButton*>(QStringLiteral("restoreDoneButton"));

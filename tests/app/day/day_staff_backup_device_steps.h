@@ -41,8 +41,8 @@ std::optional<QString> refusalOfEndOfDay(DayDriver& app, EndOfDayRoad road);
 
 // "Yedekleme ve Geri Yükleme" and its add button: the new backup's file, once listed.
 std::optional<QString> takeBackup(DayDriver& app);
-// The backup page's row named `fileName`: its restore button, the question confirmed, the
-// completion dialog's button; true once the page has handed back to the hub.
+// The backup page's row named `fileName`: its restore button, the question confirmed, its
+// progress shown, the completion dialog's button; true once the page has handed back to the hub.
 bool restoreBackup(DayDriver& app, const QString& fileName);
 
 // The home page's four figures as shown (the day's revenue first), once on the first tab.
