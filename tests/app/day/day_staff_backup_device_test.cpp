@@ -14,9 +14,11 @@
 #include "day_driver.h"
 #include "day_fixture.h"
 #include "day_staff_backup_device_steps.h"
+#include "support/standin_process.h"
 #include "domain/models/permission.h"
 #include "domain/models/user_role.h"
 #include "domain/repositories/i_customer_repository.h"
+#include "platform/sqlite.h"
 #include "presentation/controllers/user_management_forms.h"
 #include "presentation/widgets/rbac_guard.h"
 #include "providers/auth_providers.h"
@@ -77,6 +79,21 @@ protected:
         app_.reset();
     }
 
+    // A copy of the cloud's file as it stands now, read through its own connection.
+    void keepCloudAsRegistered() {
+        SqliteConnection cloud(dataPath(QStringLiteral("cloud.sqlite")), SqliteConnection::OpenMode::ReadWrite);
+        ASSERT_NO_THROW(cloud.execute(QStringLiteral("VACUUM INTO ?"), {dataPath(QStringLiteral("cloud-as-registered.sqlite"))}));
+    }
+    // The cloud stand-in again on the port the application knows, on `dataFile`.
+    void runCloudFrom(const QString& dataFile) {
+        cloud_.reset();
+        cloud_ = std::make_unique<StandinProcess>(
+            QStringLiteral("korvala-cloud-standin"),
+            QStringList{QStringLiteral("--data"), dataFile, QStringLiteral("--port"), QString::number(cloudPort_)});
+        ASSERT_TRUE(cloud_->start()) << cloud_->errors().toStdString();
+        ASSERT_TRUE(cloud_->linesBefore().isEmpty()) << "the cloud's port was taken meanwhile";
+    }
+
     std::optional<QString> customerIdByName(const QString& name) const {
         for (const CustomerEntity& known : app_->container().read(customerRepositoryProvider)->findAll()) {
             if (known.name == name) return known.id;
@@ -124,9 +141,13 @@ protected:
 };
 
 TEST_P(DayStaffBackupDeviceTest, StaffIsRefusedABackupComesBackOnAFreshHomeAndASecondDevicePullsTheDay) {
-    // The day so far: the shop, its products, Ayşe, a cash sale and one on her account.
-    ASSERT_TRUE(startShopWithProducts());
-    DayDriver& app = *app_;
+    // The day so far: the shop, its products, Ayşe, a cash sale and one on her account. The
+    // cloud as it stood at the registration is kept aside for the restore below.
+    DayDriver& app = startApp();
+    ASSERT_TRUE(app.registerShop(kShop));
+    ASSERT_NO_FATAL_FAILURE(keepCloudAsRegistered());
+    ASSERT_TRUE(app.addProductThroughForm(kTea, kCategory));
+    ASSERT_TRUE(app.addProductThroughForm(kHazelnut, kCategory));
     ASSERT_TRUE(app.addCustomerThroughForm(kCustomer));
     std::optional<QString> customer;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (customer = customerIdByName(kCustomerName)).has_value(); }, 10000));
@@ -189,11 +210,13 @@ TEST_P(DayStaffBackupDeviceTest, StaffIsRefusedABackupComesBackOnAFreshHomeAndAS
     ASSERT_TRUE(app.signOut());
 
     // Step 9: the owner takes a backup; a fresh home gets its files, as a shop carries them to
-    // a new computer, signs in and restores it there.
+    // a new computer, signs in and restores it there. Its cloud holds the shop as registered
+    // only, so the day can come from the backup alone.
     ASSERT_TRUE(app.signIn(kShop.email, kShop.password));
     const std::optional<QString> backup = day_staff_steps::takeBackup(app);
     ASSERT_TRUE(backup);
     closeApp();
+    ASSERT_NO_FATAL_FAILURE(runCloudFrom(dataPath(QStringLiteral("cloud-as-registered.sqlite"))));
     useFreshHome(restoredHome_);
     const QDir backups = QFileInfo(*backup).absoluteDir();
     const QDir carried(QDir(restoredHome_.path()).filePath(QDir(home_.path()).relativeFilePath(backups.path())));
@@ -203,6 +226,11 @@ TEST_P(DayStaffBackupDeviceTest, StaffIsRefusedABackupComesBackOnAFreshHomeAndAS
     }
     DayDriver& restored = startApp();
     ASSERT_TRUE(restored.signIn(kShop.email, kShop.password));
+    ASSERT_TRUE(restored.waitForSyncedOutbox());
+    const StaffDayShown beforeRestore = figures();
+    EXPECT_EQ(beforeRestore.saleCount, 0u);
+    EXPECT_EQ(beforeRestore.debtCents, -1) << "Ayşe is known before the restore";
+    EXPECT_EQ(beforeRestore.daySalesShown, NumberFormatting::kurusToTurkishCurrency(0));
     ASSERT_TRUE(day_staff_steps::restoreBackup(restored, QFileInfo(*backup).fileName()));
     ASSERT_TRUE(restored.backToTab());
     ASSERT_TRUE(restored.container().read(currentUserProvider)) << "the restore signed the owner out";
@@ -210,7 +238,9 @@ TEST_P(DayStaffBackupDeviceTest, StaffIsRefusedABackupComesBackOnAFreshHomeAndAS
     expectTheDayOnTheHomePage("the restored home");
     closeApp();
 
-    // Step 10: a second device of the same company signs in and pulls the day.
+    // Step 10: a second device of the same company signs in and pulls the day from the cloud
+    // the first device pushed it to.
+    ASSERT_NO_FATAL_FAILURE(runCloudFrom(dataPath(QStringLiteral("cloud.sqlite"))));
     useFreshHome(secondDeviceHome_);
     DayDriver& second = startApp();
     ASSERT_TRUE(second.signIn(kShop.email, kShop.password));
