@@ -84,6 +84,8 @@ QPushButton* buttonStartingWith(QWidget* within, const QString& label) {
 void fill(QLineEdit* field, const QString& text) {
     if (!field) return;
     QTest::mouseClick(field, Qt::LeftButton);
+    // Over whatever the field holds, as a user selects it and types.
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     typeText(field, text);
 }
 

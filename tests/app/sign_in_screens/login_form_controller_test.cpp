@@ -225,6 +225,35 @@ TEST_F(LoginFormControllerTest, RememberMeFollowsTheLastSignIn) {
     EXPECT_EQ(remembered.password, kPassword);
 }
 
+// The remembered texts arrive a turn after the form opens; a user who began typing keeps what
+// he typed, and never gets the remembered account's password beside his own name.
+TEST(LoginFormRememberedTexts, WhatWasTypedBeforeTheyArriveStays) {
+    const RememberedCredentials remembered{QStringLiteral("sahip@example.test"), QStringLiteral("Sahip-Şifre-1")};
+    struct Case {
+        const char* typedIdentifier;
+        const char* typedPassword;
+        const char* shownIdentifier;
+        const char* shownPassword;
+    };
+    const Case cases[] = {
+        {"", "", "sahip@example.test", "Sahip-Şifre-1"},
+        {"elif", "", "elif", ""},
+        {"elif", "Elif-Şifre-7", "elif", "Elif-Şifre-7"},
+        {"", "Elif-Şifre-7", "sahip@example.test", "Elif-Şifre-7"},
+        {"sahip@example.test", "", "sahip@example.test", "Sahip-Şifre-1"},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(std::string(item.typedIdentifier) + " / " + item.typedPassword);
+        const RememberedCredentials shown = LoginFormController::shownAfterLoad(
+            remembered, QString::fromUtf8(item.typedIdentifier), QString::fromUtf8(item.typedPassword));
+        EXPECT_EQ(shown.identifier, QString::fromUtf8(item.shownIdentifier));
+        EXPECT_EQ(shown.password, QString::fromUtf8(item.shownPassword));
+    }
+    // Nothing remembered leaves the fields as typed.
+    const RememberedCredentials none = LoginFormController::shownAfterLoad({}, QString(), QString());
+    EXPECT_TRUE(none.identifier.isEmpty() && none.password.isEmpty());
+}
+
 TEST_F(LoginFormControllerTest, TheReasonBoxFollowsTheRecordAndClosingItRemovesTheRecord) {
     struct Case {
         std::optional<QString> reason;

@@ -162,6 +162,22 @@ TEST_F(SignInPagesTest, EyeTogglesHidingAndIsReachedByTabAndSpace) {
     EXPECT_FALSE(static_cast<LoginFormPage*>(page)->controller().state().isRememberMe);
 }
 
+// A second user who starts typing as the form opens keeps his name: the remembered account's
+// texts, read a turn later, would sign in the account that signed out instead.
+TEST_F(SignInPagesTest, TextsTypedBeforeTheRememberedOnesArriveStay) {
+    auth_->userOps().saveRememberedCredentials(kPassword, true, QStringLiteral("kasa@example.test"));
+    startScreens();
+    router_->go(QStringLiteral("/login/form"));
+    QWidget* page = router_->currentPage();
+    QLineEdit* identifier = child<QLineEdit>(page, "identifierField");
+    QLineEdit* password = child<QLineEdit>(page, "passwordField");
+    ASSERT_TRUE(identifier && password);
+    identifier->setText(QStringLiteral("elif"));
+    QApplication::processEvents();
+    EXPECT_EQ(identifier->text(), QStringLiteral("elif"));
+    EXPECT_TRUE(password->text().isEmpty());
+}
+
 TEST_F(SignInPagesTest, FormShowsTheReasonBoxWithTimeAndItsDetailsDialog) {
     for (int i = 0; i < 6; ++i) auth_->userOps().recordLogoutReason(QStringLiteral("Eski neden %1").arg(i), QString());
     auth_->userOps().recordLogoutReason(QStringLiteral("Oturum süresi doldu; yeniden giriş yapın."),

@@ -71,6 +71,14 @@ RememberedCredentials LoginFormController::load() {
     return remembered;
 }
 
+RememberedCredentials LoginFormController::shownAfterLoad(const RememberedCredentials& remembered,
+                                                         const QString& typedIdentifier, const QString& typedPassword) {
+    RememberedCredentials shown{typedIdentifier, typedPassword};
+    if (shown.identifier.isEmpty()) shown.identifier = remembered.identifier;
+    if (shown.password.isEmpty() && shown.identifier == remembered.identifier) shown.password = remembered.password;
+    return shown;
+}
+
 QString LoginFormController::cleanIdentifier(const QString& identifier) {
     QString line = identifier;
     line.replace(QLatin1Char('\r'), QLatin1Char(' '))

@@ -89,6 +89,10 @@ public:
     static QString errorText(const AppException& error);
     // Pasted line breaks and tabs become spaces; then trimmed.
     static QString cleanIdentifier(const QString& identifier);
+    // What the fields show once the remembered texts are read: what was typed meanwhile stays,
+    // and the remembered password fills in only beside its own identifier.
+    static RememberedCredentials shownAfterLoad(const RememberedCredentials& remembered, const QString& typedIdentifier,
+                                                const QString& typedPassword);
 
 signals:
     // The sign-in succeeded: the page leaves for "/".

@@ -121,9 +121,11 @@ LoginFormPage::LoginFormPage(ProviderContainer& container, Router& router, QWidg
     render(controller_->state());
     identifier_->setFocus();
     QTimer::singleShot(0, this, [this] {
-        const RememberedCredentials remembered = controller_->load();
-        if (!remembered.identifier.isEmpty()) identifier_->setText(remembered.identifier);
-        if (!remembered.password.isEmpty()) password_->setText(remembered.password);
+        // Typing may begin before this turn: the typed texts are the user's.
+        const RememberedCredentials shown =
+            LoginFormController::shownAfterLoad(controller_->load(), identifier_->text(), password_->text());
+        if (shown.identifier != identifier_->text()) identifier_->setText(shown.identifier);
+        if (shown.password != password_->text()) password_->setText(shown.password);
     });
 }
 
