@@ -218,8 +218,9 @@ bool DayDriver::backToTab() {
         QWidget* page = router->currentPage();
         // The page's own back button where it has one, else Esc.
         QAbstractButton* back = nullptr;
-        for (QAbstractButton* button : page->findChildren<QAbstractButton*>(QStringLiteral("backButton"))) {
-            if (button->isVisible()) back = button;
+        for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+            const QString name = button->objectName();
+            if (button->isVisible() && (name == QLatin1String("backButton") || name == QLatin1String("reportsBack"))) back = button;
         }
         if (back) {
             QTest::mouseClick(back, Qt::LeftButton);
@@ -231,11 +232,6 @@ bool DayDriver::backToTab() {
     }
     EXPECT_FALSE(router->canPop()) << "still at " << location().toStdString();
     return !router->canPop();
-}
-
-void DayDriver::leaveThroughRouter() {
-    const std::shared_ptr<Router> router = container().read(routerProvider);
-    while (router->canPop()) router->pop();
 }
 
 QWidget* DayDriver::openCustomer(const QString& name) {

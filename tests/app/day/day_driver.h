@@ -62,10 +62,8 @@ public:
 
     // The header's "Kasa & Raporlar" button; the day's cash page once its figures are in.
     EndOfDayPage* openEndOfDay();
-    // Back to the shell's first tab through the router itself, for a page that offers no way
-    // back of its own: a quit on a page still pushed leaves its wait unfinished.
-    void leaveThroughRouter();
-    // Esc on each page pushed over the shell's tab, as the shop goes back to the tab's list.
+    // Each page pushed over the shell's tab left as the shop leaves it: its own back button where
+    // it has one, else Esc.
     bool backToTab();
     // The customer's page, from the customers tab's list.
     QWidget* openCustomer(const QString& name);

@@ -269,8 +269,7 @@ std::optional<QString> daySalesShown(DayDriver& app) {
     EndOfDayPage* page = app.openEndOfDay();
     if (!page) return std::nullopt;
     const QString shown = page->paymentBreakdown()->totalLabel()->text();
-    // The page offers no way back of its own.
-    app.leaveThroughRouter();
+    if (!app.backToTab()) return std::nullopt;
     return shown;
 }
 

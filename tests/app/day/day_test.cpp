@@ -247,8 +247,8 @@ TEST_P(DayTest, FromRegistrationToTheFirstInstalment) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return cash->saveButton()->text() != CashCountModel::saveLabel && counted->isReadOnly(); }, 10000))
         << cash->saveButton()->text().toStdString() << " " << cash->statusLabel()->text().toStdString();
     app.shot(QStringLiteral("51_cash_counted"));
-    // The page offers no way back yet (no back button, Esc does nothing).
-    app.leaveThroughRouter();
+    // Back with the page's own back button.
+    ASSERT_TRUE(app.backToTab());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DayTest, ::testing::Values(Engine::legacy, Engine::core), engineName);
