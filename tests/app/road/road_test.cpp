@@ -176,6 +176,18 @@ TEST_P(RoadTest, FreshHomeWithTheDevelopmentPrinterPrintsTheFirstReceipt) {
     EXPECT_EQ(printer.connectionCount(), 1);
 }
 
+// A customer with a phone who owes 150,00 from a debt written today.
+bool seedDebtor(RoadDriver& app) {
+    CustomerEntity debtor;
+    debtor.id = QStringLiteral("road-debtor");
+    debtor.name = QStringLiteral("Ayşe Borçlu");
+    debtor.phone = QStringLiteral("0544 333 22 11");
+    app.container().read(customerRepositoryProvider)->create(debtor);
+    const std::shared_ptr<CustomersController> customers = app.container().read(customersControllerProvider.notifier);
+    runTask(customers->recordManualDebt(debtor.id, QStringLiteral("Veresiye"), MoneyCents{15000}));
+    return app.container().read(customerRepositoryProvider)->getBalance(debtor.id) < -149.99;
+}
+
 // The reminder tick the running shop holds: with reminders on, a window around now and a debtor
 // over the minimum, one tick reminds her at the cloud and stamps the day; the next one finds the
 // day done. Both land in the run history.
@@ -187,14 +199,7 @@ TEST_P(RoadTest, TheReminderTickRemindsADebtorOnceADay) {
     ASSERT_NE(tick, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tick->isRunning(); }, 10000));
 
-    CustomerEntity debtor;
-    debtor.id = QStringLiteral("road-debtor");
-    debtor.name = QStringLiteral("Ayşe Borçlu");
-    debtor.phone = QStringLiteral("0544 333 22 11");
-    app.container().read(customerRepositoryProvider)->create(debtor);
-    const std::shared_ptr<CustomersController> customers = app.container().read(customersControllerProvider.notifier);
-    runTask(customers->recordManualDebt(debtor.id, QStringLiteral("Veresiye"), MoneyCents{15000}));
-    ASSERT_LT(app.container().read(customerRepositoryProvider)->getBalance(debtor.id), -149.99);
+    ASSERT_TRUE(seedDebtor(app));
 
     Settings settings = app.container().read(settingsRepositoryProvider)->getSettings();
     const QTime now = QTime::currentTime();
@@ -250,14 +255,7 @@ TEST_P(RoadTest, TheReminderRuleSavedOnTheNotificationsPageIsWhatTheTickReads) {
     ASSERT_TRUE(log.readLastCheck());
     EXPECT_EQ(log.readLastCheck()->status, DebtReminderRunStatus::disabled) << "a fresh shop reminds nobody";
 
-    CustomerEntity debtor;
-    debtor.id = QStringLiteral("road-debtor");
-    debtor.name = QStringLiteral("Ayşe Borçlu");
-    debtor.phone = QStringLiteral("0544 333 22 11");
-    app.container().read(customerRepositoryProvider)->create(debtor);
-    const std::shared_ptr<CustomersController> customers = app.container().read(customersControllerProvider.notifier);
-    runTask(customers->recordManualDebt(debtor.id, QStringLiteral("Veresiye"), MoneyCents{15000}));
-    ASSERT_LT(app.container().read(customerRepositoryProvider)->getBalance(debtor.id), -149.99);
+    ASSERT_TRUE(seedDebtor(app));
 
     // The header's settings, the hub's row, the page.
     PosHeader* header = nullptr;
