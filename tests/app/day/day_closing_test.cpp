@@ -63,16 +63,6 @@ struct ClosingFigures {
 };
 const ClosingFigures kClosing;
 
-// The WhatsApp events the cloud stand-in took, as it keeps them in its data file.
-std::vector<Json> closingCloudEvents(const QString& cloudFile) {
-    SqliteConnection file(cloudFile, SqliteConnection::OpenMode::ReadOnly);
-    file.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
-    const std::optional<SqliteRow> row = file.queryOne(QStringLiteral("SELECT body FROM cloud_state WHERE part = 'cloud'"));
-    if (!row) return {};
-    const Json events = parseJson(row->textOr(QStringLiteral("body"))).value("whatsapp_events", Json::array());
-    return std::vector<Json>(events.begin(), events.end());
-}
-
 // Each pattern matches a whole line (or lines) of a printout, each after the one before.
 void closingExpectInOrder(const QString& printout, const QStringList& patterns) {
     qsizetype at = 0;
@@ -213,7 +203,7 @@ TEST_P(DayClosingTest, TheDayIsCountedPrintedAndExported) {
     ASSERT_TRUE(closingSendWhatsApp(app, *endOfDay, message));
     Json reported;
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (const Json& event : closingCloudEvents(dataPath(QStringLiteral("cloud.sqlite")))) {
+        for (const Json& event : cloudWhatsAppEvents(dataPath(QStringLiteral("cloud.sqlite")))) {
             if (jsonString(event, "event_key") == QLatin1String("end_of_day_summary")) reported = event;
         }
         return !reported.is_null();

@@ -186,6 +186,27 @@ TEST_P(DayTest, FromRegistrationToTheFirstInstalment) {
     EXPECT_EQ(accountSaleCents, kDay.accountSaleCents);
     app.shot(QStringLiteral("34_after_account_sale"));
     EXPECT_EQ(debtCents(customer->id), kDay.debtAfterSaleCents);
+    // Her sale and her new debt are told to her on WhatsApp through the cloud, once each; the
+    // sales without a customer tell nobody.
+    const auto noticesTo = [&](const char* eventKey) {
+        std::vector<Json> found;
+        for (const Json& event : cloudWhatsAppEvents(dataPath(QStringLiteral("cloud.sqlite")))) {
+            if (jsonString(event, "event_key") == QLatin1String(eventKey)) found.push_back(event);
+        }
+        return found;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !noticesTo("sale_created").empty() && !noticesTo("debt_created").empty(); }, 20000))
+        << "her notices never reached the cloud";
+    for (const auto& [eventKey, line] : std::vector<std::pair<const char*, QString>>{
+             {"sale_created", QStringLiteral("▫️ *Toplam Tutar:* *87,40 ₺*")},
+             {"debt_created", QStringLiteral("▫️ *Güncel Toplam Bakiyeniz:* *87,40 ₺*")}}) {
+        const std::vector<Json> notices = noticesTo(eventKey);
+        ASSERT_EQ(notices.size(), 1u) << eventKey;
+        EXPECT_EQ(jsonString(notices[0], "recipient"), QStringLiteral("+905321234567")) << eventKey;
+        const QString body = jsonString(notices[0], "fallback_body");
+        EXPECT_TRUE(body.contains(QStringLiteral("Sayın *AYŞE YILMAZ*"))) << body.toStdString();
+        EXPECT_TRUE(body.split(u'\n').contains(line)) << eventKey << "\n" << body.toStdString();
+    }
 
     // A collection on her page, an instalment plan, and its first instalment.
     ASSERT_TRUE(app.collect(kCustomerName, QStringLiteral("50"), true));

@@ -6,11 +6,23 @@
 #include <QTest>
 #include <memory>
 
+#include "platform/json.h"
+#include "platform/sqlite.h"
 #include "road_driver.h"
 #include "support/fake_scale.h"
 #include "support/fake_tcp_printer.h"
 
 namespace korvala::testing {
+
+// The WhatsApp events the cloud stand-in took, oldest first, as it keeps them in its data file.
+inline std::vector<Json> cloudWhatsAppEvents(const QString& cloudFile) {
+    SqliteConnection file(cloudFile, SqliteConnection::OpenMode::ReadOnly);
+    file.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    const std::optional<SqliteRow> row = file.queryOne(QStringLiteral("SELECT body FROM cloud_state WHERE part = 'cloud'"));
+    if (!row) return {};
+    const Json events = parseJson(row->textOr(QStringLiteral("body"))).value("whatsapp_events", Json::array());
+    return std::vector<Json>(events.begin(), events.end());
+}
 
 // The two products of the road: one sold by the piece, one weighed on the scale.
 inline const QString kTeaBarcode = QStringLiteral("8690000000012");

@@ -212,13 +212,8 @@ TEST_P(RoadTest, TheReminderTickRemindsADebtorOnceADay) {
     ASSERT_TRUE(runTask(app.container().read(settingsNotifierProvider.notifier)->updateSettings(settings)));
     // The cloud keeps the events it took in its data file.
     const auto reminded = [&] {
-        SqliteConnection file(cloudFile(), SqliteConnection::OpenMode::ReadOnly);
-        file.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
-        const std::optional<SqliteRow> row =
-            file.queryOne(QStringLiteral("SELECT body FROM cloud_state WHERE part = 'cloud'"));
         int count = 0;
-        if (!row) return count;
-        for (const Json& event : parseJson(row->textOr(QStringLiteral("body"))).value("whatsapp_events", Json::array())) {
+        for (const Json& event : cloudWhatsAppEvents(cloudFile())) {
             if (jsonString(event, "event_key") == QLatin1String("balance_reminder")) ++count;
         }
         return count;
