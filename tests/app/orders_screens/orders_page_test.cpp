@@ -153,6 +153,18 @@ TEST_P(OrdersPageTest, ABulkStatusChangeClearsTheSelectionAndRecounts) {
     EXPECT_EQ(container().read(orderRepositoryProvider)->findById(QStringLiteral("o-2"))->status, QStringLiteral("ready"));
 }
 
+TEST_P(OrdersPageTest, ThePageIsBuiltUnderTheApplicationsStyleSheet) {
+    // The running application has a style sheet: each child the page places while it is built
+    // is restyled, and its events reach the page's filter before the list exists.
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(QStringLiteral("QLabel { color: #111827; }"));
+    seedStatuses({QStringLiteral("created")});
+    OrdersPage& page = open();
+    qApp->setStyleSheet(before);
+    EXPECT_EQ(listedIds(), std::vector<QString>{QStringLiteral("o-0")});
+    EXPECT_EQ(page.body()->currentWidget(), page.list());
+}
+
 TEST_P(OrdersPageTest, TheEmptyViewSpeaksOfTheChip) {
     reopen({orderCreationOpenerProvider.overrideWithValue(std::shared_ptr<OrderCreationOpener>())});
     OrdersPage& page = open();

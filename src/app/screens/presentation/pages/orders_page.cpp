@@ -615,7 +615,9 @@ void OrdersPage::resizeEvent(QResizeEvent* event) {
 }
 
 bool OrdersPage::eventFilter(QObject* watched, QEvent* event) {
-    const bool isListViewport = watched == list_->viewport();
+    // The application's style sheet restyles the empty view while the page is still built,
+    // before the list exists.
+    const bool isListViewport = list_ && watched == list_->viewport();
     if (isListViewport || watched == emptyScroll_->viewport()) {
         QScrollBar* bar = isListViewport ? list_->verticalScrollBar() : emptyScroll_->verticalScrollBar();
         if (event->type() == QEvent::MouseButtonPress) {
