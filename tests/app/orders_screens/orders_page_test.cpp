@@ -165,6 +165,17 @@ TEST_P(OrdersPageTest, ThePageIsBuiltUnderTheApplicationsStyleSheet) {
     EXPECT_EQ(page.body()->currentWidget(), page.list());
 }
 
+TEST_P(OrdersPageTest, TheAddButtonsDrawWithTheirOwnFont) {
+    // A sign the font lacks is drawn as an empty box on the shop's screen.
+    OrdersPage& page = open();
+    for (QPushButton* button : {page.addButton(), page.emptyCreateButton()}) {
+        const QFontMetrics metrics(button->font());
+        for (const char32_t sign : button->text().toUcs4()) {
+            EXPECT_TRUE(metrics.inFontUcs4(sign)) << button->objectName().toStdString() << " U+" << std::hex << std::uint32_t(sign);
+        }
+    }
+}
+
 TEST_P(OrdersPageTest, TheEmptyViewSpeaksOfTheChip) {
     reopen({orderCreationOpenerProvider.overrideWithValue(std::shared_ptr<OrderCreationOpener>())});
     OrdersPage& page = open();

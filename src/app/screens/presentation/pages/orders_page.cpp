@@ -162,7 +162,7 @@ OrdersPage::OrdersPage(ProviderContainer& container, Options options, QWidget* p
     area_->addWidget(list_);
     column->addWidget(area_, 1);
 
-    add_ = new QPushButton(QStringLiteral("＋"));
+    add_ = new QPushButton(QStringLiteral("+"));
     add_->setObjectName(QStringLiteral("ordersAddButton"));
     add_->setToolTip(QStringLiteral("Yeni sipariş"));
     add_->setAccessibleName(QStringLiteral("Yeni sipariş"));
@@ -270,7 +270,7 @@ QWidget* OrdersPage::buildEmptyArea() {
     emptyScroll_->setFrameShape(QFrame::NoFrame);
     emptyScroll_->setWidgetResizable(true);
     emptyScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    emptyCreate_ = new QPushButton(QStringLiteral("＋  Sipariş Oluştur"));
+    emptyCreate_ = new QPushButton(QStringLiteral("+  Sipariş Oluştur"));
     emptyCreate_->setObjectName(QStringLiteral("ordersEmptyCreate"));
     emptyCreate_->setFlat(true);
     emptyCreate_->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: bold; border: none; padding: 6px 12px; }")
