@@ -112,6 +112,8 @@ TEST_P(DayOrderTest, AnOrderWithADownPaymentDeliveredAndPaidInFull) {
     ASSERT_EQ(steps.pressMain(*wizard), 1);
     ASSERT_TRUE(steps.tapTile(*wizard, kTeaBarcode, 3));
     ASSERT_TRUE(steps.addWeighed(*wizard, kHazelnutBarcode, QStringLiteral("1,25")));
+    // The bar's button takes its new width on the next turn.
+    QTest::qWait(100);
     app.shotWithDialog(QStringLiteral("45_order_02_products"));
     QStringList cart;
     for (const auto& line : wizard->state().cart()) cart << line.first.id + u'=' + QString::number(line.second);
