@@ -1,6 +1,9 @@
 #include "day_order_steps.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWindow>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,6 +117,20 @@ bool DayOrderSteps::tapTile(OrderCreationView& wizard, const QString& productId,
     EXPECT_EQ(grid->currentIndex().row(), row);
     for (int tap = 0; tap < taps; ++tap) QTest::keyClick(grid, Qt::Key_Space);
     return grid->currentIndex().row() == row;
+}
+
+bool DayOrderSteps::scanIntoWizard(OrderCreationView& wizard, const QString& code) {
+    QWindow* target = wizard.window()->windowHandle();
+    EXPECT_EQ(QGuiApplication::focusWindow(), target) << "the wizard's window does not have the keys";
+    if (!target) return false;
+    const auto post = [target](int key, const QString& text) {
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    };
+    for (const QChar letter : code) post(letter.toUpper().unicode(), QString(letter));
+    post(Qt::Key_Return, QStringLiteral("\r"));
+    QCoreApplication::processEvents();
+    return true;
 }
 
 bool DayOrderSteps::addWeighed(OrderCreationView& wizard, const QString& productId, const QString& kilograms) {

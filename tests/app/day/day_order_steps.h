@@ -33,6 +33,8 @@ public:
     // The product step's grid by keyboard: the tile of `productId` reached with the arrow keys,
     // then Space `taps` times.
     bool tapTile(OrderCreationView& wizard, const QString& productId, int taps);
+    // A wedge scanner's code and Enter to the wizard's window, as one burst of keys.
+    bool scanIntoWizard(OrderCreationView& wizard, const QString& code);
     // Space on a weighed product's tile, `kilograms` typed in the weight dialog, Enter.
     bool addWeighed(OrderCreationView& wizard, const QString& productId, const QString& kilograms);
     // The cart step's note field, typed.

@@ -73,8 +73,9 @@ namespace {
 //   paid 562,20 in all.
 //   Slips: the order's receipt (the split, the debt left) and its package label at the label
 //   printer; the delivery receipt (paid in full in cash).
-//   The day's cash page: 200,00 + 362,20 = 562,20 expected in the drawer, all of it under
-//   "Teslimat Nakit"; no new receivable is left open and nothing was collected on an account.
+//   The day's cash page: 200,00 + 362,20 = 562,20 expected in the drawer ("Sipariş Kaporası"
+//   200,00 and "Sipariş Tahsilatı" 362,20), all of it under "Teslimat Nakit"; no receivable is
+//   left open and nothing was collected on an account.
 struct DayOrderFigures {
     std::int64_t totalCents = 56220;
     std::int64_t downPaymentCents = 20000;
@@ -104,13 +105,18 @@ TEST_P(DayOrderTest, AnOrderWithADownPaymentDeliveredAndPaidInFull) {
     EXPECT_EQ(debtCents(customer->id), 0);
     DayOrderSteps steps(app);
 
-    // The wizard from the orders tab: Ayşe, three teas by Space on their tile, the hazelnut
+    // The wizard from the orders tab: Ayşe, two teas by Space on their tile and one scanned, the hazelnut
     // through the weight dialog, a note, then the down payment in the mixed split.
     OrderCreationView* wizard = steps.openNewOrder();
     ASSERT_NE(wizard, nullptr);
     ASSERT_TRUE(steps.pickCustomer(*wizard, kCustomerName));
     ASSERT_EQ(steps.pressMain(*wizard), 1);
-    ASSERT_TRUE(steps.tapTile(*wizard, kTeaBarcode, 3));
+    ASSERT_TRUE(steps.tapTile(*wizard, kTeaBarcode, 2));
+    // The third tea by the hand scanner.
+    ASSERT_TRUE(steps.scanIntoWizard(*wizard, kTeaBarcode));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !wizard->state().cart().empty() && wizard->state().cart().front().second == 3;
+    }, 5000)) << "the scanned tea did not join the cart";
     ASSERT_TRUE(steps.addWeighed(*wizard, kHazelnutBarcode, QStringLiteral("1,25")));
     // The bar's button takes its new width on the next turn.
     QTest::qWait(100);
@@ -215,6 +221,20 @@ TEST_P(DayOrderTest, AnOrderWithADownPaymentDeliveredAndPaidInFull) {
     EXPECT_FALSE(printed[1].contains(QStringLiteral("Kalan Borc"))) << printed[1].toStdString();
     ASSERT_TRUE(steps.closeOrder(*details));
 
+    // The cloud holds the one order, delivered.
+    ASSERT_TRUE(app.waitForSyncedOutbox());
+    QStringList held;
+    std::optional<StoredChange> lastOrderChange;
+    for (const StoredChange& change : standinChanges(dataPath(QStringLiteral("cloud.sqlite")), app.companyId())) {
+        held << change.entityType;
+        if (change.entityType == QStringLiteral("order")) {
+            EXPECT_EQ(change.entityId, order.id);
+            lastOrderChange = change;
+        }
+    }
+    ASSERT_TRUE(lastOrderChange) << "the cloud holds no order: " << held.join(u' ').toStdString();
+    EXPECT_EQ(jsonString(lastOrderChange->payload, "status"), QStringLiteral("delivered"));
+
     // The orders tab shows it delivered; the day's cash page counts its cash.
     OrdersPage* list = steps.openOrdersTab();
     ASSERT_NE(list, nullptr);
@@ -228,8 +248,18 @@ TEST_P(DayOrderTest, AnOrderWithADownPaymentDeliveredAndPaidInFull) {
     app.shot(QStringLiteral("45_order_12_orders_delivered"));
     EndOfDayPage* endOfDay = app.openEndOfDay();
     ASSERT_NE(endOfDay, nullptr);
+    QTest::qWait(100);
     app.shot(QStringLiteral("45_order_13_end_of_day"));
     EXPECT_EQ(endOfDay->cashPanel()->expectedLabel()->text(), dayOrderMoney(kOrder.drawerCents));
+    // The drawer's summary names the down payment and the rest taken at delivery.
+    QStringList cashRows;
+    for (QLabel* label : endOfDay->cashPanel()->findChildren<QLabel*>()) {
+        if (label->isVisible()) cashRows << label->text();
+    }
+    for (const QString& shown : {QStringLiteral("Sipariş Kaporası"), dayOrderMoney(kOrder.downPaymentCents),
+                                 QStringLiteral("Sipariş Tahsilatı"), dayOrderMoney(kOrder.restCents)}) {
+        EXPECT_TRUE(cashRows.contains(shown)) << shown.toStdString() << " not in " << cashRows.join(u'|').toStdString();
+    }
     const QStringList lines = endOfDay->operations()->shownLines();
     for (const QString& line : {QStringLiteral("Teslimat Nakit=") + dayOrderMoney(kOrder.drawerCents),
                                 QStringLiteral("Teslimat Kart=") + dayOrderMoney(0), QStringLiteral("İptal Sipariş=0"),
