@@ -79,7 +79,16 @@ bool DayOrderSteps::pickCustomer(OrderCreationView& wizard, const QString& name)
     QListView* list = picker->listView();
     const bool isFound = orderStepWait([&] { return list->model() && list->model()->rowCount() > 0; });
     EXPECT_TRUE(isFound) << "the wizard's picker found no " << name.toStdString();
-    if (!isFound || !DayDriver::clickRow(list, name)) return false;
+    if (!isFound) return false;
+    // Tab from the search to the list, Enter on her row.
+    QWidget* window = wizard.window();
+    for (int presses = 0; presses < 6 && window->focusWidget() && window->focusWidget() != list; ++presses) {
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(window->focusWidget(), list) << "Tab does not reach the customer list";
+    if (window->focusWidget() != list) return false;
+    if (!list->currentIndex().isValid()) QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
     const bool isTaken = orderStepWait([&] { return wizard.state().selectedCustomer.has_value(); });
     EXPECT_TRUE(isTaken) << "the picked customer is not the order's";
     app_.shotWithDialog(QStringLiteral("45_order_01_customer"));
@@ -90,7 +99,12 @@ int DayOrderSteps::pressMain(OrderCreationView& wizard) {
     QPushButton* main = wizard.bottomBar()->mainButton();
     const int before = wizard.state().currentStep;
     EXPECT_TRUE(orderStepWait([&] { return main->isEnabled(); }, 5000)) << "\"" << main->text().toStdString() << "\" stays disabled";
-    QTest::mouseClick(main, Qt::LeftButton);
+    QWidget* window = wizard.window();
+    for (int presses = 0; presses < 40 && window->focusWidget() && window->focusWidget() != main; ++presses) {
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(window->focusWidget(), main) << "Tab does not reach \"" << main->text().toStdString() << "\"";
+    QTest::keyClick(main, Qt::Key_Return);
     EXPECT_TRUE(orderStepWait([&] { return wizard.isClosed() || wizard.state().currentStep != before; }, 15000))
         << "\"" << main->text().toStdString() << "\" did not move the wizard on";
     return wizard.isClosed() ? -1 : wizard.state().currentStep;

@@ -28,7 +28,8 @@ public:
     OrderCreationView* openNewOrder();
     // The customer step: the name typed in the picker's search, the row taken with Enter.
     bool pickCustomer(OrderCreationView& wizard, const QString& name);
-    // The wizard's main button (the bar's right one), once it is enabled; the step it led to.
+    // The wizard's main button (the bar's right one), reached with Tab and pressed with Enter
+    // once it is enabled; the step it led to.
     int pressMain(OrderCreationView& wizard);
     // The product step's grid by keyboard: the tile of `productId` reached with the arrow keys,
     // then Space `taps` times.
@@ -42,7 +43,7 @@ public:
     // The payment step's "Karma" tile, `cash` typed as its cash part and the rest put on the
     // account with the debt field's "Kalan tutarı doldur".
     bool splitCashAndAccount(OrderCreationView& wizard, const QString& cash);
-    // "Siparişi Onayla" and the wizard's close.
+    // A click on "Siparişi Onayla", and the wizard's close.
     bool confirmOrder(OrderCreationView& wizard);
 
     // The order's card on the orders tab, clicked; its page once it shows the order.
