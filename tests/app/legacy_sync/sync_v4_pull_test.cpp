@@ -391,6 +391,26 @@ void sellOn(Device& till, const QString& saleId, const QString& productId, doubl
                          {quantity, at, productId});
 }
 
+// An order as the legacy wizard leaves it: the order and its lines, the stock lowered and the
+// product marked unsynced; the order queued as its save queues it.
+void orderOn(Device& till, const QString& orderId, const QString& productId, double quantity, const QString& status,
+             const QString& at) {
+    const double price = till.real(QStringLiteral("SELECT price FROM products WHERE id = ?"), {productId});
+    till.sql().rawInsert(QStringLiteral("INSERT INTO orders (id, order_number, customer_id, status, total_amount, order_date, "
+                                        "created_at, updated_at, is_synced) VALUES (?, ?, NULL, ?, ?, ?, ?, ?, 0)"),
+                         {orderId, QStringLiteral("SP-") + orderId, status, price * quantity, at, at, at});
+    till.sql().rawInsert(QStringLiteral("INSERT INTO order_items (id, order_id, product_id, product_name, quantity, unit_price, "
+                                        "created_at) VALUES (?, ?, ?, 'Çay', ?, ?, ?)"),
+                         {orderId + QStringLiteral("-1"), orderId, productId, quantity, price, at});
+    till.sql().rawUpdate(QStringLiteral("UPDATE products SET quantity = quantity - ?, updated_at = ?, is_synced = 0 WHERE id = ?"),
+                         {quantity, at, productId});
+    till.enqueue(orderId, QStringLiteral("order"),
+                 Json{{"id", toStd(orderId)}, {"order_number", toStd(QStringLiteral("SP-") + orderId)}, {"status", toStd(status)},
+                      {"total_amount", price * quantity}, {"order_date", toStd(at)}, {"created_at", toStd(at)}, {"updated_at", toStd(at)},
+                      {"items", Json::array({Json{{"id", toStd(orderId + QStringLiteral("-1"))}, {"product_id", toStd(productId)},
+                                                  {"product_name", "Çay"}, {"quantity", quantity}, {"unit_price", price}}})}});
+}
+
 struct LegacyScenario {
     const char* name;
     std::function<void(Device&)> act;
@@ -472,6 +492,29 @@ TEST_P(LegacyTwoRegistersTest, bothRegistersShowTheSameShopAfterASync) {
         EXPECT_EQ(b.real(QStringLiteral("SELECT quantity FROM products WHERE id = 'p-tea'")), scenario.tea);
         EXPECT_EQ(b.real(QStringLiteral("SELECT quantity FROM products WHERE id = 'p-sugar'")), scenario.sugar);
     }
+}
+
+using LegacyOrderStockTest = LegacySyncTest;
+
+// The register's own product figure comes back taken before its orders: what the orders took
+// stays out, and a cancelled order's lines, given back, count for nothing.
+TEST_F(LegacyOrderStockTest, aFigurePulledBackKeepsWhatTheOrdersTook) {
+    Device& a = device();
+    remote(QStringLiteral("product"), QStringLiteral("p-tea"), Json{{"name", "Çay"}, {"price", 12.5}, {"quantity", 50}, {"updated_at", "2026-06-01T09:00:00.000Z"}});
+    a.sync();
+    a.enqueue(QStringLiteral("p-tea"), QStringLiteral("product"),
+              Json{{"id", "p-tea"}, {"name", "Çay"}, {"price", 13.0}, {"quantity", 50}, {"updated_at", "2026-06-01T09:30:00.000Z"}});
+    a.sql().rawUpdate(QStringLiteral("UPDATE products SET price = 13 WHERE id = 'p-tea'"));
+    orderOn(a, QStringLiteral("o-1"), QStringLiteral("p-tea"), 3, QStringLiteral("created"), QStringLiteral("2026-06-01T10:00:00.000Z"));
+    orderOn(a, QStringLiteral("o-2"), QStringLiteral("p-tea"), 5, QStringLiteral("cancelled"), QStringLiteral("2026-06-01T10:01:00.000Z"));
+    a.sql().rawUpdate(QStringLiteral("UPDATE products SET quantity = quantity + 5 WHERE id = 'p-tea'"));
+    // A sale after the orders still counts as before.
+    sellOn(a, QStringLiteral("s-1"), QStringLiteral("p-tea"), 2, QStringLiteral("cash"), QStringLiteral("2026-06-01T10:02:00.000Z"));
+    ASSERT_EQ(a.real(QStringLiteral("SELECT quantity FROM products WHERE id = 'p-tea'")), 45);
+    a.sync();
+    a.sync();
+    EXPECT_EQ(a.real(QStringLiteral("SELECT quantity FROM products WHERE id = 'p-tea'")), 45);
+    EXPECT_EQ(a.real(QStringLiteral("SELECT price FROM products WHERE id = 'p-tea'")), 13);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, LegacyTwoRegistersTest, ::testing::ValuesIn(kLegacyScenarios),

@@ -218,6 +218,32 @@ TEST_P(OrderDetailsPageTest, TheLinesAreKeptAcrossAStatusChangeAndFollowAnEdit) 
     EXPECT_EQ(edited->lines().front().lineTotal, MoneyCents(25000));
 }
 
+// A weighed line's quantity is read whole from its badge; pieces keep the square badge.
+TEST_P(OrderDetailsPageTest, TheCountBadgeHoldsAWeighedQuantity) {
+    if (isCore()) GTEST_SKIP() << "the drawing does not depend on the database";
+    OrderItemsList list;
+    QFont bold = list.font();
+    bold.setWeight(QFont::DemiBold);
+    const QFontMetrics metrics(bold);
+    for (const QStringList& badges : {QStringList{QStringLiteral("2")},
+                                      QStringList{QStringLiteral("3"), QStringLiteral("1.25"), QStringLiteral("12.345")}}) {
+        SCOPED_TRACE(badges.join(u' ').toStdString());
+        std::vector<OrderDetailsViewModel::ItemLine> lines;
+        for (const QString& badge : badges) {
+            OrderDetailsViewModel::ItemLine line;
+            line.badge = badge;
+            lines.push_back(line);
+        }
+        list.setLines(std::move(lines));
+        if (badges.size() == 1) {
+            EXPECT_EQ(list.badgeWidth(), 32);
+        }
+        for (const QString& badge : badges) {
+            EXPECT_GE(list.badgeWidth() - 8, metrics.horizontalAdvance(badge)) << badge.toStdString();
+        }
+    }
+}
+
 TEST_P(OrderDetailsPageTest, StepsMoveTheOrderAndDeliveringNeedsItsOwnRight) {
     signIn(UserRole::cashier, {QStringLiteral("orders:view"), QStringLiteral("orders:edit")});
     seeded(QStringLiteral("s1"), QStringLiteral("created"), 0);

@@ -153,6 +153,29 @@ TEST_P(OrdersPageTest, ABulkStatusChangeClearsTheSelectionAndRecounts) {
     EXPECT_EQ(container().read(orderRepositoryProvider)->findById(QStringLiteral("o-2"))->status, QStringLiteral("ready"));
 }
 
+TEST_P(OrdersPageTest, ThePageIsBuiltUnderTheApplicationsStyleSheet) {
+    // The running application has a style sheet: each child the page places while it is built
+    // is restyled, and its events reach the page's filter before the list exists.
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(QStringLiteral("QLabel { color: #111827; }"));
+    seedStatuses({QStringLiteral("created")});
+    OrdersPage& page = open();
+    qApp->setStyleSheet(before);
+    EXPECT_EQ(listedIds(), std::vector<QString>{QStringLiteral("o-0")});
+    EXPECT_EQ(page.body()->currentWidget(), page.list());
+}
+
+TEST_P(OrdersPageTest, TheAddButtonsDrawWithTheirOwnFont) {
+    // A sign the font lacks is drawn as an empty box on the shop's screen.
+    OrdersPage& page = open();
+    for (QPushButton* button : {page.addButton(), page.emptyCreateButton()}) {
+        const QFontMetrics metrics(button->font());
+        for (const char32_t sign : button->text().toUcs4()) {
+            EXPECT_TRUE(metrics.inFontUcs4(sign)) << button->objectName().toStdString() << " U+" << std::hex << std::uint32_t(sign);
+        }
+    }
+}
+
 TEST_P(OrdersPageTest, TheEmptyViewSpeaksOfTheChip) {
     reopen({orderCreationOpenerProvider.overrideWithValue(std::shared_ptr<OrderCreationOpener>())});
     OrdersPage& page = open();

@@ -162,7 +162,7 @@ OrdersPage::OrdersPage(ProviderContainer& container, Options options, QWidget* p
     area_->addWidget(list_);
     column->addWidget(area_, 1);
 
-    add_ = new QPushButton(QStringLiteral("＋"));
+    add_ = new QPushButton(QStringLiteral("+"));
     add_->setObjectName(QStringLiteral("ordersAddButton"));
     add_->setToolTip(QStringLiteral("Yeni sipariş"));
     add_->setAccessibleName(QStringLiteral("Yeni sipariş"));
@@ -270,7 +270,7 @@ QWidget* OrdersPage::buildEmptyArea() {
     emptyScroll_->setFrameShape(QFrame::NoFrame);
     emptyScroll_->setWidgetResizable(true);
     emptyScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    emptyCreate_ = new QPushButton(QStringLiteral("＋  Sipariş Oluştur"));
+    emptyCreate_ = new QPushButton(QStringLiteral("+  Sipariş Oluştur"));
     emptyCreate_->setObjectName(QStringLiteral("ordersEmptyCreate"));
     emptyCreate_->setFlat(true);
     emptyCreate_->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: bold; border: none; padding: 6px 12px; }")
@@ -615,7 +615,9 @@ void OrdersPage::resizeEvent(QResizeEvent* event) {
 }
 
 bool OrdersPage::eventFilter(QObject* watched, QEvent* event) {
-    const bool isListViewport = watched == list_->viewport();
+    // The application's style sheet restyles the empty view while the page is still built,
+    // before the list exists.
+    const bool isListViewport = list_ && watched == list_->viewport();
     if (isListViewport || watched == emptyScroll_->viewport()) {
         QScrollBar* bar = isListViewport ? list_->verticalScrollBar() : emptyScroll_->verticalScrollBar();
         if (event->type() == QEvent::MouseButtonPress) {

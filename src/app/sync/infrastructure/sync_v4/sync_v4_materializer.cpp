@@ -691,6 +691,10 @@ double SyncV4Materializer::unreflectedMoves(DbExecutor& db, const QString& produ
     add(QStringLiteral("SELECT ri.quantity AS quantity, r.created_at AS made_at FROM refund_items ri "
                        "JOIN refunds r ON r.id = ri.refund_id WHERE ri.product_id = ?"),
         -1.0);
+    // An order takes its stock when it is saved; a cancelled or refunded one gave it back.
+    add(QStringLiteral("SELECT oi.quantity AS quantity, o.created_at AS made_at FROM order_items oi JOIN orders o ON o.id = oi.order_id "
+                       "WHERE oi.product_id = ? AND COALESCE(o.is_deleted, 0) = 0 AND o.status NOT IN ('cancelled', 'refunded')"),
+        1.0);
     return moved;
 }
 

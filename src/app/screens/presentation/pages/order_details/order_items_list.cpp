@@ -37,6 +37,15 @@ void OrderItemsList::setLines(std::vector<OrderDetailsViewModel::ItemLine> lines
 
 QSize OrderItemsList::sizeHint() const { return {400, int(lines_.size()) * rowHeight}; }
 
+int OrderItemsList::badgeWidth() const {
+    QFont bold = font();
+    bold.setWeight(QFont::DemiBold);
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    for (const OrderDetailsViewModel::ItemLine& line : lines_) widest = std::max(widest, metrics.horizontalAdvance(line.badge));
+    return std::max(kBadge, widest + 12);
+}
+
 void OrderItemsList::paintEvent(QPaintEvent* event) {
     if (lines_.empty()) return;
     QPainter painter(this);
@@ -48,26 +57,28 @@ void OrderItemsList::paintEvent(QPaintEvent* event) {
     const QFontMetrics plainMetrics(font());
     const int first = std::max(0, event->rect().top() / rowHeight);
     const int last = std::min(int(lines_.size()) - 1, event->rect().bottom() / rowHeight);
+    // A weighed line's "1.25" is read from the badge, so it is never cut short.
+    const int badgeWide = badgeWidth();
     for (int index = first; index <= last; ++index) {
         const OrderDetailsViewModel::ItemLine& line = lines_[std::size_t(index)];
         const int top = index * rowHeight;
         if (index > 0) {
             painter.fillRect(QRect(0, top, width(), 1), colors.divider);
         }
-        const QRect badge(0, top + (rowHeight - kBadge) / 2, kBadge, kBadge);
+        const QRect badge(0, top + (rowHeight - kBadge) / 2, badgeWide, kBadge);
         QPainterPath outline;
         outline.addRoundedRect(QRectF(badge), 8, 8);
         painter.fillPath(outline, colors.success.tint);
         painter.setFont(bold);
         painter.setPen(colors.success.text);
-        painter.drawText(badge, Qt::AlignCenter, boldMetrics.elidedText(line.badge, Qt::ElideRight, kBadge - 4));
+        painter.drawText(badge, Qt::AlignCenter, line.badge);
 
         const QString total = NumberFormatting::kurusToTurkishCurrency(line.lineTotal.value());
         const int totalWidth = boldMetrics.horizontalAdvance(total);
         painter.setPen(colors.textPrimary);
         painter.drawText(QRect(width() - totalWidth, top, totalWidth, rowHeight), Qt::AlignRight | Qt::AlignVCenter,
                          total);
-        const int left = kBadge + kGap;
+        const int left = badgeWide + kGap;
         const int space = std::max(0, width() - left - totalWidth - kGap);
         const int textTop = top + (rowHeight - boldMetrics.height() - plainMetrics.height()) / 2;
         painter.drawText(QRect(left, textTop, space, boldMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,

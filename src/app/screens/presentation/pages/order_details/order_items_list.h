@@ -20,6 +20,8 @@ public:
     void setLines(std::vector<OrderDetailsViewModel::ItemLine> lines);
     const std::vector<OrderDetailsViewModel::ItemLine>& lines() const { return lines_; }
     QSize sizeHint() const override;
+    // Wide enough for the longest count in the widget's bold font, never below a square badge.
+    int badgeWidth() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
