@@ -265,8 +265,7 @@ TEST_P(DayOrderTest, AnOrderWithADownPaymentDeliveredAndPaidInFull) {
                                 QStringLiteral("Yeni Alacak=") + dayOrderMoney(0), QStringLiteral("Tahsil Edilen=") + dayOrderMoney(0)}) {
         EXPECT_TRUE(lines.contains(line)) << line.toStdString() << " not in " << lines.join(u'|').toStdString();
     }
-    // The page offers no way back yet.
-    app.leaveThroughRouter();
+    ASSERT_TRUE(app.backToTab());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DayOrderTest, ::testing::Values(Engine::legacy, Engine::core), engineName);
