@@ -1,0 +1,253 @@
+#include "day_hazelnut_invoice_steps.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include "presentation/controllers/create_gib_invoice_notifier.h"
+#include "presentation/widgets/app_notification_banner.h"
+#include "presentation/widgets/calculators/calculator_choice_chip.h"
+#include "presentation/widgets/gib/create_gib_invoice_dialog.h"
+#include "presentation/widgets/gib/gib_settings_dialog.h"
+#include "presentation/widgets/hazelnut/customer_escrow_tab_view.h"
+#include "presentation/widgets/hazelnut/escrow_card_list.h"
+#include "presentation/widgets/hazelnut/mustahsil_deduction_selector.h"
+#include "presentation/widgets/hazelnut/wizard/hazelnut_wizard_dialog.h"
+#include "presentation/widgets/hazelnut/wizard/step_advance_details.h"
+#include "presentation/widgets/hazelnut/wizard/step_payment_and_advance.h"
+#include "presentation/widgets/hazelnut/wizard/step_price_cut.h"
+#include "presentation/widgets/hazelnut/wizard/step_weighing.h"
+#include "presentation/widgets/hazelnut/wizard/wizard_chrome.h"
+#include "presentation/widgets/hazelnut/wizard/wizard_step_parts.h"
+#include "presentation/widgets/pos_dialog_footer.h"
+#include "support/typed_text.h"
+
+namespace korvala::testing {
+
+namespace {
+
+void pressOn(QWidget* widget, Qt::Key key) {
+    widget->setFocus();
+    QTest::keyClick(widget, key);
+}
+
+// Replaces what the field holds with `text`, key by key, and presses Enter when asked.
+void retype(QLineEdit* edit, const QString& text, bool isEntered) {
+    edit->setFocus();
+    edit->selectAll();
+    typeText(edit, text);
+    if (isEntered) QTest::keyClick(edit, Qt::Key_Return);
+}
+
+WizardStepKind stepOf(HazelnutWizardView* wizard) { return wizard->state().state().currentStepKind(); }
+
+bool reachStep(HazelnutWizardView* wizard, WizardStepKind kind) {
+    const bool isThere = QTest::qWaitFor([&] { return stepOf(wizard) == kind && wizard->stepBody(); }, 10000);
+    EXPECT_TRUE(isThere) << "the wizard is at " << toText(stepOf(wizard)).toStdString() << ", not at "
+                         << toText(kind).toStdString();
+    return isThere;
+}
+
+// The choice card titled `title` in `cards`, pressed with Space.
+bool takeCard(const std::vector<HazelnutChoiceCard*>& cards, const QString& title) {
+    for (HazelnutChoiceCard* card : cards) {
+        if (card->text() != title) continue;
+        pressOn(card, Qt::Key_Space);
+        return QTest::qWaitFor([&] { return card && card->isSelected(); }, 5000);
+    }
+    QStringList titles;
+    for (HazelnutChoiceCard* card : cards) titles << card->text();
+    ADD_FAILURE() << "no card " << title.toStdString() << " among " << titles.join(u'|').toStdString();
+    return false;
+}
+
+// Next from the step to the last check, then its final button; true once the wizard closed.
+bool submitWizard(DayDriver& app, HazelnutWizardView* wizard, const QString& shotName) {
+    QPointer<HazelnutWizardView> watched(wizard);
+    for (int round = 0; round < 4 && watched && stepOf(wizard) != WizardStepKind::confirm; ++round) {
+        pressOn(wizard->chrome()->rightButton(), Qt::Key_Space);
+        QTest::qWait(50);
+    }
+    if (!watched || !reachStep(wizard, WizardStepKind::confirm)) return false;
+    app.shotWithDialog(shotName);
+    pressOn(wizard->chrome()->rightButton(), Qt::Key_Space);
+    const bool isClosed = QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 30000);
+    EXPECT_TRUE(isClosed) << "the wizard did not close after its final button";
+    return isClosed;
+}
+
+}  // namespace
+
+CustomerEscrowTabView* openProducerHazelnuts(DayDriver& app, const QString& name) {
+    QWidget* page = app.openCustomer(name);
+    if (!page) return nullptr;
+    QPushButton* segment = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (segment = page->findChild<QPushButton*>(QStringLiteral("escrowTabButton"))); }, 10000));
+    if (!segment) return nullptr;
+    pressOn(segment, Qt::Key_Space);
+    CustomerEscrowTabView* tab = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (tab = page->findChild<CustomerEscrowTabView*>()) && tab->isVisible(); }, 10000));
+    return tab;
+}
+
+HazelnutWizardView* awaitHazelnutWizard() {
+    HazelnutWizardView* wizard = nullptr;
+    const bool isOpen = QTest::qWaitFor([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* view = top->findChild<HazelnutWizardView*>();
+            if (view && view->isVisible() && view->stepBody()) wizard = view;
+        }
+        return wizard != nullptr;
+    }, 10000);
+    EXPECT_TRUE(isOpen) << "the wizard did not open";
+    return wizard;
+}
+
+bool takeHazelnutsIntoEscrow(DayDriver& app, CustomerEscrowTabView* tab, const QString& grossKg, const QString& rendiment,
+                             const QString& sacks, const QString& tarePerSack) {
+    auto* intake = tab->findChild<QPushButton*>(QStringLiteral("escrowIntakeButton"));
+    EXPECT_NE(intake, nullptr);
+    if (!intake) return false;
+    pressOn(intake, Qt::Key_Space);
+    HazelnutWizardView* wizard = awaitHazelnutWizard();
+    if (!wizard || !reachStep(wizard, WizardStepKind::weighing)) return false;
+    auto* weighing = dynamic_cast<HazelnutWeighingStep*>(wizard->stepBody());
+    EXPECT_NE(weighing, nullptr);
+    if (!weighing) return false;
+    // The Enter chain: gross, yield, sacks, tare.
+    retype(weighing->grossField()->lineEdit(), grossKg, true);
+    retype(weighing->rendimentField()->lineEdit(), rendiment, true);
+    retype(weighing->sackField()->lineEdit(), sacks, true);
+    retype(weighing->tareField()->lineEdit(), tarePerSack, false);
+    app.shotWithDialog(QStringLiteral("50_escrow_weighing"));
+    return submitWizard(app, wizard, QStringLiteral("51_escrow_confirm"));
+}
+
+bool cutHazelnutPrice(DayDriver& app, CustomerEscrowTabView* tab, const QString& kg, const QString& basePrice,
+                      const QString& withholding, const QString& settlement) {
+    EscrowCardList* cards = tab->openCards();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cards->model() && cards->model()->rowCount() > 0; }, 10000));
+    if (!cards->model() || cards->model()->rowCount() == 0) return false;
+    cards->setFocus();
+    cards->setCurrentIndex(cards->model()->index(0, 0));
+    QTest::keyClick(cards, Qt::Key_Return);
+    QMenu* menu = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (menu = cards->shownMenu()); }, 5000)) << "the card's menu did not open";
+    if (!menu) return false;
+    QAction* cut = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("Fiyat Kes")) cut = action;
+    }
+    EXPECT_NE(cut, nullptr);
+    if (!cut) return false;
+    menu->setActiveAction(cut);
+    QTest::keyClick(menu, Qt::Key_Return);
+    HazelnutWizardView* wizard = awaitHazelnutWizard();
+    if (!wizard || !reachStep(wizard, WizardStepKind::cutAmountPrice)) return false;
+    auto* step = dynamic_cast<HazelnutPriceCutStep*>(wizard->stepBody());
+    EXPECT_NE(step, nullptr);
+    if (!step) return false;
+    retype(step->cutField()->lineEdit(), kg, false);
+    retype(step->priceField()->lineEdit(), basePrice, false);
+    // The deductions open from their header; the rate's chip is taken with Space.
+    if (!step->deductions()->isExpanded()) pressOn(step->deductions()->header(), Qt::Key_Space);
+    QAbstractButton* rate = nullptr;
+    for (QAbstractButton* chip : step->selector()->withholdingChips()) {
+        if (chip->text() == withholding) rate = chip;
+    }
+    EXPECT_NE(rate, nullptr) << "no withholding chip " << withholding.toStdString();
+    if (!rate) return false;
+    pressOn(rate, Qt::Key_Space);
+    app.shotWithDialog(QStringLiteral("52_price_cut"));
+    QTest::keyClick(step->priceField()->lineEdit(), Qt::Key_Return);
+    if (!reachStep(wizard, WizardStepKind::payment)) return false;
+    auto* payment = dynamic_cast<HazelnutPaymentStep*>(wizard->stepBody());
+    EXPECT_NE(payment, nullptr);
+    if (!payment || !takeCard(payment->optionCards(), settlement)) return false;
+    app.shotWithDialog(QStringLiteral("53_cut_payment"));
+    return submitWizard(app, wizard, QStringLiteral("54_cut_confirm"));
+}
+
+bool giveHazelnutAdvance(DayDriver& app, CustomerEscrowTabView* tab, const QString& type, const QString& amount) {
+    auto* advance = tab->findChild<QPushButton*>(QStringLiteral("escrowAdvanceButton"));
+    EXPECT_NE(advance, nullptr);
+    if (!advance) return false;
+    pressOn(advance, Qt::Key_Space);
+    HazelnutWizardView* wizard = awaitHazelnutWizard();
+    if (!wizard || !reachStep(wizard, WizardStepKind::advanceDetails)) return false;
+    auto* details = dynamic_cast<HazelnutAdvanceDetailsStep*>(wizard->stepBody());
+    EXPECT_NE(details, nullptr);
+    if (!details || !takeCard(details->typeCards(), type)) return false;
+    // The step is built again from the state once the type changed.
+    details = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (details = dynamic_cast<HazelnutAdvanceDetailsStep*>(wizard->stepBody())); }, 5000));
+    if (!details) return false;
+    retype(details->amountField()->lineEdit(), amount, false);
+    app.shotWithDialog(QStringLiteral("55_advance"));
+    return submitWizard(app, wizard, QStringLiteral("56_advance_confirm"));
+}
+
+CreateGibInvoiceDialog* openInvoiceFromCounterBanner(DayDriver& app) {
+    AppNotificationBanner* banner = nullptr;
+    const bool isShown = QTest::qWaitFor([&] {
+        for (AppNotificationBanner* found : app.window()->findChildren<AppNotificationBanner*>()) {
+            if (found->isVisible() && found->actionButton()->isVisible() &&
+                found->actionButton()->text() == QStringLiteral("Fatura Kes")) {
+                banner = found;
+            }
+        }
+        return banner != nullptr;
+    }, 10000);
+    EXPECT_TRUE(isShown) << "the counter's banner offers no invoice";
+    if (!banner) return nullptr;
+    app.shot(QStringLiteral("60_invoice_offer"));
+    QTest::mouseClick(banner->actionButton(), Qt::LeftButton);
+    return app.awaitDialog<CreateGibInvoiceDialog>();
+}
+
+bool fillPortalSettingsFromPrompt(DayDriver& app, CreateGibInvoiceDialog* invoice, const QString& user,
+                                  const QString& password, int vatRate) {
+    QMessageBox* prompt = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (prompt = invoice->settingsPrompt()) && prompt->isVisible(); }, 10000))
+        << "no missing-settings prompt";
+    if (!prompt) return false;
+    app.shotWithDialog(QStringLiteral("62_settings_missing"));
+    auto* open = prompt->findChild<QPushButton*>(QStringLiteral("gibOpenSettings"));
+    EXPECT_NE(open, nullptr);
+    if (!open) return false;
+    QTest::mouseClick(open, Qt::LeftButton);
+    GibSettingsDialog* settings = app.awaitDialog<GibSettingsDialog>();
+    if (!settings) return false;
+    retype(settings->usernameField(), user, false);
+    retype(settings->passwordField(), password, false);
+    QPushButton* rate = settings->rateChip(vatRate);
+    EXPECT_NE(rate, nullptr) << "no chip for " << vatRate << " %";
+    if (!rate) return false;
+    pressOn(rate, Qt::Key_Space);
+    app.shotWithDialog(QStringLiteral("63_portal_settings"));
+    QPointer<GibSettingsDialog> watched(settings);
+    QTest::mouseClick(settings->footer()->confirmButton(), Qt::LeftButton);
+    const bool isSaved = QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 10000);
+    EXPECT_TRUE(isSaved) << "the settings dialog stayed open";
+    return isSaved;
+}
+
+bool signInvoiceWithSms(DayDriver& app, CreateGibInvoiceDialog* invoice, const QString& code) {
+    const CreateGibInvoiceNotifier& notifier = invoice->notifier();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notifier.state().step == CreateGibInvoiceStep::smsCode && !notifier.state().isBusy; }, 20000))
+        << "no SMS step: " << invoice->errorBox()->text().toStdString();
+    if (notifier.state().step != CreateGibInvoiceStep::smsCode) return false;
+    app.shotWithDialog(QStringLiteral("64_sms_code"));
+    retype(invoice->codeField(), code, true);
+    const bool isSigned = QTest::qWaitFor([&] { return notifier.state().step == CreateGibInvoiceStep::signed_ && !notifier.state().isBusy; }, 20000);
+    EXPECT_TRUE(isSigned) << "not signed: " << invoice->errorBox()->text().toStdString();
+    return isSigned;
+}
+
+}  // namespace korvala::testing

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include "day_driver.h"
+
+namespace korvala {
+class CreateGibInvoiceDialog;
+class CustomerEscrowTabView;
+class GibSettingsDialog;
+class HazelnutWizardView;
+}  // namespace korvala
+
+namespace korvala::testing {
+
+// The day's producer and invoice steps on the real screens, in the day's own driver.
+
+// The producer's hazelnuts on the customer's page: the page from the customers tab, its
+// hazelnut segment pressed, the tab once it has loaded.
+CustomerEscrowTabView* openProducerHazelnuts(DayDriver& app, const QString& name);
+
+// The wizard open now over the window, once its step body is there.
+HazelnutWizardView* awaitHazelnutWizard();
+
+// The hazelnut tab's "Fındık Al / Emanet": gross, yield, sacks and tare per sack typed with the
+// weighing step's Enter chain, then the last check's final button; true once the wizard closed
+// with the intake stored.
+bool takeHazelnutsIntoEscrow(DayDriver& app, CustomerEscrowTabView* tab, const QString& grossKg, const QString& rendiment,
+                             const QString& sacks, const QString& tarePerSack);
+// The first escrow card's "Fiyat Kes": the kilograms and the base price (50 R) typed, the
+// withholding chip labelled `withholding` taken in the deductions, the settlement card titled
+// `settlement` on the payment step, the final button.
+bool cutHazelnutPrice(DayDriver& app, CustomerEscrowTabView* tab, const QString& kg, const QString& basePrice,
+                      const QString& withholding, const QString& settlement);
+// The tab's "Avans Ver": the advance type card titled `type`, the amount typed, the final button.
+bool giveHazelnutAdvance(DayDriver& app, CustomerEscrowTabView* tab, const QString& type, const QString& amount);
+
+// The counter's success banner, while it shows, and its "Fatura Kes" pressed; the invoice dialog.
+CreateGibInvoiceDialog* openInvoiceFromCounterBanner(DayDriver& app);
+// The missing-settings prompt's "Ayarları Aç", the portal account typed, the VAT rate's chip
+// taken, saved.
+bool fillPortalSettingsFromPrompt(DayDriver& app, CreateGibInvoiceDialog* invoice, const QString& user,
+                                  const QString& password, int vatRate);
+// The dialog's draft-and-sign road: the signing button, the SMS code typed, Enter; true once
+// the dialog shows the signed step.
+bool signInvoiceWithSms(DayDriver& app, CreateGibInvoiceDialog* invoice, const QString& code);
+
+}  // namespace korvala::testing

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QUrl>
+#include <algorithm>
+#include <iostream>
+
+#include "day_driver.h"
+#include "day_fixture.h"
+#include "day_hazelnut_invoice_steps.h"
+#include "domain/repositories/i_customer_repository.h"
+#include "platform/documents/document_opener.h"
+#include "platform/state/provider_container.h"
+#include "presentation/controllers/create_gib_invoice_notifier.h"
+#include "presentation/controllers/hazelnut_controller.h"
+#include "presentation/widgets/gib/create_gib_invoice_dialog.h"
+#include "presentation/widgets/hazelnut/customer_escrow_tab_view.h"
+#include "providers/hazelnut_controller_providers.h"
+#include "providers/repository_providers.h"
+#include "support/fake_earsiv_portal/fake_earsiv_portal.h"
+#include "support/test_paths.h"
+#include "support/typed_text.h"
+
+namespace korvala::testing {
+namespace {
+
+// The producer's day, worked out by hand.
+//   Intake into escrow: 410 kg gross in 8 sacks of 1 kg tare = 402 kg net at 52 R; the
+//   producer is owed nothing yet, the warehouse holds 402 kg.
+//   Price cut of 200 kg at 130,00 (50 R): 130,00 × 52 / 50 = 135,20 a kilo, 27.040,00 gross;
+//   2 % withholding 540,80; 26.499,20 written to the producer's account. 202 kg stay in
+//   escrow; the nuts stay in the warehouse: 402 kg.
+//   Advance of 5.000,00 in free lira: the producer is owed 26.499,20 - 5.000,00 = 21.499,20.
+struct HazelnutFigures {
+    double netKg = 402;
+    double escrowAfterCutKg = 202;
+    double warehouseKg = 402;
+    std::int64_t cutGrossCents = 2704000;
+    std::int64_t withholdingCents = 54080;
+    std::int64_t cutNetCents = 2649920;
+    std::int64_t advanceCents = 500000;
+    // What the shop owes the producer after each move.
+    std::int64_t owedAfterIntakeCents = 0;
+    std::int64_t owedAfterCutCents = 2649920;
+    std::int64_t owedAfterAdvanceCents = 2149920;
+};
+const HazelnutFigures kHazelnuts;
+
+// The card sale's invoice, worked out by hand: 750 g of hazelnut at 240,00 = 180,00 paid by
+// card; at 10 % VAT the net is 180,00 ÷ 1,10 = 163,636… = 163,64 once rounded, VAT the rest
+// 16,36; the unit price 163,64 ÷ 0,75 = 218,19 a kilo.
+struct InvoiceFigures {
+    std::int64_t totalCents = 18000;
+    std::int64_t netCents = 16364;
+    std::int64_t vatCents = 1636;
+    int vatRate = 10;
+};
+const InvoiceFigures kInvoice;
+
+const QString kProducerName = QStringLiteral("Hüseyin Karadeniz");
+const QString kProducerShown = QStringLiteral("HÜSEYİN KARADENİZ");
+const QString kBuyerId = QStringLiteral("10000000146");
+const QString kBuyerName = QStringLiteral("Şükrü Öğüt");
+
+class DayHazelnutInvoiceTest : public DayTest {
+protected:
+    // What the shop owes the producer, in kuruş: the customer's balance above nought.
+    std::int64_t owedCents(const QString& customerId) const { return -debtCents(customerId); }
+    double warehouseKg() const {
+        double kg = 0;
+        for (const WarehouseEntity& warehouse : app_->container().read(hazelnutControllerProvider)->getWarehouses()) {
+            kg += warehouse.currentStockKg;
+        }
+        return kg;
+    }
+    double escrowKg(const QString& customerId) const {
+        double kg = 0;
+        for (const CustomerHazelnutEscrowEntity& escrow :
+             app_->container().read(hazelnutControllerProvider)->getCustomerEscrows(customerId)) {
+            kg += escrow.remainingKg;
+        }
+        return kg;
+    }
+    // The receipt printer's dumps once `count` have come, oldest first.
+    QStringList receiptTexts(qsizetype count) const {
+        QStringList printed;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            printed = jobFiles(QStringLiteral("printer-jobs"), QStringLiteral(".txt"));
+            return printed.size() >= count;
+        }, 20000)) << printed.size() << " receipts printed";
+        QStringList texts;
+        for (const QString& path : printed) {
+            QFile file(path);
+            texts << (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
+        }
+        return texts;
+    }
+    static void expectLines(const QString& text, const std::vector<const char*>& lines, const char* what) {
+        for (const char* line : lines) {
+            const QRegularExpression pattern(QStringLiteral("^ *") + QString::fromUtf8(line) + QStringLiteral(" *$"),
+                                             QRegularExpression::MultilineOption);
+            EXPECT_TRUE(pattern.match(text).hasMatch()) << what << ": " << line << "\n" << text.toStdString();
+        }
+    }
+};
+
+TEST_P(DayHazelnutInvoiceTest, AProducersHazelnutsAreTakenInCutAndAdvancedWithTheirReceipts) {
+    DayDriver& app = startApp();
+    ASSERT_TRUE(app.registerShop(kShop));
+    const std::optional<QString> added = app.addCustomerThroughForm({kProducerName, QStringLiteral("5339876543")});
+    ASSERT_TRUE(added);
+    QString producerId;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const CustomerEntity& known : app.container().read(customerRepositoryProvider)->findAll()) {
+            if (known.name == kProducerShown) producerId = known.id;
+        }
+        return !producerId.isEmpty();
+    }, 10000));
+
+    // Step 5: the producer's hazelnuts on the customer's page.
+    CustomerEscrowTabView* tab = openProducerHazelnuts(app, kProducerShown);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(takeHazelnutsIntoEscrow(app, tab, QStringLiteral("410"), QStringLiteral("52"), QStringLiteral("8"), QStringLiteral("1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return escrowKg(producerId) > 0; }, 10000));
+    EXPECT_DOUBLE_EQ(escrowKg(producerId), kHazelnuts.netKg);
+    EXPECT_DOUBLE_EQ(warehouseKg(), kHazelnuts.netKg);
+    EXPECT_EQ(owedCents(producerId), kHazelnuts.owedAfterIntakeCents);
+    app.shot(QStringLiteral("57_after_intake"));
+
+    ASSERT_TRUE(cutHazelnutPrice(app, tab, QStringLiteral("200"), QStringLiteral("130,00"), QStringLiteral("%2 (Borsasız)"),
+                                 QStringLiteral("Cari Hesabına Alacak Yaz")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return escrowKg(producerId) < kHazelnuts.netKg; }, 10000));
+    EXPECT_DOUBLE_EQ(escrowKg(producerId), kHazelnuts.escrowAfterCutKg);
+    EXPECT_DOUBLE_EQ(warehouseKg(), kHazelnuts.warehouseKg);
+    EXPECT_EQ(owedCents(producerId), kHazelnuts.owedAfterCutCents);
+
+    ASSERT_TRUE(giveHazelnutAdvance(app, tab, QStringLiteral("Serbest TL"), QStringLiteral("5.000")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owedCents(producerId) != kHazelnuts.owedAfterCutCents; }, 10000));
+    EXPECT_EQ(owedCents(producerId), kHazelnuts.owedAfterAdvanceCents);
+    EXPECT_DOUBLE_EQ(warehouseKg(), kHazelnuts.warehouseKg);
+    app.shot(QStringLiteral("58_producer_after_advance"));
+
+    // The producer's receipts at the receipt printer, one per move.
+    const QStringList receipts = receiptTexts(3);
+    ASSERT_EQ(receipts.size(), 3);
+    for (const QString& receipt : receipts) std::cout << receipt.toStdString() << "\n-----\n";
+    ASSERT_TRUE(app.backToTab());
+}
+
+TEST_P(DayHazelnutInvoiceTest, TheCardSalesInvoiceIsSignedWithTheSmsCodeAndItsPdfOpens) {
+    ASSERT_TRUE(startShopWithProducts());
+    DayDriver& app = *app_;
+    // The day's card sale at the counter: 750 g of hazelnut off the scale, on the terminal.
+    ASSERT_NE(app.openCounter(), nullptr);
+    app.scan(kHazelnutBarcode);
+    ASSERT_TRUE(app.takeStableWeight([this] { scale_->send(kScaleReading); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.cartLines().join(u' ') == kHazelnutBarcode + QStringLiteral("=750"); }, 5000))
+        << app.cartLines().join(u' ').toStdString();
+    const std::optional<SaleEntity> cardSale = app.payExactly(RoadDriver::PayWith::card);
+    ASSERT_TRUE(cardSale);
+    EXPECT_EQ(qRound64(cardSale->totalAmount * 100), kInvoice.totalCents);
+
+    // Step 6: the banner's "Fatura Kes"; the first invoice asks for the portal's account.
+    CreateGibInvoiceDialog* invoice = openInvoiceFromCounterBanner(app);
+    ASSERT_NE(invoice, nullptr);
+    QPointer<CreateGibInvoiceDialog> watched(invoice);
+    EXPECT_EQ(invoice->notifier().sale().id, cardSale->id);
+    invoice->identifierField()->setFocus();
+    invoice->identifierField()->selectAll();
+    typeText(invoice->identifierField(), kBuyerId);
+    invoice->nameField()->setFocus();
+    invoice->nameField()->selectAll();
+    typeText(invoice->nameField(), kBuyerName);
+    app.shotWithDialog(QStringLiteral("61_invoice_form"));
+    QTest::mouseClick(invoice->signButton(), Qt::LeftButton);
+    ASSERT_TRUE(fillPortalSettingsFromPrompt(app, invoice, FakeEArsivPortal::kTestUser, FakeEArsivPortal::kTestPassword,
+                                             kInvoice.vatRate));
+    ASSERT_TRUE(watched);
+    if (QMessageBox* prompt = invoice->settingsPrompt()) prompt->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !invoice->settingsPrompt(); }, 5000));
+    // The lines follow the rate just saved.
+    const GibInvoiceLines& lines = invoice->notifier().state().lines;
+    EXPECT_EQ(lines.totalAmount, MoneyCents(kInvoice.totalCents));
+    EXPECT_EQ(lines.totalWithoutVat, MoneyCents(kInvoice.netCents));
+    EXPECT_EQ(lines.totalVat, MoneyCents(kInvoice.vatCents));
+    QTest::mouseClick(invoice->signButton(), Qt::LeftButton);
+    ASSERT_TRUE(signInvoiceWithSms(app, invoice, FakeEArsivPortal::kDefaultSmsCode));
+    app.shotWithDialog(QStringLiteral("65_invoice_signed"));
+    const std::optional<GibInvoiceRecord> record = invoice->notifier().state().record;
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->status, GibInvoiceStatus::signed_);
+
+    // Its PDF, as the desktop would be handed it.
+    QString opened;
+    DocumentOpener::setOpenUrlForTesting([&opened](const QUrl& url) {
+        opened = url.toLocalFile();
+        return true;
+    });
+    QPushButton* pdf = nullptr;
+    for (QPushButton* button : invoice->findChildren<QPushButton*>()) {
+        if (button->objectName().startsWith(QStringLiteral("gibPdf")) && button->isVisible()) pdf = button;
+    }
+    ASSERT_NE(pdf, nullptr);
+    QTest::mouseClick(pdf, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 10000)) << "no PDF was handed over";
+    DocumentOpener::setOpenUrlForTesting({});
+    ASSERT_TRUE(QFile::exists(opened)) << opened.toStdString();
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), opened, QStringLiteral("-")});
+    ASSERT_TRUE(reader.waitForFinished(20000));
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    std::cout << text.toStdString() << std::endl;
+    QFile::copy(opened, buildPath(QStringLiteral("screens/day/66_invoice.pdf")));
+
+    QTest::keyClick(invoice, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 10000));
+    ASSERT_TRUE(app.backToTab());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DayHazelnutInvoiceTest, ::testing::Values(Engine::legacy, Engine::core), engineName);
+
+}  // namespace
+}  // namespace korvala::testing
