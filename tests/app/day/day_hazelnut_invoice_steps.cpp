@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -13,7 +15,10 @@
 #include "presentation/controllers/create_gib_invoice_notifier.h"
 #include "presentation/widgets/app_notification_banner.h"
 #include "presentation/widgets/calculators/calculator_choice_chip.h"
+#include "presentation/pages/sales_history_page.h"
+#include "presentation/pages/sales_page.h"
 #include "presentation/widgets/gib/create_gib_invoice_dialog.h"
+#include "presentation/widgets/gib/sale_invoice_card.h"
 #include "presentation/widgets/gib/gib_settings_dialog.h"
 #include "presentation/widgets/hazelnut/customer_escrow_tab_view.h"
 #include "presentation/widgets/hazelnut/escrow_card_list.h"
@@ -87,6 +92,10 @@ bool submitWizard(DayDriver& app, HazelnutWizardView* wizard, const QString& sho
 CustomerEscrowTabView* openProducerHazelnuts(DayDriver& app, const QString& name) {
     QWidget* page = app.openCustomer(name);
     if (!page) return nullptr;
+    // The page builds its tab again when the producer's figures change: the one shown now.
+    for (auto* shown : page->findChildren<CustomerEscrowTabView*>()) {
+        if (shown->isVisible()) return shown;
+    }
     QPushButton* segment = nullptr;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (segment = page->findChild<QPushButton*>(QStringLiteral("escrowTabButton"))); }, 10000));
     if (!segment) return nullptr;
@@ -109,8 +118,10 @@ HazelnutWizardView* awaitHazelnutWizard() {
     return wizard;
 }
 
-bool takeHazelnutsIntoEscrow(DayDriver& app, CustomerEscrowTabView* tab, const QString& grossKg, const QString& rendiment,
+bool takeHazelnutsIntoEscrow(DayDriver& app, const QString& producer, const QString& grossKg, const QString& rendiment,
                              const QString& sacks, const QString& tarePerSack) {
+    CustomerEscrowTabView* tab = openProducerHazelnuts(app, producer);
+    if (!tab) return false;
     auto* intake = tab->findChild<QPushButton*>(QStringLiteral("escrowIntakeButton"));
     EXPECT_NE(intake, nullptr);
     if (!intake) return false;
@@ -129,8 +140,10 @@ bool takeHazelnutsIntoEscrow(DayDriver& app, CustomerEscrowTabView* tab, const Q
     return submitWizard(app, wizard, QStringLiteral("51_escrow_confirm"));
 }
 
-bool cutHazelnutPrice(DayDriver& app, CustomerEscrowTabView* tab, const QString& kg, const QString& basePrice,
+bool cutHazelnutPrice(DayDriver& app, const QString& producer, const QString& kg, const QString& basePrice,
                       const QString& withholding, const QString& settlement) {
+    CustomerEscrowTabView* tab = openProducerHazelnuts(app, producer);
+    if (!tab) return false;
     EscrowCardList* cards = tab->openCards();
     EXPECT_TRUE(QTest::qWaitFor([&] { return cards->model() && cards->model()->rowCount() > 0; }, 10000));
     if (!cards->model() || cards->model()->rowCount() == 0) return false;
@@ -174,7 +187,9 @@ bool cutHazelnutPrice(DayDriver& app, CustomerEscrowTabView* tab, const QString&
     return submitWizard(app, wizard, QStringLiteral("54_cut_confirm"));
 }
 
-bool giveHazelnutAdvance(DayDriver& app, CustomerEscrowTabView* tab, const QString& type, const QString& amount) {
+bool giveHazelnutAdvance(DayDriver& app, const QString& producer, const QString& type, const QString& amount) {
+    CustomerEscrowTabView* tab = openProducerHazelnuts(app, producer);
+    if (!tab) return false;
     auto* advance = tab->findChild<QPushButton*>(QStringLiteral("escrowAdvanceButton"));
     EXPECT_NE(advance, nullptr);
     if (!advance) return false;
@@ -195,16 +210,17 @@ bool giveHazelnutAdvance(DayDriver& app, CustomerEscrowTabView* tab, const QStri
 
 CreateGibInvoiceDialog* openInvoiceFromCounterBanner(DayDriver& app) {
     AppNotificationBanner* banner = nullptr;
+    QStringList seen;
+    // Notices show one after another: the sale's waits behind those before it.
     const bool isShown = QTest::qWaitFor([&] {
         for (AppNotificationBanner* found : app.window()->findChildren<AppNotificationBanner*>()) {
-            if (found->isVisible() && found->actionButton()->isVisible() &&
-                found->actionButton()->text() == QStringLiteral("Fatura Kes")) {
-                banner = found;
-            }
+            if (!found->isVisible()) continue;
+            if (!seen.contains(found->textLabel()->text())) seen << found->textLabel()->text();
+            if (found->actionButton()->isVisible() && found->actionButton()->text() == QStringLiteral("Fatura Kes")) banner = found;
         }
         return banner != nullptr;
-    }, 10000);
-    EXPECT_TRUE(isShown) << "the counter's banner offers no invoice";
+    }, 30000);
+    EXPECT_TRUE(isShown) << "the counter's banner offers no invoice; it showed: " << seen.join(u'|').toStdString();
     if (!banner) return nullptr;
     app.shot(QStringLiteral("60_invoice_offer"));
     QTest::mouseClick(banner->actionButton(), Qt::LeftButton);
@@ -248,6 +264,31 @@ bool signInvoiceWithSms(DayDriver& app, CreateGibInvoiceDialog* invoice, const Q
     const bool isSigned = QTest::qWaitFor([&] { return notifier.state().step == CreateGibInvoiceStep::signed_ && !notifier.state().isBusy; }, 20000);
     EXPECT_TRUE(isSigned) << "not signed: " << invoice->errorBox()->text().toStdString();
     return isSigned;
+}
+
+SaleInvoiceCard* openSaleInvoiceCard(DayDriver& app, const QString& saleId) {
+    SalesPage* counter = app.openCounter();
+    if (!counter) return nullptr;
+    QTest::mouseClick(counter->historyButton(), Qt::LeftButton);
+    if (!app.waitForLocation(QStringLiteral("/sales/history"))) return nullptr;
+    auto* history = dynamic_cast<SalesHistoryPage*>(app.currentPage());
+    EXPECT_NE(history, nullptr);
+    if (!history) return nullptr;
+    QListView* list = history->listView();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() > 0; }, 10000)) << "the history lists no sale";
+    int row = -1;
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        if (const SaleEntity* sale = history->model()->saleAt(i); sale && sale->id == saleId) row = i;
+    }
+    EXPECT_GE(row, 0) << "the history does not list the sale";
+    if (row < 0) return nullptr;
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    if (!app.waitForLocation(QStringLiteral("/sales/detail/") + saleId)) return nullptr;
+    SaleInvoiceCard* card = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (card = app.currentPage()->findChild<SaleInvoiceCard*>()) && card->isVisible(); }, 10000))
+        << "the sale's page shows no invoice card";
+    return card;
 }
 
 }  // namespace korvala::testing

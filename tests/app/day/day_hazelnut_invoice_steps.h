@@ -9,6 +9,7 @@ class CreateGibInvoiceDialog;
 class CustomerEscrowTabView;
 class GibSettingsDialog;
 class HazelnutWizardView;
+class SaleInvoiceCard;
 }  // namespace korvala
 
 namespace korvala::testing {
@@ -16,7 +17,7 @@ namespace korvala::testing {
 // The day's producer and invoice steps on the real screens, in the day's own driver.
 
 // The producer's hazelnuts on the customer's page: the page from the customers tab, its
-// hazelnut segment pressed, the tab once it has loaded.
+// hazelnut segment pressed, the tab once it has loaded. Each move below starts from it.
 CustomerEscrowTabView* openProducerHazelnuts(DayDriver& app, const QString& name);
 
 // The wizard open now over the window, once its step body is there.
@@ -25,15 +26,15 @@ HazelnutWizardView* awaitHazelnutWizard();
 // The hazelnut tab's "Fındık Al / Emanet": gross, yield, sacks and tare per sack typed with the
 // weighing step's Enter chain, then the last check's final button; true once the wizard closed
 // with the intake stored.
-bool takeHazelnutsIntoEscrow(DayDriver& app, CustomerEscrowTabView* tab, const QString& grossKg, const QString& rendiment,
+bool takeHazelnutsIntoEscrow(DayDriver& app, const QString& producer, const QString& grossKg, const QString& rendiment,
                              const QString& sacks, const QString& tarePerSack);
 // The first escrow card's "Fiyat Kes": the kilograms and the base price (50 R) typed, the
 // withholding chip labelled `withholding` taken in the deductions, the settlement card titled
 // `settlement` on the payment step, the final button.
-bool cutHazelnutPrice(DayDriver& app, CustomerEscrowTabView* tab, const QString& kg, const QString& basePrice,
+bool cutHazelnutPrice(DayDriver& app, const QString& producer, const QString& kg, const QString& basePrice,
                       const QString& withholding, const QString& settlement);
 // The tab's "Avans Ver": the advance type card titled `type`, the amount typed, the final button.
-bool giveHazelnutAdvance(DayDriver& app, CustomerEscrowTabView* tab, const QString& type, const QString& amount);
+bool giveHazelnutAdvance(DayDriver& app, const QString& producer, const QString& type, const QString& amount);
 
 // The counter's success banner, while it shows, and its "Fatura Kes" pressed; the invoice dialog.
 CreateGibInvoiceDialog* openInvoiceFromCounterBanner(DayDriver& app);
@@ -44,5 +45,8 @@ bool fillPortalSettingsFromPrompt(DayDriver& app, CreateGibInvoiceDialog* invoic
 // The dialog's draft-and-sign road: the signing button, the SMS code typed, Enter; true once
 // the dialog shows the signed step.
 bool signInvoiceWithSms(DayDriver& app, CreateGibInvoiceDialog* invoice, const QString& code);
+
+// The counter's "Satış Geçmişi", the sale's row, and the invoice card on its page.
+SaleInvoiceCard* openSaleInvoiceCard(DayDriver& app, const QString& saleId);
 
 }  // namespace korvala::testing

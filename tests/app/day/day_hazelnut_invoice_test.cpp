@@ -22,6 +22,7 @@
 #include "presentation/controllers/create_gib_invoice_notifier.h"
 #include "presentation/controllers/hazelnut_controller.h"
 #include "presentation/widgets/gib/create_gib_invoice_dialog.h"
+#include "presentation/widgets/gib/sale_invoice_card.h"
 #include "presentation/widgets/hazelnut/customer_escrow_tab_view.h"
 #include "providers/hazelnut_controller_providers.h"
 #include "providers/repository_providers.h"
@@ -55,13 +56,18 @@ struct HazelnutFigures {
 const HazelnutFigures kHazelnuts;
 
 // The card sale's invoice, worked out by hand: 750 g of hazelnut at 240,00 = 180,00 paid by
-// card; at 10 % VAT the net is 180,00 ÷ 1,10 = 163,636… = 163,64 once rounded, VAT the rest
-// 16,36; the unit price 163,64 ÷ 0,75 = 218,19 a kilo.
+// card. The hazelnut's VAT is the product form's 1 %, whatever default the portal settings
+// give (10 % there): the net is 180,00 ÷ 1,01 = 178,217… = 178,22 once rounded, VAT the rest
+// 1,78; the unit price 178,22 ÷ 0,75 = 237,626… = 237,63 a kilo.
 struct InvoiceFigures {
     std::int64_t totalCents = 18000;
-    std::int64_t netCents = 16364;
-    std::int64_t vatCents = 1636;
-    int vatRate = 10;
+    std::int64_t netCents = 17822;
+    std::int64_t vatCents = 178;
+    int settingsVatRate = 10;
+    const char* line = R"(1 +Giresun Fındık İçi +0,75 kg +237\.63 TL +%1 +1\.78 TL +180\.00 TL)";
+    const char* net = R"(Mal/Hizmet Toplam \(KDV Hariç\): +178\.22 TL)";
+    const char* vat = R"(Hesaplanan KDV: +1\.78 TL)";
+    const char* total = R"(Ödenecek Tutar: +180\.00 TL)";
 };
 const InvoiceFigures kInvoice;
 
@@ -126,23 +132,22 @@ TEST_P(DayHazelnutInvoiceTest, AProducersHazelnutsAreTakenInCutAndAdvancedWithTh
     }, 10000));
 
     // Step 5: the producer's hazelnuts on the customer's page.
-    CustomerEscrowTabView* tab = openProducerHazelnuts(app, kProducerShown);
-    ASSERT_NE(tab, nullptr);
-    ASSERT_TRUE(takeHazelnutsIntoEscrow(app, tab, QStringLiteral("410"), QStringLiteral("52"), QStringLiteral("8"), QStringLiteral("1")));
+    ASSERT_NE(openProducerHazelnuts(app, kProducerShown), nullptr);
+    ASSERT_TRUE(takeHazelnutsIntoEscrow(app, kProducerShown, QStringLiteral("410"), QStringLiteral("52"), QStringLiteral("8"), QStringLiteral("1")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return escrowKg(producerId) > 0; }, 10000));
     EXPECT_DOUBLE_EQ(escrowKg(producerId), kHazelnuts.netKg);
     EXPECT_DOUBLE_EQ(warehouseKg(), kHazelnuts.netKg);
     EXPECT_EQ(owedCents(producerId), kHazelnuts.owedAfterIntakeCents);
     app.shot(QStringLiteral("57_after_intake"));
 
-    ASSERT_TRUE(cutHazelnutPrice(app, tab, QStringLiteral("200"), QStringLiteral("130,00"), QStringLiteral("%2 (Borsasız)"),
+    ASSERT_TRUE(cutHazelnutPrice(app, kProducerShown, QStringLiteral("200"), QStringLiteral("130,00"), QStringLiteral("%2 (Borsasız)"),
                                  QStringLiteral("Cari Hesabına Alacak Yaz")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return escrowKg(producerId) < kHazelnuts.netKg; }, 10000));
     EXPECT_DOUBLE_EQ(escrowKg(producerId), kHazelnuts.escrowAfterCutKg);
     EXPECT_DOUBLE_EQ(warehouseKg(), kHazelnuts.warehouseKg);
     EXPECT_EQ(owedCents(producerId), kHazelnuts.owedAfterCutCents);
 
-    ASSERT_TRUE(giveHazelnutAdvance(app, tab, QStringLiteral("Serbest TL"), QStringLiteral("5.000")));
+    ASSERT_TRUE(giveHazelnutAdvance(app, kProducerShown, QStringLiteral("Serbest TL"), QStringLiteral("5.000")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return owedCents(producerId) != kHazelnuts.owedAfterCutCents; }, 10000));
     EXPECT_EQ(owedCents(producerId), kHazelnuts.owedAfterAdvanceCents);
     EXPECT_DOUBLE_EQ(warehouseKg(), kHazelnuts.warehouseKg);
@@ -182,11 +187,11 @@ TEST_P(DayHazelnutInvoiceTest, TheCardSalesInvoiceIsSignedWithTheSmsCodeAndItsPd
     app.shotWithDialog(QStringLiteral("61_invoice_form"));
     QTest::mouseClick(invoice->signButton(), Qt::LeftButton);
     ASSERT_TRUE(fillPortalSettingsFromPrompt(app, invoice, FakeEArsivPortal::kTestUser, FakeEArsivPortal::kTestPassword,
-                                             kInvoice.vatRate));
+                                             kInvoice.settingsVatRate));
     ASSERT_TRUE(watched);
     if (QMessageBox* prompt = invoice->settingsPrompt()) prompt->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !invoice->settingsPrompt(); }, 5000));
-    // The lines follow the rate just saved.
+    // The line keeps its product's rate.
     const GibInvoiceLines& lines = invoice->notifier().state().lines;
     EXPECT_EQ(lines.totalAmount, MoneyCents(kInvoice.totalCents));
     EXPECT_EQ(lines.totalWithoutVat, MoneyCents(kInvoice.netCents));
@@ -198,10 +203,16 @@ TEST_P(DayHazelnutInvoiceTest, TheCardSalesInvoiceIsSignedWithTheSmsCodeAndItsPd
     ASSERT_TRUE(record);
     EXPECT_EQ(record->status, GibInvoiceStatus::signed_);
 
-    // Its PDF, as the desktop would be handed it.
-    QString opened;
+    ASSERT_TRUE(record->invoiceNumber);
+    const QString number = *record->invoiceNumber;
+    const QString ettn = record->gibUuid.value_or(QString());
+    EXPECT_FALSE(ettn.isEmpty());
+
+    // Its PDF, as the desktop would be handed it: from the dialog's signed step, and again from
+    // the invoice card on the sale's page.
+    QStringList opened;
     DocumentOpener::setOpenUrlForTesting([&opened](const QUrl& url) {
-        opened = url.toLocalFile();
+        opened << url.toLocalFile();
         return true;
     });
     QPushButton* pdf = nullptr;
@@ -210,18 +221,33 @@ TEST_P(DayHazelnutInvoiceTest, TheCardSalesInvoiceIsSignedWithTheSmsCodeAndItsPd
     }
     ASSERT_NE(pdf, nullptr);
     QTest::mouseClick(pdf, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 10000)) << "no PDF was handed over";
-    DocumentOpener::setOpenUrlForTesting({});
-    ASSERT_TRUE(QFile::exists(opened)) << opened.toStdString();
-    QProcess reader;
-    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), opened, QStringLiteral("-")});
-    ASSERT_TRUE(reader.waitForFinished(20000));
-    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
-    std::cout << text.toStdString() << std::endl;
-    QFile::copy(opened, buildPath(QStringLiteral("screens/day/66_invoice.pdf")));
-
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 10000)) << "no PDF was handed over";
     QTest::keyClick(invoice, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 10000)) << "Esc left the dialog open";
+
+    SaleInvoiceCard* card = openSaleInvoiceCard(app, cardSale->id);
+    ASSERT_NE(card, nullptr);
+    app.shot(QStringLiteral("67_sale_invoice_card"));
+    QTest::mouseClick(card->pdfButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }, 10000)) << "the card handed over no PDF";
+    DocumentOpener::setOpenUrlForTesting({});
+
+    for (qsizetype i = 0; i < opened.size(); ++i) {
+        SCOPED_TRACE(i == 0 ? "the dialog's PDF" : "the card's PDF");
+        ASSERT_TRUE(QFile::exists(opened[i])) << opened[i].toStdString();
+        QProcess reader;
+        reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), opened[i], QStringLiteral("-")});
+        ASSERT_TRUE(reader.waitForFinished(20000));
+        const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+        expectLines(text,
+                    {R"(e-ARŞİV FATURA)", R"(ONAYLANDI \(RESMİ\))", R"(Şükrü Öğüt)", R"(TCKN / VKN: 10000000146)",
+                     kInvoice.line, kInvoice.net, kInvoice.vat, kInvoice.total},
+                    "invoice PDF");
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("Fatura No: +") + number).match(text).hasMatch()) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("ETTN: ") + ettn)) << text.toStdString();
+        EXPECT_TRUE(text.contains(kShop.businessName)) << text.toStdString();
+        QFile::copy(opened[i], buildPath(QStringLiteral("screens/day/66_invoice_%1.pdf").arg(i + 1)));
+    }
     ASSERT_TRUE(app.backToTab());
 }
 

@@ -41,7 +41,7 @@ CreateGibInvoiceNotifier::CreateGibInvoiceNotifier(CreateGibInvoiceServices serv
       customer_(std::move(customer)),
       ettn_(ettn.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower())) {
     CreateGibInvoiceState initial;
-    initial.lines = gibInvoiceLinesOf(sale_, services_.credentials().defaultVatRate);
+    initial.lines = gibInvoiceLinesOf(sale_, services_.credentials().defaultVatRate, services_.productOf);
     if (customer_) {
         CreateGibInvoiceForm& form = initial.form;
         form.name = customer_->name;

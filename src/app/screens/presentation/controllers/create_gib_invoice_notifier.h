@@ -22,6 +22,8 @@ namespace korvala {
 struct CreateGibInvoiceServices {
     // Read anew for each action, so a change in the settings dialog counts at once.
     std::function<GibCredentials()> credentials;
+    // The sold products as they are now, for what the sale's rows left out; none reads nothing.
+    GibProductLookup productOf;
     std::function<std::optional<GibInvoiceRecord>(const QString& saleId)> invoiceForSale;
     std::function<QCoro::Task<GibInvoiceRecord>(GibInvoiceDraft, GibPortalLogin)> createAndSubmitDraft;
     std::function<QCoro::Task<QString>(GibPortalLogin)> requestSmsCode;
