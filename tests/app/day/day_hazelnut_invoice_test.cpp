@@ -16,6 +16,7 @@
 #include "day_driver.h"
 #include "day_fixture.h"
 #include "day_hazelnut_invoice_steps.h"
+#include "config/number_formatting.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "platform/documents/document_opener.h"
 #include "platform/state/provider_container.h"
@@ -151,12 +152,37 @@ TEST_P(DayHazelnutInvoiceTest, AProducersHazelnutsAreTakenInCutAndAdvancedWithTh
     ASSERT_TRUE(QTest::qWaitFor([&] { return owedCents(producerId) != kHazelnuts.owedAfterCutCents; }, 10000));
     EXPECT_EQ(owedCents(producerId), kHazelnuts.owedAfterAdvanceCents);
     EXPECT_DOUBLE_EQ(warehouseKg(), kHazelnuts.warehouseKg);
+    // The tab shows what is left in escrow and what the producer is owed.
+    CustomerEscrowTabView* tab = openProducerHazelnuts(app, kProducerShown);
+    ASSERT_NE(tab, nullptr);
+    auto* openKg = tab->findChild<QLabel*>(QStringLiteral("escrowStatOpenKg"));
+    auto* account = tab->findChild<QLabel*>(QStringLiteral("escrowStatAccount"));
+    auto* accountLabel = tab->findChild<QLabel*>(QStringLiteral("escrowStatAccountLabel"));
+    ASSERT_TRUE(openKg && account && accountLabel);
+    EXPECT_EQ(openKg->text(), QStringLiteral("202 kg"));
+    EXPECT_EQ(account->text(), NumberFormatting::kurusToTurkishCurrency(kHazelnuts.owedAfterAdvanceCents));
+    EXPECT_EQ(accountLabel->text(), QStringLiteral("Cari Alacak"));
     app.shot(QStringLiteral("58_producer_after_advance"));
 
-    // The producer's receipts at the receipt printer, one per move.
-    const QStringList receipts = receiptTexts(3);
-    ASSERT_EQ(receipts.size(), 3);
-    for (const QString& receipt : receipts) std::cout << receipt.toStdString() << "\n-----\n";
+    // The producer's receipts at the receipt printer, one per move, read back from what it printed.
+    const std::vector<std::vector<const char*>> expected = {
+        {R"(\[ EMANET FINDIK TESLIM FISI \])", R"(Musteri: HUSEYIN KARADENIZ)", R"(Cuval Sayisi: +8 Adet)", R"(Dara: +8\.0 kg)",
+         R"(Brut Kilo: +410\.0 kg)", R"(NET FINDIK: +402\.0 kg)", R"(RANDIMAN: +52\.0 R)", R"(50 BAZ KARSILIGI: +418\.1 kg)",
+         R"(TOPLAM EMANET STOK: +402\.0 kg)"},
+        {R"(\[ FIYAT KESIM & MAHSUP BORDROSU \])", R"(Musteri: HUSEYIN KARADENIZ)", R"(Kesilen Miktar: +200\.0 kg)",
+         R"(50 Baz Fiyat: +130\.00 TL)", R"(Net Birim Fiyat: +135\.20 TL)", R"(Brut Tutar: +27040\.00 TL)",
+         R"(Stopaj \(%2\.0\): +-540\.80 TL)", R"(NET ODENECEK: +26499\.20 TL)", R"(Islem Turu: +Cariye Alacak)",
+         R"(Kalan Emanet: +202\.0 kg)"},
+        {R"(\[ FINDIK AVANS MAKBUZU \])", R"(Musteri: HUSEYIN KARADENIZ)", R"(ODENEN AVANS: +5000\.00 TL)",
+         R"(Avans \.\.\. Serbest TL \(Cari Borc\))", R"(Odeme Sekli: +Nakit)"},
+    };
+    const QStringList receipts = receiptTexts(qsizetype(expected.size()));
+    ASSERT_EQ(receipts.size(), qsizetype(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) expectLines(receipts[qsizetype(i)], expected[i], "producer receipt");
+    // The escrow receipt's number is the one the cut's names.
+    const QString escrowNo = QRegularExpression(QStringLiteral("Fis No: (#EM-\\d+)")).match(receipts[0]).captured(1);
+    EXPECT_FALSE(escrowNo.isEmpty());
+    EXPECT_TRUE(receipts[1].contains(QStringLiteral("Emanet Fis No:      ") + escrowNo)) << receipts[1].toStdString();
     ASSERT_TRUE(app.backToTab());
 }
 
