@@ -21,6 +21,7 @@
 #include "platform/documents/document_opener.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/create_gib_invoice_notifier.h"
+#include "presentation/pages/gib_invoices_page.h"
 #include "presentation/controllers/hazelnut_controller.h"
 #include "presentation/widgets/gib/create_gib_invoice_dialog.h"
 #include "presentation/widgets/gib/sale_invoice_card.h"
@@ -274,6 +275,21 @@ TEST_P(DayHazelnutInvoiceTest, TheCardSalesInvoiceIsSignedWithTheSmsCodeAndItsPd
         EXPECT_TRUE(text.contains(kShop.businessName)) << text.toStdString();
         QFile::copy(opened[i], buildPath(QStringLiteral("screens/day/66_invoice_%1.pdf").arg(i + 1)));
     }
+
+    // The card's "GİB Faturaları": the invoices page lists the signed document.
+    QTest::mouseClick(card->invoicesButton(), Qt::LeftButton);
+    ASSERT_TRUE(app.waitForLocation(QStringLiteral("/settings/gib-invoices")));
+    auto* invoices = dynamic_cast<GibInvoicesPage*>(app.currentPage());
+    ASSERT_NE(invoices, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !invoices->notifier().state().isLoading && invoices->listView()->model()->rowCount() == 1; }, 10000))
+        << "the invoices page lists " << invoices->listView()->model()->rowCount() << " documents";
+    const std::vector<GibInvoiceRecord>& listed = *invoices->notifier().state().records;
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].invoiceNumber, number);
+    EXPECT_EQ(listed[0].status, GibInvoiceStatus::signed_);
+    EXPECT_EQ(qRound64(listed[0].totalAmount * 100), kInvoice.totalCents);
+    EXPECT_EQ(invoices->signedValue()->text().section(u' ', 0, 0), QStringLiteral("1")) << invoices->signedValue()->text().toStdString();
+    app.shot(QStringLiteral("68_invoices_page"));
     ASSERT_TRUE(app.backToTab());
 }
 

@@ -126,6 +126,13 @@ GibInvoiceDraft CreateGibInvoiceNotifier::draft() const {
     return draft;
 }
 
+void CreateGibInvoiceNotifier::refreshDefaultRate() {
+    if (isClosed_ || state().isBusy || state().record || state().step != CreateGibInvoiceStep::form) return;
+    GibInvoiceLines lines = gibInvoiceLinesOf(sale_, services_.credentials().defaultVatRate, services_.productOf);
+    if (lines == state().lines) return;
+    update([&lines](CreateGibInvoiceState& s) { s.lines = std::move(lines); });
+}
+
 QCoro::Task<> CreateGibInvoiceNotifier::submitDraftOnly() { return submit(Road::draftOnly); }
 QCoro::Task<> CreateGibInvoiceNotifier::submitDraftAndSign() { return submit(Road::sign); }
 
@@ -137,6 +144,7 @@ QCoro::Task<> CreateGibInvoiceNotifier::submit(Road road) {
         if (services_.promptMissingSettings) services_.promptMissingSettings();
         co_return;
     }
+    refreshDefaultRate();
     if (!validate()) co_return;
     update([](CreateGibInvoiceState& s) {
         s.recipientType = gibRecipientTypeOf(s.form.identifier);

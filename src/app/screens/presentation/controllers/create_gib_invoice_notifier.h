@@ -88,6 +88,9 @@ public:
     const QString& ettn() const { return ettn_; }
     bool isClosed() const { return isClosed_; }
     void close() { isClosed_ = true; }
+    // Lines without a rate of their own take the settings' default as it is now, while nothing
+    // was sent: the shop may have set the account from this dialog's own prompt.
+    void refreshDefaultRate();
 
     // The identifier re-derives the buyer kind.
     void setForm(CreateGibInvoiceForm form);
