@@ -59,6 +59,17 @@ bool reachStep(HazelnutWizardView* wizard, WizardStepKind kind) {
     return isThere;
 }
 
+// The wizard's body once it is at `kind`, as the step's own class; built again after changes,
+// so asked for anew.
+template <class Step>
+Step* stepBodyAt(HazelnutWizardView* wizard, WizardStepKind kind) {
+    if (!reachStep(wizard, kind)) return nullptr;
+    Step* step = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (step = dynamic_cast<Step*>(wizard->stepBody())); }, 5000))
+        << "the body at " << toText(kind).toStdString() << " is of another kind";
+    return step;
+}
+
 // The choice card titled `title` in `cards`, pressed with Space.
 bool takeCard(const std::vector<HazelnutChoiceCard*>& cards, const QString& title) {
     for (HazelnutChoiceCard* card : cards) {
@@ -105,6 +116,16 @@ CustomerEscrowTabView* openProducerHazelnuts(DayDriver& app, const QString& name
     return tab;
 }
 
+HazelnutWizardView* openWizardFromTab(DayDriver& app, const QString& producer, const char* button) {
+    CustomerEscrowTabView* tab = openProducerHazelnuts(app, producer);
+    if (!tab) return nullptr;
+    auto* opener = tab->findChild<QPushButton*>(QLatin1String(button));
+    EXPECT_NE(opener, nullptr) << button;
+    if (!opener) return nullptr;
+    pressOn(opener, Qt::Key_Space);
+    return awaitHazelnutWizard();
+}
+
 HazelnutWizardView* awaitHazelnutWizard() {
     HazelnutWizardView* wizard = nullptr;
     const bool isOpen = QTest::qWaitFor([&] {
@@ -120,16 +141,9 @@ HazelnutWizardView* awaitHazelnutWizard() {
 
 bool takeHazelnutsIntoEscrow(DayDriver& app, const QString& producer, const QString& grossKg, const QString& rendiment,
                              const QString& sacks, const QString& tarePerSack) {
-    CustomerEscrowTabView* tab = openProducerHazelnuts(app, producer);
-    if (!tab) return false;
-    auto* intake = tab->findChild<QPushButton*>(QStringLiteral("escrowIntakeButton"));
-    EXPECT_NE(intake, nullptr);
-    if (!intake) return false;
-    pressOn(intake, Qt::Key_Space);
-    HazelnutWizardView* wizard = awaitHazelnutWizard();
-    if (!wizard || !reachStep(wizard, WizardStepKind::weighing)) return false;
-    auto* weighing = dynamic_cast<HazelnutWeighingStep*>(wizard->stepBody());
-    EXPECT_NE(weighing, nullptr);
+    HazelnutWizardView* wizard = openWizardFromTab(app, producer, "escrowIntakeButton");
+    if (!wizard) return false;
+    auto* weighing = stepBodyAt<HazelnutWeighingStep>(wizard, WizardStepKind::weighing);
     if (!weighing) return false;
     // The Enter chain: gross, yield, sacks, tare.
     retype(weighing->grossField()->lineEdit(), grossKg, true);
@@ -162,9 +176,8 @@ bool cutHazelnutPrice(DayDriver& app, const QString& producer, const QString& kg
     menu->setActiveAction(cut);
     QTest::keyClick(menu, Qt::Key_Return);
     HazelnutWizardView* wizard = awaitHazelnutWizard();
-    if (!wizard || !reachStep(wizard, WizardStepKind::cutAmountPrice)) return false;
-    auto* step = dynamic_cast<HazelnutPriceCutStep*>(wizard->stepBody());
-    EXPECT_NE(step, nullptr);
+    if (!wizard) return false;
+    auto* step = stepBodyAt<HazelnutPriceCutStep>(wizard, WizardStepKind::cutAmountPrice);
     if (!step) return false;
     retype(step->cutField()->lineEdit(), kg, false);
     retype(step->priceField()->lineEdit(), basePrice, false);
@@ -179,29 +192,19 @@ bool cutHazelnutPrice(DayDriver& app, const QString& producer, const QString& kg
     pressOn(rate, Qt::Key_Space);
     app.shotWithDialog(QStringLiteral("52_price_cut"));
     QTest::keyClick(step->priceField()->lineEdit(), Qt::Key_Return);
-    if (!reachStep(wizard, WizardStepKind::payment)) return false;
-    auto* payment = dynamic_cast<HazelnutPaymentStep*>(wizard->stepBody());
-    EXPECT_NE(payment, nullptr);
+    auto* payment = stepBodyAt<HazelnutPaymentStep>(wizard, WizardStepKind::payment);
     if (!payment || !takeCard(payment->optionCards(), settlement)) return false;
     app.shotWithDialog(QStringLiteral("53_cut_payment"));
     return submitWizard(app, wizard, QStringLiteral("54_cut_confirm"));
 }
 
 bool giveHazelnutAdvance(DayDriver& app, const QString& producer, const QString& type, const QString& amount) {
-    CustomerEscrowTabView* tab = openProducerHazelnuts(app, producer);
-    if (!tab) return false;
-    auto* advance = tab->findChild<QPushButton*>(QStringLiteral("escrowAdvanceButton"));
-    EXPECT_NE(advance, nullptr);
-    if (!advance) return false;
-    pressOn(advance, Qt::Key_Space);
-    HazelnutWizardView* wizard = awaitHazelnutWizard();
-    if (!wizard || !reachStep(wizard, WizardStepKind::advanceDetails)) return false;
-    auto* details = dynamic_cast<HazelnutAdvanceDetailsStep*>(wizard->stepBody());
-    EXPECT_NE(details, nullptr);
+    HazelnutWizardView* wizard = openWizardFromTab(app, producer, "escrowAdvanceButton");
+    if (!wizard) return false;
+    auto* details = stepBodyAt<HazelnutAdvanceDetailsStep>(wizard, WizardStepKind::advanceDetails);
     if (!details || !takeCard(details->typeCards(), type)) return false;
     // The step is built again from the state once the type changed.
-    details = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (details = dynamic_cast<HazelnutAdvanceDetailsStep*>(wizard->stepBody())); }, 5000));
+    details = stepBodyAt<HazelnutAdvanceDetailsStep>(wizard, WizardStepKind::advanceDetails);
     if (!details) return false;
     retype(details->amountField()->lineEdit(), amount, false);
     app.shotWithDialog(QStringLiteral("55_advance"));

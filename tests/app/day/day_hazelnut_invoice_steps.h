@@ -22,6 +22,8 @@ CustomerEscrowTabView* openProducerHazelnuts(DayDriver& app, const QString& name
 
 // The wizard open now over the window, once its step body is there.
 HazelnutWizardView* awaitHazelnutWizard();
+// The producer's tab's button named `button` pressed with Space; the wizard it opened.
+HazelnutWizardView* openWizardFromTab(DayDriver& app, const QString& producer, const char* button);
 
 // The hazelnut tab's "Fındık Al / Emanet": gross, yield, sacks and tare per sack typed with the
 // weighing step's Enter chain, then the last check's final button; true once the wizard closed
