@@ -1,5 +1,6 @@
 #include "day_hazelnut_invoice_steps.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -8,18 +9,22 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
 #include "presentation/controllers/create_gib_invoice_notifier.h"
+#include "presentation/controllers/gib_mustahsil_notifier.h"
 #include "presentation/widgets/app_notification_banner.h"
 #include "presentation/widgets/calculators/calculator_choice_chip.h"
 #include "presentation/pages/sales_history_page.h"
 #include "presentation/pages/sales_page.h"
 #include "presentation/widgets/gib/create_gib_invoice_dialog.h"
+#include "presentation/widgets/gib/gib_mustahsil_dialog.h"
 #include "presentation/widgets/gib/sale_invoice_card.h"
 #include "presentation/widgets/gib/gib_settings_dialog.h"
+#include "presentation/widgets/hazelnut/customer_escrow_history.h"
 #include "presentation/widgets/hazelnut/customer_escrow_tab_view.h"
 #include "presentation/widgets/hazelnut/escrow_card_list.h"
 #include "presentation/widgets/hazelnut/mustahsil_deduction_selector.h"
@@ -241,6 +246,10 @@ bool fillPortalSettingsFromPrompt(DayDriver& app, CreateGibInvoiceDialog* invoic
     EXPECT_NE(open, nullptr);
     if (!open) return false;
     QTest::mouseClick(open, Qt::LeftButton);
+    return savePortalSettings(app, user, password, vatRate);
+}
+
+bool savePortalSettings(DayDriver& app, const QString& user, const QString& password, int vatRate) {
     GibSettingsDialog* settings = app.awaitDialog<GibSettingsDialog>();
     if (!settings) return false;
     retype(settings->usernameField(), user, false);
@@ -292,6 +301,80 @@ SaleInvoiceCard* openSaleInvoiceCard(DayDriver& app, const QString& saleId) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return (card = app.currentPage()->findChild<SaleInvoiceCard*>()) && card->isVisible(); }, 10000))
         << "the sale's page shows no invoice card";
     return card;
+}
+
+bool completeProducerForReceipts(DayDriver& app, const QString& producer, const QString& taxNumber, const QString& address) {
+    QWidget* page = app.openCustomer(producer);
+    if (!page) return false;
+    auto* edit = page->findChild<QAbstractButton*>(QStringLiteral("editAction"));
+    EXPECT_NE(edit, nullptr);
+    if (!edit) return false;
+    QTest::mouseClick(edit, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return app.location().startsWith(QStringLiteral("/customers/edit/")); }, 10000)) {
+        ADD_FAILURE() << "no edit form, at " << app.location().toStdString();
+        return false;
+    }
+    QWidget* form = app.currentPage();
+    auto* tax = form->findChild<QLineEdit*>(QStringLiteral("customerFormTaxNumber"));
+    auto* place = form->findChild<QPlainTextEdit*>(QStringLiteral("customerFormAddress"));
+    auto* save = form->findChild<QPushButton*>(QStringLiteral("customerFormSave"));
+    EXPECT_TRUE(tax && place && save);
+    if (!tax || !place || !save) return false;
+    retype(tax, taxNumber, false);
+    place->setFocus();
+    place->selectAll();
+    typeText(place, address);
+    app.shot(QStringLiteral("59_producer_tax_number"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    const bool isSaved = QTest::qWaitFor([&] { return app.location().startsWith(QStringLiteral("/customers/detail/")); }, 10000);
+    EXPECT_TRUE(isSaved) << "the form stayed open at " << app.location().toStdString();
+    return isSaved;
+}
+
+QDialog* pressProducerReceipt(DayDriver& app, const QString& producer, const QString& lineText) {
+    // The line's detail stays open under what its button opened last.
+    auto* detail = qobject_cast<EscrowMovementDetailDialog*>(QApplication::activeModalWidget());
+    if (!detail) {
+        CustomerEscrowTabView* tab = openProducerHazelnuts(app, producer);
+        if (!tab) return nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tab->history()->model() && tab->history()->model()->rowCount() > 0; }, 10000));
+        if (!DayDriver::clickRow(tab->history(), lineText)) {
+            ADD_FAILURE() << "no history line " << lineText.toStdString();
+            return nullptr;
+        }
+        detail = app.awaitDialog<EscrowMovementDetailDialog>();
+    }
+    if (!detail) return nullptr;
+    QPushButton* issue = nullptr;
+    for (QPushButton* button : detail->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("GİB e-MM Kes")) issue = button;
+    }
+    EXPECT_NE(issue, nullptr) << "the line offers no producer receipt";
+    if (!issue) return nullptr;
+    QTest::mouseClick(issue, Qt::LeftButton);
+    QDialog* opened = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        opened = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        return opened && opened != detail;
+    }, 10000)) << "the button opened nothing";
+    return opened != detail ? opened : nullptr;
+}
+
+bool signProducerReceipt(DayDriver& app, GibMustahsilDialog* receipt, const QString& code) {
+    const GibMustahsilNotifier& notifier = receipt->notifier();
+    const auto isAt = [&](GibMustahsilStep step) { return notifier.state().step == step && !notifier.state().isBusy; };
+    QTest::mouseClick(receipt->draftButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isAt(GibMustahsilStep::sms); }, 20000)) << receipt->errorBox()->text().toStdString();
+    if (!isAt(GibMustahsilStep::sms)) return false;
+    // The code is asked for first, then typed.
+    QTest::mouseClick(receipt->smsButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notifier.state().isBusy && receipt->codeField()->isVisible(); }, 20000));
+    app.shotWithDialog(QStringLiteral("5A_producer_receipt_sms"));
+    retype(receipt->codeField(), code, false);
+    QTest::mouseClick(receipt->smsButton(), Qt::LeftButton);
+    const bool isSigned = QTest::qWaitFor([&] { return isAt(GibMustahsilStep::signed_); }, 20000);
+    EXPECT_TRUE(isSigned) << receipt->errorBox()->text().toStdString();
+    return isSigned;
 }
 
 }  // namespace korvala::testing

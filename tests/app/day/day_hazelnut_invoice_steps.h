@@ -7,6 +7,7 @@
 namespace korvala {
 class CreateGibInvoiceDialog;
 class CustomerEscrowTabView;
+class GibMustahsilDialog;
 class GibSettingsDialog;
 class HazelnutWizardView;
 class SaleInvoiceCard;
@@ -38,12 +39,23 @@ bool cutHazelnutPrice(DayDriver& app, const QString& producer, const QString& kg
 // The tab's "Avans Ver": the advance type card titled `type`, the amount typed, the final button.
 bool giveHazelnutAdvance(DayDriver& app, const QString& producer, const QString& type, const QString& amount);
 
+// On the producer's page: "Düzenle", the TCKN and the address typed, saved; a producer receipt
+// needs both.
+bool completeProducerForReceipts(DayDriver& app, const QString& producer, const QString& taxNumber, const QString& address);
+// The hazelnut history's line showing `lineText` (or its detail, while open), and the detail's
+// "GİB e-MM Kes"; what that opened: the producer receipt's dialog, or the missing-settings alert.
+QDialog* pressProducerReceipt(DayDriver& app, const QString& producer, const QString& lineText);
+// The receipt's draft, the SMS code asked for, typed and signed; true once signed.
+bool signProducerReceipt(DayDriver& app, GibMustahsilDialog* receipt, const QString& code);
+
 // The counter's success banner, while it shows, and its "Fatura Kes" pressed; the invoice dialog.
 CreateGibInvoiceDialog* openInvoiceFromCounterBanner(DayDriver& app);
 // The missing-settings prompt's "Ayarları Aç", the portal account typed, the VAT rate's chip
 // taken, saved.
 bool fillPortalSettingsFromPrompt(DayDriver& app, CreateGibInvoiceDialog* invoice, const QString& user,
                                   const QString& password, int vatRate);
+// The portal settings dialog once it is open: the account typed, the VAT rate's chip taken, saved.
+bool savePortalSettings(DayDriver& app, const QString& user, const QString& password, int vatRate);
 // The dialog's draft-and-sign road: the signing button, the SMS code typed, Enter; true once
 // the dialog shows the signed step.
 bool signInvoiceWithSms(DayDriver& app, CreateGibInvoiceDialog* invoice, const QString& code);

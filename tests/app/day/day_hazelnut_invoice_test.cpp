@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "presentation/pages/gib_invoices_page.h"
 #include "presentation/controllers/hazelnut_controller.h"
 #include "presentation/widgets/gib/create_gib_invoice_dialog.h"
+#include "presentation/widgets/gib/gib_mustahsil_dialog.h"
 #include "presentation/widgets/gib/sale_invoice_card.h"
 #include "presentation/widgets/hazelnut/customer_escrow_tab_view.h"
 #include "providers/hazelnut_controller_providers.h"
@@ -35,7 +37,7 @@
 namespace korvala::testing {
 namespace {
 
-// The producer's day, worked out by hand.
+// The producer's day, worked out by hand (the producer receipt at the portal states the same cut).
 //   Intake into escrow: 410 kg gross in 8 sacks of 1 kg tare = 402 kg net at 52 R; the
 //   producer is owed nothing yet, the warehouse holds 402 kg.
 //   Price cut of 200 kg at 130,00 (50 R): 130,00 × 52 / 50 = 135,20 a kilo, 27.040,00 gross;
@@ -184,6 +186,44 @@ TEST_P(DayHazelnutInvoiceTest, AProducersHazelnutsAreTakenInCutAndAdvancedWithTh
     const QString escrowNo = QRegularExpression(QStringLiteral("Fis No: (#EM-\\d+)")).match(receipts[0]).captured(1);
     EXPECT_FALSE(escrowNo.isEmpty());
     EXPECT_TRUE(receipts[1].contains(QStringLiteral("Emanet Fis No:      ") + escrowNo)) << receipts[1].toStdString();
+
+    // The cut's producer receipt at the portal: the producer's TCKN and city on his card first;
+    // the first press finds no portal account and its alert opens the settings.
+    ASSERT_TRUE(completeProducerForReceipts(app, kProducerShown, kBuyerId, QStringLiteral("Merkez, Giresun")));
+    auto* alert = qobject_cast<QMessageBox*>(pressProducerReceipt(app, kProducerShown, QStringLiteral("Fiyat Kesimi")));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->objectName(), QStringLiteral("gibMmSettingsMissing"));
+    auto* openSettings = alert->findChild<QPushButton*>(QStringLiteral("gibMmOpenSettings"));
+    ASSERT_NE(openSettings, nullptr);
+    QTest::mouseClick(openSettings, Qt::LeftButton);
+    ASSERT_TRUE(savePortalSettings(app, FakeEArsivPortal::kTestUser, FakeEArsivPortal::kTestPassword, 20));
+    auto* receipt = qobject_cast<GibMustahsilDialog*>(pressProducerReceipt(app, kProducerShown, QStringLiteral("Fiyat Kesimi")));
+    ASSERT_NE(receipt, nullptr);
+    EXPECT_EQ(receipt->taxField()->text(), kBuyerId);
+    EXPECT_EQ(receipt->cityField()->text(), QStringLiteral("Giresun"));
+    app.shotWithDialog(QStringLiteral("59_producer_receipt"));
+    ASSERT_TRUE(signProducerReceipt(app, receipt, FakeEArsivPortal::kDefaultSmsCode));
+    app.shotWithDialog(QStringLiteral("5B_producer_receipt_signed"));
+    const std::optional<GibInvoiceRecord> signedReceipt = receipt->notifier().state().record;
+    ASSERT_TRUE(signedReceipt);
+    EXPECT_EQ(signedReceipt->status, GibInvoiceStatus::signed_);
+    // The receipt states the cut as it was stored: 200 kg at 135,20, its gross, the
+    // withholding and what the producer was credited.
+    EXPECT_EQ(signedReceipt->invoiceType, QStringLiteral("MUSTAHSIL"));
+    EXPECT_EQ(qRound64(signedReceipt->totalWithoutVat * 100), kHazelnuts.cutGrossCents);
+    EXPECT_EQ(qRound64(signedReceipt->totalVat * 100), kHazelnuts.withholdingCents);
+    EXPECT_EQ(qRound64(signedReceipt->totalAmount * 100), kHazelnuts.cutNetCents);
+    const std::vector<GibInvoiceItem> items = signedReceipt->itemViews();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_DOUBLE_EQ(items[0].quantity, 200);
+    EXPECT_EQ(qRound64(items[0].unitPrice * 100), 13520);
+    EXPECT_EQ(signedReceipt->recipientView().city, QStringLiteral("Giresun"));
+    QTest::mouseClick(receipt->finishButton(), Qt::LeftButton);
+    while (QDialog* open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        QTest::keyClick(open, Qt::Key_Escape);
+        QTest::qWait(100);
+        if (QApplication::activeModalWidget() == open) open->reject();
+    }
     ASSERT_TRUE(app.backToTab());
 }
 
