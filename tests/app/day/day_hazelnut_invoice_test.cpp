@@ -305,7 +305,8 @@ TEST_P(DayHazelnutInvoiceTest, TheCardSalesInvoiceIsSignedWithTheSmsCodeAndItsPd
         QProcess reader;
         reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), opened[i], QStringLiteral("-")});
         ASSERT_TRUE(reader.waitForFinished(20000));
-        const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+        // The PDF's font joins "ff" into one ligature glyph, which the text comes back as.
+        const QString text = QString::fromUtf8(reader.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
         expectLines(text,
                     {R"(e-ARŞİV FATURA)", R"(ONAYLANDI \(RESMİ\))", R"(Şükrü Öğüt)", R"(TCKN / VKN: 10000000146)",
                      kInvoice.line, kInvoice.net, kInvoice.vat, kInvoice.total},
