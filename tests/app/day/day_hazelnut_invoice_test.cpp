@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
@@ -282,6 +283,8 @@ TEST_P(DayHazelnutInvoiceTest, TheCardSalesInvoiceIsSignedWithTheSmsCodeAndItsPd
         opened << url.toLocalFile();
         return true;
     });
+    // The desktop comes back however the test ends.
+    const auto desktop = qScopeGuard([] { DocumentOpener::setOpenUrlForTesting({}); });
     QPushButton* pdf = nullptr;
     for (QPushButton* button : invoice->findChildren<QPushButton*>()) {
         if (button->objectName().startsWith(QStringLiteral("gibPdf")) && button->isVisible()) pdf = button;
@@ -297,7 +300,6 @@ TEST_P(DayHazelnutInvoiceTest, TheCardSalesInvoiceIsSignedWithTheSmsCodeAndItsPd
     app.shot(QStringLiteral("67_sale_invoice_card"));
     QTest::mouseClick(card->pdfButton(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }, 10000)) << "the card handed over no PDF";
-    DocumentOpener::setOpenUrlForTesting({});
 
     for (qsizetype i = 0; i < opened.size(); ++i) {
         SCOPED_TRACE(i == 0 ? "the dialog's PDF" : "the card's PDF");
