@@ -43,15 +43,24 @@ protected:
         ASSERT_TRUE(home_.isValid());
         ASSERT_TRUE(data_.isValid());
         clock_.start();
+        // The cloud serves the fake e-Arşiv portal too, as the run command starts it.
         cloud_ = std::make_unique<StandinProcess>(
             QStringLiteral("korvala-cloud-standin"),
             QStringList{QStringLiteral("--data"), dataPath(QStringLiteral("cloud.sqlite")), QStringLiteral("--port"),
-                        QString::number(cloudPort_)});
+                        QString::number(cloudPort_), QStringLiteral("--earsiv-portal-port"), QString::number(portalPort_)});
         ASSERT_TRUE(cloud_->start()) << cloud_->errors().toStdString();
-        // The application reads the cloud's address once per process: each case's cloud takes
-        // the port the first one had.
+        // The application reads the cloud's and the portal's addresses once per process: each
+        // case's cloud takes the ports the first one had.
         if (cloudPort_ == 0) cloudPort_ = quint16(QUrl(cloud_->address()).port());
-        ASSERT_TRUE(cloud_->linesBefore().isEmpty()) << "the cloud's port was taken meanwhile";
+        QString portal;
+        for (const QString& line : cloud_->linesBefore()) {
+            ASSERT_FALSE(line.startsWith(QStringLiteral("port "))) << "the cloud's port was taken meanwhile";
+            if (line.startsWith(QStringLiteral("earsiv-portal "))) portal = line.section(u' ', 1).trimmed();
+        }
+        ASSERT_FALSE(portal.isEmpty()) << cloud_->linesBefore().join(u'\n').toStdString();
+        if (portalPort_ == 0) portalPort_ = quint16(QUrl(portal).port());
+        ASSERT_EQ(QUrl(portal).port(), portalPort_) << "the portal's port was taken meanwhile";
+        qputenv("KORVALA_EARSIV_PORTAL_URL", portal.toUtf8());
         receipts_ = std::make_unique<StandinProcess>(
             QStringLiteral("korvala-printer-standin"),
             QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"), dataPath(QStringLiteral("printer-jobs"))});
@@ -119,6 +128,7 @@ protected:
                                        QStringLiteral("Fındık-Şifre-9")};
 
     static inline quint16 cloudPort_ = 0;
+    static inline quint16 portalPort_ = 0;
     QElapsedTimer clock_;
     QTemporaryDir home_;
     QTemporaryDir data_;

@@ -10,6 +10,7 @@
 #include "app/earsiv_screens/earsiv_screen_fixture.h"
 #include "presentation/widgets/gib/create_gib_invoice_dialog.h"
 #include "presentation/widgets/gib/gib_settings_dialog.h"
+#include "presentation/widgets/pos_dialog_footer.h"
 #include "presentation/widgets/pos_form_guard.h"
 #include "support/dialog_picture.h"
 
@@ -152,6 +153,44 @@ TEST_P(CreateGibInvoiceDialogTest, MissingSettingsPromptOpensThePortalSettings) 
     EXPECT_TRUE(saveOverWindow(*window_, *settings, QStringLiteral("gib_settings_1024x600")));
     EXPECT_TRUE(clippedLabels(*settings).isEmpty()) << clippedLabels(*settings).join(QLatin1Char('\n')).toStdString();
     EXPECT_LE(settings->height(), 600);
+}
+
+// The shop's first invoice: the account saved from the prompt brings its default rate to the
+// lines that have none of their own, on screen before anything is sent.
+TEST_P(CreateGibInvoiceDialogTest, TheRateSavedFromThePromptReachesTheShownLines) {
+    storeAccount(QString());
+    useUser(earsivUser(UserRole::owner));
+    window_ = std::make_unique<QWidget>();
+    window_->resize(1280, 720);
+    window_->show();
+    SaleEntity sale;
+    sale.id = QStringLiteral("S-RATE");
+    sale.totalAmount = 110;
+    sale.items = {{{"product_name", "Lokum"}, {"quantity", 1}, {"unit_price", 110}, {"total", 110}}};
+    CreateGibInvoiceDialog* dialog = CreateGibInvoiceDialog::show(window_.get(), container(), std::nullopt, sale, MoneyCents(11000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialog->notifier().state().lines.lines.at(0).item.vatRate, 20);
+    QTest::mouseClick(dialog->draftButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_NE(dialog->settingsPrompt(), nullptr);
+    QTest::mouseClick(dialog->settingsPrompt()->findChild<QPushButton*>(QStringLiteral("gibOpenSettings")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    auto* settings = window_->findChild<GibSettingsDialog*>();
+    ASSERT_NE(settings, nullptr);
+    QTest::keyClicks(settings->usernameField(), FakeEArsivPortal::kTestUser);
+    QTest::keyClicks(settings->passwordField(), FakeEArsivPortal::kTestPassword);
+    QTest::mouseClick(settings->rateChip(10), Qt::LeftButton);
+    QTest::mouseClick(settings->footer()->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->notifier().state().lines.lines.at(0).item.vatRate == 10; }, 5000));
+    QCoreApplication::processEvents();
+    QStringList shown;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(dialog)) shown << label->text();
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("%10 KDV  •  ₺110.00"))) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("₺10.00"))) << "the VAT total follows";
+    EXPECT_FALSE(shown.contains(QStringLiteral("%20 KDV  •  ₺110.00"))) << "the old lines are gone";
+    EXPECT_TRUE(portal_.calls().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CreateGibInvoiceDialogTest, ::testing::Values(ListBackend::legacy), listBackendName);

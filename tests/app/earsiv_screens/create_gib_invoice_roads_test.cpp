@@ -141,6 +141,31 @@ TEST_P(CreateGibInvoiceRoadsTest, TheDraftOnlyRoadSendsOneDraftThatAddsUpToTheSa
     EXPECT_TRUE(takePortalCommands().isEmpty());
 }
 
+// The shop sets the account's default rate while the dialog is open (from its own prompt): the
+// lines without a rate of their own and the draft take it; once a draft is out nothing moves.
+TEST_P(CreateGibInvoiceRoadsTest, ARateSavedWhileTheDialogIsOpenReachesTheLinesAndTheDraft) {
+    const auto notifier = open(buyer(QStringLiteral("1234567890")));
+    ASSERT_EQ(notifier->state().lines.lines.size(), 2u);
+    EXPECT_EQ(notifier->state().lines.lines[0].item.vatRate, 20);
+    storeAccount(FakeEArsivPortal::kTestPassword, 10);
+    runTask(notifier->submitDraftOnly());
+    ASSERT_EQ(notifier->state().step, CreateGibInvoiceStep::draftSaved) << notifier->state().error.value_or(QString()).toStdString();
+    // 1,05 ÷ 1,10 = 0,95 and 10,01 ÷ 1,10 = 9,10: 10,05 net, 1,01 VAT, 11,06 as paid.
+    const GibInvoiceLines& lines = notifier->state().lines;
+    EXPECT_EQ(lines.lines[0].item.vatRate, 10);
+    EXPECT_EQ(lines.lines[1].item.vatRate, 10);
+    EXPECT_EQ(lines.totalWithoutVat, MoneyCents(1005));
+    EXPECT_EQ(lines.totalVat, MoneyCents(101));
+    const std::optional<EArsivPortalDocument> sent = portal_.document(notifier->ettn());
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->draft.value("matrah", ""), "10.05");
+    EXPECT_EQ(sent->draft.value("hesaplanankdv", ""), "1.01");
+
+    storeAccount(FakeEArsivPortal::kTestPassword, 20);
+    notifier->refreshDefaultRate();
+    EXPECT_EQ(notifier->state().lines.totalVat, MoneyCents(101)) << "the sent draft's lines stay";
+}
+
 TEST_P(CreateGibInvoiceRoadsTest, SigningReusesThePendingDraftAndRefusesBadCodes) {
     runTask(open()->submitDraftOnly());
     takeLog();

@@ -11,12 +11,14 @@
 #include <QToolButton>
 
 #include "app/earsiv_screens/gib_documents_fixture.h"
+#include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_gib_invoice_repository.h"
 #include "presentation/pages/gib_invoices_page.h"
 #include "presentation/widgets/gib/gib_batch_sms_dialog.h"
 #include "presentation/widgets/gib/gib_mustahsil_dialog.h"
 #include "presentation/widgets/gib/gib_settings_dialog.h"
 #include "providers/hazelnut_providers.h"
+#include "providers/repository_providers.h"
 #include "support/dialog_picture.h"
 #include "support/run_task.h"
 #include "support/shown_notices.h"
@@ -158,6 +160,26 @@ TEST_P(GibDocumentsScreensTest, TheOpenerPromptsForSettingsOrOpensTheCutsDialogA
     QTest::mouseClick(dialog->leaveButton(), Qt::LeftButton);
     runTask(std::move(again));
     EXPECT_TRUE(isDone);
+}
+
+// The page that asks for the receipt may hold the producer as he was before his TCKN and address
+// were entered: the dialog takes him as stored now.
+TEST_P(GibDocumentsScreensTest, TheReceiptTakesTheProducerAsStoredNow) {
+    QWidget window;
+    window.resize(1280, 720);
+    window.show();
+    container().read(customerRepositoryProvider)->create(hazelnutProducer());
+    CustomerEntity stale = hazelnutProducer();
+    stale.taxNumber.reset();
+    stale.address.reset();
+    QCoro::Task<> running = showCreateGibMustahsilDialog(&window, container(), stale, hazelnutCut("CUT-S"));
+    QCoreApplication::processEvents();
+    auto* dialog = window.findChild<GibMustahsilDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->taxField()->text(), QStringLiteral("10000000146"));
+    EXPECT_EQ(dialog->cityField()->text(), QStringLiteral("Bulancak"));
+    QTest::mouseClick(dialog->leaveButton(), Qt::LeftButton);
+    runTask(std::move(running));
 }
 
 TEST_P(GibDocumentsScreensTest, BatchSigningAsksAgainAndSignsAllInOneCall) {

@@ -125,6 +125,64 @@ TEST(GibInvoiceLinesTest, SaleRowsBecomeInvoiceLinesThatAddUpToTheSale) {
     }
 }
 
+// The legacy engine's rows keep no unit, sale type or VAT rate: the sold product gives them,
+// and what the row states wins over the product.
+TEST(GibInvoiceLinesTest, WhatARowLeavesOutComesFromItsProduct) {
+    ProductEntity hazelnut;
+    hazelnut.id = QStringLiteral("P-1");
+    hazelnut.unit = QStringLiteral("kg");
+    hazelnut.saleType = QStringLiteral("weighed");
+    hazelnut.vat = 1;
+    ProductEntity tea;
+    tea.id = QStringLiteral("P-2");
+    tea.unit = QStringLiteral("adet");
+    tea.saleType = QStringLiteral("piece");
+    const GibProductLookup productOf = [&](const QString& id) -> std::optional<ProductEntity> {
+        if (id == hazelnut.id) return hazelnut;
+        if (id == tea.id) return tea;
+        return std::nullopt;
+    };
+    struct Case {
+        const char* title;
+        Json row;
+        double quantity;
+        const char* unit;
+        double vatRate;
+        std::int64_t net;
+    };
+    const Case cases[] = {
+        {"a weighed row with nothing but its product",
+         {{"product_id", "P-1"}, {"product_name", "Fındık"}, {"quantity", 0.75}, {"unit_price", 240}, {"subtotal", 180}},
+         0.75, "KGM", 1, 17822},
+        {"the same in grams", {{"product_id", "P-1"}, {"product_name", "Fındık"}, {"quantity", 750}, {"unit_price", 240}, {"subtotal", 180}},
+         0.75, "KGM", 1, 17822},
+        {"the row's own unit and rate win",
+         {{"product_id", "P-1"}, {"product_name", "Fındık"}, {"quantity", 2}, {"unit_price", 90}, {"subtotal", 180}, {"unit", "paket"},
+          {"vat_rate", 10}},
+         2, "PK", 10, 16364},
+        {"a product without a rate takes the default", {{"product_id", "P-2"}, {"product_name", "Çay"}, {"quantity", 2}, {"unit_price", 90}, {"subtotal", 180}},
+         2, "C62", 20, 15000},
+        {"a product no longer there", {{"product_id", "P-9"}, {"product_name", "Eski"}, {"quantity", 1}, {"unit_price", 180}, {"subtotal", 180}},
+         1, "C62", 20, 15000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        SaleEntity sale;
+        sale.items = {c.row};
+        const GibInvoiceLines built = gibInvoiceLinesOf(sale, 20, productOf);
+        ASSERT_EQ(built.lines.size(), 1u);
+        EXPECT_NEAR(built.lines[0].item.quantity, c.quantity, 1e-9);
+        EXPECT_EQ(built.lines[0].item.unit, QString::fromUtf8(c.unit));
+        EXPECT_EQ(built.lines[0].item.vatRate, c.vatRate);
+        EXPECT_EQ(built.totalWithoutVat.value(), c.net);
+        EXPECT_EQ(built.totalAmount.value(), 18000);
+    }
+    // Without a lookup the weighed row still reads as pieces at the default rate.
+    SaleEntity sale;
+    sale.items = {cases[0].row};
+    EXPECT_EQ(gibInvoiceLinesOf(sale, 20).lines[0].item.unit, QStringLiteral("C62"));
+}
+
 TEST(GibInvoiceLinesTest, AZeroRateLineMakesAnExemptionInvoice) {
     SaleEntity sale;
     sale.items = {{{"product_name", "Ekmek"}, {"quantity", 2}, {"unit_price", 5}, {"total", 10}, {"vat", 0}},

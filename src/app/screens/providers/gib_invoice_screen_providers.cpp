@@ -13,6 +13,8 @@
 #include "providers/gib_invoice_controller_providers.h"
 #include "providers/gib_invoice_providers.h"
 #include "providers/hazelnut_controller_providers.h"
+#include "domain/repositories/i_product_repository.h"
+#include "providers/repository_providers.h"
 
 namespace korvala {
 
@@ -28,6 +30,7 @@ CreateGibInvoiceServices createGibInvoiceServices(ProviderContainer& container, 
     ProviderContainer* const c = &container;
     CreateGibInvoiceServices services;
     services.credentials = [c] { return storedCredentials(*c); };
+    services.productOf = [c](const QString& productId) { return c->read(productRepositoryProvider)->findById(productId); };
     services.invoiceForSale = [c](const QString& saleId) {
         return c->read(gibInvoiceControllerProvider)->getInvoiceForSale(saleId);
     };

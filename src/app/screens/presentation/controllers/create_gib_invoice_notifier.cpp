@@ -41,7 +41,7 @@ CreateGibInvoiceNotifier::CreateGibInvoiceNotifier(CreateGibInvoiceServices serv
       customer_(std::move(customer)),
       ettn_(ettn.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower())) {
     CreateGibInvoiceState initial;
-    initial.lines = gibInvoiceLinesOf(sale_, services_.credentials().defaultVatRate);
+    initial.lines = gibInvoiceLinesOf(sale_, services_.credentials().defaultVatRate, services_.productOf);
     if (customer_) {
         CreateGibInvoiceForm& form = initial.form;
         form.name = customer_->name;
@@ -126,6 +126,13 @@ GibInvoiceDraft CreateGibInvoiceNotifier::draft() const {
     return draft;
 }
 
+void CreateGibInvoiceNotifier::refreshDefaultRate() {
+    if (isClosed_ || state().isBusy || state().record || state().step != CreateGibInvoiceStep::form) return;
+    GibInvoiceLines lines = gibInvoiceLinesOf(sale_, services_.credentials().defaultVatRate, services_.productOf);
+    if (lines == state().lines) return;
+    update([&lines](CreateGibInvoiceState& s) { s.lines = std::move(lines); });
+}
+
 QCoro::Task<> CreateGibInvoiceNotifier::submitDraftOnly() { return submit(Road::draftOnly); }
 QCoro::Task<> CreateGibInvoiceNotifier::submitDraftAndSign() { return submit(Road::sign); }
 
@@ -137,6 +144,7 @@ QCoro::Task<> CreateGibInvoiceNotifier::submit(Road road) {
         if (services_.promptMissingSettings) services_.promptMissingSettings();
         co_return;
     }
+    refreshDefaultRate();
     if (!validate()) co_return;
     update([](CreateGibInvoiceState& s) {
         s.recipientType = gibRecipientTypeOf(s.form.identifier);

@@ -22,6 +22,8 @@ namespace korvala {
 struct CreateGibInvoiceServices {
     // Read anew for each action, so a change in the settings dialog counts at once.
     std::function<GibCredentials()> credentials;
+    // The sold products as they are now, for what the sale's rows left out; none reads nothing.
+    GibProductLookup productOf;
     std::function<std::optional<GibInvoiceRecord>(const QString& saleId)> invoiceForSale;
     std::function<QCoro::Task<GibInvoiceRecord>(GibInvoiceDraft, GibPortalLogin)> createAndSubmitDraft;
     std::function<QCoro::Task<QString>(GibPortalLogin)> requestSmsCode;
@@ -86,6 +88,9 @@ public:
     const QString& ettn() const { return ettn_; }
     bool isClosed() const { return isClosed_; }
     void close() { isClosed_ = true; }
+    // Lines without a rate of their own take the settings' default as it is now, while nothing
+    // was sent: the shop may have set the account from this dialog's own prompt.
+    void refreshDefaultRate();
 
     // The identifier re-derives the buyer kind.
     void setForm(CreateGibInvoiceForm form);

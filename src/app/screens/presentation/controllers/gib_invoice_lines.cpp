@@ -22,9 +22,14 @@ struct SaleRow {
     std::int64_t charged = 0;
 };
 
-SaleRow rowOf(const Json& map, double defaultVatRate) {
+SaleRow rowOf(const Json& map, double defaultVatRate, const GibProductLookup& productOf) {
     using namespace map_read;
     SaleRow row;
+    const auto isGiven = [&map](const char* key) { return map.is_object() && map.contains(key) && !map[key].is_null(); };
+    const bool hasRate = isGiven("vat") || isGiven("vat_rate") || isGiven("kdv");
+    std::optional<ProductEntity> product;
+    const QString productId = text(map, "product_id").trimmed();
+    if (productOf && !productId.isEmpty() && (!isGiven("unit") || !isGiven("sale_type") || !hasRate)) product = productOf(productId);
     row.name = trimmedText(map, "product_name").value_or(QStringLiteral("Ürün"));
     double price = number(map, "unit_price");
     double quantity = number(map, "quantity", 1.0);
@@ -33,17 +38,20 @@ SaleRow rowOf(const Json& map, double defaultVatRate) {
     const double t = total.value_or(0.0);
     row.charged = MoneyCents::roundHalfAwayFromZero((t > 0 ? t : price * quantity) * 100.0);
     row.unitText = text(map, "unit").trimmed().toLower();
+    if (!isGiven("unit") && product) row.unitText = product->unit.trimmed().toLower();
+    const QString saleType = isGiven("sale_type") || !product ? text(map, "sale_type") : product->saleType;
     if (t > 0 && price > 0 && price * quantity > t * 500) {
         quantity /= 1000.0;
         if (row.unitText.isEmpty()) row.unitText = QStringLiteral("kg");
     }
     if (t > 0 && quantity > 0.0001) price = t / quantity;
-    if (row.unitText.isEmpty() && text(map, "sale_type").trimmed().toLower() == QLatin1String("weighed")) {
+    if (row.unitText.isEmpty() && saleType.trimmed().toLower() == QLatin1String("weighed")) {
         row.unitText = QStringLiteral("kg");
     }
     std::optional<double> rate = optionalDouble(map, "vat");
     if (!rate) rate = optionalDouble(map, "vat_rate");
     if (!rate) rate = optionalDouble(map, "kdv");
+    if (!rate && product && product->vat) rate = double(*product->vat);
     row.vatRate = rate.value_or(defaultVatRate);
     row.quantity = quantity;
     row.unitPrice = price;
@@ -80,12 +88,12 @@ std::vector<GibInvoiceItem> GibInvoiceLines::items() const {
     return items;
 }
 
-GibInvoiceLines gibInvoiceLinesOf(const SaleEntity& sale, double defaultVatRate) {
+GibInvoiceLines gibInvoiceLinesOf(const SaleEntity& sale, double defaultVatRate, const GibProductLookup& productOf) {
     std::vector<SaleRow> rows;
     rows.reserve(sale.items.size());
     std::int64_t sum = 0;
     for (const Json& map : sale.items) {
-        rows.push_back(rowOf(map, defaultVatRate));
+        rows.push_back(rowOf(map, defaultVatRate, productOf));
         sum += std::max<std::int64_t>(rows.back().charged, 0);
     }
     const std::int64_t discount = MoneyCents::roundHalfAwayFromZero(sale.discountAmount * 100.0);

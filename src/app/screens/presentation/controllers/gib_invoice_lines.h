@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "domain/models/money_cents.h"
 #include "domain/repositories/gib_invoice_record.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/repositories/sale_entity.h"
 
 namespace korvala {
@@ -35,7 +38,10 @@ struct GibInvoiceLines {
 // kilogram become kilograms, the charged line total sets the price, the sale's discount is
 // spread over the lines by their amounts (to the kuruş, never below zero) and VAT is taken out
 // of each line at its own rate, else at `defaultVatRate`. Pure.
-GibInvoiceLines gibInvoiceLinesOf(const SaleEntity& sale, double defaultVatRate);
+// The product a row names fills what the row itself leaves out (its unit, sale type and VAT
+// rate): the legacy engine's rows keep none of them, and a weighed line must not become pieces.
+using GibProductLookup = std::function<std::optional<ProductEntity>(const QString& productId)>;
+GibInvoiceLines gibInvoiceLinesOf(const SaleEntity& sale, double defaultVatRate, const GibProductLookup& productOf = {});
 
 // "kg", "gram", "paket" ... to the portal's unit code; anything else is pieces ("C62").
 QString gibUnitCodeOf(const QString& unitText);

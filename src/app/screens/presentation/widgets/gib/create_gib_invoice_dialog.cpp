@@ -307,10 +307,17 @@ void CreateGibInvoiceDialog::run(QCoro::Task<> task, const char* tag) {
 }
 
 void CreateGibInvoiceDialog::renderLines(const CreateGibInvoiceState& state) {
-    if (areLinesShown_) return;
-    areLinesShown_ = true;
-    auto* box = linesLayout_->parentWidget();
-    linesLayout_->addWidget(gib_parts::caption(box, QStringLiteral("Fatura Kalemleri & KDV Dağılımı")));
+    if (shownLines_ == state.lines) return;
+    shownLines_ = state.lines;
+    // Built again only when the lines change (a rate saved from the settings prompt).
+    delete linesBody_;
+    linesBody_ = new QWidget(linesLayout_->parentWidget());
+    auto* body = new QVBoxLayout(linesBody_);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(linesLayout_->spacing());
+    linesLayout_->addWidget(linesBody_);
+    QWidget* box = linesBody_;
+    body->addWidget(gib_parts::caption(box, QStringLiteral("Fatura Kalemleri & KDV Dağılımı")));
     for (const GibInvoiceLine& line : state.lines.lines) {
         auto* row = new QHBoxLayout;
         auto* name = new QLabel(line.item.name + QStringLiteral(" (") + gibQuantityText(line.item.quantity) +
@@ -323,7 +330,7 @@ void CreateGibInvoiceDialog::renderLines(const CreateGibInvoiceState& state) {
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(name, 1);
         row->addWidget(amount);
-        linesLayout_->addLayout(row);
+        body->addLayout(row);
     }
     const std::pair<const char*, MoneyCents> totals[] = {
         {"KDV Hariç Matrah:", state.lines.totalWithoutVat},
@@ -338,7 +345,7 @@ void CreateGibInvoiceDialog::renderLines(const CreateGibInvoiceState& state) {
         figure->setStyleSheet(QStringLiteral("font-weight: bold;"));
         row->addWidget(text, 1);
         row->addWidget(figure);
-        linesLayout_->addLayout(row);
+        body->addLayout(row);
     }
 }
 
@@ -403,7 +410,15 @@ void CreateGibInvoiceDialog::promptMissingSettings() {
     open->setObjectName(QStringLiteral("gibOpenSettings"));
     const QPointer<CreateGibInvoiceDialog> self(this);
     connect(open, &QPushButton::clicked, this, [self] {
-        if (self) GibSettingsDialog::show(self, self->container_);
+        if (!self) return;
+        GibSettingsDialog::show(self, self->container_);
+        // The lines show the saved default rate once the settings close.
+        const QList<GibSettingsDialog*> opened = self->findChildren<GibSettingsDialog*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!opened.isEmpty()) {
+            connect(opened.last(), &QDialog::finished, self, [self] {
+                if (self) self->notifier_->refreshDefaultRate();
+            });
+        }
     });
     prompt_ = box;
     box->open();

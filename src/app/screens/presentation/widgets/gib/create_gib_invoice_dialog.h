@@ -102,7 +102,8 @@ private:
     QLabel* draftEttn_ = nullptr;
     QPointer<QMessageBox> prompt_;
     CreateGibInvoiceForm initialForm_;
-    bool areLinesShown_ = false;
+    std::optional<GibInvoiceLines> shownLines_;
+    QWidget* linesBody_ = nullptr;
     ListenerSubscription subscription_;
 };
 

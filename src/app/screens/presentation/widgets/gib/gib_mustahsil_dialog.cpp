@@ -1,6 +1,7 @@
 #include "presentation/widgets/gib/gib_mustahsil_dialog.h"
 
 #include <QCoro/QCoroSignal>
+#include <QDebug>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,14 +18,17 @@
 #include <algorithm>
 
 #include "config/theme/pos_color_palette.h"
+#include "domain/repositories/i_customer_repository.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
+#include "presentation/controllers/controller_errors.h"
 #include "presentation/widgets/gib/gib_dialog_parts.h"
 #include "presentation/widgets/gib/gib_settings_dialog.h"
 #include "presentation/widgets/pos_form_guard.h"
 #include "providers/gib_invoice_controller_providers.h"
 #include "providers/gib_invoice_providers.h"
 #include "providers/gib_invoice_screen_providers.h"
+#include "providers/repository_providers.h"
 
 namespace korvala {
 
@@ -393,6 +397,17 @@ QCoro::Task<> showCreateGibMustahsilDialog(QWidget* context, ProviderContainer& 
         });
         co_await awaitClosed(alert);
         co_return;
+    }
+    // The producer as stored now: the page that asks may have been built before his TCKN or
+    // address were entered, and the receipt is a legal document.
+    if (!producer.id.isEmpty()) {
+        try {
+            if (std::optional<CustomerEntity> stored = container.read(customerRepositoryProvider)->findById(producer.id)) {
+                producer = std::move(*stored);
+            }
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[GibMustahsil] the producer could not be read again:" << userMessageOf(error);
+        }
     }
     const std::optional<GibInvoiceRecord> existing =
         container.read(gibInvoiceControllerProvider)->getMustahsilForPriceCut(cut.id);
