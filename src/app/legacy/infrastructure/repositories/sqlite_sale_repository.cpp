@@ -69,7 +69,11 @@ public:
         sale.discountAmount = numberOr(row, at(discountAmount));
         sale.paymentMethod = textOr(row, at(paymentMethod), QStringLiteral("cash"));
         sale.status = textOr(row, at(status), QStringLiteral("completed"));
-        sale.createdAt = parseFlexibleDateTime(jsonOf(row, at(createdAt)), clock);
+        // Stored text is read as it is, not through its JSON form.
+        const SqliteValue created = at(createdAt) >= 0 ? row.columnValue(at(createdAt)) : SqliteValue();
+        const auto* createdText = std::get_if<QString>(&created);
+        sale.createdAt = createdText ? parseFlexibleDateTimeText(*createdText, clock)
+                                     : parseFlexibleDateTime(jsonOf(row, at(createdAt)), clock);
         sale.idempotencyKey = textOf(row, at(idempotencyKey));
         sale.isSynced = static_cast<int>(integerOf(row, at(isSynced)).value_or(0));
         sale.createdBy = textOf(row, at(createdBy));

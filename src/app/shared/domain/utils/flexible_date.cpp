@@ -63,4 +63,9 @@ Timestamp parseFlexibleDateTime(const Json& value, const Clock& clock) {
 
 std::optional<Timestamp> parseFlexibleNullableDateTime(const Json& value) { return readValue(value); }
 
+Timestamp parseFlexibleDateTimeText(const QString& text, const Clock& clock) {
+    if (const std::optional<Timestamp> read = fromText(text)) return *read;
+    return clock.now();
+}
+
 }  // namespace korvala
