@@ -80,9 +80,9 @@ ReportsPageOptions quiet() {
     return options;
 }
 
-// Chosen to painted on a tab. The page opens on the closing day: for it, the page built, laid
-// out at 1280×720 and drawn once; for the other two, the page already open and the tab chosen
-// for the first time (built, read and drawn).
+// From chosen to painted, on each tab. The page opens on the closing day: for it, the page built,
+// laid out at 1280×720 and drawn; for the other two, the page already open and the tab chosen for
+// the first time (built, read and drawn).
 void BM_FirstPaint(benchmark::State& state, bool isCore, int tab) {
     ProviderContainer& container = pageShop(isCore).container();
     for (auto _ : state) {
@@ -98,17 +98,15 @@ void BM_FirstPaint(benchmark::State& state, bool isCore, int tab) {
         }
         state.ResumeTiming();
         if (tab == 0) {
-            ReportsPage page(container, nullptr, quiet());
-            page.resize(1280, 720);
-            page.show();
-            paint(page);
-            state.PauseTiming();
-            page.hide();
-            state.ResumeTiming();
+            opened.emplace(container, nullptr, quiet());
+            opened->resize(1280, 720);
+            opened->show();
+            paint(*opened);
         } else {
             opened->setCurrentTab(tab);
             paint(*opened);
         }
+        // Closing the page is not part of its first paint, on any tab.
         state.PauseTiming();
         opened.reset();
         state.ResumeTiming();

@@ -23,6 +23,8 @@ TEST(FlexibleDateTest, ReadsEpochMillisIsoTextAndFallsBack) {
         {Json("2025-03-01 14:05"), Timestamp::fromLocal(2025, 3, 1, 14, 5)},
         {Json("2025-03-01T11:05:09Z"), Timestamp::fromUtc(2025, 3, 1, 11, 5, 9)},
         {Json("20250301"), Timestamp::fromLocal(2025, 3, 1)},
+        {Json(" 20250301 "), Timestamp::fromLocal(2025, 3, 1)},
+        {Json("2025030"), std::nullopt},
         {Json("gibberish"), std::nullopt},
         {Json("   "), std::nullopt},
         {Json::array(), std::nullopt},
@@ -32,6 +34,10 @@ TEST(FlexibleDateTest, ReadsEpochMillisIsoTextAndFallsBack) {
         SCOPED_TRACE(c.value.dump());
         EXPECT_EQ(parseFlexibleNullableDateTime(c.value), c.expected);
         EXPECT_EQ(parseFlexibleDateTime(c.value, clock), c.expected.value_or(clock.now()));
+        if (c.value.is_string()) {
+            EXPECT_EQ(parseFlexibleDateTimeText(QString::fromStdString(c.value.get<std::string>()), clock),
+                      c.expected.value_or(clock.now()));
+        }
     }
 }
 

@@ -215,5 +215,46 @@ TEST_F(SqliteSaleRepositoryTest, ListsCarryRefundedQuantitiesAndTodayRevenueCoun
     }
 }
 
+// Every field, so a reader that drops or reshapes one shows here.
+std::string saleFields(const SaleEntity& sale) {
+    Json fields = sale.toMap();
+    fields["created_at_micros"] = sale.createdAt.microseconds();
+    fields["refunded_amount"] = sale.refundedAmount;
+    fields["fsm_state"] = toStd(sale.refundState);
+    return fields.dump();
+}
+
+TEST_F(SqliteSaleRepositoryTest, ARangesSalesReadStraightFromTheColumnsAsTheMapFormReadsThem) {
+    // Values as sync and older versions leave them: numbers as text, a comma decimal, a blob,
+    // an epoch, NULLs where the columns allow them, text in a number column.
+    const char* const rows[] = {
+        "'s1', 'cust-1', 30.5, 30.5, 'card', 'completed', '2025-03-01T09:30:00.000', 'k1', 1, 'ayse', 0, 'completed', 0",
+        "'s2', NULL, '12,5', '3.25', NULL, 'partial', '2025-03-01T10:00:00.250', NULL, '7', NULL, '1.5', 'partially_refunded', '0.5'",
+        "7, 'cust-1', 12, x'00ff', 'karma', 'x', '2025-03-01T11:00:00', 'k3', 2.9, 5, 1e3, 'refunded', 'abc'",
+        "'s4', '', 0, 0, 'cash', 'cancelled', '2025-03-01T12:15:00Z', NULL, 0, '', 0, '', -0.25",
+    };
+    for (const char* row : rows) {
+        db().exec(QStringLiteral("INSERT INTO sales (id, customer_id, total_amount, paid_amount, payment_method, status, "
+                                 "created_at, idempotency_key, is_synced, created_by, refunded_amount, fsm_state, "
+                                 "discount_amount, updated_at) VALUES (%1, 'x')")
+                      .arg(QString::fromUtf8(row)));
+    }
+    // Outside the range on either side.
+    repository_->create(sale("before", Timestamp::fromLocal(2025, 2, 28, 23, 59, 59)));
+    repository_->create(sale("after", Timestamp::fromLocal(2025, 3, 2)));
+    const Timestamp start = Timestamp::fromLocal(2025, 3, 1);
+    const Timestamp end = Timestamp::fromLocal(2025, 3, 1, 23, 59, 59);
+    std::vector<std::string> expected;
+    for (const SqliteRow& row : db().query(QStringLiteral("SELECT * FROM sales WHERE created_at BETWEEN ? AND ? "
+                                                          "ORDER BY created_at DESC"),
+                                           {start.toLocalIso(), end.toLocalIso()})) {
+        expected.push_back(saleFields(SaleEntity::fromMap(sql_text::rowToJson(row), clock_)));
+    }
+    std::vector<std::string> read;
+    for (const SaleEntity& found : repository_->getSalesByDateRange(start, end)) read.push_back(saleFields(found));
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_EQ(read, expected);
+}
+
 }  // namespace
 }  // namespace korvala

@@ -5,10 +5,12 @@
 #include <QStringList>
 
 #include "domain/repositories/base_repository.h"
+#include "domain/utils/flexible_date.h"
 #include "domain/utils/safe_money.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/repository_sql.h"
 #include "infrastructure/repositories/sql_text.h"
+#include "infrastructure/repositories/statement_columns.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 #include "platform/errors.h"
 
@@ -48,6 +50,46 @@ Json outboxItems(const std::vector<Json>& items) {
     }
     return lines;
 }
+
+// A sale row read straight from its columns: what SaleEntity::fromMap gives for its map form,
+// without building one for each of a period's tens of thousands of sales. Lines are not read.
+class SaleRowReader {
+public:
+    SaleRowReader() : columns_(kNames, fieldCount) {}
+
+    SaleEntity read(const SqliteStatement& row, const Clock& clock) {
+        using namespace statement_columns;
+        columns_.locate(row);
+        const auto at = [this](int field) { return columns_.at(field); };
+        SaleEntity sale;
+        sale.id = textOr(row, at(id));
+        sale.customerId = textOr(row, at(customerId));
+        sale.totalAmount = numberOr(row, at(totalAmount));
+        sale.paidAmount = numberOr(row, at(paidAmount));
+        sale.discountAmount = numberOr(row, at(discountAmount));
+        sale.paymentMethod = textOr(row, at(paymentMethod), QStringLiteral("cash"));
+        sale.status = textOr(row, at(status), QStringLiteral("completed"));
+        // Stored text is read as it is, not through its JSON form.
+        const SqliteValue created = at(createdAt) >= 0 ? row.columnValue(at(createdAt)) : SqliteValue();
+        const auto* createdText = std::get_if<QString>(&created);
+        sale.createdAt = createdText ? parseFlexibleDateTimeText(*createdText, clock)
+                                     : parseFlexibleDateTime(jsonOf(row, at(createdAt)), clock);
+        sale.idempotencyKey = textOf(row, at(idempotencyKey));
+        sale.isSynced = static_cast<int>(integerOf(row, at(isSynced)).value_or(0));
+        sale.createdBy = textOf(row, at(createdBy));
+        sale.refundedAmount = numberOr(row, at(refundedAmount));
+        sale.refundState = textOr(row, at(refundState), QStringLiteral("completed"));
+        return sale;
+    }
+
+private:
+    enum Field { id, customerId, totalAmount, paidAmount, discountAmount, paymentMethod, status, createdAt,
+                 idempotencyKey, isSynced, createdBy, refundedAmount, refundState, fieldCount };
+    static constexpr const char* kNames[] = {"id", "customer_id", "total_amount", "paid_amount", "discount_amount",
+                                             "payment_method", "status", "created_at", "idempotency_key",
+                                             "is_synced", "created_by", "refunded_amount", "fsm_state"};
+    StatementColumnIndex columns_;
+};
 
 }  // namespace
 
@@ -216,11 +258,10 @@ std::vector<SaleEntity> SqliteSaleRepository::enriched(const std::vector<Json>& 
 
 std::vector<SaleEntity> SqliteSaleRepository::getSalesByDateRange(Timestamp start, Timestamp end) {
     std::vector<SaleEntity> sales;
-    for (const Json& row : queryMaps(
-             db_, QStringLiteral("SELECT * FROM sales WHERE created_at BETWEEN ? AND ? ORDER BY created_at DESC"),
-             {start.toLocalIso(), end.toLocalIso()})) {
-        sales.push_back(SaleEntity::fromMap(row, clock_));
-    }
+    SaleRowReader reader;
+    db_.rawQueryEach(QStringLiteral("SELECT * FROM sales WHERE created_at BETWEEN ? AND ? ORDER BY created_at DESC"),
+                     {start.toLocalIso(), end.toLocalIso()},
+                     [&](const SqliteStatement& row) { sales.push_back(reader.read(row, clock_)); });
     return sales;
 }
 

@@ -30,8 +30,9 @@ std::optional<Timestamp> fromText(const QString& input) {
     bool isInteger = false;
     const qlonglong number = text.toLongLong(&isInteger);
     if (isInteger && number > 1'000'000'000) return fromEpochMillis(number);
+    // Only eight characters can be a compact day: the stamps of a long list skip the pattern.
     static const QRegularExpression compactDay(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
-    const QRegularExpressionMatch day = compactDay.match(text);
+    const QRegularExpressionMatch day = text.size() == 8 ? compactDay.match(text) : QRegularExpressionMatch();
     if (day.hasMatch()) {
         const int month = day.captured(2).toInt();
         const int dayOfMonth = day.captured(3).toInt();
@@ -61,5 +62,10 @@ Timestamp parseFlexibleDateTime(const Json& value, const Clock& clock) {
 }
 
 std::optional<Timestamp> parseFlexibleNullableDateTime(const Json& value) { return readValue(value); }
+
+Timestamp parseFlexibleDateTimeText(const QString& text, const Clock& clock) {
+    if (const std::optional<Timestamp> read = fromText(text)) return *read;
+    return clock.now();
+}
 
 }  // namespace korvala

@@ -16,5 +16,7 @@ namespace korvala {
 Timestamp parseFlexibleDateTime(const Json& value, const Clock& clock = SystemClock::instance());
 // ...and absent here.
 std::optional<Timestamp> parseFlexibleNullableDateTime(const Json& value);
+// parseFlexibleDateTime() of a text value, for readers that hold the text already.
+Timestamp parseFlexibleDateTimeText(const QString& text, const Clock& clock = SystemClock::instance());
 
 }  // namespace korvala
