@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -96,6 +97,15 @@ protected:
         QStringList files = QDir(dataPath(folder)).entryList({QStringLiteral("job-*") + ending}, QDir::Files, QDir::Name);
         for (QString& file : files) file = QDir(dataPath(folder)).filePath(file);
         return files;
+    }
+
+    // Each pattern matches a whole line of a printout (the line's padding aside).
+    static void expectLines(const QString& text, const std::vector<const char*>& lines, const std::string& what) {
+        for (const char* line : lines) {
+            const QRegularExpression pattern(QStringLiteral("^ *") + QString::fromUtf8(line) + QStringLiteral(" *$"),
+                                             QRegularExpression::MultilineOption);
+            EXPECT_TRUE(pattern.match(text).hasMatch()) << what << ": " << line << "\n" << text.toStdString();
+        }
     }
 
     DayDriver& startApp() {

@@ -114,13 +114,6 @@ protected:
         }
         return texts;
     }
-    static void expectLines(const QString& text, const std::vector<const char*>& lines, const char* what) {
-        for (const char* line : lines) {
-            const QRegularExpression pattern(QStringLiteral("^ *") + QString::fromUtf8(line) + QStringLiteral(" *$"),
-                                             QRegularExpression::MultilineOption);
-            EXPECT_TRUE(pattern.match(text).hasMatch()) << what << ": " << line << "\n" << text.toStdString();
-        }
-    }
 };
 
 TEST_P(DayHazelnutInvoiceTest, AProducersHazelnutsAreTakenInCutAndAdvancedWithTheirReceipts) {

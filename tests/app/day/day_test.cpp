@@ -237,12 +237,7 @@ TEST_P(DayTest, FromRegistrationToTheFirstInstalment) {
     for (std::size_t i = 0; i < receipts.size(); ++i) {
         QFile file(printed[qsizetype(i)]);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(file.readAll());
-        for (const char* line : receipts[i]) {
-            const QRegularExpression pattern(QStringLiteral("^ *") + QString::fromUtf8(line) + QStringLiteral(" *$"),
-                                             QRegularExpression::MultilineOption);
-            EXPECT_TRUE(pattern.match(text).hasMatch()) << "receipt " << i + 1 << ": " << line << "\n" << text.toStdString();
-        }
+        expectLines(QString::fromUtf8(file.readAll()), receipts[i], "receipt " + std::to_string(i + 1));
     }
     EXPECT_DOUBLE_EQ(stockOf(kTeaBarcode), kDay.teaStock);
     EXPECT_DOUBLE_EQ(stockOf(kHazelnutBarcode), kDay.hazelnutStock);
