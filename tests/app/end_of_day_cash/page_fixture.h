@@ -18,7 +18,7 @@ namespace korvala::testing {
 
 // The end-of-day page of 10 March 2025 offscreen over the wiring's providers, receipts routed
 // to a loopback printer. Notices land in `notices_` as "green|red <text>", shared files in
-// `sharedFiles_`; the WhatsApp text is dated by `clock_`.
+// `sharedFiles_` and what they were shared as in `sharedSubjects_`; the WhatsApp text is dated by `clock_`.
 class EndOfDayPageTest : public DrawerTest {
 protected:
     void SetUp() override {
@@ -50,7 +50,8 @@ protected:
             const bool isRed = notice.backgroundColor == std::optional<QColor>(PosFixedColors::dangerRed);
             shown_.append((isRed ? QStringLiteral("red ") : QStringLiteral("green ")) + notice.text);
         };
-        options.share = [this](const QString& path, const QString&) {
+        options.share = [this](const QString& path, const QString& subject) {
+            sharedSubjects_.append(subject);
             sharedFiles_.append(path);
             return true;
         };
@@ -116,6 +117,7 @@ protected:
     std::unique_ptr<EndOfDayPage> page_;
     QStringList shown_;
     QStringList sharedFiles_;
+    QStringList sharedSubjects_;
 };
 
 }  // namespace korvala::testing

@@ -182,6 +182,7 @@ TEST_P(WhatsAppAnswerTest, EachAnswerEndsAsTheShopExpects) {
         SCOPED_TRACE(c.name);
         shown_.clear();
         sharedFiles_.clear();
+        sharedSubjects_.clear();
         cloudAnswers(c.status, c.body);
         EndOfDayWhatsAppDialog& dialog = openDialog();
         const QString text = dialog.preview()->toPlainText();
@@ -193,6 +194,7 @@ TEST_P(WhatsAppAnswerTest, EachAnswerEndsAsTheShopExpects) {
             EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog_; }, 2000));
             ASSERT_EQ(sharedFiles_.size(), 1);
             EXPECT_TRUE(sharedFiles_[0].endsWith(QStringLiteral("/gun_sonu_raporu_20250310.txt"))) << sharedFiles_[0].toStdString();
+            EXPECT_EQ(sharedSubjects_, QStringList{QStringLiteral("Gün Sonu Kasa Raporu — Çağlar Kuruyemiş")});
             QFile saved(sharedFiles_[0]);
             ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
             EXPECT_EQ(QString::fromUtf8(saved.readAll()), text);
@@ -311,6 +313,7 @@ TEST_P(WhatsAppReportTest, TheShareButtonSavesTheTextAndClosesTheDialog) {
     QFile saved(sharedFiles_[0]);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(saved.readAll()), text);
+    EXPECT_EQ(sharedSubjects_, QStringList{QStringLiteral("Gün Sonu Kasa Raporu — Çağlar Kuruyemiş")});
     EXPECT_TRUE(eventRequests().isEmpty());
 }
 

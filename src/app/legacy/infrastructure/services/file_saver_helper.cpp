@@ -12,7 +12,7 @@
 namespace korvala {
 
 QString FileSaverHelper::saveAndShareFile(const QByteArray& bytes, const QWidget* context, const QString& fileName,
-                                          const Share& share) {
+                                          const Share& share, const QString& subject) {
     const ExportFolder exports;
     const QString folder = exports.path();
     const QString name = fileName.trimmed();
@@ -32,8 +32,8 @@ QString FileSaverHelper::saveAndShareFile(const QByteArray& bytes, const QWidget
     // Reduced once more by the folder (a blank or a mark becomes "_"); the path says how.
     const QString saved = exports.writeFile(name, bytes);
     if (context && context->isVisible()) {
-        qDebug().noquote() << "[FileSaverHelper]" << kShareSubject << saved;
-        const bool isShared = share ? share(saved, kShareSubject) : DocumentOpener::share(saved);
+        qDebug().noquote() << "[FileSaverHelper]" << subject << saved;
+        const bool isShared = share ? share(saved, subject) : DocumentOpener::share(saved);
         if (!isShared) throw StateError(QStringLiteral("Dosya paylaşılamadı: %1").arg(saved));
     }
     return saved;

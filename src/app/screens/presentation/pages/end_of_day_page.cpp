@@ -396,6 +396,7 @@ EndOfDayWhatsAppDialog* EndOfDayPage::openWhatsAppDialog() {
     EndOfDayWhatsAppDialog::Options options;
     options.day = day_;
     options.phone = header.businessPhone;
+    options.shareSubject = QStringLiteral("Gün Sonu Kasa Raporu — ") + header.businessName;
     options.notify = options_.notify ? options_.notify : std::function<void(AppNotice)>([](AppNotice shown) {
         AppNotificationHost::show(std::move(shown));
     });

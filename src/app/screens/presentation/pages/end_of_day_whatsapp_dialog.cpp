@@ -34,7 +34,7 @@ AppNotice noticeOf(QString text, const QColor& color) {
 // The answer is awaited on the page: a dialog closed while sending still gets its banner.
 QCoro::Task<> sendReport(QPointer<EndOfDayWhatsAppDialog> dialog, QPointer<QObject> owner,
                          std::shared_ptr<WhatsAppEventQueue> queue, Json event, QString text, QDate day,
-                         FileSaverHelper::Share share, std::function<void(AppNotice)> notify,
+                         QString subject, FileSaverHelper::Share share, std::function<void(AppNotice)> notify,
                          QPointer<QWidget> context, std::chrono::milliseconds limit) {
     bool isSent = false;
     try {
@@ -52,7 +52,7 @@ QCoro::Task<> sendReport(QPointer<EndOfDayWhatsAppDialog> dialog, QPointer<QObje
     if (dialog) dialog->finishSending(true);
     if (isSent) {
         notify(noticeOf(EndOfDayWhatsAppSend::sentText, PosFixedColors::brandGreen));
-    } else if (EndOfDayWhatsAppDialog::shareText(text, day, context, share, notify)) {
+    } else if (EndOfDayWhatsAppDialog::shareText(text, day, subject, context, share, notify)) {
         notify(noticeOf(EndOfDayWhatsAppSend::offlineText, PosFixedColors::brandGreen));
     }
 }
@@ -169,7 +169,8 @@ void EndOfDayWhatsAppDialog::startSend(const QString& recipient) {
     GuardedTaskRunner::start(owner,
                              sendReport(QPointer<EndOfDayWhatsAppDialog>(this), QPointer<QObject>(owner),
                                         whatsAppEventQueueOf(container_), report_.event(recipient), report_.text(),
-                                        options_.day, options_.share, options_.notify, QPointer<QWidget>(page),
+                                        options_.day, options_.shareSubject, options_.share, options_.notify,
+                                        QPointer<QWidget>(page),
                                         options_.sendLimit),
                              QStringLiteral("[EndOfDayPage] WhatsApp report"));
 }
@@ -185,18 +186,20 @@ void EndOfDayWhatsAppDialog::finishSending(bool isDone) {
 void EndOfDayWhatsAppDialog::pressShare() {
     const QString text = report_.text();
     const QDate day = options_.day;
+    const QString subject = options_.shareSubject;
     const FileSaverHelper::Share share = options_.share;
     const std::function<void(AppNotice)> notify = options_.notify;
     QWidget* context = parentWidget();
     reject();
-    shareText(text, day, context, share, notify);
+    shareText(text, day, subject, context, share, notify);
 }
 
-bool EndOfDayWhatsAppDialog::shareText(const QString& text, QDate day, const QWidget* context,
+bool EndOfDayWhatsAppDialog::shareText(const QString& text, QDate day, const QString& subject, const QWidget* context,
                                        const FileSaverHelper::Share& share,
                                        const std::function<void(AppNotice)>& notify) {
     try {
-        FileSaverHelper::saveAndShareFile(text.toUtf8(), context, EndOfDayWhatsAppSend::fileName(day), share);
+        FileSaverHelper::saveAndShareFile(text.toUtf8(), context, EndOfDayWhatsAppSend::fileName(day), share,
+                                          subject.isEmpty() ? FileSaverHelper::kShareSubject : subject);
         return true;
     } catch (const std::exception& error) {
         if (notify) notify(noticeOf(EndOfDayWhatsAppSend::failurePrefix + userMessageOf(error), PosFixedColors::dangerRed));

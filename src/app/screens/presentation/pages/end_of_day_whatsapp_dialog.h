@@ -29,6 +29,8 @@ public:
     struct Options {
         QDate day;
         QString phone;
+        // What the shared text is called: "Gün Sonu Kasa Raporu — " and the business's name.
+        QString shareSubject;
         std::function<void(AppNotice)> notify;
         // Default: reveal the saved file.
         FileSaverHelper::Share share;
@@ -53,7 +55,8 @@ public:
     // After an answer: sent or handed to the share; false leaves the dialog open for a retry.
     void finishSending(bool isDone);
     // Saves the text as a file and shows it; false (with a red notice) when that failed.
-    static bool shareText(const QString& text, QDate day, const QWidget* context, const FileSaverHelper::Share& share,
+    static bool shareText(const QString& text, QDate day, const QString& subject, const QWidget* context,
+                          const FileSaverHelper::Share& share,
                           const std::function<void(AppNotice)>& notify);
 
 private:
