@@ -19,6 +19,7 @@
 
 #include "bench_catalogue.h"
 #include "bench_median_reporter.h"
+#include "bench_engine_shops.h"
 #include "bench_routed_shop.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_installment_repository.h"
@@ -95,16 +96,9 @@ struct Shop : bench::RoutedShop {
     SqliteConnection& raw() { return core ? *core->targetDb() : container->read(dbGatewayProvider)->sqliteConnection(); }
 };
 
-std::map<bool, std::unique_ptr<Shop>>& shops() {
-    static std::map<bool, std::unique_ptr<Shop>> all;
-    return all;
-}
+std::map<bool, std::unique_ptr<Shop>>& shops() { return bench::shopsPerEngine<Shop>(); }
 
-Shop& shop(bool isCore) {
-    auto& slot = shops()[isCore];
-    if (!slot) slot = std::make_unique<Shop>(isCore);
-    return *slot;
-}
+Shop& shop(bool isCore) { return bench::shopOf<Shop>(isCore); }
 
 template <class Task>
 void finish(Task task) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "bench_median_reporter.h"
+#include "bench_engine_shops.h"
 #include "bench_routed_shop.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_financial_transaction_repository.h"
@@ -103,16 +104,9 @@ struct Shop : bench::RoutedShop {
     int collections = 0;
 };
 
-std::map<bool, std::unique_ptr<Shop>>& shops() {
-    static std::map<bool, std::unique_ptr<Shop>> all;
-    return all;
-}
+std::map<bool, std::unique_ptr<Shop>>& shops() { return bench::shopsPerEngine<Shop>(); }
 
-Shop& shop(bool isCore) {
-    auto& slot = shops()[isCore];
-    if (!slot) slot = std::make_unique<Shop>(isCore);
-    return *slot;
-}
+Shop& shop(bool isCore) { return bench::shopOf<Shop>(isCore); }
 
 void dropCustomer(ProviderContainer& container) {
     customerDetailProvider.invalidate(container, kCustomer);

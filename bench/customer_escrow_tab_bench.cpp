@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench_median_reporter.h"
+#include "bench_engine_shops.h"
 #include "bench_routed_shop.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "infrastructure/database/db_gateway.h"
@@ -79,16 +80,9 @@ struct Shop : bench::RoutedShop {
     CustomerEntity customer;
 };
 
-std::map<bool, std::unique_ptr<Shop>>& shops() {
-    static std::map<bool, std::unique_ptr<Shop>> all;
-    return all;
-}
+std::map<bool, std::unique_ptr<Shop>>& shops() { return bench::shopsPerEngine<Shop>(); }
 
-Shop& shop(bool isCore) {
-    auto& slot = shops()[isCore];
-    if (!slot) slot = std::make_unique<Shop>(isCore);
-    return *slot;
-}
+Shop& shop(bool isCore) { return bench::shopOf<Shop>(isCore); }
 
 // The page's scroll view, with the tab as its content.
 std::unique_ptr<QScrollArea> hostOf(Shop& own) {

@@ -14,6 +14,7 @@
 
 #include "bench_catalogue.h"
 #include "bench_median_reporter.h"
+#include "bench_engine_shops.h"
 #include "bench_routed_shop.h"
 #include "config/theme/app_style_sheet.h"
 #include "config/theme/pos_color_palette.h"
@@ -79,16 +80,9 @@ struct Shop : bench::RoutedShop {
     }
 };
 
-std::map<bool, std::unique_ptr<Shop>>& shops() {
-    static std::map<bool, std::unique_ptr<Shop>> all;
-    return all;
-}
+std::map<bool, std::unique_ptr<Shop>>& shops() { return bench::shopsPerEngine<Shop>(); }
 
-Shop& shop(bool isCore) {
-    auto& slot = shops()[isCore];
-    if (!slot) slot = std::make_unique<Shop>(isCore);
-    return *slot;
-}
+Shop& shop(bool isCore) { return bench::shopOf<Shop>(isCore); }
 
 void requireShown(ProviderContainer& container) {
     const auto& latest = container.read(customersControllerProvider.notifier)->state().latest();

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "bench_median_reporter.h"
+#include "bench_engine_shops.h"
 #include "bench_routed_shop.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/network/whatsapp_notification_outbox.h"
@@ -94,15 +95,8 @@ struct Shop : bench::RoutedShop {
     CustomerEntity producer;
 };
 
-std::map<bool, std::unique_ptr<Shop>>& shops() {
-    static std::map<bool, std::unique_ptr<Shop>> all;
-    return all;
-}
-Shop& shop(bool isCore) {
-    auto& own = shops()[isCore];
-    if (!own) own = std::make_unique<Shop>(isCore);
-    return *own;
-}
+std::map<bool, std::unique_ptr<Shop>>& shops() { return bench::shopsPerEngine<Shop>(); }
+Shop& shop(bool isCore) { return bench::shopOf<Shop>(isCore); }
 
 void BM_FirstPaint(benchmark::State& state, bool isCore) {
     Shop& own = shop(isCore);
@@ -327,15 +321,8 @@ struct SubmitShop {
     CustomerEntity producer;
 };
 
-std::map<bool, std::unique_ptr<SubmitShop>>& submitShops() {
-    static std::map<bool, std::unique_ptr<SubmitShop>> all;
-    return all;
-}
-SubmitShop& submitShop(bool isCore) {
-    auto& own = submitShops()[isCore];
-    if (!own) own = std::make_unique<SubmitShop>(isCore);
-    return *own;
-}
+std::map<bool, std::unique_ptr<SubmitShop>>& submitShops() { return bench::shopsPerEngine<SubmitShop>(); }
+SubmitShop& submitShop(bool isCore) { return bench::shopOf<SubmitShop>(isCore); }
 
 // The final button to the closed wizard: store, receipt queued, text sent, closed.
 void BM_Submit(benchmark::State& state, bool isCore) {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "bench_median_reporter.h"
+#include "bench_engine_shops.h"
 #include "bench_routed_shop.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_order_repository.h"
@@ -76,15 +77,8 @@ struct Shop : bench::RoutedShop {
     int saved = 0;
 };
 
-std::map<bool, std::unique_ptr<Shop>>& shops() {
-    static std::map<bool, std::unique_ptr<Shop>> all;
-    return all;
-}
-Shop& shop(bool isCore) {
-    auto& slot = shops()[isCore];
-    if (!slot) slot = std::make_unique<Shop>(isCore);
-    return *slot;
-}
+std::map<bool, std::unique_ptr<Shop>>& shops() { return bench::shopsPerEngine<Shop>(); }
+Shop& shop(bool isCore) { return bench::shopOf<Shop>(isCore); }
 
 void BM_SaveOrder(benchmark::State& state, bool isCore) {
     Shop& own = shop(isCore);

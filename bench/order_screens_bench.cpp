@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "bench_median_reporter.h"
+#include "bench_engine_shops.h"
 #include "bench_order_shop.h"
 #include "bench_routed_shop.h"
 #include "config/theme/app_style_sheet.h"
@@ -46,16 +47,9 @@ struct Shop : bench::RoutedShop {
     }
 };
 
-std::map<bool, std::unique_ptr<Shop>>& shops() {
-    static std::map<bool, std::unique_ptr<Shop>> all;
-    return all;
-}
+std::map<bool, std::unique_ptr<Shop>>& shops() { return bench::shopsPerEngine<Shop>(); }
 
-Shop& shop(bool isCore) {
-    auto& slot = shops()[isCore];
-    if (!slot) slot = std::make_unique<Shop>(isCore);
-    return *slot;
-}
+Shop& shop(bool isCore) { return bench::shopOf<Shop>(isCore); }
 
 void BM_FirstBuild(benchmark::State& state, bool isCore) {
     ProviderContainer& container = *shop(isCore).container;

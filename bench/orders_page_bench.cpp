@@ -17,6 +17,7 @@
 
 #include "bench_catalogue.h"
 #include "bench_median_reporter.h"
+#include "bench_engine_shops.h"
 #include "bench_order_shop.h"
 #include "bench_routed_shop.h"
 #include "config/theme/app_style_sheet.h"
@@ -44,16 +45,9 @@ struct Shop : bench::RoutedShop {
     void seed() { bench::seedOrders(*this, {kOrders, kCustomers, kProducts, 23, 7'200'000}); }
 };
 
-std::map<bool, std::unique_ptr<Shop>>& shops() {
-    static std::map<bool, std::unique_ptr<Shop>> all;
-    return all;
-}
+std::map<bool, std::unique_ptr<Shop>>& shops() { return bench::shopsPerEngine<Shop>(); }
 
-Shop& shop(bool isCore) {
-    auto& slot = shops()[isCore];
-    if (!slot) slot = std::make_unique<Shop>(isCore);
-    return *slot;
-}
+Shop& shop(bool isCore) { return bench::shopOf<Shop>(isCore); }
 
 // Until the list shows cards; a page that never does is a broken bench.
 void settleShown(OrdersPage& page) {

@@ -15,6 +15,7 @@
 
 #include "bench_catalogue.h"
 #include "bench_median_reporter.h"
+#include "bench_engine_shops.h"
 #include "bench_routed_shop.h"
 #include "domain/repositories/i_product_repository.h"
 #include "domain/repositories/i_settings_repository.h"
@@ -87,16 +88,9 @@ struct Shop : bench::RoutedShop {
     int nextBarcode = kProducts;
 };
 
-std::map<bool, std::unique_ptr<Shop>>& shops() {
-    static std::map<bool, std::unique_ptr<Shop>> all;
-    return all;
-}
+std::map<bool, std::unique_ptr<Shop>>& shops() { return bench::shopsPerEngine<Shop>(); }
 
-Shop& shop(bool isCore) {
-    auto& slot = shops()[isCore];
-    if (!slot) slot = std::make_unique<Shop>(isCore);
-    return *slot;
-}
+Shop& shop(bool isCore) { return bench::shopOf<Shop>(isCore); }
 
 void BM_FormFirstBuild(benchmark::State& state, bool isCore) {
     Shop& s = shop(isCore);

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "bench_median_reporter.h"
+#include "bench_engine_shops.h"
 #include "bench_routed_shop.h"
 #include "domain/repositories/i_sale_repository.h"
 #include "infrastructure/services/telemetry_service.h"
@@ -137,16 +138,9 @@ struct Shop : bench::RoutedShop {
     }
 };
 
-std::map<bool, std::unique_ptr<Shop>>& shops() {
-    static std::map<bool, std::unique_ptr<Shop>> all;
-    return all;
-}
+std::map<bool, std::unique_ptr<Shop>>& shops() { return bench::shopsPerEngine<Shop>(); }
 
-Shop& shop(bool isCore) {
-    auto& slot = shops()[isCore];
-    if (!slot) slot = std::make_unique<Shop>(isCore);
-    return *slot;
-}
+Shop& shop(bool isCore) { return bench::shopOf<Shop>(isCore); }
 
 std::optional<QString> searchOf(bool isSearched) { return isSearched ? std::optional(kSearch) : std::nullopt; }
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "bench_median_reporter.h"
+#include "bench_engine_shops.h"
 #include "bench_routed_shop.h"
 #include "presentation/controllers/warehouse_screens_model.h"
 #include "presentation/pages/warehouse_details_page.h"
@@ -63,15 +64,8 @@ struct Shop : bench::RoutedShop {
     }
 };
 
-std::map<bool, std::unique_ptr<Shop>>& shops() {
-    static std::map<bool, std::unique_ptr<Shop>> all;
-    return all;
-}
-Shop& shop(bool isCore) {
-    auto& own = shops()[isCore];
-    if (!own) own = std::make_unique<Shop>(isCore);
-    return *own;
-}
+std::map<bool, std::unique_ptr<Shop>>& shops() { return bench::shopsPerEngine<Shop>(); }
+Shop& shop(bool isCore) { return bench::shopOf<Shop>(isCore); }
 
 // Each round reads the file again, as a page opened anew does.
 void BM_PageFirstPaint(benchmark::State& state, bool isCore) {
