@@ -135,17 +135,22 @@ void BM_BareTab(benchmark::State& state, bool isCore, int tab) {
     }
 }
 
-// Back to a tab already loaded and painted.
-void BM_SwitchBack(benchmark::State& state, bool isCore) {
-    ProviderContainer& container = pageShop(isCore).container();
-    forgetAll(container);
-    ReportsPage page(container, nullptr, quiet());
+// The page at 1280×720 with each tab chosen and painted once, back on the first.
+void showEveryTab(ReportsPage& page) {
     page.resize(1280, 720);
     page.show();
     for (const int tab : {1, 2, 0}) {
         page.setCurrentTab(tab);
         paint(page);
     }
+}
+
+// Back to a tab already loaded and painted.
+void BM_SwitchBack(benchmark::State& state, bool isCore) {
+    ProviderContainer& container = pageShop(isCore).container();
+    forgetAll(container);
+    ReportsPage page(container, nullptr, quiet());
+    showEveryTab(page);
     int next = 1;
     for (auto _ : state) {
         page.setCurrentTab(next);
@@ -160,12 +165,7 @@ void BM_SyncRebuild(benchmark::State& state, bool isCore) {
     ProviderContainer& container = shop.container();
     forgetAll(container);
     ReportsPage page(container, nullptr, quiet());
-    page.resize(1280, 720);
-    page.show();
-    for (const int tab : {1, 2, 0}) {
-        page.setCurrentTab(tab);
-        paint(page);
-    }
+    showEveryTab(page);
     // The day's last sale.
     const QString changed = QStringLiteral("s%1").arg(bench::sizedForRun(100'000) - 1);
     int round = 0;

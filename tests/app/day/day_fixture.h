@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -99,6 +100,20 @@ protected:
         return files;
     }
 
+    // The receipt printer's dumps once `count` have come, oldest first.
+    QStringList receiptTexts(qsizetype count) const {
+        QStringList printed;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            printed = jobFiles(QStringLiteral("printer-jobs"), QStringLiteral(".txt"));
+            return printed.size() >= count;
+        }, 20000)) << printed.size() << " receipts printed";
+        QStringList texts;
+        for (const QString& path : printed) {
+            QFile file(path);
+            texts << (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
+        }
+        return texts;
+    }
     // Each pattern matches a whole line of a printout (the line's padding aside).
     static void expectLines(const QString& text, const std::vector<const char*>& lines, const std::string& what) {
         for (const char* line : lines) {

@@ -100,20 +100,6 @@ protected:
         }
         return kg;
     }
-    // The receipt printer's dumps once `count` have come, oldest first.
-    QStringList receiptTexts(qsizetype count) const {
-        QStringList printed;
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            printed = jobFiles(QStringLiteral("printer-jobs"), QStringLiteral(".txt"));
-            return printed.size() >= count;
-        }, 20000)) << printed.size() << " receipts printed";
-        QStringList texts;
-        for (const QString& path : printed) {
-            QFile file(path);
-            texts << (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
-        }
-        return texts;
-    }
 };
 
 TEST_P(DayHazelnutInvoiceTest, AProducersHazelnutsAreTakenInCutAndAdvancedWithTheirReceipts) {

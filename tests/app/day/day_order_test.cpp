@@ -41,15 +41,6 @@ protected:
     std::vector<OrderEntity> orders() const {
         return app_->container().read(orderRepositoryProvider)->findFiltered(OrderListFilter{});
     }
-    // The receipt printer's jobs, oldest first, as text.
-    QStringList receipts() const {
-        QStringList texts;
-        for (const QString& path : jobFiles(QStringLiteral("printer-jobs"), QStringLiteral(".txt"))) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly)) texts << QString::fromUtf8(file.readAll());
-        }
-        return texts;
-    }
 };
 
 namespace {
@@ -144,7 +135,7 @@ TEST_P(DayOrderTest, AnOrderWithADownPaymentDeliveredAndPaidInFull) {
 
     // The order's receipt at the receipt printer, its package label at the label printer.
     QStringList printed;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (printed = receipts()).size() >= 1; }, 20000)) << "no order receipt printed";
+    ASSERT_GE((printed = receiptTexts(1)).size(), 1) << "no order receipt printed";
     ASSERT_EQ(printed.size(), 1);
     expectLines(printed[0],
                 {R"(S\.No: #SP-000001 +\d\d\.\d\d\.\d\d)", R"(Mus\.: AYSE YILMAZ)", R"(Not\.: Aksam 18'de gelecek)",
@@ -204,7 +195,7 @@ TEST_P(DayOrderTest, AnOrderWithADownPaymentDeliveredAndPaidInFull) {
     EXPECT_DOUBLE_EQ(stockOf(kHazelnutBarcode), kOrder.hazelnutStock);
 
     // The delivery receipt: the whole order, paid in full.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (printed = receipts()).size() >= 2; }, 20000)) << "no delivery receipt printed";
+    ASSERT_GE((printed = receiptTexts(2)).size(), 2) << "no delivery receipt printed";
     ASSERT_EQ(printed.size(), 2);
     expectLines(printed[1],
                 {R"(S\.No: #SP-000001 +\d\d\.\d\d\.\d\d)", R"(Mus\.: AYSE YILMAZ)", R"(3 x 87\.40 +262\.20)",

@@ -228,16 +228,10 @@ TEST_P(DayTest, FromRegistrationToTheFirstInstalment) {
          R"(3\. Taksit \(.+\) 100\.00 TL)"},
         {R"(Odenen Taksit: +1\. Taksit)", R"(Kalan Toplam Borc: +200\.00 TL)", R"(Odenen \(Nakit\): +100\.00 TL)"},
     };
-    QStringList printed;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        printed = jobFiles(QStringLiteral("printer-jobs"), QStringLiteral(".txt"));
-        return printed.size() >= qsizetype(receipts.size());
-    }, 20000)) << printed.size() << " receipts printed";
+    const QStringList printed = receiptTexts(qsizetype(receipts.size()));
     ASSERT_EQ(printed.size(), qsizetype(receipts.size()));
     for (std::size_t i = 0; i < receipts.size(); ++i) {
-        QFile file(printed[qsizetype(i)]);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        expectLines(QString::fromUtf8(file.readAll()), receipts[i], "receipt " + std::to_string(i + 1));
+        expectLines(printed[qsizetype(i)], receipts[i], "receipt " + std::to_string(i + 1));
     }
     EXPECT_DOUBLE_EQ(stockOf(kTeaBarcode), kDay.teaStock);
     EXPECT_DOUBLE_EQ(stockOf(kHazelnutBarcode), kDay.hazelnutStock);
