@@ -17,6 +17,8 @@
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_product_repository.h"
 #include "platform/state/provider_container.h"
+#include "presentation/controllers/hazelnut_controller.h"
+#include "providers/hazelnut_controller_providers.h"
 #include "providers/repository_providers.h"
 #include "support/fake_terminal_bridge.h"
 #include "support/standin_process.h"
@@ -147,10 +149,30 @@ protected:
         const std::optional<ProductEntity> product = app_->container().read(productRepositoryProvider)->findById(id);
         return product ? product->quantity : -1;
     }
+    // What the shop owes a producer, in kuruş: the customer's balance above nought.
+    std::int64_t owedCents(const QString& customerId) const { return -debtCents(customerId); }
+    double warehouseKg() const {
+        double kg = 0;
+        for (const WarehouseEntity& warehouse : app_->container().read(hazelnutControllerProvider)->getWarehouses()) {
+            kg += warehouse.currentStockKg;
+        }
+        return kg;
+    }
+    double escrowKg(const QString& customerId) const {
+        double kg = 0;
+        for (const CustomerHazelnutEscrowEntity& escrow :
+             app_->container().read(hazelnutControllerProvider)->getCustomerEscrows(customerId)) {
+            kg += escrow.remainingKg;
+        }
+        return kg;
+    }
 
     static inline const RoadShop kShop{QStringLiteral("Şirin Kuruyemiş"), QStringLiteral("Ömer Çelik"),
                                        QStringLiteral("0532 111 22 33"), QStringLiteral("omer@sirin.test"),
                                        QStringLiteral("Fındık-Şifre-9")};
+    // The producer who brings the shop hazelnuts, as typed and as the customer list keeps him.
+    static inline const QString kProducerName = QStringLiteral("Hüseyin Karadeniz");
+    static inline const QString kProducerShown = QStringLiteral("HÜSEYİN KARADENİZ");
 
     static inline quint16 cloudPort_ = 0;
     static inline quint16 portalPort_ = 0;

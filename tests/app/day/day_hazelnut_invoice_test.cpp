@@ -76,31 +76,10 @@ struct InvoiceFigures {
 };
 const InvoiceFigures kInvoice;
 
-const QString kProducerName = QStringLiteral("Hüseyin Karadeniz");
-const QString kProducerShown = QStringLiteral("HÜSEYİN KARADENİZ");
 const QString kBuyerId = QStringLiteral("10000000146");
 const QString kBuyerName = QStringLiteral("Şükrü Öğüt");
 
-class DayHazelnutInvoiceTest : public DayTest {
-protected:
-    // What the shop owes the producer, in kuruş: the customer's balance above nought.
-    std::int64_t owedCents(const QString& customerId) const { return -debtCents(customerId); }
-    double warehouseKg() const {
-        double kg = 0;
-        for (const WarehouseEntity& warehouse : app_->container().read(hazelnutControllerProvider)->getWarehouses()) {
-            kg += warehouse.currentStockKg;
-        }
-        return kg;
-    }
-    double escrowKg(const QString& customerId) const {
-        double kg = 0;
-        for (const CustomerHazelnutEscrowEntity& escrow :
-             app_->container().read(hazelnutControllerProvider)->getCustomerEscrows(customerId)) {
-            kg += escrow.remainingKg;
-        }
-        return kg;
-    }
-};
+using DayHazelnutInvoiceTest = DayTest;
 
 TEST_P(DayHazelnutInvoiceTest, AProducersHazelnutsAreTakenInCutAndAdvancedWithTheirReceipts) {
     DayDriver& app = startApp();

@@ -13,6 +13,7 @@
 #include "config/number_formatting.h"
 #include "day_driver.h"
 #include "day_fixture.h"
+#include "day_hazelnut_invoice_steps.h"
 #include "day_staff_backup_device_steps.h"
 #include "support/standin_process.h"
 #include "domain/models/permission.h"
@@ -34,6 +35,9 @@ namespace {
 //   Sale 2, on account to Ayşe: 750 g hazelnut = 180,00; her debt 180,00.
 //   Stock: tea 20 - 1 = 19; hazelnut 50 - 0,75 = 49,25.
 //   The day's sales: 87,40 + 180,00 = 267,40, in two sales.
+//   The producer brings 110 kg gross in 10 sacks of 1 kg tare: 100 kg net at 50 R into escrow
+//   and the warehouse. 40 kg are cut at 100,00 (50 R): 4.000,00 gross, 2 % withholding 80,00,
+//   3.920,00 written to his account. 60 kg stay in escrow; the warehouse keeps 100 kg.
 // A backup restored on a fresh home, and a second device of the same company once it has
 // pulled, show each of these, kuruş for kuruş.
 struct StaffBackupDeviceFigures {
@@ -44,6 +48,9 @@ struct StaffBackupDeviceFigures {
     double hazelnutStock = 49.25;
     std::int64_t daySalesCents = 26740;
     std::size_t saleCount = 2;
+    double producerEscrowKg = 60;
+    double warehouseKg = 100;
+    std::int64_t producerOwedCents = 392000;
 };
 const StaffBackupDeviceFigures kStaffBackupDevice;
 
@@ -59,6 +66,9 @@ struct StaffDayShown {
     std::size_t saleCount = 0;
     std::int64_t salesCents = 0;
     QString daySalesShown;
+    double producerEscrowKg = -1;
+    double warehouseKg = -1;
+    std::int64_t producerOwedCents = -1;
 };
 
 class DayStaffBackupDeviceTest : public DayTest {
@@ -111,6 +121,11 @@ protected:
         shown.saleCount = sales.size();
         for (const SaleEntity& sale : sales) shown.salesCents += qRound64(sale.totalAmount * 100);
         shown.daySalesShown = day_staff_steps::daySalesShown(*app_).value_or(QString());
+        if (const std::optional<QString> producer = customerIdByName(kProducerShown)) {
+            shown.producerEscrowKg = escrowKg(*producer);
+            shown.producerOwedCents = owedCents(*producer);
+        }
+        shown.warehouseKg = warehouseKg();
         return shown;
     }
 
@@ -122,6 +137,9 @@ protected:
         EXPECT_EQ(shown.saleCount, kStaffBackupDevice.saleCount);
         EXPECT_EQ(shown.salesCents, kStaffBackupDevice.daySalesCents);
         EXPECT_EQ(shown.daySalesShown, NumberFormatting::kurusToTurkishCurrency(kStaffBackupDevice.daySalesCents));
+        EXPECT_DOUBLE_EQ(shown.producerEscrowKg, kStaffBackupDevice.producerEscrowKg);
+        EXPECT_DOUBLE_EQ(shown.warehouseKg, kStaffBackupDevice.warehouseKg);
+        EXPECT_EQ(shown.producerOwedCents, kStaffBackupDevice.producerOwedCents);
     }
 
     // The home page's revenue and receivables, once its figures follow the last change.
@@ -172,6 +190,18 @@ TEST_P(DayStaffBackupDeviceTest, StaffIsRefusedABackupComesBackOnAFreshHomeAndAS
         if (sale.customerId == *customer) accountSaleCents += qRound64(sale.totalAmount * 100);
     }
     EXPECT_EQ(accountSaleCents, kStaffBackupDevice.accountSaleCents);
+    // A producer's hazelnuts: into escrow, then part of them cut to his account.
+    ASSERT_TRUE(app.backToTab());
+    ASSERT_TRUE(app.addCustomerThroughForm({kProducerName, QStringLiteral("5339876543")}));
+    std::optional<QString> producer;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (producer = customerIdByName(kProducerShown)).has_value(); }, 10000));
+    ASSERT_TRUE(takeHazelnutsIntoEscrow(app, kProducerShown, QStringLiteral("110"), QStringLiteral("50"), QStringLiteral("10"),
+                                        QStringLiteral("1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return escrowKg(*producer) > 0; }, 10000));
+    ASSERT_TRUE(cutHazelnutPrice(app, kProducerShown, QStringLiteral("40"), QStringLiteral("100,00"), QStringLiteral("%2 (Borsasız)"),
+                                 QStringLiteral("Cari Hesabına Alacak Yaz")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owedCents(*producer) == kStaffBackupDevice.producerOwedCents; }, 10000));
+    ASSERT_TRUE(app.backToTab());
     const StaffDayShown first = figures();
     expectTheDaysFigures(first, "the first device");
     expectTheDayOnTheHomePage("the first device");
@@ -250,11 +280,18 @@ TEST_P(DayStaffBackupDeviceTest, StaffIsRefusedABackupComesBackOnAFreshHomeAndAS
                debtCents(*pulled) == kStaffBackupDevice.debtCents && stockOf(kTeaBarcode) == kStaffBackupDevice.teaStock &&
                stockOf(kHazelnutBarcode) == kStaffBackupDevice.hazelnutStock;
     }, 60000)) << "the second device never pulled the day";
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const std::optional<QString> producer = customerIdByName(kProducerShown);
+        return producer && owedCents(*producer) == kStaffBackupDevice.producerOwedCents &&
+               escrowKg(*producer) == kStaffBackupDevice.producerEscrowKg && warehouseKg() == kStaffBackupDevice.warehouseKg;
+    }, 60000)) << "the second device never pulled the producer's account";
     const StaffDayShown pulled = figures();
     expectTheDaysFigures(pulled, "the second device");
     EXPECT_EQ(pulled.debtCents, first.debtCents);
     EXPECT_EQ(pulled.salesCents, first.salesCents);
     EXPECT_EQ(pulled.daySalesShown, first.daySalesShown);
+    EXPECT_EQ(pulled.producerOwedCents, first.producerOwedCents);
+    EXPECT_DOUBLE_EQ(pulled.producerEscrowKg, first.producerEscrowKg);
     expectTheDayOnTheHomePage("the second device");
     second.shot(QStringLiteral("100_second_device"));
     ASSERT_TRUE(second.backToTab());
