@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -224,6 +225,35 @@ TEST_P(ProductsPageTest, TheCategoryNamesAreReadOnceAndAgainAfterAWrite) {
     settle();
     EXPECT_EQ(*container().read(productCategoriesProvider),
               (std::vector<QString>{QStringLiteral("Gıda"), QStringLiteral("Temizlik"), QStringLiteral("İçecek")}));
+}
+
+TEST_P(ProductsPageTest, TheSummaryChipsFollowAProductAddedOrRepricedOnTheTab) {
+    seedNumbered(2);
+    ProductsPage& page = open({1280, 720});
+    const auto chipValues = [&] {
+        QStringList values;
+        for (QFrame* chip : page.findChildren<QFrame*>(QStringLiteral("productsSummaryChip"))) {
+            const QList<QLabel*> labels = chip->findChildren<QLabel*>();
+            values << (labels.size() > 1 ? labels[1]->text() : QString());
+        }
+        return values;
+    };
+    ASSERT_EQ(chipValues().size(), 2);
+    EXPECT_EQ(chipValues()[0], QStringLiteral("2 Çeşit"));
+    const QString valueBefore = chipValues()[1];
+
+    ProductEntity added = product(QStringLiteral("X1"), QStringLiteral("Yeni Ürün"));
+    added.quantity = 5;
+    runTask(container().read(productsControllerProvider.notifier)->addProduct(added));
+    EXPECT_TRUE(settleUntil([&] { return chipValues()[0] == QStringLiteral("3 Çeşit"); })) << chipValues().join(u'|').toStdString();
+    const QString valueAfterAdd = chipValues()[1];
+    EXPECT_NE(valueAfterAdd.toStdString(), valueBefore.toStdString());
+
+    ProductEntity repriced = *stored(QStringLiteral("X1"));
+    repriced.price = repriced.price + 100.0;
+    repriced.purchasePrice = 0;
+    runTask(container().read(productsControllerProvider.notifier)->updateProduct(repriced));
+    EXPECT_TRUE(settleUntil([&] { return chipValues()[1] != valueAfterAdd; })) << chipValues().join(u'|').toStdString();
 }
 
 TEST_P(ProductsPageTest, ThePriceTapAsksForTheAdjustPermissionThenChecksTheTypedPrice) {

@@ -428,6 +428,14 @@ ProductsPage::ProductsPage(ProviderContainer& container, Options options, QWidge
         [this](const QString&) { QTimer::singleShot(0, this, [this] { bindList(); }); }, false));
     loadingMoreSubscription_ =
         container_.read(productLoadingMoreProvider.notifier)->addListener([this](const bool&) { render(); }, false);
+    // A product write invalidates the figures after the list has shown the write.
+    try {
+        summarySubscription_ = container_.listen(productInventorySummaryProvider, [this](const std::shared_ptr<ProductInventorySummary>&) {
+            if (controller_) renderSummary(controller_->state());
+        });
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[ProductsPage] summary:" << error.what();
+    }
     // Ctrl+F opens the search from anywhere on the tab; Esc in the field closes it.
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);

@@ -151,6 +151,7 @@ private:
     ListenerSubscription replacedSubscription_;
     std::vector<ListenerSubscription> filterSubscriptions_;
     ListenerSubscription loadingMoreSubscription_;
+    ListenerSubscription summarySubscription_;
     QTimer searchTimer_;
     QTimer pressTimer_;
     int pressedRow_ = -1;
