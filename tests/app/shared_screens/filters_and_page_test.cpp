@@ -211,7 +211,8 @@ TEST_F(PageLayoutTest, SearchToggleFilterRefreshAndFloatingButton) {
     auto* list = new QLabel(QStringLiteral("Şeker 1 kg · Çay 500 g · Fındık İç 1 kg"));
     list->setAlignment(Qt::AlignCenter);
     config.body = list;
-    config.floatingButton = new QPushButton(QStringLiteral("+ Yeni"));
+    auto* floatingButton = new QPushButton(QStringLiteral("+ Yeni"));
+    config.floatingButton = floatingButton;
     PosPageLayout page(config);
     page.resize(1280, 720);
     page.show();
@@ -261,6 +262,13 @@ TEST_F(PageLayoutTest, SearchToggleFilterRefreshAndFloatingButton) {
     EXPECT_EQ(floating.right(), page.width() - 1 - PosPageLayout::floatingMargin);
     EXPECT_EQ(floating.bottom(), page.height() - 1 - PosPageLayout::floatingMargin);
     EXPECT_TRUE(page.body()->geometry().contains(floating));
+    // A longer text widens the button towards the left: it stays in its corner.
+    floatingButton->setText(QStringLiteral("12 etiketi yazdır"));
+    floatingButton->adjustSize();
+    const QRect wider = page.floatingButton()->geometry();
+    EXPECT_GT(wider.width(), floating.width());
+    EXPECT_EQ(wider.right(), page.width() - 1 - PosPageLayout::floatingMargin);
+    EXPECT_EQ(wider.bottom(), page.height() - 1 - PosPageLayout::floatingMargin);
 }
 
 }  // namespace

@@ -62,6 +62,8 @@ PosPageLayout::PosPageLayout(PosPageLayoutConfig config, QWidget* parent)
     if (floating_) {
         floating_->setParent(this);
         floating_->raise();
+        // A page that changes the button's text resizes it: it keeps its corner, not its left edge.
+        floating_->installEventFilter(this);
     }
 }
 
@@ -88,6 +90,7 @@ bool PosPageLayout::eventFilter(QObject* watched, QEvent* event) {
         setSearchOpen(false);
         return true;
     }
+    if (watched == floating_ && event->type() == QEvent::Resize) moveFloatingToCorner();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -99,8 +102,12 @@ void PosPageLayout::resizeEvent(QResizeEvent* event) {
 void PosPageLayout::placeFloating() {
     if (!floating_) return;
     floating_->adjustSize();
-    floating_->move(width() - floating_->width() - floatingMargin, height() - floating_->height() - floatingMargin);
+    moveFloatingToCorner();
     floating_->raise();
+}
+
+void PosPageLayout::moveFloatingToCorner() {
+    floating_->move(width() - floating_->width() - floatingMargin, height() - floating_->height() - floatingMargin);
 }
 
 }  // namespace korvala

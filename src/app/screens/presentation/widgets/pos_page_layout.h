@@ -63,6 +63,7 @@ protected:
 
 private:
     void placeFloating();
+    void moveFloatingToCorner();
 
     const PosPageLayoutConfig config_;
     PosHeader* header_;
