@@ -56,6 +56,9 @@ QRectF PdfLayout::contentRect() const { return QRectF(QPointF(0, 0), setup_.size
 QFont PdfLayout::font(double size, bool isBold) const {
     QFont font = isBold ? fonts_.bold : fonts_.regular;
     font.setPointSizeF(size);
+    // A ligature comes back out of the document as one letter: a copied "ff" or "fi" (an ETTN,
+    // "fiş") would no longer match what was written.
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
     return font;
 }
 

@@ -265,8 +265,7 @@ TEST_P(DayHazelnutInvoiceTest, TheCardSalesInvoiceIsSignedWithTheSmsCodeAndItsPd
         QProcess reader;
         reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), opened[i], QStringLiteral("-")});
         ASSERT_TRUE(reader.waitForFinished(20000));
-        // The PDF's font joins "ff" into one ligature glyph, which the text comes back as.
-        const QString text = QString::fromUtf8(reader.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        const QString text = QString::fromUtf8(reader.readAllStandardOutput());
         expectLines(text,
                     {R"(e-ARŞİV FATURA)", R"(ONAYLANDI \(RESMİ\))", R"(Şükrü Öğüt)", R"(TCKN / VKN: 10000000146)",
                      kInvoice.line, kInvoice.net, kInvoice.vat, kInvoice.total},

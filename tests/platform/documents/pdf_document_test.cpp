@@ -218,6 +218,20 @@ TEST_F(PdfSampleTest, TheSampleIsA4WithTheFontsEmbeddedAndItsTurkishTextReadable
     EXPECT_EQ(first.size(), QSize(910, 1287));
 }
 
+TEST_F(PdfSampleTest, LettersComeBackAsTypedWithoutLigaturesSoACopiedCodeStaysTheSame) {
+    // An ETTN is copied out of the document and typed into the portal: "ff" must stay two letters.
+    const QString ettn = QStringLiteral("ETTN: 3ffa0c2e-9b1f-4fff-a0ff-6e2bdf00ff1c");
+    PdfDocument document(loadPdfFonts({}, bundledFonts(), QStringLiteral("[test]")));
+    document.layout().paragraph(ettn);
+    document.layout().paragraph(QStringLiteral("Ofis fiyatı: affetmek, fiş"), {11, true});
+    const QString pdf = written(document.toBytes(), QStringLiteral("codes.pdf"));
+    bool ok = false;
+    const QString text = runPopplerTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(text.contains(ettn)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Ofis fiyatı: affetmek, fiş"))) << text.toStdString();
+}
+
 TEST_F(PdfSampleTest, WithoutAUnicodeFontTheApplicationFontIsUsedAndSaidSo) {
     const PdfFontSet fallback = loadPdfFonts({{file(QStringLiteral("missing.ttf")), file(QStringLiteral("missing-bold.ttf"))}},
                                              PdfFontPair{}, QStringLiteral("[test]"));
