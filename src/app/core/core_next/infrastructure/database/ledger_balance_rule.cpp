@@ -28,8 +28,11 @@ const QString LedgerBalanceRule::walkInCustomerId = QStringLiteral("walkin-custo
 
 QString LedgerBalanceRule::signSql(const QString& entryTypeColumn) {
     const QString normalized = QStringLiteral("UPPER(REPLACE(%1, '_', ''))").arg(entryTypeColumn);
-    return QStringLiteral("(CASE WHEN %1 IN (%2) THEN -1 WHEN %1 IN (%3) THEN 1 ELSE 0 END)")
-        .arg(normalized, quotedList(kDebitTypes), quotedList(kCreditTypes));
+    // The writers' own spellings are matched as stored first: the text functions per row
+    // cost more than the sum over a long ledger.
+    return QStringLiteral("(CASE WHEN %1 IN (%3) THEN -1 WHEN %1 IN (%4) THEN 1 "
+                          "WHEN %2 IN (%3) THEN -1 WHEN %2 IN (%4) THEN 1 ELSE 0 END)")
+        .arg(entryTypeColumn, normalized, quotedList(kDebitTypes), quotedList(kCreditTypes));
 }
 
 int LedgerBalanceRule::signOf(const QString& entryType) {
