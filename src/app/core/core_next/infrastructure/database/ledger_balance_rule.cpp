@@ -49,11 +49,12 @@ int LedgerBalanceRule::signOf(const QString& entryType) {
 std::int64_t LedgerBalanceRule::computeLedgerBalanceCents(SqliteConnection& executor, const QString& customerId) {
     const QString id = customerId.trimmed();
     if (id.isEmpty() || id == walkInCustomerId) return 0;
-    return executor
-        .queryInt64(QStringLiteral("SELECT COALESCE(SUM(amount_cents * %1), 0) FROM ledger_entries WHERE customer_id = ?")
-                        .arg(signSql(QStringLiteral("entry_type"))),
-                    {id})
-        .value_or(0);
+    // Asked once per ledger entry written: the statement is kept by the connection.
+    static const QString sql =
+        QStringLiteral("SELECT COALESCE(SUM(amount_cents * %1), 0) AS balance FROM ledger_entries WHERE customer_id = ?")
+            .arg(signSql(QStringLiteral("entry_type")));
+    const std::optional<SqliteRow> row = executor.queryOneCached(sql, {id});
+    return row ? row->int64Or(QStringLiteral("balance"), 0) : 0;
 }
 
 std::int64_t LedgerBalanceRule::recomputeAndPersistCustomerBalance(SqliteConnection& executor,
