@@ -20,6 +20,7 @@
 #include "day_hazelnut_invoice_steps.h"
 #include "day_staff_backup_device_steps.h"
 #include "config/number_formatting.h"
+#include "config/theme/theme_providers.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "platform/documents/document_opener.h"
 #include "platform/state/provider_container.h"
@@ -443,6 +444,12 @@ TEST_P(DayHazelnutInvoiceTest, ADirectPurchasesReceiptIsSignedFromTheWizardAndTh
     EXPECT_EQ(page->signedValue()->text(), totalsText(1, kReceipts.signedNowNetCents));
     EXPECT_EQ(page->batchButton()->text(), QStringLiteral("✉  Tümünü Tek SMS İle İmzala"));
     app.shot(QStringLiteral("68_invoices_page_pending"));
+    // The same page in the dark theme, then back.
+    app.container().read(themeModeProvider.notifier)->setThemeMode(ThemeMode::dark);
+    QTest::qWait(200);
+    app.shot(QStringLiteral("68_invoices_page_pending_dark"));
+    app.container().read(themeModeProvider.notifier)->setThemeMode(ThemeMode::light);
+    QTest::qWait(200);
 
     // One code signs both drafts.
     ASSERT_TRUE(signDraftsInOneBatch(app, page, FakeEArsivPortal::kDefaultSmsCode));
