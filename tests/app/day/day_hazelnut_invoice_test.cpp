@@ -20,6 +20,7 @@
 #include "day_hazelnut_invoice_steps.h"
 #include "day_staff_backup_device_steps.h"
 #include "config/number_formatting.h"
+#include "config/theme/pos_color_palette.h"
 #include "config/theme/theme_providers.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "platform/documents/document_opener.h"
@@ -444,9 +445,15 @@ TEST_P(DayHazelnutInvoiceTest, ADirectPurchasesReceiptIsSignedFromTheWizardAndTh
     EXPECT_EQ(page->signedValue()->text(), totalsText(1, kReceipts.signedNowNetCents));
     EXPECT_EQ(page->batchButton()->text(), QStringLiteral("✉  Tümünü Tek SMS İle İmzala"));
     app.shot(QStringLiteral("68_invoices_page_pending"));
-    // The same page in the dark theme, then back.
+    // The same page in the dark theme, then back: the cards and the batch bar take the dark
+    // colours while the page stays open.
+    const QString lightBar = page->batchBar()->styleSheet();
     app.container().read(themeModeProvider.notifier)->setThemeMode(ThemeMode::dark);
     QTest::qWait(200);
+    ASSERT_TRUE(posColors(page).isDark);
+    EXPECT_NE(page->batchBar()->styleSheet(), lightBar);
+    EXPECT_TRUE(page->batchBar()->styleSheet().contains(posColors(page).success.tint.name()))
+        << page->batchBar()->styleSheet().toStdString();
     app.shot(QStringLiteral("68_invoices_page_pending_dark"));
     app.container().read(themeModeProvider.notifier)->setThemeMode(ThemeMode::light);
     QTest::qWait(200);
