@@ -84,6 +84,27 @@ const QString kProducerShown = QStringLiteral("HÜSEYİN KARADENİZ");
 const QString kBuyerId = QStringLiteral("10000000146");
 const QString kBuyerName = QStringLiteral("Şükrü Öğüt");
 
+// A signed producer receipt's line and totals, in kuruş.
+struct ReceiptShown {
+    double kg = 0;
+    std::int64_t unitCents = 0;
+    std::int64_t grossCents = 0;
+    std::int64_t withholdingCents = 0;
+    std::int64_t netCents = 0;
+};
+
+void expectSignedReceipt(const GibInvoiceRecord& receipt, const ReceiptShown& shown) {
+    EXPECT_EQ(receipt.status, GibInvoiceStatus::signed_);
+    EXPECT_EQ(receipt.invoiceType, QStringLiteral("MUSTAHSIL"));
+    EXPECT_EQ(qRound64(receipt.totalWithoutVat * 100), shown.grossCents);
+    EXPECT_EQ(qRound64(receipt.totalVat * 100), shown.withholdingCents);
+    EXPECT_EQ(qRound64(receipt.totalAmount * 100), shown.netCents);
+    const std::vector<GibInvoiceItem> items = receipt.itemViews();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_DOUBLE_EQ(items[0].quantity, shown.kg);
+    EXPECT_EQ(qRound64(items[0].unitPrice * 100), shown.unitCents);
+}
+
 class DayHazelnutInvoiceTest : public DayTest {
 protected:
     // What the shop owes the producer, in kuruş: the customer's balance above nought.
@@ -189,17 +210,9 @@ TEST_P(DayHazelnutInvoiceTest, AProducersHazelnutsAreTakenInCutAndAdvancedWithTh
     app.shotWithDialog(QStringLiteral("5B_producer_receipt_signed"));
     const std::optional<GibInvoiceRecord> signedReceipt = receipt->notifier().state().record;
     ASSERT_TRUE(signedReceipt);
-    EXPECT_EQ(signedReceipt->status, GibInvoiceStatus::signed_);
     // The receipt states the cut as it was stored: 200 kg at 135,20, its gross, the
     // withholding and what the producer was credited.
-    EXPECT_EQ(signedReceipt->invoiceType, QStringLiteral("MUSTAHSIL"));
-    EXPECT_EQ(qRound64(signedReceipt->totalWithoutVat * 100), kHazelnuts.cutGrossCents);
-    EXPECT_EQ(qRound64(signedReceipt->totalVat * 100), kHazelnuts.withholdingCents);
-    EXPECT_EQ(qRound64(signedReceipt->totalAmount * 100), kHazelnuts.cutNetCents);
-    const std::vector<GibInvoiceItem> items = signedReceipt->itemViews();
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_DOUBLE_EQ(items[0].quantity, 200);
-    EXPECT_EQ(qRound64(items[0].unitPrice * 100), 13520);
+    expectSignedReceipt(*signedReceipt, {200, 13520, kHazelnuts.cutGrossCents, kHazelnuts.withholdingCents, kHazelnuts.cutNetCents});
     EXPECT_EQ(signedReceipt->recipientView().city, QStringLiteral("Giresun"));
     QTest::mouseClick(receipt->finishButton(), Qt::LeftButton);
     while (QDialog* open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -408,15 +421,8 @@ TEST_P(DayHazelnutInvoiceTest, ADirectPurchasesReceiptIsSignedFromTheWizardAndTh
     ASSERT_TRUE(signProducerReceipt(app, receipt, FakeEArsivPortal::kDefaultSmsCode));
     const std::optional<GibInvoiceRecord> signedNow = receipt->notifier().state().record;
     ASSERT_TRUE(signedNow);
-    EXPECT_EQ(signedNow->status, GibInvoiceStatus::signed_);
-    EXPECT_EQ(signedNow->invoiceType, QStringLiteral("MUSTAHSIL"));
-    EXPECT_EQ(qRound64(signedNow->totalWithoutVat * 100), kReceipts.signedNowGrossCents);
-    EXPECT_EQ(qRound64(signedNow->totalVat * 100), kReceipts.signedNowWithholdingCents);
-    EXPECT_EQ(qRound64(signedNow->totalAmount * 100), kReceipts.signedNowNetCents);
-    const std::vector<GibInvoiceItem> items = signedNow->itemViews();
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_DOUBLE_EQ(items[0].quantity, kReceipts.signedNowKg);
-    EXPECT_EQ(qRound64(items[0].unitPrice * 100), kReceipts.signedNowUnitCents);
+    expectSignedReceipt(*signedNow, {kReceipts.signedNowKg, kReceipts.signedNowUnitCents, kReceipts.signedNowGrossCents,
+                                     kReceipts.signedNowWithholdingCents, kReceipts.signedNowNetCents});
     QTest::mouseClick(receipt->finishButton(), Qt::LeftButton);
     ASSERT_TRUE(awaitWizardClosed());
 
