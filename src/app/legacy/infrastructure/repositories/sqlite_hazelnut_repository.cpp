@@ -126,10 +126,6 @@ HazelnutPriceCutQuery hazelnutPriceCutQuery(const DbRows& customerColumns, const
     return query;
 }
 
-std::vector<HazelnutPriceCutEntity> mapPriceCuts(const DbRows& rows, const Clock& clock) {
-    return mapRows<HazelnutPriceCutEntity>(rows, clock);
-}
-
 std::vector<HazelnutPriceCutEntity> SqliteHazelnutRepository::getAllPriceCuts(const std::optional<QString>& customerId) {
     return readPriceCuts(customerId);
 }
