@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_median_reporter.h"
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/repositories/core_next_hazelnut_repository.h"
 #include "domain/events/event_publisher.h"
@@ -185,42 +186,25 @@ BENCHMARK_CAPTURE(BM_BareSql_ActiveEscrows, legacy, false)->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(BM_Repository_ActiveEscrows, core, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareSql_ActiveEscrows, core, true)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration (the median when repeated) for the ratios.
-class RatioReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            std::string key = name.substr(0, name.find("_median"));
-            perIteration_[key] = run.GetAdjustedRealTime();
+void printRatios() {
+    const auto& figures = bench::medians();
+    for (const char* read : {"History", "ActiveEscrows"}) {
+        for (const char* file : {"legacy", "core"}) {
+            const auto repository = figures.find(std::string("BM_Repository_") + read + "/" + file);
+            const auto bare = figures.find(std::string("BM_BareSql_") + read + "/" + file);
+            if (repository == figures.end() || bare == figures.end() || bare->second <= 0) continue;
+            const double ratio = repository->second / bare->second;
+            std::printf("ratio %-14s %-6s repository %.2f ms / bare SQL %.2f ms = %.2f%s\n", read, file, repository->second,
+                        bare->second, ratio, ratio > 1.5 ? "  GOAL MISSED (<= 1.5x)" : "");
         }
     }
-    void printRatios() const {
-        for (const char* read : {"History", "ActiveEscrows"}) {
-            for (const char* file : {"legacy", "core"}) {
-                const auto repository = perIteration_.find(std::string("BM_Repository_") + read + "/" + file);
-                const auto bare = perIteration_.find(std::string("BM_BareSql_") + read + "/" + file);
-                if (repository == perIteration_.end() || bare == perIteration_.end() || bare->second <= 0) continue;
-                std::printf("ratio %-14s %-6s repository / bare SQL = %.2f\n", read, file, repository->second / bare->second);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> perIteration_;
-};
+}
 
 }  // namespace
 }  // namespace korvala
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    korvala::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
+    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] {});
     return 0;
 }

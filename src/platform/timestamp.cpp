@@ -2,7 +2,10 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
+#include <string>
+#include <string_view>
 #include <limits>
 
 namespace korvala {
@@ -27,7 +30,7 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-std::time_t localToEpochSeconds(int year, int month, int day, int hour, int minute, int second) {
+std::time_t mktimeOf(int year, int month, int day, int hour, int minute, int second, int* isDst = nullptr) {
     std::tm parts{};
     parts.tm_year = year - 1900;
     parts.tm_mon = month - 1;
@@ -36,7 +39,36 @@ std::time_t localToEpochSeconds(int year, int month, int day, int hour, int minu
     parts.tm_min = minute;
     parts.tm_sec = second;
     parts.tm_isdst = -1;
-    return std::mktime(&parts);
+    const std::time_t seconds = std::mktime(&parts);
+    if (isDst) *isDst = parts.tm_isdst;
+    return seconds;
+}
+
+// mktime takes the zone's lock and looks at TZ on every call, and lists read thousands of
+// local stamps. Within an hour whose offset does not change, minutes and seconds count on
+// linearly from the hour's start, so one hour's start is kept per thread and zone.
+std::time_t localToEpochSeconds(int year, int month, int day, int hour, int minute, int second) {
+    struct HourStart {
+        int year = 0, month = 0, day = 0, hour = -1;
+        std::time_t start = 0;
+        std::string zone;
+    };
+    thread_local HourStart kept;
+    if (minute < 0 || minute > 59 || second < 0 || second > 59) return mktimeOf(year, month, day, hour, minute, second);
+    const char* zoneText = std::getenv("TZ");
+    const std::string_view zone = zoneText ? std::string_view(zoneText) : std::string_view("\x01");
+    if (kept.hour == hour && kept.day == day && kept.month == month && kept.year == year && kept.zone == zone) {
+        return kept.start + minute * 60 + second;
+    }
+    int startDst = 0;
+    int endDst = 0;
+    const std::time_t start = mktimeOf(year, month, day, hour, 0, 0, &startDst);
+    const std::time_t end = mktimeOf(year, month, day, hour, 59, 59, &endDst);
+    if (start == std::time_t(-1) || end - start != 3599 || startDst != endDst) {
+        return mktimeOf(year, month, day, hour, minute, second);
+    }
+    kept = {year, month, day, hour, start, std::string(zone)};
+    return start + minute * 60 + second;
 }
 
 QString formatParts(const std::tm& parts, std::int64_t micros, bool utc) {

@@ -67,6 +67,36 @@ TEST(TimestampTest, LocalFormAcrossDaylightSavingChange) {
     EXPECT_EQ(autumn.toLocalIso(), "2024-10-27T03:30:00.000");
 }
 
+// Local stamps read one after another in one hour, around the spring change and after the
+// zone itself changed: each reading is the moment that stamp names in the zone of the moment.
+TEST(TimestampTest, LocalStampsInARowFollowTheHourAndTheZone) {
+    struct Reading {
+        const char* zone;
+        const char* local;
+        Timestamp utc;
+    };
+    const Reading readings[] = {
+        {"Europe/Berlin", "2024-03-31T01:10:00", Timestamp::fromUtc(2024, 3, 31, 0, 10, 0)},
+        {"Europe/Berlin", "2024-03-31T01:59:59", Timestamp::fromUtc(2024, 3, 31, 0, 59, 59)},
+        {"Europe/Berlin", "2024-03-31T01:00:00", Timestamp::fromUtc(2024, 3, 31, 0, 0, 0)},
+        {"Europe/Berlin", "2024-03-31T03:00:00", Timestamp::fromUtc(2024, 3, 31, 1, 0, 0)},
+        {"Europe/Berlin", "2024-03-31T03:45:30", Timestamp::fromUtc(2024, 3, 31, 1, 45, 30)},
+        {"Europe/Berlin", "2024-03-31T04:05:00", Timestamp::fromUtc(2024, 3, 31, 2, 5, 0)},
+        // The same hour again in another zone.
+        {"Europe/Istanbul", "2024-03-31T04:05:00", Timestamp::fromUtc(2024, 3, 31, 1, 5, 0)},
+        {"Europe/Istanbul", "2024-03-31T04:50:00", Timestamp::fromUtc(2024, 3, 31, 1, 50, 0)},
+        {"Europe/Berlin", "2024-03-31T04:50:00", Timestamp::fromUtc(2024, 3, 31, 2, 50, 0)},
+    };
+    for (const Reading& reading : readings) {
+        SCOPED_TRACE(std::string(reading.zone) + " " + reading.local);
+        ZoneScope zone(reading.zone);
+        EXPECT_EQ(Timestamp::parse(QString::fromLatin1(reading.local)), reading.utc);
+    }
+    ZoneScope zone("Europe/Berlin");
+    // A leap second's stamp is left to the zone's own rules.
+    EXPECT_EQ(Timestamp::parse(QStringLiteral("2024-03-31T04:59:60")), Timestamp::fromUtc(2024, 3, 31, 3, 0, 0));
+}
+
 TEST(TimestampTest, LenientParser) {
     ZoneScope zone("Europe/Istanbul");
     const Timestamp noon = Timestamp::fromUtc(2025, 6, 1, 9, 0, 0);

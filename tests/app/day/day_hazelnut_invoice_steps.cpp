@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDebug>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -13,6 +14,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include "presentation/controllers/create_gib_invoice_notifier.h"
 #include "presentation/controllers/gib_mustahsil_notifier.h"
@@ -20,7 +23,9 @@
 #include "presentation/widgets/calculators/calculator_choice_chip.h"
 #include "presentation/pages/sales_history_page.h"
 #include "presentation/pages/sales_page.h"
+#include "presentation/pages/gib_invoices_page.h"
 #include "presentation/widgets/gib/create_gib_invoice_dialog.h"
+#include "presentation/widgets/gib/gib_batch_sms_dialog.h"
 #include "presentation/widgets/gib/gib_mustahsil_dialog.h"
 #include "presentation/widgets/gib/sale_invoice_card.h"
 #include "presentation/widgets/gib/gib_settings_dialog.h"
@@ -30,6 +35,7 @@
 #include "presentation/widgets/hazelnut/mustahsil_deduction_selector.h"
 #include "presentation/widgets/hazelnut/wizard/hazelnut_wizard_dialog.h"
 #include "presentation/widgets/hazelnut/wizard/step_advance_details.h"
+#include "presentation/widgets/hazelnut/wizard/step_confirm_and_submit.h"
 #include "presentation/widgets/hazelnut/wizard/step_payment_and_advance.h"
 #include "presentation/widgets/hazelnut/wizard/step_price_cut.h"
 #include "presentation/widgets/hazelnut/wizard/step_weighing.h"
@@ -101,6 +107,34 @@ bool submitWizard(DayDriver& app, HazelnutWizardView* wizard, const QString& sho
     const bool isClosed = QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 30000);
     EXPECT_TRUE(isClosed) << "the wizard did not close after its final button";
     return isClosed;
+}
+
+// The entry of `button`'s menu titled `text`, taken with Enter while the menu is shown (the
+// button's menu holds the event loop until it closes).
+bool takeMenuEntry(QToolButton* button, const QString& text) {
+    bool isTaken = false;
+    QStringList seen;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        poll.stop();
+        for (QAction* action : menu->actions()) {
+            seen << action->text();
+            if (action->text() != text || isTaken) continue;
+            menu->setActiveAction(action);
+            QTest::keyClick(menu, Qt::Key_Return);
+            isTaken = true;
+        }
+        if (!isTaken) menu->close();
+    });
+    poll.start();
+    pressOn(button, Qt::Key_Space);
+    static_cast<void>(QTest::qWaitFor([&] { return !poll.isActive(); }, 5000));
+    poll.stop();
+    if (!isTaken) qWarning().noquote() << "no menu entry" << text << "among" << seen.join(u'|');
+    return isTaken;
 }
 
 }  // namespace
@@ -214,6 +248,114 @@ bool giveHazelnutAdvance(DayDriver& app, const QString& producer, const QString&
     retype(details->amountField()->lineEdit(), amount, false);
     app.shotWithDialog(QStringLiteral("55_advance"));
     return submitWizard(app, wizard, QStringLiteral("56_advance_confirm"));
+}
+
+GibMustahsilDialog* buyHazelnutsDirectly(DayDriver& app, const QString& producer, const DirectPurchaseTyped& purchase) {
+    // The tab is built again while the producer's figures load: the menu of the one shown.
+    bool isOpened = false;
+    for (int attempt = 0; attempt < 3 && !isOpened; ++attempt) {
+        CustomerEscrowTabView* tab = openProducerHazelnuts(app, producer);
+        if (!tab) return nullptr;
+        auto* more = tab->findChild<QToolButton*>(QStringLiteral("escrowMoreButton"));
+        isOpened = more && QTest::qWaitFor([&] { return more->isVisible(); }, 5000) &&
+                   takeMenuEntry(more, QStringLiteral("Peşin / Doğrudan Alım"));
+    }
+    EXPECT_TRUE(isOpened) << "the tab's menu offered no direct purchase";
+    if (!isOpened) return nullptr;
+    HazelnutWizardView* wizard = awaitHazelnutWizard();
+    if (!wizard) return nullptr;
+    EXPECT_EQ(wizard->state().state().mode, HazelnutWizardMode::intakeDirect);
+    auto* weighing = stepBodyAt<HazelnutWeighingStep>(wizard, WizardStepKind::weighing);
+    if (!weighing) return nullptr;
+    retype(weighing->grossField()->lineEdit(), purchase.grossKg, true);
+    retype(weighing->rendimentField()->lineEdit(), purchase.rendiment, true);
+    retype(weighing->sackField()->lineEdit(), purchase.sacks, true);
+    retype(weighing->tareField()->lineEdit(), purchase.tarePerSack, false);
+    app.shotWithDialog(QStringLiteral("5C_direct_purchase_weighing"));
+    QTest::keyClick(weighing->tareField()->lineEdit(), Qt::Key_Return);
+    auto* payment = stepBodyAt<HazelnutPaymentStep>(wizard, WizardStepKind::payment);
+    if (!payment) return nullptr;
+    retype(payment->priceField()->lineEdit(), purchase.basePrice, false);
+    if (!payment->deductions()->isExpanded()) pressOn(payment->deductions()->header(), Qt::Key_Space);
+    QAbstractButton* rate = nullptr;
+    for (QAbstractButton* chip : payment->selector()->withholdingChips()) {
+        if (chip->text() == purchase.withholding) rate = chip;
+    }
+    EXPECT_NE(rate, nullptr) << "no withholding chip " << purchase.withholding.toStdString();
+    if (!rate) return nullptr;
+    pressOn(rate, Qt::Key_Space);
+    if (!takeCard(payment->optionCards(), purchase.settlement)) return nullptr;
+    app.shotWithDialog(QStringLiteral("5D_direct_purchase_payment"));
+    pressOn(wizard->chrome()->rightButton(), Qt::Key_Space);
+    auto* confirm = stepBodyAt<HazelnutConfirmStep>(wizard, WizardStepKind::confirm);
+    if (!confirm) return nullptr;
+    // The step shows its chips once it has rendered the state.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return confirm->gibChip()->isVisible(); }, 5000)) << "the last check offers no producer receipt";
+    pressOn(confirm->gibChip(), Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->state().state().openEProducerReceiptDialog; }, 5000));
+    app.shotWithDialog(QStringLiteral("5E_direct_purchase_confirm"));
+    pressOn(wizard->chrome()->rightButton(), Qt::Key_Space);
+    // Stored, printed and then the receipt's dialog over the wizard.
+    return app.awaitDialog<GibMustahsilDialog>(30000);
+}
+
+bool leaveProducerReceiptAsDraft(DayDriver& app, GibMustahsilDialog* receipt) {
+    const GibMustahsilNotifier& notifier = receipt->notifier();
+    QTest::mouseClick(receipt->draftButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notifier.state().step == GibMustahsilStep::sms && !notifier.state().isBusy; }, 20000))
+        << receipt->errorBox()->text().toStdString();
+    if (notifier.state().step != GibMustahsilStep::sms) return false;
+    app.shotWithDialog(QStringLiteral("5H_producer_receipt_draft"));
+    QPointer<GibMustahsilDialog> watched(receipt);
+    QTest::mouseClick(receipt->leaveButton(), Qt::LeftButton);
+    const bool isClosed = QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 10000);
+    EXPECT_TRUE(isClosed) << "\"Taslakta Bırak\" left the dialog open";
+    return isClosed;
+}
+
+bool signDraftsInOneBatch(DayDriver& app, GibInvoicesPage* page, const QString& code) {
+    page->batchButton()->setFocus();
+    QTest::keyClick(page->batchButton(), Qt::Key_Space);
+    GibBatchSmsDialog* batch = app.awaitDialog<GibBatchSmsDialog>();
+    if (!batch) return false;
+    QPointer<GibBatchSmsDialog> watched(batch);
+    // Enter asks for the code first, then signs with it.
+    QTest::keyClick(batch, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watched && batch->codeField()->isVisible() && batch->signButton()->isEnabled(); }, 20000))
+        << (watched ? batch->errorLine()->text().toStdString() : std::string("the dialog closed"));
+    if (!watched || !batch->codeField()->isVisible()) return false;
+    app.shotWithDialog(QStringLiteral("69_batch_sms"));
+    retype(batch->codeField(), code, true);
+    const bool isSigned = QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 30000);
+    EXPECT_TRUE(isSigned) << (watched ? batch->errorLine()->text().toStdString() : std::string());
+    return isSigned;
+}
+
+bool cancelInvoiceOnPage(DayDriver& app, GibInvoicesPage* page, int row) {
+    QListView* list = page->listView();
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(row, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QMenu* menu = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (menu = page->findChild<QMenu*>(QStringLiteral("gibCardMenu"))) && menu->isVisible(); }, 5000))
+        << "the card's actions did not open";
+    if (!menu) return false;
+    QAction* cancel = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("⊘ İptal Et")) cancel = action;
+    }
+    EXPECT_NE(cancel, nullptr) << "the card offers no cancellation";
+    if (!cancel) return false;
+    menu->setActiveAction(cancel);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QDialog* question = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (question = page->cancelDialog()) && question->isVisible(); }, 5000));
+    if (!question) return false;
+    app.shotWithDialog(QStringLiteral("6A_cancel_question"));
+    QTest::keyClick(question->focusWidget() ? question->focusWidget() : question, Qt::Key_Return);
+    const bool isAsked = QTest::qWaitFor([&] { return !page->cancelDialog(); }, 5000);
+    EXPECT_TRUE(isAsked) << "Enter left the question open";
+    return isAsked;
 }
 
 CreateGibInvoiceDialog* openInvoiceFromCounterBanner(DayDriver& app) {

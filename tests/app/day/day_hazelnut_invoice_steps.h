@@ -7,6 +7,7 @@
 namespace korvala {
 class CreateGibInvoiceDialog;
 class CustomerEscrowTabView;
+class GibInvoicesPage;
 class GibMustahsilDialog;
 class GibSettingsDialog;
 class HazelnutWizardView;
@@ -47,6 +48,32 @@ bool completeProducerForReceipts(DayDriver& app, const QString& producer, const 
 QDialog* pressProducerReceipt(DayDriver& app, const QString& producer, const QString& lineText);
 // The receipt's draft, the SMS code asked for, typed and signed; true once signed.
 bool signProducerReceipt(DayDriver& app, GibMustahsilDialog* receipt, const QString& code);
+
+// A direct purchase as the shop types it into the wizard.
+struct DirectPurchaseTyped {
+    QString grossKg;
+    QString rendiment;
+    QString sacks;
+    QString tarePerSack;
+    QString basePrice;    // at 50 R
+    QString withholding;  // the deductions' chip
+    QString settlement;   // the payment step's card
+};
+// The tab's "⋯" menu and its "Peşin / Doğrudan Alım": the weighing step's Enter chain, the price,
+// the withholding chip and the settlement card typed and taken, "GİB e-Müstahsil Penceresini
+// Aç" ticked on the last check, the final button; the producer receipt's dialog it opened over
+// the wizard.
+GibMustahsilDialog* buyHazelnutsDirectly(DayDriver& app, const QString& producer, const DirectPurchaseTyped& purchase);
+// The receipt's draft made at the portal and left unsigned for the day's batch; true once the
+// dialog closed with the draft kept.
+bool leaveProducerReceiptAsDraft(DayDriver& app, GibMustahsilDialog* receipt);
+
+// On the invoices page: the batch button, the SMS code asked for, typed and signed with Enter;
+// true once the dialog closed with every draft signed.
+bool signDraftsInOneBatch(DayDriver& app, GibInvoicesPage* page, const QString& code);
+// On the invoices page: the card at `row` from the keyboard (Enter opens its actions),
+// "⊘ İptal Et", the reason kept, confirmed with Enter.
+bool cancelInvoiceOnPage(DayDriver& app, GibInvoicesPage* page, int row);
 
 // The counter's success banner, while it shows, and its "Fatura Kes" pressed; the invoice dialog.
 CreateGibInvoiceDialog* openInvoiceFromCounterBanner(DayDriver& app);

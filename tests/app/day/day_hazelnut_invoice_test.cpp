@@ -18,7 +18,10 @@
 #include "day_driver.h"
 #include "day_fixture.h"
 #include "day_hazelnut_invoice_steps.h"
+#include "day_staff_backup_device_steps.h"
 #include "config/number_formatting.h"
+#include "config/theme/pos_color_palette.h"
+#include "config/theme/theme_providers.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "platform/documents/document_opener.h"
 #include "platform/state/provider_container.h"
@@ -78,6 +81,27 @@ const InvoiceFigures kInvoice;
 
 const QString kBuyerId = QStringLiteral("10000000146");
 const QString kBuyerName = QStringLiteral("Şükrü Öğüt");
+
+// A signed producer receipt's line and totals, in kuruş.
+struct ReceiptShown {
+    double kg = 0;
+    std::int64_t unitCents = 0;
+    std::int64_t grossCents = 0;
+    std::int64_t withholdingCents = 0;
+    std::int64_t netCents = 0;
+};
+
+void expectSignedReceipt(const GibInvoiceRecord& receipt, const ReceiptShown& shown) {
+    EXPECT_EQ(receipt.status, GibInvoiceStatus::signed_);
+    EXPECT_EQ(receipt.invoiceType, QStringLiteral("MUSTAHSIL"));
+    EXPECT_EQ(qRound64(receipt.totalWithoutVat * 100), shown.grossCents);
+    EXPECT_EQ(qRound64(receipt.totalVat * 100), shown.withholdingCents);
+    EXPECT_EQ(qRound64(receipt.totalAmount * 100), shown.netCents);
+    const std::vector<GibInvoiceItem> items = receipt.itemViews();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_DOUBLE_EQ(items[0].quantity, shown.kg);
+    EXPECT_EQ(qRound64(items[0].unitPrice * 100), shown.unitCents);
+}
 
 using DayHazelnutInvoiceTest = DayTest;
 
@@ -165,17 +189,9 @@ TEST_P(DayHazelnutInvoiceTest, AProducersHazelnutsAreTakenInCutAndAdvancedWithTh
     app.shotWithDialog(QStringLiteral("5B_producer_receipt_signed"));
     const std::optional<GibInvoiceRecord> signedReceipt = receipt->notifier().state().record;
     ASSERT_TRUE(signedReceipt);
-    EXPECT_EQ(signedReceipt->status, GibInvoiceStatus::signed_);
     // The receipt states the cut as it was stored: 200 kg at 135,20, its gross, the
     // withholding and what the producer was credited.
-    EXPECT_EQ(signedReceipt->invoiceType, QStringLiteral("MUSTAHSIL"));
-    EXPECT_EQ(qRound64(signedReceipt->totalWithoutVat * 100), kHazelnuts.cutGrossCents);
-    EXPECT_EQ(qRound64(signedReceipt->totalVat * 100), kHazelnuts.withholdingCents);
-    EXPECT_EQ(qRound64(signedReceipt->totalAmount * 100), kHazelnuts.cutNetCents);
-    const std::vector<GibInvoiceItem> items = signedReceipt->itemViews();
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_DOUBLE_EQ(items[0].quantity, 200);
-    EXPECT_EQ(qRound64(items[0].unitPrice * 100), 13520);
+    expectSignedReceipt(*signedReceipt, {200, 13520, kHazelnuts.cutGrossCents, kHazelnuts.withholdingCents, kHazelnuts.cutNetCents});
     EXPECT_EQ(signedReceipt->recipientView().city, QStringLiteral("Giresun"));
     QTest::mouseClick(receipt->finishButton(), Qt::LeftButton);
     while (QDialog* open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -290,6 +306,169 @@ TEST_P(DayHazelnutInvoiceTest, TheCardSalesInvoiceIsSignedWithTheSmsCodeAndItsPd
     EXPECT_EQ(qRound64(listed[0].totalAmount * 100), kInvoice.totalCents);
     EXPECT_EQ(invoices->signedValue()->text().section(u' ', 0, 0), QStringLiteral("1")) << invoices->signedValue()->text().toStdString();
     app.shot(QStringLiteral("68_invoices_page"));
+    ASSERT_TRUE(app.backToTab());
+}
+
+// Two direct purchases and a sale's invoice, worked out by hand.
+//   Purchase A: 210 kg gross in 5 sacks of 1 kg tare = 205 kg net at 52 R; 120,00 (50 R) is
+//   120,00 × 52 / 50 = 124,80 a kilo, 25.584,00 gross; 2 % withholding 511,68; 25.072,32 net.
+//   Purchase B: 105 kg gross in 5 sacks = 100 kg net at 50 R; 110,00 a kilo, 11.000,00 gross;
+//   2 % withholding 220,00; 10.780,00 net.
+//   The cash sale of one tea: 87,40.
+struct ReceiptFigures {
+    DirectPurchaseTyped signedNow{QStringLiteral("210"), QStringLiteral("52"), QStringLiteral("5"), QStringLiteral("1"),
+                                  QStringLiteral("120,00"), QStringLiteral("%2 (Borsasız)"),
+                                  QStringLiteral("Cari Hesabına Alacak Yaz")};
+    double signedNowKg = 205;
+    std::int64_t signedNowUnitCents = 12480;
+    std::int64_t signedNowGrossCents = 2558400;
+    std::int64_t signedNowWithholdingCents = 51168;
+    std::int64_t signedNowNetCents = 2507232;
+    DirectPurchaseTyped leftAsDraft{QStringLiteral("105"), QStringLiteral("50"), QStringLiteral("5"), QStringLiteral("1"),
+                                    QStringLiteral("110,00"), QStringLiteral("%2 (Borsasız)"),
+                                    QStringLiteral("Cari Hesabına Alacak Yaz")};
+    std::int64_t leftAsDraftNetCents = 1078000;
+    std::int64_t saleCents = 8740;
+};
+const ReceiptFigures kReceipts;
+
+// The summary card's text for `count` documents of `cents` in all.
+QString totalsText(int count, std::int64_t cents) {
+    return QString::number(count) + QStringLiteral(" Adet  •  ") + NumberFormatting::kurusToTurkishCurrency(cents);
+}
+
+bool awaitWizardClosed() {
+    const bool isClosed = QTest::qWaitFor([] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* view = top->findChild<HazelnutWizardView*>();
+            if (view && view->isVisible()) return false;
+        }
+        return true;
+    }, 20000);
+    EXPECT_TRUE(isClosed) << "the wizard stayed open after its receipt";
+    return isClosed;
+}
+
+TEST_P(DayHazelnutInvoiceTest, ADirectPurchasesReceiptIsSignedFromTheWizardAndTheInvoicesPageSignsTheRestAndCancels) {
+    ASSERT_TRUE(startShopWithProducts());
+    DayDriver& app = *app_;
+    // A cash sale of one tea; its invoice is left as a draft. The first document asks for the
+    // portal's account.
+    ASSERT_NE(app.openCounter(), nullptr);
+    app.scan(kTeaBarcode);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.cartLines().join(u' ') == kTeaBarcode + QStringLiteral("=1"); }, 5000))
+        << app.cartLines().join(u' ').toStdString();
+    const std::optional<SaleEntity> sale = app.payExactly(RoadDriver::PayWith::cash);
+    ASSERT_TRUE(sale);
+    CreateGibInvoiceDialog* invoice = openInvoiceFromCounterBanner(app);
+    ASSERT_NE(invoice, nullptr);
+    QPointer<CreateGibInvoiceDialog> watchedInvoice(invoice);
+    invoice->identifierField()->setFocus();
+    invoice->identifierField()->selectAll();
+    typeText(invoice->identifierField(), kBuyerId);
+    invoice->nameField()->setFocus();
+    invoice->nameField()->selectAll();
+    typeText(invoice->nameField(), kBuyerName);
+    QTest::mouseClick(invoice->draftButton(), Qt::LeftButton);
+    ASSERT_TRUE(fillPortalSettingsFromPrompt(app, invoice, FakeEArsivPortal::kTestUser, FakeEArsivPortal::kTestPassword,
+                                             kInvoice.settingsVatRate));
+    ASSERT_TRUE(watchedInvoice);
+    if (QMessageBox* prompt = invoice->settingsPrompt()) prompt->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !invoice->settingsPrompt(); }, 5000));
+    QTest::mouseClick(invoice->draftButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return invoice->notifier().state().step == CreateGibInvoiceStep::draftSaved && !invoice->notifier().state().isBusy;
+    }, 20000)) << invoice->errorBox()->text().toStdString();
+    const std::optional<GibInvoiceRecord> saleDraft = invoice->notifier().state().record;
+    ASSERT_TRUE(saleDraft);
+    EXPECT_EQ(saleDraft->status, GibInvoiceStatus::pendingSms);
+    QTest::keyClick(invoice, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watchedInvoice || !watchedInvoice->isVisible(); }, 10000));
+    ASSERT_TRUE(app.backToTab());
+
+    // The producer, with the TCKN and city a receipt needs.
+    ASSERT_TRUE(app.addCustomerThroughForm({kProducerName, QStringLiteral("5339876543")}));
+    ASSERT_TRUE(completeProducerForReceipts(app, kProducerShown, kBuyerId, QStringLiteral("Merkez, Giresun")));
+
+    // Purchase A: the wizard's last check opens the receipt, signed there with the SMS code.
+    GibMustahsilDialog* receipt = buyHazelnutsDirectly(app, kProducerShown, kReceipts.signedNow);
+    ASSERT_NE(receipt, nullptr);
+    EXPECT_EQ(receipt->taxField()->text(), kBuyerId);
+    EXPECT_EQ(receipt->cityField()->text(), QStringLiteral("Giresun"));
+    app.shotWithDialog(QStringLiteral("5G_direct_purchase_receipt"));
+    ASSERT_TRUE(signProducerReceipt(app, receipt, FakeEArsivPortal::kDefaultSmsCode));
+    const std::optional<GibInvoiceRecord> signedNow = receipt->notifier().state().record;
+    ASSERT_TRUE(signedNow);
+    expectSignedReceipt(*signedNow, {kReceipts.signedNowKg, kReceipts.signedNowUnitCents, kReceipts.signedNowGrossCents,
+                                     kReceipts.signedNowWithholdingCents, kReceipts.signedNowNetCents});
+    QTest::mouseClick(receipt->finishButton(), Qt::LeftButton);
+    ASSERT_TRUE(awaitWizardClosed());
+
+    // Purchase B: its receipt is drafted at the portal and left for the day's batch.
+    receipt = buyHazelnutsDirectly(app, kProducerShown, kReceipts.leftAsDraft);
+    ASSERT_NE(receipt, nullptr);
+    ASSERT_TRUE(leaveProducerReceiptAsDraft(app, receipt));
+    ASSERT_TRUE(awaitWizardClosed());
+    ASSERT_TRUE(app.backToTab());
+
+    // The hub's tile: the page lists the three documents, two of them waiting for a code.
+    auto* page = dynamic_cast<GibInvoicesPage*>(day_staff_steps::openHubEntry(app, QStringLiteral("gibInvoices"), QStringLiteral("/settings/gib-invoices")));
+    ASSERT_NE(page, nullptr);
+    const auto listed = [page] { return page->notifier().state().records; };
+    const auto statusOf = [&](const QString& id) -> std::optional<GibInvoiceStatus> {
+        for (const GibInvoiceRecord& record : *listed()) {
+            if (record.id == id) return record.status;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->notifier().state().isLoading && page->listView()->model()->rowCount() == 3; }, 10000))
+        << "the page lists " << page->listView()->model()->rowCount() << " documents";
+    EXPECT_EQ(statusOf(saleDraft->id), GibInvoiceStatus::pendingSms);
+    EXPECT_EQ(statusOf(signedNow->id), GibInvoiceStatus::signed_);
+    EXPECT_EQ(page->pendingValue()->text(), totalsText(2, kReceipts.leftAsDraftNetCents + kReceipts.saleCents));
+    EXPECT_EQ(page->signedValue()->text(), totalsText(1, kReceipts.signedNowNetCents));
+    EXPECT_EQ(page->batchButton()->text(), QStringLiteral("✉  Tümünü Tek SMS İle İmzala"));
+    app.shot(QStringLiteral("68_invoices_page_pending"));
+    // The same page in the dark theme, then back: the cards and the batch bar take the dark
+    // colours while the page stays open.
+    const QString lightBar = page->batchBar()->styleSheet();
+    app.container().read(themeModeProvider.notifier)->setThemeMode(ThemeMode::dark);
+    QTest::qWait(200);
+    ASSERT_TRUE(posColors(page).isDark);
+    EXPECT_NE(page->batchBar()->styleSheet(), lightBar);
+    EXPECT_TRUE(page->batchBar()->styleSheet().contains(posColors(page).success.tint.name()))
+        << page->batchBar()->styleSheet().toStdString();
+    app.shot(QStringLiteral("68_invoices_page_pending_dark"));
+    app.container().read(themeModeProvider.notifier)->setThemeMode(ThemeMode::light);
+    QTest::qWait(200);
+
+    // One code signs both drafts.
+    ASSERT_TRUE(signDraftsInOneBatch(app, page, FakeEArsivPortal::kDefaultSmsCode));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !page->notifier().state().isLoading && statusOf(saleDraft->id) == GibInvoiceStatus::signed_;
+    }, 20000)) << page->pendingValue()->text().toStdString();
+    for (const GibInvoiceRecord& record : *listed()) {
+        EXPECT_EQ(record.status, GibInvoiceStatus::signed_) << record.id.toStdString();
+        EXPECT_TRUE(record.invoiceNumber) << record.id.toStdString();
+    }
+    EXPECT_EQ(page->pendingValue()->text(), totalsText(0, 0));
+    EXPECT_EQ(page->signedValue()->text(),
+              totalsText(3, kReceipts.signedNowNetCents + kReceipts.leftAsDraftNetCents + kReceipts.saleCents));
+    EXPECT_FALSE(page->batchBar()->isVisible());
+
+    // The sale's invoice cancelled from its card with the default reason.
+    int saleRow = -1;
+    for (int row = 0; row < page->model()->rowCount(); ++row) {
+        if (const GibInvoiceRecord* record = page->model()->recordAt(row); record && record->id == saleDraft->id) saleRow = row;
+    }
+    ASSERT_GE(saleRow, 0);
+    ASSERT_TRUE(cancelInvoiceOnPage(app, page, saleRow));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !page->notifier().state().isBusy && statusOf(saleDraft->id) == GibInvoiceStatus::cancelled;
+    }, 20000)) << "the sale's invoice is not cancelled";
+    EXPECT_EQ(statusOf(signedNow->id), GibInvoiceStatus::signed_);
+    EXPECT_EQ(page->signedValue()->text(), totalsText(2, kReceipts.signedNowNetCents + kReceipts.leftAsDraftNetCents));
+    app.shot(QStringLiteral("6B_invoices_page_after_cancel"));
     ASSERT_TRUE(app.backToTab());
 }
 

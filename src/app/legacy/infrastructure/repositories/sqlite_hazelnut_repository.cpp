@@ -28,6 +28,14 @@ std::vector<Entity> mapRows(const DbRows& rows, const Clock& clock) {
     return out;
 }
 
+// A list read row by row from its statement, without a row record per row.
+template <typename Reader>
+auto readEach(DbGateway& db, const QString& sql, const DbArguments& arguments, const Clock& clock) {
+    Reader reader(clock);
+    db.rawQueryEach(sql, arguments, [&reader](const SqliteStatement& row) { reader.read(row); });
+    return reader.take();
+}
+
 template <typename Entity>
 std::optional<Entity> firstRow(const DbRows& rows, const Clock& clock) {
     if (rows.empty()) return std::nullopt;
@@ -68,25 +76,24 @@ std::vector<WarehouseHazelnutMovementEntity> SqliteHazelnutRepository::getWareho
 }
 
 std::vector<CustomerHazelnutEscrowEntity> SqliteHazelnutRepository::getWarehouseEscrows(const QString& warehouseId) {
-    return mapRows<CustomerHazelnutEscrowEntity>(
-        db_.rawQuery(QStringLiteral("SELECT e.*, w.name AS warehouse_name, c.name AS customer_name, "
-                                    "c.phone AS customer_phone FROM customer_hazelnut_escrow e "
-                                    "LEFT JOIN warehouses w ON w.id = e.warehouse_id "
-                                    "LEFT JOIN customers c ON c.id = e.customer_id "
-                                    "WHERE e.warehouse_id = ? AND e.remaining_kg > 0 ORDER BY e.created_at DESC"),
-                     {warehouseId}),
-        clock_);
+    return readEach<EscrowRecordReader>(db_,
+                                        QStringLiteral("SELECT e.*, w.name AS warehouse_name, c.name AS customer_name, "
+                                                       "c.phone AS customer_phone FROM customer_hazelnut_escrow e "
+                                                       "LEFT JOIN warehouses w ON w.id = e.warehouse_id "
+                                                       "LEFT JOIN customers c ON c.id = e.customer_id "
+                                                       "WHERE e.warehouse_id = ? AND e.remaining_kg > 0 "
+                                                       "ORDER BY e.created_at DESC"),
+                                        {warehouseId}, clock_);
 }
 
 std::vector<CustomerHazelnutEscrowEntity> SqliteHazelnutRepository::getAllActiveEscrows() {
-    return mapRows<CustomerHazelnutEscrowEntity>(
-        db_.rawQuery(kEscrowWithWarehouse + QStringLiteral("WHERE e.remaining_kg > 0 ORDER BY e.created_at DESC")), clock_);
+    return readEach<EscrowRecordReader>(
+        db_, kEscrowWithWarehouse + QStringLiteral("WHERE e.remaining_kg > 0 ORDER BY e.created_at DESC"), {}, clock_);
 }
 
 std::vector<CustomerHazelnutEscrowEntity> SqliteHazelnutRepository::getCustomerEscrows(const QString& customerId) {
-    return mapRows<CustomerHazelnutEscrowEntity>(
-        db_.rawQuery(kEscrowWithWarehouse + QStringLiteral("WHERE e.customer_id = ? ORDER BY e.created_at DESC"),
-                     {customerId}),
+    return readEach<EscrowRecordReader>(
+        db_, kEscrowWithWarehouse + QStringLiteral("WHERE e.customer_id = ? ORDER BY e.created_at DESC"), {customerId},
         clock_);
 }
 
@@ -119,10 +126,6 @@ HazelnutPriceCutQuery hazelnutPriceCutQuery(const DbRows& customerColumns, const
     return query;
 }
 
-std::vector<HazelnutPriceCutEntity> mapPriceCuts(const DbRows& rows, const Clock& clock) {
-    return mapRows<HazelnutPriceCutEntity>(rows, clock);
-}
-
 std::vector<HazelnutPriceCutEntity> SqliteHazelnutRepository::getAllPriceCuts(const std::optional<QString>& customerId) {
     return readPriceCuts(customerId);
 }
@@ -131,7 +134,7 @@ std::vector<HazelnutPriceCutEntity> SqliteHazelnutRepository::readPriceCuts(cons
     // Asked on every call: older customer tables lack the tax columns until a migration adds them.
     const HazelnutPriceCutQuery query =
         hazelnutPriceCutQuery(db_.rawQuery(QStringLiteral("PRAGMA table_info(customers)")), customerId);
-    return mapPriceCuts(db_.rawQuery(query.sql, query.arguments), clock_);
+    return readEach<PriceCutRecordReader>(db_, query.sql, query.arguments, clock_);
 }
 
 std::vector<HazelnutPriceCutEntity> SqliteHazelnutRepository::getCustomerPriceCuts(const QString& customerId) {
@@ -146,12 +149,12 @@ std::vector<CustomerEscrowMovementEntity> SqliteHazelnutRepository::getCustomerE
         DbArguments arguments;
         arguments.reserve(escrows.size());
         for (const CustomerHazelnutEscrowEntity& escrow : escrows) arguments.emplace_back(escrow.id);
-        returns = mapRows<WarehouseHazelnutMovementEntity>(
-            db_.rawQuery(QStringLiteral("SELECT * FROM warehouse_hazelnut_movements WHERE movement_type = 'RETURN_OUT' "
-                                        "AND reference_id IN (") +
-                             sql_text::placeholders(static_cast<int>(arguments.size())) + QStringLiteral(")"),
-                         arguments),
-            clock_);
+        returns = readEach<WarehouseMovementReader>(
+            db_,
+            QStringLiteral("SELECT * FROM warehouse_hazelnut_movements WHERE movement_type = 'RETURN_OUT' "
+                           "AND reference_id IN (") +
+                sql_text::placeholders(static_cast<int>(arguments.size())) + QStringLiteral(")"),
+            arguments, clock_);
     }
     return mergeEscrowHistory(escrows, cuts, returns);
 }

@@ -77,7 +77,6 @@ struct HazelnutPriceCutQuery {
     DbArguments arguments;
 };
 HazelnutPriceCutQuery hazelnutPriceCutQuery(const DbRows& customerColumns, const std::optional<QString>& customerId);
-std::vector<HazelnutPriceCutEntity> mapPriceCuts(const DbRows& rows, const Clock& clock);
 
 // The producer's history from its escrows, price cuts and escrow returns: oldest first to
 // count the escrowed kg after each line, returned newest first.

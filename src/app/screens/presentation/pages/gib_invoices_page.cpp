@@ -89,6 +89,7 @@ GibInvoicesPage::GibInvoicesPage(ProviderContainer& container, Options options, 
     connect(settings_, &QToolButton::clicked, this, [this] { GibSettingsDialog::show(this, container_); });
     frame_->setBody(buildBody());
     frame_->setBodyFillsHeight();
+    applyColours();
     column->addWidget(frame_);
 
     notifierSubscription_ = notifier_->addListener([this](const GibInvoicesPageState& state) { render(state); });
@@ -137,40 +138,63 @@ QWidget* GibInvoicesPage::buildSummary(QWidget* parent) {
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    const PosColorPalette& colors = posColors(parent);
-    const auto card = [&](const QString& label, const QString& icon, const PosColorPalette::Tone& tone,
-                          const QString& name) {
+    const auto card = [&](std::size_t at, const QString& label, const QString& icon, const QString& name) {
         auto* frame = new QFrame(strip);
         frame->setObjectName(name + QStringLiteral("Card"));
-        frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                                 .arg(frame->objectName(), colors.card.name(), tone.border.name()));
         auto* line = new QHBoxLayout(frame);
         line->setContentsMargins(14, 12, 14, 12);
         line->setSpacing(12);
         auto* mark = new QLabel(icon, frame);
         mark->setAlignment(Qt::AlignCenter);
         mark->setFixedSize(40, 40);
-        mark->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; font-size: 18px; }")
-                                .arg(tone.tint.name(), tone.text.name()));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto* caption = new QLabel(label, frame);
         caption->setProperty("posRole", QStringLiteral("secondaryText"));
         auto* value = new QLabel(frame);
         value->setObjectName(name);
-        value->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold; color: %1;").arg(tone.text.name()));
         texts->addWidget(caption);
         texts->addWidget(value);
         line->addWidget(mark);
         line->addLayout(texts, 1);
         row->addWidget(frame, 1);
+        summaryCards_[at] = {frame, mark, value};
         return value;
     };
-    pendingValue_ = card(QStringLiteral("SMS Bekleyen Taslak"), QStringLiteral("✉"), colors.warning,
-                         QStringLiteral("gibPendingSummary"));
-    signedValue_ = card(QStringLiteral("İmzalı Resmi Fatura"), QStringLiteral("✔"), colors.success,
-                        QStringLiteral("gibSignedSummary"));
+    pendingValue_ = card(0, QStringLiteral("SMS Bekleyen Taslak"), QStringLiteral("✉"), QStringLiteral("gibPendingSummary"));
+    signedValue_ = card(1, QStringLiteral("İmzalı Resmi Fatura"), QStringLiteral("✔"), QStringLiteral("gibSignedSummary"));
     return strip;
+}
+
+void GibInvoicesPage::applyColours() {
+    const PosColorPalette& colors = posColors(this);
+    const PosColorPalette::Tone* tones[] = {&colors.warning, &colors.success};
+    for (std::size_t i = 0; i < summaryCards_.size(); ++i) {
+        const SummaryCard& card = summaryCards_[i];
+        if (!card.frame) continue;
+        card.frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
+                                      .arg(card.frame->objectName(), colors.card.name(), tones[i]->border.name()));
+        card.mark->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; font-size: 18px; }")
+                                     .arg(tones[i]->tint.name(), tones[i]->text.name()));
+        card.value->setStyleSheet(
+            QStringLiteral("font-size: 17px; font-weight: bold; color: %1;").arg(tones[i]->text.name()));
+    }
+    if (batchBar_) {
+        const PosColorPalette::Tone& tone = colors.success;
+        batchBar_->setStyleSheet(QStringLiteral("QFrame#gibBatchBar { background: %1; border: 1px solid %2; "
+                                                "border-radius: 10px; }")
+                                     .arg(tone.tint.name(), tone.border.name()));
+    }
+}
+
+void GibInvoicesPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The cards and the batch bar carry the theme's colours in their style sheets.
+    if (event->type() == QEvent::PaletteChange && !isApplyingColours_) {
+        isApplyingColours_ = true;
+        applyColours();
+        isApplyingColours_ = false;
+    }
 }
 
 QWidget* GibInvoicesPage::buildFilters(QWidget* parent) {
@@ -233,10 +257,6 @@ QWidget* GibInvoicesPage::buildFilters(QWidget* parent) {
 QWidget* GibInvoicesPage::buildBatchBar(QWidget* parent) {
     batchBar_ = new QFrame(parent);
     batchBar_->setObjectName(QStringLiteral("gibBatchBar"));
-    const PosColorPalette::Tone& tone = posColors(parent).success;
-    batchBar_->setStyleSheet(QStringLiteral("QFrame#gibBatchBar { background: %1; border: 1px solid %2; "
-                                            "border-radius: 10px; }")
-                                 .arg(tone.tint.name(), tone.border.name()));
     auto* row = new QHBoxLayout(batchBar_);
     row->setContentsMargins(12, 6, 8, 6);
     selectAll_ = new QCheckBox(batchBar_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <array>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 
 class QCheckBox;
 class QDialog;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -78,6 +80,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* buildBody();
@@ -87,6 +90,7 @@ private:
     QWidget* buildStates(QWidget* parent);
     void subscribe();
     void render(const GibInvoicesPageState& state);
+    void applyColours();
     void openCancelDialog(const GibCancelQuestion& question);
     void openActionsMenu(int row);
     void promptMissingSettings();
@@ -100,6 +104,13 @@ private:
     QToolButton* refresh_ = nullptr;
     QToolButton* settings_ = nullptr;
     QProgressBar* busy_ = nullptr;
+    struct SummaryCard {
+        QFrame* frame = nullptr;
+        QLabel* mark = nullptr;
+        QLabel* value = nullptr;
+    };
+    std::array<SummaryCard, 2> summaryCards_{};
+    bool isApplyingColours_ = false;
     QLabel* pendingValue_ = nullptr;
     QLabel* signedValue_ = nullptr;
     QLineEdit* search_ = nullptr;

@@ -201,8 +201,9 @@ struct RowValues {
 };
 
 // A statement's current values, by the reader's remembered positions.
+template <typename Reader>
 struct StatementValues {
-    const WarehouseMovementReader& reader;
+    const Reader& reader;
     const std::vector<SqliteValue>& values;
     const SqliteValue* find(const char* column) const {
         const int at = reader.position(column);
@@ -434,33 +435,6 @@ WarehouseHazelnutMovementEntity WarehouseHazelnutMovementEntity::fromRow(const S
     return readMovement(StrictSqlRow(row, kMovements, clock));
 }
 
-int WarehouseMovementReader::position(const char* column) const {
-    for (const auto& [name, at] : positions_) {
-        if (name == column) return at;
-    }
-    const QLatin1String wanted(column);
-    int at = -1;
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (names_[i] == wanted) {
-            at = static_cast<int>(i);
-            break;
-        }
-    }
-    positions_.emplace_back(column, at);
-    return at;
-}
-
-void WarehouseMovementReader::read(const SqliteStatement& statement) {
-    const int count = statement.columnCount();
-    if (names_.empty()) {
-        for (int i = 0; i < count; ++i) names_.push_back(statement.columnName(i));
-    }
-    values_.clear();
-    for (int i = 0; i < count; ++i) values_.push_back(statement.columnValue(i));
-    movements_.push_back(
-        readMovement(StrictSqlRowOf<StatementValues>(StatementValues{*this, values_}, kMovements, clock_)));
-}
-
 Json WarehouseHazelnutMovementEntity::toMap() const {
     Json map = Json::object();
     map["id"] = toStd(id);
@@ -558,5 +532,65 @@ double HazelnutAdvanceSummary::remainingKg() const {
     if (type == HazelnutAdvanceType::fixedKg && fixedPricePerKg > 0.0) return remainingAmount / fixedPricePerKg;
     return commitmentKg;
 }
+
+namespace {
+
+// Each record's table and reading rules, for the statement reader.
+template <typename Record>
+struct RecordRules;
+template <>
+struct RecordRules<WarehouseHazelnutMovementEntity> {
+    static constexpr const char* table = kMovements;
+    template <typename Row>
+    static WarehouseHazelnutMovementEntity read(const Row& row) { return readMovement(row); }
+};
+template <>
+struct RecordRules<CustomerHazelnutEscrowEntity> {
+    static constexpr const char* table = kEscrows;
+    template <typename Row>
+    static CustomerHazelnutEscrowEntity read(const Row& row) { return readEscrow(row); }
+};
+template <>
+struct RecordRules<HazelnutPriceCutEntity> {
+    static constexpr const char* table = kPriceCuts;
+    template <typename Row>
+    static HazelnutPriceCutEntity read(const Row& row) { return readPriceCut(row); }
+};
+
+}  // namespace
+
+template <typename Record>
+int HazelnutRecordReader<Record>::position(const char* column) const {
+    for (const auto& [name, at] : positions_) {
+        if (name == column) return at;
+    }
+    const QLatin1String wanted(column);
+    int at = -1;
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (names_[i] == wanted) {
+            at = static_cast<int>(i);
+            break;
+        }
+    }
+    positions_.emplace_back(column, at);
+    return at;
+}
+
+template <typename Record>
+void HazelnutRecordReader<Record>::read(const SqliteStatement& statement) {
+    const int count = statement.columnCount();
+    if (names_.empty()) {
+        for (int i = 0; i < count; ++i) names_.push_back(statement.columnName(i));
+    }
+    values_.clear();
+    for (int i = 0; i < count; ++i) values_.push_back(statement.columnValue(i));
+    using Values = StatementValues<HazelnutRecordReader<Record>>;
+    records_.push_back(RecordRules<Record>::read(
+        StrictSqlRowOf<Values>(Values{*this, values_}, RecordRules<Record>::table, clock_)));
+}
+
+template class HazelnutRecordReader<WarehouseHazelnutMovementEntity>;
+template class HazelnutRecordReader<CustomerHazelnutEscrowEntity>;
+template class HazelnutRecordReader<HazelnutPriceCutEntity>;
 
 }  // namespace korvala

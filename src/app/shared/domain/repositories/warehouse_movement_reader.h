@@ -7,16 +7,17 @@
 
 namespace korvala {
 
-// A warehouse's ledger read straight from its statement, row by row, by the rules of
-// `WarehouseHazelnutMovementEntity::fromRow`: a ledger holds tens of thousands of rows, and a
-// row record each (its column names copied per row) cost more than the movements themselves.
-class WarehouseMovementReader {
+// Hazelnut records read straight from their statement, row by row, by the rules of each
+// record's `fromRow`: a ledger or an escrow list holds tens of thousands of rows, and a row
+// record each (its column names copied per row) cost more than the records themselves.
+template <typename Record>
+class HazelnutRecordReader {
 public:
-    explicit WarehouseMovementReader(const Clock& clock) : clock_(clock) {}
+    explicit HazelnutRecordReader(const Clock& clock) : clock_(clock) {}
 
     // The statement's current row; every row must come from the same statement.
     void read(const SqliteStatement& statement);
-    std::vector<WarehouseHazelnutMovementEntity> take() { return std::move(movements_); }
+    std::vector<Record> take() { return std::move(records_); }
 
     // Where a column is, or -1; found once per column and remembered.
     int position(const char* column) const;
@@ -26,7 +27,15 @@ private:
     std::vector<QString> names_;
     mutable std::vector<std::pair<const char*, int>> positions_;
     std::vector<SqliteValue> values_;
-    std::vector<WarehouseHazelnutMovementEntity> movements_;
+    std::vector<Record> records_;
 };
+
+using WarehouseMovementReader = HazelnutRecordReader<WarehouseHazelnutMovementEntity>;
+using EscrowRecordReader = HazelnutRecordReader<CustomerHazelnutEscrowEntity>;
+using PriceCutRecordReader = HazelnutRecordReader<HazelnutPriceCutEntity>;
+
+extern template class HazelnutRecordReader<WarehouseHazelnutMovementEntity>;
+extern template class HazelnutRecordReader<CustomerHazelnutEscrowEntity>;
+extern template class HazelnutRecordReader<HazelnutPriceCutEntity>;
 
 }  // namespace korvala

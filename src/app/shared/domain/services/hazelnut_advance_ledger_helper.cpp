@@ -114,32 +114,42 @@ std::map<QString, std::int64_t> HazelnutAdvanceLedgerHelper::computeRemainingByA
     const std::vector<const LedgerDebitEntry*> sortedDebits = byTime(debits);
     const std::vector<const LedgerPaymentEntry*> sortedPayments = byTime(payments);
 
-    // Open kuruş by position in time order; ids are looked up only for tags and settled sums.
+    // The tags of the payments the trade wrote, read once.
+    std::vector<std::vector<TaggedAdvance>> tagsOf(sortedPayments.size());
+    QSet<QString> named;
+    for (const auto& [advanceId, settled] : settledByDebitId) named.insert(advanceId);
+    for (std::size_t i = 0; i < sortedPayments.size(); ++i) {
+        const LedgerPaymentEntry* payment = sortedPayments[i];
+        if (payment->description.isEmpty() && !payment->allocations) continue;
+        tagsOf[i] = extractTaggedAdvances(payment->description, payment->allocations);
+        for (const TaggedAdvance& tag : tagsOf[i]) named.insert(tag.advanceId);
+    }
+
+    // Open kuruş by position in time order; ids are looked up only for tags and settled sums,
+    // so only the debits they name are indexed.
     std::vector<std::int64_t> open;
     open.reserve(sortedDebits.size());
     QHash<QString, std::size_t> position;
-    position.reserve(static_cast<qsizetype>(sortedDebits.size()));
     for (std::size_t i = 0; i < sortedDebits.size(); ++i) {
         open.push_back(std::max<std::int64_t>(sortedDebits[i]->amountCents, 0));
-        position.insert(sortedDebits[i]->id, i);  // a repeated id: the later entry
+        if (named.contains(sortedDebits[i]->id)) position.insert(sortedDebits[i]->id, i);  // a repeated id: the later entry
     }
 
     QHash<QString, std::int64_t> tagged;
     std::vector<std::int64_t> leftOf;
     leftOf.reserve(sortedPayments.size());
-    for (const LedgerPaymentEntry* payment : sortedPayments) {
+    for (std::size_t p = 0; p < sortedPayments.size(); ++p) {
+        const LedgerPaymentEntry* payment = sortedPayments[p];
         std::int64_t left = std::max<std::int64_t>(payment->amountCents, 0);
-        if (!payment->description.isEmpty() || payment->allocations) {
-            for (const TaggedAdvance& tag : extractTaggedAdvances(payment->description, payment->allocations)) {
-                if (left < 1) break;
-                const auto found = position.constFind(tag.advanceId);
-                if (found == position.constEnd() || open[*found] <= 0) continue;
-                std::int64_t take = tag.cents && *tag.cents >= 1 ? *tag.cents : left;
-                take = std::min({take, left, open[*found]});
-                open[*found] -= take;
-                left -= take;
-                tagged[tag.advanceId] += take;
-            }
+        for (const TaggedAdvance& tag : tagsOf[p]) {
+            if (left < 1) break;
+            const auto found = position.constFind(tag.advanceId);
+            if (found == position.constEnd() || open[*found] <= 0) continue;
+            std::int64_t take = tag.cents && *tag.cents >= 1 ? *tag.cents : left;
+            take = std::min({take, left, open[*found]});
+            open[*found] -= take;
+            left -= take;
+            tagged[tag.advanceId] += take;
         }
         leftOf.push_back(left);
     }

@@ -282,6 +282,10 @@ void CoreSchemaDefinitions::ensureProjections(SqliteConnection& executor) {
     // pending event while the outbox is not drained. The pull makes the same index.
     coreSafeCreateIndex(executor, QStringLiteral("idx_sync_events_entity"), QStringLiteral("sync_events"),
                         QStringLiteral("entity_type, entity_id"));
+    // A customer's ledger is walked in time order (the open advances, the statement): the
+    // index holds that order, so no read sorts the customer's rows.
+    coreSafeCreateIndex(executor, QStringLiteral("idx_ledger_customer_time"), QStringLiteral("ledger_entries"),
+                        QStringLiteral("customer_id, created_at"));
     // A warehouse's ledger is read newest first, one moment's rows in writing order: the index
     // holds that order, so no page scans or sorts the table.
     coreSafeCreateIndex(executor, QStringLiteral("idx_hazelnut_movements_warehouse_time"),

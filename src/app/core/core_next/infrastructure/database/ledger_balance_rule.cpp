@@ -28,8 +28,11 @@ const QString LedgerBalanceRule::walkInCustomerId = QStringLiteral("walkin-custo
 
 QString LedgerBalanceRule::signSql(const QString& entryTypeColumn) {
     const QString normalized = QStringLiteral("UPPER(REPLACE(%1, '_', ''))").arg(entryTypeColumn);
-    return QStringLiteral("(CASE WHEN %1 IN (%2) THEN -1 WHEN %1 IN (%3) THEN 1 ELSE 0 END)")
-        .arg(normalized, quotedList(kDebitTypes), quotedList(kCreditTypes));
+    // The writers' own spellings are matched as stored first: the text functions per row
+    // cost more than the sum over a long ledger.
+    return QStringLiteral("(CASE WHEN %1 IN (%3) THEN -1 WHEN %1 IN (%4) THEN 1 "
+                          "WHEN %2 IN (%3) THEN -1 WHEN %2 IN (%4) THEN 1 ELSE 0 END)")
+        .arg(entryTypeColumn, normalized, quotedList(kDebitTypes), quotedList(kCreditTypes));
 }
 
 int LedgerBalanceRule::signOf(const QString& entryType) {
@@ -46,11 +49,12 @@ int LedgerBalanceRule::signOf(const QString& entryType) {
 std::int64_t LedgerBalanceRule::computeLedgerBalanceCents(SqliteConnection& executor, const QString& customerId) {
     const QString id = customerId.trimmed();
     if (id.isEmpty() || id == walkInCustomerId) return 0;
-    return executor
-        .queryInt64(QStringLiteral("SELECT COALESCE(SUM(amount_cents * %1), 0) FROM ledger_entries WHERE customer_id = ?")
-                        .arg(signSql(QStringLiteral("entry_type"))),
-                    {id})
-        .value_or(0);
+    // Asked once per ledger entry written: the statement is kept by the connection.
+    static const QString sql =
+        QStringLiteral("SELECT COALESCE(SUM(amount_cents * %1), 0) AS balance FROM ledger_entries WHERE customer_id = ?")
+            .arg(signSql(QStringLiteral("entry_type")));
+    const std::optional<SqliteRow> row = executor.queryOneCached(sql, {id});
+    return row ? row->int64Or(QStringLiteral("balance"), 0) : 0;
 }
 
 std::int64_t LedgerBalanceRule::recomputeAndPersistCustomerBalance(SqliteConnection& executor,

@@ -42,9 +42,9 @@ std::shared_ptr<CoreNextFinancialTransactionRepository> CoreNextFinancialTransac
 
 void CoreNextFinancialTransactionRepository::ensureCustomer(SqliteConnection& tx, const QString& target,
                                                             const QString& given, std::int64_t ms) const {
-    if (tx.queryOne(QStringLiteral("SELECT id FROM customers WHERE id = ? LIMIT 1"), {target})) return;
+    if (tx.queryOneCached(QStringLiteral("SELECT id FROM customers WHERE id = ? LIMIT 1"), {target})) return;
     const QString name = given.isEmpty() ? QStringLiteral("Misafir Müşteri") : QStringLiteral("Müşteri (%1)").arg(given);
-    tx.execute(QStringLiteral("INSERT OR IGNORE INTO customers (id, name, balance_cents, credit_limit_cents, is_active, "
+    tx.executeCached(QStringLiteral("INSERT OR IGNORE INTO customers (id, name, balance_cents, credit_limit_cents, is_active, "
                               "is_deleted, updated_at) VALUES (?, ?, 0, 0, 1, 0, ?)"),
                {target, name, ms});
 }
@@ -54,19 +54,20 @@ std::int64_t CoreNextFinancialTransactionRepository::create(const FinancialTrans
         const QString id = entry.id.trimmed();
         const QString customer = entry.customerId.trimmed();
         const std::int64_t stamp = entry.createdAt.epochMilliseconds();
-        if (tx.queryOne(QStringLiteral("SELECT id FROM ledger_entries WHERE id = ? LIMIT 1"), {id})) return 1;
+        // One entry is written per sale, payment and trade move: its statements are kept.
+        if (tx.queryOneCached(QStringLiteral("SELECT id FROM ledger_entries WHERE id = ? LIMIT 1"), {id})) return 1;
         const LedgerWritePlan plan = CoreNextFinancialTxHelpers::resolveLedgerWrite(entry);
         const QString target = customer.isEmpty() ? walkIn() : customer;
         ensureCustomer(tx, target, customer, stamp);
         const std::int64_t balance = LedgerBalanceRule::computeLedgerBalanceCents(tx, target);
-        tx.execute(QStringLiteral("INSERT INTO ledger_entries (id, customer_id, reference_sale_id, entry_type, amount_cents, "
-                                  "balance_after_cents, description, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {id, target, core_repo::nullableText(entry.referenceId), plan.entryType, plan.amountCents,
-                    balance + plan.balanceDeltaCents, plan.storedDesc, stamp});
+        tx.executeCached(QStringLiteral("INSERT INTO ledger_entries (id, customer_id, reference_sale_id, entry_type, amount_cents, "
+                                        "balance_after_cents, description, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {id, target, core_repo::nullableText(entry.referenceId), plan.entryType, plan.amountCents,
+                          balance + plan.balanceDeltaCents, plan.storedDesc, stamp});
         // The sum before the entry plus the entry's own sign: the ledger is read once per entry.
         if (!customer.isEmpty() && customer != LedgerBalanceRule::walkInCustomerId) {
-            tx.execute(QStringLiteral("UPDATE customers SET balance_cents = ?, updated_at = ? WHERE id = ?"),
-                       {balance + plan.amountCents * LedgerBalanceRule::signOf(plan.entryType), stamp, customer});
+            tx.executeCached(QStringLiteral("UPDATE customers SET balance_cents = ?, updated_at = ? WHERE id = ?"),
+                             {balance + plan.amountCents * LedgerBalanceRule::signOf(plan.entryType), stamp, customer});
         }
         if (plan.totalCents <= 0 || entry.amount < 0 || plan.effectivePaidCents < 0 || plan.effectiveDebtCents < 0) {
             throw ArgumentError(QStringLiteral("Finansal kayıt tutarları pozitif ve senkronize edilebilir olmalıdır."));

@@ -52,6 +52,32 @@ bool isPaymentType(const QString& type) {
     return payments.contains(type);
 }
 
+enum class EntryKind { other, debit, payment };
+
+struct EntryType {
+    EntryKind kind = EntryKind::other;
+    // "DEBIT" itself, the only debit an advance is written as.
+    bool isPlainDebit = false;
+};
+
+// The writers' own spellings are told apart on the stored bytes; anything else goes through
+// the full normalisation.
+EntryType entryTypeOf(QByteArrayView stored) {
+    static constexpr QByteArrayView kDebits[] = {"DEBIT", "DEBITSALE", "DEBT", "MANUALDEBT", "SALE", "DEBITADJUSTMENT"};
+    static constexpr QByteArrayView kPayments[] = {"COLLECTION", "PAYMENT",      "CREDITCOLLECTION", "CREDITADJUSTMENT",
+                                                   "CANCELLATION", "REFUND", "CREDITREFUND"};
+    for (const QByteArrayView debit : kDebits) {
+        if (stored == debit) return {EntryKind::debit, stored == QByteArrayView("DEBIT")};
+    }
+    for (const QByteArrayView payment : kPayments) {
+        if (stored == payment) return {EntryKind::payment, false};
+    }
+    const QString type = normalisedType(QString::fromUtf8(stored));
+    if (isDebitType(type)) return {EntryKind::debit, type == u"DEBIT"};
+    if (isPaymentType(type)) return {EntryKind::payment, false};
+    return {};
+}
+
 std::int64_t msOf(const SqliteStatement& row, int column) {
     if (row.isNull(column)) return 0;
     const SqliteValue value = row.columnValue(column);
@@ -143,16 +169,16 @@ std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(SqliteConnection& 
     statement.bind(1, customerId);
     while (statement.step()) {
         const std::int64_t cents = statement.isNull(2) ? 0 : statement.columnInt64(2);
-        const QString type = normalisedType(statement.columnText(1));
-        const bool debit = isDebitType(type);
-        if (!debit && !isPaymentType(type)) continue;
-        const QString id = statement.columnText(0);
+        const EntryType type = entryTypeOf(rawText(statement, 1));
+        const bool debit = type.kind == EntryKind::debit;
+        if (type.kind == EntryKind::other) continue;
         const QByteArrayView rawDescription = rawText(statement, 3);
         const std::int64_t ms = msOf(statement, 4);
         if (debit) {
+            const QString id = statement.columnText(0);
             // Only an entry whose terms say so is an advance, not one whose text has the word.
             bool advance = false;
-            if (type == u"DEBIT" && rawDescription.contains(QByteArrayView("hazelnut_advance"))) {
+            if (type.isPlainDebit && rawDescription.contains(QByteArrayView("hazelnut_advance"))) {
                 Json terms = metaOf(QString::fromUtf8(rawDescription));
                 if (textOf(terms, "source") == Helper::advanceSource()) {
                     advance = true;
@@ -170,7 +196,8 @@ std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(SqliteConnection& 
                 description = QString::fromUtf8(rawDescription);
                 if (!Helper::isTradePaymentText(description)) description.clear();
             }
-            payments.push_back({id, ms, cents, description, std::nullopt});
+            // The replay finds debits by id, never payments: a payment's id is not read.
+            payments.push_back({QString(), ms, cents, description, std::nullopt});
         }
     }
     if (advanceRows.empty()) return {};

@@ -4,6 +4,7 @@
 #include "core_next/infrastructure/repositories/core_next_hazelnut_advance_ops.h"
 #include "core_next/infrastructure/repositories/core_next_hazelnut_bulk_cut_ops.h"
 #include "core_next/infrastructure/repositories/core_next_hazelnut_direct_purchase_ops.h"
+#include "domain/repositories/warehouse_movement_reader.h"
 #include "domain/services/hazelnut_advance_ledger_helper.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 
@@ -22,7 +23,11 @@ std::vector<HazelnutPriceCutEntity> CoreNextHazelnutRepository::getAllPriceCuts(
     SqliteConnection& db = *connection;
     if (!db.isOpen()) return {};
     const HazelnutPriceCutQuery query = hazelnutPriceCutQuery(db.query(QStringLiteral("PRAGMA table_info(customers)")), customerId);
-    return mapPriceCuts(db.query(query.sql, query.arguments), clock());
+    PriceCutRecordReader reader(clock());
+    SqliteStatement statement = db.prepare(query.sql);
+    for (std::size_t i = 0; i < query.arguments.size(); ++i) statement.bind(static_cast<int>(i) + 1, query.arguments[i]);
+    while (statement.step()) reader.read(statement);
+    return reader.take();
 }
 
 std::vector<HazelnutAdvanceSummary> CoreNextHazelnutRepository::getActiveCustomerAdvances(const QString& customerId) {
