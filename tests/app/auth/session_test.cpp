@@ -89,6 +89,26 @@ TEST_F(SessionTest, AnExpiredCloudSessionEndsTheSessionAndTellsTheNotifier) {
     EXPECT_EQ(history.front()["userId"], "u-1");
 }
 
+TEST_F(SessionTest, AnAccountOfThisComputerOnlyStaysSignedInWhenACloudCallFindsNoSession) {
+    // The owner signs out (the cloud session is revoked) and a staff account made on this
+    // computer signs in from the local store alone.
+    signIn();
+    runTask(auth_->logout(QStringLiteral("USER_LOGOUT"), QStringLiteral("Çıkış")));
+    addLocalUser(QStringLiteral("u-elif"), QStringLiteral("elif"), UserRole::staff, std::nullopt);
+    preferences_->setStringList(QStringLiteral("auth_device_only_user_ids"), {QStringLiteral("u-elif")});
+    const AuthUser staff = runTask(auth_->login(QStringLiteral("elif"), kPassword));
+    ASSERT_EQ(staff.id, QStringLiteral("u-elif"));
+    AppAuthNotifier notifier(std::shared_ptr<AuthService>(auth_.get(), [](AuthService*) {}));
+    ASSERT_EQ(notifier.currentUser(), staff);
+
+    // A sync pass's call has no session to renew: it fails, and she is still signed in.
+    EXPECT_TRUE(testing::failureOf(api_->get(QStringLiteral("/company"))));
+    EXPECT_FALSE(notifier.state().isError());
+    EXPECT_EQ(notifier.currentUser(), staff);
+    EXPECT_EQ(auth_->getCurrentUser(), staff);
+    EXPECT_NE(auth_->userOps().getLastLogoutCode(), "API_SESSION_EXPIRED");
+}
+
 TEST_F(SessionTest, TheOnlineCheckStampsRefreshesTheRoleAndEndsADeactivatedAccount) {
     signIn();
     AppAuthNotifier notifier(std::shared_ptr<AuthService>(auth_.get(), [](AuthService*) {}));

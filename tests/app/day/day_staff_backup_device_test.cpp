@@ -200,7 +200,9 @@ TEST_P(DayStaffBackupDeviceTest, StaffIsRefusedABackupComesBackOnAFreshHomeAndAS
     ASSERT_TRUE(QTest::qWaitFor([&] { return escrowKg(*producer) > 0; }, 10000));
     ASSERT_TRUE(cutHazelnutPrice(app, kProducerShown, QStringLiteral("40"), QStringLiteral("100,00"), QStringLiteral("%2 (Borsasız)"),
                                  QStringLiteral("Cari Hesabına Alacak Yaz")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return owedCents(*producer) == kStaffBackupDevice.producerOwedCents; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return owedCents(*producer) == kStaffBackupDevice.producerOwedCents && escrowKg(*producer) == kStaffBackupDevice.producerEscrowKg;
+    }, 10000));
     ASSERT_TRUE(app.backToTab());
     const StaffDayShown first = figures();
     expectTheDaysFigures(first, "the first device");

@@ -292,6 +292,12 @@ void AuthService::initialize() {
 }
 
 QCoro::Task<> AuthService::triggerSessionExpired(QString reason, QString code) {
+    // An account made on this computer signs in from the local store alone: the cloud never
+    // gave it a session, so a cloud call that finds none cannot end its sign-in.
+    if (const std::optional<AuthUser> user = getCurrentUser(); user && !getJwtToken() && userOps_->isDeviceOnlyUser(user->id)) {
+        debugLine(QStringLiteral("[AuthService] no cloud session for a device-only sign-in: ") + reason);
+        co_return;
+    }
     // The session ends before anything is awaited, so no later request runs under it.
     endSessionQuietly(reason, code);
     co_return;
