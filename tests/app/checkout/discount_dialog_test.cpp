@@ -117,6 +117,23 @@ TEST_F(DiscountDialogTest, AppliesRemovesAndIgnoresBadKeys) {
     EXPECT_EQ(applied.size(), 1u);
 }
 
+// Enter in the field hands over what was typed, with or without a discount to remove.
+TEST_F(DiscountDialogTest, EnterInTheFieldAppliesTheTypedAmount) {
+    for (const double current : {0.0, 30.0}) {
+        SCOPED_TRACE(current);
+        std::vector<double> applied;
+        DiscountDialog dialog(tl(current), tl(174.80), [&](MoneyCents amount) { applied.push_back(amount.toLira()); },
+                              root_.get());
+        dialog.QDialog::show();
+        QCoreApplication::processEvents();
+        dialog.input()->selectAll();
+        QTest::keyClicks(dialog.input(), QStringLiteral("14,80"));
+        QTest::keyClick(dialog.input(), Qt::Key_Return);
+        EXPECT_EQ(applied, std::vector<double>{14.80});
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+}
+
 TEST_F(DiscountDialogTest, AnAmountAboveTheCartDisablesApplyAndSaysWhy) {
     std::vector<double> applied;
     DiscountDialog dialog(tl(0), tl(592.40), [&](MoneyCents amount) { applied.push_back(amount.toLira()); }, root_.get());

@@ -1,6 +1,9 @@
 #include "day_order_steps.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
@@ -30,6 +33,12 @@
 #include "presentation/pages/orders/orders_list_view.h"
 #include "presentation/pages/orders_page.h"
 #include "presentation/widgets/customer_picker_widget.h"
+#include "presentation/widgets/pos_dialog_footer.h"
+#include "presentation/widgets/pos_filter_sheet.h"
+#include "presentation/widgets/pos_form_guard.h"
+#include "presentation/widgets/sales/discount_dialog.h"
+#include "presentation/widgets/sales/product_filter_sort_dialog.h"
+#include "platform/timestamp.h"
 #include "presentation/widgets/sales/mixed_payment_editor.h"
 #include "support/typed_text.h"
 
@@ -133,6 +142,39 @@ bool DayOrderSteps::tapTile(OrderCreationView& wizard, const QString& productId,
     return grid->currentIndex().row() == row;
 }
 
+bool DayOrderSteps::filterProducts(OrderCreationView& wizard, const QString& category, const QString& sortLabel,
+                                   const QString& stockLabel) {
+    QToolButton* button = wizard.productStep()->filterButton();
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Space);
+    auto* sheet = app_.awaitDialog<PosFilterSheet>();
+    if (!sheet) return false;
+    auto* choices = sheet->findChild<ProductFilterSortDialog*>();
+    EXPECT_NE(choices, nullptr);
+    if (!choices) return false;
+    QRadioButton* entry = nullptr;
+    EXPECT_TRUE(orderStepWait([&] { return (entry = choices->categoryEntry(category)) != nullptr; }, 5000))
+        << "the sheet offers no " << category.toStdString() << " among " << choices->categoryLabels().join(u'|').toStdString();
+    if (!entry) return false;
+    entry->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(entry, Qt::Key_Space);
+    QPushButton* chip = choices->stockChip(stockLabel);
+    EXPECT_NE(chip, nullptr) << "no stock chip " << stockLabel.toStdString();
+    if (!chip) return false;
+    chip->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chip, Qt::Key_Space);
+    QComboBox* sort = choices->sortBox();
+    sort->setFocus(Qt::TabFocusReason);
+    for (int moves = 0; moves < sort->count() && sort->currentText() != sortLabel; ++moves) QTest::keyClick(sort, Qt::Key_Down);
+    EXPECT_EQ(sort->currentText(), sortLabel);
+    app_.shotWithDialog(QStringLiteral("46_order_filters_sheet"));
+    const QPointer<PosFilterSheet> alive(sheet);
+    QTest::keyClick(sort, Qt::Key_Return);
+    const bool isClosed = orderStepWait([&] { return alive.isNull() || !alive->isVisible(); }, 5000);
+    EXPECT_TRUE(isClosed) << "Enter did not apply the filter sheet";
+    return isClosed;
+}
+
 bool DayOrderSteps::scanIntoWizard(OrderCreationView& wizard, const QString& code) {
     QWindow* target = wizard.window()->windowHandle();
     EXPECT_EQ(QGuiApplication::focusWindow(), target) << "the wizard's window does not have the keys";
@@ -172,6 +214,48 @@ bool DayOrderSteps::typeNote(OrderCreationView& wizard, const QString& note) {
     return orderStepWait([&] { return wizard.state().noteText == note; }, 3000);
 }
 
+bool DayOrderSteps::discountCart(OrderCreationView& wizard, const QString& amount) {
+    QPushButton* button = wizard.cartStep()->discountButton();
+    EXPECT_TRUE(button->isEnabled()) << "the discount is not offered";
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Space);
+    auto* dialog = app_.awaitDialog<DiscountDialog>();
+    if (!dialog) return false;
+    QLineEdit* field = dialog->input();
+    field->setFocus(Qt::TabFocusReason);
+    field->selectAll();
+    typeText(field, amount);
+    app_.shotWithDialog(QStringLiteral("46_order_discount"));
+    const QPointer<DiscountDialog> alive(dialog);
+    QTest::keyClick(field, Qt::Key_Return);
+    const bool isClosed = orderStepWait([&] { return alive.isNull() || !alive->isVisible(); }, 5000);
+    EXPECT_TRUE(isClosed) << "Enter did not apply the discount " << amount.toStdString();
+    return isClosed;
+}
+
+std::optional<QDate> DayOrderSteps::moveDeliveryDay(OrderCreationView& wizard, int days) {
+    OrderCreationCartStep* cart = wizard.cartStep();
+    QPushButton* change = cart->deliveryChange();
+    change->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(change, Qt::Key_Space);
+    const bool isOpen = orderStepWait([&] { return cart->datePicker() && cart->datePicker()->isVisible() && cart->calendar(); }, 5000);
+    EXPECT_TRUE(isOpen) << "no delivery calendar";
+    if (!isOpen) return std::nullopt;
+    QCalendarWidget* calendar = cart->calendar();
+    // The calendar's grid takes the keys, as Tab leaves it there from the month bar.
+    QWidget* grid = calendar->findChild<QAbstractItemView*>();
+    QWidget* keys = grid ? grid : static_cast<QWidget*>(calendar);
+    keys->setFocus(Qt::TabFocusReason);
+    for (int day = 0; day < days; ++day) QTest::keyClick(keys, Qt::Key_Right);
+    app_.shotWithDialog(QStringLiteral("46_order_delivery_day"));
+    const QPointer<QDialog> alive(cart->datePicker());
+    QTest::keyClick(keys, Qt::Key_Return);
+    const bool isClosed = orderStepWait([&] { return alive.isNull() || !alive->isVisible(); }, 5000);
+    EXPECT_TRUE(isClosed) << "Enter did not take the day";
+    if (!isClosed) return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(wizard.state().deliveryDate.epochMilliseconds()).date();
+}
+
 bool DayOrderSteps::splitCashAndAccount(OrderCreationView& wizard, const QString& cash) {
     OrderCreationCheckoutStep* step = wizard.checkoutStep();
     QPushButton* karma = step->tile(QStringLiteral("karma"));
@@ -188,6 +272,19 @@ bool DayOrderSteps::splitCashAndAccount(OrderCreationView& wizard, const QString
     QTest::mouseClick(fill, Qt::LeftButton);
     app_.shotWithDialog(QStringLiteral("45_order_05_down_payment"));
     return orderStepWait([&] { return step->model().canConfirm(); }, 3000);
+}
+
+bool DayOrderSteps::leaveWizard(OrderCreationView& wizard) {
+    const QPointer<OrderCreationView> alive(&wizard);
+    QTest::keyClick(wizard.window(), Qt::Key_Escape);
+    QDialog* question = nullptr;
+    EXPECT_TRUE(orderStepWait([&] { return (question = wizard.guard()->question()) && question->isVisible(); }, 5000))
+        << "Esc on the wizard asked nothing";
+    if (!question) return false;
+    QTest::mouseClick(question->findChild<PosDialogFooter*>()->confirmButton(), Qt::LeftButton);
+    const bool isClosed = orderStepWait([&] { return alive.isNull() || alive->isClosed(); }, 5000);
+    EXPECT_TRUE(isClosed) << "the wizard stayed open after its leave question";
+    return isClosed && orderStepWait([] { return QApplication::activeModalWidget() == nullptr; }, 5000);
 }
 
 bool DayOrderSteps::confirmOrder(OrderCreationView& wizard) {

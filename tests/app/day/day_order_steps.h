@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -34,15 +35,26 @@ public:
     // The product step's grid by keyboard: the tile of `productId` reached with the arrow keys,
     // then Space `taps` times.
     bool tapTile(OrderCreationView& wizard, const QString& productId, int taps);
+    // The product step's filter sheet by keyboard: the category's entry and the stock chip taken
+    // with Space, the sort moved with the arrow keys to `sortLabel`, Enter applying it.
+    bool filterProducts(OrderCreationView& wizard, const QString& category, const QString& sortLabel,
+                        const QString& stockLabel);
     // A wedge scanner's code and Enter to the wizard's window, as one burst of keys.
     bool scanIntoWizard(OrderCreationView& wizard, const QString& code);
     // Space on a weighed product's tile, `kilograms` typed in the weight dialog, Enter.
     bool addWeighed(OrderCreationView& wizard, const QString& productId, const QString& kilograms);
     // The cart step's note field, typed.
     bool typeNote(OrderCreationView& wizard, const QString& note);
+    // The cart step's discount button, `amount` typed as a fixed discount, Enter.
+    bool discountCart(OrderCreationView& wizard, const QString& amount);
+    // The cart step's delivery card, the calendar moved `days` on with the arrow keys, Enter; the
+    // day the wizard then holds.
+    std::optional<QDate> moveDeliveryDay(OrderCreationView& wizard, int days);
     // The payment step's "Karma" tile, `cash` typed as its cash part and the rest put on the
     // account with the debt field's "Kalan tutarı doldur".
     bool splitCashAndAccount(OrderCreationView& wizard, const QString& cash);
+    // Esc on the wizard, its leave question confirmed, and the wizard's close.
+    bool leaveWizard(OrderCreationView& wizard);
     // A click on "Siparişi Onayla", and the wizard's close.
     bool confirmOrder(OrderCreationView& wizard);
 

@@ -26,6 +26,9 @@
 #include "presentation/pages/orders/order_creation_cart_step.h"
 #include "presentation/pages/orders/order_creation_checkout_step.h"
 #include "presentation/pages/orders/order_creation_dialog.h"
+#include "presentation/pages/orders/order_creation_product_step.h"
+#include "presentation/pages/orders/order_product_grid.h"
+#include "presentation/widgets/product_filter_summary.h"
 #include "presentation/pages/orders_page.h"
 #include "providers/order_detail_providers.h"
 #include "providers/printing_providers.h"
@@ -250,6 +253,98 @@ TEST_P(DayOrderTest, AnOrderWithADownPaymentDeliveredAndPaidInFull) {
         EXPECT_TRUE(lines.contains(line)) << line.toStdString() << " not in " << lines.join(u'|').toStdString();
     }
     ASSERT_TRUE(app.backToTab());
+}
+
+// A second order's figures, worked out by hand: 2 tea = 174,80, less 14,80 of discount = 160,00;
+// 100,00 in cash, the rest 60,00 on Ayşe's account. The product step is filtered to the
+// category, the products in stock, the dearest first: the hazelnut's tile leads.
+struct DayFilteredOrderFigures {
+    std::int64_t subtotalCents = 17480;
+    std::int64_t discountCents = 1480;
+    std::int64_t totalCents = 16000;
+    std::int64_t debtCents = 6000;
+    int deliveryDaysLater = 3;
+};
+const DayFilteredOrderFigures kFiltered;
+const QString kSortDearestFirst = QStringLiteral("Fiyat: Yüksekten Düşüğe");
+const QString kInStock = QStringLiteral("Stokta");
+
+TEST_P(DayOrderTest, ADiscountAndADeliveryDayAreSavedAndTheFiltersComeBackAfterARestart) {
+    ASSERT_TRUE(startShopWithProducts());
+    ASSERT_TRUE(app_->addCustomerThroughForm(kCustomer));
+    {
+        DayOrderSteps steps(*app_);
+        OrderCreationView* wizard = steps.openNewOrder();
+        ASSERT_NE(wizard, nullptr);
+        ASSERT_TRUE(steps.pickCustomer(*wizard, kCustomerName));
+        ASSERT_EQ(steps.pressMain(*wizard), 1);
+        ASSERT_TRUE(steps.filterProducts(*wizard, kCategory, kSortDearestFirst, kInStock));
+        OrderCreationProductStep* products = wizard->productStep();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const ProductEntity* first = products->model()->rowCount() > 0 ? products->model()->productAt(0) : nullptr;
+            return first && first->id == kHazelnutBarcode;
+        }, 5000)) << "the dearest product does not lead the filtered grid";
+        EXPECT_EQ(products->filterBadge()->text(), QStringLiteral("3"));
+        app_->shotWithDialog(QStringLiteral("46_order_filtered"));
+        ASSERT_TRUE(steps.tapTile(*wizard, kTeaBarcode, 2));
+        ASSERT_EQ(steps.pressMain(*wizard), 2);
+        const QDate suggested = QDateTime::fromMSecsSinceEpoch(wizard->state().deliveryDate.epochMilliseconds()).date();
+        const std::optional<QDate> chosen = steps.moveDeliveryDay(*wizard, kFiltered.deliveryDaysLater);
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(*chosen, suggested.addDays(kFiltered.deliveryDaysLater));
+        EXPECT_EQ(wizard->cartStep()->deliveryDate()->text(), chosen->toString(QStringLiteral("dd.MM.yyyy")));
+        ASSERT_TRUE(steps.discountCart(*wizard, QStringLiteral("14,80")));
+        EXPECT_EQ(wizard->cartStep()->subtotalValue()->text(), dayOrderMoney(kFiltered.subtotalCents));
+        EXPECT_EQ(wizard->cartStep()->discountValue()->text(), QStringLiteral("-") + dayOrderMoney(kFiltered.discountCents));
+        EXPECT_EQ(wizard->cartStep()->totalValue()->text(), dayOrderMoney(kFiltered.totalCents));
+        app_->shotWithDialog(QStringLiteral("46_order_cart_discounted"));
+        ASSERT_EQ(steps.pressMain(*wizard), 3);
+        EXPECT_EQ(wizard->checkoutStep()->totalValue()->text(), dayOrderMoney(kFiltered.totalCents));
+        ASSERT_TRUE(steps.splitCashAndAccount(*wizard, QStringLiteral("100")));
+        ASSERT_TRUE(steps.confirmOrder(*wizard));
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return orders().size() == 1; }, 10000));
+        const OrderEntity order = orders().front();
+        EXPECT_EQ(qRound64(order.discountAmount * 100), kFiltered.discountCents);
+        EXPECT_EQ(qRound64(order.totalAmount() * 100), kFiltered.totalCents);
+        ASSERT_TRUE(order.expectedDeliveryDate);
+        EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(order.expectedDeliveryDate->epochMilliseconds()).date(), *chosen);
+        EXPECT_EQ(debtCents(order.customerId), kFiltered.debtCents);
+        ASSERT_TRUE(app_->backToTab());
+        EXPECT_TRUE(app_->waitForSyncedOutbox());
+        app_->settleNotices();
+    }
+
+    // The shop quits and starts again on the same files: the product step opens filtered as it
+    // was left.
+    DayDriver& again = startApp();
+    QString shown;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        shown = again.location();
+        return shown == QStringLiteral("/") || shown == QStringLiteral("/login");
+    }, 20000)) << "the restart shows " << shown.toStdString();
+    if (shown == QStringLiteral("/login")) {
+        ASSERT_TRUE(again.signIn(kShop.email, kShop.password));
+    }
+    DayOrderSteps steps(again);
+    OrderCreationView* wizard = steps.openNewOrder();
+    ASSERT_NE(wizard, nullptr);
+    ASSERT_TRUE(steps.pickCustomer(*wizard, kCustomerName));
+    ASSERT_EQ(steps.pressMain(*wizard), 1);
+    OrderCreationProductStep* products = wizard->productStep();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const ProductEntity* first = products->model()->rowCount() > 0 ? products->model()->productAt(0) : nullptr;
+        return first && first->id == kHazelnutBarcode;
+    }, 5000)) << "the grid lost its order after the restart";
+    EXPECT_EQ(products->filterBadge()->text(), QStringLiteral("3"));
+    ProductFilterSummary* summary = products->summary();
+    ASSERT_NE(summary->categoryChip(), nullptr);
+    EXPECT_TRUE(summary->categoryChip()->isVisible());
+    ASSERT_NE(summary->stockChip(), nullptr);
+    EXPECT_TRUE(summary->stockChip()->isVisible());
+    EXPECT_TRUE(summary->sortButton()->text().contains(kSortDearestFirst)) << summary->sortButton()->text().toStdString();
+    again.shotWithDialog(QStringLiteral("46_order_filters_after_restart"));
+    ASSERT_TRUE(steps.leaveWizard(*wizard));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DayOrderTest, ::testing::Values(Engine::legacy, Engine::core), engineName);

@@ -143,6 +143,7 @@ DiscountDialog::DiscountDialog(MoneyCents currentDiscount, MoneyCents subtotal, 
         auto* remove = new QPushButton(QStringLiteral("Kaldır"), this);
         remove->setObjectName(QStringLiteral("Kaldır"));
         remove->setStyleSheet(QStringLiteral("color: %1;").arg(PosFixedColors::dangerRed.name()));
+        remove->setAutoDefault(false);
         connect(remove, &QPushButton::clicked, this, [this] {
             if (onApply_) onApply_(MoneyCents::zero);
             accept();
@@ -152,10 +153,14 @@ DiscountDialog::DiscountDialog(MoneyCents currentDiscount, MoneyCents subtotal, 
     auto* cancel = new QPushButton(QStringLiteral("Vazgeç"), this);
     cancel->setObjectName(QStringLiteral("Vazgeç"));
     cancel->setProperty("posRole", QStringLiteral("dialogCancel"));
+    cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* apply = new QPushButton(QStringLiteral("Uygula"), this);
     apply->setObjectName(QStringLiteral("Uygula"));
     apply->setProperty("posRole", QStringLiteral("dialogConfirm"));
+    // Enter in the field applies what was typed; left to Qt, the first button after the field
+    // ("Kaldır" or "Vazgeç") would take it and close the dialog without the amount.
+    apply->setDefault(true);
     apply_ = apply;
     connect(apply, &QPushButton::clicked, this, [this] {
         if (!model_.canApply()) return;
