@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "config/id_shortener.h"
 #include "config/number_formatting.h"
@@ -30,6 +31,23 @@ TEST(NumberFormattingTest, TurkishCurrency) {
         EXPECT_EQ(NumberFormatting::toTurkishCurrency(c.value, c.digits), c.expected);
     }
     EXPECT_EQ(NumberFormatting::toTurkishCurrency(1234.5), "₺1.234,50");
+}
+
+TEST(NumberFormattingTest, KurusAsTurkishCurrency) {
+    const std::pair<std::int64_t, QString> cases[] = {
+        {0, "₺0,00"},           {5, "₺0,05"},
+        {-1, "-₺0,01"},         {99999, "₺999,99"},
+        {100000, "₺1.000,00"},  {-12345678, "-₺123.456,78"},
+        {123456789012, "₺1.234.567.890,12"},
+        {999999999999999, "₺9.999.999.999.999,99"},
+        // Past the exact range the lira form is written as the general rule rounds it.
+        {1000000000000000, "₺10.000.000.000.000,00"},
+    };
+    for (const auto& [kurus, expected] : cases) {
+        SCOPED_TRACE(kurus);
+        EXPECT_EQ(NumberFormatting::kurusToTurkishCurrency(kurus), expected);
+        EXPECT_EQ(NumberFormatting::kurusToTurkishCurrency(kurus), NumberFormatting::toTurkishCurrency(double(kurus) / 100.0, 2));
+    }
 }
 
 TEST(NumberFormattingTest, TurkishQuantity) {

@@ -147,11 +147,13 @@ TEST_P(DetailsPage, ACustomersCardOpensThePageAndTheTabQueryChoosesTheTab) {
         opened->tabButton(tab)->click();
         EXPECT_TRUE(opened->tabButton(tab)->isChecked());
         EXPECT_EQ(opened->activeTab(), tab);
-        // The second tab holds the producer's hazelnut view.
+        // The second tab holds the producer's hazelnut view, built once it is first shown.
+        EXPECT_EQ(opened->escrowTab()->findChild<QWidget*>(QStringLiteral("customerEscrowTabView")) != nullptr, tab == 1);
+        opened->tabButton(1)->click();
         auto* escrowView = opened->escrowTab()->findChild<QWidget*>(QStringLiteral("customerEscrowTabView"));
         ASSERT_TRUE(escrowView);
         EXPECT_FALSE(opened->escrowTab()->findChild<QLabel*>(QStringLiteral("escrowUnavailable")));
-        EXPECT_EQ(escrowView->isVisible(), tab == 1);
+        EXPECT_TRUE(escrowView->isVisible());
     }
 }
 
@@ -444,6 +446,9 @@ TEST_P(DetailsPage, FilledSlotsAndAPhoneOfBlanks) {
     CustomerDetailsPage* page = go();
     ASSERT_TRUE(page);
     EXPECT_FALSE(page->reminderAction()->isVisible());
+    // The tab's view is made when the tab is first shown, with the customer's balance.
+    EXPECT_TRUE(escrowCustomers->empty());
+    page->tabButton(1)->click();
     EXPECT_TRUE(page->escrowTab()->findChild<QLabel*>(QStringLiteral("escrowStub")));
     ASSERT_FALSE(escrowCustomers->empty());
     EXPECT_DOUBLE_EQ(escrowCustomers->back().balance, -25.0);

@@ -119,8 +119,18 @@ QString NumberFormatting::typedToTurkish(const QString& typed) {
 }
 
 QString NumberFormatting::kurusToTurkishCurrency(std::int64_t kurus) {
-    // Below 2^53 kuruş the double holds the amount exactly; no till sees more.
-    return toTurkishCurrency(static_cast<double>(kurus) / 100.0, 2);
+    // Below 10^15 kuruş the lira double is within 0.001 of the amount, so the general form
+    // writes exactly its digits: written here without the locale, as long lists format thousands.
+    constexpr std::int64_t exactBelow = 1'000'000'000'000'000;
+    if (kurus <= -exactBelow || kurus >= exactBelow) return toTurkishCurrency(static_cast<double>(kurus) / 100.0, 2);
+    const std::int64_t magnitude = kurus < 0 ? -kurus : kurus;
+    const std::int64_t fraction = magnitude % 100;
+    QString text = kurus < 0 ? QStringLiteral("-₺") : QStringLiteral("₺");
+    text += groupThousands(QString::number(magnitude / 100));
+    text += QLatin1Char(',');
+    text += QChar(char16_t(u'0' + fraction / 10));
+    text += QChar(char16_t(u'0' + fraction % 10));
+    return text;
 }
 
 }  // namespace korvala

@@ -121,9 +121,11 @@ TEST_P(CustomerContractTest, PagesShowWhatTheWholeListShows) {
     }
     const QStringList names{"Çiğdem Er", "ali Can", "Ömer Şen", "Zehra Ak", "ismail Tan"};
     for (int i = 0; i < names.size(); ++i) repository_->create(customer(QStringLiteral("p%1").arg(i), names[i], QString()));
-    // Debts of different ages and sizes; one paid back in part, one customer never in debt.
+    // Debts of different ages and sizes; one paid back in part, one whose oldest debt is paid
+    // (its oldest unpaid one is the later), one customer never in debt.
     const std::vector<std::tuple<QString, double, QString>> debts{
-        {"p0", 120.0, "sale"}, {"p1", 40.0, "sale"}, {"p0", 30.0, "sale"}, {"p3", 500.0, "sale"}, {"p1", 15.0, "collection"}};
+        {"p0", 120.0, "sale"}, {"p1", 40.0, "sale"}, {"p0", 30.0, "sale"}, {"p3", 500.0, "sale"}, {"p1", 15.0, "collection"},
+        {"p0", 130.0, "collection"}};
     int serial = 0;
     for (const auto& [customerId, amount, type] : debts) {
         FinancialTransactionEntity entry;
@@ -168,6 +170,17 @@ TEST_P(CustomerContractTest, PagesShowWhatTheWholeListShows) {
             EXPECT_EQ(paged.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
         }
     }
+    // A customer read alone has the figures and dates the list gives it.
+    const std::vector<CustomerEntity> listed = repository_->findFiltered(CustomerListQuery{});
+    ASSERT_EQ(listed.size(), std::size_t(names.size()));
+    for (const CustomerEntity& one : listed) {
+        const std::optional<CustomerEntity> found = repository_->findById(one.id);
+        ASSERT_TRUE(found) << one.id.toStdString();
+        EXPECT_EQ(shown({*found}), shown({one}));
+    }
+    const auto p0 = repository_->findById(QStringLiteral("p0"));
+    ASSERT_TRUE(p0 && p0->oldestDebtDate && p0->latestDebtDate);
+    EXPECT_EQ(*p0->oldestDebtDate, *p0->latestDebtDate);
 }
 
 TEST_P(CustomerContractTest, DuplicateRuleAgrees) {

@@ -47,16 +47,13 @@ bool debtorsFirstLess(const Json& a, const Json& b, bool ascending) {
 
 }  // namespace
 
-namespace {
-
-// `ledgerFilter` narrows the ledger rows read ("" for all customers').
-QString datedQuery(const QString& where, const QString& extraColumns, const QString& ledgerFilter) {
+QString datedCustomerQuery(const QString& where, const QString& extraColumns) {
     return QStringLiteral(
                "WITH effects AS ("
                "SELECT id, customer_id, created_at, "
                "CASE WHEN balance_effect < 0 THEN -balance_effect ELSE 0.0 END AS debt_increase, "
                "CASE WHEN balance_effect > 0 THEN balance_effect ELSE 0.0 END AS credit_increase "
-               "FROM v_customer_ledger_effect%3), "
+               "FROM v_customer_ledger_effect), "
                "credits AS (SELECT customer_id, SUM(credit_increase) AS total_credit FROM effects GROUP BY customer_id), "
                "debts AS (SELECT customer_id, created_at, SUM(debt_increase) OVER (PARTITION BY customer_id "
                "ORDER BY created_at ASC, id ASC ROWS UNBOUNDED PRECEDING) AS cumulative_debt "
@@ -65,26 +62,11 @@ QString datedQuery(const QString& where, const QString& extraColumns, const QStr
                "LEFT JOIN credits cr ON cr.customer_id = d.customer_id "
                "WHERE d.cumulative_debt > COALESCE(cr.total_credit, 0) + 0.001 GROUP BY d.customer_id), "
                "latest AS (SELECT customer_id, MAX(created_at) AS latest_debt_date FROM financial_transactions "
-               "WHERE debt_amount > 0 AND COALESCE(is_deleted, 0) = 0%4 GROUP BY customer_id) "
+               "WHERE debt_amount > 0 AND COALESCE(is_deleted, 0) = 0 GROUP BY customer_id) "
                "SELECT c.*, o.oldest_debt_date AS oldest_debt_date, l.latest_debt_date AS latest_debt_date%1 "
                "FROM customers c LEFT JOIN oldest o ON o.customer_id = c.id "
                "LEFT JOIN latest l ON l.customer_id = c.id WHERE %2")
-        .arg(extraColumns.isEmpty() ? QString() : QStringLiteral(", ") + extraColumns, where,
-             ledgerFilter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + ledgerFilter,
-             ledgerFilter.isEmpty() ? QString() : QStringLiteral(" AND ") + ledgerFilter);
-}
-
-}  // namespace
-
-QString datedCustomerQuery(const QString& where, const QString& extraColumns) {
-    return datedQuery(where, extraColumns, QString());
-}
-
-QString datedCustomerQueryForIds(int idCount, const QString& extraColumns) {
-    QStringList marks;
-    for (int i = 0; i < idCount; ++i) marks << QStringLiteral("?");
-    const QString in = QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-    return datedQuery(QStringLiteral("c.id") + in, extraColumns, QStringLiteral("customer_id") + in);
+        .arg(extraColumns.isEmpty() ? QString() : QStringLiteral(", ") + extraColumns, where);
 }
 
 QString escrowFigureColumn() {

@@ -14,9 +14,6 @@ namespace korvala::customer_queries {
 // oldest debts paid first) and "latest_debt_date"; `extraColumns` adds to the select list.
 // The where-clause text is the caller's fixed conditions.
 QString datedCustomerQuery(const QString& where, const QString& extraColumns = {});
-// The same rows for the customers of the given ids only, reading only their ledger rows; the
-// ids are bound three times over, in order.
-QString datedCustomerQueryForIds(int idCount, const QString& extraColumns = {});
 QString escrowFigureColumn();
 QString balanceCondition(CustomerBalanceFilter filter);
 QString orderBy(CustomerSortOption sort);

@@ -8,10 +8,17 @@
 namespace korvala {
 
 std::vector<Json> queryMaps(DbExecutor& db, const QString& sql, const std::vector<SqliteValue>& args) {
-    const std::vector<SqliteRow> rows = db.rawQuery(sql, args);
+    // Straight from the statement: the rows' name lists are built once, not once per row.
     std::vector<Json> maps;
-    maps.reserve(rows.size());
-    for (const SqliteRow& row : rows) maps.push_back(sql_text::rowToJson(row));
+    std::vector<std::string> names;
+    db.rawQueryEach(sql, args, [&](const SqliteStatement& row) {
+        if (names.empty()) {
+            for (int i = 0; i < row.columnCount(); ++i) names.push_back(toStd(row.columnName(i)));
+        }
+        Json map = Json::object();
+        for (int i = 0; i < static_cast<int>(names.size()); ++i) map[names[static_cast<std::size_t>(i)]] = sql_text::valueToJson(row.columnValue(i));
+        maps.push_back(std::move(map));
+    });
     return maps;
 }
 

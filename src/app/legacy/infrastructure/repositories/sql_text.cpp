@@ -21,23 +21,17 @@ QString containsPattern(const QString& text) { return QStringLiteral("%") + esca
 
 QString foldForSearch(const QString& text) { return TurkishNormalization::normalizeTurkish(text); }
 
+Json valueToJson(const SqliteValue& value) {
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) return *integer;
+    if (const auto* real = std::get_if<double>(&value)) return *real;
+    if (const auto* text = std::get_if<QString>(&value)) return toStd(*text);
+    if (const auto* blob = std::get_if<QByteArray>(&value)) return blob->toBase64().toStdString();
+    return nullptr;
+}
+
 Json rowToJson(const SqliteRow& row) {
     Json map = Json::object();
-    for (int i = 0; i < row.size(); ++i) {
-        const std::string name = toStd(row.name(i));
-        const SqliteValue& value = row.at(i);
-        if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-            map[name] = *integer;
-        } else if (const auto* real = std::get_if<double>(&value)) {
-            map[name] = *real;
-        } else if (const auto* text = std::get_if<QString>(&value)) {
-            map[name] = toStd(*text);
-        } else if (const auto* blob = std::get_if<QByteArray>(&value)) {
-            map[name] = blob->toBase64().toStdString();
-        } else {
-            map[name] = nullptr;
-        }
-    }
+    for (int i = 0; i < row.size(); ++i) map[toStd(row.name(i))] = valueToJson(row.at(i));
     return map;
 }
 

@@ -24,6 +24,8 @@ QString foldForSearch(const QString& text);
 
 // A row as a JSON object (column order kept; blobs as Base64 text).
 Json rowToJson(const SqliteRow& row);
+// One column's value as rowToJson holds it.
+Json valueToJson(const SqliteValue& value);
 // A JSON scalar as a bound value (objects and arrays as their JSON text).
 SqliteValue toSqlValue(const Json& value);
 

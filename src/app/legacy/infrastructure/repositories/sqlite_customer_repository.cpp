@@ -102,6 +102,56 @@ QString searchOrder(CustomerSortOption sort, std::vector<SqliteValue>& args, con
     return tail;
 }
 
+
+// "oldest_debt_date" and "latest_debt_date" of these rows' customers, as the dated list query
+// gives them, from one ordered pass over their ledger rows: that query's running sum over every
+// row costs a long account several times the rows' read. Oldest debts are paid first, so the
+// oldest unpaid one is the first whose running debt passes all the credits.
+void putDebtDates(DbExecutor& db, std::vector<Json>& rows) {
+    if (rows.empty()) return;
+    std::vector<SqliteValue> ids;
+    for (const Json& row : rows) ids.emplace_back(map_read::text(row, "id"));
+    struct Entry {
+        QString customer;
+        SqliteValue createdAt;
+        double debt = 0.0;
+        bool isDebtRow = false;
+    };
+    std::vector<Entry> entries;
+    std::map<QString, double> credits;
+    db.rawQueryEach(QStringLiteral("SELECT customer_id, created_at, balance_effect, "
+                                   "(debt_amount > 0 AND COALESCE(is_deleted, 0) = 0) AS is_debt_row "
+                                   "FROM v_customer_ledger_effect WHERE customer_id IN (%1) "
+                                   "ORDER BY customer_id, created_at ASC, id ASC")
+                        .arg(sql_text::placeholders(static_cast<int>(ids.size()))),
+                    ids, [&](const SqliteStatement& row) {
+                        const QString customer = row.columnText(0);
+                        const double effect = row.columnDouble(2);
+                        const bool isDebtRow = row.columnInt64(3) != 0;
+                        if (effect > 0) credits[customer] += effect;
+                        if (effect < 0 || isDebtRow) entries.push_back({customer, row.columnValue(1), effect < 0 ? -effect : 0.0, isDebtRow});
+                    });
+    std::map<QString, std::pair<Json, Json>> dates;
+    QString current;
+    double running = 0.0;
+    for (const Entry& entry : entries) {
+        if (entry.customer != current) {
+            current = entry.customer;
+            running = 0.0;
+        }
+        auto& [oldest, latest] = dates[entry.customer];
+        if (entry.debt > 0) {
+            running += entry.debt;
+            if (oldest.is_null() && running > credits[entry.customer] + 0.001) oldest = sql_text::valueToJson(entry.createdAt);
+        }
+        if (entry.isDebtRow) latest = sql_text::valueToJson(entry.createdAt);
+    }
+    for (Json& row : rows) {
+        const auto found = dates.find(map_read::text(row, "id"));
+        row["oldest_debt_date"] = found == dates.end() ? Json(nullptr) : found->second.first;
+        row["latest_debt_date"] = found == dates.end() ? Json(nullptr) : found->second.second;
+    }
+}
 }  // namespace
 
 QString SqliteCustomerRepository::normalizedPhone(const QString& phone) {
@@ -187,12 +237,11 @@ bool SqliteCustomerRepository::exists(const QString& id) {
 }
 
 std::optional<CustomerEntity> SqliteCustomerRepository::findById(const QString& id) {
-    const auto rows = queryMaps(
-        db_,
-        customer_queries::datedCustomerQueryForIds(1) +
-            QStringLiteral(" AND c.is_active = 1 AND COALESCE(c.is_deleted, 0) = 0 LIMIT 1"),
-        {id, id, id});
+    std::vector<Json> rows = queryMaps(
+        db_, QStringLiteral("SELECT c.* FROM customers c WHERE c.id = ? AND c.is_active = 1 AND COALESCE(c.is_deleted, 0) = 0 LIMIT 1"),
+        {id});
     if (rows.empty()) return std::nullopt;
+    putDebtDates(db_, rows);
     return CustomerEntity::fromMap(rows.front(), clock_);
 }
 
@@ -347,12 +396,12 @@ std::vector<CustomerEntity> SqliteCustomerRepository::pageByIds(const QString& e
         ids.emplace_back(row.textOr(QStringLiteral("id")));
     }
     if (ids.empty()) return {};
-    std::vector<SqliteValue> idArgs;
-    for (int round = 0; round < 3; ++round) idArgs.insert(idArgs.end(), ids.begin(), ids.end());
-    std::vector<Json> rows = queryMaps(
-        db_,
-        customer_queries::datedCustomerQueryForIds(static_cast<int>(ids.size()), customer_queries::escrowFigureColumn()),
-        idArgs);
+    std::vector<Json> rows = queryMaps(db_,
+                                       QStringLiteral("SELECT c.*, %1 FROM customers c WHERE c.id IN (%2)")
+                                           .arg(customer_queries::escrowFigureColumn(),
+                                                sql_text::placeholders(static_cast<int>(ids.size()))),
+                                       ids);
+    putDebtDates(db_, rows);
     std::vector<Json> ordered;
     ordered.reserve(rows.size());
     for (const SqliteValue& id : ids) {

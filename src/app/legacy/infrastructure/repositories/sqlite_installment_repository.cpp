@@ -4,11 +4,13 @@
 #include <QStringList>
 #include <algorithm>
 #include <set>
+#include <type_traits>
 
 #include "domain/repositories/base_repository.h"
 #include "domain/utils/safe_money.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/repository_sql.h"
+#include "infrastructure/repositories/statement_columns.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 #include "platform/errors.h"
 #include "platform/uuid.h"
@@ -56,11 +58,57 @@ Json posting(const QString& id, const QString& type, const QString& customerId, 
     return row;
 }
 
+// An instalment read straight from its columns: what CustomerInstallmentEntity::fromMap gives for
+// its map form, without building one for each of a customer's hundreds of instalments.
+class InstallmentRowReader {
+public:
+    InstallmentRowReader() : columns_(kNames, fieldCount) {}
+
+    CustomerInstallmentEntity read(const SqliteStatement& row, const Clock& clock) {
+        using namespace statement_columns;
+        columns_.locate(row);
+        const auto at = [this](int field) { return columns_.at(field); };
+        const auto time = [&](int field) -> std::optional<Timestamp> {
+            const std::optional<QString> text = textOf(row, at(field));
+            return text ? Timestamp::parse(*text) : std::nullopt;
+        };
+        CustomerInstallmentEntity entity;
+        entity.id = textOr(row, at(id));
+        entity.planId = textOr(row, at(planId));
+        entity.customerId = textOr(row, at(customerId));
+        entity.installmentNo = static_cast<int>(integerOf(row, at(installmentNo)).value_or(1));
+        entity.amount = numberOr(row, at(amount));
+        entity.paidAmount = numberOr(row, at(paidAmount));
+        entity.dueDate = textOr(row, at(dueDate));
+        entity.status = textOr(row, at(status), QStringLiteral("pending"));
+        entity.paidAt = time(paidAt);
+        entity.financialTransactionId = textOf(row, at(financialTransactionId));
+        entity.createdAt = time(createdAt).value_or(clock.now());
+        entity.updatedAt = time(updatedAt).value_or(entity.createdAt);
+        entity.isSynced = static_cast<int>(integerOf(row, at(isSynced)).value_or(0));
+        entity.isDeleted = static_cast<int>(integerOf(row, at(isDeleted)).value_or(0));
+        return entity;
+    }
+
+private:
+    enum Field { id, planId, customerId, installmentNo, amount, paidAmount, dueDate, status, paidAt,
+                 financialTransactionId, createdAt, updatedAt, isSynced, isDeleted, fieldCount };
+    static constexpr const char* kNames[] = {"id", "plan_id", "customer_id", "installment_no", "amount", "paid_amount",
+                                             "due_date", "status", "paid_at", "financial_transaction_id", "created_at",
+                                             "updated_at", "is_synced", "is_deleted"};
+    StatementColumnIndex columns_;
+};
+
 template <typename Entity>
 std::vector<Entity> readAll(DbExecutor& db, const QString& sql, const std::vector<SqliteValue>& args,
                             const Clock& clock) {
     std::vector<Entity> result;
-    for (const Json& row : queryMaps(db, sql, args)) result.push_back(Entity::fromMap(row, clock));
+    if constexpr (std::is_same_v<Entity, CustomerInstallmentEntity>) {
+        InstallmentRowReader reader;
+        db.rawQueryEach(sql, args, [&](const SqliteStatement& row) { result.push_back(reader.read(row, clock)); });
+    } else {
+        for (const Json& row : queryMaps(db, sql, args)) result.push_back(Entity::fromMap(row, clock));
+    }
     return result;
 }
 

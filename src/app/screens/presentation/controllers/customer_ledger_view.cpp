@@ -245,12 +245,13 @@ QString cleanLedgerDisplayText(const QString& text) {
     static const QRegularExpression fieldTag(QStringLiteral("\\s*\\[ft:[^\\]]+\\]"));
     static const QRegularExpression blanks(QStringLiteral("\\s{2,}"), QRegularExpression::UseUnicodePropertiesOption);
     QString cleaned = text;
+    // A pattern runs only where its literal part is: most tagged rows carry one or two tags.
     // Without the multi-line flag "$" is the end of the text (or just before a final break).
-    cleaned.remove(meta);
-    cleaned.remove(advance);
-    cleaned.remove(method);
-    cleaned.remove(fieldTag);
-    cleaned.replace(blanks, QStringLiteral(" "));
+    if (cleaned.contains(QLatin1String("META:"))) cleaned.remove(meta);
+    if (cleaned.contains(QLatin1String("[adv:"))) cleaned.remove(advance);
+    if (cleaned.contains(QLatin1String("[pm:"))) cleaned.remove(method);
+    if (cleaned.contains(QLatin1String("[ft:"))) cleaned.remove(fieldTag);
+    if (hasBlankRun(cleaned)) cleaned.replace(blanks, QStringLiteral(" "));
     return cleaned.trimmed();
 }
 

@@ -380,7 +380,6 @@ void CustomerDetailsPage::render() {
     renderHeader(*customer_);
     renderAccount(*customer_);
     renderLedger();
-    renderEscrowTab(customerWithBalance());
     setActiveTab(activeTab_);
 }
 
@@ -437,6 +436,8 @@ void CustomerDetailsPage::renderLedger() {
 }
 
 void CustomerDetailsPage::renderEscrowTab(const CustomerEntity& customer) {
+    // Built once the tab is shown: most visits never open it, and it reads the producer's lots.
+    if (activeTab_ != 1) return;
     if (escrowCustomer_ && *escrowCustomer_ == customer && !escrowHolder_->layout()->isEmpty()) return;
     escrowCustomer_ = customer;
     if (escrowView_) escrowView_->deleteLater();
@@ -461,6 +462,7 @@ void CustomerDetailsPage::renderEscrowTab(const CustomerEntity& customer) {
 
 void CustomerDetailsPage::setActiveTab(int tab) {
     activeTab_ = std::clamp(tab, 0, 1);
+    if (activeTab_ == 1 && customer_ && view_ == View::loaded) renderEscrowTab(customerWithBalance());
     tabStack_->setCurrentIndex(activeTab_);
     // A press of the shown tab would uncheck it.
     for (int index = 0; index < 2; ++index) tabs_[std::size_t(index)]->setChecked(index == activeTab_);

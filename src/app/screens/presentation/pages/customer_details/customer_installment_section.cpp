@@ -510,8 +510,16 @@ CustomerInstallmentSection::CustomerInstallmentSection(ProviderContainer& contai
     cardsLayout_ = new QVBoxLayout;
     cardsLayout_->setSpacing(10);
     layout->addLayout(cardsLayout_);
-    // A write invalidates both lists; the section reads them again once that is over.
-    const auto later = [this](const auto&) { QTimer::singleShot(0, this, [this] { reload(); }); };
+    // A write invalidates both lists; the section reads them again once that is over, once
+    // for both.
+    const auto later = [this](const auto&) {
+        if (isReloadQueued_) return;
+        isReloadQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            isReloadQueued_ = false;
+            reload();
+        });
+    };
     try {
         plansSubscription_ = customerInstallmentPlansProvider.listen(container_, customer_.id, later);
         installmentsSubscription_ = customerInstallmentsProvider.listen(container_, customer_.id, later);
@@ -522,19 +530,32 @@ CustomerInstallmentSection::CustomerInstallmentSection(ProviderContainer& contai
 }
 
 void CustomerInstallmentSection::reload() {
+    std::shared_ptr<const void> plansRead;
+    std::shared_ptr<const void> installmentsRead;
     try {
-        plans_ = *container_.read(customerInstallmentPlansProvider.of(customer_.id));
+        const auto plans = container_.read(customerInstallmentPlansProvider.of(customer_.id));
+        plansRead = plans;
+        plans_ = *plans;
     } catch (const std::exception& error) {
         qWarning().noquote() << "[CustomerInstallmentSection] plans:" << userMessageOf(error);
         plans_.reset();
     }
     try {
-        installments_ = *container_.read(customerInstallmentsProvider.of(customer_.id));
+        const auto installments = container_.read(customerInstallmentsProvider.of(customer_.id));
+        installmentsRead = installments;
+        installments_ = *installments;
     } catch (const std::exception& error) {
         qWarning().noquote() << "[CustomerInstallmentSection] instalments:" << userMessageOf(error);
         installments_.clear();
     }
-    rebuild();
+    const bool canRemind = container_.read(whatsAppSenderProvider) != nullptr;
+    // The same two lists as shown (a second notice of one write): the cards stand.
+    const bool isSame = plansRead && installmentsRead && plansRead == shownPlans_ && installmentsRead == shownInstallments_ &&
+                        canRemind == shownCanRemind_;
+    shownPlans_ = plansRead;
+    shownInstallments_ = installmentsRead;
+    shownCanRemind_ = canRemind;
+    if (!isSame) rebuild();
 }
 
 namespace {

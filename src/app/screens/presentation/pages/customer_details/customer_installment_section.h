@@ -153,6 +153,11 @@ private:
         QWidget* widget = nullptr;
     };
     std::vector<CardView> views_;
+    // The lists the cards were built from, to know a read that brings nothing new.
+    std::shared_ptr<const void> shownPlans_;
+    std::shared_ptr<const void> shownInstallments_;
+    bool shownCanRemind_ = false;
+    bool isReloadQueued_ = false;
     QPointer<QDialog> confirmation_;
     QPointer<InstallmentPaymentDialog> payment_;
 };
