@@ -145,8 +145,9 @@ void UserManagementPage::render() {
             frame_->setBody(holder);
             // A quick answer never flashes a spinner before the tiles.
             const int serial = loadSerial_;
-            QTimer::singleShot(spinnerGraceMs, holder, [this, holder, serial] {
-                if (load_ != Load::loading || loadSerial_ != serial) return;
+            // Tied to the page: a replaced body outlives it until its deferred delete.
+            QTimer::singleShot(spinnerGraceMs, this, [this, holder = QPointer<QWidget>(holder), serial] {
+                if (!holder || frame_->body() != holder || load_ != Load::loading || loadSerial_ != serial) return;
                 auto* layout = new QVBoxLayout(holder);
                 layout->addStretch(1);
                 layout->addWidget(new PosSpinner(posColors(this).accent, 28, holder), 0, Qt::AlignHCenter);
@@ -248,7 +249,7 @@ void UserManagementPage::addTiles(int count) {
     // Each tile is styled on its first show: the ones below the first screens come over the
     // next turns of the event loop, after the page has painted.
     const int serial = buildSerial_;
-    QTimer::singleShot(0, grid_->parentWidget(), [this, serial] {
+    QTimer::singleShot(0, this, [this, serial] {
         if (serial == buildSerial_) addTiles(tilesPerTurn);
     });
 }
