@@ -132,7 +132,7 @@ void BM_OpenPage(benchmark::State& state) {
         // The tiles below the first screens come over the next turns; the grid in sight is
         // what is timed. Nor is the page's teardown part of its opening.
         state.PauseTiming();
-        if (page->tiles().size() < std::size_t(UserManagementPage::firstTiles) || !page->isGrid()) state.SkipWithError("grid not shown");
+        if (page->tiles().size() < std::size_t(UserManagementPage::minimumFirstTiles) || !page->isGrid()) state.SkipWithError("grid not shown");
         while (!page->isComplete()) QApplication::processEvents();
         if (page->tiles().size() != std::size_t(kUsers + 1)) state.SkipWithError("tiles missing");
         page.reset();

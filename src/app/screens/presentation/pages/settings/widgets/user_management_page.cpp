@@ -216,7 +216,9 @@ QWidget* UserManagementPage::buildTiles() {
     holder->setStyleSheet(tileStyleSheet(colors, isGrid_));
     signedIn_ = actor();
     tileHeight_ = cellHeight();
-    addTiles(firstTiles);
+    // The rows in sight and a little more at once.
+    const int rowsInSight = std::max(frame_->height(), height()) / (tileHeight_ + (isGrid_ ? cellGap : 1)) + 2;
+    addTiles(std::max(minimumFirstTiles, rowsInSight * columns_));
     for (int c = 0; c < columns_; ++c) grid_->setColumnStretch(c, 1);
     outer->addWidget(holder, 0, isGrid_ ? Qt::AlignLeft | Qt::AlignTop : Qt::Alignment());
     if (isGrid_) {

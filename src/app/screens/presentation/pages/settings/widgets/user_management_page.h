@@ -31,8 +31,9 @@ public:
     static constexpr int cellBaseHeight = 92;
     // How long a load runs before its spinner shows.
     static constexpr int spinnerGraceMs = 250;
-    // Tiles built at once (a few screens' worth), then per turn of the event loop.
-    static constexpr int firstTiles = 36;
+    // The tiles in sight are built at once (never fewer than this), the rest so many per turn
+    // of the event loop.
+    static constexpr int minimumFirstTiles = 12;
     static constexpr int tilesPerTurn = 24;
     enum class Load { loading, failed, loaded };
 
