@@ -140,18 +140,12 @@ void UserManagementPage::render() {
     add_->setVisible(load_ == Load::loaded && !assignableRoles(actor() ? std::optional(actor()->role) : std::nullopt).empty());
     switch (load_) {
         case Load::loading: {
-            auto* holder = new QWidget;
-            holder->setObjectName(QStringLiteral("usersLoading"));
-            frame_->setBody(holder);
+            // A reload clears the old list at once; the first load has none to clear.
+            if (frame_->body()) frame_->setBody(loadingBody(false));
             // A quick answer never flashes a spinner before the tiles.
             const int serial = loadSerial_;
-            // Tied to the page: a replaced body outlives it until its deferred delete.
-            QTimer::singleShot(spinnerGraceMs, this, [this, holder = QPointer<QWidget>(holder), serial] {
-                if (!holder || frame_->body() != holder || load_ != Load::loading || loadSerial_ != serial) return;
-                auto* layout = new QVBoxLayout(holder);
-                layout->addStretch(1);
-                layout->addWidget(new PosSpinner(posColors(this).accent, 28, holder), 0, Qt::AlignHCenter);
-                layout->addStretch(1);
+            QTimer::singleShot(spinnerGraceMs, this, [this, serial] {
+                if (load_ == Load::loading && loadSerial_ == serial) frame_->setBody(loadingBody(true));
             });
             return;
         }
@@ -167,6 +161,17 @@ void UserManagementPage::render() {
             }
             return;
     }
+}
+
+QWidget* UserManagementPage::loadingBody(bool withSpinner) {
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("usersLoading"));
+    if (!withSpinner) return holder;
+    auto* layout = new QVBoxLayout(holder);
+    layout->addStretch(1);
+    layout->addWidget(new PosSpinner(posColors(this).accent, 28, holder), 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return holder;
 }
 
 QWidget* UserManagementPage::buildMessage(const QString& symbol, const QString& text, const QString& hint, bool withRetry) {

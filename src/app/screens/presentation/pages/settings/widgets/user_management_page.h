@@ -68,6 +68,7 @@ protected:
 
 private:
     void render();
+    QWidget* loadingBody(bool withSpinner);
     QWidget* buildTiles();
     void addTiles(int count);
     QWidget* buildTile(int index, const std::optional<AuthUser>& signedIn, int height, QWidget* holder);
