@@ -173,6 +173,8 @@ void benchPage(BackupService& service, const QString& backup, const QString& roo
             page->show();
             (void)page->grab();
         }));
+        // The rows below the first screen come over the next turns, before the shop can act.
+        while (!page->isComplete()) QCoreApplication::processEvents();
         const QString added = QDir(folder).filePath(QStringLiteral("korvala_pos_backup_20270101_0%1000.db").arg(round));
         writeFile(added, 1);
         rebuildRuns.push_back(timed([&] {

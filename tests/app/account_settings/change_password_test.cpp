@@ -131,6 +131,13 @@ TEST_F(ChangePasswordTest, ALocalChangeStaysSignedInAndAWrongPasswordStaysInTheB
     dialog.submit();
     QApplication::processEvents();
     EXPECT_EQ(dialog.errorBox()->text(), passwordRuleText);
+    // The rule's two lines and the buttons under them fit in the dialog, nothing cut.
+    QApplication::processEvents();
+    QLabel* box = dialog.errorBox();
+    EXPECT_GE(box->height(), box->heightForWidth(box->width()));
+    for (QWidget* inside : {static_cast<QWidget*>(box), static_cast<QWidget*>(dialog.footer()->confirmButton())}) {
+        EXPECT_LE(inside->mapTo(&dialog, QPoint(0, inside->height())).y(), dialog.height());
+    }
 
     type(dialog, kPassword, QStringLiteral("Yeni-Parola-2"), QStringLiteral("Yeni-Parola-2"));
     dialog.footer()->confirmButton()->click();

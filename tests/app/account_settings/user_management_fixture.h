@@ -22,8 +22,13 @@ protected:
     void SetUp() override {
         AuthTest::SetUp();
         store_ = users_;
-        service_ = std::make_shared<AuthService>(*api_, *preferences_, *secrets_, [this] { return store_; }, *telemetry_,
-                                                 clock_, 1000);
+        service_ = std::make_shared<AuthService>(*api_, *preferences_, *secrets_,
+                                                 [this] {
+                                                     // As the database refuses while a backup holds it.
+                                                     if (isStoreLocked_) throw std::runtime_error("Database is temporarily locked for backup");
+                                                     return store_;
+                                                 },
+                                                 *telemetry_, clock_, 1000);
         notifier_ = std::make_shared<AppAuthNotifier>(service_);
         DbGateway* gateway = gateway_.get();
         container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
@@ -115,6 +120,8 @@ protected:
     }
 
     std::shared_ptr<IUserRepository> store_;
+    // The users store cannot be reached while set.
+    bool isStoreLocked_ = false;
     std::shared_ptr<AuthService> service_;
     std::shared_ptr<AppAuthNotifier> notifier_;
     std::unique_ptr<ProviderContainer> container_;

@@ -170,6 +170,68 @@ TEST_F(UserManagementPageTest, TheAddActionOnlyForThoseWhoMayAssignAndTheEmptySt
               "Sağ üstteki + butonuyla yeni kullanıcı ekleyin.");
 }
 
+TEST_F(UserManagementPageTest, AStoreThatCannotBeReadShowsTheFailureAndTekrarDeneLoadsAgain) {
+    signInLocally(UserRole::owner);
+    store(person(QStringLiteral("k1"), UserRole::cashier));
+    isStoreLocked_ = true;
+    auto page = openPage();
+    EXPECT_EQ(page->load(), UserManagementPage::Load::failed);
+    EXPECT_TRUE(page->users().empty());
+    EXPECT_TRUE(page->tiles().empty());
+    EXPECT_EQ(page->frame()->findChild<QLabel*>(QStringLiteral("usersMessage"))->text(), "Kullanıcı listesi yüklenemedi.");
+    // Nothing to add to while the list is unknown; "Yenile" stays.
+    EXPECT_FALSE(page->addButton()->isVisibleTo(page.get()));
+    EXPECT_TRUE(page->refreshButton()->isVisibleTo(page.get()));
+
+    isStoreLocked_ = false;
+    auto* retry = page->frame()->findChild<QPushButton*>(QStringLiteral("usersRetry"));
+    ASSERT_TRUE(retry);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page->load() == UserManagementPage::Load::loaded; }));
+    EXPECT_EQ(page->users().size(), 2u);
+    EXPECT_TRUE(waitUntil([&] { return page->isComplete(); }));
+    EXPECT_EQ(page->tiles().size(), 2u);
+    EXPECT_FALSE(page->frame()->findChild<QWidget*>(QStringLiteral("usersFailed")));
+}
+
+TEST_F(UserManagementPageTest, TwoHundredAccountsAllGetTheirTilesInOrderAfterTheFirstScreens) {
+    signInLocally(UserRole::owner);
+    for (int i = 0; i < 200; ++i) store(person(QStringLiteral("k%1").arg(i, 3, 10, QLatin1Char('0')), UserRole::cashier));
+    for (const QSize size : {QSize(1280, 720), QSize(700, 720)}) {
+        SCOPED_TRACE(size.width());
+        auto page = std::make_unique<UserManagementPage>(*container_, *router_);
+        page->resize(size);
+        page->show();
+        ASSERT_TRUE(waitUntil([&] { return page->load() == UserManagementPage::Load::loaded; }));
+        ASSERT_TRUE(waitUntil([&] { return page->isComplete(); }));
+        // The last ones are shown and placed on the turn after they were made.
+        QTest::qWait(50);
+        const auto& tiles = page->tiles();
+        ASSERT_EQ(tiles.size(), page->users().size());
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            EXPECT_EQ(tiles[i]->property("userId").toString(), page->users()[i].id) << i;
+            EXPECT_TRUE(tiles[i]->isVisibleTo(page.get())) << i;
+            // Tab walks the tiles in the list's order, the later ones included.
+            if (i > 0 && (i % 37 == 0 || i + 1 == tiles.size())) {
+                tiles[i - 1]->setFocus();
+                QTest::keyClick(tiles[i - 1], Qt::Key_Tab);
+                EXPECT_TRUE(tiles[i]->hasFocus()) << i;
+            }
+        }
+        // Each later tile sits below the one before it (a row of the grid, or the list's next).
+        const int below = tiles.back()->mapTo(page.get(), QPoint()).y();
+        EXPECT_GT(below, tiles[tiles.size() / 2]->mapTo(page.get(), QPoint()).y());
+        // The last tile opens its own account.
+        QWidget* last = tiles.back();
+        last->setFocus();
+        QTest::keyClick(last, Qt::Key_Return);
+        auto* edit = qobject_cast<EditUserDialog*>(page->openDialog());
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(edit->form().account().id, page->users().back().id);
+        closeDialogs();
+    }
+}
+
 TEST_F(UserManagementPageTest, TheHubEntryOpensThePageForAHolderOfTheRight) {
     signInOnline(UserRole::manager);
     const SettingsEntryOpener* opener = container_->read(settingsEntryRegistryProvider)->opener(QStringLiteral("userManagement"));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -217,6 +219,54 @@ TEST_P(BackupPageFlowTest, AFileRemovedAfterTheListIsReportedAndNothingElseChang
                                      QStringLiteral("Yedek dosyası silindi.")}));
     EXPECT_FALSE(page.shownFiles().contains(backup));
     EXPECT_FALSE(page.completionDialog());
+}
+
+// A long list shows its first screen at once and the rest over the next turns; a backup made
+// meanwhile still lists every file once, in order, and the keys reach the last row.
+TEST_P(BackupPageFlowTest, ALongListGetsEveryRowInOrderAlsoWhenANewBackupComesMidway) {
+    QDir().mkpath(backupFolder());
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int index = 0; index < 40; ++index) {
+        const QString path = QDir(backupFolder()).filePath(
+            QStringLiteral("korvala_pos_backup_2026%1_120000.db").arg(1000 + index, 4, 10, QLatin1Char('0')));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("SQLite format 3");
+        file.setFileTime(now.addSecs(-60 * (index + 1)), QFileDevice::FileModificationTime);
+    }
+    BackupManagePage::Options options;
+    options.notify = [this](AppNotice notice) { notices_ << notice.text; };
+    page_ = std::make_unique<BackupManagePage>(container(), options);
+    BackupManagePage& page = *page_;
+    page.resize(1280, 720);
+    page.show();
+    EXPECT_FALSE(page.isComplete());
+    EXPECT_EQ(page.rows().size(), std::size_t(BackupManagePage::firstRows));
+    // A backup of its own before the rest of the rows came.
+    const QString made = makeBackup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isComplete(); }, 5000));
+    QTest::qWait(20);
+    ASSERT_EQ(static_cast<qsizetype>(page.rows().size()), page.shownFiles().size());
+    EXPECT_TRUE(page.shownFiles().contains(made));
+    QSet<QString> seen;
+    int lastTop = -1;
+    for (std::size_t i = 0; i < page.rows().size(); ++i) {
+        BackupFileRowWidget* row = page.rows()[i];
+        EXPECT_EQ(row->path(), page.shownFiles()[qsizetype(i)]) << i;
+        EXPECT_TRUE(row->isVisibleTo(&page)) << i;
+        EXPECT_FALSE(seen.contains(row->path())) << "listed twice: " << row->path().toStdString();
+        seen.insert(row->path());
+        const int top = row->mapTo(&page, QPoint()).y();
+        EXPECT_GT(top, lastTop) << i;
+        lastTop = top;
+    }
+    // No row of the first pass is left behind the list.
+    qsizetype built = 0;
+    for (QWidget* child : page.findChildren<QWidget*>()) built += dynamic_cast<BackupFileRowWidget*>(child) ? 1 : 0;
+    EXPECT_EQ(built, page.shownFiles().size());
+    page.rows().front()->setFocus();
+    for (std::size_t i = 1; i < page.rows().size(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_TRUE(page.rows().back()->hasFocus());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BackupPageFlowTest, ::testing::Values(ListBackend::legacy, ListBackend::core), listBackendName);

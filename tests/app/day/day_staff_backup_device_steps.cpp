@@ -137,10 +137,13 @@ std::optional<QString> addUserThroughPage(DayDriver& app, const DayUser& user) {
     const UserFormWidgets& fields = dialog->widgets();
     typeInto(fields.name, user.name);
     typeInto(fields.email, user.email);
-    // The role list by keyboard, as far down as the role asked for.
+    // The role list by keyboard, down to the role asked for, or up when it is above.
     fields.role->setFocus();
     for (int presses = 0; presses < 8 && fields.role->currentText() != user.roleLabel; ++presses) {
         QTest::keyClick(fields.role, Qt::Key_Down);
+    }
+    for (int presses = 0; presses < 8 && fields.role->currentText() != user.roleLabel; ++presses) {
+        QTest::keyClick(fields.role, Qt::Key_Up);
     }
     EXPECT_EQ(fields.role->currentText(), user.roleLabel);
     typeInto(fields.username, user.username);

@@ -30,6 +30,12 @@
 #include "presentation/pages/settings/widgets/sms_sub_widgets.h"
 #include "presentation/pages/settings/widgets/sms_form_widgets.h"
 #include "presentation/pages/settings/widgets/sms_settings_sheet.h"
+#include "presentation/pages/settings/widgets/sms_channel_cards.h"
+#include "presentation/widgets/whatsapp/evolution_qr_dialog.h"
+#include "presentation/controllers/evolution_qr_flow.h"
+#include "presentation/pages/customer_details_page.h"
+#include "presentation/pages/customer_debt_reminder_dialog.h"
+#include "config/router.h"
 #include "presentation/widgets/hazelnut/customer_escrow_history.h"
 #include "presentation/widgets/hazelnut/customer_escrow_tab_view.h"
 #include "presentation/widgets/hazelnut/escrow_card_list.h"
@@ -188,6 +194,97 @@ bool seedDebtor(RoadDriver& app) {
     return app.container().read(customerRepositoryProvider)->getBalance(debtor.id) < -149.99;
 }
 
+// The header's settings, the hub's "WhatsApp Bildirimleri" row, the page once its tiles are in.
+SmsSettingsSheet* openNotificationsSheet(RoadDriver& app) {
+    PosHeader* header = nullptr;
+    for (PosHeader* candidate : app.window()->findChildren<PosHeader*>()) {
+        if (candidate->isVisible()) header = candidate;
+    }
+    EXPECT_NE(header, nullptr);
+    if (!header) return nullptr;
+    QTest::mouseClick(header->settingsButton(), Qt::LeftButton);
+    if (!app.waitForLocation(QStringLiteral("/settings"))) return nullptr;
+    SettingsCategoryRow* row = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (SettingsCategoryRow* candidate : app.window()->findChildren<SettingsCategoryRow*>()) {
+            auto* title = candidate->findChild<QLabel*>(QStringLiteral("settingsRowTitle"));
+            if (candidate->isVisible() && title && title->text() == SmsSettingsSheet::title) row = candidate;
+        }
+        return row != nullptr;
+    }, 10000));
+    if (!row) return nullptr;
+    row->setFocus();
+    QTest::keyClick(row, Qt::Key_Return);
+    if (!app.waitForLocation(QStringLiteral("/settings/notifications"))) return nullptr;
+    SmsSettingsSheet* sheet = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        sheet = app.window()->findChild<SmsSettingsSheet*>();
+        return sheet && sheet->isVisible() && sheet->templatesSection()->isComplete();
+    }, 15000));
+    return sheet;
+}
+
+// The balance reminders the cloud stand-in holds.
+int balanceRemindersAtTheCloud(const QString& cloudFile) {
+    int count = 0;
+    for (const Json& event : cloudWhatsAppEvents(cloudFile)) {
+        if (jsonString(event, "event_key") == QLatin1String("balance_reminder")) ++count;
+    }
+    return count;
+}
+
+// "WhatsApp Bildirimleri" shows the link card, whose "QR Kod ile Bağlan" brings a code from the
+// cloud stand-in; the debtor's page then sends her one reminder through its dialog.
+TEST_P(RoadTest, TheLinkCardBringsACodeAndTheCustomersPageSendsOneReminder) {
+    RoadDriver app;
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.registerShop(kShop));
+    ASSERT_TRUE(seedDebtor(app));
+    SmsSettingsSheet* sheet = openNotificationsSheet(app);
+    ASSERT_NE(sheet, nullptr);
+    SmsChannelCards* cards = sheet->channelCards();
+    ASSERT_NE(cards, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards->linkButton()->isVisibleTo(sheet); }, 15000)) << "no link button";
+    EXPECT_TRUE(cards->connectionCard()->isVisibleTo(sheet));
+    app.shot(QStringLiteral("42_link_card"));
+    QTest::mouseClick(cards->linkButton(), Qt::LeftButton);
+    EvolutionQRDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = sheet->linkDialog()) && dialog->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return dialog->flow().state() == EvolutionQrState::waitingForScan && !dialog->flow().qrImage().isNull();
+    }, 20000)) << "no code from the stand-in";
+    EXPECT_FALSE(dialog->qrLabel()->pixmap().isNull());
+    const QPointer<EvolutionQRDialog> open(dialog);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 5000));
+
+    // The debtor's page and its reminder action; the dialog's send.
+    const int before = balanceRemindersAtTheCloud(cloudFile());
+    app.container().read(routerProvider)->go(QStringLiteral("/customers/detail/road-debtor"));
+    CustomerDetailsPage* page = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (CustomerDetailsPage* candidate : app.window()->findChildren<CustomerDetailsPage*>()) {
+            if (candidate->isVisible() && candidate->reminderAction() && candidate->reminderAction()->isVisible()) page = candidate;
+        }
+        return page != nullptr;
+    }, 15000));
+    // Offered as a debt reminder once her balance is read.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->reminderAction()->toolTip() == QStringLiteral("Borç Hatırlatması Gönder"); }, 10000));
+    QTest::mouseClick(page->reminderAction(), Qt::LeftButton);
+    CustomerDebtReminderDialog* reminder = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        reminder = app.window()->findChild<CustomerDebtReminderDialog*>();
+        return reminder && reminder->isVisible() && reminder->sendButton()->isEnabled();
+    }, 15000));
+    app.shot(QStringLiteral("43_reminder_dialog"));
+    const QPointer<CustomerDebtReminderDialog> shown(reminder);
+    QTest::mouseClick(reminder->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 20000)) << "the reminder dialog stayed open";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return balanceRemindersAtTheCloud(cloudFile()) == before + 1; }, 20000));
+    QTest::qWait(500);
+    EXPECT_EQ(balanceRemindersAtTheCloud(cloudFile()), before + 1) << "one press, one reminder";
+}
+
 // The reminder tick the running shop holds: with reminders on, a window around now and a debtor
 // over the minimum, one tick reminds her at the cloud and stamps the day; the next one finds the
 // day done. Both land in the run history.
@@ -252,30 +349,8 @@ TEST_P(RoadTest, TheReminderRuleSavedOnTheNotificationsPageIsWhatTheTickReads) {
 
     ASSERT_TRUE(seedDebtor(app));
 
-    // The header's settings, the hub's row, the page.
-    PosHeader* header = nullptr;
-    for (PosHeader* candidate : app.window()->findChildren<PosHeader*>()) {
-        if (candidate->isVisible()) header = candidate;
-    }
-    ASSERT_NE(header, nullptr);
-    QTest::mouseClick(header->settingsButton(), Qt::LeftButton);
-    ASSERT_TRUE(app.waitForLocation(QStringLiteral("/settings")));
-    SettingsCategoryRow* row = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (SettingsCategoryRow* candidate : app.window()->findChildren<SettingsCategoryRow*>()) {
-            auto* title = candidate->findChild<QLabel*>(QStringLiteral("settingsRowTitle"));
-            if (candidate->isVisible() && title && title->text() == SmsSettingsSheet::title) row = candidate;
-        }
-        return row != nullptr;
-    }, 10000));
-    row->setFocus();
-    QTest::keyClick(row, Qt::Key_Return);
-    ASSERT_TRUE(app.waitForLocation(QStringLiteral("/settings/notifications")));
-    SmsSettingsSheet* sheet = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        sheet = app.window()->findChild<SmsSettingsSheet*>();
-        return sheet && sheet->isVisible() && sheet->templatesSection()->isComplete();
-    }, 15000));
+    SmsSettingsSheet* sheet = openNotificationsSheet(app);
+    ASSERT_NE(sheet, nullptr);
 
     // The reminder's text, in its edit dialog.
     SmsTemplateTileWidget* reminderTile = nullptr;

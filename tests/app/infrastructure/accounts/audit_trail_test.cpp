@@ -91,6 +91,58 @@ TEST_F(AuditTrailTest, ChainVerifiesAndEachTamperingIsNamed) {
     }
 }
 
+// The check hashes most rows from their stored bytes: every text the writer may hold must give
+// the hash the event itself computed, and one changed byte in any of them must still break it.
+TEST_F(AuditTrailTest, EveryKindOfStoredTextChainsAndOneChangedByteBreaksIt) {
+    const QString texts[] = {
+        QStringLiteral("düz metin: Şükrü Öztürk, ığüşöç İĞÜŞÖÇ"),
+        QStringLiteral("tırnak \" ve ters eğik çizgi \\ ve /"),
+        QStringLiteral("satır\nsonu\r\tsekme\b\f"),
+        QString(QChar(0x01)) + QStringLiteral("kontrol") + QChar(0x1F) + QChar(0x7F),
+        QStringLiteral("{\"fiyat\": 87.40, \"eski\": null}"),
+        QStringLiteral("emoji 😀 ve ₺"),
+        QString(),
+        QStringLiteral(" "),
+    };
+    db().exec(QStringLiteral("DELETE FROM audit_events"));
+    std::vector<AuditEvent> events;
+    for (const QString& text : texts) {
+        clock_.advanceMilliseconds(1000);
+        AuditEventDetails details;
+        details.notes = text;
+        details.newValue = text;
+        details.entityId = text.isEmpty() ? std::nullopt : std::optional(text);
+        events.push_back(service_->logEvent(QStringLiteral("product"), QStringLiteral("price_changed"), details));
+    }
+    // A number where text is kept (an older writer's row) is read as its text.
+    db().execute(QStringLiteral("UPDATE audit_events SET entity_id = 42 WHERE id = ?"), {events[6].id});
+    db().execute(QStringLiteral("UPDATE audit_events SET record_hash = ? WHERE id = ?"), {[&] {
+                     AuditEvent renumbered = events[6];
+                     renumbered.entityId = QStringLiteral("42");
+                     return renumbered.computeRecordHash();
+                 }(), events[6].id});
+    // The next row names the changed hash as its predecessor.
+    const QString sixth = *db().queryText(QStringLiteral("SELECT record_hash FROM audit_events WHERE id = ?"), {events[6].id});
+    AuditEvent seventh = events[7];
+    seventh.previousHash = sixth;
+    db().execute(QStringLiteral("UPDATE audit_events SET previous_hash = ?, record_hash = ? WHERE id = ?"),
+                 {sixth, seventh.computeRecordHash(), events[7].id});
+    const AuditIntegrityReport intact = repository_->checkIntegrity();
+    ASSERT_TRUE(intact.isValid) << intact.eventId.value_or(QString()).toStdString();
+
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QString kept = *db().queryText(QStringLiteral("SELECT notes FROM audit_events WHERE id = ?"), {events[i].id});
+        db().execute(QStringLiteral("UPDATE audit_events SET notes = ? WHERE id = ?"), {kept + QStringLiteral("x"), events[i].id});
+        const AuditIntegrityReport report = repository_->checkIntegrity();
+        EXPECT_FALSE(report.isValid);
+        EXPECT_EQ(report.breakKind, AuditIntegrityReport::Break::recordHashMismatch);
+        EXPECT_EQ(report.eventId, events[i].id);
+        db().execute(QStringLiteral("UPDATE audit_events SET notes = ? WHERE id = ?"), {kept, events[i].id});
+    }
+    EXPECT_TRUE(repository_->verifyIntegrity());
+}
+
 TEST_F(AuditTrailTest, EmptyTrailVerifiesAndFirstEventHasNoPredecessor) {
     EXPECT_TRUE(repository_->verifyIntegrity());
     const auto first = service_->logEvent(QStringLiteral("system"), QStringLiteral("system_backup"));

@@ -14,6 +14,7 @@
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/database/database_path.h"
 #include "core_next/infrastructure/database/sqlite_snapshot.h"
+#include "infrastructure/database/database_file_recovery.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/services/audit_service.h"
 #include "platform/errors.h"
@@ -319,6 +320,24 @@ QCoro::Task<bool> BackupService::restoreDatabaseInBackground(QString path, Resto
     std::exception_ptr failure;
     {
         BackupFlag flag;
+        // The close waits for the check that follows each open, and a long log takes its time
+        // to fold back into the file: both waited out on a worker first, so the close has next
+        // to nothing left to do on this thread.
+        if (SqliteConnection* open = legacy_.cachedConnection(); open && open->isOpen() && !legacy_.isInMemory()) {
+            std::function<bool()> checkpoint = [live = legacy_.getLegacyDatabasePath()] {
+                DatabaseFileRecovery::waitForFileWork();
+                try {
+                    SqliteConnection connection(live, SqliteConnection::OpenMode::ReadWrite);
+                    connection.setBusyTimeout(DatabaseManager::kBusyTimeoutMs);
+                    connection.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+                } catch (const std::exception&) {
+                    // Only shortens the files, as in the close.
+                }
+                return true;
+            };
+            QCoro::Task<bool> checkpointing = runOnWorkerThread<bool>(std::move(checkpoint));
+            co_await std::move(checkpointing);
+        }
         closeLiveDatabases();
         std::function<bool()> replace = [targets, sink] {
             backup_restore::replaceLiveFiles(targets, sink);

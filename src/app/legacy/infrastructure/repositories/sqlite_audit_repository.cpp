@@ -1,8 +1,16 @@
 #include "infrastructure/repositories/sqlite_audit_repository.h"
 
+#include <sqlite3.h>
+
+#include <QByteArrayView>
+#include <array>
+#include <string>
+#include <string_view>
+
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/repositories/statement_columns.h"
+#include "platform/crypto.h"
 #include "platform/sqlite.h"
 #include "platform/sqlite_value_text.h"
 
@@ -156,16 +164,131 @@ namespace {
 
 const QString chainQuery = QStringLiteral("SELECT * FROM audit_events WHERE ") + chainedRows + QStringLiteral(" ORDER BY timestamp, id");
 
+// The hash input of one row written straight from the stored UTF-8, as the JSON dump of
+// `AuditEvent::hashInput` would write it: the fields in that order, strings escaped alike.
+// Declines (false) a row it cannot write byte for byte the same way: a column that is not
+// text or null, text that is not valid UTF-8, or text opening with a byte-order mark.
+class ChainRowWriter {
+public:
+    enum Field { id, eventType, entityType, entityId, userId, userName, oldValue, newValue, timestamp, deviceId, notes,
+                 previousHash, recordHash, fieldCount };
+
+    bool write(const SqliteStatement& row) {
+        columns_.locate(row);
+        sqlite3_stmt* statement = row.handle();
+        for (int field = 0; field < fieldCount; ++field) {
+            const int column = columns_.at(field);
+            Text& text = texts_[field];
+            text = {};
+            if (column < 0) continue;
+            const int type = sqlite3_column_type(statement, column);
+            if (type == SQLITE_NULL) continue;
+            if (type != SQLITE_TEXT) return false;
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            const int size = sqlite3_column_bytes(statement, column);
+            const QByteArrayView view(bytes, size);
+            if (view.startsWith("\xEF\xBB\xBF") || !view.isValidUtf8()) return false;
+            text = {bytes, size, true};
+        }
+        input_.clear();
+        input_ += '{';
+        member("id", id, false);
+        member("event_type", eventType, false);
+        member("entity_type", entityType, false);
+        member("entity_id", entityId, true);
+        member("user_id", userId, true);
+        member("user_name", userName, true);
+        member("old_value", oldValue, true);
+        member("new_value", newValue, true);
+        member("timestamp", timestamp, false);
+        member("device_id", deviceId, true);
+        member("notes", notes, true);
+        member("previous_hash", previousHash, true);
+        input_ += '}';
+        return true;
+    }
+
+    const std::string& input() const { return input_; }
+    // The field as stored; none when null or absent.
+    std::optional<std::string_view> text(Field field) const {
+        const Text& text = texts_[field];
+        return text.isPresent ? std::optional(std::string_view(text.bytes, static_cast<std::size_t>(text.size))) : std::nullopt;
+    }
+
+private:
+    struct Text {
+        const char* bytes = nullptr;
+        int size = 0;
+        bool isPresent = false;
+    };
+
+    void member(const char* name, Field field, bool isNullable) {
+        if (input_.size() > 1) input_ += ',';
+        input_ += '"';
+        input_ += name;
+        input_ += "\":";
+        const Text& text = texts_[field];
+        if (!text.isPresent && isNullable) {
+            input_ += "null";
+            return;
+        }
+        input_ += '"';
+        // Runs of bytes that need no escape are copied whole.
+        int run = 0;
+        for (int i = 0; i < text.size; ++i) {
+            const auto byte = static_cast<unsigned char>(text.bytes[i]);
+            if (byte > 0x1F && byte != '"' && byte != '\\') continue;
+            input_.append(text.bytes + run, static_cast<std::size_t>(i - run));
+            escape(byte);
+            run = i + 1;
+        }
+        input_.append(text.bytes + run, static_cast<std::size_t>(text.size - run));
+        input_ += '"';
+    }
+    void escape(unsigned char byte) {
+        switch (byte) {
+            case '"': input_ += "\\\""; return;
+            case '\\': input_ += "\\\\"; return;
+            case '\b': input_ += "\\b"; return;
+            case '\f': input_ += "\\f"; return;
+            case '\n': input_ += "\\n"; return;
+            case '\r': input_ += "\\r"; return;
+            case '\t': input_ += "\\t"; return;
+            default: break;
+        }
+        if (byte > 0x1F) {
+            input_ += static_cast<char>(byte);
+            return;
+        }
+        static constexpr char hex[] = "0123456789abcdef";
+        input_ += "\\u00";
+        input_ += hex[byte >> 4];
+        input_ += hex[byte & 0xF];
+    }
+
+    static constexpr const char* kNames[] = {"id",        "event_type", "entity_type", "entity_id", "user_id",
+                                             "user_name", "old_value",  "new_value",   "timestamp", "device_id",
+                                             "notes",     "previous_hash", "record_hash"};
+    StatementColumnIndex columns_{kNames, fieldCount};
+    std::array<Text, fieldCount> texts_{};
+    std::string input_;
+};
+
 // Follows the chain row by row as the statement hands them over; the first break is the answer.
+// Most rows are hashed from their stored bytes; a row the writer declines goes through the event.
 class ChainCheck {
 public:
     void visit(const SqliteStatement& row) {
         if (!report_.isValid) return;
+        if (writer_.write(row)) {
+            visitWritten(row);
+            return;
+        }
         QString stamp;
         const AuditEvent event = reader_.read(row, &stamp);
         const auto previous =
             event.previousHash && !event.previousHash->isEmpty() ? event.previousHash : std::optional<QString>();
-        if (previous != expectedPrevious_) {
+        if (previous != expected()) {
             report_ = {false, AuditIntegrityReport::Break::previousHashMismatch, event.id};
             return;
         }
@@ -177,13 +300,46 @@ public:
             report_ = {false, AuditIntegrityReport::Break::recordHashMismatch, event.id};
             return;
         }
-        expectedPrevious_ = event.recordHash;
+        expectedPrevious_ = event.recordHash->toStdString();
     }
     const AuditIntegrityReport& report() const { return report_; }
 
 private:
+    std::optional<QString> expected() const {
+        return expectedPrevious_ ? std::optional(QString::fromStdString(*expectedPrevious_)) : std::nullopt;
+    }
+    QString idOf() const {
+        const std::optional<std::string_view> id = writer_.text(ChainRowWriter::id);
+        return id ? QString::fromUtf8(id->data(), static_cast<qsizetype>(id->size())) : QString();
+    }
+    void visitWritten(const SqliteStatement&) {
+        std::optional<std::string_view> previous = writer_.text(ChainRowWriter::previousHash);
+        if (previous && previous->empty()) previous.reset();
+        const bool isLinked = previous ? expectedPrevious_ && *previous == *expectedPrevious_ : !expectedPrevious_;
+        if (!isLinked) {
+            report_ = {false, AuditIntegrityReport::Break::previousHashMismatch, idOf()};
+            return;
+        }
+        const std::string& input = writer_.input();
+        const QByteArray digest = crypto::sha256(QByteArray::fromRawData(input.data(), static_cast<qsizetype>(input.size())));
+        static constexpr char hex[] = "0123456789abcdef";
+        std::array<char, 64> hash{};
+        for (int i = 0; i < 32; ++i) {
+            const auto byte = static_cast<unsigned char>(digest[i]);
+            hash[std::size_t(2 * i)] = hex[byte >> 4];
+            hash[std::size_t(2 * i + 1)] = hex[byte & 0xF];
+        }
+        const std::optional<std::string_view> stored = writer_.text(ChainRowWriter::recordHash);
+        if (!stored || *stored != std::string_view(hash.data(), hash.size())) {
+            report_ = {false, AuditIntegrityReport::Break::recordHashMismatch, idOf()};
+            return;
+        }
+        expectedPrevious_ = std::string(*stored);
+    }
+
     EventRowReader reader_;
-    std::optional<QString> expectedPrevious_;
+    ChainRowWriter writer_;
+    std::optional<std::string> expectedPrevious_;
     AuditIntegrityReport report_;
 };
 

@@ -124,11 +124,13 @@ QCoro::Task<std::vector<AuditEvent>> AuditCenterModel::readEvents() {
     co_return found;
 }
 
-// Both reads run off the UI thread; a load overtaken by a newer one leaves the screen to it.
+// Both reads run off the UI thread, side by side; a load overtaken by a newer one leaves the
+// screen to it. The list is shown first, the chain's verdict after it.
 QCoro::Task<> AuditCenterModel::load() {
     const int generation = ++generation_;
     state_.isBusy = true;
     changed();
+    QCoro::Task<bool> checking = GuardedTaskRunner::guarded(context_.get(), controller_->verifyIntegrityOffThread());
     try {
         QCoro::Task<std::vector<AuditEvent>> reading = GuardedTaskRunner::guarded(context_.get(), readEvents());
         std::vector<AuditEvent> events = co_await std::move(reading);
@@ -147,8 +149,6 @@ QCoro::Task<> AuditCenterModel::load() {
     changed();
     bool isIntact = false;
     try {
-        QCoro::Task<bool> checking =
-            GuardedTaskRunner::guarded(context_.get(), controller_->verifyIntegrityOffThread());
         isIntact = co_await std::move(checking);
     } catch (const StateError& error) {
         if (error.errorCode() == AppErrorCode::cancelled) co_return;

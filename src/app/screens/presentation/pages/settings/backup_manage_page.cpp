@@ -228,6 +228,9 @@ void BackupManagePage::build() {
     listHolder_ = nullptr;
     empty_ = nullptr;
     rows_.clear();
+    unplaced_.clear();
+    placedFiles_.clear();
+    ++placeSerial_;
     frame_ = new FullScreenSettingsPage(kTitle, !refused, this);
     frame_->onBack = [this] { leave(); };
     column_->addWidget(frame_);
@@ -329,9 +332,7 @@ void BackupManagePage::renderList() {
         listArea_->setCurrentIndex(isBusy_ ? 0 : 1);
         if (auto* now = empty_ ? empty_->findChild<QPushButton*>(QStringLiteral("backupNowButton")) : nullptr) now->setEnabled(!isBusy_);
     }
-    QStringList shown;
-    for (const BackupFileRowWidget* row : rows_) shown << row->path();
-    if (shown != files_) placeRows();
+    if (placedFiles_ != files_) placeRows();
     for (BackupFileRowWidget* row : rows_) row->setButtonsEnabled(!isBusy_);
     if (!files_.isEmpty()) listArea_->setCurrentIndex(2);
 }
@@ -341,21 +342,41 @@ void BackupManagePage::placeRows() {
     auto* rowsColumn = static_cast<QVBoxLayout*>(listHolder_->layout());
     const int focused = focusedRow();
     std::map<QString, BackupFileRowWidget*> kept;
-    while (QLayoutItem* item = rowsColumn->takeAt(0)) {
-        if (auto* row = dynamic_cast<BackupFileRowWidget*>(item->widget()); row && files_.contains(row->path())) {
+    const auto keepOrDrop = [&](QWidget* widget) {
+        if (auto* row = dynamic_cast<BackupFileRowWidget*>(widget); row && files_.contains(row->path())) {
             kept.emplace(row->path(), row);
-        } else if (QWidget* widget = item->widget()) {
+        } else if (widget) {
             widget->hide();
             widget->deleteLater();
         }
+    };
+    while (QLayoutItem* item = rowsColumn->takeAt(0)) {
+        keepOrDrop(item->widget());
         delete item;
     }
+    // Rows kept by an earlier pass that had not been placed again yet.
+    for (const auto& [path, row] : unplaced_) keepOrDrop(row);
+    unplaced_ = std::move(kept);
     rows_.clear();
-    for (int index = 0; index < files_.size(); ++index) {
-        if (index > 0) rowsColumn->addWidget(new IOSDivider(listHolder_));
+    placedFiles_ = files_;
+    ++placeSerial_;
+    addRows(firstRows);
+    // Out of the layout until a later pass places them again.
+    for (const auto& [path, row] : unplaced_) row->hide();
+    if (focused >= 0 && !rows_.empty()) focusRow(std::min(focused, static_cast<int>(rows_.size()) - 1));
+}
+
+void BackupManagePage::addRows(int fresh) {
+    auto* rowsColumn = static_cast<QVBoxLayout*>(listHolder_->layout());
+    int index = static_cast<int>(rows_.size());
+    for (; index < files_.size(); ++index) {
         const QString path = files_[index];
-        BackupFileRowWidget* row = kept.count(path) ? kept[path] : nullptr;
-        if (!row) {
+        BackupFileRowWidget* row = nullptr;
+        if (const auto found = unplaced_.find(path); found != unplaced_.end()) {
+            row = found->second;
+            unplaced_.erase(found);
+        } else {
+            if (fresh-- <= 0) break;
             row = new BackupFileRowWidget(path, listHolder_);
             connect(row->shareButton(), &QToolButton::clicked, this, [this, path] { shareBackup(path); });
             connect(row->restoreButton(), &QToolButton::clicked, this, [this, path] { restoreBackup(path); });
@@ -363,11 +384,19 @@ void BackupManagePage::placeRows() {
             // Before the scroll area, which would take the arrows for itself.
             row->installEventFilter(this);
         }
+        if (index > 0) rowsColumn->addWidget(new IOSDivider(listHolder_));
         rowsColumn->addWidget(row);
-        row->show();
+        row->setButtonsEnabled(!isBusy_);
+        if (row->isHidden()) row->show();
         rows_.push_back(row);
     }
-    if (focused >= 0) focusRow(std::min(focused, static_cast<int>(rows_.size()) - 1));
+    if (index >= files_.size()) return;
+    // Each new row is styled on its first show: the ones below the first screen come over the
+    // next turns of the event loop, after the page has painted.
+    const int serial = placeSerial_;
+    QTimer::singleShot(0, this, [this, serial] {
+        if (serial == placeSerial_ && listHolder_) addRows(rowsPerTurn);
+    });
 }
 
 void BackupManagePage::setBusy(bool busy) {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <map>
 #include <functional>
 #include <vector>
 
@@ -93,7 +94,12 @@ public:
     bool isRefused() const { return isRefused_; }
     bool isBusy() const { return isBusy_; }
     const QStringList& shownFiles() const { return files_; }
+    // The rows in the list's order, as far as they are built: the first screen's at once, the
+    // rest over the next turns of the event loop.
     const std::vector<BackupFileRowWidget*>& rows() const { return rows_; }
+    bool isComplete() const { return static_cast<qsizetype>(rows_.size()) == files_.size(); }
+    static constexpr int firstRows = 16;
+    static constexpr int rowsPerTurn = 16;
     QToolButton* refreshButton() const { return refresh_; }
     QToolButton* addButton() const { return add_; }
     // The empty card's "Şimdi Yedek Al"; none while rows are shown.
@@ -120,6 +126,7 @@ private:
     QWidget* buildEmptyCard(QWidget* parent);
     void renderList();
     void placeRows();
+    void addRows(int fresh);
     void setBusy(bool busy);
     void notify(const QString& text, bool isSuccess);
     void runRestore(const QString& path);
@@ -140,6 +147,9 @@ private:
     QWidget* empty_ = nullptr;
     QStringList files_;
     std::vector<BackupFileRowWidget*> rows_;
+    QStringList placedFiles_;
+    std::map<QString, BackupFileRowWidget*> unplaced_;
+    int placeSerial_ = 0;
     QPointer<QDialog> question_;
     QPointer<RestoreProgressDialog> progress_;
     QPointer<QDialog> completion_;

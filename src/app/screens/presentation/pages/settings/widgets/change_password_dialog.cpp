@@ -120,6 +120,7 @@ void ChangePasswordDialog::submit() {
             case PasswordChangeOutcome::Kind::refused:
                 dialog->error_->setText(outcome.error);
                 dialog->error_->show();
+                dialog->fitHeight();
                 break;
             case PasswordChangeOutcome::Kind::changedOnServer:
             case PasswordChangeOutcome::Kind::changedLocally: {
@@ -134,6 +135,14 @@ void ChangePasswordDialog::submit() {
     };
     GuardedTaskRunner::start(this, run(QPointer<ChangePasswordDialog>(this), current_->text(), fresh_->text(), repeat_->text()),
                              QStringLiteral("[Account] change password"));
+}
+
+void ChangePasswordDialog::fitHeight() {
+    // A window's layout grows to its minimum size only; the wrapped message needs its height
+    // for the dialog's width, or it and the buttons under it are cut.
+    layout()->activate();
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : layout()->totalSizeHint().height();
+    if (needed > height()) resize(width(), needed);
 }
 
 void ChangePasswordDialog::clearFields() {

@@ -38,6 +38,7 @@ private:
     QLineEdit* addField(const QString& label, const QString& symbol);
     void setBusy(bool isBusy);
     void clearFields();
+    void fitHeight();
 
     ChangePasswordForm form_;
     std::function<void(bool)> changed_;

@@ -25,7 +25,6 @@
 #include "providers/auth_providers.h"
 
 namespace korvala {
-
 namespace {
 
 QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {}) {
@@ -135,17 +134,19 @@ void UserManagementPage::resizeEvent(QResizeEvent* event) {
 
 void UserManagementPage::render() {
     tiles_.clear();
+    grid_ = nullptr;
+    ++buildSerial_;
     refresh_->setVisible(load_ != Load::loading);
     add_->setVisible(load_ == Load::loaded && !assignableRoles(actor() ? std::optional(actor()->role) : std::nullopt).empty());
     switch (load_) {
         case Load::loading: {
-            auto* holder = new QWidget;
-            holder->setObjectName(QStringLiteral("usersLoading"));
-            auto* layout = new QVBoxLayout(holder);
-            layout->addStretch(1);
-            layout->addWidget(new PosSpinner(posColors(this).accent, 28, holder), 0, Qt::AlignHCenter);
-            layout->addStretch(1);
-            frame_->setBody(holder);
+            // A reload clears the old list at once; the first load has none to clear.
+            if (frame_->body()) frame_->setBody(loadingBody(false));
+            // A quick answer never flashes a spinner before the tiles.
+            const int serial = loadSerial_;
+            QTimer::singleShot(spinnerGraceMs, this, [this, serial] {
+                if (load_ == Load::loading && loadSerial_ == serial) frame_->setBody(loadingBody(true));
+            });
             return;
         }
         case Load::failed:
@@ -160,6 +161,17 @@ void UserManagementPage::render() {
             }
             return;
     }
+}
+
+QWidget* UserManagementPage::loadingBody(bool withSpinner) {
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("usersLoading"));
+    if (!withSpinner) return holder;
+    auto* layout = new QVBoxLayout(holder);
+    layout->addStretch(1);
+    layout->addWidget(new PosSpinner(posColors(this).accent, 28, holder), 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return holder;
 }
 
 QWidget* UserManagementPage::buildMessage(const QString& symbol, const QString& text, const QString& hint, bool withRetry) {
@@ -202,25 +214,17 @@ QWidget* UserManagementPage::buildTiles() {
     outer->setContentsMargins(0, 8, 0, 16);
     auto* holder = new QFrame(body);
     holder->setObjectName(isGrid_ ? QStringLiteral("usersGrid") : QStringLiteral("usersList"));
-    auto* grid = new QGridLayout(holder);
-    grid->setContentsMargins(isGrid_ ? 0 : 1, isGrid_ ? 0 : 1, isGrid_ ? 0 : 1, isGrid_ ? 0 : 1);
-    grid->setHorizontalSpacing(isGrid_ ? cellGap : 0);
-    grid->setVerticalSpacing(isGrid_ ? cellGap : 0);
+    grid_ = new QGridLayout(holder);
+    grid_->setContentsMargins(isGrid_ ? 0 : 1, isGrid_ ? 0 : 1, isGrid_ ? 0 : 1, isGrid_ ? 0 : 1);
+    grid_->setHorizontalSpacing(isGrid_ ? cellGap : 0);
+    grid_->setVerticalSpacing(isGrid_ ? cellGap : 0);
     holder->setStyleSheet(tileStyleSheet(colors, isGrid_));
-    const std::optional<AuthUser> signedIn = actor();
-    const int height = cellHeight();
-    int row = 0;
-    for (int i = 0; i < static_cast<int>(users_.size()); ++i) {
-        if (!isGrid_ && i > 0) {
-            auto* divider = new QFrame(holder);
-            divider->setFixedHeight(1);
-            divider->setObjectName(QStringLiteral("userTileDivider"));
-            grid->addWidget(divider, row++, 0);
-        }
-        QWidget* tile = buildTile(i, signedIn, height, holder);
-        grid->addWidget(tile, isGrid_ ? i / columns_ : row++, isGrid_ ? i % columns_ : 0);
-    }
-    for (int c = 0; c < columns_; ++c) grid->setColumnStretch(c, 1);
+    signedIn_ = actor();
+    tileHeight_ = cellHeight();
+    // The rows in sight and a little more at once.
+    const int rowsInSight = std::max(frame_->height(), height()) / (tileHeight_ + (isGrid_ ? cellGap : 1)) + 2;
+    addTiles(std::max(minimumFirstTiles, rowsInSight * columns_));
+    for (int c = 0; c < columns_; ++c) grid_->setColumnStretch(c, 1);
     outer->addWidget(holder, 0, isGrid_ ? Qt::AlignLeft | Qt::AlignTop : Qt::Alignment());
     if (isGrid_) {
         const int cell = std::min(cellMaximumWidth, (width - (columns_ - 1) * cellGap) / columns_);
@@ -230,6 +234,31 @@ QWidget* UserManagementPage::buildTiles() {
     // Keep the focused position across a rebuild.
     if (!tiles_.empty()) tiles_.front()->setFocus();
     return body;
+}
+
+void UserManagementPage::addTiles(int count) {
+    const int total = static_cast<int>(users_.size());
+    const int end = std::min(total, static_cast<int>(tiles_.size()) + count);
+    for (int i = static_cast<int>(tiles_.size()); i < end; ++i) {
+        QWidget* holder = grid_->parentWidget();
+        if (!isGrid_ && i > 0) {
+            auto* divider = new QFrame(holder);
+            divider->setFixedHeight(1);
+            divider->setObjectName(QStringLiteral("userTileDivider"));
+            grid_->addWidget(divider, 2 * i - 1, 0);
+        }
+        QWidget* previous = tiles_.empty() ? nullptr : tiles_.back();
+        QWidget* tile = buildTile(i, signedIn_, tileHeight_, holder);
+        grid_->addWidget(tile, isGrid_ ? i / columns_ : 2 * i, isGrid_ ? i % columns_ : 0);
+        if (previous) QWidget::setTabOrder(previous, tile);
+    }
+    if (end >= total) return;
+    // Each tile is styled on its first show: the ones below the first screens come over the
+    // next turns of the event loop, after the page has painted.
+    const int serial = buildSerial_;
+    QTimer::singleShot(0, this, [this, serial] {
+        if (serial == buildSerial_) addTiles(tilesPerTurn);
+    });
 }
 
 QWidget* UserManagementPage::buildTile(int index, const std::optional<AuthUser>& signedIn, int height, QWidget* holder) {

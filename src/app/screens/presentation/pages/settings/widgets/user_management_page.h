@@ -29,6 +29,12 @@ public:
     static constexpr int cellMaximumWidth = 480;
     static constexpr int cellGap = 12;
     static constexpr int cellBaseHeight = 92;
+    // How long a load runs before its spinner shows.
+    static constexpr int spinnerGraceMs = 250;
+    // The tiles in sight are built at once (never fewer than this), the rest so many per turn
+    // of the event loop.
+    static constexpr int minimumFirstTiles = 12;
+    static constexpr int tilesPerTurn = 24;
     enum class Load { loading, failed, loaded };
 
     UserManagementPage(ProviderContainer& container, Router& router, QWidget* parent = nullptr);
@@ -39,8 +45,10 @@ public:
     bool isGrid() const { return isGrid_; }
     int columns() const { return columns_; }
     const std::vector<AuthUser>& users() const { return users_; }
-    // The tiles in the list's order.
+    // The tiles in the list's order, as far as they are built.
     const std::vector<QWidget*>& tiles() const { return tiles_; }
+    // Every listed account has its tile.
+    bool isComplete() const { return load_ != Load::loaded || tiles_.size() == users_.size(); }
     QToolButton* addButton() const { return add_; }
     QToolButton* refreshButton() const { return refresh_; }
     // The dialog or sheet opened last while it is shown.
@@ -60,7 +68,9 @@ protected:
 
 private:
     void render();
+    QWidget* loadingBody(bool withSpinner);
     QWidget* buildTiles();
+    void addTiles(int count);
     QWidget* buildTile(int index, const std::optional<AuthUser>& signedIn, int height, QWidget* holder);
     QWidget* buildMessage(const QString& symbol, const QString& text, const QString& hint, bool withRetry);
     std::optional<AuthUser> actor() const;
@@ -76,6 +86,10 @@ private:
     std::vector<AuthUser> users_;
     std::vector<bool> deviceOnly_;
     std::vector<QWidget*> tiles_;
+    QGridLayout* grid_ = nullptr;
+    std::optional<AuthUser> signedIn_;
+    int tileHeight_ = cellBaseHeight;
+    int buildSerial_ = 0;
     int loadSerial_ = 0;
     bool isGrid_ = false;
     int columns_ = 1;
