@@ -210,6 +210,8 @@ SalesDataResult EndOfDayRepository::coreDirectSales(const DayBounds& day) {
         MoneyCents paid;
         std::optional<MoneyCents> debt;
         SqliteValue createdAt;
+        bool hasPayments = false;
+        SaleParts paidParts;
     };
     // Columns by position: a busy day's thousand rows are read without a row record each.
     std::vector<SaleRow> rows;
@@ -222,11 +224,13 @@ SalesDataResult EndOfDayRepository::coreDirectSales(const DayBounds& day) {
             rows.push_back({textOf(row.columnValue(0)), textOf(row.columnValue(1), kGeneralCustomer), coreCents(row.columnValue(2)),
                             coreCents(row.columnValue(3)),
                             row.isNull(4) ? std::nullopt : std::optional<MoneyCents>(coreCents(row.columnValue(4))),
-                            row.columnValue(5)});
+                            row.columnValue(5), false, {}});
         });
 
-    QHash<QString, std::vector<std::pair<PaymentWord, MoneyCents>>> payments;
-    payments.reserve(static_cast<qsizetype>(rows.size()));
+    // Each payment row added to its sale's parts as it is read.
+    QHash<QString, std::size_t> rowOf;
+    rowOf.reserve(static_cast<qsizetype>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) rowOf.insert(rows[i].id, i);
     for (std::size_t first = 0; first < rows.size(); first += kIdsPerStatement) {
         const std::size_t last = std::min(rows.size(), first + kIdsPerStatement);
         DbArguments ids;
@@ -238,9 +242,18 @@ SalesDataResult EndOfDayRepository::coreDirectSales(const DayBounds& day) {
         gateway_.rawQueryEach(
             QStringLiteral("SELECT sale_id, payment_type, amount_cents FROM sale_payments WHERE sale_id IN (%1)")
                 .arg(marks.join(QLatin1Char(','))),
-            ids, [&payments](const SqliteStatement& payment) {
-                payments[textOf(payment.columnValue(0))].emplace_back(classifyPaymentWord(textOf(payment.columnValue(1)).toLower()),
-                                                             coreCents(payment.columnValue(2)));
+            ids, [&rows, &rowOf](const SqliteStatement& payment) {
+                const auto found = rowOf.constFind(textOf(payment.columnValue(0)));
+                if (found == rowOf.constEnd()) return;
+                SaleRow& sale = rows[*found];
+                sale.hasPayments = true;
+                const MoneyCents amount = coreCents(payment.columnValue(2));
+                switch (classifyPaymentWord(textOf(payment.columnValue(1)).toLower())) {
+                    case PaymentWord::card: sale.paidParts.card = sale.paidParts.card + amount; break;
+                    case PaymentWord::debt: sale.paidParts.debt = sale.paidParts.debt + amount; break;
+                    case PaymentWord::cash:
+                    case PaymentWord::other: sale.paidParts.cash = sale.paidParts.cash + amount; break;
+                }
             });
     }
 
@@ -262,8 +275,7 @@ SalesDataResult EndOfDayRepository::coreDirectSales(const DayBounds& day) {
         SaleParts parts;
         SaleClass saleClass = SaleClass::cash;
         MoneyCents counted = line.total;
-        const auto found = payments.constFind(line.id);
-        if (found == payments.constEnd() || found->empty()) {
+        if (!row.hasPayments) {
             if (isSomething(debt) && !isSomething(paid)) {
                 saleClass = SaleClass::debt;
                 parts.debt = line.total;
@@ -275,14 +287,7 @@ SalesDataResult EndOfDayRepository::coreDirectSales(const DayBounds& day) {
                 parts.debt = debt;
             }
         } else {
-            for (const auto& [word, amount] : *found) {
-                switch (word) {
-                    case PaymentWord::card: parts.card = parts.card + amount; break;
-                    case PaymentWord::debt: parts.debt = parts.debt + amount; break;
-                    case PaymentWord::cash:
-                    case PaymentWord::other: parts.cash = parts.cash + amount; break;
-                }
-            }
+            parts = row.paidParts;
             if (!isSomething(parts.debt) && isSomething(debt)) parts.debt = debt;
             const int nonZero = int(isSomething(parts.cash)) + int(isSomething(parts.card)) + int(isSomething(parts.debt));
             if (nonZero >= 2) {
@@ -473,12 +478,21 @@ namespace {
 // "12.50": report texts carry a decimal point, not the Turkish display form.
 void appendTwoDecimals(QString& text, MoneyCents amount) {
     const std::int64_t cents = amount.value();
-    const std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
-    if (cents < 0) text += QLatin1Char('-');
-    text += QString::number(magnitude / 100);
-    text += QLatin1Char('.');
-    text += QLatin1Char(char('0' + magnitude % 100 / 10));
-    text += QLatin1Char(char('0' + magnitude % 10));
+    std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+    // Written backwards into a buffer: no text is made for the parts.
+    char digits[24];
+    char* at = digits + sizeof digits;
+    *--at = char('0' + magnitude % 10);
+    magnitude /= 10;
+    *--at = char('0' + magnitude % 10);
+    magnitude /= 10;
+    *--at = '.';
+    do {
+        *--at = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (cents < 0) *--at = '-';
+    text += QLatin1String(at, digits + sizeof digits);
 }
 
 QString twoDecimals(MoneyCents amount) {
