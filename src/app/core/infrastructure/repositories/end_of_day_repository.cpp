@@ -504,6 +504,7 @@ QString twoDecimals(MoneyCents amount) {
 // Every sale and delivery of the day gets one: built in place, a busy day makes a thousand.
 std::optional<QString> joinedParts(std::initializer_list<std::pair<QLatin1String, MoneyCents>> parts) {
     QString shown;
+    shown.reserve(64);
     for (const auto& [label, amount] : parts) {
         if (!isSomething(amount)) continue;
         if (!shown.isEmpty()) shown += QStringLiteral(" • ");
