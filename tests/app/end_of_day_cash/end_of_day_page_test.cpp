@@ -270,3 +270,37 @@ INSTANTIATE_TEST_SUITE_P(Files, PagePictures, ::testing::Values(ListBackend::leg
 
 }  // namespace
 }  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+// The block of orders and receivables is built again only when its figures change: a reload
+// after an expense keeps it and shows the new movement; a changed receivable shows at once.
+TEST(EndOfDayOrdersAndReceivablesTest, RebuildsTheUpperBlockOnlyForItsOwnFigures) {
+    EndOfDayOrdersAndReceivables panel;
+    EndOfDayReport report;
+    report.receivables = {MoneyCents(1500), MoneyCents(500), MoneyCents(123400)};
+    report.movements = {movementWith(std::nullopt)};
+    panel.setReport(report);
+    const QFrame* total = panel.totalBox();
+    EXPECT_TRUE(panel.shownLines().contains(QStringLiteral("Yeni Alacak=₺15,00")));
+    EXPECT_EQ(panel.movements()->cards().size(), 1u);
+
+    report.movements.push_back(movementWith(QStringLiteral("çay")));
+    panel.setReport(report);
+    EXPECT_EQ(panel.totalBox(), total);
+    EXPECT_EQ(panel.movements()->cards().size(), 2u);
+
+    report.receivables.newDebt = MoneyCents(2750);
+    panel.setReport(report);
+    EXPECT_TRUE(panel.shownLines().contains(QStringLiteral("Yeni Alacak=₺27,50")));
+    EXPECT_FALSE(panel.shownLines().contains(QStringLiteral("Yeni Alacak=₺15,00")));
+
+    report.orderBreakdown.pendingCount = 3;
+    panel.setReport(report);
+    EXPECT_TRUE(panel.shownLines().contains(QStringLiteral("İptal Sipariş=0")));
+    EXPECT_EQ(panel.shownLines().filter(QStringLiteral("=3")).size(), 1);
+}
+
+}  // namespace
+}  // namespace korvala::testing
