@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 // The console report, keeping each figure's median (or its only run) by name, so a bench can
 // print wrapped calls beside the bare calls they wrap once everything ran.
@@ -90,6 +91,47 @@ inline void printGoalRow(const std::string& name, const std::string& page, const
         std::printf("%-24s %12.3f %12.3f %8.2f %s%s\n", name.c_str(), p->second, b->second, ratio, goal,
                     isMet ? "" : "  MISSED");
     }
+}
+
+// Each paired run's ratio of a wrapped call to its bare twin, and the twin's ms as "<name> bare_ms".
+inline std::map<std::string, std::vector<double>>& pairedRatios() {
+    static std::map<std::string, std::vector<double>> ratios;
+    return ratios;
+}
+inline double middleOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The wrapped call and its bare twin in turn within each iteration, so a machine that speeds up
+// or slows down between them moves both; the iteration's time is the wrapped call's (register
+// with UseManualTime). `settle` runs after each wrapped call, untimed (closing a page).
+template <class Wrapped, class Bare, class Settle = void (*)()>
+void runPaired(benchmark::State& state, const std::string& name, Wrapped wrapped, Bare bare, Settle settle = [] {}) {
+    using Clock = std::chrono::steady_clock;
+    double wrappedSeconds = 0, bareSeconds = 0;
+    bool bareFirst = false;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        if (bareFirst) bare();
+        const auto t1 = Clock::now();
+        wrapped();
+        const auto t2 = Clock::now();
+        settle();
+        const auto t3 = Clock::now();
+        if (!bareFirst) bare();
+        const auto t4 = Clock::now();
+        const double own = std::chrono::duration<double>(t2 - t1).count();
+        wrappedSeconds += own;
+        bareSeconds += std::chrono::duration<double>((t1 - t0) + (t4 - t3)).count();
+        state.SetIterationTime(own);
+        bareFirst = !bareFirst;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["bare_us"] = bareSeconds / runs * 1e6;
+    state.counters["ratio"] = bareSeconds > 0 ? wrappedSeconds / bareSeconds : 0;
+    if (bareSeconds > 0) pairedRatios()[name].push_back(wrappedSeconds / bareSeconds);
+    pairedRatios()[name + " bare_ms"].push_back(bareSeconds / runs * 1e3);
 }
 
 // A shop of a tenth of the size when CI's smoke run (KORVALA_BENCH_SMOKE) only checks that the

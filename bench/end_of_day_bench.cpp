@@ -418,44 +418,12 @@ void BM_EachFetch(benchmark::State& state) {
     }
 }
 
-// The wrapped call and its bare twin in turn within each iteration, so a machine that speeds up
-// or slows down between them moves both; each run's ratio is kept for the print.
-std::map<std::string, std::vector<double>>& pairedRatios() {
-    static std::map<std::string, std::vector<double>> ratios;
-    return ratios;
-}
-template <class Wrapped, class Bare>
-void runPaired(benchmark::State& state, const std::string& name, Wrapped wrapped, Bare bare) {
-    using Clock = std::chrono::steady_clock;
-    double wrappedSeconds = 0, bareSeconds = 0;
-    bool bareFirst = false;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        if (bareFirst) bare();
-        const auto t1 = Clock::now();
-        wrapped();
-        const auto t2 = Clock::now();
-        if (!bareFirst) bare();
-        const auto t3 = Clock::now();
-        const double own = std::chrono::duration<double>(t2 - t1).count();
-        wrappedSeconds += own;
-        bareSeconds += std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count();
-        state.SetIterationTime(own);
-        bareFirst = !bareFirst;
-    }
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["bare_us"] = bareSeconds / runs * 1e6;
-    state.counters["ratio"] = bareSeconds > 0 ? wrappedSeconds / bareSeconds : 0;
-    if (bareSeconds > 0) pairedRatios()[name].push_back(wrappedSeconds / bareSeconds);
-    pairedRatios()[name + " bare_ms"].push_back(bareSeconds / runs * 1e3);
-}
-
 // The closing report beside every statement it ran, replayed on the raw connection.
 void BM_GetReportBesideItsStatements(benchmark::State& state) {
     EndOfDayBenchShop& shop = shopOf(state.range(0) != 0);
     shop.bareReport();
     std::size_t movements = 0;
-    runPaired(state, std::string("report/") + (shop.isCore ? "core" : "legacy"), [&] { movements = shop.report(); },
+    bench::runPaired(state, std::string("report/") + (shop.isCore ? "core" : "legacy"), [&] { movements = shop.report(); },
               [&] { benchmark::DoNotOptimize(shop.bareReport()); });
     state.counters["movements"] = static_cast<double>(movements);
     state.counters["statements"] = static_cast<double>(shop.recorder->reads.size());
@@ -463,7 +431,7 @@ void BM_GetReportBesideItsStatements(benchmark::State& state) {
 // A count's save beside its bare upsert and outbox row.
 void BM_SaveCashCountBesideBareUpsert(benchmark::State& state) {
     EndOfDayBenchShop& shop = shopOf(state.range(0) != 0);
-    runPaired(state, std::string("save/") + (shop.isCore ? "core" : "legacy"), [&] { shop.saveCount(); },
+    bench::runPaired(state, std::string("save/") + (shop.isCore ? "core" : "legacy"), [&] { shop.saveCount(); },
               [&] { shop.bareSaveCount(); });
 }
 
@@ -471,7 +439,7 @@ void BM_SaveCashCountBesideBareUpsert(benchmark::State& state) {
 void BM_FullReportBesideItsStatements(benchmark::State& state) {
     EndOfDayBenchShop& shop = shopOf(state.range(0) != 0);
     shop.bareFullReport();
-    runPaired(state, std::string("full/") + (shop.isCore ? "core" : "legacy"), [&] { benchmark::DoNotOptimize(shop.fullReport()); },
+    bench::runPaired(state, std::string("full/") + (shop.isCore ? "core" : "legacy"), [&] { benchmark::DoNotOptimize(shop.fullReport()); },
               [&] { benchmark::DoNotOptimize(shop.bareFullReport()); });
     state.counters["statements"] = static_cast<double>(shop.reportRecorder->reads.size());
 }
@@ -487,7 +455,7 @@ void BM_DashboardLoad(benchmark::State& state) {
         return;
     }
     shop.bareDashboardLoad();
-    runPaired(state, "dashboard/legacy", [&] { benchmark::DoNotOptimize(shop.dashboardLoad()); },
+    bench::runPaired(state, "dashboard/legacy", [&] { benchmark::DoNotOptimize(shop.dashboardLoad()); },
               [&] { benchmark::DoNotOptimize(shop.bareDashboardLoad()); });
 }
 
@@ -536,7 +504,7 @@ AgingShop& agingShop() {
 }
 void BM_CoreDebtAgingBesideOneGroupedQuery(benchmark::State& state) {
     AgingShop& shop = agingShop();
-    runPaired(state, "aging/core", [&] { benchmark::DoNotOptimize(shop.reports->getDebtAging().size()); },
+    bench::runPaired(state, "aging/core", [&] { benchmark::DoNotOptimize(shop.reports->getDebtAging().size()); },
               [&] { benchmark::DoNotOptimize(shop.bare()); });
 }
 
@@ -557,9 +525,9 @@ void printEndOfDayRatios() {
         return values.empty() ? 0.0 : values[values.size() / 2];
     };
     for (const char* name : {"dashboard/legacy", "aging/core"}) {
-        const auto ratio = pairedRatios().find(name);
-        const auto bare = pairedRatios().find(std::string(name) + " bare_ms");
-        if (ratio == pairedRatios().end() || bare == pairedRatios().end()) continue;
+        const auto ratio = bench::pairedRatios().find(name);
+        const auto bare = bench::pairedRatios().find(std::string(name) + " bare_ms");
+        if (ratio == bench::pairedRatios().end() || bare == bench::pairedRatios().end()) continue;
         std::printf("%s: bare %.2f ms, wrapped/bare %.2f\n", name, middle(bare->second), middle(ratio->second));
     }
     const auto coreDashboard = figures.find("BM_DashboardLoad/core:1/manual_time");
@@ -582,25 +550,25 @@ void printEndOfDayRatios() {
     for (const char* file : {"legacy", "core"}) {
         const auto report = figures.find(std::string("BM_GetReportBesideItsStatements/core:") + (std::string(file) == "core" ? "1" : "0") +
                                          "/manual_time");
-        const auto ratio = pairedRatios().find(std::string("report/") + file);
-        const auto bare = pairedRatios().find(std::string("report/") + file + " bare_ms");
-        if (report != figures.end() && ratio != pairedRatios().end() && bare != pairedRatios().end()) {
+        const auto ratio = bench::pairedRatios().find(std::string("report/") + file);
+        const auto bare = bench::pairedRatios().find(std::string("report/") + file + " bare_ms");
+        if (report != figures.end() && ratio != bench::pairedRatios().end() && bare != bench::pairedRatios().end()) {
             std::printf("%s file: report %.2f ms (goal <= 200), its statements bare %.2f ms, report/bare %.2f (goal <= 1.3)\n", file,
                         report->second, median(bare->second), median(ratio->second));
         }
-        const auto full = pairedRatios().find(std::string("full/") + file);
-        const auto fullBare = pairedRatios().find(std::string("full/") + file + " bare_ms");
+        const auto full = bench::pairedRatios().find(std::string("full/") + file);
+        const auto fullBare = bench::pairedRatios().find(std::string("full/") + file + " bare_ms");
         const auto fullFigure = figures.find(std::string("BM_FullReportBesideItsStatements/core:") +
                                              (std::string(file) == "core" ? "1" : "0") + "/manual_time");
-        if (full != pairedRatios().end() && fullBare != pairedRatios().end() && fullFigure != figures.end()) {
+        if (full != bench::pairedRatios().end() && fullBare != bench::pairedRatios().end() && fullFigure != figures.end()) {
             std::printf("%s file: reports' full load of a month %.2f ms (goal <= 300), bare %.2f ms, full/bare %.2f (goal <= 1.3)\n",
                         file, fullFigure->second, median(fullBare->second), median(full->second));
         }
         const auto save = figures.find(std::string("BM_SaveCashCountBesideBareUpsert/core:") + (std::string(file) == "core" ? "1" : "0") +
                                        "/manual_time");
-        const auto saveRatio = pairedRatios().find(std::string("save/") + file);
-        const auto saveBare = pairedRatios().find(std::string("save/") + file + " bare_ms");
-        if (save != figures.end() && saveRatio != pairedRatios().end() && saveBare != pairedRatios().end()) {
+        const auto saveRatio = bench::pairedRatios().find(std::string("save/") + file);
+        const auto saveBare = bench::pairedRatios().find(std::string("save/") + file + " bare_ms");
+        if (save != figures.end() && saveRatio != bench::pairedRatios().end() && saveBare != bench::pairedRatios().end()) {
             std::printf("%s file: count save %.1f us, bare upsert and outbox %.1f us, save/bare %.2f (goal <= 1.5)\n", file,
                         save->second, median(saveBare->second) * 1000.0, median(saveRatio->second));
         }

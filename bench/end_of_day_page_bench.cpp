@@ -1,7 +1,8 @@
 // The end-of-day page of a busy day (600 sales and 2 500 movements) inside a year of 100 000
-// sales, on a legacy and on a routed core file: the bare closing report beside the page's first
-// paint; "Tümünü Göster" to the painted list of every movement; and, after one more expense,
-// the page's reload of the day beside the bare read of it. Prints every figure and ratio.
+// sales, on a legacy and on a routed core file: the page's first paint beside the bare closing
+// report, the two in turn; "Tümünü Göster" to the painted list of every movement; and, after one
+// more expense, the page's reload of the day beside the bare read of it, in turn. Each frame is
+// the window's own paint, once. Prints every figure and ratio.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <cstdio>
 
 #include "bench_end_of_day_shop.h"
+#include "bench_window_paint.h"
 #include "config/theme/app_style_sheet.h"
 #include "config/theme/pos_color_palette.h"
 #include "infrastructure/repositories/end_of_day_repository.h"
@@ -41,17 +43,25 @@ void addExpense(CashBenchShop& shop) {
 }
 
 // From nothing read to the page drawn at 1280×720: the day's report through its provider, the
-// page built, one paint.
+// page built, its window's paint; beside it, in turn, the bare report.
 void BM_FirstPaint(benchmark::State& state, bool isCore) {
     ProviderContainer& container = shop(isCore).container();
-    for (auto _ : state) {
-        endOfDayReportProvider.invalidate(container, kDay);
-        EndOfDayPage page(container, kDay);
-        page.resize(1280, 720);
-        page.show();
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(page.grab());
-    }
+    const std::shared_ptr<EndOfDayRepository> repository = container.read(endOfDayRepositoryProvider);
+    std::optional<EndOfDayPage> page;
+    int paints = 0;
+    bench::runPaired(
+        state, std::string("first_paint/") + (isCore ? "core" : "legacy"),
+        [&] {
+            endOfDayReportProvider.invalidate(container, kDay);
+            page.emplace(container, kDay);
+            page->resize(1280, 720);
+            page->show();
+            paints = bench::paintQueued();
+        },
+        [&] { benchmark::DoNotOptimize(repository->getReport(kDay).movements.size()); },
+        // Closing the page is not part of its first paint.
+        [&] { page.reset(); });
+    state.counters["paints"] = paints;
 }
 
 // "Tümünü Göster" pressed to every card laid out and the page painted again.
@@ -69,47 +79,42 @@ void BM_ShowAll(benchmark::State& state, bool isCore) {
         QApplication::processEvents();
         state.ResumeTiming();
         list.showAll();
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(page.grab());
+        bench::paintQueued();
         cards = list.cards().size();
     }
     state.counters["cards"] = static_cast<double>(cards);
 }
 
-// One more expense, then the page reads the day again and paints; beside it the bare read.
-void BM_Rebuild(benchmark::State& state, bool isCore, bool isPage) {
+// One more expense, then the page reads the day again and paints; beside it, in turn, the bare
+// read of the day.
+void BM_Rebuild(benchmark::State& state, bool isCore) {
     CashBenchShop& bench = shop(isCore);
     ProviderContainer& container = bench.container();
     const std::shared_ptr<EndOfDayRepository> repository = container.read(endOfDayRepositoryProvider);
-    std::optional<EndOfDayPage> page;
-    if (isPage) {
-        page.emplace(container, kDay);
-        page->resize(1280, 720);
-        page->show();
-        QApplication::processEvents();
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        addExpense(bench);
-        state.ResumeTiming();
-        if (page) {
-            page->refresh();
-            QApplication::processEvents();
-            benchmark::DoNotOptimize(page->grab());
-        } else {
-            benchmark::DoNotOptimize(repository->getReport(kDay).movements.size());
-        }
-    }
+    EndOfDayPage page(container, kDay);
+    page.resize(1280, 720);
+    page.show();
+    QApplication::processEvents();
+    addExpense(bench);
+    int paints = 0;
+    bench::runPaired(
+        state, std::string("rebuild/") + (isCore ? "core" : "legacy"),
+        [&] {
+            page.refresh();
+            paints = bench::paintQueued();
+        },
+        [&] { benchmark::DoNotOptimize(repository->getReport(kDay).movements.size()); }, [&] { addExpense(bench); });
+    state.counters["paints"] = paints;
 }
 
 void registerAll() {
+    // Each figure here times its bare read in turn with the page.
+    static_cast<void>(&BM_BareReport);
     for (const bool isCore : {false, true}) {
         const std::string db = isCore ? "core" : "legacy";
-        benchmark::RegisterBenchmark(("report/bare/" + db).c_str(), BM_BareReport, isCore)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("report/page/" + db).c_str(), BM_FirstPaint, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("first_paint/" + db).c_str(), BM_FirstPaint, isCore)->UseManualTime()->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("show_all/page/" + db).c_str(), BM_ShowAll, isCore)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("rebuild/bare/" + db).c_str(), BM_Rebuild, isCore, false)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("rebuild/page/" + db).c_str(), BM_Rebuild, isCore, true)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("rebuild/" + db).c_str(), BM_Rebuild, isCore)->UseManualTime()->Unit(benchmark::kMillisecond);
     }
 }
 
@@ -121,25 +126,25 @@ QString load() {
 void printRatios() {
     std::printf("\nload %s\n%-24s %12s %12s %8s %s\n", qPrintable(load()), "figure", "page ms", "bare ms", "ratio", "goal");
     const auto& figures = bench::medians();
-    // `maxMs` 0: no bound in milliseconds; `maxRatio` 0: no bound on the ratio.
-    const auto row = [&figures](const std::string& name, const std::string& page, const std::string& bare, double maxMs,
-                                double maxRatio, const char* goal) {
-        const auto p = figures.find(page);
-        const auto b = figures.find(bare);
-        if (p == figures.end()) return;
-        const double ratio = b == figures.end() ? 0.0 : p->second / b->second;
-        const bool isMet = (maxMs == 0 || p->second <= maxMs) && (maxRatio == 0 || ratio <= maxRatio);
-        if (b == figures.end()) {
-            std::printf("%-24s %12.3f %12s %8s %s%s\n", name.c_str(), p->second, "-", "-", goal, isMet ? "" : "  MISSED");
-        } else {
-            std::printf("%-24s %12.3f %12.3f %8.2f %s%s\n", name.c_str(), p->second, b->second, ratio, goal,
-                        isMet ? "" : "  MISSED");
-        }
+    // A paired figure: the page's median, the bare twin's and the ratio of the runs' medians.
+    const auto paired = [&figures](const std::string& name, double maxMs, double maxRatio, const char* goal) {
+        const auto page = figures.find(name + "/manual_time");
+        const auto ratios = bench::pairedRatios().find(name);
+        const auto bare = bench::pairedRatios().find(name + " bare_ms");
+        if (page == figures.end() || ratios == bench::pairedRatios().end() || bare == bench::pairedRatios().end()) return;
+        const double ratio = bench::middleOf(ratios->second);
+        const bool isMet = (maxMs == 0 || page->second <= maxMs) && ratio <= maxRatio;
+        std::printf("%-24s %12.3f %12.3f %8.2f %s%s\n", name.c_str(), page->second, bench::middleOf(bare->second), ratio, goal,
+                    isMet ? "" : "  MISSED");
     };
     for (const std::string db : {"legacy", "core"}) {
-        row("first_paint/" + db, "report/page/" + db, "report/bare/" + db, 300, 2, "<= 2x and <= 300 ms");
-        row("show_all/" + db, "show_all/page/" + db, "", 250, 0, "<= 250 ms");
-        row("rebuild/" + db, "rebuild/page/" + db, "rebuild/bare/" + db, 0, 1.5, "<= 1.5x");
+        paired("first_paint/" + db, 300, 2, "<= 2x and <= 300 ms");
+        const auto showAll = figures.find("show_all/page/" + db);
+        if (showAll != figures.end()) {
+            std::printf("%-24s %12.3f %12s %8s %s%s\n", ("show_all/" + db).c_str(), showAll->second, "-", "-", "<= 250 ms",
+                        showAll->second <= 250 ? "" : "  MISSED");
+        }
+        paired("rebuild/" + db, 0, 1.5, "<= 1.5x");
     }
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "bench_end_of_day_shop.h"
+#include "bench_window_paint.h"
 #include "config/theme/app_style_sheet.h"
 #include "config/theme/pos_color_palette.h"
 #include "infrastructure/sync_v4/invalidate_synced_providers.h"
@@ -68,10 +69,7 @@ void forgetAll(ProviderContainer& container) {
     invalidateSyncedProviders(container, [] { return true; }, std::nullopt);
 }
 
-void paint(QWidget& widget) {
-    QApplication::processEvents();
-    benchmark::DoNotOptimize(widget.grab());
-}
+void paint(QWidget&) { benchmark::DoNotOptimize(bench::paintQueued()); }
 
 ReportsPageOptions quiet() {
     ReportsPageOptions options;

@@ -164,6 +164,34 @@ TEST_P(PageTest, TheMovementListShowsTwentyUntilAskedForAll) {
 
 INSTANTIATE_TEST_SUITE_P(Files, PageTest, ::testing::Values(ListBackend::legacy), listBackendName);
 
+DailyMovementLine movementWith(std::optional<QString> detail) {
+    return {QStringLiteral("m"), QStringLiteral("sale"), QStringLiteral("Tezgah Satışı"), QStringLiteral("Genel Müşteri"),
+            MoneyCents(1000), QStringLiteral("cash"), QStringLiteral("in"), std::move(detail), Timestamp::fromLocal(2025, 3, 10, 9)};
+}
+
+// A long detail takes a second line where the list is narrow and not where it is wide; the
+// heights are measured again for new cards and for a larger font.
+TEST(EndOfDayMovementListTest, HeightsFollowTheWidthTheCardsAndTheFont) {
+    EndOfDayMovementList list;
+    const QString longDetail = QStringLiteral("Nakit ₺120.00 • Kart ₺80.00 • Vadeli ₺15.50 • Şükrü Çağlayan Gıda");
+    list.setCards({EndOfDayMovementCard(movementWith(std::nullopt))});
+    const int plain = list.heightForWidth(400);
+    list.setCards({EndOfDayMovementCard(movementWith(longDetail))});
+    const int narrow = list.heightForWidth(320);
+    const int wide = list.heightForWidth(1400);
+    EXPECT_GT(narrow, wide);
+    EXPECT_GT(wide, plain);
+    EXPECT_EQ(list.heightForWidth(320), narrow);
+
+    list.setCards({EndOfDayMovementCard(movementWith(std::nullopt)), EndOfDayMovementCard(movementWith(longDetail))});
+    EXPECT_EQ(list.heightForWidth(1400), plain + EndOfDayMovementList::spacing + wide);
+
+    QFont larger = list.font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    list.setFont(larger);
+    EXPECT_GT(list.heightForWidth(1400), plain + EndOfDayMovementList::spacing + wide);
+}
+
 // The page in each banner state, the movements with and without a filter and the WhatsApp
 // dialog, light and dark at the two window sizes: pictures under build/screens/end_of_day_page,
 // and no label cut anywhere.
@@ -239,6 +267,40 @@ TEST_P(PagePictures, EachStateLightAndDark) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PagePictures, ::testing::Values(ListBackend::legacy), listBackendName);
+
+}  // namespace
+}  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+// The block of orders and receivables is built again only when its figures change: a reload
+// after an expense keeps it and shows the new movement; a changed receivable shows at once.
+TEST(EndOfDayOrdersAndReceivablesTest, RebuildsTheUpperBlockOnlyForItsOwnFigures) {
+    EndOfDayOrdersAndReceivables panel;
+    EndOfDayReport report;
+    report.receivables = {MoneyCents(1500), MoneyCents(500), MoneyCents(123400)};
+    report.movements = {movementWith(std::nullopt)};
+    panel.setReport(report);
+    const QFrame* total = panel.totalBox();
+    EXPECT_TRUE(panel.shownLines().contains(QStringLiteral("Yeni Alacak=₺15,00")));
+    EXPECT_EQ(panel.movements()->cards().size(), 1u);
+
+    report.movements.push_back(movementWith(QStringLiteral("çay")));
+    panel.setReport(report);
+    EXPECT_EQ(panel.totalBox(), total);
+    EXPECT_EQ(panel.movements()->cards().size(), 2u);
+
+    report.receivables.newDebt = MoneyCents(2750);
+    panel.setReport(report);
+    EXPECT_TRUE(panel.shownLines().contains(QStringLiteral("Yeni Alacak=₺27,50")));
+    EXPECT_FALSE(panel.shownLines().contains(QStringLiteral("Yeni Alacak=₺15,00")));
+
+    report.orderBreakdown.pendingCount = 3;
+    panel.setReport(report);
+    EXPECT_TRUE(panel.shownLines().contains(QStringLiteral("İptal Sipariş=0")));
+    EXPECT_EQ(panel.shownLines().filter(QStringLiteral("=3")).size(), 1);
+}
 
 }  // namespace
 }  // namespace korvala::testing

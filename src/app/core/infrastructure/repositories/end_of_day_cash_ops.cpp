@@ -318,7 +318,7 @@ void EndOfDayRepository::saveCashCount(std::optional<MoneyCents> counted, const 
     gateway_.transaction([&] {
         ensureCashTables();
         if (core) {
-            const std::optional<DayBounds> day = DayBounds::of(dayKey);
+            const std::optional<DayBounds> day = knownBounds(dayKey);
             const std::int64_t countDate = day ? day->startMs : now.epochMilliseconds();
             gateway_.rawInsert(
                 QStringLiteral("INSERT INTO cash_counts (id, count_date, opening_balance_cents, expected_amount_cents, "
@@ -424,7 +424,7 @@ std::optional<SavedCashCount> EndOfDayRepository::fetchSavedCashCount(const QStr
     DbRows rows;
     const bool core = isCoreNextSchema();
     if (core) {
-        const std::optional<DayBounds> day = DayBounds::of(dayKey);
+        const std::optional<DayBounds> day = knownBounds(dayKey);
         if (!day) return std::nullopt;
         DbArguments arguments;
         const QString onDay = day->filter(QStringLiteral("count_date"), arguments);
@@ -458,7 +458,7 @@ MoneyCents EndOfDayRepository::fetchPreviousDayClosingCash(const QString& dayKey
     DbRows rows;
     const bool core = isCoreNextSchema();
     if (core) {
-        const std::optional<DayBounds> day = DayBounds::of(dayKey);
+        const std::optional<DayBounds> day = knownBounds(dayKey);
         if (!day) return MoneyCents::zero;
         rows = gateway_.rawQuery(QStringLiteral("SELECT actual_amount_cents AS counted FROM cash_counts "
                                                 "WHERE count_date < ? AND COALESCE(notes, '') NOT LIKE '[OPENING_ONLY]%' "
@@ -479,7 +479,7 @@ MoneyCents EndOfDayRepository::fetchPreviousDayClosingCash(const QString& dayKey
 
 DailyExpensesResult EndOfDayRepository::fetchDailyExpenses(const QString& dayKey) {
     DailyExpensesResult result;
-    const std::optional<DayBounds> day = DayBounds::of(dayKey);
+    const std::optional<DayBounds> day = knownBounds(dayKey);
     if (!day) return result;
     DbArguments arguments;
     if (isCoreNextSchema()) {

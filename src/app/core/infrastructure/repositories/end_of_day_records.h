@@ -73,6 +73,8 @@ struct OrderBreakdown {
     MoneyCents pendingTotal;
     int cancelledCount = 0;
     std::vector<DeliveredOrderLine> deliveredOrders;
+
+    bool operator==(const OrderBreakdown&) const = default;
 };
 
 // The counter sales of the day by class. The cash, card and debt amounts include the shares of
@@ -183,6 +185,8 @@ struct ReceivablesSummary {
     MoneyCents newDebt;         // opened on the day by counter sales and deliveries
     MoneyCents collectedToday;  // collected on customers' accounts
     MoneyCents totalReceivables;
+
+    bool operator==(const ReceivablesSummary&) const = default;
 };
 
 struct EndOfDayReport {

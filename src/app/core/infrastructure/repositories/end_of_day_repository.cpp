@@ -126,8 +126,16 @@ QString EndOfDayRepository::sqlDate(const QString& column) {
         .arg(column);
 }
 
+std::optional<DayBounds> EndOfDayRepository::knownBounds(const QString& dayKey) const {
+    if (lastBounds_ && lastBounds_->dayKey == dayKey) return lastBounds_;
+    std::optional<DayBounds> bounds = DayBounds::of(dayKey);
+    // A key that reads as a date only in another spelling is not kept under it.
+    if (bounds && bounds->dayKey == dayKey) lastBounds_ = bounds;
+    return bounds;
+}
+
 DayBounds EndOfDayRepository::boundsOf(const QString& dayKey) const {
-    const auto bounds = DayBounds::of(dayKey);
+    const auto bounds = knownBounds(dayKey);
     if (!bounds) throw ArgumentError(QStringLiteral("invalid_day_key"));
     return *bounds;
 }
@@ -202,6 +210,8 @@ SalesDataResult EndOfDayRepository::coreDirectSales(const DayBounds& day) {
         MoneyCents paid;
         std::optional<MoneyCents> debt;
         SqliteValue createdAt;
+        bool hasPayments = false;
+        SaleParts paidParts;
     };
     // Columns by position: a busy day's thousand rows are read without a row record each.
     std::vector<SaleRow> rows;
@@ -214,10 +224,13 @@ SalesDataResult EndOfDayRepository::coreDirectSales(const DayBounds& day) {
             rows.push_back({textOf(row.columnValue(0)), textOf(row.columnValue(1), kGeneralCustomer), coreCents(row.columnValue(2)),
                             coreCents(row.columnValue(3)),
                             row.isNull(4) ? std::nullopt : std::optional<MoneyCents>(coreCents(row.columnValue(4))),
-                            row.columnValue(5)});
+                            row.columnValue(5), false, {}});
         });
 
-    QHash<QString, std::vector<std::pair<QString, MoneyCents>>> payments;
+    // Each payment row added to its sale's parts as it is read.
+    QHash<QString, std::size_t> rowOf;
+    rowOf.reserve(static_cast<qsizetype>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) rowOf.insert(rows[i].id, i);
     for (std::size_t first = 0; first < rows.size(); first += kIdsPerStatement) {
         const std::size_t last = std::min(rows.size(), first + kIdsPerStatement);
         DbArguments ids;
@@ -229,9 +242,18 @@ SalesDataResult EndOfDayRepository::coreDirectSales(const DayBounds& day) {
         gateway_.rawQueryEach(
             QStringLiteral("SELECT sale_id, payment_type, amount_cents FROM sale_payments WHERE sale_id IN (%1)")
                 .arg(marks.join(QLatin1Char(','))),
-            ids, [&payments](const SqliteStatement& payment) {
-                payments[textOf(payment.columnValue(0))].emplace_back(textOf(payment.columnValue(1)).toLower(),
-                                                                      coreCents(payment.columnValue(2)));
+            ids, [&rows, &rowOf](const SqliteStatement& payment) {
+                const auto found = rowOf.constFind(textOf(payment.columnValue(0)));
+                if (found == rowOf.constEnd()) return;
+                SaleRow& sale = rows[*found];
+                sale.hasPayments = true;
+                const MoneyCents amount = coreCents(payment.columnValue(2));
+                switch (classifyPaymentWord(textOf(payment.columnValue(1)).toLower())) {
+                    case PaymentWord::card: sale.paidParts.card = sale.paidParts.card + amount; break;
+                    case PaymentWord::debt: sale.paidParts.debt = sale.paidParts.debt + amount; break;
+                    case PaymentWord::cash:
+                    case PaymentWord::other: sale.paidParts.cash = sale.paidParts.cash + amount; break;
+                }
             });
     }
 
@@ -253,8 +275,7 @@ SalesDataResult EndOfDayRepository::coreDirectSales(const DayBounds& day) {
         SaleParts parts;
         SaleClass saleClass = SaleClass::cash;
         MoneyCents counted = line.total;
-        const auto found = payments.constFind(line.id);
-        if (found == payments.constEnd() || found->empty()) {
+        if (!row.hasPayments) {
             if (isSomething(debt) && !isSomething(paid)) {
                 saleClass = SaleClass::debt;
                 parts.debt = line.total;
@@ -266,14 +287,7 @@ SalesDataResult EndOfDayRepository::coreDirectSales(const DayBounds& day) {
                 parts.debt = debt;
             }
         } else {
-            for (const auto& [type, amount] : *found) {
-                switch (classifyPaymentWord(type)) {
-                    case PaymentWord::card: parts.card = parts.card + amount; break;
-                    case PaymentWord::debt: parts.debt = parts.debt + amount; break;
-                    case PaymentWord::cash:
-                    case PaymentWord::other: parts.cash = parts.cash + amount; break;
-                }
-            }
+            parts = row.paidParts;
             if (!isSomething(parts.debt) && isSomething(debt)) parts.debt = debt;
             const int nonZero = int(isSomething(parts.cash)) + int(isSomething(parts.card)) + int(isSomething(parts.debt));
             if (nonZero >= 2) {
@@ -331,11 +345,11 @@ OrderBreakdown EndOfDayRepository::fetchOrderBreakdown(const QString& dayKey) {
             order.deliveredAt = storedTime(row.value(column));
             break;
         }
-        if (core) {
-            coreOrderPayments(day, order);
-        } else {
-            legacyOrderPayments(day, order);
-        }
+        if (!core) legacyOrderPayments(day, order);
+        breakdown.deliveredOrders.push_back(std::move(order));
+    }
+    if (core) coreOrderPayments(day, breakdown.deliveredOrders);
+    for (DeliveredOrderLine& order : breakdown.deliveredOrders) {
         order.openDebt = atLeastZero(order.total - (order.priorPaid + order.cashToday + order.cardToday));
         ++breakdown.deliveredCount;
         breakdown.deliveredTotal = breakdown.deliveredTotal + order.total;
@@ -343,7 +357,6 @@ OrderBreakdown EndOfDayRepository::fetchOrderBreakdown(const QString& dayKey) {
         breakdown.cashToday = breakdown.cashToday + order.cashToday;
         breakdown.cardToday = breakdown.cardToday + order.cardToday;
         breakdown.openDebt = breakdown.openDebt + order.openDebt;
-        breakdown.deliveredOrders.push_back(std::move(order));
     }
 
     DbArguments createdArguments;
@@ -411,33 +424,46 @@ void EndOfDayRepository::legacyOrderPayments(const DayBounds& day, DeliveredOrde
     }
 }
 
-void EndOfDayRepository::coreOrderPayments(const DayBounds& day, DeliveredOrderLine& order) {
-    DbArguments arguments;
-    const QString onDay = day.filter(QStringLiteral("created_at"), arguments);
-    arguments.push_back(order.id);
-    for (const SqliteRow& row : gateway_.rawQuery(
-             QStringLiteral("SELECT entry_type, amount_cents, description, %1 AS on_day FROM ledger_entries "
-                            "WHERE reference_sale_id = ?")
-                 .arg(onDay),
-             arguments)) {
-        const LedgerTags tags = readLedgerTags(textOf(row.value(QStringLiteral("description"))));
-        const QString type = textOf(row.value(QStringLiteral("entry_type"))).toUpper();
-        MoneyCents amount;
-        if (tags.paidCents) {
-            amount = MoneyCents(*tags.paidCents);
-        } else if (type == QLatin1String("SALE_PAID") || type == QLatin1String("PAYMENT") || type == QLatin1String("COLLECTION")) {
-            amount = coreCents(row.value(QStringLiteral("amount_cents")));
+void EndOfDayRepository::coreOrderPayments(const DayBounds& day, std::vector<DeliveredOrderLine>& orders) {
+    // All the day's deliveries in one statement per batch: the planner may scan the ledger for a
+    // reference it judges common, and one scan per order added up on a busy day.
+    QHash<QString, DeliveredOrderLine*> byId;
+    for (DeliveredOrderLine& order : orders) byId.insert(order.id, &order);
+    for (std::size_t first = 0; first < orders.size(); first += kIdsPerStatement) {
+        const std::size_t last = std::min(orders.size(), first + kIdsPerStatement);
+        DbArguments arguments;
+        const QString onDay = day.filter(QStringLiteral("created_at"), arguments);
+        QStringList marks;
+        for (std::size_t i = first; i < last; ++i) {
+            arguments.push_back(orders[i].id);
+            marks.append(QStringLiteral("?"));
         }
-        if (!isSomething(amount)) continue;
-        if (row.int64Or(QStringLiteral("on_day"), 0) == 0) {
-            order.priorPaid = order.priorPaid + amount;
-            continue;
-        }
-        if (paidByCard(tags, textOf(row.value(QStringLiteral("description"))))) {
-            order.cardToday = order.cardToday + amount;
-        } else {
-            order.cashToday = order.cashToday + amount;
-        }
+        gateway_.rawQueryEach(
+            QStringLiteral("SELECT reference_sale_id, entry_type, amount_cents, description, %1 AS on_day FROM ledger_entries "
+                           "WHERE reference_sale_id IN (%2)")
+                .arg(onDay, marks.join(QLatin1Char(','))),
+            arguments, [&byId](const SqliteStatement& row) {
+                DeliveredOrderLine* const order = byId.value(textOf(row.columnValue(0)));
+                if (!order) return;
+                const QString description = textOf(row.columnValue(3));
+                const LedgerTags tags = readLedgerTags(description);
+                const QString type = textOf(row.columnValue(1)).toUpper();
+                MoneyCents amount;
+                if (tags.paidCents) {
+                    amount = MoneyCents(*tags.paidCents);
+                } else if (type == QLatin1String("SALE_PAID") || type == QLatin1String("PAYMENT") ||
+                           type == QLatin1String("COLLECTION")) {
+                    amount = coreCents(row.columnValue(2));
+                }
+                if (!isSomething(amount)) return;
+                if (row.columnInt64(4) == 0) {
+                    order->priorPaid = order->priorPaid + amount;
+                } else if (paidByCard(tags, description)) {
+                    order->cardToday = order->cardToday + amount;
+                } else {
+                    order->cashToday = order->cashToday + amount;
+                }
+            });
     }
 }
 
@@ -450,22 +476,44 @@ using namespace end_of_day;
 namespace {
 
 // "12.50": report texts carry a decimal point, not the Turkish display form.
-QString twoDecimals(MoneyCents amount) {
+void appendTwoDecimals(QString& text, MoneyCents amount) {
     const std::int64_t cents = amount.value();
-    const std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
-    return QStringLiteral("%1%2.%3")
-        .arg(cents < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / 100)
-        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+    // Written backwards into a buffer: no text is made for the parts.
+    char digits[24];
+    char* at = digits + sizeof digits;
+    *--at = char('0' + magnitude % 10);
+    magnitude /= 10;
+    *--at = char('0' + magnitude % 10);
+    magnitude /= 10;
+    *--at = '.';
+    do {
+        *--at = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (cents < 0) *--at = '-';
+    text += QLatin1String(at, digits + sizeof digits);
 }
 
-std::optional<QString> joinedParts(const std::vector<std::pair<const char*, MoneyCents>>& parts) {
-    QStringList shown;
+QString twoDecimals(MoneyCents amount) {
+    QString text;
+    appendTwoDecimals(text, amount);
+    return text;
+}
+
+// Every sale and delivery of the day gets one: built in place, a busy day makes a thousand.
+std::optional<QString> joinedParts(std::initializer_list<std::pair<QLatin1String, MoneyCents>> parts) {
+    QString shown;
+    shown.reserve(64);
     for (const auto& [label, amount] : parts) {
-        if (isSomething(amount)) shown.append(QString::fromUtf8(label) + QStringLiteral(" ₺") + twoDecimals(amount));
+        if (!isSomething(amount)) continue;
+        if (!shown.isEmpty()) shown += QStringLiteral(" • ");
+        shown += label;
+        shown += QStringLiteral(" ₺");
+        appendTwoDecimals(shown, amount);
     }
     if (shown.isEmpty()) return std::nullopt;
-    return shown.join(QStringLiteral(" • "));
+    return shown;
 }
 
 std::vector<PaymentTypeLine> paymentTypeLines(const SalesDataResult& sales) {
@@ -495,7 +543,8 @@ DailyMovementLine saleMovement(const SaleDetailLine& sale) {
             sale.total,
             sale.paymentMethod,
             isSomething(sale.cashPart + sale.cardPart) ? QStringLiteral("in") : QStringLiteral("debt"),
-            joinedParts({{"Nakit", sale.cashPart}, {"Kart", sale.cardPart}, {"Vadeli", sale.debtPart}}),
+            joinedParts({{QLatin1String("Nakit"), sale.cashPart}, {QLatin1String("Kart"), sale.cardPart},
+                         {QLatin1String("Vadeli"), sale.debtPart}}),
             sale.createdAt};
 }
 
@@ -516,8 +565,9 @@ DailyMovementLine orderMovement(const DeliveredOrderLine& order, Timestamp repor
             order.total,
             method,
             direction,
-            joinedParts({{"Kapora", order.priorPaid}, {"Nakit", order.cashToday}, {"Kart", order.cardToday},
-                         {"Vadeli", order.openDebt}}),
+            joinedParts({{QLatin1String("Kapora"), order.priorPaid}, {QLatin1String("Nakit"), order.cashToday},
+                         {QLatin1String("Kart"), order.cardToday},
+                         {QLatin1String("Vadeli"), order.openDebt}}),
             order.deliveredAt.value_or(reportDate)};
 }
 
@@ -549,7 +599,7 @@ EndOfDayReport EndOfDayRepository::getReport(QDate day) {
 }
 
 EndOfDayReport EndOfDayRepository::assembleReport(QDate day) {
-    const QString dayKey = DayBounds::of(day).dayKey;
+    const QString dayKey = day.toString(QStringLiteral("yyyy-MM-dd"));
     const Timestamp reportDate = core_repo::localMidnight(day);
     SalesDataResult sales = fetchDirectSales(dayKey);
     OrderBreakdown orders = fetchOrderBreakdown(dayKey);

@@ -93,10 +93,12 @@ public:
 
 private:
     DayBounds boundsOf(const QString& dayKey) const;
+    // The last day's bounds kept: one report asks for them in every read.
+    std::optional<DayBounds> knownBounds(const QString& dayKey) const;
     SalesDataResult legacyDirectSales(const DayBounds& day);
     SalesDataResult coreDirectSales(const DayBounds& day);
     void legacyOrderPayments(const DayBounds& day, DeliveredOrderLine& order);
-    void coreOrderPayments(const DayBounds& day, DeliveredOrderLine& order);
+    void coreOrderPayments(const DayBounds& day, std::vector<DeliveredOrderLine>& orders);
     RefundDataResult legacyRefunds(const DayBounds& day);
     RefundDataResult coreRefunds(const DayBounds& day);
     TransactionsDataResult legacyTransactions(const DayBounds& day);
@@ -109,6 +111,7 @@ private:
     const Clock& clock_;
     std::optional<bool> coreSchema_;
     std::optional<bool> outbox_;
+    mutable std::optional<DayBounds> lastBounds_;
 };
 
 }  // namespace korvala

@@ -61,8 +61,14 @@ std::optional<MoneyCents> partOf(const Json& object, const char* key, bool* unre
 }  // namespace
 
 PaymentWord classifyPaymentWord(const QString& lowered) {
-    for (const Word& word : kPaymentWords) {
-        if (lowered == QString::fromUtf8(word.text)) return word.meaning;
+    // Decoded once: a busy day asks for every sale and payment row.
+    static const std::array<QString, kPaymentWords.size()> texts = [] {
+        std::array<QString, kPaymentWords.size()> decoded;
+        for (std::size_t i = 0; i < kPaymentWords.size(); ++i) decoded[i] = QString::fromUtf8(kPaymentWords[i].text);
+        return decoded;
+    }();
+    for (std::size_t i = 0; i < kPaymentWords.size(); ++i) {
+        if (lowered == texts[i]) return kPaymentWords[i].meaning;
     }
     return lowered.contains(QStringLiteral("card")) ? PaymentWord::card : PaymentWord::other;
 }

@@ -75,19 +75,36 @@ EndOfDayMovementList::EndOfDayMovementList(QWidget* parent) : QWidget(parent) {
 void EndOfDayMovementList::setCards(std::vector<EndOfDayMovementCard> cards) {
     cards_ = std::move(cards);
     offsetsWidth_ = -1;
+    detailAdvances_.clear();
     updateGeometry();
     update();
 }
 
 QColor EndOfDayMovementList::colorOf(const EndOfDayMovementCard& card) const { return moneyToneColor(card.style.tone, this); }
 
-int EndOfDayMovementList::cardHeight(const EndOfDayMovementCard& card, int width) const {
-    const int line = fontMetrics().height();
+void EndOfDayMovementList::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        detailAdvances_.clear();
+        offsetsWidth_ = -1;
+    }
+}
+
+int EndOfDayMovementList::cardHeight(std::size_t index, int width) const {
+    const QFontMetrics metrics = fontMetrics();
+    if (detailAdvances_.size() != cards_.size()) {
+        detailAdvances_.clear();
+        detailAdvances_.reserve(cards_.size());
+        for (const EndOfDayMovementCard& card : cards_) {
+            detailAdvances_.push_back(card.detailText ? metrics.horizontalAdvance(*card.detailText) : -1);
+        }
+    }
+    const int line = metrics.height();
     int detailLines = 0;
-    if (card.detailText) {
+    if (detailAdvances_[index] >= 0) {
         // The width left between the icon and the amount column, as paintCard lays it out.
         const int room = width - cardPadding * 2 - iconSide - 10 - 120;
-        detailLines = fontMetrics().horizontalAdvance(*card.detailText) <= room ? 1 : 2;
+        detailLines = detailAdvances_[index] <= room ? 1 : 2;
     }
     const int height = cardPadding * 2 + badgeHeight + 4 + line + (detailLines > 0 ? line * detailLines + 2 : 0);
     return std::max(height, iconSide + cardPadding * 2);
@@ -98,9 +115,9 @@ const std::vector<int>& EndOfDayMovementList::offsetsFor(int width) const {
     offsets_.clear();
     offsets_.reserve(cards_.size() + 1);
     int y = 0;
-    for (const EndOfDayMovementCard& card : cards_) {
+    for (std::size_t i = 0; i < cards_.size(); ++i) {
         offsets_.push_back(y);
-        y += cardHeight(card, width) + spacing;
+        y += cardHeight(i, width) + spacing;
     }
     offsets_.push_back(cards_.empty() ? 0 : y - spacing);
     offsetsWidth_ = width;

@@ -47,9 +47,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    int cardHeight(const EndOfDayMovementCard& card, int width) const;
+    int cardHeight(std::size_t index, int width) const;
     void paintCard(QPainter& painter, const EndOfDayMovementCard& card, const QRect& box) const;
     // The top of each card at `width`, and the total height last.
     const std::vector<int>& offsetsFor(int width) const;
@@ -57,6 +58,8 @@ private:
     std::vector<EndOfDayMovementCard> cards_;
     mutable int offsetsWidth_ = -1;
     mutable std::vector<int> offsets_;
+    // Each card's detail text width, measured once: the layout asks for heights at several widths.
+    mutable std::vector<int> detailAdvances_;
 };
 
 // The day's movements: the five filter chips, the first 20 cards of the chosen one and

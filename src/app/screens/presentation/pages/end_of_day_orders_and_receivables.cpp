@@ -92,6 +92,17 @@ EndOfDayOrdersAndReceivables::EndOfDayOrdersAndReceivables(QWidget* parent) : QW
 }
 
 void EndOfDayOrdersAndReceivables::setReport(const EndOfDayReport& report) {
+    const void* colors = &posColors(this);
+    if (shownColors_ != colors || shownOrders_ != report.orderBreakdown || shownReceivables_ != report.receivables) {
+        renderUpper(report);
+        shownColors_ = colors;
+        shownOrders_ = report.orderBreakdown;
+        shownReceivables_ = report.receivables;
+    }
+    movements_->setMovements(report.movements);
+}
+
+void EndOfDayOrdersAndReceivables::renderUpper(const EndOfDayReport& report) {
     while (QLayoutItem* item = upperLayout_->takeAt(0)) {
         if (item->layout()) {
             while (QLayoutItem* inner = item->layout()->takeAt(0)) {
@@ -167,8 +178,6 @@ void EndOfDayOrdersAndReceivables::setReport(const EndOfDayReport& report) {
     total->setObjectName(QStringLiteral("totalReceivablesAmount"));
     totalLayout->addWidget(total);
     upperLayout_->addWidget(totalBox_);
-
-    movements_->setMovements(report.movements);
 }
 
 QStringList EndOfDayOrdersAndReceivables::shownLines() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 #include "infrastructure/repositories/end_of_day_records.h"
 
@@ -29,6 +30,13 @@ public:
     QStringList shownLines() const;
 
 private:
+    void renderUpper(const EndOfDayReport& report);
+
+    // What the upper block was last built from: a reload that changed only the drawer or the
+    // movements leaves it as it is.
+    std::optional<OrderBreakdown> shownOrders_;
+    std::optional<ReceivablesSummary> shownReceivables_;
+    const void* shownColors_ = nullptr;
     QWidget* upper_;
     QVBoxLayout* upperLayout_;
     QWidget* deliveredBox_ = nullptr;
