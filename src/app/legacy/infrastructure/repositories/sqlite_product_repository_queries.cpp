@@ -156,7 +156,13 @@ std::vector<ProductEntity> SqliteProductRepository::queryDataset(Match match, co
     if (listed.empty()) return {};
 
     QHash<QString, Json> local;
-    for (size_t start = 0; start < listed.size(); start += overlayChunk) {
+    // The whole list is laid over by one read of the shop's own rows, not by its ids 500 at a time.
+    if (match == Match::all) {
+        for (const Json& row : queryMaps(db_, QStringLiteral("SELECT * FROM products"), {})) {
+            local.insert(map_read::text(row, "id"), row);
+        }
+    }
+    for (size_t start = 0; match != Match::all && start < listed.size(); start += overlayChunk) {
         std::vector<SqliteValue> ids;
         for (size_t i = start; i < std::min(listed.size(), start + overlayChunk); ++i) ids.emplace_back(listed[i].id);
         for (const Json& row : queryMaps(db_,
