@@ -266,7 +266,8 @@ struct BackgroundSha256::State {
 
 BackgroundSha256::BackgroundSha256(qsizetype maxQueuedBytes) : state_(std::make_shared<State>()) {
     state_->maxQueuedBytes = maxQueuedBytes;
-    state_->thread.reset(QThread::create([state = state_] { state->run(); }));
+    // The thread never outlives the state: the destructor waits for it.
+    state_->thread.reset(QThread::create([state = state_.get()] { state->run(); }));
     state_->thread->start();
 }
 
