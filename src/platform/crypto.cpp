@@ -8,7 +8,11 @@
 #include <openssl/rand.h>
 #include <openssl/rsa.h>
 
+#include <QThread>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 
 #include "platform/errors.h"
 
@@ -210,6 +214,96 @@ QByteArray Sha256Stream::finish() {
     }
     digest.resize(static_cast<qsizetype>(length));
     return digest;
+}
+
+struct BackgroundSha256::State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<QByteArray> pieces;
+    qsizetype queuedBytes = 0;
+    qsizetype maxQueuedBytes = 0;
+    bool isClosed = false;
+    bool isDone = false;
+    QByteArray digest;
+    QString failure;
+    std::unique_ptr<QThread> thread;
+
+    void run() {
+        try {
+            Sha256Stream stream;
+            for (;;) {
+                QByteArray piece;
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [this] { return !pieces.empty() || isClosed; });
+                    if (pieces.empty()) break;
+                    piece = std::move(pieces.front());
+                    pieces.pop_front();
+                }
+                stream.update(piece);
+                {
+                    std::lock_guard lock(mutex);
+                    queuedBytes -= piece.size();
+                }
+                changed.notify_all();
+            }
+            const QByteArray result = stream.finish();
+            std::lock_guard lock(mutex);
+            digest = result;
+        } catch (const StateError& error) {
+            std::lock_guard lock(mutex);
+            failure = error.message();
+        }
+        {
+            std::lock_guard lock(mutex);
+            isDone = true;
+            pieces.clear();
+            queuedBytes = 0;
+        }
+        changed.notify_all();
+    }
+};
+
+BackgroundSha256::BackgroundSha256(qsizetype maxQueuedBytes) : state_(std::make_shared<State>()) {
+    state_->maxQueuedBytes = maxQueuedBytes;
+    // The thread never outlives the state: the destructor waits for it.
+    state_->thread.reset(QThread::create([state = state_.get()] { state->run(); }));
+    state_->thread->start();
+}
+
+BackgroundSha256::~BackgroundSha256() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->isClosed = true;
+        state_->pieces.clear();
+    }
+    state_->changed.notify_all();
+    state_->thread->wait();
+}
+
+void BackgroundSha256::update(const QByteArray& data) {
+    if (data.isEmpty()) return;
+    std::unique_lock lock(state_->mutex);
+    if (state_->isClosed) throw StateError(QStringLiteral("sha256_finished"));
+    state_->changed.wait(lock, [this] { return state_->isDone || state_->queuedBytes <= state_->maxQueuedBytes; });
+    // A failed digest says so at finish().
+    if (state_->isDone) return;
+    state_->pieces.push_back(data);
+    state_->queuedBytes += data.size();
+    lock.unlock();
+    state_->changed.notify_all();
+}
+
+QByteArray BackgroundSha256::finish() {
+    std::unique_lock lock(state_->mutex);
+    if (state_->isClosed) throw StateError(QStringLiteral("sha256_finished"));
+    state_->isClosed = true;
+    lock.unlock();
+    state_->changed.notify_all();
+    state_->thread->wait();
+    lock.lock();
+    if (!state_->failure.isEmpty()) throw StateError(state_->failure);
+    return state_->digest;
 }
 
 }  // namespace korvala::crypto

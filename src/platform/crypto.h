@@ -50,4 +50,24 @@ private:
     std::unique_ptr<Context> context_;
 };
 
+// A Sha256Stream fed on a thread of its own, for bytes that arrive as fast as one thread can
+// store them (a download). The pieces are shared, not copied, and must not change after
+// update(); update() waits only while more than `maxQueuedBytes` are still unhashed. Throws
+// StateError as Sha256Stream does, from finish() for a failure on the thread.
+class BackgroundSha256 {
+public:
+    explicit BackgroundSha256(qsizetype maxQueuedBytes = qsizetype(16) << 20);
+    ~BackgroundSha256();
+    BackgroundSha256(const BackgroundSha256&) = delete;
+    BackgroundSha256& operator=(const BackgroundSha256&) = delete;
+
+    void update(const QByteArray& data);
+    // The 32-byte digest once every piece is hashed; nothing can be fed afterwards.
+    QByteArray finish();
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
 }  // namespace korvala::crypto

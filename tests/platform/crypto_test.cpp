@@ -4,6 +4,8 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
+#include <memory>
+
 #include "platform/crypto.h"
 #include "platform/errors.h"
 
@@ -22,6 +24,28 @@ TEST(CryptoTest, DigestsMatchPublishedVectors) {
     EXPECT_EQ(pbkdf2Sha256("password", "salt", 4096, 32).toHex(),
               "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
     EXPECT_THROW(pbkdf2Sha256("p", "s", 0, 32), ArgumentError);
+}
+
+// A queue bound of a few bytes makes the feeder wait for the hashing thread at nearly every piece.
+TEST(CryptoTest, ABackgroundDigestOfPiecesIsTheDigestOfTheWhole) {
+    QByteArray whole;
+    for (int i = 0; i < 300'000; ++i) whole += char((i * 131 + i / 4093) & 0xFF);
+    for (const qsizetype bound : {qsizetype(1), qsizetype(4096), qsizetype(16) << 20}) {
+        BackgroundSha256 digest(bound);
+        for (qsizetype at = 0, size = 1; at < whole.size(); at += size, size = size * 3 + 7) {
+            digest.update(whole.mid(at, size));
+        }
+        EXPECT_EQ(digest.finish().toHex(), sha256Hex(whole).toLatin1()) << bound;
+        EXPECT_THROW(digest.update("x"), StateError);
+        EXPECT_THROW(digest.finish(), StateError);
+    }
+    BackgroundSha256 empty;
+    empty.update({});
+    EXPECT_EQ(empty.finish().toHex(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    // Dropped unfinished, with pieces still queued: the thread ends with it.
+    auto dropped = std::make_unique<BackgroundSha256>(qsizetype(1) << 30);
+    for (int i = 0; i < 64; ++i) dropped->update(whole);
+    dropped.reset();
 }
 
 TEST(CryptoTest, ConstantTimeEquals) {

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace korvala {
 
@@ -67,7 +68,8 @@ PdfLayout::Measure& PdfLayout::measure(double size, bool isBold) const {
     auto found = measures_.find(key);
     if (found == measures_.end()) {
         const QFont resolved(font(size, isBold), &measure_);
-        found = measures_.emplace(key, Measure{resolved, QFontMetricsF(resolved, &measure_), {}}).first;
+        const QFontMetricsF metrics(resolved, &measure_);
+        found = measures_.emplace(key, Measure{resolved, metrics, metrics.lineSpacing(), metrics.ascent(), {}, {}, {}}).first;
     }
     return found->second;
 }
@@ -113,7 +115,7 @@ double PdfLayout::textWidth(const QString& text, double size, bool isBold) const
     return metrics(size, isBold).horizontalAdvance(text);
 }
 
-double PdfLayout::lineHeight(double size, bool isBold) const { return metrics(size, isBold).lineSpacing(); }
+double PdfLayout::lineHeight(double size, bool isBold) const { return measure(size, isBold).lineSpacing; }
 
 QStringList PdfLayout::wrap(const QString& text, double size, bool isBold, double width) const {
     QStringList texts;
@@ -121,25 +123,66 @@ QStringList PdfLayout::wrap(const QString& text, double size, bool isBold, doubl
     return texts;
 }
 
+double PdfLayout::wordAdvance(Measure& measure, const QString& word) {
+    if (const auto found = measure.words.constFind(word); found != measure.words.constEnd()) return *found;
+    const double advance = measure.metrics.horizontalAdvance(word);
+    measure.words.insert(word, advance);
+    return advance;
+}
+
+double PdfLayout::characterAdvances(Measure& measure, const QString& text) {
+    double sum = 0;
+    for (const QChar c : text) {
+        // A surrogate half counts nothing: the sum stays below the text's width.
+        if (c.isSurrogate()) continue;
+        auto found = measure.characters.constFind(c.unicode());
+        if (found == measure.characters.constEnd()) {
+            found = measure.characters.insert(c.unicode(), measure.metrics.horizontalAdvance(c));
+        }
+        sum += *found;
+    }
+    return sum;
+}
+
 std::vector<PdfLayout::Line> PdfLayout::wrapLines(const QString& text, double size, bool isBold, double width) const {
-    // Most texts fit their line whole, and the one shaping that says so also draws them.
-    if (!text.contains(u'\n')) {
+    Measure& measure = this->measure(size, isBold);
+    const QFontMetricsF& metrics = measure.metrics;
+    const double space = wordAdvance(measure, QStringLiteral(" "));
+    // Words and spaces added up give a line's width to within kerning across the spaces; only a
+    // sum this near the limit is measured whole, so the breaks are those of whole measuring.
+    const double slack = 0.25 * size;
+    const bool isOneParagraph = !text.contains(u'\n');
+    // Most texts fit their line whole, and the one shaping that says so also draws them. The
+    // characters' own advances, far past the width, say a text cannot fit without shaping it.
+    if (isOneParagraph && characterAdvances(measure, text) <= 1.3 * width + slack) {
         Line whole = shaped(text, size, isBold);
         if (whole.width <= width) return {std::move(whole)};
     }
-    const QFontMetricsF& metrics = this->metrics(size, isBold);
     std::vector<Line> lines;
     const auto add = [&](const QString& line) { lines.push_back(shaped(line, size, isBold)); };
-    for (const QString& paragraph : text.split(u'\n')) {
+    for (const QString& paragraph : isOneParagraph ? QStringList{text} : text.split(u'\n')) {
         QString line;
+        double lineWidth = 0;
         for (QString word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
-            const QString joined = line.isEmpty() ? word : line + u' ' + word;
-            if (metrics.horizontalAdvance(joined) <= width) {
-                line = joined;
-                continue;
+            const double wordWidth = wordAdvance(measure, word);
+            if (line.isEmpty()) {
+                if (wordWidth <= width) {
+                    line = word;
+                    lineWidth = wordWidth;
+                    continue;
+                }
+            } else {
+                const QString joined = line + u' ' + word;
+                double joinedWidth = lineWidth + space + wordWidth;
+                if (std::abs(joinedWidth - width) <= slack) joinedWidth = metrics.horizontalAdvance(joined);
+                if (joinedWidth <= width) {
+                    line = joined;
+                    lineWidth = joinedWidth;
+                    continue;
+                }
+                add(line);
+                line.clear();
             }
-            if (!line.isEmpty()) add(line);
-            line.clear();
             // A word wider than the line is cut where it must be.
             while (metrics.horizontalAdvance(word) > width && word.size() > 1) {
                 qsizetype fits = 1;
@@ -149,6 +192,7 @@ std::vector<PdfLayout::Line> PdfLayout::wrapLines(const QString& text, double si
                 word = word.mid(fits);
             }
             line = word;
+            lineWidth = wordAdvance(measure, word);
         }
         add(line);
     }
@@ -169,7 +213,7 @@ void PdfLayout::ensureRoom(double height) {
 
 PdfText PdfLayout::textAt(const Line& line, double left, double right, double top, double size, bool isBold,
                           PdfAlign align, const QColor& color) const {
-    const QFontMetricsF& metrics = this->metrics(size, isBold);
+    const double ascent = measure(size, isBold).ascent;
     PdfText run;
     run.text = line.text;
     run.size = size;
@@ -180,7 +224,7 @@ PdfText PdfLayout::textAt(const Line& line, double left, double right, double to
     double x = left;
     if (align == PdfAlign::right) x = right - run.width;
     if (align == PdfAlign::center) x = left + (right - left - run.width) / 2;
-    run.baseline = QPointF(x, top + metrics.ascent());
+    run.baseline = QPointF(x, top + ascent);
     return run;
 }
 

@@ -158,9 +158,18 @@ private:
     struct Measure {
         QFont font;
         QFontMetricsF metrics;
+        // Asked for on every row, and each ask looks the font up again.
+        double lineSpacing = 0;
+        double ascent = 0;
         QHash<QString, Line> lines;
+        // Advances of single words: the words of a column repeat from row to row.
+        QHash<QString, double> words;
+        QHash<char16_t, double> characters;
     };
     Measure& measure(double size, bool isBold) const;
+    static double wordAdvance(Measure& measure, const QString& word);
+    // The advances of the text's characters one by one: its width within kerning and ligatures.
+    static double characterAdvances(Measure& measure, const QString& text);
     Line shapedOnce(const QString& text, const Measure& measure) const;
     const QFontMetricsF& metrics(double size, bool isBold) const { return measure(size, isBold).metrics; }
     PdfText textAt(const Line& line, double left, double right, double top, double size, bool isBold, PdfAlign align,

@@ -35,7 +35,7 @@ QByteArray cellText(const QString& text) {
 
 }  // namespace
 
-XlsxWorkbookWriter::XlsxWorkbookWriter(const ExportFolder& folder)
+XlsxWorkbookWriter::XlsxWorkbookWriter(const ExportFolder& folder, bool rowsInOrder)
     : file_(QDir(folder.path()).filePath(QStringLiteral("workbook-XXXXXX.part"))) {
     folder.ensure();
     // The name is held (and removed at the end) by the temporary file; libxlsxwriter writes the
@@ -43,7 +43,7 @@ XlsxWorkbookWriter::XlsxWorkbookWriter(const ExportFolder& folder)
     if (!file_.open()) throw writeError(file_.errorString());
     tmpdir_ = QFile::encodeName(folder.path());
     lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
+    options.constant_memory = rowsInOrder ? LXW_TRUE : LXW_FALSE;
     options.tmpdir = tmpdir_.data();
     options.use_zip64 = LXW_FALSE;
     workbook_ = workbook_new_opt(QFile::encodeName(file_.fileName()).constData(), &options);

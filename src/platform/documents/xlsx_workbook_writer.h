@@ -28,7 +28,9 @@ struct XlsxCellStyle {
 // workbook comes out whole or not at all.
 class XlsxWorkbookWriter {
 public:
-    explicit XlsxWorkbookWriter(const ExportFolder& folder);
+    // `rowsInOrder`: every row is written after the one above it, so each goes to the file when
+    // the next starts and its texts are kept inline; writing above the last row then throws.
+    explicit XlsxWorkbookWriter(const ExportFolder& folder, bool rowsInOrder = false);
     ~XlsxWorkbookWriter();
     XlsxWorkbookWriter(const XlsxWorkbookWriter&) = delete;
     XlsxWorkbookWriter& operator=(const XlsxWorkbookWriter&) = delete;

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include "infrastructure/services/product_image_peer_service.h"
 #include "infrastructure/services/release_manager_service.h"
 #include "infrastructure/services/remote_config_service.h"
 #include "infrastructure/services/telemetry_upload_service.h"
 #include "platform/channel/binary_messenger.h"
 #include "platform/sqlite.h"
 #include "platform/state/provider_container.h"
+#include "presentation/widgets/app_notification_host.h"
+#include "providers/legacy_sync_providers.h"
 #include "providers/upkeep_providers.h"
 #include "startup_fixture.h"
 #include "support/fake_cloud/fake_cloud.h"
 #include "support/fake_cloud/fake_upkeep_service.h"
+#include "support/run_task.h"
 
 namespace korvala::testing {
 namespace {
@@ -54,6 +58,24 @@ TEST_F(UpkeepWiringTest, theStartQueuesWarningsForUploadAndFetchesTheRemoteConfi
     // Nobody is signed in: the configuration is not asked for, and the defaults hold.
     EXPECT_EQ(container.read(remoteConfigServiceProvider)->source(), RemoteConfigService::Source::defaults);
     EXPECT_TRUE(cloud_.requestsTo("GET", RemoteConfigService::kPath).isEmpty());
+}
+
+// The cloud gives no LAN secret: the shop is told on the banner that pictures go through the
+// cloud alone.
+TEST_F(UpkeepWiringTest, thePictureExchangeWithoutALanSecretSaysSoOnTheBanner) {
+    startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready);
+    const std::shared_ptr<ProductImagePeerService> pictures = root_->container()->read(productImagePeerServiceProvider);
+    const auto shownTimes = [] {
+        const AppNotificationState& banner = AppNotificationHost::instance().state();
+        qsizetype times = banner.current && banner.current->text == ProductImagePeerService::kLanOffNotice ? 1 : 0;
+        for (const AppNotice& waiting : banner.waiting) times += waiting.text == ProductImagePeerService::kLanOffNotice;
+        return times;
+    };
+    ASSERT_EQ(shownTimes(), 0);
+    runTask(pictures->start(FakeCloud::kCompanyId));
+    EXPECT_FALSE(pictures->isLanOn());
+    EXPECT_EQ(shownTimes(), 1);
 }
 
 }  // namespace

@@ -99,6 +99,38 @@ TEST_F(PdfDocumentTest, ParagraphsWrapInsideTheContentWidthAndCutAWordTooLongFor
     EXPECT_GT(layout.textWidth(lines[0]->text + u' ' + lines[1]->text.section(u' ', 0, 0), 10, false), content.width());
 }
 
+// Widths swept in small steps put many breaks right at a line's end, where a width added up
+// from words could differ from the line measured whole.
+TEST_F(PdfDocumentTest, EachLineTakesTheNextWordExactlyWhenTheWholeLineFits) {
+    PdfLayout layout(loadPdfFonts({}, bundledFonts(), QStringLiteral("[test]")));
+    const QStringList texts = {
+        QStringLiteral("Kavrulmuş Fındık İçi Şekerli Çıtır 250 gr"),
+        QStringLiteral("AVATAR Yeni Tavuk WAWA Tüy VAT Yayla AT VA LT"),
+        QStringLiteral("Ağaçlı yolda ışıklı vitrin: ĞÜŞİÖÇ ğüşıöç, toplam 12.345,67 ₺."),
+        QStringLiteral("  iki  boşluklu   metin ve sonda boşluk  "),
+    };
+    for (const bool isBold : {false, true}) {
+        for (const QString& text : texts) {
+            const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+            double widest = 0;
+            for (const QString& word : words) widest = std::max(widest, layout.textWidth(word, 9, isBold));
+            for (double width = widest + 0.01; width < layout.textWidth(text, 9, isBold) + 3; width += 0.37) {
+                const QStringList lines = layout.wrap(text, 9, isBold, width);
+                const QString where = QStringLiteral("%1 at %2%3").arg(text).arg(width).arg(isBold ? " bold" : "");
+                ASSERT_FALSE(lines.isEmpty()) << where.toStdString();
+                if (lines.size() == 1 && lines.front() == text) continue;
+                EXPECT_EQ(lines.join(u' ').split(u' ', Qt::SkipEmptyParts), words) << where.toStdString();
+                for (qsizetype at = 0; at < lines.size(); ++at) {
+                    EXPECT_LE(layout.textWidth(lines[at], 9, isBold), width) << where.toStdString();
+                    if (at + 1 == lines.size()) continue;
+                    const QString taken = lines[at] + u' ' + lines[at + 1].section(u' ', 0, 0);
+                    EXPECT_GT(layout.textWidth(taken, 9, isBold), width) << where.toStdString() << " line " << at;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(PdfDocumentTest, ATableFlowsOntoPageTwoWithItsHeaderAndRightAlignedAmounts) {
     PdfLayout layout(loadPdfFonts({}, bundledFonts(), QStringLiteral("[test]")));
     writeSample(layout);

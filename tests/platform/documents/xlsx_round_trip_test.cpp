@@ -25,79 +25,99 @@ protected:
     ExportFolder folder_{file(QStringLiteral("exports"))};
 };
 
+// Both ways of writing: the whole workbook held until the end, or rows given in order and
+// written out one by one with their texts inline.
 TEST_F(XlsxRoundTripTest, AWrittenWorkbookReadsBackCellByCell) {
-    QByteArray bytes;
-    {
-        XlsxWorkbookWriter writer(folder_);
-        const int products = writer.addSheet(QStringLiteral("Ürünler"));
-        const int notes = writer.addSheet(QStringLiteral("Notlar ve Açıklamalar"));
-        const XlsxCellStyle bold{true, {}};
-        writer.writeText(products, 0, 0, QStringLiteral("Ürün Adı"), &bold);
-        writer.writeText(products, 0, 1, QStringLiteral("Fiyat"), &bold);
-        writer.writeText(products, 0, 3, QStringLiteral("Not"), &bold);
-        for (int row = 1; row <= kRoundTripRows; ++row) {
-            writer.writeText(products, row, 0, productName(row));
-            writer.writeNumber(products, row, 1, productPrice(row));
-            // Column C stays empty; D only on even rows.
-            if (row % 2 == 0) writer.writeText(products, row, 3, QStringLiteral("çift"));
+    for (const bool rowsInOrder : {false, true}) {
+        SCOPED_TRACE(rowsInOrder ? "rows in order" : "whole workbook");
+        QByteArray bytes;
+        {
+            XlsxWorkbookWriter writer(folder_, rowsInOrder);
+            const int products = writer.addSheet(QStringLiteral("Ürünler"));
+            const int notes = writer.addSheet(QStringLiteral("Notlar ve Açıklamalar"));
+            const XlsxCellStyle bold{true, {}};
+            writer.writeText(products, 0, 0, QStringLiteral("Ürün Adı"), &bold);
+            writer.writeText(products, 0, 1, QStringLiteral("Fiyat"), &bold);
+            writer.writeText(products, 0, 3, QStringLiteral("Not"), &bold);
+            for (int row = 1; row <= kRoundTripRows; ++row) {
+                writer.writeText(products, row, 0, productName(row));
+                writer.writeNumber(products, row, 1, productPrice(row));
+                // Column C stays empty; D only on even rows.
+                if (row % 2 == 0) writer.writeText(products, row, 3, QStringLiteral("çift"));
+            }
+            writer.writeText(notes, 4, 2, QStringLiteral("Satır\nikinci ₺ _x0041_ <&>"));
+            writer.writeNumber(notes, 4, 5, -0.5);
+            bytes = writer.toBytes();
+            EXPECT_THROW(writer.writeText(products, 0, 0, QStringLiteral("geç")), StateError);
         }
-        writer.writeText(notes, 4, 2, QStringLiteral("Satır\nikinci ₺ _x0041_ <&>"));
-        writer.writeNumber(notes, 4, 5, -0.5);
-        bytes = writer.toBytes();
-        EXPECT_THROW(writer.writeText(products, 0, 0, QStringLiteral("geç")), StateError);
+        // Nothing is left of the build in the export folder.
+        EXPECT_EQ(leftovers(), QStringList());
+
+        const XlsxReader reader = XlsxReader::fromBytes(bytes);
+        EXPECT_EQ(reader.sheetNames(), (QStringList{QStringLiteral("Ürünler"), QStringLiteral("Notlar ve Açıklamalar")}));
+        int rows = 0;
+        reader.readRows(0, [&](const XlsxRow& row) {
+            EXPECT_EQ(row.index, rows);
+            if (row.index == 0) {
+                EXPECT_EQ(row.cells.size(), 3u);
+                EXPECT_EQ(row.cell(0)->value.text, QStringLiteral("Ürün Adı"));
+                EXPECT_EQ(row.cell(3)->value.text, QStringLiteral("Not"));
+            } else {
+                const size_t expected = row.index % 2 == 0 ? 3 : 2;
+                EXPECT_EQ(row.cells.size(), expected) << row.index;
+                const XlsxCell* name = row.cell(0);
+                const XlsxCell* price = row.cell(1);
+                if (!name || !price) {
+                    ADD_FAILURE() << "row " << row.index;
+                    return false;
+                }
+                EXPECT_EQ(name->value.type, XlsxValue::Type::text);
+                EXPECT_EQ(name->value.text, productName(row.index));
+                EXPECT_EQ(price->value.type, XlsxValue::Type::number);
+                EXPECT_EQ(price->value.number, productPrice(row.index));
+                EXPECT_EQ(row.cell(2), nullptr);
+                if (row.index % 2 == 0) {
+                    EXPECT_EQ(row.cell(3)->value.text, QStringLiteral("çift"));
+                }
+            }
+            ++rows;
+            return true;
+        });
+        EXPECT_EQ(rows, kRoundTripRows + 1);
+
+        std::vector<XlsxRow> notes;
+        reader.readRows(1, [&](const XlsxRow& row) {
+            notes.push_back(row);
+            return true;
+        });
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].index, 4);
+        ASSERT_EQ(notes[0].cells.size(), 2u);
+        EXPECT_EQ(notes[0].cells[0].column, 2);
+        EXPECT_EQ(notes[0].cells[0].value.text, QStringLiteral("Satır\nikinci ₺ _x0041_ <&>"));
+        EXPECT_EQ(notes[0].cells[1].column, 5);
+        EXPECT_EQ(notes[0].cells[1].value.number, -0.5);
+
+        // A reader may stop early.
+        int seen = 0;
+        reader.readRows(0, [&](const XlsxRow&) { return ++seen < 3; });
+        EXPECT_EQ(seen, 3);
     }
-    // Nothing is left of the build in the export folder.
-    EXPECT_EQ(leftovers(), QStringList());
+}
 
-    const XlsxReader reader = XlsxReader::fromBytes(bytes);
-    EXPECT_EQ(reader.sheetNames(), (QStringList{QStringLiteral("Ürünler"), QStringLiteral("Notlar ve Açıklamalar")}));
-    int rows = 0;
-    reader.readRows(0, [&](const XlsxRow& row) {
-        EXPECT_EQ(row.index, rows);
-        if (row.index == 0) {
-            EXPECT_EQ(row.cells.size(), 3u);
-            EXPECT_EQ(row.cell(0)->value.text, QStringLiteral("Ürün Adı"));
-            EXPECT_EQ(row.cell(3)->value.text, QStringLiteral("Not"));
-        } else {
-            const size_t expected = row.index % 2 == 0 ? 3 : 2;
-            EXPECT_EQ(row.cells.size(), expected) << row.index;
-            const XlsxCell* name = row.cell(0);
-            const XlsxCell* price = row.cell(1);
-            if (!name || !price) {
-                ADD_FAILURE() << "row " << row.index;
-                return false;
-            }
-            EXPECT_EQ(name->value.type, XlsxValue::Type::text);
-            EXPECT_EQ(name->value.text, productName(row.index));
-            EXPECT_EQ(price->value.type, XlsxValue::Type::number);
-            EXPECT_EQ(price->value.number, productPrice(row.index));
-            EXPECT_EQ(row.cell(2), nullptr);
-            if (row.index % 2 == 0) {
-                EXPECT_EQ(row.cell(3)->value.text, QStringLiteral("çift"));
-            }
-        }
-        ++rows;
+TEST_F(XlsxRoundTripTest, RowsPromisedInOrderRefuseARowAboveTheLastOne) {
+    XlsxWorkbookWriter writer(folder_, true);
+    const int sheet = writer.addSheet(QStringLiteral("Sıralı"));
+    writer.writeText(sheet, 3, 0, QStringLiteral("dördüncü"));
+    writer.writeNumber(sheet, 3, 1, 4);
+    EXPECT_THROW(writer.writeText(sheet, 2, 0, QStringLiteral("üçüncü")), StateError);
+    writer.writeText(sheet, 5, 0, QStringLiteral("altıncı"));
+    QStringList read;
+    XlsxReader::fromBytes(writer.toBytes()).readRows(0, [&](const XlsxRow& row) {
+        read << QString::number(row.index) + u'=' + row.cell(0)->value.text;
         return true;
     });
-    EXPECT_EQ(rows, kRoundTripRows + 1);
-
-    std::vector<XlsxRow> notes;
-    reader.readRows(1, [&](const XlsxRow& row) {
-        notes.push_back(row);
-        return true;
-    });
-    ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0].index, 4);
-    ASSERT_EQ(notes[0].cells.size(), 2u);
-    EXPECT_EQ(notes[0].cells[0].column, 2);
-    EXPECT_EQ(notes[0].cells[0].value.text, QStringLiteral("Satır\nikinci ₺ _x0041_ <&>"));
-    EXPECT_EQ(notes[0].cells[1].column, 5);
-    EXPECT_EQ(notes[0].cells[1].value.number, -0.5);
-
-    // A reader may stop early.
-    int seen = 0;
-    reader.readRows(0, [&](const XlsxRow&) { return ++seen < 3; });
-    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(read, (QStringList{QStringLiteral("3=dördüncü"), QStringLiteral("5=altıncı")}));
 }
 
 // Excel reads "_x0041_" as "A": text that looks like that escape anywhere must still come back
@@ -107,19 +127,21 @@ TEST_F(XlsxRoundTripTest, TextLikeTheSpreadsheetEscapeReadsBackAsWritten) {
                                QStringLiteral("a_x0041__x0042_"),   QStringLiteral("_X0041_"),
                                QStringLiteral("_x12_ ve _xyz_"),    QStringLiteral("sonda_"),
                                QStringLiteral("_"),                 QStringLiteral("Şube_2 _x00c7_arşı")};
-    QByteArray bytes;
-    {
-        XlsxWorkbookWriter writer(folder_);
-        const int sheet = writer.addSheet(QStringLiteral("Kodlar"));
-        for (qsizetype row = 0; row < texts.size(); ++row) writer.writeText(sheet, static_cast<int>(row), 0, texts[row]);
-        bytes = writer.toBytes();
+    for (const bool rowsInOrder : {false, true}) {
+        QByteArray bytes;
+        {
+            XlsxWorkbookWriter writer(folder_, rowsInOrder);
+            const int sheet = writer.addSheet(QStringLiteral("Kodlar"));
+            for (qsizetype row = 0; row < texts.size(); ++row) writer.writeText(sheet, static_cast<int>(row), 0, texts[row]);
+            bytes = writer.toBytes();
+        }
+        QStringList read;
+        XlsxReader::fromBytes(bytes).readRows(0, [&](const XlsxRow& row) {
+            read << (row.cell(0) ? row.cell(0)->value.text : QString());
+            return true;
+        });
+        EXPECT_EQ(read, texts) << (rowsInOrder ? "rows in order" : "whole workbook");
     }
-    QStringList read;
-    XlsxReader::fromBytes(bytes).readRows(0, [&](const XlsxRow& row) {
-        read << (row.cell(0) ? row.cell(0)->value.text : QString());
-        return true;
-    });
-    EXPECT_EQ(read, texts);
 }
 
 TEST_F(XlsxRoundTripTest, WhatAWorkbookCannotHoldIsRefusedAndNothingIsLeftBehind) {

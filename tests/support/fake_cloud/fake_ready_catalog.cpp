@@ -12,6 +12,8 @@ FakeReadyCatalog::FakeReadyCatalog(FakeCloud& cloud) {
 }
 
 void FakeReadyCatalog::setArchive(QByteArray bytes, QString name) {
+    // Taken once: a real cloud publishes the digest, it does not hash the archive per request.
+    digest_ = crypto::sha256Hex(bytes);
     archive_ = std::move(bytes);
     name_ = std::move(name);
 }
@@ -22,7 +24,7 @@ ScriptedResponse FakeReadyCatalog::describe() const {
     Json body{{"available", true}, {"name", toStd(name_)}, {"productCount", 3}};
     const std::optional<Json> size = describedSize_.value_or(Json(archive_->size()));
     if (size) body["sizeBytes"] = *size;
-    const std::optional<QString> digest = describedDigest_.value_or(crypto::sha256Hex(*archive_));
+    const std::optional<QString> digest = describedDigest_.value_or(digest_);
     if (digest) body["sha256"] = toStd(*digest);
     return ScriptedResponse::json(200, dumpJsonBytes(body));
 }

@@ -45,6 +45,7 @@ private:
     ScriptedResponse serve();
 
     std::optional<QByteArray> archive_;
+    QString digest_;
     QString name_;
     std::optional<QByteArray> rawDescription_;
     // Unset: the archive's own; set to nullopt: left out.

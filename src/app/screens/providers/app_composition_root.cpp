@@ -26,6 +26,9 @@
 #include "providers/core_next_bootstrap_providers.h"
 #include "infrastructure/migration/cutoff_maintenance_lock.h"
 #include "presentation/widgets/app_notification_host.h"
+#include "config/theme/pos_color_palette.h"
+#include "infrastructure/services/product_image_peer_service.h"
+#include "providers/legacy_sync_providers.h"
 #include "presentation/widgets/maintenance_unlock_dialog.h"
 #include "providers/maintenance_release_providers.h"
 #include "providers/shared_preferences_providers.h"
@@ -194,6 +197,14 @@ void AppCompositionRoot::startUpkeep() {
     container_->read(telemetryBridgeProvider);
     container_->read(updateOfferProvider.notifier)->start();
     startUpdateOfferWatcher(*container_, attemptContext_.get());
+    // The picture exchange's LAN side staying off is said on the banner, not only in the log.
+    container_->read(productImagePeerServiceProvider)->setNoticeListener([](const QString& text) {
+        AppNotice notice;
+        notice.text = text;
+        notice.backgroundColor = PosFixedColors::warningAmber;
+        notice.duration = std::chrono::milliseconds(6000);
+        AppNotificationHost::show(std::move(notice));
+    });
     // A secret an older version left in clear in the legacy settings row moves out at the
     // first read, on either engine: the core one never reads that row.
     try {

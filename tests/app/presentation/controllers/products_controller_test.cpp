@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -24,6 +26,7 @@ class CountingProductRepository : public IProductRepository {
 public:
     explicit CountingProductRepository(std::shared_ptr<IProductRepository> inner) : inner_(std::move(inner)) {}
     std::vector<std::pair<int, int>> reads;  // (offset, limit) of findFiltered
+    int idReads = 0;
     int lookups = 0;
 
     std::int64_t create(const ProductEntity& p) override { return inner_->create(p); }
@@ -48,6 +51,10 @@ public:
     std::vector<ProductEntity> findFiltered(const ProductListFilter& f) override {
         reads.emplace_back(f.offset, f.limit);
         return inner_->findFiltered(f);
+    }
+    std::vector<QString> findFilteredIds(const ProductListFilter& f) override {
+        ++idReads;
+        return inner_->findFilteredIds(f);
     }
     std::vector<QString> getCategories() override { return inner_->getCategories(); }
     ProductInventorySummary getInventorySummary() override { return inner_->getInventorySummary(); }
@@ -366,12 +373,52 @@ TEST_P(ProductsControllerTest, MovingACategoryComparesTheTurkishWay) {
     EXPECT_EQ(syncRequests(), 2);
 }
 
-TEST_P(ProductsControllerTest, AllMatchingIdsReadInBatchesOfFiveHundred) {
+// Select-all reads the ids alone, once, and they are the ids the filtered list pages through.
+TEST_P(ProductsControllerTest, AllMatchingIdsAreTheFilteredListsOwnInOneRead) {
     seedNumbered(1200);
+    inOneTransaction([&] {
+        for (int i = 0; i < 30; ++i) {
+            ProductEntity soap = product(QStringLiteral("S%1").arg(i), QStringLiteral("Şampuan Sabun %1").arg(i), 1, i % 3);
+            soap.category = QStringLiteral("Temizlik");
+            real_->create(soap);
+        }
+    });
+    real_->remove(QStringLiteral("S0"));
+    real_->remove(QStringLiteral("P00007"));
     const auto controller = list(productsControllerProvider);
     counting_->reads.clear();
-    EXPECT_EQ(controller->findAllMatchingIds().size(), 1200u);
-    EXPECT_EQ(counting_->reads, (std::vector<std::pair<int, int>>{{0, 500}, {500, 500}, {1000, 500}}));
+    EXPECT_EQ(controller->findAllMatchingIds().size(), 1228u);
+    EXPECT_EQ(counting_->idReads, 1);
+    EXPECT_TRUE(counting_->reads.empty());
+
+    struct Case {
+        const char* name;
+        ProductListFilter filter;
+    };
+    ProductListFilter cleaning;
+    cleaning.category = QStringLiteral("Temizlik");
+    ProductListFilter searched;
+    searched.search = QStringLiteral("şampuan");
+    ProductListFilter out;
+    out.stockFilter = QStringLiteral("out");
+    ProductListFilter byPrice;
+    byPrice.sortKey = QStringLiteral("price_desc");
+    byPrice.category = QStringLiteral("Genel");
+    for (const Case& c : {Case{"all", {}}, Case{"category", cleaning}, Case{"search", searched}, Case{"out of stock", out},
+                          Case{"sorted", byPrice}}) {
+        std::set<QString> listed;
+        ProductListFilter page = c.filter;
+        page.limit = 500;
+        for (page.offset = 0;; page.offset += page.limit) {
+            const std::vector<ProductEntity> batch = real_->findFiltered(page);
+            for (const ProductEntity& found : batch) listed.insert(found.id);
+            if (static_cast<int>(batch.size()) < page.limit) break;
+        }
+        const std::vector<QString> ids = real_->findFilteredIds(c.filter);
+        EXPECT_EQ(std::set<QString>(ids.begin(), ids.end()), listed) << c.name;
+        EXPECT_EQ(ids.size(), listed.size()) << c.name;
+        EXPECT_FALSE(listed.empty()) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ProductsControllerTest, ::testing::Values(ListBackend::legacy, ListBackend::core),

@@ -87,7 +87,7 @@ QByteArray writeArchive(const CatalogueExportJob& job, const std::function<void(
     const std::vector<ProductEntity> products = readActiveProducts(job.target);
     post(0.1);
 
-    XlsxWorkbookWriter workbook{ExportFolder(job.workFolder)};
+    XlsxWorkbookWriter workbook{ExportFolder(job.workFolder), true};
     const int sheet = workbook.addSheet(kSheetName);
     const QStringList header{QStringLiteral("Barkod"),   QStringLiteral("Urun Adi"),     QStringLiteral("Kategori"),
                              QStringLiteral("Marka"),    QStringLiteral("Fiyat (TL)"),   QStringLiteral("KDV Orani (%)"),

@@ -32,6 +32,7 @@ public:
     std::optional<ProductEntity> getByBarcode(const QString& barcode) override;
     std::vector<ProductEntity> findAll() override;
     std::vector<ProductEntity> findFiltered(const ProductListFilter& filter) override;
+    std::vector<QString> findFilteredIds(const ProductListFilter& filter) override;
     std::vector<QString> getCategories() override;
     ProductInventorySummary getInventorySummary() override;
     std::vector<ProductEntity> getLowStockProducts(int threshold = 5) override;
@@ -57,6 +58,9 @@ private:
     std::vector<ProductEntity> queryDataset(Match match, const QStringList& candidates);
     static std::optional<ProductEntity> preferred(const std::vector<ProductEntity>& products, const QString& first);
     void noteSlowSearch(std::int64_t elapsedMs, const ProductListFilter& filter, size_t results, bool usedIndex);
+    // The filter's conditions over `products` and their values, sort and page left out.
+    struct FilterSql;
+    FilterSql filterSql(const ProductListFilter& filter);
 
     DbGateway& db_;
     ProductDatasetSource* const dataset_;

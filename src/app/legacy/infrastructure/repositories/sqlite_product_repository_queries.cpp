@@ -156,7 +156,13 @@ std::vector<ProductEntity> SqliteProductRepository::queryDataset(Match match, co
     if (listed.empty()) return {};
 
     QHash<QString, Json> local;
-    for (size_t start = 0; start < listed.size(); start += overlayChunk) {
+    // The whole list is laid over by one read of the shop's own rows, not by its ids 500 at a time.
+    if (match == Match::all) {
+        for (const Json& row : queryMaps(db_, QStringLiteral("SELECT * FROM products"), {})) {
+            local.insert(map_read::text(row, "id"), row);
+        }
+    }
+    for (size_t start = 0; match != Match::all && start < listed.size(); start += overlayChunk) {
         std::vector<SqliteValue> ids;
         for (size_t i = start; i < std::min(listed.size(), start + overlayChunk); ++i) ids.emplace_back(listed[i].id);
         for (const Json& row : queryMaps(db_,
@@ -210,9 +216,14 @@ std::optional<ProductEntity> SqliteProductRepository::getByBarcode(const QString
     return findById(barcode);
 }
 
-std::vector<ProductEntity> SqliteProductRepository::findFiltered(const ProductListFilter& filter) {
-    QElapsedTimer stopwatch;
-    stopwatch.start();
+struct SqliteProductRepository::FilterSql {
+    QStringList conditions;
+    std::vector<SqliteValue> args;
+    bool usedIndex = false;
+    bool storedColumns = false;
+};
+
+SqliteProductRepository::FilterSql SqliteProductRepository::filterSql(const ProductListFilter& filter) {
     QStringList conditions{QStringLiteral("is_active = 1")};
     std::vector<SqliteValue> args;
     if (filter.category && !filter.category->isEmpty()) {
@@ -260,6 +271,13 @@ std::vector<ProductEntity> SqliteProductRepository::findFiltered(const ProductLi
     }
     const QString stock = stockCondition(filter.stockFilter.value_or(QString()), hasTrackStockColumn());
     if (!stock.isEmpty()) conditions.append(stock);
+    return {conditions, args, usedIndex, storedColumns};
+}
+
+std::vector<ProductEntity> SqliteProductRepository::findFiltered(const ProductListFilter& filter) {
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    auto [conditions, args, usedIndex, storedColumns] = filterSql(filter);
     args.emplace_back(static_cast<std::int64_t>(filter.limit));
     args.emplace_back(static_cast<std::int64_t>(filter.offset));
     std::vector<ProductEntity> products;
@@ -279,6 +297,14 @@ std::vector<ProductEntity> SqliteProductRepository::findFiltered(const ProductLi
                      args, [&](const SqliteStatement& row) { products.push_back(listReader_.read(row)); });
     noteSlowSearch(stopwatch.elapsed(), filter, products.size(), usedIndex);
     return products;
+}
+
+std::vector<QString> SqliteProductRepository::findFilteredIds(const ProductListFilter& filter) {
+    const FilterSql sql = filterSql(filter);
+    std::vector<QString> ids;
+    db_.rawQueryEach(QStringLiteral("SELECT id FROM products WHERE ") + sql.conditions.join(QStringLiteral(" AND ")), sql.args,
+                     [&](const SqliteStatement& row) { ids.push_back(row.columnText(0)); });
+    return ids;
 }
 
 void SqliteProductRepository::noteSlowSearch(std::int64_t elapsedMs, const ProductListFilter& filter, size_t results,

@@ -107,7 +107,8 @@ private:
     const std::int64_t maxBytes_;
     const CloudCatalogService::Progress progress_;
     QFile file_;
-    crypto::Sha256Stream digest_;
+    // Hashed beside the writing: the digest alone takes about as long as storing the bytes.
+    crypto::BackgroundSha256 digest_;
     bool isStarted_ = false;
     bool isKept_ = false;
     int status_ = 0;
@@ -137,7 +138,7 @@ QCoro::Task<Stop> receive(QNetworkReply* reply, ArchiveSink& sink, std::chrono::
             halt(sink.begin(*reply));
             if (stop != Stop::none) return;
         }
-        while (stop == Stop::none && reply->bytesAvailable() > 0) halt(sink.write(reply->read(1 << 20)));
+        while (stop == Stop::none && reply->bytesAvailable() > 0) halt(sink.write(reply->read(std::min<qint64>(reply->bytesAvailable(), 1 << 20))));
     };
     QTimer idle;
     idle.setSingleShot(true);

@@ -280,15 +280,9 @@ std::vector<ProductEntity> ProductsController::findAllMatching(int offset) const
 }
 
 std::set<QString> ProductsController::findAllMatchingIds() const {
-    std::set<QString> ids;
-    int offset = 0;
-    while (true) {
-        const std::vector<ProductEntity> batch = findAllMatching(offset);
-        for (const ProductEntity& product : batch) ids.insert(product.id);
-        if (static_cast<int>(batch.size()) < kScanBatch) break;
-        offset += static_cast<int>(batch.size());
-    }
-    return ids;
+    // The ids alone, in one read: a whole catalogue read as products 500 at a time took seconds.
+    const std::vector<QString> ids = repository_->findFilteredIds(context_.pageFilter());
+    return {ids.begin(), ids.end()};
 }
 
 void ProductsController::updateCategoryProducts(const QString& newCategory, const QString& oldCategory,

@@ -38,6 +38,9 @@ public:
     virtual std::optional<ProductEntity> getByBarcode(const QString& barcode) = 0;
     virtual std::vector<ProductEntity> findAll() = 0;
     virtual std::vector<ProductEntity> findFiltered(const ProductListFilter& filter) = 0;
+    // The ids of every product the filter matches, in no particular order; its sort, limit
+    // and offset play no part.
+    virtual std::vector<QString> findFilteredIds(const ProductListFilter& filter) = 0;
     virtual std::vector<QString> getCategories() = 0;
     virtual ProductInventorySummary getInventorySummary() = 0;
     virtual std::vector<ProductEntity> getLowStockProducts(int threshold = 5) = 0;

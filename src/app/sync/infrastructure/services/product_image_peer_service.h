@@ -143,6 +143,8 @@ public:
     static std::optional<QString> imageIdFromUri(const QString& text);
 
     void setAccessTokenSource(AccessTokenSource source) override { accessToken_ = std::move(source); }
+    // Replaces the options' listener: the application puts the notice on screen.
+    void setNoticeListener(std::function<void(const QString&)> listener) { options_.onNotice = std::move(listener); }
     QCoro::Task<> start(QString companyScope) override;
     QCoro::Task<> prepareLocalPictures(SqliteConnection& database) override { return prepareLocalImages(database); }
     QCoro::Task<int> fetchMissingPictures(SqliteConnection& database) override { return syncMissingImages(database); }

@@ -301,7 +301,10 @@ std::vector<ProductEntity> CoreNextProductRepository::findAll() {
                        .query(kSelect + QStringLiteral("WHERE ") + kLive + QStringLiteral(" ORDER BY p.name COLLATE NOCASE ASC")));
 }
 
-std::vector<ProductEntity> CoreNextProductRepository::findFiltered(const ProductListFilter& filter) {
+namespace {
+
+// The filter's conditions over `products p` joined to `categories c`, sort and page left out.
+std::pair<QStringList, std::vector<SqliteValue>> filterConditions(const ProductListFilter& filter) {
     QStringList conditions{kLive};
     std::vector<SqliteValue> args;
     const QString search = filter.search.value_or(QString()).trimmed();
@@ -326,6 +329,13 @@ std::vector<ProductEntity> CoreNextProductRepository::findFiltered(const Product
     } else if (stock == QLatin1String("in_stock")) {
         conditions << QStringLiteral("(p.stock_quantity > 0 OR p.track_stock = 0)");
     }
+    return {conditions, args};
+}
+
+}  // namespace
+
+std::vector<ProductEntity> CoreNextProductRepository::findFiltered(const ProductListFilter& filter) {
+    auto [conditions, args] = filterConditions(filter);
     const QString key = filter.sortKey.value_or(QString());
     const bool byName = !QStringList{QStringLiteral("best_selling"), QStringLiteral("price_asc"),
                                      QStringLiteral("price_desc"), QStringLiteral("category"),
@@ -342,6 +352,19 @@ std::vector<ProductEntity> CoreNextProductRepository::findFiltered(const Product
     args.push_back(static_cast<std::int64_t>(filter.limit));
     args.push_back(static_cast<std::int64_t>(filter.offset));
     return mapRows(CoreNextTxContext::executor(context_.db()).query(sql, args));
+}
+
+std::vector<QString> CoreNextProductRepository::findFilteredIds(const ProductListFilter& filter) {
+    const auto [conditions, args] = filterConditions(filter);
+    std::vector<QString> ids;
+    for (const SqliteRow& row : CoreNextTxContext::executor(context_.db())
+                                    .query(QStringLiteral("SELECT p.id AS id FROM products p LEFT JOIN categories c ON "
+                                                          "c.id = p.category_id WHERE ") +
+                                               conditions.join(QStringLiteral(" AND ")),
+                                           args)) {
+        ids.push_back(row.textOr(QStringLiteral("id")));
+    }
+    return ids;
 }
 
 std::vector<QString> CoreNextProductRepository::getCategories() {

@@ -30,6 +30,7 @@ public:
     std::optional<ProductEntity> getByBarcode(const QString& barcode) override;
     std::vector<ProductEntity> findAll() override;
     std::vector<ProductEntity> findFiltered(const ProductListFilter& filter) override;
+    std::vector<QString> findFilteredIds(const ProductListFilter& filter) override;
     std::vector<QString> getCategories() override;
     ProductInventorySummary getInventorySummary() override;
     std::vector<ProductEntity> getLowStockProducts(int threshold = 5) override;
