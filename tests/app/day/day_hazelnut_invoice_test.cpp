@@ -145,7 +145,8 @@ TEST_P(DayHazelnutInvoiceTest, AProducersHazelnutsAreTakenInCutAndAdvancedWithTh
     auto* account = tab->findChild<QLabel*>(QStringLiteral("escrowStatAccount"));
     auto* accountLabel = tab->findChild<QLabel*>(QStringLiteral("escrowStatAccountLabel"));
     ASSERT_TRUE(openKg && account && accountLabel);
-    EXPECT_EQ(openKg->text(), QStringLiteral("202 kg"));
+    // The tab reads its figures after it opens.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openKg->text() == QStringLiteral("202 kg"); }, 10000)) << openKg->text().toStdString();
     EXPECT_EQ(account->text(), NumberFormatting::kurusToTurkishCurrency(kHazelnuts.owedAfterAdvanceCents));
     EXPECT_EQ(accountLabel->text(), QStringLiteral("Cari Alacak"));
     app.shot(QStringLiteral("58_producer_after_advance"));

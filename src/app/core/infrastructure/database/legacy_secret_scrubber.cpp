@@ -1,11 +1,11 @@
 #include "infrastructure/database/legacy_secret_scrubber.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QTimer>
 
 #include "infrastructure/database/legacy_secret_scrub.h"
 #include "platform/guarded_task_runner.h"
+#include "platform/signal_wait.h"
 #include "platform/worker_thread.h"
 
 namespace korvala {
@@ -30,7 +30,7 @@ void LegacySecretScrubber::request() {
 
 QCoro::Task<> LegacySecretScrubber::settled() {
     if (!isRunning_) co_return;
-    co_await qCoro(this, &LegacySecretScrubber::idle);
+    co_await awaitSignalWithin(this, std::chrono::milliseconds::zero(), &LegacySecretScrubber::idle);
 }
 
 QCoro::Task<> LegacySecretScrubber::runWhileDue() {

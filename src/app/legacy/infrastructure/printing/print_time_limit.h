@@ -6,8 +6,9 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <qcorosignal.h>
 #include <qcorotask.h>
+
+#include "platform/signal_wait.h"
 
 namespace korvala {
 
@@ -49,7 +50,7 @@ QCoro::Task<std::optional<T>> awaitWithin(QCoro::Task<T> task, std::chrono::mill
     using namespace print_time_limit_detail;
     auto outcome = std::make_shared<Outcome<T>>();
     runInto(std::move(task), outcome);
-    if (!outcome->done) co_await qCoro(&outcome->completion, &PrintTaskCompletion::finished, limit);
+    if (!outcome->done) co_await awaitSignalWithin(&outcome->completion, limit, &PrintTaskCompletion::finished);
     if (!outcome->done) co_return std::nullopt;
     if (outcome->error) std::rethrow_exception(outcome->error);
     co_return std::move(outcome->value);

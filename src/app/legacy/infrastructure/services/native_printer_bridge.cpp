@@ -34,7 +34,7 @@ QCoro::Task<T> onWorker(QThreadPool* worker, std::chrono::milliseconds limit, Ca
             },
             Qt::QueuedConnection);
     });
-    if (!result->done) co_await qCoro(receiver, &PrintTaskCompletion::finished, limit);
+    if (!result->done) co_await awaitSignalWithin(receiver, limit, &PrintTaskCompletion::finished);
     if (!result->done) throw StateError(QStringLiteral("spooler_timeout"));
     co_return std::move(*result->value);
 }

@@ -26,7 +26,9 @@ QCoro::Task<PrintTransportObservation> PrintSendChain::run(
     const auto mine = std::make_shared<Link>();
     chain->tail_ = mine;
     // The earlier link ends within its own limit, so this wait is bounded too.
-    if (previous && !previous->done) co_await qCoro(&previous->completion, &PrintTaskCompletion::finished);
+    if (previous && !previous->done) {
+        co_await awaitSignalWithin(&previous->completion, std::chrono::milliseconds::zero(), &PrintTaskCompletion::finished);
+    }
 
     std::optional<PrintTransportObservation> observation;
     std::exception_ptr error;

@@ -2,11 +2,9 @@
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>
-#include <qcoroabstractsocket.h>
-#include <qcoroiodevice.h>
-#include <qcorosignal.h>
 
 #include "domain/repositories/base_repository.h"
+#include "platform/signal_wait.h"
 
 namespace korvala {
 
@@ -16,7 +14,7 @@ QCoro::Task<bool> connectTcpWithin(QTcpSocket& socket, const QString& host, quin
     while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState) {
         if (deadline.hasExpired()) co_return false;
         const auto left = std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
-        co_await qCoro(&socket, &QAbstractSocket::stateChanged, left);
+        co_await awaitSignalWithin(&socket, left, &QAbstractSocket::stateChanged);
     }
     co_return socket.state() == QAbstractSocket::ConnectedState;
 }
@@ -46,7 +44,7 @@ QCoro::Task<bool> flushed(QTcpSocket& socket, std::chrono::milliseconds limit) {
     while (socket.bytesToWrite() > 0) {
         if (socket.state() != QAbstractSocket::ConnectedState || deadline.hasExpired()) co_return false;
         const auto left = std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
-        co_await qCoro(socket).waitForBytesWritten(left);
+        co_await awaitSignalWithin(&socket, left, &QIODevice::bytesWritten, &QAbstractSocket::disconnected);
     }
     co_return socket.state() == QAbstractSocket::ConnectedState;
 }
@@ -83,7 +81,7 @@ QCoro::Task<PrintTransportObservation> sendOverTcp(TcpPrintTransport::Limits lim
     socket.disconnectFromHost();
     if (socket.state() != QAbstractSocket::UnconnectedState) {
         // The bytes are out; how the close ends changes nothing.
-        co_await qCoro(socket).waitForDisconnected(limits.flush);
+        co_await awaitSignalWithin(&socket, limits.flush, &QAbstractSocket::disconnected);
     }
     co_return observation;
 }
