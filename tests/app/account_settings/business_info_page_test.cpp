@@ -92,6 +92,23 @@ TEST_F(BusinessInfoPageTest, OpensResolvedAndPlacesFieldsInPairsFrom760) {
     EXPECT_TRUE(page.guard()->isDirty());
 }
 
+TEST_F(BusinessInfoPageTest, TabGoesThroughTheTextsTheDropDownsTheLongTextsThenSave) {
+    store([](Settings& s) {
+        s.businessCity = QStringLiteral("ISPARTA");
+        s.businessDistrict = QStringLiteral("eğirdir");
+    });
+    BusinessInfoPage& page = open();
+    QApplication::setActiveWindow(&page);
+    page.field("businessName")->setFocus();
+    QStringList order{QApplication::focusWidget()->objectName()};
+    while (order.size() < 12 && order.last() != QStringLiteral("businessSaveButton")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(order.join(u' '), QStringLiteral("businessName ownerName phone email taxOffice taxNumber businessCity "
+                                               "businessDistrict businessAddress receiptNote businessSaveButton"));
+}
+
 TEST_F(BusinessInfoPageTest, TheGuardAsksOnlyAfterAChange) {
     BusinessInfoPage& page = open();
     page.frame()->requestBack();

@@ -148,6 +148,13 @@ BusinessInfoPage::BusinessInfoPage(ProviderContainer& container, Options options
     renderCities();
     renderLogo();
     placeFields();
+    // Keyboard order: the texts, the drop-downs, the long texts, then "Kaydet". Set once every
+    // field sits in the page: between windows Qt drops it.
+    QWidget* previous = lines_.at(QStringLiteral("taxNumber"));
+    for (QWidget* next : std::initializer_list<QWidget*>{city_, district_, address_, note_, save_}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
     refreshDirty();
     const QString path = options_.citiesPath.isEmpty() ? Step1BusinessInfo::defaultCitiesPath() : options_.citiesPath;
     // Read after the first frame, so the form shows at once.
@@ -272,12 +279,6 @@ QWidget* BusinessInfoPage::buildForm() {
     column->addWidget(save_);
     column->addStretch(1);
 
-    // Keyboard order: the texts, the drop-downs, the long texts, then "Kaydet".
-    QWidget* previous = lines_.at(QStringLiteral("taxNumber"));
-    for (QWidget* next : std::initializer_list<QWidget*>{city_, district_, address_, note_, save_}) {
-        setTabOrder(previous, next);
-        previous = next;
-    }
     formArea_->installEventFilter(this);
     auto* card = new KorvalaSurface(formArea_, 20);
     card->setObjectName(QStringLiteral("businessInfoCard"));
