@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <memory>
 
 #include "platform/json.h"
@@ -11,6 +12,7 @@
 #include "road_driver.h"
 #include "support/fake_scale.h"
 #include "support/fake_tcp_printer.h"
+#include "support/standin_process.h"
 
 namespace korvala::testing {
 
@@ -22,6 +24,22 @@ inline std::vector<Json> cloudWhatsAppEvents(const QString& cloudFile) {
     if (!row) return {};
     const Json events = parseJson(row->textOr(QStringLiteral("body"))).value("whatsapp_events", Json::array());
     return std::vector<Json>(events.begin(), events.end());
+}
+
+// The cloud stand-in of one road case on `dataFile`, running. The application reads the cloud's
+// address once per process, so every case takes the port the first one had.
+inline std::unique_ptr<StandinProcess> startRoadCloud(const QString& dataFile) {
+    static quint16 port = 0;
+    auto cloud = std::make_unique<StandinProcess>(
+        QStringLiteral("korvala-cloud-standin"),
+        QStringList{QStringLiteral("--data"), dataFile, QStringLiteral("--port"), QString::number(port)});
+    const bool isStarted = cloud->start();
+    EXPECT_TRUE(isStarted) << cloud->errors().toStdString();
+    if (!isStarted) return nullptr;
+    if (port == 0) port = quint16(QUrl(cloud->address()).port());
+    EXPECT_TRUE(cloud->linesBefore().isEmpty()) << "the stand-in's port was taken meanwhile";
+    if (!cloud->linesBefore().isEmpty()) return nullptr;
+    return cloud;
 }
 
 // The two products of the road: one sold by the piece, one weighed on the scale.

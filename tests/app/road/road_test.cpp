@@ -66,20 +66,15 @@ std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
     return info.param == Engine::legacy ? "Legacy" : "Core";
 }
 
-// The whole road in this process, on a fresh home and a fresh cloud per case. The stand-in
-// keeps one shop per data file, and the application reads the cloud's address once per
-// process, so each case starts its own stand-in on the port the first one had.
+// The whole road in this process, on a fresh home and a fresh cloud per case (the stand-in
+// keeps one shop per data file).
 class RoadTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home_.isValid());
         ASSERT_TRUE(cloudFolder_.isValid());
-        cloud_ = std::make_unique<StandinProcess>(
-            QStringLiteral("korvala-cloud-standin"),
-            QStringList{QStringLiteral("--data"), cloudFile(), QStringLiteral("--port"), QString::number(cloudPort_)});
-        ASSERT_TRUE(cloud_->start()) << cloud_->errors().toStdString();
-        if (cloudPort_ == 0) cloudPort_ = quint16(QUrl(cloud_->address()).port());
-        ASSERT_TRUE(cloud_->linesBefore().isEmpty()) << "the stand-in's port was taken meanwhile";
+        cloud_ = startRoadCloud(cloudFile());
+        ASSERT_NE(cloud_, nullptr);
         RoadDriver::useHome(home_.path(), cloud_->address());
         if (GetParam() == Engine::legacy) RoadDriver::keepLegacyEngine();
     }
@@ -91,7 +86,6 @@ protected:
                                        QStringLiteral("0532 111 22 33"), QStringLiteral("omer@sirin.test"),
                                        QStringLiteral("Fındık-Şifre-9")};
 
-    static inline quint16 cloudPort_ = 0;
     QTemporaryDir home_;
     QTemporaryDir cloudFolder_;
     std::unique_ptr<StandinProcess> cloud_;
