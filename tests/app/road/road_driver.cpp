@@ -354,6 +354,18 @@ SalesPage* RoadDriver::openCounter() {
     return page;
 }
 
+QWidget* RoadDriver::openShellTab(int index, const QString& location) {
+    auto* shell = host_->findChild<AppShell*>();
+    EXPECT_NE(shell, nullptr);
+    if (!shell) return nullptr;
+    QTabBar* tabs = shell->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+    if (!waitForLocation(location)) return nullptr;
+    QWidget* page = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (page = shell->tabPage(index)) && page->isVisible(); }, 10000));
+    return page;
+}
+
 QStringList RoadDriver::catalogueNames() const {
     QStringList names;
     SalesPage* page = counterPage();

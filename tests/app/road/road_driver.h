@@ -88,6 +88,8 @@ public:
     bool signIn(const QString& email, const QString& password);
     // The counter page, by a click on its shell tab.
     SalesPage* openCounter();
+    // The page of a shell tab, by a click on the tab, once the router shows `location`.
+    QWidget* openShellTab(int index, const QString& location);
     // The product names the counter's catalogue lists, in its order.
     QStringList catalogueNames() const;
     // Routes receipts to a raw printer at 127.0.0.1 and `port`.

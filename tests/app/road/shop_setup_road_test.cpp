@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTest>
 
 #include "domain/repositories/i_customer_repository.h"
@@ -10,6 +11,9 @@
 #include "domain/repositories/i_sale_repository.h"
 #include "infrastructure/services/dataset_loader_service.h"
 #include "platform/known_folders.h"
+#include "presentation/pages/customers_page.h"
+#include "presentation/pages/orders/orders_list_view.h"
+#include "presentation/pages/orders_page.h"
 #include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
 #include "platform/state/provider_container.h"
@@ -135,6 +139,35 @@ TEST_P(ShopSetupRoadTest, TheDemoSetUpBringsItsTemplateCustomerOrderAndSale) {
     ASSERT_EQ(order->items.size(), 1u);
     EXPECT_EQ(jsonString(order->items[0], "product_id"), QStringLiteral("8690001001001"));
     EXPECT_DOUBLE_EQ(order->items[0].value("quantity", 0.0), 2.0);
+
+    // The order and the customer on their own tabs.
+    auto* ordersPage = dynamic_cast<OrdersPage*>(app.openShellTab(2, QStringLiteral("/orders")));
+    ASSERT_NE(ordersPage, nullptr);
+    int orderRow = -1;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (orderRow = ordersPage->rows()->rowOf(order->id)) >= 0; }, 20000));
+    if (orderRow >= 0) {
+        EXPECT_EQ(ordersPage->rows()->displayNameAt(orderRow), customer->name);
+    }
+    // The status chips count it too.
+    const auto allChip = [&] {
+        for (QPushButton* chip : ordersPage->findChildren<QPushButton*>()) {
+            if (chip->isVisible() && chip->text().startsWith(QStringLiteral("Tümü"))) return chip->text();
+        }
+        return QString();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return allChip() == QStringLiteral("Tümü (1)"); }, 20000)) << allChip().toStdString();
+    app.shot(QStringLiteral("demo_orders"));
+    auto* customersPage = dynamic_cast<CustomersPage*>(app.openShellTab(3, QStringLiteral("/customers")));
+    ASSERT_NE(customersPage, nullptr);
+    const auto listsCustomer = [&] {
+        for (int row = 0; row < customersPage->cards()->rowCount(); ++row) {
+            const CustomerEntity* card = customersPage->cards()->customerAt(row);
+            if (card && card->id == customer->id && card->name == customer->name) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(listsCustomer, 20000));
+    app.shot(QStringLiteral("demo_customers"));
 
     // The core engine's checkout names its own sale; the seed's key finds it on either.
     const std::optional<SaleEntity> sale =
