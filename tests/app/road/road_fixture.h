@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <memory>
+#include <string>
 
 #include "platform/json.h"
 #include "platform/sqlite.h"
@@ -41,6 +43,34 @@ inline std::unique_ptr<StandinProcess> startRoadCloud(const QString& dataFile) {
     if (!cloud->linesBefore().isEmpty()) return nullptr;
     return cloud;
 }
+
+// The engine a road case runs on, as its parameter.
+enum class Engine { legacy, core };
+
+inline std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
+    return info.param == Engine::legacy ? "Legacy" : "Core";
+}
+
+// A road case on a fresh home and a fresh cloud (the stand-in keeps one shop per data file), on
+// the engine of its parameter.
+class FreshShopRoadTest : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home_.isValid());
+        ASSERT_TRUE(cloudFolder_.isValid());
+        cloud_ = startRoadCloud(cloudFile());
+        ASSERT_NE(cloud_, nullptr);
+        RoadDriver::useHome(home_.path(), cloud_->address());
+        if (GetParam() == Engine::legacy) RoadDriver::keepLegacyEngine();
+    }
+    void TearDown() override { cloud_.reset(); }
+
+    QString cloudFile() const { return QDir(cloudFolder_.path()).filePath(QStringLiteral("cloud.sqlite")); }
+
+    QTemporaryDir home_;
+    QTemporaryDir cloudFolder_;
+    std::unique_ptr<StandinProcess> cloud_;
+};
 
 // The two products of the road: one sold by the piece, one weighed on the scale.
 inline const QString kTeaBarcode = QStringLiteral("8690000000012");

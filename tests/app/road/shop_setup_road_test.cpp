@@ -26,34 +26,17 @@
 namespace korvala::testing {
 namespace {
 
-enum class SetupEngine { legacy, core };
-
-std::string setupEngineName(const ::testing::TestParamInfo<SetupEngine>& info) {
-    return info.param == SetupEngine::legacy ? "Legacy" : "Core";
-}
-
-// A new shop's first start through the running application, on a fresh home and a fresh cloud
-// per case, on either engine.
-class ShopSetupRoadTest : public ::testing::TestWithParam<SetupEngine> {
+// A new shop's first start through the running application, on either engine.
+class ShopSetupRoadTest : public FreshShopRoadTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(home_.isValid());
-        ASSERT_TRUE(cloudFolder_.isValid());
-        cloud_ = startRoadCloud(QDir(cloudFolder_.path()).filePath(QStringLiteral("cloud.sqlite")));
-        ASSERT_NE(cloud_, nullptr);
-        RoadDriver::useHome(home_.path(), cloud_->address());
-        if (GetParam() == SetupEngine::legacy) RoadDriver::keepLegacyEngine();
-    }
-    void TearDown() override { cloud_.reset(); }
-
     // Starts the application and checks it serves on the engine of the case.
     bool startOnEngine(RoadDriver& app) const {
         app.setScreensFolder(QStringLiteral("screens/shop_setup/") +
-                             QString::fromStdString(setupEngineName({GetParam(), 0})).toLower());
+                             QString::fromStdString(engineName({GetParam(), 0})).toLower());
         if (!app.start()) return false;
         const bool isCore =
             app.container().read(productRepositoryProvider) == app.container().read(coreNextProductRepositoryProvider);
-        EXPECT_EQ(isCore, GetParam() == SetupEngine::core);
+        EXPECT_EQ(isCore, GetParam() == Engine::core);
         return true;
     }
 
@@ -74,10 +57,6 @@ protected:
     static inline const RoadShop kShop{QStringLiteral("Çağlayan Fındık Evi"), QStringLiteral("Gülşen Öztürk"),
                                        QStringLiteral("0532 444 55 66"), QStringLiteral("gulsen@caglayan.test"),
                                        QStringLiteral("Fındık-Şifre-9")};
-
-    QTemporaryDir home_;
-    QTemporaryDir cloudFolder_;
-    std::unique_ptr<StandinProcess> cloud_;
 };
 
 const QStringList kStarterNames{QStringLiteral("KIRMA"),
@@ -194,7 +173,7 @@ void writeRoadDataset(const QString& path) {
 
 TEST_P(ShopSetupRoadTest, TheRememberedDatasetIsMountedAtTheNextStart) {
     // Across two starts the switch alone would not keep a legacy shop there.
-    if (GetParam() == SetupEngine::legacy) RoadDriver::stayOnLegacyEngine();
+    if (GetParam() == Engine::legacy) RoadDriver::stayOnLegacyEngine();
     {
         RoadDriver app;
         ASSERT_TRUE(startOnEngine(app));
@@ -222,7 +201,7 @@ TEST_P(ShopSetupRoadTest, TheRememberedDatasetIsMountedAtTheNextStart) {
     ASSERT_NE(app.openCounter(), nullptr);
     // Only the legacy product lookups read through a dataset; the counter's list shows the
     // shop's own products on either engine, and a scan finds the dataset's product.
-    if (GetParam() == SetupEngine::legacy) {
+    if (GetParam() == Engine::legacy) {
         app.scan(QStringLiteral("8690526000017"));
         const bool isInCart =
             QTest::qWaitFor([&] { return app.cartLines() == QStringList{QStringLiteral("8690526000017=1")}; }, 15000);
@@ -232,8 +211,8 @@ TEST_P(ShopSetupRoadTest, TheRememberedDatasetIsMountedAtTheNextStart) {
     app.shot(QStringLiteral("dataset_counter"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ShopSetupRoadTest, ::testing::Values(SetupEngine::legacy, SetupEngine::core),
-                         setupEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ShopSetupRoadTest, ::testing::Values(Engine::legacy, Engine::core),
+                         engineName);
 
 }  // namespace
 }  // namespace korvala::testing
