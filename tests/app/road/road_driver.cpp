@@ -199,10 +199,11 @@ void RoadDriver::stop() {
     AppBootstrap::resetForRetry(*manager_);
     // A request of this start may be answered after it ended (a company profile fetch holds only
     // the gateway), and what the answer resumes reads through the manager. The process of a quit
-    // keeps its manager to the end; here it stays, closed, so such a read fails as on a closed file.
+    // keeps its manager to the end; here it stays, closed, so such a read fails as on a closed
+    // file. Never destroyed: nothing may run after the application's objects are gone.
     manager_->close();
-    static std::vector<std::unique_ptr<DatabaseManager>> endedStarts;
-    endedStarts.push_back(std::move(manager_));
+    static auto* const endedStarts = new std::vector<std::unique_ptr<DatabaseManager>>();
+    endedStarts->push_back(std::move(manager_));
     TelemetryService::setInstance(nullptr);
 }
 
