@@ -25,12 +25,6 @@
 
 namespace korvala::testing {
 
-enum class Engine { legacy, core };
-
-inline std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
-    return info.param == Engine::legacy ? "Legacy" : "Core";
-}
-
 inline const DayProduct kTea{QStringLiteral("Çaykur Rize Çayı 1 kg"), kTeaBarcode, QStringLiteral("87,40"), QStringLiteral("20")};
 inline const DayProduct kHazelnut{QStringLiteral("Giresun Fındık İçi"), kHazelnutBarcode, QStringLiteral("240,00"),
                            QStringLiteral("50"), true};

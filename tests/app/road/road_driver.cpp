@@ -14,11 +14,13 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QKeyEvent>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <vector>
 
 #include "config/router.h"
 #include "domain/hardware/hardware_config.h"
@@ -28,6 +30,7 @@
 #include "domain/repositories/i_sale_repository.h"
 #include "infrastructure/bootstrap/app_bootstrap.h"
 #include "infrastructure/database/database_manager.h"
+#include "infrastructure/services/device_reset_marker.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "infrastructure/sync_v4/sync_notifier.h"
 #include "infrastructure/services/telemetry_upload_service.h"
@@ -40,7 +43,10 @@
 #include "presentation/pages/app_shell.h"
 #include "presentation/controllers/sales_page_controller.h"
 #include "presentation/pages/sales_page.h"
+#include "presentation/widgets/onboarding/onboarding_form_elements.h"
 #include "presentation/widgets/sales/cash_payment_dialog.h"
+#include "presentation/widgets/sales/catalog_panel.h"
+#include "presentation/widgets/sales/catalog_product_grid.h"
 #include "presentation/widgets/sales/live_scale_dialog.h"
 #include "providers/auth_providers.h"
 #include "providers/hardware_providers.h"
@@ -191,7 +197,13 @@ void RoadDriver::stop() {
     root_.reset();
     host_.reset();
     AppBootstrap::resetForRetry(*manager_);
-    manager_.reset();
+    // A request of this start may be answered after it ended (a company profile fetch holds only
+    // the gateway), and what the answer resumes reads through the manager. The process of a quit
+    // keeps its manager to the end; here it stays, closed, so such a read fails as on a closed
+    // file. Never destroyed: nothing may run after the application's objects are gone.
+    manager_->close();
+    static auto* const endedStarts = new std::vector<std::unique_ptr<DatabaseManager>>();
+    endedStarts->push_back(std::move(manager_));
     TelemetryService::setInstance(nullptr);
 }
 
@@ -230,6 +242,84 @@ bool RoadDriver::registerShop(const RoadShop& shop) {
     return waitForLocation(QStringLiteral("/"), 30000);
 }
 
+namespace {
+
+// The page in view once it shows the widget named `name`: a route's page may be built and shown
+// a turn after the router names its location.
+QWidget* pageShowing(const Router& router, const char* name) {
+    QWidget* page = nullptr;
+    const bool isShown = QTest::qWaitFor(
+        [&] {
+            page = router.currentPage();
+            QWidget* found = page ? page->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+            return found && found->isVisible();
+        },
+        20000);
+    EXPECT_TRUE(isShown) << "no " << name << " at " << router.location().toStdString();
+    return isShown ? page : nullptr;
+}
+
+}  // namespace
+
+void RoadDriver::finishResetAtNextStart() { EXPECT_NO_THROW(DeviceResetMarker{}.write()); }
+
+bool RoadDriver::registerThroughWizard(const RoadShop& shop, const QString& businessType, SetUp setUp) {
+    const std::shared_ptr<Router> router = container().read(routerProvider);
+    if (!waitForLocation(QStringLiteral("/onboarding"))) return false;
+    QWidget* page = pageShowing(*router, "startButton");
+    if (!page) return false;
+    shot(QStringLiteral("wizard_01_welcome"));
+    auto* start = part<QPushButton>(page, "startButton");
+    if (!start) return false;
+    QTest::mouseClick(start, Qt::LeftButton);
+    if (!waitForLocation(QStringLiteral("/onboarding/business"))) return false;
+
+    if (!(page = pageShowing(*router, "businessNameField"))) return false;
+    fill(part<QLineEdit>(page, "businessNameField"), shop.businessName);
+    fill(part<QLineEdit>(page, "ownerNameField"), shop.ownerName);
+    fill(part<QLineEdit>(page, "phoneField"), shop.phone);
+    fill(part<QLineEdit>(page, "taxNumberField"), QStringLiteral("4810392756"));
+    auto* email = part<QLineEdit>(page, "emailField");
+    fill(email, shop.email);
+    auto* scroll = page->findChild<QScrollArea*>();
+    BusinessTypeCard* tile = nullptr;
+    for (BusinessTypeCard* candidate : page->findChildren<BusinessTypeCard*>()) {
+        if (candidate->text() == businessType) tile = candidate;
+    }
+    auto* mode = part<SetupModeCard>(page, setUp == SetUp::demo ? "demoMode" : "standardMode");
+    EXPECT_NE(tile, nullptr) << businessType.toStdString();
+    if (!tile || !mode || !scroll || !email) return false;
+    scroll->ensureWidgetVisible(tile);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    scroll->ensureWidgetVisible(mode);
+    QTest::mouseClick(mode, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tile->isSelected() && mode->isSelected(); }, 5000));
+    shot(QStringLiteral("wizard_02_business"));
+    // Enter on the last field submits the step.
+    QTest::keyClick(email, Qt::Key_Return);
+    if (!waitForLocation(QStringLiteral("/onboarding/admin"))) return false;
+
+    if (!(page = pageShowing(*router, "fullNameField"))) return false;
+    fill(part<QLineEdit>(page, "fullNameField"), shop.ownerName);
+    fill(part<QLineEdit>(page, "usernameField"), shop.email);
+    fill(part<QLineEdit>(page, "pinField"), QStringLiteral("4829"));
+    fill(part<QLineEdit>(page, "pinAgainField"), QStringLiteral("4829"));
+    auto* password = part<QLineEdit>(page, "passwordField");
+    fill(password, shop.password);
+    if (!password) return false;
+    shot(QStringLiteral("wizard_03_admin"));
+    QTest::keyClick(password, Qt::Key_Return);
+    // The registration, the sign-in and the set-up's seeding run before the summary shows.
+    if (!waitForLocation(QStringLiteral("/onboarding/success"), 60000)) return false;
+
+    if (!(page = pageShowing(*router, "startButton"))) return false;
+    shot(QStringLiteral("wizard_04_success"));
+    start = part<QPushButton>(page, "startButton");
+    if (!start) return false;
+    QTest::mouseClick(start, Qt::LeftButton);
+    return waitForLocation(QStringLiteral("/"), 60000);
+}
+
 bool RoadDriver::signIn(const QString& email, const QString& password) {
     if (!waitForLocation(QStringLiteral("/login"))) return false;
     QWidget* page = container().read(routerProvider)->currentPage();
@@ -263,6 +353,29 @@ SalesPage* RoadDriver::openCounter() {
     SalesPage* page = nullptr;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (page = counterPage()) && page->canHandleBarcodeScan(); }, 10000));
     return page;
+}
+
+QWidget* RoadDriver::openShellTab(int index, const QString& location) {
+    auto* shell = host_->findChild<AppShell*>();
+    EXPECT_NE(shell, nullptr);
+    if (!shell) return nullptr;
+    QTabBar* tabs = shell->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+    if (!waitForLocation(location)) return nullptr;
+    QWidget* page = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (page = shell->tabPage(index)) && page->isVisible(); }, 10000));
+    return page;
+}
+
+QStringList RoadDriver::catalogueNames() const {
+    QStringList names;
+    SalesPage* page = counterPage();
+    const CatalogProductsModel* model = page && page->catalogPanel() ? page->catalogPanel()->model() : nullptr;
+    if (!model) return names;
+    for (int row = 0; row < int(model->productCount()); ++row) {
+        if (const ProductEntity* product = model->productAt(row)) names << product->name;
+    }
+    return names;
 }
 
 void RoadDriver::routeReceiptsTo(quint16 port) {

@@ -75,10 +75,23 @@ public:
 
     // From the entry screen through the registration form; the new owner is signed in.
     bool registerShop(const RoadShop& shop);
+    // The onboarding wizard's choice of what a new shop starts with.
+    enum class SetUp { demo, standard };
+    // The next start finishes a reset of this computer that had nothing left to delete, and so
+    // opens the onboarding wizard, where such a reset ends.
+    static void finishResetAtNextStart();
+    // From the wizard's welcome screen through its business and administrator steps (the shop's
+    // e-mail is the administrator's user name), its summary and its first sync; the new
+    // administrator is signed in at "/".
+    bool registerThroughWizard(const RoadShop& shop, const QString& businessType, SetUp setUp);
     // From the entry screen through the sign-in form.
     bool signIn(const QString& email, const QString& password);
     // The counter page, by a click on its shell tab.
     SalesPage* openCounter();
+    // The page of a shell tab, by a click on the tab, once the router shows `location`.
+    QWidget* openShellTab(int index, const QString& location);
+    // The product names the counter's catalogue lists, in its order.
+    QStringList catalogueNames() const;
     // Routes receipts to a raw printer at 127.0.0.1 and `port`.
     void routeReceiptsTo(quint16 port);
     void addProduct(const ProductEntity& product);

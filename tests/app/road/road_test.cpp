@@ -60,41 +60,12 @@
 namespace korvala::testing {
 namespace {
 
-enum class Engine { legacy, core };
-
-std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
-    return info.param == Engine::legacy ? "Legacy" : "Core";
-}
-
-// The whole road in this process, on a fresh home and a fresh cloud per case. The stand-in
-// keeps one shop per data file, and the application reads the cloud's address once per
-// process, so each case starts its own stand-in on the port the first one had.
-class RoadTest : public ::testing::TestWithParam<Engine> {
+// The whole road in this process.
+class RoadTest : public FreshShopRoadTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(home_.isValid());
-        ASSERT_TRUE(cloudFolder_.isValid());
-        cloud_ = std::make_unique<StandinProcess>(
-            QStringLiteral("korvala-cloud-standin"),
-            QStringList{QStringLiteral("--data"), cloudFile(), QStringLiteral("--port"), QString::number(cloudPort_)});
-        ASSERT_TRUE(cloud_->start()) << cloud_->errors().toStdString();
-        if (cloudPort_ == 0) cloudPort_ = quint16(QUrl(cloud_->address()).port());
-        ASSERT_TRUE(cloud_->linesBefore().isEmpty()) << "the stand-in's port was taken meanwhile";
-        RoadDriver::useHome(home_.path(), cloud_->address());
-        if (GetParam() == Engine::legacy) RoadDriver::keepLegacyEngine();
-    }
-    void TearDown() override { cloud_.reset(); }
-
-    QString cloudFile() const { return QDir(cloudFolder_.path()).filePath(QStringLiteral("cloud.sqlite")); }
-
     static inline const RoadShop kShop{QStringLiteral("Şirin Kuruyemiş"), QStringLiteral("Ömer Çelik"),
                                        QStringLiteral("0532 111 22 33"), QStringLiteral("omer@sirin.test"),
                                        QStringLiteral("Fındık-Şifre-9")};
-
-    static inline quint16 cloudPort_ = 0;
-    QTemporaryDir home_;
-    QTemporaryDir cloudFolder_;
-    std::unique_ptr<StandinProcess> cloud_;
 };
 
 TEST_P(RoadTest, ASaleRungUpOnAFreshHomeReachesThePrinterAndTheCloudOnce) {
