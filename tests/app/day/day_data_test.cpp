@@ -171,7 +171,7 @@ TEST_P(DayDataTest, APhoneBookComesInThenTheCatalogueIsClearedAndTheDeviceReset)
         day_staff_steps::openHubEntry(app, QStringLiteral("dataTransfer"), QStringLiteral("/settings/data?mode=transfer")));
     ASSERT_NE(transfer, nullptr);
     EXPECT_EQ(transfer->mode(), DataManagementMode::transfer);
-    app.shot(QStringLiteral("90_data_transfer"));
+    app.shot(QStringLiteral("100_data_transfer"));
     ASSERT_TRUE(openDataRow(*transfer, QStringLiteral("Rehberden Müşteri Aktar")));
     ASSERT_TRUE(app.waitForLocation(QStringLiteral("/settings/data/contacts")));
     auto* contacts = dynamic_cast<ContactImportPage*>(app.currentPage());
@@ -195,7 +195,7 @@ TEST_P(DayDataTest, APhoneBookComesInThenTheCatalogueIsClearedAndTheDeviceReset)
     QTest::keyClick(contacts->list(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(contacts->counterLabel()->text(), QStringLiteral("%1 / %1 Seçildi").arg(kFound));
     ASSERT_EQ(contacts->importButton()->text(), QStringLiteral("Seçilenleri İçe Aktar (%1)").arg(kFound));
-    app.shot(QStringLiteral("91_contacts_selected"));
+    app.shot(QStringLiteral("101_contacts_selected"));
     QTest::mouseClick(contacts->importButton(), Qt::LeftButton);
     // The screen closes back to the data page once the import is through.
     ASSERT_TRUE(app.waitForLocation(QStringLiteral("/settings/data?mode=transfer"), 120000));
@@ -211,7 +211,7 @@ TEST_P(DayDataTest, APhoneBookComesInThenTheCatalogueIsClearedAndTheDeviceReset)
     EXPECT_TRUE(names.contains(bookName(19950))) << "the first card of a number is the one kept";
     EXPECT_FALSE(names.contains(bookName(19950) + QStringLiteral(" İŞ")));
     EXPECT_TRUE(names.contains(bookName(19999)));
-    app.shot(QStringLiteral("92_contacts_imported"));
+    app.shot(QStringLiteral("102_contacts_imported"));
     ASSERT_TRUE(app.waitForSyncedOutbox(120000)) << "the new customers never reached the cloud";
 
     // The hub's "Tehlikeli İşlemler": the catalogue cleared on the cloud and here, by the
@@ -227,7 +227,7 @@ TEST_P(DayDataTest, APhoneBookComesInThenTheCatalogueIsClearedAndTheDeviceReset)
         day_staff_steps::openHubEntry(app, QStringLiteral("dangerZone"), QStringLiteral("/settings/data?mode=dangerous")));
     ASSERT_NE(dangerous, nullptr);
     EXPECT_EQ(dangerous->mode(), DataManagementMode::dangerous);
-    app.shot(QStringLiteral("93_dangerous"));
+    app.shot(QStringLiteral("103_dangerous"));
     ASSERT_TRUE(openDataRow(*dangerous, QStringLiteral("Tüm Ürün Kataloğunu Temizle")));
     ASSERT_TRUE(confirmShown(QStringLiteral("resetConfirmDialog")));
     EXPECT_TRUE(bannerShows(app, QStringLiteral("Ürün kataloğu sunucudan ve bağlı cihazlardan temizlendi."), seen))
@@ -259,13 +259,13 @@ TEST_P(DayDataTest, APhoneBookComesInThenTheCatalogueIsClearedAndTheDeviceReset)
     auto* passwordField = password->findChild<QLineEdit*>(QStringLiteral("resetPassword"));
     ASSERT_NE(passwordField, nullptr);
     typeText(passwordField, kShop.password);
-    app.shot(QStringLiteral("94_reset_password"));
+    app.shot(QStringLiteral("104_reset_password"));
     QTest::keyClick(passwordField, Qt::Key_Return);
     // Everything was sent before: no second question about unsent rows.
     ASSERT_TRUE(app.waitForLocation(QStringLiteral("/onboarding"), 120000))
         << "the reset stopped at " << app.location().toStdString()
         << (shownDialog(QStringLiteral("resetConfirmDialog")) ? " with a question open" : "");
-    app.shot(QStringLiteral("95_onboarding"));
+    app.shot(QStringLiteral("105_onboarding"));
     EXPECT_EQ(app.container().read(currentUserProvider), nullptr) << "somebody is still signed in";
     EXPECT_FALSE(QFileInfo::exists(legacyFile));
     EXPECT_FALSE(QFileInfo::exists(coreFile));
