@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroTimer>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
 
 #include "app/customers/customers_fixture.h"
 #include "presentation/pages/data_transfer/contact_import_page.h"
 #include "presentation/pages/data_transfer_page.h"
+#include "providers/data_transfer_services.h"
 #include "config/theme/my_app.h"
 #include "config/theme/theme_providers.h"
 #include "support/dialog_picture.h"
@@ -153,7 +156,14 @@ TEST_P(ContactImportPageTest, EveryStateAtTheCounterSizes) {
             MyApp root(container(), nullptr, &notices);
             ContactImportPage::Options options;
             options.notify = [](AppNotice) {};
+            options.back = [] {};
             options.pickFile = [this](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return std::optional<QString>(picked); };
+            // Each add takes a while, so that the import's progress stands still for its picture.
+            options.sink = [this] {
+                ContactImportSink slow = makeContactImportSink(container());
+                slow.addCustomer = [](CustomerEntity) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(50)); };
+                return slow;
+            };
             auto* page = new ContactImportPage(container(), std::move(options));
             root.setContent(page);
             root.resize(size);
@@ -167,10 +177,25 @@ TEST_P(ContactImportPageTest, EveryStateAtTheCounterSizes) {
                 EXPECT_TRUE(root.grab().save(QDir(folder).filePath(QStringLiteral("contacts-%1-%2.png").arg(state, tag))));
             };
             save(QStringLiteral("picker"));
-            pick(*page, QStringLiteral("musteri_rehberi.csv"), book);
+            picked = file(QStringLiteral("musteri_rehberi.csv"));
+            ASSERT_TRUE(writeFile(*picked, book));
+            {
+                // Grabbed before the worker's answer can come back through the event loop.
+                QCoro::Task<> loading = page->loadFile(*picked);
+                ASSERT_TRUE(page->model().isLoading());
+                EXPECT_TRUE(root.grab().save(QDir(folder).filePath(QStringLiteral("contacts-loading-%1.png").arg(tag))));
+                ASSERT_TRUE(QTest::qWaitFor([&page] { return !page->model().isLoading(); }, 5000));
+            }
             page->toggleRow(0);
             page->toggleRow(2);
             save(QStringLiteral("list"));
+            {
+                QCoro::Task<> importing = page->importSelected();
+                ASSERT_TRUE(page->progressDialog());
+                EXPECT_TRUE(saveOverWindow(root, *page->progressDialog(), QStringLiteral("contacts-importing-") + tag));
+                ASSERT_TRUE(QTest::qWaitFor([&page] { return !page->model().isImporting(); }, 5000));
+                QApplication::processEvents();
+            }
             page->searchField()->setText(QStringLiteral("bulunmayan"));
             save(QStringLiteral("empty"));
             page->searchField()->clear();
