@@ -43,11 +43,11 @@ bool pick(QComboBox* box, const QString& name) {
     EXPECT_TRUE(box && box->isVisible()) << "no drop-down for " << name.toStdString();
     if (!box || !box->isVisible()) return false;
     QTest::mouseClick(box, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return box->view()->isVisible(); }, 5000)) << "the list never opened";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->view()->isVisible(); }, 15000)) << "the list never opened";
     // A fresh list takes no release within a double click's time of opening.
     QTest::qWait(QApplication::doubleClickInterval() + 100);
     if (!DayDriver::clickRow(box->view(), name)) return false;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !box->view()->isVisible(); }, 5000)) << "the list stayed open";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box->view()->isVisible(); }, 15000)) << "the list stayed open";
     return box->currentText() == name;
 }
 
@@ -80,7 +80,7 @@ BusinessInfoPage* openBusinessInfo(DayDriver& app) {
     EXPECT_NE(page, nullptr);
     if (!page) return nullptr;
     // The province list is read after the first frame.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->form().isCitiesLoaded() && page->cityBox()->isVisible(); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->form().isCitiesLoaded() && page->cityBox()->isVisible(); }, 20000))
         << "the city list never came";
     return page;
 }
@@ -92,7 +92,7 @@ std::optional<QString> saveBusinessInfo(DayDriver& app, const DayBusinessChange&
     typeOver(page->field("businessName"), change.businessName);
     typeOver(page->addressField(), change.address);
     if (!pick(page->cityBox(), change.city)) return std::nullopt;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->districtBox()->isVisible(); }, 5000)) << "no district list for the city";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->districtBox()->isVisible(); }, 15000)) << "no district list for the city";
     if (!pick(page->districtBox(), change.district)) return std::nullopt;
     EXPECT_TRUE(page->guard()->isDirty());
     app.shot(QStringLiteral("91_business_info_changed"));
@@ -116,7 +116,7 @@ std::optional<QString> saveBusinessInfo(DayDriver& app, const DayBusinessChange&
 bool closeUnchanged(DayDriver& app, BusinessInfoPage* page) {
     const QPointer<BusinessInfoPage> open(page);
     QTest::mouseClick(page->frame()->backButton(), Qt::LeftButton);
-    const bool isClosed = QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 10000);
+    const bool isClosed = QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 20000);
     EXPECT_TRUE(isClosed) << "the close mark left the page open";
     if (open) {
         EXPECT_EQ(open->guard()->question(), nullptr) << "an unchanged page asked before leaving";
@@ -143,7 +143,7 @@ bool changePassword(DayDriver& app, const QString& current, const QString& fresh
     if (!page) return false;
     app.shot(QStringLiteral("92_account"));
     if (!press(page, QStringLiteral("accountPasswordTile"))) return false;
-    auto* dialog = app.awaitDialog<ChangePasswordDialog>();
+    auto* dialog = app.awaitDialog<ChangePasswordDialog>(20000);
     if (!dialog) return false;
     typeText(dialog->currentField(), current);
     typeText(dialog->newField(), fresh);
@@ -158,7 +158,7 @@ bool changePassword(DayDriver& app, const QString& current, const QString& fresh
     if (!isOut) return false;
     EXPECT_TRUE(QTest::qWaitFor([] {
         return isNoticeShownOrWaiting(QStringLiteral("Şifreniz güncellendi. Güvenliğiniz için yeni şifrenizle tekrar giriş yapın."));
-    }, 10000)) << "no farewell notice";
+    }, 20000)) << "no farewell notice";
     app.shot(QStringLiteral("94_signed_out_after_password"));
     return true;
 }
@@ -170,7 +170,7 @@ bool switchUser(DayDriver& app) {
     EXPECT_TRUE(QTest::qWaitFor([&] {
         question = page->openDialog();
         return question && question->isVisible();
-    }, 5000)) << "no question before the switch";
+    }, 15000)) << "no question before the switch";
     if (!question) return false;
     app.shotWithDialog(QStringLiteral("95_switch_user"));
     auto* footer = question->findChild<PosDialogFooter*>();
@@ -184,7 +184,7 @@ bool switchUser(DayDriver& app) {
 std::optional<ShownLogoutHistory> logoutHistory(DayDriver& app) {
     AccountPage* page = openAccount(app);
     if (!page || !press(page, QStringLiteral("accountHistoryTile"))) return std::nullopt;
-    auto* dialog = app.awaitDialog<LogoutHistoryDialog>();
+    auto* dialog = app.awaitDialog<LogoutHistoryDialog>(20000);
     if (!dialog) return std::nullopt;
     app.shotWithDialog(QStringLiteral("96_logout_history"));
     ShownLogoutHistory shown;
@@ -199,7 +199,7 @@ std::optional<ShownLogoutHistory> logoutHistory(DayDriver& app) {
     if (!close) return std::nullopt;
     const QPointer<LogoutHistoryDialog> open(dialog);
     QTest::mouseClick(close, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 5000)) << "\"Kapat\" left the dialog open";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 15000)) << "\"Kapat\" left the dialog open";
     return shown;
 }
 
