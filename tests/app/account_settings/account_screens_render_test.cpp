@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -66,15 +67,26 @@ TEST_F(AccountScreensRenderTest, BothPagesAndTheirDialogsAtTheCounterSizes) {
                 root.setContent(page);
                 root.resize(size);
                 root.show();
-                QTest::qWait(0);
+                // The province list comes after the first frame; the picture shows the page with it.
+                ASSERT_TRUE(QTest::qWaitFor([page] { return page->form().isCitiesLoaded(); }, 10000));
                 QApplication::processEvents();
                 expectInside(*page);
+                // Each pair of fields starts on one line once the list's rows are laid out.
+                const auto topOf = [page](QWidget* input) { return input->mapTo(page, QPoint()).y(); };
+                EXPECT_TRUE(QTest::qWaitFor([&] { return topOf(page->cityBox()) == topOf(page->districtBox()); }, 5000))
+                    << topOf(page->cityBox()) << " " << topOf(page->districtBox());
                 EXPECT_TRUE(root.grab().save(picture(QStringLiteral("business-") + tag)));
                 auto* scroll = page->findChild<QScrollArea*>();
                 ASSERT_TRUE(scroll);
                 scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
                 page->startSave();  // blank phone: the errors under their fields
                 QApplication::processEvents();
+                ASSERT_FALSE(page->errorOf("phone").isEmpty());
+                if (page->isPaired()) {
+                    // The e-mail beside the phone keeps its place above the phone's error.
+                    QTest::qWait(100);
+                    EXPECT_EQ(topOf(page->field("email")), topOf(page->field("phone")));
+                }
                 EXPECT_TRUE(root.grab().save(picture(QStringLiteral("business-bottom-") + tag)));
                 takeNotices();
             }

@@ -109,6 +109,32 @@ TEST_F(SessionTest, AnAccountOfThisComputerOnlyStaysSignedInWhenACloudCallFindsN
     EXPECT_NE(auth_->userOps().getLastLogoutCode(), "API_SESSION_EXPIRED");
 }
 
+TEST_F(SessionTest, ACloudCallWithNobodySignedInRecordsNoSessionEnd) {
+    // Signed out: a sync pass's call that still goes out finds no session at the cloud.
+    signIn();
+    runTask(auth_->logout(QStringLiteral("MANUAL_LOGOUT"), QStringLiteral("Kullanıcı oturumu kapattı.")));
+    ASSERT_FALSE(auth_->getCurrentUser());
+    AppAuthNotifier notifier(std::shared_ptr<AuthService>(auth_.get(), [](AuthService*) {}));
+    const auto shownError = [&] { return notifier.state().isError() ? notifier.state().errorOrNull()->message() : QString(); };
+    const QString signedOut = shownError();
+
+    EXPECT_TRUE(testing::failureOf(api_->get(QStringLiteral("/company"))));
+    // The logout stays the last and only session end; the notifier hears of none.
+    EXPECT_EQ(shownError().toStdString(), signedOut.toStdString());
+    EXPECT_EQ(auth_->userOps().getLastLogoutCode(), "MANUAL_LOGOUT");
+    const std::vector<Json> history = auth_->userOps().getLogoutHistory();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history.front()["code"], "MANUAL_LOGOUT");
+
+    // A sign-in after it works as ever, and an expired session of it still ends.
+    signIn();
+    cloud_.expireToken(*auth_->getJwtToken());
+    cloud_.failRefreshWith(401);
+    EXPECT_TRUE(testing::failureOf(api_->get(QStringLiteral("/company"))));
+    EXPECT_EQ(auth_->userOps().getLastLogoutCode(), "API_SESSION_EXPIRED");
+    EXPECT_EQ(auth_->userOps().getLogoutHistory().size(), 2u);
+}
+
 TEST_F(SessionTest, TheOnlineCheckStampsRefreshesTheRoleAndEndsADeactivatedAccount) {
     signIn();
     AppAuthNotifier notifier(std::shared_ptr<AuthService>(auth_.get(), [](AuthService*) {}));

@@ -42,19 +42,6 @@ PosHeader* shownHeader(DayDriver& app) {
     return header;
 }
 
-QWidget* openHub(DayDriver& app) {
-    if (app.location() != QStringLiteral("/settings")) {
-        PosHeader* header = shownHeader(app);
-        if (!header) return nullptr;
-        QTest::mouseClick(header->settingsButton(), Qt::LeftButton);
-        if (!app.waitForLocation(QStringLiteral("/settings"))) return nullptr;
-    }
-    QWidget* hub = app.currentPage();
-    // The hub's rows come once the signed-in user's settings are read.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hub->findChild<SettingsCategoryRow*>(QStringLiteral("settingsLogoutRow")); }, 10000));
-    return hub;
-}
-
 void typeInto(QLineEdit* edit, const QString& text) {
     EXPECT_NE(edit, nullptr);
     if (!edit) return;
@@ -85,6 +72,19 @@ protected:
 };
 
 }  // namespace
+
+QWidget* openHub(DayDriver& app) {
+    if (app.location() != QStringLiteral("/settings")) {
+        PosHeader* header = shownHeader(app);
+        if (!header) return nullptr;
+        QTest::mouseClick(header->settingsButton(), Qt::LeftButton);
+        if (!app.waitForLocation(QStringLiteral("/settings"))) return nullptr;
+    }
+    QWidget* hub = app.currentPage();
+    // The hub's rows come once the signed-in user's settings are read.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hub->findChild<SettingsCategoryRow*>(QStringLiteral("settingsLogoutRow")); }, 10000));
+    return hub;
+}
 
 QWidget* openHubEntry(DayDriver& app, const QString& key, const QString& location) {
     QWidget* hub = openHub(app);

@@ -20,6 +20,8 @@ struct DayUser {
 // The shop's staff, backups and other devices, through the settings hub and its pages.
 namespace day_staff_steps {
 
+// The hub, through the header's settings button unless it shows already, once its rows are in.
+QWidget* openHub(DayDriver& app);
 // The header's settings button, then the hub's row of `key`, Enter on it; the page once the
 // router shows `location`.
 QWidget* openHubEntry(DayDriver& app, const QString& key, const QString& location);

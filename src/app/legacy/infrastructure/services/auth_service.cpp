@@ -292,9 +292,16 @@ void AuthService::initialize() {
 }
 
 QCoro::Task<> AuthService::triggerSessionExpired(QString reason, QString code) {
+    // Signed out already (a sync pass's call after the logout, or before a sign-in is done):
+    // there is no session to end, and the history keeps only sessions that did end.
+    const std::optional<AuthUser> user = getCurrentUser();
+    if (!user) {
+        debugLine(QStringLiteral("[AuthService] no session to end: ") + reason);
+        co_return;
+    }
     // An account made on this computer signs in from the local store alone: the cloud never
     // gave it a session, so a cloud call that finds none cannot end its sign-in.
-    if (const std::optional<AuthUser> user = getCurrentUser(); user && !getJwtToken() && userOps_->isDeviceOnlyUser(user->id)) {
+    if (!getJwtToken() && userOps_->isDeviceOnlyUser(user->id)) {
         debugLine(QStringLiteral("[AuthService] no cloud session for a device-only sign-in: ") + reason);
         co_return;
     }

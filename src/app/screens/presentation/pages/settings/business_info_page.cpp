@@ -356,7 +356,8 @@ void BusinessInfoPage::placeFields() {
             columnIndex = 0;
             continue;
         }
-        grid_->addWidget(cell, row, columnIndex);
+        // An error under one field of a pair leaves its neighbour where it was.
+        grid_->addWidget(cell, row, columnIndex, Qt::AlignTop);
         if (++columnIndex == 2) {
             columnIndex = 0;
             ++row;
