@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <iostream>
 
@@ -28,6 +30,7 @@
 #include "presentation/pages/orders/order_creation_dialog.h"
 #include "presentation/pages/orders/order_creation_product_step.h"
 #include "presentation/pages/orders/order_product_grid.h"
+#include "presentation/pages/orders/orders_list_view.h"
 #include "presentation/widgets/product_filter_summary.h"
 #include "presentation/pages/orders_page.h"
 #include "providers/order_detail_providers.h"
