@@ -182,6 +182,9 @@ TEST_P(DayOrderDetailsTest, AnOrderIsRevisedPaidDeliveredPrintedAndRefundedFromI
     expectLines(printed[2], revisedLines, "the title bar's receipt");
     EXPECT_FALSE(printed[2].contains(QStringLiteral("Kalan Borc"))) << printed[2].toStdString();
     app.shotWithDialog(QStringLiteral("47_details_delivered"));
+    // The cloud has the delivered order, and what it sends back moves no stock.
+    EXPECT_TRUE(app.waitForSyncedOutbox());
+    EXPECT_DOUBLE_EQ(stockOf(kTeaBarcode), kRoad.teaAfterRevision);
 
     ASSERT_TRUE(details.refund(*page, 2, QStringLiteral("Kusurlu ürün"), QStringLiteral("balance")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return debtCents(*ayse) == kRoad.debtAfterRefundCents; }, 10000))
