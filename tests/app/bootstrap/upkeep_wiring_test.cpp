@@ -72,7 +72,7 @@ TEST_F(UpkeepWiringTest, thePictureExchangeWithoutALanSecretSaysSoOnTheBanner) {
         for (const AppNotice& waiting : banner.waiting) times += waiting.text == ProductImagePeerService::kLanOffNotice;
         return times;
     };
-    ASSERT_EQ(shownTimes(), 0);
+    // The signed-in shop's own pass may have started the exchange already: once per run either way.
     runTask(pictures->start(FakeCloud::kCompanyId));
     EXPECT_FALSE(pictures->isLanOn());
     EXPECT_EQ(shownTimes(), 1);

@@ -162,6 +162,7 @@ bool RoadDriver::start() {
     options.bootstrap.developmentReceiptPrinter = developmentPrinter_;
     options.bootstrap.developmentLabelPrinter = developmentLabelPrinter_;
     options.crashMarkerFolder = support;
+    options.overrides = overrides_;
     host_ = std::make_unique<QWidget>();
     host_->setObjectName(QStringLiteral("korvalaWindow"));
     host_->resize(kWindowSize);

@@ -60,6 +60,8 @@ public:
     void useDevelopmentPrinter(quint16 port);
     // The same for a fresh home's labels (the run command's label printer stand-in).
     void useDevelopmentLabelPrinter(quint16 port);
+    // Providers the next start puts in place of the application's own.
+    void useOverrides(std::vector<ProviderOverride> overrides) { overrides_ = std::move(overrides); }
     // The folder under the build folder that shot() writes to; "screens/road" unless set.
     void setScreensFolder(const QString& folder) { screensFolder_ = folder; }
 
@@ -153,6 +155,7 @@ private:
     QString developmentPrinter_;
     QString developmentLabelPrinter_;
     QString screensFolder_ = QStringLiteral("screens/road");
+    std::vector<ProviderOverride> overrides_;
     std::unique_ptr<DatabaseManager> manager_;
     std::unique_ptr<QWidget> host_;
     std::unique_ptr<AppCompositionRoot> root_;

@@ -186,6 +186,7 @@ void AppCompositionRoot::attempt() {
     overrides.push_back(onboardingSyncHooksOnScheduler());
     overrides.push_back(syncedScreenActionsOnScreens());
     overrides.push_back(gibMustahsilDialogOnScreens());
+    overrides.insert(overrides.end(), options_.overrides.begin(), options_.overrides.end());
     container_ = std::make_unique<ProviderContainer>(std::move(overrides));
     attemptContext_ = std::make_unique<QObject>();
     startAuthSession();

@@ -38,6 +38,9 @@ struct AppRootOptions {
     bool isReporting = false;
     // The runner's messenger (the updater channel); none outside the runner.
     BinaryMessenger* messenger = nullptr;
+    // Put in the root container after the start's own: where an embedding points a service
+    // at ports or folders of its own.
+    std::vector<ProviderOverride> overrides;
 };
 
 // The composition root: the root stack (splash, start-failure screen, the application frame's

@@ -9,7 +9,14 @@
 
 namespace korvala::legacy_sync_providers_detail {
 
-std::shared_ptr<SignedInCompany> createSignedInCompany(Ref&) { return std::make_shared<SignedInCompany>(); }
+std::shared_ptr<SignedInCompany> createSignedInCompany(Ref& ref) {
+    // A sign-in or a sign-out makes it again.
+    const std::shared_ptr<const AuthUser> user = ref.watch(currentUserProvider);
+    const QString company = user ? user->companyId.value_or(QString()).trimmed() : QString();
+    auto signedIn = std::make_shared<SignedInCompany>();
+    signedIn->current = [company] { return company; };
+    return signedIn;
+}
 
 std::shared_ptr<BootstrapSyncService> createBootstrapSyncService(Ref& ref) {
     const QString company = ref.watch(legacySyncCompanyProvider)->current().trimmed();

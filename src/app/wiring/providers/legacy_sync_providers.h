@@ -13,8 +13,8 @@ namespace korvala {
 class BootstrapSyncService;
 class ProductImagePeerService;
 
-// The company of the signed-in cloud account, read when asked; empty when none. Sign-in
-// overrides it; until then the bootstrap keys fall back to the stored user.
+// The company of the signed-in cloud account; empty when none (the bootstrap keys then fall
+// back to the stored user).
 struct SignedInCompany {
     std::function<QString()> current = [] { return QString(); };
 };

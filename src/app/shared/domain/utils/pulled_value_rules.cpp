@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "domain/services/product_picture_id.h"
+
 namespace korvala {
 
 namespace {
@@ -39,7 +41,8 @@ bool PulledValueRules::isPortablePicture(const QString& text) {
     const QString address = text.trimmed();
     return address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
            address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
-           address.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+           address.startsWith(QLatin1String("data:"), Qt::CaseInsensitive) ||
+           product_picture_id::idOfDeviceImageUri(address).has_value();
 }
 
 }  // namespace korvala

@@ -18,7 +18,8 @@ public:
     // integer, none of them below 0. None for anything else (a fraction, a negative, other
     // text, a truth value, a container).
     static std::optional<std::int64_t> revisionOf(const Json& value);
-    // Only a web address or a data address may name a picture that came from another computer.
+    // Only a web address, a data address or a shared picture's content id may name a picture
+    // that came from another computer: never a file of this one.
     static bool isPortablePicture(const QString& text);
 };
 

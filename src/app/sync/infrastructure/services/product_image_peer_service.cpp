@@ -39,6 +39,7 @@
 #include "platform/guarded_task_runner.h"
 #include "platform/json.h"
 #include "platform/known_folders.h"
+#include "platform/private_files.h"
 #include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
 
@@ -343,7 +344,7 @@ QCoro::Task<> ProductImagePeerService::start(QString companyScope) {
     scopeHash_ = hash;
     const QString support = options_.supportDirectory.value_or(KnownFolders::applicationSupport());
     folder_ = QDir(support).filePath(QStringLiteral("product_images"));
-    QDir().mkpath(*folder_);
+    PrivateFiles::makeOwnFolder(*folder_);
 
     if (!secret_) {
         const QString scope = companyScope;
@@ -624,7 +625,7 @@ void ProductImagePeerService::startUpload(const QString& id) {
 QCoro::Task<> ProductImagePeerService::prepareLocalImages(SqliteConnection& database) {
     if (!folder_) co_return;
     const QString folder = *folder_;
-    QDir().mkpath(folder);
+    PrivateFiles::makeOwnFolder(folder);
     const QString inside = QFileInfo(folder).canonicalFilePath() + u'/';
 
     // Earlier uploads the store has not taken yet; a picture gone from the folder is dropped.
@@ -713,7 +714,7 @@ QCoro::Task<> ProductImagePeerService::prepareLocalImages(SqliteConnection& data
 QCoro::Task<int> ProductImagePeerService::syncMissingImages(SqliteConnection& database) {
     if (!folder_) co_return 0;
     const QString folder = *folder_;
-    QDir().mkpath(folder);
+    PrivateFiles::makeOwnFolder(folder);
     QStringList missing;
     {
         DbExecutorImpl executor(database);

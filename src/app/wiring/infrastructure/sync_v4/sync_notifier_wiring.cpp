@@ -30,12 +30,13 @@ std::shared_ptr<SyncV4Service> legacyServiceOf(ProviderContainer& container) {
     };
     auto holder = std::make_shared<Holder>();
     holder->manager = container.read(databaseManagerProvider);
-    const std::shared_ptr<SignedInCompany> company = container.read(legacySyncCompanyProvider);
     SyncV4Service::Options options;
     options.client = container.read(apiClientProvider);
     options.preferences = container.read(sharedPreferencesProvider);
     options.database = holder->manager.get();
-    options.companyId = [company] { return company->current(); };
+    // At each pass: the account signed in after the service was made counts.
+    ProviderContainer* const signedIn = &container;
+    options.companyId = [signedIn] { return signedIn->read(legacySyncCompanyProvider)->current(); };
     options.images = container.read(productImagePeerServiceProvider);
     // A catalogue cleared by the cloud must not show through the mounted dataset.
     ProviderContainer* const target = &container;
