@@ -312,8 +312,9 @@ TEST_F(CutoverStartupTest, AStuckMaintenanceLockIsOfferedToTheOwnerAndLiftedFrom
     const auto lock = DatabaseManager::globalCutoffMaintenanceLock();
     ASSERT_EQ(lock->state().phase, CutoffMaintenancePhase::locked);
     AppNotificationHost& notices = AppNotificationHost::instance();
-    ASSERT_TRUE(notices.state().current);
-    ASSERT_TRUE(notices.state().current->action);
+    // A short notice of the start (the picture exchange's, with no LAN key from this cloud) may
+    // stand before it for its few seconds.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices.state().current && notices.state().current->action; }, 10000));
     EXPECT_EQ(notices.state().current->action->label, QStringLiteral("Bakım kilidini kaldır"));
     EXPECT_TRUE(notices.state().current->isPersistent);
 

@@ -75,7 +75,8 @@ protected:
 
 TEST_F(ProductPictureSyncTest, localPicturesBecomeSharedOnceAndReachTheCloud) {
     Device& a = device();
-    ProductImagePeerService& service = started(a);
+    // Free ports: a start elsewhere on this machine may hold the shop's own.
+    ProductImagePeerService& service = started(a, lanOptions(QHostAddress::LocalHost, freePort(), freePort(), freePort(), freePort()));
     const QString folder = folderOf(a);
     const QByteArray png("png picture");
     const QByteArray gif("gif picture");
@@ -139,7 +140,8 @@ TEST_F(ProductPictureSyncTest, localPicturesBecomeSharedOnceAndReachTheCloud) {
 
 TEST_F(ProductPictureSyncTest, anUploadTheStoreRefusedIsSentAgainByTheNextPass) {
     Device& a = device();
-    ProductImagePeerService& service = started(a);
+    // Free ports: a start elsewhere on this machine may hold the shop's own.
+    ProductImagePeerService& service = started(a, lanOptions(QHostAddress::LocalHost, freePort(), freePort(), freePort(), freePort()));
     int refusals = 1;
     cloud_.route("POST", QStringLiteral("/api/v1/products/image"), [&](const HttpRequestRecord&) -> std::optional<ScriptedResponse> {
         if (refusals-- > 0) return ScriptedResponse::json(503, R"({"error":"busy"})");
