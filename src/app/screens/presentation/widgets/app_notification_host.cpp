@@ -49,10 +49,14 @@ void AppNotificationHost::post(AppNotice notice) noexcept {
 }
 
 void AppNotificationHost::showNext() {
-    AppNotificationState next = state();
-    next.current.reset();
+    // Built field by field rather than copied: the shown notice is dropped, never copied.
+    const AppNotificationState& was = state();
+    AppNotificationState next;
+    next.shownCount = was.shownCount;
+    next.waiting = was.waiting;
+    next.isMounted = was.isMounted;
     if (next.isMounted && !next.waiting.empty()) {
-        next.current = std::move(next.waiting.front());
+        next.current.emplace(std::move(next.waiting.front()));
         next.waiting.pop_front();
         ++next.shownCount;
     }
