@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -56,6 +57,34 @@ TEST_F(OrderRefundPicturesTest, LightAndDarkAtBothCounterSizes) {
             EXPECT_LE(dialog.height(), size.height());
             EXPECT_EQ(clippedLabels(dialog).join(u'\n').toStdString(), "");
             EXPECT_TRUE(saveOverWindow(*window, dialog, name));
+        }
+    }
+}
+
+TEST_F(OrderRefundPicturesTest, AtItsSmallestTheDialogStillShowsWholeLines) {
+    auto window = std::make_unique<QWidget>(root_.get(), Qt::Window);
+    window->resize(1024, 600);
+    window->show();
+    OrderRefundDialog dialog(window.get(), *container_, deliveredForPicture(QStringLiteral("c1")));
+    dialog.QDialog::show();
+    dialog.resize(dialog.minimumSizeHint());
+    QCoreApplication::processEvents();
+    auto* scroll = dialog.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    // A few lines fit without scrolling: every line's price and step buttons are wholly in view.
+    auto wholly = [&](QWidget* part) {
+        return scroll->viewport()->rect().contains(QRect(part->mapTo(scroll->viewport(), QPoint(0, 0)), part->size()));
+    };
+    for (int line = 0; line < 3; ++line) {
+        for (const QString& name : {QStringLiteral("decrease%1").arg(line), QStringLiteral("increase%1").arg(line)}) {
+            auto* button = dialog.findChild<QToolButton*>(name);
+            ASSERT_NE(button, nullptr) << name.toStdString();
+            EXPECT_TRUE(wholly(button)) << name.toStdString();
+        }
+    }
+    for (QLabel* label : scroll->widget()->findChildren<QLabel*>()) {
+        if (label->text().startsWith(QStringLiteral("₺"))) {
+            EXPECT_TRUE(wholly(label)) << label->text().toStdString();
         }
     }
 }

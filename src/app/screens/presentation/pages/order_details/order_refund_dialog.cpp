@@ -1,5 +1,7 @@
 #include "presentation/pages/order_details/order_refund_dialog.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -29,6 +31,7 @@ namespace {
 
 const QColor kOrange(0xF9, 0x73, 0x16);
 constexpr int kContentWidth = 440;
+constexpr int kMaxLinesHeight = 260;
 
 std::map<QString, QString> productNamesOf(ProviderContainer& container) {
     std::map<QString, QString> names;
@@ -138,6 +141,9 @@ OrderRefundDialog::OrderRefundDialog(QWidget* page, ProviderContainer& container
     body->addStretch(1);
     scroll->setWidget(content);
     scroll->setMinimumWidth(kContentWidth + 16);
+    // A scroll area asks for next to no height: without this the dialog opens on half a line.
+    content->ensurePolished();
+    scroll->setMinimumHeight(std::min(content->sizeHint().height(), kMaxLinesHeight));
     layout->addWidget(scroll, 1);
 
     auto* divider = new QFrame(this);
