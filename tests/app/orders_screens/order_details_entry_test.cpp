@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -11,6 +12,8 @@
 
 #include "app/orders/order_till_fixture.h"
 #include "config/router.h"
+#include "config/theme/app_style_sheet.h"
+#include "config/theme/pos_color_palette.h"
 #include "domain/models/user_role.h"
 #include "presentation/pages/order_details/order_details_entry.h"
 #include "presentation/pages/order_details/order_details_page.h"
@@ -87,12 +90,23 @@ TEST_P(OrderDetailsEntryTest, TheDetailsOpenAsADialogFrom900PixelsAndOnlyForWhoM
 
     // Wider, a click beside the card closes it.
     window.resize(1280, 900);
+    const QString previousSheet = qApp->styleSheet();
+    qApp->setStyleSheet(AppStyleSheet::build(PosColorPalette::light(), 1.0));
     isEnded = false;
     GuardedTaskRunner::start(&window, run(&window, &container(), &isEnded), QStringLiteral("test"));
     settle();
     dialog = shownDialog(QStringLiteral("orderDetailsDialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<OrderDetailsPage*>()->width(), OrderDetailsPage::dialogMaxWidth);
+    {
+        // The card paints its own ground: its title row must not stand on the backdrop.
+        auto* frame = dialog->findChild<CardOverBackdropFrame*>();
+        const QImage shown = frame->grab().toImage();
+        const QPoint aboveTheTitle = frame->card()->geometry().topLeft() + QPoint(24, 6);
+        EXPECT_EQ(shown.pixelColor(aboveTheTitle).alpha(), 255);
+        EXPECT_NE(shown.pixelColor(aboveTheTitle), shown.pixelColor(3, 3));
+    }
+    qApp->setStyleSheet(previousSheet);
     QTest::mouseClick(dialog->findChild<CardOverBackdropFrame*>(), Qt::LeftButton, {}, QPoint(3, 3));
     ASSERT_TRUE(QTest::qWaitFor([&] { return isEnded; }, 5000));
 

@@ -9,6 +9,10 @@ namespace korvala {
 CardOverBackdropFrame::CardOverBackdropFrame(QWidget* card, Bounds bounds, QWidget* parent)
     : QWidget(parent), card_(card), bounds_(bounds) {
     card_->setParent(this);
+    // The frame stands in a translucent window: the card paints the page's ground itself, or its
+    // title row would stand on the backdrop.
+    card_->setProperty("posRole", QStringLiteral("page"));
+    card_->setAttribute(Qt::WA_StyledBackground);
 }
 
 void CardOverBackdropFrame::resizeEvent(QResizeEvent* event) {
