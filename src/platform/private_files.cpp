@@ -60,9 +60,14 @@ bool PrivateFiles::openNewFile(QFile& file) {
 bool PrivateFiles::writeDurably(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerFile) || !file.setPermissions(kOwnerFile) ||
-        file.write(bytes) != bytes.size() || !file.flush()) {
+        file.write(bytes) != bytes.size()) {
         return false;
     }
+    return syncToDisk(file);
+}
+
+bool PrivateFiles::syncToDisk(QFile& file) {
+    if (!file.flush()) return false;
 #ifdef Q_OS_WIN
     return _commit(file.handle()) == 0;
 #else

@@ -28,6 +28,8 @@ public:
     // existed), replacing its content, and syncs it to disk. False when any step fails; the file
     // may then be partly written, so write a temporary name and rename it when that matters.
     static bool writeDurably(const QString& path, const QByteArray& bytes);
+    // Flushes the open `file` and waits until its bytes are on disk.
+    static bool syncToDisk(QFile& file);
     // Replaces the file whole through a temporary name, owner-only whatever the old file's mode
     // was; a failure leaves the old content. On failure `error` (when given) says why.
     static bool replaceWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);

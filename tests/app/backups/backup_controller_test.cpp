@@ -243,6 +243,9 @@ TEST_P(BackupControllerTest, AFailureAfterTheFirstCopyPutsEveryLiveFileBack) {
     }
     EXPECT_FALSE(DatabaseManager::isBackupInProgress());
     EXPECT_EQ(QFile::exists(coreLive), hadCore);
+    for (const QString& live : {coreLive, manager_->getLegacyDatabasePath()}) {
+        EXPECT_FALSE(QFile::exists(live + QStringLiteral(".restore_incoming"))) << live.toStdString();
+    }
     EXPECT_EQ(shownCustomers(), (QStringList{QStringLiteral("AYŞE"), QStringLiteral("BURAK")}));
     if (isCore()) {
         const auto active = container().read(coreNextActiveDatabaseProvider.state);

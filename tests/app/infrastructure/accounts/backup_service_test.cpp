@@ -154,6 +154,13 @@ TEST_F(BackupServiceTest, BackupThenRestoreBringsBackBothDatabasesExactly) {
     EXPECT_EQ(differences(legacyDigest(), legacyBefore), "");
     EXPECT_EQ(differences(coreDigest(), coreBefore), "");
     EXPECT_FALSE(core_->isOpen());  // left for its owner to open again
+    // The copies went live whole: nothing of the swap stays beside them, and they are private.
+    for (const QString& live : {manager_->getLegacyDatabasePath(), corePath_}) {
+        EXPECT_FALSE(QFile::permissions(live) & (QFileDevice::ReadOther | QFileDevice::ReadGroup)) << live.toStdString();
+        for (const char* left : {".restore_incoming", ".restore_incoming-wal", ".restore_incoming-shm", ".restore_previous"}) {
+            EXPECT_FALSE(QFile::exists(live + QLatin1String(left))) << left;
+        }
+    }
 
     const auto restores = audits_->getEvents(QStringLiteral("system_restore"), std::nullopt, std::nullopt);
     ASSERT_EQ(restores.size(), 1u);
@@ -224,6 +231,8 @@ TEST_F(BackupServiceTest, BadBackupsAreRefusedAndLiveFilesStay) {
         EXPECT_TRUE(core_->isOpen());
         EXPECT_EQ(differences(legacyDigest(), legacyLive), "");
         EXPECT_EQ(differences(coreDigest(), coreLive), "");
+        EXPECT_FALSE(QFile::exists(manager_->getLegacyDatabasePath() + QStringLiteral(".restore_incoming")));
+        EXPECT_FALSE(QFile::exists(corePath_ + QStringLiteral(".restore_incoming")));
     }
 }
 
@@ -244,6 +253,7 @@ TEST_F(BackupServiceTest, FailedReplaceIsRolledBack) {
     EXPECT_FALSE(manager_->isClosed());
     EXPECT_EQ(differences(legacyDigest(), legacyLive), "");
     EXPECT_FALSE(QFile::exists(manager_->getLegacyDatabasePath() + QStringLiteral(".restore_previous")));
+    EXPECT_FALSE(QFile::exists(manager_->getLegacyDatabasePath() + QStringLiteral(".restore_incoming")));
 }
 
 TEST_F(BackupServiceTest, FailedBackupClearsFlagAndLeavesNoFiles) {

@@ -4,8 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <unistd.h>
+#include <QStringList>
 
 #include "core_next/infrastructure/database/sqlite_snapshot.h"
 #include "platform/crypto.h"
@@ -22,9 +21,13 @@ const QString legacyPrefix = QStringLiteral("korvala_pos_backup_");
 const QString corePrefix = QStringLiteral("korvala_core_v2_backup_");
 const QString manifestPrefix = QStringLiteral("korvala_dual_backup_manifest_");
 const QString asideSuffix = QStringLiteral(".restore_previous");
+const QString stagedSuffix = QStringLiteral(".restore_incoming");
 const QString unknownSchema = QStringLiteral("Geçersiz yedek dosyası. Ne Legacy ne de Vudu Divu şeması tespit edilemedi.");
 constexpr qint64 chunkSize = 4 * 1024 * 1024;
-constexpr double checkShare = 0.4;
+// Of the progress, the copy takes the first half and the checks of the copy the next 40 %; the
+// swap by rename is quick.
+constexpr double copyShare = 0.5;
+constexpr double stageShare = 0.9;
 
 QString causeOf(const std::exception& error) {
     if (const auto* app = dynamic_cast<const AppError*>(&error)) return app->message();
@@ -42,22 +45,6 @@ struct ProgressSpan {
     }
 };
 
-// Reports `at(read)` as it goes.
-QByteArray sha256OfFile(const QString& path, const std::function<void(qint64 read)>& at) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw StateError(QStringLiteral("Yedek dosyası okunamadı."));
-    crypto::Sha256Stream hash;
-    qint64 read = 0;
-    while (!file.atEnd()) {
-        const QByteArray chunk = file.read(chunkSize);
-        if (chunk.isEmpty() && file.error() != QFileDevice::NoError) throw StateError(QStringLiteral("Yedek dosyası okunamadı."));
-        hash.update(chunk);
-        read += chunk.size();
-        at(read);
-    }
-    return hash.finish();
-}
-
 // The digest a manifest recorded for the file, when one did.
 std::optional<QByteArray> recordedDigest(const QString& manifestPath, const char* section, const QString& fileName) {
     QFile file(manifestPath);
@@ -74,76 +61,113 @@ std::optional<QByteArray> recordedDigest(const QString& manifestPath, const char
     return QByteArray::fromHex(jsonString(*entry, "sha256").toLatin1());
 }
 
+// Which database the file holds, read from its tables alone: the integrity check runs on the
+// staged copy, the very bytes that go live.
 BackupSchema schemaOf(const QString& path) {
     SqliteConnection check(path, SqliteConnection::OpenMode::ReadOnly);
     check.setBusyTimeout(30'000);
     const bool isLegacy = check.tableExists(QStringLiteral("settings")) && check.tableExists(QStringLiteral("financial_transactions"));
     const bool isCore = !isLegacy && check.tableExists(QStringLiteral("app_settings")) && check.tableExists(QStringLiteral("ledger_entries"));
     if (!isLegacy && !isCore) throw StateError(unknownSchema);
+    check.close();
+    return isLegacy ? BackupSchema::legacy : BackupSchema::core;
+}
+
+void checkIntegrity(const QString& path) {
+    SqliteConnection check(path, SqliteConnection::OpenMode::ReadOnly);
+    check.setBusyTimeout(30'000);
     if (check.queryText(QStringLiteral("PRAGMA integrity_check")) != QStringLiteral("ok")) {
         throw StateError(QStringLiteral("Bütünlük kontrolü başarısız."));
     }
     check.close();
-    return isLegacy ? BackupSchema::legacy : BackupSchema::core;
 }
 
 const QString& liveFileOf(BackupSchema schema, const RestorePlan& plan) {
     return schema == BackupSchema::legacy ? plan.legacyLivePath : plan.coreLivePath;
 }
 
-// Of a file's share of the progress, the integrity check takes the first 60 %, the digest the rest.
-RestoreTarget checkOne(const QString& path, const RestorePlan& plan, const ProgressSpan& span, qint64 offset) {
-    try {
-        RestoreTarget target;
-        target.backupPath = path;
-        target.size = QFileInfo(path).size();
-        target.schema = schemaOf(path);
-        target.livePath = liveFileOf(target.schema, plan);
-        const qint64 checked = target.size * 6 / 10;
-        span.report(offset + checked);
-        target.sha256 = sha256OfFile(path, [&](qint64 read) { span.report(offset + checked + read * 4 / 10); });
-        const QFileInfo info(path);
-        std::vector<std::optional<QByteArray>> recorded{recordedDigest(SqliteSnapshot::manifestPath(path), nullptr, {})};
-        if (const auto stamp = stampOf(info.fileName())) {
-            const QString dual = QDir(info.absolutePath()).filePath(manifestPrefix + *stamp + QStringLiteral(".json"));
-            recorded.push_back(recordedDigest(dual, target.schema == BackupSchema::legacy ? "legacy" : "core", info.fileName()));
-        }
-        for (const auto& expected : recorded) {
-            if (expected && *expected != target.sha256) throw StateError(QStringLiteral("SHA-256 özeti yedek kaydıyla uyuşmuyor."));
-        }
-        return target;
-    } catch (const std::exception& error) {
-        throw StateError(QStringLiteral("Yedek dosyası doğrulanamadı: ") + causeOf(error));
-    }
+const QStringList& sideSuffixes() {
+    static const QStringList suffixes{QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+    return suffixes;
 }
 
 void removeWithSideFiles(const QString& path) {
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
-        QFile::remove(path + suffix);
-    }
+    for (const QString& suffix : sideSuffixes()) QFile::remove(path + suffix);
 }
 
-// Copies in chunks, hashing what it writes, and syncs the copy to disk.
-void copyChecked(const RestoreTarget& target, const ProgressSpan& span, qint64 offset) {
+QString notVerified(const QString& cause) { return QStringLiteral("Yedek dosyası doğrulanamadı: ") + cause; }
+
+QString rolledBack(const QString& cause) {
+    return QStringLiteral("Veritabanı geri yükleme hatası, değişiklikler geri alındı: ") + cause;
+}
+
+// Copies the backup beside its live file in chunks, hashing what it reads, and syncs the copy
+// to disk. A backup that cannot be read is one that cannot be verified; a copy that cannot be
+// written is a failed restore.
+QByteArray copyToStage(const RestoreTarget& target, const ProgressSpan& span, qint64 offset) {
     QFile from(target.backupPath);
-    QFile to(target.livePath);
-    if (!from.open(QIODevice::ReadOnly) || !PrivateFiles::openNewFile(to)) {
-        throw StateError(QStringLiteral("Yedek dosyası kopyalanamadı."));
+    if (!from.open(QIODevice::ReadOnly)) throw StateError(notVerified(QStringLiteral("Yedek dosyası okunamadı.")));
+    if (!PrivateFiles::makeFolder(QFileInfo(target.livePath).absolutePath())) {
+        throw StateError(rolledBack(QStringLiteral("Veritabanı klasörü oluşturulamadı.")));
     }
+    removeWithSideFiles(target.stagedPath);
+    QFile to(target.stagedPath);
+    const QString notCopied = rolledBack(QStringLiteral("Yedek dosyası kopyalanamadı."));
+    if (!PrivateFiles::openNewFile(to)) throw StateError(notCopied);
     crypto::Sha256Stream hash;
     qint64 written = 0;
     while (!from.atEnd()) {
         const QByteArray chunk = from.read(chunkSize);
-        if (chunk.isEmpty() && from.error() != QFileDevice::NoError) throw StateError(QStringLiteral("Yedek dosyası kopyalanamadı."));
-        if (to.write(chunk) != chunk.size()) throw StateError(QStringLiteral("Yedek dosyası kopyalanamadı."));
+        if (chunk.isEmpty() && from.error() != QFileDevice::NoError) throw StateError(notVerified(QStringLiteral("Yedek dosyası okunamadı.")));
+        if (to.write(chunk) != chunk.size()) throw StateError(notCopied);
         hash.update(chunk);
         written += chunk.size();
         span.report(offset + written);
     }
-    if (!to.flush() || ::fsync(to.handle()) != 0) throw StateError(QStringLiteral("Yedek dosyası kopyalanamadı."));
+    if (!PrivateFiles::syncToDisk(to)) throw StateError(notCopied);
     to.close();
-    if (written != target.size || QFileInfo(target.livePath).size() != target.size || hash.finish() != target.sha256) {
-        throw StateError(QStringLiteral("Bütünlük kontrolü başarısız."));
+    if (written != target.size || QFileInfo(target.stagedPath).size() != target.size) throw StateError(notCopied);
+    return hash.finish();
+}
+
+// The backup copied beside its live file and checked there: the digests its manifests
+// recorded, then the copy's integrity. The copy is removed again on any failure.
+RestoreTarget stageOne(const QString& path, const RestorePlan& plan, const ProgressSpan& copying, const ProgressSpan& checking,
+                       qint64 offset) {
+    RestoreTarget target;
+    target.backupPath = path;
+    target.size = QFileInfo(path).size();
+    try {
+        target.schema = schemaOf(path);
+    } catch (const std::exception& error) {
+        throw StateError(notVerified(causeOf(error)));
+    }
+    target.livePath = liveFileOf(target.schema, plan);
+    target.stagedPath = target.livePath + stagedSuffix;
+    try {
+        target.sha256 = copyToStage(target, copying, offset);
+        try {
+            const QFileInfo info(path);
+            std::vector<std::optional<QByteArray>> recorded{recordedDigest(SqliteSnapshot::manifestPath(path), nullptr, {})};
+            if (const auto stamp = stampOf(info.fileName())) {
+                const QString dual = QDir(info.absolutePath()).filePath(manifestPrefix + *stamp + QStringLiteral(".json"));
+                recorded.push_back(recordedDigest(dual, target.schema == BackupSchema::legacy ? "legacy" : "core", info.fileName()));
+            }
+            for (const auto& expected : recorded) {
+                if (expected && *expected != target.sha256) throw StateError(QStringLiteral("SHA-256 özeti yedek kaydıyla uyuşmuyor."));
+            }
+            checkIntegrity(target.stagedPath);
+        } catch (const std::exception& error) {
+            throw StateError(notVerified(causeOf(error)));
+        }
+        // A read-only check may leave empty side files behind; the copy goes live alone.
+        QFile::remove(target.stagedPath + QStringLiteral("-wal"));
+        QFile::remove(target.stagedPath + QStringLiteral("-shm"));
+        checking.report(offset + target.size);
+        return target;
+    } catch (...) {
+        removeWithSideFiles(target.stagedPath);
+        throw;
     }
 }
 
@@ -155,7 +179,7 @@ std::optional<QString> stampOf(const QString& fileName) {
     return match.hasMatch() ? std::optional<QString>(match.captured(1)) : std::nullopt;
 }
 
-std::vector<RestoreTarget> checkBackups(const RestorePlan& plan, const RestoreProgress& progress) {
+std::vector<RestoreTarget> stageBackups(const RestorePlan& plan, const RestoreProgress& progress) {
     const QFileInfo info(plan.backupPath);
     std::optional<QString> pair;
     if (const auto stamp = stampOf(info.fileName())) {
@@ -165,30 +189,37 @@ std::vector<RestoreTarget> checkBackups(const RestorePlan& plan, const RestorePr
         }
     }
     const qint64 total = info.size() + (pair ? QFileInfo(*pair).size() : 0);
-    const ProgressSpan span{progress, 0.0, checkShare, total};
-    std::vector<RestoreTarget> targets{checkOne(plan.backupPath, plan, span, 0)};
+    const ProgressSpan copying{progress, 0.0, copyShare, total};
+    const ProgressSpan checking{progress, copyShare, stageShare, total};
+    std::vector<RestoreTarget> targets{stageOne(plan.backupPath, plan, copying, checking, 0)};
     if (pair) {
-        RestoreTarget other = checkOne(*pair, plan, span, targets.front().size);
-        if (other.schema == targets.front().schema) throw StateError(QStringLiteral("Yedek dosyası doğrulanamadı: ") + unknownSchema);
-        targets.push_back(std::move(other));
+        try {
+            if (schemaOf(*pair) == targets.front().schema) throw StateError(unknownSchema);
+        } catch (const std::exception& error) {
+            discardStaged(targets);
+            throw StateError(notVerified(causeOf(error)));
+        }
+        try {
+            targets.push_back(stageOne(*pair, plan, copying, checking, targets.front().size));
+        } catch (...) {
+            discardStaged(targets);
+            throw;
+        }
     }
-    if (progress) progress(checkShare);
+    if (progress) progress(stageShare);
     return targets;
 }
 
+void discardStaged(const std::vector<RestoreTarget>& targets) {
+    for (const RestoreTarget& target : targets) removeWithSideFiles(target.stagedPath);
+}
+
 void replaceLiveFiles(const std::vector<RestoreTarget>& targets, const RestoreProgress& progress) {
-    qint64 total = 0;
-    for (const RestoreTarget& target : targets) total += target.size;
-    const ProgressSpan span{progress, checkShare, 1.0, total};
     std::vector<QString> movedAside;
-    std::vector<QString> written;
-    qint64 copied = 0;
+    std::vector<QString> swappedIn;
     try {
         for (const RestoreTarget& target : targets) {
             const QString& live = target.livePath;
-            if (!PrivateFiles::makeFolder(QFileInfo(live).absolutePath())) {
-                throw StateError(QStringLiteral("Veritabanı klasörü oluşturulamadı."));
-            }
             for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
                 if (!QFile::exists(live + suffix)) continue;
                 QFile::remove(live + suffix + asideSuffix);
@@ -197,14 +228,15 @@ void replaceLiveFiles(const std::vector<RestoreTarget>& targets, const RestorePr
                 }
                 movedAside.push_back(live + suffix);
             }
-            written.push_back(live);
-            copyChecked(target, span, copied);
-            copied += target.size;
+            QFile::remove(live + QStringLiteral("-journal"));
+            if (!QFile::rename(target.stagedPath, live)) throw StateError(QStringLiteral("Yedek dosyası kopyalanamadı."));
+            swappedIn.push_back(live);
         }
     } catch (const std::exception& error) {
-        for (const QString& path : written) removeWithSideFiles(path);
+        for (const QString& path : swappedIn) removeWithSideFiles(path);
         for (const QString& path : movedAside) QFile::rename(path + asideSuffix, path);
-        throw StateError(QStringLiteral("Veritabanı geri yükleme hatası, değişiklikler geri alındı: ") + causeOf(error));
+        discardStaged(targets);
+        throw StateError(rolledBack(causeOf(error)));
     }
     for (const QString& path : movedAside) QFile::remove(path + asideSuffix);
     if (progress) progress(1.0);

@@ -17,10 +17,11 @@ struct RestorePlan {
     QString coreLivePath;
 };
 
-// One backup that passed its checks and the live file it replaces.
+// One backup that passed its checks, its copy staged beside the live file, and that live file.
 struct RestoreTarget {
     QString backupPath;
     QString livePath;
+    QString stagedPath;
     BackupSchema schema = BackupSchema::legacy;
     QByteArray sha256;
     qint64 size = 0;
@@ -36,16 +37,22 @@ namespace backup_restore {
 // "yyyyMMdd_HHmmss" of a backup named "<prefix>_backup_<stamp>.db"; none otherwise.
 std::optional<QString> stampOf(const QString& fileName);
 
-// The backup and its partner of the same stamp: schema, integrity and the digests their
-// manifests recorded. Reads only backup files. Throws StateError "Yedek dosyası
-// doğrulanamadı: <cause>". Reports 0 to 0.4.
-std::vector<RestoreTarget> checkBackups(const RestorePlan& plan, const RestoreProgress& progress);
+// The backup and its partner of the same stamp, each recognised by its tables, copied beside
+// the live file it replaces (synced to disk) and checked there: the digests their manifests
+// recorded and the copy's integrity, so what passed is the very bytes that go live. Touches no
+// live file: the shop may stay open meanwhile. A backup that fails its checks throws
+// StateError "Yedek dosyası doğrulanamadı: <cause>", a copy that cannot be written
+// "Veritabanı geri yükleme hatası, değişiklikler geri alındı: <cause>"; either way no copy is
+// left. Reports 0 to 0.9.
+std::vector<RestoreTarget> stageBackups(const RestorePlan& plan, const RestoreProgress& progress);
 
-// Moves each live file (and its -wal/-shm) aside, copies its backup in, and accepts the copy
-// only when its length and digest are those of the checked backup: the very bytes that passed
-// the integrity check. Any failure puts every live file back first and throws StateError
+// Removes the staged copies of a restore that goes no further.
+void discardStaged(const std::vector<RestoreTarget>& targets);
+
+// Moves each live file (and its -wal/-shm) aside and renames its staged copy into its place.
+// Any failure puts every live file back first, removes the copies and throws StateError
 // "Veritabanı geri yükleme hatası, değişiklikler geri alındı: <cause>". The databases must be
-// closed. Reports 0.4 to 1.
+// closed. Reports 1.
 void replaceLiveFiles(const std::vector<RestoreTarget>& targets, const RestoreProgress& progress);
 
 }  // namespace backup_restore

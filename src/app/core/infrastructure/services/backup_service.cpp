@@ -295,12 +295,17 @@ bool BackupService::finishRestore(const QString& path, BackupSchema schema, std:
 
 bool BackupService::restoreDatabase(const QString& path) {
     const RestorePlan plan = restorePlan(path);
-    // Checked while everything is still open: a bad backup leaves the live files alone.
-    const std::vector<RestoreTarget> targets = backup_restore::checkBackups(plan, {});
+    // Copied and checked while everything is still open: a bad backup leaves the live files alone.
+    const std::vector<RestoreTarget> targets = backup_restore::stageBackups(plan, {});
     std::exception_ptr failure;
     {
         BackupFlag flag;
-        closeLiveDatabases();
+        try {
+            closeLiveDatabases();
+        } catch (...) {
+            backup_restore::discardStaged(targets);
+            throw;
+        }
         try {
             backup_restore::replaceLiveFiles(targets, {});
         } catch (...) {
@@ -314,9 +319,9 @@ QCoro::Task<bool> BackupService::restoreDatabaseInBackground(QString path, Resto
     const RestorePlan plan = restorePlan(path);
     ProgressRelay relay(std::move(progress));
     const RestoreProgress sink = relay.sink();
-    std::function<std::vector<RestoreTarget>()> check = [plan, sink] { return backup_restore::checkBackups(plan, sink); };
-    QCoro::Task<std::vector<RestoreTarget>> checking = runOnWorkerThread<std::vector<RestoreTarget>>(std::move(check));
-    const std::vector<RestoreTarget> targets = co_await std::move(checking);
+    std::function<std::vector<RestoreTarget>()> stage = [plan, sink] { return backup_restore::stageBackups(plan, sink); };
+    QCoro::Task<std::vector<RestoreTarget>> staging = runOnWorkerThread<std::vector<RestoreTarget>>(std::move(stage));
+    const std::vector<RestoreTarget> targets = co_await std::move(staging);
     std::exception_ptr failure;
     {
         BackupFlag flag;
@@ -338,7 +343,12 @@ QCoro::Task<bool> BackupService::restoreDatabaseInBackground(QString path, Resto
             QCoro::Task<bool> checkpointing = runOnWorkerThread<bool>(std::move(checkpoint));
             co_await std::move(checkpointing);
         }
-        closeLiveDatabases();
+        try {
+            closeLiveDatabases();
+        } catch (...) {
+            backup_restore::discardStaged(targets);
+            throw;
+        }
         std::function<bool()> replace = [targets, sink] {
             backup_restore::replaceLiveFiles(targets, sink);
             return true;
