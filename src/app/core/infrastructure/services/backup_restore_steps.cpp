@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <future>
 
 #include "core_next/infrastructure/database/sqlite_snapshot.h"
 #include "platform/crypto.h"
@@ -101,17 +102,16 @@ QString rolledBack(const QString& cause) {
     return QStringLiteral("Veritabanı geri yükleme hatası, değişiklikler geri alındı: ") + cause;
 }
 
-// Copies the backup beside its live file in chunks, hashing what it reads, and syncs the copy
-// to disk. A backup that cannot be read is one that cannot be verified; a copy that cannot be
-// written is a failed restore.
-QByteArray copyToStage(const RestoreTarget& target, const ProgressSpan& span, qint64 offset) {
+// Copies the backup into `to` (the staged file) in chunks, hashing what it reads. A backup that
+// cannot be read is one that cannot be verified; a copy that cannot be written is a failed
+// restore. Leaves `to` open and flushed, not yet synced to disk.
+QByteArray copyToStage(const RestoreTarget& target, QFile& to, const ProgressSpan& span, qint64 offset) {
     QFile from(target.backupPath);
     if (!from.open(QIODevice::ReadOnly)) throw StateError(notVerified(QStringLiteral("Yedek dosyası okunamadı.")));
     if (!PrivateFiles::makeFolder(QFileInfo(target.livePath).absolutePath())) {
         throw StateError(rolledBack(QStringLiteral("Veritabanı klasörü oluşturulamadı.")));
     }
     removeWithSideFiles(target.stagedPath);
-    QFile to(target.stagedPath);
     const QString notCopied = rolledBack(QStringLiteral("Yedek dosyası kopyalanamadı."));
     if (!PrivateFiles::openNewFile(to)) throw StateError(notCopied);
     crypto::Sha256Stream hash;
@@ -124,9 +124,7 @@ QByteArray copyToStage(const RestoreTarget& target, const ProgressSpan& span, qi
         written += chunk.size();
         span.report(offset + written);
     }
-    if (!PrivateFiles::syncToDisk(to)) throw StateError(notCopied);
-    to.close();
-    if (written != target.size || QFileInfo(target.stagedPath).size() != target.size) throw StateError(notCopied);
+    if (!to.flush() || written != target.size || to.size() != target.size) throw StateError(notCopied);
     return hash.finish();
 }
 
@@ -145,7 +143,11 @@ RestoreTarget stageOne(const QString& path, const RestorePlan& plan, const Progr
     target.livePath = liveFileOf(target.schema, plan);
     target.stagedPath = target.livePath + stagedSuffix;
     try {
-        target.sha256 = copyToStage(target, copying, offset);
+        QFile staged(target.stagedPath);
+        target.sha256 = copyToStage(target, staged, copying, offset);
+        // The copy goes to disk while its checks read it back from memory; the future's end
+        // waits for it on every way out.
+        std::future<bool> synced = std::async(std::launch::async, [&staged] { return PrivateFiles::syncToDisk(staged); });
         try {
             const QFileInfo info(path);
             std::vector<std::optional<QByteArray>> recorded{recordedDigest(SqliteSnapshot::manifestPath(path), nullptr, {})};
@@ -160,6 +162,8 @@ RestoreTarget stageOne(const QString& path, const RestorePlan& plan, const Progr
         } catch (const std::exception& error) {
             throw StateError(notVerified(causeOf(error)));
         }
+        if (!synced.get()) throw StateError(rolledBack(QStringLiteral("Yedek dosyası kopyalanamadı.")));
+        staged.close();
         // A read-only check may leave empty side files behind; the copy goes live alone.
         QFile::remove(target.stagedPath + QStringLiteral("-wal"));
         QFile::remove(target.stagedPath + QStringLiteral("-shm"));
