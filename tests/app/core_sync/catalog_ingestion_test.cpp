@@ -207,6 +207,73 @@ TEST_F(CatalogIngestionTest, StoredStockIsTheServersLessWhatItHasNotSeen) {
     }
 }
 
+// A local order's outbox rows, oldest first, against a snapshot of revision 100 holding 10: a
+// row the snapshot has not seen counts what it changed in the order, not the whole order.
+TEST_F(CatalogIngestionTest, AnOrderCountsWhatItsUnseenRowsChanged) {
+    struct Row {
+        QString state;
+        std::int64_t baseRevision;
+        QString status;
+        double quantity;  // of p1 in the row's items; below 0 for a row without an item list
+        QString operation = QStringLiteral("UPSERT");
+    };
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        QString localStatus;
+        double expected;
+    };
+    const QString synced = QStringLiteral("SYNCED");
+    const QString pending = QStringLiteral("PENDING");
+    for (const Case& entry : std::vector<Case>{
+             {"steps after the snapshot move nothing",
+              {{synced, 90, "created", 2}, {synced, 95, "preparing", 2}, {synced, 98, "preparing", 3},
+               {synced, 120, "ready", 3}, {synced, 130, "delivered", 3}},
+              "delivered", 10},
+             {"an unseen revision counts its difference",
+              {{synced, 90, "created", 2}, {synced, 120, "preparing", 3}, {synced, 130, "delivered", 3}}, "delivered", 9},
+             {"an order the snapshot never saw counts once",
+              {{synced, 110, "created", 2}, {synced, 120, "preparing", 3}, {pending, 0, "delivered", 3}}, "delivered", 7},
+             {"pending steps of a pending order",
+              {{pending, 0, "created", 2}, {pending, 0, "preparing", 2}, {pending, 0, "ready", 2}}, "ready", 8},
+             {"an unseen cancellation gives back what the snapshot shows taken",
+              {{synced, 90, "created", 2}, {pending, 0, "cancelled", 2}}, "cancelled", 12},
+             {"taken and cancelled unseen",
+              {{pending, 0, "created", 2}, {pending, 0, "Cancelled", 2}}, "cancelled", 10},
+             {"an unseen deletion after the cancellation",
+              {{synced, 90, "created", 2}, {synced, 95, "cancelled", 2}, {pending, 0, "cancelled", -1, QStringLiteral("DELETE")}},
+              "cancelled", 10},
+             {"a row in flight is left to the push",
+              {{synced, 90, "created", 2}, {QStringLiteral("IN_FLIGHT"), 0, "preparing", 3}}, "preparing", 10},
+             {"a row without items stands for the order as held here",
+              {{synced, 90, "created", -1}, {pending, 0, "ready", -1}}, "ready", 10},
+         }) {
+        SCOPED_TRACE(entry.name);
+        db().exec(QStringLiteral("DELETE FROM order_items; DELETE FROM orders; DELETE FROM sync_events; DELETE FROM products;"));
+        addProduct(QStringLiteral("p1"), QStringLiteral("p1"));
+        addProduct(QStringLiteral("p2"), QStringLiteral("p2"));
+        db().execute(QStringLiteral("INSERT INTO orders (id, order_number, status, total_amount_cents, order_date, created_at, updated_at) "
+                                    "VALUES ('o1', 'S-1', ?, 0, 1, 1, 1)"), {entry.localStatus});
+        db().exec(QStringLiteral("INSERT INTO order_items (id, order_id, product_id, product_name, quantity, unit_price_cents, "
+                                 "total_cents, created_at) VALUES ('oi1', 'o1', 'p1', 'x', 3, 0, 0, 1), ('oi2', 'o1', 'p2', 'y', 4, 0, 0, 1)"));
+        int written = 0;
+        for (const Row& row : entry.rows) {
+            Json payload{{"id", "o1"}, {"status", toStd(row.status)}};
+            if (row.quantity >= 0) {
+                payload["items"] = Json::array({Json{{"product_id", "p1"}, {"quantity", row.quantity}}, Json{{"product_id", "p2"}, {"quantity", 4}}});
+            }
+            ++written;
+            db().execute(QStringLiteral("INSERT INTO sync_events (event_id, entity_type, entity_id, operation, payload_json, base_revision, "
+                                        "client_timestamp, sync_state) VALUES (?, 'order', 'o1', ?, ?, ?, ?, ?)"),
+                         {QStringLiteral("e%1").arg(written), row.operation, fromStd(payload.dump()), row.baseRevision,
+                          std::int64_t{written}, row.state});
+        }
+        const auto snapshot = change(100, QStringLiteral("product"), QStringLiteral("p1"), {{"stock_quantity", 10}});
+        inTransaction([&](SqliteConnection& connection) { SyncV4PullIngestionService::ingestProduct(connection, snapshot, false); });
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("p1")), entry.expected);
+    }
+}
+
 // A local refund's goods went back on the shelf after the snapshot too; its movement, not a
 // sale event, carries it.
 TEST_F(CatalogIngestionTest, GoodsALocalRefundPutBackCountAsWell) {

@@ -200,6 +200,46 @@ TEST_F(SalesRoundTripTest, AnOrderARefundAndAnInstalmentPlanArriveWithTheirStock
               LedgerBalanceRule::computeLedgerBalanceCents(*receiver->targetDb(), QStringLiteral("c-mehmet")));
 }
 
+// The till's own order, taken, revised, moved through its steps and delivered before one pass
+// sends it all: what comes back from the cloud moves no stock here, and the other till takes
+// the order's teas once.
+TEST_F(SalesRoundTripTest, ADeliveredRevisedOrderTakesItsStockOnceOnBothTills) {
+    const CoreNextRepositoryContext context = CoreNextRepositoryContext::fromCoreAppDatabase(*database);
+    CoreNextOrderRepository orders(context);
+    CoreNextProductRepository products(context);
+    const QString tea = QStringLiteral("8690001");
+    OrderEntity order;
+    order.id = QStringLiteral("order-1");
+    order.orderNumber = QStringLiteral("S-1");
+    order.customerId = QStringLiteral("c-mehmet");
+    order.orderDate = Timestamp::fromUtc(2025, 3, 10, 9);
+    order.items = {Json{{"product_id", toStd(tea)}, {"product_name", "Çay"}, {"quantity", 2}, {"unit_price", 12.5}}};
+    // As the order screens write them: the order, then its stock.
+    orders.create(order);
+    products.decreaseStock(tea, 2);
+    orders.updateStatus(order.id, QStringLiteral("preparing"));
+    order.status = QStringLiteral("preparing");
+    order.items.front()["quantity"] = 3;
+    orders.update(order);
+    products.decreaseStock(tea, 1);
+    for (const char* status : {"ready", "delivered"}) orders.updateStatus(order.id, QString::fromLatin1(status));
+    const QStringList shelf{QStringLiteral("SELECT id, printf('%g', stock_quantity) FROM products ORDER BY id")};
+    const QStringList sevenTeas{"8690001|7", "8690002|20", "--"};
+    ASSERT_EQ(stateOf(db(), shelf), sevenTeas);
+
+    ASSERT_TRUE(sync(database, kDevice).success);
+    EXPECT_EQ(stateOf(db(), shelf), sevenTeas) << "the till's own order came back and took its stock again";
+    ASSERT_TRUE(sync(database, kDevice).success);
+    EXPECT_EQ(stateOf(db(), shelf), sevenTeas);
+
+    ASSERT_TRUE(sync(receiver, kOtherDevice).success);
+    EXPECT_EQ(stateOf(*receiver->targetDb(), shelf), sevenTeas);
+    EXPECT_EQ(receiver->targetDb()->queryText(QStringLiteral("SELECT status FROM orders WHERE id = 'order-1'")),
+              QStringLiteral("delivered"));
+    ASSERT_TRUE(sync(receiver, kOtherDevice).success);
+    EXPECT_EQ(stateOf(*receiver->targetDb(), shelf), sevenTeas);
+}
+
 TEST_F(SalesRoundTripTest, ATillKilledInsideAPageEndsAsAfterOneCleanPull) {
     ringUp(QStringLiteral("R-1"), QStringLiteral("8690001"), 2, PaymentType::cash);
     ringUp(QStringLiteral("R-2"), QStringLiteral("8690002"), 500, PaymentType::cash);

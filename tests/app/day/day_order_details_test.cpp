@@ -183,11 +183,6 @@ TEST_P(DayOrderDetailsTest, AnOrderIsRevisedPaidDeliveredPrintedAndRefundedFromI
     EXPECT_FALSE(printed[2].contains(QStringLiteral("Kalan Borc"))) << printed[2].toStdString();
     app.shotWithDialog(QStringLiteral("47_details_delivered"));
     // The cloud has the delivered order, and what it sends back moves no stock.
-    if (GetParam() == Engine::core) {
-        // Known fault, still open: on this engine the delivered order's round with the cloud takes
-        // its 3 teas out twice more (17 → 11), so stock and refund cannot be checked past here.
-        GTEST_SKIP() << "the core engine's pull takes a delivered order's stock out again";
-    }
     EXPECT_TRUE(app.waitForSyncedOutbox());
     EXPECT_DOUBLE_EQ(stockOf(kTeaBarcode), kRoad.teaAfterRevision);
 

@@ -72,13 +72,7 @@ struct OrderStock {
     void revision(const Json& items) const {
         QHash<QString, double> previous = applied();
         if (previous.isEmpty()) previous = localItems();
-        QHash<QString, double> next;
-        for (const Json& line : items) {
-            if (!line.is_object()) continue;
-            const QString productId = pulledText(line, "product_id").value_or(QString()).trimmed();
-            const double quantity = SyncV4PullIngestionService::numDouble(pulledValue(line, "quantity"), 1.0);
-            if (!productId.isEmpty() && quantity > 0) next[productId] += quantity;
-        }
+        const QHash<QString, double> next = orderItemQuantities(items);
         QSet<QString> products(previous.keyBegin(), previous.keyEnd());
         for (auto it = next.cbegin(); it != next.cend(); ++it) products.insert(it.key());
         for (const QString& productId : products) {
@@ -107,13 +101,29 @@ struct OrderStock {
 
 }  // namespace
 
+QHash<QString, double> orderItemQuantities(const Json& items) {
+    QHash<QString, double> quantities;
+    if (!items.is_array()) return quantities;
+    for (const Json& line : items) {
+        if (!line.is_object()) continue;
+        const QString productId = pulledText(line, "product_id").value_or(QString()).trimmed();
+        const double quantity = SyncV4PullIngestionService::numDouble(pulledValue(line, "quantity"), 1.0);
+        if (!productId.isEmpty() && quantity > 0) quantities[productId] += quantity;
+    }
+    return quantities;
+}
+
+bool isCancelledOrder(const Json& payload, bool isDelete) {
+    return isDelete ||
+           pulledText(payload, "status").value_or(QStringLiteral("created")).trimmed().toLower() == QLatin1String("cancelled");
+}
+
 void SyncV4PullIngestionService::ingestOrder(SqliteConnection& transaction, const SyncPullChange& change, bool isDelete,
                                              bool isBootstrap, const QString& localDeviceId) {
     const OrderStock stock{transaction, change, change.entityId.trimmed(), QDateTime::currentMSecsSinceEpoch()};
     if (stock.orderId.isEmpty()) return;
     const bool isOwn = isOwnDeviceChange(change, localDeviceId);
-    const QString status = pulledText(change.payload, "status").value_or(QStringLiteral("created")).trimmed().toLower();
-    const bool isCancelled = isDelete || status == QLatin1String("cancelled");
+    const bool isCancelled = isCancelledOrder(change.payload, isDelete);
     bool isApplied = stock.has(stock.base());
     const Json* items = pulledValue(change.payload, "items");
     const bool hasItems = items && items->is_array();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <cstdint>
@@ -32,6 +33,12 @@ std::int64_t pulledKurus(const Json& object, const char* centsKey, std::initiali
 bool isPulledTrue(const Json* value);
 // False for the JSON false and for the number 0; true otherwise (absent included).
 bool isPulledFalse(const Json* value);
+
+// What an order's item list holds of each product: lines without a product or without a
+// positive quantity hold nothing, a line without a quantity holds one.
+QHash<QString, double> orderItemQuantities(const Json& items);
+// An order deleted or cancelled holds no stock.
+bool isCancelledOrder(const Json& payload, bool isDelete);
 
 // An `app_settings` value read as an integer; missing or unreadable gives 0.
 std::int64_t integerSetting(SqliteConnection& connection, const QString& key);

@@ -29,13 +29,14 @@ const QString kRefundLines = QStringLiteral(
     "JOIN sync_events e ON e.entity_type = 'financial_transaction' AND e.entity_id = 'tx-ref-' || si.sale_id "
     "LEFT JOIN products p ON p.id = si.product_id "
     "WHERE si.product_id = ? AND e.sync_state IN ('PENDING', 'TRANSIENT_ERROR', 'SYNCED', 'COMPLETED')");
-const QString kOrderLines = QStringLiteral(
-    "SELECT oi.quantity AS quantity, e.sync_state AS sync_state, e.base_revision AS base_revision, "
-    "e.client_timestamp AS client_timestamp "
-    "FROM order_items oi JOIN orders o ON o.id = oi.order_id "
-    "JOIN sync_events e ON e.entity_type = 'order' AND e.entity_id = oi.order_id "
-    "WHERE oi.product_id = ? AND LOWER(o.status) <> 'cancelled' "
-    "AND e.sync_state IN ('PENDING', 'TRANSIENT_ERROR', 'SYNCED', 'COMPLETED')");
+// Every outbox row of the orders that hold the product, each order's in the order written,
+// with what the order holds of the product here now.
+const QString kOrderRows = QStringLiteral(
+    "SELECT e.entity_id AS order_id, e.operation AS operation, e.payload_json AS payload_json, e.sync_state AS sync_state, "
+    "e.base_revision AS base_revision, e.client_timestamp AS client_timestamp, LOWER(o.status) AS status, "
+    "(SELECT COALESCE(SUM(oi.quantity), 0) FROM order_items oi WHERE oi.order_id = o.id AND oi.product_id = ?1) AS held "
+    "FROM orders o JOIN sync_events e ON e.entity_type = 'order' AND e.entity_id = o.id "
+    "WHERE o.id IN (SELECT order_id FROM order_items WHERE product_id = ?1) ORDER BY e.entity_id, e.rowid");
 // Whether any outbox row of a type (and id prefix) might still be ahead of a snapshot, in
 // the terms of snapshotPredates: pending, or acknowledged with a later base revision or a
 // later client time. A superset of what the line queries could count, found through the
@@ -71,8 +72,8 @@ bool hasRowsAhead(SqliteConnection& transaction, const QString& entityType, cons
     return transaction.queryOneCached(kRowsAhead, {entityType, revision, remoteMs, idPrefix}).has_value();
 }
 
-double lineQuantity(const SqliteRow& row) {
-    const SqliteValue& value = row.value(QStringLiteral("quantity"));
+double lineQuantity(const SqliteRow& row, const QString& column = QStringLiteral("quantity")) {
+    const SqliteValue& value = row.value(column);
     if (const auto* number = std::get_if<double>(&value)) return *number;
     if (const auto* whole = std::get_if<std::int64_t>(&value)) return static_cast<double>(*whole);
     if (const auto* text = std::get_if<QString>(&value)) {
@@ -90,6 +91,45 @@ bool snapshotPredates(const SqliteRow& row, std::int64_t revision, std::int64_t 
     if (revision >= 1 && base >= 1) return revision < base;
     const std::int64_t stamp = row.int64Or(QStringLiteral("client_timestamp"), 0);
     return remoteMs >= 1 && stamp >= 1 && remoteMs < stamp;
+}
+
+bool isCountedState(const QString& state) {
+    return state == QLatin1String("PENDING") || state == QLatin1String("TRANSIENT_ERROR") || state == QLatin1String("SYNCED") ||
+           state == QLatin1String("COMPLETED");
+}
+
+// What the order held of the product once the outbox row was written, read the way a peer
+// reads the same order. A row without an item list stands for the order as it is here.
+double orderRowHolds(const SqliteRow& row, const QString& productId) {
+    const std::optional<Json> payload = tryParseJson(row.textOr(QStringLiteral("payload_json")).toUtf8());
+    const bool isDelete = row.textOr(QStringLiteral("operation")) == QLatin1String("DELETE");
+    if (payload && payload->is_object()) {
+        if (isCancelledOrder(*payload, isDelete || isPulledTrue(pulledValue(*payload, "is_deleted")))) return 0.0;
+        if (const Json* items = pulledValue(*payload, "items"); items && items->is_array()) {
+            return orderItemQuantities(*items).value(productId);
+        }
+    }
+    if (row.textOr(QStringLiteral("status")) == QLatin1String("cancelled")) return 0.0;
+    return lineQuantity(row, QStringLiteral("held"));
+}
+
+// An order's row took what it added to the order and gave back what it removed; a status
+// change moved nothing. Only the rows the snapshot has not seen count.
+double unseenOrderQuantity(SqliteConnection& transaction, const QString& productId, std::int64_t revision, std::int64_t remoteMs) {
+    const std::vector<SqliteRow> rows = transaction.queryCached(kOrderRows, {productId});
+    std::vector<std::optional<double>> holds(rows.size());
+    const auto holdsAt = [&](std::size_t index) {
+        if (!holds[index]) holds[index] = orderRowHolds(rows[index], productId);
+        return *holds[index];
+    };
+    double sold = 0.0;
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const SqliteRow& row = rows[index];
+        if (!isCountedState(row.textOr(QStringLiteral("sync_state"))) || !snapshotPredates(row, revision, remoteMs)) continue;
+        const bool isFirst = index == 0 || rows[index - 1].textOr(QStringLiteral("order_id")) != row.textOr(QStringLiteral("order_id"));
+        sold += holdsAt(index) - (isFirst ? 0.0 : holdsAt(index - 1));
+    }
+    return sold;
 }
 
 // A customer or sale id inside stored JSON text: ids that JSON escapes cannot be searched for
@@ -169,9 +209,7 @@ double SyncV4UnreflectedDeltaHelper::calculateUnreflectedSoldQty(SqliteConnectio
         }
     }
     if (hasRowsAhead(transaction, QStringLiteral("order"), QString(), revision, remoteMs)) {
-        for (const SqliteRow& row : transaction.queryCached(kOrderLines, {productId})) {
-            if (snapshotPredates(row, revision, remoteMs)) sold += lineQuantity(row);
-        }
+        sold += unseenOrderQuantity(transaction, productId, revision, remoteMs);
     }
     if (revision > 0) {
         const auto applied = transaction.queryOneCached(kAppliedAfter, {productId, revision});
