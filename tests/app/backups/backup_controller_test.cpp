@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 
 #include "app/backups/backups_fixture.h"
@@ -152,6 +153,15 @@ TEST_P(BackupControllerTest, ARestoreReconnectsTheShopWithoutARestart) {
     EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
     EXPECT_FALSE(controller()->state().errorMessage);
     EXPECT_FALSE(DatabaseManager::isBackupInProgress());
+    // The replaced files go after the restore, beside the reconnected shop.
+    const auto leftOver = [&] {
+        QStringList left;
+        for (const QString& live : {manager_->getLegacyDatabasePath(), file(QStringLiteral("core.db"))}) {
+            left << QFileInfo(live).absoluteDir().entryList({QStringLiteral("*.restore_*")});
+        }
+        return left.join(u' ');
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leftOver().isEmpty(); }, 10'000)) << leftOver().toStdString();
     if (isCore()) {
         const auto after = container().read(coreNextActiveDatabaseProvider.state);
         ASSERT_TRUE(after && *after);

@@ -148,9 +148,14 @@ TEST_F(BackupServiceTest, BackupThenRestoreBringsBackBothDatabasesExactly) {
     ASSERT_NE(legacyDigest(), legacyBefore);
     ASSERT_NE(coreDigest(), coreBefore);
 
+    // What a restore cut short by the application's end left to remove.
+    const QString leftByAnEarlierRun = manager_->getLegacyDatabasePath() + QStringLiteral(".restore_discarded-1700000000000");
+    testing::writeFile(leftByAnEarlierRun, QByteArray(4096, 'x'));
+
     EXPECT_TRUE(service_->restoreDatabase(*backup.legacyPath));
     EXPECT_FALSE(DatabaseManager::isBackupInProgress());
     EXPECT_FALSE(manager_->isClosed());
+    EXPECT_FALSE(QFile::exists(leftByAnEarlierRun));
     EXPECT_EQ(differences(legacyDigest(), legacyBefore), "");
     EXPECT_EQ(differences(coreDigest(), coreBefore), "");
     EXPECT_FALSE(core_->isOpen());  // left for its owner to open again
@@ -160,6 +165,8 @@ TEST_F(BackupServiceTest, BackupThenRestoreBringsBackBothDatabasesExactly) {
         for (const char* left : {".restore_incoming", ".restore_incoming-wal", ".restore_incoming-shm", ".restore_previous"}) {
             EXPECT_FALSE(QFile::exists(live + QLatin1String(left))) << left;
         }
+        const QFileInfo info(live);
+        EXPECT_EQ(info.absoluteDir().entryList({info.fileName() + QStringLiteral(".restore_discarded-*")}).join(u' ').toStdString(), "");
     }
 
     const auto restores = audits_->getEvents(QStringLiteral("system_restore"), std::nullopt, std::nullopt);

@@ -1,5 +1,6 @@
 #include "infrastructure/services/backup_restore_steps.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,7 @@ const QString corePrefix = QStringLiteral("korvala_core_v2_backup_");
 const QString manifestPrefix = QStringLiteral("korvala_dual_backup_manifest_");
 const QString asideSuffix = QStringLiteral(".restore_previous");
 const QString stagedSuffix = QStringLiteral(".restore_incoming");
+const QString discardedSuffix = QStringLiteral(".restore_discarded-");
 const QString unknownSchema = QStringLiteral("Geçersiz yedek dosyası. Ne Legacy ne de Vudu Divu şeması tespit edilemedi.");
 constexpr qint64 chunkSize = 4 * 1024 * 1024;
 // Of the progress, the copy takes the first half and the checks of the copy the next 40 %; the
@@ -114,13 +116,14 @@ QByteArray copyToStage(const RestoreTarget& target, QFile& to, const ProgressSpa
     removeWithSideFiles(target.stagedPath);
     const QString notCopied = rolledBack(QStringLiteral("Yedek dosyası kopyalanamadı."));
     if (!PrivateFiles::openNewFile(to)) throw StateError(notCopied);
-    crypto::Sha256Stream hash;
+    // Hashed beside the copy, not in its way.
+    crypto::BackgroundSha256 hash;
     qint64 written = 0;
     while (!from.atEnd()) {
         const QByteArray chunk = from.read(chunkSize);
         if (chunk.isEmpty() && from.error() != QFileDevice::NoError) throw StateError(notVerified(QStringLiteral("Yedek dosyası okunamadı.")));
-        if (to.write(chunk) != chunk.size()) throw StateError(notCopied);
         hash.update(chunk);
+        if (to.write(chunk) != chunk.size()) throw StateError(notCopied);
         written += chunk.size();
         span.report(offset + written);
     }
@@ -142,6 +145,12 @@ RestoreTarget stageOne(const QString& path, const RestorePlan& plan, const Progr
     }
     target.livePath = liveFileOf(target.schema, plan);
     target.stagedPath = target.livePath + stagedSuffix;
+    // What an earlier restore replaced and could not remove before the application ended.
+    const QFileInfo live(target.livePath);
+    const QDir liveFolder = live.absoluteDir();
+    for (const QString& name : liveFolder.entryList({live.fileName() + QStringLiteral("*") + discardedSuffix + QStringLiteral("*")}, QDir::Files)) {
+        QFile::remove(liveFolder.filePath(name));
+    }
     try {
         QFile staged(target.stagedPath);
         target.sha256 = copyToStage(target, staged, copying, offset);
@@ -218,7 +227,7 @@ void discardStaged(const std::vector<RestoreTarget>& targets) {
     for (const RestoreTarget& target : targets) removeWithSideFiles(target.stagedPath);
 }
 
-void replaceLiveFiles(const std::vector<RestoreTarget>& targets, const RestoreProgress& progress) {
+std::vector<QString> replaceLiveFiles(const std::vector<RestoreTarget>& targets, const RestoreProgress& progress) {
     std::vector<QString> movedAside;
     std::vector<QString> swappedIn;
     try {
@@ -242,8 +251,24 @@ void replaceLiveFiles(const std::vector<RestoreTarget>& targets, const RestorePr
         discardStaged(targets);
         throw StateError(rolledBack(causeOf(error)));
     }
-    for (const QString& path : movedAside) QFile::remove(path + asideSuffix);
+    // Renamed out of the way at once, removed when the caller can spare the time: freeing a big
+    // file takes a while, and a later restore must find the aside names free.
+    std::vector<QString> discarded;
+    const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+    for (const QString& path : movedAside) {
+        const QString name = path + discardedSuffix + stamp;
+        if (QFile::rename(path + asideSuffix, name)) {
+            discarded.push_back(name);
+        } else {
+            QFile::remove(path + asideSuffix);
+        }
+    }
     if (progress) progress(1.0);
+    return discarded;
+}
+
+void removeDiscarded(const std::vector<QString>& paths) {
+    for (const QString& path : paths) QFile::remove(path);
 }
 
 }  // namespace korvala::backup_restore

@@ -52,8 +52,10 @@ void discardStaged(const std::vector<RestoreTarget>& targets);
 // Moves each live file (and its -wal/-shm) aside and renames its staged copy into its place.
 // Any failure puts every live file back first, removes the copies and throws StateError
 // "Veritabanı geri yükleme hatası, değişiklikler geri alındı: <cause>". The databases must be
-// closed. Reports 1.
-void replaceLiveFiles(const std::vector<RestoreTarget>& targets, const RestoreProgress& progress);
+// closed. Reports 1. Returns the replaced files, renamed out of the way, for removeDiscarded.
+std::vector<QString> replaceLiveFiles(const std::vector<RestoreTarget>& targets, const RestoreProgress& progress);
+
+void removeDiscarded(const std::vector<QString>& paths);
 
 }  // namespace backup_restore
 }  // namespace korvala

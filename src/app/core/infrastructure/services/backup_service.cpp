@@ -307,7 +307,7 @@ bool BackupService::restoreDatabase(const QString& path) {
             throw;
         }
         try {
-            backup_restore::replaceLiveFiles(targets, {});
+            backup_restore::removeDiscarded(backup_restore::replaceLiveFiles(targets, {}));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -323,6 +323,7 @@ QCoro::Task<bool> BackupService::restoreDatabaseInBackground(QString path, Resto
     QCoro::Task<std::vector<RestoreTarget>> staging = runOnWorkerThread<std::vector<RestoreTarget>>(std::move(stage));
     const std::vector<RestoreTarget> targets = co_await std::move(staging);
     std::exception_ptr failure;
+    std::vector<QString> discarded;
     {
         BackupFlag flag;
         // The close waits for the check that follows each open, and a long log takes its time
@@ -349,19 +350,31 @@ QCoro::Task<bool> BackupService::restoreDatabaseInBackground(QString path, Resto
             backup_restore::discardStaged(targets);
             throw;
         }
-        std::function<bool()> replace = [targets, sink] {
-            backup_restore::replaceLiveFiles(targets, sink);
-            return true;
+        std::function<std::vector<QString>()> replace = [targets, sink] {
+            return backup_restore::replaceLiveFiles(targets, sink);
         };
-        QCoro::Task<bool> replacing = runOnWorkerThread<bool>(std::move(replace));
+        QCoro::Task<std::vector<QString>> replacing = runOnWorkerThread<std::vector<QString>>(std::move(replace));
         try {
-            co_await std::move(replacing);
+            discarded = co_await std::move(replacing);
         } catch (...) {
             failure = std::current_exception();
         }
     }
     relay.deliver();
-    co_return finishRestore(path, targets.front().schema, failure);
+    const bool isRestored = finishRestore(path, targets.front().schema, failure);
+    sweepAfterRestore(std::move(discarded));
+    co_return isRestored;
+}
+
+void BackupService::sweepAfterRestore(std::vector<QString> discarded) {
+    if (discarded.empty()) return;
+    if (sweeper_) sweeper_->wait();
+    sweeper_.reset(QThread::create([discarded = std::move(discarded)] { backup_restore::removeDiscarded(discarded); }));
+    sweeper_->start();
+}
+
+BackupService::~BackupService() {
+    if (sweeper_) sweeper_->wait();
 }
 
 void BackupService::logAudit(const QString& eventType, const QString& notes) noexcept {

@@ -2,8 +2,10 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QThread>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "domain/services/i_backup_service.h"
@@ -49,6 +51,7 @@ public:
     static constexpr const char* lastAutomaticBackupKey = "korvala_last_auto_backup_date";
 
     explicit BackupService(DatabaseManager& legacy, BackupServiceOptions options = {});
+    ~BackupService() override;
 
     QString backupDatabase() override;
     DualBackupResult backupDualDatabases();
@@ -97,8 +100,12 @@ private:
     bool finishRestore(const QString& path, BackupSchema schema, std::exception_ptr failure);
     void logAudit(const QString& eventType, const QString& notes) noexcept;
 
+    // Removes the files a restore replaced, after the restore; waited for at the end.
+    void sweepAfterRestore(std::vector<QString> discarded);
+
     DatabaseManager& legacy_;
     BackupServiceOptions options_;
+    std::unique_ptr<QThread> sweeper_;
 };
 
 }  // namespace korvala
