@@ -104,7 +104,7 @@ void CoreNextOrderRepository::ensureProductExists(SqliteConnection& tx, const QS
                                                   std::int64_t priceCents, std::int64_t ms) const {
     QString id = productId.trimmed();
     if (id.isEmpty()) id = kOrphanProduct;
-    if (tx.queryOne(QStringLiteral("SELECT id FROM products WHERE id = ? LIMIT 1"), {id})) return;
+    if (tx.queryOneCached(QStringLiteral("SELECT id FROM products WHERE id = ? LIMIT 1"), {id})) return;
     const QString trimmedName = name.trimmed();
     tx.execute(QStringLiteral("INSERT OR IGNORE INTO products (id, barcode, name, price_cents, vat_rate, unit, stock_quantity, "
                               "critical_threshold, is_active, is_deleted, updated_at) VALUES (?, ?, ?, ?, 20, 'piece', 0, 0, 0, 1, ?)"),
@@ -129,7 +129,7 @@ std::vector<Json> CoreNextOrderRepository::persistOrderItems(SqliteConnection& t
         QString itemId = map_read::text(item, "id").trimmed();
         if (itemId.isEmpty()) itemId = QStringLiteral("item-%1-%2-%3").arg(orderId, productId).arg(++generated);
         ensureProductExists(tx, productId, barcode, productName, unitCents, ms);
-        tx.execute(QStringLiteral("INSERT OR REPLACE INTO order_items (id, order_id, product_id, barcode, product_name, "
+        tx.executeCached(QStringLiteral("INSERT OR REPLACE INTO order_items (id, order_id, product_id, barcode, product_name, "
                                   "quantity, unit_price_cents, total_cents, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                    {itemId, orderId, productId, core_repo::nullableText(barcode), productName, quantity, unitCents,
                     totalCents, ms});

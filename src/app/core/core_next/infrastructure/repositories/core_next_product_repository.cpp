@@ -152,7 +152,7 @@ void CoreNextProductRepository::appendDelete(SqliteConnection& tx, const QString
 void CoreNextProductRepository::insertMovement(SqliteConnection& tx, const QString& productId,
                                                const QString& referenceType, double previous, double next,
                                                const QString& reason) const {
-    tx.execute(QStringLiteral("INSERT INTO stock_movements (id, product_id, branch_id, reference_id, reference_type, "
+    tx.executeCached(QStringLiteral("INSERT INTO stock_movements (id, product_id, branch_id, reference_id, reference_type, "
                               "quantity_delta, previous_stock, new_stock, reason, created_by, created_at) "
                               "VALUES (?, ?, NULL, ?, ?, ?, ?, ?, ?, 'system', ?)"),
                {context_.newId(QStringLiteral("mov-")), productId, productId, referenceType, next - previous, previous,
@@ -255,12 +255,14 @@ void CoreNextProductRepository::increaseStock(const QString& id, double quantity
 void CoreNextProductRepository::adjustStockAtomically(const QString& id, double delta, const QString& reason) {
     if (delta == 0.0) return;
     CoreNextTxContext::runInTransaction(context_.db(), [&](SqliteConnection& tx) {
-        const auto row = tx.queryOne(kSelect + QStringLiteral("WHERE p.id = ? LIMIT 1"), {id});
+        // Once per line of an order: the statements stay prepared.
+        static const QString byId = kSelect + QStringLiteral("WHERE p.id = ? LIMIT 1");
+        const auto row = tx.queryOneCached(byId, {id});
         if (!row || row->int64Or(QStringLiteral("track_stock"), 1) == 0) return;
         const double previous = row->realOr(QStringLiteral("stock_quantity"), 0.0);
         const double next = previous + delta;
-        tx.execute(QStringLiteral("UPDATE products SET stock_quantity = ?, updated_at = ? WHERE id = ?"),
-                   {next, context_.nowMs(), id});
+        tx.executeCached(QStringLiteral("UPDATE products SET stock_quantity = ?, updated_at = ? WHERE id = ?"),
+                         {next, context_.nowMs(), id});
         insertMovement(tx, id, QStringLiteral("COUNT_ADJUSTMENT"), previous, next, reason);
         ProductEntity product = rowToEntity(*row);
         product.quantity = next;
