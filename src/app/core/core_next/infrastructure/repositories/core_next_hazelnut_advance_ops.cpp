@@ -171,9 +171,10 @@ std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(SqliteConnection& 
                                                               std::optional<CountedLedgerBalance>* counted) {
     if (counted) counted->reset();
     if (!db.isOpen()) return {};
-    // The balance as LedgerBalanceRule sums it; a row it could not sum exactly leaves it out.
+    // The balance as LedgerBalanceRule sums it, when asked; a row it could not sum exactly
+    // leaves it out.
     std::int64_t ledgerSum = 0;
-    bool balanceExact = true;
+    bool balanceExact = counted != nullptr;
     struct AdvanceRow {
         QString id;
         Json terms;
