@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "core_next/infrastructure/database/ledger_balance_rule.h"
+#include "core_next/infrastructure/repositories/core_next_hazelnut_advance_ops.h"
 #include "domain/utils/safe_money.h"
 
 namespace korvala::testing {
@@ -250,6 +252,71 @@ TEST_P(HazelnutDirectPurchaseTest, ARetriedPurchaseAnswersTheStoredOneAndAGenera
     EXPECT_EQ(again.warehouseName, first.warehouseName);
     EXPECT_EQ(again.debtOffsetAmount, MoneyCents(30000));
     EXPECT_EQ(again.cashPaidAmount, MoneyCents(67800));
+}
+
+// The core payment is booked on the balance the advance read summed on its way through the
+// ledger: it must be the ledger rule's own sum whatever spellings the entry types have.
+TEST_P(HazelnutDirectPurchaseTest, TheCorePaymentBooksTheLedgerRulesBalanceWhateverTheSpellings) {
+    if (!isCore()) GTEST_SKIP() << "the core ledger keeps a balance after each entry";
+    seed();
+    recordAdvance(50000);
+    struct Row {
+        const char* type;
+        std::int64_t cents;
+    };
+    // Written by other hands: a leading space or a dotless ı counts nothing by the rule.
+    const std::vector<Row> rows = {{"debit", 100000},   {"manual_debt", 2000}, {"Debit_Sale", 300}, {" DEBIT", 5000},
+                                   {"debıt", 7000},      {"collection", 400},   {"Credit_Refund", 60}, {"OTHER", 9999}};
+    for (const Row& row : rows) {
+        database().execute(QStringLiteral("INSERT INTO ledger_entries (id, customer_id, entry_type, amount_cents, "
+                                          "balance_after_cents, description, created_at) VALUES (?, ?, ?, ?, 0, 'elle', ?)"),
+                           {QStringLiteral("raw-%1").arg(&row - rows.data()), customerId_, QString::fromUtf8(row.type),
+                            row.cents, clock_.now().epochMilliseconds()});
+        clock_.advanceMilliseconds(1000);
+    }
+    const DirectPurchaseResult result = repository_->recordDirectPurchase(purchase(QStringLiteral("OFFSET_DEBT")));
+    ASSERT_TRUE(result.priceCut.financialTransactionId);
+    const std::int64_t ledger = LedgerBalanceRule::computeLedgerBalanceCents(database(), customerId_);
+    const auto payment = database().queryOne(QStringLiteral("SELECT balance_after_cents FROM ledger_entries WHERE id = ?"),
+                                             {*result.priceCut.financialTransactionId});
+    ASSERT_TRUE(payment);
+    EXPECT_EQ(payment->int64Or(QStringLiteral("balance_after_cents"), 0), ledger);
+    EXPECT_EQ(database().queryInt64(QStringLiteral("SELECT balance_cents FROM customers WHERE id = ?"), {customerId_}),
+              ledger);
+}
+
+// The summed balance serves only the write that follows the read in the same transaction.
+TEST_P(HazelnutDirectPurchaseTest, ACountedBalanceLapsesOnAnyWriteAndOutsideItsTransaction) {
+    if (!isCore()) GTEST_SKIP() << "the core ledger keeps a balance after each entry";
+    seed();
+    recordAdvance(50000);
+    namespace ops = core_hazelnut_advance_ops;
+    SqliteConnection& db = database();
+    const std::int64_t ledger = LedgerBalanceRule::computeLedgerBalanceCents(db, customerId_);
+    struct Case {
+        const char* name;
+        bool inTransaction;
+        std::function<void()> between;
+        QString bookedOn;
+        std::optional<std::int64_t> expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing written since", true, [] {}, customerId_, ledger},
+        {"a row written since", true,
+         [&db] { db.execute(QStringLiteral("UPDATE warehouses SET current_stock_kg = 1 WHERE id = 'w1'")); }, customerId_,
+         std::nullopt},
+        {"another producer's entry", true, [] {}, QStringLiteral("c-other"), std::nullopt},
+        {"read outside a transaction", false, [] {}, customerId_, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<SqliteTransaction> transaction;
+        if (c.inTransaction) transaction.emplace(db);
+        std::optional<ops::CountedLedgerBalance> counted;
+        EXPECT_EQ(ops::getActiveCustomerAdvances(db, customerId_, clock_, &counted).size(), 1u);
+        c.between();
+        EXPECT_EQ(ops::stillCountedBalance(db, counted, c.bookedOn), c.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, HazelnutDirectPurchaseTest, ::testing::Values(Backend::legacy, Backend::core), backendName);

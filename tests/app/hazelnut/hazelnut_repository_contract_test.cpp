@@ -280,6 +280,51 @@ TEST_P(HazelnutContractTest, HistoryMergesIntakesCutsAndReturnsWithRunningKg) {
     EXPECT_TRUE(repository_->getCustomerEscrowMovements(QStringLiteral("nobody")).empty());
 }
 
+// A list keeps one string for a text the row before had; a NULL, a blob or another text in
+// between must still read as its own. A shorter list read after a long one is the shorter one.
+TEST_P(HazelnutContractTest, RepeatedTextsAndListsOfChangingLengthReadRowByRow) {
+    seed();
+    struct Row {
+        const char* id;
+        std::optional<SqliteValue> notes;
+        const char* status;
+        std::optional<QString> expected;
+    };
+    const std::vector<Row> rows = {
+        {"r1", SqliteValue(QStringLiteral("Kuru")), "active", QStringLiteral("Kuru")},
+        {"r2", SqliteValue(QStringLiteral("kurU")), "active", QStringLiteral("kurU")},
+        {"r3", SqliteValue(QByteArrayLiteral("kuru")), "active", QStringLiteral("kuru")},
+        {"r4", SqliteValue(QStringLiteral("kuru")), "closed", QStringLiteral("kuru")},
+        {"r5", std::nullopt, "active", std::nullopt},
+        {"r6", SqliteValue(QStringLiteral("kuru")), "active", QStringLiteral("kuru")},
+        {"r7", SqliteValue(QStringLiteral("kuru")), "active", QStringLiteral("kuru")},
+    };
+    for (const Row& row : rows) {
+        const QString id = QString::fromLatin1(row.id);
+        escrow(id, QStringLiteral("c9"), QStringLiteral("w1"), 10, 10, QString::fromLatin1(row.status),
+               at(7, 8 + static_cast<int>(&row - rows.data())));
+        database().execute(QStringLiteral("UPDATE customer_hazelnut_escrow SET notes = ? WHERE id = ?"),
+                           {row.notes.value_or(SqliteValue()), id});
+    }
+    const auto read = repository_->getCustomerEscrows(QStringLiteral("c9"));
+    ASSERT_EQ(read.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[rows.size() - 1 - i];  // newest first
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(read[i].id, QString::fromLatin1(row.id));
+        EXPECT_EQ(read[i].notes, row.expected);
+        EXPECT_EQ(read[i].status, QString::fromLatin1(row.status));
+        EXPECT_EQ(read[i].warehouseName, QStringLiteral("Silo B"));
+        EXPECT_EQ(read[i].receiptNo, QStringLiteral("EM-") + QString::fromLatin1(row.id));
+    }
+
+    database().execute(QStringLiteral("DELETE FROM customer_hazelnut_escrow WHERE customer_id = 'c9' AND id <> 'r4'"));
+    const auto shorter = repository_->getCustomerEscrows(QStringLiteral("c9"));
+    ASSERT_EQ(ids(shorter), QStringList{"r4"});
+    EXPECT_EQ(shorter[0].status, QStringLiteral("closed"));
+    EXPECT_EQ(shorter[0].notes, QStringLiteral("kuru"));
+}
+
 TEST_P(HazelnutContractTest, ABadRowFailsTheWholeRead) {
     seed();
     database().execute(QStringLiteral("UPDATE customer_hazelnut_escrow SET net_kg = 'bin' WHERE id = 'e2'"));
@@ -309,6 +354,35 @@ TEST_F(HazelnutOldCustomerTableTest, PriceCutsLoadWithEmptyTaxFields) {
     EXPECT_FALSE(cuts[0].customerTaxNumber);
     EXPECT_FALSE(cuts[0].customerTaxOffice);
     EXPECT_DOUBLE_EQ(cuts[0].grossAmount, 2000.0);  // no gross column value: the total
+
+    // The migration that adds the tax columns is seen by the next read on either repository.
+    db.execute(QStringLiteral("ALTER TABLE customers ADD COLUMN tax_number TEXT"));
+    db.execute(QStringLiteral("ALTER TABLE customers ADD COLUMN tax_office TEXT"));
+    db.execute(QStringLiteral("UPDATE customers SET tax_number = '11111111111', tax_office = 'Ordu'"));
+    const auto migrated = repository.getAllPriceCuts(QStringLiteral("c1"));
+    ASSERT_EQ(migrated.size(), 1u);
+    EXPECT_EQ(migrated[0].customerTaxNumber, QStringLiteral("11111111111"));
+    EXPECT_EQ(migrated[0].customerTaxOffice, QStringLiteral("Ordu"));
+}
+
+// The core repository reads the cuts on its connection the same way.
+TEST_F(HazelnutOldCustomerTableTest, CoreCutsSeeTheTaxColumnsOnceAMigrationAddsThem) {
+    auto db = std::make_shared<SqliteConnection>(file(QStringLiteral("old-core.db")));
+    db->execute(QStringLiteral("CREATE TABLE customers (id TEXT PRIMARY KEY, name TEXT NOT NULL, phone TEXT)"));
+    DatabaseSchemaAuxiliary::createHazelnutTables(*db);
+    db->execute(QStringLiteral("INSERT INTO customers VALUES ('c1', 'Ayşe', '0532')"));
+    db->execute(QStringLiteral("INSERT INTO hazelnut_price_cuts (id, escrow_id, customer_id, cut_kg, rendiment, "
+                               "base_price_50, effective_price, total_amount, created_at) "
+                               "VALUES ('p1', 'e1', 'c1', 10, 50, 200, 200, 2000, '2025-09-01T10:00:00.000')"));
+    CoreNextHazelnutRepository repository(db);
+    ASSERT_EQ(repository.getAllPriceCuts().size(), 1u);
+    EXPECT_FALSE(repository.getAllPriceCuts()[0].customerTaxNumber);
+    db->execute(QStringLiteral("ALTER TABLE customers ADD COLUMN tax_number TEXT"));
+    db->execute(QStringLiteral("UPDATE customers SET tax_number = '11111111111'"));
+    const auto migrated = repository.getAllPriceCuts();
+    ASSERT_EQ(migrated.size(), 1u);
+    EXPECT_EQ(migrated[0].customerTaxNumber, QStringLiteral("11111111111"));
+    EXPECT_FALSE(migrated[0].customerTaxOffice);
 }
 
 // The routing step serves the hazelnut rows of a core shop.

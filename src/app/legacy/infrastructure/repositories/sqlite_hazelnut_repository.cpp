@@ -28,19 +28,33 @@ std::vector<Entity> mapRows(const DbRows& rows, const Clock& clock) {
     return out;
 }
 
-// A list read row by row from its statement, without a row record per row.
-template <typename Reader>
-auto readEach(DbGateway& db, const QString& sql, const DbArguments& arguments, const Clock& clock) {
-    Reader reader(clock);
-    db.rawQueryEach(sql, arguments, [&reader](const SqliteStatement& row) { reader.read(row); });
-    return reader.take();
-}
-
 template <typename Entity>
 std::optional<Entity> firstRow(const DbRows& rows, const Clock& clock) {
     if (rows.empty()) return std::nullopt;
     return Entity::fromRow(rows.front(), clock);
 }
+
+}  // namespace
+
+std::size_t& SqliteHazelnutRepository::lastRowCount(const QString& sql) {
+    // The returns of a history are asked with one placeholder per escrow: many texts over time.
+    constexpr qsizetype kRemembered = 64;
+    if (lastRowCounts_.size() >= kRemembered && !lastRowCounts_.contains(sql)) lastRowCounts_.clear();
+    return lastRowCounts_[sql];
+}
+
+// A list read row by row from its statement, without a row record per row.
+template <typename Reader>
+auto SqliteHazelnutRepository::readList(const QString& sql, const DbArguments& arguments) {
+    Reader reader(clock_);
+    std::size_t& rows = lastRowCount(sql);
+    reader.reserve(rows);
+    rows = static_cast<std::size_t>(
+        db_.rawQueryEach(sql, arguments, [&reader](const SqliteStatement& row) { reader.read(row); }));
+    return reader.take();
+}
+
+namespace {
 
 int rank(CustomerEscrowMovementType type) {
     switch (type) {
@@ -67,34 +81,30 @@ std::optional<WarehouseEntity> SqliteHazelnutRepository::getWarehouseById(const 
 }
 
 std::vector<WarehouseHazelnutMovementEntity> SqliteHazelnutRepository::getWarehouseMovements(const QString& warehouseId) {
-    WarehouseMovementReader reader(clock_);
     // Movements of one moment stay in the order they were written, as they always were listed.
-    db_.rawQueryEach(QStringLiteral("SELECT * FROM warehouse_hazelnut_movements WHERE warehouse_id = ? "
-                                    "ORDER BY created_at DESC, rowid ASC"),
-                     {warehouseId}, [&reader](const SqliteStatement& row) { reader.read(row); });
-    return reader.take();
+    return readList<WarehouseMovementReader>(QStringLiteral("SELECT * FROM warehouse_hazelnut_movements WHERE warehouse_id = ? "
+                                                            "ORDER BY created_at DESC, rowid ASC"),
+                                             {warehouseId});
 }
 
 std::vector<CustomerHazelnutEscrowEntity> SqliteHazelnutRepository::getWarehouseEscrows(const QString& warehouseId) {
-    return readEach<EscrowRecordReader>(db_,
-                                        QStringLiteral("SELECT e.*, w.name AS warehouse_name, c.name AS customer_name, "
+    return readList<EscrowRecordReader>(QStringLiteral("SELECT e.*, w.name AS warehouse_name, c.name AS customer_name, "
                                                        "c.phone AS customer_phone FROM customer_hazelnut_escrow e "
                                                        "LEFT JOIN warehouses w ON w.id = e.warehouse_id "
                                                        "LEFT JOIN customers c ON c.id = e.customer_id "
                                                        "WHERE e.warehouse_id = ? AND e.remaining_kg > 0 "
                                                        "ORDER BY e.created_at DESC"),
-                                        {warehouseId}, clock_);
+                                        {warehouseId});
 }
 
 std::vector<CustomerHazelnutEscrowEntity> SqliteHazelnutRepository::getAllActiveEscrows() {
-    return readEach<EscrowRecordReader>(
-        db_, kEscrowWithWarehouse + QStringLiteral("WHERE e.remaining_kg > 0 ORDER BY e.created_at DESC"), {}, clock_);
+    return readList<EscrowRecordReader>(
+        kEscrowWithWarehouse + QStringLiteral("WHERE e.remaining_kg > 0 ORDER BY e.created_at DESC"), {});
 }
 
 std::vector<CustomerHazelnutEscrowEntity> SqliteHazelnutRepository::getCustomerEscrows(const QString& customerId) {
-    return readEach<EscrowRecordReader>(
-        db_, kEscrowWithWarehouse + QStringLiteral("WHERE e.customer_id = ? ORDER BY e.created_at DESC"), {customerId},
-        clock_);
+    return readList<EscrowRecordReader>(
+        kEscrowWithWarehouse + QStringLiteral("WHERE e.customer_id = ? ORDER BY e.created_at DESC"), {customerId});
 }
 
 std::optional<CustomerHazelnutEscrowEntity> SqliteHazelnutRepository::getEscrowById(const QString& escrowId) {
@@ -134,7 +144,7 @@ std::vector<HazelnutPriceCutEntity> SqliteHazelnutRepository::readPriceCuts(cons
     // Asked on every call: older customer tables lack the tax columns until a migration adds them.
     const HazelnutPriceCutQuery query =
         hazelnutPriceCutQuery(db_.rawQuery(QStringLiteral("PRAGMA table_info(customers)")), customerId);
-    return readEach<PriceCutRecordReader>(db_, query.sql, query.arguments, clock_);
+    return readList<PriceCutRecordReader>(query.sql, query.arguments);
 }
 
 std::vector<HazelnutPriceCutEntity> SqliteHazelnutRepository::getCustomerPriceCuts(const QString& customerId) {
@@ -149,15 +159,100 @@ std::vector<CustomerEscrowMovementEntity> SqliteHazelnutRepository::getCustomerE
         DbArguments arguments;
         arguments.reserve(escrows.size());
         for (const CustomerHazelnutEscrowEntity& escrow : escrows) arguments.emplace_back(escrow.id);
-        returns = readEach<WarehouseMovementReader>(
-            db_,
+        returns = readList<WarehouseMovementReader>(
             QStringLiteral("SELECT * FROM warehouse_hazelnut_movements WHERE movement_type = 'RETURN_OUT' "
                            "AND reference_id IN (") +
                 sql_text::placeholders(static_cast<int>(arguments.size())) + QStringLiteral(")"),
-            arguments, clock_);
+            arguments);
     }
     return mergeEscrowHistory(escrows, cuts, returns);
 }
+
+namespace {
+
+void escrowLine(CustomerEscrowMovementEntity& line, const CustomerHazelnutEscrowEntity& escrow) {
+    line.id = escrow.id;
+    line.escrowId = escrow.id;
+    line.customerId = escrow.customerId;
+    line.type = CustomerEscrowMovementType::escrowIn;
+    line.createdAt = escrow.createdAt;
+    line.kg = escrow.netKg;
+    line.rendiment = escrow.rendiment;
+    line.receiptNo = escrow.receiptNo;
+    line.warehouseName = escrow.warehouseName;
+    line.warehouseId = escrow.warehouseId;
+    line.grossKg = escrow.grossKg;
+    line.tareKg = escrow.tareKg;
+    line.sackCount = escrow.sackCount;
+    line.notes = escrow.notes;
+    line.createdBy = escrow.createdBy;
+}
+
+void cutLine(CustomerEscrowMovementEntity& line, const HazelnutPriceCutEntity& cut, const CustomerHazelnutEscrowEntity* escrow) {
+    line.id = cut.id;
+    line.escrowId = cut.escrowId;
+    line.customerId = cut.customerId;
+    line.type = CustomerEscrowMovementType::priceCut;
+    line.createdAt = cut.createdAt;
+    line.kg = cut.cutKg;
+    line.rendiment = cut.rendiment;
+    if (escrow) {
+        line.receiptNo = escrow->receiptNo;
+        line.warehouseName = escrow->warehouseName;
+        line.warehouseId = escrow->warehouseId;
+        if (cut.isDirectPurchase) {
+            line.grossKg = escrow->grossKg;
+            line.tareKg = escrow->tareKg;
+            line.sackCount = escrow->sackCount;
+        }
+    }
+    line.basePrice50 = cut.basePrice50;
+    line.effectivePrice = cut.effectivePrice;
+    line.totalAmount = cut.totalAmount;
+    line.isDirectPurchase = cut.isDirectPurchase;
+    line.grossAmount = cut.grossAmount;
+    line.stopajRate = cut.stopajRate;
+    line.stopajAmount = cut.stopajAmount;
+    line.borsaRate = cut.borsaRate;
+    line.borsaAmount = cut.borsaAmount;
+    line.settlementType = cut.settlementType;
+    line.notes = cut.notes;
+    line.createdBy = cut.createdBy;
+}
+
+void returnLine(CustomerEscrowMovementEntity& line, const WarehouseHazelnutMovementEntity& movement,
+                const CustomerHazelnutEscrowEntity& escrow) {
+    line.id = movement.id;
+    line.escrowId = escrow.id;
+    line.customerId = escrow.customerId;
+    line.type = CustomerEscrowMovementType::returnOut;
+    line.createdAt = movement.createdAt;
+    line.kg = movement.quantityKg;
+    line.rendiment = movement.rendiment;
+    line.receiptNo = escrow.receiptNo;
+    line.warehouseName = escrow.warehouseName;
+    line.warehouseId = movement.warehouseId;
+    line.notes = movement.description;
+    line.createdBy = movement.createdBy;
+}
+
+// Where a history line comes from, ordered by time, then kind, then its place in its list;
+// the large lines themselves are built once, already in their final order.
+struct HistoryKey {
+    Timestamp createdAt;
+    CustomerEscrowMovementType type;
+    std::size_t index;
+    const CustomerHazelnutEscrowEntity* escrow;
+    double balanceAfterKg = 0.0;
+
+    bool operator<(const HistoryKey& other) const {
+        if (createdAt != other.createdAt) return createdAt < other.createdAt;
+        if (type != other.type) return rank(type) < rank(other.type);
+        return index < other.index;
+    }
+};
+
+}  // namespace
 
 std::vector<CustomerEscrowMovementEntity> mergeEscrowHistory(const std::vector<CustomerHazelnutEscrowEntity>& escrows,
                                                              const std::vector<HazelnutPriceCutEntity>& cuts,
@@ -170,96 +265,57 @@ std::vector<CustomerEscrowMovementEntity> mergeEscrowHistory(const std::vector<C
         if (cut.isDirectPurchase) directPurchaseEscrows.insert(cut.escrowId);
     }
 
-    std::vector<CustomerEscrowMovementEntity> lines;
-    lines.reserve(escrows.size() + cuts.size() + returns.size());
-    for (const CustomerHazelnutEscrowEntity& escrow : escrows) {
-        if (directPurchaseEscrows.contains(escrow.id)) continue;
-        CustomerEscrowMovementEntity line;
-        line.id = escrow.id;
-        line.escrowId = escrow.id;
-        line.customerId = escrow.customerId;
-        line.type = CustomerEscrowMovementType::escrowIn;
-        line.createdAt = escrow.createdAt;
-        line.kg = escrow.netKg;
-        line.rendiment = escrow.rendiment;
-        line.receiptNo = escrow.receiptNo;
-        line.warehouseName = escrow.warehouseName;
-        line.warehouseId = escrow.warehouseId;
-        line.grossKg = escrow.grossKg;
-        line.tareKg = escrow.tareKg;
-        line.sackCount = escrow.sackCount;
-        line.notes = escrow.notes;
-        line.createdBy = escrow.createdBy;
-        lines.push_back(std::move(line));
+    std::vector<HistoryKey> keys;
+    keys.reserve(escrows.size() + cuts.size() + returns.size());
+    for (std::size_t i = 0; i < escrows.size(); ++i) {
+        if (directPurchaseEscrows.contains(escrows[i].id)) continue;
+        keys.push_back({escrows[i].createdAt, CustomerEscrowMovementType::escrowIn, i, &escrows[i]});
     }
-    for (const HazelnutPriceCutEntity& cut : cuts) {
-        CustomerEscrowMovementEntity line;
-        line.id = cut.id;
-        line.escrowId = cut.escrowId;
-        line.customerId = cut.customerId;
-        line.type = CustomerEscrowMovementType::priceCut;
-        line.createdAt = cut.createdAt;
-        line.kg = cut.cutKg;
-        line.rendiment = cut.rendiment;
-        if (const CustomerHazelnutEscrowEntity* escrow = byId.value(cut.escrowId)) {
-            line.receiptNo = escrow->receiptNo;
-            line.warehouseName = escrow->warehouseName;
-            line.warehouseId = escrow->warehouseId;
-            if (cut.isDirectPurchase) {
-                line.grossKg = escrow->grossKg;
-                line.tareKg = escrow->tareKg;
-                line.sackCount = escrow->sackCount;
-            }
-        }
-        line.basePrice50 = cut.basePrice50;
-        line.effectivePrice = cut.effectivePrice;
-        line.totalAmount = cut.totalAmount;
-        line.isDirectPurchase = cut.isDirectPurchase;
-        line.grossAmount = cut.grossAmount;
-        line.stopajRate = cut.stopajRate;
-        line.stopajAmount = cut.stopajAmount;
-        line.borsaRate = cut.borsaRate;
-        line.borsaAmount = cut.borsaAmount;
-        line.settlementType = cut.settlementType;
-        line.notes = cut.notes;
-        line.createdBy = cut.createdBy;
-        lines.push_back(std::move(line));
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        keys.push_back({cuts[i].createdAt, CustomerEscrowMovementType::priceCut, i, byId.value(cuts[i].escrowId)});
     }
-    for (const WarehouseHazelnutMovementEntity& movement : returns) {
-        const CustomerHazelnutEscrowEntity* escrow = byId.value(movement.referenceId.value_or(QString()));
-        if (!escrow) continue;
-        CustomerEscrowMovementEntity line;
-        line.id = movement.id;
-        line.escrowId = escrow->id;
-        line.customerId = escrow->customerId;
-        line.type = CustomerEscrowMovementType::returnOut;
-        line.createdAt = movement.createdAt;
-        line.kg = movement.quantityKg;
-        line.rendiment = movement.rendiment;
-        line.receiptNo = escrow->receiptNo;
-        line.warehouseName = escrow->warehouseName;
-        line.warehouseId = movement.warehouseId;
-        line.notes = movement.description;
-        line.createdBy = movement.createdBy;
-        lines.push_back(std::move(line));
+    for (std::size_t i = 0; i < returns.size(); ++i) {
+        const CustomerHazelnutEscrowEntity* escrow = byId.value(returns[i].referenceId.value_or(QString()));
+        if (escrow) keys.push_back({returns[i].createdAt, CustomerEscrowMovementType::returnOut, i, escrow});
     }
+    // The place in its list breaks ties, so equal times keep the order a stable sort gives.
+    std::sort(keys.begin(), keys.end());
 
-    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
-        if (a.createdAt != b.createdAt) return a.createdAt < b.createdAt;
-        return rank(a.type) < rank(b.type);
-    });
     // Not clamped: after a line that takes more than was escrowed, later lines count on from
     // below zero, so a damaged history shows where it went wrong.
     double running = 0.0;
-    for (CustomerEscrowMovementEntity& line : lines) {
-        if (line.type == CustomerEscrowMovementType::escrowIn) {
-            running += line.kg;
-        } else if (!line.isDirectPurchase) {
-            running -= line.kg;
+    for (HistoryKey& key : keys) {
+        switch (key.type) {
+            case CustomerEscrowMovementType::escrowIn:
+                running += escrows[key.index].netKg;
+                break;
+            case CustomerEscrowMovementType::priceCut:
+                if (!cuts[key.index].isDirectPurchase) running -= cuts[key.index].cutKg;
+                break;
+            case CustomerEscrowMovementType::returnOut:
+                running -= returns[key.index].quantityKg;
+                break;
         }
-        line.balanceAfterKg = running >= 0.001 ? running : 0.0;
+        key.balanceAfterKg = running >= 0.001 ? running : 0.0;
     }
-    std::reverse(lines.begin(), lines.end());
+
+    std::vector<CustomerEscrowMovementEntity> lines;
+    lines.reserve(keys.size());
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        CustomerEscrowMovementEntity& line = lines.emplace_back();
+        switch (key->type) {
+            case CustomerEscrowMovementType::escrowIn:
+                escrowLine(line, escrows[key->index]);
+                break;
+            case CustomerEscrowMovementType::priceCut:
+                cutLine(line, cuts[key->index], key->escrow);
+                break;
+            case CustomerEscrowMovementType::returnOut:
+                returnLine(line, returns[key->index], *key->escrow);
+                break;
+        }
+        line.balanceAfterKg = key->balanceAfterKg;
+    }
     return lines;
 }
 

@@ -5,6 +5,7 @@
 #include "infrastructure/database/db_gateway.h"
 #include "platform/timestamp.h"
 
+#include <QHash>
 #include <type_traits>
 
 namespace korvala {
@@ -61,13 +62,20 @@ public:
 protected:
     DbGateway& gateway() { return db_; }
     const Clock& clock() const { return clock_; }
+    // Rows the list read by `sql` returned the last time. The lists are read again on every
+    // refresh; a reader given room for them builds its records in place instead of moving
+    // large records into ever larger blocks as the rows come.
+    std::size_t& lastRowCount(const QString& sql);
 
 private:
     // On the gateway always, also where a subclass reads the cuts its own way.
     std::vector<HazelnutPriceCutEntity> readPriceCuts(const std::optional<QString>& customerId);
+    template <typename Reader>
+    auto readList(const QString& sql, const DbArguments& arguments);
 
     DbGateway& db_;
     const Clock& clock_;
+    QHash<QString, std::size_t> lastRowCounts_;
 };
 
 // The price-cut read with the producer's name, phone and, where the customer table has them

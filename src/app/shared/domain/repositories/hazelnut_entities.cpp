@@ -1,6 +1,9 @@
 #include "domain/repositories/hazelnut_entities.h"
 #include "domain/repositories/warehouse_movement_reader.h"
 
+#include <sqlite3.h>
+
+#include <QByteArrayView>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -561,8 +564,13 @@ struct RecordRules<HazelnutPriceCutEntity> {
 
 template <typename Record>
 int HazelnutRecordReader<Record>::position(const char* column) const {
-    for (const auto& [name, at] : positions_) {
-        if (name == column) return at;
+    // Every row asks for its columns in the same order: the next one asked is usually next.
+    if (nextAsked_ < positions_.size() && positions_[nextAsked_].first == column) return positions_[nextAsked_++].second;
+    for (std::size_t i = 0; i < positions_.size(); ++i) {
+        if (positions_[i].first == column) {
+            nextAsked_ = i + 1;
+            return positions_[i].second;
+        }
     }
     const QLatin1String wanted(column);
     int at = -1;
@@ -573,6 +581,7 @@ int HazelnutRecordReader<Record>::position(const char* column) const {
         }
     }
     positions_.emplace_back(column, at);
+    nextAsked_ = positions_.size();
     return at;
 }
 
@@ -581,12 +590,39 @@ void HazelnutRecordReader<Record>::read(const SqliteStatement& statement) {
     const int count = statement.columnCount();
     if (names_.empty()) {
         for (int i = 0; i < count; ++i) names_.push_back(statement.columnName(i));
+        values_.resize(static_cast<std::size_t>(count));
+        lastTexts_.resize(static_cast<std::size_t>(count));
     }
-    values_.clear();
-    for (int i = 0; i < count; ++i) values_.push_back(statement.columnValue(i));
+    sqlite3_stmt* const handle = statement.handle();
+    for (int i = 0; i < count; ++i) {
+        SqliteValue& value = values_[static_cast<std::size_t>(i)];
+        switch (sqlite3_column_type(handle, i)) {
+            case SQLITE_INTEGER: value = static_cast<std::int64_t>(sqlite3_column_int64(handle, i)); continue;
+            case SQLITE_FLOAT: value = sqlite3_column_double(handle, i); continue;
+            case SQLITE_NULL: value = std::monostate{}; continue;
+            case SQLITE_TEXT: break;
+            default: value = statement.columnValue(i); continue;
+        }
+        // A list repeats its warehouse, producer and status down the rows: one string serves
+        // them all instead of one decoded and allocated per row.
+        const QByteArrayView text(reinterpret_cast<const char*>(sqlite3_column_text(handle, i)),
+                                  sqlite3_column_bytes(handle, i));
+        std::string& last = lastTexts_[static_cast<std::size_t>(i)];
+        if (std::holds_alternative<QString>(value) && QByteArrayView(last) == text) continue;
+        last.assign(text.data(), static_cast<std::size_t>(text.size()));
+        value = QString::fromUtf8(text);
+    }
+    nextAsked_ = 0;
     using Values = StatementValues<HazelnutRecordReader<Record>>;
     records_.push_back(RecordRules<Record>::read(
         StrictSqlRowOf<Values>(Values{*this, values_}, RecordRules<Record>::table, clock_)));
+}
+
+template <typename Record>
+std::vector<Record> HazelnutRecordReader<Record>::take() {
+    // Room reserved for a longer list than this one is given back.
+    if (records_.capacity() > 2 * records_.size() + 16) records_.shrink_to_fit();
+    return std::move(records_);
 }
 
 template class HazelnutRecordReader<WarehouseHazelnutMovementEntity>;

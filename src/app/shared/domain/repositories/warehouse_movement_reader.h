@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,9 +16,11 @@ class HazelnutRecordReader {
 public:
     explicit HazelnutRecordReader(const Clock& clock) : clock_(clock) {}
 
+    // Room for about this many records, e.g. as many as the same list held the last time.
+    void reserve(std::size_t rows) { records_.reserve(rows); }
     // The statement's current row; every row must come from the same statement.
     void read(const SqliteStatement& statement);
-    std::vector<Record> take() { return std::move(records_); }
+    std::vector<Record> take();
 
     // Where a column is, or -1; found once per column and remembered.
     int position(const char* column) const;
@@ -26,7 +29,10 @@ private:
     const Clock& clock_;
     std::vector<QString> names_;
     mutable std::vector<std::pair<const char*, int>> positions_;
+    mutable std::size_t nextAsked_ = 0;
+    // The current row's values; a text equal to the row before's keeps that row's string.
     std::vector<SqliteValue> values_;
+    std::vector<std::string> lastTexts_;
     std::vector<Record> records_;
 };
 

@@ -46,6 +46,21 @@ int LedgerBalanceRule::signOf(const QString& entryType) {
     return 0;
 }
 
+int LedgerBalanceRule::storedSignOf(QByteArrayView entryType) {
+    QByteArray normalized;
+    normalized.reserve(entryType.size());
+    for (const char c : entryType) {
+        if (c != '_') normalized.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    }
+    for (const char* name : kDebitTypes) {
+        if (normalized == name) return -1;
+    }
+    for (const char* name : kCreditTypes) {
+        if (normalized == name) return 1;
+    }
+    return 0;
+}
+
 std::int64_t LedgerBalanceRule::computeLedgerBalanceCents(SqliteConnection& executor, const QString& customerId) {
     const QString id = customerId.trimmed();
     if (id.isEmpty() || id == walkInCustomerId) return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -30,6 +31,9 @@ public:
     static QString signSql(const QString& entryTypeColumn);
     // The same sign for one entry type: -1 for debits, 1 for credits, 0 for anything else.
     static int signOf(const QString& entryType);
+    // Exactly the sign signSql gives a stored type, for callers that sum rows they read anyway:
+    // SQLite's UPPER folds ASCII letters only.
+    static int storedSignOf(QByteArrayView entryType);
 };
 
 }  // namespace korvala

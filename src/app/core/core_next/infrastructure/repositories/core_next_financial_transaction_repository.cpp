@@ -50,6 +50,11 @@ void CoreNextFinancialTransactionRepository::ensureCustomer(SqliteConnection& tx
 }
 
 std::int64_t CoreNextFinancialTransactionRepository::create(const FinancialTransactionEntity& entry) {
+    return create(entry, std::nullopt);
+}
+
+std::int64_t CoreNextFinancialTransactionRepository::create(const FinancialTransactionEntity& entry,
+                                                            std::optional<std::int64_t> countedBalanceCents) {
     return CoreNextTxContext::runInTransaction(context_.db(), [&](SqliteConnection& tx) -> std::int64_t {
         const QString id = entry.id.trimmed();
         const QString customer = entry.customerId.trimmed();
@@ -59,7 +64,8 @@ std::int64_t CoreNextFinancialTransactionRepository::create(const FinancialTrans
         const LedgerWritePlan plan = CoreNextFinancialTxHelpers::resolveLedgerWrite(entry);
         const QString target = customer.isEmpty() ? walkIn() : customer;
         ensureCustomer(tx, target, customer, stamp);
-        const std::int64_t balance = LedgerBalanceRule::computeLedgerBalanceCents(tx, target);
+        const std::int64_t balance =
+            countedBalanceCents ? *countedBalanceCents : LedgerBalanceRule::computeLedgerBalanceCents(tx, target);
         tx.executeCached(QStringLiteral("INSERT INTO ledger_entries (id, customer_id, reference_sale_id, entry_type, amount_cents, "
                                         "balance_after_cents, description, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                          {id, target, core_repo::nullableText(entry.referenceId), plan.entryType, plan.amountCents,

@@ -19,6 +19,9 @@ public:
     // 1; an id already stored is 1 with nothing written. ArgumentError for figures the
     // outbox cannot carry, and every refusal of the payload builder, roll the write back.
     std::int64_t create(const FinancialTransactionEntity& entry) override;
+    // The same for a caller that has just summed the customer's ledger inside the open
+    // transaction, with nothing written since: the long ledger is not read a second time.
+    std::int64_t create(const FinancialTransactionEntity& entry, std::optional<std::int64_t> countedBalanceCents);
     std::vector<FinancialTransactionEntity> getByReferenceId(const QString& referenceId) override;
     std::vector<FinancialTransactionEntity> getByCustomerId(const QString& customerId) override;
     bool existsByReferenceId(const QString& referenceId, const QString& type) override;

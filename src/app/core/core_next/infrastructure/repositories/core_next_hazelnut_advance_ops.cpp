@@ -6,6 +6,7 @@
 #include <QSet>
 #include <map>
 
+#include "core_next/infrastructure/database/ledger_balance_rule.h"
 #include "domain/services/hazelnut_advance_ledger_helper.h"
 #include "domain/services/hazelnut_calculator.h"
 #include "infrastructure/repositories/sqlite_hazelnut_advance_ops.h"
@@ -58,6 +59,8 @@ struct EntryType {
     EntryKind kind = EntryKind::other;
     // "DEBIT" itself, the only debit an advance is written as.
     bool isPlainDebit = false;
+    // Stored as one of the writers' own spellings.
+    bool isExactSpelling = false;
 };
 
 // The writers' own spellings are told apart on the stored bytes; anything else goes through
@@ -67,10 +70,10 @@ EntryType entryTypeOf(QByteArrayView stored) {
     static constexpr QByteArrayView kPayments[] = {"COLLECTION", "PAYMENT",      "CREDITCOLLECTION", "CREDITADJUSTMENT",
                                                    "CANCELLATION", "REFUND", "CREDITREFUND"};
     for (const QByteArrayView debit : kDebits) {
-        if (stored == debit) return {EntryKind::debit, stored == QByteArrayView("DEBIT")};
+        if (stored == debit) return {EntryKind::debit, stored == QByteArrayView("DEBIT"), true};
     }
     for (const QByteArrayView payment : kPayments) {
-        if (stored == payment) return {EntryKind::payment, false};
+        if (stored == payment) return {EntryKind::payment, false, true};
     }
     const QString type = normalisedType(QString::fromUtf8(stored));
     if (isDebitType(type)) return {EntryKind::debit, type == u"DEBIT"};
@@ -148,9 +151,30 @@ QString recordAdvancePayment(CoreNextHazelnutRepository& repository, CoreHazelnu
     return id;
 }
 
+std::optional<std::int64_t> stillCountedBalance(SqliteConnection& db, const std::optional<CountedLedgerBalance>& counted,
+                                                const QString& customerId) {
+    // The ledger books on the trimmed id, and the walk-in row is 0 by rule whatever it holds.
+    if (!counted || counted->customerId != customerId || customerId != customerId.trimmed() || customerId.isEmpty() ||
+        customerId == LedgerBalanceRule::walkInCustomerId) {
+        return std::nullopt;
+    }
+    // Another connection can write between two statements only outside a write transaction.
+    if (!db.inTransaction() || &db.currentTransaction()->root() != counted->transaction ||
+        sqlite3_total_changes64(db.handle()) != counted->changesWhenCounted) {
+        return std::nullopt;
+    }
+    return counted->cents;
+}
+
 std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(SqliteConnection& db, const QString& customerId,
-                                                              const Clock& clock) {
+                                                              const Clock& clock,
+                                                              std::optional<CountedLedgerBalance>* counted) {
+    if (counted) counted->reset();
     if (!db.isOpen()) return {};
+    // The balance as LedgerBalanceRule sums it, when asked; a row it could not sum exactly
+    // leaves it out.
+    std::int64_t ledgerSum = 0;
+    bool balanceExact = counted != nullptr;
     struct AdvanceRow {
         QString id;
         Json terms;
@@ -169,7 +193,19 @@ std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(SqliteConnection& 
     statement.bind(1, customerId);
     while (statement.step()) {
         const std::int64_t cents = statement.isNull(2) ? 0 : statement.columnInt64(2);
-        const EntryType type = entryTypeOf(rawText(statement, 1));
+        const QByteArrayView storedType = rawText(statement, 1);
+        const EntryType type = entryTypeOf(storedType);
+        if (balanceExact) {
+            // The writers' spellings sign as they are; anything else by the rule's own reading.
+            const int sign = type.isExactSpelling ? (type.kind == EntryKind::debit ? -1 : 1)
+                                                  : LedgerBalanceRule::storedSignOf(storedType);
+            const bool integral = sqlite3_column_type(statement.handle(), 2) == SQLITE_INTEGER;
+            std::int64_t signedCents = 0;
+            if (sign != 0 && (!integral || __builtin_mul_overflow(cents, sign, &signedCents) ||
+                              __builtin_add_overflow(ledgerSum, signedCents, &ledgerSum))) {
+                balanceExact = false;
+            }
+        }
         const bool debit = type.kind == EntryKind::debit;
         if (type.kind == EntryKind::other) continue;
         const QByteArrayView rawDescription = rawText(statement, 3);
@@ -199,6 +235,10 @@ std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(SqliteConnection& 
             // The replay finds debits by id, never payments: a payment's id is not read.
             payments.push_back({QString(), ms, cents, description, std::nullopt});
         }
+    }
+    if (counted && balanceExact && db.inTransaction()) {
+        *counted = CountedLedgerBalance{customerId, ledgerSum, sqlite3_total_changes64(db.handle()),
+                                        &db.currentTransaction()->root()};
     }
     if (advanceRows.empty()) return {};
     const std::map<QString, std::int64_t> open =

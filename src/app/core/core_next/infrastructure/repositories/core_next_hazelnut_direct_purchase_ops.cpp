@@ -1,5 +1,7 @@
 #include "core_next/infrastructure/repositories/core_next_hazelnut_direct_purchase_ops.h"
 
+#include <memory>
+
 #include "core_next/infrastructure/database/ledger_balance_rule.h"
 #include "core_next/infrastructure/repositories/core_next_hazelnut_advance_ops.h"
 #include "domain/services/hazelnut_settlement.h"
@@ -14,8 +16,11 @@ sqlite_hazelnut_direct_purchase_ops::PurchaseLedger coreLedger(CoreNextHazelnutR
                                                                const Clock& clock) {
     sqlite_hazelnut_direct_purchase_ops::PurchaseLedger ledger;
     ledger.core = true;
-    ledger.openAdvances = [&frame, customerId, &clock] {
-        return core_hazelnut_advance_ops::getActiveCustomerAdvances(frame.tx, customerId, clock);
+    // The advance read passes over the whole ledger; the payment booked after it needs the
+    // balance that pass summed, not a second pass.
+    auto counted = std::make_shared<std::optional<core_hazelnut_advance_ops::CountedLedgerBalance>>();
+    ledger.openAdvances = [&frame, customerId, &clock, counted] {
+        return core_hazelnut_advance_ops::getActiveCustomerAdvances(frame.tx, customerId, clock, counted.get());
     };
     ledger.debtCents = [&frame, customerId] {
         const std::optional<SqliteRow> row =
@@ -25,8 +30,9 @@ sqlite_hazelnut_direct_purchase_ops::PurchaseLedger coreLedger(CoreNextHazelnutR
                                          : LedgerBalanceRule::computeLedgerBalanceCents(frame.tx, customerId);
         return hazelnut_settlement::coreDebtCents(balance);
     };
-    ledger.writePayment = [&frame, customerId](const QString& paymentId, std::int64_t cents, const QString& description,
-                                               const Json& metadata, const QString& priceCutId, Timestamp now) {
+    ledger.writePayment = [&frame, customerId, counted](const QString& paymentId, std::int64_t cents,
+                                                        const QString& description, const Json& metadata,
+                                                        const QString& priceCutId, Timestamp now) {
         Json handed = Json::object();
         for (const auto& [key, value] : metadata.items()) {
             handed[key] = value;
@@ -43,7 +49,10 @@ sqlite_hazelnut_direct_purchase_ops::PurchaseLedger coreLedger(CoreNextHazelnutR
         entry.referenceId = priceCutId;
         entry.paymentMethod = QStringLiteral("other");
         entry.metadata = handed;
-        frame.ledger.create(entry);
+        const std::optional<std::int64_t> balance =
+            core_hazelnut_advance_ops::stillCountedBalance(frame.tx, *counted, customerId);
+        counted->reset();
+        frame.ledger.create(entry, balance);
     };
     ledger.writeCash = [&repository, &frame](std::int64_t cents, const QString& description, Timestamp now) {
         repository.recordCoreCashExpense(frame, cents, CoreNextHazelnutRepository::purchaseExpenseCategory(), description,

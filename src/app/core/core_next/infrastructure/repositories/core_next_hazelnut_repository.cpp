@@ -22,11 +22,14 @@ std::shared_ptr<CoreNextHazelnutRepository> CoreNextHazelnutRepository::fromCore
 std::vector<HazelnutPriceCutEntity> CoreNextHazelnutRepository::getAllPriceCuts(const std::optional<QString>& customerId) {
     SqliteConnection& db = *connection;
     if (!db.isOpen()) return {};
-    const HazelnutPriceCutQuery query = hazelnutPriceCutQuery(db.query(QStringLiteral("PRAGMA table_info(customers)")), customerId);
+    // A kept statement is prepared anew by SQLite once a migration adds the tax columns.
+    const HazelnutPriceCutQuery query =
+        hazelnutPriceCutQuery(db.queryCached(QStringLiteral("PRAGMA table_info(customers)")), customerId);
     PriceCutRecordReader reader(clock());
-    SqliteStatement statement = db.prepare(query.sql);
-    for (std::size_t i = 0; i < query.arguments.size(); ++i) statement.bind(static_cast<int>(i) + 1, query.arguments[i]);
-    while (statement.step()) reader.read(statement);
+    std::size_t& rows = lastRowCount(query.sql);
+    reader.reserve(rows);
+    rows = static_cast<std::size_t>(
+        db.queryEachCached(query.sql, query.arguments, [&reader](const SqliteStatement& row) { reader.read(row); }));
     return reader.take();
 }
 
