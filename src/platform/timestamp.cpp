@@ -72,19 +72,48 @@ std::time_t localToEpochSeconds(int year, int month, int day, int hour, int minu
 }
 
 QString formatParts(const std::tm& parts, std::int64_t micros, bool utc) {
+    const int year = parts.tm_year + 1900;
     const int millis = static_cast<int>(micros / 1000);
     const int rest = static_cast<int>(micros % 1000);
-    QString text = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
-                       .arg(parts.tm_year + 1900, 4, 10, QLatin1Char('0'))
-                       .arg(parts.tm_mon + 1, 2, 10, QLatin1Char('0'))
-                       .arg(parts.tm_mday, 2, 10, QLatin1Char('0'))
-                       .arg(parts.tm_hour, 2, 10, QLatin1Char('0'))
-                       .arg(parts.tm_min, 2, 10, QLatin1Char('0'))
-                       .arg(parts.tm_sec, 2, 10, QLatin1Char('0'))
-                       .arg(millis, 3, 10, QLatin1Char('0'));
-    if (rest != 0) text += QStringLiteral("%1").arg(rest, 3, 10, QLatin1Char('0'));
-    if (utc) text += QLatin1Char('Z');
-    return text;
+    if (year < 0 || year > 9999 || micros < 0) {
+        QString text = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
+                           .arg(year, 4, 10, QLatin1Char('0'))
+                           .arg(parts.tm_mon + 1, 2, 10, QLatin1Char('0'))
+                           .arg(parts.tm_mday, 2, 10, QLatin1Char('0'))
+                           .arg(parts.tm_hour, 2, 10, QLatin1Char('0'))
+                           .arg(parts.tm_min, 2, 10, QLatin1Char('0'))
+                           .arg(parts.tm_sec, 2, 10, QLatin1Char('0'))
+                           .arg(millis, 3, 10, QLatin1Char('0'));
+        if (rest != 0) text += QStringLiteral("%1").arg(rest, 3, 10, QLatin1Char('0'));
+        if (utc) text += QLatin1Char('Z');
+        return text;
+    }
+    // Written digit by digit: lists and outbox rows format thousands of stamps.
+    char buffer[32];
+    char* at = buffer;
+    const auto put = [&at](int value, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            at[i] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        at += width;
+    };
+    put(year, 4);
+    *at++ = '-';
+    put(parts.tm_mon + 1, 2);
+    *at++ = '-';
+    put(parts.tm_mday, 2);
+    *at++ = 'T';
+    put(parts.tm_hour, 2);
+    *at++ = ':';
+    put(parts.tm_min, 2);
+    *at++ = ':';
+    put(parts.tm_sec, 2);
+    *at++ = '.';
+    put(millis, 3);
+    if (rest != 0) put(rest, 3);
+    if (utc) *at++ = 'Z';
+    return QString::fromLatin1(buffer, at - buffer);
 }
 
 }  // namespace
