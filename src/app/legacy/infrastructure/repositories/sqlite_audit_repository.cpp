@@ -156,10 +156,18 @@ public:
     }
 
     std::vector<AuditEvent> take() {
-        std::sort(keys_.begin(), keys_.end(), [this](const Key& left, const Key& right) {
+        const auto isNewer = [this](const Key& left, const Key& right) {
             const int byTime = compare(left.timestamp, right.timestamp);
             return byTime != 0 ? byTime > 0 : compare(left.id, right.id) > 0;
-        });
+        };
+        // A trail is mostly read back in the order it was written, oldest first.
+        if (std::is_sorted(keys_.rbegin(), keys_.rend(), isNewer)) {
+            std::reverse(events_.begin(), events_.end());
+            keys_.clear();
+            bytes_.clear();
+            return std::move(events_);
+        }
+        std::sort(keys_.begin(), keys_.end(), isNewer);
         std::vector<AuditEvent> sorted;
         sorted.reserve(events_.size());
         for (const Key& key : keys_) sorted.push_back(std::move(events_[key.index]));
