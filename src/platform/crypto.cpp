@@ -39,6 +39,12 @@ struct BioDeleter {
 const unsigned char* bytes(const QByteArray& data) { return reinterpret_cast<const unsigned char*>(data.constData()); }
 unsigned char* bytes(QByteArray& data) { return reinterpret_cast<unsigned char*>(data.data()); }
 
+// Looked up once: the lookup behind EVP_sha256() at each use costs more than hashing a short input.
+const EVP_MD* sha256Algorithm() {
+    static EVP_MD* const algorithm = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return algorithm ? algorithm : EVP_sha256();
+}
+
 void requireKey(const QByteArray& key) {
     if (key.size() != 32) throw ArgumentError(QStringLiteral("aes_key_must_be_32_bytes"));
 }
@@ -64,7 +70,7 @@ std::unique_ptr<EVP_PKEY, KeyDeleter> readPublicKey(const QByteArray& pem) {
 QByteArray sha256(const QByteArray& data) {
     QByteArray digest(32, Qt::Uninitialized);
     unsigned int length = 0;
-    if (EVP_Digest(data.constData(), static_cast<size_t>(data.size()), bytes(digest), &length, EVP_sha256(),
+    if (EVP_Digest(data.constData(), static_cast<size_t>(data.size()), bytes(digest), &length, sha256Algorithm(),
                    nullptr) != 1) {
         throw StateError(QStringLiteral("sha256_failed"));
     }

@@ -17,29 +17,30 @@ namespace korvala {
 // a database it needs it opens itself. The thread ends with the work, awaited or not.
 template <typename T>
 QCoro::Task<T> runOnWorkerThread(std::function<T()> work) {
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
-    std::unique_ptr<QThread> thread(QThread::create([promise, work = std::move(work)] {
+    // The result is moved across, never copied: a future's result store would hand the
+    // awaiting thread a copy and free the original there too.
+    struct Outcome {
+        std::optional<T> value;
+        std::exception_ptr failure;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    std::unique_ptr<QThread> thread(QThread::create([promise, outcome, work = std::move(work)] {
         promise->start();
         try {
-            promise->addResult(work());
+            outcome->value.emplace(work());
         } catch (...) {
-            promise->setException(std::current_exception());
+            outcome->failure = std::current_exception();
         }
         promise->finish();
     }));
     thread->start();
-    std::optional<T> value;
-    std::exception_ptr failure;
-    try {
-        auto watched = qCoro(future);  // named: no temporary inside the await
-        value = co_await watched.waitForFinished();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto watched = qCoro(future);  // named: no temporary inside the await
+    co_await watched.waitForFinished();
     thread->wait();  // finished is reported just before the thread itself ends
-    if (failure) std::rethrow_exception(failure);
-    co_return std::move(*value);
+    if (outcome->failure) std::rethrow_exception(outcome->failure);
+    co_return std::move(*outcome->value);
 }
 
 }  // namespace korvala

@@ -101,6 +101,7 @@ TEST_F(AuditTrailTest, EveryKindOfStoredTextChainsAndOneChangedByteBreaksIt) {
         QString(QChar(0x01)) + QStringLiteral("kontrol") + QChar(0x1F) + QChar(0x7F),
         QStringLiteral("{\"fiyat\": 87.40, \"eski\": null}"),
         QStringLiteral("emoji 😀 ve ₺"),
+        QStringLiteral("abcdefg\"hijklmnopqrstuvw\\"),
         QString(),
         QStringLiteral(" "),
     };
@@ -115,18 +116,18 @@ TEST_F(AuditTrailTest, EveryKindOfStoredTextChainsAndOneChangedByteBreaksIt) {
         events.push_back(service_->logEvent(QStringLiteral("product"), QStringLiteral("price_changed"), details));
     }
     // A number where text is kept (an older writer's row) is read as its text.
-    db().execute(QStringLiteral("UPDATE audit_events SET entity_id = 42 WHERE id = ?"), {events[6].id});
+    db().execute(QStringLiteral("UPDATE audit_events SET entity_id = 42 WHERE id = ?"), {events[7].id});
     db().execute(QStringLiteral("UPDATE audit_events SET record_hash = ? WHERE id = ?"), {[&] {
-                     AuditEvent renumbered = events[6];
+                     AuditEvent renumbered = events[7];
                      renumbered.entityId = QStringLiteral("42");
                      return renumbered.computeRecordHash();
-                 }(), events[6].id});
+                 }(), events[7].id});
     // The next row names the changed hash as its predecessor.
-    const QString sixth = *db().queryText(QStringLiteral("SELECT record_hash FROM audit_events WHERE id = ?"), {events[6].id});
-    AuditEvent seventh = events[7];
-    seventh.previousHash = sixth;
+    const QString changedHash = *db().queryText(QStringLiteral("SELECT record_hash FROM audit_events WHERE id = ?"), {events[7].id});
+    AuditEvent following = events[8];
+    following.previousHash = changedHash;
     db().execute(QStringLiteral("UPDATE audit_events SET previous_hash = ?, record_hash = ? WHERE id = ?"),
-                 {sixth, seventh.computeRecordHash(), events[7].id});
+                 {changedHash, following.computeRecordHash(), events[8].id});
     const AuditIntegrityReport intact = repository_->checkIntegrity();
     ASSERT_TRUE(intact.isValid) << intact.eventId.value_or(QString()).toStdString();
 
@@ -183,6 +184,46 @@ TEST_F(AuditTrailTest, LocalDayFilterUsesUtcBounds) {
     const auto all = repository_->getEvents(std::nullopt, std::nullopt, std::nullopt);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].id, early.id);  // newest first
+}
+
+// Every list comes newest first in the order the database itself gives "timestamp, id",
+// whatever order the rows were written in: ties on the stamp, an older writer's stamps, bytes
+// beyond ASCII, a blob and a row without an id.
+TEST_F(AuditTrailTest, ListsComeNewestFirstInTheStoredOrder) {
+    db().exec(QStringLiteral("DELETE FROM audit_events"));
+    const std::vector<std::pair<QString, QString>> rows = {  // id and stamp as SQL literals
+        {QStringLiteral("'b'"), QStringLiteral("'2026-01-02T10:00:00.000Z'")},
+        {QStringLiteral("'a'"), QStringLiteral("'2026-01-02T10:00:00.000Z'")},
+        {QStringLiteral("'é'"), QStringLiteral("'2026-01-02T10:00:00.000Z'")},
+        {QStringLiteral("NULL"), QStringLiteral("'2026-01-02T10:00:00.000Z'")},
+        {QStringLiteral("'c'"), QStringLiteral("'2026-01-02 11:00:00'")},
+        {QStringLiteral("'d'"), QStringLiteral("'2026-01-02T10:00:00.000'")},
+        {QStringLiteral("'e'"), QStringLiteral("'2026-01-03T00:00:00.000Z'")},
+        {QStringLiteral("'f'"), QStringLiteral("X'323032362D30312D3031'")},
+        {QStringLiteral("'g'"), QStringLiteral("'2026-01-01T09:00:00.000Z'")},
+        {QStringLiteral("'h'"), QStringLiteral("'2026-01-02T10:00:00.000Z'")},
+    };
+    for (const auto& [id, stamp] : rows) {
+        db().exec(QStringLiteral("INSERT INTO audit_events (id, event_type, entity_type, timestamp, notes, record_hash) "
+                                 "VALUES (%1, 'price_changed', 'product', %2, 'sıralama', lower(hex(randomblob(16))))")
+                      .arg(id, stamp));
+    }
+    QStringList expected;
+    for (const auto& row : db().query(QStringLiteral("SELECT id FROM audit_events ORDER BY timestamp DESC, id DESC"))) {
+        expected << row.textOr(QStringLiteral("id"));
+    }
+    ASSERT_EQ(expected.size(), static_cast<qsizetype>(rows.size()));
+    const auto ids = [](const std::vector<AuditEvent>& events) {
+        QStringList found;
+        for (const auto& event : events) found << event.id;
+        return found;
+    };
+    const QString type = QStringLiteral("price_changed");
+    EXPECT_EQ(ids(repository_->getEvents(std::nullopt, std::nullopt, std::nullopt)), expected);
+    EXPECT_EQ(ids(repository_->getEvents(type, std::nullopt, std::nullopt)), expected);
+    EXPECT_EQ(ids(repository_->search(QStringLiteral("sıralama"))), expected);
+    EXPECT_EQ(ids(SqliteAuditRepository::getEventsOn(db(), type, std::nullopt, std::nullopt)), expected);
+    EXPECT_EQ(ids(SqliteAuditRepository::searchOn(db(), QStringLiteral("product"))), expected);
 }
 
 TEST_F(AuditTrailTest, SearchMatchesWildcardsLiterally) {
