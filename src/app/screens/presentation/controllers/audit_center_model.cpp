@@ -124,13 +124,17 @@ QCoro::Task<std::vector<AuditEvent>> AuditCenterModel::readEvents() {
     co_return found;
 }
 
-// Both reads run off the UI thread, side by side; a load overtaken by a newer one leaves the
-// screen to it. The list is shown first, the chain's verdict after it.
+// Both reads run off the UI thread; a load overtaken by a newer one leaves the screen to it. The
+// list is shown first, the chain's verdict after it.
 QCoro::Task<> AuditCenterModel::load() {
     const int generation = ++generation_;
     state_.isBusy = true;
     changed();
-    QCoro::Task<bool> checking = GuardedTaskRunner::guarded(context_.get(), controller_->verifyIntegrityOffThread());
+    const auto startCheck = [this] { return GuardedTaskRunner::guarded(context_.get(), controller_->verifyIntegrityOffThread()); };
+    // The first load checks the chain beside the list; a later one (a filter, a refresh) reads the
+    // list asked for first, so the check does not slow it down.
+    std::optional<QCoro::Task<bool>> checking;
+    if (!state_.hasLoaded) checking.emplace(startCheck());
     try {
         QCoro::Task<std::vector<AuditEvent>> reading = GuardedTaskRunner::guarded(context_.get(), readEvents());
         std::vector<AuditEvent> events = co_await std::move(reading);
@@ -147,9 +151,10 @@ QCoro::Task<> AuditCenterModel::load() {
     if (generation != generation_) co_return;
     state_.isBusy = false;
     changed();
+    if (!checking) checking.emplace(startCheck());
     bool isIntact = false;
     try {
-        isIntact = co_await std::move(checking);
+        isIntact = co_await std::move(*checking);
     } catch (const StateError& error) {
         if (error.errorCode() == AppErrorCode::cancelled) co_return;
         qDebug().noquote() << "[AuditCenter] chain not checked:" << error.message();
