@@ -149,7 +149,13 @@ QCoro::Task<int> OrdersControllerBulkOps::bulkUpdateStatus(std::vector<QString> 
             if (!order) continue;
             const QString current = order->status.toLower();
             if (current == QLatin1String("delivered") || current == status) continue;
-            repository.updateStatus(id, status);
+            list.writeAudited([&] { repository.updateStatus(id, status); },
+                              [&] {
+                                  list.auditEvent(QStringLiteral("order_status_updated"), id, status,
+                                                  QStringLiteral("Toplu Sipariş Durumu Güncellendi: ") + id +
+                                                      QStringLiteral(" -> ") + status,
+                                                  QStringLiteral("orders_controller:bulkUpdateStatus"));
+                              });
             written.push_back(id);
             addCustomer(customers, order->customerId);
             try {
@@ -161,9 +167,6 @@ QCoro::Task<int> OrdersControllerBulkOps::bulkUpdateStatus(std::vector<QString> 
                 logBulkFailure(std::current_exception(), QStringLiteral("orders_controller:bulkUpdateStatus"),
                                TelemetryLevel::warning);
             }
-            list.auditEvent(QStringLiteral("order_status_updated"), id, status,
-                            QStringLiteral("Toplu Sipariş Durumu Güncellendi: ") + id + QStringLiteral(" -> ") + status,
-                            QStringLiteral("orders_controller:bulkUpdateStatus"));
         }
     } catch (...) {
         failure = std::current_exception();
