@@ -296,20 +296,26 @@ QCoro::Task<MoneyCents> OrdersControllerBulkOps::refundOrder(std::vector<SaleIte
     const std::shared_ptr<OrderCancellationService> cancellation =
         list.services_.cancellation ? list.services_.cancellation() : nullptr;
     if (!cancellation) throw StateError(QStringLiteral("order_cancellation_service_unavailable"));
-    const MoneyCents refunded = MoneyCents::fromLira(cancellation->refund(items, orderId, reason, method));
+    MoneyCents refunded;
     std::optional<OrderEntity> order;
-    try {
-        order = list.requireRepository().findById(orderId);
-    } catch (...) {
-        // The refund is stored; the audit then names the order by its id.
-        logBulkFailure(std::current_exception(), QStringLiteral("orders_controller"), TelemetryLevel::warning);
-    }
-    const QString number = order && !order->orderNumber.isEmpty() ? order->orderNumber : orderId;
-    list.auditEvent(QStringLiteral("items_returned"), orderId,
-                    QStringLiteral("₺") + QString::number(refunded.toLira(), 'f', 2),
-                    QStringLiteral("Sipariş İadesi Yapıldı (") + number + QStringLiteral(") - Yöntem: ") + method +
-                        QStringLiteral(", Gerekçe: ") + reason,
-                    QStringLiteral("orders_controller"));
+    list.writeAudited([&] { refunded = MoneyCents::fromLira(cancellation->refund(items, orderId, reason, method)); },
+                      [&] {
+                          try {
+                              order = list.requireRepository().findById(orderId);
+                          } catch (...) {
+                              // The refund is stored; the audit then names the order by its id.
+                              logBulkFailure(std::current_exception(), QStringLiteral("orders_controller"),
+                                             TelemetryLevel::warning);
+                          }
+                          const QString number =
+                              order && !order->orderNumber.isEmpty() ? order->orderNumber : orderId;
+                          list.auditEvent(QStringLiteral("items_returned"), orderId,
+                                          QStringLiteral("₺") + QString::number(refunded.toLira(), 'f', 2),
+                                          QStringLiteral("Sipariş İadesi Yapıldı (") + number +
+                                              QStringLiteral(") - Yöntem: ") + method + QStringLiteral(", Gerekçe: ") +
+                                              reason,
+                                          QStringLiteral("orders_controller"));
+                      });
     OrderWriteEffects effects;
     effects.write = OrderWrite::refunded;
     effects.orderIds = {orderId};
