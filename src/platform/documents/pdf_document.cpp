@@ -47,6 +47,10 @@ private:
         if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color() != text.color) {
             painter_.setPen(text.color);
         }
+        if (!text.glyphs.isEmpty()) {
+            painter_.drawGlyphRun(text.baseline, text.glyphs);
+            return;
+        }
         if (text.shaped) {
             text.shaped->draw(&painter_, text.baseline);
             return;

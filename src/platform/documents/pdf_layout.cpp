@@ -40,6 +40,17 @@ bool isShapedAlike(const QString& text) {
     return true;
 }
 
+// Letters, digits and punctuation of the Latin alphabets, Turkish among them, with nothing a
+// text engine treats on its own (controls, a soft hyphen, a no-break space, combining marks).
+bool isPlainLatin(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || (code >= 0x7F && code <= 0xA0) || code == 0xAD || code >= 0x0250) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 PdfLayout::PdfLayout(PdfFontSet fonts, PdfPageSetup setup)
@@ -69,7 +80,10 @@ PdfLayout::Measure& PdfLayout::measure(double size, bool isBold) const {
     if (found == measures_.end()) {
         const QFont resolved(font(size, isBold), &measure_);
         const QFontMetricsF metrics(resolved, &measure_);
-        found = measures_.emplace(key, Measure{resolved, metrics, metrics.lineSpacing(), metrics.ascent(), {}, {}, {}}).first;
+        found = measures_
+                    .emplace(key, Measure{resolved, metrics, QRawFont::fromFont(resolved), metrics.lineSpacing(),
+                                          metrics.ascent(), {}, {}, {}})
+                    .first;
     }
     return found->second;
 }
@@ -83,7 +97,27 @@ PdfLayout::Line PdfLayout::shaped(const QString& text, double size, bool isBold)
 }
 
 PdfLayout::Line PdfLayout::shapedOnce(const QString& text, const Measure& measure) const {
-    Line line{text, 0, {}};
+    Line line{text, 0, {}, {}};
+    if (isPlainLatin(text) && measure.raw.isValid()) {
+        // Unshaped and unkerned, a line is its characters' glyphs side by side: what QTextLayout
+        // gives, without building one per cell.
+        const QList<quint32> glyphs = measure.raw.glyphIndexesForString(text);
+        if (glyphs.size() == text.size() && !glyphs.contains(0)) {
+            const QList<QPointF> advances = measure.raw.advancesForGlyphIndexes(glyphs);
+            QList<QPointF> positions;
+            positions.reserve(advances.size());
+            double x = 0;
+            for (const QPointF& advance : advances) {
+                positions.append(QPointF(x, 0));
+                x += advance.x();
+            }
+            line.glyphs.setRawFont(measure.raw);
+            line.glyphs.setGlyphIndexes(glyphs);
+            line.glyphs.setPositions(positions);
+            line.width = x;
+            return line;
+        }
+    }
     if (isShapedAlike(text)) {
         auto layout = std::make_shared<QTextLayout>(text, measure.font, &measure_);
         QTextOption option;
@@ -220,6 +254,7 @@ PdfText PdfLayout::textAt(const Line& line, double left, double right, double to
     run.bold = isBold;
     run.color = color;
     run.width = line.width;
+    run.glyphs = line.glyphs;
     run.shaped = line.shaped;
     double x = left;
     if (align == PdfAlign::right) x = right - run.width;

@@ -2,12 +2,14 @@
 
 #include <QColor>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QLineF>
 #include <QList>
 #include <QMarginsF>
 #include <QPointF>
+#include <QRawFont>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -28,8 +30,9 @@ namespace korvala {
 enum class PdfAlign { left, center, right };
 
 // One line of text; `baseline` is where its first character starts, `width` what it measures.
-// `shaped` is the line the layout measured, placed from the baseline, so drawing does not shape
-// the text again; without it the text is drawn from `text`.
+// `glyphs` (plain letters, each in the font itself) or else `shaped` is the line the layout
+// measured, placed from the baseline, so drawing does not shape the text again; without either
+// the text is drawn from `text`.
 struct PdfText {
     QPointF baseline;
     QString text;
@@ -37,6 +40,7 @@ struct PdfText {
     bool bold = false;
     double width = 0;
     QColor color = Qt::black;
+    QGlyphRun glyphs;
     std::shared_ptr<const QTextLayout> shaped;
 };
 // A rectangle, filled when `fill` is valid, outlined when `strokeWidth` is above 0; its
@@ -139,6 +143,7 @@ private:
     struct Line {
         QString text;
         double width = 0;
+        QGlyphRun glyphs;
         std::shared_ptr<const QTextLayout> shaped;
     };
 
@@ -158,6 +163,8 @@ private:
     struct Measure {
         QFont font;
         QFontMetricsF metrics;
+        // The font's own face, without fallbacks: plain letters are looked up in it directly.
+        QRawFont raw;
         // Asked for on every row, and each ask looks the font up again.
         double lineSpacing = 0;
         double ascent = 0;

@@ -216,6 +216,25 @@ TEST_P(OrderStatusChangeTest, OnceStoredNeitherTheLedgerNorTheAuditFailsTheChang
     EXPECT_TRUE(telemetryHas("audit_down"));
 }
 
+// The audit row may share the status's transaction: its refusal must undo only itself.
+TEST_P(OrderStatusChangeTest, AnAuditRowTheFileRefusesLeavesTheChangeStored) {
+    container().read(dbGatewayProvider)
+        ->execute(QStringLiteral("CREATE TRIGGER audit_refused BEFORE INSERT ON audit_events "
+                                 "BEGIN SELECT RAISE(ABORT, 'audit_full'); END"));
+    seeded(QStringLiteral("t1"), QStringLiteral("preparing"), 0);
+    const auto list = controller();
+    runTask(list->refresh(true));
+    forget();
+
+    EXPECT_NO_THROW(runTask(list->updateStatus(QStringLiteral("t1"), QStringLiteral("ready"))));
+
+    EXPECT_EQ(storedStatus(QStringLiteral("t1")), QStringLiteral("ready"));
+    EXPECT_EQ(status(*list), std::vector<QString>{QStringLiteral("t1=ready")});
+    EXPECT_EQ(heardTypes(), std::vector<QString>{QStringLiteral("OrderReadyEvent")});
+    EXPECT_TRUE(audits(QStringLiteral("order_status_updated")).empty());
+    EXPECT_TRUE(telemetryHas("audit_full"));
+}
+
 TEST_P(OrderStatusChangeTest, TheSameStatusAgainTellsAndAuditsNothing) {
     seeded(QStringLiteral("a1"), QStringLiteral("ready"), 0);
     seeded(QStringLiteral("a2"), QStringLiteral("cancelled"), 0);

@@ -3,7 +3,9 @@
 #include "domain/repositories/i_order_repository.h"
 #include "infrastructure/database/database_write_gate.h"
 #include "infrastructure/sync_v4/invalidate_synced_providers.h"
+#include "providers/core_next_providers.h"
 #include "providers/customer_providers.h"
+#include "providers/database_providers.h"
 #include "providers/event_providers.h"
 #include "providers/hardware_providers.h"
 #include "providers/print_documents_providers.h"
@@ -38,6 +40,14 @@ std::shared_ptr<OrdersController> orders(Ref& ref) {
         [container] { return container->read(inventoryServiceProvider); },
         [container] { return container->read(physicalCardPaymentServiceProvider); },
         [container] { return container->read(printingApplicationServiceProvider); },
+        // The audit trail lives in the legacy file: orders stored there commit with their row.
+        [container](const std::function<void()>& writeAndAudit) {
+            if (container->read(coreNextOrderRepositoryProvider)) {
+                writeAndAudit();
+                return;
+            }
+            container->read(dbGatewayProvider)->transaction(writeAndAudit);
+        },
     };
     auto controller = std::make_shared<OrdersController>(std::move(services));
     std::shared_ptr<IOrderRepository> repository;

@@ -314,6 +314,18 @@ void OrdersController::auditDelete(const QString& entityId, const QString& descr
     }
 }
 
+void OrdersController::writeAudited(const std::function<void()>& write, const std::function<void()>& audit) {
+    const auto both = [&] {
+        write();
+        if (audit) audit();
+    };
+    if (services_.withAuditTrail) {
+        services_.withAuditTrail(both);
+    } else {
+        both();
+    }
+}
+
 void OrdersController::announce(OrderWriteEffects effects, const QString& context) {
     if (!services_.afterWrite) return;
     try {
@@ -355,11 +367,20 @@ QCoro::Task<> OrdersController::updateStatus(QString orderId, QString status) {
             old = requireRepository().findById(orderId);
             if (!old) throw StateError(QStringLiteral("Sipariş bulunamadı: ") + orderId);
         }
-        if (isCancel) {
-            required(services_.cancellation, "order_cancellation_service")->cancel(old->id);
-        } else {
-            requireRepository().updateStatus(orderId, status);
-        }
+        const auto write = [&] {
+            if (isCancel) {
+                required(services_.cancellation, "order_cancellation_service")->cancel(old->id);
+            } else {
+                requireRepository().updateStatus(orderId, status);
+            }
+        };
+        // The same status again tells nobody and leaves no audit row.
+        const auto audit = [&] {
+            auditEvent(QStringLiteral("order_status_updated"), orderId, status,
+                       QStringLiteral("Sipariş durumu güncellendi: ") + orderId + QStringLiteral(" -> ") + status,
+                       QStringLiteral("orders_controller"));
+        };
+        writeAudited(write, old->status != status ? std::function<void()>(audit) : std::function<void()>());
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (alive && before) setState(OrderListState::data(*before));
@@ -384,9 +405,6 @@ QCoro::Task<> OrdersController::updateStatus(QString orderId, QString status) {
         } catch (...) {
             logFailure(std::current_exception(), context, TelemetryLevel::warning);
         }
-        auditEvent(QStringLiteral("order_status_updated"), orderId, status,
-                   QStringLiteral("Sipariş durumu güncellendi: ") + orderId + QStringLiteral(" -> ") + status,
-                   QStringLiteral("orders_controller"));
     }
     OrderWriteEffects effects;
     effects.write = isCancel ? OrderWrite::cancelled : OrderWrite::statusChanged;

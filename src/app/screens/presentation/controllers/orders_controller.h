@@ -83,6 +83,9 @@ public:
         std::function<std::shared_ptr<InventoryService>()> inventory;
         std::function<std::shared_ptr<PhysicalCardPaymentService>()> cards;
         std::function<std::shared_ptr<PrintingApplicationService>()> printing;
+        // Runs an order's write and its audit row as one transaction when the orders and the
+        // audit trail share a database, so the two cost one commit; unset, each commits alone.
+        std::function<void(const std::function<void()>& writeAndAudit)> withAuditTrail;
     };
 
     explicit OrdersController(Services services);
@@ -138,6 +141,9 @@ private:
     void auditEvent(const QString& eventType, const QString& entityId, const QString& newValue, const QString& notes,
                     const QString& context);
     void auditDelete(const QString& entityId, const QString& description, const QString& context);
+    // `write`, then `audit` when it is set, in one transaction where Services allow it. A
+    // failing write throws and leaves no audit row.
+    void writeAudited(const std::function<void()>& write, const std::function<void()>& audit);
     void announce(OrderWriteEffects effects, const QString& context);
     void removeFromList(const std::vector<QString>& ids);
 

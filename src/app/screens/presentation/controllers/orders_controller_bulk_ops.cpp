@@ -149,7 +149,13 @@ QCoro::Task<int> OrdersControllerBulkOps::bulkUpdateStatus(std::vector<QString> 
             if (!order) continue;
             const QString current = order->status.toLower();
             if (current == QLatin1String("delivered") || current == status) continue;
-            repository.updateStatus(id, status);
+            list.writeAudited([&] { repository.updateStatus(id, status); },
+                              [&] {
+                                  list.auditEvent(QStringLiteral("order_status_updated"), id, status,
+                                                  QStringLiteral("Toplu Sipariş Durumu Güncellendi: ") + id +
+                                                      QStringLiteral(" -> ") + status,
+                                                  QStringLiteral("orders_controller:bulkUpdateStatus"));
+                              });
             written.push_back(id);
             addCustomer(customers, order->customerId);
             try {
@@ -161,9 +167,6 @@ QCoro::Task<int> OrdersControllerBulkOps::bulkUpdateStatus(std::vector<QString> 
                 logBulkFailure(std::current_exception(), QStringLiteral("orders_controller:bulkUpdateStatus"),
                                TelemetryLevel::warning);
             }
-            list.auditEvent(QStringLiteral("order_status_updated"), id, status,
-                            QStringLiteral("Toplu Sipariş Durumu Güncellendi: ") + id + QStringLiteral(" -> ") + status,
-                            QStringLiteral("orders_controller:bulkUpdateStatus"));
         }
     } catch (...) {
         failure = std::current_exception();
@@ -293,20 +296,26 @@ QCoro::Task<MoneyCents> OrdersControllerBulkOps::refundOrder(std::vector<SaleIte
     const std::shared_ptr<OrderCancellationService> cancellation =
         list.services_.cancellation ? list.services_.cancellation() : nullptr;
     if (!cancellation) throw StateError(QStringLiteral("order_cancellation_service_unavailable"));
-    const MoneyCents refunded = MoneyCents::fromLira(cancellation->refund(items, orderId, reason, method));
+    MoneyCents refunded;
     std::optional<OrderEntity> order;
-    try {
-        order = list.requireRepository().findById(orderId);
-    } catch (...) {
-        // The refund is stored; the audit then names the order by its id.
-        logBulkFailure(std::current_exception(), QStringLiteral("orders_controller"), TelemetryLevel::warning);
-    }
-    const QString number = order && !order->orderNumber.isEmpty() ? order->orderNumber : orderId;
-    list.auditEvent(QStringLiteral("items_returned"), orderId,
-                    QStringLiteral("₺") + QString::number(refunded.toLira(), 'f', 2),
-                    QStringLiteral("Sipariş İadesi Yapıldı (") + number + QStringLiteral(") - Yöntem: ") + method +
-                        QStringLiteral(", Gerekçe: ") + reason,
-                    QStringLiteral("orders_controller"));
+    list.writeAudited([&] { refunded = MoneyCents::fromLira(cancellation->refund(items, orderId, reason, method)); },
+                      [&] {
+                          try {
+                              order = list.requireRepository().findById(orderId);
+                          } catch (...) {
+                              // The refund is stored; the audit then names the order by its id.
+                              logBulkFailure(std::current_exception(), QStringLiteral("orders_controller"),
+                                             TelemetryLevel::warning);
+                          }
+                          const QString number =
+                              order && !order->orderNumber.isEmpty() ? order->orderNumber : orderId;
+                          list.auditEvent(QStringLiteral("items_returned"), orderId,
+                                          QStringLiteral("₺") + QString::number(refunded.toLira(), 'f', 2),
+                                          QStringLiteral("Sipariş İadesi Yapıldı (") + number +
+                                              QStringLiteral(") - Yöntem: ") + method + QStringLiteral(", Gerekçe: ") +
+                                              reason,
+                                          QStringLiteral("orders_controller"));
+                      });
     OrderWriteEffects effects;
     effects.write = OrderWrite::refunded;
     effects.orderIds = {orderId};
