@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -72,6 +73,8 @@ public:
     explicit EndOfDayMovementsPanel(QWidget* parent = nullptr);
 
     void setMovements(std::vector<DailyMovementLine> movements);
+    // The same list, shared with its report rather than copied.
+    void setMovements(std::shared_ptr<const std::vector<DailyMovementLine>> movements);
     void choose(MovementFilter::Key key);
     void showAll();
 
@@ -90,7 +93,8 @@ private:
     void render();
     void styleChips();
 
-    std::vector<DailyMovementLine> movements_;
+    std::shared_ptr<const std::vector<DailyMovementLine>> movements_ =
+        std::make_shared<const std::vector<DailyMovementLine>>();
     MovementFilter::Key filter_ = MovementFilter::Key::all;
     bool isShowingAll_ = false;
     QWidget* chipRow_;

@@ -92,6 +92,11 @@ EndOfDayOrdersAndReceivables::EndOfDayOrdersAndReceivables(QWidget* parent) : QW
 }
 
 void EndOfDayOrdersAndReceivables::setReport(const EndOfDayReport& report) {
+    setReport(std::make_shared<const EndOfDayReport>(report));
+}
+
+void EndOfDayOrdersAndReceivables::setReport(const std::shared_ptr<const EndOfDayReport>& held) {
+    const EndOfDayReport& report = *held;
     const void* colors = &posColors(this);
     if (shownColors_ != colors || shownOrders_ != report.orderBreakdown || shownReceivables_ != report.receivables) {
         renderUpper(report);
@@ -99,7 +104,7 @@ void EndOfDayOrdersAndReceivables::setReport(const EndOfDayReport& report) {
         shownOrders_ = report.orderBreakdown;
         shownReceivables_ = report.receivables;
     }
-    movements_->setMovements(report.movements);
+    movements_->setMovements(std::shared_ptr<const std::vector<DailyMovementLine>>(held, &report.movements));
 }
 
 void EndOfDayOrdersAndReceivables::renderUpper(const EndOfDayReport& report) {

@@ -36,11 +36,14 @@ class EndOfDayMetricTile final : public QWidget {
 public:
     EndOfDayMetricTile(const EndOfDayBanner::Tile& tile, QWidget* parent = nullptr);
     QLabel* valueLabel() const { return value_; }
+    void setValue(MoneyCents value);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showValue();
+
     QLabel* value_;
     QString fullValue_;
 };
@@ -55,6 +58,8 @@ public:
 private:
     QVBoxLayout* rows_;
     QLabel* total_;
+    std::vector<EndOfDayBanner::PaymentRow> shownRows_;
+    const PosColorPalette* shownColors_ = nullptr;
 };
 
 }  // namespace korvala

@@ -100,11 +100,13 @@ ReportScrollView::ReportScrollView(std::vector<QWidget*> children, std::function
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     body_ = new QWidget;
     body_->setObjectName(QStringLiteral("reportScrollBody"));
+    // In place before the sections move in: they then move once, into the tree they stay in,
+    // and are not restyled a second time with the filled body.
+    setWidget(body_);
     column_ = new QVBoxLayout(body_);
     column_->setSpacing(16);
     for (QWidget* child : children) column_->addWidget(child);
     column_->addStretch(1);
-    setWidget(body_);
     auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
     refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refreshKey, &QShortcut::activated, this, &ReportScrollView::refresh);
