@@ -206,8 +206,12 @@ void EndOfDayMovementList::paintCard(QPainter& painter, const EndOfDayMovementCa
     painter.restore();
 }
 
-EndOfDayMovementsPanel::EndOfDayMovementsPanel(QWidget* parent) : QWidget(parent) {
+EndOfDayMovementsPanel::EndOfDayMovementsPanel(QWidget* parent, const QString& ground) : QWidget(parent) {
     setObjectName(QStringLiteral("movementsPanel"));
+    if (!ground.isEmpty()) {
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(ground);
+    }
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);

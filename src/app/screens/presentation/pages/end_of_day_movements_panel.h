@@ -70,7 +70,8 @@ class EndOfDayMovementsPanel final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit EndOfDayMovementsPanel(QWidget* parent = nullptr);
+    // `ground`: the panel's own style sheet, for a styled background; none by default.
+    explicit EndOfDayMovementsPanel(QWidget* parent = nullptr, const QString& ground = {});
 
     void setMovements(std::vector<DailyMovementLine> movements);
     // The same list, shared with its report rather than copied.

@@ -83,11 +83,11 @@ EndOfDayOrdersAndReceivables::EndOfDayOrdersAndReceivables(QWidget* parent) : QW
     upperLayout_->setSpacing(10);
     column->addWidget(upper_);
     column->addWidget(hDivider(posColors(this).divider));
-    movements_ = new EndOfDayMovementsPanel(this);
-    movements_->setAttribute(Qt::WA_StyledBackground);
-    movements_->setStyleSheet(QStringLiteral("#movementsPanel { background: %1; border-bottom-left-radius: 12px; "
-                                             "border-bottom-right-radius: 12px; }")
-                                  .arg(posColors(this).mutedSurface.name()));
+    // The panel's muted ground, set before it builds its chips: a sheet set on a filled panel
+    // would restyle every chip again.
+    movements_ = new EndOfDayMovementsPanel(this, QStringLiteral("#movementsPanel { background: %1; border-bottom-left-radius: 12px; "
+                                                                 "border-bottom-right-radius: 12px; }")
+                                                      .arg(posColors(this).mutedSurface.name()));
     column->addWidget(movements_);
 }
 

@@ -30,6 +30,7 @@
 #include "presentation/pages/end_of_day_orders_and_receivables.h"
 #include "presentation/pages/end_of_day_panels.h"
 #include "presentation/pages/end_of_day_whatsapp_dialog.h"
+#include "presentation/widgets/korvala_surface.h"
 #include "presentation/widgets/style_sheet_update.h"
 #include "providers/end_of_day_providers.h"
 #include "providers/print_documents_providers.h"
@@ -178,13 +179,18 @@ void EndOfDayPage::buildBody() {
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(8);
     rightLayout->addWidget(endOfDaySectionHeader(QStringLiteral("◔"), QStringLiteral("Ödeme Dağılımı"), right_));
-    payment_ = new EndOfDayPaymentBreakdown;
-    rightLayout->addWidget(endOfDayCard(payment_, 0, right_));
+    // Each card first, then what it holds, built in place.
+    KorvalaSurface* paymentCard = endOfDayCard(nullptr, 0, right_);
+    payment_ = new EndOfDayPaymentBreakdown(paymentCard);
+    paymentCard->setChild(payment_);
+    rightLayout->addWidget(paymentCard);
     rightLayout->addSpacing(6);
     rightLayout->addWidget(
         endOfDaySectionHeader(QStringLiteral("⇆"), QStringLiteral("Sipariş & Günlük İşlemler"), right_));
-    operations_ = new EndOfDayOrdersAndReceivables;
-    rightLayout->addWidget(endOfDayCard(operations_, 0, right_));
+    KorvalaSurface* operationsCard = endOfDayCard(nullptr, 0, right_);
+    operations_ = new EndOfDayOrdersAndReceivables(operationsCard);
+    operationsCard->setChild(operations_);
+    rightLayout->addWidget(operationsCard);
     rightLayout->addStretch(1);
     columns_->addWidget(left_, 5, Qt::AlignTop);
     columns_->addWidget(right_, 6, Qt::AlignTop);

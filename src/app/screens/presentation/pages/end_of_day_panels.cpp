@@ -81,7 +81,7 @@ QLabel* toneLabel(QLabel* label, const QColor& color, bool isBold, int pixelSize
     return label;
 }
 
-QWidget* endOfDayCard(QWidget* child, int padding, QWidget* parent) {
+KorvalaSurface* endOfDayCard(QWidget* child, int padding, QWidget* parent) {
     auto* card = new KorvalaSurface(child, padding, parent);
     card->setObjectName(QStringLiteral("endOfDayCard"));
     return card;
