@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -179,6 +181,45 @@ TEST_F(SmallWidgetsTest, SurfaceAndKeyBadgeDrawInBothModes) {
         EXPECT_EQ(surface->width(), page.width() - layout->contentsMargins().left() - layout->contentsMargins().right());
         const QImage picture = surface->grab().toImage();
         EXPECT_EQ(picture.pixelColor(surface->width() / 2, 4).name(), posColors(surface).surface.name());
+    }
+}
+
+// The card's straight edges and inside are plain rectangles and only its corners curves: every
+// pixel must match the antialiased rounded rectangle it stands for, at sizes around the corner
+// squares (where the straight parts are empty or one pixel) and at a page's size.
+TEST(RoundedCardPaint, MatchesTheAntialiasedRoundedRectangle) {
+    struct Case {
+        QSize size;
+        QColor fill;
+        QColor border;
+    };
+    const QColor white(0xFFFFFF), lightBorder(0xDFE6E1), dark(0x1A1D21), darkBorder(0x2D323A);
+    const Case cases[] = {
+        {{26, 26}, white, lightBorder},  {{27, 27}, white, lightBorder},  {{28, 40}, dark, darkBorder},
+        {{300, 27}, white, lightBorder}, {{641, 1333}, dark, darkBorder}, {{120, 90}, QColor(255, 255, 255, 128), lightBorder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height()).toStdString());
+        const QRect box(QPoint(5, 7), c.size);
+        QImage expected(c.size + QSize(12, 14), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(QColor(0xF3, 0x40, 0x70));
+        QImage painted = expected;
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(c.border, 1));
+            painter.setBrush(c.fill);
+            painter.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), KorvalaSurface::radius, KorvalaSurface::radius);
+        }
+        {
+            QPainter painter(&painted);
+            paintRoundedCard(painter, box, c.fill, c.border, KorvalaSurface::radius);
+        }
+        int differing = 0;
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) differing += expected.pixel(x, y) != painted.pixel(x, y);
+        }
+        EXPECT_EQ(differing, 0);
     }
 }
 

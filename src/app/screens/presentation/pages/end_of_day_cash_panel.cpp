@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "config/number_formatting.h"
 #include "config/theme/pos_color_palette.h"
@@ -17,6 +18,7 @@
 #include "presentation/pages/end_of_day_denomination_sheet.h"
 #include "presentation/pages/end_of_day_expenses.h"
 #include "presentation/pages/end_of_day_opening_dialog.h"
+#include "presentation/pages/end_of_day_panels.h"
 #include "presentation/widgets/dialog_closed.h"
 #include "presentation/widgets/korvala_surface.h"
 #include "presentation/widgets/rbac_guard.h"
@@ -35,6 +37,12 @@ AppNotice redNotice(QString text) {
     notice.text = std::move(text);
     notice.backgroundColor = PosFixedColors::dangerRed;
     return notice;
+}
+
+QString movementAmountText(const CashCountModel::MovementRow& row) {
+    using Kind = CashCountModel::RowKind;
+    const bool isOut = row.kind == Kind::cashRefund || row.kind == Kind::expenses;
+    return (isOut ? QStringLiteral("-") : QString()) + money(row.amount);
 }
 
 QFrame* divider(QWidget* parent) {
@@ -77,9 +85,10 @@ EndOfDayCashPanel::EndOfDayCashPanel(ProviderContainer& container, QDate day, Op
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    buildCard(layout);
+    // Placed while empty: moving the filled card would restyle every field in it once more.
     outer->addWidget(new KorvalaSurface(content, 16, this));
     outer->addStretch(1);
+    buildCard(layout);
     setReport(container_.read(endOfDayReportProvider.of(day_)));
     reportSubscription_ = endOfDayReportProvider.listen(
         container_, day_, [this](const std::shared_ptr<const AsyncValue<EndOfDayReport>>& value) { setReport(value); });
@@ -126,7 +135,9 @@ void EndOfDayCashPanel::buildCard(QVBoxLayout* layout) {
     layout->addWidget(divider(card));
     auto* expectedRow = new QHBoxLayout;
     auto* expectedText = new QLabel(QStringLiteral("BEKLENEN KASA"), card);
-    expectedText->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    QFont bold = expectedText->font();
+    bold.setBold(true);
+    expectedText->setFont(bold);
     expected_ = new QLabel(card);
     expected_->setObjectName(QStringLiteral("expectedCash"));
     expectedRow->addWidget(expectedText, 1);
@@ -199,10 +210,14 @@ void EndOfDayCashPanel::render() {
     const PosColorPalette& colors = posColors(this);
     const bool isReadOnly = model_.isReadOnly() || !model_.hasReport();
     status_->setVisible(!status_->text().isEmpty());
-    setStyleSheetIfChanged(*status_, QStringLiteral("color: %1;").arg(colors.danger.text.name()));
-    setStyleSheetIfChanged(*findChild<QLabel*>(QStringLiteral("cashWallet")), QStringLiteral("color: %1; font-size: 18px; font-weight: bold;").arg(PosFixedColors::brandGreen.name()));
+    // Colours and weights through palettes and fonts: a style sheet per label would cost each
+    // its own style pass when the page opens.
+    toneLabel(status_, colors.danger.text);
+    toneLabel(findChild<QLabel*>(QStringLiteral("cashWallet")), PosFixedColors::brandGreen, true, 18);
     for (QFrame* line : findChildren<QFrame*>(QStringLiteral("cashDivider"))) {
-        setStyleSheetIfChanged(*line, QStringLiteral("color: %1;").arg(colors.divider.name()));
+        QPalette palette = line->palette();
+        palette.setColor(QPalette::WindowText, colors.divider);
+        line->setPalette(palette);
     }
     opening_->setText(money(model_.openingCash()) + QStringLiteral("  ✎"));
     opening_->setEnabled(!isReadOnly);
@@ -211,7 +226,7 @@ void EndOfDayCashPanel::render() {
     expenses_->render(expenseItems_, model_.isExpenseListShown(),
                       [this](const QString& id) { return model_.isDeleting(id); }, isReadOnly);
     expected_->setText(money(model_.expected()));
-    setStyleSheetIfChanged(*expected_, QStringLiteral("font-size: 22px; font-weight: bold; color: %1;").arg(colors.textPrimary.name()));
+    toneLabel(expected_, colors.textPrimary, true, 22);
     if (counted_->text() != model_.countedText()) counted_->setText(model_.countedText());
     counted_->setReadOnly(isReadOnly);
     counter_->setEnabled(!isReadOnly);
@@ -223,20 +238,32 @@ void EndOfDayCashPanel::render() {
 
 void EndOfDayCashPanel::renderMovements() {
     const PosColorPalette& colors = posColors(this);
+    std::vector<CashCountModel::MovementRow> rows = model_.movementRows();
+    // Every reload renders the panel: the same lines keep their rows and change only amounts.
+    const auto isSameLine = [](const CashCountModel::MovementRow& a, const CashCountModel::MovementRow& b) {
+        return a.label == b.label && a.kind == b.kind;
+    };
+    if (shownMovementColors_ == &colors && rows.size() == shownMovementRows_.size() &&
+        std::equal(rows.begin(), rows.end(), shownMovementRows_.begin(), isSameLine)) {
+        for (std::size_t i = 0; i < rows.size(); ++i) movementAmounts_[i]->setText(movementAmountText(rows[i]));
+        shownMovementRows_ = std::move(rows);
+        return;
+    }
+    shownMovementColors_ = &colors;
+    shownMovementRows_ = rows;
+    movementAmounts_.clear();
     while (QLayoutItem* item = movementLayout_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const std::vector<CashCountModel::MovementRow> rows = model_.movementRows();
     if (rows.empty()) {
         auto* none = new QLabel(CashCountModel::noMovementText, movements_);
-        setStyleSheetIfChanged(*none, QStringLiteral("color: %1;").arg(colors.textMuted.name()));
+        toneLabel(none, colors.textMuted);
         movementLayout_->addWidget(none);
         return;
     }
     for (const CashCountModel::MovementRow& row : rows) {
         using Kind = CashCountModel::RowKind;
-        const bool isOut = row.kind == Kind::cashRefund || row.kind == Kind::expenses;
         const QColor color = row.kind == Kind::inflow          ? PosFixedColors::brandGreen
                              : row.kind == Kind::accountRefund ? PosFixedColors::infoBlue
                              : row.kind == Kind::expenses      ? colors.danger.text
@@ -247,11 +274,12 @@ void EndOfDayCashPanel::renderMovements() {
         layout->setContentsMargins(0, 2, 0, 2);
         auto* icon = new QLabel(row.kind == Kind::inflow ? QStringLiteral("+") : row.kind == Kind::accountRefund ? QStringLiteral("₺") : QStringLiteral("−"), line);
         icon->setFixedWidth(16);
-        setStyleSheetIfChanged(*icon, QStringLiteral("color: %1; font-weight: bold;").arg(row.kind == Kind::expenses ? PosFixedColors::dangerRed.name() : color.name()));
+        toneLabel(icon, row.kind == Kind::expenses ? PosFixedColors::dangerRed : color, true);
         auto* label = new QLabel(row.label, line);
-        setStyleSheetIfChanged(*label, QStringLiteral("color: %1;").arg(row.kind == Kind::expenses ? colors.textPrimary.name() : colors.textSecondary.name()));
-        auto* amount = new QLabel((isOut ? QStringLiteral("-") : QString()) + money(row.amount), line);
-        setStyleSheetIfChanged(*amount, QStringLiteral("color: %1; font-weight: bold;").arg(color.name()));
+        toneLabel(label, row.kind == Kind::expenses ? colors.textPrimary : colors.textSecondary);
+        auto* amount = new QLabel(movementAmountText(row), line);
+        movementAmounts_.push_back(amount);
+        toneLabel(amount, color, true);
         layout->addWidget(icon);
         layout->addWidget(label, 1);
         layout->addWidget(amount);
@@ -280,12 +308,14 @@ void EndOfDayCashPanel::renderBanner() {
                         : state == Banner::surplus ? PosFixedColors::infoBlue
                                                    : colors.danger.text;
     bannerIcon_->setText(state == Banner::balanced ? QStringLiteral("✓") : state == Banner::surplus ? QStringLiteral("↑") : QStringLiteral("↓"));
-    setStyleSheetIfChanged(*bannerIcon_, QStringLiteral("color: %1; font-weight: bold; font-size: 16px;")
-                                   .arg((state == Banner::balanced ? colors.accent : text).name()));
+    toneLabel(bannerIcon_, state == Banner::balanced ? colors.accent : text, true, 16);
     bannerText_->setText(model_.bannerText());
-    setStyleSheetIfChanged(*bannerText_, QStringLiteral("color: %1; font-weight: 600;").arg(text.name()));
+    toneLabel(bannerText_, text);
+    QFont demiBold = bannerText_->font();
+    demiBold.setWeight(QFont::DemiBold);
+    bannerText_->setFont(demiBold);
     bannerAmount_->setText(model_.bannerAmountText());
-    setStyleSheetIfChanged(*bannerAmount_, QStringLiteral("color: %1; font-weight: bold;").arg(text.name()));
+    toneLabel(bannerAmount_, text, true);
     setStyleSheetIfChanged(*banner_, QStringLiteral("#cashBanner { background: %1; border: 1px solid %2; border-radius: 8px; }")
                                .arg(tone.tint.name(), tone.border.name()));
 }

@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace korvala {
 
 class EndOfDayExpenses;
+struct PosColorPalette;
 
 // "Kasa Özeti" of one day: the opening cash, the day's cash movements and expenses, the
 // expected cash, the counted field with the banknote counter, the difference and the save
@@ -78,6 +79,9 @@ private:
     const Options options_;
     CashCountModel model_;
     std::vector<CashExpenseItem> expenseItems_;
+    std::vector<CashCountModel::MovementRow> shownMovementRows_;
+    const PosColorPalette* shownMovementColors_ = nullptr;
+    std::vector<QLabel*> movementAmounts_;
     ListenerSubscription reportSubscription_;
     QLabel* status_ = nullptr;
     QPushButton* opening_ = nullptr;

@@ -206,13 +206,21 @@ void EndOfDayMovementList::paintCard(QPainter& painter, const EndOfDayMovementCa
     painter.restore();
 }
 
-EndOfDayMovementsPanel::EndOfDayMovementsPanel(QWidget* parent) : QWidget(parent) {
+EndOfDayMovementsPanel::EndOfDayMovementsPanel(QWidget* parent, const QString& ground) : QWidget(parent) {
     setObjectName(QStringLiteral("movementsPanel"));
+    if (!ground.isEmpty()) {
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(ground);
+    }
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
 
+    auto* chipScroll = new QScrollArea(this);
+    chipScroll->setObjectName(QStringLiteral("movementChips"));
+    // Placed while empty, so that the chips are styled once, where they stay.
     chipRow_ = new QWidget;
+    chipScroll->setWidget(chipRow_);
     auto* chips = new QHBoxLayout(chipRow_);
     chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(6);
@@ -227,9 +235,6 @@ EndOfDayMovementsPanel::EndOfDayMovementsPanel(QWidget* parent) : QWidget(parent
         chips_.push_back(chip);
     }
     chips->addStretch(1);
-    auto* chipScroll = new QScrollArea(this);
-    chipScroll->setObjectName(QStringLiteral("movementChips"));
-    chipScroll->setWidget(chipRow_);
     chipScroll->setWidgetResizable(true);
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -258,7 +263,11 @@ EndOfDayMovementsPanel::EndOfDayMovementsPanel(QWidget* parent) : QWidget(parent
 }
 
 void EndOfDayMovementsPanel::setMovements(std::vector<DailyMovementLine> movements) {
-    movements_ = std::move(movements);
+    setMovements(std::make_shared<const std::vector<DailyMovementLine>>(std::move(movements)));
+}
+
+void EndOfDayMovementsPanel::setMovements(std::shared_ptr<const std::vector<DailyMovementLine>> movements) {
+    movements_ = movements ? std::move(movements) : std::make_shared<const std::vector<DailyMovementLine>>();
     isShowingAll_ = false;
     render();
 }
@@ -306,16 +315,16 @@ void EndOfDayMovementsPanel::styleChips() {
 }
 
 void EndOfDayMovementsPanel::render() {
-    chipScroll_->setVisible(!movements_.empty());
-    chips_.front()->setText(MovementFilter::chipLabel(MovementFilter::Key::all, static_cast<int>(movements_.size())));
+    chipScroll_->setVisible(!movements_->empty());
+    chips_.front()->setText(MovementFilter::chipLabel(MovementFilter::Key::all, static_cast<int>(movements_->size())));
     for (std::size_t i = 1; i < chips_.size(); ++i) {
         chips_[i]->setText(MovementFilter::chipLabel(MovementFilter::keys()[i], 0));
     }
     styleChips();
 
-    const std::vector<const DailyMovementLine*> passing = MovementFilter::filtered(movements_, filter_);
+    const std::vector<const DailyMovementLine*> passing = MovementFilter::filtered(*movements_, filter_);
     const int count = static_cast<int>(passing.size());
-    if (movements_.empty()) {
+    if (movements_->empty()) {
         notice_->setText(MovementFilter::emptyText);
     } else if (passing.empty()) {
         notice_->setText(MovementFilter::noMatchText);

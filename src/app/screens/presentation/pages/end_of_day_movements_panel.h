@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -69,9 +70,12 @@ class EndOfDayMovementsPanel final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit EndOfDayMovementsPanel(QWidget* parent = nullptr);
+    // `ground`: the panel's own style sheet, for a styled background; none by default.
+    explicit EndOfDayMovementsPanel(QWidget* parent = nullptr, const QString& ground = {});
 
     void setMovements(std::vector<DailyMovementLine> movements);
+    // The same list, shared with its report rather than copied.
+    void setMovements(std::shared_ptr<const std::vector<DailyMovementLine>> movements);
     void choose(MovementFilter::Key key);
     void showAll();
 
@@ -90,7 +94,8 @@ private:
     void render();
     void styleChips();
 
-    std::vector<DailyMovementLine> movements_;
+    std::shared_ptr<const std::vector<DailyMovementLine>> movements_ =
+        std::make_shared<const std::vector<DailyMovementLine>>();
     MovementFilter::Key filter_ = MovementFilter::Key::all;
     bool isShowingAll_ = false;
     QWidget* chipRow_;

@@ -83,15 +83,20 @@ EndOfDayOrdersAndReceivables::EndOfDayOrdersAndReceivables(QWidget* parent) : QW
     upperLayout_->setSpacing(10);
     column->addWidget(upper_);
     column->addWidget(hDivider(posColors(this).divider));
-    movements_ = new EndOfDayMovementsPanel(this);
-    movements_->setAttribute(Qt::WA_StyledBackground);
-    movements_->setStyleSheet(QStringLiteral("#movementsPanel { background: %1; border-bottom-left-radius: 12px; "
-                                             "border-bottom-right-radius: 12px; }")
-                                  .arg(posColors(this).mutedSurface.name()));
+    // The panel's muted ground, set before it builds its chips: a sheet set on a filled panel
+    // would restyle every chip again.
+    movements_ = new EndOfDayMovementsPanel(this, QStringLiteral("#movementsPanel { background: %1; border-bottom-left-radius: 12px; "
+                                                                 "border-bottom-right-radius: 12px; }")
+                                                      .arg(posColors(this).mutedSurface.name()));
     column->addWidget(movements_);
 }
 
 void EndOfDayOrdersAndReceivables::setReport(const EndOfDayReport& report) {
+    setReport(std::make_shared<const EndOfDayReport>(report));
+}
+
+void EndOfDayOrdersAndReceivables::setReport(const std::shared_ptr<const EndOfDayReport>& held) {
+    const EndOfDayReport& report = *held;
     const void* colors = &posColors(this);
     if (shownColors_ != colors || shownOrders_ != report.orderBreakdown || shownReceivables_ != report.receivables) {
         renderUpper(report);
@@ -99,7 +104,7 @@ void EndOfDayOrdersAndReceivables::setReport(const EndOfDayReport& report) {
         shownOrders_ = report.orderBreakdown;
         shownReceivables_ = report.receivables;
     }
-    movements_->setMovements(report.movements);
+    movements_->setMovements(std::shared_ptr<const std::vector<DailyMovementLine>>(held, &report.movements));
 }
 
 void EndOfDayOrdersAndReceivables::renderUpper(const EndOfDayReport& report) {

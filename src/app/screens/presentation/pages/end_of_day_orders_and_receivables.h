@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "infrastructure/repositories/end_of_day_records.h"
@@ -22,6 +23,8 @@ public:
     explicit EndOfDayOrdersAndReceivables(QWidget* parent = nullptr);
 
     void setReport(const EndOfDayReport& report);
+    // The same, keeping the shared report's movements without a copy.
+    void setReport(const std::shared_ptr<const EndOfDayReport>& report);
 
     QWidget* deliveredBox() const { return deliveredBox_; }
     QFrame* totalBox() const { return totalBox_; }

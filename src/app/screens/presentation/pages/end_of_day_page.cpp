@@ -15,6 +15,7 @@
 #include <QStackedLayout>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 
 #include "config/router.h"
@@ -29,6 +30,7 @@
 #include "presentation/pages/end_of_day_orders_and_receivables.h"
 #include "presentation/pages/end_of_day_panels.h"
 #include "presentation/pages/end_of_day_whatsapp_dialog.h"
+#include "presentation/widgets/korvala_surface.h"
 #include "presentation/widgets/style_sheet_update.h"
 #include "providers/end_of_day_providers.h"
 #include "providers/print_documents_providers.h"
@@ -145,8 +147,13 @@ void EndOfDayPage::buildBody() {
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Given to the scroll area before it is filled: a filled tree moved under a new parent
+    // would resolve every child's style, font and palette once more.
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("endOfDayContent"));
+    scroll_->setWidget(content_);
+    // The viewport under it fills the same colour.
+    content_->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(20, 16, 20, 24);
     column->setSpacing(14);
@@ -172,19 +179,23 @@ void EndOfDayPage::buildBody() {
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(8);
     rightLayout->addWidget(endOfDaySectionHeader(QStringLiteral("◔"), QStringLiteral("Ödeme Dağılımı"), right_));
-    payment_ = new EndOfDayPaymentBreakdown;
-    rightLayout->addWidget(endOfDayCard(payment_, 0, right_));
+    // Each card first, then what it holds, built in place.
+    KorvalaSurface* paymentCard = endOfDayCard(nullptr, 0, right_);
+    payment_ = new EndOfDayPaymentBreakdown(paymentCard);
+    paymentCard->setChild(payment_);
+    rightLayout->addWidget(paymentCard);
     rightLayout->addSpacing(6);
     rightLayout->addWidget(
         endOfDaySectionHeader(QStringLiteral("⇆"), QStringLiteral("Sipariş & Günlük İşlemler"), right_));
-    operations_ = new EndOfDayOrdersAndReceivables;
-    rightLayout->addWidget(endOfDayCard(operations_, 0, right_));
+    KorvalaSurface* operationsCard = endOfDayCard(nullptr, 0, right_);
+    operations_ = new EndOfDayOrdersAndReceivables(operationsCard);
+    operationsCard->setChild(operations_);
+    rightLayout->addWidget(operationsCard);
     rightLayout->addStretch(1);
     columns_->addWidget(left_, 5, Qt::AlignTop);
     columns_->addWidget(right_, 6, Qt::AlignTop);
     column->addLayout(columns_);
     column->addStretch(1);
-    scroll_->setWidget(content_);
     newCashPanel();
 }
 
@@ -260,7 +271,8 @@ void EndOfDayPage::follow() {
 void EndOfDayPage::setSelectedDate(QDate day) {
     if (day == day_) return;
     day_ = day;
-    report_.reset();
+    report_ = nullptr;
+    reportValue_.reset();
     newCashPanel();
     follow();
 }
@@ -270,7 +282,9 @@ void EndOfDayPage::refresh() { endOfDayReportProvider.invalidate(container_, day
 void EndOfDayPage::setReport(const std::shared_ptr<const AsyncValue<EndOfDayReport>>& value) {
     if (!value) return;
     if (const std::optional<EndOfDayReport>& report = value->value()) {
-        report_ = *report;
+        // Held, not copied: the day's report carries every movement.
+        reportValue_ = value;
+        report_ = &*report;
         renderReport(*report_);
         stack_->setCurrentWidget(scroll_);
     } else if (value->hasError()) {
@@ -293,26 +307,50 @@ void EndOfDayPage::renderReport(const EndOfDayReport& report) {
                                         "font-weight: bold;")
                              .arg(tone.tint.name(QColor::HexArgb), tone.text.name()));
     activity_->setText(EndOfDayBanner::activityText(report));
-    setStyleSheetIfChanged(*activity_, QStringLiteral("color: %1;").arg(colors.textSecondary.name()));
+    toneLabel(activity_, colors.textSecondary);
     payment_->setReport(report);
-    operations_->setReport(report);
-    // The layout pass builds the tiles when their columns change; else they are built here.
-    const int columns = tileColumns_;
+    operations_->setReport(std::shared_ptr<const EndOfDayReport>(reportValue_, &report));
     relayout();
-    if (tileColumns_ == columns) renderTiles();
+    renderTiles();
 }
 
 void EndOfDayPage::renderTiles() {
+    std::vector<EndOfDayBanner::Tile> tiles;
+    if (report_) tiles = EndOfDayBanner::tiles(*report_);
+    const void* colors = &posColors(this);
+    // A reload keeps the tiles, each a styled widget of its own, and changes only their figures.
+    const auto isSameTile = [](const EndOfDayBanner::Tile& a, const EndOfDayBanner::Tile& b) {
+        return a.label == b.label && a.tone == b.tone && a.icon == b.icon && a.isHighlighted == b.isHighlighted;
+    };
+    const bool isSameKind = colors == shownTileColors_ && tiles.size() == shownTiles_.size() &&
+                            std::equal(tiles.begin(), tiles.end(), shownTiles_.begin(), isSameTile);
+    if (isSameKind) {
+        for (int i = 0; i < tileGrid_->count(); ++i) {
+            auto* tile = static_cast<EndOfDayMetricTile*>(tileGrid_->itemAt(i)->widget());
+            tile->setValue(tiles[static_cast<std::size_t>(i)].value);
+        }
+        shownTiles_ = std::move(tiles);
+        return;
+    }
     while (QLayoutItem* item = tileGrid_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    if (!report_) return;
-    const std::vector<EndOfDayBanner::Tile> tiles = EndOfDayBanner::tiles(*report_);
+    for (const EndOfDayBanner::Tile& tile : tiles) tileGrid_->addWidget(new EndOfDayMetricTile(tile, tiles_), 0, 0);
+    shownTiles_ = std::move(tiles);
+    shownTileColors_ = colors;
+    placeTiles();
+}
+
+void EndOfDayPage::placeTiles() {
+    std::vector<QWidget*> shown;
+    while (QLayoutItem* item = tileGrid_->takeAt(0)) {
+        if (item->widget()) shown.push_back(item->widget());
+        delete item;
+    }
     const int columns = std::max(tileColumns_, 1);
-    for (std::size_t i = 0; i < tiles.size(); ++i) {
-        tileGrid_->addWidget(new EndOfDayMetricTile(tiles[i], tiles_), static_cast<int>(i) / columns,
-                             static_cast<int>(i) % columns);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        tileGrid_->addWidget(shown[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
     }
     for (int c = 0; c < 4; ++c) tileGrid_->setColumnStretch(c, c < columns ? 1 : 0);
 }
@@ -332,7 +370,7 @@ void EndOfDayPage::relayout() {
     const int columns = EndOfDayBanner::tileColumns(bodyWidth - margins.left() - margins.right());
     if (columns != tileColumns_) {
         tileColumns_ = columns;
-        renderTiles();
+        placeTiles();
     }
     // The window, not the space given to the page: a narrow window stacks the banner.
     const bool isCompact = EndOfDayBanner::isNarrow(window()->width());

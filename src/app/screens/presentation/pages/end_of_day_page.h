@@ -12,6 +12,7 @@
 #include "platform/state/async_value.h"
 #include "platform/state/provider_container.h"
 #include "platform/timestamp.h"
+#include "presentation/controllers/end_of_day_banner.h"
 #include "presentation/widgets/app_notification_host.h"
 
 class QBoxLayout;
@@ -100,6 +101,7 @@ private:
     void setReport(const std::shared_ptr<const AsyncValue<EndOfDayReport>>& value);
     void renderReport(const EndOfDayReport& report);
     void renderTiles();
+    void placeTiles();
     void renderPrintButton();
     void relayout();
     void notify(AppNotice notice) const;
@@ -110,11 +112,14 @@ private:
     QDate day_;
     const Options options_;
     ListenerSubscription reportSubscription_;
-    std::optional<EndOfDayReport> report_;
+    std::shared_ptr<const AsyncValue<EndOfDayReport>> reportValue_;
+    const EndOfDayReport* report_ = nullptr;
     bool isPrinting_ = false;
     bool isTwoColumns_ = false;
     bool isCompact_ = false;
     int tileColumns_ = 0;
+    std::vector<EndOfDayBanner::Tile> shownTiles_;
+    const void* shownTileColors_ = nullptr;
 
     QStackedLayout* stack_ = nullptr;
     QWidget* loading_ = nullptr;

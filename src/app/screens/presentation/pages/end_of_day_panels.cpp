@@ -81,7 +81,7 @@ QLabel* toneLabel(QLabel* label, const QColor& color, bool isBold, int pixelSize
     return label;
 }
 
-QWidget* endOfDayCard(QWidget* child, int padding, QWidget* parent) {
+KorvalaSurface* endOfDayCard(QWidget* child, int padding, QWidget* parent) {
     auto* card = new KorvalaSurface(child, padding, parent);
     card->setObjectName(QStringLiteral("endOfDayCard"));
     return card;
@@ -100,7 +100,10 @@ QWidget* endOfDaySectionHeader(const QString& icon, const QString& title, QWidge
                            .arg(colors.success.tint.name(QColor::HexArgb), colors.success.text.name()));
     auto* text = new QLabel(title, header);
     text->setObjectName(QStringLiteral("sectionTitle"));
-    text->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
+    QFont font = text->font();
+    font.setBold(true);
+    font.setPixelSize(15);
+    text->setFont(font);
     row->addWidget(box);
     row->addWidget(text, 1);
     return header;
@@ -135,6 +138,17 @@ EndOfDayMetricTile::EndOfDayMetricTile(const EndOfDayBanner::Tile& tile, QWidget
 
 void EndOfDayMetricTile::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    showValue();
+}
+
+void EndOfDayMetricTile::setValue(MoneyCents value) {
+    const QString text = money(value);
+    if (text == fullValue_) return;
+    fullValue_ = text;
+    showValue();
+}
+
+void EndOfDayMetricTile::showValue() {
     value_->setText(value_->fontMetrics().elidedText(fullValue_, Qt::ElideRight, std::max(value_->width(), 0)));
 }
 
@@ -157,23 +171,26 @@ EndOfDayPaymentBreakdown::EndOfDayPaymentBreakdown(QWidget* parent) : QWidget(pa
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(16, 10, 16, 10);
     auto* check = new QLabel(QStringLiteral("✔"), footer);
-    check->setStyleSheet(QStringLiteral("color: %1;").arg(colors.success.text.name()));
+    toneLabel(check, colors.success.text);
     footerRow->addWidget(check);
     footerRow->addWidget(new QLabel(QStringLiteral("Tezgah Toplamı"), footer), 1);
     total_ = new QLabel(footer);
     total_->setObjectName(QStringLiteral("counterTotal"));
-    total_->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(colors.success.text.name()));
+    toneLabel(total_, colors.success.text, true);
     footerRow->addWidget(total_);
     column->addWidget(footer);
 }
 
 void EndOfDayPaymentBreakdown::setReport(const EndOfDayReport& report) {
+    total_->setText(money(EndOfDayBanner::counterTotal(report)));
+    std::vector<EndOfDayBanner::PaymentRow> rows = EndOfDayBanner::paymentRows(report);
+    const PosColorPalette& colors = posColors(this);
+    // A reload with the same split keeps its rows.
+    if (rows == shownRows_ && &colors == shownColors_) return;
     while (QLayoutItem* item = rows_->takeAt(0)) {
         if (QWidget* widget = item->widget()) delete widget;
         delete item;
     }
-    const PosColorPalette& colors = posColors(this);
-    const std::vector<EndOfDayBanner::PaymentRow> rows = EndOfDayBanner::paymentRows(report);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const EndOfDayBanner::PaymentRow& row = rows[i];
         const QColor color = moneyToneColor(row.tone, this);
@@ -225,7 +242,8 @@ void EndOfDayPaymentBreakdown::setReport(const EndOfDayReport& report) {
             rows_->addWidget(divider);
         }
     }
-    total_->setText(money(EndOfDayBanner::counterTotal(report)));
+    shownRows_ = std::move(rows);
+    shownColors_ = &colors;
 }
 
 }  // namespace korvala

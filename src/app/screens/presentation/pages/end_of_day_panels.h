@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace korvala {
 
+class KorvalaSurface;
 struct PosColorPalette;
 
 // The cash screens' money colours in the theme of `context`.
@@ -26,7 +27,7 @@ QLabel* toneLabel(QLabel* label, const QColor& color, bool isBold = false, int p
 // The panels' card frame: the surface with its border and rounded corners, `padding` inside
 // (the payment split and the orders card give 0). No drop shadow: an effect would repaint the
 // day's whole movement list through an off-screen picture.
-QWidget* endOfDayCard(QWidget* child, int padding = 16, QWidget* parent = nullptr);
+KorvalaSurface* endOfDayCard(QWidget* child, int padding = 16, QWidget* parent = nullptr);
 // A small success-tinted box with the icon, then the title in bold.
 QWidget* endOfDaySectionHeader(const QString& icon, const QString& title, QWidget* parent = nullptr);
 
@@ -36,11 +37,14 @@ class EndOfDayMetricTile final : public QWidget {
 public:
     EndOfDayMetricTile(const EndOfDayBanner::Tile& tile, QWidget* parent = nullptr);
     QLabel* valueLabel() const { return value_; }
+    void setValue(MoneyCents value);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showValue();
+
     QLabel* value_;
     QString fullValue_;
 };
@@ -55,6 +59,8 @@ public:
 private:
     QVBoxLayout* rows_;
     QLabel* total_;
+    std::vector<EndOfDayBanner::PaymentRow> shownRows_;
+    const PosColorPalette* shownColors_ = nullptr;
 };
 
 }  // namespace korvala

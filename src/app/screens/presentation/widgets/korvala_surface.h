@@ -2,7 +2,14 @@
 
 #include <QFrame>
 
+class QPainter;
+
 namespace korvala {
+
+// A card of `box`: `fill` inside a 1 px `border` with corners of `radius`, as an antialiased
+// rounded rectangle on the half pixel would draw it. Only the corners are drawn as curves: the
+// straight edges and the inside are plain rectangles, which a large card paints far faster.
+void paintRoundedCard(QPainter& painter, const QRect& box, const QColor& fill, const QColor& border, int radius);
 
 // A panel on the surface colour with rounded corners and a thin border, as wide as its place.
 class KorvalaSurface final : public QFrame {
@@ -13,6 +20,9 @@ public:
     explicit KorvalaSurface(QWidget* child = nullptr, int padding = 16, QWidget* parent = nullptr);
 
     QWidget* child() const { return child_; }
+    // Takes `child` built inside this surface: a child styled elsewhere and moved in would be
+    // styled again.
+    void setChild(QWidget* child);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -15,20 +15,18 @@
 #include "config/theme/pos_color_palette.h"
 #include "presentation/controllers/report_tabs_model.h"
 #include "presentation/widgets/elided_label.h"
+#include "presentation/widgets/korvala_surface.h"
 #include "presentation/widgets/pos_spinner.h"
 
 namespace korvala {
 
 namespace {
 
-constexpr double cardRadius = 12;
+constexpr int cardRadius = 12;
 
 void paintCard(QWidget* widget, const QColor& fill, const QColor& border) {
     QPainter painter(widget);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(border, 1));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius, cardRadius);
+    paintRoundedCard(painter, widget->rect(), fill, border, cardRadius);
 }
 
 QLabel* iconTile(const QString& icon, const QColor& colour, const QColor& tint, int side, QWidget* parent) {
@@ -100,11 +98,13 @@ ReportScrollView::ReportScrollView(std::vector<QWidget*> children, std::function
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     body_ = new QWidget;
     body_->setObjectName(QStringLiteral("reportScrollBody"));
+    // In place before the sections move in: they then move once, into the tree they stay in,
+    // and are not restyled a second time with the filled body.
+    setWidget(body_);
     column_ = new QVBoxLayout(body_);
     column_->setSpacing(16);
     for (QWidget* child : children) column_->addWidget(child);
     column_->addStretch(1);
-    setWidget(body_);
     auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
     refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refreshKey, &QShortcut::activated, this, &ReportScrollView::refresh);
@@ -153,7 +153,12 @@ ReportSectionHeader::ReportSectionHeader(const QString& title, const QString& ic
     leadLayout->addWidget(icon_);
     title_ = new QLabel(title, lead);
     title_->setObjectName(QStringLiteral("reportSectionTitle"));
-    title_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    // Sizes and colours through fonts and palettes: a style sheet per label costs each its own
+    // style pass, and a tab opens with dozens of them.
+    QFont titleFont = title_->font();
+    titleFont.setPixelSize(18);
+    titleFont.setBold(true);
+    title_->setFont(titleFont);
     leadLayout->addWidget(title_);
     leadLayout->addStretch(1);
     layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
@@ -200,15 +205,23 @@ ReportMetricCard::ReportMetricCard(const QString& title, const QString& value, c
     layout->addSpacing(6);
     title_ = new ElidedLabel(this);
     title_->setObjectName(QStringLiteral("metricTitle"));
-    title_->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    QFont small = title_->font();
+    small.setPixelSize(12);
+    title_->setFont(small);
     title_->setFullText(title);
     value_ = new ElidedLabel(this);
     value_->setObjectName(QStringLiteral("metricValue"));
-    value_->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 900;"));
+    QFont large = value_->font();
+    large.setPixelSize(20);
+    large.setWeight(QFont::Black);
+    value_->setFont(large);
     value_->setFullText(value);
     subtitle_ = new ElidedLabel(this);
     subtitle_->setObjectName(QStringLiteral("metricSubtitle"));
-    subtitle_->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(colour.name()));
+    subtitle_->setFont(small);
+    QPalette tinted = subtitle_->palette();
+    tinted.setColor(QPalette::WindowText, colour);
+    subtitle_->setPalette(tinted);
     subtitle_->setFullText(subtitle);
     layout->addWidget(title_);
     layout->addWidget(value_);
