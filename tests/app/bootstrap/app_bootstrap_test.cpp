@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -17,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/shared_preferences.h"
 #include "platform/state/provider_container.h"
+#include "presentation/widgets/app_notification_host.h"
 #include "presentation/widgets/branded_splash_screen.h"
 #include "providers/core_next_providers.h"
 #include "providers/database_providers.h"
@@ -233,6 +235,29 @@ TEST_F(AppStartTest, ACorePathOverrideNamingAMissingOrForeignFileFallsBackWithIt
         EXPECT_NE(dynamic_cast<SqliteCustomerRepository*>(root_->container()->read(customerRepositoryProvider).get()),
                   nullptr);
     }
+}
+
+TEST_F(AppStartTest, NoticesOfAShopThatEndsGoWithIt) {
+    startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready) << root_->startNotifier().state().errorText.toStdString();
+    // An action bound to this shop's providers, as the counter's "Fatura Kes" is.
+    ProviderContainer* shop = root_->container();
+    AppNotice bound;
+    bound.text = QStringLiteral("Satış kaydedildi (₺87,40)");
+    bound.isPersistent = true;
+    bound.action = AppNoticeAction{QStringLiteral("Fatura Kes"), [shop] { shop->read(sharedPreferencesProvider); }, std::nullopt};
+    AppNotificationHost::show(bound);
+    const auto holds = [](const QString& text) {
+        const AppNotificationState& now = AppNotificationHost::instance().state();
+        if (now.current && now.current->text == text) return true;
+        return std::any_of(now.waiting.begin(), now.waiting.end(), [&](const AppNotice& n) { return n.text == text; });
+    };
+    ASSERT_TRUE(holds(bound.text));
+
+    root_.reset();
+    // The next shop in this process never shows it, nor runs its action on a container that is gone.
+    EXPECT_FALSE(holds(bound.text));
+    EXPECT_FALSE(AppNotificationHost::instance().state().current);
 }
 
 TEST_F(AppStartTest, RepositoriesAreLegacyWithoutACoreSlotAndTheCoreTwinWithOne) {

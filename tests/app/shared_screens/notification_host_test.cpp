@@ -39,7 +39,7 @@ AppNotice notice(const QString& text, int ms = 4000) {
 }
 
 struct Step {
-    enum Op { post, postPersistent, mount, unmount, fire, dismiss } op;
+    enum Op { post, postPersistent, mount, unmount, fire, dismiss, clear } op;
     QString text = {};
     int value = 4000;  // post: duration; fire: index of the scheduled call
 };
@@ -98,6 +98,12 @@ TEST(AppNotificationHost, QueueRules) {
         {"an empty text is no notice",
          {{S::mount}, {S::post, ""}},
          "", {}, {}},
+        {"clearing drops the shown and the waiting ones, and the shown one's time ends nothing",
+         {{S::mount}, {S::post, "A"}, {S::post, "B"}, {S::clear}, {S::post, "C", 5000}, {S::fire, {}, 0}},
+         "C", {}, {4000, 5000}},
+        {"a cleared queue before the banner exists stays empty when it comes",
+         {{S::post, "1"}, {S::post, "2"}, {S::clear}, {S::mount}},
+         "", {}, {}},
         {"unmounting puts the shown one back in front",
          {{S::mount}, {S::post, "A"}, {S::post, "B"}, {S::unmount}, {S::fire, {}, 0}, {S::post, "C"}},
          "", {"A", "B", "C"}, {4000}},
@@ -129,6 +135,9 @@ TEST(AppNotificationHost, QueueRules) {
                     break;
                 case Step::dismiss:
                     host.dismiss();
+                    break;
+                case Step::clear:
+                    host.clear();
                     break;
             }
         }

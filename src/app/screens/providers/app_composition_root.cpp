@@ -153,6 +153,8 @@ AppCompositionRoot::~AppCompositionRoot() {
     noticeHandler_.cancel();
     delete app_.data();
     attemptContext_.reset();
+    // Notices still queued act on this container: they go with it.
+    AppNotificationHost::instance().clear();
     container_.reset();
     preApp_.reset();
 }

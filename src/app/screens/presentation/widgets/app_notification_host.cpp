@@ -104,6 +104,14 @@ void AppNotificationHost::dismiss() {
     showNext();
 }
 
+void AppNotificationHost::clear() {
+    AppNotificationState next;
+    next.isMounted = state().isMounted;
+    // The count moves on, so the shown notice's timer finds nothing to end.
+    next.shownCount = state().shownCount + 1;
+    setState(std::move(next));
+}
+
 void AppNotificationHost::pressAction() {
     if (state().current) runAndDismiss(state().current->action);
 }

@@ -77,6 +77,8 @@ public:
     void unmount();
     // The shown notice ends (its close control); the next one shows.
     void dismiss();
+    // Drops the shown and the waiting notices: their actions belong to an application that ends.
+    void clear();
     // Runs the shown notice's action, then dismisses it.
     void pressAction();
     // The same for the second action.
