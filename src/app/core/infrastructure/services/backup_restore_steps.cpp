@@ -133,16 +133,12 @@ QByteArray copyToStage(const RestoreTarget& target, QFile& to, const ProgressSpa
 
 // The backup copied beside its live file and checked there: the digests its manifests
 // recorded, then the copy's integrity. The copy is removed again on any failure.
-RestoreTarget stageOne(const QString& path, const RestorePlan& plan, const ProgressSpan& copying, const ProgressSpan& checking,
-                       qint64 offset) {
+RestoreTarget stageOne(const QString& path, BackupSchema schema, const RestorePlan& plan, const ProgressSpan& copying,
+                       const ProgressSpan& checking, qint64 offset) {
     RestoreTarget target;
     target.backupPath = path;
     target.size = QFileInfo(path).size();
-    try {
-        target.schema = schemaOf(path);
-    } catch (const std::exception& error) {
-        throw StateError(notVerified(causeOf(error)));
-    }
+    target.schema = schema;
     target.livePath = liveFileOf(target.schema, plan);
     target.stagedPath = target.livePath + stagedSuffix;
     // What an earlier restore replaced and could not remove before the application ended.
@@ -204,16 +200,22 @@ std::vector<RestoreTarget> stageBackups(const RestorePlan& plan, const RestorePr
     const qint64 total = info.size() + (pair ? QFileInfo(*pair).size() : 0);
     const ProgressSpan copying{progress, 0.0, copyShare, total};
     const ProgressSpan checking{progress, copyShare, stageShare, total};
-    std::vector<RestoreTarget> targets{stageOne(plan.backupPath, plan, copying, checking, 0)};
+    // Both recognised before anything is copied: a pair of one schema would share a staged file.
+    std::optional<BackupSchema> pairSchema;
+    BackupSchema schema = BackupSchema::legacy;
+    try {
+        schema = schemaOf(plan.backupPath);
+        if (pair) {
+            pairSchema = schemaOf(*pair);
+            if (*pairSchema == schema) throw StateError(unknownSchema);
+        }
+    } catch (const std::exception& error) {
+        throw StateError(notVerified(causeOf(error)));
+    }
+    std::vector<RestoreTarget> targets{stageOne(plan.backupPath, schema, plan, copying, checking, 0)};
     if (pair) {
         try {
-            if (schemaOf(*pair) == targets.front().schema) throw StateError(unknownSchema);
-        } catch (const std::exception& error) {
-            discardStaged(targets);
-            throw StateError(notVerified(causeOf(error)));
-        }
-        try {
-            targets.push_back(stageOne(*pair, plan, copying, checking, targets.front().size));
+            targets.push_back(stageOne(*pair, *pairSchema, plan, copying, checking, targets.front().size));
         } catch (...) {
             discardStaged(targets);
             throw;
