@@ -20,6 +20,7 @@
 #include <vector>
 #include <functional>
 
+#include "bench_empty_frame.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/services/backup_service.h"
 #include "platform/sqlite.h"
@@ -185,14 +186,24 @@ void benchPage(BackupService& service, const QString& backup, const QString& roo
         QFile::remove(added);
         QCoreApplication::processEvents();
     }
+    std::vector<double> emptyRuns;
+    for (int round = 0; round < 5; ++round) {
+        emptyRuns.push_back(timed([] {
+            bench::openBareFrame(QStringLiteral("Yedekleme ve Geri Yükleme"), QSize(1280, 720),
+                                  [](QWidget& frame) { (void)frame.grab(); });
+        }));
+    }
     (void)backup;
     (void)root;
     const double bareMs = medianOf(bareRuns);
+    const double emptyMs = medianOf(emptyRuns);
     const double firstMs = medianOf(firstRuns);
     const double rebuildMs = medianOf(rebuildRuns);
     std::printf("page with 100 backups: first paint %8.1f ms, rebuild after one more %8.1f ms; bare getBackupFiles %8.2f ms;"
                 " ratios %.1f and %.1f (goal <= 2)\n",
                 firstMs, rebuildMs, bareMs, firstMs / bareMs, rebuildMs / bareMs);
+    std::printf("the empty frame alone: %8.1f ms, %.1fx the bare listing (no page in this frame paints below it)\n",
+                emptyMs, emptyMs / bareMs);
     goal(firstMs <= 50.0 && rebuildMs <= 50.0, "the page's first paint and rebuild <= 50 ms");
     goal(firstMs <= 2 * bareMs && rebuildMs <= 2 * bareMs, "the page's paint and rebuild <= 2x the bare listing");
 }

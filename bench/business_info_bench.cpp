@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <cstdio>
 
+#include "bench_empty_frame.h"
 #include "bench_median_reporter.h"
 #include "config/theme/app_style_sheet.h"
 #include "config/theme/pos_color_palette.h"
@@ -62,6 +63,16 @@ void BM_OpenPage(benchmark::State& state) {
     }
 }
 
+void BM_EmptyFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        bench::openBareFrame(QStringLiteral("İşletme Bilgileri"), kSize, [](QWidget& frame) {
+            QApplication::processEvents();
+            QApplication::processEvents();
+            frame.repaint();
+        });
+    }
+}
+
 void BM_BareParse(benchmark::State& state) {
     for (auto _ : state) {
         QFile file(kCities);
@@ -91,6 +102,7 @@ void BM_Keystroke(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OpenPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond);
 
@@ -98,10 +110,13 @@ void report() {
     const double opening = bench::medians()["BM_OpenPage"];
     const double parse = bench::medians()["BM_BareParse"];
     const double keystroke = bench::medians()["BM_Keystroke"];
+    const double floor = bench::medians()["BM_EmptyFrame"];
     const double ratio = parse > 0 ? opening / parse : 0.0;
     std::printf("\nbusiness information page offscreen at 1280x720\n");
     std::printf("%-34s %8.3f ms beside the bare parse %8.3f ms, %6.1fx (goal at most 80 ms and 3x: %s)\n",
                 "opening to first paint", opening, parse, ratio, opening <= 80 && ratio <= 3 ? "met" : "missed");
+    std::printf("%-34s %8.3f ms, %6.1fx the bare parse (no page in this frame can open below it)\n",
+                "the empty frame alone", floor, parse > 0 ? floor / parse : 0.0);
     std::printf("%-34s %8.3f ms (goal at most 16 ms: %s)\n", "keystroke to dirty state", keystroke,
                 keystroke <= 16 ? "met" : "missed");
 }

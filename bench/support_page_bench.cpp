@@ -6,9 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QTabBar>
+#include <QVBoxLayout>
 #include <cstdio>
 
+#include "bench_empty_frame.h"
 #include "bench_median_reporter.h"
 #include "config/theme/app_style_sheet.h"
 #include "config/theme/pos_color_palette.h"
@@ -101,6 +104,33 @@ void BM_OpenSupportPage(benchmark::State& state) {
     }
 }
 
+void BM_TabsOverEmptyList(benchmark::State& state) {
+    for (auto _ : state) {
+        // The page's two tabs over an empty scrolled list: the least a page of tickets shows.
+        const auto tabsOverList = [](FullScreenSettingsPage& frame) {
+            auto* body = new QWidget;
+            frame.setBody(body);
+            frame.setBodyFillsHeight();
+            auto* column = new QVBoxLayout(body);
+            auto* tabs = new QTabBar(body);
+            tabs->addTab(QStringLiteral("Yeni Talep"));
+            tabs->addTab(QStringLiteral("Taleplerim"));
+            column->addWidget(tabs);
+            auto* scroll = new QScrollArea(body);
+            scroll->setWidgetResizable(true);
+            scroll->setWidget(new SupportTicketList([](const SupportTicket&) {}));
+            column->addWidget(scroll, 1);
+        };
+        bench::openBareFrame(
+            QStringLiteral("Destek Merkezi"), QSize(1280, 720),
+            [](QWidget& frame) {
+                QApplication::processEvents();
+                frame.repaint();
+            },
+            tabsOverList);
+    }
+}
+
 void BM_BareGetTickets(benchmark::State& state) {
     Shop& s = shop();
     for (auto _ : state) {
@@ -170,6 +200,7 @@ void BM_ThreadDialog(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OpenSupportPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TabsOverEmptyList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareGetTickets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildAfterNewTicket)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareReload)->Unit(benchmark::kMillisecond);
@@ -183,11 +214,14 @@ void report() {
     const double rebuild = bench::medians()["BM_RebuildAfterNewTicket"];
     const double reload = bench::medians()["BM_BareReload"];
     const double thread = bench::medians()["BM_ThreadDialog"];
+    const double floor = bench::medians()["BM_TabsOverEmptyList"];
     const double openRatio = bare > 0 ? opening / bare : 0.0;
     const double rebuildRatio = reload > 0 ? rebuild / reload : 0.0;
     std::printf("\nsupport page offscreen at 1280x720, %d tickets, thread of %d messages\n", kTickets, kMessages);
     std::printf("%-30s %8.3f ms beside the bare read %8.3f ms, %5.2fx (goal at most 100 ms and 1.5x: %s)\n",
                 "opening to painted list", opening, bare, openRatio, verdict(opening <= 100 && openRatio <= 1.5));
+    std::printf("%-30s %8.3f ms, %5.2fx the bare read; with the read %5.2fx (no page showing the list opens below it)\n",
+                "tabs over an empty list", floor, bare > 0 ? floor / bare : 0.0, bare > 0 ? (floor + bare) / bare : 0.0);
     std::printf("%-30s %8.3f ms beside its bare reload %8.3f ms, %5.2fx (goal at most 1.5x: %s)\n",
                 "rebuild after a new ticket", rebuild, reload, rebuildRatio, verdict(rebuildRatio <= 1.5));
     std::printf("%-30s %8.3f ms, %5.2fx of the goal (goal at most 100 ms: %s)\n", "thread of 200 to painted", thread,
