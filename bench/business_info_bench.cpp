@@ -5,9 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <cstdio>
 
@@ -63,13 +66,27 @@ void BM_OpenPage(benchmark::State& state) {
     }
 }
 
-void BM_EmptyFrame(benchmark::State& state) {
+void BM_FieldsInBareFrame(benchmark::State& state) {
     for (auto _ : state) {
-        bench::openBareFrame(QStringLiteral("İşletme Bilgileri"), kSize, [](QWidget& frame) {
-            QApplication::processEvents();
-            QApplication::processEvents();
-            frame.repaint();
-        });
+        // The page's six text fields and two choice boxes, captioned and empty, in a plain grid.
+        const auto fields = [](FullScreenSettingsPage& frame) {
+            auto* body = new QWidget;
+            frame.setBody(body);
+            auto* grid = new QGridLayout(body);
+            for (int index = 0; index < 8; ++index) {
+                grid->addWidget(new QLabel(QStringLiteral("Vergi Dairesi (İsteğe bağlı)"), body), (index / 2) * 2, index % 2);
+                QWidget* input = index < 6 ? static_cast<QWidget*>(new QLineEdit(body)) : new QComboBox(body);
+                grid->addWidget(input, (index / 2) * 2 + 1, index % 2);
+            }
+        };
+        bench::openBareFrame(
+            QStringLiteral("İşletme Bilgileri"), kSize,
+            [](QWidget& frame) {
+                QApplication::processEvents();
+                QApplication::processEvents();
+                frame.repaint();
+            },
+            fields);
     }
 }
 
@@ -102,7 +119,7 @@ void BM_Keystroke(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OpenPage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldsInBareFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond);
 
@@ -110,13 +127,13 @@ void report() {
     const double opening = bench::medians()["BM_OpenPage"];
     const double parse = bench::medians()["BM_BareParse"];
     const double keystroke = bench::medians()["BM_Keystroke"];
-    const double floor = bench::medians()["BM_EmptyFrame"];
+    const double floor = bench::medians()["BM_FieldsInBareFrame"];
     const double ratio = parse > 0 ? opening / parse : 0.0;
     std::printf("\nbusiness information page offscreen at 1280x720\n");
     std::printf("%-34s %8.3f ms beside the bare parse %8.3f ms, %6.1fx (goal at most 80 ms and 3x: %s)\n",
                 "opening to first paint", opening, parse, ratio, opening <= 80 && ratio <= 3 ? "met" : "missed");
-    std::printf("%-34s %8.3f ms, %6.1fx the bare parse (no page in this frame can open below it)\n",
-                "the empty frame alone", floor, parse > 0 ? floor / parse : 0.0);
+    std::printf("%-34s %8.3f ms, %6.1fx the bare parse (no page showing these fields opens below it)\n",
+                "its fields in the bare frame", floor, parse > 0 ? floor / parse : 0.0);
     std::printf("%-34s %8.3f ms (goal at most 16 ms: %s)\n", "keystroke to dirty state", keystroke,
                 keystroke <= 16 ? "met" : "missed");
 }
