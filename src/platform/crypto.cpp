@@ -8,6 +8,7 @@
 #include <openssl/rand.h>
 #include <openssl/rsa.h>
 
+#include <QFile>
 #include <QThread>
 #include <condition_variable>
 #include <deque>
@@ -220,6 +221,24 @@ QByteArray Sha256Stream::finish() {
     }
     digest.resize(static_cast<qsizetype>(length));
     return digest;
+}
+
+std::optional<FileDigest> sha256OfFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    constexpr qint64 kPieceSize = qint64(1) << 20;
+    Sha256Stream digest;
+    QByteArray piece(kPieceSize, Qt::Uninitialized);
+    FileDigest result;
+    for (;;) {
+        const qint64 read = file.read(piece.data(), kPieceSize);
+        if (read < 0) return std::nullopt;
+        if (read == 0) break;
+        digest.update(piece.constData(), read);
+        result.size += read;
+    }
+    result.sha256 = digest.finish();
+    return result;
 }
 
 struct BackgroundSha256::State {

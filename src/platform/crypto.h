@@ -50,6 +50,14 @@ private:
     std::unique_ptr<Context> context_;
 };
 
+// The SHA-256 of a whole file and how many bytes it held, read in pieces; none when the file
+// cannot be opened or read to its end.
+struct FileDigest {
+    QByteArray sha256;
+    qint64 size = 0;
+};
+std::optional<FileDigest> sha256OfFile(const QString& path);
+
 // A Sha256Stream fed on a thread of its own, for bytes that arrive as fast as one thread can
 // store them (a download). The pieces are shared, not copied, and must not change after
 // update(); update() waits only while more than `maxQueuedBytes` are still unhashed. Throws

@@ -4,6 +4,8 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "platform/crypto.h"
@@ -46,6 +48,28 @@ TEST(CryptoTest, ABackgroundDigestOfPiecesIsTheDigestOfTheWhole) {
     auto dropped = std::make_unique<BackgroundSha256>(qsizetype(1) << 30);
     for (int i = 0; i < 64; ++i) dropped->update(whole);
     dropped.reset();
+}
+
+// Files read piece by piece: sizes on each side of a piece's end, the empty file, and none.
+TEST(CryptoTest, AFileDigestIsTheDigestOfItsWholeContent) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const qsizetype piece = qsizetype(1) << 20;
+    for (const qsizetype size : {qsizetype(0), qsizetype(1), piece - 1, piece, piece + 1, 2 * piece + 12345}) {
+        QByteArray content(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i) content[i] = char((i * 131 + i / 4093) & 0xFF);
+        const QString path = folder.filePath(QStringLiteral("f%1.bin").arg(size));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(content), size);
+        file.close();
+        const std::optional<FileDigest> digest = sha256OfFile(path);
+        ASSERT_TRUE(digest.has_value()) << size;
+        EXPECT_EQ(digest->size, size);
+        EXPECT_EQ(QString::fromLatin1(digest->sha256.toHex()), sha256Hex(content)) << size;
+    }
+    EXPECT_FALSE(sha256OfFile(folder.filePath(QStringLiteral("missing.bin"))).has_value());
+    EXPECT_FALSE(sha256OfFile(folder.path()).has_value());
 }
 
 TEST(CryptoTest, ConstantTimeEquals) {

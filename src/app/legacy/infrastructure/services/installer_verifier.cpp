@@ -1,14 +1,10 @@
 #include "infrastructure/services/installer_verifier.h"
 
-#include <QFile>
-
 #include "platform/crypto.h"
 
 namespace korvala {
 
 namespace {
-
-constexpr qint64 kPieceSize = 1 << 20;
 
 InstallerVerification refused(QString reason, QString sha256Hex = {}) {
     return InstallerVerification{false, std::move(sha256Hex), std::move(reason)};
@@ -34,20 +30,10 @@ InstallerVerification verifyInstaller(const QString& path, const QByteArray& pub
         if (!decoded || decoded.decoded.isEmpty()) return refused(QStringLiteral("signature_not_base64"));
         if (!expectedSha256.isEmpty() && !isSha256Hex(expectedSha256)) return refused(QStringLiteral("bad_digest_text"));
 
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) return refused(QStringLiteral("unreadable"));
-        crypto::Sha256Stream digest;
-        QByteArray piece(kPieceSize, Qt::Uninitialized);
-        qint64 total = 0;
-        for (;;) {
-            const qint64 read = file.read(piece.data(), kPieceSize);
-            if (read < 0) return refused(QStringLiteral("unreadable"));
-            if (read == 0) break;
-            digest.update(piece.constData(), read);
-            total += read;
-        }
-        if (total == 0) return refused(QStringLiteral("empty_file"));
-        const QByteArray sha = digest.finish();
+        const std::optional<crypto::FileDigest> digest = crypto::sha256OfFile(path);
+        if (!digest) return refused(QStringLiteral("unreadable"));
+        if (digest->size == 0) return refused(QStringLiteral("empty_file"));
+        const QByteArray& sha = digest->sha256;
         const QString hex = QString::fromLatin1(sha.toHex());
         if (!expectedSha256.isEmpty() && hex.compare(expectedSha256, Qt::CaseInsensitive) != 0) {
             return refused(QStringLiteral("digest_mismatch"), hex);

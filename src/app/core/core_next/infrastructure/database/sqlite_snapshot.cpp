@@ -2,13 +2,13 @@
 
 #include <sqlite3.h>
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <optional>
 
 #include "core_next/infrastructure/database/database_path.h"
 #include "core_next/infrastructure/database/file_operations.h"
+#include "platform/crypto.h"
 #include "platform/errors.h"
 #include "platform/json.h"
 #include "platform/private_files.h"
@@ -39,11 +39,9 @@ void verifyDatabase(const QString& path) {
 
 // Streamed, so a large snapshot is never read into memory at once.
 QString sha256OfFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw StateError(QStringLiteral("snapshot_unreadable"));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) throw StateError(QStringLiteral("snapshot_unreadable"));
-    return QString::fromLatin1(hash.result().toHex());
+    const std::optional<crypto::FileDigest> digest = crypto::sha256OfFile(path);
+    if (!digest) throw StateError(QStringLiteral("snapshot_unreadable"));
+    return QString::fromLatin1(digest->sha256.toHex());
 }
 
 // SQLite's online backup in a single step: the whole copy is read inside one read transaction
