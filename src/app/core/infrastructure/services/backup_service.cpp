@@ -1,6 +1,5 @@
 #include "infrastructure/services/backup_service.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
 #include <QDesktopServices>

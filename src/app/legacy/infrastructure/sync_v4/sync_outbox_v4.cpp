@@ -1,8 +1,7 @@
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 
-#include <QCryptographicHash>
-
 #include "infrastructure/database/db_executor.h"
+#include "platform/crypto.h"
 #include "platform/errors.h"
 #include "platform/timestamp.h"
 #include "platform/uuid.h"
@@ -199,8 +198,7 @@ void SyncOutboxV4::enqueue(DbExecutor& db, const QString& entityId, const QStrin
 }
 
 QString SyncOutboxV4::payloadHash(const QString& payloadText) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(payloadText.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return crypto::sha256Hex(payloadText.toUtf8());
 }
 
 std::int64_t SyncOutboxV4::getPendingCount(DbExecutor& db) {

@@ -1,6 +1,5 @@
 #include "infrastructure/sync_v4/sync_v4_service.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
 #include <map>
 
@@ -20,6 +19,7 @@
 #include "infrastructure/sync_v4/sync_value_rules.h"
 #include "infrastructure/sync_v4/sync_v4_materializer.h"
 #include "infrastructure/sync_v4/sync_v4_recovery.h"
+#include "platform/crypto.h"
 #include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
 
@@ -68,7 +68,7 @@ std::vector<Json> normalisedChanges(const std::vector<SyncPullChangeDto>& change
 
 // The same batch sent again carries the same key, so a retried round is one action.
 QString batchKey(const Json& body) {
-    return QString::fromLatin1(QCryptographicHash::hash(dumpJsonBytes(body), QCryptographicHash::Sha256).toHex());
+    return crypto::sha256Hex(dumpJsonBytes(body));
 }
 
 std::int64_t cursorOf(DbExecutor& db, bool& hasRow) {
