@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -188,9 +190,28 @@ void benchPage(BackupService& service, const QString& backup, const QString& roo
     }
     std::vector<double> emptyRuns;
     for (int round = 0; round < 5; ++round) {
-        emptyRuns.push_back(timed([] {
+        // The page's first screen of rows with their three buttons each, and nothing else.
+        const auto rowsOfButtons = [](FullScreenSettingsPage& frame) {
+            auto* body = new QWidget;
+            frame.setBody(body);
+            auto* column = new QVBoxLayout(body);
+            for (int row = 0; row < BackupManagePage::firstRows; ++row) {
+                auto* line = new QWidget(body);
+                auto* buttons = new QHBoxLayout(line);
+                buttons->addStretch(1);
+                for (const QString& symbol : {QStringLiteral("⇪"), QStringLiteral("⟲"), QStringLiteral("✕")}) {
+                    auto* button = new QToolButton(line);
+                    button->setText(symbol);
+                    button->setAutoRaise(true);
+                    button->setMinimumSize(36, 36);
+                    buttons->addWidget(button);
+                }
+                column->addWidget(line);
+            }
+        };
+        emptyRuns.push_back(timed([&rowsOfButtons] {
             bench::openBareFrame(QStringLiteral("Yedekleme ve Geri Yükleme"), QSize(1280, 720),
-                                  [](QWidget& frame) { (void)frame.grab(); });
+                                 [](QWidget& frame) { (void)frame.grab(); }, rowsOfButtons);
         }));
     }
     (void)backup;
@@ -202,8 +223,9 @@ void benchPage(BackupService& service, const QString& backup, const QString& roo
     std::printf("page with 100 backups: first paint %8.1f ms, rebuild after one more %8.1f ms; bare getBackupFiles %8.2f ms;"
                 " ratios %.1f and %.1f (goal <= 2)\n",
                 firstMs, rebuildMs, bareMs, firstMs / bareMs, rebuildMs / bareMs);
-    std::printf("the empty frame alone: %8.1f ms, %.1fx the bare listing (no page in this frame paints below it)\n",
-                emptyMs, emptyMs / bareMs);
+    std::printf("its first rows' buttons in the bare frame: %8.1f ms, %.1fx the bare listing; with the listing %.1fx (no"
+                " page showing them paints below it)\n",
+                emptyMs, emptyMs / bareMs, (emptyMs + bareMs) / bareMs);
     goal(firstMs <= 50.0 && rebuildMs <= 50.0, "the page's first paint and rebuild <= 50 ms");
     goal(firstMs <= 2 * bareMs && rebuildMs <= 2 * bareMs, "the page's paint and rebuild <= 2x the bare listing");
 }
