@@ -185,10 +185,31 @@ void BM_Bare_FindByIdAndLogInsert(benchmark::State& state) {
     }
 }
 
+// The stored queue's own floor: saved with the notice in it, then without it once the cloud took
+// it, as every notice sent at once is kept; nothing else.
+void BM_Bare_QueueSaves(benchmark::State& state) {
+    NoticeBenchShop& notices = shop();
+    const QString key = WhatsappNotificationOutbox::kStorageKey;
+    for (auto _ : state) {
+        for (int index = 0; index < kEvents; ++index) {
+            const Json entry{{"client_event_id", toStd(uuidV4())},
+                             {"event_key", "sale_created"},
+                             {"recipient", "+905321234567"},
+                             {"parameters", {"Müşteri Çelik", "87,40 TL"}},
+                             {"_company_id", toStd(testing::FakeCloud::kCompanyId)},
+                             {"_enqueued_at", "2026-12-30T08:00:00.000Z"},
+                             {"_attempt_count", 0}};
+            notices.answeredPreferences->setStringList(key, QStringList{dumpJson(entry)});
+            notices.answeredPreferences->setStringList(key, {});
+        }
+    }
+}
+
 BENCHMARK(BM_NoticeHandler_SaleEvents)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoticeHandler_SaleEventsCloudAway)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoticeHandler_SaleEventsWithoutOutboxFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_FindByIdAndLogInsert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bare_QueueSaves)->Unit(benchmark::kMillisecond);
 
 void printNoticeRatios() {
     const auto& figures = bench::medians();
@@ -204,6 +225,11 @@ void printNoticeRatios() {
                     handler->second / bare->second,
                     !isGoal ? "" : perEvent <= 3.0 && handler->second <= 5 * bare->second ? " (goal <= 3 ms and <= 5x: met)"
                                                                                        : " (goal <= 3 ms and <= 5x: MISSED)");
+    }
+    if (const auto saves = figures.find("BM_Bare_QueueSaves"); saves != figures.end()) {
+        std::printf("per event: the queue's two saves alone %.3f ms, %.2fx the bare; with the bare %.2fx (no handler keeping"
+                    " the queue in that file runs below it)\n",
+                    saves->second / kEvents, saves->second / bare->second, (saves->second + bare->second) / bare->second);
     }
 }
 
