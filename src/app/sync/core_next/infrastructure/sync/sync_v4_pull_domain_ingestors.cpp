@@ -164,8 +164,9 @@ void SyncV4PullDomainIngestors::ingestFinancialTransaction(SqliteConnection& tra
     const bool serverApplies = change.revision >= 1 && !isOwn && !namedCustomer.isEmpty();
     const std::optional<std::int64_t> server =
         serverApplies ? serverAuthoritativeBalance(transaction, change, customer) : std::nullopt;
-    const std::int64_t current =
-        transaction.queryInt64(QStringLiteral("SELECT balance_cents FROM customers WHERE id = ?"), {customer}).value_or(0);
+    const std::optional<SqliteRow> stored =
+        transaction.queryOneCached(QStringLiteral("SELECT balance_cents FROM customers WHERE id = ?"), {customer});
+    const std::int64_t current = stored ? stored->int64Or(QStringLiteral("balance_cents"), 0) : 0;
     const std::int64_t balanceAfter = server ? *server : serverApplies ? current + plan.balanceDelta : current;
     const std::optional<QString> reference = pulledText(payload, "reference_id");
     const int inserted = transaction.executeCached(
