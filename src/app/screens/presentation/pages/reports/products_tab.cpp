@@ -164,14 +164,10 @@ void ProductsSection::render() {
             auto* rows = new QVBoxLayout(list);
             rows->setContentsMargins(0, 4, 0, 4);
             rows->setSpacing(0);
-            const PosColorPalette& colors = posColors(this);
             for (std::size_t i = 0; i < view.rows.size(); ++i) {
                 rows->addWidget(rankingRow(view.rows[i], model_.isByQuantity(), supportFolder_, list));
                 if (i + 1 < view.rows.size()) {
-                    auto* line = new QFrame(list);
-                    line->setFixedHeight(1);
-                    line->setStyleSheet(QStringLiteral("background: %1;").arg(colors.divider.name()));
-                    rows->addWidget(line);
+                    rows->addWidget(reportDivider(list));
                 }
             }
             next = new ReportPanel(list, 0, result_);
