@@ -51,34 +51,6 @@ QLabel* iconBox(const QString& glyph, const QColor& color, QWidget* parent, int 
     return box;
 }
 
-// A thin bar of `share` (0…1) in `color` on `track`, with round ends.
-class ShareBar final : public QWidget {
-public:
-    ShareBar(double share, const QColor& color, const QColor& track, QWidget* parent)
-        : QWidget(parent), share_(share), color_(color), track_(track) {
-        setFixedHeight(5);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(track_);
-        painter.drawRoundedRect(QRectF(rect()), 2, 2);
-        const int filled = static_cast<int>(width() * std::clamp(share_, 0.0, 1.0) + 0.5);
-        if (filled <= 0) return;
-        painter.setBrush(color_);
-        painter.drawRoundedRect(QRectF(0, 0, filled, height()), 2, 2);
-    }
-
-private:
-    double share_;
-    QColor color_;
-    QColor track_;
-};
-
 // The split's last line on a muted ground whose bottom corners follow the card's.
 class CounterFooter final : public QWidget {
 public:
@@ -274,7 +246,7 @@ void EndOfDayPaymentBreakdown::setReport(const EndOfDayReport& report) {
             middle->addWidget(note);
         }
         if (row.share) {
-            auto* bar = new ShareBar(*row.share, color, colors.mutedSurface, line);
+            auto* bar = new ShareBar(*row.share, color, colors.mutedSurface, 5, line);
             bar->setObjectName(QStringLiteral("paymentShare"));
             middle->addWidget(bar);
         }

@@ -10,8 +10,10 @@ namespace korvala {
 
 namespace {
 
+// A palette or font set on a widget is sent to it and its children: only a change is set.
 void applyText(QWidget& widget, const BoxLook& look) {
-    if (look.text.isValid()) {
+    if (look.text.isValid() && (widget.palette().color(QPalette::WindowText) != look.text ||
+                                widget.palette().color(QPalette::ButtonText) != look.text)) {
         QPalette palette = widget.palette();
         palette.setColor(QPalette::WindowText, look.text);
         palette.setColor(QPalette::ButtonText, look.text);
@@ -36,21 +38,30 @@ void paintBox(QPainter& painter, const QRect& box, const BoxLook& look) {
         }
         return;
     }
-    // Without a border of its own the edge is the fill, so the straight edges are not left open.
-    paintRoundedCard(painter, box, fill, hasBorder ? look.border : fill, look.radius);
+    paintRoundedCard(painter, box, fill, look.border, look.radius);
+}
+
+// A border takes its pixel from the inside, as a frame's style-sheet border did.
+void setBorderMargins(QWidget& widget, const BoxLook& look) {
+    const int border = look.border.isValid() ? 1 : 0;
+    if (widget.contentsMargins() != QMargins(border, border, border, border)) {
+        widget.setContentsMargins(border, border, border, border);
+    }
 }
 
 }  // namespace
 
 QLabel* toneLabel(QLabel* label, const QColor& color, bool isBold, int pixelSize) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    if (label->palette().color(QPalette::WindowText) != color) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color);
+        label->setPalette(palette);
+    }
     if (isBold || pixelSize > 0) {
         QFont font = label->font();
         if (isBold) font.setBold(true);
         if (pixelSize > 0) font.setPixelSize(pixelSize);
-        label->setFont(font);
+        if (font != label->font()) label->setFont(font);
     }
     return label;
 }
@@ -79,11 +90,14 @@ void PaintedBox::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);
 }
 
-PaintedFrame::PaintedFrame(const BoxLook& look, QWidget* parent) : QFrame(parent), look_(look) {}
+PaintedFrame::PaintedFrame(const BoxLook& look, QWidget* parent) : QFrame(parent), look_(look) {
+    setBorderMargins(*this, look_);
+}
 
 void PaintedFrame::setLook(const BoxLook& look) {
     if (look == look_) return;
     look_ = look;
+    setBorderMargins(*this, look_);
     update();
 }
 
@@ -133,6 +147,24 @@ void PaintedButton::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.drawText(rect().adjusted(look_.paddingX, look_.paddingY, -look_.paddingX, -look_.paddingY),
                      Qt::AlignCenter | Qt::TextShowMnemonic, text());
+}
+
+ShareBar::ShareBar(double share, const QColor& fill, const QColor& track, int height, QWidget* parent)
+    : QWidget(parent), share_(std::clamp(share, 0.0, 1.0)), fill_(fill), track_(track) {
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ShareBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(track_);
+    const qreal radius = height() / 2;
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    if (share_ <= 0) return;
+    painter.setBrush(fill_);
+    painter.drawRoundedRect(QRectF(0, 0, width() * share_, height()), radius, radius);
 }
 
 }  // namespace korvala

@@ -84,4 +84,18 @@ private:
     BoxLook look_;
 };
 
+// A thin bar of `share` (0…1) in `fill` on `track`, with round ends, `height` high.
+class ShareBar final : public QWidget {
+public:
+    ShareBar(double share, const QColor& fill, const QColor& track, int height, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double share_;
+    QColor fill_;
+    QColor track_;
+};
+
 }  // namespace korvala
