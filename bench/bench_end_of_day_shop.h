@@ -32,8 +32,9 @@ struct CashBenchShop {
     bench::RoutedShop shop;
     bool isCore;
 
-    explicit CashBenchShop(bool core, std::vector<ProviderOverride> extra = {})
-        : shop(core, false, std::move(extra)), isCore(core) {
+    // `isSalesEngineCore`: the core file's sales are also what the sales repository reads.
+    explicit CashBenchShop(bool core, std::vector<ProviderOverride> extra = {}, bool isSalesEngineCore = false)
+        : shop(core, core && isSalesEngineCore, std::move(extra)), isCore(core) {
         fill();
     }
     SqliteConnection& db() { return isCore ? *shop.core->targetDb() : shop.manager->getDatabase(); }

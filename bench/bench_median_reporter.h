@@ -8,6 +8,7 @@
 // print wrapped calls beside the bare calls they wrap once everything ran.
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <map>
@@ -132,6 +133,26 @@ void runPaired(benchmark::State& state, const std::string& name, Wrapped wrapped
     state.counters["ratio"] = bareSeconds > 0 ? wrappedSeconds / bareSeconds : 0;
     if (bareSeconds > 0) pairedRatios()[name].push_back(wrappedSeconds / bareSeconds);
     pairedRatios()[name + " bare_ms"].push_back(bareSeconds / runs * 1e3);
+}
+
+// The machine's load as /proc/loadavg gives it, printed beside the figures it weighs on.
+inline QString loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QStringLiteral("?");
+}
+
+// One line of a goals table for a runPaired figure registered with UseManualTime: the wrapped
+// call's median, its bare twin's and the median of the runs' ratios; "MISSED" when over `maxMs`
+// (unless 0) or over `maxRatio`. Nothing when the figure did not run.
+inline void printPairedRow(const std::string& name, double maxMs, double maxRatio, const char* goal) {
+    const auto page = medians().find(name + "/manual_time");
+    const auto ratios = pairedRatios().find(name);
+    const auto bare = pairedRatios().find(name + " bare_ms");
+    if (page == medians().end() || ratios == pairedRatios().end() || bare == pairedRatios().end()) return;
+    const double ratio = middleOf(ratios->second);
+    const bool isMet = (maxMs == 0 || page->second <= maxMs) && ratio <= maxRatio;
+    std::printf("%-24s %12.3f %12.3f %8.2f %s%s\n", name.c_str(), page->second, middleOf(bare->second), ratio, goal,
+                isMet ? "" : "  MISSED");
 }
 
 // A shop of a tenth of the size when CI's smoke run (KORVALA_BENCH_SMOKE) only checks that the

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,13 +67,8 @@ void registerAll() {
     }
 }
 
-QString load() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QStringLiteral("?");
-}
-
 void printRatios() {
-    std::printf("\nload %s\n%-24s %12s %12s %8s %s\n", qPrintable(load()), "figure", "panel ms", "bare ms", "ratio",
+    std::printf("\nload %s\n%-24s %12s %12s %8s %s\n", qPrintable(bench::loadAverage()), "figure", "panel ms", "bare ms", "ratio",
                 "goal");
     const auto& figures = bench::medians();
     for (const std::string db : {"legacy", "core"}) {

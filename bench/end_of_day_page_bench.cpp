@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFile>
 #include <cstdio>
 
 #include "bench_end_of_day_shop.h"
@@ -118,25 +117,10 @@ void registerAll() {
     }
 }
 
-QString load() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QStringLiteral("?");
-}
-
 void printRatios() {
-    std::printf("\nload %s\n%-24s %12s %12s %8s %s\n", qPrintable(load()), "figure", "page ms", "bare ms", "ratio", "goal");
+    std::printf("\nload %s\n%-24s %12s %12s %8s %s\n", qPrintable(bench::loadAverage()), "figure", "page ms", "bare ms", "ratio", "goal");
     const auto& figures = bench::medians();
-    // A paired figure: the page's median, the bare twin's and the ratio of the runs' medians.
-    const auto paired = [&figures](const std::string& name, double maxMs, double maxRatio, const char* goal) {
-        const auto page = figures.find(name + "/manual_time");
-        const auto ratios = bench::pairedRatios().find(name);
-        const auto bare = bench::pairedRatios().find(name + " bare_ms");
-        if (page == figures.end() || ratios == bench::pairedRatios().end() || bare == bench::pairedRatios().end()) return;
-        const double ratio = bench::middleOf(ratios->second);
-        const bool isMet = (maxMs == 0 || page->second <= maxMs) && ratio <= maxRatio;
-        std::printf("%-24s %12.3f %12.3f %8.2f %s%s\n", name.c_str(), page->second, bench::middleOf(bare->second), ratio, goal,
-                    isMet ? "" : "  MISSED");
-    };
+    const auto paired = bench::printPairedRow;
     for (const std::string db : {"legacy", "core"}) {
         paired("first_paint/" + db, 300, 2, "<= 2x and <= 300 ms");
         const auto showAll = figures.find("show_all/page/" + db);

@@ -1,8 +1,8 @@
 // The reports page over a year of 100 000 sales and 5 000 debtors on a legacy and on a routed
 // core file, on the shop's busy day: each tab's first paint beside the bare service calls it
-// makes; a switch back to a loaded tab; the rebuild after a sync pass that changed one sale
-// beside the calls it repeats; the "Son 3 Ay" sales workbook beside the bare writer on the same
-// rows. Prints every figure and ratio.
+// makes, the two in turn; a switch back to a loaded tab; the rebuild after a sync pass that
+// changed one sale beside the calls it repeats, in turn; the "Son 3 Ay" sales workbook beside the
+// bare writer on the same rows. Prints every figure and ratio.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -56,7 +56,8 @@ CashBenchShop& pageShop(bool isCore) {
             seams->share = [](QString, QString) -> QCoro::Task<> { co_return; };
             return std::shared_ptr<const ReportExportSeams>(seams);
         }));
-        slot = std::make_unique<CashBenchShop>(isCore, std::move(extra));
+        // The core file's sales are the ones its workbook reads.
+        slot = std::make_unique<CashBenchShop>(isCore, std::move(extra), true);
         slot->addDebtors(bench::sizedForRun(5'000));
     }
     return *slot;
@@ -71,6 +72,8 @@ void forgetAll(ProviderContainer& container) {
 
 void paint(QWidget&) { benchmark::DoNotOptimize(bench::paintQueued()); }
 
+const char* const kTabs[] = {"end_of_day", "sales", "receivables"};
+
 ReportsPageOptions quiet() {
     ReportsPageOptions options;
     options.notify = [](AppNotice) {};
@@ -78,59 +81,59 @@ ReportsPageOptions quiet() {
     return options;
 }
 
-// From chosen to painted, on each tab. The page opens on the closing day: for it, the page built,
-// laid out at 1280×720 and drawn; for the other two, the page already open and the tab chosen for
-// the first time (built, read and drawn).
-void BM_FirstPaint(benchmark::State& state, bool isCore, int tab) {
-    ProviderContainer& container = pageShop(isCore).container();
-    for (auto _ : state) {
-        state.PauseTiming();
-        forgetAll(container);
-        QApplication::processEvents();
-        std::optional<ReportsPage> opened;
-        if (tab != 0) {
-            opened.emplace(container, nullptr, quiet());
-            opened->resize(1280, 720);
-            opened->show();
-            paint(*opened);
-        }
-        state.ResumeTiming();
-        if (tab == 0) {
-            opened.emplace(container, nullptr, quiet());
-            opened->resize(1280, 720);
-            opened->show();
-            paint(*opened);
-        } else {
-            opened->setCurrentTab(tab);
-            paint(*opened);
-        }
-        // Closing the page is not part of its first paint, on any tab.
-        state.PauseTiming();
-        opened.reset();
-        state.ResumeTiming();
+// The calls behind each tab, bare: the day's closing report; the month's four sales figures;
+// the aging summary and rows.
+void bareTab(ReportService& service, EndOfDayRepository& endOfDay, const DateRange& range, int tab) {
+    if (tab == 0) benchmark::DoNotOptimize(endOfDay.getReport(kDay).movements.size());
+    if (tab == 1) {
+        benchmark::DoNotOptimize(service.getSummary(range).totalSales);
+        benchmark::DoNotOptimize(service.getRevenueChart(range).size());
+        benchmark::DoNotOptimize(service.getCategoryBreakdown(range).size());
+        benchmark::DoNotOptimize(service.getTopProducts(range).size());
+    }
+    if (tab == 2) {
+        benchmark::DoNotOptimize(service.getAgingSummary().debtorCount);
+        benchmark::DoNotOptimize(service.getDebtAging().size());
     }
 }
 
-// The calls behind each tab, bare: the day's closing report; the month's four sales figures;
-// the aging summary and rows.
-void BM_BareTab(benchmark::State& state, bool isCore, int tab) {
-    CashBenchShop& shop = pageShop(isCore);
-    const std::shared_ptr<ReportService> service = shop.container().read(reportServiceProvider);
-    const std::shared_ptr<EndOfDayRepository> endOfDay = shop.container().read(endOfDayRepositoryProvider);
+// From chosen to painted, on each tab, beside that tab's bare calls in turn. The page opens on
+// the closing day: for it, the page built, laid out at 1280×720 and drawn; for the other two, the
+// page already open and the tab chosen for the first time (built, read and drawn).
+void BM_FirstPaint(benchmark::State& state, bool isCore, int tab) {
+    ProviderContainer& container = pageShop(isCore).container();
+    const std::shared_ptr<ReportService> service = container.read(reportServiceProvider);
+    const std::shared_ptr<EndOfDayRepository> endOfDay = container.read(endOfDayRepositoryProvider);
     const DateRange range = month();
-    for (auto _ : state) {
-        if (tab == 0) benchmark::DoNotOptimize(endOfDay->getReport(kDay).movements.size());
-        if (tab == 1) {
-            benchmark::DoNotOptimize(service->getSummary(range).totalSales);
-            benchmark::DoNotOptimize(service->getRevenueChart(range).size());
-            benchmark::DoNotOptimize(service->getCategoryBreakdown(range).size());
-            benchmark::DoNotOptimize(service->getTopProducts(range).size());
-        }
-        if (tab == 2) {
-            benchmark::DoNotOptimize(service->getAgingSummary().debtorCount);
-            benchmark::DoNotOptimize(service->getDebtAging().size());
-        }
-    }
+    std::optional<ReportsPage> opened;
+    // Every value dropped, and for the later tabs the page open on its first.
+    const auto prepare = [&] {
+        opened.reset();
+        forgetAll(container);
+        QApplication::processEvents();
+        if (tab == 0) return;
+        opened.emplace(container, nullptr, quiet());
+        opened->resize(1280, 720);
+        opened->show();
+        paint(*opened);
+    };
+    prepare();
+    bench::runPaired(
+        state, "first_paint_" + std::string(kTabs[tab]) + "/" + (isCore ? "core" : "legacy"),
+        [&] {
+            if (tab == 0) {
+                opened.emplace(container, nullptr, quiet());
+                opened->resize(1280, 720);
+                opened->show();
+            } else {
+                opened->setCurrentTab(tab);
+            }
+            paint(*opened);
+        },
+        [&] { bareTab(*service, *endOfDay, range, tab); },
+        // Closing the page is not part of its first paint, on any tab.
+        prepare);
+    opened.reset();
 }
 
 // The page at 1280×720 with each tab chosen and painted once, back on the first.
@@ -157,44 +160,40 @@ void BM_SwitchBack(benchmark::State& state, bool isCore) {
     }
 }
 
-// One sale changed, then the pass's refresh: every shown tab reads again and the page paints.
+// What the rebuild repeats, bare: the day, the month's figures and the aging.
+void bareRebuild(ReportService& service, EndOfDayRepository& endOfDay, const DateRange& range) {
+    for (const int tab : {0, 1, 2}) bareTab(service, endOfDay, range, tab);
+}
+
+// One sale changed, then the pass's refresh: every shown tab reads again and the page paints;
+// beside it, in turn, the calls it repeats, bare.
 void BM_SyncRebuild(benchmark::State& state, bool isCore) {
     CashBenchShop& shop = pageShop(isCore);
     ProviderContainer& container = shop.container();
+    const std::shared_ptr<ReportService> service = container.read(reportServiceProvider);
+    const std::shared_ptr<EndOfDayRepository> endOfDay = container.read(endOfDayRepositoryProvider);
+    const DateRange range = month();
     forgetAll(container);
     ReportsPage page(container, nullptr, quiet());
     showEveryTab(page);
     // The day's last sale.
     const QString changed = QStringLiteral("s%1").arg(bench::sizedForRun(100'000) - 1);
     int round = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    const auto change = [&] {
         ++round;
         shop.db().execute(shop.isCore ? QStringLiteral("UPDATE sales SET total_cents = ? WHERE id = ?")
                                       : QStringLiteral("UPDATE sales SET total_amount = ? WHERE id = ?"),
                           {shop.isCore ? SqliteValue(std::int64_t{4000 + round % 2}) : SqliteValue(40.0 + (round % 2) / 100.0),
                            changed});
-        state.ResumeTiming();
-        invalidateSyncedProviders(container, [] { return true; }, QSet<QString>{QStringLiteral("sale")});
-        paint(page);
-    }
-}
-
-// What the rebuild repeats, bare: the day, the month's figures and the aging.
-void BM_BareRebuild(benchmark::State& state, bool isCore) {
-    CashBenchShop& shop = pageShop(isCore);
-    const std::shared_ptr<ReportService> service = shop.container().read(reportServiceProvider);
-    const std::shared_ptr<EndOfDayRepository> endOfDay = shop.container().read(endOfDayRepositoryProvider);
-    const DateRange range = month();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(endOfDay->getReport(kDay).movements.size());
-        benchmark::DoNotOptimize(service->getSummary(range).totalSales);
-        benchmark::DoNotOptimize(service->getRevenueChart(range).size());
-        benchmark::DoNotOptimize(service->getCategoryBreakdown(range).size());
-        benchmark::DoNotOptimize(service->getTopProducts(range).size());
-        benchmark::DoNotOptimize(service->getAgingSummary().debtorCount);
-        benchmark::DoNotOptimize(service->getDebtAging().size());
-    }
+    };
+    change();
+    bench::runPaired(
+        state, std::string("sync_rebuild/") + (isCore ? "core" : "legacy"),
+        [&] {
+            invalidateSyncedProviders(container, [] { return true; }, QSet<QString>{QStringLiteral("sale")});
+            paint(page);
+        },
+        [&] { bareRebuild(*service, *endOfDay, range); }, change);
 }
 
 // "Satış raporu" of "Son 3 Ay" through the controller: the sales read, the workbook written.
@@ -219,8 +218,6 @@ void BM_BareWorkbook(benchmark::State& state, bool isCore) {
     state.counters["sales"] = static_cast<double>(sales.size());
 }
 
-const char* const kTabs[] = {"end_of_day", "sales", "receivables"};
-
 void registerAll() {
     // The shared shop's own helpers are not figures here.
     static_cast<void>(&BM_BareReport);
@@ -228,30 +225,28 @@ void registerAll() {
     for (const bool isCore : {false, true}) {
         const std::string db = isCore ? "core" : "legacy";
         for (int tab = 0; tab < 3; ++tab) {
-            const std::string name = kTabs[tab];
-            benchmark::RegisterBenchmark(("first_paint_" + name + "/bare/" + db).c_str(), BM_BareTab, isCore, tab)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("first_paint_" + name + "/page/" + db).c_str(), BM_FirstPaint, isCore, tab)
+            benchmark::RegisterBenchmark(("first_paint_" + std::string(kTabs[tab]) + "/" + db).c_str(), BM_FirstPaint, isCore, tab)
+                ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark(("switch_back/page/" + db).c_str(), BM_SwitchBack, isCore)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("sync_rebuild/bare/" + db).c_str(), BM_BareRebuild, isCore)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("sync_rebuild/page/" + db).c_str(), BM_SyncRebuild, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("sync_rebuild/" + db).c_str(), BM_SyncRebuild, isCore)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("workbook/bare/" + db).c_str(), BM_BareWorkbook, isCore)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("workbook/page/" + db).c_str(), BM_SalesWorkbook, isCore)->Unit(benchmark::kMillisecond);
     }
 }
 
 void printRatios() {
-    std::printf("\n%-24s %12s %12s %8s %s\n", "figure", "page ms", "bare ms", "ratio", "goal");
+    std::printf("\nload %s\n%-24s %12s %12s %8s %s\n", qPrintable(bench::loadAverage()), "figure", "page ms", "bare ms", "ratio", "goal");
     const auto row = bench::printGoalRow;
     for (const std::string db : {"legacy", "core"}) {
         for (const char* tab : kTabs) {
-            const std::string name = std::string("first_paint_") + tab;
-            row(name + "/" + db, name + "/page/" + db, name + "/bare/" + db, 500, 1.5, "<= 1.5x and <= 500 ms");
+            bench::printPairedRow(std::string("first_paint_") + tab + "/" + db, 500, 1.5, "<= 1.5x and <= 500 ms");
         }
         row("switch_back/" + db, "switch_back/page/" + db, "", 50, 0, "<= 50 ms");
-        row("sync_rebuild/" + db, "sync_rebuild/page/" + db, "sync_rebuild/bare/" + db, 1e9, 1.5, "<= 1.5x");
+        bench::printPairedRow("sync_rebuild/" + db, 0, 1.5, "<= 1.5x");
         row("workbook/" + db, "workbook/page/" + db, "workbook/bare/" + db, 1e9, 1.3, "<= 1.3x");
     }
 }

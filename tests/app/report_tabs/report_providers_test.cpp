@@ -85,7 +85,12 @@ TEST_P(ReportProvidersTest, EqualBoundsShareOneLoadWhateverThePreset) {
     container().read(agingSummaryProvider);
     container().read(debtAgingProvider);
     container().read(agingSummaryProvider);
-    EXPECT_EQ(calls("aging"), 2);  // the summary reads the aging rows once itself
+    EXPECT_EQ(calls("aging"), 1);  // the summary is summed from the rows the tab reads
+    // Rows read again take their summary with them.
+    container().invalidate(debtAgingProvider);
+    EXPECT_FALSE(container().exists(agingSummaryProvider));
+    container().read(agingSummaryProvider);
+    EXPECT_EQ(calls("aging"), 2);
 }
 
 TEST_P(ReportProvidersTest, AfterMidnightTodayIsANewKeyAndYesterdayStays) {

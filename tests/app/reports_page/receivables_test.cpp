@@ -145,8 +145,7 @@ TEST_P(ReceivablesTabTest, DebtorsOfRealFilesByRiskWithTheMendedSearch) {
     ASSERT_NE(overview, nullptr);
     EXPECT_EQ(overview->total()->text(), QStringLiteral("₺700,00"));
     EXPECT_TRUE(overview->pill()->text().contains(QStringLiteral("3 borçlu cari")));
-    EXPECT_TRUE(overview->pill()->styleSheet().contains(QStringLiteral("#dc2626"), Qt::CaseInsensitive))
-        << overview->pill()->styleSheet().toStdString();
+    EXPECT_EQ(overview->pill()->look().text, QColor(0xDC, 0x26, 0x26)) << overview->pill()->look().text.name().toStdString();
 
     std::vector<ReceivableRow*> rows = tab.rows();
     ASSERT_EQ(rows.size(), 3u);
@@ -190,7 +189,7 @@ TEST_P(ReceivablesTabTest, NoDebtorsShowsZerosAGreenPillAndNothingOwed) {
     ASSERT_NE(overview, nullptr);
     EXPECT_EQ(overview->total()->text(), QStringLiteral("₺0,00"));
     EXPECT_TRUE(overview->pill()->text().contains(QStringLiteral("0 borçlu cari")));
-    EXPECT_TRUE(overview->pill()->styleSheet().contains(QStringLiteral("#11875d"), Qt::CaseInsensitive));
+    EXPECT_EQ(overview->pill()->look().text, QColor(0x11, 0x87, 0x5D)) << overview->pill()->look().text.name().toStdString();
     auto* empty = element<ReportEmptyState>(tab.accountsArea(), "reportEmptyState");
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->titleLabel()->text(), QStringLiteral("Açık alacak yok"));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core_next/infrastructure/repositories/core_next_dashboard_repository.h"
 #include "core_next/infrastructure/repositories/core_next_sale_repository.h"
 #include "core_repository_fixture.h"
@@ -61,17 +63,36 @@ TEST_F(CoreSaleRepositoryTest, LinesShowWhatWasReturnedInTheSellingUnit) {
     sale(QStringLiteral("r1x"), QStringLiteral("REF-R1.2"), -1000, at(12), QStringLiteral("REFUND"));
     line(QStringLiteral("r1x"), QStringLiteral("p1"), -4, -4000);
 
-    const auto found = repo().findById(QStringLiteral("s1"));
-    ASSERT_TRUE(found);
-    ASSERT_EQ(found->items.size(), 3u);
-    EXPECT_EQ(found->items[0]["refunded_quantity"], 3.0);
-    EXPECT_EQ(found->items[1]["quantity"], 1.25);
-    EXPECT_EQ(found->items[1]["sale_quantity"], 1.25);
-    EXPECT_EQ(found->items[1]["refunded_quantity"], 0.5);
-    EXPECT_EQ(found->items[1]["unit"], "kg");
-    EXPECT_EQ(found->items[2]["sale_type"], "piece");
-    EXPECT_EQ(found->items[2]["quantity"], 2.0);
-    EXPECT_EQ(found->status, QStringLiteral("completed"));
+    // A day of many receipts reads its refunds in one pass; one sale looks its own up.
+    for (int i = 0; i < 150; ++i) sale(QStringLiteral("f%1").arg(i), QStringLiteral("F%1").arg(i), 1000, at(13));
+    const auto fromDay = [&](const QString& id) -> std::optional<SaleEntity> {
+        for (const SaleEntity& sale : repo().getSalesByDateRange(at(0), at(23, 59))) {
+            if (sale.id == id) return sale;
+        }
+        return std::nullopt;
+    };
+    for (const bool isDay : {false, true}) {
+        SCOPED_TRACE(isDay ? "the day's sales" : "one sale");
+        const auto found = isDay ? fromDay(QStringLiteral("s1")) : repo().findById(QStringLiteral("s1"));
+        ASSERT_TRUE(found);
+        ASSERT_EQ(found->items.size(), 3u);
+        EXPECT_EQ(found->items[0]["refunded_quantity"], 3.0);
+        EXPECT_EQ(found->items[1]["quantity"], 1.25);
+        EXPECT_EQ(found->items[1]["sale_quantity"], 1.25);
+        EXPECT_EQ(found->items[1]["refunded_quantity"], 0.5);
+        EXPECT_EQ(found->items[1]["unit"], "kg");
+        EXPECT_EQ(found->items[2]["sale_type"], "piece");
+        EXPECT_EQ(found->items[2]["quantity"], 2.0);
+        EXPECT_EQ(found->status, QStringLiteral("completed"));
+        EXPECT_EQ(found->refundedAmount, 30.0);
+        EXPECT_EQ(found->refundState, QStringLiteral("partially_refunded"));
+        const auto other = isDay ? fromDay(QStringLiteral("s10")) : repo().findById(QStringLiteral("s10"));
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->refundedAmount, 10.0);
+        const auto filler = isDay ? fromDay(QStringLiteral("f7")) : repo().findById(QStringLiteral("f7"));
+        ASSERT_TRUE(filler);
+        EXPECT_EQ(filler->refundedAmount, 0.0);
+    }
 }
 
 TEST_F(CoreSaleRepositoryTest, PaymentMethodComesFromThePaymentRows) {

@@ -44,6 +44,12 @@ std::shared_ptr<const TopProductsValue> topProducts(Ref& ref, const DateRange& r
                                                  [&](const ReportService& service) { return service.getTopProducts(range); });
 }
 std::shared_ptr<const AgingSummaryValue> agingSummary(Ref& ref) {
+    // Summed from the rows the tab shows when they loaded, and following them then; when they
+    // failed the summary reads on its own, so either value can still fail alone.
+    if (const std::shared_ptr<const DebtAgingValue> rows = ref.read(debtAgingProvider); rows && rows->value()) {
+        return std::make_shared<const AgingSummaryValue>(
+            AgingSummaryValue::data(ReportService::summarize(*ref.watch(debtAgingProvider)->value())));
+    }
     return load<AgingSummary>(ref, [](const ReportService& service) { return service.getAgingSummary(); });
 }
 std::shared_ptr<const DebtAgingValue> debtAging(Ref& ref) {

@@ -21,8 +21,8 @@
 #include "presentation/pages/end_of_day_panels.h"
 #include "presentation/widgets/dialog_closed.h"
 #include "presentation/widgets/korvala_surface.h"
+#include "presentation/widgets/painted_box.h"
 #include "presentation/widgets/rbac_guard.h"
-#include "presentation/widgets/style_sheet_update.h"
 #include "providers/end_of_day_cash_providers.h"
 #include "providers/end_of_day_providers.h"
 
@@ -105,7 +105,7 @@ void EndOfDayCashPanel::buildCard(QVBoxLayout* layout) {
     auto* wallet = new QLabel(QStringLiteral("₺"), card);
     wallet->setObjectName(QStringLiteral("cashWallet"));
     auto* openingText = new QLabel(QStringLiteral("Açılış Kasası"), card);
-    opening_ = new QPushButton(card);
+    opening_ = new PaintedButton(QString(), card);
     opening_->setObjectName(QStringLiteral("openingCashButton"));
     opening_->setFlat(true);
     opening_->setAutoDefault(false);
@@ -147,7 +147,7 @@ void EndOfDayCashPanel::buildCard(QVBoxLayout* layout) {
 
     auto* countRow = new QHBoxLayout;
     countRow->addWidget(new QLabel(QStringLiteral("Fiili Sayım"), card), 1);
-    counter_ = new QPushButton(QStringLiteral("▦  Banknot Sayıcı"), card);
+    counter_ = new PaintedButton(QStringLiteral("▦  Banknot Sayıcı"), card);
     counter_->setObjectName(QStringLiteral("denominationButton"));
     counter_->setAutoDefault(false);
     connect(counter_, &QPushButton::clicked, this, &EndOfDayCashPanel::openDenominationSheet);
@@ -171,7 +171,7 @@ void EndOfDayCashPanel::buildCard(QVBoxLayout* layout) {
     fieldRow->addWidget(new QLabel(QStringLiteral("₺"), card));
     layout->addLayout(fieldRow);
 
-    banner_ = new QFrame(card);
+    banner_ = new PaintedFrame({}, card);
     banner_->setObjectName(QStringLiteral("cashBanner"));
     auto* bannerRow = new QHBoxLayout(banner_);
     bannerRow->setContentsMargins(12, 8, 12, 8);
@@ -184,7 +184,7 @@ void EndOfDayCashPanel::buildCard(QVBoxLayout* layout) {
     bannerRow->addWidget(bannerText_, 1);
     bannerRow->addWidget(bannerAmount_);
     layout->addWidget(banner_);
-    save_ = new QPushButton(card);
+    save_ = new PaintedButton(QString(), card);
     save_->setObjectName(QStringLiteral("saveCountButton"));
     save_->setMinimumHeight(48);
     save_->setAutoDefault(false);
@@ -221,7 +221,7 @@ void EndOfDayCashPanel::render() {
     }
     opening_->setText(money(model_.openingCash()) + QStringLiteral("  ✎"));
     opening_->setEnabled(!isReadOnly);
-    setStyleSheetIfChanged(*opening_, QStringLiteral("QPushButton { color: %1; font-weight: bold; border: none; }").arg(colors.textPrimary.name()));
+    static_cast<PaintedButton*>(opening_)->setLook({.text = colors.textPrimary, .isBold = true});
     renderMovements();
     expenses_->render(expenseItems_, model_.isExpenseListShown(),
                       [this](const QString& id) { return model_.isDeleting(id); }, isReadOnly);
@@ -230,9 +230,13 @@ void EndOfDayCashPanel::render() {
     if (counted_->text() != model_.countedText()) counted_->setText(model_.countedText());
     counted_->setReadOnly(isReadOnly);
     counter_->setEnabled(!isReadOnly);
-    setStyleSheetIfChanged(*counter_, QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 8px; padding: 5px 10px; }"
-                                           "QPushButton:disabled { color: %2; border-color: %2; }")
-                                .arg(PosFixedColors::brandGreen.name(), colors.textMuted.name()));
+    static_cast<PaintedButton*>(counter_)->setLook({.border = PosFixedColors::brandGreen,
+                                                    .text = PosFixedColors::brandGreen,
+                                                    .radius = 8,
+                                                    .paddingX = 10,
+                                                    .paddingY = 5,
+                                                    .disabledText = colors.textMuted,
+                                                    .disabledBorder = colors.textMuted});
     renderBanner();
 }
 
@@ -295,9 +299,8 @@ void EndOfDayCashPanel::renderBanner() {
     // "&" of the label is no shortcut.
     save_->setText(QString(model_.buttonLabel()).replace(QLatin1Char('&'), QStringLiteral("&&")));
     save_->setEnabled(!model_.isSaving() && model_.hasReport());
-    setStyleSheetIfChanged(*save_, QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
-                                        "font-weight: bold; } QPushButton:disabled { background: %2; }")
-                             .arg(darkGreen.name(), colors.textMuted.name()));
+    static_cast<PaintedButton*>(save_)->setLook(
+        {.fill = darkGreen, .text = Qt::white, .radius = 10, .isBold = true, .disabledFill = colors.textMuted});
     if (!isShown) return;
     using Banner = CashCountModel::Banner;
     const Banner state = model_.banner();
@@ -316,8 +319,7 @@ void EndOfDayCashPanel::renderBanner() {
     bannerText_->setFont(demiBold);
     bannerAmount_->setText(model_.bannerAmountText());
     toneLabel(bannerAmount_, text, true);
-    setStyleSheetIfChanged(*banner_, QStringLiteral("#cashBanner { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                               .arg(tone.tint.name(), tone.border.name()));
+    static_cast<PaintedFrame*>(banner_)->setLook({.fill = tone.tint, .border = tone.border, .radius = 8});
 }
 
 void EndOfDayCashPanel::pressSave() {

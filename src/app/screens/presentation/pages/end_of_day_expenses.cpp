@@ -15,8 +15,8 @@
 #include "platform/uuid.h"
 #include "presentation/controllers/controller_errors.h"
 #include "presentation/widgets/elided_label.h"
+#include "presentation/widgets/painted_box.h"
 #include "presentation/widgets/pos_dialog_footer.h"
-#include "presentation/widgets/style_sheet_update.h"
 #include "providers/end_of_day_cash_providers.h"
 
 namespace korvala {
@@ -39,7 +39,7 @@ EndOfDayExpenses::EndOfDayExpenses(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(6);
     auto* bar = new QHBoxLayout;
-    add_ = new QPushButton(QStringLiteral("⊕  Masraf Ekle"), this);
+    add_ = new PaintedButton(QStringLiteral("⊕  Masraf Ekle"), this);
     add_->setObjectName(QStringLiteral("expenseAdd"));
     connect(add_, &QPushButton::clicked, this, &EndOfDayExpenses::addRequested);
     toggle_ = new QPushButton(this);
@@ -50,7 +50,7 @@ EndOfDayExpenses::EndOfDayExpenses(QWidget* parent) : QWidget(parent) {
     bar->addWidget(toggle_);
     bar->addStretch(1);
     layout->addLayout(bar);
-    list_ = new QFrame(this);
+    list_ = new PaintedFrame({}, this);
     list_->setObjectName(QStringLiteral("expenseList"));
     rows_ = new QVBoxLayout(list_);
     rows_->setContentsMargins(8, 6, 8, 6);
@@ -61,12 +61,18 @@ EndOfDayExpenses::EndOfDayExpenses(QWidget* parent) : QWidget(parent) {
 void EndOfDayExpenses::render(const std::vector<CashExpenseItem>& items, bool isListShown,
                               const std::function<bool(const QString&)>& isBusy, bool isReadOnly) {
     const PosColorPalette& colors = posColors(this);
-    setStyleSheetIfChanged(*add_, QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; "
-                                       "padding: 6px 12px; font-weight: 600; } QPushButton:disabled { color: %4; }")
-                            .arg(colors.danger.text.name(), colors.danger.tint.name(), PosFixedColors::dangerRed.name(),
-                                 colors.textMuted.name()));
-    setStyleSheetIfChanged(*toggle_, QStringLiteral("color: %1;").arg(colors.textSecondary.name()));
-    setStyleSheetIfChanged(*list_, QStringLiteral("#expenseList { border: 1px solid %1; border-radius: 8px; }").arg(colors.border.name()));
+    static_cast<PaintedButton*>(add_)->setLook({.fill = colors.danger.tint,
+                                                .border = PosFixedColors::dangerRed,
+                                                .text = colors.danger.text,
+                                                .radius = 8,
+                                                .paddingX = 12,
+                                                .paddingY = 6,
+                                                .isBold = true,
+                                                .disabledText = colors.textMuted});
+    QPalette togglePalette = toggle_->palette();
+    togglePalette.setColor(QPalette::ButtonText, colors.textSecondary);
+    toggle_->setPalette(togglePalette);
+    static_cast<PaintedFrame*>(list_)->setLook({.border = colors.border, .radius = 8});
     add_->setEnabled(!isReadOnly);
     toggle_->setVisible(!items.empty());
     toggle_->setText(ExpenseForm::toggleText(static_cast<int>(items.size()), isListShown) +
@@ -91,13 +97,11 @@ void EndOfDayExpenses::buildRows(const Built& next) {
         row->setObjectName(QStringLiteral("expenseRow"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        auto* chip = new QLabel(item.category, row);
-        chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 2px 6px;")
-                                .arg(colors.chipFill.name(), colors.textSecondary.name()));
+        auto* chip = new PaintedBox(
+            item.category, {.fill = colors.chipFill, .text = colors.textSecondary, .radius = 6, .paddingX = 6, .paddingY = 2}, row);
         auto* text = new ElidedLabel(row);
         text->setFullText(ExpenseForm::rowText(item));
-        auto* amount = new QLabel(QLatin1Char('-') + money(item.amount), row);
-        amount->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colors.danger.text.name()));
+        auto* amount = toneLabel(new QLabel(QLatin1Char('-') + money(item.amount), row), colors.danger.text, true);
         const bool isDeleting = next.busy.contains(item.id);
         auto* remove = new QPushButton(isDeleting ? QStringLiteral("…") : QStringLiteral("✕"), row);
         remove->setObjectName(QStringLiteral("expenseDelete_") + item.id);

@@ -13,7 +13,6 @@
 
 #include "config/theme/pos_color_palette.h"
 #include "presentation/pages/end_of_day_panels.h"
-#include "presentation/widgets/style_sheet_update.h"
 
 namespace korvala {
 
@@ -206,12 +205,8 @@ void EndOfDayMovementList::paintCard(QPainter& painter, const EndOfDayMovementCa
     painter.restore();
 }
 
-EndOfDayMovementsPanel::EndOfDayMovementsPanel(QWidget* parent, const QString& ground) : QWidget(parent) {
+EndOfDayMovementsPanel::EndOfDayMovementsPanel(QWidget* parent, const QColor& ground) : QWidget(parent), ground_(ground) {
     setObjectName(QStringLiteral("movementsPanel"));
-    if (!ground.isEmpty()) {
-        setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(ground);
-    }
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
@@ -225,7 +220,7 @@ EndOfDayMovementsPanel::EndOfDayMovementsPanel(QWidget* parent, const QString& g
     chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(6);
     for (MovementFilter::Key key : MovementFilter::keys()) {
-        auto* chip = new QPushButton(chipRow_);
+        auto* chip = new PaintedButton(QString(), chipRow_);
         chip->setObjectName(QStringLiteral("movementChip_") + MovementFilter::keyText(key));
         chip->setCheckable(true);
         chip->setAutoDefault(false);
@@ -235,6 +230,8 @@ EndOfDayMovementsPanel::EndOfDayMovementsPanel(QWidget* parent, const QString& g
         chips_.push_back(chip);
     }
     chips->addStretch(1);
+    // Their look gives their height, which the row's fixed height below is made of.
+    styleChips();
     chipScroll->setWidgetResizable(true);
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -247,6 +244,7 @@ EndOfDayMovementsPanel::EndOfDayMovementsPanel(QWidget* parent, const QString& g
 
     notice_ = new QLabel(this);
     notice_->setObjectName(QStringLiteral("movementNotice"));
+    notice_->setContentsMargins(12, 12, 12, 12);
     notice_->setAlignment(Qt::AlignCenter);
     column->addWidget(notice_);
 
@@ -297,20 +295,32 @@ void EndOfDayMovementsPanel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange) styleChips();
 }
 
+void EndOfDayMovementsPanel::paintEvent(QPaintEvent*) {
+    if (!ground_.isValid()) return;
+    QPainter painter(this);
+    paintCardFoot(painter, rect(), ground_);
+}
+
 void EndOfDayMovementsPanel::styleChips() {
     const PosColorPalette& colors = posColors(this);
     const auto& keys = MovementFilter::keys();
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        QPushButton* chip = chips_[i];
+        auto* chip = static_cast<PaintedButton*>(chips_[i]);
         const bool isChosen = keys[i] == filter_;
         chip->setChecked(isChosen);
-        setStyleSheetIfChanged(*chip,
-            isChosen ? QStringLiteral("QPushButton { background: %1; border: 1px solid %1; color: white; font-weight: bold; "
-                                      "border-radius: 14px; padding: 5px 12px; }")
-                           .arg(PosFixedColors::brandGreen.name())
-                     : QStringLiteral("QPushButton { background: %1; border: 1px solid %2; color: %3; border-radius: 14px; "
-                                      "padding: 5px 12px; }")
-                           .arg(colors.surface.name(), colors.border.name(), colors.textMuted.name()));
+        chip->setLook(isChosen ? BoxLook{.fill = PosFixedColors::brandGreen,
+                                         .border = PosFixedColors::brandGreen,
+                                         .text = Qt::white,
+                                         .radius = 14,
+                                         .paddingX = 12,
+                                         .paddingY = 5,
+                                         .isBold = true}
+                               : BoxLook{.fill = colors.surface,
+                                         .border = colors.border,
+                                         .text = colors.textMuted,
+                                         .radius = 14,
+                                         .paddingX = 12,
+                                         .paddingY = 5});
     }
 }
 
@@ -330,7 +340,7 @@ void EndOfDayMovementsPanel::render() {
         notice_->setText(MovementFilter::noMatchText);
     }
     notice_->setVisible(passing.empty());
-    setStyleSheetIfChanged(*notice_, QStringLiteral("color: %1; padding: 12px;").arg(posColors(this).textMuted.name()));
+    toneLabel(notice_, posColors(this).textMuted);
 
     const int shown = MovementFilter::shownCount(count, isShowingAll_);
     std::vector<EndOfDayMovementCard> cards;

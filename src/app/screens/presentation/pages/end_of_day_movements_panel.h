@@ -70,8 +70,8 @@ class EndOfDayMovementsPanel final : public QWidget {
     Q_OBJECT
 
 public:
-    // `ground`: the panel's own style sheet, for a styled background; none by default.
-    explicit EndOfDayMovementsPanel(QWidget* parent = nullptr, const QString& ground = {});
+    // `ground`: the panel's fill, with the card's bottom corners; none when invalid.
+    explicit EndOfDayMovementsPanel(QWidget* parent = nullptr, const QColor& ground = {});
 
     void setMovements(std::vector<DailyMovementLine> movements);
     // The same list, shared with its report rather than copied.
@@ -89,11 +89,13 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void render();
     void styleChips();
 
+    QColor ground_;
     std::shared_ptr<const std::vector<DailyMovementLine>> movements_ =
         std::make_shared<const std::vector<DailyMovementLine>>();
     MovementFilter::Key filter_ = MovementFilter::Key::all;

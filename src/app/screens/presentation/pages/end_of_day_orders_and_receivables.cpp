@@ -40,9 +40,7 @@ QWidget* amountRow(const QString& text, MoneyCents amount, const QColor& labelCo
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(8);
     if (!icon.isEmpty()) {
-        auto* badge = new QLabel(icon, row);
-        badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 6px;")
-                                 .arg(tintOf(amountColor, 36), amountColor.name()));
+        auto* badge = new PaintedBox(icon, {.fill = tinted(amountColor, 36), .text = amountColor, .radius = 6}, row);
         badge->setFixedSize(24, 24);
         badge->setAlignment(Qt::AlignCenter);
         layout->addWidget(badge);
@@ -53,10 +51,9 @@ QWidget* amountRow(const QString& text, MoneyCents amount, const QColor& labelCo
 }
 
 QWidget* statusChip(const QString& text, int count, const QColor& color, const QString& icon) {
-    auto* chip = new QFrame;
+    auto* chip = new PaintedFrame({.fill = tinted(color, 30), .radius = 10});
     chip->setObjectName(QStringLiteral("statusChip"));
     chip->setProperty("line", text + u'=' + QString::number(count));
-    chip->setStyleSheet(QStringLiteral("#statusChip { background: %1; border-radius: 10px; }").arg(tintOf(color, 30)));
     auto* layout = new QHBoxLayout(chip);
     layout->setContentsMargins(10, 8, 10, 8);
     layout->setSpacing(6);
@@ -83,11 +80,7 @@ EndOfDayOrdersAndReceivables::EndOfDayOrdersAndReceivables(QWidget* parent) : QW
     upperLayout_->setSpacing(10);
     column->addWidget(upper_);
     column->addWidget(hDivider(posColors(this).divider));
-    // The panel's muted ground, set before it builds its chips: a sheet set on a filled panel
-    // would restyle every chip again.
-    movements_ = new EndOfDayMovementsPanel(this, QStringLiteral("#movementsPanel { background: %1; border-bottom-left-radius: 12px; "
-                                                                 "border-bottom-right-radius: 12px; }")
-                                                      .arg(posColors(this).mutedSurface.name()));
+    movements_ = new EndOfDayMovementsPanel(this, posColors(this).mutedSurface);
     column->addWidget(movements_);
 }
 
@@ -138,9 +131,8 @@ void EndOfDayOrdersAndReceivables::renderUpper(const EndOfDayReport& report) {
 
     const std::vector<OrdersPanelRules::SubRow> subRows = OrdersPanelRules::deliveredRows(orders);
     if (!subRows.empty()) {
-        auto* box = new QFrame(upper_);
+        auto* box = new PaintedFrame({.fill = colors.mutedSurface, .radius = 10}, upper_);
         box->setObjectName(QStringLiteral("deliveredBox"));
-        box->setStyleSheet(QStringLiteral("#deliveredBox { background: %1; border-radius: 10px; }").arg(colors.mutedSurface.name()));
         auto* boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(12, 8, 12, 8);
         boxLayout->setSpacing(2);
@@ -170,11 +162,10 @@ void EndOfDayOrdersAndReceivables::renderUpper(const EndOfDayReport& report) {
 
     const MoneyTone tone = OrdersPanelRules::totalReceivablesTone(receivables);
     const QColor totalColor = moneyToneColor(tone, this);
-    const QString fill = tone == MoneyTone::debtOrange ? tintOf(orange, 30) : colors.success.tint.name(QColor::HexArgb);
-    totalBox_ = new QFrame(upper_);
+    const QColor fill = tone == MoneyTone::debtOrange ? tinted(orange, 30) : colors.success.tint;
+    totalBox_ = new PaintedFrame({.fill = fill, .radius = 10}, upper_);
     totalBox_->setObjectName(QStringLiteral("totalReceivables"));
     totalBox_->setProperty("tone", tone == MoneyTone::debtOrange ? QStringLiteral("debt") : QStringLiteral("success"));
-    totalBox_->setStyleSheet(QStringLiteral("#totalReceivables { background: %1; border-radius: 10px; }").arg(fill));
     auto* totalLayout = new QHBoxLayout(totalBox_);
     totalLayout->setContentsMargins(12, 10, 12, 10);
     totalLayout->addWidget(label(QStringLiteral("₺"), totalColor, totalBox_, true));

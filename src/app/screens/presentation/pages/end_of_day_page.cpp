@@ -31,7 +31,7 @@
 #include "presentation/pages/end_of_day_panels.h"
 #include "presentation/pages/end_of_day_whatsapp_dialog.h"
 #include "presentation/widgets/korvala_surface.h"
-#include "presentation/widgets/style_sheet_update.h"
+#include "presentation/widgets/painted_box.h"
 #include "providers/end_of_day_providers.h"
 #include "providers/print_documents_providers.h"
 #include "providers/settings_providers.h"
@@ -77,8 +77,8 @@ QCoro::Task<> printReport(QPointer<EndOfDayPage> page, ProviderContainer* contai
     if (page) page->finishPrinting();
 }
 
-QPushButton* bannerButton(const QString& text, const char* name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+PaintedButton* bannerButton(const QString& text, const char* name, QWidget* parent) {
+    auto* button = new PaintedButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
     button->setMinimumHeight(38);
@@ -107,20 +107,21 @@ EndOfDayPage::EndOfDayPage(ProviderContainer& container, QDate selectedDate, Opt
     error_->setObjectName(QStringLiteral("reportError"));
     auto* errorLayout = new QVBoxLayout(error_);
     errorLayout->setSpacing(10);
-    auto* icon = new QLabel(QStringLiteral("⚠"), error_);
-    icon->setStyleSheet(QStringLiteral("color: %1; font-size: 40px;").arg(PosFixedColors::dangerRed.name()));
+    auto* icon = toneLabel(new QLabel(QStringLiteral("⚠"), error_), PosFixedColors::dangerRed, false, 40);
     auto* title = new QLabel(QStringLiteral("Rapor yüklenemedi"), error_);
-    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 17px;"));
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPixelSize(17);
+    title->setFont(titleFont);
     errorText_ = new QLabel(error_);
     errorText_->setObjectName(QStringLiteral("reportErrorText"));
     errorText_->setWordWrap(true);
     errorText_->setAlignment(Qt::AlignCenter);
-    retry_ = new QPushButton(QStringLiteral("⟳  Tekrar dene"), error_);
+    auto* retry = new PaintedButton(QStringLiteral("⟳  Tekrar dene"), error_);
+    retry->setLook({.fill = PosFixedColors::brandGreen, .text = Qt::white, .radius = 8, .paddingX = 18, .paddingY = 8, .isBold = true});
+    retry_ = retry;
     retry_->setObjectName(QStringLiteral("retryButton"));
     retry_->setAutoDefault(false);
-    retry_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
-                                         "padding: 8px 18px; font-weight: bold; }")
-                              .arg(PosFixedColors::brandGreen.name()));
     connect(retry_, &QPushButton::clicked, this, &EndOfDayPage::refresh);
     errorLayout->addStretch(1);
     for (QWidget* item : {static_cast<QWidget*>(icon), static_cast<QWidget*>(title), static_cast<QWidget*>(errorText_)}) {
@@ -200,17 +201,15 @@ void EndOfDayPage::buildBody() {
 }
 
 QWidget* EndOfDayPage::buildBanner() {
-    auto* banner = new QFrame(content_);
-    banner->setObjectName(QStringLiteral("actionBanner"));
     const PosColorPalette& colors = posColors(this);
-    banner->setStyleSheet(QStringLiteral("#actionBanner { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                              .arg(colors.surface.name(), colors.border.name()));
+    auto* banner = new PaintedFrame({.fill = colors.surface, .border = colors.border, .radius = 12}, content_);
+    banner->setObjectName(QStringLiteral("actionBanner"));
     bannerLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, banner);
     bannerLayout_->setContentsMargins(14, 10, 14, 10);
     bannerLayout_->setSpacing(10);
     auto* state = new QHBoxLayout;
     state->setSpacing(10);
-    pill_ = new QLabel(banner);
+    pill_ = new PaintedBox(QString(), banner);
     pill_->setObjectName(QStringLiteral("drawerPill"));
     activity_ = new QLabel(banner);
     activity_->setObjectName(QStringLiteral("activitySummary"));
@@ -219,15 +218,17 @@ QWidget* EndOfDayPage::buildBanner() {
     state->addWidget(activity_, 1);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
-    whatsapp_ = bannerButton(QStringLiteral("✆  WhatsApp"), "whatsappButton", banner);
-    whatsapp_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none; "
-                                            "border-radius: 8px; padding: 0 14px; }")
-                                 .arg(PosFixedColors::brandGreen.name()));
+    PaintedButton* whatsapp = bannerButton(QStringLiteral("✆  WhatsApp"), "whatsappButton", banner);
+    whatsapp->setLook({.fill = PosFixedColors::brandGreen, .text = Qt::white, .radius = 8, .paddingX = 14, .isBold = true});
+    whatsapp_ = whatsapp;
     connect(whatsapp_, &QPushButton::clicked, this, [this] { openWhatsAppDialog(); });
-    print_ = bannerButton(QString(), "printButton", banner);
-    print_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 8px; "
-                                         "padding: 0 14px; color: %2; } QPushButton:disabled { color: %3; }")
-                              .arg(colors.border.name(), colors.textPrimary.name(), colors.textMuted.name()));
+    PaintedButton* print = bannerButton(QString(), "printButton", banner);
+    print->setLook({.border = colors.border,
+                    .text = colors.textPrimary,
+                    .radius = 8,
+                    .paddingX = 14,
+                    .disabledText = colors.textMuted});
+    print_ = print;
     connect(print_, &QPushButton::clicked, this, &EndOfDayPage::pressPrint);
     actions->addWidget(whatsapp_);
     actions->addWidget(print_);
@@ -289,7 +290,7 @@ void EndOfDayPage::setReport(const std::shared_ptr<const AsyncValue<EndOfDayRepo
         stack_->setCurrentWidget(scroll_);
     } else if (value->hasError()) {
         errorText_->setText(value->errorMessage());
-        setStyleSheetIfChanged(*errorText_, QStringLiteral("color: %1;").arg(posColors(this).textMuted.name()));
+        toneLabel(errorText_, posColors(this).textMuted);
         stack_->setCurrentWidget(error_);
     } else if (!report_) {
         // Reading again keeps the report on screen; only a first read shows the spinner.
@@ -303,9 +304,8 @@ void EndOfDayPage::renderReport(const EndOfDayReport& report) {
     const PosColorPalette::Tone& tone = isSaved ? colors.success : colors.warning;
     pill_->setText((isSaved ? QStringLiteral("✔  ") : QStringLiteral("▤  ")) + EndOfDayBanner::pillText(report));
     pill_->setProperty("isSaved", isSaved);
-    setStyleSheetIfChanged(*pill_, QStringLiteral("background: %1; color: %2; border-radius: 12px; padding: 4px 10px; "
-                                        "font-weight: bold;")
-                             .arg(tone.tint.name(QColor::HexArgb), tone.text.name()));
+    static_cast<PaintedBox*>(pill_)->setLook(
+        {.fill = tone.tint, .text = tone.text, .radius = 12, .paddingX = 14, .paddingY = 6, .isBold = true});
     activity_->setText(EndOfDayBanner::activityText(report));
     toneLabel(activity_, colors.textSecondary);
     payment_->setReport(report);

@@ -3,9 +3,11 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
+#include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "config/number_formatting.h"
 #include "config/theme/pos_color_palette.h"
@@ -38,13 +40,31 @@ QString paymentGlyph(EndOfDayBanner::PaymentIcon icon) {
 }
 
 QLabel* iconBox(const QString& glyph, const QColor& color, QWidget* parent, int side = 32) {
-    auto* box = new QLabel(glyph, parent);
+    BoxLook look;
+    look.fill = tinted(color, 36);
+    look.text = color;
+    look.radius = 8;
+    look.isBold = true;
+    auto* box = new PaintedBox(glyph, look, parent);
     box->setAlignment(Qt::AlignCenter);
     box->setFixedSize(side, side);
-    box->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; font-weight: bold;")
-                           .arg(tintOf(color, 36), color.name()));
     return box;
 }
+
+// The split's last line on a muted ground whose bottom corners follow the card's.
+class CounterFooter final : public QWidget {
+public:
+    CounterFooter(const QColor& fill, QWidget* parent) : QWidget(parent), fill_(fill) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        paintCardFoot(painter, rect(), fill_);
+    }
+
+private:
+    QColor fill_;
+};
 
 }  // namespace
 
@@ -68,17 +88,24 @@ QString tintOf(const QColor& color, int alpha) {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
 }
 
-QLabel* toneLabel(QLabel* label, const QColor& color, bool isBold, int pixelSize) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    if (isBold || pixelSize > 0) {
-        QFont font = label->font();
-        if (isBold) font.setBold(true);
-        if (pixelSize > 0) font.setPixelSize(pixelSize);
-        label->setFont(font);
-    }
-    return label;
+void paintCardFoot(QPainter& painter, const QRect& box, const QColor& fill, int radius) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    // The union of the rounded box and its square top.
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    path.addRoundedRect(QRectF(box), radius, radius);
+    path.addRect(QRectF(box.left(), box.top(), box.width(), std::min(radius, box.height())));
+    painter.drawPath(path);
+    painter.restore();
+}
+
+QColor tinted(const QColor& color, int alpha) {
+    QColor tint = color;
+    tint.setAlpha(alpha);
+    return tint;
 }
 
 KorvalaSurface* endOfDayCard(QWidget* child, int padding, QWidget* parent) {
@@ -93,11 +120,13 @@ QWidget* endOfDaySectionHeader(const QString& icon, const QString& title, QWidge
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(8);
     const PosColorPalette& colors = posColors(header);
-    auto* box = new QLabel(icon, header);
+    BoxLook look;
+    look.fill = colors.success.tint;
+    look.text = colors.success.text;
+    look.radius = 6;
+    auto* box = new PaintedBox(icon, look, header);
     box->setAlignment(Qt::AlignCenter);
     box->setFixedSize(26, 26);
-    box->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 6px;")
-                           .arg(colors.success.tint.name(QColor::HexArgb), colors.success.text.name()));
     auto* text = new QLabel(title, header);
     text->setObjectName(QStringLiteral("sectionTitle"));
     QFont font = text->font();
@@ -112,14 +141,10 @@ QWidget* endOfDaySectionHeader(const QString& icon, const QString& title, QWidge
 EndOfDayMetricTile::EndOfDayMetricTile(const EndOfDayBanner::Tile& tile, QWidget* parent)
     : QWidget(parent), fullValue_(money(tile.value)) {
     setObjectName(QStringLiteral("metricTile"));
-    setAttribute(Qt::WA_StyledBackground);
     const PosColorPalette& colors = posColors(this);
     const QColor color = moneyToneColor(tile.tone, this);
-    setStyleSheet(tile.isHighlighted
-                      ? QStringLiteral("#metricTile { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(tintOf(color, 28), color.name())
-                      : QStringLiteral("#metricTile { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(colors.surface.name(), colors.border.name()));
+    fill_ = tile.isHighlighted ? tinted(color, 28) : colors.surface;
+    border_ = tile.isHighlighted ? color : colors.border;
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
@@ -139,6 +164,11 @@ EndOfDayMetricTile::EndOfDayMetricTile(const EndOfDayBanner::Tile& tile, QWidget
 void EndOfDayMetricTile::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     showValue();
+}
+
+void EndOfDayMetricTile::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintRoundedCard(painter, rect(), fill_, border_, 12);
 }
 
 void EndOfDayMetricTile::setValue(MoneyCents value) {
@@ -162,12 +192,9 @@ EndOfDayPaymentBreakdown::EndOfDayPaymentBreakdown(QWidget* parent) : QWidget(pa
     rows_->setContentsMargins(16, 8, 16, 8);
     rows_->setSpacing(8);
     column->addWidget(rows);
-    auto* footer = new QFrame(this);
-    footer->setObjectName(QStringLiteral("counterFooter"));
     const PosColorPalette& colors = posColors(this);
-    footer->setStyleSheet(QStringLiteral("#counterFooter { background: %1; border-bottom-left-radius: 12px; "
-                                         "border-bottom-right-radius: 12px; }")
-                              .arg(colors.mutedSurface.name()));
+    auto* footer = new CounterFooter(colors.mutedSurface, this);
+    footer->setObjectName(QStringLiteral("counterFooter"));
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(16, 10, 16, 10);
     auto* check = new QLabel(QStringLiteral("✔"), footer);
@@ -219,15 +246,8 @@ void EndOfDayPaymentBreakdown::setReport(const EndOfDayReport& report) {
             middle->addWidget(note);
         }
         if (row.share) {
-            auto* bar = new QProgressBar(line);
+            auto* bar = new ShareBar(*row.share, color, colors.mutedSurface, 5, line);
             bar->setObjectName(QStringLiteral("paymentShare"));
-            bar->setRange(0, 1000);
-            bar->setValue(static_cast<int>(*row.share * 1000 + 0.5));
-            bar->setTextVisible(false);
-            bar->setFixedHeight(5);
-            bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 2px; }"
-                                              "QProgressBar::chunk { background: %2; border-radius: 2px; }")
-                                   .arg(colors.mutedSurface.name(), color.name()));
             middle->addWidget(bar);
         }
         lineLayout->addLayout(middle, 1);

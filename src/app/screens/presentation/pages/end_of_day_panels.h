@@ -6,8 +6,10 @@
 
 #include "infrastructure/repositories/end_of_day_records.h"
 #include "presentation/controllers/end_of_day_banner.h"
+#include "presentation/widgets/painted_box.h"
 
 class QLabel;
+class QPainter;
 class QVBoxLayout;
 
 namespace korvala {
@@ -20,9 +22,10 @@ QColor moneyToneColor(MoneyTone tone, const QWidget* context);
 // "rgba(r, g, b, a)" of `color` at `alpha` (0…255), for tints in style sheets.
 QString tintOf(const QColor& color, int alpha);
 
-// A label's colour, weight and size through its palette and font: a style sheet of its own
-// would cost every label a style pass of its own, and the page rebuilds on each reload.
-QLabel* toneLabel(QLabel* label, const QColor& color, bool isBold = false, int pixelSize = 0);
+// `color` at `alpha` (0…255), for the tinted boxes.
+QColor tinted(const QColor& color, int alpha);
+// `fill` over `box` with its bottom corners rounded: the ground of a card's last part.
+void paintCardFoot(QPainter& painter, const QRect& box, const QColor& fill, int radius = 12);
 
 // The panels' card frame: the surface with its border and rounded corners, `padding` inside
 // (the payment split and the orders card give 0). No drop shadow: an effect would repaint the
@@ -41,12 +44,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void showValue();
 
     QLabel* value_;
     QString fullValue_;
+    QColor fill_;
+    QColor border_;
 };
 
 // "Ödeme Dağılımı": one row per payment line with its share bar, and the counter total.

@@ -20,6 +20,7 @@
 #include "presentation/pages/reports/products_tab.h"
 #include "presentation/pages/reports/receivables_tab.h"
 #include "presentation/pages/reports/reports_controls.h"
+#include "presentation/widgets/painted_box.h"
 #include "presentation/widgets/pos_spinner.h"
 #include "presentation/widgets/reports/sales_tab.h"
 #include "providers/auth_providers.h"
@@ -84,15 +85,13 @@ ReportsPage::ReportsPage(ProviderContainer& container, Router* router, Options o
     back_->setAccessibleName(QStringLiteral("Geri"));
     back_->setFixedSize(36, 36);
     back_->setVisible(false);
-    auto* icon = new QLabel(QStringLiteral("▣"), bar);
+    auto* icon = new PaintedBox(QStringLiteral("▣"),
+                                {.fill = colors.accentTint, .text = colors.accent, .radius = 10, .pixelSize = 18}, bar);
     icon->setObjectName(QStringLiteral("reportsIcon"));
     icon->setAlignment(Qt::AlignCenter);
     icon->setFixedSize(36, 36);
-    icon->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; font-size: 18px;")
-                            .arg(colors.accentTint.name(), colors.accent.name()));
-    title_ = new QLabel(QStringLiteral("Finans & Raporlar"), bar);
+    title_ = toneLabel(new QLabel(QStringLiteral("Finans & Raporlar"), bar), colors.textPrimary, true, 20);
     title_->setObjectName(QStringLiteral("reportsTitle"));
-    title_->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: %1;").arg(colors.textPrimary.name()));
     export_ = new ExportMenu(bar);
     busy_ = new PosSpinner(colors.accent, 22, bar);
     busy_->setObjectName(QStringLiteral("exportBusy"));

@@ -7,8 +7,9 @@ class QPainter;
 namespace korvala {
 
 // A card of `box`: `fill` inside a 1 px `border` with corners of `radius`, as an antialiased
-// rounded rectangle on the half pixel would draw it. Only the corners are drawn as curves: the
-// straight edges and the inside are plain rectangles, which a large card paints far faster.
+// rounded rectangle on the half pixel would draw it; without a valid `border`, the fill alone to
+// the edge. Only the corners are curves, copied from a small card of the same colours drawn
+// once: the edges and the inside are plain rectangles, which a large card paints far faster.
 void paintRoundedCard(QPainter& painter, const QRect& box, const QColor& fill, const QColor& border, int radius);
 
 // A panel on the surface colour with rounded corners and a thin border, as wide as its place.

@@ -4,9 +4,11 @@ namespace korvala {
 
 ReportService::ReportService(std::shared_ptr<IReportRepository> repository) : repository_(std::move(repository)) {}
 
-AgingSummary ReportService::getAgingSummary() const {
+AgingSummary ReportService::getAgingSummary() const { return summarize(repository_->getDebtAging()); }
+
+AgingSummary ReportService::summarize(const std::vector<DebtAgingRow>& rows) {
     AgingSummary summary;
-    for (const DebtAgingRow& row : repository_->getDebtAging()) {
+    for (const DebtAgingRow& row : rows) {
         summary.total0to30 = summary.total0to30 + row.days0to30;
         summary.total31to60 = summary.total31to60 + row.days31to60;
         summary.total61to90 = summary.total61to90 + row.days61to90;

@@ -36,6 +36,8 @@ public:
     ReportSummary getSummary(const DateRange& range) const { return repository_->getSummary(range); }
     std::vector<DebtAgingRow> getDebtAging() const { return repository_->getDebtAging(); }
     AgingSummary getAgingSummary() const;
+    // The summary of rows already read, so a screen showing both reads the debts once.
+    static AgingSummary summarize(const std::vector<DebtAgingRow>& rows);
     std::vector<CategoryRevenue> getCategoryBreakdown(const DateRange& range) const {
         return repository_->getCategoryRevenue(range);
     }

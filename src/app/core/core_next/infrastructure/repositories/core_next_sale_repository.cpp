@@ -1,9 +1,11 @@
 #include "core_next/infrastructure/repositories/core_next_sale_repository.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <map>
+#include <optional>
 
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/database/core_next_tx_context.h"
@@ -57,7 +59,7 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<Sq
     if (rows.empty()) return {};
     SqliteConnection& db = CoreNextTxContext::executor(context_.db());
     QStringList ids;
-    std::map<QString, QString> receiptOf;
+    QHash<QString, QString> receiptOf;
     QStringList receipts;
     for (const SqliteRow& row : rows) {
         const QString id = row.textOr(QStringLiteral("id"));
@@ -68,7 +70,8 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<Sq
         if (row.textOr(QStringLiteral("status")).toUpper() != QLatin1String("REFUND") && !receipt.startsWith(QLatin1String("REF-")))
             receipts << receipt;
     }
-    std::map<QString, std::vector<SqliteRow>> linesBySale, paymentsBySale;
+    // Hashed: a long period's sales look their lines up by id tens of thousands of times.
+    QHash<QString, std::vector<SqliteRow>> linesBySale, paymentsBySale;
     for (qsizetype start = 0; start < ids.size(); start += 400) {
         const qsizetype end = std::min<qsizetype>(ids.size(), start + 400);
         const std::vector<SqliteValue> chunk = textValues(ids, start, end);
@@ -87,38 +90,53 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<Sq
     std::map<QString, std::map<QString, double>> returned;
     // receipt -> refund sale -> kuruş it paid back
     std::map<QString, std::map<QString, std::int64_t>> refundedCents;
-    for (qsizetype start = 0; start < receipts.size(); start += 100) {
-        const qsizetype end = std::min<qsizetype>(receipts.size(), start + 100);
+    // A refund's receipt is "REF-<receipt>" or "REF-<receipt>-…"; it counts for the first of the
+    // listed receipts it names.
+    QHash<QString, qsizetype> receiptIndex;
+    for (qsizetype i = receipts.size() - 1; i >= 0; --i) receiptIndex.insert(receipts.at(i), i);
+    const auto addRefund = [&](const SqliteRow& row) {
+        const QString refundReceipt = row.textOr(QStringLiteral("receipt_no"));
+        if (!refundReceipt.startsWith(QLatin1String("REF-"))) return;
+        const QString named = refundReceipt.mid(4);
+        std::optional<qsizetype> first;
+        for (qsizetype end = named.indexOf(QLatin1Char('-')); ; end = named.indexOf(QLatin1Char('-'), end + 1)) {
+            const auto found = receiptIndex.find(end < 0 ? named : named.left(end));
+            if (found != receiptIndex.end() && (!first || found.value() < *first)) first = found.value();
+            if (end < 0) break;
+        }
+        if (!first) return;
+        const QString& receipt = receipts.at(*first);
+        refundedCents[receipt][row.textOr(QStringLiteral("refund_id"))] = row.int64Or(QStringLiteral("refund_cents"), 0);
+        const QString product = row.textOr(QStringLiteral("product_id"));
+        const double quantity = row.realOr(QStringLiteral("qty"), 0.0);
+        if (!product.isEmpty() && quantity > 0) returned[receipt][product] += quantity;
+    };
+    // CROSS JOIN keeps the sales outer: otherwise, with no statistics, SQLite walks every line.
+    const QString refundSql = QStringLiteral("SELECT s.id AS refund_id, ABS(s.total_cents) AS refund_cents, s.receipt_no, "
+                                             "si.product_id, ABS(si.quantity) AS qty FROM sales s "
+                                             "CROSS JOIN sale_items si ON si.sale_id = s.id WHERE UPPER(s.status) = 'REFUND' AND ");
+    constexpr qsizetype receiptsPerLookup = 100;
+    if (receipts.size() > receiptsPerLookup) {
+        // Many receipts: every refund receipt once, as a range on the receipt index, rather than
+        // a lookup per hundred receipts.
+        for (const SqliteRow& row : db.query(refundSql + QStringLiteral("s.receipt_no >= 'REF-' AND s.receipt_no < 'REF.'"))) {
+            addRefund(row);
+        }
+    } else if (!receipts.isEmpty()) {
         QStringList alternatives;
         std::vector<SqliteValue> args;
-        for (qsizetype i = start; i < end; ++i) {
+        for (const QString& receipt : receipts) {
             // "REF-<receipt>" or "REF-<receipt>-…" as a range on the receipt index: a LIKE here scanned
-            // every sale for each page. Only exact-case matches are kept below, as before.
+            // every sale. Only exact-case matches are kept, as before.
             alternatives << QStringLiteral("(s.receipt_no = ? OR (s.receipt_no >= ? AND s.receipt_no < ?))");
-            const QString refund = QStringLiteral("REF-") + receipts.at(i);
+            const QString refund = QStringLiteral("REF-") + receipt;
             args.emplace_back(refund);
             args.emplace_back(refund + QLatin1Char('-'));
             args.emplace_back(refund + QLatin1Char('.'));
         }
         for (const SqliteRow& row :
-             // CROSS JOIN keeps the sales outer: otherwise, with no statistics, SQLite walks every line.
-             db.query(QStringLiteral("SELECT s.id AS refund_id, ABS(s.total_cents) AS refund_cents, s.receipt_no, si.product_id, "
-                                     "ABS(si.quantity) AS qty FROM sales s "
-                                     "CROSS JOIN sale_items si ON si.sale_id = s.id WHERE UPPER(s.status) = 'REFUND' AND (%1)")
-                          .arg(alternatives.join(QStringLiteral(" OR "))),
-                      args)) {
-            const QString product = row.textOr(QStringLiteral("product_id"));
-            const double quantity = row.realOr(QStringLiteral("qty"), 0.0);
-            const QString refundReceipt = row.textOr(QStringLiteral("receipt_no"));
-            for (qsizetype i = start; i < end; ++i) {
-                const QString prefix = QStringLiteral("REF-") + receipts.at(i);
-                if (refundReceipt == prefix || refundReceipt.startsWith(prefix + QLatin1Char('-'))) {
-                    refundedCents[receipts.at(i)][row.textOr(QStringLiteral("refund_id"))] =
-                        row.int64Or(QStringLiteral("refund_cents"), 0);
-                    if (!product.isEmpty() && quantity > 0) returned[receipts.at(i)][product] += quantity;
-                    break;
-                }
-            }
+             db.query(refundSql + QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')'), args)) {
+            addRefund(row);
         }
     }
     std::vector<SaleEntity> sales;
@@ -136,7 +154,7 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<Sq
         sale.isSynced = 0;
         const auto receipt = receiptOf.find(sale.id);
         if (receipt != receiptOf.end()) {
-            const auto refunds = refundedCents.find(receipt->second);
+            const auto refunds = refundedCents.find(receipt.value());
             std::int64_t back = 0;
             if (refunds != refundedCents.end())
                 for (const auto& [refundId, cents] : refunds->second) back += cents;
@@ -155,7 +173,7 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<Sq
             const QString productId = line.textOr(QStringLiteral("product_id"));
             double back = 0.0;
             if (receipt != receiptOf.end()) {
-                const auto products = returned.find(receipt->second);
+                const auto products = returned.find(receipt.value());
                 if (products != returned.end()) {
                     const auto found = products->second.find(productId);
                     if (found != products->second.end()) back = found->second;

@@ -27,6 +27,7 @@
 #include "presentation/widgets/app_notification_host.h"
 #include "presentation/widgets/dialog_closed.h"
 #include "presentation/widgets/message_box_question.h"
+#include "presentation/widgets/painted_box.h"
 #include "presentation/widgets/rbac_guard.h"
 #include "providers/customer_money_providers.h"
 #include "providers/installment_providers.h"
@@ -100,33 +101,6 @@ protected:
 
 private:
     const QColor color_;
-};
-
-// The paid share of a plan as a thin rounded line.
-class ProgressLine final : public QWidget {
-public:
-    ProgressLine(double share, QColor track, QColor fill, QWidget* parent)
-        : QWidget(parent), share_(std::clamp(share, 0.0, 1.0)), track_(std::move(track)), fill_(std::move(fill)) {
-        setFixedHeight(6);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(track_);
-        painter.drawRoundedRect(rect(), 3, 3);
-        if (share_ <= 0) return;
-        painter.setBrush(fill_);
-        painter.drawRoundedRect(QRectF(0, 0, width() * share_, height()), 3, 3);
-    }
-
-private:
-    const double share_;
-    const QColor track_;
-    const QColor fill_;
 };
 
 // A card's rounded edge and fill, painted: a style sheet on the card would style every row in it.
@@ -660,8 +634,8 @@ QWidget* CustomerInstallmentSection::cardWidget(const section::PlanCard& card) {
                               card.remainingSum > MoneyCents::zero ? colors.danger.text : colors.success.text, true));
     layout->addLayout(figures);
 
-    auto* bar = new ProgressLine(card.progress, colors.divider, card.isCompleted ? colors.success.text : colors.warning.text,
-                                 frame);
+    auto* bar = new ShareBar(card.progress, card.isCompleted ? colors.success.text : colors.warning.text, colors.divider, 6,
+                             frame);
     layout->addWidget(bar);
 
     auto* divider = new QFrame(frame);

@@ -13,6 +13,7 @@
 #include "config/theme/pos_color_palette.h"
 #include "presentation/controllers/report_tabs_model.h"
 #include "presentation/widgets/elided_label.h"
+#include "presentation/widgets/painted_box.h"
 #include "presentation/widgets/product_image.h"
 #include "presentation/widgets/reports/shared_report_widgets.h"
 
@@ -20,14 +21,62 @@ namespace korvala {
 
 namespace {
 
+// A best seller's row, on the hover colour while it has the focus.
+class RankingRow final : public QFrame {
+public:
+    RankingRow(const QColor& focused, QWidget* parent) : QFrame(parent), focused_(focused) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        painter.fillRect(rect(), focused_);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QFrame::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QFrame::focusOutEvent(event);
+        update();
+    }
+
+private:
+    QColor focused_;
+};
+
+// The rank on a round badge with a ring of the surface colour.
+class RankBadge final : public QLabel {
+public:
+    RankBadge(int rank, const QColor& fill, const QColor& ring, QWidget* parent)
+        : QLabel(QString::number(rank), parent), fill_(fill), ring_(ring) {
+        toneLabel(this, Qt::white, true, 11);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(ring_, 2));
+            painter.setBrush(fill_);
+            painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    QColor fill_;
+    QColor ring_;
+};
+
 QWidget* rankingRow(const report_tabs::BestSellerRow& row, bool byQuantity, const std::optional<QString>& supportFolder,
                     QWidget* parent) {
     const PosColorPalette& colors = posColors(parent);
-    auto* widget = new QFrame(parent);
+    auto* widget = new RankingRow(colors.hover, parent);
     widget->setObjectName(QStringLiteral("bestSellerRow"));
     widget->setFocusPolicy(Qt::TabFocus);
     widget->setAccessibleName(QString::number(row.rank) + QStringLiteral(". ") + row.name);
-    widget->setStyleSheet(QStringLiteral("#bestSellerRow:focus { background: %1; }").arg(colors.hover.name()));
     auto* line = new QHBoxLayout(widget);
     line->setContentsMargins(16, 12, 16, 12);
     line->setSpacing(12);
@@ -37,24 +86,23 @@ QWidget* rankingRow(const report_tabs::BestSellerRow& row, bool byQuantity, cons
     auto* first = new QHBoxLayout;
     auto* name = new ElidedLabel(widget);
     name->setObjectName(QStringLiteral("productName"));
-    name->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
     name->setFullText(row.name);
-    auto* revenue = new QLabel(row.revenue, widget);
+    auto* revenue = toneLabel(new QLabel(row.revenue, widget), colors.isDark ? QColor(0x47, 0xA1, 0x7F) : report_tabs::deepGreen,
+                              true);
     revenue->setObjectName(QStringLiteral("productRevenue"));
-    revenue->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;")
-                               .arg((colors.isDark ? QColor(0x47, 0xA1, 0x7F) : report_tabs::deepGreen).name()));
     first->addWidget(name, 1);
     first->addWidget(revenue);
     auto* second = new QHBoxLayout;
     auto* caption = new ElidedLabel(widget);
     caption->setObjectName(QStringLiteral("productCaption"));
-    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(colors.textSecondary.name()));
+    toneLabel(caption, colors.textSecondary, false, 12);
     caption->setFullText(row.caption);
-    auto* quantity = new QLabel(row.quantity, widget);
+    auto* quantity = toneLabel(new QLabel(row.quantity, widget), byQuantity ? report_tabs::cardBlue : colors.textSecondary,
+                               byQuantity, 12);
     quantity->setObjectName(QStringLiteral("productQuantity"));
-    quantity->setStyleSheet(byQuantity ? QStringLiteral("font-size: 12px; font-weight: bold; color: %1;")
-                                             .arg(report_tabs::cardBlue.name())
-                                       : QStringLiteral("font-size: 12px; color: %1;").arg(colors.textSecondary.name()));
     second->addWidget(caption, 1);
     second->addWidget(quantity);
     column->addLayout(first);
@@ -86,14 +134,10 @@ RankedProductImage::RankedProductImage(int rank, const QString& productId, std::
     badge_ = report_tabs::rankBadgeColour(rank, posColors(parent).textSecondary);
     auto* image = new ProductImage(std::move(imageReference), productId, side, std::move(supportFolder), this);
     image->setGeometry(6, 6, side, side);
-    badgeLabel_ = new QLabel(QString::number(rank), this);
+    badgeLabel_ = new RankBadge(rank, badge_, posColors(parent).surface, this);
     badgeLabel_->setObjectName(QStringLiteral("rankBadge"));
     badgeLabel_->setAlignment(Qt::AlignCenter);
     badgeLabel_->setGeometry(0, 0, 22, 22);
-    badgeLabel_->setStyleSheet(
-        QStringLiteral("background: %1; color: white; font-weight: bold; font-size: 11px; border: 2px solid %2; "
-                       "border-radius: 11px;")
-            .arg(badge_.name(), posColors(parent).surface.name()));
     badgeLabel_->raise();
 }
 
@@ -164,14 +208,10 @@ void ProductsSection::render() {
             auto* rows = new QVBoxLayout(list);
             rows->setContentsMargins(0, 4, 0, 4);
             rows->setSpacing(0);
-            const PosColorPalette& colors = posColors(this);
             for (std::size_t i = 0; i < view.rows.size(); ++i) {
                 rows->addWidget(rankingRow(view.rows[i], model_.isByQuantity(), supportFolder_, list));
                 if (i + 1 < view.rows.size()) {
-                    auto* line = new QFrame(list);
-                    line->setFixedHeight(1);
-                    line->setStyleSheet(QStringLiteral("background: %1;").arg(colors.divider.name()));
-                    rows->addWidget(line);
+                    rows->addWidget(reportDivider(list));
                 }
             }
             next = new ReportPanel(list, 0, result_);

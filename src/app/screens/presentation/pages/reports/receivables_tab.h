@@ -18,6 +18,7 @@ class QLineEdit;
 
 namespace korvala {
 
+class ReportPill;
 class ReportScrollView;
 
 // The three risk filters side by side, the selected one on the surface with a border.
@@ -47,7 +48,7 @@ public:
     AgingOverview(const AgingSummary& summary, QWidget* parent = nullptr);
     int tilesPerLine() const { return perLine_; }
     const std::vector<QWidget*>& tiles() const { return tiles_; }
-    QLabel* pill() const { return pill_; }
+    ReportPill* pill() const { return pill_; }
     QLabel* total() const { return total_; }
 
 protected:
@@ -57,7 +58,7 @@ private:
     void relayout();
     std::vector<QWidget*> tiles_;
     QGridLayout* grid_ = nullptr;
-    QLabel* pill_ = nullptr;
+    ReportPill* pill_ = nullptr;
     QLabel* total_ = nullptr;
     int perLine_ = 0;
 };

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "config/theme/pos_color_palette.h"
+#include "presentation/widgets/painted_box.h"
 
 namespace korvala {
 
@@ -36,6 +37,24 @@ QString chipStyle(const PosColorPalette& colors, bool selected) {
                     : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 16px; "
                                      "padding: 6px 14px; }")
                           .arg(colors.surface.name(), colors.textPrimary.name(), colors.border.name());
+}
+
+// The period chips' look, as `chipStyle` gives the custom-range button: its corners are wider
+// than half a chip's height, which the style sheet drew square.
+BoxLook chipLook(const PosColorPalette& colors, bool selected) {
+    return selected ? BoxLook{.fill = colors.accentTint,
+                              .border = colors.accent,
+                              .text = colors.accent,
+                              .radius = 2,
+                              .paddingX = 14,
+                              .paddingY = 6,
+                              .isBold = true}
+                    : BoxLook{.fill = colors.surface,
+                              .border = colors.border,
+                              .text = colors.textPrimary,
+                              .radius = 2,
+                              .paddingX = 14,
+                              .paddingY = 6};
 }
 
 // Enter on a button presses it, as Space does.
@@ -158,19 +177,24 @@ SingleDaySelector::SingleDaySelector(const Clock& clock, QWidget* parent) : QWid
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     previous_ = iconButton(QStringLiteral("‹"), QStringLiteral("Önceki gün"), "previousDay", this);
-    label_ = new QPushButton(this);
+    auto* label = new PaintedButton(QString(), this);
+    label->setLook({.fill = colors.surface,
+                    .border = colors.border,
+                    .text = colors.textPrimary,
+                    .radius = 10,
+                    .paddingX = 10,
+                    .isBold = true,
+                    .pixelSize = 15});
+    label_ = label;
     label_->setObjectName(QStringLiteral("dayLabel"));
     label_->setFlat(true);
     label_->setAutoDefault(false);
     label_->setMinimumHeight(36);
-    label_->setStyleSheet(QStringLiteral("QPushButton { font-weight: bold; font-size: 15px; padding: 0 10px; "
-                                         "border: 1px solid %1; border-radius: 10px; background: %2; color: %3; }")
-                              .arg(colors.border.name(), colors.surface.name(), colors.textPrimary.name()));
     label_->installEventFilter(this);
-    badge_ = new QLabel(QStringLiteral("Bugün"), this);
+    badge_ = new PaintedBox(
+        QStringLiteral("Bugün"),
+        {.fill = colors.accentTint, .text = colors.accent, .radius = 8, .paddingX = 8, .paddingY = 2, .isBold = true}, this);
     badge_->setObjectName(QStringLiteral("todayBadge"));
-    badge_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 2px 8px; font-weight: bold;")
-                              .arg(colors.accentTint.name(), colors.accent.name()));
     next_ = iconButton(QStringLiteral("›"), QStringLiteral("Sonraki gün"), "nextDay", this);
     today_ = new QPushButton(this);
     today_->setObjectName(QStringLiteral("backToToday"));
@@ -274,12 +298,12 @@ void DateRangeSelector::present(const DateRange& period) {
     const std::vector<reports_page::PeriodChip> periods = reports_page::periodChips(clock_);
     for (std::size_t i = 0; i < periods.size(); ++i) {
         const bool selected = reports_page::isChipSelected(periods[i], period);
-        auto* chip = new QPushButton(periods[i].label, chipRow_);
+        auto* chip = new PaintedButton(periods[i].label, chipRow_);
         chip->setObjectName(QStringLiteral("periodChip"));
         chip->setCheckable(true);
         chip->setChecked(selected);
         chip->setAutoDefault(false);
-        chip->setStyleSheet(chipStyle(colors, selected));
+        chip->setLook(chipLook(colors, selected));
         pressOnEnter(chip);
         const DateRange chosen = periods[i].period;
         connect(chip, &QPushButton::clicked, this, [this, chosen] { emit periodSelected(chosen); });

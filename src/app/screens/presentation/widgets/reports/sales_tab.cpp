@@ -16,6 +16,7 @@
 #include "config/theme/pos_color_palette.h"
 #include "presentation/controllers/report_tabs_model.h"
 #include "presentation/widgets/elided_label.h"
+#include "presentation/widgets/painted_box.h"
 #include "presentation/widgets/reports/shared_report_widgets.h"
 #include "presentation/widgets/revenue_bar_chart.h"
 #include "presentation/widgets/sales_trend_chart.h"
@@ -32,24 +33,24 @@ QWidget* categoryRow(const report_tabs::CategoryRow& row, const QColor& colour, 
     column->setSpacing(6);
     auto* line = new QHBoxLayout;
     line->setSpacing(10);
-    auto* dot = new QFrame(widget);
+    auto* dot = new PaintedFrame({.fill = colour, .radius = 5}, widget);
     dot->setObjectName(QStringLiteral("categoryDot"));
     dot->setFixedSize(10, 10);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(colour.name()));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     auto* name = new ElidedLabel(widget);
     name->setObjectName(QStringLiteral("categoryName"));
-    name->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
     name->setFullText(row.name);
-    auto* caption = new QLabel(row.caption, widget);
+    auto* caption = toneLabel(new QLabel(row.caption, widget), posColors(parent).textSecondary, false, 12);
     caption->setObjectName(QStringLiteral("categoryCaption"));
-    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(posColors(parent).textSecondary.name()));
     texts->addWidget(name);
     texts->addWidget(caption);
     auto* total = new QLabel(row.total, widget);
     total->setObjectName(QStringLiteral("categoryTotal"));
-    total->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    total->setFont(bold);
     line->addWidget(dot, 0, Qt::AlignVCenter);
     line->addLayout(texts, 1);
     line->addWidget(total, 0, Qt::AlignVCenter);

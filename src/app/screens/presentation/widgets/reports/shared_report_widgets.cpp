@@ -16,6 +16,7 @@
 #include "presentation/controllers/report_tabs_model.h"
 #include "presentation/widgets/elided_label.h"
 #include "presentation/widgets/korvala_surface.h"
+#include "presentation/widgets/painted_box.h"
 #include "presentation/widgets/pos_spinner.h"
 
 namespace korvala {
@@ -30,13 +31,11 @@ void paintCard(QWidget* widget, const QColor& fill, const QColor& border) {
 }
 
 QLabel* iconTile(const QString& icon, const QColor& colour, const QColor& tint, int side, QWidget* parent) {
-    auto* tile = new QLabel(reportIconGlyph(icon), parent);
+    auto* tile = new PaintedBox(
+        reportIconGlyph(icon), {.fill = tint, .text = colour, .radius = 8, .isBold = true, .pixelSize = side / 2}, parent);
     tile->setObjectName(QStringLiteral("reportIconTile"));
     tile->setAlignment(Qt::AlignCenter);
     tile->setFixedSize(side, side);
-    tile->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; font-size: %3px; font-weight: bold;")
-                            .arg(tint.name(QColor::HexArgb), colour.name())
-                            .arg(side / 2));
     return tile;
 }
 
@@ -77,10 +76,9 @@ void replaceReportArea(QWidget* area, QWidget* next) {
 }
 
 QFrame* reportDivider(QWidget* parent) {
-    auto* line = new QFrame(parent);
+    auto* line = new PaintedFrame({.fill = posColors(parent).divider}, parent);
     line->setObjectName(QStringLiteral("reportDivider"));
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(posColors(parent).divider.name()));
     return line;
 }
 
@@ -234,10 +232,10 @@ void ReportMetricCard::paintEvent(QPaintEvent*) {
 }
 
 ReportPill::ReportPill(const QString& label, const QString& icon, const QColor& colour, QWidget* parent)
-    : QLabel(reportIconGlyph(icon) + QStringLiteral("  ") + label, parent) {
+    : PaintedBox(reportIconGlyph(icon) + QStringLiteral("  ") + label,
+                 {.fill = reportTint(colour, 28), .text = colour, .radius = 12, .paddingX = 16, .paddingY = 5, .isBold = true},
+                 parent) {
     setObjectName(QStringLiteral("reportPill"));
-    setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 12px; padding: 4px 12px; font-weight: bold;")
-                      .arg(reportTint(colour, 28).name(QColor::HexArgb), colour.name()));
 }
 
 ReportLegend::ReportLegend(const QString& label, const QColor& colour, QWidget* parent) : QWidget(parent) {
@@ -245,12 +243,13 @@ ReportLegend::ReportLegend(const QString& label, const QColor& colour, QWidget* 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto* bar = new QFrame(this);
+    auto* bar = new PaintedFrame({.fill = colour, .radius = 2}, this);
     bar->setFixedSize(18, 4);
-    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(colour.name()));
     auto* text = new QLabel(label, this);
     text->setObjectName(QStringLiteral("reportLegendLabel"));
-    text->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    QFont small = text->font();
+    small.setPixelSize(12);
+    text->setFont(small);
     layout->addWidget(bar);
     layout->addWidget(text);
 }
@@ -274,18 +273,19 @@ ReportEmptyState::ReportEmptyState(const QString& icon, const QString& title, co
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 28, 24, 28);
     layout->setSpacing(6);
-    auto* glyph = new QLabel(reportIconGlyph(icon), this);
+    auto* glyph = toneLabel(new QLabel(reportIconGlyph(icon), this), colors.textMuted, false, 36);
     glyph->setAlignment(Qt::AlignCenter);
-    glyph->setStyleSheet(QStringLiteral("font-size: 36px; color: %1;").arg(colors.textMuted.name()));
     title_ = new QLabel(title, this);
     title_->setObjectName(QStringLiteral("emptyTitle"));
     title_->setAlignment(Qt::AlignCenter);
-    title_->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold;"));
-    message_ = new QLabel(message, this);
+    QFont titleFont = title_->font();
+    titleFont.setPixelSize(15);
+    titleFont.setBold(true);
+    title_->setFont(titleFont);
+    message_ = toneLabel(new QLabel(message, this), colors.textSecondary);
     message_->setObjectName(QStringLiteral("emptyMessage"));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
-    message_->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textSecondary.name()));
     layout->addWidget(glyph);
     layout->addWidget(title_);
     layout->addWidget(message_);
@@ -299,21 +299,20 @@ void ReportEmptyState::paintEvent(QPaintEvent*) {
 ReportErrorCard::ReportErrorCard(const QString& message, std::function<void()> retry, QWidget* parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("reportErrorCard"));
-    const QString red = PosFixedColors::dangerRed.name();
+    const QColor red = PosFixedColors::dangerRed;
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 12, 12, 12);
     layout->setSpacing(10);
-    auto* glyph = new QLabel(reportIconGlyph(QStringLiteral("error")), this);
-    glyph->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(red));
-    message_ = new QLabel(message, this);
+    auto* glyph = toneLabel(new QLabel(reportIconGlyph(QStringLiteral("error")), this), red, false, 18);
+    message_ = toneLabel(new QLabel(message, this), red);
     message_->setObjectName(QStringLiteral("errorMessage"));
     message_->setWordWrap(true);
-    message_->setStyleSheet(QStringLiteral("color: %1;").arg(red));
-    retry_ = new QPushButton(QStringLiteral("Tekrar dene"), this);
+    auto* retryButton = new PaintedButton(QStringLiteral("Tekrar dene"), this);
+    retryButton->setLook({.text = red, .paddingX = 8, .paddingY = 4, .isBold = true});
+    retry_ = retryButton;
     retry_->setObjectName(QStringLiteral("retryButton"));
     retry_->setFlat(true);
     retry_->setAutoDefault(false);
-    retry_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(red));
     QObject::connect(retry_, &QPushButton::clicked, retry_, [retry = std::move(retry)] {
         if (retry) retry();
     });
@@ -354,7 +353,7 @@ ReportSegmentedToggle::ReportSegmentedToggle(const QStringList& labels, int sele
     layout->setContentsMargins(3, 3, 3, 3);
     layout->setSpacing(2);
     for (int i = 0; i < labels.size(); ++i) {
-        auto* segment = new QPushButton(labels[i], this);
+        auto* segment = new PaintedButton(labels[i], this);
         segment->setObjectName(QStringLiteral("segment%1").arg(i));
         segment->setAutoDefault(false);
         segment->setFocusPolicy(Qt::StrongFocus);
@@ -378,20 +377,24 @@ QPushButton* ReportSegmentedToggle::segment(int index) const {
 
 void ReportSegmentedToggle::restyle() {
     const PosColorPalette& colors = posColors(parentWidget());
-    setStyleSheet(QStringLiteral("#reportSegmentedToggle { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                      .arg(colors.mutedSurface.name(), colors.border.name()));
     for (int i = 0; i < static_cast<int>(segments_.size()); ++i) {
         const bool isOn = i == selected_;
-        const QString sheet =
-            isOn ? QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 8px; color: %3; "
-                                  "font-weight: bold; padding: 5px 12px; } QPushButton:focus { border-color: %4; }")
-                       .arg(colors.surface.name(), colors.border.name(), colors.textPrimary.name(),
-                            report_tabs::cashGreen.name())
-                 : QStringLiteral("QPushButton { background: transparent; border: 1px solid transparent; "
-                                  "border-radius: 8px; color: %1; padding: 5px 12px; } "
-                                  "QPushButton:focus { border-color: %2; }")
-                       .arg(colors.textSecondary.name(), report_tabs::cashGreen.name());
-        segments_[static_cast<std::size_t>(i)]->setStyleSheet(sheet);
+        // Off, a transparent border keeps the segment as wide as when it is on.
+        static_cast<PaintedButton*>(segments_[static_cast<std::size_t>(i)])
+            ->setLook(isOn ? BoxLook{.fill = colors.surface,
+                                     .border = colors.border,
+                                     .text = colors.textPrimary,
+                                     .radius = 8,
+                                     .paddingX = 12,
+                                     .paddingY = 5,
+                                     .isBold = true,
+                                     .focusBorder = report_tabs::cashGreen}
+                           : BoxLook{.border = Qt::transparent,
+                                     .text = colors.textSecondary,
+                                     .radius = 8,
+                                     .paddingX = 12,
+                                     .paddingY = 5,
+                                     .focusBorder = report_tabs::cashGreen});
     }
 }
 

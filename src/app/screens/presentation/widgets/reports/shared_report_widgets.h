@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "presentation/widgets/painted_box.h"
+
 class QBoxLayout;
 class QPushButton;
 class QVBoxLayout;
@@ -98,7 +100,7 @@ private:
 };
 
 // A rounded pill on a tint of `colour`, icon and label in `colour`, bold.
-class ReportPill final : public QLabel {
+class ReportPill final : public PaintedBox {
 public:
     ReportPill(const QString& label, const QString& icon, const QColor& colour, QWidget* parent = nullptr);
 };
