@@ -141,6 +141,49 @@ TEST_F(OutboxPushTest, EachVerdictOfAnAnswerLandsOnItsRow) {
     }
 }
 
+// Healing touches the rows its rules name and no other, with or without a pull cursor; a row
+// without an error never counts as stale.
+TEST_F(OutboxPushTest, HealingResetsOnlyTheRowsItsRulesName) {
+    struct Case {
+        const char* name;
+        OutboxRow row;
+        std::int64_t base;
+        RowState beforeAnyPull;
+        RowState afterPullAt40;
+    };
+    const std::vector<Case> cases{
+        {"stale reset", {.eventId = "a", .state = "REJECTED", .attempts = 4, .lastError = "stale_before_operational_reset"}, 3,
+         {"PENDING", 0, "", 3}, {"PENDING", 0, "", 40}},
+        {"stale in the text", {.eventId = "b", .state = "TRANSIENT_ERROR", .attempts = 2, .lastError = "row is stale"}, 0,
+         {"PENDING", 0, "", 0}, {"PENDING", 0, "", 40}},
+        {"movement check", {.eventId = "c", .state = "REJECTED", .attempts = 1, .lastError = "x chk_inventory_movement_type"}, 50,
+         {"PENDING", 0, "", 50}, {"PENDING", 0, "", 50}},
+        {"other refusal", {.eventId = "d", .state = "REJECTED", .attempts = 1, .lastError = "invalid_sale"}, 0,
+         {"REJECTED", 1, "invalid_sale", 0}, {"REJECTED", 1, "invalid_sale", 0}},
+        {"synced", {.eventId = "e", .state = "SYNCED"}, 0, {"SYNCED", 0, "", 0}, {"SYNCED", 0, "", 0}},
+        {"left in flight", {.eventId = "f", .state = "IN_FLIGHT", .lastError = "timeout"}, 0,
+         {"PENDING", 0, "timeout", 0}, {"PENDING", 0, "timeout", 40}},
+        {"conflict", {.eventId = "g", .state = "CONFLICT", .attempts = 1}, 7,
+         {"PENDING", 2, "auto_rebased_conflict", 7}, {"PENDING", 2, "auto_rebased_conflict", 40}},
+        {"pending with a base", {.eventId = "h"}, 5, {"PENDING", 0, "", 5}, {"PENDING", 0, "", 5}},
+    };
+    for (const bool hasPulled : {false, true}) {
+        SCOPED_TRACE(hasPulled ? "after a pull" : "before any pull");
+        db().execute(QStringLiteral("DELETE FROM sync_events"));
+        for (const Case& entry : cases) {
+            addRow(entry.row);
+            db().execute(QStringLiteral("UPDATE sync_events SET base_revision = ? WHERE event_id = ?"),
+                         {entry.base, entry.row.eventId});
+        }
+        if (hasPulled) setSetting(QStringLiteral("sync_pull_cursor"), QStringLiteral("40"));
+        processor->heal();
+        for (const Case& entry : cases) {
+            SCOPED_TRACE(entry.name);
+            EXPECT_EQ(rowState(entry.row.eventId), hasPulled ? entry.afterPullAt40 : entry.beforeAnyPull);
+        }
+    }
+}
+
 TEST_F(OutboxPushTest, AConflictIsRepushedUntilItsLimitThenStays) {
     addRow({.eventId = QStringLiteral("c1"), .entityId = QStringLiteral("cust-1")});
     cloud.sync().conflictOn(QStringLiteral("cust-1"), 4);

@@ -177,6 +177,9 @@ void DatabaseManager::configureConnection(SqliteConnection& db) {
     ignoreFailure([&] { db.exec(QStringLiteral("PRAGMA busy_timeout = 30000")); });
     // 32 MB: a shop's working set of random row keys stays in memory as the file grows.
     ignoreFailure([&] { db.exec(QStringLiteral("PRAGMA cache_size = -32768")); });
+    // Each statement of a write keeps its undo pages here; on disk that was a file write per
+    // statement, several per order line.
+    ignoreFailure([&] { db.exec(QStringLiteral("PRAGMA temp_store = MEMORY")); });
     applyDurabilityPragmas(db);
 }
 

@@ -1,6 +1,7 @@
 #include "infrastructure/repositories/repository_sql.h"
 
 #include <QStringList>
+#include <algorithm>
 
 #include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
@@ -11,12 +12,29 @@ std::vector<Json> queryMaps(DbExecutor& db, const QString& sql, const std::vecto
     // Straight from the statement: the rows' name lists are built once, not once per row.
     std::vector<Json> maps;
     std::vector<std::string> names;
+    bool isUnique = true;
     db.rawQueryEach(sql, args, [&](const SqliteStatement& row) {
         if (names.empty()) {
-            for (int i = 0; i < row.columnCount(); ++i) names.push_back(toStd(row.columnName(i)));
+            for (int i = 0; i < row.columnCount(); ++i) {
+                std::string name = toStd(row.columnName(i));
+                if (std::find(names.begin(), names.end(), name) != names.end()) isUnique = false;
+                names.push_back(std::move(name));
+            }
         }
         Json map = Json::object();
-        for (int i = 0; i < static_cast<int>(names.size()); ++i) map[names[static_cast<std::size_t>(i)]] = sql_text::valueToJson(row.columnValue(i));
+        if (isUnique) {
+            // Appended in column order without a search per column; a repeated name keeps
+            // the keyed form below, where the last column of that name wins.
+            auto& fields = map.get_ref<Json::object_t&>();
+            fields.reserve(names.size());
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                fields.emplace_back(names[i], sql_text::valueToJson(row.columnValue(static_cast<int>(i))));
+            }
+        } else {
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                map[names[i]] = sql_text::valueToJson(row.columnValue(static_cast<int>(i)));
+            }
+        }
         maps.push_back(std::move(map));
     });
     return maps;

@@ -246,7 +246,7 @@ std::vector<OrderEntity> SqliteOrderRepository::findFiltered(const OrderListFilt
     orders.reserve(rows.size());
     for (const Json& row : rows) {
         OrderEntity order = OrderEntity::fromMap(row, clock_);
-        order.items = itemsByOrder.value(order.id);
+        order.items = itemsByOrder.take(order.id);
         orders.push_back(std::move(order));
     }
     return orders;

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <algorithm>
 #include <unordered_set>
 
 #include "domain/events/event_publisher.h"
@@ -22,7 +23,8 @@ namespace korvala {
 // One first-page or further-page fetch; the latch ends with its rows or its failure.
 struct OrdersController::Query {
     CompletionLatch done;
-    std::vector<OrderEntity> rows;
+    // Shared, not copied, by the list that shows them.
+    OrderList rows;
     std::exception_ptr failure;
 };
 
@@ -30,13 +32,13 @@ namespace {
 
 const QString kListName = QStringLiteral("ordersControllerProvider");
 
-QCoro::Task<> fetchInto(std::shared_ptr<void> keep, CompletionLatch* done, std::vector<OrderEntity>* rows,
+QCoro::Task<> fetchInto(std::shared_ptr<void> keep, CompletionLatch* done, OrderList* rows,
                         std::exception_ptr* failure, std::shared_ptr<IOrderRepository> repository,
                         std::shared_ptr<ListFetchGate> gate, OrderListFilter filter) {
     try {
         if (gate) co_await gate->beforeFetch(kListName, filter.offset, filter.search.value_or(QString()));
         if (!repository) throw StateError(QStringLiteral("order_repository_unavailable"));
-        *rows = repository->findFiltered(filter);
+        *rows = OrderList(repository->findFiltered(filter));
     } catch (...) {
         *failure = std::current_exception();
     }
@@ -121,10 +123,10 @@ std::shared_ptr<OrdersController::Query> OrdersController::startQuery(int limit,
     return query;
 }
 
-QCoro::Task<std::vector<OrderEntity>> OrdersController::awaitLatestQuery() {
+QCoro::Task<OrderList> OrdersController::awaitLatestQuery() {
     for (;;) {
         const std::shared_ptr<Query> query = latestQuery_;
-        if (!query) co_return {};
+        if (!query) co_return OrderList();
         co_await GuardedTaskRunner::guarded(&guard_, awaitDone(query, &query->done));
         if (query != latestQuery_) continue;
         if (query->failure) std::rethrow_exception(query->failure);
@@ -134,7 +136,7 @@ QCoro::Task<std::vector<OrderEntity>> OrdersController::awaitLatestQuery() {
 
 QCoro::Task<> OrdersController::firstLoad(int generation) {
     const QPointer<QObject> alive(&guard_);
-    std::vector<OrderEntity> rows;
+    OrderList rows;
     std::exception_ptr failure;
     try {
         rows = co_await awaitLatestQuery();
@@ -149,7 +151,7 @@ QCoro::Task<> OrdersController::firstLoad(int generation) {
         } else {
             loadedCount_ = static_cast<int>(rows.size());
             hasMore_ = loadedCount_ == kPageSize;
-            setState(OrderListState::data(OrderList(std::move(rows))));
+            setState(OrderListState::data(std::move(rows)));
         }
     }
     // A newer load decides the list; the build itself is over either way.
@@ -180,7 +182,7 @@ QCoro::Task<> OrdersController::refresh(bool preserveLoadedCount) {
     }
     loadedCount_ = static_cast<int>(query->rows.size());
     hasMore_ = loadedCount_ >= limit;
-    setState(OrderListState::data(OrderList(query->rows)));
+    setState(OrderListState::data(query->rows));
 }
 
 QCoro::Task<> OrdersController::loadNextPage() {
@@ -198,7 +200,7 @@ QCoro::Task<> OrdersController::loadNextPage() {
     if (query->failure) {
         logFailure(query->failure, QStringLiteral("OrdersController.loadNextPage"));
     } else {
-        const std::vector<OrderEntity>& page = query->rows;
+        const std::vector<OrderEntity>& page = query->rows.items();
         if (static_cast<int>(page.size()) < kPageSize) hasMore_ = false;
         loadedCount_ += static_cast<int>(page.size());
         const std::optional<OrderList> current = state().latest();
@@ -351,13 +353,15 @@ QCoro::Task<> OrdersController::updateStatus(QString orderId, QString status) {
     const std::optional<OrderList> before = state().latest();
     std::optional<OrderEntity> old;
     if (before) {
-        std::vector<OrderEntity> shown = before->items();
-        for (OrderEntity& order : shown) {
-            if (order.id != orderId) continue;
-            old = order;
-            order = order.copyWith(status);
+        const std::vector<OrderEntity>& listed = before->items();
+        const auto found = std::find_if(listed.begin(), listed.end(),
+                                        [&orderId](const OrderEntity& order) { return order.id == orderId; });
+        // An order not on screen leaves the list as it is, uncopied.
+        if (found != listed.end()) {
+            old = *found;
+            std::vector<OrderEntity> shown = listed;
+            shown[std::size_t(found - listed.begin())] = found->copyWith(status);
             setState(OrderListState::data(OrderList(std::move(shown))));
-            break;
         }
     }
     const bool isCancel = status == QLatin1String("cancelled");

@@ -148,7 +148,7 @@ private:
     void removeFromList(const std::vector<QString>& ids);
 
     std::shared_ptr<Query> startQuery(int limit, int offset);
-    QCoro::Task<std::vector<OrderEntity>> awaitLatestQuery();
+    QCoro::Task<OrderList> awaitLatestQuery();
     QCoro::Task<> firstLoad(int generation);
     void setLoadingMore(bool value);
     void endWithFailure(std::exception_ptr failure, std::optional<OrderList> previous);

@@ -120,6 +120,9 @@ void configure(SqliteConnection& connection) {
     connection.exec(QStringLiteral("PRAGMA foreign_keys = ON;"));
     // 32 MB: random row keys stay in memory as the file grows.
     connection.exec(QStringLiteral("PRAGMA cache_size = -32768;"));
+    // Each statement of a write keeps its undo pages here; on disk that was a file write per
+    // statement, several per order line.
+    connection.exec(QStringLiteral("PRAGMA temp_store = MEMORY;"));
     applyDurabilityPragmas(connection);
     connection.setBusyTimeout(30'000);
 }

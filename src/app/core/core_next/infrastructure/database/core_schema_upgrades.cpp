@@ -282,6 +282,11 @@ void CoreSchemaDefinitions::ensureProjections(SqliteConnection& executor) {
     // pending event while the outbox is not drained. The pull makes the same index.
     coreSafeCreateIndex(executor, QStringLiteral("idx_sync_events_entity"), QStringLiteral("sync_events"),
                         QStringLiteral("entity_type, entity_id"));
+    // Every sync pass heals the failed events; without it the heal scans every event ever queued.
+    if (coreTableExists(executor, QStringLiteral("sync_events"))) {
+        executor.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sync_events_errors ON sync_events(last_error) "
+                                     "WHERE last_error IS NOT NULL;"));
+    }
     // A customer's ledger is walked in time order (the open advances, the statement): the
     // index holds that order, so no read sorts the customer's rows.
     coreSafeCreateIndex(executor, QStringLiteral("idx_ledger_customer_time"), QStringLiteral("ledger_entries"),

@@ -104,7 +104,7 @@ std::vector<FinancialTransactionEntity> CoreNextFinancialTransactionRepository::
     std::vector<FinancialTransactionEntity> entries;
     for (const SqliteRow& row :
          CoreNextTxContext::executor(context_.db())
-             .query(QStringLiteral("SELECT * FROM ledger_entries WHERE %1 = ? ORDER BY created_at DESC").arg(column), {trimmed})) {
+             .queryCached(QStringLiteral("SELECT * FROM ledger_entries WHERE %1 = ? ORDER BY created_at DESC").arg(column), {trimmed})) {
         entries.push_back(CoreNextFinancialTxHelpers::rowToEntity(row, context_.now()));
     }
     return entries;

@@ -100,10 +100,10 @@ std::vector<OrderEntity> CoreNextOrderRepository::enrichOrders(const std::vector
         const size_t end = std::min(rows.size(), start + chunk);
         std::vector<SqliteValue> ids;
         for (size_t i = start; i < end; ++i) ids.emplace_back(rows[i].textOr(QStringLiteral("id")));
-        for (const SqliteRow& item :
-             db.query(QStringLiteral("SELECT * FROM order_items WHERE order_id IN (%1)")
-                          .arg(sql_text::placeholders(static_cast<int>(ids.size()))),
-                      ids)) {
+        const QString sql = QStringLiteral("SELECT * FROM order_items WHERE order_id IN (%1)")
+                                .arg(sql_text::placeholders(static_cast<int>(ids.size())));
+        // One order's read repeats for every write it answers; longer lists vary in length.
+        for (const SqliteRow& item : ids.size() == 1 ? db.queryCached(sql, ids) : db.query(sql, ids)) {
             itemsByOrder[item.textOr(QStringLiteral("order_id"))].push_back(item);
         }
     }
@@ -117,7 +117,7 @@ std::vector<OrderEntity> CoreNextOrderRepository::enrichOrders(const std::vector
 
 std::optional<OrderEntity> CoreNextOrderRepository::findById(const QString& id) {
     const auto row = CoreNextTxContext::executor(context_.db())
-                         .queryOne(kSelect + QStringLiteral("WHERE o.id = ? AND ") + kNotDeleted + QStringLiteral(" LIMIT 1"), {id});
+                         .queryOneCached(kSelect + QStringLiteral("WHERE o.id = ? AND ") + kNotDeleted + QStringLiteral(" LIMIT 1"), {id});
     if (!row) return std::nullopt;
     return enrichOrders({*row}).front();
 }

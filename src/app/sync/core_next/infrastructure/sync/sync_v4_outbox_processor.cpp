@@ -107,19 +107,22 @@ void SyncV4OutboxProcessor::heal() {
         connection.executeCached(QStringLiteral("UPDATE sync_events SET sync_state = 'PENDING' WHERE sync_state = 'IN_FLIGHT'"));
         connection.executeCached(
             QStringLiteral("UPDATE sync_events SET sync_state = 'PENDING', base_revision = MAX(base_revision, ?), "
-                           "attempts = 0, last_error = NULL WHERE last_error = ? OR instr(last_error, 'stale') > 0 "
-                           "OR instr(last_error, 'chk_inventory_movement_type') > 0 "
-                           "OR instr(last_error, 'inventory_movements_created_by_fkey') > 0"),
+                           "attempts = 0, last_error = NULL WHERE last_error IS NOT NULL AND (last_error = ? "
+                           "OR instr(last_error, 'stale') > 0 OR instr(last_error, 'chk_inventory_movement_type') > 0 "
+                           "OR instr(last_error, 'inventory_movements_created_by_fkey') > 0)"),
             {at, kStaleReset});
         connection.executeCached(
             QStringLiteral("UPDATE sync_events SET sync_state = 'PENDING', base_revision = MAX(base_revision, ?), "
                            "attempts = attempts + 1, last_error = 'auto_rebased_conflict' "
                            "WHERE sync_state = 'CONFLICT' AND attempts < ?"),
             {at, static_cast<std::int64_t>(kConflictRepushLimit)});
-        connection.executeCached(
-            QStringLiteral("UPDATE sync_events SET base_revision = ? "
-                           "WHERE sync_state IN ('PENDING', 'TRANSIENT_ERROR') AND base_revision = 0"),
-            {at});
+        // Before the first pull there is no revision to give; the rows keep their 0.
+        if (at != 0) {
+            connection.executeCached(
+                QStringLiteral("UPDATE sync_events SET base_revision = ? "
+                               "WHERE sync_state IN ('PENDING', 'TRANSIENT_ERROR') AND base_revision = 0"),
+                {at});
+        }
     } catch (const std::exception& error) {
         qDebug().noquote() << "[SyncOutbox] Auto-heal base_revision error: " + failureText(error);
     }
