@@ -1,5 +1,6 @@
 #include "platform/timestamp.h"
 
+#include <QDate>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
@@ -7,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <limits>
+
+#include "platform/local_calendar.h"
 
 namespace korvala {
 
@@ -44,31 +47,65 @@ std::time_t mktimeOf(int year, int month, int day, int hour, int minute, int sec
     return seconds;
 }
 
-// mktime takes the zone's lock and looks at TZ on every call, and lists read thousands of
-// local stamps. Within an hour whose offset does not change, minutes and seconds count on
-// linearly from the hour's start, so one hour's start is kept per thread and zone.
+// mktime takes the zone's lock and looks at the zone file on every call, and lists read
+// thousands of local stamps. Within a span whose offset does not change (the month, else the
+// day, else the hour) moments count on linearly from the span's start, so one span is kept
+// per thread and zone.
 std::time_t localToEpochSeconds(int year, int month, int day, int hour, int minute, int second) {
-    struct HourStart {
-        int year = 0, month = 0, day = 0, hour = -1;
+    struct Span {
+        int year = 0, month = 0;
+        int fromDay = 0, fromHour = 0, toDay = -1, toHour = 0;
         std::time_t start = 0;
         std::string zone;
     };
-    thread_local HourStart kept;
-    if (minute < 0 || minute > 59 || second < 0 || second > 59) return mktimeOf(year, month, day, hour, minute, second);
-    const char* zoneText = std::getenv("TZ");
-    const std::string_view zone = zoneText ? std::string_view(zoneText) : std::string_view("\x01");
-    if (kept.hour == hour && kept.day == day && kept.month == month && kept.year == year && kept.zone == zone) {
-        return kept.start + minute * 60 + second;
-    }
-    int startDst = 0;
-    int endDst = 0;
-    const std::time_t start = mktimeOf(year, month, day, hour, 0, 0, &startDst);
-    const std::time_t end = mktimeOf(year, month, day, hour, 59, 59, &endDst);
-    if (start == std::time_t(-1) || end - start != 3599 || startDst != endDst) {
+    thread_local Span kept;
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || month < 1 || month > 12) {
         return mktimeOf(year, month, day, hour, minute, second);
     }
-    kept = {year, month, day, hour, start, std::string(zone)};
-    return start + minute * 60 + second;
+    const char* zoneText = std::getenv("TZ");
+    const std::string_view zone = zoneText ? std::string_view(zoneText) : std::string_view("\x01");
+    const auto hoursFrom = [](int fromDay, int fromHour, int toDay, int toHour) {
+        return (toDay - fromDay) * 24 + (toHour - fromHour);
+    };
+    const auto inKept = [&] {
+        return kept.year == year && kept.month == month && kept.zone == zone && hoursFrom(kept.fromDay, kept.fromHour, day, hour) >= 0 &&
+               hoursFrom(day, hour, kept.toDay, kept.toHour) >= 0;
+    };
+    const auto fromKept = [&] {
+        return kept.start + std::time_t{hoursFrom(kept.fromDay, kept.fromHour, day, hour)} * 3600 + minute * 60 + second;
+    };
+    if (inKept()) return fromKept();
+    const auto keepIfSteady = [&](int fromDay, int fromHour, int toDay, int toHour) {
+        int startDst = 0;
+        int endDst = 0;
+        const std::time_t start = mktimeOf(year, month, fromDay, fromHour, 0, 0, &startDst);
+        const std::time_t end = mktimeOf(year, month, toDay, toHour, 59, 59, &endDst);
+        const std::time_t expected = std::time_t{hoursFrom(fromDay, fromHour, toDay, toHour) + 1} * 3600 - 1;
+        if (start == std::time_t(-1) || end - start != expected || startDst != endDst) return false;
+        kept = {year, month, fromDay, fromHour, toDay, toHour, start, std::string(zone)};
+        return true;
+    };
+    const int monthDays = QDate(year, month, 1).daysInMonth();
+    if ((day >= 1 && day <= monthDays && keepIfSteady(1, 0, monthDays, 23)) || keepIfSteady(day, 0, day, 23) ||
+        keepIfSteady(day, hour, day, hour)) {
+        return fromKept();
+    }
+    return mktimeOf(year, month, day, hour, minute, second);
+}
+
+// localtime_r reads the zone once; Qt's local time reads it again on every call. A changed TZ
+// is taken up here.
+std::tm localPartsOf(std::time_t seconds) {
+    thread_local std::string zoneSeen = "\x02";
+    const char* zoneText = std::getenv("TZ");
+    const std::string_view zone = zoneText ? std::string_view(zoneText) : std::string_view("\x01");
+    if (zone != zoneSeen) {
+        tzset();
+        zoneSeen = std::string(zone);
+    }
+    std::tm parts{};
+    localtime_r(&seconds, &parts);
+    return parts;
 }
 
 QString formatParts(const std::tm& parts, std::int64_t micros, bool utc) {
@@ -131,9 +168,16 @@ Timestamp Timestamp::fromUtc(int year, int month, int day, int hour, int minute,
 
 QString Timestamp::toLocalIso() const {
     const std::time_t seconds = static_cast<std::time_t>(floorDiv(micros_, kMicrosPerSecond));
-    std::tm parts{};
-    localtime_r(&seconds, &parts);
-    return formatParts(parts, micros_ - static_cast<std::int64_t>(seconds) * kMicrosPerSecond, false);
+    return formatParts(localPartsOf(seconds), micros_ - static_cast<std::int64_t>(seconds) * kMicrosPerSecond, false);
+}
+
+std::pair<QDate, QTime> localDateAndTime(Timestamp at) {
+    const std::int64_t micros = at.microseconds();
+    const std::time_t seconds = static_cast<std::time_t>(floorDiv(micros, kMicrosPerSecond));
+    const std::tm parts = localPartsOf(seconds);
+    const int millis = static_cast<int>((micros - static_cast<std::int64_t>(seconds) * kMicrosPerSecond) / 1000);
+    return {QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday),
+            QTime(parts.tm_hour, parts.tm_min, std::min(parts.tm_sec, 59), millis)};
 }
 
 QString Timestamp::toUtcIso() const {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/local_calendar.h"
 #include "platform/timestamp.h"
 
 namespace korvala {
@@ -86,6 +87,17 @@ TEST(TimestampTest, LocalStampsInARowFollowTheHourAndTheZone) {
         {"Europe/Istanbul", "2024-03-31T04:05:00", Timestamp::fromUtc(2024, 3, 31, 1, 5, 0)},
         {"Europe/Istanbul", "2024-03-31T04:50:00", Timestamp::fromUtc(2024, 3, 31, 1, 50, 0)},
         {"Europe/Berlin", "2024-03-31T04:50:00", Timestamp::fromUtc(2024, 3, 31, 2, 50, 0)},
+        // Across the days of a month without a change, and of the months with one.
+        {"Europe/Berlin", "2024-05-02T10:00:00", Timestamp::fromUtc(2024, 5, 2, 8, 0, 0)},
+        {"Europe/Berlin", "2024-05-31T23:59:59", Timestamp::fromUtc(2024, 5, 31, 21, 59, 59)},
+        {"Europe/Berlin", "2024-05-01T00:00:00", Timestamp::fromUtc(2024, 4, 30, 22, 0, 0)},
+        {"Europe/Berlin", "2024-03-30T23:30:00", Timestamp::fromUtc(2024, 3, 30, 22, 30, 0)},
+        {"Europe/Berlin", "2024-03-31T23:30:00", Timestamp::fromUtc(2024, 3, 31, 21, 30, 0)},
+        {"Europe/Berlin", "2024-03-01T12:00:00", Timestamp::fromUtc(2024, 3, 1, 11, 0, 0)},
+        {"Europe/Berlin", "2024-10-26T12:00:00", Timestamp::fromUtc(2024, 10, 26, 10, 0, 0)},
+        {"Europe/Berlin", "2024-10-27T12:00:00", Timestamp::fromUtc(2024, 10, 27, 11, 0, 0)},
+        {"Europe/Berlin", "2024-10-27T00:30:00", Timestamp::fromUtc(2024, 10, 26, 22, 30, 0)},
+        {"Europe/Istanbul", "2024-10-27T12:00:00", Timestamp::fromUtc(2024, 10, 27, 9, 0, 0)},
     };
     for (const Reading& reading : readings) {
         SCOPED_TRACE(std::string(reading.zone) + " " + reading.local);
@@ -95,6 +107,33 @@ TEST(TimestampTest, LocalStampsInARowFollowTheHourAndTheZone) {
     ZoneScope zone("Europe/Berlin");
     // A leap second's stamp is left to the zone's own rules.
     EXPECT_EQ(Timestamp::parse(QStringLiteral("2024-03-31T04:59:60")), Timestamp::fromUtc(2024, 3, 31, 3, 0, 0));
+}
+
+// The local day and time of a moment, in the zone of the moment it is asked: the zone file is
+// read once, yet a changed zone is taken up.
+TEST(TimestampTest, LocalDayAndTimeFollowTheZone) {
+    struct Reading {
+        const char* zone;
+        Timestamp at;
+        QDate day;
+        QTime time;
+    };
+    const Reading readings[] = {
+        {"Europe/Berlin", Timestamp::fromUtc(2024, 3, 31, 21, 30, 0), QDate(2024, 3, 31), QTime(23, 30)},
+        {"Europe/Berlin", Timestamp::fromUtc(2024, 3, 31, 22, 30, 0, 250000), QDate(2024, 4, 1), QTime(0, 30, 0, 250)},
+        {"Europe/Istanbul", Timestamp::fromUtc(2024, 3, 31, 21, 30, 0), QDate(2024, 4, 1), QTime(0, 30)},
+        {"Europe/Berlin", Timestamp::fromUtc(2024, 3, 31, 0, 59, 59), QDate(2024, 3, 31), QTime(1, 59, 59)},
+        {"Europe/Berlin", Timestamp::fromUtc(2024, 3, 31, 1, 0, 0), QDate(2024, 3, 31), QTime(3, 0)},
+        // Before the epoch the second is the one that has begun.
+        {"UTC", Timestamp::fromUtc(1969, 12, 31, 23, 59, 59, 999000), QDate(1969, 12, 31), QTime(23, 59, 59, 999)},
+    };
+    for (const Reading& reading : readings) {
+        SCOPED_TRACE(std::string(reading.zone) + " " + reading.at.toUtcIso().toStdString());
+        ZoneScope zone(reading.zone);
+        const auto [day, time] = localDateAndTime(reading.at);
+        EXPECT_EQ(day, reading.day);
+        EXPECT_EQ(time, reading.time);
+    }
 }
 
 TEST(TimestampTest, LenientParser) {

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -466,6 +467,39 @@ TEST_P(DetailsPage, FilledSlotsAndAPhoneOfBlanks) {
     // The reminder's statement button opens the export sheet.
     calls->front().openStatement();
     EXPECT_TRUE(shownDialog(QStringLiteral("exportBottomSheet")));
+}
+
+// A changed record (a new debt moves the balance and the debt dates) keeps the plans' cards;
+// a phone to remind that comes brings the reminder to their rows.
+TEST_P(DetailsPage, TheInstalmentCardsStandWhileTheRecordChanges) {
+    open(UserRole::owner);
+    seed(QStringLiteral("Şule Çelik"), QStringLiteral("   "));
+    addDebt(60000);
+    runTask(installments().createPlan(QString::fromLatin1(kCustomer), QStringLiteral("Buzdolabı"), QStringLiteral("cash"),
+                                      Timestamp::fromLocal(2026, 4, 15, 12, 0, 0), 3, MoneyCents(0), MoneyCents(30000)));
+    CustomerDetailsPage* page = go();
+    ASSERT_TRUE(page);
+    const QPointer<CustomerInstallmentSection> section = page->installmentSection();
+    ASSERT_TRUE(section);
+    const QString first = section->cards().front().installments.front().id;
+    const QPointer<InstallmentRowView> row = section->rowView(first);
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->showsReminder());
+
+    addDebt(1500);
+    page->refresh();
+    settle();
+    EXPECT_EQ(page->installmentSection(), section.data());
+    EXPECT_EQ(section->rowView(first), row.data());
+
+    CustomerEntity withPhone = storedCustomer();
+    withPhone.phone = QStringLiteral("+905321112233");
+    container().read(customerRepositoryProvider)->update(withPhone);
+    page->refresh();
+    settle();
+    EXPECT_EQ(page->installmentSection(), section.data());
+    ASSERT_TRUE(section->rowView(first));
+    EXPECT_TRUE(section->rowView(first)->showsReminder());
 }
 
 // Names are shown as typed: quotes, markup-like text and emoji stay literal.

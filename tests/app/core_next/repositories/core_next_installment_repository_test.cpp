@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core_next/infrastructure/repositories/core_next_installment_repository.h"
 #include "core_repository_fixture.h"
 #include "platform/errors.h"
+#include "support/closed_instalment_cases.h"
 
 namespace korvala::testing {
 namespace {
@@ -169,6 +172,31 @@ TEST_F(CoreInstallmentRepositoryTest, DueSummaryCountsOpenInstalmentsByWindow) {
     EXPECT_EQ(repo().getDueSummary(), expected);
     EXPECT_EQ(repo().getDueOrOverdueInstallments(7).size(), 3u);
     (void)now;
+}
+
+// What is closed leaves the due figures whatever case its status is written in.
+TEST_F(CoreInstallmentRepositoryTest, DueFiguresLeaveOutWhatIsClosedInAnyCase) {
+    db().execute(QStringLiteral("INSERT INTO customers (id, name, updated_at) VALUES ('c2', 'Mehmet', 1)"));
+    std::int64_t overdue = 0;
+    for (const ClosedInstalmentCase& c : kClosedInstalmentCases) {
+        SCOPED_TRACE(c.what);
+        InstallmentPlanRequest request;
+        request.customerId = QString::fromLatin1(c.customer);
+        request.description = QStringLiteral("Ütü");
+        request.paymentMethod = QStringLiteral("card");
+        request.firstDueDate = Timestamp::fromLocal(2025, 3, 1, 12, 0);
+        request.installmentCount = 1;
+        request.totalAmount = 100.0;
+        const CustomerInstallmentPlanEntity created = repo().createPlan(request);
+        if (c.change) {
+            db().execute(QString::fromLatin1(c.change), {c.changesCustomer ? QString::fromLatin1(c.customer) : created.id});
+        }
+        if (c.isDue) ++overdue;
+        const auto due = repo().getDueOrOverdueInstallments(7);
+        const bool isListed = std::any_of(due.begin(), due.end(), [&](const auto& row) { return row.planId == created.id; });
+        EXPECT_EQ(isListed, c.isDue);
+        EXPECT_EQ(repo().getDueSummary().at("overdue"), overdue);
+    }
 }
 
 TEST_F(CoreInstallmentRepositoryTest, RefusesBadPlansBeforeWriting) {

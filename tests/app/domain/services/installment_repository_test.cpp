@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "legacy_service_fixture.h"
 #include "infrastructure/repositories/sqlite_installment_repository.h"
+#include "support/closed_instalment_cases.h"
 
 namespace korvala {
 namespace {
@@ -191,6 +194,26 @@ TEST_F(InstallmentRepositoryTest, DueSummaryAroundToday) {
     EXPECT_EQ(due[1].customerId, "c1");
     EXPECT_TRUE(due[0].isOverdue(clock_));
     EXPECT_TRUE(due[1].isDueToday(clock_));
+}
+
+// What is closed leaves the due figures whatever case its status is written in.
+TEST_F(InstallmentRepositoryTest, DueFiguresLeaveOutWhatIsClosedInAnyCase) {
+    clock_.set(Timestamp::fromLocal(2026, 3, 10, 9, 0));
+    addCustomerWith(QStringLiteral("c2"), QStringLiteral("Mehmet"), 0, std::nullopt);
+    std::int64_t overdue = 0;
+    for (const testing::ClosedInstalmentCase& c : testing::kClosedInstalmentCases) {
+        SCOPED_TRACE(c.what);
+        const auto created = repository_->createPlan({QString::fromLatin1(c.customer), 100, 0, 1, Timestamp::fromLocal(2026, 3, 1),
+                                                      QStringLiteral("Ütü"), QStringLiteral("card")});
+        if (c.change) {
+            db().execute(QString::fromLatin1(c.change), {c.changesCustomer ? QString::fromLatin1(c.customer) : created.id});
+        }
+        if (c.isDue) ++overdue;
+        const auto due = repository_->getDueOrOverdueInstallments(7);
+        const bool isListed = std::any_of(due.begin(), due.end(), [&](const auto& row) { return row.planId == created.id; });
+        EXPECT_EQ(isListed, c.isDue);
+        EXPECT_EQ(repository_->getDueSummary().at("overdue"), overdue);
+    }
 }
 
 }  // namespace

@@ -136,6 +136,44 @@ TEST_F(SqliteCustomerRepositoryTest, NameOrderIsTurkishAndPagesLeaveOutTheWalkIn
     for (const auto& [id, name] : repository_->getLookupMap()) EXPECT_FALSE(id.isEmpty()) << name.toStdString();
 }
 
+// The same page asked again with nothing written in between is the page read before; a write
+// through this connection, a commit through another, or one read inside a transaction that is
+// then undone reads it anew.
+TEST_F(SqliteCustomerRepositoryTest, ThePageAskedAgainIsReadAnewAfterAnyWrite) {
+    add(QStringLiteral("a"), QStringLiteral("Ali"));
+    add(QStringLiteral("b"), QStringLiteral("Berk"));
+    const CustomerSearchService service(*repository_);
+    // Sorted here: a rename in SQL leaves the stored name order behind.
+    const auto page = [&service, this] {
+        QStringList shown = names(service.searchCustomers(50, 0, QString()).customers);
+        shown.sort();
+        return shown;
+    };
+    const auto rename = [](SqliteConnection& connection, const char* id, const char* name) {
+        connection.execute(QStringLiteral("UPDATE customers SET name = ? WHERE id = ?"),
+                           {QString::fromUtf8(name), QString::fromLatin1(id)});
+    };
+    EXPECT_EQ(page(), (QStringList{"Ali", "Berk"}));
+    EXPECT_EQ(page(), (QStringList{"Ali", "Berk"}));
+
+    rename(db(), "b", "Can");
+    EXPECT_EQ(page(), (QStringList{"Ali", "Can"}));
+
+    {
+        SqliteConnection other(dbPath());
+        rename(other, "a", "Deniz");
+    }
+    EXPECT_EQ(page(), (QStringList{"Can", "Deniz"}));
+
+    {
+        SqliteTransaction transaction(db());
+        rename(db(), "a", "Ece");
+        EXPECT_EQ(page(), (QStringList{"Can", "Ece"}));
+        transaction.rollback();
+    }
+    EXPECT_EQ(page(), (QStringList{"Can", "Deniz"}));
+}
+
 TEST_F(SqliteCustomerRepositoryTest, BalanceFiltersUseTheSettledTolerance) {
     const struct {
         const char* id;

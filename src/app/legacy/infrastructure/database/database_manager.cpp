@@ -168,7 +168,7 @@ std::unique_ptr<SqliteConnection> DatabaseManager::openAndSetupDatabase() {
     DatabaseStorageSupport::standardizeCustomerNamesToTurkishUppercase(*db);
     CustomerSearchColumns::ensure(*db);
     CustomerDuplicateKeys::ensure(*db);
-    DatabaseSchemaAuxiliary::ensureHazelnutReadIndexes(*db);
+    DatabaseSchemaAuxiliary::ensureReadIndexes(*db);
     if (!isInMemory()) DatabaseFileRecovery::recordSuccessfulOpen(getLegacyDatabasePath(), clock());
     return db;
 }

@@ -11,6 +11,7 @@
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/repository_sql.h"
 #include "infrastructure/repositories/sql_text.h"
+#include "infrastructure/repositories/store_stamp.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 
 namespace korvala {
@@ -244,6 +245,8 @@ std::optional<CustomerEntity> SqliteCustomerRepository::findById(const QString& 
     putDebtDates(db_, rows);
     return CustomerEntity::fromMap(rows.front(), clock_);
 }
+
+std::optional<CustomerStoreStamp> SqliteCustomerRepository::storeStamp() { return storeStampOf(db_.sqliteConnection()); }
 
 std::vector<CustomerEntity> SqliteCustomerRepository::findAll() { return findFiltered(CustomerListQuery{}); }
 

@@ -31,6 +31,7 @@ public:
     double getBalance(const QString& id) override;
     std::vector<CustomerEntity> search(const QString& query) override;
     std::vector<CustomerEntity> findFiltered(const CustomerListQuery& query) override;
+    std::optional<CustomerStoreStamp> storeStamp() override;
     CustomerBalanceSummary getBalanceSummary(const QString& query) override;
     std::vector<CustomerEntity> getDebtors() override;
     double getTotalDebt(const QString& id) override;

@@ -24,11 +24,14 @@ const QString postingType = QStringLiteral("financial_transaction");
 const QString upsert = QStringLiteral("UPSERT");
 const QString removal = QStringLiteral("DELETE");
 
+// The plan and the customer are checked from indexes that hold what is checked (the schema
+// set-up makes them): their primary keys would read each row as well. NOCASE folds as LOWER does.
 const QString dueJoins = QStringLiteral(
-    "FROM customer_installments ci JOIN customer_installment_plans p ON ci.plan_id = p.id "
-    "JOIN customers c ON c.id = COALESCE(NULLIF(TRIM(ci.customer_id), ''), p.customer_id) "
-    "WHERE LOWER(COALESCE(ci.status, 'pending')) NOT IN ('paid', 'cancelled') AND COALESCE(ci.is_deleted, 0) = 0 "
-    "AND COALESCE(p.is_deleted, 0) = 0 AND LOWER(COALESCE(p.status, 'active')) != 'cancelled' "
+    "FROM customer_installments ci "
+    "JOIN customer_installment_plans p INDEXED BY idx_installment_plans_live ON ci.plan_id = p.id "
+    "JOIN customers c INDEXED BY idx_customers_live ON c.id = COALESCE(NULLIF(TRIM(ci.customer_id), ''), p.customer_id) "
+    "WHERE COALESCE(ci.status, 'pending') COLLATE NOCASE NOT IN ('paid', 'cancelled') AND COALESCE(ci.is_deleted, 0) = 0 "
+    "AND COALESCE(p.is_deleted, 0) = 0 AND COALESCE(p.status, 'active') COLLATE NOCASE != 'cancelled' "
     "AND COALESCE(c.is_deleted, 0) = 0 AND ci.due_date IS NOT NULL AND TRIM(ci.due_date) != '' ");
 
 QString localDate(Timestamp at) {
@@ -432,9 +435,8 @@ std::vector<CustomerInstallmentEntity> SqliteInstallmentRepository::getDueOrOver
     const QString limit = localDate(clock_.now().plusMilliseconds(std::int64_t{daysAhead} * 24 * 3600 * 1000));
     return readAll<CustomerInstallmentEntity>(
         db_,
-        QStringLiteral("SELECT ci.id, ci.plan_id, COALESCE(NULLIF(TRIM(ci.customer_id), ''), p.customer_id) AS "
-                       "customer_id, ci.installment_no, ci.amount, ci.paid_amount, ci.due_date, ci.status, ci.paid_at, "
-                       "ci.financial_transaction_id, ci.created_at, ci.updated_at, ci.is_synced, ci.is_deleted ") +
+        QStringLiteral("SELECT ci.id, ci.plan_id, c.id AS customer_id, ci.installment_no, ci.amount, ci.paid_amount, "
+                       "ci.due_date, ci.status, ci.paid_at, ci.financial_transaction_id, ci.created_at, ci.updated_at, ci.is_synced, ci.is_deleted ") +
             dueJoins + QStringLiteral("AND ci.due_date <= ? ORDER BY ci.due_date ASC"),
         {limit}, clock_);
 }

@@ -12,6 +12,7 @@
 #include "domain/utils/safe_money.h"
 #include "config/turkish_normalization.h"
 #include "platform/errors.h"
+#include "platform/local_calendar.h"
 #include "providers/customer_providers.h"
 
 namespace korvala::customer_ledger {
@@ -93,9 +94,8 @@ bool hasMetadata(const FinancialTransactionEntity& row, const char* key) {
 QString sourceOf(const FinancialTransactionEntity& row) { return metadataText(row, "source"); }
 
 // "dd.MM.yyyy HH:mm", written by hand: a long ledger formats thousands of them.
-QString dayTimeText(const QDateTime& local) {
-    const QDate day = local.date();
-    const QTime time = local.time();
+QString dayTimeText(const std::pair<QDate, QTime>& local) {
+    const auto& [day, time] = local;
     char16_t text[16];
     const auto put = [&text](int at, int value, int digits) {
         for (int index = digits - 1; index >= 0; --index, value /= 10) text[at + index] = char16_t(u'0' + value % 10);
@@ -345,7 +345,7 @@ std::optional<RowStatus> statusOf(const FinancialTransactionEntity& row, MoneyCe
 
 namespace {
 
-LedgerRow ledgerRowAt(const FinancialTransactionEntity& row, MoneyCents open, const QDateTime& local) {
+LedgerRow ledgerRowAt(const FinancialTransactionEntity& row, MoneyCents open, const std::pair<QDate, QTime>& local) {
     LedgerRow view;
     // The texts below are all a row needs of the metadata; the copy leaves it out.
     view.transaction.id = row.id;
@@ -369,7 +369,7 @@ LedgerRow ledgerRowAt(const FinancialTransactionEntity& row, MoneyCents open, co
 }  // namespace
 
 LedgerRow ledgerRowOf(const FinancialTransactionEntity& row, MoneyCents open) {
-    return ledgerRowAt(row, open, QDateTime::fromMSecsSinceEpoch(row.createdAt.epochMilliseconds()));
+    return ledgerRowAt(row, open, localDateAndTime(row.createdAt));
 }
 
 std::vector<MonthGroup> groupByMonth(const std::vector<FinancialTransactionEntity>& transactions, double balance) {
@@ -383,8 +383,8 @@ std::vector<MonthGroup> groupByMonth(const std::vector<FinancialTransactionEntit
     // Rows come newest first, so a month's rows are together: only the last key need be known.
     std::map<int, std::size_t> groupOfMonth;
     for (const FinancialTransactionEntity* row : sorted) {
-        const QDateTime local = QDateTime::fromMSecsSinceEpoch(row->createdAt.epochMilliseconds());
-        const QDate day = local.date();
+        const std::pair<QDate, QTime> local = localDateAndTime(row->createdAt);
+        const QDate day = local.first;
         const int key = day.year() * 12 + day.month();
         auto found = groupOfMonth.find(key);
         if (found == groupOfMonth.end()) {

@@ -403,14 +403,15 @@ void CustomerDetailsPage::renderAccount(const CustomerEntity& customer) {
     if (details_) cards_->setCards(balanceCardsOf(customer, *details_));
     balanceMessage_->setVisible(!details_);
     balanceMessage_->setText(detailsError_.isEmpty() ? QStringLiteral("…") : kBalanceFailedPrefix + detailsError_);
-    // The section follows its own lists; only a record changed beyond its balance (which a
-    // collection moves) gets a new one.
-    if (installments_ && installmentsCustomer_ && installmentsCustomer_->copyWith(customer.balance) == customer) return;
-    if (installments_) installments_->deleteLater();
+    // The section follows its own lists: a changed record (a collection moves its balance and
+    // debt dates) only reaches its actions, and the plans' cards stand.
+    if (installments_) {
+        installments_->setCustomer(customer);
+        return;
+    }
     installments_ = new CustomerInstallmentSection(container_, customer, installmentSlot_->parentWidget());
     installments_->setObjectName(QStringLiteral("installmentSection"));
     installmentSlot_->addWidget(installments_);
-    installmentsCustomer_ = customer;
 }
 
 void CustomerDetailsPage::renderLedger() {

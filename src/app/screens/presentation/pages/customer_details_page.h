@@ -147,7 +147,6 @@ private:
     QPushButton* debt_ = nullptr;
     QVBoxLayout* installmentSlot_ = nullptr;
     CustomerInstallmentSection* installments_ = nullptr;
-    std::optional<CustomerEntity> installmentsCustomer_;
     QStackedWidget* ledgerArea_ = nullptr;
     QLabel* ledgerMessage_ = nullptr;
     QWidget* ledgerEmpty_ = nullptr;

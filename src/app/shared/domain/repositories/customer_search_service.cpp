@@ -13,7 +13,20 @@ CustomerSearchResult CustomerSearchService::searchCustomers(int pageSize, int pa
     listQuery.sortOption = sortOption;
     listQuery.limit = pageSize;
     listQuery.offset = pageSize * page;
-    return {repository_.findFiltered(listQuery)};
+    const auto same = [](const CustomerListQuery& a, const CustomerListQuery& b) {
+        return a.searchQuery == b.searchQuery && a.balanceFilter == b.balanceFilter && a.sortOption == b.sortOption &&
+               a.limit == b.limit && a.offset == b.offset;
+    };
+    const std::optional<CustomerStoreStamp> stamp = repository_.storeStamp();
+    if (stamp && last_ && last_->stamp == *stamp && same(last_->query, listQuery)) return last_->result;
+    CustomerSearchResult result{repository_.findFiltered(listQuery)};
+    // Read again: the stamp before the read could name data a write during it has changed.
+    if (stamp && repository_.storeStamp() == stamp) {
+        last_ = LastPage{*stamp, listQuery, result};
+    } else {
+        last_.reset();
+    }
+    return result;
 }
 
 }  // namespace korvala

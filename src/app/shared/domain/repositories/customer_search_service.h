@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "domain/repositories/i_customer_repository.h"
 
@@ -17,7 +18,14 @@ public:
                                          CustomerSortOption sortOption = CustomerSortOption::nameAsc) const;
 
 private:
+    struct LastPage {
+        CustomerStoreStamp stamp;
+        CustomerListQuery query;
+        CustomerSearchResult result;
+    };
     ICustomerRepository& repository_;
+    // A list reloaded after a write and then rebuilt asks for the same page twice.
+    mutable std::optional<LastPage> last_;
 };
 
 }  // namespace korvala

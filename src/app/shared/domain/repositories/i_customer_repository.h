@@ -18,6 +18,15 @@ struct CustomerListQuery {
     std::optional<int> offset;
 };
 
+// Names the stored data as one connection saw it: two equal stamps, nothing was written in
+// between, by it or by another connection.
+struct CustomerStoreStamp {
+    std::uint64_t connection = 0;
+    std::int64_t dataVersion = 0;
+    std::int64_t changes = 0;
+    bool operator==(const CustomerStoreStamp&) const = default;
+};
+
 // Customers of the shop. Lists, counts and lookups leave out the walk-in customer (the row
 // with the empty id) and soft-deleted rows.
 class ICustomerRepository {
@@ -40,6 +49,8 @@ public:
     virtual double getBalance(const QString& id) = 0;
     virtual std::vector<CustomerEntity> search(const QString& query) = 0;
     virtual std::vector<CustomerEntity> findFiltered(const CustomerListQuery& query) = 0;
+    // None inside a transaction (its writes may yet be undone) or when the store cannot tell.
+    virtual std::optional<CustomerStoreStamp> storeStamp() { return std::nullopt; }
     virtual CustomerBalanceSummary getBalanceSummary(const QString& query) = 0;
     virtual std::vector<CustomerEntity> getDebtors() = 0;
     virtual double getTotalDebt(const QString& id) = 0;

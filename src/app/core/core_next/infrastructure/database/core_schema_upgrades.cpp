@@ -291,6 +291,13 @@ void CoreSchemaDefinitions::ensureProjections(SqliteConnection& executor) {
     // index holds that order, so no read sorts the customer's rows.
     coreSafeCreateIndex(executor, QStringLiteral("idx_ledger_customer_time"), QStringLiteral("ledger_entries"),
                         QStringLiteral("customer_id, created_at"));
+    // The due figures walk every open instalment up to a week ahead and check its plan and its
+    // customer: these hold what they check, so no row of the three tables is read for it.
+    coreSafeCreateIndex(executor, QStringLiteral("idx_customer_installments_due_open"), QStringLiteral("customer_installments"),
+                        QStringLiteral("due_date, status, is_deleted, plan_id, customer_id"));
+    coreSafeCreateIndex(executor, QStringLiteral("idx_installment_plans_live"), QStringLiteral("customer_installment_plans"),
+                        QStringLiteral("id, is_deleted, status, customer_id"));
+    coreSafeCreateIndex(executor, QStringLiteral("idx_customers_live"), QStringLiteral("customers"), QStringLiteral("id, is_deleted"));
     // A warehouse's ledger is read newest first, one moment's rows in writing order: the index
     // holds that order, so no page scans or sorts the table.
     coreSafeCreateIndex(executor, QStringLiteral("idx_hazelnut_movements_warehouse_time"),

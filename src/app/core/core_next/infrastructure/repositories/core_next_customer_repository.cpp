@@ -14,6 +14,7 @@
 #include "core_next/infrastructure/sync/sync_v4_payload_adapter.h"
 #include "infrastructure/database/customer_duplicate_keys.h"
 #include "infrastructure/repositories/sql_text.h"
+#include "infrastructure/repositories/store_stamp.h"
 #include "platform/errors.h"
 
 namespace korvala {
@@ -268,6 +269,10 @@ std::optional<CustomerEntity> CoreNextCustomerRepository::findById(const QString
                                    {id});
     if (!row) return std::nullopt;
     return rowToEntity(*row);
+}
+
+std::optional<CustomerStoreStamp> CoreNextCustomerRepository::storeStamp() {
+    return storeStampOf(CoreNextTxContext::executor(context_.db()));
 }
 
 std::vector<CustomerEntity> CoreNextCustomerRepository::findAll() {

@@ -102,11 +102,10 @@ std::vector<FinancialTransactionEntity> CoreNextFinancialTransactionRepository::
     const QString trimmed = id.trimmed();
     if (trimmed.isEmpty()) return {};
     std::vector<FinancialTransactionEntity> entries;
-    for (const SqliteRow& row :
-         CoreNextTxContext::executor(context_.db())
-             .queryCached(QStringLiteral("SELECT * FROM ledger_entries WHERE %1 = ? ORDER BY created_at DESC").arg(column), {trimmed})) {
-        entries.push_back(CoreNextFinancialTxHelpers::rowToEntity(row, context_.now()));
-    }
+    core_repo::forEachRow(CoreNextTxContext::executor(context_.db()),
+                          QStringLiteral("SELECT * FROM ledger_entries WHERE %1 = ? ORDER BY created_at DESC").arg(column),
+                          {trimmed},
+                          [&](const SqliteRow& row) { entries.push_back(CoreNextFinancialTxHelpers::rowToEntity(row, context_.now())); });
     return entries;
 }
 

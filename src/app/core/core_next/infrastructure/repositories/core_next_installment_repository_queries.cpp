@@ -97,12 +97,15 @@ std::vector<CustomerInstallmentEntity> CoreNextInstallmentRepository::getInstall
 
 namespace {
 
+// The plan and the customer are checked from indexes that hold what is checked (the schema
+// set-up makes them): their primary keys would read each row as well. NOCASE folds as LOWER does.
 const QString kDueFrom = QStringLiteral(
-    " FROM customer_installments ci JOIN customer_installment_plans p ON ci.plan_id = p.id "
-    "JOIN customers c ON c.id = COALESCE(NULLIF(TRIM(ci.customer_id), ''), p.customer_id) "
-    "WHERE LOWER(COALESCE(ci.status, 'pending')) NOT IN ('paid', 'cancelled') "
+    " FROM customer_installments ci "
+    "JOIN customer_installment_plans p INDEXED BY idx_installment_plans_live ON ci.plan_id = p.id "
+    "JOIN customers c INDEXED BY idx_customers_live ON c.id = COALESCE(NULLIF(TRIM(ci.customer_id), ''), p.customer_id) "
+    "WHERE COALESCE(ci.status, 'pending') COLLATE NOCASE NOT IN ('paid', 'cancelled') "
     "AND (ci.is_deleted = 0 OR ci.is_deleted IS NULL) AND (p.is_deleted = 0 OR p.is_deleted IS NULL) "
-    "AND (c.is_deleted = 0 OR c.is_deleted IS NULL) AND LOWER(COALESCE(p.status, 'active')) != 'cancelled' "
+    "AND (c.is_deleted = 0 OR c.is_deleted IS NULL) AND COALESCE(p.status, 'active') COLLATE NOCASE != 'cancelled' "
     "AND ci.due_date > 0");
 
 struct DueWindow {
@@ -120,12 +123,14 @@ DueWindow dueWindow(Timestamp now) {
 
 std::vector<CustomerInstallmentEntity> CoreNextInstallmentRepository::getDueOrOverdueInstallments(int) {
     const DueWindow window = dueWindow(context_.now());
-    return mapInstallments(CoreNextTxContext::executor(context_.db())
-                               .query(QStringLiteral("SELECT ci.id, ci.plan_id, c.id AS customer_id, ci.installment_no, "
-                                                     "ci.amount_cents, ci.paid_amount_cents, ci.due_date, ci.status, ci.paid_at, "
-                                                     "ci.financial_transaction_id, ci.is_deleted, ci.created_at, ci.updated_at") +
-                                          kDueFrom + QStringLiteral(" AND ci.due_date <= ? ORDER BY ci.due_date ASC"),
-                                      {window.week}));
+    std::vector<CustomerInstallmentEntity> items;
+    core_repo::forEachRow(CoreNextTxContext::executor(context_.db()),
+                          QStringLiteral("SELECT ci.id, ci.plan_id, c.id AS customer_id, ci.installment_no, "
+                                         "ci.amount_cents, ci.paid_amount_cents, ci.due_date, ci.status, ci.paid_at, "
+                                         "ci.financial_transaction_id, ci.is_deleted, ci.created_at, ci.updated_at") +
+                              kDueFrom + QStringLiteral(" AND ci.due_date <= ? ORDER BY ci.due_date ASC"),
+                          {window.week}, [&](const SqliteRow& row) { items.push_back(rowToInstallment(row)); });
+    return items;
 }
 
 std::map<QString, std::int64_t> CoreNextInstallmentRepository::getDueSummary() {

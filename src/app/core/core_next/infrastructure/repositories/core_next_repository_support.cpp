@@ -13,6 +13,21 @@ CoreNextRepositoryContext CoreNextRepositoryContext::fromCoreAppDatabase(const C
 
 namespace core_repo {
 
+void forEachRow(SqliteConnection& db, const QString& sql, const std::vector<SqliteValue>& args,
+                const std::function<void(const SqliteRow&)>& onRow) {
+    std::vector<QString> names;
+    db.queryEachCached(sql, args, [&](const SqliteStatement& statement) {
+        if (names.empty()) {
+            for (int column = 0; column < statement.columnCount(); ++column) names.push_back(statement.columnName(column));
+        }
+        SqliteRow row;
+        for (std::size_t column = 0; column < names.size(); ++column) {
+            row.append(names[column], statement.columnValue(static_cast<int>(column)));
+        }
+        onRow(row);
+    });
+}
+
 std::int64_t toCents(double lira) { return SafeMoney::toCents(lira); }
 
 double toLira(std::int64_t cents) { return SafeMoney::fromCents(cents); }

@@ -3,8 +3,10 @@
 #include <QDate>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/json.h"
 #include "platform/sqlite.h"
@@ -31,6 +33,11 @@ struct CoreNextRepositoryContext {
 };
 
 namespace core_repo {
+
+// Hands each result row to `onRow` as a row record whose column names are read once: for
+// reads of thousands of rows, which `query` would first keep whole. The statement is cached.
+void forEachRow(SqliteConnection& db, const QString& sql, const std::vector<SqliteValue>& args,
+                const std::function<void(const SqliteRow&)>& onRow);
 
 // Lira (legacy double) to kuruş, half away from zero; kuruş back to lira.
 std::int64_t toCents(double lira);

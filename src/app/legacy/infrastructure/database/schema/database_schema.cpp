@@ -154,7 +154,7 @@ void DatabaseSchema::createTables(SqliteConnection& db, const Clock& clock) {
     run(db, kCreateClientTelemetryLogs);
     DatabaseSchemaAuxiliary::createTerminalAndInstallmentTables(db);
     DatabaseSchemaAuxiliary::createHazelnutTables(db, clock);
-    DatabaseSchemaAuxiliary::ensureHazelnutReadIndexes(db);
+    DatabaseSchemaAuxiliary::ensureReadIndexes(db);
 }
 
 }  // namespace korvala

@@ -286,15 +286,30 @@ void DatabaseSchemaAuxiliary::createHazelnutTables(SqliteConnection& db, const C
                {QStringLiteral("Ana Depo (Silo 1)"), now, now});
 }
 
-void DatabaseSchemaAuxiliary::ensureHazelnutReadIndexes(SqliteConnection& db) {
-    try {
-        if (!db.tableExists(QStringLiteral("warehouse_hazelnut_movements"))) return;
+void DatabaseSchemaAuxiliary::ensureReadIndexes(SqliteConnection& db) {
+    struct ReadIndex {
+        const char* table;
+        const char* statement;
+    };
+    static const ReadIndex kReadIndexes[] = {
         // A warehouse's ledger is read newest first, one moment's rows in writing order: the index
         // holds that order, so no page sorts all its rows.
-        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_hazelnut_movements_warehouse_time ON "
-                               "warehouse_hazelnut_movements (warehouse_id, created_at DESC)"));
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "[DatabaseSchemaAuxiliary] warehouse ledger index not in place:" << error.what();
+        {"warehouse_hazelnut_movements", "CREATE INDEX IF NOT EXISTS idx_hazelnut_movements_warehouse_time ON "
+                                         "warehouse_hazelnut_movements (warehouse_id, created_at DESC)"},
+        // The due figures walk every open instalment up to a week ahead and check its plan and its
+        // customer: these hold what they check, so no row of the three tables is read for it.
+        {"customer_installments", "CREATE INDEX IF NOT EXISTS idx_customer_installments_due_open ON "
+                                  "customer_installments (due_date, status, is_deleted, plan_id, customer_id)"},
+        {"customer_installment_plans", "CREATE INDEX IF NOT EXISTS idx_installment_plans_live ON "
+                                       "customer_installment_plans (id, is_deleted, status, customer_id)"},
+        {"customers", "CREATE INDEX IF NOT EXISTS idx_customers_live ON customers (id, is_deleted)"},
+    };
+    for (const ReadIndex& index : kReadIndexes) {
+        try {
+            if (db.tableExists(QString::fromLatin1(index.table))) db.exec(QString::fromLatin1(index.statement));
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[DatabaseSchemaAuxiliary] read index on" << index.table << "not in place:" << error.what();
+        }
     }
 }
 

@@ -16,9 +16,9 @@ public:
     static void createPrintingV2Tables(SqliteConnection& db, const Clock& clock = SystemClock::instance());
     // The four hazelnut tables and the main warehouse "wh-main".
     static void createHazelnutTables(SqliteConnection& db, const Clock& clock = SystemClock::instance());
-    // The warehouse ledger's read order, for files made before it; speed only, so a failure is
-    // logged and the file opens.
-    static void ensureHazelnutReadIndexes(SqliteConnection& db);
+    // The read indexes of the warehouse ledger and the due instalments, for files made before
+    // them; a failure is logged and the file opens.
+    static void ensureReadIndexes(SqliteConnection& db);
     // `trigger_audit_logs` (which `trg_ft_insert` writes) and `ledger_bypass_flag` with its row.
     static void createAuditLogsTable(SqliteConnection& db);
 };

@@ -503,6 +503,14 @@ CustomerInstallmentSection::CustomerInstallmentSection(ProviderContainer& contai
     reload();
 }
 
+void CustomerInstallmentSection::setCustomer(CustomerEntity customer) {
+    const bool hadPhone = !customer_.phone.trimmed().isEmpty();
+    customer_ = std::move(customer);
+    if (hadPhone == !customer_.phone.trimmed().isEmpty()) return;
+    for (CardView& view : views_) view.signature.clear();
+    rebuild();
+}
+
 void CustomerInstallmentSection::reload() {
     std::shared_ptr<const void> plansRead;
     std::shared_ptr<const void> installmentsRead;

@@ -117,6 +117,9 @@ public:
 
     // Reads the two lists again and rebuilds the cards.
     void reload();
+    // The customer's record as it is now, for the actions; the cards change only when a phone
+    // to remind comes or goes.
+    void setCustomer(CustomerEntity customer);
     const std::vector<installment_section::PlanCard>& cards() const { return cards_; }
     // The row of an instalment shown, none when it is not shown.
     InstallmentRowView* rowView(const QString& installmentId) const;
@@ -140,7 +143,7 @@ private:
     QCoro::Task<> sendReminder(CustomerInstallmentEntity installment);
 
     ProviderContainer& container_;
-    const CustomerEntity customer_;
+    CustomerEntity customer_;
     std::optional<std::vector<CustomerInstallmentPlanEntity>> plans_;
     std::vector<CustomerInstallmentEntity> installments_;
     std::vector<installment_section::PlanCard> cards_;
