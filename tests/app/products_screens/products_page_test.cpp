@@ -256,6 +256,51 @@ TEST_P(ProductsPageTest, TheSummaryChipsFollowAProductAddedOrRepricedOnTheTab) {
     EXPECT_TRUE(settleUntil([&] { return chipValues()[1] != valueAfterAdd; })) << chipValues().join(u'|').toStdString();
 }
 
+// The figures shown are moved by the written product's share, never read over every product
+// again: after each kind of update they must be what a fresh read of the file gives.
+TEST_P(ProductsPageTest, TheFiguresAfterOneUpdateAreThoseOfAFreshRead) {
+    seedNumbered(3);
+    inOneTransaction([&] {
+        ProductEntity untracked = product(QStringLiteral("U1"), QStringLiteral("Stoksuz"), 7.25, 1.0);
+        untracked.trackStock = false;
+        products()->create(untracked);
+    });
+    open({1280, 720});
+    struct Case {
+        const char* name;
+        QString id;
+        std::function<void(ProductEntity&)> change;
+        std::optional<QString> newId;
+    };
+    const std::vector<Case> cases{
+        {"price", QStringLiteral("P00001"), [](ProductEntity& p) { p.price = 1234.56; }, std::nullopt},
+        {"stock to the critical line", QStringLiteral("P00002"), [](ProductEntity& p) { p.quantity = p.minStock; }, std::nullopt},
+        {"weighed stock", QStringLiteral("P00002"), [](ProductEntity& p) { p.quantity = 2.375; }, std::nullopt},
+        {"stock tracking on below the line", QStringLiteral("U1"), [](ProductEntity& p) { p.trackStock = true; }, std::nullopt},
+        {"purchase price", QStringLiteral("P00003"), [](ProductEntity& p) { p.purchasePrice = 4.5; }, std::nullopt},
+        {"new barcode", QStringLiteral("P00003"), [](ProductEntity& p) { p.quantity = 40; }, QStringLiteral("P00099")},
+    };
+    const auto list = [&] { return container().read(productsControllerProvider.notifier); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProductEntity changed = *stored(c.id);
+        c.change(changed);
+        std::optional<QString> oldId;
+        if (c.newId) {
+            oldId = changed.id;
+            changed.id = *c.newId;
+        }
+        runTask(list()->updateProduct(changed, oldId));
+        settle();
+        const ProductInventorySummary shown = *container().read(productInventorySummaryProvider);
+        const ProductInventorySummary fresh = products()->getInventorySummary();
+        EXPECT_EQ(shown.productCount, fresh.productCount);
+        EXPECT_EQ(shown.criticalCount, fresh.criticalCount);
+        EXPECT_NEAR(shown.totalQuantity, fresh.totalQuantity, 1e-9);
+        EXPECT_NEAR(shown.stockValue, fresh.stockValue, 1e-6);
+    }
+}
+
 TEST_P(ProductsPageTest, ThePriceTapAsksForTheAdjustPermissionThenChecksTheTypedPrice) {
     products()->create(product(QStringLiteral("8690000000024"), QStringLiteral("Süt 1 L"), 30.0, 8.0));
     setPermissions({QStringLiteral("inventory:view")});

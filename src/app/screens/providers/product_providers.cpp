@@ -50,6 +50,21 @@ QCoro::Task<> rebuildList(ProviderContainer* container, const StateNotifierProvi
     co_await rebuilt->whenBuilt();
 }
 
+// The figures rebuilt from the shown ones: a sum over every product costs tens of ms on a large
+// catalogue. Listeners rebuild at once and take the carry; left over, it is dropped, so a later
+// build for a later change reads the files.
+void moveSummary(ProviderContainer& container, const ProductInventorySummary& change) {
+    const std::shared_ptr<ProductSummaryCarry> carry = container.read(productSummaryCarryProvider);
+    try {
+        carry->next = *container.read(productInventorySummaryProvider) + change;
+        carry->repository = container.read(productRepositoryProvider).get();
+    } catch (const std::exception&) {
+        carry->next.reset();
+    }
+    container.invalidate(productInventorySummaryProvider);
+    carry->next.reset();
+}
+
 // The list's collaborators in `container`, which outlives every list it builds.
 ProductListContext contextOf(ProviderContainer& container, const StateNotifierProvider<ProductsController>& list,
                              const StateNotifierProvider<StateController<bool>>& loadingMore) {
@@ -77,11 +92,17 @@ ProductListContext contextOf(ProviderContainer& container, const StateNotifierPr
     };
     // Holds only the container: invalidating a list may end the controller that asked.
     // Screens this one does not know hear the notice.
-    context.afterWrite = [target](ProductWrite write, QString productId) {
+    context.afterWrite = [target](ProductWrite write, QString productId,
+                                  std::optional<ProductInventorySummary> summaryChange) {
         // A move changes the names without reading them; the next list reads them again.
         if (write == ProductWrite::categoryMoved) target->read(productCategoryCacheProvider)->isFresh = false;
         for (const ProviderBase* provider : staleAfter(write)) {
-            if (target->exists(*provider)) target->invalidate(*provider);
+            if (!target->exists(*provider)) continue;
+            if (provider == &productInventorySummaryProvider && summaryChange) {
+                moveSummary(*target, *summaryChange);
+            } else {
+                target->invalidate(*provider);
+            }
         }
         ProductChangedEvent changed;
         changed.productId = std::move(productId);
@@ -157,8 +178,17 @@ std::shared_ptr<std::vector<QString>> categoryPool(Ref& ref) {
 }
 
 std::shared_ptr<ProductInventorySummary> inventorySummary(Ref& ref) {
-    return std::make_shared<ProductInventorySummary>(ref.watch(productRepositoryProvider)->getInventorySummary());
+    const std::shared_ptr<IProductRepository> repository = ref.watch(productRepositoryProvider);
+    const std::shared_ptr<ProductSummaryCarry> carry = ref.read(productSummaryCarryProvider);
+    if (carry->next && carry->repository == repository.get()) {
+        const ProductInventorySummary moved = *carry->next;
+        carry->next.reset();
+        return std::make_shared<ProductInventorySummary>(moved);
+    }
+    return std::make_shared<ProductInventorySummary>(repository->getInventorySummary());
 }
+
+std::shared_ptr<ProductSummaryCarry> summaryCarry(Ref&) { return std::make_shared<ProductSummaryCarry>(); }
 
 std::shared_ptr<ProductListState> filteredProducts(Ref& ref) {
     return std::make_shared<ProductListState>(*ref.watch(productsControllerProvider.state));

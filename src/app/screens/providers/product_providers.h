@@ -27,8 +27,16 @@ struct ProductCategoryCache {
     bool isFresh = false;
 };
 
+// The stock figures worked out from the figures shown and one product's change, handed to the
+// figures' next build for this repository only.
+struct ProductSummaryCarry {
+    const void* repository = nullptr;
+    std::optional<ProductInventorySummary> next;
+};
+
 namespace product_provider_detail {
 std::shared_ptr<ProductCategoryCache> categoryCache(Ref& ref);
+std::shared_ptr<ProductSummaryCarry> summaryCarry(Ref& ref);
 std::shared_ptr<ProductsController> products(Ref& ref);
 std::shared_ptr<ProductsController> salesProducts(Ref& ref);
 std::shared_ptr<ProductsController> ordersProducts(Ref& ref);
@@ -84,6 +92,8 @@ inline const StateNotifierProvider<ProductsController> ordersProductsControllerP
 
 inline const Provider<ProductCategoryCache> productCategoryCacheProvider{QStringLiteral("productCategoryCacheProvider"),
                                                                        product_provider_detail::categoryCache};
+inline const Provider<ProductSummaryCarry> productSummaryCarryProvider{QStringLiteral("productSummaryCarryProvider"),
+                                                                     product_provider_detail::summaryCarry};
 inline const Provider<std::vector<QString>> productCategoriesProvider{QStringLiteral("productCategoriesProvider"),
                                                                       product_provider_detail::categories};
 // See buildCategoryPool; follows the shop's settings.

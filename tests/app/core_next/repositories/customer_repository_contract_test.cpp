@@ -151,8 +151,10 @@ TEST_P(CustomerContractTest, PagesShowWhatTheWholeListShows) {
         }
         return out;
     };
-    for (const CustomerSortOption order : {CustomerSortOption::nameAsc, CustomerSortOption::nameDesc,
-                                           CustomerSortOption::highestDebt, CustomerSortOption::lowestDebt}) {
+    for (const CustomerSortOption order :
+         {CustomerSortOption::nameAsc, CustomerSortOption::nameDesc, CustomerSortOption::highestDebt,
+          CustomerSortOption::lowestDebt, CustomerSortOption::oldestDebt, CustomerSortOption::newestDebt,
+          CustomerSortOption::highestEscrow}) {
         for (const CustomerBalanceFilter filter : {CustomerBalanceFilter::all, CustomerBalanceFilter::debt}) {
             SCOPED_TRACE(static_cast<int>(order) * 10 + static_cast<int>(filter));
             CustomerListQuery whole;

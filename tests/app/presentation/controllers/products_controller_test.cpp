@@ -58,6 +58,9 @@ public:
     }
     std::vector<QString> getCategories() override { return inner_->getCategories(); }
     ProductInventorySummary getInventorySummary() override { return inner_->getInventorySummary(); }
+    std::optional<ProductInventorySummary> getInventoryShare(const QString& id) override {
+        return inner_->getInventoryShare(id);
+    }
     std::vector<ProductEntity> getLowStockProducts(int t) override { return inner_->getLowStockProducts(t); }
 
     std::optional<int> failUpdatesAfter;

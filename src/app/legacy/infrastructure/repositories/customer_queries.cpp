@@ -47,26 +47,53 @@ bool debtorsFirstLess(const Json& a, const Json& b, bool ascending) {
 
 }  // namespace
 
+namespace {
+
+// Each customer's oldest debt the later payments have not covered, as "oldest".
+QString oldestDebtCtes() {
+    return QStringLiteral(
+        "effects AS ("
+        "SELECT id, customer_id, created_at, "
+        "CASE WHEN balance_effect < 0 THEN -balance_effect ELSE 0.0 END AS debt_increase, "
+        "CASE WHEN balance_effect > 0 THEN balance_effect ELSE 0.0 END AS credit_increase "
+        "FROM v_customer_ledger_effect), "
+        "credits AS (SELECT customer_id, SUM(credit_increase) AS total_credit FROM effects GROUP BY customer_id), "
+        "debts AS (SELECT customer_id, created_at, SUM(debt_increase) OVER (PARTITION BY customer_id "
+        "ORDER BY created_at ASC, id ASC ROWS UNBOUNDED PRECEDING) AS cumulative_debt "
+        "FROM effects WHERE debt_increase > 0), "
+        "oldest AS (SELECT d.customer_id, MIN(d.created_at) AS oldest_debt_date FROM debts d "
+        "LEFT JOIN credits cr ON cr.customer_id = d.customer_id "
+        "WHERE d.cumulative_debt > COALESCE(cr.total_credit, 0) + 0.001 GROUP BY d.customer_id)");
+}
+
+// Each customer's newest debt, as "latest".
+QString latestDebtCte() {
+    return QStringLiteral(
+        "latest AS (SELECT customer_id, MAX(created_at) AS latest_debt_date FROM financial_transactions "
+        "WHERE debt_amount > 0 AND COALESCE(is_deleted, 0) = 0 GROUP BY customer_id)");
+}
+
+}  // namespace
+
 QString datedCustomerQuery(const QString& where, const QString& extraColumns) {
     return QStringLiteral(
-               "WITH effects AS ("
-               "SELECT id, customer_id, created_at, "
-               "CASE WHEN balance_effect < 0 THEN -balance_effect ELSE 0.0 END AS debt_increase, "
-               "CASE WHEN balance_effect > 0 THEN balance_effect ELSE 0.0 END AS credit_increase "
-               "FROM v_customer_ledger_effect), "
-               "credits AS (SELECT customer_id, SUM(credit_increase) AS total_credit FROM effects GROUP BY customer_id), "
-               "debts AS (SELECT customer_id, created_at, SUM(debt_increase) OVER (PARTITION BY customer_id "
-               "ORDER BY created_at ASC, id ASC ROWS UNBOUNDED PRECEDING) AS cumulative_debt "
-               "FROM effects WHERE debt_increase > 0), "
-               "oldest AS (SELECT d.customer_id, MIN(d.created_at) AS oldest_debt_date FROM debts d "
-               "LEFT JOIN credits cr ON cr.customer_id = d.customer_id "
-               "WHERE d.cumulative_debt > COALESCE(cr.total_credit, 0) + 0.001 GROUP BY d.customer_id), "
-               "latest AS (SELECT customer_id, MAX(created_at) AS latest_debt_date FROM financial_transactions "
-               "WHERE debt_amount > 0 AND COALESCE(is_deleted, 0) = 0 GROUP BY customer_id) "
-               "SELECT c.*, o.oldest_debt_date AS oldest_debt_date, l.latest_debt_date AS latest_debt_date%1 "
+               "WITH %1, %2 "
+               "SELECT c.*, o.oldest_debt_date AS oldest_debt_date, l.latest_debt_date AS latest_debt_date%3 "
                "FROM customers c LEFT JOIN oldest o ON o.customer_id = c.id "
-               "LEFT JOIN latest l ON l.customer_id = c.id WHERE %2")
-        .arg(extraColumns.isEmpty() ? QString() : QStringLiteral(", ") + extraColumns, where);
+               "LEFT JOIN latest l ON l.customer_id = c.id WHERE %4")
+        .arg(oldestDebtCtes(), latestDebtCte(),
+             extraColumns.isEmpty() ? QString() : QStringLiteral(", ") + extraColumns, where);
+}
+
+QString datedPageIdSelect(CustomerSortOption sort) {
+    if (sort == CustomerSortOption::oldestDebt) {
+        return QStringLiteral("WITH %1 SELECT c.id, o.oldest_debt_date AS oldest_debt_date FROM customers c "
+                              "LEFT JOIN oldest o ON o.customer_id = c.id ")
+            .arg(oldestDebtCtes());
+    }
+    return QStringLiteral("WITH %1 SELECT c.id, l.latest_debt_date AS latest_debt_date FROM customers c "
+                          "LEFT JOIN latest l ON l.customer_id = c.id ")
+        .arg(latestDebtCte());
 }
 
 QString escrowFigureColumn() {

@@ -14,6 +14,9 @@ namespace korvala::customer_queries {
 // oldest debts paid first) and "latest_debt_date"; `extraColumns` adds to the select list.
 // The where-clause text is the caller's fixed conditions.
 QString datedCustomerQuery(const QString& where, const QString& extraColumns = {});
+// For a page by oldest or newest debt: the ids with only the debt date that order reads, up
+// to the WHERE; the page's rows are read whole afterwards.
+QString datedPageIdSelect(CustomerSortOption sort);
 QString escrowFigureColumn();
 QString balanceCondition(CustomerBalanceFilter filter);
 QString orderBy(CustomerSortOption sort);

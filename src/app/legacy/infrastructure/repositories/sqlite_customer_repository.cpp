@@ -385,17 +385,16 @@ std::vector<CustomerEntity> SqliteCustomerRepository::searchPage(const QString& 
     const QString escrow = sort == CustomerSortOption::highestEscrow
                                ? QStringLiteral(", ") + customer_queries::escrowFigureColumn()
                                : QString();
-    return pageByIds(escrow, where, page, args);
+    return pageByIds(QStringLiteral("SELECT c.id%1 FROM customers c ").arg(escrow), where, page, args);
 }
 
 // The page chosen on the customers' own columns, then only its rows read whole with the debt
 // dates of their own ledger rows, in the page's order.
-std::vector<CustomerEntity> SqliteCustomerRepository::pageByIds(const QString& escrow, const QString& where,
+std::vector<CustomerEntity> SqliteCustomerRepository::pageByIds(const QString& select, const QString& where,
                                                                  const QString& page,
                                                                  const std::vector<SqliteValue>& args) {
     std::vector<SqliteValue> ids;
-    for (const SqliteRow& row :
-         db_.rawQuery(QStringLiteral("SELECT c.id%1 FROM customers c WHERE %2%3").arg(escrow, where, page), args)) {
+    for (const SqliteRow& row : db_.rawQuery(select + QStringLiteral("WHERE ") + where + page, args)) {
         ids.emplace_back(row.textOr(QStringLiteral("id")));
     }
     if (ids.empty()) return {};
@@ -458,10 +457,12 @@ std::vector<CustomerEntity> SqliteCustomerRepository::findFiltered(const Custome
         const QString where = (byName ? QStringLiteral("+") : QString()) + activeListed +
                               customer_queries::balanceCondition(query.balanceFilter);
         const QString order = QStringLiteral(" ORDER BY ") + customer_queries::orderBy(query.sortOption);
-        // Without a date order the page needs no debt dates but its own: the dated query would
-        // work them out over the whole ledger first.
-        if (!isDatedSort(query.sortOption) && query.limit && *query.limit >= 0 && *query.limit <= 200) {
-            return pageByIds(QString(), where, order + QStringLiteral(" LIMIT ? OFFSET ?"),
+        // The page needs no debt dates but its own and the one its order reads: the dated query
+        // would work both out over the whole ledger and sort every customer's whole row.
+        if (query.limit && *query.limit >= 0 && *query.limit <= 200) {
+            const QString select = isDatedSort(query.sortOption) ? customer_queries::datedPageIdSelect(query.sortOption)
+                                                                 : QStringLiteral("SELECT c.id FROM customers c ");
+            return pageByIds(select, where, order + QStringLiteral(" LIMIT ? OFFSET ?"),
                              {static_cast<std::int64_t>(*query.limit),
                               static_cast<std::int64_t>(std::max(0, query.offset.value_or(0)))});
         }

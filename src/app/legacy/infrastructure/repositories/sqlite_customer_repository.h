@@ -42,7 +42,7 @@ public:
 
 private:
     void addEscrowFigures(std::vector<Json>& rows);
-    std::vector<CustomerEntity> pageByIds(const QString& escrow, const QString& where, const QString& page,
+    std::vector<CustomerEntity> pageByIds(const QString& select, const QString& where, const QString& page,
                                           const std::vector<SqliteValue>& args);
     bool hasSearchColumns();
     bool hasDuplicateKeys();

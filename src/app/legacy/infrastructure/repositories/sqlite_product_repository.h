@@ -5,6 +5,7 @@
 
 #include "domain/repositories/i_product_repository.h"
 #include "infrastructure/repositories/product_row_reader.h"
+#include "platform/sqlite.h"
 #include "platform/timestamp.h"
 
 namespace korvala {
@@ -35,6 +36,7 @@ public:
     std::vector<QString> findFilteredIds(const ProductListFilter& filter) override;
     std::vector<QString> getCategories() override;
     ProductInventorySummary getInventorySummary() override;
+    std::optional<ProductInventorySummary> getInventoryShare(const QString& id) override;
     std::vector<ProductEntity> getLowStockProducts(int threshold = 5) override;
 
     // Searches taking this long or longer are reported (at most once a minute).
@@ -48,6 +50,7 @@ private:
     bool hasSearchIndex();
     bool hasCatalogueColumns();
     bool isDatasetMounted() const;
+    ProductInventorySummary summaryWhere(const QString& condition, const std::vector<SqliteValue>& args);
     Json rowFor(const ProductEntity& product);
     std::int64_t insertInCallersTransaction(const Json& row, const QString& id, const Json& payload);
     int changeBarcode(const ProductEntity& product, const QString& oldId);

@@ -346,14 +346,27 @@ ProductInventorySummary SqliteProductRepository::getInventorySummary() {
         }
         return summary;
     }
+    return summaryWhere(QString(), {});
+}
+
+std::optional<ProductInventorySummary> SqliteProductRepository::getInventoryShare(const QString& id) {
+    if (isDatasetMounted()) return std::nullopt;
+    return summaryWhere(QStringLiteral(" AND id = ?"), {id});
+}
+
+// One formula for the whole and for one product's share, so the two always add up.
+ProductInventorySummary SqliteProductRepository::summaryWhere(const QString& condition,
+                                                              const std::vector<SqliteValue>& args) {
+    ProductInventorySummary summary;
     const QString tracked = hasTrackStockColumn() ? QStringLiteral(" AND COALESCE(track_stock, 1) = 1") : QString();
     const QString notDeleted = hasIsDeletedColumn() ? QStringLiteral(" AND (is_deleted = 0 OR is_deleted IS NULL)") : QString();
     const auto rows = db_.rawQuery(
         QStringLiteral("SELECT COUNT(*) AS product_count, COALESCE(SUM(quantity), 0) AS total_quantity, "
                        "COALESCE(SUM(CASE WHEN purchase_price > 0 THEN purchase_price * quantity ELSE price * quantity "
                        "END), 0.0) AS stock_value, COALESCE(SUM(CASE WHEN quantity <= min_stock%1 THEN 1 ELSE 0 END), "
-                       "0) AS critical_count FROM products WHERE is_active = 1%2")
-            .arg(tracked, notDeleted));
+                       "0) AS critical_count FROM products WHERE is_active = 1%2%3")
+            .arg(tracked, notDeleted, condition),
+        args);
     if (rows.empty()) return summary;
     const SqliteRow& row = rows.front();
     summary.productCount = row.int64Or(QStringLiteral("product_count"), 0);

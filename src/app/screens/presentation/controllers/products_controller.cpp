@@ -136,15 +136,25 @@ QCoro::Task<> ProductsController::beginWrite() {
     setState(state().toLoading());
 }
 
-QCoro::Task<> ProductsController::afterWrite(ProductWrite write, QString productId, bool mayChangeNames) {
+QCoro::Task<> ProductsController::afterWrite(ProductWrite write, QString productId, bool mayChangeNames,
+                                             std::optional<ProductInventorySummary> summaryChange) {
     // Held by the task: announcing the write may end this controller.
-    const std::function<void(ProductWrite, QString)> announce = context_.afterWrite;
+    const auto announce = context_.afterWrite;
     // The names are a scan of every product: a price or stock change keeps them as they are.
     if (mayChangeNames) loadCategories();
     // The row is stored: a failed reload must not report the write as failed, or the retry
     // meets the duplicate refusal.
     co_await reloadAfterWrite(QStringLiteral("[ProductsController]"));
-    announce(write, std::move(productId));
+    announce(write, std::move(productId), summaryChange);
+}
+
+std::optional<ProductInventorySummary> ProductsController::shareOf(const QString& id) const {
+    try {
+        return repository_->getInventoryShare(id);
+    } catch (const std::exception& error) {
+        logWarning(error);
+        return std::nullopt;
+    }
 }
 
 QCoro::Task<> ProductsController::addProduct(ProductEntity product) {
@@ -206,12 +216,21 @@ UpdateRecord updateRecordOf(const std::optional<ProductEntity>& before, const Pr
 QCoro::Task<> ProductsController::updateProduct(ProductEntity product, std::optional<QString> oldId) {
     co_await beginWrite();
     std::optional<ProductEntity> before;
+    std::optional<ProductInventorySummary> shareBefore;
     try {
         before = repository_->findById(oldId.value_or(product.id));
+        if (before) shareBefore = shareOf(before->id);
         repository_->update(product, oldId);
     } catch (...) {
         publishError(std::current_exception());
         throw;
+    }
+    // One row changed: its share moves the figures. A row not counted after the write (stored
+    // under another id, say) leaves the whole to be read again.
+    std::optional<ProductInventorySummary> summaryChange;
+    if (shareBefore) {
+        const std::optional<ProductInventorySummary> shareAfter = shareOf(product.id);
+        if (shareAfter && shareAfter->productCount == 1) summaryChange = *shareAfter - *shareBefore;
     }
     const UpdateRecord record = updateRecordOf(before, product);
     try {
@@ -236,7 +255,7 @@ QCoro::Task<> ProductsController::updateProduct(ProductEntity product, std::opti
     details["changes"] = record.changes;
     context_.auditLog()->log(record.action, dumpJson(details));
     const bool mayChangeNames = !before || before->category != product.category;
-    co_await afterWrite(ProductWrite::updated, product.id, mayChangeNames);
+    co_await afterWrite(ProductWrite::updated, product.id, mayChangeNames, summaryChange);
 }
 
 void ProductsController::refreshListedProducts(const std::set<QString>& ids) {
@@ -288,7 +307,7 @@ std::set<QString> ProductsController::findAllMatchingIds() const {
 void ProductsController::updateCategoryProducts(const QString& newCategory, const QString& oldCategory,
                                                 std::optional<int> vatRate, const std::function<void()>& alongside) {
     // Held here: announcing the change may end this controller.
-    const std::function<void(ProductWrite, QString)> announce = context_.afterWrite;
+    const auto announce = context_.afterWrite;
     const std::shared_ptr<IProductRepository> repository = context_.repository();
     const std::shared_ptr<IDbTransactionRunner> transactions =
         context_.transactions ? context_.transactions() : std::shared_ptr<IDbTransactionRunner>();
@@ -313,10 +332,10 @@ void ProductsController::updateCategoryProducts(const QString& newCategory, cons
     } catch (...) {
         // Without a transaction the products moved before the failure stay moved; the screens
         // must show them so.
-        announce(ProductWrite::categoryMoved, QString());
+        announce(ProductWrite::categoryMoved, QString(), std::nullopt);
         throw;
     }
-    announce(ProductWrite::categoryMoved, QString());
+    announce(ProductWrite::categoryMoved, QString(), std::nullopt);
 }
 
 std::vector<QString> buildCategoryPool(const std::vector<QString>& productCategories,

@@ -54,8 +54,10 @@ struct ProductListContext {
     // The products page's filters and search, whatever the list.
     std::function<ProductListFilter()> pageFilter;
     // After a stored write: the lists and figures it changed are read again, the change is
-    // announced and a sync asked for. May end the controller that asked.
-    std::function<void(ProductWrite, QString productId)> afterWrite;
+    // announced and a sync asked for. `summaryChange`, when known, is how far the one written
+    // product moved the stock figures: they are moved by it, not read over every product
+    // again. May end the controller that asked.
+    std::function<void(ProductWrite, QString productId, std::optional<ProductInventorySummary> summaryChange)> afterWrite;
     // This list built anew (a new controller) with the stock summary; ends when it is there.
     std::function<QCoro::Task<>()> rebuild;
 };
@@ -121,7 +123,10 @@ private:
     // The stored write's tail: categories (when the write may have changed the names), reload
     // (its failure only shown), then the invalidations and the sync request, which may end this
     // controller. An empty id: several products changed.
-    QCoro::Task<> afterWrite(ProductWrite write, QString productId, bool mayChangeNames = true);
+    QCoro::Task<> afterWrite(ProductWrite write, QString productId, bool mayChangeNames = true,
+                             std::optional<ProductInventorySummary> summaryChange = std::nullopt);
+    // The stored product's share of the stock figures; none when it cannot be read.
+    std::optional<ProductInventorySummary> shareOf(const QString& id) const;
     QCoro::Task<> beginWrite();
 
     const Variant variant_;

@@ -43,6 +43,9 @@ public:
     virtual std::vector<QString> findFilteredIds(const ProductListFilter& filter) = 0;
     virtual std::vector<QString> getCategories() = 0;
     virtual ProductInventorySummary getInventorySummary() = 0;
+    // The figures of the one stored product `id` as getInventorySummary counts them (zero when it
+    // is not counted); none when they cannot be told apart from the whole.
+    virtual std::optional<ProductInventorySummary> getInventoryShare(const QString& id) = 0;
     virtual std::vector<ProductEntity> getLowStockProducts(int threshold = 5) = 0;
 };
 

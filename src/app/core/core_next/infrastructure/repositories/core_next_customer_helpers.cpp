@@ -4,9 +4,25 @@
 
 namespace korvala {
 
+namespace {
+
+const QString kDebitTypes = QStringLiteral(
+    "UPPER(REPLACE(le.entry_type, '_', '')) IN ('DEBIT', 'DEBITSALE', 'DEBT', 'MANUALDEBT', 'SALE', 'DEBITADJUSTMENT')");
+
+}  // namespace
+
+QString CoreNextCustomerHelpers::latestDebtsCte() {
+    return QStringLiteral(
+               ", latest_debts AS ("
+               " SELECT le.customer_id, MAX(le.created_at) AS latest_debt_date"
+               " FROM ledger_entries le JOIN customers c ON c.id = le.customer_id"
+               " WHERE le.amount_cents > 0 AND %1 AND c.balance_cents < 0 AND c.is_deleted = 0 AND c.is_active = 1"
+               " GROUP BY le.customer_id) ")
+        .arg(kDebitTypes);
+}
+
 QString CoreNextCustomerHelpers::unpaidDebtsCte(const QString& extraCondition) {
-    const QString debitTypes = QStringLiteral(
-        "UPPER(REPLACE(le.entry_type, '_', '')) IN ('DEBIT', 'DEBITSALE', 'DEBT', 'MANUALDEBT', 'SALE', 'DEBITADJUSTMENT')");
+    const QString& debitTypes = kDebitTypes;
     return QStringLiteral(
                "WITH ranked_debts AS ("
                " SELECT le.customer_id, le.created_at, le.amount_cents, -c.balance_cents AS owed,"

@@ -15,6 +15,8 @@ public:
     // "WITH ranked_debts ..., unpaid_debts ..., active_escrows ..." for the dated customer
     // lists; `extraCondition` (program text, never outside input) narrows the ledger rows.
     static QString unpaidDebtsCte(const QString& extraCondition = {});
+    // To follow unpaidDebtsCte: "latest_debts", each debtor's newest debt date.
+    static QString latestDebtsCte();
     // Digits only, without one leading "90" or else one leading "0".
     static QString normalizePhone(const QString& phone);
     static CustomerDuplicateCheckResult evaluateDuplicates(

@@ -86,6 +86,27 @@ QString balanceCondition(CustomerBalanceFilter filter) {
     return {};
 }
 
+// A bounded page whose order or filter reads the ledger or the escrow lots.
+bool isBoundedPage(const CustomerListQuery& query) { return query.limit && *query.limit >= 0 && *query.limit <= 200; }
+
+// The page's ids over only what its order and filter read: the dated read works out every
+// debtor's unpaid debts, which only the oldest-debt order needs. A debtor's newest debt is
+// always unpaid (nothing newer covers it), so that order needs only the latest debt.
+QString pageIdSelect(const CustomerListQuery& query) {
+    const bool isOldest = query.sortOption == CustomerSortOption::oldestDebt;
+    const bool isNewest = query.sortOption == CustomerSortOption::newestDebt;
+    const bool needsEscrow =
+        query.sortOption == CustomerSortOption::highestEscrow || query.balanceFilter == CustomerBalanceFilter::hasEscrow;
+    QString sql = CoreNextCustomerHelpers::unpaidDebtsCte();
+    if (isNewest) sql += CoreNextCustomerHelpers::latestDebtsCte();
+    sql += needsEscrow ? QStringLiteral("SELECT c.id, COALESCE(e.escrow_kg, 0.0) AS escrow_remaining_kg FROM customers c ")
+                       : QStringLiteral("SELECT c.id FROM customers c ");
+    if (isOldest) sql += QStringLiteral("LEFT JOIN unpaid_debts u ON u.customer_id = c.id ");
+    if (isNewest) sql += QStringLiteral("LEFT JOIN latest_debts u ON u.customer_id = c.id ");
+    if (needsEscrow) sql += QStringLiteral("LEFT JOIN active_escrows e ON e.customer_id = c.id ");
+    return sql;
+}
+
 const QString kDatedSelect = QStringLiteral(
     "SELECT c.*, CASE WHEN c.balance_cents < 0 THEN u.oldest_debt_date END AS oldest_debt_date, "
     "CASE WHEN c.balance_cents < 0 THEN u.latest_debt_date END AS latest_debt_date, "
@@ -299,10 +320,14 @@ std::vector<CustomerEntity> CoreNextCustomerRepository::findFiltered(const Custo
     const QString balance = balanceCondition(query.balanceFilter);
     if (!balance.isEmpty()) conditions << balance;
     QString tail = QStringLiteral(" ORDER BY ") + sortClause(query.sortOption);
-    if (isPagedOnOwnColumns(query)) {
+    if (isBoundedPage(query)) {
         args.push_back(static_cast<std::int64_t>(*query.limit));
         args.push_back(static_cast<std::int64_t>(std::max(0, query.offset.value_or(0))));
-        return pageByIds(conditions.join(QStringLiteral(" AND ")), args, tail + QStringLiteral(" LIMIT ? OFFSET ?"));
+        const QString select =
+            isPagedOnOwnColumns(query) ? QStringLiteral("SELECT c.id FROM customers c ") : pageIdSelect(query);
+        return pageByIds(select + QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")) + tail +
+                             QStringLiteral(" LIMIT ? OFFSET ?"),
+                         args);
     }
     // Callers page with both; without them the whole list is returned.
     if (query.limit || query.offset) {
@@ -313,13 +338,13 @@ std::vector<CustomerEntity> CoreNextCustomerRepository::findFiltered(const Custo
     return listDated(conditions.join(QStringLiteral(" AND ")), args, tail);
 }
 
-// The page chosen on the customers' own columns, then only its rows read with their debt dates
-// and escrow, in the page's order: the dated read of every customer's ledger would come first.
-std::vector<CustomerEntity> CoreNextCustomerRepository::pageByIds(const QString& where, const std::vector<SqliteValue>& args,
-                                                                  const QString& page) const {
+// The page chosen by `idQuery` (ids first), then only its rows read with their debt dates and
+// escrow, in the page's order: the dated read of every customer's ledger would come first.
+std::vector<CustomerEntity> CoreNextCustomerRepository::pageByIds(const QString& idQuery,
+                                                                  const std::vector<SqliteValue>& args) const {
     SqliteConnection& executor = CoreNextTxContext::executor(context_.db());
     std::vector<SqliteValue> ids;
-    for (const SqliteRow& row : executor.query(QStringLiteral("SELECT c.id FROM customers c WHERE ") + where + page, args)) {
+    for (const SqliteRow& row : executor.query(idQuery, args)) {
         ids.emplace_back(row.textOr(QStringLiteral("id")));
     }
     if (ids.empty()) return {};

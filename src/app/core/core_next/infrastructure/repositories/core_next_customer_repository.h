@@ -42,8 +42,7 @@ private:
     void writeOpeningBalance(SqliteConnection& tx, const QString& id, std::int64_t balanceCents, std::int64_t ms) const;
     std::vector<CustomerEntity> listDated(const QString& where, const std::vector<SqliteValue>& args,
                                           const QString& tail) const;
-    std::vector<CustomerEntity> pageByIds(const QString& where, const std::vector<SqliteValue>& args,
-                                          const QString& page) const;
+    std::vector<CustomerEntity> pageByIds(const QString& idQuery, const std::vector<SqliteValue>& args) const;
 
     const CoreNextRepositoryContext context_;
 };

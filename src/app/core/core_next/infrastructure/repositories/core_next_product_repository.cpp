@@ -386,13 +386,18 @@ std::vector<QString> CoreNextProductRepository::getCategories() {
     return categories;
 }
 
-ProductInventorySummary CoreNextProductRepository::getInventorySummary() {
-    const auto row = CoreNextTxContext::executor(context_.db())
-                         .queryOne(QStringLiteral(
-                             "SELECT COUNT(*) AS product_count, COALESCE(SUM(stock_quantity), 0) AS total_quantity, "
-                             "COALESCE(SUM(CAST(stock_quantity AS REAL) * CAST(price_cents AS REAL)), 0) AS value_cents, "
-                             "SUM(CASE WHEN COALESCE(track_stock, 1) != 0 AND stock_quantity <= critical_threshold "
-                             "THEN 1 ELSE 0 END) AS critical_count FROM products WHERE is_deleted = 0 AND is_active = 1"));
+namespace {
+
+// One formula for the whole and for one product's share, so the two always add up.
+ProductInventorySummary inventorySummaryWhere(SqliteConnection& db, const QString& condition,
+                                              const std::vector<SqliteValue>& args) {
+    const auto row = CoreNextTxContext::executor(db).queryOneCached(
+        QStringLiteral("SELECT COUNT(*) AS product_count, COALESCE(SUM(stock_quantity), 0) AS total_quantity, "
+                       "COALESCE(SUM(CAST(stock_quantity AS REAL) * CAST(price_cents AS REAL)), 0) AS value_cents, "
+                       "SUM(CASE WHEN COALESCE(track_stock, 1) != 0 AND stock_quantity <= critical_threshold "
+                       "THEN 1 ELSE 0 END) AS critical_count FROM products WHERE is_deleted = 0 AND is_active = 1") +
+            condition,
+        args);
     if (!row) return {};
     ProductInventorySummary summary;
     summary.productCount = row->int64Or(QStringLiteral("product_count"), 0);
@@ -400,6 +405,16 @@ ProductInventorySummary CoreNextProductRepository::getInventorySummary() {
     summary.stockValue = row->realOr(QStringLiteral("value_cents"), 0.0) / 100.0;
     summary.criticalCount = row->int64Or(QStringLiteral("critical_count"), 0);
     return summary;
+}
+
+}  // namespace
+
+ProductInventorySummary CoreNextProductRepository::getInventorySummary() {
+    return inventorySummaryWhere(context_.db(), QString(), {});
+}
+
+std::optional<ProductInventorySummary> CoreNextProductRepository::getInventoryShare(const QString& id) {
+    return inventorySummaryWhere(context_.db(), QStringLiteral(" AND id = ?"), {id});
 }
 
 std::vector<ProductEntity> CoreNextProductRepository::getLowStockProducts(int threshold) {

@@ -33,6 +33,7 @@ public:
     std::vector<QString> findFilteredIds(const ProductListFilter& filter) override;
     std::vector<QString> getCategories() override;
     ProductInventorySummary getInventorySummary() override;
+    std::optional<ProductInventorySummary> getInventoryShare(const QString& id) override;
     std::vector<ProductEntity> getLowStockProducts(int threshold = 5) override;
 
     // The core file this repository writes, for work that opens a connection of its own.

@@ -25,7 +25,6 @@
 #include "presentation/controllers/list_controller_support.h"
 #include "presentation/pages/settings/widgets/full_screen_settings_page.h"
 #include "presentation/widgets/app_notification_host.h"
-#include "presentation/widgets/elided_label.h"
 #include "providers/auth_providers.h"
 #include "providers/product_providers.h"
 #include "providers/products_page_services.h"
@@ -92,6 +91,62 @@ QIcon drawnIcon(bool isLock, const QColor& colour) {
     painter.end();
     return QIcon(pixmap);
 }
+
+// A tile's symbol, name and rate in one painted widget: a catalogue of hundreds of tiles built
+// from labels and nested layouts took most of the page's build.
+class CatalogTileFace final : public QWidget {
+public:
+    CatalogTileFace(QString name, QString rate, const PosColorPalette& colors, QWidget* parent)
+        : QWidget(parent), name_(std::move(name)), rate_(std::move(rate)), symbolFill_(colors.success.tint),
+          symbolText_(colors.success.text), rateColour_(colors.textSecondary) {
+        setObjectName(QStringLiteral("catalogTileFace"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setToolTip(name_);
+        setMinimumWidth(kSymbolPx + 40);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override {
+        QFont bold = font();
+        bold.setBold(true);
+        return {kSymbolPx + 40, std::max(kSymbolPx, QFontMetrics(bold).height() + fontMetrics().height() + kLineGapPx)};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRect symbol(0, (height() - kSymbolPx) / 2, kSymbolPx, kSymbolPx);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(symbolFill_);
+        painter.drawRoundedRect(symbol, 10, 10);
+        painter.setPen(symbolText_);
+        painter.drawText(symbol, Qt::AlignCenter, QStringLiteral("▦"));
+        // The same room a row layout would give the text column.
+        const int spacing = parentWidget() && parentWidget()->layout() ? std::max(0, parentWidget()->layout()->spacing()) : 6;
+        const int left = symbol.right() + 1 + spacing;
+        const int width = std::max(0, this->width() - left);
+        const int lineHeight = (height() - kLineGapPx) / 2;
+        QFont bold = font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QRect(left, 0, width, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetrics(bold).elidedText(name_, Qt::ElideRight, width));
+        painter.setFont(font());
+        painter.setPen(rateColour_);
+        painter.drawText(QRect(left, lineHeight + kLineGapPx, width, height() - lineHeight - kLineGapPx),
+                         Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(rate_, Qt::ElideRight, width));
+    }
+
+private:
+    static constexpr int kSymbolPx = 36;
+    static constexpr int kLineGapPx = 2;
+    const QString name_;
+    const QString rate_;
+    const QColor symbolFill_;
+    const QColor symbolText_;
+    const QColor rateColour_;
+};
 
 }  // namespace
 
@@ -280,43 +335,22 @@ void CatalogSettingsPage::render() {
     const int height = int(std::lround(catalog_settings::kTileHeightPx * std::clamp(scale, 1.0, 1.35)));
     // One sheet for every tile: hundreds of tiles each parsing its own would cost most of a build.
     const QString sheet = QStringLiteral("QPushButton#catalogTile { background: %1; border: 1px solid %2; border-radius: 12px; "
-                                         "text-align: left; } QPushButton#catalogTile:focus { border: 2px solid %3; } "
-                                         "QLabel#catalogTileSymbol { background: %4; color: %5; border-radius: 10px; }")
-                              .arg(colors.card.name(), colors.border.name(), PosFixedColors::brandGreen.name(),
-                                   colors.success.tint.name(), colors.success.text.name());
+                                         "text-align: left; } QPushButton#catalogTile:focus { border: 2px solid %3; }")
+                              .arg(colors.card.name(), colors.border.name(), PosFixedColors::brandGreen.name());
     if (tileArea_->styleSheet() != sheet) tileArea_->setStyleSheet(sheet);
+    const QIcon lockIcon = drawnIcon(true, colors.textSecondary);
+    const QIcon binIcon = drawnIcon(false, PosFixedColors::dangerRed);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Json& entry = entries_[i];
         auto* tile = new QPushButton(tileArea_);
         tile->setObjectName(QStringLiteral("catalogTile"));
-        tile->setAccessibleName(catalog_settings::tileTitle(entry));
+        const QString title = catalog_settings::tileTitle(entry);
+        tile->setAccessibleName(title);
         tile->setFixedHeight(height);
 
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(12, 8, 8, 8);
-        auto* symbol = new QLabel(QStringLiteral("▦"), tile);
-        symbol->setObjectName(QStringLiteral("catalogTileSymbol"));
-        symbol->setFixedSize(36, 36);
-        symbol->setAlignment(Qt::AlignCenter);
-
-        row->addWidget(symbol);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        // One line, cut with "…": a long name keeps the rate and the buttons in view.
-        auto* name = new ElidedLabel(tile);
-        name->setObjectName(QStringLiteral("catalogTileName"));
-        QFont bold = name->font();
-        bold.setBold(true);
-        name->setFont(bold);
-        name->setFullText(catalog_settings::tileTitle(entry));
-        name->setMinimumWidth(40);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto* rate = new QLabel(catalog_settings::tileRate(entry), tile);
-        rate->setObjectName(QStringLiteral("catalogTileRate"));
-        rate->setProperty("posRole", QStringLiteral("secondaryText"));
-        texts->addWidget(name);
-        texts->addWidget(rate);
-        row->addLayout(texts, 1);
+        row->addWidget(new CatalogTileFace(title, catalog_settings::tileRate(entry), colors, tile), 1);
         auto* edit = new QToolButton(tile);
         edit->setObjectName(QStringLiteral("catalogTileEdit"));
         edit->setText(QStringLiteral("✎"));
@@ -328,7 +362,7 @@ void CatalogSettingsPage::render() {
         remove->setObjectName(QStringLiteral("catalogTileDelete"));
         remove->setAutoRaise(true);
         const bool isDefault = catalog_settings::isDefaultCategory(catalog_settings::nameOf(entry));
-        remove->setIcon(drawnIcon(isDefault, isDefault ? colors.textSecondary : PosFixedColors::dangerRed));
+        remove->setIcon(isDefault ? lockIcon : binIcon);
         remove->setIconSize(QSize(20, 20));
         remove->setToolTip(isDefault ? QStringLiteral("Varsayılan \"Genel\" kategorisi silinemez") : QStringLiteral("Kategoriyi sil"));
         remove->setEnabled(!isDefault);
