@@ -28,23 +28,19 @@ void addCoreOutbox(SqliteConnection& db) {
 // Both outboxes in writing order, the entity ids without their prefix.
 QStringList queued(SqliteConnection& db, const QString& prefix) {
     QStringList lines;
-    for (const SqliteRow& row : db.query(QStringLiteral("SELECT entity_type, entity_id, operation, payload, base_revision, "
-                                                        "state FROM sync_outbox_v4 WHERE entity_id LIKE ? ORDER BY id"),
-                                         {prefix + QStringLiteral("%")})) {
-        lines << QStringLiteral("outbox %1 %2 %3 %4 %5 %6")
-                     .arg(row.textOr(QStringLiteral("entity_type")), row.textOr(QStringLiteral("entity_id")).mid(prefix.size()),
-                          row.textOr(QStringLiteral("operation")), row.textOr(QStringLiteral("payload")))
-                     .arg(row.int64Or(QStringLiteral("base_revision"), -1))
-                     .arg(row.textOr(QStringLiteral("state")));
-    }
-    for (const SqliteRow& row : db.query(QStringLiteral("SELECT entity_type, entity_id, operation, payload_json, base_revision, "
-                                                        "sync_state FROM sync_events WHERE entity_id LIKE ? ORDER BY rowid"),
-                                         {prefix + QStringLiteral("%")})) {
-        lines << QStringLiteral("event %1 %2 %3 %4 %5 %6")
-                     .arg(row.textOr(QStringLiteral("entity_type")), row.textOr(QStringLiteral("entity_id")).mid(prefix.size()),
-                          row.textOr(QStringLiteral("operation")), row.textOr(QStringLiteral("payload_json")))
-                     .arg(row.int64Or(QStringLiteral("base_revision"), -1))
-                     .arg(row.textOr(QStringLiteral("sync_state")));
+    for (const QString& sql :
+         {QStringLiteral("SELECT 'outbox' AS box, entity_type, entity_id, operation, payload AS body, base_revision, state "
+                         "FROM sync_outbox_v4 WHERE entity_id LIKE ? ORDER BY id"),
+          QStringLiteral("SELECT 'event' AS box, entity_type, entity_id, operation, payload_json AS body, base_revision, "
+                         "sync_state AS state FROM sync_events WHERE entity_id LIKE ? ORDER BY rowid")}) {
+        for (const SqliteRow& row : db.query(sql, {prefix + QStringLiteral("%")})) {
+            lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                         .arg(row.textOr(QStringLiteral("box")), row.textOr(QStringLiteral("entity_type")),
+                              row.textOr(QStringLiteral("entity_id")).mid(prefix.size()), row.textOr(QStringLiteral("operation")),
+                              row.textOr(QStringLiteral("body")))
+                         .arg(row.int64Or(QStringLiteral("base_revision"), -1))
+                         .arg(row.textOr(QStringLiteral("state")));
+        }
     }
     return lines;
 }
