@@ -285,10 +285,6 @@ SqliteConnection::SqliteConnection(const QString& path, OpenMode mode)
         case OpenMode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
         case OpenMode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
     }
-    // A savepoint's undo pages stay in memory up to 4 MB instead of going to a temporary file
-    // past 64 KB: a nested write touching a few indexes crossed that, and opened, wrote and
-    // removed a file each time. Settable only before SQLite starts, so once, before the first open.
-    [[maybe_unused]] static const int statementJournal = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &database_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = errorText(database_, rc);
