@@ -11,6 +11,40 @@ using testing::RepositoryTest;
 
 Json payload(int version) { return Json{{"version", version}}; }
 
+// The core file's event table beside the legacy outbox, with the pull cursors the mirror reads.
+void addCoreOutbox(SqliteConnection& db) {
+    db.exec(QStringLiteral(
+        "CREATE TABLE sync_events (event_id TEXT PRIMARY KEY NOT NULL, entity_type TEXT NOT NULL, entity_id TEXT NOT "
+        "NULL, operation TEXT NOT NULL, payload_json TEXT NOT NULL, base_revision INTEGER NOT NULL DEFAULT 0, "
+        "client_timestamp INTEGER NOT NULL, sync_state TEXT NOT NULL DEFAULT 'PENDING', attempts INTEGER NOT NULL "
+        "DEFAULT 0, last_error TEXT, group_id TEXT, causal_sequence INTEGER NOT NULL DEFAULT 0);"
+        "CREATE INDEX idx_sync_events_state ON sync_events (sync_state, client_timestamp);"
+        "CREATE INDEX idx_sync_events_entity ON sync_events (entity_type, entity_id);"
+        "CREATE TABLE app_settings (key TEXT PRIMARY KEY, value TEXT);"
+        "INSERT INTO app_settings VALUES ('sync_pull_cursor', '250');"
+        "INSERT INTO sync_cursor_v4 (key, cursor) VALUES ('global', 7);"));
+}
+
+// Both outboxes in writing order, the entity ids without their prefix.
+QStringList queued(SqliteConnection& db, const QString& prefix) {
+    QStringList lines;
+    for (const QString& sql :
+         {QStringLiteral("SELECT 'outbox' AS box, entity_type, entity_id, operation, payload AS body, base_revision, state "
+                         "FROM sync_outbox_v4 WHERE entity_id LIKE ? ORDER BY id"),
+          QStringLiteral("SELECT 'event' AS box, entity_type, entity_id, operation, payload_json AS body, base_revision, "
+                         "sync_state AS state FROM sync_events WHERE entity_id LIKE ? ORDER BY rowid")}) {
+        for (const SqliteRow& row : db.query(sql, {prefix + QStringLiteral("%")})) {
+            lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                         .arg(row.textOr(QStringLiteral("box")), row.textOr(QStringLiteral("entity_type")),
+                              row.textOr(QStringLiteral("entity_id")).mid(prefix.size()), row.textOr(QStringLiteral("operation")),
+                              row.textOr(QStringLiteral("body")))
+                         .arg(row.int64Or(QStringLiteral("base_revision"), -1))
+                         .arg(row.textOr(QStringLiteral("state")));
+        }
+    }
+    return lines;
+}
+
 class SyncOutboxV4Test : public RepositoryTest {};
 
 TEST_F(SyncOutboxV4Test, PendingChangesOfOneEntityCoalesceIntoTheFirstMutation) {
@@ -146,14 +180,7 @@ TEST_F(SyncOutboxV4Test, MirrorsIntoTheCoreOutboxWhereTheFileHasOne) {
     SyncOutboxV4::enqueue(gateway(), "s0", "sale", "UPSERT", payload(0));
     EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sync_events'")), 0);
 
-    db().exec(QStringLiteral(
-        "CREATE TABLE sync_events (event_id TEXT PRIMARY KEY NOT NULL, entity_type TEXT NOT NULL, entity_id TEXT NOT "
-        "NULL, operation TEXT NOT NULL, payload_json TEXT NOT NULL, base_revision INTEGER NOT NULL DEFAULT 0, "
-        "client_timestamp INTEGER NOT NULL, sync_state TEXT NOT NULL DEFAULT 'PENDING', attempts INTEGER NOT NULL "
-        "DEFAULT 0, last_error TEXT, group_id TEXT, causal_sequence INTEGER NOT NULL DEFAULT 0);"
-        "CREATE TABLE app_settings (key TEXT PRIMARY KEY, value TEXT);"
-        "INSERT INTO app_settings VALUES ('sync_pull_cursor', '250');"
-        "INSERT INTO sync_cursor_v4 (key, cursor) VALUES ('global', 7);"));
+    addCoreOutbox(db());
     SyncOutboxV4::enqueue(gateway(), "s1", "sale", "UPSERT", payload(1));
     SyncOutboxV4::enqueue(gateway(), "s1", "sale", "UPSERT", payload(2));
 
@@ -165,6 +192,74 @@ TEST_F(SyncOutboxV4Test, MirrorsIntoTheCoreOutboxWhereTheFileHasOne) {
     EXPECT_EQ(events[0].int64Or(QStringLiteral("base_revision"), 0), 250);
     EXPECT_EQ(events[0].textOr(QStringLiteral("sync_state")), "PENDING");
     EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT base_revision FROM sync_outbox_v4 WHERE entity_id = 's1'")), 7);
+}
+
+// Other writers put events of their own beside the mirrored ones: the change goes to the
+// entity's newest pending event (the later row of two equal times), never to one that is out.
+TEST_F(SyncOutboxV4Test, TheNewestPendingEventOfTheEntityTakesTheChange) {
+    addCoreOutbox(db());
+    db().exec(QStringLiteral(
+        "INSERT INTO sync_events (event_id, entity_type, entity_id, operation, payload_json, client_timestamp, sync_state) "
+        "VALUES ('old', 'sale', 's1', 'UPSERT', '{}', 100, 'PENDING'), ('tie-first', 'sale', 's1', 'UPSERT', '{}', 200, "
+        "'PENDING'), ('tie-last', 'sale', 's1', 'UPSERT', '{}', 200, 'PENDING'), ('out', 'sale', 's1', 'UPSERT', '{}', 900, "
+        "'SENT'), ('other', 'sale', 's2', 'UPSERT', '{}', 950, 'PENDING')"));
+
+    SyncOutboxV4::enqueue(gateway(), "s1", "sale", "DELETE", payload(5));
+
+    QStringList events;
+    for (const SqliteRow& row :
+         db().query(QStringLiteral("SELECT event_id, operation, payload_json FROM sync_events ORDER BY rowid"))) {
+        events << row.textOr(QStringLiteral("event_id")) + QLatin1Char(' ') + row.textOr(QStringLiteral("operation")) +
+                      QLatin1Char(' ') + row.textOr(QStringLiteral("payload_json"));
+    }
+    EXPECT_EQ(events, (QStringList{QStringLiteral("old UPSERT {}"), QStringLiteral("tie-first UPSERT {}"),
+                                   QStringLiteral("tie-last DELETE ") + dumpJson(payload(5)), QStringLiteral("out UPSERT {}"),
+                                   QStringLiteral("other UPSERT {}")}));
+}
+
+// One write's changes queued together land exactly as the same changes queued one by one: a
+// repeated entity coalesces, a row that went out gets a successor, both outboxes in order.
+TEST_F(SyncOutboxV4Test, ChangesQueuedTogetherLandAsIfQueuedOneByOne) {
+    addCoreOutbox(db());
+    struct Change {
+        const char* id;
+        const char* type;
+        const char* operation;
+        int version;
+    };
+    const std::vector<Change> changes{{"e1", "customer_hazelnut_escrow", "UPSERT", 1},
+                                      {"c1", "hazelnut_price_cut", "UPSERT", 1},
+                                      {"sent", "warehouse", "UPSERT", 2},
+                                      {"e1", "customer_hazelnut_escrow", "UPSERT", 2},
+                                      {"c2", "hazelnut_price_cut", "DELETE", 3},
+                                      {"e1", "customer_hazelnut_escrow", "UPSERT", 3}};
+    for (const QString& prefix : {QStringLiteral("one-"), QStringLiteral("all-")}) {
+        SyncOutboxV4::enqueue(gateway(), prefix + "sent", "warehouse", "UPSERT", payload(1));
+        db().execute(QStringLiteral("UPDATE sync_outbox_v4 SET sent_payload_hash = 'x' WHERE entity_id = ?"), {prefix + "sent"});
+        db().execute(QStringLiteral("UPDATE sync_events SET sync_state = 'SENT' WHERE entity_id = ?"), {prefix + "sent"});
+    }
+    gateway().transaction([&] {
+        for (const Change& change : changes) {
+            SyncOutboxV4::enqueue(gateway(), QStringLiteral("one-") + change.id, change.type, change.operation,
+                                  payload(change.version));
+        }
+    });
+    std::vector<SyncOutboxV4::Entry> entries;
+    for (const Change& change : changes) {
+        entries.push_back({QStringLiteral("all-") + change.id, change.type, change.operation, payload(change.version)});
+    }
+    gateway().transaction([&] { SyncOutboxV4::enqueueAll(gateway(), entries); });
+
+    const QStringList one = queued(db(), QStringLiteral("one-"));
+    EXPECT_EQ(queued(db(), QStringLiteral("all-")), one);
+    EXPECT_EQ(one.size(), 10) << one.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(SyncOutboxV4Test, AnUnknownOperationInABatchWritesNothingOfIt) {
+    const std::vector<SyncOutboxV4::Entry> entries{{"c1", "customer", "UPSERT", payload(1)},
+                                                   {"c2", "customer", "PATCH", payload(2)}};
+    EXPECT_THROW(SyncOutboxV4::enqueueAll(gateway(), entries), ArgumentError);
+    EXPECT_EQ(outboxCount(), 0);
 }
 
 TEST_F(SyncOutboxV4Test, PendingRowOfAnEntityIsFoundThroughItsOwnIndex) {

@@ -408,18 +408,19 @@ EscrowAdvanceSettlementResult addEscrowWithAdvanceSettlement(DbExecutor& db, con
     }
 
     const QString upsert = QStringLiteral("UPSERT");
-    SyncOutboxV4::enqueue(db, warehouse->id, QStringLiteral("warehouse"), upsert,
-                          wops::shortWarehousePayload(*warehouse, stock, average, now));
-    SyncOutboxV4::enqueue(db, escrow.id, QStringLiteral("customer_hazelnut_escrow"), upsert, escrow.toSyncPayload());
-    SyncOutboxV4::enqueue(db, movement.id, QStringLiteral("warehouse_hazelnut_movement"), upsert, movement.toSyncPayload());
+    std::vector<SyncOutboxV4::Entry> changes{
+        {warehouse->id, QStringLiteral("warehouse"), upsert, wops::shortWarehousePayload(*warehouse, stock, average, now)},
+        {escrow.id, QStringLiteral("customer_hazelnut_escrow"), upsert, escrow.toSyncPayload()},
+        {movement.id, QStringLiteral("warehouse_hazelnut_movement"), upsert, movement.toSyncPayload()}};
     for (Json& payment : payments) {
         payment["created_at"] = toStd(now.toUtcIso());
-        SyncOutboxV4::enqueue(db, QString::fromStdString(payment.at("id").get<std::string>()),
-                              QStringLiteral("financial_transaction"), upsert, payment);
+        changes.push_back({QString::fromStdString(payment.at("id").get<std::string>()), QStringLiteral("financial_transaction"),
+                           upsert, std::move(payment)});
     }
     for (const HazelnutPriceCutEntity& cut : cuts) {
-        SyncOutboxV4::enqueue(db, cut.id, QStringLiteral("hazelnut_price_cut"), upsert, cut.toSyncPayload());
+        changes.push_back({cut.id, QStringLiteral("hazelnut_price_cut"), upsert, cut.toSyncPayload()});
     }
+    SyncOutboxV4::enqueueAll(db, changes);
     result.escrow = escrow;
     result.offsetAmount = MoneyCents(offsetCents);
     result.escrowKg = escrow.remainingKg;

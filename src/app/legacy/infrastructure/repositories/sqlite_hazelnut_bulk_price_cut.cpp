@@ -243,8 +243,8 @@ HazelnutPriceCutEntity cutEscrowPrice(DbExecutor& db, const EscrowPriceCutReques
 
     const CustomerHazelnutEscrowEntity updated =
         escrow->copyWith({remainder.remainingKg, std::nullopt, std::nullopt, remainder.status, now, std::nullopt});
-    SyncOutboxV4::enqueue(db, updated.id, QStringLiteral("customer_hazelnut_escrow"), kUpsert, updated.toSyncPayload());
-    SyncOutboxV4::enqueue(db, cut.id, QStringLiteral("hazelnut_price_cut"), kUpsert, cut.toSyncPayload());
+    SyncOutboxV4::enqueueAll(db, {{updated.id, QStringLiteral("customer_hazelnut_escrow"), kUpsert, updated.toSyncPayload()},
+                                  {cut.id, QStringLiteral("hazelnut_price_cut"), kUpsert, cut.toSyncPayload()}});
     return cut;
 }
 
@@ -311,6 +311,8 @@ BulkPriceCutResult cutBulkEscrowPrice(DbExecutor& db, const BulkPriceCutRequest&
     const std::optional<QString> paymentId = writePayment ? std::optional<QString>(uuidV4()) : std::nullopt;
 
     BulkPriceCutResult result;
+    std::vector<SyncOutboxV4::Entry> changes;
+    changes.reserve(records.size() * 2);
     double weighted = 0.0;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const Record& record = records[i];
@@ -339,11 +341,12 @@ BulkPriceCutResult cutBulkEscrowPrice(DbExecutor& db, const BulkPriceCutRequest&
         sqlite_hazelnut_warehouse_ops::insertRow(db, QStringLiteral("hazelnut_price_cuts"), cut.toMap());
         const CustomerHazelnutEscrowEntity updated =
             record.escrow->copyWith({remainder.remainingKg, std::nullopt, std::nullopt, remainder.status, now, std::nullopt});
-        SyncOutboxV4::enqueue(db, updated.id, QStringLiteral("customer_hazelnut_escrow"), kUpsert, updated.toSyncPayload());
-        SyncOutboxV4::enqueue(db, cut.id, QStringLiteral("hazelnut_price_cut"), kUpsert, cut.toSyncPayload());
+        changes.push_back({updated.id, QStringLiteral("customer_hazelnut_escrow"), kUpsert, updated.toSyncPayload()});
+        changes.push_back({cut.id, QStringLiteral("hazelnut_price_cut"), kUpsert, cut.toSyncPayload()});
         weighted += record.kg * record.escrow->rendiment;
         result.priceCuts.push_back(std::move(cut));
     }
+    SyncOutboxV4::enqueueAll(db, changes);
     const double averageRendiment = HazelnutCalculator::dec2(weighted / request.requestedKg);
     // Gross ÷ kg, so that the unit price times the kilograms gives the gross on every document.
     const double averagePrice = SafeMoney::round2(batch.grossAmount / request.requestedKg);

@@ -170,10 +170,10 @@ DirectPurchaseResult recordDirectPurchase(DbExecutor& db, const DirectPurchaseRe
     warehousePayload["current_stock_kg"] = stock;
     warehousePayload["average_rendiment"] = average;
     warehousePayload["updated_at"] = toStd(now.toUtcIso());
-    SyncOutboxV4::enqueue(db, warehouse->id, QStringLiteral("warehouse"), kUpsert, warehousePayload);
-    SyncOutboxV4::enqueue(db, movement.id, QStringLiteral("warehouse_hazelnut_movement"), kUpsert, movement.toSyncPayload());
-    SyncOutboxV4::enqueue(db, escrow.id, QStringLiteral("customer_hazelnut_escrow"), kUpsert, escrow.toSyncPayload());
-    SyncOutboxV4::enqueue(db, cut.id, QStringLiteral("hazelnut_price_cut"), kUpsert, cut.toSyncPayload());
+    SyncOutboxV4::enqueueAll(db, {{warehouse->id, QStringLiteral("warehouse"), kUpsert, warehousePayload},
+                                  {movement.id, QStringLiteral("warehouse_hazelnut_movement"), kUpsert, movement.toSyncPayload()},
+                                  {escrow.id, QStringLiteral("customer_hazelnut_escrow"), kUpsert, escrow.toSyncPayload()},
+                                  {cut.id, QStringLiteral("hazelnut_price_cut"), kUpsert, cut.toSyncPayload()}});
 
     DirectPurchaseResult result;
     result.escrow = escrow;

@@ -139,20 +139,31 @@ std::int64_t coreBaseRevision(DbExecutor& db, const SchemaFacts& schema, std::in
     return ok ? cursor : legacyCursor;
 }
 
-void mirrorIntoCoreOutbox(DbExecutor& db, const SchemaFacts& schema, const QString& entityId,
-                          const QString& entityType, const QString& operation, const QString& payloadText,
-                          std::int64_t legacyCursor) {
-    if (!schema.hasSyncEvents) return;
-    const std::int64_t baseRevision = coreBaseRevision(db, schema, legacyCursor);
+void mirrorIntoCoreOutbox(DbExecutor& db, const QString& entityId, const QString& entityType, const QString& operation,
+                          const QString& payloadText, std::int64_t baseRevision) {
     const std::int64_t clientTimestamp = SystemClock::instance().now().epochMilliseconds();
-    const auto pending = db.rawQuery(
-        QStringLiteral("SELECT event_id FROM sync_events WHERE entity_type = ? AND entity_id = ? "
-                       "AND sync_state = 'PENDING' ORDER BY client_timestamp DESC LIMIT 1"),
-        {entityType, entityId});
-    if (!pending.empty()) {
+    // The newest pending event of the entity, picked here rather than by ORDER BY: sorting
+    // even no row opens a temporary tree, and "+sync_state" keeps the planner off the state
+    // index, whose walk visits every pending event of the shop.
+    SqliteValue pendingId;
+    std::int64_t newestTime = 0;
+    std::int64_t newestRow = 0;
+    db.rawQueryEach(QStringLiteral("SELECT event_id, client_timestamp, rowid FROM sync_events WHERE entity_type = ? "
+                                   "AND entity_id = ? AND +sync_state = 'PENDING'"),
+                    {entityType, entityId}, [&](const SqliteStatement& row) {
+                        const std::int64_t time = row.columnInt64(1);
+                        const std::int64_t rowId = row.columnInt64(2);
+                        if (std::holds_alternative<std::monostate>(pendingId) || time > newestTime ||
+                            (time == newestTime && rowId > newestRow)) {
+                            pendingId = row.columnValue(0);
+                            newestTime = time;
+                            newestRow = rowId;
+                        }
+                    });
+    if (!std::holds_alternative<std::monostate>(pendingId)) {
         db.rawUpdate(QStringLiteral("UPDATE sync_events SET operation = ?, payload_json = ?, base_revision = ?, "
                                     "client_timestamp = ?, attempts = 0 WHERE event_id = ?"),
-                     {operation, payloadText, baseRevision, clientTimestamp, pending.front().value(QStringLiteral("event_id"))});
+                     {operation, payloadText, baseRevision, clientTimestamp, pendingId});
         return;
     }
     db.rawInsert(QStringLiteral("INSERT OR REPLACE INTO sync_events (event_id, entity_type, entity_id, operation, "
@@ -161,22 +172,15 @@ void mirrorIntoCoreOutbox(DbExecutor& db, const SchemaFacts& schema, const QStri
                  {uuidV4(), entityType, entityId, operation, payloadText, baseRevision, clientTimestamp});
 }
 
-}  // namespace
-
-void SyncOutboxV4::ensureSchema(DbExecutor& db) { schemaFacts(db); }
-
-bool SyncOutboxV4::writesOneRow(DbExecutor& db) { return !schemaFacts(db).hasSyncEvents; }
-
-void SyncOutboxV4::enqueue(DbExecutor& db, const QString& entityId, const QString& entityType, const QString& operation,
-                           const Json& payload) {
+void checkOperation(const QString& operation) {
     if (operation != QStringLiteral("UPSERT") && operation != QStringLiteral("DELETE")) {
         throw ArgumentError(QStringLiteral("unsupported_outbox_operation"));
     }
-    // Encoded first, so a payload that cannot be written fails before any row is.
-    const QString payloadText = dumpJson(payload);
-    const SchemaFacts schema = schemaFacts(db);
-    const std::int64_t cursor =
-        firstInteger(db.rawQuery(QStringLiteral("SELECT cursor FROM sync_cursor_v4 WHERE key = 'global' LIMIT 1")));
+}
+
+void enqueueEncoded(DbExecutor& db, const SchemaFacts& schema, std::int64_t cursor, std::int64_t baseRevision,
+                    const QString& entityId, const QString& entityType, const QString& operation,
+                    const QString& payloadText) {
     const QString now = SystemClock::instance().now().toUtcIso();
     const auto pending = db.rawQuery(
         QStringLiteral("SELECT id, sent_payload_hash FROM sync_outbox_v4 WHERE state = 'PENDING' AND entity_type = ? "
@@ -194,7 +198,49 @@ void SyncOutboxV4::enqueue(DbExecutor& db, const QString& entityId, const QStrin
                                     "VALUES (?, ?, ?, ?, ?, ?, 'PENDING', 0, ?)"),
                      {uuidV4(), entityType, entityId, operation, payloadText, cursor, now});
     }
-    mirrorIntoCoreOutbox(db, schema, entityId, entityType, operation, payloadText, cursor);
+    if (schema.hasSyncEvents) mirrorIntoCoreOutbox(db, entityId, entityType, operation, payloadText, baseRevision);
+}
+
+struct Encoded {
+    const QString* entityId;
+    const QString* entityType;
+    const QString* operation;
+    QString payloadText;
+};
+
+// Every payload is encoded first, so one that cannot be written fails before any row is.
+void enqueueEncodedAll(DbExecutor& db, const std::vector<Encoded>& encoded) {
+    if (encoded.empty()) return;
+    const SchemaFacts schema = schemaFacts(db);
+    const std::int64_t cursor =
+        firstInteger(db.rawQuery(QStringLiteral("SELECT cursor FROM sync_cursor_v4 WHERE key = 'global' LIMIT 1")));
+    const std::int64_t baseRevision = schema.hasSyncEvents ? coreBaseRevision(db, schema, cursor) : cursor;
+    for (const Encoded& entry : encoded) {
+        enqueueEncoded(db, schema, cursor, baseRevision, *entry.entityId, *entry.entityType, *entry.operation,
+                       entry.payloadText);
+    }
+}
+
+}  // namespace
+
+void SyncOutboxV4::ensureSchema(DbExecutor& db) { schemaFacts(db); }
+
+bool SyncOutboxV4::writesOneRow(DbExecutor& db) { return !schemaFacts(db).hasSyncEvents; }
+
+void SyncOutboxV4::enqueue(DbExecutor& db, const QString& entityId, const QString& entityType, const QString& operation,
+                           const Json& payload) {
+    checkOperation(operation);
+    enqueueEncodedAll(db, {{&entityId, &entityType, &operation, dumpJson(payload)}});
+}
+
+void SyncOutboxV4::enqueueAll(DbExecutor& db, const std::vector<Entry>& entries) {
+    std::vector<Encoded> encoded;
+    encoded.reserve(entries.size());
+    for (const Entry& entry : entries) {
+        checkOperation(entry.operation);
+        encoded.push_back({&entry.entityId, &entry.entityType, &entry.operation, dumpJson(entry.payload)});
+    }
+    enqueueEncodedAll(db, encoded);
 }
 
 QString SyncOutboxV4::payloadHash(const QString& payloadText) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "platform/json.h"
 
@@ -23,6 +24,15 @@ public:
     // pending event. `operation` is "UPSERT" or "DELETE".
     static void enqueue(DbExecutor& db, const QString& entityId, const QString& entityType, const QString& operation,
                         const Json& payload);
+    struct Entry {
+        QString entityId;
+        QString entityType;
+        QString operation;
+        Json payload;
+    };
+    // The same for several changes of one write, in order, as if enqueued one by one: the
+    // outbox's schema, the cursor and the base revision are read once for all of them.
+    static void enqueueAll(DbExecutor& db, const std::vector<Entry>& entries);
     // What `sent_payload_hash` holds for a row first sent with this payload text. The
     // column is null until the row first goes out, and empty for rows older than the column.
     static QString payloadHash(const QString& payloadText);

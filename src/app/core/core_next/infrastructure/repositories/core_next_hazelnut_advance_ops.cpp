@@ -188,10 +188,10 @@ std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(SqliteConnection& 
     std::vector<LedgerDebitEntry> debits;
     std::vector<LedgerPaymentEntry> payments;
     // One pass over the producer's ledger finds the advances among the debits as well.
-    SqliteStatement statement(db, QStringLiteral("SELECT id, entry_type, amount_cents, description, created_at "
-                                                 "FROM ledger_entries WHERE customer_id = ? ORDER BY created_at ASC"));
-    statement.bind(1, customerId);
-    while (statement.step()) {
+    // Kept prepared: every intake, cut and purchase of the trade reads a producer's ledger.
+    db.queryEachCached(QStringLiteral("SELECT id, entry_type, amount_cents, description, created_at "
+                                      "FROM ledger_entries WHERE customer_id = ? ORDER BY created_at ASC"),
+                       {customerId}, [&](const SqliteStatement& statement) {
         const std::int64_t cents = statement.isNull(2) ? 0 : statement.columnInt64(2);
         const QByteArrayView storedType = rawText(statement, 1);
         const EntryType type = entryTypeOf(storedType);
@@ -207,7 +207,7 @@ std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(SqliteConnection& 
             }
         }
         const bool debit = type.kind == EntryKind::debit;
-        if (type.kind == EntryKind::other) continue;
+        if (type.kind == EntryKind::other) return;
         const QByteArrayView rawDescription = rawText(statement, 3);
         const std::int64_t ms = msOf(statement, 4);
         if (debit) {
@@ -235,7 +235,7 @@ std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(SqliteConnection& 
             // The replay finds debits by id, never payments: a payment's id is not read.
             payments.push_back({QString(), ms, cents, description, std::nullopt});
         }
-    }
+    });
     if (counted && balanceExact && db.inTransaction()) {
         *counted = CountedLedgerBalance{customerId, ledgerSum, sqlite3_total_changes64(db.handle()),
                                         &db.currentTransaction()->root()};
@@ -243,8 +243,9 @@ std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(SqliteConnection& 
     if (advanceRows.empty()) return {};
     const std::map<QString, std::int64_t> open =
         Helper::computeRemainingByAdvanceFromChronoLedger(debits, settled, payments);
-    const std::int64_t balance =
-        db.queryInt64(QStringLiteral("SELECT balance_cents FROM customers WHERE id = ?"), {customerId}).value_or(0);
+    const std::optional<SqliteRow> balanceRow =
+        db.queryOneCached(QStringLiteral("SELECT balance_cents FROM customers WHERE id = ?"), {customerId});
+    const std::int64_t balance = balanceRow ? balanceRow->int64Or(QStringLiteral("balance_cents"), 0) : 0;
     const std::int64_t debt = balance < 0 ? -balance : 0;
 
     std::vector<Helper::OpenAdvance> candidates;
@@ -316,10 +317,9 @@ EscrowAdvanceSettlementResult addEscrowWithAdvanceSettlement(CoreNextHazelnutRep
         movement.createdAt = now;
         wops::insertRow(db, QStringLiteral("warehouse_hazelnut_movements"), movement.toMap());
         const QString upsert = QStringLiteral("UPSERT");
-        SyncOutboxV4::enqueue(db, warehouse->id, QStringLiteral("warehouse"), upsert,
-                              wops::shortWarehousePayload(*warehouse, stock, average, now, true));
-        SyncOutboxV4::enqueue(db, movement.id, QStringLiteral("warehouse_hazelnut_movement"), upsert,
-                              movement.toSyncPayload());
+        SyncOutboxV4::enqueueAll(
+            db, {{warehouse->id, QStringLiteral("warehouse"), upsert, wops::shortWarehousePayload(*warehouse, stock, average, now, true)},
+                 {movement.id, QStringLiteral("warehouse_hazelnut_movement"), upsert, movement.toSyncPayload()}});
 
         EscrowAdvanceSettlementResult result;
         std::int64_t offsetCents = 0;

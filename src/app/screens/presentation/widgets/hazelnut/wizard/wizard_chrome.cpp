@@ -15,6 +15,7 @@
 #include "presentation/controllers/hazelnut_wizard_chrome_texts.h"
 #include "presentation/widgets/elided_label.h"
 #include "presentation/widgets/pos_spinner.h"
+#include "presentation/widgets/style_sheet_update.h"
 
 namespace korvala {
 
@@ -243,10 +244,14 @@ void HazelnutWizardChrome::buildBottomBar(QWidget* parent) {
 void HazelnutWizardChrome::render(const HazelnutWizardDialogState& state, int screenWidth) {
     const PosColorPalette& palette = posColors(topBar_);
     const QString surface = palette.surface.name();
-    topBar_->setStyleSheet(QStringLiteral("#hazelnutWizardTopBar { background: %1; }").arg(surface));
-    bottomBar_->setStyleSheet(
+    setStyleSheetIfChanged(*topBar_, QStringLiteral("#hazelnutWizardTopBar { background: %1; }").arg(surface));
+    setStyleSheetIfChanged(
+        *bottomBar_,
         QStringLiteral("#hazelnutWizardBottomBar { background: %1; border-top: 1px solid %2; }").arg(surface, palette.divider.name()));
-    close_->setIcon(closeIcon(palette.textSecondary));
+    if (drawnCloseColour_ != palette.textSecondary) {
+        drawnCloseColour_ = palette.textSecondary;
+        close_->setIcon(closeIcon(palette.textSecondary));
+    }
     close_->setEnabled(!state.isSubmitting);
     renderIndicator(state);
     renderBadge(state, screenWidth);
@@ -256,9 +261,13 @@ void HazelnutWizardChrome::render(const HazelnutWizardDialogState& state, int sc
 void HazelnutWizardChrome::renderIndicator(const HazelnutWizardDialogState& state) {
     const std::vector<WizardStepKind> steps = state.steps();
     const int current = state.currentStepIndex();
-    std::vector<int> drawn{int(state.mode), current, int(state.isSubmitting), int(posColors(topBar_).isDark)};
+    std::vector<int> drawn{int(state.mode), current, int(posColors(topBar_).isDark)};
     for (WizardStepKind kind : steps) drawn.push_back(int(kind));
-    if (drawn == drawnIndicator_) return;
+    // A submission only takes the taps away: the row stays as it is drawn.
+    if (drawn == drawnIndicator_) {
+        applyTappable(state);
+        return;
+    }
     drawnIndicator_ = drawn;
     clearLayout(indicatorRow_);
     items_.clear();
@@ -270,6 +279,7 @@ void HazelnutWizardChrome::renderIndicator(const HazelnutWizardDialogState& stat
         const chrome::StepLook look = chrome::stepLook(index, current);
         auto* item = new QToolButton(indicator_);
         item->setObjectName(QStringLiteral("hazelnutWizardStep%1").arg(index));
+        item->setProperty("isDone", look == chrome::StepLook::done);
         item->setProperty("stepKind", toText(steps[std::size_t(index)]));
         const QString label = chrome::stepLabel(steps[std::size_t(index)], state.mode);
         // A lone "&" would mark a shortcut letter.
@@ -279,10 +289,6 @@ void HazelnutWizardChrome::renderIndicator(const HazelnutWizardDialogState& stat
         item->setIconSize(QSize(kCircle, kCircle));
         item->setIcon(stepIcon(steps[std::size_t(index)], look, palette));
         item->setAutoRaise(true);
-        const bool isTappable = look == chrome::StepLook::done && !state.isSubmitting;
-        item->setProperty("isTappable", isTappable);
-        item->setFocusPolicy(isTappable ? Qt::StrongFocus : Qt::NoFocus);
-        item->setCursor(isTappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
         const QString colour = look == chrome::StepLook::current ? palette.accent.name()
                                : look == chrome::StepLook::done  ? palette.textPrimary.name()
                                                                  : palette.textSecondary.name();
@@ -291,8 +297,8 @@ void HazelnutWizardChrome::renderIndicator(const HazelnutWizardDialogState& stat
                                            "QToolButton:focus { border-color: %3; }")
                                 .arg(colour, look == chrome::StepLook::current ? QStringLiteral("bold") : QStringLiteral("normal"),
                                      green));
-        connect(item, &QToolButton::clicked, this, [this, index, isTappable] {
-            if (isTappable) emit stepTapped(index);
+        connect(item, &QToolButton::clicked, this, [this, index, item] {
+            if (item->property("isTappable").toBool()) emit stepTapped(index);
         });
         items_.push_back(item);
         indicatorRow_->addWidget(item);
@@ -306,10 +312,21 @@ void HazelnutWizardChrome::renderIndicator(const HazelnutWizardDialogState& stat
         }
     }
     indicatorRow_->addStretch(1);
+    applyTappable(state);
     indicatorScroll_->setMinimumHeight(indicator_->sizeHint().height() + 2);
     currentItem_ = current;
     // After the new row is laid out.
     QMetaObject::invokeMethod(this, &HazelnutWizardChrome::keepCurrentStepInView, Qt::QueuedConnection);
+}
+
+void HazelnutWizardChrome::applyTappable(const HazelnutWizardDialogState& state) {
+    for (QToolButton* item : items_) {
+        const bool isTappable = item->property("isDone").toBool() && !state.isSubmitting;
+        if (item->property("isTappable").isValid() && item->property("isTappable").toBool() == isTappable) continue;
+        item->setProperty("isTappable", isTappable);
+        item->setFocusPolicy(isTappable ? Qt::StrongFocus : Qt::NoFocus);
+        item->setCursor(isTappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
 }
 
 void HazelnutWizardChrome::keepCurrentStepInView() {
@@ -383,7 +400,7 @@ void HazelnutWizardChrome::renderBottomBar(const HazelnutWizardDialogState& stat
     left_->setProperty("isBack", !isFirst);
     left_->setText(isFirst ? QStringLiteral("Vazgeç") : QStringLiteral("←  Geri"));
     left_->setEnabled(!state.isSubmitting);
-    left_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; border-radius: 10px;"
+    setStyleSheetIfChanged(*left_, QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; border-radius: 10px;"
                                         " padding: 0 18px; font-size: 14px; }"
                                         "QPushButton:focus { border: 2px solid %3; }"
                                         "QPushButton:disabled { color: %4; }")
@@ -399,7 +416,7 @@ void HazelnutWizardChrome::renderBottomBar(const HazelnutWizardDialogState& stat
     right_->setEnabled(isEnabled);
     spinner_->setVisible(isFinal_ && state.isSubmitting);
     const QColor fill = isFinal_ ? kFinalGreen : PosFixedColors::brandGreen;
-    right_->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px;"
+    setStyleSheetIfChanged(*right_, QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px;"
                                          " padding: 0 22px; font-size: %2px; font-weight: bold; }"
                                          "QPushButton:focus { border: 2px solid %3; }"
                                          "QPushButton:disabled { background: %4; color: %5; }")

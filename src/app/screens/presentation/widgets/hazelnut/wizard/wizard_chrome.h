@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <vector>
@@ -57,6 +58,8 @@ private:
     void renderBottomBar(const HazelnutWizardDialogState& state);
     // The row scrolls sideways when it does not fit; the current step is the one kept in view.
     void keepCurrentStepInView();
+    // Done steps take taps and focus unless a submission runs.
+    void applyTappable(const HazelnutWizardDialogState& state);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QWidget* topBar_ = nullptr;
@@ -75,6 +78,7 @@ private:
     bool isFinal_ = false;
     // What the indicator and the badge were last drawn from, so a keystroke redraws neither.
     std::vector<int> drawnIndicator_;
+    QColor drawnCloseColour_;
     int currentItem_ = -1;
     QString drawnBadge_;
 };
