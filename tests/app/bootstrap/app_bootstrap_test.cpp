@@ -176,14 +176,24 @@ TEST_F(AppStartTest, ADamagedDatabaseFileIsACriticalEventNamingItAndTheStartGoes
 // the open does not look still starts, the checks after it report it, its last good snapshot
 // is kept, and the next open checks it at once.
 TEST_F(AppStartTest, ADamagedLegacyFileFoundAfterTheOpenIsReportedAndKeepsItsSnapshot) {
+    // Only the filler's pages are damaged: the shop's own schema is large enough to reach into
+    // the middle of a small file, and a damaged schema fails the open itself.
+    qint64 fillerFrom = 0;
+    qint64 fillerTo = 0;
     {
         SqliteConnection& db = manager_->getDatabase();
         db.exec(QStringLiteral("CREATE TABLE filler (id INTEGER PRIMARY KEY, body TEXT)"));
+        const auto bytesUsed = [&db] {
+            return db.queryInt64(QStringLiteral("PRAGMA page_count")).value_or(0) *
+                   db.queryInt64(QStringLiteral("PRAGMA page_size")).value_or(0);
+        };
+        fillerFrom = bytesUsed();
         db.exec(QStringLiteral("BEGIN"));
         for (int row = 0; row < 3000; ++row) {
             db.execute(QStringLiteral("INSERT INTO filler (body) VALUES (?)"), {QString(300, QChar(u'ş')) + QString::number(row)});
         }
         db.exec(QStringLiteral("COMMIT"));
+        fillerTo = bytesUsed();
         manager_->close();
         manager_->getDatabase();  // a good open: the safe snapshot
         manager_->close();
@@ -192,7 +202,7 @@ TEST_F(AppStartTest, ADamagedLegacyFileFoundAfterTheOpenIsReportedAndKeepsItsSna
     const QString marker = DatabaseFileRecovery::failedCheckMarkerPath(legacyPath());
     const QByteArray goodCopy = readFile(snapshot);
     ASSERT_FALSE(goodCopy.isEmpty());
-    damageDatabaseFile(legacyPath());
+    damageDatabaseFile(legacyPath(), fillerFrom, fillerTo);
 
     startApp();
     ASSERT_EQ(phase(), AppStartState::Phase::ready) << root_->startNotifier().state().errorText.toStdString();

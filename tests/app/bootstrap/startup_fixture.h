@@ -40,12 +40,14 @@ inline QString writeFilledDatabase(const QString& path, int rows) {
     return path;
 }
 
-// Overwrites the middle of the file, where the table's and the index's pages lie.
-inline void damageDatabaseFile(const QString& path) {
+// Overwrites the middle half of the bytes from `from` to `to` (the whole file by default), a
+// page at a time, past each page's header.
+inline void damageDatabaseFile(const QString& path, qint64 from = 0, qint64 to = -1) {
     QFile data(path);
     ASSERT_TRUE(data.open(QIODevice::ReadWrite));
-    const qint64 size = data.size();
-    for (qint64 offset = size / 4; offset < size * 3 / 4; offset += 4096) {
+    const qint64 end = to < 0 ? data.size() : to;
+    const qint64 span = end - from;
+    for (qint64 offset = from + span / 4; offset < from + span * 3 / 4; offset += 4096) {
         data.seek(offset + 100);
         data.write(QByteArray(900, '\x5A'));
     }

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdlib>
 
 #include "config/theme/pos_color_palette.h"
 #include "presentation/widgets/korvala_status_badge.h"
@@ -186,7 +188,8 @@ TEST_F(SmallWidgetsTest, SurfaceAndKeyBadgeDrawInBothModes) {
 
 // The card's straight edges and inside are plain rectangles and only its corners curves: every
 // pixel must match the antialiased rounded rectangle it stands for, at sizes around the corner
-// squares (where the straight parts are empty or one pixel) and at a page's size.
+// squares (where the straight parts are empty or one pixel) and at a page's size. The corners
+// are copied from a card drawn once, whose blending rounds once more: one level of a channel.
 TEST(RoundedCardPaint, MatchesTheAntialiasedRoundedRectangle) {
     struct Case {
         QSize size;
@@ -216,10 +219,18 @@ TEST(RoundedCardPaint, MatchesTheAntialiasedRoundedRectangle) {
             paintRoundedCard(painter, box, c.fill, c.border, KorvalaSurface::radius);
         }
         int differing = 0;
+        int worst = 0;
         for (int y = 0; y < expected.height(); ++y) {
-            for (int x = 0; x < expected.width(); ++x) differing += expected.pixel(x, y) != painted.pixel(x, y);
+            for (int x = 0; x < expected.width(); ++x) {
+                const QRgb a = expected.pixel(x, y);
+                const QRgb b = painted.pixel(x, y);
+                const int gap = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                          std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                worst = std::max(worst, gap);
+                differing += gap > 1;
+            }
         }
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(differing, 0) << "largest difference " << worst;
     }
 }
 
