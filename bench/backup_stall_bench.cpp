@@ -22,7 +22,7 @@
 #include <vector>
 #include <functional>
 
-#include "bench_empty_frame.h"
+#include "bench_bare_frame.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/services/backup_service.h"
 #include "platform/sqlite.h"
@@ -188,28 +188,28 @@ void benchPage(BackupService& service, const QString& backup, const QString& roo
         QFile::remove(added);
         QCoreApplication::processEvents();
     }
-    std::vector<double> emptyRuns;
-    for (int round = 0; round < 5; ++round) {
-        // The page's first screen of rows with their three buttons each, and nothing else.
-        const auto rowsOfButtons = [](FullScreenSettingsPage& frame) {
-            auto* body = new QWidget;
-            frame.setBody(body);
-            auto* column = new QVBoxLayout(body);
-            for (int row = 0; row < BackupManagePage::firstRows; ++row) {
-                auto* line = new QWidget(body);
-                auto* buttons = new QHBoxLayout(line);
-                buttons->addStretch(1);
-                for (const QString& symbol : {QStringLiteral("⇪"), QStringLiteral("⟲"), QStringLiteral("✕")}) {
-                    auto* button = new QToolButton(line);
-                    button->setText(symbol);
-                    button->setAutoRaise(true);
-                    button->setMinimumSize(36, 36);
-                    buttons->addWidget(button);
-                }
-                column->addWidget(line);
+    // The page's first screen of rows with their three buttons each, and nothing else.
+    const auto rowsOfButtons = [](FullScreenSettingsPage& frame) {
+        auto* body = new QWidget;
+        frame.setBody(body);
+        auto* column = new QVBoxLayout(body);
+        for (int row = 0; row < BackupManagePage::firstRows; ++row) {
+            auto* line = new QWidget(body);
+            auto* buttons = new QHBoxLayout(line);
+            buttons->addStretch(1);
+            for (const QString& symbol : {QStringLiteral("⇪"), QStringLiteral("⟲"), QStringLiteral("✕")}) {
+                auto* button = new QToolButton(line);
+                button->setText(symbol);
+                button->setAutoRaise(true);
+                button->setMinimumSize(36, 36);
+                buttons->addWidget(button);
             }
-        };
-        emptyRuns.push_back(timed([&rowsOfButtons] {
+            column->addWidget(line);
+        }
+    };
+    std::vector<double> floorRuns;
+    for (int round = 0; round < 5; ++round) {
+        floorRuns.push_back(timed([&rowsOfButtons] {
             bench::openBareFrame(QStringLiteral("Yedekleme ve Geri Yükleme"), QSize(1280, 720),
                                  [](QWidget& frame) { (void)frame.grab(); }, rowsOfButtons);
         }));
@@ -217,7 +217,7 @@ void benchPage(BackupService& service, const QString& backup, const QString& roo
     (void)backup;
     (void)root;
     const double bareMs = medianOf(bareRuns);
-    const double emptyMs = medianOf(emptyRuns);
+    const double floorMs = medianOf(floorRuns);
     const double firstMs = medianOf(firstRuns);
     const double rebuildMs = medianOf(rebuildRuns);
     std::printf("page with 100 backups: first paint %8.1f ms, rebuild after one more %8.1f ms; bare getBackupFiles %8.2f ms;"
@@ -225,7 +225,7 @@ void benchPage(BackupService& service, const QString& backup, const QString& roo
                 firstMs, rebuildMs, bareMs, firstMs / bareMs, rebuildMs / bareMs);
     std::printf("its first rows' buttons in the bare frame: %8.1f ms, %.1fx the bare listing; with the listing %.1fx (no"
                 " page showing them paints below it)\n",
-                emptyMs, emptyMs / bareMs, (emptyMs + bareMs) / bareMs);
+                floorMs, floorMs / bareMs, (floorMs + bareMs) / bareMs);
     goal(firstMs <= 50.0 && rebuildMs <= 50.0, "the page's first paint and rebuild <= 50 ms");
     goal(firstMs <= 2 * bareMs && rebuildMs <= 2 * bareMs, "the page's paint and rebuild <= 2x the bare listing");
 }

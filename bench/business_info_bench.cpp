@@ -14,7 +14,7 @@
 #include <QLineEdit>
 #include <cstdio>
 
-#include "bench_empty_frame.h"
+#include "bench_bare_frame.h"
 #include "bench_median_reporter.h"
 #include "config/theme/app_style_sheet.h"
 #include "config/theme/pos_color_palette.h"
@@ -66,19 +66,20 @@ void BM_OpenPage(benchmark::State& state) {
     }
 }
 
+// The page's six text fields and two choice boxes, captioned and empty, in a plain grid.
+void captionedFields(FullScreenSettingsPage& frame) {
+    auto* body = new QWidget;
+    frame.setBody(body);
+    auto* grid = new QGridLayout(body);
+    for (int index = 0; index < 8; ++index) {
+        grid->addWidget(new QLabel(QStringLiteral("Vergi Dairesi (İsteğe bağlı)"), body), (index / 2) * 2, index % 2);
+        QWidget* input = index < 6 ? static_cast<QWidget*>(new QLineEdit(body)) : new QComboBox(body);
+        grid->addWidget(input, (index / 2) * 2 + 1, index % 2);
+    }
+}
+
 void BM_FieldsInBareFrame(benchmark::State& state) {
     for (auto _ : state) {
-        // The page's six text fields and two choice boxes, captioned and empty, in a plain grid.
-        const auto fields = [](FullScreenSettingsPage& frame) {
-            auto* body = new QWidget;
-            frame.setBody(body);
-            auto* grid = new QGridLayout(body);
-            for (int index = 0; index < 8; ++index) {
-                grid->addWidget(new QLabel(QStringLiteral("Vergi Dairesi (İsteğe bağlı)"), body), (index / 2) * 2, index % 2);
-                QWidget* input = index < 6 ? static_cast<QWidget*>(new QLineEdit(body)) : new QComboBox(body);
-                grid->addWidget(input, (index / 2) * 2 + 1, index % 2);
-            }
-        };
         bench::openBareFrame(
             QStringLiteral("İşletme Bilgileri"), kSize,
             [](QWidget& frame) {
@@ -86,7 +87,7 @@ void BM_FieldsInBareFrame(benchmark::State& state) {
                 QApplication::processEvents();
                 frame.repaint();
             },
-            fields);
+            captionedFields);
     }
 }
 

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "bench_empty_frame.h"
+#include "bench_bare_frame.h"
 #include "bench_median_reporter.h"
 #include "config/theme/app_style_sheet.h"
 #include "config/theme/pos_color_palette.h"
@@ -104,30 +104,31 @@ void BM_OpenSupportPage(benchmark::State& state) {
     }
 }
 
+// The page's two tabs over an empty scrolled list: the least a page of tickets shows.
+void tabsOverEmptyList(FullScreenSettingsPage& frame) {
+    auto* body = new QWidget;
+    frame.setBody(body);
+    frame.setBodyFillsHeight();
+    auto* column = new QVBoxLayout(body);
+    auto* tabs = new QTabBar(body);
+    tabs->addTab(QStringLiteral("Yeni Talep"));
+    tabs->addTab(QStringLiteral("Taleplerim"));
+    column->addWidget(tabs);
+    auto* scroll = new QScrollArea(body);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(new SupportTicketList([](const SupportTicket&) {}));
+    column->addWidget(scroll, 1);
+}
+
 void BM_TabsOverEmptyList(benchmark::State& state) {
     for (auto _ : state) {
-        // The page's two tabs over an empty scrolled list: the least a page of tickets shows.
-        const auto tabsOverList = [](FullScreenSettingsPage& frame) {
-            auto* body = new QWidget;
-            frame.setBody(body);
-            frame.setBodyFillsHeight();
-            auto* column = new QVBoxLayout(body);
-            auto* tabs = new QTabBar(body);
-            tabs->addTab(QStringLiteral("Yeni Talep"));
-            tabs->addTab(QStringLiteral("Taleplerim"));
-            column->addWidget(tabs);
-            auto* scroll = new QScrollArea(body);
-            scroll->setWidgetResizable(true);
-            scroll->setWidget(new SupportTicketList([](const SupportTicket&) {}));
-            column->addWidget(scroll, 1);
-        };
         bench::openBareFrame(
             QStringLiteral("Destek Merkezi"), QSize(1280, 720),
             [](QWidget& frame) {
                 QApplication::processEvents();
                 frame.repaint();
             },
-            tabsOverList);
+            tabsOverEmptyList);
     }
 }
 
