@@ -4,7 +4,9 @@
 //   called alone on the same file (goal: at most 10 % more), with the longest stall of a 1 ms
 //   timer on the UI thread (goal: none over 50 ms);
 // - the export of 20 000 products with 2 000 pictures, against a bare read of the products plus a
-//   bare libzip write of the same entries (goal: at most 2 times), with the peak resident memory;
+//   bare libzip write of the same entries (goal: at most 2 times), with the peak resident memory,
+//   and the floor any export in a workbook pays: the bare side plus libxlsxwriter's own writes of
+//   the same cells and its close;
 // - the wizard page's first build, and its rebuild after one option change (goal: at most 16 ms).
 #include <benchmark/benchmark.h>
 
@@ -14,8 +16,10 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <array>
 #include <cstdio>
 #include <sqlite3.h>
+#include <xlsxwriter.h>
 
 #include "bench_median_reporter.h"
 #include "catalogue_bench_files.h"
@@ -26,6 +30,7 @@
 #include "platform/process_memory.h"
 #include "platform/state/provider_container.h"
 #include "platform/timestamp.h"
+#include "platform/xlsx/xlsx_reader.h"
 #include "platform/zip_archive.h"
 #include "presentation/pages/settings/catalog_import_wizard_page.h"
 
@@ -269,6 +274,101 @@ void BM_ExportBare(benchmark::State& state) {
     }
 }
 
+// The export's entries and its workbook's cells, taken once from a real export.
+struct ExportBytes {
+    std::vector<std::pair<QString, QByteArray>> entries;
+    std::size_t workbookEntry = 0;
+    std::vector<QByteArray> header;
+    std::vector<std::vector<QByteArray>> texts;  // columns 0-3 and 6 of each product's row
+    std::vector<std::array<double, 3>> numbers;  // columns 4, 5 and 7
+};
+
+const ExportBytes& exportBytes() {
+    static const ExportBytes bytes = [] {
+        ExportBytes made;
+        const ExportShop& shop = exportShop();
+        DatasetImportExecutor executor(shop.target, shop.folder + QStringLiteral("/product_images"), SystemClock::instance());
+        Watch watch;
+        const ZipArchive archive = ZipArchive::fromBytes(runWatched(exportOf(&executor), watch), 100000);
+        for (const ZipEntry& entry : archive.entries()) {
+            if (entry.name.endsWith(QLatin1String(".xlsx"))) made.workbookEntry = made.entries.size();
+            made.entries.emplace_back(entry.name, archive.read(entry, ZipReadLimits{}));
+        }
+        const XlsxReader reader = XlsxReader::fromBytes(made.entries[made.workbookEntry].second);
+        reader.readRows(0, [&made](const XlsxRow& row) {
+            if (row.index == 0) {
+                for (const XlsxCell& cell : row.cells) made.header.push_back(cell.value.text.toUtf8());
+                return true;
+            }
+            const auto text = [&row](int column) {
+                const XlsxCell* cell = row.cell(column);
+                return cell ? cell->value.text.toUtf8() : QByteArray();
+            };
+            const auto number = [&row](int column) {
+                const XlsxCell* cell = row.cell(column);
+                return cell ? cell->value.number : 0.0;
+            };
+            made.texts.push_back({text(0), text(1), text(2), text(3), text(6)});
+            made.numbers.push_back({number(4), number(5), number(7)});
+            return true;
+        });
+        return made;
+    }();
+    return bytes;
+}
+
+// libxlsxwriter alone, with the export's options: its rows kept on disk, then the close.
+QByteArray bareWorkbook(const ExportBytes& bytes, const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/floor.xlsx"));
+    const QByteArray tmpdir = QFile::encodeName(folder);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = const_cast<char*>(tmpdir.constData());
+    lxw_workbook* book = workbook_new_opt(path.constData(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "market_data_catalog");
+    static constexpr lxw_col_t kTextColumns[] = {0, 1, 2, 3, 6};
+    static constexpr lxw_col_t kNumberColumns[] = {4, 5, 7};
+    for (std::size_t column = 0; column < bytes.header.size(); ++column) {
+        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(column), bytes.header[column].constData(), nullptr);
+    }
+    for (std::size_t at = 0; at < bytes.texts.size(); ++at) {
+        const auto row = static_cast<lxw_row_t>(at + 1);
+        for (std::size_t cell = 0; cell < 5; ++cell) {
+            worksheet_write_string(sheet, row, kTextColumns[cell], bytes.texts[at][cell].constData(), nullptr);
+        }
+        for (std::size_t cell = 0; cell < 3; ++cell) {
+            worksheet_write_number(sheet, row, kNumberColumns[cell], bytes.numbers[at][cell], nullptr);
+        }
+    }
+    if (workbook_close(book) != LXW_NO_ERROR) return {};
+    QFile written(QFile::decodeName(path));
+    return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+}
+
+// The bare side plus the workbook's own making: what a workbook export costs before any of ours.
+void BM_ExportFloor(benchmark::State& state) {
+    const ExportShop& shop = exportShop();
+    const ExportBytes& bytes = exportBytes();
+    std::vector<std::pair<QString, QByteArray>> entries = bytes.entries;
+    const QString folder = scratch().filePath(QStringLiteral("floor"));
+    QDir().mkpath(folder);
+    const QString target = scratch().filePath(QStringLiteral("floor.zip"));
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(shop.target.databasePath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(db, "SELECT * FROM products WHERE is_active = 1", -1, &select, nullptr);
+        std::int64_t columns = 0;
+        while (sqlite3_step(select) == SQLITE_ROW) columns += sqlite3_column_count(select);
+        sqlite3_finalize(select);
+        sqlite3_close(db);
+        benchmark::DoNotOptimize(columns);
+        entries[bytes.workbookEntry].second = bareWorkbook(bytes, folder);
+        if (entries[bytes.workbookEntry].second.isEmpty()) state.SkipWithError("libxlsxwriter failed");
+        if (!bench::writeCatalogueArchive(target, entries, true)) state.SkipWithError("libzip failed");
+    }
+}
+
 void BM_WizardFirstBuild(benchmark::State& state) {
     DatasetImportExecutor executor(exportShop().target, scratch().filePath(QStringLiteral("build_images")), SystemClock::instance());
     for (auto _ : state) {
@@ -310,11 +410,23 @@ void printGoals() {
         std::printf("\n%-36s %9.1f ms against %9.1f ms bare: %.2fx (goal %s)", pair.name.c_str(), pair.controllerMs * 1e6,
                     pair.bareMs * 1e6, ratio, isExport ? "<= 2x" : "<= 1.10x");
     }
+    // Timed on the wall clock, the runs carry "/real_time" after these names.
+    const auto named = [](const std::string& prefix) {
+        const auto found = bench::medians().lower_bound(prefix);
+        return found != bench::medians().end() && found->first.rfind(prefix, 0) == 0 ? found : bench::medians().end();
+    };
+    const auto floor = named("catalogue_export/floor/v66");
+    const auto bare = named("catalogue_export/bare/v66");
+    const auto made = named("catalogue_export/controller/v66");
+    if (floor != bench::medians().end() && bare != bench::medians().end() && made != bench::medians().end() && bare->second > 0) {
+        std::printf("\n%-36s %9.1f ms: %.2fx the bare; the export is %.2fx this floor", "export floor (bare + libxlsxwriter)",
+                    floor->second, floor->second / bare->second, made->second / floor->second);
+    }
     std::printf("\n%-36s %9.1f ms (goal <= 50 ms)", "wizard worst UI-thread stall", wizardWatch().worstStallMs);
     std::printf("\n%-36s %9.1f MB", "export peak resident memory", ProcessMemory::toMegabytes(exportPeakRss()));
-    const auto rebuild = bench::medians().find("catalogue_wizard/rebuild_after_option");
+    const auto rebuild = named("catalogue_wizard/rebuild_after_option");
     if (rebuild != bench::medians().end()) {
-        std::printf("\n%-36s %9.2f ms (goal <= 16 ms)", "rebuild after one option", rebuild->second / 1e6);
+        std::printf("\n%-36s %9.2f ms (goal <= 16 ms)", "rebuild after one option", rebuild->second);
     }
     std::printf("\n");
 }
@@ -333,6 +445,7 @@ int main(int argc, char** argv) {
         ->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(1);
     benchmark::RegisterBenchmark("catalogue_export/controller/v66", BM_ExportThroughExecutor)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("catalogue_export/bare/v66", BM_ExportBare)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("catalogue_export/floor/v66", BM_ExportFloor)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("catalogue_wizard/first_build", BM_WizardFirstBuild)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("catalogue_wizard/rebuild_after_option", BM_WizardRebuild)
         ->UseRealTime()->Unit(benchmark::kMillisecond);
