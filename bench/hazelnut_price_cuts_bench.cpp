@@ -1,7 +1,10 @@
 // A cut of one escrow settled against debt over two open advances, an intake whose delivery
 // pays three advances back, and a pooled cut over 200 escrows, on a legacy and a core file; each
 // beside bare sqlite3 writing the same rows in one transaction on the same file. Writes run with
-// synchronous=OFF on both sides, so the figures leave the fsync wait out. Prints the ratios.
+// synchronous=OFF on both sides, so the figures leave the fsync wait out. Prints the ratios, and
+// the floor of any write the cloud must learn of: the bare statements with each outbox row queued
+// the way the outbox itself must (the cursor's base revision, the look for the entity's pending
+// row, the row; on a core file the same change's pending event too).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -142,6 +145,64 @@ const char* kEscrowUpdateSql =
 const char* kOutboxSql = "INSERT INTO bare_outbox (entity_type, entity_id, payload) VALUES ('row', ?1, ?2)";
 const std::string kPayload(600, 'x');
 
+// One row for the cloud: into the bare table, or (the floor) through the real outbox tables.
+class Queue {
+public:
+    Queue(Bare& bare, bool isCore, bool isFloor) : isFloor_(isFloor), isCore_(isCore) {
+        plain_ = bare.prepare(kOutboxSql);
+        if (!isFloor) return;
+        cursor_ = bare.prepare("SELECT cursor FROM sync_cursor_v4 WHERE key = 'global'");
+        pending_ = bare.prepare(
+            "SELECT id FROM sync_outbox_v4 WHERE entity_type = 'row' AND entity_id = ?1 AND state = 'PENDING' ORDER BY id DESC LIMIT 1");
+        insert_ = bare.prepare(
+            "INSERT INTO sync_outbox_v4 (mutation_id, entity_type, entity_id, operation, payload, base_revision, state, attempts, "
+            "created_at) VALUES (?1, 'row', ?2, 'UPSERT', ?3, 0, 'PENDING', 0, '2025-06-01T08:00:00.000Z')");
+        if (!isCore) return;
+        pendingEvent_ =
+            bare.prepare("SELECT event_id FROM sync_events WHERE entity_type = 'row' AND entity_id = ?1 AND sync_state = 'PENDING'");
+        event_ = bare.prepare(
+            "INSERT INTO sync_events (event_id, entity_type, entity_id, operation, payload_json, base_revision, client_timestamp, "
+            "sync_state) VALUES (?1, 'row', ?2, 'UPSERT', ?3, 0, 1748764800000, 'PENDING')");
+    }
+    ~Queue() {
+        for (sqlite3_stmt* statement : {plain_, cursor_, pending_, insert_, pendingEvent_, event_}) sqlite3_finalize(statement);
+    }
+    bool ready() const { return plain_ && (!isFloor_ || (cursor_ && pending_ && insert_ && (!isCore_ || (pendingEvent_ && event_)))); }
+    // Each entity queued once, as the writes being measured queue theirs.
+    void add(const std::string& entity) {
+        if (!isFloor_) {
+            run(plain_, entity, kPayload);
+            return;
+        }
+        const std::string queued = entity + "#" + std::to_string(serial_++);
+        benchmark::DoNotOptimize(readAll(cursor_));
+        run(pending_, queued);
+        bind(insert_, uuidV4().toStdString(), queued);
+        if (!isCore_) return;
+        run(pendingEvent_, queued);
+        bind(event_, uuidV4().toStdString(), queued);
+    }
+
+private:
+    static void bind(sqlite3_stmt* statement, const std::string& id, const std::string& entity) {
+        sqlite3_bind_text(statement, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 2, entity.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 3, kPayload.c_str(), -1, SQLITE_STATIC);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+        }
+        sqlite3_reset(statement);
+    }
+    bool isFloor_;
+    bool isCore_;
+    long serial_ = 0;
+    sqlite3_stmt* plain_ = nullptr;
+    sqlite3_stmt* cursor_ = nullptr;
+    sqlite3_stmt* pending_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* pendingEvent_ = nullptr;
+    sqlite3_stmt* event_ = nullptr;
+};
+
 EscrowPriceCutRequest singleCut() {
     EscrowPriceCutRequest r;
     r.escrowId = QStringLiteral("big");
@@ -166,7 +227,7 @@ void BM_Repository_SingleCut(benchmark::State& state, bool isCore) {
 
 // The cut's statements by hand: the escrow, the producer's ledger and balance, the payment, the
 // row and four outbox rows.
-void BM_BareSql_SingleCut(benchmark::State& state, bool isCore) {
+void BM_BareSql_SingleCut(benchmark::State& state, bool isCore, bool isFloor) {
     CutShop& s = shop(isCore);
     Bare bare{s.raw, state};
     sqlite3_stmt* escrow = bare.prepare("SELECT * FROM customer_hazelnut_escrow WHERE id = ?1");
@@ -175,8 +236,8 @@ void BM_BareSql_SingleCut(benchmark::State& state, bool isCore) {
     sqlite3_stmt* update = bare.prepare(kEscrowUpdateSql);
     sqlite3_stmt* payment = bare.prepare(paymentSql(isCore));
     sqlite3_stmt* cut = bare.prepare(kCutSql);
-    sqlite3_stmt* outbox = bare.prepare(kOutboxSql);
-    if (!escrow || !ledger || !balance || !update || !payment || !cut || !outbox) return;
+    Queue outbox(bare, isCore, isFloor);
+    if (!escrow || !ledger || !balance || !update || !payment || !cut || !outbox.ready()) return;
     for (auto _ : state) {
         state.PauseTiming();
         s.drain();
@@ -190,10 +251,10 @@ void BM_BareSql_SingleCut(benchmark::State& state, bool isCore) {
         run(update, "big", "2025-06-01T08:00:00.000");
         run(payment, "pay" + id, "producer");
         run(cut, id, "big");
-        for (int i = 0; i < 4; ++i) run(outbox, id, kPayload);
+        for (int i = 0; i < 4; ++i) outbox.add(id);
         sqlite3_exec(s.raw, "COMMIT", nullptr, nullptr, nullptr);
     }
-    for (sqlite3_stmt* statement : {escrow, ledger, balance, update, payment, cut, outbox}) sqlite3_finalize(statement);
+    for (sqlite3_stmt* statement : {escrow, ledger, balance, update, payment, cut}) sqlite3_finalize(statement);
 }
 
 CustomerHazelnutEscrowEntity delivery(const std::string& customer) {
@@ -222,7 +283,7 @@ void BM_Repository_IntakeOffsettingThree(benchmark::State& state, bool isCore) {
     }
 }
 
-void BM_BareSql_IntakeOffsettingThree(benchmark::State& state, bool isCore) {
+void BM_BareSql_IntakeOffsettingThree(benchmark::State& state, bool isCore, bool isFloor) {
     CutShop& s = shop(isCore);
     Bare bare{s.raw, state};
     sqlite3_stmt* warehouse = bare.prepare("SELECT * FROM warehouses WHERE id = ?1");
@@ -242,8 +303,8 @@ void BM_BareSql_IntakeOffsettingThree(benchmark::State& state, bool isCore) {
         "UPDATE customer_hazelnut_escrow SET remaining_kg = remaining_kg - 1, status = 'partially_cut', updated_at = ?2 WHERE id = ?1");
     sqlite3_stmt* payment = bare.prepare(paymentSql(isCore));
     sqlite3_stmt* cut = bare.prepare(kCutSql);
-    sqlite3_stmt* outbox = bare.prepare(kOutboxSql);
-    if (!warehouse || !stock || !escrow || !movement || !ledger || !balance || !update || !payment || !cut || !outbox) return;
+    Queue outbox(bare, isCore, isFloor);
+    if (!warehouse || !stock || !escrow || !movement || !ledger || !balance || !update || !payment || !cut || !outbox.ready()) return;
     for (auto _ : state) {
         state.PauseTiming();
         const std::string customer = s.threeAdvances();
@@ -263,10 +324,10 @@ void BM_BareSql_IntakeOffsettingThree(benchmark::State& state, bool isCore) {
             run(payment, "pay" + std::to_string(i) + id, customer);
             run(cut, "cut" + std::to_string(i) + id, id);
         }
-        for (int i = 0; i < 9; ++i) run(outbox, id, kPayload);
+        for (int i = 0; i < 9; ++i) outbox.add(id);
         sqlite3_exec(s.raw, "COMMIT", nullptr, nullptr, nullptr);
     }
-    for (sqlite3_stmt* statement : {warehouse, stock, escrow, movement, ledger, balance, update, payment, cut, outbox}) {
+    for (sqlite3_stmt* statement : {warehouse, stock, escrow, movement, ledger, balance, update, payment, cut}) {
         sqlite3_finalize(statement);
     }
 }
@@ -294,7 +355,7 @@ void BM_Repository_PooledCut200(benchmark::State& state, bool isCore) {
     }
 }
 
-void BM_BareSql_PooledCut200(benchmark::State& state, bool isCore) {
+void BM_BareSql_PooledCut200(benchmark::State& state, bool isCore, bool isFloor) {
     CutShop& s = shop(isCore);
     Bare bare{s.raw, state};
     sqlite3_stmt* escrows = bare.prepare(
@@ -310,8 +371,8 @@ void BM_BareSql_PooledCut200(benchmark::State& state, bool isCore) {
                  "'Fındık Alımı', ?2, 0, 0)"
                : "INSERT INTO cash_expenses (id, amount, category, description, created_at, is_deleted) VALUES (?1, 1, "
                  "'Fındık Alımı', ?2, '2025-06-01T08:00:00.000', 0)");
-    sqlite3_stmt* outbox = bare.prepare(kOutboxSql);
-    if (!escrows || !ledger || !balance || !update || !cut || !cash || !outbox) return;
+    Queue outbox(bare, isCore, isFloor);
+    if (!escrows || !ledger || !balance || !update || !cut || !cash || !outbox.ready()) return;
     for (auto _ : state) {
         state.PauseTiming();
         s.pool();
@@ -331,28 +392,34 @@ void BM_BareSql_PooledCut200(benchmark::State& state, bool isCore) {
         for (const std::string& id : ids) {
             run(update, id, "2025-06-01T08:00:00.000");
             run(cut, batch + id, id);
-            run(outbox, id, kPayload);
-            run(outbox, batch + id, kPayload);
+            outbox.add(id);
+            outbox.add(batch + id);
         }
         run(cash, batch, "Fındık Fiyat Kesimi Nakit Ödeme");
-        run(outbox, batch, kPayload);
+        outbox.add(batch);
         sqlite3_exec(s.raw, "COMMIT", nullptr, nullptr, nullptr);
     }
-    for (sqlite3_stmt* statement : {escrows, ledger, balance, update, cut, cash, outbox}) sqlite3_finalize(statement);
+    for (sqlite3_stmt* statement : {escrows, ledger, balance, update, cut, cash}) sqlite3_finalize(statement);
 }
 
 BENCHMARK_CAPTURE(BM_Repository_SingleCut, legacy, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BareSql_SingleCut, legacy, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSql_SingleCut, legacy, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSql_SingleCut, legacy_floor, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Repository_SingleCut, core, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BareSql_SingleCut, core, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSql_SingleCut, core, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSql_SingleCut, core_floor, true, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Repository_IntakeOffsettingThree, legacy, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BareSql_IntakeOffsettingThree, legacy, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSql_IntakeOffsettingThree, legacy, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSql_IntakeOffsettingThree, legacy_floor, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Repository_IntakeOffsettingThree, core, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BareSql_IntakeOffsettingThree, core, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSql_IntakeOffsettingThree, core, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSql_IntakeOffsettingThree, core_floor, true, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Repository_PooledCut200, legacy, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BareSql_PooledCut200, legacy, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSql_PooledCut200, legacy, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSql_PooledCut200, legacy_floor, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Repository_PooledCut200, core, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BareSql_PooledCut200, core, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSql_PooledCut200, core, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSql_PooledCut200, core_floor, true, true)->Unit(benchmark::kMillisecond);
 
 void printRatios() {
     const auto& figures = bench::medians();
@@ -363,6 +430,10 @@ void printRatios() {
             if (repository == figures.end() || bare == figures.end() || bare->second <= 0) continue;
             std::printf("ratio %-22s %-6s repository %.2f ms / bare SQL %.2f ms = %.2f\n", write, file, repository->second,
                         bare->second, repository->second / bare->second);
+            const auto floor = figures.find(std::string("BM_BareSql_") + write + "/" + file + "_floor");
+            if (floor == figures.end()) continue;
+            std::printf("floor %-22s %-6s bare SQL queued as the outbox must %.2f ms = %.2f the bare; the repository is %.2f it\n",
+                        write, file, floor->second, floor->second / bare->second, repository->second / floor->second);
         }
     }
 }
