@@ -249,6 +249,19 @@ void BM_ExportThroughExecutor(benchmark::State& state) {
     }
 }
 
+// Every active product row read with sqlite3 alone.
+void readProductsBare(const ExportShop& shop) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(shop.target.databasePath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM products WHERE is_active = 1", -1, &select, nullptr);
+    std::int64_t columns = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) columns += sqlite3_column_count(select);
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(columns);
+}
+
 // The floor: every product row read with sqlite3, then the archive's own entries written by libzip.
 void BM_ExportBare(benchmark::State& state) {
     const ExportShop& shop = exportShop();
@@ -261,15 +274,7 @@ void BM_ExportBare(benchmark::State& state) {
     }
     const QString target = scratch().filePath(QStringLiteral("bare.zip"));
     for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(shop.target.databasePath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* select = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM products WHERE is_active = 1", -1, &select, nullptr);
-        std::int64_t columns = 0;
-        while (sqlite3_step(select) == SQLITE_ROW) columns += sqlite3_column_count(select);
-        sqlite3_finalize(select);
-        sqlite3_close(db);
-        benchmark::DoNotOptimize(columns);
+        readProductsBare(shop);
         if (!bench::writeCatalogueArchive(target, entries, true)) state.SkipWithError("libzip failed");
     }
 }
@@ -354,15 +359,7 @@ void BM_ExportFloor(benchmark::State& state) {
     QDir().mkpath(folder);
     const QString target = scratch().filePath(QStringLiteral("floor.zip"));
     for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(shop.target.databasePath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* select = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM products WHERE is_active = 1", -1, &select, nullptr);
-        std::int64_t columns = 0;
-        while (sqlite3_step(select) == SQLITE_ROW) columns += sqlite3_column_count(select);
-        sqlite3_finalize(select);
-        sqlite3_close(db);
-        benchmark::DoNotOptimize(columns);
+        readProductsBare(shop);
         entries[bytes.workbookEntry].second = bareWorkbook(bytes, folder);
         if (entries[bytes.workbookEntry].second.isEmpty()) state.SkipWithError("libxlsxwriter failed");
         if (!bench::writeCatalogueArchive(target, entries, true)) state.SkipWithError("libzip failed");
