@@ -4,7 +4,8 @@
 // synchronous=OFF on both sides, so the figures leave the fsync wait out. Prints the ratios, and
 // the floor of any write the cloud must learn of: the bare statements with each outbox row queued
 // the way the outbox itself must (the cursor's base revision, the look for the entity's pending
-// row, the row; on a core file the same change's pending event too).
+// row, the row; on a core file the same change's pending event too), and on a core file each
+// ledger payment's balance summed from the ledger and kept on the customer.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -203,6 +204,41 @@ private:
     sqlite3_stmt* event_ = nullptr;
 };
 
+// The customer's balance after a ledger payment on a core file: the signed sum of the ledger,
+// written to the customer's row. Nothing on a legacy file, whose triggers keep it.
+class Balance {
+public:
+    Balance(Bare& bare, bool isCore, bool isFloor) : isOn_(isCore && isFloor) {
+        if (!isOn_) return;
+        sum_ = bare.prepare(
+            "SELECT COALESCE(SUM(amount_cents * CASE WHEN entry_type IN ('DEBIT', 'DEBITSALE', 'DEBT', 'MANUALDEBT', 'SALE', "
+            "'DEBITADJUSTMENT') THEN -1 WHEN entry_type IN ('COLLECTION', 'PAYMENT', 'CREDITCOLLECTION', 'CREDITADJUSTMENT', "
+            "'CANCELLATION', 'REFUND', 'CREDITREFUND') THEN 1 ELSE 0 END), 0) FROM ledger_entries WHERE customer_id = ?1");
+        keep_ = bare.prepare("UPDATE customers SET balance_cents = ?2, updated_at = 1748764800000 WHERE id = ?1");
+    }
+    ~Balance() {
+        sqlite3_finalize(sum_);
+        sqlite3_finalize(keep_);
+    }
+    bool ready() const { return !isOn_ || (sum_ && keep_); }
+    void keep(const std::string& customer) {
+        if (!isOn_) return;
+        sqlite3_bind_text(sum_, 1, customer.c_str(), -1, SQLITE_TRANSIENT);
+        const std::int64_t balance = sqlite3_step(sum_) == SQLITE_ROW ? sqlite3_column_int64(sum_, 0) : 0;
+        sqlite3_reset(sum_);
+        sqlite3_bind_text(keep_, 1, customer.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(keep_, 2, balance);
+        while (sqlite3_step(keep_) == SQLITE_ROW) {
+        }
+        sqlite3_reset(keep_);
+    }
+
+private:
+    bool isOn_;
+    sqlite3_stmt* sum_ = nullptr;
+    sqlite3_stmt* keep_ = nullptr;
+};
+
 EscrowPriceCutRequest singleCut() {
     EscrowPriceCutRequest r;
     r.escrowId = QStringLiteral("big");
@@ -237,7 +273,8 @@ void BM_BareSql_SingleCut(benchmark::State& state, bool isCore, bool isFloor) {
     sqlite3_stmt* payment = bare.prepare(paymentSql(isCore));
     sqlite3_stmt* cut = bare.prepare(kCutSql);
     Queue outbox(bare, isCore, isFloor);
-    if (!escrow || !ledger || !balance || !update || !payment || !cut || !outbox.ready()) return;
+    Balance kept(bare, isCore, isFloor);
+    if (!escrow || !ledger || !balance || !update || !payment || !cut || !outbox.ready() || !kept.ready()) return;
     for (auto _ : state) {
         state.PauseTiming();
         s.drain();
@@ -250,6 +287,7 @@ void BM_BareSql_SingleCut(benchmark::State& state, bool isCore, bool isFloor) {
         run(balance, "producer");
         run(update, "big", "2025-06-01T08:00:00.000");
         run(payment, "pay" + id, "producer");
+        kept.keep("producer");
         run(cut, id, "big");
         for (int i = 0; i < 4; ++i) outbox.add(id);
         sqlite3_exec(s.raw, "COMMIT", nullptr, nullptr, nullptr);
@@ -304,7 +342,11 @@ void BM_BareSql_IntakeOffsettingThree(benchmark::State& state, bool isCore, bool
     sqlite3_stmt* payment = bare.prepare(paymentSql(isCore));
     sqlite3_stmt* cut = bare.prepare(kCutSql);
     Queue outbox(bare, isCore, isFloor);
-    if (!warehouse || !stock || !escrow || !movement || !ledger || !balance || !update || !payment || !cut || !outbox.ready()) return;
+    Balance kept(bare, isCore, isFloor);
+    if (!warehouse || !stock || !escrow || !movement || !ledger || !balance || !update || !payment || !cut || !outbox.ready() ||
+        !kept.ready()) {
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         const std::string customer = s.threeAdvances();
@@ -322,6 +364,7 @@ void BM_BareSql_IntakeOffsettingThree(benchmark::State& state, bool isCore, bool
         for (int i = 0; i < 3; ++i) {
             run(update, id, now);
             run(payment, "pay" + std::to_string(i) + id, customer);
+            kept.keep(customer);
             run(cut, "cut" + std::to_string(i) + id, id);
         }
         for (int i = 0; i < 9; ++i) outbox.add(id);
