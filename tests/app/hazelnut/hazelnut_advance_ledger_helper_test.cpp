@@ -207,6 +207,9 @@ TEST(HazelnutRoundingTest, TwoDecimalsOfTheExactBinaryValueHalvesAwayFromZero) {
         {0.125, 0.13},  {-0.125, -0.13}, {1.005, 1.0},      {2.675, 2.67},  {100.005, 100.0},
         {56.665, 56.66}, {49.135, 49.13}, {52.345, 52.34},  {0.0, 0.0},     {-0.004, -0.0},
         {123456.789, 123456.79}, {1e21, 1e21}, {9007199254740993.0, 9007199254740993.0},
+        // Near the largest values whose hundredths a double's product with 100 still holds exactly.
+        {45035996273.705, 45035996273.71}, {45035996273.715, 45035996273.71}, {1234567890.125, 1234567890.13},
+        {0.285, 0.28}, {2.0049999999999999, 2.0}, {98765432109876.545, 98765432109876.55},
     };
     for (const auto& [value, rounded] : cases) EXPECT_DOUBLE_EQ(HazelnutCalculator::dec2(value), rounded) << value;
     EXPECT_TRUE(std::isnan(HazelnutCalculator::dec2(std::nan(""))));

@@ -19,6 +19,22 @@ double HazelnutCalculator::dec2(double value) {
     if (!std::isfinite(value) || std::fabs(value) >= 1e21) return value;
     // Whole numbers from 2^53 on have no hundredths to round.
     if (std::fabs(value) >= 9007199254740992.0) return value;
+    const double magnitude = std::fabs(value);
+    if (magnitude < 4503599627370496.0 / 100.0) {
+        // Below 2^52 hundredths the product with 100 and its rounding error (the fused
+        // multiply-add) hold the exact value, so the hundredths and the rest after them are
+        // read without printing every digit.
+        const double hundredths = magnitude * 100.0;
+        const double error = std::fma(magnitude, 100.0, -hundredths);
+        const double whole = std::floor(hundredths);
+        const double rest = hundredths - whole;  // exact
+        auto cents = static_cast<std::int64_t>(whole);
+        // The exact rest is `rest + error`; a hair under a whole hundredth (no rest, a negative
+        // error) rounds up to it, which `whole` already is.
+        if (rest >= 0.25 && rest - 0.5 >= -error) ++cents;
+        const double rounded = static_cast<double>(cents) / 100.0;
+        return value < 0.0 ? -rounded : rounded;
+    }
     // glibc prints a double's exact binary value to any precision; 80 places hold every digit
     // that can reach the third decimal of a value this size.
     char text[128];
