@@ -237,18 +237,22 @@ void TelemetryService::trim() {
 }
 
 void TelemetryService::append(const QByteArray& line) {
-    if (!PrivateFiles::makeFolder(QFileInfo(logFilePath_).absolutePath())) {
+    // A file removed meanwhile (a data reset) must not come back from the cache; a file still
+    // there has its folder.
+    const bool fileKnown = linesLoaded_ && QFileInfo::exists(logFilePath_);
+    if (linesLoaded_ && !fileKnown) lines_.clear();
+    if (!fileKnown && !PrivateFiles::makeFolder(QFileInfo(logFilePath_).absolutePath())) {
         qDebug().noquote() << "[TelemetryService] cannot create folder for" << logFilePath_;
         return;
     }
-    // A file removed meanwhile (a data reset) must not come back from the cache.
-    if (linesLoaded_ && !QFileInfo::exists(logFilePath_)) lines_.clear();
     if (!linesLoaded_ && !loadExistingLines()) {
         qDebug().noquote() << "[TelemetryService] cannot read" << logFilePath_;
         return;
     }
     QFile file(logFilePath_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+    // Unbuffered: one line goes out in one write, without a buffer allocated for it.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         file.write(line + '\n') != line.size() + 1) {
         qDebug().noquote() << "[TelemetryService] cannot append to" << logFilePath_;
         linesLoaded_ = false;  // re-read next time: a partial write may have happened
