@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_raw_statement.h"
 #include "bench_shops.h"
 #include "infrastructure/database/db_executor_impl.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
@@ -107,31 +108,8 @@ public:
     }
 
 private:
-    struct Raw {
-        sqlite3* db;
-        sqlite3_stmt* handle = nullptr;
-        std::int64_t lastInteger = 0;  // the first column of the last row stepped
-        Raw(sqlite3* database, const char* sql) : db(database) {
-            if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &handle, nullptr) != SQLITE_OK) {
-                std::fprintf(stderr, "floor: %s: %s\n", sql, sqlite3_errmsg(db));
-                std::abort();
-            }
-        }
-        ~Raw() { sqlite3_finalize(handle); }
-        Raw& text(int index, const std::string& value) {
-            sqlite3_bind_text(handle, index, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-            return *this;
-        }
-        void run() {
-            int rc;
-            while ((rc = sqlite3_step(handle)) == SQLITE_ROW) lastInteger = sqlite3_column_int64(handle, 0);
-            if (rc != SQLITE_DONE) {
-                std::fprintf(stderr, "floor: %s\n", sqlite3_errmsg(db));
-                std::abort();
-            }
-            sqlite3_reset(handle);
-        }
-    };
+    using Raw = RawStatement;
+
 
     // The outbox columns the service adds at its first enqueue.
     static sqlite3* withOutbox(LegacyShop& shop) {

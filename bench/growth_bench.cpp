@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "bench_legacy_counter_floor.h"
+#include "bench_raw_statement.h"
 #include "bench_shops.h"
 #include "domain/events/event_publisher.h"
 #include "domain/services/inventory_service.h"
@@ -67,26 +68,7 @@ void check(int rc, sqlite3* db, const char* what) {
     std::abort();
 }
 
-// A prepared statement for the raw side, bound by hand.
-struct Raw {
-    sqlite3* db;
-    sqlite3_stmt* handle = nullptr;
-    Raw(sqlite3* database, const char* sql) : db(database) {
-        check(sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &handle, nullptr), db, sql);
-    }
-    ~Raw() { sqlite3_finalize(handle); }
-    Raw& text(int index, const std::string& value) {
-        sqlite3_bind_text(handle, index, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    void run() {
-        int rc;
-        while ((rc = sqlite3_step(handle)) == SQLITE_ROW) {
-        }
-        check(rc, db, "step");
-        sqlite3_reset(handle);
-    }
-};
+using Raw = bench::RawStatement;
 
 void exec(sqlite3* db, const char* sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql); }
 

@@ -1,7 +1,5 @@
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 
-#include <algorithm>
-
 #include "infrastructure/database/db_executor.h"
 #include "platform/crypto.h"
 #include "platform/errors.h"
@@ -117,14 +115,9 @@ SchemaFacts schemaFacts(DbExecutor& db) {
     return facts;
 }
 
-std::int64_t integerOr(const SqliteValue& value, std::int64_t fallback);
-
 std::int64_t firstInteger(const std::vector<SqliteRow>& rows, std::int64_t fallback) {
     if (rows.empty() || rows.front().size() == 0) return fallback;
-    return integerOr(rows.front().at(0), fallback);
-}
-
-std::int64_t integerOr(const SqliteValue& value, std::int64_t fallback) {
+    const SqliteValue& value = rows.front().at(0);
     if (const auto* integer = std::get_if<std::int64_t>(&value)) return *integer;
     if (const auto* real = std::get_if<double>(&value)) return static_cast<std::int64_t>(*real);
     if (const auto* text = std::get_if<QString>(&value)) {
@@ -216,39 +209,11 @@ struct Encoded {
 };
 
 // Every payload is encoded first, so one that cannot be written fails before any row is.
-struct SchemaAndCursor {
-    SchemaFacts schema;
-    std::int64_t cursor = 0;
-};
-
-// A connection whose catalogue was seen before asks its schema version and the pull cursor in
-// one statement; only a changed version (or a table gone) takes the full look.
-SchemaAndCursor schemaAndCursor(DbExecutor& db) {
-    SqliteConnection& connection = db.sqliteConnection();
-    const auto known = std::find_if(knownSchemas.begin(), knownSchemas.end(), [&](const SchemaFacts& facts) {
-        return facts.connectionSerial == connection.serial();
-    });
-    if (known != knownSchemas.end()) {
-        const SchemaFacts facts = *known;
-        try {
-            const auto row = connection.queryOneCached(QStringLiteral(
-                "SELECT (SELECT schema_version FROM pragma_schema_version), "
-                "(SELECT cursor FROM sync_cursor_v4 WHERE key = 'global' LIMIT 1)"));
-            if (row && row->size() == 2 && integerOr(row->at(0), -1) == facts.schemaVersion) {
-                return {facts, integerOr(row->at(1), 0)};
-            }
-        } catch (const SqliteError&) {
-        }
-    }
-    SchemaAndCursor look{schemaFacts(db)};
-    look.cursor =
-        firstInteger(db.rawQuery(QStringLiteral("SELECT cursor FROM sync_cursor_v4 WHERE key = 'global' LIMIT 1")));
-    return look;
-}
-
 void enqueueEncodedAll(DbExecutor& db, const std::vector<Encoded>& encoded) {
     if (encoded.empty()) return;
-    const auto [schema, cursor] = schemaAndCursor(db);
+    const SchemaFacts schema = schemaFacts(db);
+    const std::int64_t cursor =
+        firstInteger(db.rawQuery(QStringLiteral("SELECT cursor FROM sync_cursor_v4 WHERE key = 'global' LIMIT 1")));
     const std::int64_t baseRevision = schema.hasSyncEvents ? coreBaseRevision(db, schema, cursor) : cursor;
     for (const Encoded& entry : encoded) {
         enqueueEncoded(db, schema, cursor, baseRevision, *entry.entityId, *entry.entityType, *entry.operation,
