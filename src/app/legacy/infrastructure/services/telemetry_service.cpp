@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cxxabi.h>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "platform/errors.h"
 #include "platform/known_folders.h"
@@ -93,11 +94,24 @@ bool TelemetryService::isSecretKey(const QString& key) {
     return false;
 }
 
+namespace {
+
+// Records name the same few fields again and again: each name is judged once per thread.
+bool isSecretField(const std::string& key) {
+    thread_local std::unordered_map<std::string, bool> judged;
+    if (const auto found = judged.find(key); found != judged.end()) return found->second;
+    const bool secret = TelemetryService::isSecretKey(QString::fromStdString(key));
+    if (judged.size() < 512) judged.emplace(key, secret);
+    return secret;
+}
+
+}  // namespace
+
 Json TelemetryService::maskSecrets(const Json& value) {
     if (value.is_object()) {
         Json masked = Json::object();
         for (auto it = value.begin(); it != value.end(); ++it) {
-            if (isSecretKey(QString::fromStdString(it.key())) && !it.value().is_null()) {
+            if (isSecretField(it.key()) && !it.value().is_null()) {
                 masked[it.key()] = "***";
             } else {
                 masked[it.key()] = maskSecrets(it.value());
