@@ -7,11 +7,17 @@
 // stays short); and, for the worst case, with the cloud away, so the queue fills to its limit and
 // each entry rewrites all of it.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -205,7 +211,134 @@ void BM_Bare_QueueSaves(benchmark::State& state) {
     }
 }
 
+// The notice's own steps bare, each sale event's right after the handler's in the same loop: the
+// customer read and the log row's insert and status update with raw sqlite3 on the shop's
+// connection, the queue file written and synced with the entry and again without it (QSaveFile),
+// and the entry posted to the same fake cloud with a bare QNetworkAccessManager.
+class NoticeFloor {
+public:
+    explicit NoticeFloor(NoticeBenchShop& shop)
+        : db_(shop.manager->getDatabase().handle()),
+          customer_(prepared("SELECT * FROM customers WHERE id = ?")),
+          insert_(prepared("INSERT OR REPLACE INTO sms_logs (id, phone, event_type, message, status, created_at, "
+                           "sent_at, error_message, retry_count) VALUES (?, ?, 'sale_created', ?, 'pending', ?, NULL, "
+                           "NULL, 0)")),
+          update_(prepared("UPDATE sms_logs SET status = 'failed', error_message = 'Send failed' WHERE id = ?")),
+          path_(shop.dir.filePath(QStringLiteral("floor_preferences.json"))),
+          url_(shop.cloud.baseUrl() + WhatsappNotificationOutbox::kPath),
+          token_("Bearer " + shop.cloud.issueToken().toUtf8()) {}
+    ~NoticeFloor() {
+        for (sqlite3_stmt* statement : {customer_, insert_, update_}) sqlite3_finalize(statement);
+    }
+
+    void notice(const QString& customer) {
+        const QByteArray id = customer.toUtf8();
+        sqlite3_bind_text(customer_, 1, id.constData(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+        QByteArray phone;
+        while (sqlite3_step(customer_) == SQLITE_ROW) {
+            for (int column = 0; column < sqlite3_column_count(customer_); ++column) {
+                if (std::strcmp(sqlite3_column_name(customer_, column), "phone") == 0) {
+                    phone = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(customer_, column)));
+                }
+            }
+        }
+        sqlite3_reset(customer_);
+        const QByteArray logId = uuidV4().toUtf8();
+        const QByteArray message = "Sayın Müşteri, 87,40 TL tutarındaki alışverişiniz için teşekkür ederiz.";
+        const QByteArray now = SystemClock::instance().now().toLocalIso().toUtf8();
+        bindAll(insert_, {logId, phone, message, now});
+        step(insert_);
+        const Json entry{{"client_event_id", toStd(uuidV4())},
+                         {"event_key", "sale_created"},
+                         {"recipient", phone.toStdString()},
+                         {"parameters", {"Müşteri Çelik", "87,40 TL"}},
+                         {"_company_id", toStd(testing::FakeCloud::kCompanyId)},
+                         {"_enqueued_at", now.toStdString()},
+                         {"_attempt_count", 0}};
+        save(Json{{toStd(WhatsappNotificationOutbox::kStorageKey), Json::array({dumpJson(entry).toStdString()})}});
+        post(entry);
+        save(Json{{toStd(WhatsappNotificationOutbox::kStorageKey), Json::array()}});
+        bindAll(update_, {logId});
+        step(update_);
+    }
+
+private:
+    sqlite3_stmt* prepared(const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) std::abort();
+        return statement;
+    }
+    static void bindAll(sqlite3_stmt* statement, const std::vector<QByteArray>& values) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            sqlite3_bind_text(statement, static_cast<int>(i + 1), values[i].constData(),
+                              static_cast<int>(values[i].size()), SQLITE_TRANSIENT);
+        }
+    }
+    void step(sqlite3_stmt* statement) {
+        if (sqlite3_step(statement) != SQLITE_DONE) std::abort();
+        sqlite3_reset(statement);
+    }
+    void save(const Json& values) {
+        QSaveFile file(path_);
+        const QByteArray bytes = dumpJsonBytes(values);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) std::abort();
+    }
+    void post(const Json& entry) {
+        QNetworkRequest request{QUrl(url_)};
+        request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+        request.setRawHeader("Authorization", token_);
+        Json body = entry;
+        for (const char* local : {"_company_id", "_enqueued_at", "_attempt_count"}) body.erase(local);
+        std::unique_ptr<QNetworkReply> reply(network_.post(request, dumpJsonBytes(body)));
+        QEventLoop loop;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished()) loop.exec();
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* customer_;
+    sqlite3_stmt* insert_;
+    sqlite3_stmt* update_;
+    QString path_;
+    QString url_;
+    QByteArray token_;
+    QNetworkAccessManager network_;
+};
+
+void BM_NoticeHandler_BesideFloor(benchmark::State& state) {
+    NoticeBenchShop& notices = shop();
+    notices.mode = NoticeBenchShop::Outbox::answered;
+    NoticeFloor floor(notices);
+    double handlerMs = 0;
+    double floorMs = 0;
+    long long events = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        for (int index = 0; index < kEvents; ++index) {
+            const QString customer = customerId(index * 19 % kCustomers);
+            auto start = Clock::now();
+            const int target = notices.enqueued + 1;
+            SaleCreatedEvent event;
+            event.saleId = saleId(index);
+            event.customerId = customer;
+            event.items = {QStringLiteral("1 x Çaykur Rize Çayı 1 kg — 87,40 ₺")};
+            notices.events.publish(event);
+            notices.events.deliverPending();
+            while (notices.enqueued < target) QCoreApplication::processEvents();
+            handlerMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            start = Clock::now();
+            floor.notice(customer);
+            floorMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            ++events;
+        }
+    }
+    state.counters["handler_ms"] = handlerMs / static_cast<double>(events);
+    state.counters["floor_ms"] = floorMs / static_cast<double>(events);
+    state.counters["handler_per_floor"] = handlerMs / floorMs;
+}
+
 BENCHMARK(BM_NoticeHandler_SaleEvents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoticeHandler_BesideFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoticeHandler_SaleEventsCloudAway)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoticeHandler_SaleEventsWithoutOutboxFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_FindByIdAndLogInsert)->Unit(benchmark::kMillisecond);

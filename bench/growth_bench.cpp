@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "bench_legacy_counter_floor.h"
+#include "bench_raw_statement.h"
 #include "bench_shops.h"
 #include "domain/events/event_publisher.h"
 #include "domain/services/inventory_service.h"
@@ -66,26 +68,7 @@ void check(int rc, sqlite3* db, const char* what) {
     std::abort();
 }
 
-// A prepared statement for the raw side, bound by hand.
-struct Raw {
-    sqlite3* db;
-    sqlite3_stmt* handle = nullptr;
-    Raw(sqlite3* database, const char* sql) : db(database) {
-        check(sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &handle, nullptr), db, sql);
-    }
-    ~Raw() { sqlite3_finalize(handle); }
-    Raw& text(int index, const std::string& value) {
-        sqlite3_bind_text(handle, index, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    void run() {
-        int rc;
-        while ((rc = sqlite3_step(handle)) == SQLITE_ROW) {
-        }
-        check(rc, db, "step");
-        sqlite3_reset(handle);
-    }
-};
+using Raw = bench::RawStatement;
 
 void exec(sqlite3* db, const char* sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql); }
 
@@ -96,13 +79,19 @@ struct Series {
     std::vector<double> cpuMsPerSale;
 };
 
-void printSeries(const char* title, const Series& measured, const Series& raw) {
+void printSeries(const char* title, const Series& measured, const Series& raw, const Series* floor = nullptr) {
     std::printf("\n%s: ms per sale by thousand (measured / raw sqlite3 = ratio; processor time the same way)\n",
                 title);
     for (size_t i = 0; i < measured.msPerSale.size(); ++i) {
-        std::printf("  %2zu: %7.3f / %7.3f = %5.2fx   cpu %7.3f / %7.3f = %5.2fx\n", i + 1, measured.msPerSale[i],
+        std::printf("  %2zu: %7.3f / %7.3f = %5.2fx   cpu %7.3f / %7.3f = %5.2fx", i + 1, measured.msPerSale[i],
                     raw.msPerSale[i], measured.msPerSale[i] / raw.msPerSale[i], measured.cpuMsPerSale[i],
                     raw.cpuMsPerSale[i], measured.cpuMsPerSale[i] / raw.cpuMsPerSale[i]);
+        if (floor) {
+            std::printf("   floor %7.3f (cpu %7.3f): %5.2fx of raw, measured %5.2fx of it", floor->msPerSale[i],
+                        floor->cpuMsPerSale[i], floor->msPerSale[i] / raw.msPerSale[i],
+                        measured.msPerSale[i] / floor->msPerSale[i]);
+        }
+        std::printf("\n");
     }
     const double first = measured.msPerSale.front();
     const double last = measured.msPerSale.back();
@@ -111,24 +100,29 @@ void printSeries(const char* title, const Series& measured, const Series& raw) {
                 last / first, raw.msPerSale.back() / raw.msPerSale.front(),
                 measured.cpuMsPerSale.back() / measured.cpuMsPerSale.front(),
                 raw.cpuMsPerSale.back() / raw.cpuMsPerSale.front());
+    if (floor) {
+        std::printf("  floor last / first = %.2fx, processor time %.2fx\n",
+                    floor->msPerSale.back() / floor->msPerSale.front(),
+                    floor->cpuMsPerSale.back() / floor->cpuMsPerSale.front());
+    }
 }
 
-// Alternates blocks of `block` sales of the two sides so both see the same machine.
+// Alternates blocks of `block` sales of the sides so all see the same machine.
 void runAlternating(const std::function<void()>& measuredSale, const std::function<void()>& rawSale, Series& measured,
-                    Series& raw) {
+                    Series& raw, const std::function<void()>& floorSale = {}, Series* floor = nullptr) {
     const int block = g_sales / 10;
-    for (int b = 0; b < 10; ++b) {
+    const auto timed = [block](const std::function<void()>& sell, Series& series) {
         QElapsedTimer timer;
         timer.start();
-        double cpu = threadCpuMs();
-        for (int i = 0; i < block; ++i) measuredSale();
-        measured.msPerSale.push_back(msSince(timer) / block);
-        measured.cpuMsPerSale.push_back((threadCpuMs() - cpu) / block);
-        timer.restart();
-        cpu = threadCpuMs();
-        for (int i = 0; i < block; ++i) rawSale();
-        raw.msPerSale.push_back(msSince(timer) / block);
-        raw.cpuMsPerSale.push_back((threadCpuMs() - cpu) / block);
+        const double cpu = threadCpuMs();
+        for (int i = 0; i < block; ++i) sell();
+        series.msPerSale.push_back(msSince(timer) / block);
+        series.cpuMsPerSale.push_back((threadCpuMs() - cpu) / block);
+    };
+    for (int b = 0; b < 10; ++b) {
+        timed(measuredSale, measured);
+        timed(rawSale, raw);
+        if (floor) timed(floorSale, *floor);
     }
 }
 
@@ -194,9 +188,14 @@ void legacySales() {
     sqlite3_trace_v2(counter.shop.db().handle(), 0, nullptr, nullptr);
     sqlite3_trace_v2(db, 0, nullptr, nullptr);
     std::printf("\nLegacy counter sale: %d statements, raw sqlite3 %d\n", serviceCount.statements, rawCount.statements);
-    Series measured, raw;
-    runAlternating(serviceSale, rawSale, measured, raw);
-    printSeries("Legacy counter sale (cash, 5 lines)", measured, raw);
+    // The floor's rows grow as the service's do: both files take the same bytes per sale.
+    bench::LegacyCounterFloor floorCounter(counter);
+    for (int i = 0; i < 4; ++i) floorCounter.sell();
+    const auto floorSale = [&] { floorCounter.sell(); };
+    Series measured, raw, floor;
+    runAlternating(serviceSale, rawSale, measured, raw, floorSale, &floor);
+    printSeries("Legacy counter sale (cash, 5 lines; floor: the service's own rows and reads, bare)", measured, raw,
+                &floor);
 }
 
 // ---- Core checkout

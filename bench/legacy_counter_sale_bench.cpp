@@ -1,7 +1,8 @@
 // A 5-line cash counter sale through the legacy sales service (validation, stock check, sale
 // and lines, ledger row with its triggers, stock moves, final status, outbox, held events,
 // telemetry) beside the same rows written with raw sqlite3 statements in one transaction on
-// the same connection. Prints the ratio; the goal is at most 2x.
+// the same connection, and beside the floor: the service's own rows and reads written bare. Prints
+// the ratios; the goal is at most 2x raw.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_legacy_counter_floor.h"
 #include "bench_shops.h"
 #include "domain/events/event_publisher.h"
 #include "domain/services/inventory_service.h"
@@ -41,6 +43,15 @@ void BM_ServiceCashSale(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(counter.sell());
 }
 BENCHMARK(BM_ServiceCashSale)->Unit(benchmark::kMillisecond);
+
+// The service's own rows, reads and telemetry line written bare, on a shop of its own.
+void BM_FloorCashSale(benchmark::State& state) {
+    bench::LegacyCounter counter;
+    for (int i = 0; i < 3; ++i) counter.sell();
+    bench::LegacyCounterFloor floor(counter);
+    for (auto _ : state) floor.sell();
+}
+BENCHMARK(BM_FloorCashSale)->Unit(benchmark::kMillisecond);
 
 struct Statement {
     sqlite3_stmt* handle = nullptr;
@@ -143,6 +154,12 @@ int main(int argc, char** argv) {
     const auto raw = reporter.perIteration.find("BM_RawSqlCashSale");
     if (service != reporter.perIteration.end() && raw != reporter.perIteration.end() && raw->second > 0) {
         std::printf("service / raw sqlite3 = %.2fx (goal: at most 2x)\n", service->second / raw->second);
+    }
+    const auto floor = reporter.perIteration.find("BM_FloorCashSale");
+    if (service != reporter.perIteration.end() && floor != reporter.perIteration.end() && raw != reporter.perIteration.end() &&
+        floor->second > 0) {
+        std::printf("floor (the same rows bare) / raw sqlite3 = %.2fx; service / floor = %.2fx\n",
+                    floor->second / raw->second, service->second / floor->second);
     }
     benchmark::Shutdown();
     return 0;

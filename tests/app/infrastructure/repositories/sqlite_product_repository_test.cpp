@@ -58,6 +58,39 @@ protected:
     std::unique_ptr<SqliteProductRepository> repository_;
 };
 
+TEST_F(SqliteProductRepositoryTest, ManyIdsAtOnceAnswerAsEachIdAlone) {
+    for (const char* id : {"869000000001", "869000000002", "869000000003", "123", "off"}) {
+        repository_->create(product(QString::fromLatin1(id), QStringLiteral("Ürün ") + QString::fromLatin1(id)));
+    }
+    // Both forms of one barcode, as a file written before the repository refused the second.
+    db().execute(QStringLiteral("INSERT INTO products (id, name, price, quantity, created_at, updated_at) "
+                                "VALUES ('0869000000003', 'Eski', 10, 5, 'x', 'x')"));
+    db().execute(QStringLiteral("UPDATE products SET is_active = 0 WHERE id = 'off'"));
+    // Typed forms, padded and unpadded, an id twice, none stored, inactive and blank.
+    std::vector<QString> ids{QStringLiteral("869000000001"), QStringLiteral("0869000000001"),
+                             QStringLiteral("869000000002"), QStringLiteral(" 0869000000003 "),
+                             QStringLiteral("123.0"),        QStringLiteral("869000000001"),
+                             QStringLiteral("404"),          QStringLiteral("off"),
+                             QStringLiteral("  ")};
+    const auto expectSameAsAlone = [&](const std::vector<QString>& asked) {
+        const std::vector<std::optional<ProductEntity>> found = repository_->findByIds(asked);
+        ASSERT_EQ(found.size(), asked.size());
+        for (size_t i = 0; i < asked.size(); ++i) {
+            SCOPED_TRACE(asked[i].toStdString());
+            const std::optional<ProductEntity> alone = repository_->findById(asked[i]);
+            ASSERT_EQ(found[i].has_value(), alone.has_value());
+            if (alone) EXPECT_EQ(found[i]->id, alone->id);
+        }
+    };
+    expectSameAsAlone(ids);
+    // Of two stored forms the normal one answers, as for the id alone.
+    EXPECT_EQ(repository_->findByIds(ids)[3]->id, QStringLiteral("869000000003"));
+    // A cart longer than one read takes: answers still land on their own ids.
+    std::vector<QString> many;
+    for (int i = 0; i < 700; ++i) many.push_back(ids[static_cast<size_t>(i) % ids.size()]);
+    expectSameAsAlone(many);
+}
+
 TEST_F(SqliteProductRepositoryTest, ABarcodeLookupOnALockedFileFailsInsteadOfAnsweringNone) {
     repository_->create(product(QStringLiteral("8690000000017"), QStringLiteral("Fındık")));
     db().setBusyTimeout(0);

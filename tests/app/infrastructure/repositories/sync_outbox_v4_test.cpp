@@ -176,6 +176,22 @@ TEST_F(SyncOutboxV4Test, TablesSeenInsideARolledBackTransactionAreLookedUpAgain)
     EXPECT_EQ(outboxCount(), 1);
 }
 
+TEST_F(SyncOutboxV4Test, EachChangeTakesThePullCursorStoredWhenItIsQueued) {
+    SyncOutboxV4::enqueue(gateway(), "o0", "order", "UPSERT", payload(0));
+    gateway().transaction([&] {
+        SyncOutboxV4::enqueue(gateway(), "o1", "order", "UPSERT", payload(1));
+        db().execute(QStringLiteral("INSERT OR REPLACE INTO sync_cursor_v4 (key, cursor) VALUES ('global', 42)"));
+        SyncOutboxV4::enqueue(gateway(), "o2", "order", "UPSERT", payload(2));
+    });
+    db().execute(QStringLiteral("DELETE FROM sync_cursor_v4"));
+    SyncOutboxV4::enqueue(gateway(), "o3", "order", "UPSERT", payload(3));
+    std::vector<std::int64_t> revisions;
+    for (const SqliteRow& row : db().query(QStringLiteral("SELECT base_revision FROM sync_outbox_v4 ORDER BY id"))) {
+        revisions.push_back(row.int64Or(QStringLiteral("base_revision"), -1));
+    }
+    EXPECT_EQ(revisions, (std::vector<std::int64_t>{0, 0, 42, 0}));
+}
+
 TEST_F(SyncOutboxV4Test, MirrorsIntoTheCoreOutboxWhereTheFileHasOne) {
     SyncOutboxV4::enqueue(gateway(), "s0", "sale", "UPSERT", payload(0));
     EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sync_events'")), 0);

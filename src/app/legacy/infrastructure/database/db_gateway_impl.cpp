@@ -144,7 +144,7 @@ void DbGatewayImpl::runTransaction(const std::function<void()>& action) {
     // Nested: a savepoint, past the write discipline the outermost transaction went through.
     if (SqliteTransaction* running = runningTransaction()) return heldTransaction(running->connection(), action);
     write(QStringLiteral("DbGateway.transaction"), QStringLiteral("transaction"),
-          [&](DbExecutor&) { heldTransaction(db(), action); });
+          [&](DbExecutor& executor) { heldTransaction(executor.sqliteConnection(), action); });
 }
 
 void DbGatewayImpl::heldTransaction(SqliteConnection& connection, const std::function<void()>& action) {

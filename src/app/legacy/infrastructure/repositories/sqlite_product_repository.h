@@ -30,6 +30,7 @@ public:
     void increaseStock(const QString& id, double quantity) override;
 
     std::optional<ProductEntity> findById(const QString& id) override;
+    std::vector<std::optional<ProductEntity>> findByIds(const std::vector<QString>& ids) override;
     std::optional<ProductEntity> getByBarcode(const QString& barcode) override;
     std::vector<ProductEntity> findAll() override;
     std::vector<ProductEntity> findFiltered(const ProductListFilter& filter) override;
@@ -60,6 +61,8 @@ private:
     std::vector<ProductEntity> queryProducts(Match match, const QStringList& candidates);
     std::vector<ProductEntity> queryDataset(Match match, const QStringList& candidates);
     static std::optional<ProductEntity> preferred(const std::vector<ProductEntity>& products, const QString& first);
+    static std::optional<ProductEntity> preferredAmong(const std::vector<ProductEntity>& products,
+                                                       const QStringList& candidates);
     void noteSlowSearch(std::int64_t elapsedMs, const ProductListFilter& filter, size_t results, bool usedIndex);
     // The filter's conditions over `products` and their values, sort and page left out.
     struct FilterSql;

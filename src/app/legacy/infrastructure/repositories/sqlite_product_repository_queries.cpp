@@ -200,6 +200,42 @@ std::optional<ProductEntity> SqliteProductRepository::findById(const QString& ra
     return preferred(queryProducts(Match::idIn, candidates), candidates.front());
 }
 
+std::optional<ProductEntity> SqliteProductRepository::preferredAmong(const std::vector<ProductEntity>& products,
+                                                                     const QStringList& candidates) {
+    std::vector<ProductEntity> matching;
+    for (const ProductEntity& product : products) {
+        if (candidates.contains(product.id)) matching.push_back(product);
+    }
+    return preferred(matching, candidates.front());
+}
+
+std::vector<std::optional<ProductEntity>> SqliteProductRepository::findByIds(const std::vector<QString>& ids) {
+    std::vector<std::optional<ProductEntity>> found(ids.size());
+    std::vector<QStringList> candidatesOf(ids.size());
+    QStringList batch;
+    std::vector<size_t> waiting;
+    const auto flush = [&] {
+        if (batch.isEmpty()) return;
+        const std::vector<ProductEntity> products = queryProducts(Match::idIn, batch);
+        for (const size_t i : waiting) found[i] = preferredAmong(products, candidatesOf[i]);
+        batch.clear();
+        waiting.clear();
+    };
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const QString id = ids[i].trimmed();
+        if (id.isEmpty()) continue;
+        candidatesOf[i] = BarcodeStandard::lookupCandidates(id);
+        // A cart of any length stays under SQLite's limit of bound values.
+        if (batch.size() + candidatesOf[i].size() > overlayChunk) flush();
+        for (const QString& candidate : candidatesOf[i]) {
+            if (!batch.contains(candidate)) batch.append(candidate);
+        }
+        waiting.push_back(i);
+    }
+    flush();
+    return found;
+}
+
 std::vector<ProductEntity> SqliteProductRepository::findAll() { return queryProducts(Match::all, {}); }
 
 std::optional<ProductEntity> SqliteProductRepository::getByBarcode(const QString& rawBarcode) {

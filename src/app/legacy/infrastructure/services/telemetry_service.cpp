@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cxxabi.h>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "platform/errors.h"
 #include "platform/known_folders.h"
@@ -93,11 +94,24 @@ bool TelemetryService::isSecretKey(const QString& key) {
     return false;
 }
 
+namespace {
+
+// Records name the same few fields again and again: each name is judged once per thread.
+bool isSecretField(const std::string& key) {
+    thread_local std::unordered_map<std::string, bool> judged;
+    if (const auto found = judged.find(key); found != judged.end()) return found->second;
+    const bool secret = TelemetryService::isSecretKey(QString::fromStdString(key));
+    if (judged.size() < 512) judged.emplace(key, secret);
+    return secret;
+}
+
+}  // namespace
+
 Json TelemetryService::maskSecrets(const Json& value) {
     if (value.is_object()) {
         Json masked = Json::object();
         for (auto it = value.begin(); it != value.end(); ++it) {
-            if (isSecretKey(QString::fromStdString(it.key())) && !it.value().is_null()) {
+            if (isSecretField(it.key()) && !it.value().is_null()) {
                 masked[it.key()] = "***";
             } else {
                 masked[it.key()] = maskSecrets(it.value());
@@ -237,18 +251,22 @@ void TelemetryService::trim() {
 }
 
 void TelemetryService::append(const QByteArray& line) {
-    if (!PrivateFiles::makeFolder(QFileInfo(logFilePath_).absolutePath())) {
+    // A file removed meanwhile (a data reset) must not come back from the cache; a file still
+    // there has its folder.
+    const bool fileKnown = linesLoaded_ && QFileInfo::exists(logFilePath_);
+    if (linesLoaded_ && !fileKnown) lines_.clear();
+    if (!fileKnown && !PrivateFiles::makeFolder(QFileInfo(logFilePath_).absolutePath())) {
         qDebug().noquote() << "[TelemetryService] cannot create folder for" << logFilePath_;
         return;
     }
-    // A file removed meanwhile (a data reset) must not come back from the cache.
-    if (linesLoaded_ && !QFileInfo::exists(logFilePath_)) lines_.clear();
     if (!linesLoaded_ && !loadExistingLines()) {
         qDebug().noquote() << "[TelemetryService] cannot read" << logFilePath_;
         return;
     }
     QFile file(logFilePath_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+    // Unbuffered: one line goes out in one write, without a buffer allocated for it.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         file.write(line + '\n') != line.size() + 1) {
         qDebug().noquote() << "[TelemetryService] cannot append to" << logFilePath_;
         linesLoaded_ = false;  // re-read next time: a partial write may have happened

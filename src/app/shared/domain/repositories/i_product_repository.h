@@ -35,6 +35,13 @@ public:
     virtual void increaseStock(const QString& id, double quantity) = 0;
 
     virtual std::optional<ProductEntity> findById(const QString& id) = 0;
+    // findById of each id, answer i for ids[i]; a repository may read them all at once.
+    virtual std::vector<std::optional<ProductEntity>> findByIds(const std::vector<QString>& ids) {
+        std::vector<std::optional<ProductEntity>> found;
+        found.reserve(ids.size());
+        for (const QString& id : ids) found.push_back(findById(id));
+        return found;
+    }
     virtual std::optional<ProductEntity> getByBarcode(const QString& barcode) = 0;
     virtual std::vector<ProductEntity> findAll() = 0;
     virtual std::vector<ProductEntity> findFiltered(const ProductListFilter& filter) = 0;

@@ -46,8 +46,13 @@ void InventoryService::verifyStockAvailability(const std::vector<SaleItemInput>&
     for (const SaleItemInput& line : lines) {
         if (counts(line)) addTo(requested, line.productId, line.effectiveQuantity());
     }
-    for (const auto& [productId, quantity] : requested) {
-        const auto product = products_.findById(productId);
+    std::vector<QString> ids;
+    ids.reserve(requested.size());
+    for (const auto& entry : requested) ids.push_back(entry.first);
+    const std::vector<std::optional<ProductEntity>> found = products_.findByIds(ids);
+    for (size_t i = 0; i < requested.size(); ++i) {
+        const auto& [productId, quantity] = requested[i];
+        const std::optional<ProductEntity>& product = found[i];
         if (!product) throw ProductNotFoundException(productId);
         if (product->trackStock && product->quantity + stockMargin < quantity) {
             throw InsufficientStockException(QStringLiteral("Yetersiz stok: \"%1\" için mevcut stok: %2, talep edilen: %3")
