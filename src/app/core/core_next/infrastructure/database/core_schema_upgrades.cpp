@@ -299,9 +299,10 @@ void CoreSchemaDefinitions::ensureProjections(SqliteConnection& executor) {
                         QStringLiteral("id, is_deleted, status, customer_id"));
     coreSafeCreateIndex(executor, QStringLiteral("idx_customers_live"), QStringLiteral("customers"), QStringLiteral("id, is_deleted"));
     // The balance summary counts and sums each side of zero over this index's ranges alone,
-    // instead of reading every customer's whole row.
+    // instead of reading every customer's whole row. Led by the balance, so a list filtered on
+    // the flags alone never takes it and then reads each row for its name.
     coreSafeCreateIndex(executor, QStringLiteral("idx_customers_live_balance"), QStringLiteral("customers"),
-                        QStringLiteral("is_deleted, is_active, balance_cents, id"));
+                        QStringLiteral("balance_cents, is_deleted, is_active, id"));
     // A warehouse's ledger is read newest first, one moment's rows in writing order: the index
     // holds that order, so no page scans or sorts the table.
     coreSafeCreateIndex(executor, QStringLiteral("idx_hazelnut_movements_warehouse_time"),
