@@ -564,15 +564,15 @@ CustomerBalanceSummary SqliteCustomerRepository::getBalanceSummary(const QString
         return summary;
     }
     // Each side of the tolerance is a range of the live-balance index: no customer row is read.
+    // The "+" keeps the planner off the search index, which leads with the active flag and
+    // holds every customer's search text.
     CustomerBalanceSummary summary;
     for (const SqliteRow& row : db_.rawQuery(
              QStringLiteral("SELECT 0 AS side, COUNT(*) AS customers, SUM(-balance) AS total FROM customers WHERE "
-                            "is_active = 1 AND balance < -0.009 AND %1 "
-                            "UNION ALL SELECT 1, COUNT(*), SUM(balance) FROM customers WHERE is_active = 1 AND "
-                            "balance > 0.009 AND %1 "
-                            "UNION ALL SELECT 2, COUNT(*), 0 FROM customers WHERE is_active = 1 AND "
-                            "balance BETWEEN -0.009 AND 0.009 AND %1")
-                 .arg(QStringLiteral("COALESCE(is_deleted, 0) = 0 AND id != ''")))) {
+                            "balance < -0.009 AND %1 "
+                            "UNION ALL SELECT 1, COUNT(*), SUM(balance) FROM customers WHERE balance > 0.009 AND %1 "
+                            "UNION ALL SELECT 2, COUNT(*), 0 FROM customers WHERE balance BETWEEN -0.009 AND 0.009 AND %1")
+                 .arg(QStringLiteral("+is_active = 1 AND COALESCE(is_deleted, 0) = 0 AND id != ''")))) {
         const std::int64_t count = row.int64Or(QStringLiteral("customers"), 0);
         const double total = row.realOr(QStringLiteral("total"), 0.0);
         switch (row.int64Or(QStringLiteral("side"), 2)) {
