@@ -154,43 +154,6 @@ void putDebtDates(DbExecutor& db, std::vector<Json>& rows) {
         row["latest_debt_date"] = found == dates.end() ? Json(nullptr) : found->second.second;
     }
 }
-// The same two dates for one customer, walking its ledger newest first: a debt is unpaid while
-// the debts after it fall short of what the ledger leaves owing (its debts less its credits),
-// so the walk stops at the first paid one instead of reading the whole account in order.
-void putOwnDebtDates(SqliteConnection& db, Json& row) {
-    const QString customer = map_read::text(row, "id");
-    row["oldest_debt_date"] = nullptr;
-    row["latest_debt_date"] = nullptr;
-    const auto totals = db.queryOneCached(
-        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN balance_effect < 0 THEN -balance_effect ELSE 0.0 END), 0.0) AS debt, "
-                       "COALESCE(SUM(CASE WHEN balance_effect > 0 THEN balance_effect ELSE 0.0 END), 0.0) AS credit "
-                       "FROM v_customer_ledger_effect WHERE customer_id = ?"),
-        {customer});
-    if (!totals) return;
-    const double owing = totals->realOr(QStringLiteral("debt"), 0.0) - totals->realOr(QStringLiteral("credit"), 0.0) - 0.001;
-    SqliteStatement walk = db.prepare(QStringLiteral(
-        "SELECT created_at, balance_effect, (debt_amount > 0 AND COALESCE(is_deleted, 0) = 0) AS is_debt_row "
-        "FROM v_customer_ledger_effect WHERE customer_id = ? AND (balance_effect < 0 OR "
-        "(debt_amount > 0 AND COALESCE(is_deleted, 0) = 0)) ORDER BY created_at DESC"));
-    walk.bind(1, customer);
-    double newer = 0.0;
-    bool latestFound = false;
-    bool oldestSettled = false;
-    while ((!latestFound || !oldestSettled) && walk.step()) {
-        if (!latestFound && walk.columnInt64(2) != 0) {
-            row["latest_debt_date"] = sql_text::valueToJson(walk.columnValue(0));
-            latestFound = true;
-        }
-        const double effect = walk.columnDouble(1);
-        if (oldestSettled || effect >= 0) continue;
-        if (newer < owing) {
-            row["oldest_debt_date"] = sql_text::valueToJson(walk.columnValue(0));
-            newer -= effect;
-        } else {
-            oldestSettled = true;
-        }
-    }
-}
 }  // namespace
 
 // A page of dated debtors walked from the ledger in its date's order, as the dated list query
@@ -318,7 +281,7 @@ std::optional<CustomerEntity> SqliteCustomerRepository::findById(const QString& 
         db_, QStringLiteral("SELECT c.* FROM customers c WHERE c.id = ? AND c.is_active = 1 AND COALESCE(c.is_deleted, 0) = 0 LIMIT 1"),
         {id});
     if (rows.empty()) return std::nullopt;
-    putOwnDebtDates(db_.sqliteConnection(), rows.front());
+    putDebtDates(db_, rows);
     return CustomerEntity::fromMap(rows.front(), clock_);
 }
 

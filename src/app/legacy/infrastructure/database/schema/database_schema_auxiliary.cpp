@@ -303,10 +303,6 @@ void DatabaseSchemaAuxiliary::ensureReadIndexes(SqliteConnection& db) {
         {"customer_installment_plans", "CREATE INDEX IF NOT EXISTS idx_installment_plans_live ON "
                                        "customer_installment_plans (id, is_deleted, status, customer_id)"},
         {"customers", "CREATE INDEX IF NOT EXISTS idx_customers_live ON customers (id, is_deleted)"},
-        // A customer's ledger is walked newest first for its debt dates: the index holds that
-        // order, so no read sorts the customer's rows.
-        {"financial_transactions", "CREATE INDEX IF NOT EXISTS idx_ft_customer_time ON financial_transactions "
-                                   "(customer_id, created_at)"},
         // The balance summary counts and sums each side of zero over this index's ranges alone,
         // instead of reading every customer's whole row. Led by the balance, so a list filtered
         // on the flags alone never takes it and then reads each row for its name.
