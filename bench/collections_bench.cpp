@@ -17,6 +17,9 @@
 #include <memory>
 #include <random>
 
+#include <algorithm>
+#include <chrono>
+
 #include "bench_catalogue.h"
 #include "bench_median_reporter.h"
 #include "bench_engine_shops.h"
@@ -167,15 +170,64 @@ void BM_RawDueList(benchmark::State& state, bool isCore) {
     for (auto _ : state) benchmark::DoNotOptimize(db.queryCached(list, {due.week}));
 }
 
+// Floors measured beside their figures, in ms, by figure name.
+std::map<std::string, double>& floors() {
+    static std::map<std::string, double> figures;
+    return figures;
+}
+
+// A cash collection's own writes, bare, in the one transaction the service holds: the stored
+// balance its check reads, the ledger row, on core the balance that row moves (legacy's
+// triggers move it), and the row queued for the cloud.
+void bareCollectionWrites(SqliteConnection& db, bool isCore) {
+    static std::int64_t serial = 0;
+    const QString id = QStringLiteral("floor-%1").arg(++serial);
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    SqliteTransaction transaction(db);
+    if (isCore) {
+        db.queryOneCached(QStringLiteral("SELECT balance_cents FROM customers WHERE id = ? AND is_deleted = 0 AND is_active = 1"),
+                          {kRawPayer});
+        db.executeCached(QStringLiteral("INSERT INTO ledger_entries (id, customer_id, entry_type, amount_cents, "
+                                        "balance_after_cents, description, created_at) VALUES (?, ?, 'COLLECTION', 1, 0, '', ?)"),
+                         {id, kRawPayer, now});
+        db.executeCached(QStringLiteral("UPDATE customers SET balance_cents = balance_cents + 1, updated_at = ? WHERE id = ?"),
+                         {now, kRawPayer});
+        db.executeCached(QStringLiteral("INSERT INTO sync_events (event_id, entity_type, entity_id, operation, payload_json, "
+                                        "client_timestamp) VALUES (?, 'financial_transaction', ?, 'UPSERT', ?, ?)"),
+                         {QStringLiteral("evt-") + id, id, QStringLiteral("{\"id\":\"%1\",\"amount_cents\":1}").arg(id), now});
+    } else {
+        const QString stamp = QDateTime::fromMSecsSinceEpoch(now).toString(Qt::ISODateWithMs);
+        db.queryOneCached(QStringLiteral("SELECT balance FROM customers WHERE id = ? AND is_active = 1 AND COALESCE(is_deleted, 0) = 0"),
+                          {kRawPayer});
+        db.executeCached(QStringLiteral("INSERT INTO financial_transactions (id, type, customer_id, amount, amount_minor, "
+                                        "paid_amount, paid_amount_minor, payment_method, created_at) "
+                                        "VALUES (?, 'collection', ?, 0.01, 1, 0.01, 1, 'cash', ?)"),
+                         {id, kRawPayer, stamp});
+        db.executeCached(QStringLiteral("INSERT INTO sync_outbox_v4 (mutation_id, entity_type, entity_id, operation, payload, "
+                                        "state, created_at) VALUES (?, 'financial_transaction', ?, 'UPSERT', ?, 'PENDING', ?)"),
+                         {QStringLiteral("mut-") + id, id, QStringLiteral("{\"id\":\"%1\",\"amount\":0.01}").arg(id), stamp});
+    }
+    transaction.commit();
+}
+
 void BM_Collection(benchmark::State& state, bool isCore) {
-    ProviderContainer& container = *shop(isCore).container;
+    Shop& own = shop(isCore);
+    ProviderContainer& container = *own.container;
+    std::vector<double> floorMs;
     for (auto _ : state) {
         const auto list = container.read(collectionCustomersControllerProvider.notifier);
         finish(static_cast<CollectionCustomersController&>(*list).submitCollection(kPayer, QStringLiteral("cash"), std::nullopt,
                                                                                    MoneyCents(1), {}));
         // The refreshes it leaves for after its step.
         QCoreApplication::processEvents();
+        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        bareCollectionWrites(own.raw(), isCore);
+        floorMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        state.ResumeTiming();
     }
+    std::sort(floorMs.begin(), floorMs.end());
+    if (!floorMs.empty()) floors()[std::string("cash_collection/") + (isCore ? "core" : "legacy")] = floorMs[floorMs.size() / 2];
 }
 
 // The payment service's write alone, without the list's reload and the screens' refreshes.
@@ -279,6 +331,9 @@ void printRatios() {
         const double wrappedMs = millis(wrapped);
         std::printf("%-28s %12.3f %10.3f %10.3f %8.2f\n", name.substr(0, slash).append(name.substr(slash + 4)).c_str(),
                     wrappedMs, millis(bare), time / 1e6, wrappedMs / (time / 1e6));
+    }
+    for (const auto& [name, floor] : floors()) {
+        std::printf("%-28s floor %.3f ms (the service's own writes done bare)\n", name.c_str(), floor);
     }
     std::printf("goals: due figures <= 20 ms; a cash collection <= 15 ms (fsync off) and <= 2x raw; a keystroke's rebuild <= 16 ms\n");
 }

@@ -42,6 +42,14 @@ struct Shop : bench::RoutedShop {
 
     SqliteConnection& file() { return core ? *core->targetDb() : container->read(dbGatewayProvider)->sqliteConnection(); }
 
+    // A write the lists never read, outside the timed part: the page read after it is the read
+    // a collection's refresh makes, not the page kept from the read before.
+    void touchStore(benchmark::State& state) {
+        state.PauseTiming();
+        file().execute(QStringLiteral("INSERT INTO bench_touch (at) VALUES (1)"));
+        state.ResumeTiming();
+    }
+
     void seed() {
         const auto customers = container->read(customerRepositoryProvider);
         const auto payments = container->read(paymentServiceProvider);
@@ -66,6 +74,7 @@ struct Shop : bench::RoutedShop {
                                       "average_rendiment, is_active, created_at, updated_at) VALUES ('w1', 'Silo', "
                                       "'Giresun', 900000.0, 50000.0, 50.0, 1, '2025-09-01T09:00:00.000', "
                                       "'2025-09-01T09:00:00.000')"));
+        file().execute(QStringLiteral("CREATE TABLE IF NOT EXISTS bench_touch (at INTEGER)"));
         inOneTransaction([&] {
             for (int i = 0; i < kEscrowHolders; ++i) {
                 file().execute(QStringLiteral("INSERT INTO customer_hazelnut_escrow (id, customer_id, warehouse_id, "
@@ -90,9 +99,11 @@ void requireShown(ProviderContainer& container) {
 }
 
 void BM_FirstPage(benchmark::State& state, bool isCore, CustomerSortOption order) {
-    ProviderContainer& container = *shop(isCore).container;
+    Shop& routed = shop(isCore);
+    ProviderContainer& container = *routed.container;
     container.read(customerSortOptionProvider.notifier)->setState(order);
     for (auto _ : state) {
+        routed.touchStore(state);
         container.invalidate(customersControllerProvider.notifier);
         requireShown(container);
     }
@@ -100,8 +111,10 @@ void BM_FirstPage(benchmark::State& state, bool isCore, CustomerSortOption order
 }
 
 void BM_BareFirstPage(benchmark::State& state, bool isCore, CustomerSortOption order) {
-    const auto service = shop(isCore).container->read(customerSearchServiceProvider);
+    Shop& routed = shop(isCore);
+    const auto service = routed.container->read(customerSearchServiceProvider);
     for (auto _ : state) {
+        routed.touchStore(state);
         benchmark::DoNotOptimize(service->searchCustomers(50, 0, QString(), CustomerBalanceFilter::all, order));
     }
 }
@@ -157,12 +170,14 @@ void BM_PageFirstBuild(benchmark::State& state, bool isCore) {
 
 // One collection's refresh: the lists and the summary rebuilt, the shown page drawn again.
 void BM_PageRebuild(benchmark::State& state, bool isCore) {
-    ProviderContainer& container = *shop(isCore).container;
+    Shop& routed = shop(isCore);
+    ProviderContainer& container = *routed.container;
     CustomersPage page(container, CustomersPageOptions{[](QString) {}, {}});
     page.resize(1280, 720);
     page.show();
     QApplication::processEvents();
     for (auto _ : state) {
+        routed.touchStore(state);
         container.invalidate(customersControllerProvider.notifier);
         container.invalidate(customerBalanceSummaryProvider);
         QApplication::processEvents();

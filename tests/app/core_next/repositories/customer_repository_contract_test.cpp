@@ -119,15 +119,18 @@ TEST_P(CustomerContractTest, PagesShowWhatTheWholeListShows) {
     } else {
         ledger = std::make_unique<SqliteFinancialTransactionRepository>(*gateway_, QStringLiteral("device-1"), clock_);
     }
-    const QStringList names{"Çiğdem Er", "ali Can", "Ömer Şen", "Zehra Ak", "ismail Tan"};
+    const QStringList names{"Çiğdem Er", "ali Can", "Ömer Şen", "Zehra Ak", "ismail Tan", "Uğur Öz", "Nur Ay"};
     for (int i = 0; i < names.size(); ++i) repository_->create(customer(QStringLiteral("p%1").arg(i), names[i], QString()));
     // Debts of different ages and sizes; one paid back in part, one whose oldest debt is paid
-    // (its oldest unpaid one is the later), one customer never in debt.
-    const std::vector<std::tuple<QString, double, QString>> debts{
-        {"p0", 120.0, "sale"}, {"p1", 40.0, "sale"}, {"p0", 30.0, "sale"}, {"p3", 500.0, "sale"}, {"p1", 15.0, "collection"},
-        {"p0", 130.0, "collection"}};
+    // (its oldest unpaid one is the later), three owing from one moment (a page ends among
+    // them, so that moment's debtors go by balance), one paid off, one never in debt.
+    const std::vector<std::tuple<QString, double, QString, bool>> debts{
+        {"p0", 120.0, "sale", true},        {"p1", 40.0, "sale", true},        {"p6", 25.0, "sale", false},
+        {"p0", 30.0, "sale", true},         {"p3", 500.0, "sale", true},       {"p2", 70.0, "sale", false},
+        {"p4", 90.0, "sale", false},        {"p1", 15.0, "collection", true},  {"p0", 130.0, "collection", true},
+        {"p6", 25.0, "collection", true}};
     int serial = 0;
-    for (const auto& [customerId, amount, type] : debts) {
+    for (const auto& [customerId, amount, type, later] : debts) {
         FinancialTransactionEntity entry;
         entry.id = QStringLiteral("t%1").arg(++serial);
         entry.type = type;
@@ -136,7 +139,7 @@ TEST_P(CustomerContractTest, PagesShowWhatTheWholeListShows) {
         entry.paidAmount = type == QLatin1String("sale") ? 0.0 : amount;
         entry.debtAmount = type == QLatin1String("sale") ? amount : 0.0;
         entry.paymentMethod = QStringLiteral("cash");
-        clock_.advanceMilliseconds(86'400'000);
+        if (later) clock_.advanceMilliseconds(86'400'000);
         entry.createdAt = clock_.now();
         entry.referenceId = QStringLiteral("ref-%1").arg(serial);
         ledger->create(entry);
@@ -163,7 +166,7 @@ TEST_P(CustomerContractTest, PagesShowWhatTheWholeListShows) {
             const QStringList expected = shown(repository_->findFiltered(whole));
             ASSERT_FALSE(expected.isEmpty());
             QStringList paged;
-            for (int offset = 0; offset < 6; offset += 2) {
+            for (int offset = 0; offset < 8; offset += 2) {
                 CustomerListQuery page = whole;
                 page.limit = 2;
                 page.offset = offset;

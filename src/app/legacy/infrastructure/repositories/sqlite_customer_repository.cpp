@@ -6,6 +6,7 @@
 #include "domain/repositories/base_repository.h"
 #include "config/turkish_normalization.h"
 #include "infrastructure/repositories/customer_queries.h"
+#include "infrastructure/repositories/dated_debtor_walk.h"
 #include "infrastructure/database/customer_duplicate_keys.h"
 #include "infrastructure/database/customer_search_columns.h"
 #include "infrastructure/database/db_gateway.h"
@@ -154,6 +155,44 @@ void putDebtDates(DbExecutor& db, std::vector<Json>& rows) {
     }
 }
 }  // namespace
+
+// A page of dated debtors walked from the ledger in its date's order, as the dated list query
+// orders them: the oldest debt is the first whose running debt passes every credit of the
+// customer, the newest the latest row owing.
+std::optional<std::vector<QString>> SqliteCustomerRepository::datedDebtorPage(CustomerSortOption sort, int limit,
+                                                                              int offset) {
+    SqliteConnection& db = db_.sqliteConnection();
+    const QString debtor = QStringLiteral(" AND c.balance < -0.009 AND ") + activeListed;
+    if (sort == CustomerSortOption::newestDebt) {
+        SqliteStatement walk = db.prepare(
+            QStringLiteral("SELECT t.customer_id, t.created_at, c.balance FROM financial_transactions t CROSS JOIN "
+                           "customers c ON c.id = t.customer_id WHERE t.debt_amount > 0 AND COALESCE(t.is_deleted, 0) = 0") +
+            debtor + QStringLiteral(" ORDER BY t.created_at DESC"));
+        return dated_debtor_walk::pageIds(walk, limit, offset, [](const SqliteStatement&) { return true; });
+    }
+    SqliteStatement walk = db.prepare(
+        QStringLiteral("SELECT t.customer_id, t.created_at, c.balance, -t.balance_effect FROM v_customer_ledger_effect t "
+                       "CROSS JOIN customers c ON c.id = t.customer_id WHERE t.balance_effect < 0") +
+        debtor + QStringLiteral(" ORDER BY t.created_at ASC"));
+    struct Running {
+        double credit = 0.0;
+        double debt = 0.0;
+    };
+    std::map<QString, Running> running;
+    return dated_debtor_walk::pageIds(walk, limit, offset, [&](const SqliteStatement& row) {
+        const QString customer = row.columnText(0);
+        auto found = running.find(customer);
+        if (found == running.end()) {
+            const auto credit = db.queryOneCached(
+                QStringLiteral("SELECT COALESCE(SUM(balance_effect), 0.0) AS credit FROM v_customer_ledger_effect "
+                               "WHERE customer_id = ? AND balance_effect > 0"),
+                {customer});
+            found = running.emplace(customer, Running{credit ? credit->realOr(QStringLiteral("credit"), 0.0) : 0.0, 0.0}).first;
+        }
+        found->second.debt += row.columnDouble(3);
+        return found->second.debt > found->second.credit + 0.001;
+    });
+}
 
 QString SqliteCustomerRepository::normalizedPhone(const QString& phone) {
     QString digits = digitsOnly(phone);
@@ -397,6 +436,11 @@ std::vector<CustomerEntity> SqliteCustomerRepository::pageByIds(const QString& s
     for (const SqliteRow& row : db_.rawQuery(select + QStringLiteral("WHERE ") + where + page, args)) {
         ids.emplace_back(row.textOr(QStringLiteral("id")));
     }
+    return pageOfIds(ids);
+}
+
+// The page's rows read whole with their debt dates and escrow, in the order of `ids`.
+std::vector<CustomerEntity> SqliteCustomerRepository::pageOfIds(const std::vector<SqliteValue>& ids) {
     if (ids.empty()) return {};
     std::vector<Json> rows = queryMaps(db_,
                                        QStringLiteral("SELECT c.*, %1 FROM customers c WHERE c.id IN (%2)")
@@ -460,6 +504,12 @@ std::vector<CustomerEntity> SqliteCustomerRepository::findFiltered(const Custome
         // The page needs no debt dates but its own and the one its order reads: the dated query
         // would work both out over the whole ledger and sort every customer's whole row.
         if (query.limit && *query.limit >= 0 && *query.limit <= 200) {
+            if (isDatedSort(query.sortOption) && (query.balanceFilter == CustomerBalanceFilter::all ||
+                                                  query.balanceFilter == CustomerBalanceFilter::debt)) {
+                if (const auto ids = datedDebtorPage(query.sortOption, *query.limit, query.offset.value_or(0))) {
+                    return pageOfIds(std::vector<SqliteValue>(ids->begin(), ids->end()));
+                }
+            }
             const QString select = isDatedSort(query.sortOption) ? customer_queries::datedPageIdSelect(query.sortOption)
                                                                  : QStringLiteral("SELECT c.id FROM customers c ");
             return pageByIds(select, where, order + QStringLiteral(" LIMIT ? OFFSET ?"),
@@ -513,22 +563,31 @@ CustomerBalanceSummary SqliteCustomerRepository::getBalanceSummary(const QString
         for (const double kg : escrows) customer_queries::addEscrow(summary, kg);
         return summary;
     }
-    const auto rows = db_.rawQuery(
-        QStringLiteral("SELECT SUM(CASE WHEN balance < -0.009 THEN -balance ELSE 0 END) AS total_debt, "
-                       "SUM(CASE WHEN balance > 0.009 THEN balance ELSE 0 END) AS total_credit, "
-                       "SUM(CASE WHEN balance < -0.009 THEN 1 ELSE 0 END) AS debtor_count, "
-                       "SUM(CASE WHEN balance > 0.009 THEN 1 ELSE 0 END) AS credit_count, "
-                       "SUM(CASE WHEN ABS(balance) <= 0.009 THEN 1 ELSE 0 END) AS clear_count "
-                       "FROM customers WHERE ") +
-        activeListedBare);
+    // Each side of the tolerance is a range of the live-balance index: no customer row is read.
+    // The "+" keeps the planner off the search index, which leads with the active flag and
+    // holds every customer's search text.
     CustomerBalanceSummary summary;
-    if (rows.empty()) return summary;
-    const SqliteRow& row = rows.front();
-    summary.totalDebt = row.realOr(QStringLiteral("total_debt"), 0.0);
-    summary.totalCredit = row.realOr(QStringLiteral("total_credit"), 0.0);
-    summary.debtorCount = row.int64Or(QStringLiteral("debtor_count"), 0);
-    summary.creditCount = row.int64Or(QStringLiteral("credit_count"), 0);
-    summary.clearCount = row.int64Or(QStringLiteral("clear_count"), 0);
+    for (const SqliteRow& row : db_.rawQuery(
+             QStringLiteral("SELECT 0 AS side, COUNT(*) AS customers, SUM(-balance) AS total FROM customers WHERE "
+                            "balance < -0.009 AND %1 "
+                            "UNION ALL SELECT 1, COUNT(*), SUM(balance) FROM customers WHERE balance > 0.009 AND %1 "
+                            "UNION ALL SELECT 2, COUNT(*), 0 FROM customers WHERE balance BETWEEN -0.009 AND 0.009 AND %1")
+                 .arg(QStringLiteral("+is_active = 1 AND COALESCE(is_deleted, 0) = 0 AND id != ''")))) {
+        const std::int64_t count = row.int64Or(QStringLiteral("customers"), 0);
+        const double total = row.realOr(QStringLiteral("total"), 0.0);
+        switch (row.int64Or(QStringLiteral("side"), 2)) {
+        case 0:
+            summary.debtorCount = count;
+            summary.totalDebt = total;
+            break;
+        case 1:
+            summary.creditCount = count;
+            summary.totalCredit = total;
+            break;
+        default:
+            summary.clearCount = count;
+        }
+    }
     // The escrow figures the list shows, summed over the same customers; read from the lots, so
     // the customers without one cost nothing (CROSS JOIN keeps the lots the outer loop).
     for (const SqliteRow& held : db_.rawQuery(

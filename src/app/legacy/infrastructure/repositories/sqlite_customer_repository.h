@@ -44,6 +44,8 @@ private:
     void addEscrowFigures(std::vector<Json>& rows);
     std::vector<CustomerEntity> pageByIds(const QString& select, const QString& where, const QString& page,
                                           const std::vector<SqliteValue>& args);
+    std::vector<CustomerEntity> pageOfIds(const std::vector<SqliteValue>& ids);
+    std::optional<std::vector<QString>> datedDebtorPage(CustomerSortOption sort, int limit, int offset);
     bool hasSearchColumns();
     bool hasDuplicateKeys();
     void setDuplicateKeys(Json& row, const CustomerEntity& customer);

@@ -132,8 +132,9 @@ void PaymentService::recordPartialPayment(const QString& customerId, const QStri
 }
 
 double PaymentService::checkCollection(const QString& customerId, double amount) {
-    const auto customer = deps_.customers.findById(customerId);
-    const double openDebt = customer ? openDebtOf(customer->balance) : 0.0;
+    // The stored balance alone decides: the whole record would also work out its debt dates
+    // from every ledger row of the customer.
+    const double openDebt = deps_.customers.exists(customerId) ? openDebtOf(deps_.customers.getBalance(customerId)) : 0.0;
     if (!isOpen(openDebt)) {
         throw StateError(QStringLiteral("Müşterinin açık borcu bulunmamaktadır. Alacak kaydı oluşturulamaz."));
     }

@@ -298,6 +298,11 @@ void CoreSchemaDefinitions::ensureProjections(SqliteConnection& executor) {
     coreSafeCreateIndex(executor, QStringLiteral("idx_installment_plans_live"), QStringLiteral("customer_installment_plans"),
                         QStringLiteral("id, is_deleted, status, customer_id"));
     coreSafeCreateIndex(executor, QStringLiteral("idx_customers_live"), QStringLiteral("customers"), QStringLiteral("id, is_deleted"));
+    // The balance summary counts and sums each side of zero over this index's ranges alone,
+    // instead of reading every customer's whole row. Led by the balance, so a list filtered on
+    // the flags alone never takes it and then reads each row for its name.
+    coreSafeCreateIndex(executor, QStringLiteral("idx_customers_live_balance"), QStringLiteral("customers"),
+                        QStringLiteral("balance_cents, is_deleted, is_active, id"));
     // A warehouse's ledger is read newest first, one moment's rows in writing order: the index
     // holds that order, so no page scans or sorts the table.
     coreSafeCreateIndex(executor, QStringLiteral("idx_hazelnut_movements_warehouse_time"),

@@ -11,6 +11,8 @@ const QString kDebitTypes = QStringLiteral(
 
 }  // namespace
 
+QString CoreNextCustomerHelpers::debitTypesCondition() { return kDebitTypes; }
+
 QString CoreNextCustomerHelpers::latestDebtsCte() {
     return QStringLiteral(
                ", latest_debts AS ("

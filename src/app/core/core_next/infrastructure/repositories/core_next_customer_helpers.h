@@ -17,6 +17,8 @@ public:
     static QString unpaidDebtsCte(const QString& extraCondition = {});
     // To follow unpaidDebtsCte: "latest_debts", each debtor's newest debt date.
     static QString latestDebtsCte();
+    // The ledger rows (alias "le") that add to a customer's debt.
+    static QString debitTypesCondition();
     // Digits only, without one leading "90" or else one leading "0".
     static QString normalizePhone(const QString& phone);
     static CustomerDuplicateCheckResult evaluateDuplicates(

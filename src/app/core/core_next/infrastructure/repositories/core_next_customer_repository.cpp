@@ -13,6 +13,7 @@
 #include "core_next/infrastructure/repositories/core_next_financial_transaction_repository.h"
 #include "core_next/infrastructure/sync/sync_v4_payload_adapter.h"
 #include "infrastructure/database/customer_duplicate_keys.h"
+#include "infrastructure/repositories/dated_debtor_walk.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/repositories/store_stamp.h"
 #include "platform/errors.h"
@@ -282,14 +283,40 @@ std::vector<CustomerEntity> CoreNextCustomerRepository::listDated(const QString&
     return customers;
 }
 
+// The debt dates come from one walk over the customer's debts, newest first: the unpaid ones
+// are those the newer debts have not yet matched what is owed, so the walk stops at the first
+// paid one rather than summing every ledger row.
 std::optional<CustomerEntity> CoreNextCustomerRepository::findById(const QString& id) {
     if (id.trimmed().isEmpty()) return std::nullopt;
-    const auto row = CoreNextTxContext::executor(context_.db())
-                         .queryOne(CoreNextCustomerHelpers::unpaidDebtsCte(QStringLiteral("le.customer_id = ?1")) +
-                                       kDatedSelect + QStringLiteral("WHERE c.id = ?1 AND c.is_deleted = 0 AND c.is_active = 1 LIMIT 1"),
-                                   {id});
+    SqliteConnection& db = CoreNextTxContext::executor(context_.db());
+    const auto row = db.queryOneCached(
+        QStringLiteral("SELECT c.*, (SELECT COALESCE(SUM(e.remaining_kg), 0.0) FROM customer_hazelnut_escrow e "
+                       "WHERE e.customer_id = c.id AND e.remaining_kg > 0.001 AND LOWER(COALESCE(e.status, 'active')) "
+                       "NOT IN ('cancelled', 'iptal')) AS escrow_remaining_kg FROM customers c "
+                       "WHERE c.id = ? AND c.is_deleted = 0 AND c.is_active = 1 LIMIT 1"),
+        {id});
     if (!row) return std::nullopt;
-    return rowToEntity(*row);
+    CustomerEntity customer = rowToEntity(*row);
+    const std::int64_t owed = -row->int64Or(QStringLiteral("balance_cents"), 0);
+    if (owed <= 0) return customer;
+    std::int64_t newer = 0;
+    std::optional<SqliteValue> latest;
+    SqliteValue oldest;
+    SqliteStatement walk = db.prepare(QStringLiteral("SELECT le.created_at, le.amount_cents FROM ledger_entries le "
+                                                     "WHERE le.customer_id = ? AND le.amount_cents > 0 AND %1 "
+                                                     "ORDER BY le.created_at DESC")
+                                          .arg(CoreNextCustomerHelpers::debitTypesCondition()));
+    walk.bind(1, id);
+    while (newer < owed && walk.step()) {
+        oldest = walk.columnValue(0);
+        if (!latest) latest = oldest;
+        newer += walk.columnInt64(1);
+    }
+    if (latest) {
+        if (const auto ms = core_repo::parseTimestampMs(*latest)) customer.latestDebtDate = Timestamp::fromMilliseconds(*ms);
+        if (const auto ms = core_repo::parseTimestampMs(oldest)) customer.oldestDebtDate = Timestamp::fromMilliseconds(*ms);
+    }
+    return customer;
 }
 
 std::optional<CustomerStoreStamp> CoreNextCustomerRepository::storeStamp() {
@@ -320,6 +347,14 @@ std::vector<CustomerEntity> CoreNextCustomerRepository::findFiltered(const Custo
     const QString balance = balanceCondition(query.balanceFilter);
     if (!balance.isEmpty()) conditions << balance;
     QString tail = QStringLiteral(" ORDER BY ") + sortClause(query.sortOption);
+    const bool isDated =
+        query.sortOption == CustomerSortOption::oldestDebt || query.sortOption == CustomerSortOption::newestDebt;
+    if (isBoundedPage(query) && isDated && args.empty() &&
+        (query.balanceFilter == CustomerBalanceFilter::all || query.balanceFilter == CustomerBalanceFilter::debt)) {
+        if (const auto ids = datedDebtorPage(query.sortOption, *query.limit, query.offset.value_or(0))) {
+            return entitiesOfIds(std::vector<SqliteValue>(ids->begin(), ids->end()));
+        }
+    }
     if (isBoundedPage(query)) {
         args.push_back(static_cast<std::int64_t>(*query.limit));
         args.push_back(static_cast<std::int64_t>(std::max(0, query.offset.value_or(0))));
@@ -347,7 +382,13 @@ std::vector<CustomerEntity> CoreNextCustomerRepository::pageByIds(const QString&
     for (const SqliteRow& row : executor.query(idQuery, args)) {
         ids.emplace_back(row.textOr(QStringLiteral("id")));
     }
+    return entitiesOfIds(ids);
+}
+
+// The rows of `ids` with their debt dates and escrow, in the order of `ids`.
+std::vector<CustomerEntity> CoreNextCustomerRepository::entitiesOfIds(const std::vector<SqliteValue>& ids) const {
     if (ids.empty()) return {};
+    SqliteConnection& executor = CoreNextTxContext::executor(context_.db());
     const QString in = QStringLiteral(" IN (") + sql_text::placeholders(static_cast<int>(ids.size())) + QLatin1Char(')');
     std::vector<SqliteValue> idArgs = ids;
     idArgs.insert(idArgs.end(), ids.begin(), ids.end());
@@ -365,6 +406,39 @@ std::vector<CustomerEntity> CoreNextCustomerRepository::pageByIds(const QString&
         if (found != byId.end()) customers.push_back(std::move(found->second));
     }
     return customers;
+}
+
+// A page of dated debtors walked from the ledger in its date's order, as the dated list query
+// orders them: a debt is unpaid while the debts after it fall short of what is owed, so the
+// oldest unpaid one is the first past the customer's total debt less the balance owed.
+std::optional<std::vector<QString>> CoreNextCustomerRepository::datedDebtorPage(CustomerSortOption sort, int limit,
+                                                                                int offset) const {
+    SqliteConnection& db = CoreNextTxContext::executor(context_.db());
+    const bool oldest = sort == CustomerSortOption::oldestDebt;
+    SqliteStatement walk = db.prepare(
+        QStringLiteral("SELECT le.customer_id, le.created_at, c.balance_cents, le.amount_cents FROM ledger_entries le "
+                       "CROSS JOIN customers c ON c.id = le.customer_id WHERE le.amount_cents > 0 AND %1 AND "
+                       "c.balance_cents < 0 AND %2 ORDER BY le.created_at %3")
+            .arg(CoreNextCustomerHelpers::debitTypesCondition(), kLiveListed,
+                 oldest ? QStringLiteral("ASC") : QStringLiteral("DESC")));
+    if (!oldest) return dated_debtor_walk::pageIds(walk, limit, offset, [](const SqliteStatement&) { return true; });
+    // What the customer's debts add up to beyond what is still owed: the rows up to it are paid.
+    std::map<QString, std::int64_t> paidUpTo;
+    return dated_debtor_walk::pageIds(walk, limit, offset, [&](const SqliteStatement& row) {
+        const QString customer = row.columnText(0);
+        auto found = paidUpTo.find(customer);
+        if (found == paidUpTo.end()) {
+            const std::int64_t total =
+                db.queryInt64(QStringLiteral("SELECT COALESCE(SUM(le.amount_cents), 0) FROM ledger_entries le WHERE "
+                                             "le.customer_id = ? AND le.amount_cents > 0 AND ") +
+                                  CoreNextCustomerHelpers::debitTypesCondition(),
+                              {customer})
+                    .value_or(0);
+            found = paidUpTo.emplace(customer, total + row.columnInt64(2)).first;
+        }
+        found->second -= row.columnInt64(3);
+        return found->second < 0;
+    });
 }
 
 std::vector<CustomerEntity> CoreNextCustomerRepository::getDebtors() {
@@ -402,6 +476,7 @@ CustomerBalanceSummary CoreNextCustomerRepository::getBalanceSummary(const QStri
     QString where = kLiveListed;
     std::vector<SqliteValue> args;
     const auto [condition, values] = searchCondition(query);
+    if (condition.isEmpty()) return wholeBalanceSummary();
     if (!condition.isEmpty()) {
         where += QStringLiteral(" AND ") + condition;
         args = values;
@@ -428,6 +503,47 @@ CustomerBalanceSummary CoreNextCustomerRepository::getBalanceSummary(const QStri
     summary.clearCount = row->int64Or(QStringLiteral("clear"), 0);
     summary.totalEscrowKg = row->realOr(QStringLiteral("escrow"), 0.0);
     summary.escrowCustomerCount = row->int64Or(QStringLiteral("holders"), 0);
+    return summary;
+}
+
+// Each side of zero is a range of the live-balance index, and the escrow is summed from the
+// lots: no customer row is read.
+CustomerBalanceSummary CoreNextCustomerRepository::wholeBalanceSummary() const {
+    SqliteConnection& db = CoreNextTxContext::executor(context_.db());
+    CustomerBalanceSummary summary;
+    const QString live = QStringLiteral("is_deleted = 0 AND is_active = 1 AND id != 'walkin-customer'");
+    for (const SqliteRow& row :
+         db.queryCached(QStringLiteral("SELECT 0 AS side, COUNT(*) AS customers, COALESCE(SUM(-balance_cents), 0) AS total "
+                                       "FROM customers WHERE %1 AND balance_cents < 0 "
+                                       "UNION ALL SELECT 1, COUNT(*), COALESCE(SUM(balance_cents), 0) FROM customers "
+                                       "WHERE %1 AND balance_cents > 0 "
+                                       "UNION ALL SELECT 2, COUNT(*), 0 FROM customers WHERE %1 AND balance_cents = 0")
+                            .arg(live))) {
+        const std::int64_t count = row.int64Or(QStringLiteral("customers"), 0);
+        const std::int64_t total = row.int64Or(QStringLiteral("total"), 0);
+        switch (row.int64Or(QStringLiteral("side"), 2)) {
+        case 0:
+            summary.debtorCount = count;
+            summary.totalDebt = toLira(total);
+            break;
+        case 1:
+            summary.creditCount = count;
+            summary.totalCredit = toLira(total);
+            break;
+        default:
+            summary.clearCount = count;
+        }
+    }
+    const auto held = db.queryOneCached(QStringLiteral(
+        "SELECT COALESCE(SUM(kg), 0.0) AS escrow, COALESCE(SUM(CASE WHEN kg > 0.001 THEN 1 ELSE 0 END), 0) AS holders "
+        "FROM (SELECT SUM(e.remaining_kg) AS kg FROM customer_hazelnut_escrow e CROSS JOIN customers c "
+        "ON c.id = e.customer_id WHERE e.remaining_kg > 0.001 AND LOWER(COALESCE(e.status, 'active')) NOT IN "
+        "('cancelled', 'iptal') AND c.is_deleted = 0 AND c.is_active = 1 AND c.id != 'walkin-customer' "
+        "GROUP BY e.customer_id)"));
+    if (held) {
+        summary.totalEscrowKg = held->realOr(QStringLiteral("escrow"), 0.0);
+        summary.escrowCustomerCount = held->int64Or(QStringLiteral("holders"), 0);
+    }
     return summary;
 }
 

@@ -43,6 +43,9 @@ private:
     std::vector<CustomerEntity> listDated(const QString& where, const std::vector<SqliteValue>& args,
                                           const QString& tail) const;
     std::vector<CustomerEntity> pageByIds(const QString& idQuery, const std::vector<SqliteValue>& args) const;
+    std::vector<CustomerEntity> entitiesOfIds(const std::vector<SqliteValue>& ids) const;
+    CustomerBalanceSummary wholeBalanceSummary() const;
+    std::optional<std::vector<QString>> datedDebtorPage(CustomerSortOption sort, int limit, int offset) const;
 
     const CoreNextRepositoryContext context_;
 };

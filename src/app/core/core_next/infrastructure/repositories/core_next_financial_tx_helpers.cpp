@@ -33,9 +33,18 @@ const QRegularExpression& blankRun() {
     return pattern;
 }
 
+// Whether two white-space characters follow each other, as a blank run needs.
+bool hasBlankRun(const QString& text) {
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i].isSpace() && text[i - 1].isSpace()) return true;
+    }
+    return false;
+}
+
+// Most ledger texts hold no tag and no blank run: those are never handed to the patterns.
 QString cleanText(QString text) {
-    text.remove(advanceTag());
-    text.replace(blankRun(), QStringLiteral(" "));
+    if (text.contains(QLatin1String("[adv:"))) text.remove(advanceTag());
+    if (hasBlankRun(text)) text.replace(blankRun(), QStringLiteral(" "));
     return text.trimmed();
 }
 
@@ -165,18 +174,21 @@ FinancialTransactionEntity CoreNextFinancialTxHelpers::rowToEntity(const SqliteR
 
     QString text = row.textOr(QStringLiteral("description"));
     std::optional<QString> method;
-    if (const auto match = pmTag().match(text); match.hasMatch()) {
+    if (const auto match = text.contains(QLatin1String("[pm:")) ? pmTag().match(text) : QRegularExpressionMatch();
+        match.hasMatch()) {
         method = match.captured(1);
         text = text.left(match.capturedStart());
     }
     std::optional<std::array<std::int64_t, 3>> tagged;
-    if (const auto match = ftTag().match(text); match.hasMatch()) {
+    if (const auto match = text.contains(QLatin1String("[ft:total=")) ? ftTag().match(text) : QRegularExpressionMatch();
+        match.hasMatch()) {
         tagged = std::array<std::int64_t, 3>{match.captured(1).toLongLong(), match.captured(2).toLongLong(),
                                             match.captured(3).toLongLong()};
         text = text.left(match.capturedStart());
     }
     Json metadata = Json::object();
-    if (const auto match = metaSeparator().match(text); match.hasMatch()) {
+    if (const auto match = text.contains(QLatin1String("META:")) ? metaSeparator().match(text) : QRegularExpressionMatch();
+        match.hasMatch()) {
         const QString json = text.mid(match.capturedEnd()).trimmed();
         text = text.left(match.capturedStart()).trimmed();
         if (!json.isEmpty()) {

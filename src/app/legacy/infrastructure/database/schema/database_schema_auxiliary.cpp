@@ -303,6 +303,11 @@ void DatabaseSchemaAuxiliary::ensureReadIndexes(SqliteConnection& db) {
         {"customer_installment_plans", "CREATE INDEX IF NOT EXISTS idx_installment_plans_live ON "
                                        "customer_installment_plans (id, is_deleted, status, customer_id)"},
         {"customers", "CREATE INDEX IF NOT EXISTS idx_customers_live ON customers (id, is_deleted)"},
+        // The balance summary counts and sums each side of zero over this index's ranges alone,
+        // instead of reading every customer's whole row. Led by the balance, so a list filtered
+        // on the flags alone never takes it and then reads each row for its name.
+        {"customers", "CREATE INDEX IF NOT EXISTS idx_customers_live_balance ON customers (balance, is_active, "
+                      "is_deleted, id)"},
     };
     for (const ReadIndex& index : kReadIndexes) {
         try {
