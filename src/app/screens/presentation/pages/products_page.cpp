@@ -33,6 +33,7 @@
 #include "presentation/widgets/pos_filter_bar.h"
 #include "presentation/widgets/pos_page_layout.h"
 #include "presentation/widgets/product_image.h"
+#include "presentation/widgets/rounded_box_paths.h"
 #include "presentation/widgets/rbac_guard.h"
 #include "presentation/widgets/sales/catalog_product_grid.h"
 #include "presentation/widgets/sales/product_filter_sort_dialog.h"
@@ -148,19 +149,17 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     }
     const bool isSelected = model->isSelected(product->id);
     const products_page::StockBadge badge = products_page::stockBadgeOf(*product);
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 12, 12);
+    const QRectF outline = QRectF(card).adjusted(1, 1, -1, -1);
     QColor fill = colors.card;
     if (isSelected) fill = colors.success.tint;
-    painter->fillPath(outline, fill);
     const bool hasFocus = option.state & QStyle::State_HasFocus;
-    painter->setPen(QPen(isSelected ? PosFixedColors::brandGreen : (hasFocus ? colors.textSecondary : colors.border),
-                         isSelected ? 2 : 1));
-    painter->drawPath(outline);
-    painter->save();
-    painter->setClipPath(outline);
-    painter->fillRect(QRect(card.left(), card.top(), 5, card.height()), badge.stripe);
-    painter->restore();
+    rounded_box::paint(*painter, outline, 12, fill,
+                       isSelected ? PosFixedColors::brandGreen : (hasFocus ? colors.textSecondary : colors.border),
+                       isSelected ? 2 : 1);
+    // The stock stripe runs along the left edge inside the rounded corners.
+    painter->translate(outline.topLeft());
+    painter->fillPath(rounded_box::leftBandOf(outline.size(), 12, 4), badge.stripe);
+    painter->translate(-outline.topLeft());
 
     int left = card.left() + 16;
     if (model->isSelectable()) {

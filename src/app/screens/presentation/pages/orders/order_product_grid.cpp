@@ -10,6 +10,7 @@
 #include "presentation/controllers/order_product_tile.h"
 #include "presentation/controllers/order_wizard_state.h"
 #include "presentation/pages/orders/components/inline_quantity_field.h"
+#include "presentation/widgets/rounded_box_paths.h"
 
 namespace korvala {
 
@@ -169,9 +170,7 @@ void OrderProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         break;
     }
     if (view.isOutOfStock) painter->setOpacity(kOutOfStockOpacity);
-    painter->setPen(QPen(frame, frameWidth));
-    painter->setBrush(fill);
-    painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    rounded_box::paint(*painter, QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 12, fill, frame, frameWidth);
     if (option.state.testFlag(QStyle::State_HasFocus)) {
         painter->setPen(QPen(colors.accent, 2, Qt::DashLine));
         painter->setBrush(Qt::NoBrush);
