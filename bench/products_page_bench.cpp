@@ -8,6 +8,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QListView>
+#include <QPainter>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -17,6 +22,7 @@
 #include "bench_median_reporter.h"
 #include "bench_engine_shops.h"
 #include "bench_routed_shop.h"
+#include "config/number_formatting.h"
 #include "config/theme/app_style_sheet.h"
 #include "config/theme/pos_color_palette.h"
 #include "domain/models/auth_user.h"
@@ -101,9 +107,70 @@ ProductsPageOptions quietPage() {
     return options;
 }
 
-// From nothing to the page's first picture with its cards.
+// The cells of the cards the list shows, in the page's coordinates.
+std::vector<QRect> shownCells(const ProductsPage& page) {
+    QListView* list = page.list();
+    std::vector<QRect> cells;
+    const QRect seen = list->viewport()->rect();
+    for (int row = 0; row < page.cards()->rowCount(); ++row) {
+        const QRect cell = list->visualRect(page.cards()->index(row));
+        if (!cell.intersects(seen)) continue;
+        cells.push_back(QRect(list->viewport()->mapTo(&page, cell.topLeft()), cell.size()));
+    }
+    return cells;
+}
+
+// One card with what a card must show, each by one bare call: its rounded box, the stock
+// stripe, the picture's place, name, category, price, edit mark, badge and quantity; each text
+// one line where it begins.
+void paintBareCard(QPainter& painter, const QRect& cell, const ProductEntity& product, const PosColorPalette& colors) {
+    const QRect card = cell.adjusted(0, 0, -12, -12);
+    painter.setPen(QPen(colors.border, 1));
+    painter.setBrush(colors.card);
+    painter.drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 12, 12);
+    painter.fillRect(QRect(card.left() + 1, card.top() + 12, 4, card.height() - 24), PosFixedColors::brandGreen);
+    painter.fillRect(QRect(card.left() + 16, card.top() + 14, 44, 44), colors.mutedSurface);
+    const int text = card.left() + 72;
+    const int right = card.right() - 110;
+    painter.setPen(colors.textPrimary);
+    painter.drawText(QPoint(text, card.top() + 28), product.name);
+    painter.drawText(QPoint(text, card.top() + 50), product.category);
+    painter.drawText(QPoint(right, card.top() + 32), NumberFormatting::toTurkishCurrency(product.price));
+    painter.drawText(QPoint(card.right() - 24, card.top() + 32), QStringLiteral("✎"));
+    painter.drawText(QPoint(right, card.top() + 62), QStringLiteral("Stokta"));
+    painter.drawText(QPoint(right, card.top() + 82), QString::number(product.quantity));
+}
+
+// The floor under the page's first picture: the bare read of the page, then the cards the page
+// showed painted bare on a fresh picture of the page's size, as often as the page drew them
+// (once for the window, once for the grab).
+double bareCardsFloorNs(IProductRepository& products, const std::vector<QRect>& cells, QSize size) {
+    const PosColorPalette& colors = PosColorPalette::light();
+    QElapsedTimer clock;
+    clock.start();
+    const std::vector<ProductEntity> page = products.findFiltered(firstPage());
+    for (int picture = 0; picture < 2; ++picture) {
+        QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(colors.pageBackground);
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (std::size_t index = 0; index < cells.size(); ++index) paintBareCard(painter, cells[index], page[index], colors);
+    }
+    return double(clock.nsecsElapsed());
+}
+
+// Each run's mean floor by figure name; the median of the runs is printed beside the page's.
+std::map<std::string, std::vector<double>>& floorRuns() {
+    static std::map<std::string, std::vector<double>> runs;
+    return runs;
+}
+
+// From nothing to the page's first picture with its cards; the floor is measured in the same
+// iteration, outside the page's time.
 void BM_Cards(benchmark::State& state, bool isCore) {
     Shop& routed = shop(isCore);
+    const auto products = routed.container->read(productRepositoryProvider);
+    double floorNs = 0;
     for (auto _ : state) {
         routed.container->invalidate(productsControllerProvider.notifier);
         ProductsPage page(*routed.container, quietPage());
@@ -113,7 +180,14 @@ void BM_Cards(benchmark::State& state, bool isCore) {
         QApplication::processEvents();
         if (page.cards()->rowCount() < ProductsController::kPageSize) std::abort();
         benchmark::DoNotOptimize(page.grab());
+        state.PauseTiming();
+        const std::vector<QRect> cells = shownCells(page);
+        if (cells.empty()) std::abort();
+        floorNs += bareCardsFloorNs(*products, cells, page.size());
+        state.ResumeTiming();
     }
+    floorRuns()[std::string("cards/floor/") + (isCore ? "core" : "legacy")].push_back(floorNs / double(state.iterations()));
+    state.counters["floor_ms"] = floorNs / double(state.iterations()) / 1e6;
 }
 
 void BM_BarePage(benchmark::State& state, bool isCore) {
@@ -271,7 +345,19 @@ void printRatios() {
         const auto found = bench::medians().find(std::string("select_all/") + db);
         if (found != bench::medians().end()) std::printf("%-40s %12.3f %12s %8s %12s\n", found->first.c_str(), found->second, "-", "-", "<= 1000");
     }
+    for (auto& [name, runs] : floorRuns()) {
+        std::sort(runs.begin(), runs.end());
+        const double floorMs = runs[runs.size() / 2] / 1e6;
+        std::string page = name;
+        page.replace(page.find("/floor/"), 7, "/page/");
+        const auto found = bench::medians().find(page);
+        if (found == bench::medians().end()) continue;
+        std::printf("%-40s %12.3f %12.3f %8.2f %12s\n", name.c_str(), found->second, floorMs, found->second / floorMs,
+                    "page/floor");
+    }
     std::printf("(first_page_categories: page keeps the names, bare reads them again; the step is their difference)\n");
+    std::printf("(cards/floor: the bare read and the shown cards painted bare twice, as the page draws them; a "
+                "goal below it is out of reach for any card)\n");
 }
 
 }  // namespace
