@@ -125,6 +125,22 @@ QSize ProductCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     return {width > 0 ? width : 400, height > 0 ? height : products_page::kCardHeightPx + products_page::kColumnGapPx};
 }
 
+const QPixmap& ProductCardDelegate::placeholder(const QColor& fill, const QColor& icon, qreal ratio) const {
+    if (placeholder_.isNull() || placeholderFill_ != fill || placeholderIcon_ != icon ||
+        placeholder_.devicePixelRatio() != ratio) {
+        QPixmap drawn(QSize(kPictureSize, kPictureSize) * ratio);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        product_image::paintPlaceholder(painter, QRectF(0, 0, kPictureSize, kPictureSize), kPictureSize, fill, icon);
+        painter.end();
+        placeholder_ = drawn;
+        placeholderFill_ = fill;
+        placeholderIcon_ = icon;
+    }
+    return placeholder_;
+}
+
 QRect ProductCardDelegate::priceArea(const QRect& cell, bool isGrid) {
     const int gap = isGrid ? products_page::kGridGapPx : products_page::kColumnGapPx;
     const QRect card = cell.adjusted(0, 0, isGrid ? -gap : 0, -gap);
@@ -179,7 +195,8 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QPixmap shown = pictures_ ? pictures_->picture(*product, kPictureSize, painter->device()->devicePixelRatioF())
                                     : QPixmap();
     if (shown.isNull()) {
-        product_image::paintPlaceholder(*painter, picture, kPictureSize, colors.mutedSurface, colors.iconMuted);
+        painter->drawPixmap(picture.topLeft(),
+                            placeholder(colors.mutedSurface, colors.iconMuted, painter->device()->devicePixelRatioF()));
     } else {
         painter->drawPixmap(picture, shown);
     }

@@ -218,8 +218,19 @@ void OrderProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     QString first = rest;
     QString second;
     if (nameMetrics.horizontalAdvance(rest) > inner.width()) {
-        int cut = int(rest.size());
-        while (cut > 1 && nameMetrics.horizontalAdvance(rest.left(cut)) > inner.width()) --cut;
+        // The longest start that fits, found by halving: measuring one letter shorter at a
+        // time shaped a long name dozens of times per tile.
+        int fits = 1;
+        int over = int(rest.size());
+        while (over - fits > 1) {
+            const int middle = (fits + over) / 2;
+            if (nameMetrics.horizontalAdvance(rest.left(middle)) > inner.width()) {
+                over = middle;
+            } else {
+                fits = middle;
+            }
+        }
+        int cut = fits;
         const int space = rest.left(cut).lastIndexOf(QLatin1Char(' '));
         if (space > 0) cut = space;
         first = rest.left(cut);
