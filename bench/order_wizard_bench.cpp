@@ -4,7 +4,8 @@
 // read; the frame's first build and its rebuild after one cart change; the product step's first
 // page of tiles laid out and painted beside the bare page read; the cart step's first build with
 // 200 lines and its rebuild after one quantity change beside the bare state copy; the saved
-// product filters read beside a bare preferences read. Prints the ratios.
+// product filters read beside a bare preferences read. Prints the ratios, and beside the tiles
+// their floor: the tiles shown painted bare in the same iterations.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -257,11 +258,6 @@ double bareTilesFloorNs(const std::vector<ProductEntity>& page, const std::vecto
     return double(clock.nsecsElapsed());
 }
 
-std::map<std::string, std::vector<double>>& floorRuns() {
-    static std::map<std::string, std::vector<double>> runs;
-    return runs;
-}
-
 // A fresh first page each time: the tiles' model starts empty, as a new wizard's does. The
 // floor is measured in the same iteration, outside the tiles' time.
 void BM_TilesFirstPage(benchmark::State& state, bool isCore) {
@@ -294,7 +290,7 @@ void BM_TilesFirstPage(benchmark::State& state, bool isCore) {
         floorNs += bareTilesFloorNs(page.items(), cells, bareCanvas);
         state.ResumeTiming();
     }
-    floorRuns()[std::string("tiles_first_page/") + (isCore ? "core" : "legacy")].push_back(floorNs / double(state.iterations()));
+    bench::floorRuns()[std::string("tiles_first_page/") + (isCore ? "core" : "legacy")].push_back(floorNs / double(state.iterations()) / 1e6);
     state.counters["floor_ms"] = floorNs / double(state.iterations()) / 1e6;
 }
 void BM_TilesBare(benchmark::State& state, bool isCore) {
@@ -412,13 +408,19 @@ void printRatios() {
         const bool isMissed = std::string(name) == "frame/rebuild_after_cart_change" && found->second / 1e6 > 16.0;
         std::printf("%-30s %12.3f ms%s\n", name, found->second / 1e6, isMissed ? "  GOAL MISSED" : "");
     }
-    for (auto& [name, runs] : floorRuns()) {
-        std::sort(runs.begin(), runs.end());
-        const double floorMs = runs[runs.size() / 2] / 1e6;
-        const auto found = bench::medians().find(std::string(name).insert(name.find('/') + 1, "controller/"));
-        if (found == bench::medians().end()) continue;
-        std::printf("%-30s %12.3f %10.3f %8.2f  (floor: the shown tiles painted bare)\n",
-                    (name + " floor").c_str(), found->second / 1e6, floorMs, found->second / 1e6 / floorMs);
+    for (const auto& [name, runs] : bench::floorRuns()) {
+        const double floorMs = bench::middleOf(runs);
+        std::string tiles = name;
+        tiles.insert(name.find('/') + 1, "controller/");
+        std::string bare = name;
+        bare.insert(name.find('/') + 1, "bare/");
+        const auto found = bench::medians().find(tiles);
+        const auto bareFound = bench::medians().find(bare);
+        if (found == bench::medians().end() || bareFound == bench::medians().end()) continue;
+        const bool isOutOfReach = 2.0 * bareFound->second / 1e6 < floorMs;
+        std::printf("%-30s %12.3f %10.3f %8.2f  (floor: the shown tiles painted bare; the goal is %s)\n",
+                    (name + " floor").c_str(), found->second / 1e6, floorMs, found->second / 1e6 / floorMs,
+                    isOutOfReach ? "below it, out of reach" : "above it");
     }
     std::printf("goals: a scan to its cart line <= 5 ms, a 200-line revision opened <= 100 ms, frame rebuild <= 16 ms, "
                 "first page of tiles <= 2x the bare page read, cart rebuild <= 16 ms\n");

@@ -3,7 +3,8 @@
 // page; the rebuild after one price change beside the bare read; the first page with the
 // category names read again and with them kept; selecting every matching id; the catalogue
 // page's first build beside the bare category read; a rename moving 10 000 products with the
-// VAT list beside the bare move. Prints the ratios and the goals at the end.
+// VAT list beside the bare move. Prints the ratios and the goals at the end, and the floors of
+// the cards and of the price change: the steps they cannot skip, done bare in the same iterations.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <sqlite3.h>
 
 #include "bench_catalogue.h"
 #include "bench_median_reporter.h"
@@ -38,6 +40,8 @@
 #include "providers/products_page_services.h"
 #include "providers/repository_providers.h"
 #include "providers/settings_providers.h"
+#include "providers/sync_providers.h"
+#include "infrastructure/sync_v4/sync_notifier.h"
 
 namespace korvala {
 namespace {
@@ -159,12 +163,6 @@ double bareCardsFloorNs(IProductRepository& products, const std::vector<QRect>& 
     return double(clock.nsecsElapsed());
 }
 
-// Each run's mean floor by figure name; the median of the runs is printed beside the page's.
-std::map<std::string, std::vector<double>>& floorRuns() {
-    static std::map<std::string, std::vector<double>> runs;
-    return runs;
-}
-
 // From nothing to the page's first picture with its cards; the floor is measured in the same
 // iteration, outside the page's time.
 void BM_Cards(benchmark::State& state, bool isCore) {
@@ -186,7 +184,7 @@ void BM_Cards(benchmark::State& state, bool isCore) {
         floorNs += bareCardsFloorNs(*products, cells, page.size());
         state.ResumeTiming();
     }
-    floorRuns()[std::string("cards/floor/") + (isCore ? "core" : "legacy")].push_back(floorNs / double(state.iterations()));
+    bench::floorRuns()[std::string("cards/floor/") + (isCore ? "core" : "legacy")].push_back(floorNs / double(state.iterations()) / 1e6);
     state.counters["floor_ms"] = floorNs / double(state.iterations()) / 1e6;
 }
 
@@ -195,23 +193,104 @@ void BM_BarePage(benchmark::State& state, bool isCore) {
     for (auto _ : state) benchmark::DoNotOptimize(products->findFiltered(firstPage()));
 }
 
-// One quick price change: the write, the list read again and the shown page drawn again.
+// The local reads a sync pass must make however it ends, by raw sqlite3 on the shop's file:
+// on the legacy file the unsynced rows without a live outbox row, at most 100 a table; on the
+// core file the first 100 pending events in push order and the unresolved ones by kind.
+class BarePassReads {
+public:
+    explicit BarePassReads(const QString& path, bool isCore) : isCore_(isCore) {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::abort();
+        step("PRAGMA cache_size = -32768");
+    }
+    ~BarePassReads() { sqlite3_close(db_); }
+    BarePassReads(const BarePassReads&) = delete;
+    BarePassReads& operator=(const BarePassReads&) = delete;
+
+    void run() {
+        if (isCore_) {
+            step("SELECT e.* FROM sync_events e WHERE e.rowid IN (SELECT rowid FROM sync_events WHERE sync_state IN "
+                 "('PENDING', 'TRANSIENT_ERROR') UNION ALL SELECT rowid FROM sync_events WHERE sync_state IS NULL) "
+                 "ORDER BY CASE WHEN e.group_id IS NULL THEN e.client_timestamp ELSE (SELECT MIN(g.client_timestamp) "
+                 "FROM sync_events g WHERE g.group_id = e.group_id) END, COALESCE(e.group_id, e.event_id), "
+                 "e.causal_sequence, e.client_timestamp LIMIT 100");
+            step("SELECT sync_state, entity_type, last_error, COUNT(*) FROM sync_events WHERE sync_state NOT IN "
+                 "('SYNCED', 'RESOLVED_LOCAL') GROUP BY 1, 2, 3");
+            return;
+        }
+        const std::pair<const char*, const char*> tables[] = {{"products", "product"}, {"customers", "customer"},
+                                                              {"sales", "sale"}, {"orders", "order"},
+                                                              {"financial_transactions", "financial_transaction"}};
+        for (const auto& [table, type] : tables) {
+            step((std::string("SELECT t.* FROM ") + table + " t WHERE (t.is_synced = 0 OR t.is_synced IS NULL) AND NOT "
+                  "EXISTS (SELECT 1 FROM sync_outbox_v4 o WHERE o.entity_type = '" + type + "' AND o.entity_id = t.id "
+                  "AND +o.state IN ('PENDING', 'SENDING', 'DEAD_LETTER')) LIMIT 100").c_str());
+        }
+    }
+
+private:
+    void step(const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) std::abort();
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(statement);
+    }
+
+    sqlite3* db_ = nullptr;
+    bool isCore_;
+};
+
+// One quick price change: the write, the list read again and the shown page drawn again. The
+// floor, in the same iteration outside the page's time: the bare write and read, the shown
+// cards painted bare twice, and the sync pass's own reads bare whenever the write started one.
 void BM_PriceChange(benchmark::State& state, bool isCore) {
     Shop& routed = shop(isCore);
     ProductsPage page(*routed.container, quietPage());
     page.resize(1280, 720);
     page.show();
     QApplication::processEvents();
-    ProductEntity product = *routed.container->read(productRepositoryProvider)->findById(bench::barcodeOf(kMoved + 1));
+    const auto products = routed.container->read(productRepositoryProvider);
+    ProductEntity product = *products->findById(bench::barcodeOf(kMoved + 1));
+    BarePassReads passReads(isCore ? routed.dir.filePath(QStringLiteral("core.db"))
+                                   : routed.dir.filePath(QStringLiteral("databases/korvala_pos.db")),
+                            isCore);
+    // Its pages read once, as the page's own connection has them.
+    passReads.run();
+    int passes = 0;
+    const ListenerSubscription counting = routed.container->read(syncProvider)->addListener(
+        [&passes, wasSyncing = false](const SyncState& sync) mutable {
+            const bool isSyncing = sync.status == SyncStatus::syncing;
+            if (isSyncing && !wasSyncing) ++passes;
+            wasSyncing = isSyncing;
+        },
+        false);
     bool flip = false;
+    double floorNs = 0;
     for (auto _ : state) {
         product.price = flip ? 12.5 : 13.75;
         flip = !flip;
+        const int passesBefore = passes;
         const std::shared_ptr<ProductsController> list = routed.container->read(productsControllerProvider.notifier);
         QCoro::waitFor(list->updateProduct(product));
         QApplication::processEvents();
         benchmark::DoNotOptimize(page.grab());
+        state.PauseTiming();
+        const std::vector<QRect> cells = shownCells(page);
+        QElapsedTimer clock;
+        clock.start();
+        ProductEntity bare = product;
+        bare.price = flip ? 12.5 : 13.75;
+        products->update(bare);
+        floorNs += double(clock.nsecsElapsed()) + bareCardsFloorNs(*products, cells, page.size());
+        clock.restart();
+        if (passes != passesBefore) passReads.run();
+        floorNs += double(clock.nsecsElapsed());
+        products->update(product);
+        state.ResumeTiming();
     }
+    bench::floorRuns()[std::string("price_change/floor/") + (isCore ? "core" : "legacy")].push_back(floorNs / double(state.iterations()) / 1e6);
+    state.counters["floor_ms"] = floorNs / double(state.iterations()) / 1e6;
+    state.counters["passes"] = passes;
 }
 
 void BM_BarePriceChange(benchmark::State& state, bool isCore) {
@@ -345,19 +424,23 @@ void printRatios() {
         const auto found = bench::medians().find(std::string("select_all/") + db);
         if (found != bench::medians().end()) std::printf("%-40s %12.3f %12s %8s %12s\n", found->first.c_str(), found->second, "-", "-", "<= 1000");
     }
-    for (auto& [name, runs] : floorRuns()) {
-        std::sort(runs.begin(), runs.end());
-        const double floorMs = runs[runs.size() / 2] / 1e6;
+    for (const auto& [name, runs] : bench::floorRuns()) {
+        const double floorMs = bench::middleOf(runs);
         std::string page = name;
         page.replace(page.find("/floor/"), 7, "/page/");
+        std::string bare = name;
+        bare.replace(bare.find("/floor/"), 7, "/bare/");
         const auto found = bench::medians().find(page);
-        if (found == bench::medians().end()) continue;
+        const auto bareFound = bench::medians().find(bare);
+        if (found == bench::medians().end() || bareFound == bench::medians().end()) continue;
+        const double goalMs = name.rfind("cards", 0) == 0 ? 2.0 * bareFound->second : 16.0;
         std::printf("%-40s %12.3f %12.3f %8.2f %12s\n", name.c_str(), found->second, floorMs, found->second / floorMs,
-                    "page/floor");
+                    goalMs < floorMs ? "out of reach" : "above floor");
     }
     std::printf("(first_page_categories: page keeps the names, bare reads them again; the step is their difference)\n");
-    std::printf("(cards/floor: the bare read and the shown cards painted bare twice, as the page draws them; a "
-                "goal below it is out of reach for any card)\n");
+    std::printf("(cards/floor: the bare read and the shown cards painted bare twice, as the page draws them)\n");
+    std::printf("(price_change/floor: the bare write and read, the shown cards painted bare twice, and a sync pass's "
+                "own reads by raw sqlite3 in each iteration whose write started a pass)\n");
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -33,8 +32,8 @@
 #include "presentation/widgets/pos_filter_bar.h"
 #include "presentation/widgets/pos_page_layout.h"
 #include "presentation/widgets/product_image.h"
-#include "presentation/widgets/rounded_box_paths.h"
 #include "presentation/widgets/rbac_guard.h"
+#include "presentation/widgets/rounded_box_paths.h"
 #include "presentation/widgets/sales/catalog_product_grid.h"
 #include "presentation/widgets/sales/product_filter_sort_dialog.h"
 #include "providers/product_image_providers.h"
