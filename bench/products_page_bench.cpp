@@ -145,14 +145,12 @@ void paintBareCard(QPainter& painter, const QRect& cell, const ProductEntity& pr
     painter.drawText(QPoint(right, card.top() + 82), QString::number(product.quantity));
 }
 
-// The floor under the page's first picture: the bare read of the page, then the cards the page
-// showed painted bare on a fresh picture of the page's size, as often as the page drew them
-// (once for the window, once for the grab).
-double bareCardsFloorNs(IProductRepository& products, const std::vector<QRect>& cells, QSize size) {
+// The cards the page showed, painted bare on a fresh picture of the page's size as often as the
+// page drew them (once for the window, once for the grab).
+double bareCardsPaintNs(const std::vector<ProductEntity>& page, const std::vector<QRect>& cells, QSize size) {
     const PosColorPalette& colors = PosColorPalette::light();
     QElapsedTimer clock;
     clock.start();
-    const std::vector<ProductEntity> page = products.findFiltered(firstPage());
     for (int picture = 0; picture < 2; ++picture) {
         QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
         canvas.fill(colors.pageBackground);
@@ -161,6 +159,15 @@ double bareCardsFloorNs(IProductRepository& products, const std::vector<QRect>& 
         for (std::size_t index = 0; index < cells.size(); ++index) paintBareCard(painter, cells[index], page[index], colors);
     }
     return double(clock.nsecsElapsed());
+}
+
+// The floor under the page's first picture: the bare read of the page, then its cards painted.
+double bareCardsFloorNs(IProductRepository& products, const std::vector<QRect>& cells, QSize size) {
+    QElapsedTimer clock;
+    clock.start();
+    const std::vector<ProductEntity> page = products.findFiltered(firstPage());
+    const double readNs = double(clock.nsecsElapsed());
+    return readNs + bareCardsPaintNs(page, cells, size);
 }
 
 // From nothing to the page's first picture with its cards; the floor is measured in the same
@@ -241,8 +248,10 @@ private:
 };
 
 // One quick price change: the write, the list read again and the shown page drawn again. The
-// floor, in the same iteration outside the page's time: the bare write and read, the shown
-// cards painted bare twice, and the sync pass's own reads bare whenever the write started one.
+// floor, in the same iteration outside the page's time: the shown cards painted bare twice, and
+// the sync pass's own reads bare whenever the write started one; the bare write and read, measured
+// apart, are added when it is printed (a bare write here would grow the core file's queue of
+// changes, which every later pass of the page's reads).
 void BM_PriceChange(benchmark::State& state, bool isCore) {
     Shop& routed = shop(isCore);
     ProductsPage page(*routed.container, quietPage());
@@ -276,16 +285,12 @@ void BM_PriceChange(benchmark::State& state, bool isCore) {
         benchmark::DoNotOptimize(page.grab());
         state.PauseTiming();
         const std::vector<QRect> cells = shownCells(page);
+        const ProductList shown = *list->state().value();
+        floorNs += bareCardsPaintNs(shown.items(), cells, page.size());
         QElapsedTimer clock;
         clock.start();
-        ProductEntity bare = product;
-        bare.price = flip ? 12.5 : 13.75;
-        products->update(bare);
-        floorNs += double(clock.nsecsElapsed()) + bareCardsFloorNs(*products, cells, page.size());
-        clock.restart();
         if (passes != passesBefore) passReads.run();
         floorNs += double(clock.nsecsElapsed());
-        products->update(product);
         state.ResumeTiming();
     }
     bench::floorRuns()[std::string("price_change/floor/") + (isCore ? "core" : "legacy")].push_back(floorNs / double(state.iterations()) / 1e6);
@@ -433,9 +438,11 @@ void printRatios() {
         const auto found = bench::medians().find(page);
         const auto bareFound = bench::medians().find(bare);
         if (found == bench::medians().end() || bareFound == bench::medians().end()) continue;
-        const double goalMs = name.rfind("cards", 0) == 0 ? 2.0 * bareFound->second : 16.0;
-        std::printf("%-40s %12.3f %12.3f %8.2f %12s\n", name.c_str(), found->second, floorMs, found->second / floorMs,
-                    goalMs < floorMs ? "out of reach" : "above floor");
+        const bool isCards = name.rfind("cards", 0) == 0;
+        const double goalMs = isCards ? 2.0 * bareFound->second : 16.0;
+        const double wholeMs = isCards ? floorMs : floorMs + bareFound->second;
+        std::printf("%-40s %12.3f %12.3f %8.2f %12s\n", name.c_str(), found->second, wholeMs, found->second / wholeMs,
+                    goalMs < wholeMs ? "out of reach" : "above floor");
     }
     std::printf("(first_page_categories: page keeps the names, bare reads them again; the step is their difference)\n");
     std::printf("(cards/floor: the bare read and the shown cards painted bare twice, as the page draws them)\n");
