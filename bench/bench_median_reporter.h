@@ -99,6 +99,12 @@ inline std::map<std::string, std::vector<double>>& pairedRatios() {
     static std::map<std::string, std::vector<double>> ratios;
     return ratios;
 }
+// Each run's mean floor in ms by figure name: the bare steps measured in the same iterations
+// as the figure, outside its time.
+inline std::map<std::string, std::vector<double>>& floorRuns() {
+    static std::map<std::string, std::vector<double>> floors;
+    return floors;
+}
 inline double middleOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[values.size() / 2];

@@ -4,10 +4,15 @@
 // read; the frame's first build and its rebuild after one cart change; the product step's first
 // page of tiles laid out and painted beside the bare page read; the cart step's first build with
 // 200 lines and its rebuild after one quantity change beside the bare state copy; the saved
-// product filters read beside a bare preferences read. Prints the ratios.
+// product filters read beside a bare preferences read. Prints the ratios, and beside the tiles
+// their floor: the tiles shown painted bare in the same iterations.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -19,6 +24,7 @@
 #include "bench_median_reporter.h"
 #include "bench_engine_shops.h"
 #include "bench_routed_shop.h"
+#include "config/theme/pos_color_palette.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_order_repository.h"
 #include "domain/repositories/i_product_repository.h"
@@ -201,7 +207,59 @@ void BM_FrameRebuild(benchmark::State& state) {
     }
 }
 
-// A fresh first page each time: the tiles' model starts empty, as a new wizard's does.
+// The cheapest rounded frame Qt draws: its fill and its 1 px ring as two paths made once for
+// the cell's size, each filled where a cell begins.
+struct BareFrame {
+    QPainterPath body;
+    QPainterPath ring;
+
+    explicit BareFrame(QSizeF size) {
+        const QRectF box(QPointF(0, 0), size);
+        body.addRoundedRect(box, 12, 12);
+        ring.setFillRule(Qt::OddEvenFill);
+        ring.addRoundedRect(box.adjusted(-0.5, -0.5, 0.5, 0.5), 12.5, 12.5);
+        ring.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 11.5, 11.5);
+    }
+    void paint(QPainter& painter, QPointF at, const QColor& fill, const QColor& border) const {
+        painter.translate(at);
+        painter.fillPath(body, fill);
+        painter.fillPath(ring, border);
+        painter.translate(-at);
+    }
+};
+
+// One tile with what a tile must show: its rounded frame, category, stock, name and price,
+// each text one line where it begins, and the add button.
+void paintBareTile(QPainter& painter, const BareFrame& frame, const QRect& cell, const ProductEntity& product,
+                   const PosColorPalette& colors) {
+    const QRect tile = cell.adjusted(1, 1, -1, -1);
+    const QRect inner = tile.adjusted(10, 10, -10, -10);
+    frame.paint(painter, QRectF(tile).adjusted(0.5, 0.5, -0.5, -0.5).topLeft(), colors.card, colors.border);
+    painter.setPen(colors.textSecondary);
+    painter.drawText(QPoint(inner.left(), inner.top() + 14), product.category);
+    painter.drawText(QPoint(inner.right() - 40, inner.top() + 14), QString::number(product.quantity));
+    painter.setPen(colors.textPrimary);
+    painter.drawText(QPoint(inner.left(), inner.top() + 42), product.name);
+    painter.drawText(QPoint(inner.left(), inner.bottom() - 40), QString::number(product.price, 'f', 2));
+    painter.fillRect(QRect(inner.right() - 29, inner.bottom() - 29, 30, 30), PosFixedColors::brandGreen);
+}
+
+// The floor under the first page of tiles, which the tiles' figure takes as read: the tiles the
+// grid showed painted bare on a canvas of the grid's size.
+double bareTilesFloorNs(const std::vector<ProductEntity>& page, const std::vector<QRect>& cells, QPixmap& canvas) {
+    const PosColorPalette& colors = PosColorPalette::light();
+    QElapsedTimer clock;
+    clock.start();
+    const BareFrame frame(QRectF(cells.front().adjusted(1, 1, -1, -1)).adjusted(0.5, 0.5, -0.5, -0.5).size());
+    canvas.fill(colors.pageBackground);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (std::size_t index = 0; index < cells.size(); ++index) paintBareTile(painter, frame, cells[index], page[index], colors);
+    return double(clock.nsecsElapsed());
+}
+
+// A fresh first page each time: the tiles' model starts empty, as a new wizard's does. The
+// floor is measured in the same iteration, outside the tiles' time.
 void BM_TilesFirstPage(benchmark::State& state, bool isCore) {
     Shop& own = shop(isCore);
     const auto list = own.container->read(ordersProductsControllerProvider.notifier);
@@ -215,12 +273,25 @@ void BM_TilesFirstPage(benchmark::State& state, bool isCore) {
     OrderProductGridView* grid = view.productStep()->grid();
     OrderProductTilesModel* model = view.productStep()->model();
     QPixmap canvas(grid->viewport()->size());
+    QPixmap bareCanvas(grid->viewport()->size());
+    double floorNs = 0;
     for (auto _ : state) {
         model->setProducts(ProductList(), false);
         model->setProducts(page, false);
         grid->doItemsLayout();
         grid->viewport()->render(&canvas);
+        state.PauseTiming();
+        std::vector<QRect> cells;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QRect cell = grid->visualRect(model->index(row));
+            if (cell.intersects(grid->viewport()->rect())) cells.push_back(cell);
+        }
+        if (cells.empty()) std::abort();
+        floorNs += bareTilesFloorNs(page.items(), cells, bareCanvas);
+        state.ResumeTiming();
     }
+    bench::floorRuns()[std::string("tiles_first_page/") + (isCore ? "core" : "legacy")].push_back(floorNs / double(state.iterations()) / 1e6);
+    state.counters["floor_ms"] = floorNs / double(state.iterations()) / 1e6;
 }
 void BM_TilesBare(benchmark::State& state, bool isCore) {
     const auto products = shop(isCore).container->read(productRepositoryProvider);
@@ -336,6 +407,20 @@ void printRatios() {
         if (found == bench::medians().end()) continue;
         const bool isMissed = std::string(name) == "frame/rebuild_after_cart_change" && found->second / 1e6 > 16.0;
         std::printf("%-30s %12.3f ms%s\n", name, found->second / 1e6, isMissed ? "  GOAL MISSED" : "");
+    }
+    for (const auto& [name, runs] : bench::floorRuns()) {
+        const double floorMs = bench::middleOf(runs);
+        std::string tiles = name;
+        tiles.insert(name.find('/') + 1, "controller/");
+        std::string bare = name;
+        bare.insert(name.find('/') + 1, "bare/");
+        const auto found = bench::medians().find(tiles);
+        const auto bareFound = bench::medians().find(bare);
+        if (found == bench::medians().end() || bareFound == bench::medians().end()) continue;
+        const bool isOutOfReach = 2.0 * bareFound->second / 1e6 < floorMs;
+        std::printf("%-30s %12.3f %10.3f %8.2f  (floor: the shown tiles painted bare; the goal is %s)\n",
+                    (name + " floor").c_str(), found->second / 1e6, floorMs, found->second / 1e6 / floorMs,
+                    isOutOfReach ? "below it, out of reach" : "above it");
     }
     std::printf("goals: a scan to its cart line <= 5 ms, a 200-line revision opened <= 100 ms, frame rebuild <= 16 ms, "
                 "first page of tiles <= 2x the bare page read, cart rebuild <= 16 ms\n");

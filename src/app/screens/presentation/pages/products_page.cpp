@@ -10,7 +10,6 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -34,6 +33,7 @@
 #include "presentation/widgets/pos_page_layout.h"
 #include "presentation/widgets/product_image.h"
 #include "presentation/widgets/rbac_guard.h"
+#include "presentation/widgets/rounded_box_paths.h"
 #include "presentation/widgets/sales/catalog_product_grid.h"
 #include "presentation/widgets/sales/product_filter_sort_dialog.h"
 #include "providers/product_image_providers.h"
@@ -124,6 +124,22 @@ QSize ProductCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     return {width > 0 ? width : 400, height > 0 ? height : products_page::kCardHeightPx + products_page::kColumnGapPx};
 }
 
+const QPixmap& ProductCardDelegate::placeholder(const QColor& fill, const QColor& icon, qreal ratio) const {
+    if (placeholder_.isNull() || placeholderFill_ != fill || placeholderIcon_ != icon ||
+        placeholder_.devicePixelRatio() != ratio) {
+        QPixmap drawn(QSize(kPictureSize, kPictureSize) * ratio);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        product_image::paintPlaceholder(painter, QRectF(0, 0, kPictureSize, kPictureSize), kPictureSize, fill, icon);
+        painter.end();
+        placeholder_ = drawn;
+        placeholderFill_ = fill;
+        placeholderIcon_ = icon;
+    }
+    return placeholder_;
+}
+
 QRect ProductCardDelegate::priceArea(const QRect& cell, bool isGrid) {
     const int gap = isGrid ? products_page::kGridGapPx : products_page::kColumnGapPx;
     const QRect card = cell.adjusted(0, 0, isGrid ? -gap : 0, -gap);
@@ -148,19 +164,17 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     }
     const bool isSelected = model->isSelected(product->id);
     const products_page::StockBadge badge = products_page::stockBadgeOf(*product);
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 12, 12);
+    const QRectF outline = QRectF(card).adjusted(1, 1, -1, -1);
     QColor fill = colors.card;
     if (isSelected) fill = colors.success.tint;
-    painter->fillPath(outline, fill);
     const bool hasFocus = option.state & QStyle::State_HasFocus;
-    painter->setPen(QPen(isSelected ? PosFixedColors::brandGreen : (hasFocus ? colors.textSecondary : colors.border),
-                         isSelected ? 2 : 1));
-    painter->drawPath(outline);
-    painter->save();
-    painter->setClipPath(outline);
-    painter->fillRect(QRect(card.left(), card.top(), 5, card.height()), badge.stripe);
-    painter->restore();
+    rounded_box::paint(*painter, outline, 12, fill,
+                       isSelected ? PosFixedColors::brandGreen : (hasFocus ? colors.textSecondary : colors.border),
+                       isSelected ? 2 : 1);
+    // The stock stripe runs along the left edge inside the rounded corners.
+    painter->translate(outline.topLeft());
+    painter->fillPath(rounded_box::leftBandOf(outline.size(), 12, 4), badge.stripe);
+    painter->translate(-outline.topLeft());
 
     int left = card.left() + 16;
     if (model->isSelectable()) {
@@ -180,7 +194,8 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QPixmap shown = pictures_ ? pictures_->picture(*product, kPictureSize, painter->device()->devicePixelRatioF())
                                     : QPixmap();
     if (shown.isNull()) {
-        product_image::paintPlaceholder(*painter, picture, kPictureSize, colors.mutedSurface, colors.iconMuted);
+        painter->drawPixmap(picture.topLeft(),
+                            placeholder(colors.mutedSurface, colors.iconMuted, painter->device()->devicePixelRatioF()));
     } else {
         painter->drawPixmap(picture, shown);
     }

@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -65,7 +66,13 @@ public:
     static QRect priceArea(const QRect& cell, bool isGrid);
 
 private:
+    // The placeholder every card without a picture shows, drawn once for its colours.
+    const QPixmap& placeholder(const QColor& fill, const QColor& icon, qreal ratio) const;
+
     CatalogPictureCache* const pictures_;
+    mutable QPixmap placeholder_;
+    mutable QColor placeholderFill_;
+    mutable QColor placeholderIcon_;
 };
 
 struct ProductsPageOptions {

@@ -214,10 +214,12 @@ void SyncV4Recovery::recoverUnsyncedAndRejectedEntities(SqliteConnection& db) {
         for (const QString& type : kRecoveryOrder) {
             const QString table = *SyncV4Materializer::tableOf(type);
             if (!db.tableExists(table) || !hasColumn(db, table, QStringLiteral("is_synced"))) continue;
+            // One seek per row on the entity's index, its few states checked there: seeking each
+            // state apart tripled the cost of a pass over a large unsent catalogue.
             for (const SqliteRow& stored : inTransaction.rawQuery(
                      QStringLiteral("SELECT t.* FROM \"%1\" t WHERE (t.is_synced = 0 OR t.is_synced IS NULL) AND NOT EXISTS "
                                     "(SELECT 1 FROM sync_outbox_v4 o WHERE o.entity_type = ? AND o.entity_id = t.id "
-                                    "AND o.state IN ('PENDING', 'SENDING', 'DEAD_LETTER')) LIMIT %2")
+                                    "AND +o.state IN ('PENDING', 'SENDING', 'DEAD_LETTER')) LIMIT %2")
                          .arg(table)
                          .arg(kUnsyncedRowsPerType),
                      {type})) {

@@ -10,6 +10,7 @@
 #include "presentation/controllers/order_product_tile.h"
 #include "presentation/controllers/order_wizard_state.h"
 #include "presentation/pages/orders/components/inline_quantity_field.h"
+#include "presentation/widgets/rounded_box_paths.h"
 
 namespace korvala {
 
@@ -169,9 +170,7 @@ void OrderProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         break;
     }
     if (view.isOutOfStock) painter->setOpacity(kOutOfStockOpacity);
-    painter->setPen(QPen(frame, frameWidth));
-    painter->setBrush(fill);
-    painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    rounded_box::paint(*painter, QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 12, fill, frame, frameWidth);
     if (option.state.testFlag(QStyle::State_HasFocus)) {
         painter->setPen(QPen(colors.accent, 2, Qt::DashLine));
         painter->setBrush(Qt::NoBrush);
@@ -219,8 +218,19 @@ void OrderProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     QString first = rest;
     QString second;
     if (nameMetrics.horizontalAdvance(rest) > inner.width()) {
-        int cut = int(rest.size());
-        while (cut > 1 && nameMetrics.horizontalAdvance(rest.left(cut)) > inner.width()) --cut;
+        // The longest start that fits, found by halving: measuring one letter shorter at a
+        // time shaped a long name dozens of times per tile.
+        int fits = 1;
+        int over = int(rest.size());
+        while (over - fits > 1) {
+            const int middle = (fits + over) / 2;
+            if (nameMetrics.horizontalAdvance(rest.left(middle)) > inner.width()) {
+                over = middle;
+            } else {
+                fits = middle;
+            }
+        }
+        int cut = fits;
         const int space = rest.left(cut).lastIndexOf(QLatin1Char(' '));
         if (space > 0) cut = space;
         first = rest.left(cut);
