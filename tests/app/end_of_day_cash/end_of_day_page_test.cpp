@@ -49,7 +49,7 @@ TEST_P(PageTest, TheDayShowsItsFiguresAndASavedCount) {
     EXPECT_TRUE(page.pill()->text().endsWith(QStringLiteral("Sayım Kaydedildi")));
     EXPECT_EQ(page.activity()->text(), QStringLiteral("2 satış"));
     QStringList values;
-    for (QLabel* value : page.tiles()->findChildren<QLabel*>(QStringLiteral("metricValue"))) values << value->text();
+    for (const EndOfDayMetricTile* tile : page.tiles()->findChildren<EndOfDayMetricTile*>()) values << tile->valueText();
     EXPECT_EQ(values.join(u'|'), QStringLiteral("₺2.740,50|₺2.005,00|₺900,00|₺0,00"));
     EXPECT_EQ(page.paymentBreakdown()->totalLabel()->text(), QStringLiteral("₺2.740,50"));
     EXPECT_EQ(page.operations()->movements()->cards().size(), 3u);
@@ -282,7 +282,7 @@ TEST(EndOfDayOrdersAndReceivablesTest, RebuildsTheUpperBlockOnlyForItsOwnFigures
     report.receivables = {MoneyCents(1500), MoneyCents(500), MoneyCents(123400)};
     report.movements = {movementWith(std::nullopt)};
     panel.setReport(report);
-    const QFrame* total = panel.totalBox();
+    const QWidget* total = panel.totalBox();
     EXPECT_TRUE(panel.shownLines().contains(QStringLiteral("Yeni Alacak=₺15,00")));
     EXPECT_EQ(panel.movements()->cards().size(), 1u);
 

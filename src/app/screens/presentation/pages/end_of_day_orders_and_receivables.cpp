@@ -31,39 +31,31 @@ QFrame* hDivider(const QColor& color) {
     return line;
 }
 
+// A line drawn as one widget: the optional badge, the label taking the room, the bold amount.
 QWidget* amountRow(const QString& text, MoneyCents amount, const QColor& labelColor, const QColor& amountColor,
                    const QString& icon = {}) {
-    auto* row = new QWidget;
+    std::vector<LineCell> cells;
+    if (!icon.isEmpty()) {
+        cells.push_back({.text = icon, .color = amountColor, .badge = {.fill = tinted(amountColor, 36), .radius = 6}, .badgeSide = 24});
+    }
+    cells.push_back({.text = text, .color = labelColor, .isStretched = true});
+    cells.push_back({.text = money(amount), .color = amountColor, .isBold = true});
+    auto* row = new PaintedLine(std::move(cells), 8);
     row->setObjectName(QStringLiteral("amountRow"));
     row->setProperty("line", text + u'=' + money(amount));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 2, 0, 2);
-    layout->setSpacing(8);
-    if (!icon.isEmpty()) {
-        auto* badge = new PaintedBox(icon, {.fill = tinted(amountColor, 36), .text = amountColor, .radius = 6}, row);
-        badge->setFixedSize(24, 24);
-        badge->setAlignment(Qt::AlignCenter);
-        layout->addWidget(badge);
-    }
-    layout->addWidget(label(text, labelColor, row), 1);
-    layout->addWidget(label(money(amount), amountColor, row, true));
+    row->setContentsMargins(0, 2, 0, 2);
     return row;
 }
 
 QWidget* statusChip(const QString& text, int count, const QColor& color, const QString& icon) {
-    auto* chip = new PaintedFrame({.fill = tinted(color, 30), .radius = 10});
+    auto* chip = new PaintedLine({{.text = icon, .color = color, .isBold = true},
+                                  {.text = text, .color = color, .isBold = true, .isStretched = true},
+                                  {.text = QString::number(count), .color = color, .isBold = true}},
+                                 6);
+    chip->setBox({.fill = tinted(color, 30), .radius = 10, .paddingX = 10, .paddingY = 8});
     chip->setObjectName(QStringLiteral("statusChip"));
     chip->setProperty("line", text + u'=' + QString::number(count));
-    auto* layout = new QHBoxLayout(chip);
-    layout->setContentsMargins(10, 8, 10, 8);
-    layout->setSpacing(6);
-    layout->addWidget(label(icon, color, chip, true));
-    auto* name = label(text, color, chip, true);
-    name->setMinimumWidth(0);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    name->setToolTip(text);
-    layout->addWidget(name, 1);
-    layout->addWidget(label(QString::number(count), color, chip, true));
+    chip->setToolTip(text);
     return chip;
 }
 
@@ -163,16 +155,14 @@ void EndOfDayOrdersAndReceivables::renderUpper(const EndOfDayReport& report) {
     const MoneyTone tone = OrdersPanelRules::totalReceivablesTone(receivables);
     const QColor totalColor = moneyToneColor(tone, this);
     const QColor fill = tone == MoneyTone::debtOrange ? tinted(orange, 30) : colors.success.tint;
-    totalBox_ = new PaintedFrame({.fill = fill, .radius = 10}, upper_);
+    auto* totalBox = new PaintedLine({{.text = QStringLiteral("₺"), .color = totalColor, .isBold = true},
+                                      {.text = QStringLiteral("Toplam Alacak"), .color = colors.textPrimary, .isBold = true, .isStretched = true},
+                                      {.text = money(receivables.totalReceivables), .color = totalColor, .isBold = true, .pixelSize = 16}},
+                                     -1, upper_);
+    totalBox->setBox({.fill = fill, .radius = 10, .paddingX = 12, .paddingY = 10});
+    totalBox_ = totalBox;
     totalBox_->setObjectName(QStringLiteral("totalReceivables"));
     totalBox_->setProperty("tone", tone == MoneyTone::debtOrange ? QStringLiteral("debt") : QStringLiteral("success"));
-    auto* totalLayout = new QHBoxLayout(totalBox_);
-    totalLayout->setContentsMargins(12, 10, 12, 10);
-    totalLayout->addWidget(label(QStringLiteral("₺"), totalColor, totalBox_, true));
-    totalLayout->addWidget(label(QStringLiteral("Toplam Alacak"), colors.textPrimary, totalBox_, true), 1);
-    auto* total = label(money(receivables.totalReceivables), totalColor, totalBox_, true, 16);
-    total->setObjectName(QStringLiteral("totalReceivablesAmount"));
-    totalLayout->addWidget(total);
     upperLayout_->addWidget(totalBox_);
 }
 
