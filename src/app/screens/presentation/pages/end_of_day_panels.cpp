@@ -40,6 +40,16 @@ QString paymentGlyph(EndOfDayBanner::PaymentIcon icon) {
     return {};
 }
 
+// A glyph in bold on a light tint of `color`.
+void paintIconBox(QPainter& painter, const QRect& box, const QString& glyph, const QColor& color, const QFont& font) {
+    paintBox(painter, box, {.fill = tinted(color, 36), .radius = 8});
+    QFont bold = font;
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, glyph);
+}
+
 // The split's last line on a muted ground whose bottom corners follow the card's.
 class CounterFooter final : public QWidget {
 public:
@@ -201,13 +211,7 @@ void EndOfDayMetricTile::changeEvent(QEvent* event) {
 void EndOfDayMetricTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintRoundedCard(painter, rect(), fill_, border_, 12);
-    const QRect icon(tilePaddingX, (height() - tileIcon) / 2, tileIcon, tileIcon);
-    paintBox(painter, icon, {.fill = tinted(color_, 36), .radius = 8});
-    QFont bold = font();
-    bold.setBold(true);
-    painter.setFont(bold);
-    painter.setPen(color_);
-    painter.drawText(icon, Qt::AlignCenter, glyph_);
+    paintIconBox(painter, QRect(tilePaddingX, (height() - tileIcon) / 2, tileIcon, tileIcon), glyph_, color_, font());
     const QRect value = valueRect();
     const QRect label(value.left(), tilePaddingY, value.width(), value.top() - tileLineGap - tilePaddingY);
     painter.setFont(font());
@@ -293,11 +297,9 @@ protected:
             const Line& line = placed.lines[i];
             const QColor color = moneyToneColor(row.tone, this);
             const int top = y + rowMargin;
-            const QRect icon(rowsPaddingX, top, rowIcon, rowIcon);
-            paintBox(painter, icon, {.fill = tinted(color, 36), .radius = 8});
+            paintIconBox(painter, QRect(rowsPaddingX, top, rowIcon, rowIcon), paymentGlyph(row.icon), color, font());
             painter.setFont(bold);
             painter.setPen(color);
-            painter.drawText(icon, Qt::AlignCenter, paymentGlyph(row.icon));
             const QString amount = money(row.amount);
             const int amountLeft = right - labelTextSize(boldMetrics, amount).width();
             painter.drawText(QRect(amountLeft, top, right - amountLeft, line.head), Qt::AlignLeft | Qt::AlignVCenter, amount);
@@ -318,19 +320,7 @@ protected:
                 below += rowLineGap + line.note;
             }
             if (row.share) {
-                const QRectF bar(left, below + rowLineGap, right - left, rowBar);
-                painter.save();
-                painter.setRenderHint(QPainter::Antialiasing);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(colors.mutedSurface);
-                const qreal radius = rowBar / 2;
-                painter.drawRoundedRect(bar, radius, radius);
-                const double share = std::clamp(*row.share, 0.0, 1.0);
-                if (share > 0) {
-                    painter.setBrush(color);
-                    painter.drawRoundedRect(QRectF(bar.left(), bar.top(), bar.width() * share, rowBar), radius, radius);
-                }
-                painter.restore();
+                paintShareBar(painter, QRectF(left, below + rowLineGap, right - left, rowBar), *row.share, color, colors.mutedSurface);
             }
             y += line.height;
             if (i + 1 < rows_.size()) {

@@ -272,16 +272,23 @@ ShareBar::ShareBar(double share, const QColor& fill, const QColor& track, int he
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void ShareBar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void paintShareBar(QPainter& painter, const QRectF& bar, double share, const QColor& fill, const QColor& track) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(track_);
-    const qreal radius = height() / 2;
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
-    if (share_ <= 0) return;
-    painter.setBrush(fill_);
-    painter.drawRoundedRect(QRectF(0, 0, width() * share_, height()), radius, radius);
+    painter.setBrush(track);
+    const qreal radius = static_cast<int>(bar.height()) / 2;
+    painter.drawRoundedRect(bar, radius, radius);
+    if (share > 0) {
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(bar.left(), bar.top(), bar.width() * std::clamp(share, 0.0, 1.0), bar.height()), radius, radius);
+    }
+    painter.restore();
+}
+
+void ShareBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintShareBar(painter, QRectF(rect()), share_, fill_, track_);
 }
 
 }  // namespace korvala

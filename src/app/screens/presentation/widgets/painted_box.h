@@ -141,6 +141,9 @@ private:
     mutable QSize minimumHint_;
 };
 
+// `share` (0…1) of `bar` in `fill` over the whole in `track`, with round ends.
+void paintShareBar(QPainter& painter, const QRectF& bar, double share, const QColor& fill, const QColor& track);
+
 // A thin bar of `share` (0…1) in `fill` on `track`, with round ends, `height` high.
 class ShareBar final : public QWidget {
 public:
