@@ -3,7 +3,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "config/number_formatting.h"
 #include "config/theme/pos_color_palette.h"
@@ -16,10 +18,6 @@ namespace korvala {
 namespace {
 
 QString money(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
-
-QLabel* label(const QString& text, const QColor& color, QWidget* parent, bool isBold = false, int pixelSize = 0) {
-    return toneLabel(new QLabel(text, parent), color, isBold, pixelSize);
-}
 
 QFrame* hDivider(const QColor& color) {
     auto* line = new QFrame;
@@ -107,18 +105,19 @@ void EndOfDayOrdersAndReceivables::renderUpper(const EndOfDayReport& report) {
     const PosColorPalette& colors = posColors(this);
     const OrderBreakdown& orders = report.orderBreakdown;
 
-    auto* delivered = new QWidget(upper_);
+    auto* delivered = new PaintedLine(
+        {{.text = QStringLiteral("⇆"), .color = PosFixedColors::brandGreen, .pixelSize = 18},
+         {.text = QStringLiteral("Teslim Edilen Siparişler"),
+          .color = colors.textPrimary,
+          .isBold = true,
+          .isStretched = true,
+          .subText = OrdersPanelRules::deliveredCountText(orders),
+          .subColor = colors.textMuted,
+          // A column inside a row keeps the row's spacing.
+          .lineGap = std::max(upper_->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, upper_), 0)},
+         {.text = money(orders.deliveredTotal), .color = colors.success.text, .isBold = true, .pixelSize = 16}},
+        -1, upper_);
     delivered->setObjectName(QStringLiteral("deliveredRow"));
-    auto* deliveredLayout = new QHBoxLayout(delivered);
-    deliveredLayout->setContentsMargins(0, 0, 0, 0);
-    deliveredLayout->addWidget(label(QStringLiteral("⇆"), PosFixedColors::brandGreen, delivered, false, 18));
-    auto* names = new QVBoxLayout;
-    names->addWidget(label(QStringLiteral("Teslim Edilen Siparişler"), colors.textPrimary, delivered, true));
-    names->addWidget(label(OrdersPanelRules::deliveredCountText(orders), colors.textMuted, delivered));
-    deliveredLayout->addLayout(names, 1);
-    auto* revenue = label(money(orders.deliveredTotal), colors.success.text, delivered, true, 16);
-    revenue->setObjectName(QStringLiteral("deliveredRevenue"));
-    deliveredLayout->addWidget(revenue);
     upperLayout_->addWidget(delivered);
 
     const std::vector<OrdersPanelRules::SubRow> subRows = OrdersPanelRules::deliveredRows(orders);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QUuid>
@@ -356,7 +357,10 @@ void EndOfDayPage::placeTiles() {
 }
 
 void EndOfDayPage::relayout() {
-    const int bodyWidth = scroll_->viewport()->width();
+    // Before the body is shown its viewport has no width yet: the page's own, less the scroll
+    // bar, lets the first layout pass place the columns and tiles as they will stay.
+    const int bodyWidth = scroll_->isVisible() ? scroll_->viewport()->width()
+                                               : width() - scroll_->verticalScrollBar()->sizeHint().width();
     const bool isTwoColumns = EndOfDayBanner::isTwoColumns(bodyWidth);
     if (isTwoColumns != isTwoColumns_ || columns_->direction() == QBoxLayout::TopToBottom) {
         isTwoColumns_ = isTwoColumns;

@@ -114,26 +114,12 @@ KorvalaSurface* endOfDayCard(QWidget* child, int padding, QWidget* parent) {
 }
 
 QWidget* endOfDaySectionHeader(const QString& icon, const QString& title, QWidget* parent) {
-    auto* header = new QWidget(parent);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(8);
+    auto* header = new PaintedLine({}, 8, parent);
+    header->setObjectName(QStringLiteral("sectionHeader"));
+    header->setContentsMargins(0, 4, 0, 4);
     const PosColorPalette& colors = posColors(header);
-    BoxLook look;
-    look.fill = colors.success.tint;
-    look.text = colors.success.text;
-    look.radius = 6;
-    auto* box = new PaintedBox(icon, look, header);
-    box->setAlignment(Qt::AlignCenter);
-    box->setFixedSize(26, 26);
-    auto* text = new QLabel(title, header);
-    text->setObjectName(QStringLiteral("sectionTitle"));
-    QFont font = text->font();
-    font.setBold(true);
-    font.setPixelSize(15);
-    text->setFont(font);
-    row->addWidget(box);
-    row->addWidget(text, 1);
+    header->setCells({{.text = icon, .color = colors.success.text, .badge = {.fill = colors.success.tint, .radius = 6}, .badgeSide = 26},
+                      {.text = title, .isBold = true, .pixelSize = 15, .isStretched = true}});
     return header;
 }
 
@@ -397,10 +383,10 @@ EndOfDayPaymentBreakdown::EndOfDayPaymentBreakdown(QWidget* parent) : QWidget(pa
     footer->setObjectName(QStringLiteral("counterFooter"));
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(16, 10, 16, 10);
-    auto* check = new QLabel(QStringLiteral("✔"), footer);
-    toneLabel(check, colors.success.text);
-    footerRow->addWidget(check);
-    footerRow->addWidget(new QLabel(QStringLiteral("Tezgah Toplamı"), footer), 1);
+    footerRow->addWidget(new PaintedLine({{.text = QStringLiteral("✔"), .color = colors.success.text},
+                                          {.text = QStringLiteral("Tezgah Toplamı"), .isStretched = true}},
+                                         -1, footer),
+                         1);
     total_ = new QLabel(footer);
     total_->setObjectName(QStringLiteral("counterTotal"));
     toneLabel(total_, colors.success.text, true);

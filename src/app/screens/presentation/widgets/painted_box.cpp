@@ -181,7 +181,10 @@ void PaintedLine::setBox(const BoxLook& look) {
 
 QStringList PaintedLine::texts() const {
     QStringList texts;
-    for (const LineCell& cell : cells_) texts << cell.text;
+    for (const LineCell& cell : cells_) {
+        texts << cell.text;
+        if (!cell.subText.isEmpty()) texts << cell.subText;
+    }
     return texts;
 }
 
@@ -205,6 +208,11 @@ void PaintedLine::measure() const {
             const QSize text = labelTextSize(QFontMetrics(fontOf(cell)), cell.text);
             if (cellWidth <= 0) cellWidth = text.width();
             cellHeight = text.height();
+            if (!cell.subText.isEmpty()) {
+                const QSize sub = labelTextSize(fontMetrics(), cell.subText);
+                if (cell.width <= 0) cellWidth = std::max(cellWidth, sub.width());
+                cellHeight += cell.lineGap + sub.height();
+            }
         }
         widths_.push_back(cellWidth);
         width += cellWidth;
@@ -258,9 +266,21 @@ void PaintedLine::paintEvent(QPaintEvent*) {
             paintBox(painter, box, cell.badge);
         }
         const QFont shown = fontOf(cell);
+        const QFontMetrics metrics(shown);
+        if (!cell.subText.isEmpty()) {
+            // The two lines as a block in the middle, each on its own measured height.
+            const int textHeight = labelTextSize(metrics, cell.text).height();
+            const int subHeight = labelTextSize(fontMetrics(), cell.subText).height();
+            const int top = inner.top() + (inner.height() - textHeight - cell.lineGap - subHeight) / 2;
+            painter.setFont(font());
+            painter.setPen(cell.subColor.isValid() ? cell.subColor : palette().color(QPalette::WindowText));
+            painter.drawText(QRect(x, top + textHeight + cell.lineGap, width, subHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                             cell.isStretched ? fontMetrics().elidedText(cell.subText, Qt::ElideRight, width) : cell.subText);
+            box = QRect(x, top, width, textHeight);
+        }
         painter.setFont(shown);
         painter.setPen(cell.color.isValid() ? cell.color : palette().color(QPalette::WindowText));
-        const QString text = cell.isStretched ? QFontMetrics(shown).elidedText(cell.text, Qt::ElideRight, width) : cell.text;
+        const QString text = cell.isStretched ? metrics.elidedText(cell.text, Qt::ElideRight, width) : cell.text;
         painter.drawText(box, cell.badgeSide > 0 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter, text);
         x += width + spacing_;
     }

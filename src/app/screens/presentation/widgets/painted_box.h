@@ -106,6 +106,10 @@ struct LineCell {
     // A glyph centred on a box of `badge`'s fill and corners, `badgeSide` square.
     BoxLook badge{};
     int badgeSide = 0;
+    // A second line under the text, `lineGap` below it, the two centred on the line's height.
+    QString subText{};
+    QColor subColor{};
+    int lineGap = 0;
 };
 
 // A row of texts a layout would have held as labels side by side, drawn by one widget: each
