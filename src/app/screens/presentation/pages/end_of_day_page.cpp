@@ -149,6 +149,9 @@ void EndOfDayPage::buildBody() {
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The day's body is nearly always taller than the window: laid out first beside the bar,
+    // it is not laid out again when the bar appears. The first show lets the bar go if unneeded.
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Given to the scroll area before it is filled: a filled tree moved under a new parent
     // would resolve every child's style, font and palette once more.
     content_ = new QWidget;
@@ -389,6 +392,7 @@ void EndOfDayPage::resizeEvent(QResizeEvent* event) {
 
 void EndOfDayPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (scroll_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     relayout();
 }
 
