@@ -37,6 +37,8 @@ QWidget* endOfDaySectionHeader(const QString& icon, const QString& title, QWidge
 // A headline figure: the icon box, the label and the value on one line (cut with an
 // ellipsis); a highlighted tile carries its colour on tint and border. Drawn by the tile itself.
 class EndOfDayMetricTile final : public QWidget {
+    Q_OBJECT
+
 public:
     EndOfDayMetricTile(const EndOfDayBanner::Tile& tile, QWidget* parent = nullptr);
     void setValue(MoneyCents value);
@@ -70,6 +72,8 @@ private:
 
 // "Ödeme Dağılımı": one row per payment line with its share bar, and the counter total.
 class EndOfDayPaymentBreakdown final : public QWidget {
+    Q_OBJECT
+
 public:
     explicit EndOfDayPaymentBreakdown(QWidget* parent = nullptr);
     void setReport(const EndOfDayReport& report);

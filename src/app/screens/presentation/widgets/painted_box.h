@@ -116,6 +116,8 @@ struct LineCell {
 // cell its natural width, the stretched one the rest, every text centred on the line's height,
 // over an optional box. The sizes are measured once per change of texts or font.
 class PaintedLine final : public QWidget {
+    Q_OBJECT
+
 public:
     // A `spacing` below 0 is the style's between labels.
     PaintedLine(std::vector<LineCell> cells, int spacing, QWidget* parent = nullptr);
