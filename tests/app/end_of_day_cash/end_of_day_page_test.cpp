@@ -302,5 +302,21 @@ TEST(EndOfDayOrdersAndReceivablesTest, RebuildsTheUpperBlockOnlyForItsOwnFigures
     EXPECT_EQ(panel.shownLines().filter(QStringLiteral("=3")).size(), 1);
 }
 
+// A headline tile cuts its value to the room it is given and shows a new value whole again.
+TEST(EndOfDayMetricTileTest, CutsItsValueToItsRoom) {
+    EndOfDayMetricTile tile({QStringLiteral("Net Ciro"), MoneyCents(123456789), MoneyTone::paletteSuccess,
+                             EndOfDayBanner::TileIcon::trendingUp, true});
+    const QSize natural = tile.sizeHint();
+    tile.resize(natural.width() + 400, natural.height());
+    EXPECT_EQ(tile.valueText(), QStringLiteral("₺1.234.567,89"));
+    tile.resize(tile.minimumSizeHint().width(), natural.height());
+    EXPECT_TRUE(tile.valueText().endsWith(QChar(0x2026))) << tile.valueText().toStdString();
+    EXPECT_TRUE(QStringLiteral("₺1.234.567,89").startsWith(tile.valueText().chopped(1)));
+    tile.resize(natural.width() + 400, natural.height());
+    tile.setValue(MoneyCents(500));
+    EXPECT_EQ(tile.valueText(), QStringLiteral("₺5,00"));
+    EXPECT_EQ(tile.labelText(), QStringLiteral("Net Ciro"));
+}
+
 }  // namespace
 }  // namespace korvala::testing
