@@ -99,6 +99,8 @@ struct EndOfDayBenchShop {
     std::unique_ptr<ReportService> reportService;
     std::unique_ptr<ReportService> recordedReportService;
     std::unique_ptr<StatementRecorder> dashboardRecorder;
+    std::unique_ptr<StatementRecorder> fetchRecorder;
+    std::unique_ptr<EndOfDayRepository> recordedFetches;
     std::unique_ptr<DashboardService> dashboard;
     std::unique_ptr<DashboardService> recordedDashboard;
     bool isCore = false;
@@ -125,6 +127,8 @@ struct EndOfDayBenchShop {
         reportService = std::make_unique<ReportService>(reports);
         recordedReportService = std::make_unique<ReportService>(std::make_shared<SqliteReportRepository>(*reportRecorder));
         dashboardRecorder = std::make_unique<StatementRecorder>(*gateway);
+        fetchRecorder = std::make_unique<StatementRecorder>(*gateway);
+        recordedFetches = std::make_unique<EndOfDayRepository>(*fetchRecorder);
         if (coreFile) {
             dashboard = std::make_unique<DashboardService>(CoreNextDashboardRepository::fromCoreAppDatabase(*core));
         } else {
@@ -352,13 +356,18 @@ struct EndOfDayBenchShop {
         transaction.commit();
     }
 
-    std::size_t allFetches() {
-        std::size_t rows = repository->fetchDirectSales(kDay).lines.size();
-        rows += repository->fetchOrderBreakdown(kDay).deliveredOrders.size();
-        rows += repository->fetchRefunds(kDay).movements.size();
-        rows += static_cast<std::size_t>(repository->fetchTotals(kDay).revenue.value() > 0);
-        rows += repository->fetchDailyTransactions(kDay).movements.size();
+    static std::size_t fetchAll(EndOfDayRepository& reads) {
+        std::size_t rows = reads.fetchDirectSales(kDay).lines.size();
+        rows += reads.fetchOrderBreakdown(kDay).deliveredOrders.size();
+        rows += reads.fetchRefunds(kDay).movements.size();
+        rows += static_cast<std::size_t>(reads.fetchTotals(kDay).revenue.value() > 0);
+        rows += reads.fetchDailyTransactions(kDay).movements.size();
         return rows;
+    }
+    std::size_t allFetches() { return fetchAll(*repository); }
+    // The floor of the five reads: every statement they ran, replayed on the raw connection.
+    std::size_t bareAllFetches() {
+        return replay(*fetchRecorder, [this] { fetchAll(*recordedFetches); });
     }
 
     QString mainSalesQuery(const QString& where) const {
@@ -401,6 +410,16 @@ void BM_Bare_RangeFilter(benchmark::State& state) {
     std::size_t rows = 0;
     for (auto _ : state) rows = shop.rangeFilter();
     state.counters["rows"] = static_cast<double>(rows);
+}
+
+// The five reads beside their own statements replayed raw, in turn: what the reads cost beyond
+// the statements they must run.
+void BM_AllFetchesBesideTheirStatements(benchmark::State& state) {
+    EndOfDayBenchShop& shop = shopOf(state.range(0) != 0);
+    shop.bareAllFetches();
+    bench::runPaired(state, std::string("fetches/") + (shop.isCore ? "core" : "legacy"),
+                     [&] { benchmark::DoNotOptimize(shop.allFetches()); }, [&] { benchmark::DoNotOptimize(shop.bareAllFetches()); });
+    state.counters["statements"] = static_cast<double>(shop.fetchRecorder->reads.size());
 }
 
 // Each read alone, to see where the time of all reads goes.
@@ -515,6 +534,7 @@ BENCHMARK(BM_GetReportBesideItsStatements)->ArgName("core")->Arg(0)->Arg(1)->Use
 BENCHMARK(BM_SaveCashCountBesideBareUpsert)->ArgName("core")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EachFetch)->ArgNames({"core", "read"})->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllFetches)->ArgName("core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllFetchesBesideTheirStatements)->ArgName("core")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_OldFilter)->ArgName("core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_RangeFilter)->ArgName("core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -539,9 +559,17 @@ void printEndOfDayRatios() {
         const auto old = figures.find(std::string("BM_Bare_OldFilter/") + file);
         const auto range = figures.find(std::string("BM_Bare_RangeFilter/") + file);
         if (all == figures.end() || old == figures.end() || range == figures.end() || range->second <= 0) continue;
-        std::printf("%s file: all reads %.2f ms, old per-row filter %.2f ms, range filter %.2f ms, reads/range %.2f\n",
-                    std::string(file) == "core:1" ? "core" : "legacy", all->second, old->second, range->second,
-                    all->second / range->second);
+        const std::string name = std::string(file) == "core:1" ? "core" : "legacy";
+        std::printf("%s file: all reads %.2f ms (goal <= 150), old per-row filter %.2f ms, range filter %.2f ms, reads/range %.2f "
+                    "(goal <= 1.3)\n",
+                    name.c_str(), all->second, old->second, range->second, all->second / range->second);
+        // The floor: the five reads' own statements, raw, measured in turn with the reads.
+        const auto paired = bench::pairedRatios().find("fetches/" + name);
+        const auto floor = bench::pairedRatios().find("fetches/" + name + " bare_ms");
+        if (paired == bench::pairedRatios().end() || floor == bench::pairedRatios().end()) continue;
+        const double floorMs = middle(floor->second);
+        std::printf("%s file: the five reads' statements raw (floor) %.2f ms, floor/range %.2f, reads/floor %.2f\n", name.c_str(),
+                    floorMs, floorMs / range->second, middle(paired->second));
     }
     const auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());

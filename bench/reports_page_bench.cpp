@@ -218,6 +218,33 @@ void BM_BareWorkbook(benchmark::State& state, bool isCore) {
     state.counters["sales"] = static_cast<double>(sales.size());
 }
 
+// The core file's floor of the page's workbook: the period's sales with their payments and lines
+// read by raw statements, every value fetched, then the writer on the entities read before the
+// clock starts; the two steps the export must take, bare, in the same iteration.
+void BM_FloorWorkbook(benchmark::State& state) {
+    CashBenchShop& shop = pageShop(true);
+    ProviderContainer& container = shop.container();
+    const DateRange range = DateRange::last3Months(busyDay());
+    const std::vector<SaleEntity> sales = container.read(saleRepositoryProvider)->getSalesByDateRange(range.start, range.end);
+    DocumentExportService service(ExportFolder(exportDir().filePath(QStringLiteral("floor"))), busyDay());
+    const std::vector<SqliteValue> bounds{range.start.epochMilliseconds(), range.end.epochMilliseconds()};
+    const auto fetchEvery = [](const SqliteStatement& row) {
+        for (int column = 0; column < row.columnCount(); ++column) benchmark::DoNotOptimize(row.columnValue(column));
+    };
+    for (auto _ : state) {
+        SqliteConnection& db = shop.db();
+        db.queryEachCached(QStringLiteral("SELECT s.id, s.receipt_no, s.customer_id, s.total_cents, s.paid_cents, s.discount_cents, "
+                                          "s.status, s.created_at, s.idempotency_key, sp.payment_type FROM sales s "
+                                          "LEFT JOIN sale_payments sp ON sp.sale_id = s.id "
+                                          "WHERE s.created_at >= ? AND s.created_at <= ? ORDER BY s.created_at DESC"),
+                           bounds, fetchEvery);
+        db.queryEachCached(QStringLiteral("SELECT si.* FROM sales s JOIN sale_items si ON si.sale_id = s.id "
+                                          "WHERE s.created_at >= ? AND s.created_at <= ?"),
+                           bounds, fetchEvery);
+        benchmark::DoNotOptimize(QCoro::waitFor(service.exportSalesReportExcel(sales, QStringLiteral("Son 3 Ay"))));
+    }
+}
+
 void registerAll() {
     // The shared shop's own helpers are not figures here.
     static_cast<void>(&BM_BareReport);
@@ -236,6 +263,7 @@ void registerAll() {
         benchmark::RegisterBenchmark(("workbook/bare/" + db).c_str(), BM_BareWorkbook, isCore)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("workbook/page/" + db).c_str(), BM_SalesWorkbook, isCore)->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("workbook/floor/core", BM_FloorWorkbook)->Unit(benchmark::kMillisecond);
 }
 
 void printRatios() {
@@ -249,6 +277,8 @@ void printRatios() {
         bench::printPairedRow("sync_rebuild/" + db, 0, 1.5, "<= 1.5x");
         row("workbook/" + db, "workbook/page/" + db, "workbook/bare/" + db, 1e9, 1.3, "<= 1.3x");
     }
+    // The floor beside the bare writer: what the read the export must do adds to the writer alone.
+    row("workbook_floor/core", "workbook/floor/core", "workbook/bare/core", 1e9, 0, "floor: raw read + writer");
 }
 
 }  // namespace

@@ -18,9 +18,11 @@
 #include "presentation/pages/end_of_day_cash_panel.h"
 #include "presentation/pages/end_of_day_expenses.h"
 #include "presentation/pages/end_of_day_page.h"
+#include "presentation/pages/end_of_day_panels.h"
 #include "presentation/pages/end_of_day_whatsapp_dialog.h"
 #include "presentation/pages/reports/reports_controls.h"
 #include "presentation/pages/reports_page.h"
+#include "presentation/widgets/painted_box.h"
 #include "presentation/widgets/pos_dialog_footer.h"
 #include "support/test_paths.h"
 #include "support/typed_text.h"
@@ -54,6 +56,16 @@ QStringList closingShownTexts(const QWidget* root) {
     }
     for (const QPushButton* button : root->findChildren<QPushButton*>()) {
         if (button->isVisibleTo(root) && !button->text().isEmpty()) texts << button->text();
+    }
+    // Lines, tiles and payment rows draw their own texts.
+    for (const PaintedLine* line : root->findChildren<PaintedLine*>()) {
+        if (line->isVisibleTo(root)) texts << line->texts();
+    }
+    for (const EndOfDayMetricTile* tile : root->findChildren<EndOfDayMetricTile*>()) {
+        if (tile->isVisibleTo(root)) texts << tile->labelText() << tile->valueText();
+    }
+    for (const EndOfDayPaymentBreakdown* payment : root->findChildren<EndOfDayPaymentBreakdown*>()) {
+        if (payment->isVisibleTo(root)) texts << payment->rowTexts();
     }
     return texts;
 }

@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "config/number_formatting.h"
+#include "day_closing_steps.h"
 #include "day_driver.h"
 #include "day_fixture.h"
 #include "day_order_steps.h"
@@ -241,10 +242,7 @@ TEST_P(DayOrderTest, AnOrderWithADownPaymentDeliveredAndPaidInFull) {
     app.shot(QStringLiteral("45_order_13_end_of_day"));
     EXPECT_EQ(endOfDay->cashPanel()->expectedLabel()->text(), dayOrderMoney(kOrder.drawerCents));
     // The drawer's summary names the down payment and the rest taken at delivery.
-    QStringList cashRows;
-    for (QLabel* label : endOfDay->cashPanel()->findChildren<QLabel*>()) {
-        if (label->isVisible()) cashRows << label->text();
-    }
+    const QStringList cashRows = closingShownTexts(endOfDay->cashPanel());
     for (const QString& shown : {QStringLiteral("Sipariş Kaporası"), dayOrderMoney(kOrder.downPaymentCents),
                                  QStringLiteral("Sipariş Tahsilatı"), dayOrderMoney(kOrder.restCents)}) {
         EXPECT_TRUE(cashRows.contains(shown)) << shown.toStdString() << " not in " << cashRows.join(u'|').toStdString();

@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "app/road/road_fixture.h"
+#include "day_closing_steps.h"
 #include "day_driver.h"
 #include "day_fixture.h"
 #include "config/number_formatting.h"
@@ -245,8 +246,7 @@ TEST_P(DayTest, FromRegistrationToTheFirstInstalment) {
     // The day's sales, whatever they were paid with.
     EXPECT_EQ(endOfDay->paymentBreakdown()->totalLabel()->text(), NumberFormatting::kurusToTurkishCurrency(kDay.daySalesCents));
     // What customers owe at the day's end: Ayşe's 237,40.
-    QStringList operations;
-    for (QLabel* label : endOfDay->operations()->findChildren<QLabel*>()) operations << label->text();
+    const QStringList operations = closingShownTexts(endOfDay->operations());
     EXPECT_TRUE(operations.contains(NumberFormatting::kurusToTurkishCurrency(kDay.debtAtDayEndCents))) << operations.join(u'|').toStdString();
     QLineEdit* counted = cash->countedField();
     QTest::mouseClick(counted, Qt::LeftButton);

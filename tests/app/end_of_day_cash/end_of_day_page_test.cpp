@@ -49,7 +49,7 @@ TEST_P(PageTest, TheDayShowsItsFiguresAndASavedCount) {
     EXPECT_TRUE(page.pill()->text().endsWith(QStringLiteral("Sayım Kaydedildi")));
     EXPECT_EQ(page.activity()->text(), QStringLiteral("2 satış"));
     QStringList values;
-    for (QLabel* value : page.tiles()->findChildren<QLabel*>(QStringLiteral("metricValue"))) values << value->text();
+    for (const EndOfDayMetricTile* tile : page.tiles()->findChildren<EndOfDayMetricTile*>()) values << tile->valueText();
     EXPECT_EQ(values.join(u'|'), QStringLiteral("₺2.740,50|₺2.005,00|₺900,00|₺0,00"));
     EXPECT_EQ(page.paymentBreakdown()->totalLabel()->text(), QStringLiteral("₺2.740,50"));
     EXPECT_EQ(page.operations()->movements()->cards().size(), 3u);
@@ -282,7 +282,7 @@ TEST(EndOfDayOrdersAndReceivablesTest, RebuildsTheUpperBlockOnlyForItsOwnFigures
     report.receivables = {MoneyCents(1500), MoneyCents(500), MoneyCents(123400)};
     report.movements = {movementWith(std::nullopt)};
     panel.setReport(report);
-    const QFrame* total = panel.totalBox();
+    const QWidget* total = panel.totalBox();
     EXPECT_TRUE(panel.shownLines().contains(QStringLiteral("Yeni Alacak=₺15,00")));
     EXPECT_EQ(panel.movements()->cards().size(), 1u);
 
@@ -300,6 +300,22 @@ TEST(EndOfDayOrdersAndReceivablesTest, RebuildsTheUpperBlockOnlyForItsOwnFigures
     panel.setReport(report);
     EXPECT_TRUE(panel.shownLines().contains(QStringLiteral("İptal Sipariş=0")));
     EXPECT_EQ(panel.shownLines().filter(QStringLiteral("=3")).size(), 1);
+}
+
+// A headline tile cuts its value to the room it is given and shows a new value whole again.
+TEST(EndOfDayMetricTileTest, CutsItsValueToItsRoom) {
+    EndOfDayMetricTile tile({QStringLiteral("Net Ciro"), MoneyCents(123456789), MoneyTone::paletteSuccess,
+                             EndOfDayBanner::TileIcon::trendingUp, true});
+    const QSize natural = tile.sizeHint();
+    tile.resize(natural.width() + 400, natural.height());
+    EXPECT_EQ(tile.valueText(), QStringLiteral("₺1.234.567,89"));
+    tile.resize(tile.minimumSizeHint().width(), natural.height());
+    EXPECT_TRUE(tile.valueText().endsWith(QChar(0x2026))) << tile.valueText().toStdString();
+    EXPECT_TRUE(QStringLiteral("₺1.234.567,89").startsWith(tile.valueText().chopped(1)));
+    tile.resize(natural.width() + 400, natural.height());
+    tile.setValue(MoneyCents(500));
+    EXPECT_EQ(tile.valueText(), QStringLiteral("₺5,00"));
+    EXPECT_EQ(tile.labelText(), QStringLiteral("Net Ciro"));
 }
 
 }  // namespace

@@ -150,12 +150,14 @@ SalesDataResult EndOfDayRepository::legacyDirectSales(const DayBounds& day) {
     const QString where = legacyCounterSaleFilter(day, arguments);
     std::optional<Timestamp> now;  // asked once, and only for a time that does not read
     SalesDataResult result;
-    // Columns by position: a busy day's thousand rows are read without a row record each.
+    // Columns by position: a busy day's thousand rows are read without a row record each. Only a
+    // mixed sale's breakdown is read, so the other sales cost no ledger lookup.
     gateway_.rawQueryEach(
         QStringLiteral("SELECT s.id, COALESCE(c.name, '%1') AS customer_name, s.total_amount, s.paid_amount, "
                        "LOWER(COALESCE(s.payment_method, 'cash')) AS method, "
+                       "CASE WHEN LOWER(COALESCE(s.payment_method, 'cash')) IN ('karma', 'mixed') THEN "
                        "(SELECT ft.metadata FROM financial_transactions ft WHERE ft.reference_id = s.id "
-                       "AND ft.type = 'sale' LIMIT 1) AS metadata, s.created_at "
+                       "AND ft.type = 'sale' LIMIT 1) END AS metadata, s.created_at "
                        "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id WHERE %2 ORDER BY s.created_at DESC")
             .arg(kGeneralCustomer, where),
         arguments, [&](const SqliteStatement& row) {
@@ -213,49 +215,38 @@ SalesDataResult EndOfDayRepository::coreDirectSales(const DayBounds& day) {
         bool hasPayments = false;
         SaleParts paidParts;
     };
-    // Columns by position: a busy day's thousand rows are read without a row record each.
+    // One pass: each sale comes with its payment rows (one row per payment, or one without), each
+    // added to its sale's parts as it is read. Columns by position: a busy day's thousand rows are
+    // read without a row record each.
     std::vector<SaleRow> rows;
+    QHash<QString, std::size_t> rowOf;
     gateway_.rawQueryEach(
         QStringLiteral("SELECT s.id, COALESCE(c.name, '%1') AS customer_name, s.total_cents, s.paid_cents, s.debt_cents, "
-                       "s.created_at FROM sales s LEFT JOIN customers c ON c.id = s.customer_id WHERE %2 "
-                       "ORDER BY s.created_at DESC")
+                       "s.created_at, sp.sale_id, sp.payment_type, sp.amount_cents FROM sales s "
+                       "LEFT JOIN customers c ON c.id = s.customer_id LEFT JOIN sale_payments sp ON sp.sale_id = s.id "
+                       "WHERE %2 ORDER BY s.created_at DESC")
             .arg(kGeneralCustomer, where),
-        arguments, [&rows](const SqliteStatement& row) {
-            rows.push_back({textOf(row.columnValue(0)), textOf(row.columnValue(1), kGeneralCustomer), coreCents(row.columnValue(2)),
-                            coreCents(row.columnValue(3)),
-                            row.isNull(4) ? std::nullopt : std::optional<MoneyCents>(coreCents(row.columnValue(4))),
-                            row.columnValue(5), false, {}});
+        arguments, [&rows, &rowOf](const SqliteStatement& row) {
+            QString id = textOf(row.columnValue(0));
+            auto found = rowOf.constFind(id);
+            if (found == rowOf.constEnd()) {
+                found = rowOf.insert(id, rows.size());
+                rows.push_back({std::move(id), textOf(row.columnValue(1), kGeneralCustomer), coreCents(row.columnValue(2)),
+                                coreCents(row.columnValue(3)),
+                                row.isNull(4) ? std::nullopt : std::optional<MoneyCents>(coreCents(row.columnValue(4))),
+                                row.columnValue(5), false, {}});
+            }
+            if (row.isNull(6)) return;
+            SaleRow& sale = rows[*found];
+            sale.hasPayments = true;
+            const MoneyCents amount = coreCents(row.columnValue(8));
+            switch (classifyPaymentWord(textOf(row.columnValue(7)).toLower())) {
+                case PaymentWord::card: sale.paidParts.card = sale.paidParts.card + amount; break;
+                case PaymentWord::debt: sale.paidParts.debt = sale.paidParts.debt + amount; break;
+                case PaymentWord::cash:
+                case PaymentWord::other: sale.paidParts.cash = sale.paidParts.cash + amount; break;
+            }
         });
-
-    // Each payment row added to its sale's parts as it is read.
-    QHash<QString, std::size_t> rowOf;
-    rowOf.reserve(static_cast<qsizetype>(rows.size()));
-    for (std::size_t i = 0; i < rows.size(); ++i) rowOf.insert(rows[i].id, i);
-    for (std::size_t first = 0; first < rows.size(); first += kIdsPerStatement) {
-        const std::size_t last = std::min(rows.size(), first + kIdsPerStatement);
-        DbArguments ids;
-        QStringList marks;
-        for (std::size_t i = first; i < last; ++i) {
-            ids.push_back(rows[i].id);
-            marks.append(QStringLiteral("?"));
-        }
-        gateway_.rawQueryEach(
-            QStringLiteral("SELECT sale_id, payment_type, amount_cents FROM sale_payments WHERE sale_id IN (%1)")
-                .arg(marks.join(QLatin1Char(','))),
-            ids, [&rows, &rowOf](const SqliteStatement& payment) {
-                const auto found = rowOf.constFind(textOf(payment.columnValue(0)));
-                if (found == rowOf.constEnd()) return;
-                SaleRow& sale = rows[*found];
-                sale.hasPayments = true;
-                const MoneyCents amount = coreCents(payment.columnValue(2));
-                switch (classifyPaymentWord(textOf(payment.columnValue(1)).toLower())) {
-                    case PaymentWord::card: sale.paidParts.card = sale.paidParts.card + amount; break;
-                    case PaymentWord::debt: sale.paidParts.debt = sale.paidParts.debt + amount; break;
-                    case PaymentWord::cash:
-                    case PaymentWord::other: sale.paidParts.cash = sale.paidParts.cash + amount; break;
-                }
-            });
-    }
 
     std::optional<Timestamp> now;  // asked once, and only for a time that does not read
     SalesDataResult result;

@@ -45,6 +45,21 @@ QString movementAmountText(const CashCountModel::MovementRow& row) {
     return (isOut ? QStringLiteral("-") : QString()) + money(row.amount);
 }
 
+// The sign, the line's name and its amount, coloured by the kind of movement.
+std::vector<LineCell> movementCells(const CashCountModel::MovementRow& row, const PosColorPalette& colors) {
+    using Kind = CashCountModel::RowKind;
+    const QColor color = row.kind == Kind::inflow          ? PosFixedColors::brandGreen
+                         : row.kind == Kind::accountRefund ? PosFixedColors::infoBlue
+                         : row.kind == Kind::expenses      ? colors.danger.text
+                                                           : PosFixedColors::dangerRed;
+    const QString sign = row.kind == Kind::inflow          ? QStringLiteral("+")
+                         : row.kind == Kind::accountRefund ? QStringLiteral("₺")
+                                                           : QStringLiteral("−");
+    return {{.text = sign, .color = row.kind == Kind::expenses ? PosFixedColors::dangerRed : color, .isBold = true, .width = 16},
+            {.text = row.label, .color = row.kind == Kind::expenses ? colors.textPrimary : colors.textSecondary, .isStretched = true},
+            {.text = movementAmountText(row), .color = color, .isBold = true}};
+}
+
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setObjectName(QStringLiteral("cashDivider"));
@@ -249,13 +264,13 @@ void EndOfDayCashPanel::renderMovements() {
     };
     if (shownMovementColors_ == &colors && rows.size() == shownMovementRows_.size() &&
         std::equal(rows.begin(), rows.end(), shownMovementRows_.begin(), isSameLine)) {
-        for (std::size_t i = 0; i < rows.size(); ++i) movementAmounts_[i]->setText(movementAmountText(rows[i]));
+        for (std::size_t i = 0; i < rows.size(); ++i) movementLines_[i]->setCells(movementCells(rows[i], colors));
         shownMovementRows_ = std::move(rows);
         return;
     }
     shownMovementColors_ = &colors;
     shownMovementRows_ = rows;
-    movementAmounts_.clear();
+    movementLines_.clear();
     while (QLayoutItem* item = movementLayout_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -267,26 +282,10 @@ void EndOfDayCashPanel::renderMovements() {
         return;
     }
     for (const CashCountModel::MovementRow& row : rows) {
-        using Kind = CashCountModel::RowKind;
-        const QColor color = row.kind == Kind::inflow          ? PosFixedColors::brandGreen
-                             : row.kind == Kind::accountRefund ? PosFixedColors::infoBlue
-                             : row.kind == Kind::expenses      ? colors.danger.text
-                                                               : PosFixedColors::dangerRed;
-        auto* line = new QWidget(movements_);
+        auto* line = new PaintedLine(movementCells(row, colors), -1, movements_);
         line->setObjectName(QStringLiteral("cashRow"));
-        auto* layout = new QHBoxLayout(line);
-        layout->setContentsMargins(0, 2, 0, 2);
-        auto* icon = new QLabel(row.kind == Kind::inflow ? QStringLiteral("+") : row.kind == Kind::accountRefund ? QStringLiteral("₺") : QStringLiteral("−"), line);
-        icon->setFixedWidth(16);
-        toneLabel(icon, row.kind == Kind::expenses ? PosFixedColors::dangerRed : color, true);
-        auto* label = new QLabel(row.label, line);
-        toneLabel(label, row.kind == Kind::expenses ? colors.textPrimary : colors.textSecondary);
-        auto* amount = new QLabel(movementAmountText(row), line);
-        movementAmounts_.push_back(amount);
-        toneLabel(amount, color, true);
-        layout->addWidget(icon);
-        layout->addWidget(label, 1);
-        layout->addWidget(amount);
+        line->setContentsMargins(0, 2, 0, 2);
+        movementLines_.push_back(line);
         movementLayout_->addWidget(line);
     }
 }

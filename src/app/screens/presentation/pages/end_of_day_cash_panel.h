@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace korvala {
 
 class EndOfDayExpenses;
+class PaintedLine;
 struct PosColorPalette;
 
 // "Kasa Özeti" of one day: the opening cash, the day's cash movements and expenses, the
@@ -81,7 +82,7 @@ private:
     std::vector<CashExpenseItem> expenseItems_;
     std::vector<CashCountModel::MovementRow> shownMovementRows_;
     const PosColorPalette* shownMovementColors_ = nullptr;
-    std::vector<QLabel*> movementAmounts_;
+    std::vector<PaintedLine*> movementLines_;
     ListenerSubscription reportSubscription_;
     QLabel* status_ = nullptr;
     QPushButton* opening_ = nullptr;

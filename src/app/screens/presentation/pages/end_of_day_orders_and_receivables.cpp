@@ -3,7 +3,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "config/number_formatting.h"
 #include "config/theme/pos_color_palette.h"
@@ -17,10 +19,6 @@ namespace {
 
 QString money(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
 
-QLabel* label(const QString& text, const QColor& color, QWidget* parent, bool isBold = false, int pixelSize = 0) {
-    return toneLabel(new QLabel(text, parent), color, isBold, pixelSize);
-}
-
 QFrame* hDivider(const QColor& color) {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
@@ -31,39 +29,31 @@ QFrame* hDivider(const QColor& color) {
     return line;
 }
 
+// A line drawn as one widget: the optional badge, the label taking the room, the bold amount.
 QWidget* amountRow(const QString& text, MoneyCents amount, const QColor& labelColor, const QColor& amountColor,
                    const QString& icon = {}) {
-    auto* row = new QWidget;
+    std::vector<LineCell> cells;
+    if (!icon.isEmpty()) {
+        cells.push_back({.text = icon, .color = amountColor, .badge = {.fill = tinted(amountColor, 36), .radius = 6}, .badgeSide = 24});
+    }
+    cells.push_back({.text = text, .color = labelColor, .isStretched = true});
+    cells.push_back({.text = money(amount), .color = amountColor, .isBold = true});
+    auto* row = new PaintedLine(std::move(cells), 8);
     row->setObjectName(QStringLiteral("amountRow"));
     row->setProperty("line", text + u'=' + money(amount));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 2, 0, 2);
-    layout->setSpacing(8);
-    if (!icon.isEmpty()) {
-        auto* badge = new PaintedBox(icon, {.fill = tinted(amountColor, 36), .text = amountColor, .radius = 6}, row);
-        badge->setFixedSize(24, 24);
-        badge->setAlignment(Qt::AlignCenter);
-        layout->addWidget(badge);
-    }
-    layout->addWidget(label(text, labelColor, row), 1);
-    layout->addWidget(label(money(amount), amountColor, row, true));
+    row->setContentsMargins(0, 2, 0, 2);
     return row;
 }
 
 QWidget* statusChip(const QString& text, int count, const QColor& color, const QString& icon) {
-    auto* chip = new PaintedFrame({.fill = tinted(color, 30), .radius = 10});
+    auto* chip = new PaintedLine({{.text = icon, .color = color, .isBold = true},
+                                  {.text = text, .color = color, .isBold = true, .isStretched = true},
+                                  {.text = QString::number(count), .color = color, .isBold = true}},
+                                 6);
+    chip->setBox({.fill = tinted(color, 30), .radius = 10, .paddingX = 10, .paddingY = 8});
     chip->setObjectName(QStringLiteral("statusChip"));
     chip->setProperty("line", text + u'=' + QString::number(count));
-    auto* layout = new QHBoxLayout(chip);
-    layout->setContentsMargins(10, 8, 10, 8);
-    layout->setSpacing(6);
-    layout->addWidget(label(icon, color, chip, true));
-    auto* name = label(text, color, chip, true);
-    name->setMinimumWidth(0);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    name->setToolTip(text);
-    layout->addWidget(name, 1);
-    layout->addWidget(label(QString::number(count), color, chip, true));
+    chip->setToolTip(text);
     return chip;
 }
 
@@ -115,18 +105,19 @@ void EndOfDayOrdersAndReceivables::renderUpper(const EndOfDayReport& report) {
     const PosColorPalette& colors = posColors(this);
     const OrderBreakdown& orders = report.orderBreakdown;
 
-    auto* delivered = new QWidget(upper_);
+    auto* delivered = new PaintedLine(
+        {{.text = QStringLiteral("⇆"), .color = PosFixedColors::brandGreen, .pixelSize = 18},
+         {.text = QStringLiteral("Teslim Edilen Siparişler"),
+          .color = colors.textPrimary,
+          .isBold = true,
+          .isStretched = true,
+          .subText = OrdersPanelRules::deliveredCountText(orders),
+          .subColor = colors.textMuted,
+          // A column inside a row keeps the row's spacing.
+          .lineGap = std::max(upper_->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, upper_), 0)},
+         {.text = money(orders.deliveredTotal), .color = colors.success.text, .isBold = true, .pixelSize = 16}},
+        -1, upper_);
     delivered->setObjectName(QStringLiteral("deliveredRow"));
-    auto* deliveredLayout = new QHBoxLayout(delivered);
-    deliveredLayout->setContentsMargins(0, 0, 0, 0);
-    deliveredLayout->addWidget(label(QStringLiteral("⇆"), PosFixedColors::brandGreen, delivered, false, 18));
-    auto* names = new QVBoxLayout;
-    names->addWidget(label(QStringLiteral("Teslim Edilen Siparişler"), colors.textPrimary, delivered, true));
-    names->addWidget(label(OrdersPanelRules::deliveredCountText(orders), colors.textMuted, delivered));
-    deliveredLayout->addLayout(names, 1);
-    auto* revenue = label(money(orders.deliveredTotal), colors.success.text, delivered, true, 16);
-    revenue->setObjectName(QStringLiteral("deliveredRevenue"));
-    deliveredLayout->addWidget(revenue);
     upperLayout_->addWidget(delivered);
 
     const std::vector<OrdersPanelRules::SubRow> subRows = OrdersPanelRules::deliveredRows(orders);
@@ -163,16 +154,14 @@ void EndOfDayOrdersAndReceivables::renderUpper(const EndOfDayReport& report) {
     const MoneyTone tone = OrdersPanelRules::totalReceivablesTone(receivables);
     const QColor totalColor = moneyToneColor(tone, this);
     const QColor fill = tone == MoneyTone::debtOrange ? tinted(orange, 30) : colors.success.tint;
-    totalBox_ = new PaintedFrame({.fill = fill, .radius = 10}, upper_);
+    auto* totalBox = new PaintedLine({{.text = QStringLiteral("₺"), .color = totalColor, .isBold = true},
+                                      {.text = QStringLiteral("Toplam Alacak"), .color = colors.textPrimary, .isBold = true, .isStretched = true},
+                                      {.text = money(receivables.totalReceivables), .color = totalColor, .isBold = true, .pixelSize = 16}},
+                                     -1, upper_);
+    totalBox->setBox({.fill = fill, .radius = 10, .paddingX = 12, .paddingY = 10});
+    totalBox_ = totalBox;
     totalBox_->setObjectName(QStringLiteral("totalReceivables"));
     totalBox_->setProperty("tone", tone == MoneyTone::debtOrange ? QStringLiteral("debt") : QStringLiteral("success"));
-    auto* totalLayout = new QHBoxLayout(totalBox_);
-    totalLayout->setContentsMargins(12, 10, 12, 10);
-    totalLayout->addWidget(label(QStringLiteral("₺"), totalColor, totalBox_, true));
-    totalLayout->addWidget(label(QStringLiteral("Toplam Alacak"), colors.textPrimary, totalBox_, true), 1);
-    auto* total = label(money(receivables.totalReceivables), totalColor, totalBox_, true, 16);
-    total->setObjectName(QStringLiteral("totalReceivablesAmount"));
-    totalLayout->addWidget(total);
     upperLayout_->addWidget(totalBox_);
 }
 

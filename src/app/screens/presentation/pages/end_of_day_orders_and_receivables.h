@@ -27,7 +27,7 @@ public:
     void setReport(const std::shared_ptr<const EndOfDayReport>& report);
 
     QWidget* deliveredBox() const { return deliveredBox_; }
-    QFrame* totalBox() const { return totalBox_; }
+    QWidget* totalBox() const { return totalBox_; }
     EndOfDayMovementsPanel* movements() const { return movements_; }
     // "label=amount" of each shown line of the upper block, top to bottom.
     QStringList shownLines() const;
@@ -43,7 +43,7 @@ private:
     QWidget* upper_;
     QVBoxLayout* upperLayout_;
     QWidget* deliveredBox_ = nullptr;
-    QFrame* totalBox_ = nullptr;
+    QWidget* totalBox_ = nullptr;
     EndOfDayMovementsPanel* movements_;
 };
 

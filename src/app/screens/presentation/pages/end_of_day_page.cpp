@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QUuid>
@@ -148,6 +149,9 @@ void EndOfDayPage::buildBody() {
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The day's body is nearly always taller than the window: laid out first beside the bar,
+    // it is not laid out again when the bar appears. The first show lets the bar go if unneeded.
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Given to the scroll area before it is filled: a filled tree moved under a new parent
     // would resolve every child's style, font and palette once more.
     content_ = new QWidget;
@@ -356,7 +360,10 @@ void EndOfDayPage::placeTiles() {
 }
 
 void EndOfDayPage::relayout() {
-    const int bodyWidth = scroll_->viewport()->width();
+    // Before the body is shown its viewport has no width yet: the page's own, less the scroll
+    // bar, lets the first layout pass place the columns and tiles as they will stay.
+    const int bodyWidth = scroll_->isVisible() ? scroll_->viewport()->width()
+                                               : width() - scroll_->verticalScrollBar()->sizeHint().width();
     const bool isTwoColumns = EndOfDayBanner::isTwoColumns(bodyWidth);
     if (isTwoColumns != isTwoColumns_ || columns_->direction() == QBoxLayout::TopToBottom) {
         isTwoColumns_ = isTwoColumns;
@@ -385,6 +392,7 @@ void EndOfDayPage::resizeEvent(QResizeEvent* event) {
 
 void EndOfDayPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (scroll_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     relayout();
 }
 

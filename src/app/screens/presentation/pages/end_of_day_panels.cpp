@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QEvent>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -39,16 +40,14 @@ QString paymentGlyph(EndOfDayBanner::PaymentIcon icon) {
     return {};
 }
 
-QLabel* iconBox(const QString& glyph, const QColor& color, QWidget* parent, int side = 32) {
-    BoxLook look;
-    look.fill = tinted(color, 36);
-    look.text = color;
-    look.radius = 8;
-    look.isBold = true;
-    auto* box = new PaintedBox(glyph, look, parent);
-    box->setAlignment(Qt::AlignCenter);
-    box->setFixedSize(side, side);
-    return box;
+// A glyph in bold on a light tint of `color`.
+void paintIconBox(QPainter& painter, const QRect& box, const QString& glyph, const QColor& color, const QFont& font) {
+    paintBox(painter, box, {.fill = tinted(color, 36), .radius = 8});
+    QFont bold = font;
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, glyph);
 }
 
 // The split's last line on a muted ground whose bottom corners follow the card's.
@@ -115,92 +114,279 @@ KorvalaSurface* endOfDayCard(QWidget* child, int padding, QWidget* parent) {
 }
 
 QWidget* endOfDaySectionHeader(const QString& icon, const QString& title, QWidget* parent) {
-    auto* header = new QWidget(parent);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(8);
+    auto* header = new PaintedLine({}, 8, parent);
+    header->setObjectName(QStringLiteral("sectionHeader"));
+    header->setContentsMargins(0, 4, 0, 4);
     const PosColorPalette& colors = posColors(header);
-    BoxLook look;
-    look.fill = colors.success.tint;
-    look.text = colors.success.text;
-    look.radius = 6;
-    auto* box = new PaintedBox(icon, look, header);
-    box->setAlignment(Qt::AlignCenter);
-    box->setFixedSize(26, 26);
-    auto* text = new QLabel(title, header);
-    text->setObjectName(QStringLiteral("sectionTitle"));
-    QFont font = text->font();
-    font.setBold(true);
-    font.setPixelSize(15);
-    text->setFont(font);
-    row->addWidget(box);
-    row->addWidget(text, 1);
+    header->setCells({{.text = icon, .color = colors.success.text, .badge = {.fill = colors.success.tint, .radius = 6}, .badgeSide = 26},
+                      {.text = title, .isBold = true, .pixelSize = 15, .isStretched = true}});
     return header;
 }
 
+namespace {
+
+constexpr int tilePaddingX = 12;
+constexpr int tilePaddingY = 10;
+constexpr int tileIcon = 36;
+constexpr int tileGap = 10;
+constexpr int tileLineGap = 2;
+
+}  // namespace
+
 EndOfDayMetricTile::EndOfDayMetricTile(const EndOfDayBanner::Tile& tile, QWidget* parent)
-    : QWidget(parent), fullValue_(money(tile.value)) {
+    : QWidget(parent), glyph_(tileGlyph(tile.icon)), label_(tile.label), fullValue_(money(tile.value)) {
     setObjectName(QStringLiteral("metricTile"));
     const PosColorPalette& colors = posColors(this);
-    const QColor color = moneyToneColor(tile.tone, this);
-    fill_ = tile.isHighlighted ? tinted(color, 28) : colors.surface;
-    border_ = tile.isHighlighted ? color : colors.border;
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
-    row->addWidget(iconBox(tileGlyph(tile.icon), color, this, 36));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* label = toneLabel(new QLabel(tile.label, this), colors.textMuted);
-    value_ = toneLabel(new QLabel(fullValue_, this), tile.isHighlighted ? color : colors.textPrimary, true, 17);
-    value_->setObjectName(QStringLiteral("metricValue"));
-    value_->setMinimumWidth(0);
-    value_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    texts->addWidget(label);
-    texts->addWidget(value_);
-    row->addLayout(texts, 1);
+    color_ = moneyToneColor(tile.tone, this);
+    fill_ = tile.isHighlighted ? tinted(color_, 28) : colors.surface;
+    border_ = tile.isHighlighted ? color_ : colors.border;
+    labelColor_ = colors.textMuted;
+    valueColor_ = tile.isHighlighted ? color_ : colors.textPrimary;
 }
 
-void EndOfDayMetricTile::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    showValue();
+QFont EndOfDayMetricTile::valueFont() const {
+    QFont shown = font();
+    shown.setBold(true);
+    shown.setPixelSize(17);
+    return shown;
 }
 
-void EndOfDayMetricTile::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    paintRoundedCard(painter, rect(), fill_, border_, 12);
+QSize EndOfDayMetricTile::sizeHint() const {
+    if (!hint_.isValid()) {
+        const QSize label = labelTextSize(fontMetrics(), label_);
+        labelHeight_ = label.height();
+        valueHeight_ = labelTextSize(QFontMetrics(valueFont()), fullValue_).height();
+        const int texts = labelHeight_ + tileLineGap + valueHeight_;
+        hint_ = QSize(2 * tilePaddingX + tileIcon + tileGap + label.width(), 2 * tilePaddingY + std::max(tileIcon, texts));
+    }
+    return hint_;
+}
+
+QSize EndOfDayMetricTile::minimumSizeHint() const { return sizeHint(); }
+
+// The value's place under the label; a taller tile shares its height between the two lines.
+QRect EndOfDayMetricTile::valueRect() const {
+    sizeHint();
+    const int labelHeight = labelHeight_;
+    const int valueHeight = valueHeight_;
+    const int extra = std::max(height() - 2 * tilePaddingY - labelHeight - tileLineGap - valueHeight, 0);
+    const int left = tilePaddingX + tileIcon + tileGap;
+    const int top = tilePaddingY + labelHeight + extra / 2 + tileLineGap;
+    return QRect(left, top, std::max(width() - left - tilePaddingX, 0), valueHeight + extra - extra / 2);
+}
+
+QString EndOfDayMetricTile::valueText() const {
+    return QFontMetrics(valueFont()).elidedText(fullValue_, Qt::ElideRight, valueRect().width());
 }
 
 void EndOfDayMetricTile::setValue(MoneyCents value) {
     const QString text = money(value);
     if (text == fullValue_) return;
     fullValue_ = text;
-    showValue();
+    update();
 }
 
-void EndOfDayMetricTile::showValue() {
-    value_->setText(value_->fontMetrics().elidedText(fullValue_, Qt::ElideRight, std::max(value_->width(), 0)));
+void EndOfDayMetricTile::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        hint_ = QSize();
+        updateGeometry();
+    }
 }
+
+void EndOfDayMetricTile::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintRoundedCard(painter, rect(), fill_, border_, 12);
+    paintIconBox(painter, QRect(tilePaddingX, (height() - tileIcon) / 2, tileIcon, tileIcon), glyph_, color_, font());
+    const QRect value = valueRect();
+    const QRect label(value.left(), tilePaddingY, value.width(), value.top() - tileLineGap - tilePaddingY);
+    painter.setFont(font());
+    painter.setPen(labelColor_);
+    painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(label_, Qt::ElideRight, label.width()));
+    painter.setFont(valueFont());
+    painter.setPen(valueColor_);
+    painter.drawText(value, Qt::AlignLeft | Qt::AlignVCenter, valueText());
+}
+
+namespace {
+
+constexpr int rowsPaddingX = 16;
+constexpr int rowsPaddingY = 8;
+constexpr int rowsGap = 8;
+constexpr int rowsDivider = 3;
+constexpr int rowMargin = 4;
+constexpr int rowIcon = 32;
+constexpr int rowIconGap = 10;
+constexpr int rowLineGap = 3;
+constexpr int rowBar = 5;
+
+QFont noteFontOf(const QFont& font) {
+    QFont note = font;
+    note.setPixelSize(12);
+    return note;
+}
+
+QFont boldOf(const QFont& font) {
+    QFont bold = font;
+    bold.setBold(true);
+    return bold;
+}
+
+}  // namespace
+
+// The payment lines drawn by one widget: the icon box, the label, count and amount, the note
+// wrapped under them and the share bar, a divider between lines.
+class EndOfDayPaymentBreakdown::Rows final : public QWidget {
+public:
+    explicit Rows(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("paymentRows"));
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void setRows(std::vector<EndOfDayBanner::PaymentRow> rows) {
+        rows_ = std::move(rows);
+        forget();
+        updateGeometry();
+        update();
+    }
+    const std::vector<EndOfDayBanner::PaymentRow>& rows() const { return rows_; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return placed(width).height; }
+    QSize sizeHint() const override { return QSize(2 * rowsPaddingX + rowIcon + rowIconGap, heightForWidth(360)); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            forget();
+            updateGeometry();
+        }
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        const Placed& placed = this->placed(width());
+        const PosColorPalette& colors = posColors(this);
+        const QFont bold = boldOf(font());
+        const QFont note = noteFontOf(font());
+        const QFontMetrics plainMetrics = fontMetrics();
+        const QFontMetrics boldMetrics(bold);
+        QPainter painter(this);
+        const int left = rowsPaddingX + rowIcon + rowIconGap;
+        const int right = width() - rowsPaddingX;
+        int y = rowsPaddingY;
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            const EndOfDayBanner::PaymentRow& row = rows_[i];
+            const Line& line = placed.lines[i];
+            const QColor color = moneyToneColor(row.tone, this);
+            const int top = y + rowMargin;
+            paintIconBox(painter, QRect(rowsPaddingX, top, rowIcon, rowIcon), paymentGlyph(row.icon), color, font());
+            painter.setFont(bold);
+            painter.setPen(color);
+            const QString amount = money(row.amount);
+            const int amountLeft = right - labelTextSize(boldMetrics, amount).width();
+            painter.drawText(QRect(amountLeft, top, right - amountLeft, line.head), Qt::AlignLeft | Qt::AlignVCenter, amount);
+            const int countLeft = amountLeft - rowLineGap - 8 - labelTextSize(plainMetrics, row.countText).width();
+            painter.setPen(colors.textPrimary);
+            const int labelWidth = std::max(countLeft - rowLineGap - left, 0);
+            painter.drawText(QRect(left, top, labelWidth, line.head), Qt::AlignLeft | Qt::AlignVCenter,
+                             boldMetrics.elidedText(row.label, Qt::ElideRight, labelWidth));
+            painter.setFont(font());
+            painter.setPen(colors.textMuted);
+            painter.drawText(QRect(countLeft, top, amountLeft - countLeft, line.head), Qt::AlignLeft | Qt::AlignVCenter,
+                             row.countText);
+            int below = top + line.head;
+            if (row.note) {
+                painter.setFont(note);
+                painter.drawText(QRect(left, below + rowLineGap, right - left, line.note),
+                                 Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, *row.note);
+                below += rowLineGap + line.note;
+            }
+            if (row.share) {
+                paintShareBar(painter, QRectF(left, below + rowLineGap, right - left, rowBar), *row.share, color, colors.mutedSurface);
+            }
+            y += line.height;
+            if (i + 1 < rows_.size()) {
+                painter.fillRect(QRect(rowsPaddingX, y + rowsGap + 1, right - rowsPaddingX, 1), colors.divider);
+                y += 2 * rowsGap + rowsDivider;
+            }
+        }
+    }
+
+private:
+    struct Line {
+        int head = 0;
+        int note = 0;
+        int height = 0;
+    };
+    struct Placed {
+        int width = -1;
+        int height = 0;
+        std::vector<Line> lines;
+    };
+
+    void forget() const {
+        placed_.width = -1;
+        heads_.clear();
+    }
+
+    // Each line's parts at `width`: the heads measured once per rows or font, the notes once
+    // per width.
+    const Placed& placed(int width) const {
+        if (placed_.width == width) return placed_;
+        if (heads_.size() != rows_.size()) {
+            const QFontMetrics bold(boldOf(font()));
+            heads_.clear();
+            for (const EndOfDayBanner::PaymentRow& row : rows_) {
+                heads_.push_back(std::max({labelTextSize(bold, row.label).height(), labelTextSize(fontMetrics(), row.countText).height(),
+                                           labelTextSize(bold, money(row.amount)).height()}));
+            }
+        }
+        placed_.width = width;
+        placed_.lines.clear();
+        const QFontMetrics note(noteFontOf(font()));
+        const int room = std::max(width - 2 * rowsPaddingX - rowIcon - rowIconGap, 1);
+        int height = 2 * rowsPaddingY;
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            const EndOfDayBanner::PaymentRow& row = rows_[i];
+            Line line;
+            line.note = row.note ? note.boundingRect(QRect(0, 0, room, 100000), Qt::AlignLeft | Qt::TextWordWrap, *row.note).height() : 0;
+            const int rest = (row.note ? rowLineGap + line.note : 0) + (row.share ? rowLineGap + rowBar : 0);
+            // A short line's head takes the height the icon box gives it.
+            line.head = std::max(heads_[i], rowIcon - rest);
+            line.height = 2 * rowMargin + line.head + rest;
+            height += line.height;
+            placed_.lines.push_back(line);
+        }
+        if (!rows_.empty()) height += static_cast<int>(rows_.size() - 1) * (2 * rowsGap + rowsDivider);
+        placed_.height = height;
+        return placed_;
+    }
+
+    std::vector<EndOfDayBanner::PaymentRow> rows_;
+    mutable std::vector<int> heads_;
+    mutable Placed placed_;
+};
 
 EndOfDayPaymentBreakdown::EndOfDayPaymentBreakdown(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("paymentBreakdown"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* rows = new QWidget(this);
-    rows_ = new QVBoxLayout(rows);
-    rows_->setContentsMargins(16, 8, 16, 8);
-    rows_->setSpacing(8);
-    column->addWidget(rows);
+    rows_ = new Rows(this);
+    column->addWidget(rows_);
     const PosColorPalette& colors = posColors(this);
     auto* footer = new CounterFooter(colors.mutedSurface, this);
     footer->setObjectName(QStringLiteral("counterFooter"));
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(16, 10, 16, 10);
-    auto* check = new QLabel(QStringLiteral("✔"), footer);
-    toneLabel(check, colors.success.text);
-    footerRow->addWidget(check);
-    footerRow->addWidget(new QLabel(QStringLiteral("Tezgah Toplamı"), footer), 1);
+    footerRow->addWidget(new PaintedLine({{.text = QStringLiteral("✔"), .color = colors.success.text},
+                                          {.text = QStringLiteral("Tezgah Toplamı"), .isStretched = true}},
+                                         -1, footer),
+                         1);
     total_ = new QLabel(footer);
     total_->setObjectName(QStringLiteral("counterTotal"));
     toneLabel(total_, colors.success.text, true);
@@ -214,56 +400,18 @@ void EndOfDayPaymentBreakdown::setReport(const EndOfDayReport& report) {
     const PosColorPalette& colors = posColors(this);
     // A reload with the same split keeps its rows.
     if (rows == shownRows_ && &colors == shownColors_) return;
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) delete widget;
-        delete item;
-    }
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const EndOfDayBanner::PaymentRow& row = rows[i];
-        const QColor color = moneyToneColor(row.tone, this);
-        auto* line = new QWidget;
-        line->setObjectName(QStringLiteral("paymentRow"));
-        auto* lineLayout = new QHBoxLayout(line);
-        lineLayout->setContentsMargins(0, 4, 0, 4);
-        lineLayout->setSpacing(10);
-        lineLayout->addWidget(iconBox(paymentGlyph(row.icon), color, line), 0, Qt::AlignTop);
-        auto* middle = new QVBoxLayout;
-        middle->setSpacing(3);
-        auto* head = new QHBoxLayout;
-        auto* label = toneLabel(new QLabel(row.label, line), colors.textPrimary, true);
-        auto* count = toneLabel(new QLabel(row.countText, line), colors.textMuted);
-        auto* amount = toneLabel(new QLabel(money(row.amount), line), color, true);
-        amount->setObjectName(QStringLiteral("paymentAmount"));
-        head->addWidget(label, 1);
-        head->addWidget(count);
-        head->addSpacing(8);
-        head->addWidget(amount);
-        middle->addLayout(head);
-        if (row.note) {
-            auto* note = toneLabel(new QLabel(*row.note, line), colors.textMuted, false, 12);
-            note->setObjectName(QStringLiteral("paymentNote"));
-            note->setWordWrap(true);
-            middle->addWidget(note);
-        }
-        if (row.share) {
-            auto* bar = new ShareBar(*row.share, color, colors.mutedSurface, 5, line);
-            bar->setObjectName(QStringLiteral("paymentShare"));
-            middle->addWidget(bar);
-        }
-        lineLayout->addLayout(middle, 1);
-        rows_->addWidget(line);
-        if (i + 1 < rows.size()) {
-            auto* divider = new QFrame;
-            divider->setFrameShape(QFrame::HLine);
-            divider->setFrameShadow(QFrame::Plain);
-            QPalette palette = divider->palette();
-            palette.setColor(QPalette::WindowText, colors.divider);
-            divider->setPalette(palette);
-            rows_->addWidget(divider);
-        }
-    }
-    shownRows_ = std::move(rows);
+    shownRows_ = rows;
     shownColors_ = &colors;
+    rows_->setRows(std::move(rows));
+}
+
+QStringList EndOfDayPaymentBreakdown::rowTexts() const {
+    QStringList texts;
+    for (const EndOfDayBanner::PaymentRow& row : rows_->rows()) {
+        texts << row.label << row.countText << money(row.amount);
+        if (row.note) texts << *row.note;
+    }
+    return texts;
 }
 
 }  // namespace korvala

@@ -35,35 +35,55 @@ KorvalaSurface* endOfDayCard(QWidget* child, int padding = 16, QWidget* parent =
 QWidget* endOfDaySectionHeader(const QString& icon, const QString& title, QWidget* parent = nullptr);
 
 // A headline figure: the icon box, the label and the value on one line (cut with an
-// ellipsis); a highlighted tile carries its colour on tint and border.
+// ellipsis); a highlighted tile carries its colour on tint and border. Drawn by the tile itself.
 class EndOfDayMetricTile final : public QWidget {
+    Q_OBJECT
+
 public:
     EndOfDayMetricTile(const EndOfDayBanner::Tile& tile, QWidget* parent = nullptr);
-    QLabel* valueLabel() const { return value_; }
     void setValue(MoneyCents value);
+    // The label, and the value as the tile's room shows it.
+    QString labelText() const { return label_; }
+    QString valueText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void showValue();
+    QFont valueFont() const;
+    QRect valueRect() const;
 
-    QLabel* value_;
+    QString glyph_;
+    QString label_;
     QString fullValue_;
+    QColor color_;
+    QColor labelColor_;
+    QColor valueColor_;
     QColor fill_;
     QColor border_;
+    mutable QSize hint_;
+    mutable int labelHeight_ = 0;
+    mutable int valueHeight_ = 0;
 };
 
 // "Ödeme Dağılımı": one row per payment line with its share bar, and the counter total.
 class EndOfDayPaymentBreakdown final : public QWidget {
+    Q_OBJECT
+
 public:
     explicit EndOfDayPaymentBreakdown(QWidget* parent = nullptr);
     void setReport(const EndOfDayReport& report);
     QLabel* totalLabel() const { return total_; }
+    // Each row's texts: its label, count, amount and note when it has one.
+    QStringList rowTexts() const;
 
 private:
-    QVBoxLayout* rows_;
+    class Rows;
+    Rows* rows_;
     QLabel* total_;
     std::vector<EndOfDayBanner::PaymentRow> shownRows_;
     const PosColorPalette* shownColors_ = nullptr;

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <QPaintEvent>
+#include <QEvent>
+#include <QStyle>
 
 #include "presentation/widgets/korvala_surface.h"
 
@@ -25,6 +27,16 @@ void applyText(QWidget& widget, const BoxLook& look) {
     if (font != widget.font()) widget.setFont(font);
 }
 
+// A border takes its pixel from the inside, as a frame's style-sheet border did.
+void setBorderMargins(QWidget& widget, const BoxLook& look) {
+    const int border = look.border.isValid() ? 1 : 0;
+    if (widget.contentsMargins() != QMargins(border, border, border, border)) {
+        widget.setContentsMargins(border, border, border, border);
+    }
+}
+
+}  // namespace
+
 void paintBox(QPainter& painter, const QRect& box, const BoxLook& look) {
     const bool hasBorder = look.border.isValid();
     if (!look.fill.isValid() && !hasBorder) return;
@@ -41,15 +53,9 @@ void paintBox(QPainter& painter, const QRect& box, const BoxLook& look) {
     paintRoundedCard(painter, box, fill, look.border, look.radius);
 }
 
-// A border takes its pixel from the inside, as a frame's style-sheet border did.
-void setBorderMargins(QWidget& widget, const BoxLook& look) {
-    const int border = look.border.isValid() ? 1 : 0;
-    if (widget.contentsMargins() != QMargins(border, border, border, border)) {
-        widget.setContentsMargins(border, border, border, border);
-    }
+QSize labelTextSize(const QFontMetrics& metrics, const QString& text) {
+    return metrics.boundingRect(0, 0, 2000, 2000, Qt::AlignLeft | Qt::AlignVCenter, text).size();
 }
-
-}  // namespace
 
 QLabel* toneLabel(QLabel* label, const QColor& color, bool isBold, int pixelSize) {
     if (label->palette().color(QPalette::WindowText) != color) {
@@ -149,22 +155,160 @@ void PaintedButton::paintEvent(QPaintEvent*) {
                      Qt::AlignCenter | Qt::TextShowMnemonic, text());
 }
 
+PaintedLine::PaintedLine(std::vector<LineCell> cells, int spacing, QWidget* parent)
+    : QWidget(parent), cells_(std::move(cells)), spacing_(spacing) {
+    // What a layout of labels would have put between them.
+    if (spacing_ < 0) spacing_ = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this);
+    if (spacing_ < 0) spacing_ = style()->layoutSpacing(QSizePolicy::Label, QSizePolicy::Label, Qt::Horizontal, nullptr, this);
+}
+
+void PaintedLine::setCells(std::vector<LineCell> cells) {
+    cells_ = std::move(cells);
+    widths_.clear();
+    hint_ = QSize();
+    updateGeometry();
+    update();
+}
+
+void PaintedLine::setBox(const BoxLook& look) {
+    if (look == box_) return;
+    box_ = look;
+    widths_.clear();
+    hint_ = QSize();
+    updateGeometry();
+    update();
+}
+
+QStringList PaintedLine::texts() const {
+    QStringList texts;
+    for (const LineCell& cell : cells_) {
+        texts << cell.text;
+        if (!cell.subText.isEmpty()) texts << cell.subText;
+    }
+    return texts;
+}
+
+QFont PaintedLine::fontOf(const LineCell& cell) const {
+    QFont shown = font();
+    if (cell.isBold) shown.setBold(true);
+    if (cell.pixelSize > 0) shown.setPixelSize(cell.pixelSize);
+    return shown;
+}
+
+void PaintedLine::measure() const {
+    if (widths_.size() == cells_.size() && hint_.isValid()) return;
+    widths_.clear();
+    int width = 0;
+    int stretched = 0;
+    int height = 0;
+    for (const LineCell& cell : cells_) {
+        int cellWidth = cell.width > 0 ? cell.width : cell.badgeSide;
+        int cellHeight = cell.badgeSide;
+        if (cell.badgeSide <= 0) {
+            const QSize text = labelTextSize(QFontMetrics(fontOf(cell)), cell.text);
+            if (cellWidth <= 0) cellWidth = text.width();
+            cellHeight = text.height();
+            if (!cell.subText.isEmpty()) {
+                const QSize sub = labelTextSize(fontMetrics(), cell.subText);
+                if (cell.width <= 0) cellWidth = std::max(cellWidth, sub.width());
+                cellHeight += cell.lineGap + sub.height();
+            }
+        }
+        widths_.push_back(cellWidth);
+        width += cellWidth;
+        if (cell.isStretched) stretched += cellWidth;
+        height = std::max(height, cellHeight);
+    }
+    if (!cells_.empty()) width += spacing_ * static_cast<int>(cells_.size() - 1);
+    const QMargins margins = contentsMargins();
+    const QSize frame(2 * box_.paddingX + margins.left() + margins.right(), 2 * box_.paddingY + margins.top() + margins.bottom());
+    hint_ = QSize(width, height) + frame;
+    // A stretched text may be cut, down to nothing.
+    minimumHint_ = QSize(width - stretched, height) + frame;
+}
+
+QSize PaintedLine::sizeHint() const {
+    measure();
+    return hint_;
+}
+
+QSize PaintedLine::minimumSizeHint() const {
+    measure();
+    return minimumHint_;
+}
+
+void PaintedLine::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ContentsRectChange) {
+        widths_.clear();
+        hint_ = QSize();
+        updateGeometry();
+    }
+}
+
+void PaintedLine::paintEvent(QPaintEvent*) {
+    measure();
+    QPainter painter(this);
+    paintBox(painter, rect(), box_);
+    const QRect inner = contentsRect().adjusted(box_.paddingX, box_.paddingY, -box_.paddingX, -box_.paddingY);
+    int taken = cells_.empty() ? 0 : spacing_ * static_cast<int>(cells_.size() - 1);
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        if (!cells_[i].isStretched) taken += widths_[i];
+    }
+    const int room = std::max(inner.width() - taken, 0);
+    int x = inner.left();
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        const LineCell& cell = cells_[i];
+        const int width = cell.isStretched ? room : widths_[i];
+        QRect box(x, inner.top(), width, inner.height());
+        if (cell.badgeSide > 0) {
+            box = QRect(x, inner.top() + (inner.height() - cell.badgeSide) / 2, cell.badgeSide, cell.badgeSide);
+            paintBox(painter, box, cell.badge);
+        }
+        const QFont shown = fontOf(cell);
+        const QFontMetrics metrics(shown);
+        if (!cell.subText.isEmpty()) {
+            // The two lines as a block in the middle, each on its own measured height.
+            const int textHeight = labelTextSize(metrics, cell.text).height();
+            const int subHeight = labelTextSize(fontMetrics(), cell.subText).height();
+            const int top = inner.top() + (inner.height() - textHeight - cell.lineGap - subHeight) / 2;
+            painter.setFont(font());
+            painter.setPen(cell.subColor.isValid() ? cell.subColor : palette().color(QPalette::WindowText));
+            painter.drawText(QRect(x, top + textHeight + cell.lineGap, width, subHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                             cell.isStretched ? fontMetrics().elidedText(cell.subText, Qt::ElideRight, width) : cell.subText);
+            box = QRect(x, top, width, textHeight);
+        }
+        painter.setFont(shown);
+        painter.setPen(cell.color.isValid() ? cell.color : palette().color(QPalette::WindowText));
+        const QString text = cell.isStretched ? metrics.elidedText(cell.text, Qt::ElideRight, width) : cell.text;
+        painter.drawText(box, cell.badgeSide > 0 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter, text);
+        x += width + spacing_;
+    }
+}
+
 ShareBar::ShareBar(double share, const QColor& fill, const QColor& track, int height, QWidget* parent)
     : QWidget(parent), share_(std::clamp(share, 0.0, 1.0)), fill_(fill), track_(track) {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void ShareBar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void paintShareBar(QPainter& painter, const QRectF& bar, double share, const QColor& fill, const QColor& track) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(track_);
-    const qreal radius = height() / 2;
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
-    if (share_ <= 0) return;
-    painter.setBrush(fill_);
-    painter.drawRoundedRect(QRectF(0, 0, width() * share_, height()), radius, radius);
+    painter.setBrush(track);
+    const qreal radius = static_cast<int>(bar.height()) / 2;
+    painter.drawRoundedRect(bar, radius, radius);
+    if (share > 0) {
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(bar.left(), bar.top(), bar.width() * std::clamp(share, 0.0, 1.0), bar.height()), radius, radius);
+    }
+    painter.restore();
+}
+
+void ShareBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintShareBar(painter, QRectF(rect()), share_, fill_, track_);
 }
 
 }  // namespace korvala

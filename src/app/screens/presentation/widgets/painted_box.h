@@ -4,6 +4,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <vector>
+
+class QPainter;
 
 namespace korvala {
 
@@ -29,6 +32,12 @@ struct BoxLook {
 
     bool operator==(const BoxLook&) const = default;
 };
+
+// The box of `look` over `box`: its fill and border, square or with rounded corners.
+void paintBox(QPainter& painter, const QRect& box, const BoxLook& look);
+
+// The size a label asks for to show `text` on one line in `metrics`' font.
+QSize labelTextSize(const QFontMetrics& metrics, const QString& text);
 
 // Gives `label` the text colour of its palette, and the weight and pixel size when asked.
 QLabel* toneLabel(QLabel* label, const QColor& color, bool isBold = false, int pixelSize = 0);
@@ -83,6 +92,63 @@ protected:
 private:
     BoxLook look_;
 };
+
+// One cell of a painted line: a text with its colour and weight, or a glyph on a square badge.
+struct LineCell {
+    QString text;
+    QColor color{};
+    bool isBold = false;
+    int pixelSize = 0;
+    // Takes the room the other cells leave, its text cut with an ellipsis.
+    bool isStretched = false;
+    // A fixed width when above 0, the text left in it.
+    int width = 0;
+    // A glyph centred on a box of `badge`'s fill and corners, `badgeSide` square.
+    BoxLook badge{};
+    int badgeSide = 0;
+    // A second line under the text, `lineGap` below it, the two centred on the line's height.
+    QString subText{};
+    QColor subColor{};
+    int lineGap = 0;
+};
+
+// A row of texts a layout would have held as labels side by side, drawn by one widget: each
+// cell its natural width, the stretched one the rest, every text centred on the line's height,
+// over an optional box. The sizes are measured once per change of texts or font.
+class PaintedLine final : public QWidget {
+    Q_OBJECT
+
+public:
+    // A `spacing` below 0 is the style's between labels.
+    PaintedLine(std::vector<LineCell> cells, int spacing, QWidget* parent = nullptr);
+
+    void setCells(std::vector<LineCell> cells);
+    void setBox(const BoxLook& look);
+    const std::vector<LineCell>& cells() const { return cells_; }
+    // The cells' texts, left to right.
+    QStringList texts() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont fontOf(const LineCell& cell) const;
+    void measure() const;
+
+    std::vector<LineCell> cells_;
+    int spacing_;
+    BoxLook box_;
+    mutable std::vector<int> widths_;
+    mutable QSize hint_;
+    mutable QSize minimumHint_;
+};
+
+// `share` (0…1) of `bar` in `fill` over the whole in `track`, with round ends.
+void paintShareBar(QPainter& painter, const QRectF& bar, double share, const QColor& fill, const QColor& track);
 
 // A thin bar of `share` (0…1) in `fill` on `track`, with round ends, `height` high.
 class ShareBar final : public QWidget {

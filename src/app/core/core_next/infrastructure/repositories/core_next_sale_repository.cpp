@@ -23,10 +23,19 @@ std::vector<SqliteValue> textValues(const QStringList& texts, qsizetype from, qs
     return values;
 }
 
-QString paymentMethodOf(const std::vector<SqliteRow>& payments) {
-    if (payments.size() > 1) return QStringLiteral("mixed");
-    if (payments.size() == 1) return payments.front().textOr(QStringLiteral("payment_type"), QStringLiteral("cash"));
-    return QStringLiteral("cash");
+// What the entity reads of a sale, with its method from its payment rows in the same statement
+// (several: "mixed"; none, or one without a type: "cash"): a long period's sales need no
+// second pass over their payments.
+QString saleColumns(const QString& table) {
+    return QStringLiteral("%1.id, %1.receipt_no, %1.customer_id, %1.total_cents, %1.paid_cents, %1.discount_cents, %1.status, "
+                          "%1.created_at, %1.idempotency_key, (SELECT CASE WHEN COUNT(*) > 1 THEN 'mixed' "
+                          "ELSE COALESCE(MIN(sp.payment_type), 'cash') END FROM sale_payments sp WHERE sp.sale_id = %1.id) "
+                          "AS payment_method")
+        .arg(table);
+}
+
+QString selectSales(const QString& rest) {
+    return QStringLiteral("SELECT ") + saleColumns(QStringLiteral("sales")) + QStringLiteral(" FROM sales ") + rest;
 }
 
 }  // namespace
@@ -61,6 +70,8 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<Sq
     QStringList ids;
     QHash<QString, QString> receiptOf;
     QStringList receipts;
+    ids.reserve(static_cast<qsizetype>(rows.size()));
+    receiptOf.reserve(static_cast<qsizetype>(rows.size()));
     for (const SqliteRow& row : rows) {
         const QString id = row.textOr(QStringLiteral("id"));
         ids << id;
@@ -70,21 +81,21 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<Sq
         if (row.textOr(QStringLiteral("status")).toUpper() != QLatin1String("REFUND") && !receipt.startsWith(QLatin1String("REF-")))
             receipts << receipt;
     }
-    // Hashed: a long period's sales look their lines up by id tens of thousands of times.
-    QHash<QString, std::vector<SqliteRow>> linesBySale, paymentsBySale;
+    // Hashed: a long period's sales look their lines up by id tens of thousands of times. The
+    // chunk statement is cached: every full chunk has the same text.
+    QHash<QString, std::vector<SqliteRow>> linesBySale;
     for (qsizetype start = 0; start < ids.size(); start += 400) {
         const qsizetype end = std::min<qsizetype>(ids.size(), start + 400);
         const std::vector<SqliteValue> chunk = textValues(ids, start, end);
         const QString in = sql_text::placeholders(static_cast<int>(chunk.size()));
-        for (const SqliteRow& line :
-             db.query(QStringLiteral("SELECT si.*, p.name AS p_name, p.sale_type AS p_sale_type, p.unit AS p_unit FROM sale_items si "
-                                     "LEFT JOIN products p ON p.id = si.product_id WHERE si.sale_id IN (%1)")
-                          .arg(in),
-                      chunk)) {
-            linesBySale[line.textOr(QStringLiteral("sale_id"))].push_back(line);
-        }
-        for (const SqliteRow& payment : db.query(QStringLiteral("SELECT * FROM sale_payments WHERE sale_id IN (%1)").arg(in), chunk))
-            paymentsBySale[payment.textOr(QStringLiteral("sale_id"))].push_back(payment);
+        db.queryEachCached(
+            QStringLiteral("SELECT si.*, p.name AS p_name, p.sale_type AS p_sale_type, p.unit AS p_unit FROM sale_items si "
+                           "LEFT JOIN products p ON p.id = si.product_id WHERE si.sale_id IN (%1)")
+                .arg(in),
+            chunk, [&](const SqliteStatement& statement) {
+                SqliteRow line = statement.row();
+                linesBySale[line.textOr(QStringLiteral("sale_id"))].push_back(std::move(line));
+            });
     }
     // receipt -> product -> returned quantity (stored units)
     std::map<QString, std::map<QString, double>> returned;
@@ -93,6 +104,7 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<Sq
     // A refund's receipt is "REF-<receipt>" or "REF-<receipt>-…"; it counts for the first of the
     // listed receipts it names.
     QHash<QString, qsizetype> receiptIndex;
+    receiptIndex.reserve(receipts.size());
     for (qsizetype i = receipts.size() - 1; i >= 0; --i) receiptIndex.insert(receipts.at(i), i);
     const auto addRefund = [&](const SqliteRow& row) {
         const QString refundReceipt = row.textOr(QStringLiteral("receipt_no"));
@@ -140,6 +152,7 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<Sq
         }
     }
     std::vector<SaleEntity> sales;
+    sales.reserve(rows.size());
     for (const SqliteRow& row : rows) {
         SaleEntity sale;
         sale.id = row.textOr(QStringLiteral("id"));
@@ -147,7 +160,7 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<Sq
         sale.totalAmount = toLira(row.int64Or(QStringLiteral("total_cents"), 0));
         sale.paidAmount = toLira(row.int64Or(QStringLiteral("paid_cents"), 0));
         sale.discountAmount = toLira(row.int64Or(QStringLiteral("discount_cents"), 0));
-        sale.paymentMethod = paymentMethodOf(paymentsBySale[sale.id]);
+        sale.paymentMethod = row.textOr(QStringLiteral("payment_method"), QStringLiteral("cash"));
         sale.status = row.textOr(QStringLiteral("status"), QStringLiteral("completed")).toLower();
         sale.createdAt = core_repo::timestampOr(row.value(QStringLiteral("created_at")), context_.now());
         sale.idempotencyKey = row.text(QStringLiteral("idempotency_key"));
@@ -164,7 +177,9 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<Sq
                 sale.refundState = back >= total ? QStringLiteral("refunded") : QStringLiteral("partially_refunded");
             }
         }
-        for (const SqliteRow& line : linesBySale[sale.id]) {
+        static const std::vector<SqliteRow> noLines;
+        const auto lines = linesBySale.constFind(sale.id);
+        for (const SqliteRow& line : lines == linesBySale.cend() ? noLines : lines.value()) {
             const QString currentName = line.textOr(QStringLiteral("p_name")).trimmed();
             const QString name = currentName.isEmpty() ? line.textOr(QStringLiteral("product_name")) : line.textOr(QStringLiteral("p_name"));
             const bool weighed = isWeighedLine(name, line.textOr(QStringLiteral("p_sale_type")), line.textOr(QStringLiteral("p_unit")));
@@ -204,14 +219,14 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<Sq
 }
 
 std::optional<SaleEntity> CoreNextSaleRepository::findById(const QString& id) {
-    const auto rows = CoreNextTxContext::executor(context_.db()).query(QStringLiteral("SELECT * FROM sales WHERE id = ? LIMIT 1"), {id});
+    const auto rows = CoreNextTxContext::executor(context_.db()).query(selectSales(QStringLiteral("WHERE id = ? LIMIT 1")), {id});
     if (rows.empty()) return std::nullopt;
     return enrichSales(rows).front();
 }
 
 std::optional<SaleEntity> CoreNextSaleRepository::findByIdempotencyKey(const QString& key) {
     const auto rows = CoreNextTxContext::executor(context_.db())
-                          .query(QStringLiteral("SELECT * FROM sales WHERE idempotency_key = ? LIMIT 1"), {key});
+                          .query(selectSales(QStringLiteral("WHERE idempotency_key = ? LIMIT 1")), {key});
     if (rows.empty()) return std::nullopt;
     return enrichSales(rows).front();
 }
@@ -221,7 +236,7 @@ bool CoreNextSaleRepository::exists(const QString& id) {
 }
 
 std::vector<SaleEntity> CoreNextSaleRepository::findAll() {
-    return enrichSales(CoreNextTxContext::executor(context_.db()).query(QStringLiteral("SELECT * FROM sales ORDER BY created_at DESC")));
+    return enrichSales(CoreNextTxContext::executor(context_.db()).query(selectSales(QStringLiteral("ORDER BY created_at DESC"))));
 }
 
 std::vector<SaleEntity> CoreNextSaleRepository::findFiltered(const SaleListFilter& filter) {
@@ -259,7 +274,7 @@ std::vector<SaleEntity> CoreNextSaleRepository::findFiltered(const SaleListFilte
         conditions << QStringLiteral("(s.debt_cents > 0 OR ") + hasPayment(QStringLiteral("'onaccount', 'on_account'")) +
                           QStringLiteral(")");
     }
-    QString sql = QStringLiteral("SELECT s.* FROM sales s");
+    QString sql = QStringLiteral("SELECT %1 FROM sales s").arg(saleColumns(QStringLiteral("s")));
     if (!conditions.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY s.created_at DESC LIMIT ? OFFSET ?");
     args.emplace_back(static_cast<std::int64_t>(filter.limit));
@@ -269,7 +284,7 @@ std::vector<SaleEntity> CoreNextSaleRepository::findFiltered(const SaleListFilte
 
 std::vector<SaleEntity> CoreNextSaleRepository::getSalesByDateRange(Timestamp start, Timestamp end) {
     return enrichSales(CoreNextTxContext::executor(context_.db())
-                           .query(QStringLiteral("SELECT * FROM sales WHERE created_at >= ? AND created_at <= ? ORDER BY created_at DESC"),
+                           .query(selectSales(QStringLiteral("WHERE created_at >= ? AND created_at <= ? ORDER BY created_at DESC")),
                                   {start.epochMilliseconds(), end.epochMilliseconds()}));
 }
 

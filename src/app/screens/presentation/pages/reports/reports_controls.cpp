@@ -329,11 +329,13 @@ ReportsControls::ReportsControls(const Clock& clock, QWidget* parent) : QWidget(
     column->setContentsMargins(16, 8, 16, 0);
     column->setSpacing(8);
     selectors_ = new QStackedWidget(this);
+    // The empty place first: a stack shows the first widget it is given, and a selector shown
+    // before its texts are set would be laid out once for nothing.
+    selectors_->addWidget(new QWidget(selectors_));
     day_ = new SingleDaySelector(clock, selectors_);
     range_ = new DateRangeSelector(clock, selectors_);
-    selectors_->addWidget(day_);
-    selectors_->addWidget(range_);
-    selectors_->addWidget(new QWidget(selectors_));
+    selectors_->insertWidget(0, day_);
+    selectors_->insertWidget(1, range_);
     tabs_ = new QTabBar(this);
     tabs_->setObjectName(QStringLiteral("reportTabBar"));
     tabs_->setDocumentMode(true);
