@@ -79,7 +79,9 @@ TEST_F(SqliteProductRepositoryTest, ManyIdsAtOnceAnswerAsEachIdAlone) {
             SCOPED_TRACE(asked[i].toStdString());
             const std::optional<ProductEntity> alone = repository_->findById(asked[i]);
             ASSERT_EQ(found[i].has_value(), alone.has_value());
-            if (alone) EXPECT_EQ(found[i]->id, alone->id);
+            if (alone) {
+                EXPECT_EQ(found[i]->id, alone->id);
+            }
         }
     };
     expectSameAsAlone(ids);
