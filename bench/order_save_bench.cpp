@@ -178,6 +178,229 @@ void BM_SaveRaw(benchmark::State& state) {
     for (auto _ : state) raw.save();
 }
 
+// The rows a core save writes, bare, in one transaction of a file with the core's own settings:
+// the order and its number; per line its item, the stock read and update, the movement and the
+// product's upsert queued for the cloud (the row read back as its payload); the ledger row; the
+// order's upsert (its lines in the payload) and the ledger row's, queued. Tables, keys and
+// queue indexes as the core file has them.
+struct FloorFile {
+    QTemporaryDir dir;
+    sqlite3* db = nullptr;
+    std::map<std::string, sqlite3_stmt*> statements;
+    int saved = 0;
+
+    sqlite3_stmt* prepared(const char* sql) {
+        sqlite3_stmt*& statement = statements[sql];
+        if (!statement && sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) std::abort();
+        return statement;
+    }
+    void exec(const char* sql) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    }
+
+    FloorFile() {
+        sqlite3_open(dir.filePath(QStringLiteral("floor.db")).toUtf8().constData(), &db);
+        exec("PRAGMA foreign_keys = ON; PRAGMA cache_size = -32768; PRAGMA temp_store = MEMORY;"
+             "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
+             "CREATE TABLE customers (id TEXT PRIMARY KEY NOT NULL, name TEXT NOT NULL);"
+             "CREATE TABLE products (id TEXT PRIMARY KEY NOT NULL, barcode TEXT NOT NULL UNIQUE, name TEXT NOT NULL,"
+             " category_id TEXT, price_cents INTEGER NOT NULL, cost_price_cents INTEGER, vat_rate INTEGER NOT NULL DEFAULT 20,"
+             " unit TEXT NOT NULL DEFAULT 'piece', sale_type TEXT NOT NULL DEFAULT 'piece',"
+             " minimum_weight_grams INTEGER NOT NULL DEFAULT 20, stock_quantity REAL NOT NULL DEFAULT 0.0,"
+             " sold_quantity REAL NOT NULL DEFAULT 0.0, critical_threshold REAL NOT NULL DEFAULT 5.0,"
+             " track_stock INTEGER NOT NULL DEFAULT 1, image_url TEXT, is_active INTEGER NOT NULL DEFAULT 1,"
+             " is_deleted INTEGER NOT NULL DEFAULT 0, updated_at INTEGER NOT NULL);"
+             "CREATE TABLE orders (id TEXT PRIMARY KEY NOT NULL, order_number TEXT NOT NULL UNIQUE, customer_id TEXT,"
+             " status TEXT NOT NULL, total_amount_cents INTEGER NOT NULL, discount_amount_cents INTEGER NOT NULL DEFAULT 0,"
+             " order_date INTEGER NOT NULL, notes TEXT, is_deleted INTEGER NOT NULL DEFAULT 0, created_at INTEGER NOT NULL,"
+             " updated_at INTEGER NOT NULL, FOREIGN KEY (customer_id) REFERENCES customers(id) ON DELETE SET NULL);"
+             "CREATE INDEX idx_orders_created ON orders(created_at);"
+             "CREATE INDEX idx_orders_status_live ON orders(status, is_deleted);"
+             "CREATE TABLE order_items (id TEXT PRIMARY KEY NOT NULL, order_id TEXT NOT NULL, product_id TEXT NOT NULL,"
+             " barcode TEXT, product_name TEXT NOT NULL, quantity REAL NOT NULL, unit_price_cents INTEGER NOT NULL,"
+             " total_cents INTEGER NOT NULL, created_at INTEGER NOT NULL,"
+             " FOREIGN KEY (order_id) REFERENCES orders(id) ON DELETE CASCADE,"
+             " FOREIGN KEY (product_id) REFERENCES products(id) ON DELETE RESTRICT);"
+             "CREATE INDEX idx_order_items_order ON order_items(order_id);"
+             "CREATE INDEX idx_order_items_product ON order_items(product_id);"
+             "CREATE TABLE order_number_sequence (id INTEGER PRIMARY KEY, next_value INTEGER NOT NULL);"
+             "INSERT INTO order_number_sequence VALUES (1, 1);"
+             "CREATE TABLE stock_movements (id TEXT PRIMARY KEY NOT NULL, product_id TEXT NOT NULL, reference_id TEXT,"
+             " reference_type TEXT NOT NULL, quantity_delta REAL NOT NULL, previous_stock REAL NOT NULL,"
+             " new_stock REAL NOT NULL, reason TEXT, created_at INTEGER NOT NULL,"
+             " FOREIGN KEY (product_id) REFERENCES products(id) ON DELETE RESTRICT);"
+             "CREATE TABLE ledger_entries (id TEXT PRIMARY KEY NOT NULL, customer_id TEXT NOT NULL, reference_sale_id TEXT,"
+             " entry_type TEXT NOT NULL, amount_cents INTEGER NOT NULL, balance_after_cents INTEGER NOT NULL,"
+             " description TEXT NOT NULL, created_at INTEGER NOT NULL,"
+             " FOREIGN KEY (customer_id) REFERENCES customers(id) ON DELETE RESTRICT);"
+             "CREATE INDEX idx_ledger_customer_time ON ledger_entries(customer_id, created_at);"
+             "CREATE TABLE sync_events (event_id TEXT PRIMARY KEY NOT NULL, entity_type TEXT NOT NULL,"
+             " entity_id TEXT NOT NULL, operation TEXT NOT NULL, payload_json TEXT NOT NULL,"
+             " base_revision INTEGER NOT NULL DEFAULT 0, client_timestamp INTEGER NOT NULL,"
+             " sync_state TEXT NOT NULL DEFAULT 'PENDING', attempts INTEGER NOT NULL DEFAULT 0, last_error TEXT,"
+             " group_id TEXT, causal_sequence INTEGER NOT NULL DEFAULT 0);"
+             "CREATE INDEX idx_sync_events_queue ON sync_events(sync_state, causal_sequence, client_timestamp);"
+             "CREATE INDEX idx_sync_events_group ON sync_events(group_id);"
+             "CREATE INDEX idx_sync_events_entity ON sync_events(entity_type, entity_id);"
+             "CREATE INDEX idx_sync_events_errors ON sync_events(last_error) WHERE last_error IS NOT NULL;"
+             "BEGIN; INSERT INTO customers VALUES ('cust-1', 'Gülşen Ünlü');");
+        for (int line = 0; line < kLines; ++line) {
+            const std::string id = productId(line).toStdString();
+            const std::string name = "Ürün " + std::to_string(line);
+            sqlite3_stmt* product = prepared(
+                "INSERT INTO products (id, barcode, name, price_cents, stock_quantity, updated_at) VALUES (?, ?, ?, 1250, 1e9, 0)");
+            sqlite3_bind_text(product, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(product, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(product, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+            run(product);
+        }
+        exec("COMMIT");
+    }
+    ~FloorFile() {
+        for (const auto& [sql, statement] : statements) sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+    static void run(sqlite3_stmt* statement) {
+        const int code = sqlite3_step(statement);
+        if (code != SQLITE_DONE && code != SQLITE_ROW) std::abort();
+        sqlite3_reset(statement);
+    }
+    // A read row as JSON text, the way a queued upsert carries it.
+    static std::string rowJson(sqlite3_stmt* statement) {
+        std::string json = "{";
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            if (column > 0) json += ',';
+            json += '"';
+            json += sqlite3_column_name(statement, column);
+            json += "\":";
+            switch (sqlite3_column_type(statement, column)) {
+            case SQLITE_NULL: json += "null"; break;
+            case SQLITE_INTEGER: json += std::to_string(sqlite3_column_int64(statement, column)); break;
+            case SQLITE_FLOAT: json += std::to_string(sqlite3_column_double(statement, column)); break;
+            default:
+                json += '"';
+                json += reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+                json += '"';
+            }
+        }
+        return json + "}";
+    }
+    void queue(const std::string& type, const std::string& id, const std::string& payload, std::int64_t at, int sequence) {
+        sqlite3_stmt* event = prepared(
+            "INSERT INTO sync_events (event_id, entity_type, entity_id, operation, payload_json, client_timestamp, "
+            "group_id, causal_sequence) VALUES (?, ?, ?, 'UPSERT', ?, ?, ?, ?)");
+        const std::string eventId = "ev-" + std::to_string(saved) + "-" + std::to_string(sequence);
+        sqlite3_bind_text(event, 1, eventId.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(event, 2, type.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(event, 3, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(event, 4, payload.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(event, 5, at);
+        sqlite3_bind_text(event, 6, "grp", -1, SQLITE_STATIC);
+        sqlite3_bind_int(event, 7, sequence);
+        run(event);
+    }
+    void save() {
+        ++saved;
+        const std::string id = "floor-" + std::to_string(saved);
+        const std::int64_t at = 1'709'276'400'000 + saved;
+        exec("BEGIN IMMEDIATE");
+        sqlite3_stmt* number = prepared("SELECT next_value FROM order_number_sequence WHERE id = 1");
+        if (sqlite3_step(number) != SQLITE_ROW) std::abort();
+        const std::string orderNumber = "SP-" + std::to_string(sqlite3_column_int64(number, 0));
+        sqlite3_reset(number);
+        run(prepared("UPDATE order_number_sequence SET next_value = next_value + 1 WHERE id = 1"));
+        sqlite3_stmt* order = prepared(
+            "INSERT INTO orders (id, order_number, customer_id, status, total_amount_cents, order_date, created_at, "
+            "updated_at) VALUES (?, ?, 'cust-1', 'created', 62500, ?, ?, ?)");
+        sqlite3_bind_text(order, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(order, 2, orderNumber.c_str(), -1, SQLITE_TRANSIENT);
+        for (int column : {3, 4, 5}) sqlite3_bind_int64(order, column, at);
+        run(order);
+        std::string orderPayload = "{\"id\":\"" + id + "\",\"order_number\":\"" + orderNumber + "\",\"items\":[";
+        int sequence = 0;
+        for (int line = 0; line < kLines; ++line) {
+            const std::string product = productId(line).toStdString();
+            sqlite3_stmt* stock = prepared("SELECT stock_quantity FROM products WHERE id = ? AND is_deleted = 0");
+            sqlite3_bind_text(stock, 1, product.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(stock) != SQLITE_ROW) std::abort();
+            const double previous = sqlite3_column_double(stock, 0);
+            sqlite3_reset(stock);
+            if (previous < 1) std::abort();
+            sqlite3_stmt* item = prepared(
+                "INSERT INTO order_items (id, order_id, product_id, barcode, product_name, quantity, unit_price_cents, "
+                "total_cents, created_at) VALUES (?, ?, ?, ?, 'Ürün', 1, 1250, 1250, ?)");
+            const std::string itemId = id + "-" + std::to_string(line);
+            sqlite3_bind_text(item, 1, itemId.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(item, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(item, 3, product.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(item, 4, product.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(item, 5, at);
+            run(item);
+            sqlite3_stmt* update = prepared(
+                "UPDATE products SET stock_quantity = ?, sold_quantity = sold_quantity + 1, updated_at = ? WHERE id = ?");
+            sqlite3_bind_double(update, 1, previous - 1);
+            sqlite3_bind_int64(update, 2, at);
+            sqlite3_bind_text(update, 3, product.c_str(), -1, SQLITE_TRANSIENT);
+            run(update);
+            sqlite3_stmt* movement = prepared(
+                "INSERT INTO stock_movements (id, product_id, reference_id, reference_type, quantity_delta, previous_stock, "
+                "new_stock, reason, created_at) VALUES (?, ?, ?, 'order', -1, ?, ?, 'Sipariş', ?)");
+            const std::string movementId = "mv-" + itemId;
+            sqlite3_bind_text(movement, 1, movementId.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(movement, 2, product.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(movement, 3, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(movement, 4, previous);
+            sqlite3_bind_double(movement, 5, previous - 1);
+            sqlite3_bind_int64(movement, 6, at);
+            run(movement);
+            sqlite3_stmt* read = prepared("SELECT * FROM products WHERE id = ?");
+            sqlite3_bind_text(read, 1, product.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(read) != SQLITE_ROW) std::abort();
+            const std::string productPayload = rowJson(read);
+            sqlite3_reset(read);
+            queue("product", product, productPayload, at, ++sequence);
+            if (line > 0) orderPayload += ',';
+            orderPayload += "{\"id\":\"" + itemId + "\",\"product_id\":\"" + product + "\",\"barcode\":\"" + product +
+                            "\",\"product_name\":\"Ürün\",\"quantity\":1.0,\"unit_price\":12.5,\"unit_price_cents\":1250,"
+                            "\"total_price\":12.5,\"total_cents\":1250,\"created_at\":" + std::to_string(at) + "}";
+        }
+        orderPayload += "]}";
+        const std::string ledgerId = "le-" + id;
+        sqlite3_stmt* ledger = prepared(
+            "INSERT INTO ledger_entries (id, customer_id, reference_sale_id, entry_type, amount_cents, balance_after_cents, "
+            "description, created_at) VALUES (?, 'cust-1', ?, 'sale', 62500, 0, 'Sipariş', ?)");
+        sqlite3_bind_text(ledger, 1, ledgerId.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(ledger, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(ledger, 3, at);
+        run(ledger);
+        queue("order", id, orderPayload, at, ++sequence);
+        queue("financial_transaction", ledgerId,
+              "{\"id\":\"" + ledgerId + "\",\"customer_id\":\"cust-1\",\"reference_id\":\"" + id +
+                  "\",\"type\":\"sale\",\"amount\":625.0,\"paid_amount\":625.0}",
+              at, ++sequence);
+        exec("COMMIT");
+    }
+};
+
+// The core save and the floor in turn, in the same iteration.
+void BM_SaveBesideFloor(benchmark::State& state) {
+    Shop& own = shop(true);
+    const auto lifecycle = own.container->read(orderLifecycleServiceProvider);
+    const double total = 12.5 * kLines;
+    FloorFile floor;
+    bench::runPaired(
+        state, "save_beside_floor/core",
+        [&] {
+            const OrderEntity order = own.draft(QStringLiteral("ord-floor-%1").arg(++own.saved), 1.0);
+            if (lifecycle->createOrder(OrdersNotificationOps::formatOrderItems(order.items), order, std::nullopt,
+                                       QStringLiteral("cash"), total, total)
+                    .orderNumber.isEmpty()) {
+                std::abort();
+            }
+        },
+        [&] { floor.save(); });
+}
+
 // A new order of the 50 lines on the payment step, paid "karma".
 struct PaymentOnScreen {
     explicit PaymentOnScreen(Shop& own) : view(*own.container, std::nullopt) {
@@ -233,6 +456,7 @@ BENCHMARK_CAPTURE(BM_SaveOrder, core, true)->Unit(benchmark::kMillisecond)->Repe
 BENCHMARK_CAPTURE(BM_ReviseOrder, legacy, false)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK_CAPTURE(BM_ReviseOrder, core, true)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_SaveRaw)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_SaveBesideFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
 BENCHMARK(BM_PaymentStepFirstBuild)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_PaymentStepRebuild)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_PaymentInfoBare)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -252,6 +476,16 @@ void printRatios() {
                     raw, revise, raw > 0 ? revise / raw : 0.0);
         if (save > 15.0 || (raw > 0 && save > 2 * raw)) std::printf("goal missed: %s save <= 15 ms and <= 2x raw\n", db);
         if (revise > 15.0 || (raw > 0 && revise > 2 * raw)) std::printf("goal missed: %s revise <= 15 ms and <= 2x raw\n", db);
+    }
+    if (const auto ratios = bench::pairedRatios().find("save_beside_floor/core"); ratios != bench::pairedRatios().end()) {
+        // Per run the save's time is its ratio times the floor's.
+        const std::vector<double>& floors = bench::pairedRatios()["save_beside_floor/core bare_ms"];
+        std::vector<double> saves;
+        for (std::size_t run = 0; run < ratios->second.size() && run < floors.size(); ++run) {
+            saves.push_back(ratios->second[run] * floors[run]);
+        }
+        std::printf("core: save %.3f ms beside its floor %.3f ms (the same rows written bare), %.2fx\n",
+                    bench::middleOf(saves), bench::middleOf(floors), bench::middleOf(ratios->second));
     }
     const double first = figure("BM_PaymentStepFirstBuild");
     const double rebuild = figure("BM_PaymentStepRebuild");

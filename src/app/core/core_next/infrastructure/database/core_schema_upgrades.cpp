@@ -278,6 +278,10 @@ void CoreSchemaDefinitions::ensureProjections(SqliteConnection& executor) {
                         QStringLiteral("product_id"));
     // The orders list pages newest first; without it every page sorts the whole table.
     coreSafeCreateIndex(executor, QStringLiteral("idx_orders_created"), QStringLiteral("orders"), QStringLiteral("created_at"));
+    // The status chips count every live order by status after each new list: this holds both,
+    // so the count walks the index alone.
+    coreSafeCreateIndex(executor, QStringLiteral("idx_orders_status_live"), QStringLiteral("orders"),
+                        QStringLiteral("status, is_deleted"));
     // Queuing a row looks for its pending event by entity; the state index alone scans every
     // pending event while the outbox is not drained. The pull makes the same index.
     coreSafeCreateIndex(executor, QStringLiteral("idx_sync_events_entity"), QStringLiteral("sync_events"),

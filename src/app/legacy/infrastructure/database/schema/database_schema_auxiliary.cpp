@@ -303,6 +303,9 @@ void DatabaseSchemaAuxiliary::ensureReadIndexes(SqliteConnection& db) {
         {"customer_installment_plans", "CREATE INDEX IF NOT EXISTS idx_installment_plans_live ON "
                                        "customer_installment_plans (id, is_deleted, status, customer_id)"},
         {"customers", "CREATE INDEX IF NOT EXISTS idx_customers_live ON customers (id, is_deleted)"},
+        // The status chips count every live order by status after each new list: this holds
+        // both, so the count walks the index alone.
+        {"orders", "CREATE INDEX IF NOT EXISTS idx_orders_status_live ON orders (status, is_deleted)"},
     };
     for (const ReadIndex& index : kReadIndexes) {
         try {
