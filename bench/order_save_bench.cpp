@@ -178,11 +178,11 @@ void BM_SaveRaw(benchmark::State& state) {
     for (auto _ : state) raw.save();
 }
 
-// The rows a core save writes, bare, in one transaction of a file with the core's own settings:
-// the order and its number; per line its item, the stock read and update, the movement and the
+// The rows a core save writes, bare, in one transaction of a file with the core's own settings,
+// tables and indexes (taken from the shop's core file, with its products and customer): the
+// order and its number; per line its item, the stock read and update, the movement and the
 // product's upsert queued for the cloud (the row read back as its payload); the ledger row; the
-// order's upsert (its lines in the payload) and the ledger row's, queued. Tables, keys and
-// queue indexes as the core file has them.
+// order's upsert (its lines in the payload) and the ledger row's, queued.
 struct FloorFile {
     QTemporaryDir dir;
     sqlite3* db = nullptr;
@@ -194,67 +194,29 @@ struct FloorFile {
         if (!statement && sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) std::abort();
         return statement;
     }
-    void exec(const char* sql) {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    void exec(const std::string& sql) {
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "floor: %s: %s\n", sqlite3_errmsg(db), sql.c_str());
+            std::abort();
+        }
     }
 
-    FloorFile() {
+    explicit FloorFile(SqliteConnection& core) {
         sqlite3_open(dir.filePath(QStringLiteral("floor.db")).toUtf8().constData(), &db);
         exec("PRAGMA foreign_keys = ON; PRAGMA cache_size = -32768; PRAGMA temp_store = MEMORY;"
-             "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
-             "CREATE TABLE customers (id TEXT PRIMARY KEY NOT NULL, name TEXT NOT NULL);"
-             "CREATE TABLE products (id TEXT PRIMARY KEY NOT NULL, barcode TEXT NOT NULL UNIQUE, name TEXT NOT NULL,"
-             " category_id TEXT, price_cents INTEGER NOT NULL, cost_price_cents INTEGER, vat_rate INTEGER NOT NULL DEFAULT 20,"
-             " unit TEXT NOT NULL DEFAULT 'piece', sale_type TEXT NOT NULL DEFAULT 'piece',"
-             " minimum_weight_grams INTEGER NOT NULL DEFAULT 20, stock_quantity REAL NOT NULL DEFAULT 0.0,"
-             " sold_quantity REAL NOT NULL DEFAULT 0.0, critical_threshold REAL NOT NULL DEFAULT 5.0,"
-             " track_stock INTEGER NOT NULL DEFAULT 1, image_url TEXT, is_active INTEGER NOT NULL DEFAULT 1,"
-             " is_deleted INTEGER NOT NULL DEFAULT 0, updated_at INTEGER NOT NULL);"
-             "CREATE TABLE orders (id TEXT PRIMARY KEY NOT NULL, order_number TEXT NOT NULL UNIQUE, customer_id TEXT,"
-             " status TEXT NOT NULL, total_amount_cents INTEGER NOT NULL, discount_amount_cents INTEGER NOT NULL DEFAULT 0,"
-             " order_date INTEGER NOT NULL, notes TEXT, is_deleted INTEGER NOT NULL DEFAULT 0, created_at INTEGER NOT NULL,"
-             " updated_at INTEGER NOT NULL, FOREIGN KEY (customer_id) REFERENCES customers(id) ON DELETE SET NULL);"
-             "CREATE INDEX idx_orders_created ON orders(created_at);"
-             "CREATE INDEX idx_orders_status_live ON orders(status, is_deleted);"
-             "CREATE TABLE order_items (id TEXT PRIMARY KEY NOT NULL, order_id TEXT NOT NULL, product_id TEXT NOT NULL,"
-             " barcode TEXT, product_name TEXT NOT NULL, quantity REAL NOT NULL, unit_price_cents INTEGER NOT NULL,"
-             " total_cents INTEGER NOT NULL, created_at INTEGER NOT NULL,"
-             " FOREIGN KEY (order_id) REFERENCES orders(id) ON DELETE CASCADE,"
-             " FOREIGN KEY (product_id) REFERENCES products(id) ON DELETE RESTRICT);"
-             "CREATE INDEX idx_order_items_order ON order_items(order_id);"
-             "CREATE INDEX idx_order_items_product ON order_items(product_id);"
-             "CREATE TABLE order_number_sequence (id INTEGER PRIMARY KEY, next_value INTEGER NOT NULL);"
-             "INSERT INTO order_number_sequence VALUES (1, 1);"
-             "CREATE TABLE stock_movements (id TEXT PRIMARY KEY NOT NULL, product_id TEXT NOT NULL, reference_id TEXT,"
-             " reference_type TEXT NOT NULL, quantity_delta REAL NOT NULL, previous_stock REAL NOT NULL,"
-             " new_stock REAL NOT NULL, reason TEXT, created_at INTEGER NOT NULL,"
-             " FOREIGN KEY (product_id) REFERENCES products(id) ON DELETE RESTRICT);"
-             "CREATE TABLE ledger_entries (id TEXT PRIMARY KEY NOT NULL, customer_id TEXT NOT NULL, reference_sale_id TEXT,"
-             " entry_type TEXT NOT NULL, amount_cents INTEGER NOT NULL, balance_after_cents INTEGER NOT NULL,"
-             " description TEXT NOT NULL, created_at INTEGER NOT NULL,"
-             " FOREIGN KEY (customer_id) REFERENCES customers(id) ON DELETE RESTRICT);"
-             "CREATE INDEX idx_ledger_customer_time ON ledger_entries(customer_id, created_at);"
-             "CREATE TABLE sync_events (event_id TEXT PRIMARY KEY NOT NULL, entity_type TEXT NOT NULL,"
-             " entity_id TEXT NOT NULL, operation TEXT NOT NULL, payload_json TEXT NOT NULL,"
-             " base_revision INTEGER NOT NULL DEFAULT 0, client_timestamp INTEGER NOT NULL,"
-             " sync_state TEXT NOT NULL DEFAULT 'PENDING', attempts INTEGER NOT NULL DEFAULT 0, last_error TEXT,"
-             " group_id TEXT, causal_sequence INTEGER NOT NULL DEFAULT 0);"
-             "CREATE INDEX idx_sync_events_queue ON sync_events(sync_state, causal_sequence, client_timestamp);"
-             "CREATE INDEX idx_sync_events_group ON sync_events(group_id);"
-             "CREATE INDEX idx_sync_events_entity ON sync_events(entity_type, entity_id);"
-             "CREATE INDEX idx_sync_events_errors ON sync_events(last_error) WHERE last_error IS NOT NULL;"
-             "BEGIN; INSERT INTO customers VALUES ('cust-1', 'Gülşen Ünlü');");
-        for (int line = 0; line < kLines; ++line) {
-            const std::string id = productId(line).toStdString();
-            const std::string name = "Ürün " + std::to_string(line);
-            sqlite3_stmt* product = prepared(
-                "INSERT INTO products (id, barcode, name, price_cents, stock_quantity, updated_at) VALUES (?, ?, ?, 1250, 1e9, 0)");
-            sqlite3_bind_text(product, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(product, 2, id.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(product, 3, name.c_str(), -1, SQLITE_TRANSIENT);
-            run(product);
+             "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
+        const QString tables = QStringLiteral(
+            "('categories', 'branches', 'customers', 'products', 'orders', 'order_items', 'order_number_sequence', "
+            "'stock_movements', 'ledger_entries', 'sync_events')");
+        for (const SqliteRow& entry :
+             core.query(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name IN ") + tables +
+                        QStringLiteral(" AND sql IS NOT NULL AND type IN ('table', 'index') "
+                                       "ORDER BY CASE type WHEN 'table' THEN 0 ELSE 1 END"))) {
+            exec(entry.textOr(QStringLiteral("sql")).toStdString());
         }
-        exec("COMMIT");
+        exec("ATTACH DATABASE '" + core.path().toStdString() + "' AS shop;"
+             "BEGIN; INSERT INTO main.customers SELECT * FROM shop.customers WHERE id = 'cust-1';"
+             "INSERT INTO main.products SELECT * FROM shop.products; COMMIT; DETACH DATABASE shop;");
     }
     ~FloorFile() {
         for (const auto& [sql, statement] : statements) sqlite3_finalize(statement);
@@ -264,6 +226,12 @@ struct FloorFile {
         const int code = sqlite3_step(statement);
         if (code != SQLITE_DONE && code != SQLITE_ROW) std::abort();
         sqlite3_reset(statement);
+    }
+    static int stockColumn(sqlite3_stmt* statement) {
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            if (std::string_view(sqlite3_column_name(statement, column)) == "stock_quantity") return column;
+        }
+        std::abort();
     }
     // A read row as JSON text, the way a queued upsert carries it.
     static std::string rowJson(sqlite3_stmt* statement) {
@@ -304,11 +272,13 @@ struct FloorFile {
         const std::string id = "floor-" + std::to_string(saved);
         const std::int64_t at = 1'709'276'400'000 + saved;
         exec("BEGIN IMMEDIATE");
-        sqlite3_stmt* number = prepared("SELECT next_value FROM order_number_sequence WHERE id = 1");
-        if (sqlite3_step(number) != SQLITE_ROW) std::abort();
-        const std::string orderNumber = "SP-" + std::to_string(sqlite3_column_int64(number, 0));
+        sqlite3_stmt* number = prepared("SELECT last_number FROM order_number_sequence WHERE prefix = 'SP' LIMIT 1");
+        const std::int64_t last = sqlite3_step(number) == SQLITE_ROW ? sqlite3_column_int64(number, 0) : 0;
         sqlite3_reset(number);
-        run(prepared("UPDATE order_number_sequence SET next_value = next_value + 1 WHERE id = 1"));
+        const std::string orderNumber = "SP-" + std::to_string(last + 1);
+        sqlite3_stmt* next = prepared("INSERT OR REPLACE INTO order_number_sequence (prefix, last_number) VALUES ('SP', ?)");
+        sqlite3_bind_int64(next, 1, last + 1);
+        run(next);
         sqlite3_stmt* order = prepared(
             "INSERT INTO orders (id, order_number, customer_id, status, total_amount_cents, order_date, created_at, "
             "updated_at) VALUES (?, ?, 'cust-1', 'created', 62500, ?, ?, ?)");
@@ -320,10 +290,12 @@ struct FloorFile {
         int sequence = 0;
         for (int line = 0; line < kLines; ++line) {
             const std::string product = productId(line).toStdString();
-            sqlite3_stmt* stock = prepared("SELECT stock_quantity FROM products WHERE id = ? AND is_deleted = 0");
+            // One read gives the stock check and the queued payload.
+            sqlite3_stmt* stock = prepared("SELECT * FROM products WHERE id = ? AND is_deleted = 0");
             sqlite3_bind_text(stock, 1, product.c_str(), -1, SQLITE_TRANSIENT);
             if (sqlite3_step(stock) != SQLITE_ROW) std::abort();
-            const double previous = sqlite3_column_double(stock, 0);
+            const double previous = sqlite3_column_double(stock, stockColumn(stock));
+            const std::string productPayload = rowJson(stock);
             sqlite3_reset(stock);
             if (previous < 1) std::abort();
             sqlite3_stmt* item = prepared(
@@ -337,7 +309,7 @@ struct FloorFile {
             sqlite3_bind_int64(item, 5, at);
             run(item);
             sqlite3_stmt* update = prepared(
-                "UPDATE products SET stock_quantity = ?, sold_quantity = sold_quantity + 1, updated_at = ? WHERE id = ?");
+                "UPDATE products SET stock_quantity = ?, updated_at = ? WHERE id = ?");
             sqlite3_bind_double(update, 1, previous - 1);
             sqlite3_bind_int64(update, 2, at);
             sqlite3_bind_text(update, 3, product.c_str(), -1, SQLITE_TRANSIENT);
@@ -353,11 +325,6 @@ struct FloorFile {
             sqlite3_bind_double(movement, 5, previous - 1);
             sqlite3_bind_int64(movement, 6, at);
             run(movement);
-            sqlite3_stmt* read = prepared("SELECT * FROM products WHERE id = ?");
-            sqlite3_bind_text(read, 1, product.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(read) != SQLITE_ROW) std::abort();
-            const std::string productPayload = rowJson(read);
-            sqlite3_reset(read);
             queue("product", product, productPayload, at, ++sequence);
             if (line > 0) orderPayload += ',';
             orderPayload += "{\"id\":\"" + itemId + "\",\"product_id\":\"" + product + "\",\"barcode\":\"" + product +
@@ -387,7 +354,7 @@ void BM_SaveBesideFloor(benchmark::State& state) {
     Shop& own = shop(true);
     const auto lifecycle = own.container->read(orderLifecycleServiceProvider);
     const double total = 12.5 * kLines;
-    FloorFile floor;
+    FloorFile floor(*own.core->targetDb());
     bench::runPaired(
         state, "save_beside_floor/core",
         [&] {

@@ -79,28 +79,31 @@ void BM_FirstBuild(benchmark::State& state, bool isCore) {
 }
 
 // The first build beside its floor in the same iteration: the page's read, the chips' counts
-// and one paint of the same picture, each done bare.
+// and one paint of the same picture (the page the build left), each done bare. The last page
+// goes before the next build, as the plain figure's page goes at the end of its iteration.
 void BM_FirstBuildBesideFloor(benchmark::State& state, bool isCore) {
     ProviderContainer& container = *shop(isCore).container;
     const auto orders = container.read(orderRepositoryProvider);
-    const auto painted = shownPage(container);
+    std::unique_ptr<OrdersPage> built;
     bench::runPaired(
         state, std::string("first_build_floor/") + (isCore ? "core" : "legacy"),
         [&] {
+            built.reset();
             container.invalidate(ordersControllerProvider.notifier);
-            OrdersPage page(container);
-            page.resize(1280, 720);
-            page.show();
-            settleShown(page);
-            benchmark::DoNotOptimize(page.grab());
+            built = std::make_unique<OrdersPage>(container);
+            built->resize(1280, 720);
+            built->show();
+            settleShown(*built);
+            benchmark::DoNotOptimize(built->grab());
         },
         [&] {
             OrderListFilter filter;
             filter.pageSize = OrdersController::kPageSize;
             benchmark::DoNotOptimize(orders->findFiltered(filter));
             benchmark::DoNotOptimize(orders->getStatusCounts(OrderStatusCountQuery{}));
-            benchmark::DoNotOptimize(painted->grab());
+            benchmark::DoNotOptimize(built->grab());
         });
+    built.reset();
 }
 
 void BM_BareFirstPage(benchmark::State& state, bool isCore) {
