@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QUuid>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -214,9 +215,13 @@ struct FloorFile {
                                        "ORDER BY CASE type WHEN 'table' THEN 0 ELSE 1 END"))) {
             exec(entry.textOr(QStringLiteral("sql")).toStdString());
         }
-        exec("ATTACH DATABASE '" + core.path().toStdString() + "' AS shop;"
-             "BEGIN; INSERT INTO main.customers SELECT * FROM shop.customers WHERE id = 'cust-1';"
-             "INSERT INTO main.products SELECT * FROM shop.products; COMMIT; DETACH DATABASE shop;");
+        // Copied whole with the keys' checks off: the shop's rows already hold them.
+        exec("PRAGMA foreign_keys = OFF; ATTACH DATABASE '" + core.path().toStdString() + "' AS shop;"
+             "BEGIN; INSERT INTO main.categories SELECT * FROM shop.categories;"
+             "INSERT INTO main.branches SELECT * FROM shop.branches;"
+             "INSERT INTO main.customers SELECT * FROM shop.customers WHERE id = 'cust-1';"
+             "INSERT INTO main.products SELECT * FROM shop.products; COMMIT; DETACH DATABASE shop;"
+             "PRAGMA foreign_keys = ON;");
     }
     ~FloorFile() {
         for (const auto& [sql, statement] : statements) sqlite3_finalize(statement);
@@ -257,7 +262,8 @@ struct FloorFile {
         sqlite3_stmt* event = prepared(
             "INSERT INTO sync_events (event_id, entity_type, entity_id, operation, payload_json, client_timestamp, "
             "group_id, causal_sequence) VALUES (?, ?, ?, 'UPSERT', ?, ?, ?, ?)");
-        const std::string eventId = "ev-" + std::to_string(saved) + "-" + std::to_string(sequence);
+        // Random like the save's own event and movement ids, so their keys land where the save's do.
+        const std::string eventId = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
         sqlite3_bind_text(event, 1, eventId.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(event, 2, type.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(event, 3, id.c_str(), -1, SQLITE_TRANSIENT);
@@ -317,7 +323,7 @@ struct FloorFile {
             sqlite3_stmt* movement = prepared(
                 "INSERT INTO stock_movements (id, product_id, reference_id, reference_type, quantity_delta, previous_stock, "
                 "new_stock, reason, created_at) VALUES (?, ?, ?, 'order', -1, ?, ?, 'Sipariş', ?)");
-            const std::string movementId = "mv-" + itemId;
+            const std::string movementId = "mov-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
             sqlite3_bind_text(movement, 1, movementId.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(movement, 2, product.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(movement, 3, id.c_str(), -1, SQLITE_TRANSIENT);
