@@ -295,6 +295,10 @@ void CoreSchemaDefinitions::ensureProjections(SqliteConnection& executor) {
     // index holds that order, so no read sorts the customer's rows.
     coreSafeCreateIndex(executor, QStringLiteral("idx_ledger_customer_time"), QStringLiteral("ledger_entries"),
                         QStringLiteral("customer_id, created_at"));
+    // Every ledger row written sums its customer's rows for the balance: this holds what the sum
+    // reads, so no ledger row is read for it.
+    coreSafeCreateIndex(executor, QStringLiteral("idx_ledger_customer_balance"), QStringLiteral("ledger_entries"),
+                        QStringLiteral("customer_id, entry_type, amount_cents"));
     // The due figures walk every open instalment up to a week ahead and check its plan and its
     // customer: these hold what they check, so no row of the three tables is read for it.
     coreSafeCreateIndex(executor, QStringLiteral("idx_customer_installments_due_open"), QStringLiteral("customer_installments"),
