@@ -210,52 +210,50 @@ void BM_RefundBare(benchmark::State& state, bool isCore) {
 }
 
 // The controller's call and its bare twin in turn within each iteration, so the file's write
-// latency, which moves with the machine's other work, weighs on both alike.
-void BM_StatusPaired(benchmark::State& state, bool isCore) {
+// latency, which moves with the machine's other work, weighs on both alike. `bare` gets the
+// status to store on "ord-100", an order off the shown list.
+template <class Bare>
+void runStatusPaired(benchmark::State& state, bool isCore, const std::string& figure, Bare bare) {
     Shop& own = shop(isCore);
     const auto controller = listed(own);
-    const auto orders = own.container->read(orderRepositoryProvider);
     const QString shown = controller->requiredOrders().items().front().id;
     int& controllerFlip = own.flips["status/controller"];
     int& bareFlip = own.flips["status/bare"];
     bench::runPaired(
-        state, std::string("status_paired/") + (isCore ? "core" : "legacy"),
+        state, figure + (isCore ? "core" : "legacy"),
         [&] { drive(controller->updateStatus(shown, nextStatus(controllerFlip))); },
-        [&] { orders->updateStatus(QStringLiteral("ord-100"), nextStatus(bareFlip)); });
+        [&] { bare(nextStatus(bareFlip)); });
     QCoreApplication::processEvents();
+}
+
+void BM_StatusPaired(benchmark::State& state, bool isCore) {
+    const auto orders = shop(isCore).container->read(orderRepositoryProvider);
+    runStatusPaired(state, isCore, "status_paired/",
+                    [&](const QString& status) { orders->updateStatus(QStringLiteral("ord-100"), status); });
 }
 
 // A status change beside the two writes it cannot go without, done bare: the stored status and
 // its audit row (in the legacy file, so on the core engine a second commit of a second file).
 void BM_StatusBesideFloor(benchmark::State& state, bool isCore) {
-    Shop& own = shop(isCore);
-    const auto controller = listed(own);
-    const auto orders = own.container->read(orderRepositoryProvider);
-    const auto audit = own.container->read(auditServiceProvider);
-    const auto gateway = own.container->read(dbGatewayProvider);
-    const QString shown = controller->requiredOrders().items().front().id;
-    int& controllerFlip = own.flips["status/controller"];
-    int& bareFlip = own.flips["status/bare"];
-    bench::runPaired(
-        state, std::string("status_floor/") + (isCore ? "core" : "legacy"),
-        [&] { drive(controller->updateStatus(shown, nextStatus(controllerFlip))); },
-        [&] {
-            const QString status = nextStatus(bareFlip);
-            const auto both = [&] {
-                orders->updateStatus(QStringLiteral("ord-100"), status);
-                AuditEventDetails details;
-                details.entityId = QStringLiteral("ord-100");
-                details.newValue = status;
-                details.notes = QStringLiteral("Sipariş durumu güncellendi: ord-100 -> ") + status;
-                audit->logEvent(QStringLiteral("order"), QStringLiteral("order_status_updated"), details);
-            };
-            if (isCore) {
-                both();
-            } else {
-                gateway->transaction(both);
-            }
-        });
-    QCoreApplication::processEvents();
+    ProviderContainer& container = *shop(isCore).container;
+    const auto orders = container.read(orderRepositoryProvider);
+    const auto audit = container.read(auditServiceProvider);
+    const auto gateway = container.read(dbGatewayProvider);
+    runStatusPaired(state, isCore, "status_floor/", [&](const QString& status) {
+        const auto both = [&] {
+            orders->updateStatus(QStringLiteral("ord-100"), status);
+            AuditEventDetails details;
+            details.entityId = QStringLiteral("ord-100");
+            details.newValue = status;
+            details.notes = QStringLiteral("Sipariş durumu güncellendi: ord-100 -> ") + status;
+            audit->logEvent(QStringLiteral("order"), QStringLiteral("order_status_updated"), details);
+        };
+        if (isCore) {
+            both();
+        } else {
+            gateway->transaction(both);
+        }
+    });
 }
 
 void BM_RefundPaired(benchmark::State& state, bool isCore) {
