@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -216,7 +217,12 @@ template <class Bare>
 void runStatusPaired(benchmark::State& state, bool isCore, const std::string& figure, Bare bare) {
     Shop& own = shop(isCore);
     const auto controller = listed(own);
-    const QString shown = controller->requiredOrders().items().front().id;
+    // A seeded order on the list: the refunds' delivered orders come first once they ran.
+    const std::vector<OrderEntity>& listedOrders = controller->requiredOrders().items();
+    const auto seeded = std::find_if(listedOrders.begin(), listedOrders.end(),
+                                     [](const OrderEntity& order) { return order.id.startsWith(QStringLiteral("ord-")); });
+    if (seeded == listedOrders.end()) std::abort();
+    const QString shown = seeded->id;
     int& controllerFlip = own.flips["status/controller"];
     int& bareFlip = own.flips["status/bare"];
     bench::runPaired(
@@ -388,13 +394,14 @@ void registerAll() {
         const std::string db = isCore ? "core" : "legacy";
         benchmark::RegisterBenchmark(("status/controller/" + db).c_str(), BM_StatusController, isCore);
         benchmark::RegisterBenchmark(("status/bare/" + db).c_str(), BM_StatusBare, isCore);
+        // Before the refunds and cash-outs, whose orders then fill the head of the list.
+        benchmark::RegisterBenchmark(("status_paired/" + db).c_str(), BM_StatusPaired, isCore)->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("status_floor/" + db).c_str(), BM_StatusBesideFloor, isCore)->UseManualTime()->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("bulk_100/controller/" + db).c_str(), BM_BulkController, isCore);
         benchmark::RegisterBenchmark(("bulk_100/bare/" + db).c_str(), BM_BulkBare, isCore);
         benchmark::RegisterBenchmark(("refund_20/controller/" + db).c_str(), BM_RefundController, isCore);
         benchmark::RegisterBenchmark(("refund_20/bare/" + db).c_str(), BM_RefundBare, isCore);
-        benchmark::RegisterBenchmark(("status_paired/" + db).c_str(), BM_StatusPaired, isCore)->UseManualTime()->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("refund_20_paired/" + db).c_str(), BM_RefundPaired, isCore)->UseManualTime()->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("status_floor/" + db).c_str(), BM_StatusBesideFloor, isCore)->UseManualTime()->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("cash_out/controller/" + db).c_str(), BM_CashOutController, isCore);
         benchmark::RegisterBenchmark(("cash_out/bare/" + db).c_str(), BM_CashOutBare, isCore);
         benchmark::RegisterBenchmark(("cash_out_sheet/first_build/" + db).c_str(), BM_CashOutSheetBuild, isCore);
