@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -28,6 +29,9 @@
 #include "presentation/pages/order_details/cash_out_sheet.h"
 #include "presentation/controllers/orders_controller_bulk_ops.h"
 #include "presentation/pages/order_details/order_refund_dialog.h"
+#include "infrastructure/database/db_gateway.h"
+#include "infrastructure/services/audit_service.h"
+#include "providers/database_providers.h"
 #include "providers/order_detail_providers.h"
 #include "providers/order_payment_services.h"
 #include "providers/order_providers.h"
@@ -206,6 +210,88 @@ void BM_RefundBare(benchmark::State& state, bool isCore) {
     }
 }
 
+// The controller's call and its bare twin in turn within each iteration, so the file's write
+// latency, which moves with the machine's other work, weighs on both alike. `bare` gets the
+// status to store on "ord-100", an order off the shown list.
+template <class Bare>
+void runStatusPaired(benchmark::State& state, bool isCore, const std::string& figure, Bare bare) {
+    Shop& own = shop(isCore);
+    const auto controller = listed(own);
+    // A seeded order on the list: the refunds' delivered orders come first once they ran.
+    const std::vector<OrderEntity>& listedOrders = controller->requiredOrders().items();
+    const auto seeded = std::find_if(listedOrders.begin(), listedOrders.end(),
+                                     [](const OrderEntity& order) { return order.id.startsWith(QStringLiteral("ord-")); });
+    if (seeded == listedOrders.end()) std::abort();
+    const QString shown = seeded->id;
+    int& controllerFlip = own.flips["status/controller"];
+    int& bareFlip = own.flips["status/bare"];
+    bench::runPaired(
+        state, figure + (isCore ? "core" : "legacy"),
+        [&] { drive(controller->updateStatus(shown, nextStatus(controllerFlip))); },
+        [&] { bare(nextStatus(bareFlip)); });
+    QCoreApplication::processEvents();
+}
+
+void BM_StatusPaired(benchmark::State& state, bool isCore) {
+    const auto orders = shop(isCore).container->read(orderRepositoryProvider);
+    runStatusPaired(state, isCore, "status_paired/",
+                    [&](const QString& status) { orders->updateStatus(QStringLiteral("ord-100"), status); });
+}
+
+// A status change beside the two writes it cannot go without, done bare: the stored status and
+// its audit row (in the legacy file, so on the core engine a second commit of a second file).
+void BM_StatusBesideFloor(benchmark::State& state, bool isCore) {
+    ProviderContainer& container = *shop(isCore).container;
+    const auto orders = container.read(orderRepositoryProvider);
+    const auto audit = container.read(auditServiceProvider);
+    const auto gateway = container.read(dbGatewayProvider);
+    runStatusPaired(state, isCore, "status_floor/", [&](const QString& status) {
+        const auto both = [&] {
+            orders->updateStatus(QStringLiteral("ord-100"), status);
+            AuditEventDetails details;
+            details.entityId = QStringLiteral("ord-100");
+            details.newValue = status;
+            details.notes = QStringLiteral("Sipariş durumu güncellendi: ord-100 -> ") + status;
+            audit->logEvent(QStringLiteral("order"), QStringLiteral("order_status_updated"), details);
+        };
+        if (isCore) {
+            both();
+        } else {
+            gateway->transaction(both);
+        }
+    });
+}
+
+void BM_RefundPaired(benchmark::State& state, bool isCore) {
+    Shop& own = shop(isCore);
+    const auto controller = listed(own);
+    const auto service = own.container->read(orderCancellationServiceProvider);
+    // Each call refunds an order of its own, made before the loop.
+    std::vector<OrderEntity> forController;
+    std::vector<OrderEntity> forBare;
+    for (std::int64_t i = 0; i < state.max_iterations; ++i) {
+        forController.push_back(own.deliveredOrder(20));
+        forBare.push_back(own.deliveredOrder(20));
+    }
+    std::size_t controllerNext = 0;
+    std::size_t bareNext = 0;
+    bench::runPaired(
+        state, std::string("refund_20_paired/") + (isCore ? "core" : "legacy"),
+        [&] {
+            const OrderEntity& order = forController[controllerNext++];
+            const OrderRefundDraft draft(order, {});
+            benchmark::DoNotOptimize(drive(OrdersControllerBulkOps(controller).refundOrder(
+                draft.refundItems(), order.id, QStringLiteral("Kusurlu"), QStringLiteral("cash"))));
+        },
+        [&] {
+            const OrderEntity& order = forBare[bareNext++];
+            const OrderRefundDraft draft(order, {});
+            benchmark::DoNotOptimize(
+                service->refund(draft.refundItems(), order.id, QStringLiteral("Kusurlu"), QStringLiteral("cash")));
+        });
+    QCoreApplication::processEvents();
+}
+
 void BM_DialogBuild(benchmark::State& state) {
     Shop& own = shop(false);
     const OrderEntity order = own.deliveredOrder(20);
@@ -308,10 +394,14 @@ void registerAll() {
         const std::string db = isCore ? "core" : "legacy";
         benchmark::RegisterBenchmark(("status/controller/" + db).c_str(), BM_StatusController, isCore);
         benchmark::RegisterBenchmark(("status/bare/" + db).c_str(), BM_StatusBare, isCore);
+        // Before the refunds and cash-outs, whose orders then fill the head of the list.
+        benchmark::RegisterBenchmark(("status_paired/" + db).c_str(), BM_StatusPaired, isCore)->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("status_floor/" + db).c_str(), BM_StatusBesideFloor, isCore)->UseManualTime()->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("bulk_100/controller/" + db).c_str(), BM_BulkController, isCore);
         benchmark::RegisterBenchmark(("bulk_100/bare/" + db).c_str(), BM_BulkBare, isCore);
         benchmark::RegisterBenchmark(("refund_20/controller/" + db).c_str(), BM_RefundController, isCore);
         benchmark::RegisterBenchmark(("refund_20/bare/" + db).c_str(), BM_RefundBare, isCore);
+        benchmark::RegisterBenchmark(("refund_20_paired/" + db).c_str(), BM_RefundPaired, isCore)->UseManualTime()->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("cash_out/controller/" + db).c_str(), BM_CashOutController, isCore);
         benchmark::RegisterBenchmark(("cash_out/bare/" + db).c_str(), BM_CashOutBare, isCore);
         benchmark::RegisterBenchmark(("cash_out_sheet/first_build/" + db).c_str(), BM_CashOutSheetBuild, isCore);
@@ -331,6 +421,18 @@ void printRatios() {
     for (const auto& [name, time] : bench::medians()) {
         if (name.rfind("refund_dialog/", 0) == 0 || name.rfind("cash_out_sheet/", 0) == 0) {
             std::printf("%-40s %12.3f ms\n", name.c_str(), time / 1e6);
+        }
+    }
+    // The reported run is each figure's last call; the calls before it only sized it.
+    std::printf("\n%-28s %12s %10s %8s\n", "paired in each iteration", "controller", "bare ms", "c/bare");
+    for (const char* db : {"legacy", "core"}) {
+        for (const std::string figure : {"status_paired/", "refund_20_paired/", "status_floor/"}) {
+            const std::string name = figure + db;
+            const auto ratios = bench::pairedRatios().find(name);
+            const auto bare = bench::pairedRatios().find(name + " bare_ms");
+            if (ratios == bench::pairedRatios().end() || bare == bench::pairedRatios().end()) continue;
+            std::printf("%-28s %12.3f %10.3f %8.2f\n", name.c_str(), ratios->second.back() * bare->second.back(),
+                        bare->second.back(), ratios->second.back());
         }
     }
     std::printf("goals: <= 2x bare, one status change <= 20 ms, a cash-out <= 20 ms, dialog and sheet rebuild <= 16 ms\n");

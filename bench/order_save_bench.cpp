@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QUuid>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -178,6 +179,201 @@ void BM_SaveRaw(benchmark::State& state) {
     for (auto _ : state) raw.save();
 }
 
+// The rows a core save writes, bare, in one transaction of a file with the core's own settings,
+// tables and indexes (taken from the shop's core file, with its products and customer): the
+// order and its number; per line its item, the stock read and update, the movement and the
+// product's upsert queued for the cloud (the row read back as its payload); the ledger row; the
+// order's upsert (its lines in the payload) and the ledger row's, queued.
+struct FloorFile {
+    QTemporaryDir dir;
+    sqlite3* db = nullptr;
+    std::map<std::string, sqlite3_stmt*> statements;
+    int saved = 0;
+
+    sqlite3_stmt* prepared(const char* sql) {
+        sqlite3_stmt*& statement = statements[sql];
+        if (!statement && sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) std::abort();
+        return statement;
+    }
+    void exec(const std::string& sql) {
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "floor: %s: %s\n", sqlite3_errmsg(db), sql.c_str());
+            std::abort();
+        }
+    }
+
+    explicit FloorFile(SqliteConnection& core) {
+        sqlite3_open(dir.filePath(QStringLiteral("floor.db")).toUtf8().constData(), &db);
+        exec("PRAGMA foreign_keys = ON; PRAGMA cache_size = -32768; PRAGMA temp_store = MEMORY;"
+             "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
+        const QString tables = QStringLiteral(
+            "('categories', 'branches', 'customers', 'products', 'orders', 'order_items', 'order_number_sequence', "
+            "'stock_movements', 'ledger_entries', 'sync_events')");
+        for (const SqliteRow& entry :
+             core.query(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name IN ") + tables +
+                        QStringLiteral(" AND sql IS NOT NULL AND type IN ('table', 'index') "
+                                       "ORDER BY CASE type WHEN 'table' THEN 0 ELSE 1 END"))) {
+            exec(entry.textOr(QStringLiteral("sql")).toStdString());
+        }
+        // Copied whole with the keys' checks off: the shop's rows already hold them.
+        exec("PRAGMA foreign_keys = OFF; ATTACH DATABASE '" + core.path().toStdString() + "' AS shop;"
+             "BEGIN; INSERT INTO main.categories SELECT * FROM shop.categories;"
+             "INSERT INTO main.branches SELECT * FROM shop.branches;"
+             "INSERT INTO main.customers SELECT * FROM shop.customers WHERE id = 'cust-1';"
+             "INSERT INTO main.products SELECT * FROM shop.products; COMMIT; DETACH DATABASE shop;"
+             "PRAGMA foreign_keys = ON;");
+    }
+    ~FloorFile() {
+        for (const auto& [sql, statement] : statements) sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+    static void run(sqlite3_stmt* statement) {
+        const int code = sqlite3_step(statement);
+        if (code != SQLITE_DONE && code != SQLITE_ROW) std::abort();
+        sqlite3_reset(statement);
+    }
+    static int stockColumn(sqlite3_stmt* statement) {
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            if (std::string_view(sqlite3_column_name(statement, column)) == "stock_quantity") return column;
+        }
+        std::abort();
+    }
+    // A read row as JSON text, the way a queued upsert carries it.
+    static std::string rowJson(sqlite3_stmt* statement) {
+        std::string json = "{";
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            if (column > 0) json += ',';
+            json += '"';
+            json += sqlite3_column_name(statement, column);
+            json += "\":";
+            switch (sqlite3_column_type(statement, column)) {
+            case SQLITE_NULL: json += "null"; break;
+            case SQLITE_INTEGER: json += std::to_string(sqlite3_column_int64(statement, column)); break;
+            case SQLITE_FLOAT: json += std::to_string(sqlite3_column_double(statement, column)); break;
+            default:
+                json += '"';
+                json += reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+                json += '"';
+            }
+        }
+        return json + "}";
+    }
+    void queue(const std::string& type, const std::string& id, const std::string& payload, std::int64_t at, int sequence) {
+        sqlite3_stmt* event = prepared(
+            "INSERT INTO sync_events (event_id, entity_type, entity_id, operation, payload_json, client_timestamp, "
+            "group_id, causal_sequence) VALUES (?, ?, ?, 'UPSERT', ?, ?, ?, ?)");
+        // Random like the save's own event and movement ids, so their keys land where the save's do.
+        const std::string eventId = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        sqlite3_bind_text(event, 1, eventId.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(event, 2, type.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(event, 3, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(event, 4, payload.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(event, 5, at);
+        sqlite3_bind_text(event, 6, "grp", -1, SQLITE_STATIC);
+        sqlite3_bind_int(event, 7, sequence);
+        run(event);
+    }
+    void save() {
+        ++saved;
+        const std::string id = "floor-" + std::to_string(saved);
+        const std::int64_t at = 1'709'276'400'000 + saved;
+        exec("BEGIN IMMEDIATE");
+        sqlite3_stmt* number = prepared("SELECT last_number FROM order_number_sequence WHERE prefix = 'SP' LIMIT 1");
+        const std::int64_t last = sqlite3_step(number) == SQLITE_ROW ? sqlite3_column_int64(number, 0) : 0;
+        sqlite3_reset(number);
+        const std::string orderNumber = "SP-" + std::to_string(last + 1);
+        sqlite3_stmt* next = prepared("INSERT OR REPLACE INTO order_number_sequence (prefix, last_number) VALUES ('SP', ?)");
+        sqlite3_bind_int64(next, 1, last + 1);
+        run(next);
+        sqlite3_stmt* order = prepared(
+            "INSERT INTO orders (id, order_number, customer_id, status, total_amount_cents, order_date, created_at, "
+            "updated_at) VALUES (?, ?, 'cust-1', 'created', 62500, ?, ?, ?)");
+        sqlite3_bind_text(order, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(order, 2, orderNumber.c_str(), -1, SQLITE_TRANSIENT);
+        for (int column : {3, 4, 5}) sqlite3_bind_int64(order, column, at);
+        run(order);
+        std::string orderPayload = "{\"id\":\"" + id + "\",\"order_number\":\"" + orderNumber + "\",\"items\":[";
+        int sequence = 0;
+        for (int line = 0; line < kLines; ++line) {
+            const std::string product = productId(line).toStdString();
+            // One read gives the stock check and the queued payload.
+            sqlite3_stmt* stock = prepared("SELECT * FROM products WHERE id = ? AND is_deleted = 0");
+            sqlite3_bind_text(stock, 1, product.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(stock) != SQLITE_ROW) std::abort();
+            const double previous = sqlite3_column_double(stock, stockColumn(stock));
+            const std::string productPayload = rowJson(stock);
+            sqlite3_reset(stock);
+            if (previous < 1) std::abort();
+            sqlite3_stmt* item = prepared(
+                "INSERT INTO order_items (id, order_id, product_id, barcode, product_name, quantity, unit_price_cents, "
+                "total_cents, created_at) VALUES (?, ?, ?, ?, 'Ürün', 1, 1250, 1250, ?)");
+            const std::string itemId = id + "-" + std::to_string(line);
+            sqlite3_bind_text(item, 1, itemId.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(item, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(item, 3, product.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(item, 4, product.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(item, 5, at);
+            run(item);
+            sqlite3_stmt* update = prepared(
+                "UPDATE products SET stock_quantity = ?, updated_at = ? WHERE id = ?");
+            sqlite3_bind_double(update, 1, previous - 1);
+            sqlite3_bind_int64(update, 2, at);
+            sqlite3_bind_text(update, 3, product.c_str(), -1, SQLITE_TRANSIENT);
+            run(update);
+            sqlite3_stmt* movement = prepared(
+                "INSERT INTO stock_movements (id, product_id, reference_id, reference_type, quantity_delta, previous_stock, "
+                "new_stock, reason, created_at) VALUES (?, ?, ?, 'order', -1, ?, ?, 'Sipariş', ?)");
+            const std::string movementId = "mov-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+            sqlite3_bind_text(movement, 1, movementId.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(movement, 2, product.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(movement, 3, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(movement, 4, previous);
+            sqlite3_bind_double(movement, 5, previous - 1);
+            sqlite3_bind_int64(movement, 6, at);
+            run(movement);
+            queue("product", product, productPayload, at, ++sequence);
+            if (line > 0) orderPayload += ',';
+            orderPayload += "{\"id\":\"" + itemId + "\",\"product_id\":\"" + product + "\",\"barcode\":\"" + product +
+                            "\",\"product_name\":\"Ürün\",\"quantity\":1.0,\"unit_price\":12.5,\"unit_price_cents\":1250,"
+                            "\"total_price\":12.5,\"total_cents\":1250,\"created_at\":" + std::to_string(at) + "}";
+        }
+        orderPayload += "]}";
+        const std::string ledgerId = "le-" + id;
+        sqlite3_stmt* ledger = prepared(
+            "INSERT INTO ledger_entries (id, customer_id, reference_sale_id, entry_type, amount_cents, balance_after_cents, "
+            "description, created_at) VALUES (?, 'cust-1', ?, 'sale', 62500, 0, 'Sipariş', ?)");
+        sqlite3_bind_text(ledger, 1, ledgerId.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(ledger, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(ledger, 3, at);
+        run(ledger);
+        queue("order", id, orderPayload, at, ++sequence);
+        queue("financial_transaction", ledgerId,
+              "{\"id\":\"" + ledgerId + "\",\"customer_id\":\"cust-1\",\"reference_id\":\"" + id +
+                  "\",\"type\":\"sale\",\"amount\":625.0,\"paid_amount\":625.0}",
+              at, ++sequence);
+        exec("COMMIT");
+    }
+};
+
+// The core save and the floor in turn, in the same iteration.
+void BM_SaveBesideFloor(benchmark::State& state) {
+    Shop& own = shop(true);
+    const auto lifecycle = own.container->read(orderLifecycleServiceProvider);
+    const double total = 12.5 * kLines;
+    FloorFile floor(*own.core->targetDb());
+    bench::runPaired(
+        state, "save_beside_floor/core",
+        [&] {
+            const OrderEntity order = own.draft(QStringLiteral("ord-floor-%1").arg(++own.saved), 1.0);
+            if (lifecycle->createOrder(OrdersNotificationOps::formatOrderItems(order.items), order, std::nullopt,
+                                       QStringLiteral("cash"), total, total)
+                    .orderNumber.isEmpty()) {
+                std::abort();
+            }
+        },
+        [&] { floor.save(); });
+}
+
 // A new order of the 50 lines on the payment step, paid "karma".
 struct PaymentOnScreen {
     explicit PaymentOnScreen(Shop& own) : view(*own.container, std::nullopt) {
@@ -233,6 +429,7 @@ BENCHMARK_CAPTURE(BM_SaveOrder, core, true)->Unit(benchmark::kMillisecond)->Repe
 BENCHMARK_CAPTURE(BM_ReviseOrder, legacy, false)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK_CAPTURE(BM_ReviseOrder, core, true)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_SaveRaw)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_SaveBesideFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
 BENCHMARK(BM_PaymentStepFirstBuild)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_PaymentStepRebuild)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_PaymentInfoBare)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -252,6 +449,16 @@ void printRatios() {
                     raw, revise, raw > 0 ? revise / raw : 0.0);
         if (save > 15.0 || (raw > 0 && save > 2 * raw)) std::printf("goal missed: %s save <= 15 ms and <= 2x raw\n", db);
         if (revise > 15.0 || (raw > 0 && revise > 2 * raw)) std::printf("goal missed: %s revise <= 15 ms and <= 2x raw\n", db);
+    }
+    if (const auto ratios = bench::pairedRatios().find("save_beside_floor/core"); ratios != bench::pairedRatios().end()) {
+        // Per run the save's time is its ratio times the floor's.
+        const std::vector<double>& floors = bench::pairedRatios()["save_beside_floor/core bare_ms"];
+        std::vector<double> saves;
+        for (std::size_t run = 0; run < ratios->second.size() && run < floors.size(); ++run) {
+            saves.push_back(ratios->second[run] * floors[run]);
+        }
+        std::printf("core: save %.3f ms beside its floor %.3f ms (the same rows written bare), %.2fx\n",
+                    bench::middleOf(saves), bench::middleOf(floors), bench::middleOf(ratios->second));
     }
     const double first = figure("BM_PaymentStepFirstBuild");
     const double rebuild = figure("BM_PaymentStepRebuild");

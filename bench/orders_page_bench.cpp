@@ -78,6 +78,34 @@ void BM_FirstBuild(benchmark::State& state, bool isCore) {
     }
 }
 
+// The first build beside its floor in the same iteration: the page's read, the chips' counts
+// and one paint of the same picture (the page the build left), each done bare. The last page
+// goes before the next build, as the plain figure's page goes at the end of its iteration.
+void BM_FirstBuildBesideFloor(benchmark::State& state, bool isCore) {
+    ProviderContainer& container = *shop(isCore).container;
+    const auto orders = container.read(orderRepositoryProvider);
+    std::unique_ptr<OrdersPage> built;
+    bench::runPaired(
+        state, std::string("first_build_floor/") + (isCore ? "core" : "legacy"),
+        [&] {
+            built.reset();
+            container.invalidate(ordersControllerProvider.notifier);
+            built = std::make_unique<OrdersPage>(container);
+            built->resize(1280, 720);
+            built->show();
+            settleShown(*built);
+            benchmark::DoNotOptimize(built->grab());
+        },
+        [&] {
+            OrderListFilter filter;
+            filter.pageSize = OrdersController::kPageSize;
+            benchmark::DoNotOptimize(orders->findFiltered(filter));
+            benchmark::DoNotOptimize(orders->getStatusCounts(OrderStatusCountQuery{}));
+            benchmark::DoNotOptimize(built->grab());
+        });
+    built.reset();
+}
+
 void BM_BareFirstPage(benchmark::State& state, bool isCore) {
     const auto orders = shop(isCore).container->read(orderRepositoryProvider);
     for (auto _ : state) {
@@ -199,6 +227,9 @@ void registerAll() {
         benchmark::RegisterBenchmark(("first_build/page/" + db).c_str(), BM_FirstBuild, isCore)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("first_build/bare/" + db).c_str(), BM_BareFirstPage, isCore)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("first_build/paint/" + db).c_str(), BM_Paint, isCore)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("first_build_floor/" + db).c_str(), BM_FirstBuildBesideFloor, isCore)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
         benchmark::RegisterBenchmark(("rebuild/page/" + db).c_str(), BM_Rebuild, isCore)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("rebuild/bare/" + db).c_str(), BM_BareOrderRead, isCore)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("counts/bare/" + db).c_str(), BM_BareCounts, isCore)->Unit(benchmark::kMillisecond);
@@ -225,6 +256,15 @@ void printRatios() {
         const bool isFirst = name.rfind("first_build", 0) == 0;
         std::printf("%-28s %10.3f %10.3f %10.3f %8.2f %s\n", name.c_str(), time, bare, paint,
                     time / std::max(1e-9, bare + paint), isFirst ? "<= 2x (bare + paint), <= 50 ms" : "<= 16 ms");
+    }
+    // The reported run is each figure's last call; the calls before it only sized it.
+    for (const char* db : {"legacy", "core"}) {
+        const std::string name = std::string("first_build_floor/") + db;
+        const auto ratios = bench::pairedRatios().find(name);
+        const auto floor = bench::pairedRatios().find(name + " bare_ms");
+        if (ratios == bench::pairedRatios().end() || floor == bench::pairedRatios().end()) continue;
+        std::printf("%-28s %10.3f %10.3f (read, counts and one paint, bare) %8.2f\n", name.c_str(),
+                    ratios->second.back() * floor->second.back(), floor->second.back(), ratios->second.back());
     }
     std::printf("scroll_2000: longest frame in the counters above; goal <= 32 ms\n");
 }

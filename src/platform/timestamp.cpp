@@ -49,8 +49,8 @@ std::time_t mktimeOf(int year, int month, int day, int hour, int minute, int sec
 
 // mktime takes the zone's lock and looks at the zone file on every call, and lists read
 // thousands of local stamps. Within a span whose offset does not change (the month, else the
-// day, else the hour) moments count on linearly from the span's start, so one span is kept
-// per thread and zone.
+// day, else the hour) moments count on linearly from the span's start, so a few spans are kept
+// per thread and zone: a row's stamps often fall in different months (made, changed, due).
 std::time_t localToEpochSeconds(int year, int month, int day, int hour, int minute, int second) {
     struct Span {
         int year = 0, month = 0;
@@ -58,7 +58,9 @@ std::time_t localToEpochSeconds(int year, int month, int day, int hour, int minu
         std::time_t start = 0;
         std::string zone;
     };
-    thread_local Span kept;
+    constexpr std::size_t kSpans = 4;
+    thread_local Span kept[kSpans];
+    thread_local std::size_t nextSlot = 0;
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || month < 1 || month > 12) {
         return mktimeOf(year, month, day, hour, minute, second);
     }
@@ -67,29 +69,34 @@ std::time_t localToEpochSeconds(int year, int month, int day, int hour, int minu
     const auto hoursFrom = [](int fromDay, int fromHour, int toDay, int toHour) {
         return (toDay - fromDay) * 24 + (toHour - fromHour);
     };
-    const auto inKept = [&] {
-        return kept.year == year && kept.month == month && kept.zone == zone && hoursFrom(kept.fromDay, kept.fromHour, day, hour) >= 0 &&
-               hoursFrom(day, hour, kept.toDay, kept.toHour) >= 0;
+    const auto holds = [&](const Span& span) {
+        return span.year == year && span.month == month && span.zone == zone &&
+               hoursFrom(span.fromDay, span.fromHour, day, hour) >= 0 && hoursFrom(day, hour, span.toDay, span.toHour) >= 0;
     };
-    const auto fromKept = [&] {
-        return kept.start + std::time_t{hoursFrom(kept.fromDay, kept.fromHour, day, hour)} * 3600 + minute * 60 + second;
+    const auto fromSpan = [&](const Span& span) {
+        return span.start + std::time_t{hoursFrom(span.fromDay, span.fromHour, day, hour)} * 3600 + minute * 60 + second;
     };
-    if (inKept()) return fromKept();
-    const auto keepIfSteady = [&](int fromDay, int fromHour, int toDay, int toHour) {
+    for (const Span& span : kept) {
+        if (holds(span)) return fromSpan(span);
+    }
+    const auto keepIfSteady = [&](int fromDay, int fromHour, int toDay, int toHour) -> const Span* {
         int startDst = 0;
         int endDst = 0;
         const std::time_t start = mktimeOf(year, month, fromDay, fromHour, 0, 0, &startDst);
         const std::time_t end = mktimeOf(year, month, toDay, toHour, 59, 59, &endDst);
         const std::time_t expected = std::time_t{hoursFrom(fromDay, fromHour, toDay, toHour) + 1} * 3600 - 1;
-        if (start == std::time_t(-1) || end - start != expected || startDst != endDst) return false;
-        kept = {year, month, fromDay, fromHour, toDay, toHour, start, std::string(zone)};
-        return true;
+        if (start == std::time_t(-1) || end - start != expected || startDst != endDst) return nullptr;
+        Span& slot = kept[nextSlot];
+        nextSlot = (nextSlot + 1) % kSpans;
+        slot = {year, month, fromDay, fromHour, toDay, toHour, start, std::string(zone)};
+        return &slot;
     };
     const int monthDays = QDate(year, month, 1).daysInMonth();
-    if ((day >= 1 && day <= monthDays && keepIfSteady(1, 0, monthDays, 23)) || keepIfSteady(day, 0, day, 23) ||
-        keepIfSteady(day, hour, day, hour)) {
-        return fromKept();
-    }
+    const Span* span = nullptr;
+    if (day >= 1 && day <= monthDays) span = keepIfSteady(1, 0, monthDays, 23);
+    if (!span) span = keepIfSteady(day, 0, day, 23);
+    if (!span) span = keepIfSteady(day, hour, day, hour);
+    if (span) return fromSpan(*span);
     return mktimeOf(year, month, day, hour, minute, second);
 }
 

@@ -98,6 +98,18 @@ TEST(TimestampTest, LocalStampsInARowFollowTheHourAndTheZone) {
         {"Europe/Berlin", "2024-10-27T12:00:00", Timestamp::fromUtc(2024, 10, 27, 11, 0, 0)},
         {"Europe/Berlin", "2024-10-27T00:30:00", Timestamp::fromUtc(2024, 10, 26, 22, 30, 0)},
         {"Europe/Istanbul", "2024-10-27T12:00:00", Timestamp::fromUtc(2024, 10, 27, 9, 0, 0)},
+        // Months read in turn, more of them than are kept at once, one of them in two zones.
+        {"Europe/Berlin", "2024-01-15T08:00:00", Timestamp::fromUtc(2024, 1, 15, 7, 0, 0)},
+        {"Europe/Berlin", "2024-07-15T08:00:00", Timestamp::fromUtc(2024, 7, 15, 6, 0, 0)},
+        {"Europe/Berlin", "2024-01-31T23:59:59", Timestamp::fromUtc(2024, 1, 31, 22, 59, 59)},
+        {"Europe/Berlin", "2024-03-31T03:30:00", Timestamp::fromUtc(2024, 3, 31, 1, 30, 0)},
+        {"Europe/Berlin", "2024-07-20T23:00:00", Timestamp::fromUtc(2024, 7, 20, 21, 0, 0)},
+        {"Europe/Berlin", "2024-12-24T18:00:00", Timestamp::fromUtc(2024, 12, 24, 17, 0, 0)},
+        {"Europe/Berlin", "2024-08-01T00:00:00", Timestamp::fromUtc(2024, 7, 31, 22, 0, 0)},
+        {"Europe/Istanbul", "2024-07-15T08:00:00", Timestamp::fromUtc(2024, 7, 15, 5, 0, 0)},
+        {"Europe/Berlin", "2024-03-31T01:30:00", Timestamp::fromUtc(2024, 3, 31, 0, 30, 0)},
+        {"Europe/Berlin", "2024-07-15T09:15:00", Timestamp::fromUtc(2024, 7, 15, 7, 15, 0)},
+        {"Europe/Berlin", "2024-01-15T09:30:00", Timestamp::fromUtc(2024, 1, 15, 8, 30, 0)},
     };
     for (const Reading& reading : readings) {
         SCOPED_TRACE(std::string(reading.zone) + " " + reading.local);

@@ -256,7 +256,8 @@ QStringList expectedCoreIndexesAfterOpen() {
             "idx_terminal_payment_intents_state", "idx_order_items_product", "idx_orders_created", "idx_sync_events_entity",
             "idx_sync_events_errors", "idx_hazelnut_movements_warehouse_time",
             "idx_ledger_customer_time", "idx_customers_dup_name_key", "idx_customers_dup_phone_key",
-            "idx_customer_installments_due_open", "idx_installment_plans_live", "idx_customers_live", "idx_customers_live_balance"};
+            "idx_customer_installments_due_open", "idx_installment_plans_live", "idx_customers_live", "idx_customers_live_balance",
+            "idx_orders_status_live", "idx_ledger_customer_balance"};
 }
 
 }  // namespace korvala::testing

@@ -144,6 +144,35 @@ TEST_F(SqliteOrderRepositoryTest, ListsCountsAndSoftDelete) {
     EXPECT_TRUE(repository_->exists("a"));
     EXPECT_EQ(repository_->count(), 4);
     EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM order_items WHERE order_id = 'a'")), 1);
+
+    // A deleted order leaves the chips.
+    const std::vector<std::pair<QString, std::int64_t>> afterDelete = {
+        {"all", 3}, {"created", 1}, {"preparing", 0}, {"ready", 0}, {"delivered", 0}, {"cancelled", 0}};
+    EXPECT_EQ(repository_->getStatusCounts({}), afterDelete);
+}
+
+// Stored text comes back as written, and bytes that are not UTF-8 come back replaced, so the
+// order still serialises for the cloud.
+TEST_F(SqliteOrderRepositoryTest, StoredTextReadsBackWhateverItsBytes) {
+    repository_->create(order("o1"));
+    const struct {
+        const char* sql;
+        std::string expected;
+    } names[] = {
+        {"'Plain name'", "Plain name"},
+        {"'Fındık Ğüşiöç'", "Fındık Ğüşiöç"},
+        {"CAST(x'41FF42' AS TEXT)", "A\xEF\xBF\xBD" "B"},
+        {"CAST(x'410042' AS TEXT)", std::string("A\0B", 3)},
+    };
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.sql);
+        db().execute(QStringLiteral("UPDATE order_items SET product_name = %1 WHERE order_id = 'o1'").arg(QString::fromUtf8(name.sql)));
+        const std::optional<OrderEntity> read = repository_->findById("o1");
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->items.size(), 1u);
+        EXPECT_EQ(read->items.front().at("product_name").get<std::string>(), name.expected);
+        EXPECT_NO_THROW(dumpJson(Json(read->items)));
+    }
 }
 
 TEST_F(SqliteOrderRepositoryTest, AThousandOrdersReadTheirItemsInChunks) {

@@ -2,11 +2,30 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <sqlite3.h>
 
 #include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 
 namespace korvala {
+
+namespace {
+
+// Plain ASCII text goes straight into the map; other text takes the QString road, which also
+// replaces bytes that are not UTF-8 as every other read does.
+Json columnJson(const SqliteStatement& row, int index) {
+    sqlite3_stmt* const statement = row.handle();
+    if (sqlite3_column_type(statement, index) == SQLITE_TEXT) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
+        const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(statement, index));
+        if (text && std::all_of(text, text + bytes, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            return std::string(text, bytes);
+        }
+    }
+    return sql_text::valueToJson(row.columnValue(index));
+}
+
+}  // namespace
 
 std::vector<Json> queryMaps(DbExecutor& db, const QString& sql, const std::vector<SqliteValue>& args) {
     // Straight from the statement: the rows' name lists are built once, not once per row.
@@ -28,11 +47,11 @@ std::vector<Json> queryMaps(DbExecutor& db, const QString& sql, const std::vecto
             auto& fields = map.get_ref<Json::object_t&>();
             fields.reserve(names.size());
             for (std::size_t i = 0; i < names.size(); ++i) {
-                fields.emplace_back(names[i], sql_text::valueToJson(row.columnValue(static_cast<int>(i))));
+                fields.emplace_back(names[i], columnJson(row, static_cast<int>(i)));
             }
         } else {
             for (std::size_t i = 0; i < names.size(); ++i) {
-                map[names[i]] = sql_text::valueToJson(row.columnValue(static_cast<int>(i)));
+                map[names[i]] = columnJson(row, static_cast<int>(i));
             }
         }
         maps.push_back(std::move(map));

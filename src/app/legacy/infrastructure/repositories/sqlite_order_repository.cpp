@@ -254,7 +254,9 @@ std::vector<OrderEntity> SqliteOrderRepository::findFiltered(const OrderListFilt
 
 std::vector<std::pair<QString, std::int64_t>> SqliteOrderRepository::getStatusCounts(
     const OrderStatusCountQuery& query) {
-    QStringList conditions{QStringLiteral("(is_deleted = 0 OR is_deleted IS NULL)")};
+    // In this form the planner walks the status index without a table row or a sort, with or
+    // without the file's statistics.
+    QStringList conditions{QStringLiteral("COALESCE(is_deleted, 0) = 0")};
     std::vector<SqliteValue> args;
     const QString search = query.search.value_or(QString()).trimmed();
     if (!search.isEmpty()) addOrderSearch(conditions, args, search, QString());

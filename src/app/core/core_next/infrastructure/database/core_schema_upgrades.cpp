@@ -278,6 +278,10 @@ void CoreSchemaDefinitions::ensureProjections(SqliteConnection& executor) {
                         QStringLiteral("product_id"));
     // The orders list pages newest first; without it every page sorts the whole table.
     coreSafeCreateIndex(executor, QStringLiteral("idx_orders_created"), QStringLiteral("orders"), QStringLiteral("created_at"));
+    // The status chips count every live order by status after each new list: this holds both,
+    // so the count walks the index alone.
+    coreSafeCreateIndex(executor, QStringLiteral("idx_orders_status_live"), QStringLiteral("orders"),
+                        QStringLiteral("status, is_deleted"));
     // Queuing a row looks for its pending event by entity; the state index alone scans every
     // pending event while the outbox is not drained. The pull makes the same index.
     coreSafeCreateIndex(executor, QStringLiteral("idx_sync_events_entity"), QStringLiteral("sync_events"),
@@ -291,6 +295,10 @@ void CoreSchemaDefinitions::ensureProjections(SqliteConnection& executor) {
     // index holds that order, so no read sorts the customer's rows.
     coreSafeCreateIndex(executor, QStringLiteral("idx_ledger_customer_time"), QStringLiteral("ledger_entries"),
                         QStringLiteral("customer_id, created_at"));
+    // Every ledger row written sums its customer's rows for the balance: this holds what the sum
+    // reads, so no ledger row is read for it.
+    coreSafeCreateIndex(executor, QStringLiteral("idx_ledger_customer_balance"), QStringLiteral("ledger_entries"),
+                        QStringLiteral("customer_id, entry_type, amount_cents"));
     // The due figures walk every open instalment up to a week ahead and check its plan and its
     // customer: these hold what they check, so no row of the three tables is read for it.
     coreSafeCreateIndex(executor, QStringLiteral("idx_customer_installments_due_open"), QStringLiteral("customer_installments"),

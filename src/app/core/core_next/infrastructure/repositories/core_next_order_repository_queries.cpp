@@ -145,7 +145,9 @@ std::vector<OrderEntity> CoreNextOrderRepository::findFiltered(const OrderListFi
 }
 
 std::vector<std::pair<QString, std::int64_t>> CoreNextOrderRepository::getStatusCounts(const OrderStatusCountQuery& query) {
-    QStringList conditions{QStringLiteral("(is_deleted = 0 OR is_deleted IS NULL)")};
+    // In this form the planner walks the status index without a table row or a sort, with or
+    // without the file's statistics.
+    QStringList conditions{QStringLiteral("COALESCE(is_deleted, 0) = 0")};
     std::vector<SqliteValue> args;
     const QString search = query.search.value_or(QString()).trimmed();
     if (!search.isEmpty()) addSearchCondition(conditions, args, search, QString());

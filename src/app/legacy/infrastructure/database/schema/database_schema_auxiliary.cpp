@@ -308,6 +308,9 @@ void DatabaseSchemaAuxiliary::ensureReadIndexes(SqliteConnection& db) {
         // on the flags alone never takes it and then reads each row for its name.
         {"customers", "CREATE INDEX IF NOT EXISTS idx_customers_live_balance ON customers (balance, is_active, "
                       "is_deleted, id)"},
+        // The status chips count every live order by status after each new list: this holds
+        // both, so the count walks the index alone.
+        {"orders", "CREATE INDEX IF NOT EXISTS idx_orders_status_live ON orders (status, is_deleted)"},
     };
     for (const ReadIndex& index : kReadIndexes) {
         try {
