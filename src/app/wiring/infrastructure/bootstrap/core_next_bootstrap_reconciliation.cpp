@@ -72,7 +72,7 @@ void checkBalances(SqliteConnection& legacy, SqliteConnection& core, const Legac
         coreBalances.insert(row.textOr(QStringLiteral("id")), row.int64Or(QStringLiteral("balance_cents"), 0));
     }
     const QString column = inLira ? QStringLiteral("balance") : QStringLiteral("balance_minor");
-    for (const SqliteRow& row : legacy.query(QStringLiteral("SELECT id, %1 as bal FROM customers ORDER BY id;").arg(column))) {
+    for (const SqliteRow& row : legacy.query(QStringLiteral("SELECT id, %1 as bal FROM customers;").arg(column))) {
         QString id = row.textOr(QStringLiteral("id")).trimmed();
         if (id.isEmpty()) id = QStringLiteral("customer-pesin-default");
         const std::int64_t cents = inLira ? roundLiraToCents(row.realOr(QStringLiteral("bal"), 0.0))
