@@ -4,6 +4,7 @@
 #include <map>
 
 #include "domain/repositories/base_repository.h"
+#include "domain/utils/safe_money.h"
 #include "config/turkish_normalization.h"
 #include "infrastructure/repositories/customer_queries.h"
 #include "infrastructure/repositories/dated_debtor_walk.h"
@@ -568,13 +569,15 @@ CustomerBalanceSummary SqliteCustomerRepository::getBalanceSummary(const QString
     // holds every customer's search text.
     CustomerBalanceSummary summary;
     for (const SqliteRow& row : db_.rawQuery(
-             QStringLiteral("SELECT 0 AS side, COUNT(*) AS customers, SUM(-balance) AS total FROM customers WHERE "
-                            "balance < -0.009 AND %1 "
-                            "UNION ALL SELECT 1, COUNT(*), SUM(balance) FROM customers WHERE balance > 0.009 AND %1 "
+             QStringLiteral("SELECT 0 AS side, COUNT(*) AS customers, SUM(CAST(ROUND(-balance * 100) AS INTEGER)) AS total_cents "
+                            "FROM customers WHERE balance < -0.009 AND %1 "
+                            "UNION ALL SELECT 1, COUNT(*), SUM(CAST(ROUND(balance * 100) AS INTEGER)) FROM customers "
+                            "WHERE balance > 0.009 AND %1 "
                             "UNION ALL SELECT 2, COUNT(*), 0 FROM customers WHERE balance BETWEEN -0.009 AND 0.009 AND %1")
                  .arg(QStringLiteral("+is_active = 1 AND COALESCE(is_deleted, 0) = 0 AND id != ''")))) {
         const std::int64_t count = row.int64Or(QStringLiteral("customers"), 0);
-        const double total = row.realOr(QStringLiteral("total"), 0.0);
+        // Each balance is rounded to the kuruş before it is added, as the list's own sum does.
+        const double total = SafeMoney::fromCents(row.int64Or(QStringLiteral("total_cents"), 0));
         switch (row.int64Or(QStringLiteral("side"), 2)) {
         case 0:
             summary.debtorCount = count;
