@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prints how many compile jobs fit this machine: one a core, but no more than the free memory
-# holds at $1 MiB a job (a sanitizer build's unity files take about two gigabytes each).
+# holds at $1 MiB a job (under the sanitizers a library batch takes one to two gigabytes, a
+# suite batch two to three).
 set -euo pipefail
 per_job_mib="${1:-2560}"
 cores="$(nproc)"

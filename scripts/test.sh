@@ -5,9 +5,12 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 build="$root/build/test"
 # The benchmarks are timed without the sanitizers (scripts/bench-smoke.sh).
+# A suite's batch takes up to three gigabytes under the sanitizers, a library's batch about one:
+# the suites' batches get the memory's share of their own, everything else the rest.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVALA_SANITIZE=ON \
-  -DKORVALA_BUILD_TESTS=ON -DKORVALA_BUILD_BENCH=OFF
-cmake --build "$build" -j "$("$root/scripts/build-jobs.sh" 2560)"
+  -DKORVALA_BUILD_TESTS=ON -DKORVALA_BUILD_BENCH=OFF \
+  -DKORVALA_SUITE_COMPILE_JOBS="$("$root/scripts/build-jobs.sh" 2816)"
+cmake --build "$build" -j "$("$root/scripts/build-jobs.sh" 2048)"
 export QT_QPA_PLATFORM=offscreen
 export TZ=Europe/Istanbul
 # The sanitizers' reading of a shared library's thread-local blocks (GCC 12) now and then takes a

@@ -16,7 +16,7 @@ namespace {
 const QString kProduct = QStringLiteral("product");
 const QString kUpsert = QStringLiteral("UPSERT");
 
-SqliteValue textOrNull(const std::optional<QString>& text) {
+SqliteValue legacyTextOrNull(const std::optional<QString>& text) {
     if (!text) return std::monostate{};
     return *text;
 }
@@ -49,7 +49,7 @@ std::optional<SqliteRow> findMatch(DbExecutor& tx, const QString& barcode) {
     return std::move(rows.front());
 }
 
-struct ChunkWriter {
+struct LegacyChunkWriter {
     DbExecutor& tx;
     const ImportStrategy& strategy;
     const CatalogPictureRule& pictures;
@@ -80,7 +80,7 @@ struct ChunkWriter {
                                     "created_at, updated_at, image_url) "
                                     "VALUES (?, ?, ?, ?, ?, ?, 0.0, 0, ?, ?, ?, 1, 0, 0, ?, ?, ?)"),
                      {row.barcode, row.name, row.brand, row.brand, row.price.toLira(), row.price.value(), row.quantity,
-                      row.category, static_cast<std::int64_t>(row.vat), now, now, textOrNull(picture)});
+                      row.category, static_cast<std::int64_t>(row.vat), now, now, legacyTextOrNull(picture)});
     }
 
     void updateMatch(const CatalogRow& row, const SqliteRow& match, const QString& id, const std::optional<QString>& picture) {
@@ -172,7 +172,7 @@ int DatasetImportLegacyOps::importChunked(DbExecutor& tx, const std::vector<Cata
     const int total = static_cast<int>(rows.size());
     for (int start = 0; start < total; start += kCatalogChunkRows) {
         const int end = std::min(total, start + kCatalogChunkRows);
-        ChunkWriter chunk{tx, strategy, pictures, clock, {}, {}};
+        LegacyChunkWriter chunk{tx, strategy, pictures, clock, {}, {}};
         for (int i = start; i < end; ++i) {
             if (chunk.write(rows[static_cast<size_t>(i)])) ++processed;
         }

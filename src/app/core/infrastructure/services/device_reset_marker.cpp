@@ -30,7 +30,7 @@ QStringList fromArray(const QJsonValue& value) {
     return list;
 }
 
-void deleteFile(const QString& path) {
+void deleteMarkerFile(const QString& path) {
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return;
     if (!QFile::remove(path)) throw StateError(QStringLiteral("Dosya silinemedi: ") + QDir::toNativeSeparators(path));
 }
@@ -69,19 +69,19 @@ bool DeviceResetMarker::finishPending() {
     const std::optional<DeviceResetMarker> marker = read();
     if (!marker) return false;
     for (const QString& database : marker->databases) {
-        for (const QString& file : DataResetService::databaseFiles(database)) deleteFile(file);
+        for (const QString& file : DataResetService::databaseFiles(database)) deleteMarkerFile(file);
     }
     for (const QString& folder : marker->folders) {
         // A link is removed, never followed into whatever it points at.
         if (QFileInfo(folder).isSymLink()) {
-            deleteFile(folder);
+            deleteMarkerFile(folder);
             continue;
         }
         if (!QFileInfo(folder).isDir()) continue;
         if (!QDir(folder).removeRecursively())
             throw StateError(QStringLiteral("Klasör silinemedi: ") + QDir::toNativeSeparators(folder));
     }
-    if (!marker->preferencesFile.isEmpty()) deleteFile(marker->preferencesFile);
+    if (!marker->preferencesFile.isEmpty()) deleteMarkerFile(marker->preferencesFile);
     remove();
     return true;
 }

@@ -23,7 +23,7 @@ namespace {
 // Well below SQLite's limit on bound values per statement.
 constexpr int overlayChunk = 500;
 
-std::vector<SqliteValue> values(const QStringList& texts) {
+std::vector<SqliteValue> queryValues(const QStringList& texts) {
     std::vector<SqliteValue> bound;
     for (const QString& text : texts) bound.emplace_back(text);
     return bound;
@@ -125,10 +125,10 @@ std::vector<ProductEntity> SqliteProductRepository::queryProducts(Match match, c
     const QString marks = sql_text::placeholders(static_cast<int>(candidates.size()));
     if (match == Match::idIn) {
         where += QStringLiteral(" AND id IN (%1)").arg(marks);
-        args = values(candidates);
+        args = queryValues(candidates);
     } else if (match == Match::idOrSkuIn) {
         where += QStringLiteral(" AND (id IN (%1) OR sku IN (%1))").arg(marks);
-        args = values(candidates + candidates);
+        args = queryValues(candidates + candidates);
     }
     std::vector<ProductEntity> products;
     db_.rawQueryEach(QStringLiteral("SELECT * FROM products WHERE ") + where, args,

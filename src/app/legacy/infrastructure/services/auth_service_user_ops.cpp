@@ -29,7 +29,7 @@ const QString kRememberMeKey = QStringLiteral("auth_remember_me");
 const QString kRememberedUsernameKey = QStringLiteral("auth_remembered_username");
 const QString kDeviceOnlyUsersKey = QStringLiteral("auth_device_only_user_ids");
 
-const QString kNoSession = QStringLiteral("Aktif kullanıcı oturumu bulunamadı.");
+const QString kNoUserSession = QStringLiteral("Aktif kullanıcı oturumu bulunamadı.");
 const QString kNoRoleRight = QStringLiteral("Bu rolü atama yetkiniz bulunmamaktadır.");
 const QString kEditRefused = QStringLiteral("Bu kullanıcıyı düzenleme yetkiniz bulunmamaktadır.");
 const QString kRoleChangeRefused = QStringLiteral("Bu kullanıcının rolünü değiştirme yetkiniz bulunmamaktadır.");
@@ -231,7 +231,7 @@ bool AuthServiceUserOps::confirmCurrentPassword(const QString& password) {
 
 AuthUser AuthServiceUserOps::requireActor() {
     std::optional<AuthUser> actor = auth_.getCurrentUser();
-    if (!actor) throw AuthException(kNoSession);
+    if (!actor) throw AuthException(kNoUserSession);
     return *actor;
 }
 

@@ -16,7 +16,7 @@ std::optional<QString> nonBlank(const QString& text) {
 }
 
 // The lira of the dialog's texts: two decimals and a point.
-QString liraText(MoneyCents amount) { return gibAmountText(amount).mid(1); }
+QString invoiceLiraText(MoneyCents amount) { return gibAmountText(amount).mid(1); }
 
 GibPortalLogin loginOf(const GibCredentials& credentials) { return {credentials.username, credentials.password}; }
 
@@ -252,7 +252,7 @@ QCoro::Task<> CreateGibInvoiceNotifier::printThermal() {
 
 QString CreateGibInvoiceNotifier::whatsAppText() const {
     const QString name = state().form.name;
-    const QString amount = liraText(state().lines.totalAmount);
+    const QString amount = invoiceLiraText(state().lines.totalAmount);
     const QString ettn = state().record ? state().record->gibUuid.value_or(QString()) : QString();
     QStringList lines{QStringLiteral("Sayın ") + name + QLatin1Char(',')};
     if (state().step == CreateGibInvoiceStep::draftSaved) {

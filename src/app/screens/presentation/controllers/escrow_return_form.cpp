@@ -18,10 +18,10 @@ namespace korvala {
 
 namespace {
 
-constexpr std::chrono::milliseconds kTaskLimit{30000};
+constexpr std::chrono::milliseconds kReturnTaskLimit{30000};
 const QString kTag = QStringLiteral("[ReturnEscrowDialog]");
 
-QString failureText(const std::exception_ptr& failure) { return ErrorBoundary::errorText(failure); }
+QString returnFailureText(const std::exception_ptr& failure) { return ErrorBoundary::errorText(failure); }
 
 }  // namespace
 
@@ -64,7 +64,7 @@ EscrowReturnSubmission::EscrowReturnSubmission(EscrowReturnForm& form, EscrowRet
 template <typename T>
 QCoro::Task<T> EscrowReturnSubmission::guard(QCoro::Task<T> task) {
     if (!ports_.anchor) return task;
-    return GuardedTaskRunner::guarded(ports_.anchor, std::move(task), kTaskLimit);
+    return GuardedTaskRunner::guarded(ports_.anchor, std::move(task), kReturnTaskLimit);
 }
 
 void EscrowReturnSubmission::notify(const QString& text, const QColor& color) const {
@@ -115,7 +115,7 @@ QCoro::Task<> EscrowReturnSubmission::submit() {
         if (isShown()) {
             form_.setBusy(false);
             changed();
-            notify(QStringLiteral("Hata: ") + failureText(failure), kFailureRed);
+            notify(QStringLiteral("Hata: ") + returnFailureText(failure), kFailureRed);
         }
         co_return;
     }
@@ -128,7 +128,7 @@ QCoro::Task<> EscrowReturnSubmission::submit() {
         for (const CustomerHazelnutEscrowEntity& each : controller->getCustomerEscrows(customer.id)) total += each.remainingKg;
     } catch (...) {
         total = form_.otherEscrowsKg() + returned.remainingKg;
-        warnings << QStringLiteral("Emanet listesi okunamadı: ") + failureText(std::current_exception());
+        warnings << QStringLiteral("Emanet listesi okunamadı: ") + returnFailureText(std::current_exception());
     }
     if (form_.isReceiptOn()) {
         std::exception_ptr failure;
@@ -139,7 +139,7 @@ QCoro::Task<> EscrowReturnSubmission::submit() {
             failure = std::current_exception();
         }
         if (failure && ErrorBoundary::isCancellation(failure)) std::rethrow_exception(failure);
-        if (failure) warnings << QStringLiteral("Makbuz: ") + failureText(failure);
+        if (failure) warnings << QStringLiteral("Makbuz: ") + returnFailureText(failure);
     }
     if (form_.isWhatsAppOn() && isShown()) co_await sendText(returned, reason, kg, total);
     if (isShown() && ports_.close) ports_.close();
@@ -172,7 +172,7 @@ QCoro::Task<> EscrowReturnSubmission::sendText(CustomerHazelnutEscrowEntity retu
         failure = std::current_exception();
     }
     if (failure && ErrorBoundary::isCancellation(failure)) std::rethrow_exception(failure);
-    if (failure) log(kTag + QStringLiteral(" WhatsApp hatası: ") + failureText(failure));
+    if (failure) log(kTag + QStringLiteral(" WhatsApp hatası: ") + returnFailureText(failure));
 }
 
 }  // namespace korvala

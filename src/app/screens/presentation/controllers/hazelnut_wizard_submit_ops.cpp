@@ -19,7 +19,7 @@ namespace korvala {
 
 namespace {
 
-const QString kTag = QStringLiteral("[HazelnutWizard]");
+const QString kSubmitTag = QStringLiteral("[HazelnutWizard]");
 const QString kOffsetDebt = QStringLiteral("OFFSET_DEBT");
 const QString kAccountCredit = QStringLiteral("ACCOUNT_CREDIT");
 const QString kCashPaid = QStringLiteral("CASH_PAID");
@@ -128,7 +128,7 @@ QCoro::Task<> HazelnutWizardSubmitOps::submitWizard() {
         failure = std::current_exception();
     }
     if (!failure || ErrorBoundary::isCancellation(failure)) co_return;
-    log(kTag + QStringLiteral(" Kayıt hatası: ") + failureText(failure));
+    log(kSubmitTag + QStringLiteral(" Kayıt hatası: ") + failureText(failure));
     if (!isShown()) co_return;
     state_.setSubmitting(false);
     if (ports_.notify) {
@@ -149,7 +149,7 @@ Settings HazelnutWizardSubmitOps::printerSettings(HazelnutController& controller
     try {
         return controller.resolvePrinterSettings();
     } catch (...) {
-        log(kTag + QStringLiteral(" Yazıcı ayarları okunamadı: ") + failureText(std::current_exception()));
+        log(kSubmitTag + QStringLiteral(" Yazıcı ayarları okunamadı: ") + failureText(std::current_exception()));
         return Settings{};
     }
 }
@@ -189,7 +189,7 @@ QCoro::Task<> HazelnutWizardSubmitOps::sendText(CustomerEntity customer, QString
         failure = std::current_exception();
     }
     if (failure && ErrorBoundary::isCancellation(failure)) std::rethrow_exception(failure);
-    if (failure) log(kTag + QStringLiteral(" WhatsApp hatası: ") + failureText(failure));
+    if (failure) log(kSubmitTag + QStringLiteral(" WhatsApp hatası: ") + failureText(failure));
 }
 
 void HazelnutWizardSubmitOps::offerPdf(CustomerEntity producer, HazelnutPriceCutEntity cut, std::optional<QString> receiptNo,
@@ -197,7 +197,7 @@ void HazelnutWizardSubmitOps::offerPdf(CustomerEntity producer, HazelnutPriceCut
     try {
         controller()->openMustahsilPdf(producer, cut, receiptNo, warehouseName);
     } catch (...) {
-        log(kTag + QStringLiteral(" PDF hatası: ") + failureText(std::current_exception()));
+        log(kSubmitTag + QStringLiteral(" PDF hatası: ") + failureText(std::current_exception()));
     }
 }
 
@@ -211,7 +211,7 @@ QCoro::Task<> HazelnutWizardSubmitOps::openGibDialog(CustomerEntity producer, Ha
         failure = std::current_exception();
     }
     if (failure && ErrorBoundary::isCancellation(failure)) std::rethrow_exception(failure);
-    if (failure) log(kTag + QStringLiteral(" e-Müstahsil hatası: ") + failureText(failure));
+    if (failure) log(kSubmitTag + QStringLiteral(" e-Müstahsil hatası: ") + failureText(failure));
 }
 
 std::optional<AppNoticeAction> HazelnutWizardSubmitOps::pdfAction(CustomerEntity producer, HazelnutPriceCutEntity cut,
@@ -229,7 +229,7 @@ std::optional<AppNoticeAction> HazelnutWizardSubmitOps::pdfAction(CustomerEntity
             if (!found) throw StateError(QStringLiteral("Fındık işlemleri hazır değil."));
             found->openMustahsilPdf(producer, cut, receiptNo, warehouseName);
         } catch (...) {
-            const QString line = kTag + QStringLiteral(" PDF hatası: ") + failureText(std::current_exception());
+            const QString line = kSubmitTag + QStringLiteral(" PDF hatası: ") + failureText(std::current_exception());
             if (logLine) {
                 logLine(line);
             } else {
@@ -286,7 +286,7 @@ QCoro::Task<> HazelnutWizardSubmitOps::submitEscrowIntake(CustomerEntity custome
     try {
         totalEscrow = remainingOf(ctrl->getCustomerEscrows(customer.id), 0.0);
     } catch (...) {
-        log(kTag + QStringLiteral(" Emanet okuma uyarısı: ") + failureText(std::current_exception()));
+        log(kSubmitTag + QStringLiteral(" Emanet okuma uyarısı: ") + failureText(std::current_exception()));
     }
     const Settings settings = printerSettings(*ctrl);
     QStringList warnings;
@@ -408,7 +408,7 @@ QCoro::Task<> HazelnutWizardSubmitOps::submitPriceCut(CustomerEntity customer) {
                         offset = std::abs(*booked);
                     }
                 } catch (...) {
-                    log(kTag + QStringLiteral(" Kesim sonrası bakiye okuma uyarısı: ") + failureText(std::current_exception()));
+                    log(kSubmitTag + QStringLiteral(" Kesim sonrası bakiye okuma uyarısı: ") + failureText(std::current_exception()));
                 }
             }
             debtOffset = offset;
@@ -423,7 +423,7 @@ QCoro::Task<> HazelnutWizardSubmitOps::submitPriceCut(CustomerEntity customer) {
         try {
             remaining = remainingOf(ctrl->getCustomerEscrows(customer.id), 0.01);
         } catch (...) {
-            log(kTag + QStringLiteral(" Emanet okuma uyarısı: ") + failureText(std::current_exception()));
+            log(kSubmitTag + QStringLiteral(" Emanet okuma uyarısı: ") + failureText(std::current_exception()));
         }
         escrow = *s.targetEscrow;
     } else {

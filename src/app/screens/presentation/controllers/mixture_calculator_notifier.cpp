@@ -10,12 +10,11 @@
 namespace korvala {
 
 using calculator::formatInputNumber;
-using calculator::parseTurkishNumber;
 
 namespace {
 
 double gramsOf(const QString& text, WeightUnit unit) {
-    const double value = parseTurkishNumber(text);
+    const double value = calculator::parseTurkishNumber(text);
     return unit == WeightUnit::kg ? value * 1000 : value;
 }
 
@@ -34,8 +33,8 @@ quint32 labelHash(const QString& label) {
 }  // namespace
 
 MixtureIngredientInput MixtureRowState::toInput(bool isCostEnabled) const {
-    MixtureIngredientInput input{id, name, parseTurkishNumber(ratio), std::nullopt};
-    const double price = isCostEnabled ? parseTurkishNumber(cost) : 0;
+    MixtureIngredientInput input{id, name, calculator::parseTurkishNumber(ratio), std::nullopt};
+    const double price = isCostEnabled ? calculator::parseTurkishNumber(cost) : 0;
     if (price > 0) {
         try {
             input.costPerKg = MoneyCents::fromLira(price);
@@ -62,7 +61,7 @@ MixtureCalculationResult MixtureCalculatorNotifier::computeResult(const MixtureC
     std::vector<MixtureIngredientInput> inputs;
     inputs.reserve(state.rows.size());
     for (const MixtureRowState& row : state.rows) inputs.push_back(row.toInput(state.isCostEnabled));
-    const std::optional<double> pack = state.isPackEnabled ? std::optional(parseTurkishNumber(state.packSize)) : std::nullopt;
+    const std::optional<double> pack = state.isPackEnabled ? std::optional(calculator::parseTurkishNumber(state.packSize)) : std::nullopt;
     return MixtureCalculatorService::calculate(inputs, state.mode, pack, state.refIngredientId,
                                                gramsOf(state.refWeight, state.refUnit),
                                                gramsOf(state.batchWeight, state.batchUnit));
@@ -113,7 +112,7 @@ void MixtureCalculatorNotifier::normalizeAllToHundred() {
     if (state().rows.empty()) return;
     MixtureCalculatorState next = state();
     std::vector<double> ratios;
-    for (const MixtureRowState& row : next.rows) ratios.push_back(parseTurkishNumber(row.ratio));
+    for (const MixtureRowState& row : next.rows) ratios.push_back(calculator::parseTurkishNumber(row.ratio));
     const std::vector<double> normalized = MixtureCalculatorService::normalizeToHundred(ratios);
     for (std::size_t i = 0; i < next.rows.size(); ++i) next.rows[i].ratio = formatInputNumber(normalized[i], 2);
     next.selectedPresetId = MixtureCalculatorState::kCustomPresetId;
@@ -124,7 +123,7 @@ void MixtureCalculatorNotifier::completeMissingToLastRow(double missingPercent) 
     if (state().rows.empty() || !(missingPercent > 0)) return;
     MixtureCalculatorState next = state();
     MixtureRowState& last = next.rows.back();
-    last.ratio = formatInputNumber(parseTurkishNumber(last.ratio) + missingPercent, 2);
+    last.ratio = formatInputNumber(calculator::parseTurkishNumber(last.ratio) + missingPercent, 2);
     next.selectedPresetId = MixtureCalculatorState::kCustomPresetId;
     commit(std::move(next));
 }
@@ -233,7 +232,7 @@ MixturePreset presetFromRows(const std::vector<MixtureRowState>& rows, const QSt
     for (std::size_t i = 0; i < rows.size(); ++i) {
         QString name = rows[i].name.trimmed();
         if (name.isEmpty()) name = QStringLiteral("Malzeme ") + QString::number(i + 1);
-        const double ratio = parseTurkishNumber(rows[i].ratio);
+        const double ratio = calculator::parseTurkishNumber(rows[i].ratio);
         preset.items.push_back({name, ratio});
         parts << name + QStringLiteral(" %") + formatInputNumber(ratio, 2);
     }

@@ -32,7 +32,7 @@ namespace korvala {
 
 namespace {
 
-const QString kTag = QStringLiteral("[OrderCreationDialog]");
+const QString kOrderSubmissionTag = QStringLiteral("[OrderCreationDialog]");
 const QString kKarma = QStringLiteral("karma");
 // A card holder may take a while at the terminal; the terminal's own limits end most waits.
 constexpr std::chrono::minutes kTerminalLimit{3};
@@ -113,7 +113,7 @@ bool OrderSubmission::hasTerminal() const {
         const std::shared_ptr<HardwareConfig> config = container_.read(hardwareConfigProvider);
         return config && config->hasPosBridge();
     } catch (const std::exception& error) {
-        qDebug().noquote() << kTag << "terminal configuration not read:" << error.what();
+        qDebug().noquote() << kOrderSubmissionTag << "terminal configuration not read:" << error.what();
         return false;
     }
 }
@@ -212,7 +212,7 @@ OrderSubmission::Draft OrderSubmission::draftOf(const OrderWizardState& state) {
             const std::shared_ptr<const AuthUser> user = container_.read(currentUserProvider);
             if (user && !user->name.isEmpty()) creator = user->name;
         } catch (const std::exception& error) {
-            qDebug().noquote() << kTag << "signed-in user not read:" << error.what();
+            qDebug().noquote() << kOrderSubmissionTag << "signed-in user not read:" << error.what();
         }
         order.createdBy = creator;
     }
@@ -287,7 +287,7 @@ QCoro::Task<> OrderSubmission::submitOrder() {
             co_await std::move(work);
             end();
         }(container, held, hooks_.notify, done),
-        kTag + QStringLiteral(" follow-ups"));
+        kOrderSubmissionTag + QStringLiteral(" follow-ups"));
 }
 
 QCoro::Task<std::optional<OrderSubmission::Saved>> OrderSubmission::save(Draft draft) {
@@ -326,7 +326,7 @@ QCoro::Task<std::optional<OrderSubmission::Saved>> OrderSubmission::save(Draft d
             try {
                 ops.markUnreconciled(*approval, ErrorBoundary::errorText(failure));
             } catch (const std::exception& markError) {
-                qWarning().noquote() << kTag << "approval not marked unreconciled:" << markError.what();
+                qWarning().noquote() << kOrderSubmissionTag << "approval not marked unreconciled:" << markError.what();
             }
         }
         std::rethrow_exception(failure);
@@ -339,7 +339,7 @@ QCoro::Task<std::optional<OrderSubmission::Saved>> OrderSubmission::save(Draft d
             try {
                 ops.markUnreconciled(*approval, PhysicalCardPaymentService::errorText(error));
             } catch (const std::exception& markError) {
-                qWarning().noquote() << kTag << "approval not marked unreconciled:" << markError.what();
+                qWarning().noquote() << kOrderSubmissionTag << "approval not marked unreconciled:" << markError.what();
             }
             TelemetryService::instance().logStructured(
                 QStringLiteral("order_card_commit_unmarked"), TelemetryLevel::critical,
@@ -363,7 +363,7 @@ QCoro::Task<> OrderSubmission::followUps(ProviderContainer* container, std::shar
     try {
         settings = container->read(settingsNotifierProvider.notifier)->state().latest();
     } catch (const std::exception& error) {
-        qDebug().noquote() << kTag << "settings not read:" << error.what();
+        qDebug().noquote() << kOrderSubmissionTag << "settings not read:" << error.what();
     }
     if (draft.labelSettingsChanged && settings) {
         Settings chosen = *settings;
@@ -374,7 +374,7 @@ QCoro::Task<> OrderSubmission::followUps(ProviderContainer* container, std::shar
                                  [](std::shared_ptr<SettingsNotifier> n, Settings s) -> QCoro::Task<> {
                                      co_await n->updateSettings(std::move(s));
                                  }(notifier, std::move(chosen)),
-                                 kTag, [](std::exception_ptr failure) {
+                                 kOrderSubmissionTag, [](std::exception_ptr failure) {
                                      qDebug().noquote() << "Error saving label printer settings: " +
                                                                ErrorBoundary::errorText(failure);
                                  });
@@ -434,7 +434,7 @@ QCoro::Task<> OrderSubmission::followUps(ProviderContainer* container, std::shar
         // Owned by a screen this layer does not see.
         container->invalidateByName(QStringLiteral("dashboardProvider"));
     } catch (...) {
-        qDebug().noquote() << kTag + QStringLiteral(" Ekran verileri yenileme hatası: ") +
+        qDebug().noquote() << kOrderSubmissionTag + QStringLiteral(" Ekran verileri yenileme hatası: ") +
                                   ErrorBoundary::errorText(std::current_exception());
     }
     requestSyncAfterWrite(*container);

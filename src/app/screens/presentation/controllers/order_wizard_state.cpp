@@ -14,12 +14,12 @@ namespace korvala {
 
 namespace {
 
-constexpr std::int64_t kOneDayMilliseconds = 86'400'000;
+constexpr std::int64_t kWizardDayMilliseconds = 86'400'000;
 
 }  // namespace
 
 OrderWizardState::OrderWizardState(std::optional<OrderEntity> existingOrder, const Clock& clock)
-    : deliveryDate(clock.now().plusMilliseconds(kOneDayMilliseconds)), existingOrder_(std::move(existingOrder)) {}
+    : deliveryDate(clock.now().plusMilliseconds(kWizardDayMilliseconds)), existingOrder_(std::move(existingOrder)) {}
 
 std::vector<OrderWizardState::CartLine>::iterator OrderWizardState::lineOf(const QString& productId) {
     return std::find_if(cart_.begin(), cart_.end(), [&productId](const CartLine& line) { return line.first.id == productId; });

@@ -23,7 +23,7 @@ namespace korvala {
 
 namespace {
 
-QString money(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
+QString expenseMoney(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
 
 AppNotice redNotice(QString text) {
     AppNotice notice;
@@ -101,7 +101,7 @@ void EndOfDayExpenses::buildRows(const Built& next) {
             item.category, {.fill = colors.chipFill, .text = colors.textSecondary, .radius = 6, .paddingX = 6, .paddingY = 2}, row);
         auto* text = new ElidedLabel(row);
         text->setFullText(ExpenseForm::rowText(item));
-        auto* amount = toneLabel(new QLabel(QLatin1Char('-') + money(item.amount), row), colors.danger.text, true);
+        auto* amount = toneLabel(new QLabel(QLatin1Char('-') + expenseMoney(item.amount), row), colors.danger.text, true);
         const bool isDeleting = next.busy.contains(item.id);
         auto* remove = new QPushButton(isDeleting ? QStringLiteral("…") : QStringLiteral("✕"), row);
         remove->setObjectName(QStringLiteral("expenseDelete_") + item.id);

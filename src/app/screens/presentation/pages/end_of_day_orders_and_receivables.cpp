@@ -17,7 +17,7 @@ namespace korvala {
 
 namespace {
 
-QString money(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
+QString receivableMoney(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
 
 QFrame* hDivider(const QColor& color) {
     auto* line = new QFrame;
@@ -37,10 +37,10 @@ QWidget* amountRow(const QString& text, MoneyCents amount, const QColor& labelCo
         cells.push_back({.text = icon, .color = amountColor, .badge = {.fill = tinted(amountColor, 36), .radius = 6}, .badgeSide = 24});
     }
     cells.push_back({.text = text, .color = labelColor, .isStretched = true});
-    cells.push_back({.text = money(amount), .color = amountColor, .isBold = true});
+    cells.push_back({.text = receivableMoney(amount), .color = amountColor, .isBold = true});
     auto* row = new PaintedLine(std::move(cells), 8);
     row->setObjectName(QStringLiteral("amountRow"));
-    row->setProperty("line", text + u'=' + money(amount));
+    row->setProperty("line", text + u'=' + receivableMoney(amount));
     row->setContentsMargins(0, 2, 0, 2);
     return row;
 }
@@ -115,7 +115,7 @@ void EndOfDayOrdersAndReceivables::renderUpper(const EndOfDayReport& report) {
           .subColor = colors.textMuted,
           // A column inside a row keeps the row's spacing.
           .lineGap = std::max(upper_->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, upper_), 0)},
-         {.text = money(orders.deliveredTotal), .color = colors.success.text, .isBold = true, .pixelSize = 16}},
+         {.text = receivableMoney(orders.deliveredTotal), .color = colors.success.text, .isBold = true, .pixelSize = 16}},
         -1, upper_);
     delivered->setObjectName(QStringLiteral("deliveredRow"));
     upperLayout_->addWidget(delivered);
@@ -156,7 +156,7 @@ void EndOfDayOrdersAndReceivables::renderUpper(const EndOfDayReport& report) {
     const QColor fill = tone == MoneyTone::debtOrange ? tinted(orange, 30) : colors.success.tint;
     auto* totalBox = new PaintedLine({{.text = QStringLiteral("₺"), .color = totalColor, .isBold = true},
                                       {.text = QStringLiteral("Toplam Alacak"), .color = colors.textPrimary, .isBold = true, .isStretched = true},
-                                      {.text = money(receivables.totalReceivables), .color = totalColor, .isBold = true, .pixelSize = 16}},
+                                      {.text = receivableMoney(receivables.totalReceivables), .color = totalColor, .isBold = true, .pixelSize = 16}},
                                      -1, upper_);
     totalBox->setBox({.fill = fill, .radius = 10, .paddingX = 12, .paddingY = 10});
     totalBox_ = totalBox;

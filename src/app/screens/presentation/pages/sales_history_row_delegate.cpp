@@ -15,13 +15,13 @@ namespace korvala {
 
 namespace {
 
-const QColor kRed(0xDC, 0x26, 0x26);
+const QColor kRowRed(0xDC, 0x26, 0x26);
 const QColor kOrange(0xEA, 0x58, 0x0C);
 const QColor kAmber(0xD9, 0x77, 0x06);
-const QColor kGreen(0x11, 0x87, 0x5D);
+const QColor kRowGreen(0x11, 0x87, 0x5D);
 const QColor kBlue(0x25, 0x63, 0xEB);
 const QColor kAccent(0x7C, 0x3A, 0xED);
-const QColor kMuted(0x6B, 0x72, 0x80);
+const QColor kRowMuted(0x6B, 0x72, 0x80);
 const QColor kTagBack(0xFE, 0xE2, 0xE2);
 // The refund's tag and amount, legible on the light card and on the dark one.
 const QColor kRefundText(0xC2, 0x41, 0x0C);
@@ -38,23 +38,23 @@ constexpr int kEdge = 1;
 
 QColor barColour(HistoryRowStatus status) {
     switch (status) {
-        case HistoryRowStatus::cancelled: return kRed;
+        case HistoryRowStatus::cancelled: return kRowRed;
         case HistoryRowStatus::refunded: return kOrange;
         case HistoryRowStatus::onAccount: return kAmber;
         case HistoryRowStatus::normal: break;
     }
-    return kGreen;
+    return kRowGreen;
 }
 
 std::pair<QColor, QColor> pillColours(HistoryMethodGroup group) {
     switch (group) {
-        case HistoryMethodGroup::cash: return {kGreen, QColor(0xDC, 0xFC, 0xE7)};
+        case HistoryMethodGroup::cash: return {kRowGreen, QColor(0xDC, 0xFC, 0xE7)};
         case HistoryMethodGroup::card: return {kBlue, QColor(0xDB, 0xEA, 0xFE)};
         case HistoryMethodGroup::onAccount: return {kOrange, QColor(0xFF, 0xED, 0xD5)};
         case HistoryMethodGroup::mixed: return {kAccent, QColor(0xDC, 0xFC, 0xE7)};
         case HistoryMethodGroup::other: break;
     }
-    return {kMuted, QColor(0xFF, 0xFF, 0xFF)};
+    return {kRowMuted, QColor(0xFF, 0xFF, 0xFF)};
 }
 
 QStaticText laidOut(const QString& text, const QFont& font) {
@@ -207,13 +207,13 @@ const QPixmap& SalesHistoryRowDelegate::cardBase(HistoryRowStatus status, const 
     painter.fillRect(QRect(0, 12, 5, card.height() - 24), bar);
 
     const QRect icon(18, frame.center().y() - 20, 40, 40);
-    QColor iconTint = isCancelled ? kRed : kGreen;
+    QColor iconTint = isCancelled ? kRowRed : kRowGreen;
     iconTint.setAlpha(30);
     painter.setPen(Qt::NoPen);
     painter.setBrush(iconTint);
     painter.drawEllipse(icon);
     // The glyph keeps the tint brush: its paper is the circle's tint laid twice.
-    painter.setPen(QPen(isCancelled ? kRed : kGreen, 2));
+    painter.setPen(QPen(isCancelled ? kRowRed : kRowGreen, 2));
     if (isCancelled) {
         painter.drawLine(icon.center() + QPoint(-7, -7), icon.center() + QPoint(7, 7));
         painter.drawLine(icon.center() + QPoint(7, -7), icon.center() + QPoint(-7, 7));
@@ -239,7 +239,7 @@ const QPixmap& SalesHistoryRowDelegate::pillBase(HistoryMethodGroup group, int w
 
 void SalesHistoryRowDelegate::paintSpinner(QPainter& painter, const QRect& card) const {
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(kGreen, 3));
+    painter.setPen(QPen(kRowGreen, 3));
     painter.drawArc(QRect(card.center() - QPoint(12, 12), QSize(24, 24)), 0, 270 * 16);
 }
 
@@ -274,7 +274,7 @@ void SalesHistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         painter->setPen(Qt::NoPen);
         painter->setBrush(kTagBack);
         painter->drawRoundedRect(tag, 4, 4);
-        painter->setPen(kRed);
+        painter->setPen(kRowRed);
         painter->setFont(fonts.small);
         drawCentred(*painter, tag, fonts.cancelledTag, fonts.cancelledTagWidth, fonts.smallHeight);
     }
@@ -299,7 +299,7 @@ void SalesHistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     painter->setPen(text);
     drawOnBaseline(*painter, textLeft, card.top() + 48, fonts.regularAscent, texts.customerLine);
     painter->setFont(fonts.small);
-    painter->setPen(kMuted);
+    painter->setPen(kRowMuted);
     drawOnBaseline(*painter, textLeft, card.top() + 68, fonts.smallAscent, texts.time);
     if (texts.refundLine) {
         painter->setPen(refundColour);
@@ -310,7 +310,7 @@ void SalesHistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         // Laid-out text draws its strike-through too long; cancelled rows are few.
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setFont(fonts.struck);
-        painter->setPen(kRed);
+        painter->setPen(kRowRed);
         painter->drawText(QPoint(rightEdge - texts.amountWidth, card.top() + 30), texts.amountText);
         painter->setRenderHint(QPainter::Antialiasing, false);
     } else {

@@ -53,28 +53,28 @@ std::optional<E> valueIn(const NameTable<E, N>& table, const QString& name) {
     return std::nullopt;
 }
 
-[[noreturn]] void refuse(const char* field, const char* rule) {
+[[noreturn]] void refuseDevice(const char* field, const char* rule) {
     throw ArgumentError(QStringLiteral("Cihaz kaydı okunamadı: \"%1\" alanı %2.")
                             .arg(QString::fromLatin1(field), QString::fromUtf8(rule)));
 }
 
 QString requiredText(const Json& object, const char* field) {
     const auto found = object.find(field);
-    if (found == object.end() || !found->is_string()) refuse(field, "eksik ya da metin değil");
+    if (found == object.end() || !found->is_string()) refuseDevice(field, "eksik ya da metin değil");
     return fromStd(found->get<std::string>());
 }
 
 template <class E>
 E requiredMember(const Json& object, const char* field, std::optional<E> (*read)(const QString&)) {
     const std::optional<E> value = read(requiredText(object, field));
-    if (!value) refuse(field, "tanınmayan bir değer taşıyor");
+    if (!value) refuseDevice(field, "tanınmayan bir değer taşıyor");
     return *value;
 }
 
 std::optional<QString> optionalText(const Json& object, const char* field) {
     const auto found = object.find(field);
     if (found == object.end() || found->is_null()) return std::nullopt;
-    if (!found->is_string()) refuse(field, "metin değil");
+    if (!found->is_string()) refuseDevice(field, "metin değil");
     return fromStd(found->get<std::string>());
 }
 
@@ -121,21 +121,21 @@ HardwareDevice HardwareDevice::fromJson(const Json& object) {
     device.type = requiredMember(object, "type", &hardwareDeviceTypeFromName);
     device.connectionType = requiredMember(object, "connection_type", &hardwareConnectionTypeFromName);
     const auto configuration = object.find("configuration");
-    if (configuration == object.end() || !configuration->is_object()) refuse("configuration", "eksik ya da nesne değil");
+    if (configuration == object.end() || !configuration->is_object()) refuseDevice("configuration", "eksik ya da nesne değil");
     device.configuration = *configuration;
     const auto enabled = object.find("enabled");
     if (enabled != object.end() && !enabled->is_null()) {
-        if (!enabled->is_boolean()) refuse("enabled", "doğru/yanlış değeri değil");
+        if (!enabled->is_boolean()) refuseDevice("enabled", "doğru/yanlış değeri değil");
         device.enabled = enabled->get<bool>();
     }
     if (const std::optional<QString> status = optionalText(object, "status")) {
         const std::optional<HardwareDeviceStatus> member = hardwareDeviceStatusFromName(*status);
-        if (!member) refuse("status", "tanınmayan bir değer taşıyor");
+        if (!member) refuseDevice("status", "tanınmayan bir değer taşıyor");
         device.status = *member;
     }
     if (const std::optional<QString> testedAt = optionalText(object, "last_tested_at")) {
         device.lastTestedAt = Timestamp::parse(*testedAt);
-        if (!device.lastTestedAt) refuse("last_tested_at", "bir tarih değil");
+        if (!device.lastTestedAt) refuseDevice("last_tested_at", "bir tarih değil");
     }
     device.lastMessage = optionalText(object, "last_message");
     device.lastError = optionalText(object, "last_error");

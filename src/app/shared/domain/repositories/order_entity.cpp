@@ -13,7 +13,7 @@ Json valueOf(const Json& map, const char* key) {
     return value ? *value : Json(nullptr);
 }
 
-Json optionalJson(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
+Json orderOptionalJson(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
 
 Json optionalTime(const std::optional<Timestamp>& time) {
     return time ? Json(toStd(time->toLocalIso())) : Json(nullptr);
@@ -46,17 +46,17 @@ Json OrderEntity::toMap() const {
     map["id"] = toStd(id);
     map["order_number"] = toStd(orderNumber);
     map["customer_id"] = toStd(customerId);
-    map["customer_name"] = optionalJson(customerName);
-    map["customer_phone"] = optionalJson(customerPhone);
+    map["customer_name"] = orderOptionalJson(customerName);
+    map["customer_phone"] = orderOptionalJson(customerPhone);
     map["status"] = toStd(status);
     map["total_amount"] = totalAmount();
     map["discount_amount"] = discountAmount;
     map["order_date"] = toStd(orderDate.toLocalIso());
     map["expected_delivery_date"] = optionalTime(expectedDeliveryDate);
     map["actual_delivery_date"] = optionalTime(actualDeliveryDate);
-    map["notes"] = optionalJson(notes);
+    map["notes"] = orderOptionalJson(notes);
     map["created_at"] = toStd(orderDate.toLocalIso());
-    map["created_by"] = optionalJson(createdBy);
+    map["created_by"] = orderOptionalJson(createdBy);
     map["items"] = Json(items);
     return map;
 }

@@ -8,7 +8,7 @@ namespace korvala {
 
 namespace {
 
-Json optionalJson(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
+Json saleOptionalJson(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
 
 }  // namespace
 
@@ -45,9 +45,9 @@ Json SaleEntity::toMap() const {
     map["payment_method"] = toStd(paymentMethod);
     map["status"] = toStd(status);
     map["created_at"] = toStd(createdAt.toLocalIso());
-    map["idempotency_key"] = optionalJson(idempotencyKey);
+    map["idempotency_key"] = saleOptionalJson(idempotencyKey);
     map["is_synced"] = isSynced;
-    map["created_by"] = optionalJson(createdBy);
+    map["created_by"] = saleOptionalJson(createdBy);
     return map;
 }
 
@@ -62,7 +62,7 @@ Json SaleItemInput::toMap() const {
     Json map = Json::object();
     if (saleItemId) map["sale_item_id"] = toStd(*saleItemId);
     map["product_id"] = toStd(productId);
-    map["product_name"] = optionalJson(productName);
+    map["product_name"] = saleOptionalJson(productName);
     map["quantity"] = saleQuantity;
     map["unit_price"] = unitPrice;
     return map;

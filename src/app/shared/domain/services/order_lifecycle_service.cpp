@@ -23,7 +23,7 @@ const Json* firstPresent(const Json& map, std::initializer_list<const char*> key
     return nullptr;
 }
 
-double numberOf(const Json& map, std::initializer_list<const char*> keys) {
+double lifecycleNumberOf(const Json& map, std::initializer_list<const char*> keys) {
     const Json* value = firstPresent(map, keys);
     if (!value) return 0.0;
     if (!value->is_number()) throw ArgumentError(QStringLiteral("Sipariş kalemi değeri sayı değil."));
@@ -48,13 +48,13 @@ std::vector<SaleItemInput> OrderLifecycleService::toSaleItemInputs(const std::ve
         if (const Json* name = firstPresent(item, {"product_name", "productName", "name"})) {
             line.productName = map_read::textOf(*name);
         }
-        line.saleQuantity = numberOf(item, {"quantity"});
+        line.saleQuantity = lifecycleNumberOf(item, {"quantity"});
         if (line.saleQuantity >= 1) {
             line.quantity = std::llround(line.saleQuantity);
         } else {
             line.quantity = line.saleQuantity > 0 ? 1 : 0;
         }
-        line.unitPrice = numberOf(item, {"unit_price", "unitPrice", "price"});
+        line.unitPrice = lifecycleNumberOf(item, {"unit_price", "unitPrice", "price"});
         if (!line.productId.isEmpty() && line.saleQuantity > 0) lines.push_back(std::move(line));
     }
     return lines;

@@ -127,7 +127,7 @@ QString textOf(const Json& value) {
 
 QString money(double value) { return QString::number(value, 'f', 2); }
 
-int dotsOf(double millimetres, int dpi) { return roundHalfAway(dpi * millimetres / 25.4); }
+int orderLabelDotsOf(double millimetres, int dpi) { return roundHalfAway(dpi * millimetres / 25.4); }
 
 struct Item {
     QStringList nameLines;
@@ -161,7 +161,7 @@ public:
         gapMm_ = clampTo(input.gapMm, 0, 10);
         heightMm_ = clampTo(input.heightMm, 15, 150);
         dpi_ = input.dpi < 100 ? 203 : input.dpi;
-        const int labelWidth = dotsOf(widthMm_, dpi_);
+        const int labelWidth = orderLabelDotsOf(widthMm_, dpi_);
         p_ = widthMm_ <= 54 ? std::min(labelWidth, 384) : labelWidth;
         const auto& asked = input.printableWidthDots;
         if (asked && !(*asked == 384 && widthMm_ > 54)) p_ = clampTo(*asked, 140, p_);
@@ -173,7 +173,7 @@ public:
         cw_ = xr_ - x0_;
         lh_ = body_.lineHeight;
         cmax_ = body_.maxChars(cw_);
-        hd_ = dotsOf(heightMm_, dpi_);
+        hd_ = orderLabelDotsOf(heightMm_, dpi_);
         yt_ = roundHalfAway(clampTo(0.04 * hd_, 8.0, 16.0));
         rb_ = roundHalfAway(clampTo(0.08 * hd_, 24.0, 40.0));
         ub_ = hd_ - rb_;

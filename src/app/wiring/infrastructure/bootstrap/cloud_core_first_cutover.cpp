@@ -32,7 +32,7 @@ namespace {
 
 using core_next::SyncBootstrapResponseDto;
 
-const QString kCutoverFolder = QStringLiteral("core_cutover");
+const QString kCloudCutoverFolder = QStringLiteral("core_cutover");
 
 // What one first cut-over writes; all of it goes when the attempt fails.
 struct AttemptFiles {
@@ -247,7 +247,7 @@ void CloudCoreCutover::verifySnapshot(SqliteConnection& core, const SyncBootstra
 
 QCoro::Task<QString> cloud_cutover_detail::firstCutover(CloudCutoverInputs inputs) {
     SharedPreferences& preferences = *inputs.preferences;
-    const QDir folder(QFileInfo(inputs.legacyDbPath).absoluteDir().filePath(kCutoverFolder));
+    const QDir folder(QFileInfo(inputs.legacyDbPath).absoluteDir().filePath(kCloudCutoverFolder));
     if (!PrivateFiles::makeOwnFolder(folder.absolutePath())) throw StateError(QStringLiteral("cloud_cutover_folder_failed"));
     clearAbandonedAttempts(folder, preferences);
     const QString stamp = QString::number(

@@ -13,7 +13,7 @@ namespace {
 
 using core_repo::toLira;
 
-const QString kNotDeleted = QStringLiteral("(o.is_deleted = 0 OR o.is_deleted IS NULL)");
+const QString kLiveOrder = QStringLiteral("(o.is_deleted = 0 OR o.is_deleted IS NULL)");
 const QString kSelect = QStringLiteral(
     "SELECT o.*, c.name AS customer_name, c.phone AS customer_phone FROM orders o "
     "LEFT JOIN customers c ON c.id = o.customer_id ");
@@ -117,13 +117,13 @@ std::vector<OrderEntity> CoreNextOrderRepository::enrichOrders(const std::vector
 
 std::optional<OrderEntity> CoreNextOrderRepository::findById(const QString& id) {
     const auto row = CoreNextTxContext::executor(context_.db())
-                         .queryOneCached(kSelect + QStringLiteral("WHERE o.id = ? AND ") + kNotDeleted + QStringLiteral(" LIMIT 1"), {id});
+                         .queryOneCached(kSelect + QStringLiteral("WHERE o.id = ? AND ") + kLiveOrder + QStringLiteral(" LIMIT 1"), {id});
     if (!row) return std::nullopt;
     return enrichOrders({*row}).front();
 }
 
 std::vector<OrderEntity> CoreNextOrderRepository::findFiltered(const OrderListFilter& filter) {
-    QStringList conditions{kNotDeleted};
+    QStringList conditions{kLiveOrder};
     std::vector<SqliteValue> args;
     const QString status = filter.status.value_or(QString());
     if (!status.isEmpty() && status != QLatin1String("all")) {

@@ -17,7 +17,7 @@ namespace {
 using core_repo::toCents;
 using core_repo::toLira;
 
-const QString kSelect = QStringLiteral(
+const QString kSelectProduct = QStringLiteral(
     "SELECT p.*, c.name AS category_name FROM products p LEFT JOIN categories c ON c.id = p.category_id ");
 const QString kLive = QStringLiteral("p.is_deleted = 0 AND p.is_active = 1");
 // Products sold by weight store grams on their sale lines.
@@ -256,7 +256,7 @@ void CoreNextProductRepository::adjustStockAtomically(const QString& id, double 
     if (delta == 0.0) return;
     CoreNextTxContext::runInTransaction(context_.db(), [&](SqliteConnection& tx) {
         // Once per line of an order: the statements stay prepared.
-        static const QString byId = kSelect + QStringLiteral("WHERE p.id = ? LIMIT 1");
+        static const QString byId = kSelectProduct + QStringLiteral("WHERE p.id = ? LIMIT 1");
         const auto row = tx.queryOneCached(byId, {id});
         if (!row || row->int64Or(QStringLiteral("track_stock"), 1) == 0) return;
         const double previous = row->realOr(QStringLiteral("stock_quantity"), 0.0);
@@ -288,7 +288,7 @@ std::optional<ProductEntity> CoreNextProductRepository::findById(const QString& 
     const QString trimmed = id.trimmed();
     if (trimmed.isEmpty()) return std::nullopt;
     static const QString byIdOrBarcode =
-        kSelect + QStringLiteral("WHERE (p.id = ? OR p.barcode = ?) AND p.is_deleted = 0 LIMIT 1");
+        kSelectProduct + QStringLiteral("WHERE (p.id = ? OR p.barcode = ?) AND p.is_deleted = 0 LIMIT 1");
     const auto row = CoreNextTxContext::executor(context_.db())
                          .queryOneCached(byIdOrBarcode,
                                    {trimmed, trimmed});
@@ -300,7 +300,7 @@ std::optional<ProductEntity> CoreNextProductRepository::getByBarcode(const QStri
 
 std::vector<ProductEntity> CoreNextProductRepository::findAll() {
     return mapRows(CoreNextTxContext::executor(context_.db())
-                       .query(kSelect + QStringLiteral("WHERE ") + kLive + QStringLiteral(" ORDER BY p.name COLLATE NOCASE ASC")));
+                       .query(kSelectProduct + QStringLiteral("WHERE ") + kLive + QStringLiteral(" ORDER BY p.name COLLATE NOCASE ASC")));
 }
 
 namespace {
@@ -347,7 +347,7 @@ std::vector<ProductEntity> CoreNextProductRepository::findFiltered(const Product
     // In name order the page walks the sort-key index and stops at its end, searched or not.
     QString sql = byName ? QStringLiteral("SELECT p.*, c.name AS category_name FROM products p INDEXED BY "
                                           "idx_products_name_sort_key LEFT JOIN categories c ON c.id = p.category_id ")
-                         : kSelect;
+                         : kSelectProduct;
     if (filter.sortKey == QStringLiteral("best_selling")) sql += soldTotalJoin();
     sql += QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")) + orderClause(filter.sortKey) +
            QStringLiteral(" LIMIT ? OFFSET ?");
@@ -419,7 +419,7 @@ std::optional<ProductInventorySummary> CoreNextProductRepository::getInventorySh
 
 std::vector<ProductEntity> CoreNextProductRepository::getLowStockProducts(int threshold) {
     return mapRows(CoreNextTxContext::executor(context_.db())
-                       .query(kSelect + QStringLiteral("WHERE COALESCE(p.track_stock, 1) != 0 AND p.stock_quantity <= ? AND ") +
+                       .query(kSelectProduct + QStringLiteral("WHERE COALESCE(p.track_stock, 1) != 0 AND p.stock_quantity <= ? AND ") +
                                   kLive + QStringLiteral(" ORDER BY p.stock_quantity ASC"),
                               {static_cast<std::int64_t>(threshold)}));
 }

@@ -8,7 +8,7 @@ namespace korvala {
 
 namespace {
 
-bool present(const Json& object, const char* key) {
+bool remoteHas(const Json& object, const char* key) {
     return object.is_object() && object.contains(key) && !object.at(key).is_null();
 }
 
@@ -38,12 +38,12 @@ double CoreRefundProjection::stockQuantityOfLine(const SqliteRow& product, const
     const bool weighedProduct = saleType == u"weighed" || saleType == u"weight" || unit == u"kg" || unit == u"gram";
     const bool flaggedWeighed = element.contains("is_weighed") && element.at("is_weighed") == true;
     if (!weighedProduct || flaggedWeighed) return quantity;
-    const QString quantityUnit = present(element, "quantity_unit")
+    const QString quantityUnit = remoteHas(element, "quantity_unit")
                                      ? jsonToQString(element.at("quantity_unit")).trimmed().toLower()
                                      : QString();
     if (quantityUnit == u"gram" || quantityUnit == u"g") return quantity / 1000.0;
-    const double subtotal = present(element, "subtotal") ? looseNumber(element.at("subtotal")).value_or(0.0) : 0.0;
-    const double unitPrice = present(element, "unit_price") ? looseNumber(element.at("unit_price")).value_or(0.0) : 0.0;
+    const double subtotal = remoteHas(element, "subtotal") ? looseNumber(element.at("subtotal")).value_or(0.0) : 0.0;
+    const double unitPrice = remoteHas(element, "unit_price") ? looseNumber(element.at("unit_price")).value_or(0.0) : 0.0;
     if (subtotal > 0 && unitPrice > 0) {
         const double asKilograms = std::fabs(quantity * unitPrice - subtotal);
         const double asGrams = std::fabs(quantity / 1000.0 * unitPrice - subtotal);
@@ -63,7 +63,7 @@ void CoreRefundProjection::applyRemoteRefundTransaction(SqliteConnection& transa
         writeMarker(transaction, markerId, refundId, revision, deviceId, QString(), 0.0, appliedAtMs);
         return;
     }
-    if (!present(payload, "items") || !payload.at("items").is_array() || payload.at("items").empty()) return;
+    if (!remoteHas(payload, "items") || !payload.at("items").is_array() || payload.at("items").empty()) return;
 
     std::vector<Json> lines;
     int index = -1;
@@ -71,12 +71,12 @@ void CoreRefundProjection::applyRemoteRefundTransaction(SqliteConnection& transa
         ++index;
         if (!original.is_object()) continue;
         Json element = original;
-        const QString productId = present(element, "product_id") ? jsonToQString(element.at("product_id"), fromStd(element.at("product_id").dump())).trimmed() : QString();
+        const QString productId = remoteHas(element, "product_id") ? jsonToQString(element.at("product_id"), fromStd(element.at("product_id").dump())).trimmed() : QString();
         if (productId.isEmpty()) continue;
-        const auto quantity = present(element, "quantity") ? looseNumber(element.at("quantity")) : std::nullopt;
+        const auto quantity = remoteHas(element, "quantity") ? looseNumber(element.at("quantity")) : std::nullopt;
         if (!quantity || !std::isfinite(*quantity) || *quantity <= 0) continue;
-        if (!present(element, "subtotal")) {
-            if (present(element, "total")) element["subtotal"] = element.at("total");
+        if (!remoteHas(element, "subtotal")) {
+            if (remoteHas(element, "total")) element["subtotal"] = element.at("total");
             else if (element.contains("total_cents") && element.at("total_cents").is_number()) {
                 element["subtotal"] = element.at("total_cents").get<double>() / 100.0;
             }
@@ -92,17 +92,17 @@ void CoreRefundProjection::applyRemoteRefundTransaction(SqliteConnection& transa
                     deviceId, productId, delta, appliedAtMs);
     }
     if (lines.empty()) return;
-    const QString referenceId = present(payload, "reference_id") ? jsonToQString(payload.at("reference_id")).trimmed() : QString();
-    if (!referenceId.isEmpty() && present(payload, "amount")) {
+    const QString referenceId = remoteHas(payload, "reference_id") ? jsonToQString(payload.at("reference_id")).trimmed() : QString();
+    if (!referenceId.isEmpty() && remoteHas(payload, "amount")) {
         Json projected = Json::object();
         projected["sale_id"] = toStd(referenceId);
         projected["amount"] = payload.at("amount");
         projected["status"] = "completed";
-        projected["refund_method"] = present(payload, "payment_method") ? payload.at("payment_method") : Json("cash");
+        projected["refund_method"] = remoteHas(payload, "payment_method") ? payload.at("payment_method") : Json("cash");
         projected["created_at"] = createdAtMs;
-        projected["customer_id"] = present(payload, "customer_id") ? payload.at("customer_id") : Json(nullptr);
-        projected["reason"] = present(payload, "reason") ? payload.at("reason")
-                                                         : (present(payload, "description") ? payload.at("description") : Json(nullptr));
+        projected["customer_id"] = remoteHas(payload, "customer_id") ? payload.at("customer_id") : Json(nullptr);
+        projected["reason"] = remoteHas(payload, "reason") ? payload.at("reason")
+                                                         : (remoteHas(payload, "description") ? payload.at("description") : Json(nullptr));
         persist(transaction, refundId, lines, projected);
     }
     writeMarker(transaction, markerId, refundId, revision, deviceId, QString(), 0.0, appliedAtMs);

@@ -28,7 +28,7 @@ namespace korvala {
 
 namespace {
 
-const QString kRootName = QStringLiteral("auditCenter");
+const QString kAuditRootName = QStringLiteral("auditCenter");
 
 QLabel* valueBox(const QString& text, const QColor& colour, QWidget* parent) {
     auto* box = new QLabel(text, parent);
@@ -180,7 +180,7 @@ AuditDetailDialog::AuditDetailDialog(const AuditEvent& event, QWidget* parent) :
 
 AuditCenterPage::AuditCenterPage(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
-    root_ = adminCentreRoot(this, kRootName);
+    root_ = adminCentreRoot(this, kAuditRootName);
     subscriptions_.push_back(container_.listen(currentUserProvider, [this](const auto&) {
         QTimer::singleShot(0, this, [this] { build(); });
     }));

@@ -27,7 +27,7 @@ namespace korvala {
 
 namespace {
 
-const QString kRootName = QStringLiteral("recoveryCenter");
+const QString kRecoveryRootName = QStringLiteral("recoveryCenter");
 const QColor kSuccess(0x11, 0x87, 0x5D);
 const QColor kFailure(0xDC, 0x26, 0x26);
 const QColor kPurged(0xEA, 0x58, 0x0C);
@@ -89,7 +89,7 @@ PurgeQuestionDialog::PurgeQuestionDialog(const QString& name, QWidget* parent) :
 
 RecoveryCenterPage::RecoveryCenterPage(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
-    root_ = adminCentreRoot(this, kRootName);
+    root_ = adminCentreRoot(this, kRecoveryRootName);
     subscriptions_.push_back(container_.listen(currentUserProvider, [this](const auto&) {
         QTimer::singleShot(0, this, [this] { build(); });
     }));

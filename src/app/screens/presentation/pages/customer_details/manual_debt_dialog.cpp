@@ -28,7 +28,7 @@ namespace korvala {
 
 namespace {
 
-QLabel* fieldLabel(const QString& text, QWidget* parent) {
+QLabel* debtFieldLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("font-weight: 600;"));
     return label;
@@ -59,7 +59,7 @@ QToolButton* segment(const QString& text, const QString& name, QWidget* parent) 
     return button;
 }
 
-void notify(const QString& text, std::optional<QColor> color) {
+void notifyDebt(const QString& text, std::optional<QColor> color) {
     AppNotice notice;
     notice.text = text;
     notice.backgroundColor = std::move(color);
@@ -118,7 +118,7 @@ ManualDebtDialog::ManualDebtDialog(QWidget* page, ProviderContainer& container, 
     segments->addWidget(plan_);
     layout->addLayout(segments);
 
-    amountLabel_ = fieldLabel(QString(), this);
+    amountLabel_ = debtFieldLabel(QString(), this);
     layout->addWidget(amountLabel_);
     amount_ = new QLineEdit(this);
     amount_->setObjectName(QStringLiteral("debtAmount"));
@@ -143,7 +143,7 @@ ManualDebtDialog::ManualDebtDialog(QWidget* page, ProviderContainer& container, 
     plan->setVerticalSpacing(6);
     plan->setColumnStretch(0, 1);
     plan->setColumnStretch(1, 1);
-    plan->addWidget(fieldLabel(QStringLiteral("Taksit Sayısı"), planFields_), 0, 0);
+    plan->addWidget(debtFieldLabel(QStringLiteral("Taksit Sayısı"), planFields_), 0, 0);
     count_ = new QComboBox(planFields_);
     count_->setObjectName(QStringLiteral("installmentCount"));
     for (const int count : ManualDebtForm::kCounts) count_->addItem(ManualDebtForm::countLabel(count), count);
@@ -152,7 +152,7 @@ ManualDebtDialog::ManualDebtDialog(QWidget* page, ProviderContainer& container, 
         render();
     });
     plan->addWidget(count_, 1, 0);
-    plan->addWidget(fieldLabel(QStringLiteral("Alınan Peşinat (₺, Opsiyonel)"), planFields_), 0, 1);
+    plan->addWidget(debtFieldLabel(QStringLiteral("Alınan Peşinat (₺, Opsiyonel)"), planFields_), 0, 1);
     down_ = new QLineEdit(planFields_);
     down_->setObjectName(QStringLiteral("downPayment"));
     down_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -168,7 +168,7 @@ ManualDebtDialog::ManualDebtDialog(QWidget* page, ProviderContainer& container, 
     methodRow_ = new QWidget(planFields_);
     auto* methodLayout = new QVBoxLayout(methodRow_);
     methodLayout->setContentsMargins(0, 0, 0, 0);
-    methodLayout->addWidget(fieldLabel(QStringLiteral("Peşinat Ödeme Yöntemi"), methodRow_));
+    methodLayout->addWidget(debtFieldLabel(QStringLiteral("Peşinat Ödeme Yöntemi"), methodRow_));
     method_ = new QComboBox(methodRow_);
     method_->setObjectName(QStringLiteral("downPaymentMethod"));
     for (const PaymentMethodChoice& choice : installmentPaymentMethods()) method_->addItem(choice.label, choice.value);
@@ -180,7 +180,7 @@ ManualDebtDialog::ManualDebtDialog(QWidget* page, ProviderContainer& container, 
     auto* dueColumn = new QWidget(planFields_);
     auto* dueLayout = new QVBoxLayout(dueColumn);
     dueLayout->setContentsMargins(0, 0, 0, 0);
-    dueLayout->addWidget(fieldLabel(QStringLiteral("İlk Taksit Vade Tarihi"), dueColumn));
+    dueLayout->addWidget(debtFieldLabel(QStringLiteral("İlk Taksit Vade Tarihi"), dueColumn));
     dueDate_ = new QPushButton(dueColumn);
     dueDate_->setObjectName(QStringLiteral("firstDueDate"));
     dueDate_->setAutoDefault(false);
@@ -230,7 +230,7 @@ ManualDebtDialog::ManualDebtDialog(QWidget* page, ProviderContainer& container, 
     plan->addWidget(summaryBox, 5, 0, 1, 2);
     layout->addWidget(planFields_);
 
-    layout->addWidget(fieldLabel(QStringLiteral("Açıklama"), this));
+    layout->addWidget(debtFieldLabel(QStringLiteral("Açıklama"), this));
     note_ = new QPlainTextEdit(this);
     note_->setObjectName(QStringLiteral("debtNote"));
     note_->setTabChangesFocus(true);
@@ -385,10 +385,10 @@ void ManualDebtDialog::finish(const ManualDebtForm::Outcome& outcome) {
     switch (outcome.result) {
     case ManualDebtForm::Result::recorded:
         accept();
-        notify(outcome.notice, PosFixedColors::brandGreen);
+        notifyDebt(outcome.notice, PosFixedColors::brandGreen);
         return;
     case ManualDebtForm::Result::failed:
-        notify(outcome.notice, std::nullopt);
+        notifyDebt(outcome.notice, std::nullopt);
         return;
     case ManualDebtForm::Result::declined:
     case ManualDebtForm::Result::invalid:

@@ -51,7 +51,7 @@ using VM = OrderDetailsViewModel;
 using order_details_look::mark;
 
 const QColor kSuccess = PosFixedColors::brandGreen;
-const QColor kDanger = PosFixedColors::dangerRed;
+const QColor kDetailsDanger = PosFixedColors::dangerRed;
 
 void notice(const QString& text, const QColor& color, std::chrono::milliseconds duration = std::chrono::milliseconds(4000)) {
     AppNotice shown;
@@ -522,7 +522,7 @@ void OrderDetailsPage::chooseStep(int index) {
                         notice(OrderStepperModel::statusChangedNotice(index), kSuccess, std::chrono::milliseconds(1500));
                     }
                 } catch (const std::exception& error) {
-                    if (page) notice(QStringLiteral("Durum güncellenemedi: ") + userMessageOf(error), kDanger);
+                    if (page) notice(QStringLiteral("Durum güncellenemedi: ") + userMessageOf(error), kDetailsDanger);
                 }
             };
             GuardedTaskRunner::start(container_.read(containerAnchorProvider).get(),
@@ -555,7 +555,7 @@ void OrderDetailsPage::deliver() {
             orderDetailProvider.invalidate(*container, order.id);
         } catch (const std::exception& error) {
             TelemetryService::instance().logError(error, QString(), QStringLiteral("order_delivery"));
-            if (page) notice(QStringLiteral("Durum güncellenemedi: ") + userMessageOf(error), kDanger);
+            if (page) notice(QStringLiteral("Durum güncellenemedi: ") + userMessageOf(error), kDetailsDanger);
             co_return;
         }
         const bool isPrinted = co_await triggerOrderDeliveryPrint(container, order, paid);
@@ -573,7 +573,7 @@ void OrderDetailsPage::confirmCancel() {
     question.text = QStringLiteral("Bu siparişi iptal etmek istediğinize emin misiniz?");
     question.cancelLabel = QStringLiteral("Vazgeç");
     question.confirmLabel = QStringLiteral("İptal Et");
-    question.confirmColor = kDanger;
+    question.confirmColor = kDetailsDanger;
     const QPointer<OrderDetailsPage> self(this);
     openOrderQuestion(this, question, [self] {
         if (!self) return;
@@ -584,9 +584,9 @@ void OrderDetailsPage::confirmCancel() {
                 if (!page) co_return;
                 orderDetailProvider.invalidate(*container, id);
                 orderPaymentInfoProvider.invalidate(*container, id);
-                notice(QStringLiteral("Sipariş iptal edildi."), kDanger);
+                notice(QStringLiteral("Sipariş iptal edildi."), kDetailsDanger);
             } catch (const std::exception& error) {
-                if (page) notice(QStringLiteral("Sipariş iptal edilemedi: ") + userMessageOf(error), kDanger);
+                if (page) notice(QStringLiteral("Sipariş iptal edilemedi: ") + userMessageOf(error), kDetailsDanger);
             }
         };
         GuardedTaskRunner::start(self->container_.read(containerAnchorProvider).get(),
@@ -644,7 +644,7 @@ QCoro::Task<> runOrderPrint(QPointer<QWidget> page, ProviderContainer* container
         if (page) notice(what.done, kSuccess);
     } catch (const std::exception& error) {
         if (!what.logContext.isEmpty()) TelemetryService::instance().logError(error, QString(), what.logContext);
-        if (page) notice(what.failurePrefix + userMessageOf(error), kDanger);
+        if (page) notice(what.failurePrefix + userMessageOf(error), kDetailsDanger);
     }
 }
 

@@ -43,7 +43,7 @@ std::map<QString, QString> productNamesOf(ProviderContainer& container) {
     return names;
 }
 
-QString currency(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
+QString refundCurrency(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
 
 QToolButton* stepButton(const QString& text, const QString& name, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -115,7 +115,7 @@ OrderRefundDialog::OrderRefundDialog(QWidget* page, ProviderContainer& container
         auto* name = new QLabel(line.name, content);
         name->setWordWrap(true);
         name->setStyleSheet(QStringLiteral("font-weight: 600;"));
-        auto* price = new QLabel(currency(line.unitPrice), content);
+        auto* price = new QLabel(refundCurrency(line.unitPrice), content);
         price->setStyleSheet(QStringLiteral("color: #6B7280;"));
         texts->addWidget(name);
         texts->addWidget(price);
@@ -263,7 +263,7 @@ void OrderRefundDialog::render() {
         rows_[index].decrease->setEnabled(draft_->canDecrease(at));
         rows_[index].increase->setEnabled(draft_->canIncrease(at));
     }
-    amount_->setText(currency(draft_->refundAmount()));
+    amount_->setText(refundCurrency(draft_->refundAmount()));
     const int shown = method_->findData(draft_->method());
     if (shown >= 0 && shown != method_->currentIndex()) method_->setCurrentIndex(shown);
     methodHint_->setText(draft_->methodHint());

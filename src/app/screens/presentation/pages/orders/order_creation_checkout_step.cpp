@@ -37,7 +37,7 @@ TileLook lookOf(const QString& id) {
     return {QStringLiteral("⇄"), QColor(0x7C, 0x3A, 0xED)};
 }
 
-QLabel* textLabel(const QString& text, QWidget* parent, const QString& role = {}) {
+QLabel* checkoutTextLabel(const QString& text, QWidget* parent, const QString& role = {}) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     if (!role.isEmpty()) label->setProperty("posRole", role);
@@ -77,7 +77,7 @@ OrderPrintChoiceBox::OrderPrintChoiceBox(const QString& icon, const QString& lab
     steps->setContentsMargins(0, 0, 0, 0);
     steps->setSpacing(4);
     minus_ = copiesButton(QStringLiteral("−"), QStringLiteral("Adet azalt"), stepper_);
-    copies_ = textLabel(QString(), stepper_);
+    copies_ = checkoutTextLabel(QString(), stepper_);
     copies_->setObjectName(QStringLiteral("printChoiceCopies"));
     copies_->setAlignment(Qt::AlignCenter);
     copies_->setMinimumWidth(copies_->fontMetrics().horizontalAdvance(QStringLiteral("20")) + 8);
@@ -119,11 +119,11 @@ OrderCreationCheckoutStep::OrderCreationCheckoutStep(OrderCreationView& wizard, 
     scroll->setWidget(column_);
 
     column->addWidget(buildSummary());
-    strip_ = textLabel(QString(), column_);
+    strip_ = checkoutTextLabel(QString(), column_);
     strip_->setObjectName(QStringLiteral("orderRevisionStrip"));
     strip_->setWordWrap(true);
     column->addWidget(strip_);
-    auto* heading = textLabel(QStringLiteral("Ödeme Yöntemi Seçin"), column_, QStringLiteral("sectionTitle"));
+    auto* heading = checkoutTextLabel(QStringLiteral("Ödeme Yöntemi Seçin"), column_, QStringLiteral("sectionTitle"));
     heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
     column->addWidget(heading);
     buildTiles();
@@ -168,29 +168,29 @@ QWidget* OrderCreationCheckoutStep::buildSummary() {
     row->setSpacing(12);
     auto* left = new QVBoxLayout;
     left->setSpacing(4);
-    customer_ = textLabel(QString(), frame);
+    customer_ = checkoutTextLabel(QString(), frame);
     customer_->setObjectName(QStringLiteral("checkoutCustomer"));
     customer_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
     customer_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    badge_ = textLabel(QString(), frame);
+    badge_ = checkoutTextLabel(QString(), frame);
     badge_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 8px; }")
                               .arg(colors.chipFill.name(), colors.textSecondary.name()));
     badge_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    delivery_ = textLabel(QString(), frame, QStringLiteral("secondaryText"));
+    delivery_ = checkoutTextLabel(QString(), frame, QStringLiteral("secondaryText"));
     left->addWidget(customer_);
     left->addWidget(badge_);
     left->addWidget(delivery_);
     row->addLayout(left, 1);
     auto* right = new QVBoxLayout;
     right->setSpacing(2);
-    cartTotal_ = textLabel(QString(), frame, QStringLiteral("secondaryText"));
+    cartTotal_ = checkoutTextLabel(QString(), frame, QStringLiteral("secondaryText"));
     QFont struck = cartTotal_->font();
     struck.setStrikeOut(true);
     cartTotal_->setFont(struck);
     cartTotal_->setAlignment(Qt::AlignRight);
-    auto* due = textLabel(QStringLiteral("Ödenecek Tutar"), frame, QStringLiteral("secondaryText"));
+    auto* due = checkoutTextLabel(QStringLiteral("Ödenecek Tutar"), frame, QStringLiteral("secondaryText"));
     due->setAlignment(Qt::AlignRight);
-    total_ = textLabel(QString(), frame);
+    total_ = checkoutTextLabel(QString(), frame);
     total_->setObjectName(QStringLiteral("checkoutTotal"));
     total_->setAlignment(Qt::AlignRight);
     total_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 24px; color: %1;").arg(PosFixedColors::brandGreen.name()));

@@ -39,7 +39,7 @@ using catalog_import_wizard::View;
 
 namespace {
 
-const QString kTitle = QStringLiteral("Katalog İçe Aktarma Sihirbazı");
+const QString kImportTitle = QStringLiteral("Katalog İçe Aktarma Sihirbazı");
 constexpr int kCompactBelow = 600;
 constexpr int kCardWidth = 760;
 
@@ -332,7 +332,7 @@ CatalogImportWizardPage::CatalogImportWizardPage(ProviderContainer& container, b
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    frame_ = new FullScreenSettingsPage(kTitle, true, this);
+    frame_ = new FullScreenSettingsPage(kImportTitle, true, this);
     frame_->onBack = [this] { requestLeave(false); };
     column->addWidget(frame_);
 

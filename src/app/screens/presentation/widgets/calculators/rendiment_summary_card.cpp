@@ -32,7 +32,7 @@ const QColor kWaste(0xF97316);
 enum PriceRow { effective, point, netDelivery, netKernel, shell, moistureLoss, amount };
 
 QString quantity(double value, int digits) { return NumberFormatting::toTurkishQuantity(value, digits); }
-QString money(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
+QString rendimentMoney(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
 
 QColor toneColor(const QWidget* context, CalculatorTone tone) {
     switch (tone) {
@@ -192,8 +192,8 @@ void RendimentSummaryCard::render(const RendimentResult& r) {
     priceBlock_->setVisible(r.effectivePricePerKg || hasDelivery);
     priceRows_[effective]->setVisible(r.effectivePricePerKg.has_value());
     priceRows_[point]->setVisible(r.effectivePricePerKg.has_value() && r.pricePerRendimentPoint.has_value());
-    if (r.effectivePricePerKg) priceRows_[effective]->setValue(money(*r.effectivePricePerKg) + QStringLiteral("/kg"), green);
-    if (r.pricePerRendimentPoint) priceRows_[point]->setValue(money(*r.pricePerRendimentPoint) + QStringLiteral("/kg"));
+    if (r.effectivePricePerKg) priceRows_[effective]->setValue(rendimentMoney(*r.effectivePricePerKg) + QStringLiteral("/kg"), green);
+    if (r.pricePerRendimentPoint) priceRows_[point]->setValue(rendimentMoney(*r.pricePerRendimentPoint) + QStringLiteral("/kg"));
     for (const PriceRow row : {netDelivery, netKernel, shell}) priceRows_[row]->setVisible(hasDelivery);
     priceRows_[netDelivery]->setValue(kg(r.netDeliveryKg));
     priceRows_[netKernel]->setValue(kg(r.estimatedNetKernelKg), green);
@@ -201,7 +201,7 @@ void RendimentSummaryCard::render(const RendimentResult& r) {
     priceRows_[moistureLoss]->setVisible(hasDelivery && r.moistureLossKg > 0);
     priceRows_[moistureLoss]->setValue(QStringLiteral("-") + kg(r.moistureLossKg), calculatorRedText(this));
     priceRows_[amount]->setVisible(r.estimatedDeliveryAmount.has_value());
-    if (r.estimatedDeliveryAmount) priceRows_[amount]->setValue(money(*r.estimatedDeliveryAmount), green);
+    if (r.estimatedDeliveryAmount) priceRows_[amount]->setValue(rendimentMoney(*r.estimatedDeliveryAmount), green);
     applyColors();
 }
 

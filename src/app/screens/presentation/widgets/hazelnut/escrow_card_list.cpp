@@ -15,7 +15,7 @@ constexpr int kPadding = 14;
 constexpr int kGap = 10;
 constexpr int kButtonHeight = 32;
 constexpr int kBaseHeight = 152;
-constexpr int kNoteHeight = 20;
+constexpr int kEscrowNoteHeight = 20;
 
 QString actionText(EscrowCardAction action, const EscrowCard& card) {
     switch (action) {
@@ -80,7 +80,7 @@ EscrowCardLayout escrowCardLayoutOf(const EscrowCard& card, const QRect& row, co
 
 QSize EscrowCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const EscrowCard* card = static_cast<const EscrowCardModel*>(index.model())->cardAt(index.row());
-    return {option.rect.width(), kBaseHeight + kGap + (card && !card->note.isEmpty() ? kNoteHeight : 0)};
+    return {option.rect.width(), kBaseHeight + kGap + (card && !card->note.isEmpty() ? kEscrowNoteHeight : 0)};
 }
 
 void EscrowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -254,7 +254,7 @@ void EscrowCardList::fitHeight() {
     int total = 0;
     for (int row = 0; row < model_->rowCount(); ++row) {
         const EscrowCard* card = model_->cardAt(row);
-        total += kBaseHeight + kGap + (card->note.isEmpty() ? 0 : kNoteHeight);
+        total += kBaseHeight + kGap + (card->note.isEmpty() ? 0 : kEscrowNoteHeight);
     }
     setFixedHeight(total + 2 * frameWidth());
 }

@@ -66,9 +66,9 @@ void notice(const QString& text, std::optional<QColor> colour) {
 }
 
 // A name that does not fit shows its start and "…"; the full one is the tooltip.
-class ElidedLabel final : public QLabel {
+class WarehouseNameLabel final : public QLabel {
 public:
-    ElidedLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
+    WarehouseNameLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
         setToolTip(full_);
         setMinimumWidth(40);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -106,7 +106,7 @@ WarehouseCard::WarehouseCard(const WarehouseEntity& warehouse, QWidget* parent) 
     header->addWidget(icon);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    auto* name = new ElidedLabel(warehouse.name, this);
+    auto* name = new WarehouseNameLabel(warehouse.name, this);
     name->setObjectName(QStringLiteral("warehouseCardName"));
     QFont bold = name->font();
     bold.setBold(true);
@@ -115,7 +115,7 @@ WarehouseCard::WarehouseCard(const WarehouseEntity& warehouse, QWidget* parent) 
     names->addWidget(name);
     const QString place = warehouse.location.value_or(QString()).trimmed();
     if (!place.isEmpty()) {
-        location_ = new ElidedLabel(place, this);
+        location_ = new WarehouseNameLabel(place, this);
         location_->setObjectName(QStringLiteral("warehouseCardLocation"));
         location_->setProperty("posRole", QStringLiteral("secondaryText"));
         names->addWidget(location_);

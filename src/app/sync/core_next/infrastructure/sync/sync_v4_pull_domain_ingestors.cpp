@@ -16,7 +16,7 @@ namespace {
 
 using Engine = SyncV4PullIngestionService;
 
-std::int64_t nowMs() { return SystemClock::instance().now().epochMilliseconds(); }
+std::int64_t ingestNowMs() { return SystemClock::instance().now().epochMilliseconds(); }
 
 std::optional<std::int64_t> epochOfChange(const SyncPullChange& change) {
     const Json created(toStd(change.createdAt));
@@ -82,7 +82,7 @@ void ingestDeletedTransaction(SqliteConnection& transaction, const SyncPullChang
     SyncV4PullDomainIngestors::applyServerCustomerBalance(
         transaction, change, localDeviceId, former ? former->textOr(QStringLiteral("customer_id")).trimmed() : QString(), wasDeleted);
     const std::int64_t stamp =
-        Engine::parseEpochMs(pulledValue(change.payload, "deleted_at")).value_or(epochOfChange(change).value_or(nowMs()));
+        Engine::parseEpochMs(pulledValue(change.payload, "deleted_at")).value_or(epochOfChange(change).value_or(ingestNowMs()));
     transaction.executeCached(
         QStringLiteral("INSERT OR REPLACE INTO audit_events (id, event_type, entity_type, entity_id, timestamp, new_value, "
                        "device_id, notes) VALUES (?, 'FINANCIAL_TOMBSTONE_IMPORTED', 'financial_transaction', ?, ?, ?, ?, ?)"),
@@ -140,7 +140,7 @@ void SyncV4PullDomainIngestors::ingestFinancialTransaction(SqliteConnection& tra
         return;
     }
     const Json& payload = change.payload;
-    const std::int64_t now = nowMs();
+    const std::int64_t now = ingestNowMs();
     const std::int64_t created = Engine::parseEpochMs(pulledValue(payload, "created_at"))
                                      .value_or(Engine::parseEpochMs(pulledValue(payload, "date")).value_or(epochOfChange(change).value_or(now)));
     const QString namedCustomer = trimmedText(payload, "customer_id");
@@ -190,7 +190,7 @@ void SyncV4PullDomainIngestors::applyServerCustomerBalance(SqliteConnection& tra
     if (customer.isEmpty()) customer = fallbackCustomerId;
     if (customer.isEmpty() || customer == LedgerBalanceRule::walkInCustomerId) return;
     if (change.revision <= 0 || isOwnDeviceChange(change, localDeviceId)) return;
-    const std::int64_t now = nowMs();
+    const std::int64_t now = ingestNowMs();
     if (const auto server = serverAuthoritativeBalance(transaction, change, customer)) {
         setBalance(transaction, customer, *server, now);
     } else if (shouldRecompute) {
@@ -208,7 +208,7 @@ std::optional<std::int64_t> SyncV4PullDomainIngestors::serverAuthoritativeBalanc
 
 std::optional<QString> SyncV4PullDomainIngestors::ensureCustomerPlaceholder(SqliteConnection& transaction,
                                                                            const std::optional<QString>& customerName,
-                                                                           std::int64_t nowMs,
+                                                                           std::int64_t ingestNowMs,
                                                                            const std::optional<QString>& customerId,
                                                                            bool allowWalkIn,
                                                                            const std::optional<QString>& customerPhone) {
@@ -218,7 +218,7 @@ std::optional<QString> SyncV4PullDomainIngestors::ensureCustomerPlaceholder(Sqli
         transaction.executeCached(
             QStringLiteral("INSERT OR IGNORE INTO customers (id, name, balance_cents, credit_limit_cents, is_active, is_deleted, "
                            "updated_at) VALUES (?, 'Misafir Müşteri', 0, 0, 1, 0, ?)"),
-            {LedgerBalanceRule::walkInCustomerId, nowMs});
+            {LedgerBalanceRule::walkInCustomerId, ingestNowMs});
         return LedgerBalanceRule::walkInCustomerId;
     }
     if (!transaction.queryOneCached(QStringLiteral("SELECT id FROM customers WHERE id = ?"), {id})) {
@@ -228,13 +228,13 @@ std::optional<QString> SyncV4PullDomainIngestors::ensureCustomerPlaceholder(Sqli
             QStringLiteral("INSERT OR IGNORE INTO customers (id, name, phone, balance_cents, credit_limit_cents, is_active, "
                            "is_deleted, updated_at) VALUES (?, ?, ?, 0, 0, 1, 0, ?)"),
             {id, name.isEmpty() ? QStringLiteral("Müşteri (") + id + QLatin1Char(')') : name,
-             phone.isEmpty() ? SqliteValue() : SqliteValue(phone), nowMs});
+             phone.isEmpty() ? SqliteValue() : SqliteValue(phone), ingestNowMs});
     }
     return id;
 }
 
 QString SyncV4PullDomainIngestors::ensureProductPlaceholder(SqliteConnection& transaction,
-                                                            const std::optional<QString>& barcode, std::int64_t nowMs,
+                                                            const std::optional<QString>& barcode, std::int64_t ingestNowMs,
                                                             const std::optional<QString>& productName,
                                                             const std::optional<QString>& productId,
                                                             std::int64_t unitPriceCents) {
@@ -255,7 +255,7 @@ QString SyncV4PullDomainIngestors::ensureProductPlaceholder(SqliteConnection& tr
         QStringLiteral("INSERT INTO products (id, barcode, name, price_cents, vat_rate, unit, stock_quantity, "
                        "critical_threshold, is_active, is_deleted, updated_at) VALUES (?, ?, ?, ?, 20, 'piece', 0, 0, 0, 1, ?)"),
         {id, code, name.isEmpty() ? QStringLiteral("Ürün (") + id + QLatin1Char(')') : name,
-         std::max<std::int64_t>(unitPriceCents, 0), nowMs});
+         std::max<std::int64_t>(unitPriceCents, 0), ingestNowMs});
     return id;
 }
 

@@ -26,7 +26,7 @@ const QString kParkChange = QStringLiteral(
 const QString kUnparkChange =
     QStringLiteral("DELETE FROM sync_inbox WHERE revision = ? AND entity_type = ? AND entity_id = ?");
 const QString kAnyConflict = QStringLiteral("SELECT 1 FROM sync_events WHERE sync_state = 'CONFLICT' LIMIT 1");
-const QString kUpsertVersion = QStringLiteral(
+const QString kIngestUpsertVersion = QStringLiteral(
     "INSERT INTO sync_entity_versions (entity_type, entity_id, revision, payload_json) VALUES (?, ?, ?, ?) "
     "ON CONFLICT(entity_type, entity_id) DO UPDATE SET revision = excluded.revision, "
     "payload_json = excluded.payload_json WHERE excluded.revision >= sync_entity_versions.revision");
@@ -388,7 +388,7 @@ PullIngestionResult SyncV4PullIngestionService::applyChanges(const std::vector<S
             const bool isEcho = !localDeviceId_.isEmpty() && change.deviceId.trimmed() == localDeviceId_;
             if (!isEcho || isBootstrapChange || resolved > 0 || type == kSystemReset) addDomains(result.changedDomains, type);
             if (type != kSystemReset) {
-                connection.executeCached(kUpsertVersion, {type, change.entityId,
+                connection.executeCached(kIngestUpsertVersion, {type, change.entityId,
                                                           isBootstrapChange ? nextCursor : change.revision,
                                                           dumpJson(change.payload)});
             }

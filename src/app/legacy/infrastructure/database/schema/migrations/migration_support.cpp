@@ -12,7 +12,7 @@ namespace {
 // Steps 30 to 43 wrote their history rows in UTC; the others in local time.
 bool writesUtcHistory(int version) { return version >= 30 && version <= 43; }
 
-QString errorText(const std::exception& error) {
+QString migrationErrorText(const std::exception& error) {
     if (const auto* appError = dynamic_cast<const AppError*>(&error)) return appError->message();
     return QString::fromUtf8(error.what());
 }
@@ -26,7 +26,7 @@ bool isToleratedMigrationError(const QString& message) {
 }
 
 void handleMigrationError(const std::exception& error, int version) {
-    const QString text = errorText(error);
+    const QString text = migrationErrorText(error);
     qDebug().noquote() << QStringLiteral("Migration warning/error at version %1: %2").arg(version).arg(text);
     if (!isToleratedMigrationError(text)) throw;
 }

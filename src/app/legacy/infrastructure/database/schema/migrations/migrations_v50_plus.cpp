@@ -12,7 +12,7 @@ namespace korvala {
 
 namespace {
 
-void addColumnsAlone(const MigrationSupport& s, int version, const char* table,
+void addColumnsAloneV50(const MigrationSupport& s, int version, const char* table,
                      std::initializer_list<const char*> definitions) {
     for (const char* definition : definitions) s.alone(version, MigrationSupport::addColumn(table, definition));
 }
@@ -65,28 +65,28 @@ void step59(const MigrationSupport& s) {
 }
 
 void step60(const MigrationSupport& s) {
-    addColumnsAlone(s, 60, "products", {"price_minor INTEGER DEFAULT 0", "purchase_price_minor INTEGER DEFAULT 0"});
+    addColumnsAloneV50(s, 60, "products", {"price_minor INTEGER DEFAULT 0", "purchase_price_minor INTEGER DEFAULT 0"});
     s.unguarded(QStringLiteral("UPDATE products SET price_minor = %1, purchase_price_minor = %2")
                     .arg(kurusSql(QStringLiteral("price")), kurusSql(QStringLiteral("purchase_price"))));
-    addColumnsAlone(s, 60, "customers", {"balance_minor INTEGER DEFAULT 0", "credit_limit_minor INTEGER"});
+    addColumnsAloneV50(s, 60, "customers", {"balance_minor INTEGER DEFAULT 0", "credit_limit_minor INTEGER"});
     s.unguarded(QStringLiteral("UPDATE customers SET balance_minor = %1, credit_limit_minor = "
                                "CASE WHEN credit_limit IS NOT NULL THEN %2 ELSE NULL END")
                     .arg(kurusSql(QStringLiteral("balance")), kurusSql(QStringLiteral("credit_limit"))));
-    addColumnsAlone(s, 60, "financial_transactions",
+    addColumnsAloneV50(s, 60, "financial_transactions",
                     {"amount_minor INTEGER DEFAULT 0", "paid_amount_minor INTEGER DEFAULT 0",
                      "debt_amount_minor INTEGER DEFAULT 0"});
     s.unguarded(QStringLiteral("UPDATE financial_transactions SET amount_minor = %1, paid_amount_minor = %2, "
                                "debt_amount_minor = %3")
                     .arg(kurusSql(QStringLiteral("amount")), kurusSql(QStringLiteral("paid_amount")),
                          kurusSql(QStringLiteral("debt_amount"))));
-    addColumnsAlone(s, 60, "sales",
+    addColumnsAloneV50(s, 60, "sales",
                     {"total_amount_minor INTEGER DEFAULT 0", "paid_amount_minor INTEGER DEFAULT 0",
                      "refunded_amount_minor INTEGER DEFAULT 0", "discount_amount_minor INTEGER DEFAULT 0"});
     s.unguarded(QStringLiteral("UPDATE sales SET total_amount_minor = %1, paid_amount_minor = %2, "
                                "refunded_amount_minor = %3, discount_amount_minor = %4")
                     .arg(kurusSql(QStringLiteral("total_amount")), kurusSql(QStringLiteral("paid_amount")),
                          kurusSql(QStringLiteral("refunded_amount")), kurusSql(QStringLiteral("discount_amount"))));
-    addColumnsAlone(s, 60, "sale_items", {"unit_price_minor INTEGER DEFAULT 0", "subtotal_minor INTEGER DEFAULT 0"});
+    addColumnsAloneV50(s, 60, "sale_items", {"unit_price_minor INTEGER DEFAULT 0", "subtotal_minor INTEGER DEFAULT 0"});
     s.unguarded(QStringLiteral("UPDATE sale_items SET unit_price_minor = %1, subtotal_minor = %2")
                     .arg(kurusSql(QStringLiteral("unit_price")), kurusSql(QStringLiteral("subtotal"))));
 }
@@ -97,7 +97,7 @@ void step63(const MigrationSupport& s) {
                                "FROM v_customer_ledger_effect e WHERE e.customer_id = customers.id), 0.0)"));
 }
 
-void runStep(const MigrationSupport& s, int version) {
+void runStepV50(const MigrationSupport& s, int version) {
     switch (version) {
     case 50: s.alone(50, MigrationSupport::addColumn("settings", "label_auto_detect_gap INTEGER NOT NULL DEFAULT 0")); break;
     case 51: mergeLegacyReadyCatalogProducts(s.db(), s.clock()); break;
@@ -107,7 +107,7 @@ void runStep(const MigrationSupport& s, int version) {
         s.alone(53, MigrationSupport::addColumn("orders", "discount_amount NUMERIC NOT NULL DEFAULT 0.0"));
         break;
     case 54:
-        addColumnsAlone(s, 54, "settings",
+        addColumnsAloneV50(s, 54, "settings",
                         {"auto_debt_reminder_channel TEXT NOT NULL DEFAULT 'both'",
                          "auto_debt_reminder_repeat_days INTEGER NOT NULL DEFAULT 7", "auto_debt_reminder_last_run TEXT"});
         break;
@@ -123,13 +123,13 @@ void runStep(const MigrationSupport& s, int version) {
     case 62: rebuildTablesWithMandatoryCustomer(s.db()); break;
     case 63: step63(s); break;
     case 64:
-        addColumnsAlone(s, 64, "settings",
+        addColumnsAloneV50(s, 64, "settings",
                         {"auto_debt_reminder_start_minute INTEGER NOT NULL DEFAULT 600",
                          "auto_debt_reminder_end_minute INTEGER NOT NULL DEFAULT 1200"});
         break;
-    case 65: addColumnsAlone(s, 65, "customers", {"tax_number TEXT", "tax_office TEXT"}); break;
+    case 65: addColumnsAloneV50(s, 65, "customers", {"tax_number TEXT", "tax_office TEXT"}); break;
     case 66:
-        addColumnsAlone(s, 66, "hazelnut_price_cuts",
+        addColumnsAloneV50(s, 66, "hazelnut_price_cuts",
                         {"is_direct_purchase INTEGER NOT NULL DEFAULT 0", "gross_amount NUMERIC NOT NULL DEFAULT 0",
                          "stopaj_rate NUMERIC NOT NULL DEFAULT 0", "stopaj_amount NUMERIC NOT NULL DEFAULT 0",
                          "borsa_rate NUMERIC NOT NULL DEFAULT 0", "borsa_amount NUMERIC NOT NULL DEFAULT 0"});
@@ -143,7 +143,7 @@ void runStep(const MigrationSupport& s, int version) {
 void runMigrationsV50Plus(const MigrationSupport& support, int oldVersion, int newVersion) {
     for (int version = 50; version <= 66 && version <= newVersion; ++version) {
         if (oldVersion >= version) continue;
-        runStep(support, version);
+        runStepV50(support, version);
         support.recordSuccess(version);
     }
 }

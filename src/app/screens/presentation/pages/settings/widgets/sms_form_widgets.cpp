@@ -23,7 +23,7 @@ QLabel* mutedLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-QLabel* errorLine(QWidget* parent, const QString& name) {
+QLabel* smsErrorLine(QWidget* parent, const QString& name) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(PosFixedColors::dangerRed.name()));
@@ -136,7 +136,7 @@ SmsReminderSection::SmsReminderSection(SmsSettingsController& controller, const 
         grid->addWidget(caption, 0, index);
         grid->addWidget(edit, 1, index);
         grid->addWidget(mutedLabel(field.help, fields_), 2, index);
-        QLabel* error = errorLine(fields_, field.name + QStringLiteral("Error"));
+        QLabel* error = smsErrorLine(fields_, field.name + QStringLiteral("Error"));
         grid->addWidget(error, 3, index);
         grid->setColumnStretch(index, 1);
         *field.edit = edit;

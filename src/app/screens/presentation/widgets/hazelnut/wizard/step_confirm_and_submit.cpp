@@ -21,7 +21,7 @@ namespace korvala {
 
 namespace {
 
-namespace model = hazelnut_confirm_step;
+namespace confirmModel = hazelnut_confirm_step;
 
 QColor badgeColour(HazelnutBalanceTone tone) {
     switch (tone) {
@@ -45,7 +45,7 @@ HazelnutConfirmStep::HazelnutConfirmStep(HazelnutWizardView& wizard, QWidget* pa
     : HazelnutStepBody(wizard, QStringLiteral("hazelnutConfirmStep"), parent) {
     const std::shared_ptr<HazelnutGibMustahsilDialog> gib = wizard.container().read(gibMustahsilDialogProvider);
     hasGibDialog_ = gib && gib->show;
-    columns_ = new HazelnutSideBySide(model::kSideBySideMinWidth, 11, 10, this);
+    columns_ = new HazelnutSideBySide(confirmModel::kSideBySideMinWidth, 11, 10, this);
     columns_->main()->addWidget(buildSummaryCard());
     columns_->main()->addStretch(1);
     preview_ = new HazelnutSettlementPreviewCard(this);
@@ -152,7 +152,7 @@ QWidget* HazelnutConfirmStep::buildAdvanceSide(QWidget* parent) {
     auto* method = new QLabel(QStringLiteral("Ödeme Şekli"), advanceSide_);
     method->setStyleSheet(QStringLiteral("font-weight: 800; font-size: 15px;"));
     column->addWidget(method);
-    paymentGrid_ = new HazelnutResponsiveGrid(model::kPaymentCardsRowMinWidth, 2, 1, advanceSide_);
+    paymentGrid_ = new HazelnutResponsiveGrid(confirmModel::kPaymentCardsRowMinWidth, 2, 1, advanceSide_);
     const QColor accent = posColors(this).isDark ? posColors(this).accent : PosFixedColors::brandGreen;
     paymentCards_.push_back(decisionCard(paymentGrid_, accent, QStringLiteral("Kasadan Nakit Çıkış"), QStringLiteral("Elden peşin verilir"),
                                          true, [this] { edit([](HazelnutWizardDialogState& s) { s.advancePaymentMethod = QStringLiteral("cash"); }); }));
@@ -177,7 +177,7 @@ QWidget* HazelnutConfirmStep::buildAdvanceSide(QWidget* parent) {
 }
 
 void HazelnutConfirmStep::render(const HazelnutWizardDialogState& s) {
-    const model::Summary summary = model::summary(s);
+    const confirmModel::Summary summary = confirmModel::summary(s);
     title_->setText(summary.title);
     subtitle_->setText(summary.subtitle);
     subtitle_->setVisible(!summary.subtitle.isEmpty());
@@ -188,14 +188,14 @@ void HazelnutConfirmStep::render(const HazelnutWizardDialogState& s) {
     note_->setVisible(summary.note.has_value());
     if (summary.note) note_->show(*summary.note);
 
-    const model::SideColumn side = model::sideColumn(s, hasGibDialog_);
+    const confirmModel::SideColumn side = confirmModel::sideColumn(s, hasGibDialog_);
     const double balance = hazelnut_payment_step::currentBalance(s);
     preview_->setVisible(side.hasSettlementPreview);
     if (side.hasSettlementPreview) preview_->show(balance, s.activeMustahsilCalc().netAmount, s.settlementType);
 
     advanceSide_->setVisible(side.hasAdvanceChoices);
     if (side.hasAdvanceChoices) {
-        const model::AdvanceBalancePreview after = model::advanceBalancePreview(balance, s.advanceAmountVal());
+        const confirmModel::AdvanceBalancePreview after = confirmModel::advanceBalancePreview(balance, s.advanceAmountVal());
         balanceRows_->show({{QStringLiteral("Mevcut Bakiye"), after.current},
                             {QStringLiteral("Verilen Avans"), after.given, HazelnutRowTone::deduction, true}});
         badge_->setText(after.badge);

@@ -20,13 +20,13 @@ namespace korvala {
 
 namespace {
 
-namespace model = hazelnut_payment_step;
+namespace paymentModel = hazelnut_payment_step;
 
-QColor optionColour(model::OptionTone tone, const PosColorPalette& colors) {
+QColor optionColour(paymentModel::OptionTone tone, const PosColorPalette& colors) {
     switch (tone) {
-        case model::OptionTone::accent: return colors.isDark ? colors.accent : PosFixedColors::brandGreen;
-        case model::OptionTone::cash: return PosFixedColors::warningAmber;
-        case model::OptionTone::info: return PosFixedColors::infoBlue;
+        case paymentModel::OptionTone::accent: return colors.isDark ? colors.accent : PosFixedColors::brandGreen;
+        case paymentModel::OptionTone::cash: return PosFixedColors::warningAmber;
+        case paymentModel::OptionTone::info: return PosFixedColors::infoBlue;
     }
     return PosFixedColors::brandGreen;
 }
@@ -35,7 +35,7 @@ QColor optionColour(model::OptionTone tone, const PosColorPalette& colors) {
 
 HazelnutPaymentStep::HazelnutPaymentStep(HazelnutWizardView& wizard, QWidget* parent)
     : HazelnutStepBody(wizard, QStringLiteral("hazelnutPaymentStep"), parent) {
-    columns_ = new HazelnutSideBySide(model::kSideBySideMinWidth, 12, 10, this);
+    columns_ = new HazelnutSideBySide(paymentModel::kSideBySideMinWidth, 12, 10, this);
     // The summary card heads the single column; side by side it heads the right one.
     QWidget* summary = buildSummaryCard();
     columns_->main()->addWidget(buildPricing());
@@ -117,15 +117,15 @@ QWidget* HazelnutPaymentStep::buildPricing() {
 }
 
 void HazelnutPaymentStep::renderOptions(const HazelnutWizardDialogState& s) {
-    const std::vector<model::PaymentOption> options = model::paymentOptions(s);
+    const std::vector<paymentModel::PaymentOption> options = paymentModel::paymentOptions(s);
     std::vector<QString> values;
-    for (const model::PaymentOption& option : options) values.push_back(option.settlementType);
+    for (const paymentModel::PaymentOption& option : options) values.push_back(option.settlementType);
     const PosColorPalette& colors = posColors(this);
     if (values != cardValues_) {
         cardValues_ = values;
         for (HazelnutChoiceCard* card : cards_) delete card;
         cards_.clear();
-        for (const model::PaymentOption& option : options) {
+        for (const paymentModel::PaymentOption& option : options) {
             auto* card = new HazelnutChoiceCard(optionColour(option.tone, colors), HazelnutChoiceCard::Mark::radio, optionHolder_);
             const QString value = option.settlementType;
             connect(card, &QAbstractButton::clicked, this,
@@ -140,7 +140,7 @@ void HazelnutPaymentStep::renderOptions(const HazelnutWizardDialogState& s) {
 }
 
 void HazelnutPaymentStep::render(const HazelnutWizardDialogState& s) {
-    const model::PurchaseSummary summary = model::purchaseSummary(s);
+    const paymentModel::PurchaseSummary summary = paymentModel::purchaseSummary(s);
     headline_->setText(summary.headline);
     source_->setText(summary.source);
     payable_->setText(summary.payable.value_or(QString()));
@@ -149,7 +149,7 @@ void HazelnutPaymentStep::render(const HazelnutWizardDialogState& s) {
     const bool isDirect = s.mode == HazelnutWizardMode::intakeDirect;
     pricing_->setVisible(isDirect);
     if (isDirect) {
-        price_->render(s, model::unitPriceLine(s));
+        price_->render(s, paymentModel::unitPriceLine(s));
         deductions_->setTrailing(hazelnutDeductionRateLabel(s.withholdingRate, s.exchangeFeeRate));
         MustahsilDeductionSelector::Inputs inputs;
         inputs.grossAmount = s.activeMustahsilCalc().grossAmount;
@@ -159,14 +159,14 @@ void HazelnutPaymentStep::render(const HazelnutWizardDialogState& s) {
         inputs.onWithholdingRate = [this](double rate) { edit([rate](HazelnutWizardDialogState& st) { st.withholdingRate = rate; }); };
         inputs.onExchangeFeeRate = [this](double rate) { edit([rate](HazelnutWizardDialogState& st) { st.exchangeFeeRate = rate; }); };
         selector_->show(std::move(inputs));
-        const std::optional<QString> notice = model::advanceNotice(s);
+        const std::optional<QString> notice = paymentModel::advanceNotice(s);
         notice_->setVisible(notice.has_value());
         noticeText_->setText(notice.value_or(QString()));
     }
     renderOptions(s);
     const bool isPriced = s.basePrice50() > 0;
     preview_->setVisible(isPriced);
-    if (isPriced) preview_->show(model::currentBalance(s), s.activeMustahsilCalc().netAmount, s.settlementType);
+    if (isPriced) preview_->show(paymentModel::currentBalance(s), s.activeMustahsilCalc().netAmount, s.settlementType);
     columns_->setEnabled(!s.isCustomerLoading);
 }
 

@@ -21,7 +21,7 @@ namespace korvala {
 
 namespace {
 
-namespace model = hazelnut_cut_step;
+namespace cutModel = hazelnut_cut_step;
 namespace fields = hazelnut_wizard_fields;
 
 }  // namespace
@@ -43,7 +43,7 @@ HazelnutPriceCutStep::HazelnutPriceCutStep(HazelnutWizardView& wizard, QWidget* 
         page()->addWidget(modeBar_);
     }
     page()->addWidget(buildEmptyState());
-    columns_ = new HazelnutSideBySide(model::kSideBySideMinWidth, 12, 10, this);
+    columns_ = new HazelnutSideBySide(cutModel::kSideBySideMinWidth, 12, 10, this);
     columns_->main()->addWidget(buildMain());
     columns_->side()->addWidget(buildSummary());
     page()->addWidget(columns_);
@@ -96,8 +96,8 @@ QWidget* HazelnutPriceCutStep::buildMain() {
     auto* actions = new QHBoxLayout;
     all_ = new CalculatorChoiceChip(QStringLiteral("Tamamı"), false, main);
     half_ = new CalculatorChoiceChip(QStringLiteral("Yarısı"), false, main);
-    connect(all_, &QAbstractButton::clicked, this, [this] { edit([](HazelnutWizardDialogState& s) { model::fillCutKg(s, 1.0); }); });
-    connect(half_, &QAbstractButton::clicked, this, [this] { edit([](HazelnutWizardDialogState& s) { model::fillCutKg(s, 0.5); }); });
+    connect(all_, &QAbstractButton::clicked, this, [this] { edit([](HazelnutWizardDialogState& s) { cutModel::fillCutKg(s, 1.0); }); });
+    connect(half_, &QAbstractButton::clicked, this, [this] { edit([](HazelnutWizardDialogState& s) { cutModel::fillCutKg(s, 0.5); }); });
     actions->addWidget(all_);
     actions->addWidget(half_);
     actions->addStretch(1);
@@ -127,19 +127,19 @@ QWidget* HazelnutPriceCutStep::buildSummary() {
 }
 
 void HazelnutPriceCutStep::renderScope(const HazelnutWizardDialogState& s) {
-    const std::vector<model::ScopeChip> chips = model::scopeChips(s);
+    const std::vector<cutModel::ScopeChip> chips = cutModel::scopeChips(s);
     scope_->setVisible(!chips.empty());
     std::vector<std::optional<QString>> ids;
-    for (const model::ScopeChip& chip : chips) ids.push_back(chip.escrowId);
+    for (const cutModel::ScopeChip& chip : chips) ids.push_back(chip.escrowId);
     if (ids != scopeIds_) {
         scopeIds_ = ids;
         for (CalculatorChoiceChip* chip : scopeChips_) delete chip;
         scopeChips_.clear();
-        for (const model::ScopeChip& chip : chips) {
+        for (const cutModel::ScopeChip& chip : chips) {
             auto* button = new CalculatorChoiceChip(chip.label, chip.isSelected, scopeHolder_);
             const std::optional<QString> id = chip.escrowId;
             connect(button, &QAbstractButton::clicked, this,
-                    [this, id] { edit([&](HazelnutWizardDialogState& st) { model::chooseScope(st, id); }); });
+                    [this, id] { edit([&](HazelnutWizardDialogState& st) { cutModel::chooseScope(st, id); }); });
             scopeHolder_->layout()->addWidget(button);
             scopeChips_.push_back(button);
         }
@@ -152,7 +152,7 @@ void HazelnutPriceCutStep::renderScope(const HazelnutWizardDialogState& s) {
 
 void HazelnutPriceCutStep::render(const HazelnutWizardDialogState& s) {
     if (modeBar_) modeBar_->render(s);
-    const bool isEmpty = model::isEmpty(s);
+    const bool isEmpty = cutModel::isEmpty(s);
     empty_->setVisible(isEmpty);
     columns_->setVisible(!isEmpty);
     if (isEmpty) return;
@@ -163,10 +163,10 @@ void HazelnutPriceCutStep::render(const HazelnutWizardDialogState& s) {
         renderScope(s);
     }
     cutKg_->showText(s.cutKgText);
-    remaining_->setText(model::remainingLine(s));
+    remaining_->setText(cutModel::remainingLine(s));
     price_->render(s);
     deductions_->setTrailing(hazelnutDeductionRateLabel(s.withholdingRate, s.exchangeFeeRate));
-    const model::CutSummary summary = model::cutSummary(s);
+    const cutModel::CutSummary summary = cutModel::cutSummary(s);
     MustahsilDeductionSelector::Inputs inputs;
     inputs.grossAmount = summary.grossAmount;
     inputs.withholdingRate = s.withholdingRate;

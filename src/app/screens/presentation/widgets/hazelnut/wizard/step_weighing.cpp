@@ -27,7 +27,7 @@ namespace korvala {
 
 namespace {
 
-namespace model = hazelnut_weighing_step;
+namespace weighingModel = hazelnut_weighing_step;
 namespace fields = hazelnut_wizard_fields;
 
 const QString kTag = QStringLiteral("[HazelnutWizard]");
@@ -107,7 +107,7 @@ HazelnutModeBar::HazelnutModeBar(HazelnutWizardView& wizard, QWidget* parent) : 
     setObjectName(QStringLiteral("hazelnutModeBar"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    grid_ = new HazelnutResponsiveGrid(model::kModeBarRowMinWidth, 4, 2, this);
+    grid_ = new HazelnutResponsiveGrid(weighingModel::kModeBarRowMinWidth, 4, 2, this);
     column->addWidget(grid_);
 }
 
@@ -118,13 +118,13 @@ std::vector<HazelnutModeChip*> HazelnutModeBar::chips() const {
 }
 
 void HazelnutModeBar::render(const HazelnutWizardDialogState& state) {
-    const std::vector<model::ModeChip> wanted = model::modeChips(state);
+    const std::vector<weighingModel::ModeChip> wanted = weighingModel::modeChips(state);
     std::vector<HazelnutWizardMode> modes;
-    for (const model::ModeChip& chip : wanted) modes.push_back(chip.mode);
+    for (const weighingModel::ModeChip& chip : wanted) modes.push_back(chip.mode);
     if (modes != shown_) {
         shown_ = modes;
         std::vector<QWidget*> items;
-        for (const model::ModeChip& chip : wanted) {
+        for (const weighingModel::ModeChip& chip : wanted) {
             auto* button = new HazelnutModeChip(chip.label, grid_);
             const HazelnutWizardMode mode = chip.mode;
             connect(button, &QAbstractButton::clicked, this, [this, mode] { wizard_.state().switchMode(mode); });
@@ -166,7 +166,7 @@ HazelnutCustomerStep::HazelnutCustomerStep(HazelnutWizardView& wizard, QWidget* 
 HazelnutCustomerStep::~HazelnutCustomerStep() { subscription_.cancel(); }
 
 void HazelnutCustomerStep::choose(const CustomerEntity& customer) {
-    wizard_.state().edit([&](HazelnutWizardDialogState& s) { model::chooseCustomer(s, customer); });
+    wizard_.state().edit([&](HazelnutWizardDialogState& s) { weighingModel::chooseCustomer(s, customer); });
     GuardedTaskRunner::start(&wizard_, wizard_.state().loadCustomerContext(customer), kTag + QStringLiteral(" context"),
                              [](std::exception_ptr failure) {
                                  qDebug().noquote() << kTag << "Müşteri bağlamı yüklenemedi: " + ErrorBoundary::errorText(failure);
@@ -175,11 +175,11 @@ void HazelnutCustomerStep::choose(const CustomerEntity& customer) {
 
 HazelnutWeighingStep::HazelnutWeighingStep(HazelnutWizardView& wizard, QWidget* parent)
     : HazelnutStepBody(wizard, QStringLiteral("hazelnutWeighingStep"), parent) {
-    if (model::showsModeBar(state(), WizardStepKind::weighing)) {
+    if (weighingModel::showsModeBar(state(), WizardStepKind::weighing)) {
         modeBar_ = new HazelnutModeBar(wizard, this);
         page()->addWidget(modeBar_);
     }
-    columns_ = new HazelnutSideBySide(model::kSideBySideMinWidth, 13, 9, this);
+    columns_ = new HazelnutSideBySide(weighingModel::kSideBySideMinWidth, 13, 9, this);
     columns_->main()->addWidget(buildInputs());
     columns_->main()->addWidget(buildWarehouseStrip());
     columns_->main()->addWidget(buildExtras());
@@ -193,7 +193,7 @@ HazelnutWeighingStep::HazelnutWeighingStep(HazelnutWizardView& wizard, QWidget* 
 }
 
 QWidget* HazelnutWeighingStep::buildInputs() {
-    inputs_ = new HazelnutResponsiveGrid(model::kInputsGridMinWidth, 2, 1, this);
+    inputs_ = new HazelnutResponsiveGrid(weighingModel::kInputsGridMinWidth, 2, 1, this);
     inputs_->setObjectName(QStringLiteral("hazelnutWeighingInputs"));
     gross_ = new HazelnutStepField(QStringLiteral("Brüt Kilo (Kg) *"), QStringLiteral("Örn: 1000"), QStringLiteral("kg"), inputs_);
     rendiment_ = new HazelnutStepField(QStringLiteral("Randıman *"), QStringLiteral("Örn: 52"), QStringLiteral("R"), inputs_);
@@ -219,16 +219,16 @@ QWidget* HazelnutWeighingStep::buildInputs() {
     gross_->onEdited = [this](const QString& t) { edit([&](HazelnutWizardDialogState& s) { s.grossWeightText = t; }); };
     rendiment_->onEdited = [this](const QString& t) { edit([&](HazelnutWizardDialogState& s) { s.rendimentText = t; }); };
     sacks_->onEdited = [this](const QString& t) { edit([&](HazelnutWizardDialogState& s) { s.sackCountText = t; }); };
-    tare_->onEdited = [this](const QString& t) { edit([&](HazelnutWizardDialogState& s) { model::setTareText(s, t); }); };
+    tare_->onEdited = [this](const QString& t) { edit([&](HazelnutWizardDialogState& s) { weighingModel::setTareText(s, t); }); };
     gross_->onEnter = [this] { focusField(rendiment_); };
     rendiment_->onEnter = [this] { focusField(sacks_); };
     sacks_->onEnter = [this] { focusField(tare_); };
     tare_->onEnter = [this] { goNextIfEnabled(); };
     connect(perSack_, &QAbstractButton::clicked, this, [this] {
-        if (state().isManualTare) edit([](HazelnutWizardDialogState& s) { model::setManualTare(s, false); });
+        if (state().isManualTare) edit([](HazelnutWizardDialogState& s) { weighingModel::setManualTare(s, false); });
     });
     connect(totalTare_, &QAbstractButton::clicked, this, [this] {
-        if (!state().isManualTare) edit([](HazelnutWizardDialogState& s) { model::setManualTare(s, true); });
+        if (!state().isManualTare) edit([](HazelnutWizardDialogState& s) { weighingModel::setManualTare(s, true); });
     });
     inputs_->setItems({gross_, rendiment_, sacks_, tareBox});
     return inputs_;
@@ -299,21 +299,21 @@ QWidget* HazelnutWeighingStep::buildSummary() {
 }
 
 void HazelnutWeighingStep::renderWarehouses(const HazelnutWizardDialogState& s) {
-    const model::WarehouseStrip strip = model::warehouseStrip(s);
+    const weighingModel::WarehouseStrip strip = weighingModel::warehouseStrip(s);
     warehouseStrip_->setVisible(!s.warehouses.empty());
     singleWarehouse_->setText(strip.singleLine.value_or(QStringLiteral("Teslim Alınacak Depo *")));
     chipHolder_->setVisible(!strip.chips.empty());
     std::vector<QString> ids;
-    for (const model::WarehouseChip& chip : strip.chips) ids.push_back(chip.id);
+    for (const weighingModel::WarehouseChip& chip : strip.chips) ids.push_back(chip.id);
     if (ids != warehouseIds_) {
         warehouseIds_ = ids;
         for (CalculatorChoiceChip* chip : warehouseChips_) delete chip;
         warehouseChips_.clear();
-        for (const model::WarehouseChip& chip : strip.chips) {
+        for (const weighingModel::WarehouseChip& chip : strip.chips) {
             auto* button = new CalculatorChoiceChip(chip.label, chip.isSelected, chipHolder_);
             const QString id = chip.id;
             connect(button, &QAbstractButton::clicked, this, [this, id] {
-                if (state().selectedWarehouseId != id) edit([&](HazelnutWizardDialogState& st) { model::chooseWarehouse(st, id); });
+                if (state().selectedWarehouseId != id) edit([&](HazelnutWizardDialogState& st) { weighingModel::chooseWarehouse(st, id); });
             });
             chipHolder_->layout()->addWidget(button);
             warehouseChips_.push_back(button);
@@ -330,15 +330,15 @@ void HazelnutWeighingStep::render(const HazelnutWizardDialogState& s) {
     gross_->showText(s.grossWeightText);
     rendiment_->showText(s.rendimentText);
     sacks_->showText(s.sackCountText);
-    tare_->setLabel(model::tareLabel(s));
-    tare_->showText(model::tareText(s));
+    tare_->setLabel(weighingModel::tareLabel(s));
+    tare_->showText(weighingModel::tareText(s));
     perSack_->setSelected(!s.isManualTare);
     totalTare_->setSelected(s.isManualTare);
     renderWarehouses(s);
     ticket_->showText(s.ticketNumberText);
     if (note_->toPlainText() != s.noteText) note_->setPlainText(s.noteText);
 
-    const model::ScaleSummary summary = model::scaleSummary(s);
+    const weighingModel::ScaleSummary summary = weighingModel::scaleSummary(s);
     summary_->setActive(summary.isActive);
     summary_->rows()->show(summary.rows);
     summary_->result()->show(
