@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -311,6 +312,30 @@ TEST_P(HazelnutEntryStepsTest, EverythingWaitsWhileTheProducersContextLoads) {
     EXPECT_EQ(step<HazelnutWeighingStep>()->grossField()->lineEdit()->text(), "900");
     chrome().closeButton()->click();
     settle();
+}
+
+// A step left for the next one lives on until Qt deletes it, and a closed wizard until its
+// dialog goes: neither follows the state any more.
+TEST_P(HazelnutEntryStepsTest, AStepLeftBehindAndAClosedWizardDrawNothingMore) {
+    window({1280, 720});
+    QCoro::Task<std::optional<bool>> task = openWizard(forProducer(gulsum_));
+    waitForLoads();
+    wizard().edit([](HazelnutWizardDialogState& s) { s.grossWeightText = QStringLiteral("900"); });
+    const QPointer<HazelnutWeighingStep> left = step<HazelnutWeighingStep>();
+    ASSERT_NE(left, nullptr);
+    chrome().rightButton()->click();
+    ASSERT_EQ(now().currentStepKind(), Kind::confirm);
+    ASSERT_NE(left, nullptr) << "deleted later, by the event loop";
+    wizard().edit([](HazelnutWizardDialogState& s) { s.grossWeightText = QStringLiteral("1.000"); });
+    EXPECT_EQ(left->grossField()->lineEdit()->text(), "900");
+
+    HazelnutWizardView* const closing = view();
+    QPushButton* const finalButton = chrome().rightButton();
+    const QString finalLabel = finalButton->text();
+    closing->finish(true);
+    closing->state().edit([](HazelnutWizardDialogState& s) { s.isSubmitting = true; });
+    EXPECT_EQ(finalButton->text(), finalLabel);
+    EXPECT_EQ(runTask(std::move(task), 5000), std::optional<bool>(true));
 }
 
 TEST_P(HazelnutEntryStepsTest, RemovingTheProducerDropsTheirEscrowsAndChoosingAgainReloads) {

@@ -24,6 +24,7 @@
 #include "presentation/widgets/hazelnut/wizard/quick_warehouse_dialog.h"
 #include "presentation/widgets/hazelnut/wizard/wizard_chrome.h"
 #include "presentation/widgets/hazelnut/wizard/wizard_step_bodies.h"
+#include "presentation/widgets/hazelnut/wizard/wizard_step_parts.h"
 #include "presentation/widgets/hazelnut/wizard/wizard_submit_ops.h"
 #include "presentation/widgets/pos_form_guard.h"
 #include "providers/customer_providers.h"
@@ -108,8 +109,13 @@ HazelnutWizardView::HazelnutWizardView(ProviderContainer& container, HazelnutWiz
 }
 
 HazelnutWizardView::~HazelnutWizardView() {
-    subscription_.cancel();
+    stopRendering();
     state_->close();
+}
+
+void HazelnutWizardView::stopRendering() {
+    subscription_.cancel();
+    if (auto* step = qobject_cast<HazelnutStepBody*>(body_)) step->stopRendering();
 }
 
 void HazelnutWizardView::setScreenWidth(int width) {
@@ -161,6 +167,7 @@ void HazelnutWizardView::showBody(const HazelnutWizardDialogState& state) {
         emit fieldErrorsChanged();
     }
     if (body_) {
+        if (auto* step = qobject_cast<HazelnutStepBody*>(body_)) step->stopRendering();
         body_->hide();
         body_->deleteLater();
     }
@@ -207,6 +214,8 @@ void HazelnutWizardView::showQuickCreateWarehouse() { openQuickWarehouseDialog(*
 
 void HazelnutWizardView::finish(std::optional<bool> stored) {
     if (std::exchange(isFinished_, true)) return;
+    // It closes on what it shows: the close's own state change is drawn by nobody.
+    stopRendering();
     state_->close();
     if (options_.finish) options_.finish(stored);
 }

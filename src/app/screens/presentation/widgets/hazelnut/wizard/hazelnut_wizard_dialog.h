@@ -79,6 +79,7 @@ private:
     void render(const HazelnutWizardDialogState& state);
     void showBody(const HazelnutWizardDialogState& state);
     void focusBody();
+    void stopRendering();
 
     ProviderContainer& container_;
     HazelnutWizardViewOptions options_;

@@ -514,6 +514,11 @@ void HazelnutStepBody::goNextIfEnabled() {
     if (!state().isNextDisabled()) wizard_.goNext();
 }
 
+void HazelnutStepBody::stopRendering() {
+    subscription_.cancel();
+    disconnect(&wizard_, &HazelnutWizardView::fieldErrorsChanged, this, nullptr);
+}
+
 void HazelnutStepBody::startRendering() {
     subscription_ = wizard_.state().addListener([this](const HazelnutWizardDialogState& s) {
         render(s);

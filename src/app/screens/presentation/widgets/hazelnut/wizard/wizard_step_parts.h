@@ -243,6 +243,8 @@ public:
     void edit(const std::function<void(HazelnutWizardDialogState&)>& change);
     // Next through the wizard, when it is enabled.
     void goNextIfEnabled();
+    // A body taken out of the wizard draws nothing more, though Qt deletes it only later.
+    void stopRendering();
 
 protected:
     // Called by the subclass once its widgets exist, then at every change of the state.
