@@ -5,7 +5,8 @@
 // to the step and the frame painted again beside the state's figures recomputed alone. Prints
 // the ratios and the share of the keystroke spent in the figures. The submission of an intake
 // from the final button to the closed wizard, its receipt to a printer and its text to the fake
-// cloud on loopback, beside the same controller calls made bare.
+// cloud on loopback, beside the same controller calls made bare, and beside its floor: those
+// calls with the same wizard disabled, painted once and deleted by bare Qt calls.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -337,10 +338,10 @@ void BM_Submit(benchmark::State& state, bool isCore) {
 }
 // The same intake through the controller's calls alone: stored, the escrows read, the receipt
 // queued to the printer and the text sent to the cloud, with no wizard around them.
-QCoro::Task<> bareIntake(SubmitShop* own, int number) {
+QCoro::Task<> bareIntake(SubmitShop* own, QString id) {
     const std::shared_ptr<HazelnutController> controller = own->shop->container->read(hazelnutControllerProvider);
     CustomerHazelnutEscrowEntity escrow;
-    escrow.id = QStringLiteral("bare-%1").arg(number);
+    escrow.id = id;
     escrow.customerId = own->producer.id;
     escrow.warehouseId = QStringLiteral("w1");
     escrow.grossKg = 510;
@@ -360,7 +361,22 @@ QCoro::Task<> bareIntake(SubmitShop* own, int number) {
 void BM_BareStore(benchmark::State& state, bool isCore) {
     SubmitShop& own = submitShop(isCore);
     int number = 0;
-    for (auto _ : state) QCoro::waitFor(bareIntake(&own, ++number));
+    for (auto _ : state) QCoro::waitFor(bareIntake(&own, QStringLiteral("bare-%1").arg(++number)));
+}
+// The floor of the submission: the same controller calls, and what the wizard must do on screen
+// done with bare Qt calls on the same wizard: all of it disabled and painted once while the
+// intake is stored, printed and sent, then the wizard deleted.
+void BM_SubmitFloor(benchmark::State& state, bool isCore) {
+    SubmitShop& own = submitShop(isCore);
+    int number = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<HazelnutWizardView> view = own.confirmStep();
+        state.ResumeTiming();
+        view->setEnabled(false);
+        view->repaint();
+        QCoro::waitFor(bareIntake(&own, QStringLiteral("floor-%1").arg(++number)));
+    }
 }
 
 void registerAll() {
@@ -380,6 +396,7 @@ void registerAll() {
         benchmark::RegisterBenchmark(("keystroke/bare/" + db).c_str(), BM_Figures, isCore);
         benchmark::RegisterBenchmark(("submit_intake/controller/" + db).c_str(), BM_Submit, isCore)->Iterations(20);
         benchmark::RegisterBenchmark(("submit_intake/bare/" + db).c_str(), BM_BareStore, isCore)->Iterations(20);
+        benchmark::RegisterBenchmark(("submit_intake/floor/" + db).c_str(), BM_SubmitFloor, isCore)->Iterations(20);
     }
 }
 
@@ -395,6 +412,15 @@ void printRatios() {
         std::printf("%-24s %12.3f %10.3f %8.2f %11.1f%%%s\n", pair.name.c_str(), pair.controllerMs, pair.bareMs,
                     pair.controllerMs / pair.bareMs, isKeystroke ? 100.0 * pair.bareMs / pair.controllerMs : 0.0,
                     isMissed ? "  GOAL MISSED" : "");
+    }
+    for (const char* db : {"legacy", "core"}) {
+        const auto wizard = bench::medians().find(std::string("submit_intake/controller/") + db);
+        const auto bare = bench::medians().find(std::string("submit_intake/bare/") + db);
+        const auto floor = bench::medians().find(std::string("submit_intake/floor/") + db);
+        if (wizard == bench::medians().end() || bare == bench::medians().end() || floor == bench::medians().end()) continue;
+        std::printf("floor submit_intake/%-6s the bare calls with the wizard disabled, painted once and deleted %.3f ms = %.2f "
+                    "the bare; the wizard is %.2f it\n",
+                    db, floor->second / 1e6, floor->second / bare->second, wizard->second / floor->second);
     }
     std::printf("goals: first build to first paint <= 150 ms, a keystroke to the frame or the step painted <= 16 ms, an\n"
                 "intake's submission to the closed wizard <= 2x the bare controller calls; a step's build (no goal) is\n"
