@@ -32,7 +32,8 @@ public:
     static bool isWeighedLine(const QString& productName, const QString& saleType, const QString& unit);
 
 private:
-    std::vector<SaleEntity> enrichSales(const std::vector<SqliteRow>& rows) const;
+    // The sales `sql` selects (saleColumns() in its order), with their lines and returns.
+    std::vector<SaleEntity> enrichSales(const QString& sql, const std::vector<SqliteValue>& args) const;
 
     const CoreNextRepositoryContext context_;
 };
