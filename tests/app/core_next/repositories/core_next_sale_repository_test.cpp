@@ -111,7 +111,8 @@ TEST_F(CoreSaleRepositoryTest, PaymentMethodComesFromThePaymentRows) {
 }
 
 // Texts repeated down a long list are shared between sales; each sale must still show its own,
-// whether the list cycles through a few values or through more than are kept at once.
+// whether the list cycles through a few values or through more than are kept at once. Sales of
+// several payments, some at the same minute as others, come once each.
 TEST_F(CoreSaleRepositoryTest, EverySaleOfALongListKeepsItsOwnCustomerStatusAndMethod) {
     const QStringList statuses{"COMPLETED", "Cancelled", "PENDING", "partial", "COMPLETED"};
     const QStringList types{"cash", "creditCard", "onAccount", "bankTransfer", "t4", "t5", "t6", "t7", "t8", "t9", "t10"};
@@ -128,11 +129,12 @@ TEST_F(CoreSaleRepositoryTest, EverySaleOfALongListKeepsItsOwnCustomerStatusAndM
         // Every seventh a walk-in; the rest among thirteen regulars.
         const QString customer = i % 7 == 0 ? QString() : QStringLiteral("cust-%1").arg(i % 13);
         const QString status = statuses.at(i % statuses.size());
-        sale(id, QStringLiteral("R%1").arg(i), 1000 + i, at(9, i % 60), status, 0, customer);
+        sale(id, QStringLiteral("R%1").arg(i), 1000 + i, at(9, i % 20), status, 0, customer);
         QString method = QStringLiteral("cash");
         if (i % 5 == 4) {
             payment(id, QStringLiteral("cash"), 500);
             payment(id, QStringLiteral("creditCard"), 500 + i);
+            if (i % 10 == 9) payment(id, QStringLiteral("onAccount"), 1);
             method = QStringLiteral("mixed");
         } else if (i % 5 != 3) {
             method = types.at((i * 7) % types.size());
@@ -142,6 +144,7 @@ TEST_F(CoreSaleRepositoryTest, EverySaleOfALongListKeepsItsOwnCustomerStatusAndM
     }
     const std::vector<SaleEntity> day = repo().getSalesByDateRange(at(0), at(23, 59));
     ASSERT_EQ(day.size(), expected.size());
+    for (std::size_t i = 1; i < day.size(); ++i) EXPECT_GE(day[i - 1].createdAt, day[i].createdAt);
     for (const SaleEntity& sale : day) {
         SCOPED_TRACE(sale.id.toStdString());
         const Expected& want = expected.at(sale.id);

@@ -20,22 +20,38 @@ namespace {
 
 using core_repo::toLira;
 
-// What the entity reads of a sale, with its method from its payment rows in the same statement
-// (several: "mixed"; none, or one without a type: "cash"): a long period's sales need no
-// second pass over their payments.
-QString saleColumns(const QString& table) {
+// What the entity reads of a sale's own row.
+QString saleRowColumns(const QString& table) {
     return QStringLiteral("%1.id, %1.receipt_no, %1.customer_id, %1.total_cents, %1.paid_cents, %1.discount_cents, %1.status, "
-                          "%1.created_at, %1.idempotency_key, (SELECT CASE WHEN COUNT(*) > 1 THEN 'mixed' "
-                          "ELSE COALESCE(MIN(sp.payment_type), 'cash') END FROM sale_payments sp WHERE sp.sale_id = %1.id) "
-                          "AS payment_method")
+                          "%1.created_at, %1.idempotency_key")
         .arg(table);
+}
+
+// The row with its method from its payment rows in the same statement (several: "mixed"; none,
+// or one without a type: "cash"): a long period's sales need no second pass over their payments.
+QString saleColumns(const QString& table) {
+    return saleRowColumns(table) + QStringLiteral(", (SELECT CASE WHEN COUNT(*) > 1 THEN 'mixed' "
+                                                  "ELSE COALESCE(MIN(sp.payment_type), 'cash') END FROM sale_payments sp "
+                                                  "WHERE sp.sale_id = %1.id) AS payment_method")
+                                       .arg(table);
 }
 
 QString selectSales(const QString& rest) {
     return QStringLiteral("SELECT ") + saleColumns(QStringLiteral("sales")) + QStringLiteral(" FROM sales ") + rest;
 }
 
-// Where saleColumns() puts each value: its own list, so no schema change moves them.
+// A period's sales with a payment row joined in place of the lookup per sale: a sale of several
+// payments comes once for each, in adjacent rows (the order ends on the row id), and reads as
+// "mixed". Only for selections without a LIMIT, which would count those rows.
+QString selectSalesJoiningPayments(const QString& where) {
+    return QStringLiteral("SELECT ") + saleRowColumns(QStringLiteral("s")) +
+           QStringLiteral(", COALESCE(sp.payment_type, 'cash') AS payment_method FROM sales s "
+                          "LEFT JOIN sale_payments sp ON sp.sale_id = s.id ") +
+           where + QStringLiteral(" ORDER BY s.created_at DESC, s.rowid DESC");
+}
+
+// Where saleColumns() and selectSalesJoiningPayments() put each value: their own lists, so no
+// schema change moves them.
 enum SaleColumn { saleId, saleReceipt, saleCustomer, saleTotal, salePaid, saleDiscount, saleStatus, saleCreated,
                   saleIdempotency, saleMethod };
 
@@ -117,7 +133,8 @@ bool CoreNextSaleRepository::isWeighedLine(const QString& productName, const QSt
     return lowered == QLatin1String("kg") || lowered == QLatin1String("gram") || lowered == QLatin1String("gr");
 }
 
-std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const QString& sql, const std::vector<SqliteValue>& args) const {
+std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const QString& sql, const std::vector<SqliteValue>& args,
+                                                            bool isRowPerPayment) const {
     SqliteConnection& db = CoreNextTxContext::executor(context_.db());
     std::vector<SaleEntity> sales;
     // Per sale, in list order: its trimmed receipt (empty when none) and its stored total.
@@ -129,8 +146,13 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const QString& sql, 
     SharedTexts statuses(true);
     std::optional<Timestamp> now;
     db.queryEachCached(sql, args, [&](const SqliteStatement& row) {
+        QString id = textAt(row, saleId).value_or(QString());
+        if (isRowPerPayment && !sales.empty() && sales.back().id == id) {
+            sales.back().paymentMethod = QStringLiteral("mixed");
+            return;
+        }
         SaleEntity sale;
-        sale.id = textAt(row, saleId).value_or(QString());
+        sale.id = std::move(id);
         sale.customerId = customers.at(row, saleCustomer).value_or(QString());
         const std::int64_t total = int64At(row, saleTotal, 0);
         sale.totalAmount = toLira(total);
@@ -352,8 +374,8 @@ std::vector<SaleEntity> CoreNextSaleRepository::findFiltered(const SaleListFilte
 }
 
 std::vector<SaleEntity> CoreNextSaleRepository::getSalesByDateRange(Timestamp start, Timestamp end) {
-    return enrichSales(selectSales(QStringLiteral("WHERE created_at >= ? AND created_at <= ? ORDER BY created_at DESC")),
-                       {start.epochMilliseconds(), end.epochMilliseconds()});
+    return enrichSales(selectSalesJoiningPayments(QStringLiteral("WHERE s.created_at >= ? AND s.created_at <= ?")),
+                       {start.epochMilliseconds(), end.epochMilliseconds()}, true);
 }
 
 std::vector<SaleEntity> CoreNextSaleRepository::getTodaySales() {
