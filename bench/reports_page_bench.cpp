@@ -2,12 +2,14 @@
 // core file, on the shop's busy day: each tab's first paint beside the bare service calls it
 // makes, the two in turn; a switch back to a loaded tab; the rebuild after a sync pass that
 // changed one sale beside the calls it repeats, in turn; the "Son 3 Ay" sales workbook beside the
-// bare writer on the same rows. Prints every figure and ratio.
+// bare writer on the same rows, in turn, and on the core file its floor (raw reads and the
+// writer) in the same iterations. Prints every figure and ratio.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCoroFuture>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -196,53 +198,50 @@ void BM_SyncRebuild(benchmark::State& state, bool isCore) {
         [&] { bareRebuild(*service, *endOfDay, range); }, change);
 }
 
-// "Satış raporu" of "Son 3 Ay" through the controller: the sales read, the workbook written.
-void BM_SalesWorkbook(benchmark::State& state, bool isCore) {
-    ProviderContainer& container = pageShop(isCore).container();
-    const DateRange range = DateRange::last3Months(busyDay());
-    const std::shared_ptr<ReportController> controller = container.read(reportControllerProvider);
-    for (auto _ : state) {
-        QCoro::waitFor(controller->exportReport(kDay, range, QStringLiteral("sales")));
-    }
-}
-
-// The writer alone on the same rows, read before the clock starts.
-void BM_BareWorkbook(benchmark::State& state, bool isCore) {
-    ProviderContainer& container = pageShop(isCore).container();
-    const DateRange range = DateRange::last3Months(busyDay());
-    const std::vector<SaleEntity> sales = container.read(saleRepositoryProvider)->getSalesByDateRange(range.start, range.end);
-    DocumentExportService service(ExportFolder(exportDir().filePath(QStringLiteral("bare"))), busyDay());
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(QCoro::waitFor(service.exportSalesReportExcel(sales, QStringLiteral("Son 3 Ay"))));
-    }
-    state.counters["sales"] = static_cast<double>(sales.size());
-}
-
 // The core file's floor of the page's workbook: the period's sales with their payments and lines
 // read by raw statements, every value fetched, then the writer on the entities read before the
-// clock starts; the two steps the export must take, bare, in the same iteration.
-void BM_FloorWorkbook(benchmark::State& state) {
-    CashBenchShop& shop = pageShop(true);
-    ProviderContainer& container = shop.container();
-    const DateRange range = DateRange::last3Months(busyDay());
-    const std::vector<SaleEntity> sales = container.read(saleRepositoryProvider)->getSalesByDateRange(range.start, range.end);
-    DocumentExportService service(ExportFolder(exportDir().filePath(QStringLiteral("floor"))), busyDay());
+// clock starts; the two steps the export must take, bare.
+void floorWorkbook(CashBenchShop& shop, const DateRange& range, DocumentExportService& writer, const std::vector<SaleEntity>& sales) {
     const std::vector<SqliteValue> bounds{range.start.epochMilliseconds(), range.end.epochMilliseconds()};
     const auto fetchEvery = [](const SqliteStatement& row) {
         for (int column = 0; column < row.columnCount(); ++column) benchmark::DoNotOptimize(row.columnValue(column));
     };
-    for (auto _ : state) {
-        SqliteConnection& db = shop.db();
-        db.queryEachCached(QStringLiteral("SELECT s.id, s.receipt_no, s.customer_id, s.total_cents, s.paid_cents, s.discount_cents, "
-                                          "s.status, s.created_at, s.idempotency_key, sp.payment_type FROM sales s "
-                                          "LEFT JOIN sale_payments sp ON sp.sale_id = s.id "
-                                          "WHERE s.created_at >= ? AND s.created_at <= ? ORDER BY s.created_at DESC"),
-                           bounds, fetchEvery);
-        db.queryEachCached(QStringLiteral("SELECT si.* FROM sales s JOIN sale_items si ON si.sale_id = s.id "
-                                          "WHERE s.created_at >= ? AND s.created_at <= ?"),
-                           bounds, fetchEvery);
-        benchmark::DoNotOptimize(QCoro::waitFor(service.exportSalesReportExcel(sales, QStringLiteral("Son 3 Ay"))));
-    }
+    SqliteConnection& db = shop.db();
+    db.queryEachCached(QStringLiteral("SELECT s.id, s.receipt_no, s.customer_id, s.total_cents, s.paid_cents, s.discount_cents, "
+                                      "s.status, s.created_at, s.idempotency_key, sp.payment_type FROM sales s "
+                                      "LEFT JOIN sale_payments sp ON sp.sale_id = s.id "
+                                      "WHERE s.created_at >= ? AND s.created_at <= ? ORDER BY s.created_at DESC"),
+                       bounds, fetchEvery);
+    db.queryEachCached(QStringLiteral("SELECT si.* FROM sales s JOIN sale_items si ON si.sale_id = s.id "
+                                      "WHERE s.created_at >= ? AND s.created_at <= ?"),
+                       bounds, fetchEvery);
+    benchmark::DoNotOptimize(QCoro::waitFor(writer.exportSalesReportExcel(sales, QStringLiteral("Son 3 Ay"))));
+}
+
+// "Satış raporu" of "Son 3 Ay" through the controller (the sales read, the workbook written),
+// beside the writer alone on the same rows read before the clock starts, in turn in each
+// iteration; on the core file the floor too, in the same iteration, outside both times.
+void BM_SalesWorkbook(benchmark::State& state, bool isCore) {
+    CashBenchShop& shop = pageShop(isCore);
+    ProviderContainer& container = shop.container();
+    const DateRange range = DateRange::last3Months(busyDay());
+    const std::shared_ptr<ReportController> controller = container.read(reportControllerProvider);
+    const std::vector<SaleEntity> sales = container.read(saleRepositoryProvider)->getSalesByDateRange(range.start, range.end);
+    DocumentExportService bare(ExportFolder(exportDir().filePath(QStringLiteral("bare"))), busyDay());
+    DocumentExportService floor(ExportFolder(exportDir().filePath(QStringLiteral("floor"))), busyDay());
+    double floorSeconds = 0;
+    bench::runPaired(
+        state, std::string("workbook/") + (isCore ? "core" : "legacy"),
+        [&] { QCoro::waitFor(controller->exportReport(kDay, range, QStringLiteral("sales"))); },
+        [&] { benchmark::DoNotOptimize(QCoro::waitFor(bare.exportSalesReportExcel(sales, QStringLiteral("Son 3 Ay")))); },
+        [&] {
+            if (!isCore) return;
+            const auto start = std::chrono::steady_clock::now();
+            floorWorkbook(shop, range, floor, sales);
+            floorSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        });
+    state.counters["sales"] = static_cast<double>(sales.size());
+    if (isCore) bench::floorRuns()["workbook/core"].push_back(floorSeconds / static_cast<double>(state.iterations()) * 1e3);
 }
 
 void registerAll() {
@@ -260,10 +259,23 @@ void registerAll() {
         benchmark::RegisterBenchmark(("sync_rebuild/" + db).c_str(), BM_SyncRebuild, isCore)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("workbook/bare/" + db).c_str(), BM_BareWorkbook, isCore)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("workbook/page/" + db).c_str(), BM_SalesWorkbook, isCore)->Unit(benchmark::kMillisecond);
+        // A workbook takes about a second with its twin: enough iterations for a median.
+        benchmark::RegisterBenchmark(("workbook/" + db).c_str(), BM_SalesWorkbook, isCore)
+            ->UseManualTime()
+            ->Iterations(6)
+            ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("workbook/floor/core", BM_FloorWorkbook)->Unit(benchmark::kMillisecond);
+}
+
+// A paired workbook figure: its fixed iterations leave "/manual_time" out of the median's name.
+void workbookRow(const std::string& name) {
+    const auto page = bench::medians().find(name);
+    const auto ratios = bench::pairedRatios().find(name);
+    const auto bare = bench::pairedRatios().find(name + " bare_ms");
+    if (page == bench::medians().end() || ratios == bench::pairedRatios().end() || bare == bench::pairedRatios().end()) return;
+    const double ratio = bench::middleOf(ratios->second);
+    std::printf("%-24s %12.3f %12.3f %8.2f %s%s\n", name.c_str(), page->second, bench::middleOf(bare->second), ratio, "<= 1.3x",
+                ratio <= 1.3 ? "" : "  MISSED");
 }
 
 void printRatios() {
@@ -275,10 +287,18 @@ void printRatios() {
         }
         row("switch_back/" + db, "switch_back/page/" + db, "", 50, 0, "<= 50 ms");
         bench::printPairedRow("sync_rebuild/" + db, 0, 1.5, "<= 1.5x");
-        row("workbook/" + db, "workbook/page/" + db, "workbook/bare/" + db, 1e9, 1.3, "<= 1.3x");
+        workbookRow("workbook/" + db);
     }
-    // The floor beside the bare writer: what the read the export must do adds to the writer alone.
-    row("workbook_floor/core", "workbook/floor/core", "workbook/bare/core", 1e9, 0, "floor: raw read + writer");
+    // The floor beside the bare writer of the same iterations: what the read the export must do
+    // adds to the writer alone.
+    const auto floor = bench::floorRuns().find("workbook/core");
+    const auto bare = bench::pairedRatios().find("workbook/core bare_ms");
+    if (floor != bench::floorRuns().end() && bare != bench::pairedRatios().end()) {
+        const double floorMs = bench::middleOf(floor->second);
+        const double bareMs = bench::middleOf(bare->second);
+        std::printf("%-24s %12.3f %12.3f %8.2f %s\n", "workbook_floor/core", floorMs, bareMs, floorMs / bareMs,
+                    "floor: raw read + writer");
+    }
 }
 
 }  // namespace

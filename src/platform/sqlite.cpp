@@ -116,8 +116,7 @@ const SqliteValue& SqliteRow::value(const QString& column) const {
 
 bool SqliteRow::isNull(const QString& column) const { return korvala::isNull(value(column)); }
 
-std::optional<std::int64_t> SqliteRow::int64(const QString& column) const {
-    const SqliteValue& v = value(column);
+std::optional<std::int64_t> sqliteValueInt64(const SqliteValue& v, const QString& column) {
     if (const auto* i = std::get_if<std::int64_t>(&v)) return *i;
     if (const auto* d = std::get_if<double>(&v)) {
         // Cutting 2.5 to 2, or casting beyond the range, would change the stored value.
@@ -133,6 +132,8 @@ std::optional<std::int64_t> SqliteRow::int64(const QString& column) const {
     }
     return std::nullopt;
 }
+
+std::optional<std::int64_t> SqliteRow::int64(const QString& column) const { return sqliteValueInt64(value(column), column); }
 
 std::optional<double> SqliteRow::real(const QString& column) const {
     const SqliteValue& v = value(column);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 #include "core_next/infrastructure/repositories/core_next_dashboard_repository.h"
@@ -107,6 +108,65 @@ TEST_F(CoreSaleRepositoryTest, PaymentMethodComesFromThePaymentRows) {
         for (const QString& type : c.types) payment(c.id, type, 500);
         EXPECT_EQ(repo().findById(c.id)->paymentMethod, c.method);
     }
+}
+
+// Texts repeated down a long list are shared between sales; each sale must still show its own,
+// whether the list cycles through a few values or through more than are kept at once. Sales of
+// several payments, some at the same minute as others, come once each.
+TEST_F(CoreSaleRepositoryTest, EverySaleOfALongListKeepsItsOwnCustomerStatusAndMethod) {
+    const QStringList statuses{"COMPLETED", "Cancelled", "PENDING", "partial", "COMPLETED"};
+    const QStringList types{"cash", "creditCard", "onAccount", "bankTransfer", "t4", "t5", "t6", "t7", "t8", "t9", "t10"};
+    struct Expected {
+        QString customer, status, method;
+    };
+    std::map<QString, Expected> expected;
+    for (int i = 0; i < 13; ++i) {
+        db().execute(QStringLiteral("INSERT INTO customers (id, name, updated_at) VALUES (?, 'Müşteri', 1)"),
+                     {QStringLiteral("cust-%1").arg(i)});
+    }
+    for (int i = 0; i < 60; ++i) {
+        const QString id = QStringLiteral("s%1").arg(i);
+        // Every seventh a walk-in; the rest among thirteen regulars.
+        const QString customer = i % 7 == 0 ? QString() : QStringLiteral("cust-%1").arg(i % 13);
+        const QString status = statuses.at(i % statuses.size());
+        sale(id, QStringLiteral("R%1").arg(i), 1000 + i, at(9, i % 20), status, 0, customer);
+        QString method = QStringLiteral("cash");
+        if (i % 5 == 4) {
+            payment(id, QStringLiteral("cash"), 500);
+            payment(id, QStringLiteral("creditCard"), 500 + i);
+            if (i % 10 == 9) payment(id, QStringLiteral("onAccount"), 1);
+            method = QStringLiteral("mixed");
+        } else if (i % 5 != 3) {
+            method = types.at((i * 7) % types.size());
+            payment(id, method, 1000 + i);
+        }
+        expected[id] = {customer, status.toLower(), method};
+    }
+    const std::vector<SaleEntity> day = repo().getSalesByDateRange(at(0), at(23, 59));
+    ASSERT_EQ(day.size(), expected.size());
+    for (std::size_t i = 1; i < day.size(); ++i) EXPECT_GE(day[i - 1].createdAt, day[i].createdAt);
+    for (const SaleEntity& sale : day) {
+        SCOPED_TRACE(sale.id.toStdString());
+        const Expected& want = expected.at(sale.id);
+        EXPECT_EQ(sale.customerId, want.customer);
+        EXPECT_EQ(sale.status, want.status);
+        EXPECT_EQ(sale.paymentMethod, want.method);
+        EXPECT_DOUBLE_EQ(sale.totalAmount, (1000 + sale.id.mid(1).toInt()) / 100.0);
+    }
+}
+
+// Values stored in another form than the schema's are read as before: a time as ISO text, a
+// total as a whole REAL; a missing time is the clock's.
+TEST_F(CoreSaleRepositoryTest, OddlyStoredValuesReadAsTheirMeaning) {
+    db().execute(QStringLiteral("INSERT INTO sales (id, receipt_no, subtotal_cents, total_cents, paid_cents, status, created_at) "
+                                "VALUES ('iso', 'I1', 1, 2500.0, 2500, 'COMPLETED', '2025-03-09T08:30:00+03:00')"));
+    const std::optional<SaleEntity> iso = repo().findById(QStringLiteral("iso"));
+    ASSERT_TRUE(iso);
+    EXPECT_EQ(iso->createdAt, Timestamp::fromLocal(2025, 3, 9, 8, 30));
+    EXPECT_DOUBLE_EQ(iso->totalAmount, 25.0);
+    EXPECT_EQ(iso->customerId, QString());
+    db().execute(QStringLiteral("UPDATE sales SET created_at = 'not a time' WHERE id = 'iso'"));
+    EXPECT_EQ(repo().findById(QStringLiteral("iso"))->createdAt, clock_.now());
 }
 
 TEST_F(CoreSaleRepositoryTest, TodayRevenueIsNetOfReturnsAndCountsLeaveThemOut) {

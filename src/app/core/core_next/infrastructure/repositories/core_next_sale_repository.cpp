@@ -11,32 +11,101 @@
 #include "core_next/infrastructure/database/core_next_tx_context.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "platform/errors.h"
+#include "platform/sqlite_value_text.h"
+
+#include <sqlite3.h>
 
 namespace korvala {
 namespace {
 
 using core_repo::toLira;
 
-std::vector<SqliteValue> textValues(const QStringList& texts, qsizetype from, qsizetype to) {
-    std::vector<SqliteValue> values;
-    for (qsizetype i = from; i < to; ++i) values.emplace_back(texts.at(i));
-    return values;
+// What the entity reads of a sale's own row.
+QString saleRowColumns(const QString& table) {
+    return QStringLiteral("%1.id, %1.receipt_no, %1.customer_id, %1.total_cents, %1.paid_cents, %1.discount_cents, %1.status, "
+                          "%1.created_at, %1.idempotency_key")
+        .arg(table);
 }
 
-// What the entity reads of a sale, with its method from its payment rows in the same statement
-// (several: "mixed"; none, or one without a type: "cash"): a long period's sales need no
-// second pass over their payments.
+// The row with its method from its payment rows in the same statement (several: "mixed"; none,
+// or one without a type: "cash"): a long period's sales need no second pass over their payments.
 QString saleColumns(const QString& table) {
-    return QStringLiteral("%1.id, %1.receipt_no, %1.customer_id, %1.total_cents, %1.paid_cents, %1.discount_cents, %1.status, "
-                          "%1.created_at, %1.idempotency_key, (SELECT CASE WHEN COUNT(*) > 1 THEN 'mixed' "
-                          "ELSE COALESCE(MIN(sp.payment_type), 'cash') END FROM sale_payments sp WHERE sp.sale_id = %1.id) "
-                          "AS payment_method")
-        .arg(table);
+    return saleRowColumns(table) + QStringLiteral(", (SELECT CASE WHEN COUNT(*) > 1 THEN 'mixed' "
+                                                  "ELSE COALESCE(MIN(sp.payment_type), 'cash') END FROM sale_payments sp "
+                                                  "WHERE sp.sale_id = %1.id) AS payment_method")
+                                       .arg(table);
 }
 
 QString selectSales(const QString& rest) {
     return QStringLiteral("SELECT ") + saleColumns(QStringLiteral("sales")) + QStringLiteral(" FROM sales ") + rest;
 }
+
+// A period's sales with a payment row joined in place of the lookup per sale: a sale of several
+// payments comes once for each, in adjacent rows (the order ends on the row id), and reads as
+// "mixed". Only for selections without a LIMIT, which would count those rows.
+QString selectSalesJoiningPayments(const QString& where) {
+    return QStringLiteral("SELECT ") + saleRowColumns(QStringLiteral("s")) +
+           QStringLiteral(", COALESCE(sp.payment_type, 'cash') AS payment_method FROM sales s "
+                          "LEFT JOIN sale_payments sp ON sp.sale_id = s.id ") +
+           where + QStringLiteral(" ORDER BY s.created_at DESC, s.rowid DESC");
+}
+
+// Where saleColumns() and selectSalesJoiningPayments() put each value: their own lists, so no
+// schema change moves them.
+enum SaleColumn { saleId, saleReceipt, saleCustomer, saleTotal, salePaid, saleDiscount, saleStatus, saleCreated,
+                  saleIdempotency, saleMethod };
+
+// A period's sales are read straight from the statement, each value as SqliteRow's readers give it:
+// a row record per sale cost more than the sale itself.
+std::optional<QString> textAt(const SqliteStatement& row, int column) {
+    if (sqlite3_column_type(row.handle(), column) == SQLITE_TEXT) return row.columnText(column);
+    return sqliteValueText(row.columnValue(column));
+}
+
+std::int64_t int64At(const SqliteStatement& row, int column, std::int64_t fallback) {
+    if (sqlite3_column_type(row.handle(), column) == SQLITE_INTEGER) return row.columnInt64(column);
+    return sqliteValueInt64(row.columnValue(column), row.columnName(column)).value_or(fallback);
+}
+
+std::optional<std::int64_t> timeAt(const SqliteStatement& row, int column) {
+    if (sqlite3_column_type(row.handle(), column) == SQLITE_INTEGER) return row.columnInt64(column);
+    return core_repo::parseTimestampMs(row.columnValue(column));
+}
+
+// The few texts a period's sales repeat (statuses, methods, a regular's id) are made once and
+// shared, not allocated again for every sale.
+class SharedTexts {
+public:
+    explicit SharedTexts(bool lowered = false) : lowered_(lowered) {}
+
+    std::optional<QString> at(const SqliteStatement& row, int column) {
+        if (sqlite3_column_type(row.handle(), column) != SQLITE_TEXT) {
+            const std::optional<QString> text = sqliteValueText(row.columnValue(column));
+            return text && lowered_ ? std::optional<QString>(text->toLower()) : text;
+        }
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(row.handle(), column));
+        const QByteArrayView raw(bytes, sqlite3_column_bytes(row.handle(), column));
+        for (const Entry& entry : entries_) {
+            if (entry.raw == raw) return entry.text;
+        }
+        QString text = QString::fromUtf8(raw);
+        if (lowered_) text = text.toLower();
+        Entry& slot = entries_.size() < kEntries ? entries_.emplace_back() : entries_[next_++ % kEntries];
+        slot.raw = raw.toByteArray();
+        slot.text = text;
+        return text;
+    }
+
+private:
+    static constexpr std::size_t kEntries = 8;
+    struct Entry {
+        QByteArray raw;
+        QString text;
+    };
+    const bool lowered_;
+    std::vector<Entry> entries_;
+    std::size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -64,35 +133,68 @@ bool CoreNextSaleRepository::isWeighedLine(const QString& productName, const QSt
     return lowered == QLatin1String("kg") || lowered == QLatin1String("gram") || lowered == QLatin1String("gr");
 }
 
-std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<SqliteRow>& rows) const {
-    if (rows.empty()) return {};
+std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const QString& sql, const std::vector<SqliteValue>& args,
+                                                            bool isRowPerPayment) const {
     SqliteConnection& db = CoreNextTxContext::executor(context_.db());
-    QStringList ids;
-    QHash<QString, QString> receiptOf;
+    std::vector<SaleEntity> sales;
+    // Per sale, in list order: its trimmed receipt (empty when none) and its stored total.
+    std::vector<QString> receiptOfSale;
+    std::vector<std::int64_t> totalCents;
     QStringList receipts;
-    ids.reserve(static_cast<qsizetype>(rows.size()));
-    receiptOf.reserve(static_cast<qsizetype>(rows.size()));
-    for (const SqliteRow& row : rows) {
-        const QString id = row.textOr(QStringLiteral("id"));
-        ids << id;
-        const QString receipt = row.textOr(QStringLiteral("receipt_no")).trimmed();
-        if (receipt.isEmpty()) continue;
-        receiptOf[id] = receipt;
-        if (row.textOr(QStringLiteral("status")).toUpper() != QLatin1String("REFUND") && !receipt.startsWith(QLatin1String("REF-")))
+    SharedTexts customers;
+    SharedTexts methods;
+    SharedTexts statuses(true);
+    std::optional<Timestamp> now;
+    db.queryEachCached(sql, args, [&](const SqliteStatement& row) {
+        QString id = textAt(row, saleId).value_or(QString());
+        if (isRowPerPayment && !sales.empty() && sales.back().id == id) {
+            sales.back().paymentMethod = QStringLiteral("mixed");
+            return;
+        }
+        SaleEntity sale;
+        sale.id = std::move(id);
+        sale.customerId = customers.at(row, saleCustomer).value_or(QString());
+        const std::int64_t total = int64At(row, saleTotal, 0);
+        sale.totalAmount = toLira(total);
+        sale.paidAmount = toLira(int64At(row, salePaid, 0));
+        sale.discountAmount = toLira(int64At(row, saleDiscount, 0));
+        sale.paymentMethod = methods.at(row, saleMethod).value_or(QStringLiteral("cash"));
+        sale.status = statuses.at(row, saleStatus).value_or(QStringLiteral("completed"));
+        const std::optional<std::int64_t> created = timeAt(row, saleCreated);
+        if (created) {
+            sale.createdAt = Timestamp::fromMilliseconds(*created);
+        } else {
+            if (!now) now = context_.now();
+            sale.createdAt = *now;
+        }
+        sale.idempotencyKey = textAt(row, saleIdempotency);
+        sale.isSynced = 0;
+        QString receipt = textAt(row, saleReceipt).value_or(QString()).trimmed();
+        if (!receipt.isEmpty() && sale.status != QLatin1String("refund") && !receipt.startsWith(QLatin1String("REF-")))
             receipts << receipt;
-    }
+        receiptOfSale.push_back(std::move(receipt));
+        totalCents.push_back(total);
+        sales.push_back(std::move(sale));
+    });
+    if (sales.empty()) return {};
     // Hashed: a long period's sales look their lines up by id tens of thousands of times. The
     // chunk statement is cached: every full chunk has the same text.
     QHash<QString, std::vector<SqliteRow>> linesBySale;
-    for (qsizetype start = 0; start < ids.size(); start += 400) {
-        const qsizetype end = std::min<qsizetype>(ids.size(), start + 400);
-        const std::vector<SqliteValue> chunk = textValues(ids, start, end);
-        const QString in = sql_text::placeholders(static_cast<int>(chunk.size()));
+    std::size_t chunkSize = 0;
+    QString linesSql;
+    for (std::size_t start = 0; start < sales.size(); start += 400) {
+        const std::size_t end = std::min(sales.size(), start + 400);
+        std::vector<SqliteValue> chunk;
+        chunk.reserve(end - start);
+        for (std::size_t i = start; i < end; ++i) chunk.emplace_back(sales[i].id);
+        if (chunk.size() != chunkSize) {
+            chunkSize = chunk.size();
+            linesSql = QStringLiteral("SELECT si.*, p.name AS p_name, p.sale_type AS p_sale_type, p.unit AS p_unit FROM sale_items si "
+                                      "LEFT JOIN products p ON p.id = si.product_id WHERE si.sale_id IN (%1)")
+                           .arg(sql_text::placeholders(static_cast<int>(chunkSize)));
+        }
         db.queryEachCached(
-            QStringLiteral("SELECT si.*, p.name AS p_name, p.sale_type AS p_sale_type, p.unit AS p_unit FROM sale_items si "
-                           "LEFT JOIN products p ON p.id = si.product_id WHERE si.sale_id IN (%1)")
-                .arg(in),
-            chunk, [&](const SqliteStatement& statement) {
+            linesSql, chunk, [&](const SqliteStatement& statement) {
                 SqliteRow line = statement.row();
                 linesBySale[line.textOr(QStringLiteral("sale_id"))].push_back(std::move(line));
             });
@@ -102,13 +204,16 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<Sq
     // receipt -> refund sale -> kuruş it paid back
     std::map<QString, std::map<QString, std::int64_t>> refundedCents;
     // A refund's receipt is "REF-<receipt>" or "REF-<receipt>-…"; it counts for the first of the
-    // listed receipts it names.
+    // listed receipts it names. The index is made at the first refund: a period without returns
+    // needs none.
     QHash<QString, qsizetype> receiptIndex;
-    receiptIndex.reserve(receipts.size());
-    for (qsizetype i = receipts.size() - 1; i >= 0; --i) receiptIndex.insert(receipts.at(i), i);
     const auto addRefund = [&](const SqliteRow& row) {
         const QString refundReceipt = row.textOr(QStringLiteral("receipt_no"));
         if (!refundReceipt.startsWith(QLatin1String("REF-"))) return;
+        if (receiptIndex.isEmpty()) {
+            receiptIndex.reserve(receipts.size());
+            for (qsizetype i = receipts.size() - 1; i >= 0; --i) receiptIndex.insert(receipts.at(i), i);
+        }
         const QString named = refundReceipt.mid(4);
         std::optional<qsizetype> first;
         for (qsizetype end = named.indexOf(QLatin1Char('-')); ; end = named.indexOf(QLatin1Char('-'), end + 1)) {
@@ -151,30 +256,18 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<Sq
             addRefund(row);
         }
     }
-    std::vector<SaleEntity> sales;
-    sales.reserve(rows.size());
-    for (const SqliteRow& row : rows) {
-        SaleEntity sale;
-        sale.id = row.textOr(QStringLiteral("id"));
-        sale.customerId = row.textOr(QStringLiteral("customer_id"));
-        sale.totalAmount = toLira(row.int64Or(QStringLiteral("total_cents"), 0));
-        sale.paidAmount = toLira(row.int64Or(QStringLiteral("paid_cents"), 0));
-        sale.discountAmount = toLira(row.int64Or(QStringLiteral("discount_cents"), 0));
-        sale.paymentMethod = row.textOr(QStringLiteral("payment_method"), QStringLiteral("cash"));
-        sale.status = row.textOr(QStringLiteral("status"), QStringLiteral("completed")).toLower();
-        sale.createdAt = core_repo::timestampOr(row.value(QStringLiteral("created_at")), context_.now());
-        sale.idempotencyKey = row.text(QStringLiteral("idempotency_key"));
-        sale.isSynced = 0;
-        const auto receipt = receiptOf.find(sale.id);
-        if (receipt != receiptOf.end()) {
-            const auto refunds = refundedCents.find(receipt.value());
+    for (std::size_t index = 0; index < sales.size(); ++index) {
+        SaleEntity& sale = sales[index];
+        const QString& receipt = receiptOfSale[index];
+        const bool hasReceipt = !receipt.isEmpty();
+        if (hasReceipt && !refundedCents.empty()) {
+            const auto refunds = refundedCents.find(receipt);
             std::int64_t back = 0;
             if (refunds != refundedCents.end())
                 for (const auto& [refundId, cents] : refunds->second) back += cents;
             if (back > 0) {
                 sale.refundedAmount = toLira(back);
-                const std::int64_t total = row.int64Or(QStringLiteral("total_cents"), 0);
-                sale.refundState = back >= total ? QStringLiteral("refunded") : QStringLiteral("partially_refunded");
+                sale.refundState = back >= totalCents[index] ? QStringLiteral("refunded") : QStringLiteral("partially_refunded");
             }
         }
         static const std::vector<SqliteRow> noLines;
@@ -187,8 +280,8 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<Sq
             const double quantity = line.realOr(QStringLiteral("quantity"), 1.0) / divisor;
             const QString productId = line.textOr(QStringLiteral("product_id"));
             double back = 0.0;
-            if (receipt != receiptOf.end()) {
-                const auto products = returned.find(receipt.value());
+            if (hasReceipt) {
+                const auto products = returned.find(receipt);
                 if (products != returned.end()) {
                     const auto found = products->second.find(productId);
                     if (found != products->second.end()) back = found->second;
@@ -213,22 +306,20 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const std::vector<Sq
             item["vat_rate"] = line.int64Or(QStringLiteral("vat_rate"), 20);
             sale.items.push_back(item);
         }
-        sales.push_back(std::move(sale));
     }
     return sales;
 }
 
 std::optional<SaleEntity> CoreNextSaleRepository::findById(const QString& id) {
-    const auto rows = CoreNextTxContext::executor(context_.db()).query(selectSales(QStringLiteral("WHERE id = ? LIMIT 1")), {id});
-    if (rows.empty()) return std::nullopt;
-    return enrichSales(rows).front();
+    std::vector<SaleEntity> sales = enrichSales(selectSales(QStringLiteral("WHERE id = ? LIMIT 1")), {id});
+    if (sales.empty()) return std::nullopt;
+    return std::move(sales.front());
 }
 
 std::optional<SaleEntity> CoreNextSaleRepository::findByIdempotencyKey(const QString& key) {
-    const auto rows = CoreNextTxContext::executor(context_.db())
-                          .query(selectSales(QStringLiteral("WHERE idempotency_key = ? LIMIT 1")), {key});
-    if (rows.empty()) return std::nullopt;
-    return enrichSales(rows).front();
+    std::vector<SaleEntity> sales = enrichSales(selectSales(QStringLiteral("WHERE idempotency_key = ? LIMIT 1")), {key});
+    if (sales.empty()) return std::nullopt;
+    return std::move(sales.front());
 }
 
 bool CoreNextSaleRepository::exists(const QString& id) {
@@ -236,7 +327,7 @@ bool CoreNextSaleRepository::exists(const QString& id) {
 }
 
 std::vector<SaleEntity> CoreNextSaleRepository::findAll() {
-    return enrichSales(CoreNextTxContext::executor(context_.db()).query(selectSales(QStringLiteral("ORDER BY created_at DESC"))));
+    return enrichSales(selectSales(QStringLiteral("ORDER BY created_at DESC")), {});
 }
 
 std::vector<SaleEntity> CoreNextSaleRepository::findFiltered(const SaleListFilter& filter) {
@@ -279,13 +370,12 @@ std::vector<SaleEntity> CoreNextSaleRepository::findFiltered(const SaleListFilte
     sql += QStringLiteral(" ORDER BY s.created_at DESC LIMIT ? OFFSET ?");
     args.emplace_back(static_cast<std::int64_t>(filter.limit));
     args.emplace_back(static_cast<std::int64_t>(filter.offset));
-    return enrichSales(CoreNextTxContext::executor(context_.db()).query(sql, args));
+    return enrichSales(sql, args);
 }
 
 std::vector<SaleEntity> CoreNextSaleRepository::getSalesByDateRange(Timestamp start, Timestamp end) {
-    return enrichSales(CoreNextTxContext::executor(context_.db())
-                           .query(selectSales(QStringLiteral("WHERE created_at >= ? AND created_at <= ? ORDER BY created_at DESC")),
-                                  {start.epochMilliseconds(), end.epochMilliseconds()}));
+    return enrichSales(selectSalesJoiningPayments(QStringLiteral("WHERE s.created_at >= ? AND s.created_at <= ?")),
+                       {start.epochMilliseconds(), end.epochMilliseconds()}, true);
 }
 
 std::vector<SaleEntity> CoreNextSaleRepository::getTodaySales() {

@@ -32,7 +32,10 @@ public:
     static bool isWeighedLine(const QString& productName, const QString& saleType, const QString& unit);
 
 private:
-    std::vector<SaleEntity> enrichSales(const std::vector<SqliteRow>& rows) const;
+    // The sales `sql` selects (saleColumns() in its order), with their lines and returns; with
+    // `isRowPerPayment`, adjacent rows of one sale are its payments.
+    std::vector<SaleEntity> enrichSales(const QString& sql, const std::vector<SqliteValue>& args,
+                                        bool isRowPerPayment = false) const;
 
     const CoreNextRepositoryContext context_;
 };
