@@ -19,6 +19,6 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:inte
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
-# A suite under the sanitizers holds up to about 2 GB, a day shard with its stand-in processes
-# nearer 3: as many at once as the memory holds.
-ctest --output-on-failure -j "$("$root/scripts/build-jobs.sh" 2816)" --timeout 600
+# A suite under the sanitizers holds up to about 1.7 GB (a day shard, beside its stand-ins), most
+# far less: eight at once held 10.6 GB at most. As many at once as the memory holds at 1.75 GB.
+ctest --output-on-failure -j "$("$root/scripts/build-jobs.sh" 1792)" --timeout 600
