@@ -203,8 +203,9 @@ QCoro::Task<bool> CoreNextBootstrapRepair::runIfNeeded(std::shared_ptr<CoreAppDa
     SqliteConnection& connection = *database->targetDb();
     const auto marker = connection.queryText(QStringLiteral("SELECT value FROM app_settings WHERE key = ?"), {kMarkerKey});
     if (marker == QStringLiteral("completed")) co_return false;
-    if (countOf(connection, QStringLiteral("SELECT COUNT(*) FROM sync_events WHERE sync_state IS NULL "
-                                           "OR sync_state IN ('PENDING', 'TRANSIENT_ERROR')")) > 0) {
+    // Whether any is unsent, not how many: the first one found answers.
+    if (countOf(connection, QStringLiteral("SELECT EXISTS (SELECT 1 FROM sync_events WHERE sync_state IN "
+                                           "('PENDING', 'TRANSIENT_ERROR') OR sync_state IS NULL)")) > 0) {
         co_return false;
     }
     const PullBatchResult result = co_await worker.bootstrap();
