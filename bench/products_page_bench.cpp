@@ -215,11 +215,13 @@ public:
 
     void run() {
         if (isCore_) {
-            step("SELECT e.* FROM sync_events e WHERE e.rowid IN (SELECT rowid FROM sync_events WHERE sync_state IN "
-                 "('PENDING', 'TRANSIENT_ERROR') UNION ALL SELECT rowid FROM sync_events WHERE sync_state IS NULL) "
-                 "ORDER BY CASE WHEN e.group_id IS NULL THEN e.client_timestamp ELSE (SELECT MIN(g.client_timestamp) "
-                 "FROM sync_events g WHERE g.group_id = e.group_id) END, COALESCE(e.group_id, e.event_id), "
-                 "e.causal_sequence, e.client_timestamp LIMIT 100");
+            step("SELECT * FROM (SELECT * FROM (SELECT e.*, e.client_timestamp AS group_start FROM sync_events e "
+                 "WHERE e.group_id IS NULL AND (e.sync_state IN ('PENDING', 'TRANSIENT_ERROR') OR e.sync_state IS NULL) "
+                 "ORDER BY e.client_timestamp, e.event_id LIMIT 100) UNION ALL SELECT * FROM (SELECT e.*, "
+                 "(SELECT MIN(g.client_timestamp) FROM sync_events g WHERE g.group_id = e.group_id) AS group_start "
+                 "FROM sync_events e WHERE e.group_id IS NOT NULL AND (e.sync_state IN ('PENDING', 'TRANSIENT_ERROR') "
+                 "OR e.sync_state IS NULL) ORDER BY group_start, e.group_id, e.causal_sequence, e.client_timestamp "
+                 "LIMIT 100)) ORDER BY group_start, COALESCE(group_id, event_id), causal_sequence, client_timestamp LIMIT 100");
             step("SELECT sync_state, entity_type, last_error, COUNT(*) FROM sync_events WHERE sync_state NOT IN "
                  "('SYNCED', 'RESOLVED_LOCAL') GROUP BY 1, 2, 3");
             return;

@@ -254,7 +254,8 @@ QStringList expectedCoreIndexesAfterOpen() {
             "idx_stock_movements_product", "idx_stock_movements_ref", "idx_stock_movements_created",
             "idx_branches_active", "idx_sales_branch", "idx_orders_branch", "idx_stock_movements_branch",
             "idx_terminal_payment_intents_state", "idx_order_items_product", "idx_orders_created", "idx_sync_events_entity",
-            "idx_sync_events_errors", "idx_hazelnut_movements_warehouse_time",
+            "idx_sync_events_errors", "idx_sync_events_pending", "idx_sync_events_unresolved",
+            "idx_hazelnut_movements_warehouse_time",
             "idx_ledger_customer_time", "idx_customers_dup_name_key", "idx_customers_dup_phone_key",
             "idx_customer_installments_due_open", "idx_installment_plans_live", "idx_customers_live", "idx_customers_live_balance",
             "idx_orders_status_live", "idx_ledger_customer_balance"};

@@ -70,6 +70,33 @@ TEST_F(CoreSyncPassTest, ProblemsAreListedInOrderWithTheUnresolvedBreakdown) {
     EXPECT_EQ(applied, QStringList{QStringLiteral("customer:cust-5@1")});
 }
 
+// An empty error and none are one group; the five largest are named, largest first, equal counts
+// by state, kind and error; sent and locally resolved events are not counted.
+TEST_F(CoreSyncPassTest, TheUnresolvedBreakdownNamesTheFiveLargestGroups) {
+    struct Rows {
+        const char* state;
+        const char* type;
+        std::optional<QString> error;
+        int count;
+    };
+    const Rows rows[] = {
+        {"REJECTED", "sale", std::nullopt, 2},           {"REJECTED", "sale", QString(), 1},
+        {"REJECTED", "customer", QStringLiteral("x"), 3}, {"FAILED", "product", QStringLiteral("boom"), 4},
+        {"UNKNOWN", "sale", QStringLiteral("z"), 1},       {"RESET_REVIEW", "sale", QStringLiteral("  "), 1},
+        {"CONFLICT", "customer", QStringLiteral("late"), 1}, {"SYNCED", "sale", std::nullopt, 9},
+        {"RESOLVED_LOCAL", "sale", std::nullopt, 9},
+    };
+    int serial = 0;
+    for (const Rows& group : rows) {
+        for (int index = 0; index < group.count; ++index) {
+            addRow({.eventId = QStringLiteral("r%1").arg(++serial), .entityType = QString::fromLatin1(group.type),
+                    .state = QString::fromLatin1(group.state), .attempts = 9, .lastError = group.error});
+        }
+    }
+    EXPECT_EQ(failedPass(), QStringLiteral("sync_outbox_unresolved(FAILED:product:4[boom], REJECTED:customer:3[x], "
+                                           "REJECTED:sale:3, CONFLICT:customer:1[late], RESET_REVIEW:sale:1)"));
+}
+
 TEST_F(CoreSyncPassTest, AConflictCuredByThePullIsPushedAgainInTheSamePass) {
     addRow({.eventId = QStringLiteral("c1"), .entityId = QStringLiteral("cust-1")});
     auto pushes = std::make_shared<int>(0);

@@ -68,6 +68,40 @@ TEST_F(OutboxPushTest, BatchesKeepGroupsWholeAtTheEdgeAndSliceOversizedOnes) {
     EXPECT_EQ(pushedBatches()[4].first(), QStringLiteral("h0"));
 }
 
+// A group goes where its earliest event is, whatever that event's state; ties go by the group
+// or event id, and a group's events by their sequence.
+TEST_F(OutboxPushTest, TheBatchPlacesEachGroupAtItsEarliestEvent) {
+    addRow({.eventId = QStringLiteral("a0"), .state = QStringLiteral("SYNCED"), .group = QStringLiteral("grpA"), .timestamp = 20});
+    addRow({.eventId = QStringLiteral("a1"), .group = QStringLiteral("grpA"), .sequence = 1, .timestamp = 350});
+    addRow({.eventId = QStringLiteral("a2"), .group = QStringLiteral("grpA"), .sequence = 2, .timestamp = 340});
+    addRow({.eventId = QStringLiteral("u0"), .state = QStringLiteral("SYNCED"), .timestamp = 10});
+    addRow({.eventId = QStringLiteral("u1"), .timestamp = 50});
+    addRow({.eventId = QStringLiteral("b1"), .group = QStringLiteral("grpB"), .sequence = 1, .timestamp = 100});
+    addRow({.eventId = QStringLiteral("b0"), .group = QStringLiteral("grpB"), .sequence = 0, .timestamp = 200});
+    addRow({.eventId = QStringLiteral("u4"), .timestamp = 100});
+    addRow({.eventId = QStringLiteral("u2"), .state = QStringLiteral("TRANSIENT_ERROR"), .timestamp = 300});
+    addRow({.eventId = QStringLiteral("u3"), .state = QStringLiteral("REJECTED"), .attempts = 1, .timestamp = 30});
+    cycle();
+    ASSERT_EQ(pushedBatches().size(), 1);
+    EXPECT_EQ(pushedBatches().first(), (QStringList{QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("u1"),
+                                                    QStringLiteral("b0"), QStringLiteral("b1"), QStringLiteral("u4"),
+                                                    QStringLiteral("u2")}));
+
+    // A group starting inside a long queue of single events lands inside the first batch.
+    db().execute(QStringLiteral("DELETE FROM sync_events"));
+    QStringList expected;
+    for (int index = 1; index <= 150; ++index) {
+        addRow({.eventId = QStringLiteral("s%1").arg(index, 3, 10, QLatin1Char('0')), .timestamp = index});
+        if (index == 50) expected << QStringLiteral("g0") << QStringLiteral("g1");
+        expected << QStringLiteral("s%1").arg(index, 3, 10, QLatin1Char('0'));
+    }
+    addRow({.eventId = QStringLiteral("g1"), .group = QStringLiteral("grp"), .sequence = 1, .timestamp = 500});
+    addRow({.eventId = QStringLiteral("g0"), .group = QStringLiteral("grp"), .sequence = 0, .timestamp = 50});
+    cycle();
+    ASSERT_EQ(pushedBatches().size(), 2);
+    EXPECT_EQ(pushedBatches()[1], expected.mid(0, 100));
+}
+
 TEST_F(OutboxPushTest, RowsLeftInFlightByADeadCycleAreSentAgain) {
     addRow({.eventId = QStringLiteral("e1"), .state = QStringLiteral("IN_FLIGHT")});
     EXPECT_EQ(cycle().syncedCount, 1);

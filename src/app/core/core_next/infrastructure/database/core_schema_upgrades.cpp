@@ -290,6 +290,16 @@ void CoreSchemaDefinitions::ensureProjections(SqliteConnection& executor) {
     if (coreTableExists(executor, QStringLiteral("sync_events"))) {
         executor.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sync_events_errors ON sync_events(last_error) "
                                      "WHERE last_error IS NOT NULL;"));
+        // The push batch walks the unsent events without a group in time order and stops at the
+        // batch's size, instead of sorting every unsent event on each pass.
+        executor.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sync_events_pending ON sync_events(group_id, "
+                                     "client_timestamp, event_id) WHERE sync_state IN ('PENDING', 'TRANSIENT_ERROR') "
+                                     "OR sync_state IS NULL;"));
+        // The pass's closing breakdown counts the unresolved events by state, kind and error:
+        // this holds all it reads, in its grouping order, so no event row is read or sorted.
+        executor.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sync_events_unresolved ON sync_events(sync_state, "
+                                     "entity_type, last_error, attempts) WHERE sync_state IS NULL "
+                                     "OR sync_state NOT IN ('SYNCED', 'RESOLVED_LOCAL');"));
     }
     // A customer's ledger is walked in time order (the open advances, the statement): the
     // index holds that order, so no read sorts the customer's rows.

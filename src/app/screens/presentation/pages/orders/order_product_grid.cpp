@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
+#include <utility>
 
 #include "config/theme/pos_color_palette.h"
 #include "presentation/controllers/order_product_tile.h"
@@ -24,6 +25,26 @@ const QColor kAmber{0xD9, 0x77, 0x06};
 QColor withAlpha(QColor colour, double alpha) {
     colour.setAlphaF(float(alpha));
     return colour;
+}
+
+// One line where a rectangle aligned vertically centred would put it: the line's height is the
+// font's ascent and descent, the baseline an ascent below the line's top. `width` is the text's
+// advance, needed only when centred across.
+void drawInRect(QPainter& painter, const QFontMetricsF& metrics, const QRect& rect, const QString& text, bool isCentred,
+                qreal width = 0) {
+    const qreal top = rect.y() + (rect.height() - (metrics.ascent() + metrics.descent())) / 2;
+    const qreal left = isCentred ? rect.x() + (rect.width() - width) / 2 : rect.x();
+    painter.drawText(QPointF(left, top + metrics.ascent()), text);
+}
+
+// The text as an elision to `width` would give it, with its advance, from the whole text's
+// `advance`: no further measure when it fits.
+std::pair<QString, qreal> fitted(const QFontMetrics& metrics, const QFontMetricsF& exact, const QString& text, qreal advance,
+                                 int width) {
+    if (advance <= width) return {text, advance};
+    QString elided = metrics.elidedText(text, Qt::ElideRight, width);
+    const qreal elidedAdvance = exact.horizontalAdvance(elided);
+    return {std::move(elided), elidedAdvance};
 }
 
 QRect bottomRow(const QRect& rect) {
@@ -106,6 +127,29 @@ const ProductEntity* OrderProductTilesModel::productAt(int row) const {
 OrderProductTileDelegate::OrderProductTileDelegate(const OrderWizardState& state, QWidget* parent)
     : QStyledItemDelegate(parent), state_(state) {}
 
+namespace {
+
+QFont sized(const QFont& font, int pixels, bool isBold) {
+    QFont sizedFont = font;
+    sizedFont.setPixelSize(pixels);
+    if (isBold) sizedFont.setBold(true);
+    return sizedFont;
+}
+
+}  // namespace
+
+OrderProductTileDelegate::Type::Type(const QFont& font)
+    : base(font), small(sized(font, 11, false)), badge(sized(font, 11, true)), name(sized(font, 14, true)),
+      price(sized(font, 15, true)), mark(sized(font, 18, true)), quantity(sized(font, 14, true)), smallMetrics(small),
+      badgeMetrics(badge), nameMetrics(name), priceMetrics(price), smallExact(small), badgeExact(badge), priceExact(price),
+      markExact(mark), quantityExact(quantity), plusWidth(markExact.horizontalAdvance(QStringLiteral("+"))),
+      minusWidth(markExact.horizontalAdvance(QStringLiteral("−"))) {}
+
+const OrderProductTileDelegate::Type& OrderProductTileDelegate::typeFor(const QFont& font) const {
+    if (!type_ || !(type_->base == font)) type_ = std::make_unique<Type>(font);
+    return *type_;
+}
+
 QRect OrderProductTileDelegate::zoneRect(const QRect& rect, OrderTileZone zone) {
     const QRect row = bottomRow(rect);
     switch (zone) {
@@ -178,11 +222,7 @@ void OrderProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     }
 
     const QRect inner = rect.adjusted(kPadding, kPadding, -kPadding, -kPadding);
-    QFont small = option.font;
-    small.setPixelSize(11);
-    QFont badgeFont = small;
-    badgeFont.setBold(true);
-    const QFontMetrics badgeMetrics(badgeFont);
+    const Type& type = typeFor(option.font);
     QColor badgeColour = colors.accent;
     switch (view.badgeTone) {
     case OrderProductTileView::BadgeTone::untracked: badgeColour = colors.textSecondary; break;
@@ -190,26 +230,26 @@ void OrderProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     case OrderProductTileView::BadgeTone::danger: badgeColour = PosFixedColors::dangerRed; break;
     case OrderProductTileView::BadgeTone::plain: break;
     }
-    const int badgeWidth = std::min(inner.width() * 2 / 3, badgeMetrics.horizontalAdvance(view.badge) + 12);
+    const qreal badgeAdvance = type.badgeExact.horizontalAdvance(view.badge);
+    const int badgeWidth = std::min(inner.width() * 2 / 3, qRound(badgeAdvance) + 12);
     const QRect badge(inner.right() + 1 - badgeWidth, inner.top(), badgeWidth, 20);
     painter->setPen(Qt::NoPen);
     painter->setBrush(withAlpha(badgeColour, 0.14));
     painter->drawRoundedRect(badge, 6, 6);
-    painter->setFont(badgeFont);
+    painter->setFont(type.badge);
     painter->setPen(badgeColour);
-    painter->drawText(badge.adjusted(4, 0, -4, 0), Qt::AlignCenter,
-                      badgeMetrics.elidedText(view.badge, Qt::ElideRight, badge.width() - 8));
-    painter->setFont(small);
+    const auto [badgeText, badgeTextAdvance] =
+        fitted(type.badgeMetrics, type.badgeExact, view.badge, badgeAdvance, badge.width() - 8);
+    drawInRect(*painter, type.badgeExact, badge.adjusted(4, 0, -4, 0), badgeText, true, badgeTextAdvance);
+    painter->setFont(type.small);
     painter->setPen(colors.textSecondary);
     const QRect category(inner.left(), inner.top(), badge.left() - inner.left() - 6, 20);
-    painter->drawText(category, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(small).elidedText(view.category, Qt::ElideRight, category.width()));
+    drawInRect(*painter, type.smallExact, category,
+               fitted(type.smallMetrics, type.smallExact, view.category, type.smallExact.horizontalAdvance(view.category),
+                      category.width()).first, false);
 
-    QFont nameFont = option.font;
-    nameFont.setPixelSize(14);
-    nameFont.setBold(true);
-    const QFontMetrics nameMetrics(nameFont);
-    painter->setFont(nameFont);
+    const QFontMetrics& nameMetrics = type.nameMetrics;
+    painter->setFont(type.name);
     painter->setPen(colors.textPrimary);
     const QRect nameRect(inner.left(), inner.top() + 28, inner.width(), nameMetrics.lineSpacing() * 2);
     // Two lines at most, the second cut with an ellipsis; the text is drawn as it is.
@@ -241,26 +281,21 @@ void OrderProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         painter->drawText(QPoint(nameRect.left(), nameRect.top() + nameMetrics.lineSpacing() + nameMetrics.ascent()), second);
     }
 
-    QFont priceFont = option.font;
-    priceFont.setPixelSize(15);
-    priceFont.setBold(true);
-    painter->setFont(priceFont);
+    painter->setFont(type.price);
     painter->setPen(PosFixedColors::brandGreen);
     const QRect row = bottomRow(rect);
-    painter->drawText(QRect(inner.left(), row.top() - 26, inner.width(), 22), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(priceFont).elidedText(view.price, Qt::ElideRight, inner.width()));
+    drawInRect(*painter, type.priceExact, QRect(inner.left(), row.top() - 26, inner.width(), 22),
+               fitted(type.priceMetrics, type.priceExact, view.price, type.priceExact.horizontalAdvance(view.price),
+                      inner.width()).first, false);
 
-    QFont mark = option.font;
-    mark.setPixelSize(18);
-    mark.setBold(true);
-    painter->setFont(mark);
+    painter->setFont(type.mark);
     if (view.quantity <= 0.0) {
         const QRect add(row.right() + 1 - kButton, row.top(), kButton, kButton);
         painter->setPen(Qt::NoPen);
         painter->setBrush(view.isOutOfStock ? colors.border : PosFixedColors::brandGreen);
         painter->drawRoundedRect(add, 8, 8);
         painter->setPen(Qt::white);
-        painter->drawText(add, Qt::AlignCenter, QStringLiteral("+"));
+        drawInRect(*painter, type.markExact, add, QStringLiteral("+"), true, type.plusWidth);
     } else {
         const QRect minus = zoneRect(rect, OrderTileZone::minus);
         const QRect plus = zoneRect(rect, OrderTileZone::plus);
@@ -270,18 +305,16 @@ void OrderProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         painter->setBrush(PosFixedColors::brandGreen);
         painter->drawRoundedRect(plus, 8, 8);
         painter->setPen(Qt::white);
-        painter->drawText(minus, Qt::AlignCenter, QStringLiteral("−"));
-        painter->drawText(plus, Qt::AlignCenter, QStringLiteral("+"));
+        drawInRect(*painter, type.markExact, minus, QStringLiteral("−"), true, type.minusWidth);
+        drawInRect(*painter, type.markExact, plus, QStringLiteral("+"), true, type.plusWidth);
         const QRect field = zoneRect(rect, OrderTileZone::field);
         painter->setPen(QPen(colors.border, 1));
         painter->setBrush(colors.surface);
         painter->drawRoundedRect(field, 6, 6);
-        QFont quantityFont = option.font;
-        quantityFont.setPixelSize(14);
-        quantityFont.setBold(true);
-        painter->setFont(quantityFont);
+        painter->setFont(type.quantity);
         painter->setPen(colors.textPrimary);
-        painter->drawText(field, Qt::AlignCenter, view.quantityText);
+        drawInRect(*painter, type.quantityExact, field, view.quantityText, true,
+                   type.quantityExact.horizontalAdvance(view.quantityText));
     }
     painter->restore();
 }

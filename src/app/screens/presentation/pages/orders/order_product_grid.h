@@ -3,7 +3,11 @@
 #include <QAbstractListModel>
 #include <QListView>
 #include <QStyledItemDelegate>
+#include <QFont>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <functional>
+#include <memory>
 
 #include "domain/repositories/product_entity.h"
 #include "presentation/controllers/list_controller_support.h"
@@ -80,8 +84,34 @@ protected:
                      const QModelIndex& index) override;
 
 private:
+    // The tile's fonts and what is measured of them, made again only when the view's font
+    // changes: fonts made per paint looked their engines up again for every tile.
+    struct Type {
+        explicit Type(const QFont& font);
+        QFont base;
+        QFont small;
+        QFont badge;
+        QFont name;
+        QFont price;
+        QFont mark;
+        QFont quantity;
+        QFontMetrics smallMetrics;
+        QFontMetrics badgeMetrics;
+        QFontMetrics nameMetrics;
+        QFontMetrics priceMetrics;
+        QFontMetricsF smallExact;
+        QFontMetricsF badgeExact;
+        QFontMetricsF priceExact;
+        QFontMetricsF markExact;
+        QFontMetricsF quantityExact;
+        qreal plusWidth = 0;
+        qreal minusWidth = 0;
+    };
+    const Type& typeFor(const QFont& font) const;
+
     const OrderWizardState& state_;
     OrderProductGridGeometry geometry_;
+    mutable std::unique_ptr<Type> type_;
 };
 
 // The grid's list view: arrows move between tiles, Space taps the current one, "+" and "−"

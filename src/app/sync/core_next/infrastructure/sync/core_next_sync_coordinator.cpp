@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <algorithm>
+#include <tuple>
 
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/sync/sync_v4_http_client.h"
@@ -37,19 +39,46 @@ QCoro::Task<Cycle> runCycle(SyncV4OutboxProcessor& processor) {
     co_return cycle;
 }
 
+// Grouped by the stored values, which the unresolved events' index holds in that order, so the
+// count walks the index alone; the shown keys (no state as "NULL", no error as empty) are merged
+// and ranked here, as few as the distinct keys.
 QString unresolvedBreakdown(SqliteConnection& connection, std::int64_t highWaterMark) {
     const auto rows = connection.query(
-        QStringLiteral("SELECT COALESCE(sync_state, 'NULL') AS state, entity_type, COALESCE(last_error, '') AS error, "
-                       "COUNT(*) AS cnt FROM sync_events "
+        QStringLiteral("SELECT sync_state, entity_type, last_error, COUNT(*) AS cnt FROM sync_events "
                        "WHERE (sync_state IS NULL OR sync_state NOT IN ('SYNCED', 'RESOLVED_LOCAL')) "
                        "AND NOT (rowid > ? AND sync_state = 'PENDING' AND attempts = 0) "
-                       "GROUP BY 1, 2, 3 ORDER BY cnt DESC, 1, 2, 3 LIMIT 5"),
+                       "GROUP BY sync_state, entity_type, last_error"),
         {highWaterMark});
-    QStringList groups;
+    struct Group {
+        QString state;
+        QString type;
+        QString error;
+        std::int64_t count = 0;
+    };
+    std::vector<Group> found;
     for (const SqliteRow& row : rows) {
-        QString group = row.textOr(QStringLiteral("state")) + QLatin1Char(':') + row.textOr(QStringLiteral("entity_type")) +
-                        QLatin1Char(':') + QString::number(row.int64Or(QStringLiteral("cnt"), 0));
-        const QString error = row.textOr(QStringLiteral("error")).trimmed();
+        Group group{row.textOr(QStringLiteral("sync_state"), QStringLiteral("NULL")), row.textOr(QStringLiteral("entity_type")),
+                    row.textOr(QStringLiteral("last_error")), row.int64Or(QStringLiteral("cnt"), 0)};
+        const auto same = std::find_if(found.begin(), found.end(), [&](const Group& other) {
+            return other.state == group.state && other.type == group.type && other.error == group.error;
+        });
+        if (same != found.end()) {
+            same->count += group.count;
+        } else {
+            found.push_back(std::move(group));
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const Group& a, const Group& b) {
+        if (a.count != b.count) return a.count > b.count;
+        // Byte order of the stored text, as the database's own ordering has it.
+        return std::make_tuple(a.state.toUtf8(), a.type.toUtf8(), a.error.toUtf8()) <
+               std::make_tuple(b.state.toUtf8(), b.type.toUtf8(), b.error.toUtf8());
+    });
+    if (found.size() > 5) found.resize(5);
+    QStringList groups;
+    for (const Group& row : found) {
+        QString group = row.state + QLatin1Char(':') + row.type + QLatin1Char(':') + QString::number(row.count);
+        const QString error = row.error.trimmed();
         if (!error.isEmpty()) group += QLatin1Char('[') + error + QLatin1Char(']');
         groups << group;
     }
@@ -174,8 +203,9 @@ QCoro::Task<bool> CoreNextBootstrapRepair::runIfNeeded(std::shared_ptr<CoreAppDa
     SqliteConnection& connection = *database->targetDb();
     const auto marker = connection.queryText(QStringLiteral("SELECT value FROM app_settings WHERE key = ?"), {kMarkerKey});
     if (marker == QStringLiteral("completed")) co_return false;
-    if (countOf(connection, QStringLiteral("SELECT COUNT(*) FROM sync_events WHERE sync_state IS NULL "
-                                           "OR sync_state IN ('PENDING', 'TRANSIENT_ERROR')")) > 0) {
+    // Whether any is unsent, not how many: the first one found answers.
+    if (countOf(connection, QStringLiteral("SELECT EXISTS (SELECT 1 FROM sync_events WHERE sync_state IN "
+                                           "('PENDING', 'TRANSIENT_ERROR') OR sync_state IS NULL)")) > 0) {
         co_return false;
     }
     const PullBatchResult result = co_await worker.bootstrap();

@@ -18,15 +18,21 @@ const QString kStaleReset = QStringLiteral("stale_before_operational_reset");
 const QString kUnacknowledged = QStringLiteral("unacknowledged_by_server");
 const QString kMaxAttempts = QStringLiteral("max_attempts_exceeded: ");
 
-// Two index searches instead of one OR, which the planner answers with a scan of the whole
-// outbox; a row without state counts as pending.
+// A group starts at its earliest event, so its key comes from the other rows and no index holds
+// it: the events without a group (most of a long queue) are read in time order from their own
+// index up to the batch's size, and only the grouped unsent events are sorted; the two meet in
+// one order and one limit. A row without state counts as pending.
 const QString kSelectBatch = QStringLiteral(
-    "SELECT e.* FROM sync_events e WHERE e.rowid IN ("
-    "SELECT rowid FROM sync_events WHERE sync_state IN ('PENDING', 'TRANSIENT_ERROR') "
-    "UNION ALL SELECT rowid FROM sync_events WHERE sync_state IS NULL) "
-    "ORDER BY CASE WHEN e.group_id IS NULL THEN e.client_timestamp "
-    "ELSE (SELECT MIN(g.client_timestamp) FROM sync_events g WHERE g.group_id = e.group_id) END, "
-    "COALESCE(e.group_id, e.event_id), e.causal_sequence, e.client_timestamp LIMIT 100");
+    "SELECT * FROM ("
+    "SELECT * FROM (SELECT e.*, e.client_timestamp AS group_start FROM sync_events e "
+    "WHERE e.group_id IS NULL AND (e.sync_state IN ('PENDING', 'TRANSIENT_ERROR') OR e.sync_state IS NULL) "
+    "ORDER BY e.client_timestamp, e.event_id LIMIT 100) "
+    "UNION ALL "
+    "SELECT * FROM (SELECT e.*, (SELECT MIN(g.client_timestamp) FROM sync_events g WHERE g.group_id = e.group_id) "
+    "AS group_start FROM sync_events e "
+    "WHERE e.group_id IS NOT NULL AND (e.sync_state IN ('PENDING', 'TRANSIENT_ERROR') OR e.sync_state IS NULL) "
+    "ORDER BY group_start, e.group_id, e.causal_sequence, e.client_timestamp LIMIT 100)) "
+    "ORDER BY group_start, COALESCE(group_id, event_id), causal_sequence, client_timestamp LIMIT 100");
 const QString kSelectGroup = QStringLiteral(
     "SELECT * FROM sync_events WHERE group_id = ? AND sync_state IN ('PENDING', 'TRANSIENT_ERROR') "
     "ORDER BY causal_sequence, client_timestamp");
