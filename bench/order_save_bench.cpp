@@ -180,10 +180,11 @@ void BM_SaveRaw(benchmark::State& state) {
 }
 
 // The rows a core save writes, bare, in one transaction of a file with the core's own settings,
-// tables and indexes (taken from the shop's core file, with its products and customer): the
-// order and its number; per line its item, the stock read and update, the movement and the
-// product's upsert queued for the cloud (the row read back as its payload); the ledger row; the
-// order's upsert (its lines in the payload) and the ledger row's, queued.
+// tables, indexes and outbox trigger (taken from the shop's core file, with its products,
+// customer and sync settings): the order and its number; per line its item, the stock read and
+// update, the movement and the product's upsert queued for the cloud (the row read back as its
+// payload); the ledger row; the order's upsert (its lines in the payload) and the ledger row's,
+// queued.
 struct FloorFile {
     QTemporaryDir dir;
     sqlite3* db = nullptr;
@@ -208,11 +209,11 @@ struct FloorFile {
              "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
         const QString tables = QStringLiteral(
             "('categories', 'branches', 'customers', 'products', 'orders', 'order_items', 'order_number_sequence', "
-            "'stock_movements', 'ledger_entries', 'sync_events')");
+            "'stock_movements', 'ledger_entries', 'sync_events', 'sync_entity_versions', 'app_settings')");
         for (const SqliteRow& entry :
              core.query(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name IN ") + tables +
-                        QStringLiteral(" AND sql IS NOT NULL AND type IN ('table', 'index') "
-                                       "ORDER BY CASE type WHEN 'table' THEN 0 ELSE 1 END"))) {
+                        QStringLiteral(" AND sql IS NOT NULL AND type IN ('table', 'index', 'trigger') "
+                                       "ORDER BY CASE type WHEN 'table' THEN 0 WHEN 'index' THEN 1 ELSE 2 END"))) {
             exec(entry.textOr(QStringLiteral("sql")).toStdString());
         }
         // Copied whole with the keys' checks off: the shop's rows already hold them.
@@ -220,7 +221,9 @@ struct FloorFile {
              "BEGIN; INSERT INTO main.categories SELECT * FROM shop.categories;"
              "INSERT INTO main.branches SELECT * FROM shop.branches;"
              "INSERT INTO main.customers SELECT * FROM shop.customers WHERE id = 'cust-1';"
-             "INSERT INTO main.products SELECT * FROM shop.products; COMMIT; DETACH DATABASE shop;"
+             "INSERT INTO main.products SELECT * FROM shop.products;"
+             "INSERT INTO main.app_settings SELECT * FROM shop.app_settings;"
+             "INSERT INTO main.sync_entity_versions SELECT * FROM shop.sync_entity_versions; COMMIT; DETACH DATABASE shop;"
              "PRAGMA foreign_keys = ON;");
     }
     ~FloorFile() {
@@ -321,12 +324,14 @@ struct FloorFile {
             sqlite3_bind_text(update, 3, product.c_str(), -1, SQLITE_TRANSIENT);
             run(update);
             sqlite3_stmt* movement = prepared(
-                "INSERT INTO stock_movements (id, product_id, reference_id, reference_type, quantity_delta, previous_stock, "
-                "new_stock, reason, created_at) VALUES (?, ?, ?, 'order', -1, ?, ?, 'Sipariş', ?)");
+                "INSERT INTO stock_movements (id, product_id, branch_id, reference_id, reference_type, quantity_delta, "
+                "previous_stock, new_stock, reason, created_by, created_at) "
+                "VALUES (?, ?, NULL, ?, 'COUNT_ADJUSTMENT', -1, ?, ?, 'Sipariş / Stok Düşümü', 'system', ?)");
             const std::string movementId = "mov-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
             sqlite3_bind_text(movement, 1, movementId.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(movement, 2, product.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(movement, 3, id.c_str(), -1, SQLITE_TRANSIENT);
+            // A stock adjustment names its product as its reference, as the save's own does.
+            sqlite3_bind_text(movement, 3, product.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_double(movement, 4, previous);
             sqlite3_bind_double(movement, 5, previous - 1);
             sqlite3_bind_int64(movement, 6, at);
