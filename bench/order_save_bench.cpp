@@ -1,8 +1,8 @@
 // Saving a 50-line order from the wizard (stock check, the order, its stock moves and its sale
 // record in one transaction) and revising it, legacy and core, beside raw sqlite3 writing the
-// same rows in one transaction of a file in the same folder; the payment step's first build and
-// its rebuild after one typed mixed amount, beside the bare payment read of an order. Prints the
-// ratios and the goals.
+// same rows in one transaction of a file in the same folder; the core save once more without its
+// syncs to disk, as the goal counts it; the payment step's first build and its rebuild after one
+// typed mixed amount, beside the bare payment read of an order. Prints the ratios and the goals.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -81,8 +81,7 @@ struct Shop : bench::RoutedShop {
 std::map<bool, std::unique_ptr<Shop>>& shops() { return bench::shopsPerEngine<Shop>(); }
 Shop& shop(bool isCore) { return bench::shopOf<Shop>(isCore); }
 
-void BM_SaveOrder(benchmark::State& state, bool isCore) {
-    Shop& own = shop(isCore);
+void saveOrders(benchmark::State& state, Shop& own) {
     const auto lifecycle = own.container->read(orderLifecycleServiceProvider);
     const double total = 12.5 * kLines;
     for (auto _ : state) {
@@ -91,6 +90,19 @@ void BM_SaveOrder(benchmark::State& state, bool isCore) {
                                                           std::nullopt, QStringLiteral("cash"), total, total);
         if (stored.orderNumber.isEmpty()) std::abort();
     }
+}
+
+void BM_SaveOrder(benchmark::State& state, bool isCore) { saveOrders(state, shop(isCore)); }
+
+// The core save as its goal counts it, without the syncs to disk: the same work with the file's
+// synchronous setting off while it runs, then back as it was.
+void BM_SaveOrderWithoutFsync(benchmark::State& state) {
+    Shop& own = shop(true);
+    SqliteConnection& db = *own.core->targetDb();
+    const std::int64_t setting = db.queryInt64(QStringLiteral("PRAGMA synchronous")).value_or(2);
+    db.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    saveOrders(state, own);
+    db.exec(QStringLiteral("PRAGMA synchronous = %1").arg(setting));
 }
 
 void BM_ReviseOrder(benchmark::State& state, bool isCore) {
@@ -433,6 +445,7 @@ BENCHMARK_CAPTURE(BM_SaveOrder, legacy, false)->Unit(benchmark::kMillisecond)->R
 BENCHMARK_CAPTURE(BM_SaveOrder, core, true)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK_CAPTURE(BM_ReviseOrder, legacy, false)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK_CAPTURE(BM_ReviseOrder, core, true)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_SaveOrderWithoutFsync)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_SaveRaw)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_SaveBesideFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
 BENCHMARK(BM_PaymentStepFirstBuild)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -454,6 +467,10 @@ void printRatios() {
                     raw, revise, raw > 0 ? revise / raw : 0.0);
         if (save > 15.0 || (raw > 0 && save > 2 * raw)) std::printf("goal missed: %s save <= 15 ms and <= 2x raw\n", db);
         if (revise > 15.0 || (raw > 0 && revise > 2 * raw)) std::printf("goal missed: %s revise <= 15 ms and <= 2x raw\n", db);
+    }
+    if (const double unsynced = figure("BM_SaveOrderWithoutFsync"); unsynced > 0) {
+        std::printf("core: save without fsync %.3f ms (%.2fx raw)\n", unsynced, raw > 0 ? unsynced / raw : 0.0);
+        if (unsynced > 15.0) std::printf("goal missed: core save without fsync <= 15 ms\n");
     }
     if (const auto ratios = bench::pairedRatios().find("save_beside_floor/core"); ratios != bench::pairedRatios().end()) {
         // Per run the save's time is its ratio times the floor's.
