@@ -1,8 +1,8 @@
 // Saving a 50-line order from the wizard (stock check, the order, its stock moves and its sale
 // record in one transaction) and revising it, legacy and core, beside raw sqlite3 writing the
-// same rows in one transaction of a file in the same folder; the payment step's first build and
-// its rebuild after one typed mixed amount, beside the bare payment read of an order. Prints the
-// ratios and the goals.
+// same rows in one transaction of a file in the same folder; the core save once more without its
+// syncs to disk, as the goal counts it; the payment step's first build and its rebuild after one
+// typed mixed amount, beside the bare payment read of an order. Prints the ratios and the goals.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -81,8 +81,7 @@ struct Shop : bench::RoutedShop {
 std::map<bool, std::unique_ptr<Shop>>& shops() { return bench::shopsPerEngine<Shop>(); }
 Shop& shop(bool isCore) { return bench::shopOf<Shop>(isCore); }
 
-void BM_SaveOrder(benchmark::State& state, bool isCore) {
-    Shop& own = shop(isCore);
+void saveOrders(benchmark::State& state, Shop& own) {
     const auto lifecycle = own.container->read(orderLifecycleServiceProvider);
     const double total = 12.5 * kLines;
     for (auto _ : state) {
@@ -91,6 +90,19 @@ void BM_SaveOrder(benchmark::State& state, bool isCore) {
                                                           std::nullopt, QStringLiteral("cash"), total, total);
         if (stored.orderNumber.isEmpty()) std::abort();
     }
+}
+
+void BM_SaveOrder(benchmark::State& state, bool isCore) { saveOrders(state, shop(isCore)); }
+
+// The core save as its goal counts it, without the syncs to disk: the same work with the file's
+// synchronous setting off while it runs, then back as it was.
+void BM_SaveOrderWithoutFsync(benchmark::State& state) {
+    Shop& own = shop(true);
+    SqliteConnection& db = *own.core->targetDb();
+    const std::int64_t setting = db.queryInt64(QStringLiteral("PRAGMA synchronous")).value_or(2);
+    db.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    saveOrders(state, own);
+    db.exec(QStringLiteral("PRAGMA synchronous = %1").arg(setting));
 }
 
 void BM_ReviseOrder(benchmark::State& state, bool isCore) {
@@ -180,10 +192,11 @@ void BM_SaveRaw(benchmark::State& state) {
 }
 
 // The rows a core save writes, bare, in one transaction of a file with the core's own settings,
-// tables and indexes (taken from the shop's core file, with its products and customer): the
-// order and its number; per line its item, the stock read and update, the movement and the
-// product's upsert queued for the cloud (the row read back as its payload); the ledger row; the
-// order's upsert (its lines in the payload) and the ledger row's, queued.
+// tables, indexes and outbox trigger (taken from the shop's core file, with its products,
+// customer and sync settings): the order and its number; per line its item, the stock read and
+// update, the movement and the product's upsert queued for the cloud (the row read back as its
+// payload); the ledger row; the order's upsert (its lines in the payload) and the ledger row's,
+// queued.
 struct FloorFile {
     QTemporaryDir dir;
     sqlite3* db = nullptr;
@@ -208,11 +221,11 @@ struct FloorFile {
              "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
         const QString tables = QStringLiteral(
             "('categories', 'branches', 'customers', 'products', 'orders', 'order_items', 'order_number_sequence', "
-            "'stock_movements', 'ledger_entries', 'sync_events')");
+            "'stock_movements', 'ledger_entries', 'sync_events', 'sync_entity_versions', 'app_settings')");
         for (const SqliteRow& entry :
              core.query(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name IN ") + tables +
-                        QStringLiteral(" AND sql IS NOT NULL AND type IN ('table', 'index') "
-                                       "ORDER BY CASE type WHEN 'table' THEN 0 ELSE 1 END"))) {
+                        QStringLiteral(" AND sql IS NOT NULL AND type IN ('table', 'index', 'trigger') "
+                                       "ORDER BY CASE type WHEN 'table' THEN 0 WHEN 'index' THEN 1 ELSE 2 END"))) {
             exec(entry.textOr(QStringLiteral("sql")).toStdString());
         }
         // Copied whole with the keys' checks off: the shop's rows already hold them.
@@ -220,7 +233,9 @@ struct FloorFile {
              "BEGIN; INSERT INTO main.categories SELECT * FROM shop.categories;"
              "INSERT INTO main.branches SELECT * FROM shop.branches;"
              "INSERT INTO main.customers SELECT * FROM shop.customers WHERE id = 'cust-1';"
-             "INSERT INTO main.products SELECT * FROM shop.products; COMMIT; DETACH DATABASE shop;"
+             "INSERT INTO main.products SELECT * FROM shop.products;"
+             "INSERT INTO main.app_settings SELECT * FROM shop.app_settings;"
+             "INSERT INTO main.sync_entity_versions SELECT * FROM shop.sync_entity_versions; COMMIT; DETACH DATABASE shop;"
              "PRAGMA foreign_keys = ON;");
     }
     ~FloorFile() {
@@ -321,12 +336,14 @@ struct FloorFile {
             sqlite3_bind_text(update, 3, product.c_str(), -1, SQLITE_TRANSIENT);
             run(update);
             sqlite3_stmt* movement = prepared(
-                "INSERT INTO stock_movements (id, product_id, reference_id, reference_type, quantity_delta, previous_stock, "
-                "new_stock, reason, created_at) VALUES (?, ?, ?, 'order', -1, ?, ?, 'Sipariş', ?)");
+                "INSERT INTO stock_movements (id, product_id, branch_id, reference_id, reference_type, quantity_delta, "
+                "previous_stock, new_stock, reason, created_by, created_at) "
+                "VALUES (?, ?, NULL, ?, 'COUNT_ADJUSTMENT', -1, ?, ?, 'Sipariş / Stok Düşümü', 'system', ?)");
             const std::string movementId = "mov-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
             sqlite3_bind_text(movement, 1, movementId.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(movement, 2, product.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(movement, 3, id.c_str(), -1, SQLITE_TRANSIENT);
+            // A stock adjustment names its product as its reference, as the save's own does.
+            sqlite3_bind_text(movement, 3, product.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_double(movement, 4, previous);
             sqlite3_bind_double(movement, 5, previous - 1);
             sqlite3_bind_int64(movement, 6, at);
@@ -428,6 +445,7 @@ BENCHMARK_CAPTURE(BM_SaveOrder, legacy, false)->Unit(benchmark::kMillisecond)->R
 BENCHMARK_CAPTURE(BM_SaveOrder, core, true)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK_CAPTURE(BM_ReviseOrder, legacy, false)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK_CAPTURE(BM_ReviseOrder, core, true)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_SaveOrderWithoutFsync)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_SaveRaw)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_SaveBesideFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
 BENCHMARK(BM_PaymentStepFirstBuild)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -449,6 +467,10 @@ void printRatios() {
                     raw, revise, raw > 0 ? revise / raw : 0.0);
         if (save > 15.0 || (raw > 0 && save > 2 * raw)) std::printf("goal missed: %s save <= 15 ms and <= 2x raw\n", db);
         if (revise > 15.0 || (raw > 0 && revise > 2 * raw)) std::printf("goal missed: %s revise <= 15 ms and <= 2x raw\n", db);
+    }
+    if (const double unsynced = figure("BM_SaveOrderWithoutFsync"); unsynced > 0) {
+        std::printf("core: save without fsync %.3f ms (%.2fx raw)\n", unsynced, raw > 0 ? unsynced / raw : 0.0);
+        if (unsynced > 15.0) std::printf("goal missed: core save without fsync <= 15 ms\n");
     }
     if (const auto ratios = bench::pairedRatios().find("save_beside_floor/core"); ratios != bench::pairedRatios().end()) {
         // Per run the save's time is its ratio times the floor's.

@@ -66,16 +66,50 @@ std::unique_ptr<OrdersPage> shownPage(ProviderContainer& container) {
     return page;
 }
 
+// Counts the paints a widget receives.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget* watched) : watched_(watched) { watched_->installEventFilter(this); }
+    ~PaintCounter() override { watched_->removeEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+
+private:
+    QWidget* watched_;
+};
+
+// A page built, shown, laid out and painted by its window's own first paint, as the user first
+// sees it, with nothing painted again after: the bare side paints the same picture once. Gives
+// the paints the list took.
+int buildPage(ProviderContainer& container, std::unique_ptr<OrdersPage>& page) {
+    page = std::make_unique<OrdersPage>(container);
+    const PaintCounter counter(page->list()->viewport());
+    page->resize(1280, 720);
+    page->show();
+    settleShown(*page);
+    // The chips show their counts on the first picture too.
+    const auto isDrawn = [&] { return counter.paints > 0 && orders_page::countOf(page->statusCounts(), orders_page::kAllStatus) > 0; };
+    for (int round = 0; !isDrawn(); ++round) {
+        if (round == 10'000) std::abort();
+        QApplication::processEvents();
+    }
+    return counter.paints;
+}
+
 void BM_FirstBuild(benchmark::State& state, bool isCore) {
     ProviderContainer& container = *shop(isCore).container;
+    int paints = 0;
     for (auto _ : state) {
         container.invalidate(ordersControllerProvider.notifier);
-        OrdersPage page(container);
-        page.resize(1280, 720);
-        page.show();
-        settleShown(page);
-        benchmark::DoNotOptimize(page.grab());
+        std::unique_ptr<OrdersPage> page;
+        paints += buildPage(container, page);
     }
+    state.counters["list_paints"] = double(paints) / double(std::max<std::int64_t>(1, state.iterations()));
 }
 
 // The first build beside its floor in the same iteration: the page's read, the chips' counts
@@ -90,11 +124,7 @@ void BM_FirstBuildBesideFloor(benchmark::State& state, bool isCore) {
         [&] {
             built.reset();
             container.invalidate(ordersControllerProvider.notifier);
-            built = std::make_unique<OrdersPage>(container);
-            built->resize(1280, 720);
-            built->show();
-            settleShown(*built);
-            benchmark::DoNotOptimize(built->grab());
+            buildPage(container, built);
         },
         [&] {
             OrderListFilter filter;

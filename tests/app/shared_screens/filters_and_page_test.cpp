@@ -187,6 +187,53 @@ TEST_F(FiltersTest, FilterBarReportsTheChosenValueAndActiveFiltersCanBeRemoved) 
     EXPECT_EQ(active->clearAllButton()->text(), QStringLiteral("Temizle"));
 }
 
+
+// Counts arrive again and again on the same chips: the chip reached by keyboard keeps its focus
+// and its click, and the chosen mark follows the value, none when no chip has it.
+TEST_F(FiltersTest, FilterBarTakesNewCountsOnTheSameChips) {
+    QWidget page;
+    auto* bar = new PosFilterBar;
+    std::vector<QString> chosen;
+    bar->setOnSelected([&](const QString& value) { chosen.push_back(value); });
+    (new QVBoxLayout(&page))->addWidget(bar);
+    const auto chipsWith = [](int all, int ready) {
+        return std::vector<PosFilterChipData>{{"all", "Tümü", all, {}, {}}, {"ready", "Hazır", ready, QColor(0x16, 0xA3, 0x4A), {}}};
+    };
+    bar->setChips(chipsWith(3, 1), QStringLiteral("ready"));
+    page.show();
+    bar->chipButtons()[0]->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->chipButtons()[0]->hasFocus(); }, 5000));
+    struct Case {
+        int all;
+        int ready;
+        QString selected;
+        std::vector<bool> checked;
+    };
+    for (const Case& c : std::vector<Case>{{4, 2, QStringLiteral("all"), {true, false}},
+                                           {5, 0, QStringLiteral("bogus"), {false, false}},
+                                           {5, 1, QStringLiteral("ready"), {false, true}}}) {
+        SCOPED_TRACE(c.selected.toStdString());
+        bar->setChips(chipsWith(c.all, c.ready), c.selected);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(bar->chipButtons().size(), 2u);
+        EXPECT_EQ(bar->chipButtons()[0]->text(), QStringLiteral("Tümü (%1)").arg(c.all));
+        EXPECT_EQ(bar->chipButtons()[1]->text(), QStringLiteral("Hazır (%1)").arg(c.ready));
+        EXPECT_EQ((std::vector<bool>{bar->chipButtons()[0]->isChecked(), bar->chipButtons()[1]->isChecked()}), c.checked);
+        EXPECT_EQ(bar->selectedValue(), c.checked[0] ? QStringLiteral("all") : c.checked[1] ? QStringLiteral("ready") : QString());
+        EXPECT_TRUE(bar->chipButtons()[0]->hasFocus());
+    }
+    // Still one choice at a time, and each chip reports its own value.
+    QTest::mouseClick(bar->chipButtons()[0], Qt::LeftButton);
+    EXPECT_TRUE(bar->chipButtons()[0]->isChecked());
+    EXPECT_FALSE(bar->chipButtons()[1]->isChecked());
+    EXPECT_EQ(chosen, std::vector<QString>{"all"});
+
+    // Other chips are other buttons.
+    bar->setChips({{"debt", "Borçlu", 2, {}, {}}}, QStringLiteral("debt"));
+    ASSERT_EQ(bar->chipButtons().size(), 1u);
+    EXPECT_EQ(bar->chipButtons()[0]->text(), QStringLiteral("Borçlu (2)"));
+    EXPECT_EQ(bar->selectedValue(), QStringLiteral("debt"));
+}
 class PageLayoutTest : public ThemedTest {
 protected:
     void TearDown() override {

@@ -251,6 +251,35 @@ TEST(SyncV4PayloadAdapterTest, EntityPayloadKeyOrdersAndDefaults) {
                                         "created_at", "updated_at"}));
 }
 
+// The cloud reads lira from the payload's text: a kuruş amount must print as its two decimals,
+// never as a binary neighbour such as 0.30000000000000004.
+TEST(SyncV4PayloadAdapterTest, LiraAmountsPrintAsTheirKurus) {
+    FixedUuids uuids;
+    struct Case {
+        std::int64_t cents;
+        const char* price;
+    };
+    for (const Case& c : std::vector<Case>{{0, "0.0"},
+                                           {1, "0.01"},
+                                           {10, "0.1"},
+                                           {30, "0.3"},
+                                           {1999, "19.99"},
+                                           {100000007, "1000000.07"},
+                                           {123456789012345, "1234567890123.45"}}) {
+        SCOPED_TRACE(c.cents);
+        ProductMutationInput product;
+        product.productId = QStringLiteral("P1");
+        product.name = QStringLiteral("Fındık");
+        product.priceCents = c.cents;
+        product.costPriceCents = c.cents;
+        product.time = saleTime;
+        const QString text = dumpJson(SyncV4PayloadAdapter::buildProductMutation(product, uuids).payload);
+        EXPECT_TRUE(text.contains(QStringLiteral("\"price\":%1,").arg(QLatin1String(c.price)))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("\"purchase_price\":%1,").arg(QLatin1String(c.price)))) << text.toStdString();
+        EXPECT_EQ(SyncV4PayloadAdapter::centsIntToLira(c.cents), std::stod(c.price));
+    }
+}
+
 TEST(SyncV4PayloadAdapterTest, EntityRefusals) {
     FixedUuids uuids;
     ProductMutationInput product;

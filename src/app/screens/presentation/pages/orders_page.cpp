@@ -128,14 +128,6 @@ OrdersPage::OrdersPage(ProviderContainer& container, Options options, QWidget* p
     spinnerText->setAlignment(Qt::AlignCenter);
     spinnerColumn->addWidget(spinnerText);
     area_->addWidget(loading_);
-    error_ = new OrdersErrorView([this] {
-        const std::shared_ptr<OrdersController> held = controller_;
-        GuardedTaskRunner::start(this, [](std::shared_ptr<OrdersController> list) -> QCoro::Task<> {
-            co_await list->refresh();
-        }(held), kTag + QStringLiteral(" retry"));
-    });
-    area_->addWidget(error_);
-    area_->addWidget(buildEmptyArea());
     list_ = new QListView;
     list_->setObjectName(QStringLiteral("ordersList"));
     list_->setFrameShape(QFrame::NoFrame);
@@ -248,6 +240,11 @@ QWidget* OrdersPage::buildFilterArea() {
     chips_->setObjectName(QStringLiteral("ordersStatusChips"));
     chips_->setOnSelected([this](const QString& value) { selectStatus(value); });
     filterGrid_->addWidget(chips_, 0, 0);
+    return area;
+}
+
+OrdersQuickActionBar* OrdersPage::quickBar() {
+    if (quickBar_) return quickBar_;
     OrdersQuickActionBar::Actions actions;
     actions.selectAll = [this] {
         const std::optional<OrderList> loaded = controller_ ? controller_->ordersValueOrNull() : std::nullopt;
@@ -259,12 +256,37 @@ QWidget* OrdersPage::buildFilterArea() {
     actions.cancel = [this] { GuardedTaskRunner::start(this, bulk_->handleBulkCancel(), kTag + QStringLiteral(" bulk cancel")); };
     actions.remove = [this] { GuardedTaskRunner::start(this, bulk_->handleBulkDelete(), kTag + QStringLiteral(" bulk delete")); };
     actions.leave = [this] { setSelection(orders_page::leaveSelection()); };
-    quickBar_ = new OrdersQuickActionBar(std::move(actions), area);
+    quickBar_ = new OrdersQuickActionBar(std::move(actions), filterGrid_->parentWidget());
     quickBar_->hide();
-    return area;
+    quickBar_->setSelectedCount(int(selection_.ids.size()));
+    placeQuickBar();
+    return quickBar_;
 }
 
-QWidget* OrdersPage::buildEmptyArea() {
+OrdersErrorView* OrdersPage::errorView() {
+    if (error_) return error_;
+    error_ = new OrdersErrorView([this] {
+        const std::shared_ptr<OrdersController> held = controller_;
+        GuardedTaskRunner::start(this, [](std::shared_ptr<OrdersController> list) -> QCoro::Task<> {
+            co_await list->refresh();
+        }(held), kTag + QStringLiteral(" retry"));
+    });
+    area_->addWidget(error_);
+    return error_;
+}
+
+OrdersEmptyView* OrdersPage::emptyView() {
+    emptyArea();
+    return empty_;
+}
+
+QPushButton* OrdersPage::emptyCreateButton() {
+    emptyArea();
+    return emptyCreate_;
+}
+
+QScrollArea* OrdersPage::emptyArea() {
+    if (emptyScroll_) return emptyScroll_;
     emptyScroll_ = new QScrollArea;
     emptyScroll_->setObjectName(QStringLiteral("ordersEmptyArea"));
     emptyScroll_->setFrameShape(QFrame::NoFrame);
@@ -279,6 +301,8 @@ QWidget* OrdersPage::buildEmptyArea() {
     empty_ = new OrdersEmptyView(emptyCreate_);
     emptyScroll_->setWidget(empty_);
     emptyScroll_->viewport()->installEventFilter(this);
+    emptyCreate_->setVisible(container_.read(orderCreationOpenerProvider) != nullptr);
+    area_->addWidget(emptyScroll_);
     return emptyScroll_;
 }
 
@@ -309,17 +333,17 @@ void OrdersPage::render() {
     progress_->setVisible(state.isLoading() && (!latest || latest->empty()));
     const bool creates = container_.read(orderCreationOpenerProvider) != nullptr;
     add_->setVisible(creates);
-    emptyCreate_->setVisible(creates);
+    if (emptyCreate_) emptyCreate_->setVisible(creates);
     const bool isLoadingMore = container_.read(ordersLoadingMoreProvider.notifier)->state();
     if (!latest || latest->empty()) renderedList_.reset();
     if (!latest) {
         rows_->setContent({}, std::nullopt, selection_, false);
-        area_->setCurrentWidget(state.hasError() ? static_cast<QWidget*>(error_) : loading_);
+        area_->setCurrentWidget(state.hasError() ? static_cast<QWidget*>(errorView()) : loading_);
         return;
     }
     if (latest->empty()) {
         rows_->setContent({}, std::nullopt, selection_, false);
-        empty_->setMessage(orders_page::emptyText(statusFilter_));
+        emptyView()->setMessage(orders_page::emptyText(statusFilter_));
         empty_->setMinimumHeight(int(height() * 0.55));
         area_->setCurrentWidget(emptyScroll_);
         return;
@@ -410,13 +434,15 @@ void OrdersPage::renderChips() {
 }
 
 void OrdersPage::renderSelection() {
-    quickBar_->setSelectedCount(int(selection_.ids.size()));
+    if (quickBar_ || selection_.showsQuickBar()) quickBar()->setSelectedCount(int(selection_.ids.size()));
     placeQuickBar();
     const std::optional<OrderList> latest = controller_ ? controller_->ordersValueOrNull() : std::nullopt;
     if (latest && !latest->empty()) render();
 }
 
 void OrdersPage::placeQuickBar() {
+    // Most visits never select: the bar's buttons are built when first needed.
+    if (!quickBar_) return;
     filterGrid_->removeWidget(quickBar_);
     if (width() >= orders_page::kQuickBarBesideChipsPx) {
         filterGrid_->addWidget(quickBar_, 0, 1);
@@ -611,14 +637,13 @@ void OrdersPage::pullToRefresh() {
 void OrdersPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeQuickBar();
-    if (area_->currentWidget() == emptyScroll_) empty_->setMinimumHeight(int(height() * 0.55));
+    if (emptyScroll_ && area_->currentWidget() == emptyScroll_) empty_->setMinimumHeight(int(height() * 0.55));
 }
 
 bool OrdersPage::eventFilter(QObject* watched, QEvent* event) {
-    // The application's style sheet restyles the empty view while the page is still built,
-    // before the list exists.
+    // Events may come while the page is still built, before the list or the empty view exist.
     const bool isListViewport = list_ && watched == list_->viewport();
-    if (isListViewport || watched == emptyScroll_->viewport()) {
+    if (isListViewport || (emptyScroll_ && watched == emptyScroll_->viewport())) {
         QScrollBar* bar = isListViewport ? list_->verticalScrollBar() : emptyScroll_->verticalScrollBar();
         if (event->type() == QEvent::MouseButtonPress) {
             const auto* mouse = static_cast<QMouseEvent*>(event);

@@ -60,13 +60,15 @@ public:
 
     PosPageLayout* layoutFrame() const { return layout_; }
     PosFilterBar* chips() const { return chips_; }
-    OrdersQuickActionBar* quickBar() const { return quickBar_; }
+    // Built the first time it is asked for or selection mode shows it.
+    OrdersQuickActionBar* quickBar();
     QListView* list() const { return list_; }
     OrderRowsModel* rows() const { return rows_; }
     QStackedWidget* body() const { return area_; }
-    OrdersErrorView* errorView() const { return error_; }
-    OrdersEmptyView* emptyView() const { return empty_; }
-    QPushButton* emptyCreateButton() const { return emptyCreate_; }
+    // The error and empty views are built the first time they are asked for or shown.
+    OrdersErrorView* errorView();
+    OrdersEmptyView* emptyView();
+    QPushButton* emptyCreateButton();
     QPushButton* addButton() const { return add_; }
     QProgressBar* progressLine() const { return progress_; }
     OrdersBulkActions* bulkActions() const { return bulk_.get(); }
@@ -108,7 +110,7 @@ private:
     void followRouteStatus(const QString& location);
     QCoro::Task<> countsAfterWrite();
     QWidget* buildFilterArea();
-    QWidget* buildEmptyArea();
+    QScrollArea* emptyArea();
 
     ProviderContainer& container_;
     Options options_;

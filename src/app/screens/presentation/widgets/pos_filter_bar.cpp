@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace korvala {
 
@@ -53,14 +54,40 @@ PosFilterBar::PosFilterBar(QWidget* parent) : QWidget(parent), group_(new QButto
     group_->setExclusive(true);
 }
 
+namespace {
+
+QString chipText(const PosFilterChipData& chip) {
+    const QString text = chip.count ? QStringLiteral("%1 (%2)").arg(chip.label).arg(*chip.count) : chip.label;
+    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+bool isSameChip(const PosFilterChipData& before, const PosFilterChipData& after) {
+    return before.value == after.value && before.color == after.color && before.icon.cacheKey() == after.icon.cacheKey();
+}
+
+}  // namespace
+
 void PosFilterBar::setChips(std::vector<PosFilterChipData> chips, const QString& selectedValue) {
+    // New counts on the same chips change only their texts: the buttons, their looks and the
+    // keyboard focus stay.
+    if (!buttons_.empty() && chips.size() == chips_.size() &&
+        std::equal(chips.begin(), chips.end(), chips_.begin(), isSameChip)) {
+        chips_ = std::move(chips);
+        // An exclusive group keeps its chosen button checked: a value no chip has unchecks all.
+        group_->setExclusive(false);
+        for (std::size_t i = 0; i < buttons_.size(); ++i) {
+            buttons_[i]->setText(chipText(chips_[i]));
+            buttons_[i]->setChecked(chips_[i].value == selectedValue);
+        }
+        group_->setExclusive(true);
+        return;
+    }
     clearRow(row_);
     buttons_.clear();
     for (QAbstractButton* button : group_->buttons()) group_->removeButton(button);
     chips_ = std::move(chips);
     for (const PosFilterChipData& chip : chips_) {
-        const QString text = chip.count ? QStringLiteral("%1 (%2)").arg(chip.label).arg(*chip.count) : chip.label;
-        auto* button = new QPushButton(chip.icon, QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        auto* button = new QPushButton(chip.icon, chipText(chip));
         button->setProperty("posRole", QStringLiteral("chip"));
         button->setCheckable(true);
         button->setAutoDefault(false);

@@ -91,6 +91,10 @@ bool itemLooksWeighed(const SaleOrderItemEntity& item) {
 double SyncV4PayloadAdapter::toLira(MoneyCents amount) { return centsIntToLira(amount.value()); }
 
 double SyncV4PayloadAdapter::centsIntToLira(std::int64_t cents) {
+    // A whole number of kuruş over 100 is already the double nearest its two-decimal text, up to
+    // far beyond any amount; printing and parsing it again gives the same value, slowly.
+    constexpr std::int64_t kExact = std::int64_t{1} << 50;
+    if (cents > -kExact && cents < kExact) return static_cast<double>(cents) / 100.0;
     return roundDecimals(static_cast<double>(cents) / 100.0, 2);
 }
 
