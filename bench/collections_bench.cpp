@@ -192,31 +192,29 @@ double bareDueSummaryMs(SqliteConnection& db, const RawDue& due) {
            timedSteps(db, count + QStringLiteral("AND ci.due_date > ? AND ci.due_date <= ?"), {due.end, due.week});
 }
 
-void BM_DueSummary(benchmark::State& state, bool isCore) {
+// The provider read again each iteration, its floor stepped bare after it, outside its time.
+template <class DueProvider>
+void timeDueFigure(benchmark::State& state, bool isCore, const DueProvider& provider, const std::string& figure,
+                   double (*bareMs)(SqliteConnection&, const RawDue&)) {
     ProviderContainer& container = *shop(isCore).container;
     std::vector<double> floorMs;
     for (auto _ : state) {
-        container.invalidate(dueInstallmentsSummaryProvider);
-        benchmark::DoNotOptimize(container.read(dueInstallmentsSummaryProvider));
+        container.invalidate(provider);
+        benchmark::DoNotOptimize(container.read(provider));
         state.PauseTiming();
-        floorMs.push_back(bareDueSummaryMs(shop(isCore).raw(), RawDue(isCore)));
+        floorMs.push_back(bareMs(shop(isCore).raw(), RawDue(isCore)));
         state.ResumeTiming();
     }
-    floors()[std::string("due_summary/") + (isCore ? "core" : "legacy")] = middleMs(floorMs);
+    floors()[figure + (isCore ? "/core" : "/legacy")] = middleMs(floorMs);
+}
+
+void BM_DueSummary(benchmark::State& state, bool isCore) {
+    timeDueFigure(state, isCore, dueInstallmentsSummaryProvider, "due_summary", bareDueSummaryMs);
 }
 
 void BM_DueList(benchmark::State& state, bool isCore) {
-    ProviderContainer& container = *shop(isCore).container;
-    std::vector<double> floorMs;
-    for (auto _ : state) {
-        container.invalidate(upcomingInstallmentsProvider);
-        benchmark::DoNotOptimize(container.read(upcomingInstallmentsProvider));
-        state.PauseTiming();
-        floorMs.push_back(bareDueListMs(shop(isCore).raw(), RawDue(isCore)));
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = double(container.read(upcomingInstallmentsProvider)->size());
-    floors()[std::string("due_list/") + (isCore ? "core" : "legacy")] = middleMs(floorMs);
+    timeDueFigure(state, isCore, upcomingInstallmentsProvider, "due_list", bareDueListMs);
+    state.counters["rows"] = double(shop(isCore).container->read(upcomingInstallmentsProvider)->size());
 }
 
 void BM_RawDueList(benchmark::State& state, bool isCore) {

@@ -1,10 +1,7 @@
 #include "core_next/infrastructure/database/customer_name_order_column.h"
 
-#include <QDebug>
-
 #include "infrastructure/database/product_search_index.h"
 #include "infrastructure/database/stored_text_columns.h"
-#include "platform/sqlite.h"
 
 namespace korvala {
 namespace {
@@ -29,19 +26,8 @@ QString CustomerNameOrderColumn::orderBy(bool descending) {
 }
 
 bool CustomerNameOrderColumn::ensure(SqliteConnection& db) {
-    try {
-        if (!db.tableExists(QStringLiteral("customers"))) return true;
-        SqliteTransaction transaction(db, SqliteTransaction::Mode::Immediate);
-        const StoredTextColumns columns = layout();
-        columns.install(db);
-        // Rows of a file older than the column.
-        db.exec(QStringLiteral("UPDATE customers SET name_folded = search_fold(name) WHERE ") + columns.unfilledCondition());
-        transaction.commit();
-        return true;
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "[CustomerNameOrderColumn] not in place:" << error.what();
-        return false;
-    }
+    // Also the rows of a file older than the column.
+    return layout().ensureFilled(db, QStringLiteral("name_folded = search_fold(name)"), QStringLiteral("CustomerNameOrderColumn"));
 }
 
 }  // namespace korvala
