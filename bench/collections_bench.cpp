@@ -25,9 +25,11 @@
 #include "bench_median_reporter.h"
 #include "bench_engine_shops.h"
 #include "bench_routed_shop.h"
+#include "core_next/infrastructure/repositories/core_next_installment_repository.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_installment_repository.h"
 #include "domain/services/payment_service.h"
+#include "infrastructure/repositories/sqlite_installment_repository.h"
 #include "presentation/controllers/customers_controller.h"
 #include "presentation/controllers/list_controller_support.h"
 #include "presentation/pages/collection/collection_parts.h"
@@ -185,6 +187,14 @@ QString dueListSql(const RawDue& due) {
 
 double bareDueListMs(SqliteConnection& db, const RawDue& due) { return timedSteps(db, dueListSql(due), {due.week}); }
 
+// The engine's own list statement (the same rows, read through the indexes the schema set-up
+// makes), stepped as bare.
+double bareOwnDueListMs(SqliteConnection& db, const RawDue& due) {
+    const bool isCore = !std::holds_alternative<QString>(due.week);
+    return timedSteps(db, isCore ? CoreNextInstallmentRepository::dueListSql() : SqliteInstallmentRepository::dueListSql(),
+                      {due.week});
+}
+
 double bareDueSummaryMs(SqliteConnection& db, const RawDue& due) {
     const QString count = QStringLiteral("SELECT COUNT(*) AS n") + due.from;
     return timedSteps(db, count + QStringLiteral("AND ci.due_date < ?"), {due.start}) +
@@ -214,6 +224,10 @@ void BM_DueSummary(benchmark::State& state, bool isCore) {
 
 void BM_DueList(benchmark::State& state, bool isCore) {
     timeDueFigure(state, isCore, upcomingInstallmentsProvider, "due_list", bareDueListMs);
+    // The engine's own statement, over the same rows, beside it.
+    std::vector<double> ownMs;
+    for (int run = 0; run < 5; ++run) ownMs.push_back(bareOwnDueListMs(shop(isCore).raw(), RawDue(isCore)));
+    floors()[std::string("due_list_own_statement/") + (isCore ? "core" : "legacy")] = middleMs(ownMs);
     state.counters["rows"] = double(shop(isCore).container->read(upcomingInstallmentsProvider)->size());
 }
 
@@ -381,8 +395,11 @@ void printRatios() {
     }
     for (const auto& [name, floor] : floors()) {
         const bool isDue = name.rfind("due_", 0) == 0;
+        const bool isOwn = name.find("_own_statement") != std::string::npos;
         std::printf("%-28s floor %.3f ms (%s)\n", name.c_str(), floor,
-                    isDue ? "the rule's own statements stepped with bare sqlite3" : "the service's own writes done bare");
+                    isOwn   ? "the engine's own statement stepped with bare sqlite3"
+                    : isDue ? "the rule's own statements stepped with bare sqlite3"
+                            : "the service's own writes done bare");
     }
     for (const bool isCore : {false, true}) {
         std::printf("due statement (%s): %s\n", isCore ? "core" : "legacy", qPrintable(dueListSql(RawDue(isCore))));
