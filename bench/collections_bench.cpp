@@ -4,6 +4,7 @@
 // row (both with fsync off) and the payment service's bare write; the collection page's first build and its rebuild after one
 // keystroke beside the bare customer read. Prints the ratios and the goals at the end.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QDate>
@@ -24,9 +25,11 @@
 #include "bench_median_reporter.h"
 #include "bench_engine_shops.h"
 #include "bench_routed_shop.h"
+#include "core_next/infrastructure/repositories/core_next_installment_repository.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_installment_repository.h"
 #include "domain/services/payment_service.h"
+#include "infrastructure/repositories/sqlite_installment_repository.h"
 #include "presentation/controllers/customers_controller.h"
 #include "presentation/controllers/list_controller_support.h"
 #include "presentation/pages/collection/collection_parts.h"
@@ -60,7 +63,9 @@ struct Shop : bench::RoutedShop {
     explicit Shop(bool isCore) : RoutedShop(isCore, false, withoutSyncPass()) {
         seed();
         // Collections are timed without the disk's flush, beside a raw insert timed the same way.
+        // On core the audit row of a collection goes to the legacy file: its flush is off too.
         raw().execute(QStringLiteral("PRAGMA synchronous = OFF"));
+        if (core) container->read(dbGatewayProvider)->sqliteConnection().execute(QStringLiteral("PRAGMA synchronous = OFF"));
     }
 
     void seed() {
@@ -108,21 +113,15 @@ void finish(Task task) {
     while (!task.isReady()) QCoreApplication::processEvents();
 }
 
-void BM_DueSummary(benchmark::State& state, bool isCore) {
-    ProviderContainer& container = *shop(isCore).container;
-    for (auto _ : state) {
-        container.invalidate(dueInstallmentsSummaryProvider);
-        benchmark::DoNotOptimize(container.read(dueInstallmentsSummaryProvider));
-    }
+// Floors measured beside their figures, in ms, by figure name.
+std::map<std::string, double>& floors() {
+    static std::map<std::string, double> figures;
+    return figures;
 }
 
-void BM_DueList(benchmark::State& state, bool isCore) {
-    ProviderContainer& container = *shop(isCore).container;
-    for (auto _ : state) {
-        container.invalidate(upcomingInstallmentsProvider);
-        benchmark::DoNotOptimize(container.read(upcomingInstallmentsProvider));
-    }
-    state.counters["rows"] = double(container.read(upcomingInstallmentsProvider)->size());
+double middleMs(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 // The same counts and list in the engine's own terms: text days on legacy, epoch milliseconds on core.
@@ -163,17 +162,80 @@ void BM_RawDueSummary(benchmark::State& state, bool isCore) {
     }
 }
 
+// The statements the figures are bound to (the join on the instalment's customer, else the plan's,
+// and the open-instalment conditions, in the texts the rule gives), stepped with bare sqlite3 over
+// the same rows: every column of every listed row read, nothing built from it.
+double timedSteps(SqliteConnection& db, const QString& sql, const std::vector<SqliteValue>& values) {
+    const auto start = std::chrono::steady_clock::now();
+    SqliteStatement statement = db.prepare(sql);
+    for (std::size_t i = 0; i < values.size(); ++i) statement.bind(int(i) + 1, values[i]);
+    sqlite3_stmt* const handle = statement.handle();
+    std::int64_t sink = 0;
+    while (sqlite3_step(handle) == SQLITE_ROW) {
+        for (int column = 0; column < sqlite3_column_count(handle); ++column) {
+            sink += sqlite3_column_type(handle, column) == SQLITE_TEXT ? sqlite3_column_bytes(handle, column)
+                                                                       : sqlite3_column_int64(handle, column);
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+QString dueListSql(const RawDue& due) {
+    return QStringLiteral("SELECT ci.*") + due.from + QStringLiteral("AND ci.due_date <= ? ORDER BY ci.due_date ASC");
+}
+
+double bareDueListMs(SqliteConnection& db, const RawDue& due) { return timedSteps(db, dueListSql(due), {due.week}); }
+
+// The engine's own list statement (the same rows, read through the indexes the schema set-up
+// makes), stepped as bare.
+double bareOwnDueListMs(SqliteConnection& db, const RawDue& due) {
+    const bool isCore = !std::holds_alternative<QString>(due.week);
+    return timedSteps(db, isCore ? CoreNextInstallmentRepository::dueListSql() : SqliteInstallmentRepository::dueListSql(),
+                      {due.week});
+}
+
+double bareDueSummaryMs(SqliteConnection& db, const RawDue& due) {
+    const QString count = QStringLiteral("SELECT COUNT(*) AS n") + due.from;
+    return timedSteps(db, count + QStringLiteral("AND ci.due_date < ?"), {due.start}) +
+           timedSteps(db, count + QStringLiteral("AND ci.due_date >= ? AND ci.due_date <= ?"), {due.start, due.end}) +
+           timedSteps(db, count + QStringLiteral("AND ci.due_date > ? AND ci.due_date <= ?"), {due.end, due.week});
+}
+
+// The provider read again each iteration, its floor stepped bare after it, outside its time.
+template <class DueProvider>
+void timeDueFigure(benchmark::State& state, bool isCore, const DueProvider& provider, const std::string& figure,
+                   double (*bareMs)(SqliteConnection&, const RawDue&)) {
+    ProviderContainer& container = *shop(isCore).container;
+    std::vector<double> floorMs;
+    for (auto _ : state) {
+        container.invalidate(provider);
+        benchmark::DoNotOptimize(container.read(provider));
+        state.PauseTiming();
+        floorMs.push_back(bareMs(shop(isCore).raw(), RawDue(isCore)));
+        state.ResumeTiming();
+    }
+    floors()[figure + (isCore ? "/core" : "/legacy")] = middleMs(floorMs);
+}
+
+void BM_DueSummary(benchmark::State& state, bool isCore) {
+    timeDueFigure(state, isCore, dueInstallmentsSummaryProvider, "due_summary", bareDueSummaryMs);
+}
+
+void BM_DueList(benchmark::State& state, bool isCore) {
+    timeDueFigure(state, isCore, upcomingInstallmentsProvider, "due_list", bareDueListMs);
+    // The engine's own statement, over the same rows, beside it.
+    std::vector<double> ownMs;
+    for (int run = 0; run < 5; ++run) ownMs.push_back(bareOwnDueListMs(shop(isCore).raw(), RawDue(isCore)));
+    floors()[std::string("due_list_own_statement/") + (isCore ? "core" : "legacy")] = middleMs(ownMs);
+    state.counters["rows"] = double(shop(isCore).container->read(upcomingInstallmentsProvider)->size());
+}
+
 void BM_RawDueList(benchmark::State& state, bool isCore) {
     SqliteConnection& db = shop(isCore).raw();
     const RawDue due(isCore);
-    const QString list = QStringLiteral("SELECT ci.*") + due.from + QStringLiteral("AND ci.due_date <= ? ORDER BY ci.due_date ASC");
+    const QString list = dueListSql(due);
     for (auto _ : state) benchmark::DoNotOptimize(db.queryCached(list, {due.week}));
-}
-
-// Floors measured beside their figures, in ms, by figure name.
-std::map<std::string, double>& floors() {
-    static std::map<std::string, double> figures;
-    return figures;
 }
 
 // A cash collection's own writes, bare, in the one transaction the service holds: the stored
@@ -226,8 +288,7 @@ void BM_Collection(benchmark::State& state, bool isCore) {
         floorMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         state.ResumeTiming();
     }
-    std::sort(floorMs.begin(), floorMs.end());
-    if (!floorMs.empty()) floors()[std::string("cash_collection/") + (isCore ? "core" : "legacy")] = floorMs[floorMs.size() / 2];
+    if (!floorMs.empty()) floors()[std::string("cash_collection/") + (isCore ? "core" : "legacy")] = middleMs(floorMs);
 }
 
 // The payment service's write alone, without the list's reload and the screens' refreshes.
@@ -333,7 +394,15 @@ void printRatios() {
                     wrappedMs, millis(bare), time / 1e6, wrappedMs / (time / 1e6));
     }
     for (const auto& [name, floor] : floors()) {
-        std::printf("%-28s floor %.3f ms (the service's own writes done bare)\n", name.c_str(), floor);
+        const bool isDue = name.rfind("due_", 0) == 0;
+        const bool isOwn = name.find("_own_statement") != std::string::npos;
+        std::printf("%-28s floor %.3f ms (%s)\n", name.c_str(), floor,
+                    isOwn   ? "the engine's own statement stepped with bare sqlite3"
+                    : isDue ? "the rule's own statements stepped with bare sqlite3"
+                            : "the service's own writes done bare");
+    }
+    for (const bool isCore : {false, true}) {
+        std::printf("due statement (%s): %s\n", isCore ? "core" : "legacy", qPrintable(dueListSql(RawDue(isCore))));
     }
     std::printf("goals: due figures <= 20 ms; a cash collection <= 15 ms (fsync off) and <= 2x raw; a keystroke's rebuild <= 16 ms\n");
 }

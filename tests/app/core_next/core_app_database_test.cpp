@@ -139,7 +139,9 @@ TEST_F(CoreAppDatabaseTest, OpensUpgradesOrRefusesEachKindOfFile) {
                           (QSet<QString>{QStringLiteral("sync_event_capture_revision"),
                                          QStringLiteral("products_catalogue_text_ai"),
                                          QStringLiteral("products_catalogue_text_au"),
-                                         QStringLiteral("customers_duplicate_keys_au")}));
+                                         QStringLiteral("customers_duplicate_keys_au"),
+                                         QStringLiteral("customers_name_folded_ai"),
+                                         QStringLiteral("customers_name_folded_au")}));
                 EXPECT_EQ(columnShapes(db), freshShapes);
                 EXPECT_EQ(QFileInfo::exists(backup), fixture.backupVersion != 0);
                 // Also a file an older version left readable by others, and its copy.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QVariant>
+#include <algorithm>
 
 #include "domain/repositories/hazelnut_entities.h"
 #include "presentation/controllers/customer_ledger_view.h"
@@ -241,6 +242,31 @@ TEST(CustomerLedgerRows, TitleFallsBackToTheSourceThenTheLabelAndTheNoteHidesWha
     const FinancialTransactionEntity unreadable = FinancialTransactionEntity::fromMap(
         Json{{"id", "u"}, {"type", "manual_debt"}, {"amount", 3.0}, {"metadata", "{not json"}});
     EXPECT_EQ(ledger::rowTitle(unreadable), QStringLiteral("Elle Eklenen Borç"));
+}
+
+// A month list cleans each distinct text once for all its rows: every row still reads as it
+// reads alone, whichever of its texts another row shares as title or note.
+TEST(CustomerLedgerMonths, RowsSharingTextsReadAsTheyReadAlone) {
+    const Timestamp at = day(5, 2);
+    const std::vector<FinancialTransactionEntity> rows{
+        posting("a", "sale", 9.0, 0.0, 9.0, at, Json{{"description", "Çay [pm:cash]"}, {"notes", "Çay"}}),
+        posting("b", "sale", 9.0, 0.0, 9.0, at, Json{{"description", "Şeker"}, {"notes", "Çay [pm:cash]"}}),
+        posting("c", "manual_debt", 9.0, 0.0, 9.0, at, Json{{"notes", "Çay"}}),
+        posting("d", "manual_debt", 9.0, 0.0, 9.0, at, Json{{"description", "Çay"}, {"note", "Şeker  [adv:1]"}}),
+        posting("e", "collection", 5.0, 5.0, 0.0, at, Json{{"description", "Şeker [adv:1]"}, {"notes", ""}}),
+        posting("f", "sale", 9.0, 9.0, 0.0, at),
+    };
+    const std::vector<ledger::MonthGroup> groups = ledger::groupByMonth(rows, -27.0);
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups.front().rows.size(), rows.size());
+    for (const ledger::LedgerRow& shown : groups.front().rows) {
+        SCOPED_TRACE(shown.transaction.id.toStdString());
+        const auto alone = std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return row.id == shown.transaction.id; });
+        ASSERT_NE(alone, rows.end());
+        EXPECT_EQ(shown.title, ledger::rowTitle(*alone));
+        EXPECT_EQ(shown.note, ledger::rowNote(*alone, shown.title));
+    }
+    EXPECT_EQ(groups.front().rows.front().title, QStringLiteral("Çay"));
 }
 
 // Local months: 23:30 on 31 January and 00:30 on 1 February fall apart even though both are

@@ -141,6 +141,10 @@ TEST_F(SqliteFinancialTransactionRepositoryTest, ACustomersRowsReadStraightFromT
         "'f3', 'sale', 'c1', 7, 0, 7, 'o2', 'veresiye', 'not json', '', 2.7, 'd2'",
         "'f4', 'payment', 'c1', x'00ff', 1e3, -0.5, 5, 9, '  ', 1738400000, 5, 'd1'",
         "'f5', 'sale', 'c2', 1, 1, 0, NULL, NULL, NULL, '2025-02-02', 1, 'd1'",
+        // Broken UTF-8 inside the object, blanks around it, a blank that JSON does not skip.
+        "'f6', 'sale', 'c1', 4, 0, 4, NULL, NULL, CAST(x'7b2261223a2280ff227d' AS TEXT), '2025-02-03T10:00:00', 6, 'd1'",
+        "'f7', 'sale', 'c1', 4, 0, 4, NULL, NULL, ' {\"b\": [2]} ', ' 2025-02-04 ', 7, 'd1'",
+        "'f8', 'sale', 'c1', 4, 0, 4, NULL, NULL, CAST(x'c2a07b2263223a317d' AS TEXT), '20250205', 8, 'd1'",
     };
     for (const char* row : rows) {
         db().exec(QStringLiteral("INSERT INTO financial_transactions (id, type, customer_id, amount, paid_amount, debt_amount, "
@@ -157,7 +161,7 @@ TEST_F(SqliteFinancialTransactionRepositoryTest, ACustomersRowsReadStraightFromT
     for (const FinancialTransactionEntity& entry : repository_->getByCustomerId(QStringLiteral("c1"))) {
         read.push_back(entry.toMap().dump());
     }
-    ASSERT_EQ(expected.size(), 4u);
+    ASSERT_EQ(expected.size(), 7u);
     EXPECT_EQ(read, expected);
 }
 

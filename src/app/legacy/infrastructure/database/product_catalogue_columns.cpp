@@ -1,6 +1,5 @@
 #include "infrastructure/database/product_catalogue_columns.h"
 
-#include <QDebug>
 #include <QStringList>
 #include <optional>
 #include <string>
@@ -105,20 +104,11 @@ bool ProductCatalogueColumns::present(SqliteConnection& db) {
 }
 
 bool ProductCatalogueColumns::ensure(SqliteConnection& db, Engine engine) {
-    try {
-        if (!db.tableExists(QStringLiteral("products"))) return true;
-        SqliteTransaction transaction(db, SqliteTransaction::Mode::Immediate);
-        const StoredTextColumns layout = columnsFor(engine);
-        layout.install(db);
-        // Rows of a file older than the columns, or of a writer that ran without the triggers.
-        db.exec(QStringLiteral("UPDATE products SET name_sort_key = %1, search_text = %2 WHERE %3")
-                    .arg(sortKeyValueSql(QString()), searchTextValueSql(engine, QString()), layout.unfilledCondition()));
-        transaction.commit();
-        return true;
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "[ProductCatalogueColumns] not in place:" << error.what();
-        return false;
-    }
+    // Also the rows of a file older than the columns, or of a writer that ran without the triggers.
+    return columnsFor(engine).ensureFilled(
+        db,
+        QStringLiteral("name_sort_key = %1, search_text = %2").arg(sortKeyValueSql(QString()), searchTextValueSql(engine, QString())),
+        QStringLiteral("ProductCatalogueColumns"));
 }
 
 }  // namespace korvala

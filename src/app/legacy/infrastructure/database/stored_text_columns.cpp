@@ -1,5 +1,7 @@
 #include "infrastructure/database/stored_text_columns.h"
 
+#include <QDebug>
+
 #include "platform/sqlite.h"
 
 namespace korvala {
@@ -64,6 +66,20 @@ void StoredTextColumns::install(SqliteConnection& db) const {
     replaceTrigger(db, insertTrigger, insertTriggerSql());
     replaceTrigger(db, updateTrigger, updateTriggerSql());
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 %3").arg(indexName, table, indexColumns));
+}
+
+bool StoredTextColumns::ensureFilled(SqliteConnection& db, const QString& fill, const QString& owner) const {
+    try {
+        if (!db.tableExists(table)) return true;
+        SqliteTransaction transaction(db, SqliteTransaction::Mode::Immediate);
+        install(db);
+        db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, fill, unfilledCondition()));
+        transaction.commit();
+        return true;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("[%1] not in place:").arg(owner) << error.what();
+        return false;
+    }
 }
 
 bool StoredTextColumns::present(SqliteConnection& db) const {

@@ -33,6 +33,10 @@ struct StoredTextColumns {
     // Adds what is missing: columns, triggers (rewritten only when their text differs, so a
     // file that has it all is left byte for byte) and the index. Inside the caller's transaction.
     void install(SqliteConnection& db) const;
+    // install() and then the rows still to be filled given `fill` ("a = f(x), b = g(y)", SQL over
+    // the row), in one transaction that joins the caller's. A table not there yet is left to its
+    // creator. False when a step failed, logged under `owner`.
+    bool ensureFilled(SqliteConnection& db, const QString& fill, const QString& owner) const;
     // Whether the table has every column and the index.
     bool present(SqliteConnection& db) const;
     // "a IS NULL OR b IS NULL": rows still to be filled.

@@ -44,15 +44,9 @@ public:
         entry.amount = numberOr(row, at(amount));
         entry.paidAmount = numberOr(row, at(paidAmount));
         entry.debtAmount = numberOr(row, at(debtAmount));
-        Json created = nullptr;
-        for (const int field : {createdAt, date, occurredAt}) {
-            created = jsonOf(row, at(field));
-            if (!created.is_null()) break;
-        }
-        entry.createdAt = parseFlexibleDateTime(created, clock);
+        entry.createdAt = createdAtOf(row, clock);
         entry.referenceId = textOf(row, at(referenceId));
-        const Json metadata = jsonOf(row, at(metadataField));
-        entry.metadata = FinancialTransactionEntity::metadataOf(&metadata);
+        entry.metadata = metadataOf(row, at(metadataField));
         entry.logicalClock = integerOf(row, at(logicalClock)).value_or(0);
         entry.deviceId = textOf(row, at(deviceId));
         entry.paymentMethod = textOf(row, at(paymentMethod));
@@ -60,6 +54,30 @@ public:
     }
 
 private:
+    Timestamp createdAtOf(const SqliteStatement& row, const Clock& clock) const {
+        using namespace statement_columns;
+        for (const int field : {createdAt, date, occurredAt}) {
+            const int column = columns_.at(field);
+            if (column < 0 || row.isNull(column)) continue;
+            // A stored text is parsed as it is, without its map form's round trip.
+            if (storedTextOf(row, column)) return parseFlexibleDateTimeText(row.columnText(column), clock);
+            return parseFlexibleDateTime(jsonOf(row, column), clock);
+        }
+        return parseFlexibleDateTime(Json(nullptr), clock);
+    }
+
+    // Parsed from the stored bytes; a text that does not parse so (broken UTF-8, which the long
+    // way mends first) takes the long way.
+    static std::optional<Json> metadataOf(const SqliteStatement& row, int column) {
+        using namespace statement_columns;
+        if (const std::optional<QByteArray> stored = storedTextOf(row, column)) {
+            std::optional<Json> parsed = tryParseJson(*stored);
+            if (parsed && parsed->is_object()) return parsed;
+        }
+        const Json value = jsonOf(row, column);
+        return FinancialTransactionEntity::metadataOf(&value);
+    }
+
     enum Field { id, type, customerId, amount, paidAmount, debtAmount, createdAt, date, occurredAt, referenceId,
                  metadataField, logicalClock, deviceId, paymentMethod, fieldCount };
     static constexpr const char* kNames[] = {"id", "type", "customer_id", "amount", "paid_amount", "debt_amount",

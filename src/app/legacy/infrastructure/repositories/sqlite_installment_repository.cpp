@@ -433,12 +433,14 @@ std::vector<CustomerInstallmentEntity> SqliteInstallmentRepository::getInstallme
 
 std::vector<CustomerInstallmentEntity> SqliteInstallmentRepository::getDueOrOverdueInstallments(int daysAhead) {
     const QString limit = localDate(clock_.now().plusMilliseconds(std::int64_t{daysAhead} * 24 * 3600 * 1000));
-    return readAll<CustomerInstallmentEntity>(
-        db_,
-        QStringLiteral("SELECT ci.id, ci.plan_id, c.id AS customer_id, ci.installment_no, ci.amount, ci.paid_amount, "
-                       "ci.due_date, ci.status, ci.paid_at, ci.financial_transaction_id, ci.created_at, ci.updated_at, ci.is_synced, ci.is_deleted ") +
-            dueJoins + QStringLiteral("AND ci.due_date <= ? ORDER BY ci.due_date ASC"),
-        {limit}, clock_);
+    return readAll<CustomerInstallmentEntity>(db_, dueListSql(), {limit}, clock_);
+}
+
+QString SqliteInstallmentRepository::dueListSql() {
+    return QStringLiteral("SELECT ci.id, ci.plan_id, c.id AS customer_id, ci.installment_no, ci.amount, ci.paid_amount, "
+                          "ci.due_date, ci.status, ci.paid_at, ci.financial_transaction_id, ci.created_at, ci.updated_at, "
+                          "ci.is_synced, ci.is_deleted ") +
+           dueJoins + QStringLiteral("AND ci.due_date <= ? ORDER BY ci.due_date ASC");
 }
 
 std::map<QString, std::int64_t> SqliteInstallmentRepository::getDueSummary() {

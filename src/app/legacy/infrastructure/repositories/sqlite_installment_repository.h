@@ -27,6 +27,8 @@ public:
     std::vector<CustomerInstallmentEntity> getInstallmentsForPlan(const QString& planId) override;
     std::vector<CustomerInstallmentEntity> getInstallmentsForCustomer(const QString& customerId) override;
     std::vector<CustomerInstallmentEntity> getDueOrOverdueInstallments(int daysAhead) override;
+    // The statement of that list, bound to the last day of its window as "yyyy-MM-dd".
+    static QString dueListSql();
     std::map<QString, std::int64_t> getDueSummary() override;
 
     // Due date of instalment `index` (0 for the first): `first` moved by `index` months, the

@@ -1,5 +1,7 @@
 #include "infrastructure/repositories/statement_columns.h"
 
+#include <sqlite3.h>
+
 #include <cmath>
 
 #include "domain/repositories/base_repository.h"
@@ -49,6 +51,12 @@ Json jsonOf(const SqliteStatement& row, int column) {
     if (const auto* text = std::get_if<QString>(&value)) return text->toStdString();
     if (const auto* blob = std::get_if<QByteArray>(&value)) return blob->toBase64().toStdString();
     return nullptr;
+}
+
+std::optional<QByteArray> storedTextOf(const SqliteStatement& row, int column) {
+    if (column < 0 || sqlite3_column_type(row.handle(), column) != SQLITE_TEXT) return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row.handle(), column));
+    return QByteArray::fromRawData(text, sqlite3_column_bytes(row.handle(), column));
 }
 
 }  // namespace statement_columns

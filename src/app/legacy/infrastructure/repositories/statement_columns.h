@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,9 @@ QString textOr(const SqliteStatement& row, int column, const QString& fallback =
 double numberOr(const SqliteStatement& row, int column, double fallback = 0.0);
 std::optional<std::int64_t> integerOf(const SqliteStatement& row, int column);
 Json jsonOf(const SqliteStatement& row, int column);
+// The column's stored UTF-8 bytes, not copied: valid until the statement moves on. None unless
+// the column holds text.
+std::optional<QByteArray> storedTextOf(const SqliteStatement& row, int column);
 
 }  // namespace statement_columns
 

@@ -1,6 +1,7 @@
 #include "presentation/controllers/customer_ledger_view.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
@@ -255,8 +256,24 @@ QString cleanLedgerDisplayText(const QString& text) {
     return cleaned.trimmed();
 }
 
-QString rowTitle(const FinancialTransactionEntity& row) {
-    const QString described = cleanLedgerDisplayText(metadataText(row, "description"));
+namespace {
+
+// A ledger repeats a few texts over thousands of rows: each distinct one is cleaned once.
+class CleanedTexts {
+public:
+    QString of(const QString& text) {
+        if (text.isEmpty()) return {};
+        const auto found = cleaned_.constFind(text);
+        if (found != cleaned_.constEnd()) return *found;
+        return *cleaned_.insert(text, cleanLedgerDisplayText(text));
+    }
+
+private:
+    QHash<QString, QString> cleaned_;
+};
+
+QString rowTitleWith(const FinancialTransactionEntity& row, CleanedTexts& texts) {
+    const QString described = texts.of(metadataText(row, "description"));
     if (!described.isEmpty()) return described;
     const QString source = sourceOf(row);
     if (source == QLatin1String("hazelnut_price_cut")) return QStringLiteral("Fındık Fiyat Kesimi");
@@ -264,9 +281,21 @@ QString rowTitle(const FinancialTransactionEntity& row) {
     return txnStyle(row).label;
 }
 
-QString rowNote(const FinancialTransactionEntity& row, const QString& title) {
-    const QString note = cleanLedgerDisplayText(hasMetadata(row, "notes") ? metadataText(row, "notes") : metadataText(row, "note"));
+QString rowNoteWith(const FinancialTransactionEntity& row, const QString& title, CleanedTexts& texts) {
+    const QString note = texts.of(hasMetadata(row, "notes") ? metadataText(row, "notes") : metadataText(row, "note"));
     return note == title ? QString() : note;
+}
+
+}  // namespace
+
+QString rowTitle(const FinancialTransactionEntity& row) {
+    CleanedTexts texts;
+    return rowTitleWith(row, texts);
+}
+
+QString rowNote(const FinancialTransactionEntity& row, const QString& title) {
+    CleanedTexts texts;
+    return rowNoteWith(row, title, texts);
 }
 
 QString formatQuantity(const QVariant& quantity) {
@@ -345,7 +374,8 @@ std::optional<RowStatus> statusOf(const FinancialTransactionEntity& row, MoneyCe
 
 namespace {
 
-LedgerRow ledgerRowAt(const FinancialTransactionEntity& row, MoneyCents open, const std::pair<QDate, QTime>& local) {
+LedgerRow ledgerRowAt(const FinancialTransactionEntity& row, MoneyCents open, const std::pair<QDate, QTime>& local,
+                      CleanedTexts& texts) {
     LedgerRow view;
     // The texts below are all a row needs of the metadata; the copy leaves it out.
     view.transaction.id = row.id;
@@ -358,8 +388,8 @@ LedgerRow ledgerRowAt(const FinancialTransactionEntity& row, MoneyCents open, co
     view.transaction.referenceId = row.referenceId;
     view.transaction.paymentMethod = row.paymentMethod;
     view.style = txnStyle(row);
-    view.title = rowTitle(row);
-    view.note = rowNote(row, view.title);
+    view.title = rowTitleWith(row, texts);
+    view.note = rowNoteWith(row, view.title, texts);
     view.timeText = dayTimeText(local);
     view.amount = amountOf(row);
     view.status = statusOf(row, open);
@@ -369,7 +399,8 @@ LedgerRow ledgerRowAt(const FinancialTransactionEntity& row, MoneyCents open, co
 }  // namespace
 
 LedgerRow ledgerRowOf(const FinancialTransactionEntity& row, MoneyCents open) {
-    return ledgerRowAt(row, open, localDateAndTime(row.createdAt));
+    CleanedTexts texts;
+    return ledgerRowAt(row, open, localDateAndTime(row.createdAt), texts);
 }
 
 std::vector<MonthGroup> groupByMonth(const std::vector<FinancialTransactionEntity>& transactions, double balance) {
@@ -382,6 +413,7 @@ std::vector<MonthGroup> groupByMonth(const std::vector<FinancialTransactionEntit
     std::vector<MonthGroup> groups;
     // Rows come newest first, so a month's rows are together: only the last key need be known.
     std::map<int, std::size_t> groupOfMonth;
+    CleanedTexts texts;
     for (const FinancialTransactionEntity* row : sorted) {
         const std::pair<QDate, QTime> local = localDateAndTime(row->createdAt);
         const QDate day = local.first;
@@ -391,7 +423,7 @@ std::vector<MonthGroup> groupByMonth(const std::vector<FinancialTransactionEntit
             groups.push_back({turkish.toString(day, QStringLiteral("MMMM yyyy")).toUpper(), {}});
             found = groupOfMonth.emplace(key, groups.size() - 1).first;
         }
-        groups[found->second].rows.push_back(ledgerRowAt(*row, open.of(*row), local));
+        groups[found->second].rows.push_back(ledgerRowAt(*row, open.of(*row), local, texts));
     }
     return groups;
 }

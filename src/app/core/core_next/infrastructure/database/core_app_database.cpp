@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "core_next/infrastructure/database/core_schema_definitions.h"
+#include "core_next/infrastructure/database/customer_name_order_column.h"
 #include "core_next/infrastructure/database/damaged_database_exception.h"
 #include "core_next/infrastructure/database/database_path.h"
 #include "core_next/infrastructure/database/file_operations.h"
@@ -227,6 +228,7 @@ std::shared_ptr<SqliteConnection> openConnectionAtCurrentVersion(const QString& 
         CoreSchemaDefinitions::ensureProjections(*connection);
         ProductCatalogueColumns::ensure(*connection, ProductCatalogueColumns::Engine::core);
         CustomerDuplicateKeys::ensure(*connection);
+        CustomerNameOrderColumn::ensure(*connection);
     } catch (...) {
         connection->close();
         throw;

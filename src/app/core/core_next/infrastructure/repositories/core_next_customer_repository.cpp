@@ -8,6 +8,7 @@
 #include "core_next/domain/models/sync_mutation.h"
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/database/core_next_tx_context.h"
+#include "core_next/infrastructure/database/customer_name_order_column.h"
 #include "core_next/infrastructure/database/ledger_balance_rule.h"
 #include "core_next/infrastructure/repositories/core_next_customer_helpers.h"
 #include "core_next/infrastructure/repositories/core_next_financial_transaction_repository.h"
@@ -38,15 +39,15 @@ std::pair<QString, std::vector<SqliteValue>> searchCondition(const QString& quer
     const QString folded = TurkishNormalization::normalizeTurkish(q);
     return {QStringLiteral("(%1 LIKE ? ESCAPE '\\' OR c.phone LIKE ? ESCAPE '\\' OR (? != '' AND c.phone LIKE ? ESCAPE '\\') "
                            "OR c.tax_number LIKE ? ESCAPE '\\')")
-                .arg(sql_text::foldedColumn(QStringLiteral("c.name"))),
+                .arg(QStringLiteral("c.name_folded")),
             {sql_text::containsPattern(folded), sql_text::containsPattern(q), digits, sql_text::containsPattern(digits),
              sql_text::containsPattern(q)}};
 }
 
 QString sortClause(CustomerSortOption option) {
     switch (option) {
-    case CustomerSortOption::nameAsc: return QStringLiteral("search_fold(c.name) ASC, c.name ASC");
-    case CustomerSortOption::nameDesc: return QStringLiteral("search_fold(c.name) DESC, c.name DESC");
+    case CustomerSortOption::nameAsc: return CustomerNameOrderColumn::orderBy();
+    case CustomerSortOption::nameDesc: return CustomerNameOrderColumn::orderBy(true);
     case CustomerSortOption::oldestDebt:
         return QStringLiteral("CASE WHEN c.balance_cents < 0 AND u.oldest_debt_date IS NOT NULL THEN 0 ELSE 1 END, "
                               "u.oldest_debt_date ASC, c.balance_cents ASC");
@@ -55,9 +56,9 @@ QString sortClause(CustomerSortOption option) {
                               "u.latest_debt_date DESC, c.balance_cents ASC");
     case CustomerSortOption::highestDebt: return QStringLiteral("c.balance_cents ASC");
     case CustomerSortOption::lowestDebt: return QStringLiteral("c.balance_cents DESC");
-    case CustomerSortOption::highestEscrow: return QStringLiteral("escrow_remaining_kg DESC, search_fold(c.name) ASC, c.name ASC");
+    case CustomerSortOption::highestEscrow: return QStringLiteral("escrow_remaining_kg DESC, ") + CustomerNameOrderColumn::orderBy();
     }
-    return QStringLiteral("search_fold(c.name) ASC, c.name ASC");
+    return CustomerNameOrderColumn::orderBy();
 }
 
 // A bounded page whose filter and order read the customers' own columns alone.
@@ -324,14 +325,14 @@ std::optional<CustomerStoreStamp> CoreNextCustomerRepository::storeStamp() {
 }
 
 std::vector<CustomerEntity> CoreNextCustomerRepository::findAll() {
-    return listDated(kLiveListed, {}, QStringLiteral(" ORDER BY search_fold(c.name) ASC, c.name ASC"));
+    return listDated(kLiveListed, {}, QStringLiteral(" ORDER BY ") + CustomerNameOrderColumn::orderBy());
 }
 
 std::vector<CustomerEntity> CoreNextCustomerRepository::search(const QString& query) {
     const auto [condition, args] = searchCondition(query);
     if (condition.isEmpty()) return findAll();
     return listDated(kLiveListed + QStringLiteral(" AND ") + condition, args,
-                     QStringLiteral(" ORDER BY search_fold(c.name) ASC, c.name ASC LIMIT 100"));
+                     QStringLiteral(" ORDER BY ") + CustomerNameOrderColumn::orderBy() + QStringLiteral(" LIMIT 100"));
 }
 
 std::vector<CustomerEntity> CoreNextCustomerRepository::findFiltered(const CustomerListQuery& query) {

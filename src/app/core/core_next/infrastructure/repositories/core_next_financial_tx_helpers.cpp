@@ -252,7 +252,7 @@ FinancialTransactionEntity CoreNextFinancialTxHelpers::rowToEntity(const SqliteR
     entity.debtAmount = core_repo::toLira(debt);
     entity.createdAt = created;
     entity.referenceId = row.text(QStringLiteral("reference_sale_id"));
-    entity.metadata = metadata;
+    entity.metadata = std::move(metadata);
     entity.logicalClock = created.epochMilliseconds();
     entity.deviceId = std::nullopt;
     entity.paymentMethod = method;

@@ -27,6 +27,8 @@ public:
     std::vector<CustomerInstallmentEntity> getInstallmentsForPlan(const QString& planId) override;
     std::vector<CustomerInstallmentEntity> getInstallmentsForCustomer(const QString& customerId) override;
     std::vector<CustomerInstallmentEntity> getDueOrOverdueInstallments(int daysAhead) override;
+    // The statement of that list, bound to the end of its window in epoch milliseconds.
+    static QString dueListSql();
     std::map<QString, std::int64_t> getDueSummary() override;
 
     // The same day of month k months on, clamped to the month's last day, at local midnight.

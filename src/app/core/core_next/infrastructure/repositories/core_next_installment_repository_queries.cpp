@@ -121,15 +121,18 @@ DueWindow dueWindow(Timestamp now) {
 
 }  // namespace
 
+QString CoreNextInstallmentRepository::dueListSql() {
+    return QStringLiteral("SELECT ci.id, ci.plan_id, c.id AS customer_id, ci.installment_no, "
+                          "ci.amount_cents, ci.paid_amount_cents, ci.due_date, ci.status, ci.paid_at, "
+                          "ci.financial_transaction_id, ci.is_deleted, ci.created_at, ci.updated_at") +
+           kDueFrom + QStringLiteral(" AND ci.due_date <= ? ORDER BY ci.due_date ASC");
+}
+
 std::vector<CustomerInstallmentEntity> CoreNextInstallmentRepository::getDueOrOverdueInstallments(int) {
     const DueWindow window = dueWindow(context_.now());
     std::vector<CustomerInstallmentEntity> items;
-    core_repo::forEachRow(CoreNextTxContext::executor(context_.db()),
-                          QStringLiteral("SELECT ci.id, ci.plan_id, c.id AS customer_id, ci.installment_no, "
-                                         "ci.amount_cents, ci.paid_amount_cents, ci.due_date, ci.status, ci.paid_at, "
-                                         "ci.financial_transaction_id, ci.is_deleted, ci.created_at, ci.updated_at") +
-                              kDueFrom + QStringLiteral(" AND ci.due_date <= ? ORDER BY ci.due_date ASC"),
-                          {window.week}, [&](const SqliteRow& row) { items.push_back(rowToInstallment(row)); });
+    core_repo::forEachRow(CoreNextTxContext::executor(context_.db()), dueListSql(), {window.week},
+                          [&](const SqliteRow& row) { items.push_back(rowToInstallment(row)); });
     return items;
 }
 

@@ -308,6 +308,16 @@ void DatabaseSchemaAuxiliary::ensureReadIndexes(SqliteConnection& db) {
         // on the flags alone never takes it and then reads each row for its name.
         {"customers", "CREATE INDEX IF NOT EXISTS idx_customers_live_balance ON customers (balance, is_active, "
                       "is_deleted, id)"},
+        // A customer's ledger in time order with what its balance effect and totals read: the
+        // record's debt dates and the account's totals walk the index alone, in order, instead
+        // of reading and sorting every row of a long account.
+        {"financial_transactions", "CREATE INDEX IF NOT EXISTS idx_ft_customer_ledger ON financial_transactions "
+                                   "(customer_id, created_at, id, type, amount, paid_amount, debt_amount, "
+                                   "payment_method, is_deleted, deleted_at)"},
+        // A customer's ledger as it is listed, newest clock first: the rows are read in order
+        // instead of sorting the whole account first.
+        {"financial_transactions", "CREATE INDEX IF NOT EXISTS idx_ft_customer_clock ON financial_transactions "
+                                   "(customer_id, logical_clock, device_id)"},
         // The status chips count every live order by status after each new list: this holds
         // both, so the count walks the index alone.
         {"orders", "CREATE INDEX IF NOT EXISTS idx_orders_status_live ON orders (status, is_deleted)"},
