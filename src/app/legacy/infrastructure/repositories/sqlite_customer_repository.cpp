@@ -117,11 +117,11 @@ void putDebtDates(DbExecutor& db, std::vector<Json>& rows) {
     struct Entry {
         QString customer;
         SqliteValue createdAt;
-        double debt = 0.0;
+        std::int64_t debtCents = 0;
         bool isDebtRow = false;
     };
     std::vector<Entry> entries;
-    std::map<QString, double> credits;
+    std::map<QString, std::int64_t> creditCents;
     db.rawQueryEach(QStringLiteral("SELECT customer_id, created_at, balance_effect, "
                                    "(debt_amount > 0 AND COALESCE(is_deleted, 0) = 0) AS is_debt_row "
                                    "FROM v_customer_ledger_effect WHERE customer_id IN (%1) "
@@ -129,23 +129,23 @@ void putDebtDates(DbExecutor& db, std::vector<Json>& rows) {
                         .arg(sql_text::placeholders(static_cast<int>(ids.size()))),
                     ids, [&](const SqliteStatement& row) {
                         const QString customer = row.columnText(0);
-                        const double effect = row.columnDouble(2);
+                        const std::int64_t effect = SafeMoney::toCents(row.columnDouble(2));
                         const bool isDebtRow = row.columnInt64(3) != 0;
-                        if (effect > 0) credits[customer] += effect;
-                        if (effect < 0 || isDebtRow) entries.push_back({customer, row.columnValue(1), effect < 0 ? -effect : 0.0, isDebtRow});
+                        if (effect > 0) creditCents[customer] += effect;
+                        if (effect < 0 || isDebtRow) entries.push_back({customer, row.columnValue(1), effect < 0 ? -effect : 0, isDebtRow});
                     });
     std::map<QString, std::pair<Json, Json>> dates;
     QString current;
-    double running = 0.0;
+    std::int64_t running = 0;
     for (const Entry& entry : entries) {
         if (entry.customer != current) {
             current = entry.customer;
-            running = 0.0;
+            running = 0;
         }
         auto& [oldest, latest] = dates[entry.customer];
-        if (entry.debt > 0) {
-            running += entry.debt;
-            if (oldest.is_null() && running > credits[entry.customer] + 0.001) oldest = sql_text::valueToJson(entry.createdAt);
+        if (entry.debtCents > 0) {
+            running += entry.debtCents;
+            if (oldest.is_null() && running > creditCents[entry.customer]) oldest = sql_text::valueToJson(entry.createdAt);
         }
         if (entry.isDebtRow) latest = sql_text::valueToJson(entry.createdAt);
     }
@@ -176,8 +176,8 @@ std::optional<std::vector<QString>> SqliteCustomerRepository::datedDebtorPage(Cu
                        "CROSS JOIN customers c ON c.id = t.customer_id WHERE t.balance_effect < 0") +
         debtor + QStringLiteral(" ORDER BY t.created_at ASC"));
     struct Running {
-        double credit = 0.0;
-        double debt = 0.0;
+        std::int64_t creditCents = 0;
+        std::int64_t debtCents = 0;
     };
     std::map<QString, Running> running;
     return dated_debtor_walk::pageIds(walk, limit, offset, [&](const SqliteStatement& row) {
@@ -185,13 +185,13 @@ std::optional<std::vector<QString>> SqliteCustomerRepository::datedDebtorPage(Cu
         auto found = running.find(customer);
         if (found == running.end()) {
             const auto credit = db.queryOneCached(
-                QStringLiteral("SELECT COALESCE(SUM(balance_effect), 0.0) AS credit FROM v_customer_ledger_effect "
-                               "WHERE customer_id = ? AND balance_effect > 0"),
+                QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(balance_effect * 100) AS INTEGER)), 0) AS credit_cents "
+                               "FROM v_customer_ledger_effect WHERE customer_id = ? AND balance_effect > 0"),
                 {customer});
-            found = running.emplace(customer, Running{credit ? credit->realOr(QStringLiteral("credit"), 0.0) : 0.0, 0.0}).first;
+            found = running.emplace(customer, Running{credit ? credit->int64Or(QStringLiteral("credit_cents"), 0) : 0, 0}).first;
         }
-        found->second.debt += row.columnDouble(3);
-        return found->second.debt > found->second.credit + 0.001;
+        found->second.debtCents += SafeMoney::toCents(row.columnDouble(3));
+        return found->second.debtCents > found->second.creditCents;
     });
 }
 
