@@ -12,6 +12,7 @@
 #include "presentation/controllers/hazelnut_wizard_state.h"
 #include "presentation/widgets/hazelnut/wizard/wizard_chrome.h"
 #include "presentation/widgets/step_circle_animator.h"
+#include "support/still_step_circles.h"
 
 namespace korvala::testing {
 namespace {
@@ -103,27 +104,13 @@ TEST_F(HazelnutStepCirclesMotionTest, AStepChangeMovesTheCirclesAndEndsOnTheirSt
 }
 
 TEST_F(HazelnutStepCirclesMotionTest, AChangeMidWayEndsOnTheNewestStep) {
-    struct Case {
-        const char* name;
-        std::vector<int> steps;
-    };
-    const std::vector<Case> cases{
-        {"on to the end", {1, 3}},
-        {"a done step tapped back", {3, 1}},
-        {"there and back", {2, 0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        goTo(0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !isMoving(); }, 5000));
-        for (int step : c.steps) {
-            goTo(step);
-            ASSERT_TRUE(isMoving());
-            QTest::qWait(50);
-        }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !isMoving(); }, 5000));
-        expectStillAt(c.steps.back());
-    }
+    const HandDrivenStepRow row{[this](int step) { goTo(step); }, [this] { return isMoving(); },
+                                [this](int step) { expectStillAt(step); }};
+    expectQuickStepsEndOnTheNewest(row, {
+                                            {"on to the end", {1, 3}},
+                                            {"a done step tapped back", {3, 1}},
+                                            {"there and back", {2, 0}},
+                                        });
 }
 
 TEST_F(HazelnutStepCirclesMotionTest, AnotherRowOrAHiddenBarTakesItsLookAtOnce) {

@@ -11,6 +11,7 @@
 #include "presentation/controllers/order_wizard_state.h"
 #include "presentation/pages/orders/order_wizard_stepper.h"
 #include "presentation/widgets/step_circle_animator.h"
+#include "support/still_step_circles.h"
 
 namespace korvala::testing {
 namespace {
@@ -105,28 +106,14 @@ TEST_F(OrderWizardMarksMotionTest, AStepChangeMovesTheMarksAndEndsOnTheirStillLo
 }
 
 TEST_F(OrderWizardMarksMotionTest, AChangeMidWayEndsOnTheNewestStep) {
-    struct Case {
-        const char* name;
-        std::vector<int> steps;
-    };
-    const std::vector<Case> cases{
-        {"on to the end", {1, 3}},
-        {"back to the start", {2, 0}},
-        {"there and back", {1, 0}},
-        {"three in a row", {1, 2, 3}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        goTo(0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !isMoving(); }, 5000));
-        for (int step : c.steps) {
-            goTo(step);
-            ASSERT_TRUE(isMoving());
-            QTest::qWait(60);
-        }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !isMoving(); }, 5000));
-        expectStillAt(c.steps.back());
-    }
+    const HandDrivenStepRow row{[this](int step) { goTo(step); }, [this] { return isMoving(); },
+                                [this](int step) { expectStillAt(step); }};
+    expectQuickStepsEndOnTheNewest(row, {
+                                            {"on to the end", {1, 3}},
+                                            {"back to the start", {2, 0}},
+                                            {"there and back", {1, 0}},
+                                            {"three in a row", {1, 2, 3}},
+                                        });
 }
 
 TEST_F(OrderWizardMarksMotionTest, NoMoveRunsOutOfSightAndANewThemeRedrawsAtOnce) {

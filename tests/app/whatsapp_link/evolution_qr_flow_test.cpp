@@ -357,18 +357,22 @@ TEST_F(EvolutionQrFlowTest, aRenewalKeepsTheCodeUntilItIsSlow) {
     delete dialog;
 }
 
-// The dialog over a shown window, waiting on its error view (a 403) with no fade running; the
-// next answers are `next`.
+// The dialog over a shown window, its first answer a 403.
 class EvolutionQrFadeTest : public EvolutionQrFlowTest {
 protected:
-    EvolutionQRDialog* onErrorView(QList<ScriptedResponse> next) {
+    // Not opened yet; a 403 first, then `next`.
+    EvolutionQRDialog* failingFirst(QList<ScriptedResponse> next) {
         QList<ScriptedResponse> answers{answer(403, Json{{"error", "forbidden"}})};
         answers.append(next);
         cloud_.setWhatsAppQrAnswers(answers);
         timings_.statusPoll = std::chrono::hours(1);
         window_.resize(1024, 600);
         window_.show();
-        auto* dialog = new EvolutionQRDialog(evolutionQrServices(client_, [] {}), nullptr, &window_, timings_);
+        return new EvolutionQRDialog(evolutionQrServices(client_, [] {}), nullptr, &window_, timings_);
+    }
+    // Opened, and on its error view with no fade running.
+    EvolutionQRDialog* onErrorView(QList<ScriptedResponse> next) {
+        EvolutionQRDialog* dialog = failingFirst(std::move(next));
         dialog->open();
         const bool isSettled = waitFor([&] { return dialog->flow().state() == EvolutionQrState::error && !dialog->isFading(); });
         EXPECT_TRUE(isSettled);
@@ -384,7 +388,7 @@ protected:
 
 TEST_F(EvolutionQrFadeTest, TheViewLeftFadesOutAsTheNewOneFadesIn) {
     ScriptedResponse slow = code({{"expiresInMs", 0}});
-    slow.delay = std::chrono::milliseconds(1500);
+    slow.delay = std::chrono::milliseconds(3000);
     EvolutionQRDialog* dialog = onErrorView({slow});
     EXPECT_TRUE(isWhole(*dialog));
     EXPECT_EQ(dialog->views()->currentIndex(), 3);
@@ -416,11 +420,7 @@ TEST_F(EvolutionQrFadeTest, TheViewLeftFadesOutAsTheNewOneFadesIn) {
 // The retry pressed the moment the error view starts to come in: that fade ends at once and
 // the next one brings the spinner; the code after it is shown all the same.
 TEST_F(EvolutionQrFadeTest, AChangeMidFadeEndsItAndTheNewestViewIsShown) {
-    cloud_.setWhatsAppQrAnswers({answer(403, Json{{"error", "forbidden"}}), code({{"expiresInMs", 0}})});
-    timings_.statusPoll = std::chrono::hours(1);
-    window_.resize(1024, 600);
-    window_.show();
-    auto* dialog = new EvolutionQRDialog(evolutionQrServices(client_, [] {}), nullptr, &window_, timings_);
+    EvolutionQRDialog* dialog = failingFirst({code({{"expiresInMs", 0}})});
     std::vector<int> seen;
     QObject::connect(dialog->views(), &QStackedWidget::currentChanged, dialog, [&seen](int index) { seen.push_back(index); });
     bool isRetried = false;
