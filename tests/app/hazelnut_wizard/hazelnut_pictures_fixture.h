@@ -9,6 +9,7 @@
 #include "hazelnut_wizard_fixture.h"
 #include "presentation/widgets/app_notification_host.h"
 #include "support/dialog_picture.h"
+#include "support/still_step_circles.h"
 #include "support/test_paths.h"
 
 namespace korvala::testing {
@@ -46,6 +47,7 @@ protected:
 
 // One picture of the open wizard over its dimmed window, into `folder`; no label may be cut.
 inline void saveWizardPicture(QWidget& window, QDialog& dialog, const QString& folder, const QString& name) {
+    EXPECT_TRUE(waitForStillStepCircles(dialog));
     EXPECT_TRUE(clippedLabels(dialog).isEmpty()) << clippedLabels(dialog).join(", ").toStdString();
     QPixmap picture = window.grab();
     QPainter painter(&picture);

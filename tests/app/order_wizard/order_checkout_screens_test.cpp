@@ -24,6 +24,7 @@
 #include "presentation/widgets/sales/karma_payment_summary_bar.h"
 #include "presentation/widgets/sales/mixed_payment_editor.h"
 #include "support/dialog_picture.h"
+#include "support/still_step_circles.h"
 
 namespace korvala::testing {
 namespace {
@@ -264,6 +265,7 @@ TEST_P(OrderCheckoutScreensTest, PicturesOfThePaymentStep) {
                                          .arg(isRevision ? "revision" : "new", isDark ? "dark" : "light")
                                          .arg(size.width())
                                          .arg(size.height());
+                EXPECT_TRUE(waitForStillStepCircles(*dialog));
                 EXPECT_TRUE(saveOverWindow(*root, *dialog, name));
                 wizard->closeWizard();
                 runTask(std::move(shown), 5000);

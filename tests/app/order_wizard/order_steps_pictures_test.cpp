@@ -17,6 +17,7 @@
 #include "presentation/widgets/app_notification_host.h"
 #include "support/dialog_picture.h"
 #include "support/run_task.h"
+#include "support/still_step_circles.h"
 
 namespace korvala::testing {
 namespace {
@@ -81,10 +82,12 @@ TEST_P(OrderStepsPictures, EveryStepLightAndDarkAtTheCounterSizes) {
             });
             QTest::qWait(300);
             settle();
+            EXPECT_TRUE(waitForStillStepCircles(*dialog));
             EXPECT_TRUE(saveOverWindow(*root_, *dialog, QStringLiteral("order_step_products_") + suffix));
             state.update([&] { state.currentStep = 2; });
             settle();
             EXPECT_TRUE(clippedLabels(*view->stepSlot(2)).isEmpty()) << clippedLabels(*view->stepSlot(2)).join(", ").toStdString();
+            EXPECT_TRUE(waitForStillStepCircles(*dialog));
             EXPECT_TRUE(saveOverWindow(*root_, *dialog, QStringLiteral("order_step_cart_") + suffix));
             state.update([&] { state.currentStep = 1; });
             settle();

@@ -13,6 +13,7 @@
 #include "presentation/widgets/app_notification_host.h"
 #include "support/dialog_picture.h"
 #include "support/run_task.h"
+#include "support/still_step_circles.h"
 
 namespace korvala::testing {
 namespace {
@@ -69,6 +70,7 @@ TEST_P(OrderWizardPictures, TheFrameLightAndDarkAtTheCounterSizes) {
                 const QToolButton* mark = view->stepper()->mark(step);
                 EXPECT_GE(mark->width(), mark->fontMetrics().horizontalAdvance(mark->text())) << step;
             }
+            EXPECT_TRUE(waitForStillStepCircles(*dialog));
             EXPECT_TRUE(saveOverWindow(*root_, *dialog, name));
             view->closeWizard();
             runTask(std::move(wizard), 5000);

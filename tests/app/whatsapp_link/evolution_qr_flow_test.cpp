@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -354,6 +355,129 @@ TEST_F(EvolutionQrFlowTest, aRenewalKeepsTheCodeUntilItIsSlow) {
     ASSERT_TRUE(waitFor([&] { return !dialog->isFading(); }, 1000));
     dialog->flow().dispose();
     delete dialog;
+}
+
+// The dialog over a shown window, its first answer a 403.
+class EvolutionQrFadeTest : public EvolutionQrFlowTest {
+protected:
+    // Not opened yet; a 403 first, then `next`.
+    EvolutionQRDialog* failingFirst(QList<ScriptedResponse> next) {
+        QList<ScriptedResponse> answers{answer(403, Json{{"error", "forbidden"}})};
+        answers.append(next);
+        cloud_.setWhatsAppQrAnswers(answers);
+        timings_.statusPoll = std::chrono::hours(1);
+        window_.resize(1024, 600);
+        window_.show();
+        return new EvolutionQRDialog(evolutionQrServices(client_, [] {}), nullptr, &window_, timings_);
+    }
+    // Opened, and on its error view with no fade running.
+    EvolutionQRDialog* onErrorView(QList<ScriptedResponse> next) {
+        EvolutionQRDialog* dialog = failingFirst(std::move(next));
+        dialog->open();
+        const bool isSettled = waitFor([&] { return dialog->flow().state() == EvolutionQrState::error && !dialog->isFading(); });
+        EXPECT_TRUE(isSettled);
+        return dialog;
+    }
+    static bool isWhole(EvolutionQRDialog& dialog) {
+        return !dialog.isFading() && dialog.views()->graphicsEffect() == nullptr && dialog.incomingOpacity() == 1.0 &&
+               dialog.outgoingOpacity() == 0.0;
+    }
+
+    QWidget window_;
+};
+
+TEST_F(EvolutionQrFadeTest, TheViewLeftFadesOutAsTheNewOneFadesIn) {
+    ScriptedResponse slow = code({{"expiresInMs", 0}});
+    slow.delay = std::chrono::milliseconds(3000);
+    EvolutionQRDialog* dialog = onErrorView({slow});
+    EXPECT_TRUE(isWhole(*dialog));
+    EXPECT_EQ(dialog->views()->currentIndex(), 3);
+
+    dialog->retryButton()->click();
+    // The spinner's view is the one current at once; it starts unseen, the error view whole.
+    EXPECT_EQ(dialog->views()->currentIndex(), 0);
+    EXPECT_TRUE(dialog->isFading());
+    EXPECT_EQ(dialog->incomingOpacity(), 0.0);
+    EXPECT_EQ(dialog->outgoingOpacity(), 1.0);
+    ASSERT_TRUE(waitFor([&] { return !dialog->isFading() || dialog->incomingOpacity() > 0.0; }, 5000));
+    if (dialog->isFading()) {
+        EXPECT_GT(dialog->incomingOpacity(), 0.0);
+        EXPECT_LT(dialog->incomingOpacity(), 1.0);
+        EXPECT_NEAR(dialog->incomingOpacity() + dialog->outgoingOpacity(), 1.0, 1e-9);
+    }
+    ASSERT_TRUE(waitFor([&] { return !dialog->isFading(); }, 5000));
+    EXPECT_TRUE(isWhole(*dialog));
+    EXPECT_EQ(dialog->views()->currentIndex(), 0);
+
+    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }, 5000));
+    EXPECT_EQ(dialog->views()->currentIndex(), 1);
+    ASSERT_TRUE(waitFor([&] { return !dialog->isFading(); }, 5000));
+    EXPECT_TRUE(isWhole(*dialog));
+    dialog->flow().dispose();
+    delete dialog;
+}
+
+// The retry pressed the moment the error view starts to come in: that fade ends at once and
+// the next one brings the spinner; the code after it is shown all the same.
+TEST_F(EvolutionQrFadeTest, AChangeMidFadeEndsItAndTheNewestViewIsShown) {
+    EvolutionQRDialog* dialog = failingFirst({code({{"expiresInMs", 0}})});
+    std::vector<int> seen;
+    QObject::connect(dialog->views(), &QStackedWidget::currentChanged, dialog, [&seen](int index) { seen.push_back(index); });
+    bool isRetried = false;
+    bool wasFadingToError = false;
+    bool wasFadingToSpinner = false;
+    qreal spinnerOpacity = -1;
+    QObject::connect(&dialog->flow(), &EvolutionQrFlow::changed, dialog, [&] {
+        if (isRetried || dialog->flow().state() != EvolutionQrState::error) return;
+        isRetried = true;
+        wasFadingToError = dialog->isFading();
+        dialog->retryButton()->click();
+        wasFadingToSpinner = dialog->isFading();
+        spinnerOpacity = dialog->incomingOpacity();
+    });
+    dialog->open();
+    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }, 5000));
+    EXPECT_TRUE(isRetried);
+    EXPECT_TRUE(wasFadingToError);
+    EXPECT_TRUE(wasFadingToSpinner);
+    EXPECT_EQ(spinnerOpacity, 0.0) << "the next fade starts from the beginning";
+    EXPECT_EQ(seen, (std::vector<int>{3, 0, 1}));
+    EXPECT_EQ(dialog->views()->currentIndex(), 1);
+    ASSERT_TRUE(waitFor([&] { return !dialog->isFading(); }, 5000));
+    EXPECT_TRUE(isWhole(*dialog));
+    EXPECT_FALSE(dialog->qrLabel()->pixmap().isNull());
+    dialog->flow().dispose();
+    delete dialog;
+}
+
+TEST_F(EvolutionQrFadeTest, NoFadeRunsWhileTheDialogIsHidden) {
+    ScriptedResponse slow = code({{"expiresInMs", 0}});
+    slow.delay = std::chrono::milliseconds(300);
+    EvolutionQRDialog* dialog = onErrorView({slow});
+    dialog->retryButton()->click();
+    ASSERT_TRUE(dialog->isFading());
+    dialog->hide();
+    EXPECT_TRUE(isWhole(*dialog)) << "hidden mid-fade";
+    EXPECT_EQ(dialog->views()->currentIndex(), 0);
+    // A change while hidden is drawn at once.
+    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }, 5000));
+    EXPECT_EQ(dialog->views()->currentIndex(), 1);
+    EXPECT_TRUE(isWhole(*dialog));
+    dialog->flow().dispose();
+    delete dialog;
+}
+
+TEST_F(EvolutionQrFadeTest, ADialogDestroyedMidFadeLeavesNothingRunning) {
+    ScriptedResponse slow = code({{"expiresInMs", 0}});
+    slow.delay = std::chrono::milliseconds(200);
+    EvolutionQRDialog* dialog = onErrorView({slow});
+    dialog->retryButton()->click();
+    ASSERT_TRUE(dialog->isFading());
+    QPointer<QStackedWidget> views = dialog->views();
+    delete dialog;
+    EXPECT_TRUE(views.isNull());
+    // The fade's frames and the late answer would land on a freed dialog.
+    QTest::qWait(500);
 }
 
 // The success view's "Bağlantıyı Kes": cancelled, the dialog stays and no longer closes by

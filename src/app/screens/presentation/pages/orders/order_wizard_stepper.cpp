@@ -11,12 +11,14 @@
 
 #include "config/theme/pos_color_palette.h"
 #include "presentation/controllers/order_wizard_state.h"
+#include "presentation/widgets/step_circle_animator.h"
 
 namespace korvala {
 
 namespace {
 
 constexpr int kMarkSize = 40;
+constexpr int kMarkMoveMs = 250;
 const std::array<QString, OrderWizardStepper::kStepCount> kLabels{
     QStringLiteral("Müşteri"), QStringLiteral("Ürünler"), QStringLiteral("Sepet"), QStringLiteral("Ödeme")};
 
@@ -57,7 +59,17 @@ void drawGlyph(QPainter& painter, int step, bool isDone, const QColor& colour, c
     }
 }
 
-QIcon markIcon(int step, MarkLook look, const PosColorPalette& palette) {
+StepCircleLook markLook(MarkLook look, const PosColorPalette& palette) {
+    const QColor green = PosFixedColors::brandGreen;
+    switch (look) {
+        case MarkLook::current: return {green, green.lighter(150), 4.0, Qt::white, 0.0};
+        case MarkLook::done: return {palette.success.tint, green, 2.0, green, 1.0};
+        case MarkLook::neutral: break;
+    }
+    return {palette.card, palette.border, 2.0, palette.textSecondary, 0.0};
+}
+
+QIcon markIcon(int step, const StepCircleLook& look) {
     const qreal ratio = 2.0;
     QPixmap picture(int(kMarkSize * ratio), int(kMarkSize * ratio));
     picture.setDevicePixelRatio(ratio);
@@ -65,22 +77,18 @@ QIcon markIcon(int step, MarkLook look, const PosColorPalette& palette) {
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF ring(3, 3, kMarkSize - 6, kMarkSize - 6);
-    const QColor green = PosFixedColors::brandGreen;
-    QColor glyph = palette.textSecondary;
-    if (look == MarkLook::current) {
-        painter.setPen(QPen(green.lighter(150), 4));
-        painter.setBrush(green);
-        glyph = Qt::white;
-    } else if (look == MarkLook::done) {
-        painter.setPen(QPen(green, 2));
-        painter.setBrush(palette.success.tint);
-        glyph = green;
-    } else {
-        painter.setPen(QPen(palette.border, 2));
-        painter.setBrush(palette.card);
-    }
+    painter.setPen(QPen(look.ring, look.ringWidth));
+    painter.setBrush(look.fill);
     painter.drawEllipse(ring);
-    drawGlyph(painter, step, look == MarkLook::done, glyph, ring);
+    // On the way between done and not done the tick and the step's icon cross.
+    if (look.tick < 1.0) {
+        painter.setOpacity(1.0 - look.tick);
+        drawGlyph(painter, step, false, look.glyph, ring);
+    }
+    if (look.tick > 0.0) {
+        painter.setOpacity(look.tick);
+        drawGlyph(painter, step, true, look.glyph, ring);
+    }
     painter.end();
     return QIcon(picture);
 }
@@ -118,6 +126,9 @@ OrderWizardStepper::OrderWizardStepper(QWidget* parent) : QWidget(parent) {
         mark->setMinimumWidth(72);
         connect(mark, &QToolButton::clicked, this, [this, step] { emit markClicked(step); });
         marks_[std::size_t(step)] = mark;
+        looks_[std::size_t(step)] = new StepCircleAnimator(mark, kMarkMoveMs, [mark, step](const StepCircleLook& look) {
+            mark->setIcon(markIcon(step, look));
+        });
         marksLayout->addWidget(mark);
         if (step + 1 < kStepCount) {
             // Level with the rings' centres, above the labels.
@@ -161,7 +172,7 @@ OrderWizardStepper::OrderWizardStepper(QWidget* parent) : QWidget(parent) {
     close_->setFixedSize(40, 40);
     connect(close_, &QToolButton::clicked, this, &OrderWizardStepper::closeClicked);
     outer->addWidget(close_, 0, Qt::AlignTop);
-    restyle();
+    restyle(false);
 }
 
 void OrderWizardStepper::render(const OrderWizardState& state) {
@@ -179,23 +190,32 @@ void OrderWizardStepper::render(const OrderWizardState& state) {
         badge_->show();
         badge_->raise();
     }
-    restyle();
+    restyle(true);
 }
+
+const StepCircleLook& OrderWizardStepper::markLookShown(int step) const { return looks_.at(std::size_t(step))->shown(); }
+
+bool OrderWizardStepper::isMarkMoving(int step) const { return looks_.at(std::size_t(step))->isRunning(); }
 
 void OrderWizardStepper::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && !isStyling_) restyle();
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && !isStyling_) restyle(false);
 }
 
-// Drawn again at once on each change: the 250 ms fade of the marks says nothing here.
-void OrderWizardStepper::restyle() {
+// A new theme redraws the marks at once; only a change of step moves them.
+void OrderWizardStepper::restyle(bool isStepChange) {
     isStyling_ = true;
     const PosColorPalette& palette = posColors(this);
     const QString green = PosFixedColors::brandGreen.name();
     for (int step = 0; step < kStepCount; ++step) {
         const MarkLook look = step < currentStep_ ? MarkLook::done : step == currentStep_ ? MarkLook::current : MarkLook::neutral;
         QToolButton* mark = marks_[std::size_t(step)];
-        mark->setIcon(markIcon(step, look, palette));
+        StepCircleAnimator* circle = looks_[std::size_t(step)];
+        if (isStepChange) {
+            circle->moveTo(markLook(look, palette));
+        } else {
+            circle->showAt(markLook(look, palette));
+        }
         const QString colour = look == MarkLook::neutral ? palette.textSecondary.name() : green;
         mark->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: %2; border: 2px solid transparent;"
                                            " border-radius: 10px; padding: 2px 6px; }"

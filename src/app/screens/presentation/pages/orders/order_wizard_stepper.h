@@ -8,6 +8,9 @@ class QToolButton;
 
 namespace korvala {
 
+class StepCircleAnimator;
+struct StepCircleLook;
+
 class OrderWizardState;
 
 // The wizard's header over its divider: four marks ("Müşteri", "Ürünler", "Sepet", "Ödeme") joined by short
@@ -25,6 +28,9 @@ public:
     QToolButton* mark(int step) const { return marks_.at(std::size_t(step)); }
     QLabel* cartBadge() const { return badge_; }
     QToolButton* closeButton() const { return close_; }
+    // The look a mark's circle shows now, and whether it is still on its way to its step's.
+    const StepCircleLook& markLookShown(int step) const;
+    bool isMarkMoving(int step) const;
 
 signals:
     void markClicked(int step);
@@ -34,9 +40,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void restyle();
+    void restyle(bool isStepChange);
 
     std::array<QToolButton*, kStepCount> marks_{};
+    std::array<StepCircleAnimator*, kStepCount> looks_{};
     std::array<QWidget*, kStepCount - 1> lines_{};
     QWidget* divider_ = nullptr;
     QLabel* badge_ = nullptr;

@@ -1,10 +1,12 @@
 #include "presentation/widgets/whatsapp/evolution_qr_dialog.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -63,51 +65,67 @@ QWidget* step(const QString& number, const QString& text, const PosColorPalette&
 
 }  // namespace
 
-// The view left behind, fading out under the new one. The new view is drawn whole from its
-// first frame (the code is never held back by the fade); the old one goes in 300 ms.
+// The view left fades out while the new one fades in. The new one is the live view under an
+// opacity effect, so it shows the flow's newest at every frame and no change waits for the fade.
 class EvolutionQrFade final : public QWidget {
 public:
-    explicit EvolutionQrFade(QWidget* parent) : QWidget(parent) {
+    EvolutionQrFade(QWidget* incoming, QWidget* parent) : QWidget(parent), incoming_(incoming) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         animation_ = new QVariantAnimation(this);
         animation_->setDuration(kFade);
-        animation_->setStartValue(1.0);
-        animation_->setEndValue(0.0);
+        animation_->setStartValue(0.0);
+        animation_->setEndValue(1.0);
         connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            opacity_ = value.toReal();
+            if (!isFading()) return;
+            progress_ = value.toReal();
+            if (effect_) effect_->setOpacity(progress_);
             update();
         });
-        connect(animation_, &QVariantAnimation::finished, this, [this] {
-            hide();
-            picture_ = QPixmap();
-        });
+        connect(animation_, &QVariantAnimation::finished, this, [this] { finish(); });
         hide();
     }
 
     void start(QPixmap picture, const QRect& place) {
+        finish();
         picture_ = std::move(picture);
-        opacity_ = 1.0;
+        progress_ = 0.0;
+        effect_ = new QGraphicsOpacityEffect(incoming_);
+        effect_->setOpacity(0.0);
+        incoming_->setGraphicsEffect(effect_);
         setGeometry(place);
         show();
-        animation_->stop();
         animation_->start();
     }
 
+    // Both views take their end look at once: the old one gone, the new one whole and without
+    // the effect, exactly as drawn when no fade runs.
+    void finish() {
+        animation_->stop();
+        progress_ = 1.0;
+        if (effect_) incoming_->setGraphicsEffect(nullptr);
+        hide();
+        picture_ = QPixmap();
+    }
+
     bool isFading() const { return animation_->state() == QAbstractAnimation::Running; }
+    qreal incomingOpacity() const { return effect_ ? effect_->opacity() : 1.0; }
+    qreal outgoingOpacity() const { return isVisible() && !picture_.isNull() ? 1.0 - progress_ : 0.0; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         if (picture_.isNull()) return;
         QPainter painter(this);
-        painter.setOpacity(opacity_);
+        painter.setOpacity(1.0 - progress_);
         painter.drawPixmap(0, 0, picture_);
     }
 
 private:
     static constexpr int kFade = 300;
+    QWidget* incoming_;
     QVariantAnimation* animation_ = nullptr;
+    QPointer<QGraphicsOpacityEffect> effect_;
     QPixmap picture_;
-    qreal opacity_ = 0;
+    qreal progress_ = 1.0;
 };
 
 EvolutionQRDialog::EvolutionQRDialog(EvolutionQrServices services, ProviderContainer* container, QWidget* parent,
@@ -151,7 +169,7 @@ EvolutionQRDialog::EvolutionQRDialog(EvolutionQrServices services, ProviderConta
 
     views_ = new QStackedWidget(this);
     column->addWidget(views_, 1);
-    fade_ = new EvolutionQrFade(this);
+    fade_ = new EvolutionQrFade(views_, this);
     fade_->stackUnder(views_);
 
     // loading
@@ -289,10 +307,21 @@ void EvolutionQRDialog::reject() {
     QDialog::reject();
 }
 
+void EvolutionQRDialog::hideEvent(QHideEvent* event) {
+    fade_->finish();
+    QDialog::hideEvent(event);
+}
+
 bool EvolutionQRDialog::isFading() const { return fade_->isFading(); }
+
+qreal EvolutionQRDialog::incomingOpacity() const { return fade_->incomingOpacity(); }
+
+qreal EvolutionQRDialog::outgoingOpacity() const { return fade_->outgoingOpacity(); }
 
 void EvolutionQRDialog::showView(int index) {
     if (views_->currentIndex() == index) return;
+    // A fade under way ends at once; the view it was bringing in is the one that now goes.
+    fade_->finish();
     if (isVisible() && views_->currentWidget()) fade_->start(views_->currentWidget()->grab(), views_->geometry());
     views_->setCurrentIndex(index);
 }

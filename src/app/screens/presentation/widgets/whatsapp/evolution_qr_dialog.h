@@ -41,8 +41,11 @@ public:
     QPushButton* unlinkButton() const { return unlink_; }
     QToolButton* closeButton() const { return close_; }
     QStackedWidget* views() const { return views_; }
-    // The view left is still fading out under the new one.
+    // The view left still fading out while the new one fades in.
     bool isFading() const;
+    // 1 and 0 when no fade runs.
+    qreal incomingOpacity() const;
+    qreal outgoingOpacity() const;
     // The unlink question while it is open.
     QDialog* unlinkQuestion() const { return question_; }
 
@@ -53,10 +56,11 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void render();
-    // Views change with a fade of the one left.
+    // Views change with a cross-fade.
     void showView(int index);
     void askUnlink();
     void startUnlink();

@@ -15,6 +15,7 @@
 #include "presentation/controllers/hazelnut_wizard_chrome_texts.h"
 #include "presentation/widgets/elided_label.h"
 #include "presentation/widgets/pos_spinner.h"
+#include "presentation/widgets/step_circle_animator.h"
 #include "presentation/widgets/style_sheet_update.h"
 
 namespace korvala {
@@ -24,6 +25,7 @@ namespace {
 namespace chrome = hazelnut_wizard_chrome;
 
 constexpr int kCircle = 30;
+constexpr int kCircleMoveMs = 220;
 const QColor kFinalGreen{0x08, 0x6B, 0x48};
 
 void drawKindGlyph(QPainter& p, WizardStepKind kind, QPointF c) {
@@ -72,36 +74,38 @@ void drawKindGlyph(QPainter& p, WizardStepKind kind, QPointF c) {
     }
 }
 
-QIcon stepIcon(WizardStepKind kind, chrome::StepLook look, const PosColorPalette& palette) {
+StepCircleLook circleLook(chrome::StepLook look, const PosColorPalette& palette) {
+    const QColor green = PosFixedColors::brandGreen;
+    switch (look) {
+        case chrome::StepLook::current: return {green, green, 2.0, Qt::white, 0.0};
+        case chrome::StepLook::done: return {palette.accentTint, green, 1.0, green, 1.0};
+        case chrome::StepLook::later: break;
+    }
+    return {palette.surface, palette.border, 1.0, palette.textSecondary, 0.0};
+}
+
+QIcon stepIcon(WizardStepKind kind, const StepCircleLook& look) {
     const qreal ratio = 2.0;
     QPixmap picture(int(kCircle * ratio), int(kCircle * ratio));
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor green = PosFixedColors::brandGreen;
-    QColor glyph = palette.textSecondary;
     QRectF ring(1, 1, kCircle - 2, kCircle - 2);
-    if (look == chrome::StepLook::current) {
-        p.setPen(QPen(green, 2));
-        p.setBrush(green);
-        glyph = Qt::white;
-    } else if (look == chrome::StepLook::done) {
-        p.setPen(QPen(green, 1));
-        p.setBrush(palette.accentTint);
-        glyph = green;
-    } else {
-        p.setPen(QPen(palette.border, 1));
-        p.setBrush(palette.surface);
-    }
+    p.setPen(QPen(look.ring, look.ringWidth));
+    p.setBrush(look.fill);
     p.drawEllipse(ring);
-    p.setPen(QPen(glyph, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(look.glyph, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     const QPointF c = ring.center();
-    if (look == chrome::StepLook::done) {
-        p.drawPolyline(QPolygonF{c + QPointF(-5, 0), c + QPointF(-1.5, 3.5), c + QPointF(5, -4)});
-    } else {
+    // On the way between done and not done the check mark and the kind's icon cross.
+    if (look.tick < 1.0) {
+        p.setOpacity(1.0 - look.tick);
         drawKindGlyph(p, kind, c);
+    }
+    if (look.tick > 0.0) {
+        p.setOpacity(look.tick);
+        p.drawPolyline(QPolygonF{c + QPointF(-5, 0), c + QPointF(-1.5, 3.5), c + QPointF(5, -4)});
     }
     p.end();
     return QIcon(picture);
@@ -261,63 +265,85 @@ void HazelnutWizardChrome::render(const HazelnutWizardDialogState& state, int sc
 void HazelnutWizardChrome::renderIndicator(const HazelnutWizardDialogState& state) {
     const std::vector<WizardStepKind> steps = state.steps();
     const int current = state.currentStepIndex();
-    std::vector<int> drawn{int(state.mode), current, int(posColors(topBar_).isDark)};
+    std::vector<int> drawn{int(state.mode), int(posColors(topBar_).isDark)};
     for (WizardStepKind kind : steps) drawn.push_back(int(kind));
     // A submission only takes the taps away: the row stays as it is drawn.
-    if (drawn == drawnIndicator_) {
+    if (drawn == drawnIndicator_ && current == currentItem_) {
         applyTappable(state);
         return;
     }
+    // The same row with another current step keeps its items, so their circles can move.
+    const bool isSameRow = drawn == drawnIndicator_;
     drawnIndicator_ = drawn;
-    clearLayout(indicatorRow_);
-    items_.clear();
-    connectors_.clear();
+    if (!isSameRow) {
+        clearLayout(indicatorRow_);
+        items_.clear();
+        circles_.clear();
+        connectors_.clear();
+    }
     const PosColorPalette& palette = posColors(topBar_);
     const QString green = PosFixedColors::brandGreen.name();
-    indicatorRow_->addStretch(1);
+    if (!isSameRow) indicatorRow_->addStretch(1);
     for (int index = 0; index < int(steps.size()); ++index) {
         const chrome::StepLook look = chrome::stepLook(index, current);
-        auto* item = new QToolButton(indicator_);
-        item->setObjectName(QStringLiteral("hazelnutWizardStep%1").arg(index));
+        const WizardStepKind kind = steps[std::size_t(index)];
+        if (!isSameRow) {
+            auto* item = new QToolButton(indicator_);
+            item->setObjectName(QStringLiteral("hazelnutWizardStep%1").arg(index));
+            item->setProperty("stepKind", toText(kind));
+            const QString label = chrome::stepLabel(kind, state.mode);
+            // A lone "&" would mark a shortcut letter.
+            item->setText(QString(label).replace(u'&', QStringLiteral("&&")));
+            item->setAccessibleName(label);
+            item->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            item->setIconSize(QSize(kCircle, kCircle));
+            item->setAutoRaise(true);
+            connect(item, &QToolButton::clicked, this, [this, index, item] {
+                if (item->property("isTappable").toBool()) emit stepTapped(index);
+            });
+            items_.push_back(item);
+            auto* circle = new StepCircleAnimator(item, kCircleMoveMs, [item, kind](const StepCircleLook& shown) {
+                item->setIcon(stepIcon(kind, shown));
+            });
+            circle->showAt(circleLook(look, palette));
+            circles_.push_back(circle);
+            indicatorRow_->addWidget(item);
+            if (index + 1 < int(steps.size())) {
+                auto* line = new QFrame(indicator_);
+                line->setFixedSize(22, 2);
+                connectors_.push_back(line);
+                indicatorRow_->addWidget(line, 0, Qt::AlignVCenter);
+            }
+        } else {
+            circles_[std::size_t(index)]->moveTo(circleLook(look, palette));
+        }
+        QToolButton* item = items_[std::size_t(index)];
         item->setProperty("isDone", look == chrome::StepLook::done);
-        item->setProperty("stepKind", toText(steps[std::size_t(index)]));
-        const QString label = chrome::stepLabel(steps[std::size_t(index)], state.mode);
-        // A lone "&" would mark a shortcut letter.
-        item->setText(QString(label).replace(u'&', QStringLiteral("&&")));
-        item->setAccessibleName(label);
-        item->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        item->setIconSize(QSize(kCircle, kCircle));
-        item->setIcon(stepIcon(steps[std::size_t(index)], look, palette));
-        item->setAutoRaise(true);
         const QString colour = look == chrome::StepLook::current ? palette.accent.name()
                                : look == chrome::StepLook::done  ? palette.textPrimary.name()
                                                                  : palette.textSecondary.name();
-        item->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 13px; font-weight: %2; border: 2px solid transparent;"
-                                           " border-radius: 17px; padding: 1px 4px 1px 1px; }"
-                                           "QToolButton:focus { border-color: %3; }")
-                                .arg(colour, look == chrome::StepLook::current ? QStringLiteral("bold") : QStringLiteral("normal"),
-                                     green));
-        connect(item, &QToolButton::clicked, this, [this, index, item] {
-            if (item->property("isTappable").toBool()) emit stepTapped(index);
-        });
-        items_.push_back(item);
-        indicatorRow_->addWidget(item);
+        setStyleSheetIfChanged(
+            *item, QStringLiteral("QToolButton { color: %1; font-size: 13px; font-weight: %2; border: 2px solid transparent;"
+                                  " border-radius: 17px; padding: 1px 4px 1px 1px; }"
+                                  "QToolButton:focus { border-color: %3; }")
+                       .arg(colour, look == chrome::StepLook::current ? QStringLiteral("bold") : QStringLiteral("normal"), green));
         if (index + 1 < int(steps.size())) {
-            auto* line = new QFrame(indicator_);
-            line->setFixedSize(22, 2);
-            line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                                    .arg(look == chrome::StepLook::done ? green : palette.border.name()));
-            connectors_.push_back(line);
-            indicatorRow_->addWidget(line, 0, Qt::AlignVCenter);
+            setStyleSheetIfChanged(*connectors_[std::size_t(index)],
+                                   QStringLiteral("background: %1; border: none;")
+                                       .arg(look == chrome::StepLook::done ? green : palette.border.name()));
         }
     }
-    indicatorRow_->addStretch(1);
+    if (!isSameRow) indicatorRow_->addStretch(1);
     applyTappable(state);
     indicatorScroll_->setMinimumHeight(indicator_->sizeHint().height() + 2);
     currentItem_ = current;
     // After the new row is laid out.
     QMetaObject::invokeMethod(this, &HazelnutWizardChrome::keepCurrentStepInView, Qt::QueuedConnection);
 }
+
+const StepCircleLook& HazelnutWizardChrome::stepLookShown(int index) const { return circles_.at(std::size_t(index))->shown(); }
+
+bool HazelnutWizardChrome::isStepMoving(int index) const { return circles_.at(std::size_t(index))->isRunning(); }
 
 void HazelnutWizardChrome::applyTappable(const HazelnutWizardDialogState& state) {
     for (QToolButton* item : items_) {

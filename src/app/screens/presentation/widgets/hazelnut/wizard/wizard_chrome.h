@@ -19,6 +19,8 @@ namespace korvala {
 
 class ElidedLabel;
 class PosSpinner;
+class StepCircleAnimator;
+struct StepCircleLook;
 
 // The wizard's frame around the step body: the top bar (step indicator, the producer's badge,
 // the close button) and the bottom bar (cancel or Back, Next or the final button). It reads the
@@ -41,6 +43,9 @@ public:
     QWidget* badge() const { return badge_; }
     // One per step, in order.
     const std::vector<QToolButton*>& stepItems() const { return items_; }
+    // The look an item's circle shows now, and whether it is still on its way to its step's.
+    const StepCircleLook& stepLookShown(int index) const;
+    bool isStepMoving(int index) const;
     bool isFinalShown() const { return isFinal_; }
 
 signals:
@@ -67,6 +72,7 @@ private:
     QWidget* indicator_ = nullptr;
     QHBoxLayout* indicatorRow_ = nullptr;
     std::vector<QToolButton*> items_;
+    std::vector<StepCircleAnimator*> circles_;
     std::vector<QFrame*> connectors_;
     QWidget* badge_ = nullptr;
     QHBoxLayout* badgeRow_ = nullptr;
