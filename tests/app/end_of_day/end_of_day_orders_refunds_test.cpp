@@ -190,6 +190,37 @@ TEST_P(EndOfDayRefundTest, RefundsCountByHowTheMoneyWentBack) {
     EXPECT_EQ(refunds.movements.front().detail, std::nullopt);
 }
 
+// An order refund only partly paid out credits the rest to the account: the drawer gives out
+// the paid part, by its method, and a refund wholly credited gives out nothing.
+TEST_P(EndOfDayRefundTest, AnOrderRefundPartlyCreditedCountsOnlyWhatLeftTheDrawer) {
+    if (!core()) GTEST_SKIP() << "the core ledger";
+    const struct {
+        const char* id;
+        std::int64_t amount;
+        const char* description;
+    } entries[] = {
+        {"part-cash", 7000, "İade [ft:total=10000,paid=3000,debt=7000] [pm:cash]"},
+        {"part-card", 500, "İade [ft:total=1500,paid=1000,debt=500] [pm:card]"},
+        {"credit", 5000, "İade [pm:balance]"},
+    };
+    int n = 0;
+    for (const auto& entry : entries) {
+        shop().execute(QStringLiteral("INSERT INTO ledger_entries (id, customer_id, reference_sale_id, entry_type, amount_cents, "
+                                      "balance_after_cents, description, created_at) VALUES (?, 'cus-1', 'refund-order-o1', "
+                                      "'REFUND', ?, 0, ?, ?)"),
+                       {QString::fromLatin1(entry.id), entry.amount, QString::fromUtf8(entry.description),
+                        local(10, 14 + n++).epochMilliseconds()});
+    }
+    const RefundDataResult refunds = repository().fetchRefunds(QString::fromLatin1(kDay));
+    EXPECT_EQ(refunds.cashRefunds.value(), 3000);
+    EXPECT_EQ(refunds.cardRefunds.value(), 1000);
+    EXPECT_EQ(refunds.otherRefunds.value(), 0);
+    ASSERT_EQ(refunds.movements.size(), 2u);
+    EXPECT_EQ(refunds.movements.at(0).amount.value(), 1000);
+    EXPECT_EQ(refunds.movements.at(0).paymentMethod, QStringLiteral("card"));
+    EXPECT_EQ(refunds.movements.at(1).amount.value(), 3000);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFiles, EndOfDayRefundTest, ::testing::Values(ShopFile::legacy, ShopFile::core),
                          [](const auto& info) { return std::string(nameOf(info.param)); });
 

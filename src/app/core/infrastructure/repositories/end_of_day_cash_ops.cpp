@@ -8,6 +8,8 @@
 
 #include "infrastructure/database/database_write_gate.h"
 #include "infrastructure/database/db_gateway.h"
+#include "core_next/infrastructure/repositories/core_next_financial_tx_helpers.h"
+#include "domain/utils/safe_money.h"
 #include "infrastructure/database/schema/legacy_table_sql.h"
 #include "infrastructure/repositories/end_of_day_reading.h"
 #include "infrastructure/repositories/end_of_day_repository.h"
@@ -185,15 +187,20 @@ RefundDataResult EndOfDayRepository::coreRefunds(const DayBounds& day) {
     DbArguments ledgerArguments;
     const QString ledgerDay = day.filter(QStringLiteral("le.created_at"), ledgerArguments);
     for (const SqliteRow& row : gateway_.rawQuery(
-             QStringLiteral("SELECT le.id, le.entry_type, le.amount_cents, le.description, le.created_at, "
-                            "COALESCE(c.name, '%1') AS customer_name FROM ledger_entries le "
+             QStringLiteral("SELECT le.*, COALESCE(c.name, '%1') AS customer_name FROM ledger_entries le "
                             "LEFT JOIN customers c ON c.id = le.customer_id "
-                            "WHERE UPPER(le.entry_type) IN ('REFUND_CASH', 'REFUND_CARD') AND %2 ORDER BY le.created_at DESC")
+                            "WHERE UPPER(le.entry_type) IN ('REFUND_CASH', 'REFUND_CARD', 'REFUND') AND %2 "
+                            "ORDER BY le.created_at DESC")
                  .arg(kGeneralCustomer, ledgerDay),
              ledgerArguments)) {
-        const MoneyCents amount = coreCents(row.value(QStringLiteral("amount_cents")));
+        // A refund only partly paid out (an order left on account) credits the rest: only the
+        // paid part left the drawer.
+        const FinancialTransactionEntity entry = CoreNextFinancialTxHelpers::rowToEntity(row, now);
+        const MoneyCents amount(SafeMoney::toCents(entry.paidAmount));
         if (!isSomething(amount)) continue;
-        const bool card = textOf(row.value(QStringLiteral("entry_type"))).toUpper() == QLatin1String("REFUND_CARD");
+        const QString type = textOf(row.value(QStringLiteral("entry_type"))).toUpper();
+        const bool card = type == QLatin1String("REFUND_CARD") ||
+                          (type == QLatin1String("REFUND") && CoreNextFinancialTxHelpers::isCardRefundMethod(entry.paymentMethod));
         if (card) {
             result.cardRefunds = result.cardRefunds + amount;
         } else {

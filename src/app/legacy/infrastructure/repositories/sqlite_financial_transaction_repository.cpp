@@ -186,18 +186,8 @@ int SqliteFinancialTransactionRepository::updateOrderSaleTransaction(const Order
         const QString stamp = now.toLocalIso();
         supersede(oldId, stamp);
 
-        QString method = revision.paymentMethod.trimmed();
-        if (method.isEmpty()) method = map_read::text(old, "payment_method");
-        if (method.isEmpty()) method = QStringLiteral("debt");
-
-        Json metadata = decodedObject(old, "metadata");
-        metadata["origin"] = "order_revision";
-        metadata["superseded_id"] = toStd(oldId);
-        if (revision.metadata.is_object()) {
-            for (const auto& [key, value] : revision.metadata.items()) metadata[key] = value;
-        }
-        const bool givenBreakdown = revision.metadata.is_object() && revision.metadata.contains("payment_breakdown");
-        if (method != QStringLiteral("karma") && !givenBreakdown) metadata.erase("payment_breakdown");
+        const QString method = revision.methodAfter(map_read::text(old, "payment_method"));
+        const Json metadata = revision.metadataAfter(decodedObject(old, "metadata"), oldId, method);
 
         const QString newId = QStringLiteral("trans-rev-%1-%2").arg(revision.orderId).arg(now.microseconds());
         Json row = Json::object();

@@ -144,7 +144,7 @@ QString SqliteRefundMutationStore::create(const std::vector<RefundLineRequest>& 
             double cashOut = 0.0;
             if (refundMethod != QLatin1String("balance")) {
                 const double paid = sale.realOr(QStringLiteral("paid_amount"), 0.0);
-                cashOut = twoDecimals(std::clamp(paid - cashPaidOutBefore(saleId), 0.0, amount));
+                cashOut = SafeMoney::cashRefundShare(paid, cashPaidOutBefore(saleId), amount);
             }
             Json row = Json::object();
             row["id"] = toStd(QStringLiteral("refund-") + refundId);

@@ -1,6 +1,7 @@
 #include "domain/repositories/financial_transaction_entity.h"
 
 #include "domain/repositories/base_repository.h"
+#include "domain/repositories/i_financial_transaction_repository.h"
 #include "domain/utils/flexible_date.h"
 #include "domain/utils/safe_money.h"
 
@@ -77,6 +78,25 @@ FinancialTransactionEntity FinancialTransactionEntity::copyWith(const Changes& c
     if (changes.paymentMethod) copy.paymentMethod = changes.paymentMethod;
     if (changes.referenceId) copy.referenceId = changes.referenceId;
     return copy;
+}
+
+QString OrderSaleRevision::methodAfter(const QString& previousMethod) const {
+    QString method = paymentMethod.trimmed();
+    if (method.isEmpty()) method = previousMethod.trimmed();
+    if (method.isEmpty()) method = QStringLiteral("debt");
+    return method;
+}
+
+Json OrderSaleRevision::metadataAfter(Json previous, const QString& supersededId, const QString& method) const {
+    if (!previous.is_object()) previous = Json::object();
+    previous["origin"] = "order_revision";
+    previous["superseded_id"] = supersededId.toStdString();
+    if (metadata.is_object()) {
+        for (const auto& [key, value] : metadata.items()) previous[key] = value;
+    }
+    const bool givenBreakdown = metadata.is_object() && metadata.contains("payment_breakdown");
+    if (method != QLatin1String("karma") && !givenBreakdown) previous.erase("payment_breakdown");
+    return previous;
 }
 
 }  // namespace korvala

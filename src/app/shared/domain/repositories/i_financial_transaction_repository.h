@@ -18,6 +18,12 @@ struct OrderSaleRevision {
     double debtAmount = 0.0;
     QString paymentMethod;
     Json metadata = Json::object();
+
+    // The successor's method: the given one, else the superseded row's, else "debt".
+    QString methodAfter(const QString& previousMethod) const;
+    // The superseded row's metadata marked as revised, the given keys laid over it; a mixed
+    // payment's breakdown does not outlive a change to a single method.
+    Json metadataAfter(Json previous, const QString& supersededId, const QString& method) const;
 };
 
 // The customer ledger. Rows are never changed: a correction supersedes a row (marks it

@@ -66,33 +66,20 @@ void OrderCancellationService::cancel(const QString& orderId) {
         if (status == QLatin1String("refunded") || status == QLatin1String("partially_refunded")) {
             throw StateError(QStringLiteral("İade alınmış sipariş iptal edilemez veya silinemez."));
         }
-        auto rows = deps_.ledger.getByReferenceId(orderId);
-        if (rows.empty() && !order->customerId.isEmpty()) rows = deps_.ledger.getByCustomerId(order->customerId);
-        std::vector<FinancialTransactionEntity> kept;
-        std::copy_if(rows.begin(), rows.end(), std::back_inserter(kept),
-                     [&](const auto& row) { return isOrderMoneyRow(row, orderId); });
-        const auto saleRow = std::find_if(kept.begin(), kept.end(),
-                                          [](const auto& row) { return row.type == QLatin1String("sale"); });
-        const bool hasSaleRow = saleRow != kept.end();
-        double laterPayments = 0.0;
-        bool hasPaymentRow = false;
-        for (const auto& row : kept) {
-            if (row.type == QLatin1String("sale")) continue;
-            laterPayments += row.paidAmount;
-            hasPaymentRow = true;
-        }
-        const double total = hasSaleRow ? saleRow->amount : order->totalAmount();
+        const OrderMoney money = moneyOf(*order);
+        const bool hasSaleRow = money.saleRow.has_value();
+        const double total = hasSaleRow ? money.saleRow->amount : order->totalAmount();
         // Without a live sale row nothing records an upfront payment, so the whole total is
         // taken as left on account at creation; the payments on record then settle it.
-        const double debtAtSale = hasSaleRow ? saleRow->debtAmount : total;
-        const double openDebt = std::max(0.0, debtAtSale - laterPayments);
+        const double debtAtSale = hasSaleRow ? money.saleRow->debtAmount : total;
+        const double openDebt = std::max(0.0, debtAtSale - money.laterPayments);
         const double paidInAll = std::clamp(total - openDebt, 0.0, std::max(total, 0.0));
-        const double creditBack = (hasSaleRow ? saleRow->paidAmount : 0.0) + laterPayments;
+        const double creditBack = money.paidIn();
 
         deps_.orders.updateStatus(orderId, QStringLiteral("cancelled"));
         const auto lines = stockLines(*order);
         if (!lines.empty()) deps_.inventory.increaseStock(lines);
-        if (hasSaleRow || hasPaymentRow) {
+        if (hasSaleRow || money.hasPaymentRow) {
             deps_.payments.processSaleCancellation(order->customerId, orderId, paidInAll, total);
             if (SafeMoney::compare(creditBack, 0, SafeMoney::Margin::settled) > 0 && !order->customerId.isEmpty()) {
                 deps_.payments.processRefund(order->customerId, QStringLiteral("refund-cancel-") + orderId,
@@ -173,10 +160,34 @@ double OrderCancellationService::refund(const std::vector<SaleItemInput>& lines,
         const QString reference = earlier.empty()
                                       ? baseReference
                                       : baseReference + QStringLiteral("-p%1").arg(earlier.size() + 1);
-        deps_.payments.processRefund(order->customerId, reference, refundMethod, orderId, amount);
+        // Money goes out only up to what came in for the order and was not paid back yet; the
+        // rest of a return on an order left on account lowers the debt instead.
+        std::optional<double> cashLimit;
+        if (!order->customerId.isEmpty()) {
+            double paidOutBefore = 0.0;
+            for (const auto& row : earlier) paidOutBefore += row.paidAmount;
+            cashLimit = SafeMoney::cashRefundShare(moneyOf(*order).paidIn(), paidOutBefore, amount);
+        }
+        deps_.payments.processRefund(order->customerId, reference, refundMethod, orderId, amount, cashLimit);
         if (!order->customerId.isEmpty()) verifyLedger(order->customerId);
         return amount;
     });
+}
+
+OrderCancellationService::OrderMoney OrderCancellationService::moneyOf(const OrderEntity& order) {
+    auto rows = deps_.ledger.getByReferenceId(order.id);
+    if (rows.empty() && !order.customerId.isEmpty()) rows = deps_.ledger.getByCustomerId(order.customerId);
+    OrderMoney money;
+    for (const auto& row : rows) {
+        if (!isOrderMoneyRow(row, order.id)) continue;
+        if (row.type == QLatin1String("sale")) {
+            if (!money.saleRow) money.saleRow = row;
+            continue;
+        }
+        money.laterPayments += row.paidAmount;
+        money.hasPaymentRow = true;
+    }
+    return money;
 }
 
 void OrderCancellationService::verifyLedger(const QString& customerId) const {

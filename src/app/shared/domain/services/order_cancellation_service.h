@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "domain/repositories/financial_transaction_entity.h"
 #include "domain/repositories/sale_entity.h"
 
 namespace korvala {
@@ -44,6 +46,14 @@ public:
     static std::vector<SaleItemInput> stockLines(const OrderEntity& order);
 
 private:
+    // The order's live money rows: its newest sale row and the payments taken on it later.
+    struct OrderMoney {
+        std::optional<FinancialTransactionEntity> saleRow;
+        double laterPayments = 0.0;
+        bool hasPaymentRow = false;
+        double paidIn() const { return (saleRow ? saleRow->paidAmount : 0.0) + laterPayments; }
+    };
+    OrderMoney moneyOf(const OrderEntity& order);
     void verifyLedger(const QString& customerId) const;
 
     Dependencies deps_;

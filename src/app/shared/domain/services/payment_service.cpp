@@ -197,7 +197,8 @@ bool PaymentService::isAccountRefundMethod(const QString& refundMethod) {
 }
 
 void PaymentService::processRefund(const QString& customerId, const QString& referenceId,
-                                   const QString& refundMethod, const QString& fallbackId, double amount) {
+                                   const QString& refundMethod, const QString& fallbackId, double amount,
+                                   std::optional<double> cashLimit) {
     if (!std::isfinite(amount) || amount <= 0) return;
     QString reference = referenceId.trimmed();
     if (reference.isEmpty()) reference = QStringLiteral("refund-") + fallbackId;
@@ -209,8 +210,11 @@ void PaymentService::processRefund(const QString& customerId, const QString& ref
     FinancialTransactionEntity entry = posting(QStringLiteral("trans-refund"), QStringLiteral("refund"), customerId);
     entry.amount = amount;
     const bool toBalance = isAccountRefundMethod(refundMethod);
-    entry.paidAmount = toBalance ? 0.0 : amount;
-    entry.debtAmount = toBalance ? amount : 0.0;
+    const std::int64_t amountCents = SafeMoney::toCents(amount);
+    const std::int64_t cashCents =
+        toBalance ? 0 : cashLimit ? SafeMoney::toCents(SafeMoney::cashRefundShare(*cashLimit, 0.0, amount)) : amountCents;
+    entry.paidAmount = cashCents == amountCents && !toBalance ? amount : SafeMoney::fromCents(cashCents);
+    entry.debtAmount = toBalance ? amount : SafeMoney::fromCents(amountCents - cashCents);
     entry.referenceId = reference;
     entry.paymentMethod = refundMethod;
     deps_.ledger.create(entry);

@@ -48,8 +48,10 @@ public:
     QString recordCollection(const QString& customerId, const QString& paymentMethod,
                              const std::optional<QString>& notes, const std::optional<Json>& metadata, double amount);
     void recordManualDebt(const QString& customerId, const QString& notes, double amount);
+    // `cashLimit`: the most a money-out method may pay out (what came in and was not yet paid
+    // back); the rest is credited to the account. None: no limit.
     void processRefund(const QString& customerId, const QString& referenceId, const QString& refundMethod,
-                       const QString& fallbackId, double amount);
+                       const QString& fallbackId, double amount, std::optional<double> cashLimit = std::nullopt);
     void processSaleCancellation(const QString& customerId, const QString& referenceId, double paidAmount,
                                  double totalAmount);
     void reviseOrderPayment(const QString& newCustomerId, const QString& previousCustomerId, const QString& orderId,

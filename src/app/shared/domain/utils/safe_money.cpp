@@ -16,6 +16,11 @@ std::int64_t SafeMoney::toCents(double amount) {
     return static_cast<std::int64_t>(scaled);
 }
 
+double SafeMoney::cashRefundShare(double paidIn, double paidOutBefore, double amount) {
+    const std::int64_t left = toCents(paidIn) - toCents(paidOutBefore);
+    return fromCents(std::clamp<std::int64_t>(left, 0, std::max<std::int64_t>(toCents(amount), 0)));
+}
+
 double SafeMoney::round2(double value) {
     constexpr double limit = 9.0e18;
     if (!std::isfinite(value) || std::abs(std::round(value * 100.0)) >= limit) return value;

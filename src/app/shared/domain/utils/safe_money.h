@@ -47,6 +47,9 @@ public:
     // `count` amounts in whole lira where possible; the last one takes the remainder, so
     // they add up to the total exactly in kuruş. A count below 1 gives an empty list.
     static std::vector<double> splitInstallments(double total, int count);
+    // The cash a refund of `amount` may pay out when `paidIn` was received and `paidOutBefore`
+    // already went back: never below 0, never above the amount; worked in kuruş.
+    static double cashRefundShare(double paidIn, double paidOutBefore, double amount);
 };
 
 }  // namespace korvala

@@ -158,7 +158,13 @@ int CoreNextFinancialTransactionRepository::updateOrderSaleTransaction(const Ord
                            "('DEBIT', 'SALE_PAID', 'SALE', 'DEBIT_SALE') OR entry_type = 'debitSale') ORDER BY created_at DESC"),
             {orderId});
         if (saleRows.empty()) return 0;
-        const QString previousCustomer = CoreNextFinancialTxHelpers::rowToEntity(saleRows.front(), now).customerId.trimmed();
+        const FinancialTransactionEntity newest = CoreNextFinancialTxHelpers::rowToEntity(saleRows.front(), now);
+        const QString previousCustomer = newest.customerId.trimmed();
+        const QString method = revision.methodAfter(newest.paymentMethod.value_or(QString()));
+        Json previousMetadata = newest.metadata.value_or(Json::object());
+        // Read back from the row's own text, not carried by it.
+        for (const char* key : {"description", "balance_after"}) previousMetadata.erase(key);
+        const Json metadata = revision.metadataAfter(std::move(previousMetadata), newest.id, method);
         for (const SqliteRow& row : saleRows) {
             const FinancialTransactionEntity old = CoreNextFinancialTxHelpers::rowToEntity(row, now);
             tx.execute(QStringLiteral("DELETE FROM ledger_entries WHERE id = ?"), {old.id});
@@ -179,9 +185,9 @@ int CoreNextFinancialTransactionRepository::updateOrderSaleTransaction(const Ord
         if (previousCustomer != customerId) migrateOrderPayments(tx, orderId, target, customerId, ms, us);
         const std::int64_t balance = LedgerBalanceRule::computeLedgerBalanceCents(tx, target);
         const QString revisionId = QStringLiteral("trans-rev-%1-%2").arg(orderId).arg(us);
-        QString description = QStringLiteral("Sipariş Revizyonu: ") + orderId;
-        const QString plain = description;
-        if (paid >= 1 && debt >= 1) description += CoreNextFinancialTxHelpers::amountsTag(total, paid, debt);
+        const QString plain = QStringLiteral("Sipariş Revizyonu: ") + orderId;
+        const QString description = CoreNextFinancialTxHelpers::storedDescription(
+            plain, metadata, paid >= 1 && debt >= 1, total, paid, debt, method);
         tx.execute(QStringLiteral("INSERT OR REPLACE INTO ledger_entries (id, customer_id, reference_sale_id, entry_type, "
                                   "amount_cents, balance_after_cents, description, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                    {revisionId, target, orderId, debt >= 1 ? QStringLiteral("DEBIT") : QStringLiteral("SALE_PAID"),
@@ -197,8 +203,9 @@ int CoreNextFinancialTransactionRepository::updateOrderSaleTransaction(const Ord
             input.paid = MoneyCents(paid);
             input.debt = MoneyCents(debt);
             input.referenceId = orderId;
-            input.paymentMethod = revision.paymentMethod;
+            input.paymentMethod = method;
             input.description = plain;
+            input.metadata = metadata;
             insertOrReplaceMutation(tx, SyncV4PayloadAdapter::buildFinancialMutation(input));
         }
         if (!previousCustomer.isEmpty() && previousCustomer != customerId)

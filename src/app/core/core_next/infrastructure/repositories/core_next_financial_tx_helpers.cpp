@@ -144,24 +144,28 @@ LedgerWritePlan CoreNextFinancialTxHelpers::resolveLedgerWrite(const FinancialTr
     } else {
         plan.baseDesc = QStringLiteral("Finansal Hareket");
     }
-    QString stored = plan.baseDesc;
+    const bool tagged = (kind == QLatin1String("SALE") && paid > 0 && plan.effectiveDebtCents > 0) ||
+                        (kind == QLatin1String("CANCELLATION") && total != plan.effectiveDebtCents) ||
+                        (kind == QLatin1String("REFUND") && paid > 0 && plan.effectiveDebtCents > 0);
+    plan.storedDesc = storedDescription(plan.baseDesc, metadata, tagged, total, plan.effectivePaidCents,
+                                        plan.effectiveDebtCents, entity.paymentMethod.value_or(QString()));
+    return plan;
+}
+
+QString CoreNextFinancialTxHelpers::storedDescription(const QString& baseDesc, const Json& metadata, bool tagged,
+                                                      std::int64_t total, std::int64_t paid, std::int64_t debt,
+                                                      const QString& method) {
+    QString stored = baseDesc;
     // The row has no metadata column: what the text does not already say (a card's journal
     // link, a payment breakdown) rides after the separator that rowToEntity reads back.
     Json extra = metadata.is_object() ? metadata : Json::object();
     for (const char* key : {"notes", "description", "balance_after"}) extra.erase(key);
-    if (!extra.empty() && !plan.baseDesc.contains(QLatin1String("META:"))) {
-        stored += QStringLiteral(" | META:") + QString::fromStdString(extra.dump());
-    }
-    const bool tagged = (kind == QLatin1String("SALE") && paid > 0 && plan.effectiveDebtCents > 0) ||
-                        (kind == QLatin1String("CANCELLATION") && total != plan.effectiveDebtCents) ||
-                        (kind == QLatin1String("REFUND") && paid > 0 && plan.effectiveDebtCents > 0);
-    if (tagged) stored += amountsTag(total, plan.effectivePaidCents, plan.effectiveDebtCents);
-    const QString method = entity.paymentMethod.value_or(QString()).trimmed();
-    if (!method.isEmpty() && !plan.baseDesc.contains(QLatin1String("META:"))) {
-        stored += QStringLiteral(" [pm:%1]").arg(method);
-    }
-    plan.storedDesc = stored;
-    return plan;
+    const bool carriesMeta = baseDesc.contains(QLatin1String("META:"));
+    if (!extra.empty() && !carriesMeta) stored += QStringLiteral(" | META:") + QString::fromStdString(extra.dump());
+    if (tagged) stored += amountsTag(total, paid, debt);
+    const QString trimmed = method.trimmed();
+    if (!trimmed.isEmpty() && !carriesMeta) stored += QStringLiteral(" [pm:%1]").arg(trimmed);
+    return stored;
 }
 
 FinancialTransactionEntity CoreNextFinancialTxHelpers::rowToEntity(const SqliteRow& row, Timestamp now) {

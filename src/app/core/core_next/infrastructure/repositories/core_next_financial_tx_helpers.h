@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "domain/repositories/financial_transaction_entity.h"
+#include "platform/json.h"
 #include "platform/sqlite.h"
 
 namespace korvala {
@@ -34,6 +35,10 @@ public:
     static bool isBalanceRefundMethod(const std::optional<QString>& method);
     // " [ft:total=T,paid=P,debt=D]"
     static QString amountsTag(std::int64_t total, std::int64_t paid, std::int64_t debt);
+    // The stored description: the text, the metadata it does not already say after " | META:",
+    // the amounts tag when `tagged`, then the method tag.
+    static QString storedDescription(const QString& baseDesc, const Json& metadata, bool tagged, std::int64_t total,
+                                     std::int64_t paid, std::int64_t debt, const QString& method);
 };
 
 }  // namespace korvala
