@@ -86,17 +86,27 @@ void PosFilterBar::setChips(std::vector<PosFilterChipData> chips, const QString&
     buttons_.clear();
     for (QAbstractButton* button : group_->buttons()) group_->removeButton(button);
     chips_ = std::move(chips);
-    for (const PosFilterChipData& chip : chips_) {
-        auto* button = new QPushButton(chip.icon, chipText(chip));
+    // One sheet for the row, a rule per coloured chip: a sheet per button is parsed and matched
+    // once for each. The row's sheet still outranks any sheet further up, as a button's own did.
+    QWidget* strip = row_->parentWidget();
+    QString sheet;
+    for (std::size_t i = 0; i < chips_.size(); ++i) {
+        if (!chips_[i].color) continue;
+        sheet += QStringLiteral("QPushButton[posChipSlot=\"%1\"]:checked { background: %2; border-color: %2; color: #FFFFFF; }\n")
+                     .arg(i)
+                     .arg(chips_[i].color->name());
+    }
+    if (strip->styleSheet() != sheet) strip->setStyleSheet(sheet);
+    for (std::size_t i = 0; i < chips_.size(); ++i) {
+        const PosFilterChipData& chip = chips_[i];
+        // Made in the row, so it is styled once, where it stays.
+        auto* button = new QPushButton(chip.icon, chipText(chip), strip);
         button->setProperty("posRole", QStringLiteral("chip"));
+        button->setProperty("posChipSlot", QString::number(i));
         button->setCheckable(true);
         button->setAutoDefault(false);
         button->setCursor(Qt::PointingHandCursor);
         button->setChecked(chip.value == selectedValue);
-        if (chip.color) {
-            button->setStyleSheet(QStringLiteral("QPushButton:checked { background: %1; border-color: %1; color: #FFFFFF; }")
-                                      .arg(chip.color->name()));
-        }
         const QString value = chip.value;
         connect(button, &QPushButton::clicked, this, [this, value] {
             if (onSelected_) onSelected_(value);
