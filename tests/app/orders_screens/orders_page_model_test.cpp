@@ -63,6 +63,29 @@ TEST(OrdersPageModel, DaysAreGroupedNewestFirstUnderTheirTitles) {
     }
 }
 
+TEST(OrdersPageModel, DaysOfTwentyThreeAndTwentyFiveHoursEndAtTheirOwnMidnight) {
+    // Istanbul still changed its clocks in 2015: 29 March had 23 hours, 8 November 25.
+    const ManualClock clock(Timestamp::fromLocal(2015, 12, 1, 12, 0, 0));
+    const std::vector<OrderEntity> orders{
+        dayOrder(QStringLiteral("nov8-early"), Timestamp::fromLocal(2015, 11, 8, 0, 10, 0)),
+        dayOrder(QStringLiteral("nov8-late"), Timestamp::fromLocal(2015, 11, 8, 23, 50, 0)),
+        dayOrder(QStringLiteral("nov9"), Timestamp::fromLocal(2015, 11, 9, 0, 0, 0)),
+        dayOrder(QStringLiteral("mar29"), Timestamp::fromLocal(2015, 3, 29, 10, 0, 0)),
+        dayOrder(QStringLiteral("mar30"), Timestamp::fromLocal(2015, 3, 30, 0, 30, 0)),
+        dayOrder(QStringLiteral("mar29-late"), Timestamp::fromLocal(2015, 3, 29, 23, 59, 0)),
+    };
+    const std::vector<OrderDayGroup> groups = groupOrdersByDay(orders, clock);
+    std::vector<std::pair<QString, std::vector<QString>>> seen;
+    for (const OrderDayGroup& group : groups) seen.emplace_back(group.title, idsOf(group.orders));
+    const std::vector<std::pair<QString, std::vector<QString>>> expected{
+        {QStringLiteral("09.11 Pzt"), {QStringLiteral("nov9")}},
+        {QStringLiteral("08.11 Paz"), {QStringLiteral("nov8-early"), QStringLiteral("nov8-late")}},
+        {QStringLiteral("30.03 Pzt"), {QStringLiteral("mar30")}},
+        {QStringLiteral("29.03 Paz"), {QStringLiteral("mar29"), QStringLiteral("mar29-late")}},
+    };
+    EXPECT_EQ(seen, expected);
+}
+
 TEST(OrdersPageModel, TitlesFollowTheClockAcrossMidnight) {
     ManualClock clock(Timestamp::fromLocal(2025, 3, 5, 0, 5, 0));
     const Timestamp today = Timestamp::fromLocal(2025, 3, 5);

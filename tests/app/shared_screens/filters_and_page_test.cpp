@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <optional>
 
 #include "presentation/widgets/pos_dialog_footer.h"
 #include "presentation/widgets/pos_filter_bar.h"
@@ -234,6 +236,53 @@ TEST_F(FiltersTest, FilterBarTakesNewCountsOnTheSameChips) {
     EXPECT_EQ(bar->chipButtons()[0]->text(), QStringLiteral("Borçlu (2)"));
     EXPECT_EQ(bar->selectedValue(), QStringLiteral("debt"));
 }
+
+// A chip's own colour shows while it is chosen, whichever way the choice moved, and leaves it
+// with the choice.
+TEST_F(FiltersTest, TheChosenChipAloneWearsItsColour) {
+    QWidget page;
+    auto* bar = new PosFilterBar;
+    (new QVBoxLayout(&page))->addWidget(bar);
+    const QColor green(0x16, 0xA3, 0x4A);
+    const QColor red(0xDC, 0x26, 0x26);
+    const auto chipsWith = [&](int count) {
+        return std::vector<PosFilterChipData>{
+            {"all", "Tümü", count, {}, {}}, {"ready", "Hazır", count, green, {}}, {"cancelled", "İptal", count, red, {}}};
+    };
+    bar->setChips(chipsWith(1), QStringLiteral("ready"));
+    page.resize(520, 80);
+    page.show();
+    const auto topOf = [&](int chip) {
+        QPushButton* button = bar->chipButtons()[std::size_t(chip)];
+        return button->grab().toImage().pixelColor(button->width() / 2, 3);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> step;
+        std::vector<std::optional<QColor>> shown;
+    };
+    const std::vector<Case> cases{
+        {"chosen when built", [] {}, {std::nullopt, green, std::nullopt}},
+        {"clicked", [&] { QTest::mouseClick(bar->chipButtons()[2], Qt::LeftButton); }, {std::nullopt, std::nullopt, red}},
+        {"moved by new counts", [&] { bar->setChips(chipsWith(2), QStringLiteral("ready")); }, {std::nullopt, green, std::nullopt}},
+        {"none chosen", [&] { bar->setChips(chipsWith(3), QStringLiteral("bogus")); }, {std::nullopt, std::nullopt, std::nullopt}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.step();
+        QCoreApplication::processEvents();
+        for (int chip = 0; chip < 3; ++chip) {
+            SCOPED_TRACE(chip);
+            if (c.shown[std::size_t(chip)]) {
+                EXPECT_EQ(topOf(chip), *c.shown[std::size_t(chip)]);
+            } else {
+                EXPECT_NE(topOf(chip), green);
+                EXPECT_NE(topOf(chip), red);
+            }
+        }
+    }
+}
+
 class PageLayoutTest : public ThemedTest {
 protected:
     void TearDown() override {

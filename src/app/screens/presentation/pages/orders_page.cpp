@@ -1,6 +1,7 @@
 #include "presentation/pages/orders_page.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <utility>
 
 #include "config/router.h"
@@ -75,6 +78,21 @@ QIcon gridIcon(const QColor& colour) {
     return QIcon(picture);
 }
 
+// Every visit builds the same chips: each picture is painted once per sign, colour and font,
+// and goes with the application that painted it. An empty sign is the grid.
+QIcon chipIcon(const QString& glyph, const QColor& colour) {
+    using Cache = std::map<std::tuple<QString, QRgb, QString>, QIcon>;
+    static Cache* cache = nullptr;
+    if (!cache) {
+        cache = new Cache;
+        qAddPostRoutine([] { delete std::exchange(cache, nullptr); });
+    }
+    const auto key = std::make_tuple(glyph, colour.rgba(), QGuiApplication::font().family());
+    const auto found = cache->find(key);
+    if (found != cache->end()) return found->second;
+    return cache->emplace(key, glyph.isEmpty() ? gridIcon(colour) : glyphIcon(glyph, colour)).first->second;
+}
+
 }  // namespace
 
 OrdersPage::OrdersPage(ProviderContainer& container, Options options, QWidget* parent)
@@ -107,28 +125,13 @@ OrdersPage::OrdersPage(ProviderContainer& container, Options options, QWidget* p
     bulk_ = std::make_unique<OrdersBulkActions>(this, container_, std::move(bulkSelection));
 
     auto* bodyWidget = new QWidget;
-    auto* column = new QVBoxLayout(bodyWidget);
-    column->setContentsMargins(12, 10, 12, 0);
-    column->setSpacing(6);
-    column->addWidget(buildFilterArea());
-    progress_ = new QProgressBar(bodyWidget);
-    progress_->setObjectName(QStringLiteral("ordersProgressLine"));
-    progress_->setRange(0, 0);
-    progress_->setTextVisible(false);
-    progress_->setFixedHeight(3);
-    progress_->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; }"
-                                            "QProgressBar::chunk { background: %1; }")
-                                 .arg(PosFixedColors::brandGreen.name()));
-    column->addWidget(progress_);
+    column_ = new QVBoxLayout(bodyWidget);
+    column_->setContentsMargins(12, 10, 12, 0);
+    column_->setSpacing(6);
+    column_->addWidget(buildFilterArea());
 
     area_ = new QStackedWidget(bodyWidget);
-    loading_ = new QWidget;
-    auto* spinnerColumn = new QVBoxLayout(loading_);
-    auto* spinnerText = new QLabel(QStringLiteral("Yükleniyor…"), loading_);
-    spinnerText->setAlignment(Qt::AlignCenter);
-    spinnerColumn->addWidget(spinnerText);
-    area_->addWidget(loading_);
-    list_ = new QListView;
+    list_ = new QListView(area_);
     list_->setObjectName(QStringLiteral("ordersList"));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setUniformItemSizes(false);
@@ -152,16 +155,13 @@ OrdersPage::OrdersPage(ProviderContainer& container, Options options, QWidget* p
     });
     connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { maybeLoadMore(); });
     area_->addWidget(list_);
-    column->addWidget(area_, 1);
+    column_->addWidget(area_, 1);
 
     add_ = new QPushButton(QStringLiteral("+"));
     add_->setObjectName(QStringLiteral("ordersAddButton"));
     add_->setToolTip(QStringLiteral("Yeni sipariş"));
     add_->setAccessibleName(QStringLiteral("Yeni sipariş"));
     add_->setFixedSize(56, 56);
-    add_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 28px; font-size: 24px;"
-                                       " font-weight: bold; }")
-                            .arg(PosFixedColors::brandGreen.name()));
     connect(add_, &QPushButton::clicked, this, [this] { showOrderForm(); });
 
     PosPageLayoutConfig config;
@@ -173,6 +173,10 @@ OrdersPage::OrdersPage(ProviderContainer& container, Options options, QWidget* p
     config.body = bodyWidget;
     config.floatingButton = add_;
     layout_ = new PosPageLayout(std::move(config), this);
+    // Styled where it stays: a sheet set before the layout takes the button is parsed again.
+    add_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 28px; font-size: 24px;"
+                                       " font-weight: bold; }")
+                            .arg(PosFixedColors::brandGreen.name()));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(layout_);
@@ -263,6 +267,33 @@ OrdersQuickActionBar* OrdersPage::quickBar() {
     return quickBar_;
 }
 
+QProgressBar* OrdersPage::progressLine() {
+    if (progress_) return progress_;
+    progress_ = new QProgressBar;
+    progress_->setObjectName(QStringLiteral("ordersProgressLine"));
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    progress_->setFixedHeight(3);
+    progress_->hide();
+    // Under the filter area, above the body.
+    column_->insertWidget(1, progress_);
+    progress_->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; }"
+                                            "QProgressBar::chunk { background: %1; }")
+                                 .arg(PosFixedColors::brandGreen.name()));
+    return progress_;
+}
+
+QWidget* OrdersPage::loadingView() {
+    if (loading_) return loading_;
+    loading_ = new QWidget;
+    auto* spinnerColumn = new QVBoxLayout(loading_);
+    auto* spinnerText = new QLabel(QStringLiteral("Yükleniyor…"), loading_);
+    spinnerText->setAlignment(Qt::AlignCenter);
+    spinnerColumn->addWidget(spinnerText);
+    area_->addWidget(loading_);
+    return loading_;
+}
+
 OrdersErrorView* OrdersPage::errorView() {
     if (error_) return error_;
     error_ = new OrdersErrorView([this] {
@@ -330,7 +361,9 @@ void OrdersPage::render() {
     if (!controller_) return;
     const OrderListState& state = controller_->state();
     const std::optional<OrderList>& latest = state.latest();
-    progress_->setVisible(state.isLoading() && (!latest || latest->empty()));
+    // Most visits open on a list: the progress line and the loading view are built when first shown.
+    const bool isProgressShown = state.isLoading() && (!latest || latest->empty());
+    if (progress_ || isProgressShown) progressLine()->setVisible(isProgressShown);
     const bool creates = container_.read(orderCreationOpenerProvider) != nullptr;
     add_->setVisible(creates);
     if (emptyCreate_) emptyCreate_->setVisible(creates);
@@ -338,7 +371,7 @@ void OrdersPage::render() {
     if (!latest || latest->empty()) renderedList_.reset();
     if (!latest) {
         rows_->setContent({}, std::nullopt, selection_, false);
-        area_->setCurrentWidget(state.hasError() ? static_cast<QWidget*>(errorView()) : loading_);
+        area_->setCurrentWidget(state.hasError() ? static_cast<QWidget*>(errorView()) : loadingView());
         return;
     }
     if (latest->empty()) {
@@ -386,7 +419,8 @@ void OrdersPage::render() {
     }
     rows_->setContent(orders_page::groupOrdersByDay(latest->items(), clock_), std::move(names), selection_, isLoadingMore);
     area_->setCurrentWidget(list_);
-    applyListLayout();
+    // A list not shown yet lays itself out once, on the resize that showing it brings.
+    if (list_->isVisible() || !list_->testAttribute(Qt::WA_PendingResizeEvent)) applyListLayout();
     if (!isScrollRestored_) {
         isScrollRestored_ = true;
         const int offset = container_.read(ordersScrollOffsetProvider.notifier)->state();
@@ -403,11 +437,11 @@ void OrdersPage::renderChips() {
         for (const orders_page::StatusChip& chip : orders_page::statusChips()) {
             if (chip.value == orders_page::kAllStatus) {
                 const QColor slate(0x64, 0x74, 0x8B);
-                chipLooks_.emplace_back(slate, gridIcon(slate));
+                chipLooks_.emplace_back(slate, chipIcon(QString(), slate));
             } else {
                 const OrderStatusStyle style = OrderStatusStyle::resolve(colors, colors.isDark, chip.value);
                 const QColor colour = QColor::fromRgba(style.foreground);
-                chipLooks_.emplace_back(colour, glyphIcon(OrderCard::glyphOf(style.icon), colour));
+                chipLooks_.emplace_back(colour, chipIcon(OrderCard::glyphOf(style.icon), colour));
             }
         }
     }

@@ -22,6 +22,7 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace korvala {
 
@@ -70,7 +71,8 @@ public:
     OrdersEmptyView* emptyView();
     QPushButton* emptyCreateButton();
     QPushButton* addButton() const { return add_; }
-    QProgressBar* progressLine() const { return progress_; }
+    // Built the first time it is asked for or shown.
+    QProgressBar* progressLine();
     OrdersBulkActions* bulkActions() const { return bulk_.get(); }
     QTimer& searchTimer() { return searchTimer_; }
     const QString& statusFilter() const { return statusFilter_; }
@@ -111,6 +113,7 @@ private:
     QCoro::Task<> countsAfterWrite();
     QWidget* buildFilterArea();
     QScrollArea* emptyArea();
+    QWidget* loadingView();
 
     ProviderContainer& container_;
     Options options_;
@@ -133,6 +136,7 @@ private:
     bool chipLooksDark_ = false;
     std::unique_ptr<OrdersBulkActions> bulk_;
     PosPageLayout* layout_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
     QGridLayout* filterGrid_ = nullptr;
     PosFilterBar* chips_ = nullptr;
     OrdersQuickActionBar* quickBar_ = nullptr;

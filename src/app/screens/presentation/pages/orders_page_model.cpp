@@ -95,16 +95,22 @@ Timestamp localMidnight(Timestamp time) {
 
 std::vector<OrderDayGroup> groupOrdersByDay(const std::vector<OrderEntity>& orders, const Clock& clock) {
     std::vector<OrderDayGroup> groups;
-    // The list is newest first, so a day's orders mostly follow each other: look at the last
-    // group before searching.
+    // The list is newest first, so a day's orders mostly follow each other: an order inside the
+    // last order's day needs no calendar reckoning (a day is 23 to 25 hours long, so 30 hours on
+    // from its midnight lies in the next day).
+    std::optional<std::pair<std::int64_t, std::int64_t>> lastDay;
+    auto group = groups.end();
     for (const OrderEntity& order : orders) {
-        const Timestamp day = localMidnight(order.orderDate);
-        auto group = (!groups.empty() && groups.back().date == day)
-                         ? groups.end() - 1
-                         : std::find_if(groups.begin(), groups.end(), [&](const OrderDayGroup& g) { return g.date == day; });
-        if (group == groups.end()) {
-            groups.push_back(OrderDayGroup{day, formatGroupTitle(day, clock), {}, MoneyCents::zero});
-            group = groups.end() - 1;
+        const std::int64_t at = order.orderDate.microseconds();
+        if (!lastDay || at < lastDay->first || at >= lastDay->second) {
+            const Timestamp day = localMidnight(order.orderDate);
+            lastDay.emplace(day.microseconds(),
+                            localMidnight(Timestamp::fromMicroseconds(day.microseconds() + 30 * kMicrosPerDay / 24)).microseconds());
+            group = std::find_if(groups.begin(), groups.end(), [&](const OrderDayGroup& g) { return g.date == day; });
+            if (group == groups.end()) {
+                groups.push_back(OrderDayGroup{day, formatGroupTitle(day, clock), {}, MoneyCents::zero});
+                group = groups.end() - 1;
+            }
         }
         group->orders.push_back(order);
         if (isCountedInTotal(order.status)) group->total = group->total + kurusOf(order.totalAmount());

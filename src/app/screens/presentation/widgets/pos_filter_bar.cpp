@@ -52,6 +52,7 @@ PosFilterBar::PosFilterBar(QWidget* parent) : QWidget(parent), group_(new QButto
     scroll_ = makeScrollingRow(this, row_);
     layout->addWidget(scroll_);
     group_->setExclusive(true);
+    connect(group_, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool) { showChosenColours(); });
 }
 
 namespace {
@@ -80,23 +81,22 @@ void PosFilterBar::setChips(std::vector<PosFilterChipData> chips, const QString&
             buttons_[i]->setChecked(chips_[i].value == selectedValue);
         }
         group_->setExclusive(true);
+        showChosenColours();
         return;
     }
     clearRow(row_);
     buttons_.clear();
     for (QAbstractButton* button : group_->buttons()) group_->removeButton(button);
     chips_ = std::move(chips);
+    QWidget* strip = row_->parentWidget();
     for (const PosFilterChipData& chip : chips_) {
-        auto* button = new QPushButton(chip.icon, chipText(chip));
+        // Made in the row, so it is styled once, where it stays.
+        auto* button = new QPushButton(chip.icon, chipText(chip), strip);
         button->setProperty("posRole", QStringLiteral("chip"));
         button->setCheckable(true);
         button->setAutoDefault(false);
         button->setCursor(Qt::PointingHandCursor);
         button->setChecked(chip.value == selectedValue);
-        if (chip.color) {
-            button->setStyleSheet(QStringLiteral("QPushButton:checked { background: %1; border-color: %1; color: #FFFFFF; }")
-                                      .arg(chip.color->name()));
-        }
         const QString value = chip.value;
         connect(button, &QPushButton::clicked, this, [this, value] {
             if (onSelected_) onSelected_(value);
@@ -105,7 +105,21 @@ void PosFilterBar::setChips(std::vector<PosFilterChipData> chips, const QString&
         row_->insertWidget(row_->count() - 1, button);
         buttons_.push_back(button);
     }
+    showChosenColours();
     if (!buttons_.empty()) fitHeight(scroll_, buttons_.front());
+}
+
+void PosFilterBar::showChosenColours() {
+    // Only the chosen chip carries a sheet, with its colour: a sheet on every chip is parsed,
+    // matched and drawn through for each, and a chip not chosen looks the same without one.
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        const std::optional<QColor>& colour = chips_[i].color;
+        const QString sheet = buttons_[i]->isChecked() && colour
+                                  ? QStringLiteral("QPushButton:checked { background: %1; border-color: %1; color: #FFFFFF; }")
+                                        .arg(colour->name())
+                                  : QString();
+        if (buttons_[i]->styleSheet() != sheet) buttons_[i]->setStyleSheet(sheet);
+    }
 }
 
 QString PosFilterBar::selectedValue() const {

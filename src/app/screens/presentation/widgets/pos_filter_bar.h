@@ -38,6 +38,8 @@ public:
     std::vector<QPushButton*> chipButtons() const { return buttons_; }
 
 private:
+    void showChosenColours();
+
     QHBoxLayout* row_;
     QScrollArea* scroll_;
     QButtonGroup* group_;
