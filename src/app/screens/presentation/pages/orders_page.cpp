@@ -49,7 +49,7 @@ constexpr int kPullDistance = 80;
 constexpr int kLongPressMs = 500;
 const QString kTag = QStringLiteral("[OrdersPage]");
 
-QIcon glyphIcon(const QString& glyph, const QColor& colour) {
+QPixmap glyphPicture(const QString& glyph, const QColor& colour) {
     QPixmap picture(32, 32);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
@@ -61,11 +61,11 @@ QIcon glyphIcon(const QString& glyph, const QColor& colour) {
     painter.setPen(colour);
     painter.drawText(picture.rect(), Qt::AlignCenter, glyph);
     painter.end();
-    return QIcon(picture);
+    return picture;
 }
 
 // A grid of four squares, for "Tümü".
-QIcon gridIcon(const QColor& colour) {
+QPixmap gridPicture(const QColor& colour) {
     QPixmap picture(32, 32);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
@@ -75,7 +75,8 @@ QIcon gridIcon(const QColor& colour) {
     for (const QPoint& corner : {QPoint(5, 5), QPoint(18, 5), QPoint(5, 18), QPoint(18, 18)}) {
         painter.drawRoundedRect(QRect(corner, QSize(9, 9)), 2, 2);
     }
-    return QIcon(picture);
+    painter.end();
+    return picture;
 }
 
 // Every visit builds the same chips: each picture is painted once per sign, colour and font,
@@ -90,7 +91,11 @@ QIcon chipIcon(const QString& glyph, const QColor& colour) {
     const auto key = std::make_tuple(glyph, colour.rgba(), QGuiApplication::font().family());
     const auto found = cache->find(key);
     if (found != cache->end()) return found->second;
-    return cache->emplace(key, glyph.isEmpty() ? gridIcon(colour) : glyphIcon(glyph, colour)).first->second;
+    const auto picture = [&glyph](const QColor& ink) { return glyph.isEmpty() ? gridPicture(ink) : glyphPicture(glyph, ink); };
+    // The chosen chip is filled with the colour itself: its sign turns white, as its text does.
+    QIcon icon(picture(colour));
+    icon.addPixmap(picture(Qt::white), QIcon::Normal, QIcon::On);
+    return cache->emplace(key, icon).first->second;
 }
 
 }  // namespace
