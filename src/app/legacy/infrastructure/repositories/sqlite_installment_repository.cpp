@@ -71,11 +71,11 @@ class InstallmentRowReader {
 public:
     InstallmentRowReader() : columns_(kNames, fieldCount) {}
 
-    CustomerInstallmentEntity read(const SqliteStatement& row, const Clock& clock) {
+    // Into a default entity, built in place in its list.
+    void read(const SqliteStatement& row, const Clock& clock, CustomerInstallmentEntity& entity) {
         using namespace statement_columns;
         columns_.locate(row);
         const auto at = [this](int field) { return columns_.at(field); };
-        CustomerInstallmentEntity entity;
         entity.id = textOr(row, at(id));
         entity.planId = textOr(row, at(planId));
         entity.customerId = textOr(row, at(customerId));
@@ -91,7 +91,6 @@ public:
         entity.updatedAt = time(row, at(updatedAt)).value_or(entity.createdAt);
         entity.isSynced = static_cast<int>(integerOf(row, at(isSynced)).value_or(0));
         entity.isDeleted = static_cast<int>(integerOf(row, at(isDeleted)).value_or(0));
-        return entity;
     }
 
 private:
@@ -136,7 +135,7 @@ std::vector<Entity> readAll(DbExecutor& db, const QString& sql, const std::vecto
     result.reserve(expected);
     if constexpr (std::is_same_v<Entity, CustomerInstallmentEntity>) {
         InstallmentRowReader reader;
-        db.rawQueryEach(sql, args, [&](const SqliteStatement& row) { result.push_back(reader.read(row, clock)); });
+        db.rawQueryEach(sql, args, [&](const SqliteStatement& row) { reader.read(row, clock, result.emplace_back()); });
     } else {
         for (const Json& row : queryMaps(db, sql, args)) result.push_back(Entity::fromMap(row, clock));
     }
