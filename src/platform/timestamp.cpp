@@ -200,35 +200,39 @@ namespace {
 
 // The forms this system writes, "2025-06-01T09:00:00.000Z" and the local one without a zone, read
 // without the pattern: lists read thousands of stamps. Anything else is left to the pattern.
-std::optional<std::optional<Timestamp>> parseWritten(const QString& input) {
-    const qsizetype size = input.size();
+char16_t codeOf(QChar c) { return c.unicode(); }
+char16_t codeOf(char c) { return static_cast<unsigned char>(c); }
+
+// `Char` is QChar or a UTF-8 byte: the written forms are ASCII.
+template <typename Char>
+std::optional<std::optional<Timestamp>> parseWritten(const Char* text, qsizetype size) {
     if (size < 19 || size > 40) return std::nullopt;
-    const QChar* text = input.constData();
-    const auto digit = [text](qsizetype at) { return text[at] >= u'0' && text[at] <= u'9'; };
-    const auto number = [text](qsizetype at, int count) {
+    const auto code = [text](qsizetype at) { return codeOf(text[at]); };
+    const auto digit = [&code](qsizetype at) { return code(at) >= u'0' && code(at) <= u'9'; };
+    const auto number = [&code](qsizetype at, int count) {
         int value = 0;
-        for (int i = 0; i < count; ++i) value = value * 10 + (text[at + i].unicode() - u'0');
+        for (int i = 0; i < count; ++i) value = value * 10 + (code(at + i) - u'0');
         return value;
     };
     for (const qsizetype at : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
         if (!digit(at)) return std::nullopt;
     }
-    if (text[4] != u'-' || text[7] != u'-' || (text[10] != u'T' && text[10] != u' ') || text[13] != u':' || text[16] != u':') {
+    if (code(4) != u'-' || code(7) != u'-' || (code(10) != u'T' && code(10) != u' ') || code(13) != u':' || code(16) != u':') {
         return std::nullopt;
     }
     qsizetype at = 19;
     int micros = 0;
-    if (at < size && (text[at] == u'.' || text[at] == u',')) {
+    if (at < size && (code(at) == u'.' || code(at) == u',')) {
         const qsizetype first = ++at;
         while (at < size && digit(at)) {
-            if (at - first < 6) micros = micros * 10 + (text[at].unicode() - u'0');
+            if (at - first < 6) micros = micros * 10 + (code(at) - u'0');
             ++at;
         }
         if (at == first) return std::nullopt;
         for (qsizetype kept = std::min<qsizetype>(at - first, 6); kept < 6; ++kept) micros *= 10;
     }
     bool isUtc = false;
-    if (at < size && (text[at] == u'Z' || text[at] == u'z')) {
+    if (at < size && (code(at) == u'Z' || code(at) == u'z')) {
         isUtc = true;
         ++at;
     }
@@ -245,7 +249,7 @@ std::optional<std::optional<Timestamp>> parseWritten(const QString& input) {
 }  // namespace
 
 std::optional<Timestamp> Timestamp::parse(const QString& input) {
-    if (const auto written = parseWritten(input)) return *written;
+    if (const auto written = parseWritten(input.constData(), input.size())) return *written;
     static const QRegularExpression pattern(QStringLiteral(
         R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[T ](\d{1,2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?)"
         R"(\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?$)"));
@@ -276,6 +280,11 @@ std::optional<Timestamp> Timestamp::parse(const QString& input) {
     const int offsetMinutes = digits.size() >= 4 ? digits.mid(2, 2).toInt() : 0;
     const std::int64_t offsetMicros = sign * (offsetHours * 3600LL + offsetMinutes * 60LL) * kMicrosPerSecond;
     return utc.plusMicroseconds(-offsetMicros);
+}
+
+std::optional<Timestamp> Timestamp::parseUtf8(QByteArrayView text) {
+    if (const auto written = parseWritten(text.data(), text.size())) return *written;
+    return parse(QString::fromUtf8(text));
 }
 
 std::optional<Timestamp> Timestamp::parseFlexible(const QString& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <chrono>
 #include <compare>
@@ -37,6 +38,8 @@ public:
     // fractions optional (up to six digits kept), "Z" or "+hh:mm"/"-hh:mm"/"+hhmm" for a zone;
     // without a zone the text is local time. Surrounding spaces are ignored.
     static std::optional<Timestamp> parse(const QString& text);
+    // The same of UTF-8 bytes, without making a text of the forms this system writes.
+    static std::optional<Timestamp> parseUtf8(QByteArrayView text);
     // Plain epoch-millisecond or ISO text, whichever it is.
     static std::optional<Timestamp> parseFlexible(const QString& text);
 

@@ -177,10 +177,13 @@ TEST(TimestampTest, LenientParser) {
         {"2025-13-01T00:00:00", std::nullopt},
         {"yesterday", std::nullopt},
         {"", std::nullopt},
+        {"2025-06-01T12:00:00ş", std::nullopt},
+        {"2025-06-01T12:00:00.12ş", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Timestamp::parse(c.text), c.expected);
+        EXPECT_EQ(Timestamp::parseUtf8(QByteArrayView(c.text)), c.expected);
     }
     EXPECT_EQ(Timestamp::parseFlexible("1700000000000"), Timestamp::fromMilliseconds(1700000000000));
 }

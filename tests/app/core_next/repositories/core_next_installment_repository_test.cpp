@@ -199,6 +199,58 @@ TEST_F(CoreInstallmentRepositoryTest, DueFiguresLeaveOutWhatIsClosedInAnyCase) {
     }
 }
 
+// The list gives each instalment as the plan's own read does: each stored form of a due time, the days
+// around Istanbul midnight (fixed +03:00 now, a clock change in 2015) and days repeated in turn.
+TEST_F(CoreInstallmentRepositoryTest, DueListGivesEachInstalmentAsThePlanReadDoes) {
+    const auto local = [](int year, int month, int day, int hour, int minute, int second = 0) {
+        return Timestamp::fromLocal(year, month, day, hour, minute, second).epochMilliseconds();
+    };
+    struct Stored {
+        SqliteValue due;
+        const char* day;
+        SqliteValue updated;
+    };
+    const Stored rows[] = {
+        {local(2015, 3, 29, 1, 30), "2015-03-29", std::int64_t{5}},
+        {local(2015, 3, 29, 23, 59, 59) + 999, "2015-03-29", std::int64_t{5}},
+        {local(2015, 3, 30, 0, 0), "2015-03-30", std::int64_t{5}},
+        {local(2015, 11, 8, 0, 0), "2015-11-08", std::int64_t{5}},
+        {local(2015, 11, 8, 23, 59, 59) + 999, "2015-11-08", std::int64_t{5}},
+        {local(2025, 3, 9, 23, 59, 59) + 999, "2025-03-09", std::int64_t{5}},
+        {Timestamp::fromUtc(2025, 3, 9, 21, 0).epochMilliseconds(), "2025-03-10", std::int64_t{5}},
+        {local(2025, 3, 10, 12, 0), "2025-03-10", QStringLiteral("2025-03-10T08:00:00")},
+        {local(2025, 3, 10, 12, 0), "2025-03-10", std::int64_t{5}},
+        {double(local(2025, 3, 11, 10, 0)) + 0.5, "2025-03-11", std::int64_t{5}},
+        // A text sorts after every number: never within the window.
+        {QStringLiteral("2025-03-11T00:30:00"), nullptr, std::int64_t{5}},
+        {local(2025, 3, 17, 23, 59, 59) + 999, "2025-03-17", std::int64_t{5}},
+        {local(2025, 3, 18, 0, 0), nullptr, std::int64_t{5}},
+    };
+    const CustomerInstallmentPlanEntity created = plan(1100.0, static_cast<int>(std::size(rows)));
+    const auto installments = repo().getInstallmentsForPlan(created.id);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        db().execute(QStringLiteral("UPDATE customer_installments SET due_date = ?, updated_at = ?, status = ?, paid_at = ? "
+                                    "WHERE id = ?"),
+                     {rows[i].due, rows[i].updated, i % 2 ? QStringLiteral("partial") : QStringLiteral("PENDING"),
+                      i == 3 ? SqliteValue(local(2025, 3, 1, 9, 0)) : SqliteValue(), installments[i].id});
+    }
+    std::map<QString, CustomerInstallmentEntity> byPlanRead;
+    for (const auto& item : repo().getInstallmentsForPlan(created.id)) byPlanRead[item.id] = item;
+    std::vector<QString> expectedDays, days;
+    for (const Stored& row : rows) {
+        if (row.day) expectedDays.push_back(QString::fromLatin1(row.day));
+    }
+    std::sort(expectedDays.begin(), expectedDays.end());
+    for (const auto& item : repo().getDueOrOverdueInstallments(7)) {
+        SCOPED_TRACE(item.id.toStdString());
+        days.push_back(item.dueDate);
+        EXPECT_EQ(item, byPlanRead.at(item.id));
+    }
+    EXPECT_EQ(days, expectedDays);
+    EXPECT_EQ(byPlanRead.at(installments[3].id).paidAt, Timestamp::fromLocal(2025, 3, 1, 9, 0));
+    EXPECT_EQ(byPlanRead.at(installments[1].id).status, "partial");
+}
+
 TEST_F(CoreInstallmentRepositoryTest, RefusesBadPlansBeforeWriting) {
     struct Case {
         double total, down;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "legacy_service_fixture.h"
+#include "infrastructure/repositories/repository_sql.h"
 #include "infrastructure/repositories/sqlite_installment_repository.h"
 #include "support/closed_instalment_cases.h"
 
@@ -214,6 +215,56 @@ TEST_F(InstallmentRepositoryTest, DueFiguresLeaveOutWhatIsClosedInAnyCase) {
         EXPECT_EQ(isListed, c.isDue);
         EXPECT_EQ(repository_->getDueSummary().at("overdue"), overdue);
     }
+}
+
+// The list reads each stored form as an instalment's map form does, days and stamps repeated
+// across rows or not, in due order.
+TEST_F(InstallmentRepositoryTest, DueListReadsEachStoredFormAsTheMapFormDoes) {
+    clock_.set(Timestamp::fromLocal(2026, 3, 10, 9, 0));
+    struct Stored {
+        const char* due;
+        SqliteValue amount;
+        const char* status;
+        const char* created;
+        const char* updated;
+    };
+    const Stored rows[] = {
+        {"2026-03-10", 100.25, "pending", "2026-01-05T10:00:00.000", "2026-01-05T10:00:00.000"},
+        {"2026-03-10", QStringLiteral("12.5"), "PARTIAL", "2026-01-05T10:00:00.000", "2026-02-01 08:15:00"},
+        {"2026-02-28", std::int64_t{300}, "partial", "2026-01-05T07:00:00Z", "2026-01-05T10:00:00+03:00"},
+        {"2026-03-10", 0.01, "pending", "2026-01-05T10:00:00.000", "2026-01-05"},
+        {"2026-03-17", 99.995, "Pending", "not a time", "not a time"},
+        {"2026-03-17", 1.0, "pending", "2026-01-05T10:00:00.000123", "2026-01-05T10:00:00.000123"},
+        {"2026-03-18", 5.0, "pending", "2026-01-05T10:00:00.000", "2026-01-05T10:00:00.000"},
+    };
+    const auto created = plan(700, 0, static_cast<int>(std::size(rows)));
+    const auto installments = repository_->getInstallmentsForPlan(created.id);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        db().execute(QStringLiteral("UPDATE customer_installments SET due_date = ?, amount = ?, status = ?, created_at = ?, "
+                                    "updated_at = ? WHERE id = ?"),
+                     {QString::fromLatin1(rows[i].due), rows[i].amount, QString::fromLatin1(rows[i].status),
+                      QString::fromLatin1(rows[i].created), QString::fromLatin1(rows[i].updated), installments[i].id});
+    }
+    const auto due = repository_->getDueOrOverdueInstallments(7);
+    std::vector<QString> days;
+    for (const auto& row : due) {
+        SCOPED_TRACE(row.id.toStdString());
+        days.push_back(row.dueDate);
+        const auto stored = queryMaps(gateway(), QStringLiteral("SELECT * FROM customer_installments WHERE id = ?"), {row.id});
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(row, CustomerInstallmentEntity::fromMap(stored.front(), clock_));
+    }
+    EXPECT_EQ(days, (std::vector<QString>{"2026-02-28", "2026-03-10", "2026-03-10", "2026-03-10", "2026-03-17", "2026-03-17"}));
+    const auto byId = [&](std::size_t index) {
+        return *std::find_if(due.begin(), due.end(), [&](const auto& row) { return row.id == installments[index].id; });
+    };
+    EXPECT_EQ(byId(1).amount, 12.5);
+    EXPECT_EQ(byId(1).status, "PARTIAL");
+    EXPECT_EQ(byId(1).updatedAt, Timestamp::fromLocal(2026, 2, 1, 8, 15));
+    EXPECT_EQ(byId(2).createdAt, byId(2).updatedAt);
+    EXPECT_EQ(byId(3).updatedAt, Timestamp::fromLocal(2026, 1, 5));
+    EXPECT_EQ(byId(4).createdAt, clock_.now());
+    EXPECT_EQ(byId(5).createdAt.microseconds() - byId(0).createdAt.microseconds(), 123);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <set>
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "domain/repositories/base_repository.h"
@@ -13,6 +15,7 @@
 #include "infrastructure/repositories/statement_columns.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 #include "platform/errors.h"
+#include "platform/sqlite_shared_texts.h"
 #include "platform/uuid.h"
 
 namespace korvala {
@@ -62,53 +65,77 @@ Json posting(const QString& id, const QString& type, const QString& customerId, 
 }
 
 // An instalment read straight from its columns: what CustomerInstallmentEntity::fromMap gives for
-// its map form, without building one for each of a customer's hundreds of instalments.
+// its map form, without building one for each of a customer's hundreds of instalments. Lists
+// repeat days, statuses and a plan's stamps: those are made once and shared.
 class InstallmentRowReader {
 public:
     InstallmentRowReader() : columns_(kNames, fieldCount) {}
 
-    CustomerInstallmentEntity read(const SqliteStatement& row, const Clock& clock) {
+    // Into a default entity, built in place in its list.
+    void read(const SqliteStatement& row, const Clock& clock, CustomerInstallmentEntity& entity) {
         using namespace statement_columns;
         columns_.locate(row);
         const auto at = [this](int field) { return columns_.at(field); };
-        const auto time = [&](int field) -> std::optional<Timestamp> {
-            const std::optional<QString> text = textOf(row, at(field));
-            return text ? Timestamp::parse(*text) : std::nullopt;
-        };
-        CustomerInstallmentEntity entity;
         entity.id = textOr(row, at(id));
         entity.planId = textOr(row, at(planId));
         entity.customerId = textOr(row, at(customerId));
         entity.installmentNo = static_cast<int>(integerOf(row, at(installmentNo)).value_or(1));
         entity.amount = numberOr(row, at(amount));
         entity.paidAmount = numberOr(row, at(paidAmount));
-        entity.dueDate = textOr(row, at(dueDate));
-        entity.status = textOr(row, at(status), QStringLiteral("pending"));
-        entity.paidAt = time(paidAt);
+        entity.dueDate = sharedText(days_, row, at(dueDate)).value_or(QString());
+        entity.status = sharedText(statuses_, row, at(status)).value_or(QStringLiteral("pending"));
+        entity.paidAt = time(row, at(paidAt));
         entity.financialTransactionId = textOf(row, at(financialTransactionId));
-        entity.createdAt = time(createdAt).value_or(clock.now());
-        entity.updatedAt = time(updatedAt).value_or(entity.createdAt);
+        const std::optional<Timestamp> created = time(row, at(createdAt));
+        entity.createdAt = created ? *created : clock.now();
+        entity.updatedAt = time(row, at(updatedAt)).value_or(entity.createdAt);
         entity.isSynced = static_cast<int>(integerOf(row, at(isSynced)).value_or(0));
         entity.isDeleted = static_cast<int>(integerOf(row, at(isDeleted)).value_or(0));
-        return entity;
     }
 
 private:
+    static std::optional<QString> sharedText(SqliteSharedTexts& texts, const SqliteStatement& row, int column) {
+        if (const std::optional<QByteArrayView> stored = sqliteStoredText(row, column)) return texts.of(*stored);
+        return statement_columns::textOf(row, column);
+    }
+
+    // A row's two stamps, and a plan's instalments, are often the same text: it is read once.
+    std::optional<Timestamp> time(const SqliteStatement& row, int column) {
+        const std::optional<QByteArrayView> stored = sqliteStoredText(row, column);
+        if (!stored) {
+            const std::optional<QString> text = statement_columns::textOf(row, column);
+            return text ? Timestamp::parse(*text) : std::nullopt;
+        }
+        const std::string_view bytes(stored->data(), static_cast<std::size_t>(stored->size()));
+        if (!hasStamp_ || stampText_ != bytes) {
+            stampText_.assign(bytes);
+            stamp_ = Timestamp::parseUtf8(*stored);
+            hasStamp_ = true;
+        }
+        return stamp_;
+    }
+
     enum Field { id, planId, customerId, installmentNo, amount, paidAmount, dueDate, status, paidAt,
                  financialTransactionId, createdAt, updatedAt, isSynced, isDeleted, fieldCount };
     static constexpr const char* kNames[] = {"id", "plan_id", "customer_id", "installment_no", "amount", "paid_amount",
                                              "due_date", "status", "paid_at", "financial_transaction_id", "created_at",
                                              "updated_at", "is_synced", "is_deleted"};
     StatementColumnIndex columns_;
+    SqliteSharedTexts days_;
+    SqliteSharedTexts statuses_;
+    bool hasStamp_ = false;
+    std::string stampText_;
+    std::optional<Timestamp> stamp_;
 };
 
 template <typename Entity>
 std::vector<Entity> readAll(DbExecutor& db, const QString& sql, const std::vector<SqliteValue>& args,
-                            const Clock& clock) {
+                            const Clock& clock, std::size_t expected = 0) {
     std::vector<Entity> result;
+    result.reserve(expected);
     if constexpr (std::is_same_v<Entity, CustomerInstallmentEntity>) {
         InstallmentRowReader reader;
-        db.rawQueryEach(sql, args, [&](const SqliteStatement& row) { result.push_back(reader.read(row, clock)); });
+        db.rawQueryEach(sql, args, [&](const SqliteStatement& row) { reader.read(row, clock, result.emplace_back()); });
     } else {
         for (const Json& row : queryMaps(db, sql, args)) result.push_back(Entity::fromMap(row, clock));
     }
@@ -433,7 +460,10 @@ std::vector<CustomerInstallmentEntity> SqliteInstallmentRepository::getInstallme
 
 std::vector<CustomerInstallmentEntity> SqliteInstallmentRepository::getDueOrOverdueInstallments(int daysAhead) {
     const QString limit = localDate(clock_.now().plusMilliseconds(std::int64_t{daysAhead} * 24 * 3600 * 1000));
-    return readAll<CustomerInstallmentEntity>(db_, dueListSql(), {limit}, clock_);
+    std::vector<CustomerInstallmentEntity> due =
+        readAll<CustomerInstallmentEntity>(db_, dueListSql(), {limit}, clock_, dueRowsHint_.load(std::memory_order_relaxed));
+    dueRowsHint_.store(due.size(), std::memory_order_relaxed);
+    return due;
 }
 
 QString SqliteInstallmentRepository::dueListSql() {

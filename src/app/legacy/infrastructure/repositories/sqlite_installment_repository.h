@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "domain/repositories/i_installment_repository.h"
 #include "platform/timestamp.h"
 
@@ -46,6 +48,8 @@ private:
     DbGateway& db_;
     UuidSource& uuids_;
     const Clock& clock_;
+    // The last due list's length, to size the next one.
+    std::atomic<std::size_t> dueRowsHint_ = 0;
 };
 
 }  // namespace korvala

@@ -12,6 +12,7 @@ namespace statement_columns {
 
 std::optional<QString> textOf(const SqliteStatement& row, int column) {
     if (column < 0) return std::nullopt;
+    if (sqlite3_column_type(row.handle(), column) == SQLITE_TEXT) return row.columnText(column);
     const SqliteValue value = row.columnValue(column);
     if (isNull(value)) return std::nullopt;
     if (const auto* text = std::get_if<QString>(&value)) return *text;
@@ -24,6 +25,7 @@ QString textOr(const SqliteStatement& row, int column, const QString& fallback) 
 
 double numberOr(const SqliteStatement& row, int column, double fallback) {
     if (column < 0) return fallback;
+    if (sqlite3_column_type(row.handle(), column) == SQLITE_FLOAT) return row.columnDouble(column);
     const SqliteValue value = row.columnValue(column);
     if (const auto* integer = std::get_if<std::int64_t>(&value)) return static_cast<double>(*integer);
     if (const auto* real = std::get_if<double>(&value)) return *real;
@@ -33,6 +35,7 @@ double numberOr(const SqliteStatement& row, int column, double fallback) {
 
 std::optional<std::int64_t> integerOf(const SqliteStatement& row, int column) {
     if (column < 0) return std::nullopt;
+    if (sqlite3_column_type(row.handle(), column) == SQLITE_INTEGER) return row.columnInt64(column);
     const SqliteValue value = row.columnValue(column);
     if (const auto* integer = std::get_if<std::int64_t>(&value)) return *integer;
     if (const auto* real = std::get_if<double>(&value)) {

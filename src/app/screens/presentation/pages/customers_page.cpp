@@ -229,12 +229,14 @@ void DueInstallmentsSheet::fill() {
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     const PosColorPalette& colors = posColors(this);
-    std::vector<CustomerInstallmentEntity> due;
+    // The provider's list itself: it may hold thousands of rows.
+    std::shared_ptr<const std::vector<CustomerInstallmentEntity>> held;
     QString failure;
     try {
-        due = *container_.read(upcomingInstallmentsProvider);
+        held = container_.read(upcomingInstallmentsProvider);
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
+        held = std::make_shared<const std::vector<CustomerInstallmentEntity>>();
     }
     const auto centred = [&](const QString& text, const QColor& color) {
         auto* label = new QLabel(text, rows_);
@@ -247,10 +249,10 @@ void DueInstallmentsSheet::fill() {
     };
     if (!failure.isEmpty()) {
         centred(QStringLiteral("Yüklenemedi: ") + failure, colors.danger.text);
-    } else if (due.empty()) {
+    } else if (held->empty()) {
         centred(QStringLiteral("Yakın zamanda vadesi gelen taksit bulunmuyor."), colors.textSecondary);
     }
-    for (const CustomerInstallmentEntity& installment : due) {
+    for (const CustomerInstallmentEntity& installment : *held) {
         const customers_page::DueRow row = customers_page::dueRowOf(installment, SystemClock::instance());
         const bool isOverdue = row.tone == customers_page::DueRow::Tone::overdue;
         const bool isToday = row.tone == customers_page::DueRow::Tone::today;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "core_next/infrastructure/repositories/core_next_repository_support.h"
 #include "domain/repositories/i_installment_repository.h"
 
@@ -43,6 +45,8 @@ private:
     Timestamp parseDateTime(const SqliteValue& value) const;
 
     const CoreNextRepositoryContext context_;
+    // The last due list's length, to size the next one.
+    std::atomic<std::size_t> dueRowsHint_ = 0;
 };
 
 }  // namespace korvala

@@ -1,7 +1,10 @@
+#include <sqlite3.h>
+
 #include <QStringList>
 
 #include "core_next/infrastructure/database/core_next_tx_context.h"
 #include "core_next/infrastructure/repositories/core_next_installment_repository.h"
+#include "platform/sqlite_shared_texts.h"
 
 namespace korvala {
 namespace {
@@ -128,11 +131,76 @@ QString CoreNextInstallmentRepository::dueListSql() {
            kDueFrom + QStringLiteral(" AND ci.due_date <= ? ORDER BY ci.due_date ASC");
 }
 
+namespace {
+
+// Where dueListSql() puts each value: its own list, so no schema change moves them.
+enum DueColumn { dueId, duePlan, dueCustomer, dueNumber, dueAmount, duePaid, dueDay, dueStatus, duePaidAt, dueTransaction,
+                 dueDeleted, dueCreated, dueUpdated };
+
+// Each due day written out once: the list runs through a few hundred days in order. A day is
+// kept only when it is 24 hours long; a day the clocks change is written out for every row.
+class DueDayTexts {
+public:
+    QString of(std::int64_t ms) {
+        if (ms >= from_ && ms <= to_) return text_;
+        text_ = Timestamp::fromMilliseconds(ms).toLocalDate();
+        from_ = 1;
+        to_ = 0;
+        const QDate day = QDate::fromString(text_, Qt::ISODate);
+        if (!day.isValid()) return text_;
+        const std::int64_t start = localMidnight(day).epochMilliseconds();
+        const std::int64_t end = localMidnight(day.addDays(1)).epochMilliseconds() - 1;
+        if (end - start + 1 == 86'400'000 && start <= ms && ms <= end &&
+            Timestamp::fromMilliseconds(start).toLocalDate() == text_ && Timestamp::fromMilliseconds(end).toLocalDate() == text_) {
+            from_ = start;
+            to_ = end;
+        }
+        return text_;
+    }
+
+private:
+    std::int64_t from_ = 1;
+    std::int64_t to_ = 0;
+    QString text_;
+};
+
+}  // namespace
+
+// Read straight from the statement, each value as rowToInstallment reads it: a row record per
+// instalment cost more than the instalment.
 std::vector<CustomerInstallmentEntity> CoreNextInstallmentRepository::getDueOrOverdueInstallments(int) {
+    using core_repo::int64At;
+    using core_repo::textAt;
+    using core_repo::timeAt;
     const DueWindow window = dueWindow(context_.now());
     std::vector<CustomerInstallmentEntity> items;
-    core_repo::forEachRow(CoreNextTxContext::executor(context_.db()), dueListSql(), {window.week},
-                          [&](const SqliteRow& row) { items.push_back(rowToInstallment(row)); });
+    items.reserve(dueRowsHint_.load(std::memory_order_relaxed));
+    DueDayTexts days;
+    SqliteSharedTexts statuses;
+    const QString pending = QStringLiteral("pending");
+    const auto timeOr = [this](const SqliteStatement& row, int column) {
+        const std::optional<std::int64_t> ms = timeAt(row, column);
+        return ms ? Timestamp::fromMilliseconds(*ms) : context_.now();
+    };
+    CoreNextTxContext::executor(context_.db()).queryEachCached(dueListSql(), {window.week}, [&](const SqliteStatement& row) {
+        CustomerInstallmentEntity& item = items.emplace_back();
+        item.id = textAt(row, dueId).value_or(QString());
+        item.planId = textAt(row, duePlan).value_or(QString());
+        item.customerId = textAt(row, dueCustomer).value_or(QString());
+        item.installmentNo = static_cast<int>(int64At(row, dueNumber, 1));
+        item.amount = toLira(int64At(row, dueAmount, 0));
+        item.paidAmount = toLira(int64At(row, duePaid, 0));
+        item.dueDate = sqlite3_column_type(row.handle(), dueDay) == SQLITE_INTEGER ? days.of(row.columnInt64(dueDay))
+                                                                                   : formatDueDate(row.columnValue(dueDay));
+        item.status = statuses.at(row, dueStatus).value_or(pending);
+        if (const auto paidAt = timeAt(row, duePaidAt)) item.paidAt = Timestamp::fromMilliseconds(*paidAt);
+        item.financialTransactionId = textAt(row, dueTransaction);
+        item.createdAt = timeOr(row, dueCreated);
+        item.updatedAt = sqlite3_column_type(row.handle(), dueUpdated) == SQLITE_NULL ? item.createdAt : timeOr(row, dueUpdated);
+        item.isSynced = 1;
+        item.isDeleted = static_cast<int>(int64At(row, dueDeleted, 0));
+    });
+    dueRowsHint_.store(items.size(), std::memory_order_relaxed);
     return items;
 }
 

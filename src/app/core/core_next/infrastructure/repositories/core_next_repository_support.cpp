@@ -2,6 +2,9 @@
 
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "domain/utils/safe_money.h"
+#include "platform/sqlite_value_text.h"
+
+#include <sqlite3.h>
 
 namespace korvala {
 
@@ -26,6 +29,21 @@ void forEachRow(SqliteConnection& db, const QString& sql, const std::vector<Sqli
         }
         onRow(row);
     });
+}
+
+std::optional<QString> textAt(const SqliteStatement& row, int column) {
+    if (sqlite3_column_type(row.handle(), column) == SQLITE_TEXT) return row.columnText(column);
+    return sqliteValueText(row.columnValue(column));
+}
+
+std::int64_t int64At(const SqliteStatement& row, int column, std::int64_t fallback) {
+    if (sqlite3_column_type(row.handle(), column) == SQLITE_INTEGER) return row.columnInt64(column);
+    return sqliteValueInt64(row.columnValue(column), row.columnName(column)).value_or(fallback);
+}
+
+std::optional<std::int64_t> timeAt(const SqliteStatement& row, int column) {
+    if (sqlite3_column_type(row.handle(), column) == SQLITE_INTEGER) return row.columnInt64(column);
+    return parseTimestampMs(row.columnValue(column));
 }
 
 std::int64_t toCents(double lira) { return SafeMoney::toCents(lira); }

@@ -38,6 +38,11 @@ namespace core_repo {
 // reads of thousands of rows, which `query` would first keep whole. The statement is cached.
 void forEachRow(SqliteConnection& db, const QString& sql, const std::vector<SqliteValue>& args,
                 const std::function<void(const SqliteRow&)>& onRow);
+// A column of the statement's current row, as SqliteRow's readers give it, for long reads where
+// a row record per row costs more than the row.
+std::optional<QString> textAt(const SqliteStatement& row, int column);
+std::int64_t int64At(const SqliteStatement& row, int column, std::int64_t fallback);
+std::optional<std::int64_t> timeAt(const SqliteStatement& row, int column);
 
 // Lira (legacy double) to kuruş, half away from zero; kuruş back to lira.
 std::int64_t toCents(double lira);

@@ -11,6 +11,7 @@
 #include "core_next/infrastructure/database/core_next_tx_context.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "platform/errors.h"
+#include "platform/sqlite_shared_texts.h"
 #include "platform/sqlite_value_text.h"
 
 #include <sqlite3.h>
@@ -18,6 +19,9 @@
 namespace korvala {
 namespace {
 
+using core_repo::int64At;
+using core_repo::textAt;
+using core_repo::timeAt;
 using core_repo::toLira;
 
 // What the entity reads of a sale's own row.
@@ -55,58 +59,6 @@ QString selectSalesJoiningPayments(const QString& where) {
 enum SaleColumn { saleId, saleReceipt, saleCustomer, saleTotal, salePaid, saleDiscount, saleStatus, saleCreated,
                   saleIdempotency, saleMethod };
 
-// A period's sales are read straight from the statement, each value as SqliteRow's readers give it:
-// a row record per sale cost more than the sale itself.
-std::optional<QString> textAt(const SqliteStatement& row, int column) {
-    if (sqlite3_column_type(row.handle(), column) == SQLITE_TEXT) return row.columnText(column);
-    return sqliteValueText(row.columnValue(column));
-}
-
-std::int64_t int64At(const SqliteStatement& row, int column, std::int64_t fallback) {
-    if (sqlite3_column_type(row.handle(), column) == SQLITE_INTEGER) return row.columnInt64(column);
-    return sqliteValueInt64(row.columnValue(column), row.columnName(column)).value_or(fallback);
-}
-
-std::optional<std::int64_t> timeAt(const SqliteStatement& row, int column) {
-    if (sqlite3_column_type(row.handle(), column) == SQLITE_INTEGER) return row.columnInt64(column);
-    return core_repo::parseTimestampMs(row.columnValue(column));
-}
-
-// The few texts a period's sales repeat (statuses, methods, a regular's id) are made once and
-// shared, not allocated again for every sale.
-class SharedTexts {
-public:
-    explicit SharedTexts(bool lowered = false) : lowered_(lowered) {}
-
-    std::optional<QString> at(const SqliteStatement& row, int column) {
-        if (sqlite3_column_type(row.handle(), column) != SQLITE_TEXT) {
-            const std::optional<QString> text = sqliteValueText(row.columnValue(column));
-            return text && lowered_ ? std::optional<QString>(text->toLower()) : text;
-        }
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(row.handle(), column));
-        const QByteArrayView raw(bytes, sqlite3_column_bytes(row.handle(), column));
-        for (const Entry& entry : entries_) {
-            if (entry.raw == raw) return entry.text;
-        }
-        QString text = QString::fromUtf8(raw);
-        if (lowered_) text = text.toLower();
-        Entry& slot = entries_.size() < kEntries ? entries_.emplace_back() : entries_[next_++ % kEntries];
-        slot.raw = raw.toByteArray();
-        slot.text = text;
-        return text;
-    }
-
-private:
-    static constexpr std::size_t kEntries = 8;
-    struct Entry {
-        QByteArray raw;
-        QString text;
-    };
-    const bool lowered_;
-    std::vector<Entry> entries_;
-    std::size_t next_ = 0;
-};
-
 }  // namespace
 
 std::shared_ptr<CoreNextSaleRepository> CoreNextSaleRepository::fromCoreAppDatabase(const CoreAppDatabase& database) {
@@ -141,9 +93,9 @@ std::vector<SaleEntity> CoreNextSaleRepository::enrichSales(const QString& sql, 
     std::vector<QString> receiptOfSale;
     std::vector<std::int64_t> totalCents;
     QStringList receipts;
-    SharedTexts customers;
-    SharedTexts methods;
-    SharedTexts statuses(true);
+    SqliteSharedTexts customers;
+    SqliteSharedTexts methods;
+    SqliteSharedTexts statuses(true);
     std::optional<Timestamp> now;
     db.queryEachCached(sql, args, [&](const SqliteStatement& row) {
         QString id = textAt(row, saleId).value_or(QString());
