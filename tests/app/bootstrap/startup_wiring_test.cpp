@@ -133,7 +133,7 @@ TEST_F(StartupWiringTest, ThePrintRuntimeStartsOnTheLegacyDatabaseAfterTheFirstR
 
 QMutex capturedMutex;
 QStringList captured;
-void captureDebug(QtMsgType, const QMessageLogContext&, const QString& message) {
+void captureWiringDebug(QtMsgType, const QMessageLogContext&, const QString& message) {
     const QMutexLocker lock(&capturedMutex);
     captured << message;
 }
@@ -154,7 +154,7 @@ TEST_F(StartupWiringTest, TheDiagnosticsReportForeignKeyAnomaliesOfTheLegacyFile
                                "INSERT INTO stray_child (parent_id) VALUES (7);"));
     }
     captured.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureDebug);
+    const QtMessageHandler previous = qInstallMessageHandler(captureWiringDebug);
     root_->diagnosticsSteps().front().body();
     QElapsedTimer waited;
     waited.start();

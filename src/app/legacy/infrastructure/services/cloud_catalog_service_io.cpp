@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "infrastructure/network/api_client.h"
+#include "infrastructure/services/installer_verifier.h"
 #include "platform/crypto.h"
 #include "platform/errors.h"
 #include "platform/known_folders.h"
@@ -31,11 +32,6 @@ const QString kVerifying = QStringLiteral("İndirilen katalog doğrulanıyor..."
 const QString kDone = QStringLiteral("İndirme tamamlandı, katalog çözümleniyor...");
 
 QString statusFailure(int status) { return QStringLiteral("Katalog indirilemedi (%1).").arg(status); }
-
-bool isSha256Hex(const QString& text) {
-    if (text.size() != 64) return false;
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return std::isxdigit(c.toLatin1()) != 0; });
-}
 
 // A name nobody can guess ahead of the download, so no other user can place a file there first.
 QString newArchivePath() {
