@@ -28,8 +28,8 @@
 #include "platform/sqlite.h"
 #include "platform/state/provider_container.h"
 #include "presentation/pages/settings/backup_manage_page.h"
+#include "providers/audit_backup_repository_providers.h"
 #include "providers/auth_providers.h"
-#include "providers/repository_providers.h"
 
 using namespace korvala;
 

@@ -11,7 +11,9 @@
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_order_repository.h"
 #include "domain/repositories/i_product_repository.h"
-#include "providers/repository_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/order_repository_providers.h"
+#include "providers/product_repository_providers.h"
 
 namespace korvala::bench {
 

@@ -38,7 +38,8 @@
 #include "providers/collection_providers.h"
 #include "providers/customer_providers.h"
 #include "providers/installment_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/ledger_repository_providers.h"
 #include "providers/sales_providers.h"
 
 namespace korvala {

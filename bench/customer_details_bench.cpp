@@ -21,7 +21,8 @@
 #include "presentation/pages/customer_details_page.h"
 #include "providers/customer_providers.h"
 #include "providers/installment_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/ledger_repository_providers.h"
 
 namespace korvala {
 namespace {

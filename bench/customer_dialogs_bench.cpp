@@ -24,7 +24,8 @@
 #include "presentation/pages/customer_details/manual_debt_dialog.h"
 #include "providers/customer_money_providers.h"
 #include "providers/installment_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/ledger_repository_providers.h"
 
 namespace korvala {
 namespace {

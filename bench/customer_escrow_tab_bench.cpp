@@ -19,7 +19,7 @@
 #include "infrastructure/database/db_gateway.h"
 #include "presentation/widgets/hazelnut/customer_escrow_tab_view.h"
 #include "providers/hazelnut_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/customer_repository_providers.h"
 
 namespace korvala {
 namespace {

@@ -24,7 +24,7 @@
 #include "presentation/controllers/customers_controller.h"
 #include "presentation/pages/customers_page.h"
 #include "providers/customer_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/customer_repository_providers.h"
 #include "providers/sales_providers.h"
 
 namespace korvala {

@@ -45,7 +45,7 @@
 #include "presentation/widgets/hazelnut/wizard/wizard_chrome.h"
 #include "presentation/widgets/hazelnut/wizard/wizard_step_bodies.h"
 #include "providers/hazelnut_controller_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/customer_repository_providers.h"
 
 namespace korvala {
 namespace {

@@ -21,9 +21,10 @@
 #include "platform/shared_preferences.h"
 #include "platform/state/provider_container.h"
 #include "providers/customer_providers.h"
+#include "providers/customer_repository_providers.h"
 #include "providers/database_providers.h"
 #include "providers/product_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "providers/shared_preferences_providers.h"
 
 namespace korvala {

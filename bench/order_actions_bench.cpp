@@ -35,7 +35,10 @@
 #include "providers/order_detail_providers.h"
 #include "providers/order_payment_services.h"
 #include "providers/order_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/audit_backup_repository_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/order_repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "providers/sales_providers.h"
 
 namespace korvala {

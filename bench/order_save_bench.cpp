@@ -25,7 +25,9 @@
 #include "presentation/pages/orders/order_creation_checkout_step.h"
 #include "presentation/pages/orders/order_creation_dialog.h"
 #include "providers/order_detail_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/order_repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "providers/sales_providers.h"
 
 namespace korvala {

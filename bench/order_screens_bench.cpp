@@ -20,7 +20,7 @@
 #include "presentation/pages/order_details/order_details_page.h"
 #include "providers/order_detail_providers.h"
 #include "providers/order_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/order_repository_providers.h"
 
 namespace korvala {
 namespace {

@@ -46,7 +46,9 @@
 #include "providers/customer_providers.h"
 #include "providers/order_detail_providers.h"
 #include "providers/product_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/order_repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "providers/sales_providers.h"
 
 namespace korvala {

@@ -20,7 +20,7 @@
 #include "domain/repositories/i_order_repository.h"
 #include "domain/repositories/i_product_repository.h"
 #include "providers/order_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/order_repository_providers.h"
 
 namespace korvala {
 namespace {

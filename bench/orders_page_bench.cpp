@@ -28,7 +28,7 @@
 #include "presentation/pages/orders/orders_list_view.h"
 #include "presentation/pages/orders_page.h"
 #include "providers/order_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/order_repository_providers.h"
 
 namespace korvala {
 namespace {

@@ -27,7 +27,8 @@
 #include "presentation/widgets/product_image.h"
 #include "providers/product_form_services.h"
 #include "providers/product_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
+#include "providers/settings_repository_providers.h"
 #include "providers/settings_providers.h"
 
 namespace korvala {

@@ -23,7 +23,7 @@
 #include "presentation/pages/reports_page.h"
 #include "providers/report_providers.h"
 #include "domain/repositories/i_sale_repository.h"
-#include "providers/repository_providers.h"
+#include "providers/sale_repository_providers.h"
 
 namespace korvala {
 namespace {

@@ -25,7 +25,7 @@
 #include "presentation/widgets/sales/catalog_product_grid.h"
 #include "providers/database_providers.h"
 #include "providers/product_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "providers/shared_preferences_providers.h"
 
 namespace korvala {

@@ -17,7 +17,7 @@
 #include "infrastructure/services/telemetry_service.h"
 #include "presentation/controllers/sales_history_controller.h"
 #include "presentation/pages/sales_history_page.h"
-#include "providers/repository_providers.h"
+#include "providers/sale_repository_providers.h"
 #include "providers/sales_providers.h"
 
 namespace korvala {

@@ -22,7 +22,7 @@
 #include "providers/auth_providers.h"
 #include "providers/database_providers.h"
 #include "providers/event_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "providers/sales_providers.h"
 #include "providers/shared_preferences_providers.h"
 #include "providers/shell_providers.h"

@@ -41,7 +41,7 @@
 #include "providers/auth_providers.h"
 #include "providers/core_next_providers.h"
 #include "providers/printing_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "providers/sales_providers.h"
 #include "providers/shell_providers.h"
 #include "providers/sync_providers.h"

@@ -20,7 +20,7 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/list_controller_support.h"
 #include "providers/database_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "providers/shared_preferences_providers.h"
 
 namespace korvala::testing {

@@ -10,7 +10,6 @@
 #include "core_next/infrastructure/repositories/core_next_user_repository.h"
 #include "domain/models/permission.h"
 #include "presentation/controllers/user_management_controller.h"
-#include "providers/repository_providers.h"
 
 namespace korvala::testing {
 

@@ -10,7 +10,7 @@
 #include "domain/repositories/i_audit_repository.h"
 #include "presentation/controllers/audit_controller.h"
 #include "presentation/controllers/recovery_controller.h"
-#include "providers/repository_providers.h"
+#include "providers/audit_backup_repository_providers.h"
 #include "support/list_container_fixture.h"
 
 namespace korvala::testing {

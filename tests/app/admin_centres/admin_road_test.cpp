@@ -14,9 +14,11 @@
 #include "presentation/controllers/audit_controller.h"
 #include "presentation/pages/admin/recovery_center_page.h"
 #include "providers/auth_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/audit_backup_repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "support/fake_cloud/fake_cloud.h"
 #include "support/run_task.h"
+#include "domain/repositories/product_entity.h"
 
 namespace korvala::testing {
 namespace {

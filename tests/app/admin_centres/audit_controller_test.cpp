@@ -6,6 +6,7 @@
 #include "admin_centres_fixture.h"
 #include "infrastructure/services/audit_service.h"
 #include "presentation/controllers/audit_center_model.h"
+#include "providers/audit_backup_repository_providers.h"
 #include "support/run_task.h"
 
 namespace korvala::testing {

@@ -16,6 +16,8 @@
 #include "presentation/pages/admin/audit_center_page.h"
 #include "presentation/pages/admin/recovery_center_page.h"
 #include "presentation/widgets/app_notification_host.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "support/shown_notices.h"
 #include "support/test_paths.h"
 

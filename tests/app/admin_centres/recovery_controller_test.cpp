@@ -7,6 +7,9 @@
 #include "domain/repositories/i_product_repository.h"
 #include "domain/repositories/order_entity.h"
 #include "platform/errors.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/order_repository_providers.h"
+#include "providers/product_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

@@ -11,8 +11,8 @@
 #include "infrastructure/services/backup_service.h"
 #include "platform/known_folders.h"
 #include "presentation/controllers/backup_controller.h"
+#include "providers/audit_backup_repository_providers.h"
 #include "providers/auth_providers.h"
-#include "providers/repository_providers.h"
 #include "providers/sync_providers.h"
 #include "support/run_task.h"
 

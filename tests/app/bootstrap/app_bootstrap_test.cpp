@@ -22,7 +22,7 @@
 #include "presentation/widgets/branded_splash_screen.h"
 #include "providers/core_next_providers.h"
 #include "providers/database_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/customer_repository_providers.h"
 #include "providers/shared_preferences_providers.h"
 #include "startup_fixture.h"
 #include "support/temp_dir.h"

@@ -37,7 +37,8 @@
 #include "platform/sqlite.h"
 #include "platform/state/provider_container.h"
 #include "providers/core_next_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "startup_fixture.h"
 
 namespace korvala::testing {

@@ -2,8 +2,10 @@
 
 #include "presentation/controllers/app_auth_notifier.h"
 #include "providers/auth_providers.h"
+#include "providers/customer_repository_providers.h"
 #include "providers/gib_invoice_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
+#include "providers/sale_repository_providers.h"
 #include "startup_fixture.h"
 #include "support/fake_cloud/fake_cloud.h"
 #include "support/run_task.h"

@@ -23,7 +23,7 @@
 #include "providers/auth_providers.h"
 #include "providers/core_next_providers.h"
 #include "providers/printing_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/settings_repository_providers.h"
 #include "startup_fixture.h"
 
 namespace korvala::testing {

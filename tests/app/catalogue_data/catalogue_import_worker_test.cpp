@@ -9,6 +9,7 @@
 #include "domain/repositories/i_product_repository.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/migration/cutoff_maintenance_active_exception.h"
+#include "providers/product_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "app/catalogue_screens/catalogue_screens_fixture.h"
 #include "domain/services/catalogue_export_ops.h"
+#include "providers/product_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/zip_archive.h"
 #include "presentation/controllers/dataset_import_controller.h"
 #include "providers/catalogue_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
 
 namespace korvala::testing {
 

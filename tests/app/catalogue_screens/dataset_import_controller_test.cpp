@@ -3,6 +3,7 @@
 #include "app/catalogue_screens/catalogue_screens_fixture.h"
 #include "domain/services/dataset_import_service.h"
 #include "providers/product_providers.h"
+#include "providers/product_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

@@ -8,7 +8,8 @@
 #include "presentation/controllers/sale_details_view.h"
 #include "presentation/controllers/sale_return_form.h"
 #include "presentation/widgets/sales/discount_model.h"
-#include "providers/repository_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/product_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "collections_fixture.h"
+#include "providers/customer_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

@@ -7,6 +7,7 @@
 #include "config/theme/my_app.h"
 #include "config/theme/theme_providers.h"
 #include "presentation/widgets/fast_collection_bottom_sheet.h"
+#include "providers/customer_repository_providers.h"
 #include "support/dialog_picture.h"
 #include "support/test_paths.h"
 

@@ -5,6 +5,7 @@
 
 #include "collection_page_fixture.h"
 #include "providers/collection_providers.h"
+#include "providers/customer_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

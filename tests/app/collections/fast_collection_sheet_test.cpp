@@ -8,6 +8,7 @@
 #include "collections_fixture.h"
 #include "presentation/widgets/fast_collection_bottom_sheet.h"
 #include "presentation/widgets/korvala_status_badge.h"
+#include "providers/customer_repository_providers.h"
 #include "support/holding_fetch_gate.h"
 #include "support/typed_text.h"
 

@@ -8,7 +8,7 @@
 #include "domain/repositories/i_installment_repository.h"
 #include "infrastructure/repositories/sqlite_installment_repository.h"
 #include "platform/uuid.h"
-#include "providers/repository_providers.h"
+#include "providers/ledger_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "collections_fixture.h"
 #include "domain/repositories/i_installment_repository.h"
-#include "providers/repository_providers.h"
+#include "providers/ledger_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

@@ -5,6 +5,7 @@
 #include "core_next/infrastructure/repositories/core_next_financial_transaction_repository.h"
 #include "core_next/infrastructure/repositories/core_next_product_repository.h"
 #include "core_next/infrastructure/sync/core_next_sync_coordinator.h"
+#include "domain/repositories/product_entity.h"
 
 namespace korvala::testing {
 namespace {

@@ -12,6 +12,7 @@
 #include "core_next/infrastructure/repositories/core_next_customer_repository.h"
 #include "core_next/infrastructure/repositories/core_next_product_repository.h"
 #include "core_next/infrastructure/sync/core_next_sync_executor.h"
+#include "domain/repositories/product_entity.h"
 
 namespace korvala::testing {
 namespace {

@@ -21,6 +21,7 @@
 #include "presentation/widgets/sales/catalog_product_grid.h"
 #include "providers/product_image_providers.h"
 #include "providers/product_providers.h"
+#include "providers/product_repository_providers.h"
 #include "support/holding_fetch_gate.h"
 #include "support/list_container_fixture.h"
 #include "support/test_paths.h"

@@ -2,6 +2,7 @@
 
 #include "app/counter_entry/counter_entry_fixture.h"
 #include "providers/product_providers.h"
+#include "providers/settings_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

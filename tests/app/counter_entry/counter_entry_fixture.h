@@ -12,8 +12,10 @@
 #include "domain/repositories/i_settings_repository.h"
 #include "domain/services/scale_barcode_parser.h"
 #include "presentation/controllers/sales_page_controller.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "providers/sales_page_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/settings_repository_providers.h"
 #include "support/list_container_fixture.h"
 
 // Readable failures for texts and logs.

@@ -34,7 +34,7 @@
 #include "presentation/widgets/app_notification_banner.h"
 #include "app/sales_screens/screen_picture.h"
 #include "providers/product_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "providers/sales_page_providers.h"
 #include "providers/shell_providers.h"
 

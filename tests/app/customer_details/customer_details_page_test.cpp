@@ -32,6 +32,8 @@
 #include "presentation/widgets/pos_dialog_footer.h"
 #include "providers/customer_details_providers.h"
 #include "support/typed_text.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/ledger_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

@@ -10,6 +10,8 @@
 #include "customer_money_fixture.h"
 #include "domain/repositories/i_financial_transaction_repository.h"
 #include "presentation/pages/customer_details_page.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/ledger_repository_providers.h"
 #include "support/dialog_picture.h"
 #include "support/test_paths.h"
 

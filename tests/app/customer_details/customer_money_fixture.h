@@ -17,7 +17,8 @@
 #include "domain/repositories/i_installment_repository.h"
 #include "presentation/controllers/manual_debt_form.h"
 #include "providers/customer_money_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/ledger_repository_providers.h"
 
 namespace korvala::testing {
 

@@ -15,6 +15,7 @@
 #include "presentation/pages/customer_details/customer_installment_section.h"
 #include "presentation/pages/customer_details/manual_debt_dialog.h"
 #include "presentation/widgets/export_bottom_sheet.h"
+#include "providers/customer_repository_providers.h"
 #include "support/dialog_picture.h"
 #include "support/test_paths.h"
 

@@ -14,6 +14,7 @@
 #include "presentation/controllers/customers_controller.h"
 #include "providers/auth_providers.h"
 #include "providers/customer_providers.h"
+#include "providers/customer_repository_providers.h"
 #include "support/list_container_fixture.h"
 #include "support/run_task.h"
 

@@ -30,8 +30,9 @@
 #include "presentation/widgets/app_notification_banner.h"
 #include "presentation/widgets/pos_dialog_footer.h"
 #include "providers/auth_providers.h"
+#include "providers/customer_repository_providers.h"
 #include "providers/database_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "support/typed_text.h"
 
 namespace korvala::testing {

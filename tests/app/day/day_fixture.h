@@ -18,8 +18,9 @@
 #include "domain/repositories/i_product_repository.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/hazelnut_controller.h"
+#include "providers/customer_repository_providers.h"
 #include "providers/hazelnut_controller_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "support/fake_terminal_bridge.h"
 #include "support/standin_process.h"
 

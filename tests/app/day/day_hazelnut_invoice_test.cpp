@@ -33,7 +33,7 @@
 #include "presentation/widgets/gib/sale_invoice_card.h"
 #include "presentation/widgets/hazelnut/customer_escrow_tab_view.h"
 #include "providers/hazelnut_controller_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/customer_repository_providers.h"
 #include "support/fake_earsiv_portal/fake_earsiv_portal.h"
 #include "support/test_paths.h"
 #include "support/typed_text.h"

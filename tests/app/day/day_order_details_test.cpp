@@ -21,8 +21,9 @@
 #include "presentation/pages/orders/order_creation_dialog.h"
 #include "presentation/pages/orders/orders_list_view.h"
 #include "presentation/pages/orders_page.h"
+#include "providers/customer_repository_providers.h"
 #include "providers/order_detail_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/order_repository_providers.h"
 
 namespace korvala::testing {
 

@@ -23,7 +23,7 @@
 #include "presentation/controllers/user_management_forms.h"
 #include "presentation/widgets/rbac_guard.h"
 #include "providers/auth_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/customer_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

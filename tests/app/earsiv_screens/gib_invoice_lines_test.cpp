@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/network/gib_earsiv_payloads.h"
 #include "presentation/controllers/gib_invoice_lines.h"
 

@@ -13,6 +13,7 @@
 #include "presentation/widgets/app_notification_banner.h"
 #include "presentation/widgets/gib/create_gib_invoice_dialog.h"
 #include "presentation/widgets/gib/sale_invoice_card.h"
+#include "providers/customer_repository_providers.h"
 #include "providers/gib_invoice_providers.h"
 #include "providers/sale_invoice_providers.h"
 #include "support/dialog_picture.h"

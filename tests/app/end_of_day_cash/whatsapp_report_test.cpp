@@ -10,8 +10,8 @@
 #include "presentation/controllers/end_of_day_whatsapp_text.h"
 #include "presentation/pages/end_of_day_whatsapp_dialog.h"
 #include "providers/network_providers.h"
-#include "providers/repository_providers.h"
 #include "providers/settings_providers.h"
+#include "providers/settings_repository_providers.h"
 #include "support/test_paths.h"
 
 namespace korvala::testing {

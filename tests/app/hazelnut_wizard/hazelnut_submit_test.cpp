@@ -8,7 +8,8 @@
 #include "presentation/widgets/rbac_guard.h"
 #include "domain/repositories/i_financial_transaction_repository.h"
 #include "presentation/controllers/hazelnut_receipt_service.h"
-#include "providers/repository_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/ledger_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

@@ -17,6 +17,7 @@
 #include "presentation/widgets/hazelnut/wizard/wizard_chrome.h"
 #include "providers/auth_providers.h"
 #include "providers/customer_providers.h"
+#include "providers/customer_repository_providers.h"
 #include "providers/hazelnut_controller_providers.h"
 #include "support/holding_fetch_gate.h"
 #include "support/list_container_fixture.h"

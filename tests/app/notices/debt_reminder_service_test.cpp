@@ -7,6 +7,7 @@
 #include "infrastructure/services/debt_reminder_run_log.h"
 #include "infrastructure/services/debt_reminder_service.h"
 #include "notice_flow_fixture.h"
+#include "providers/customer_repository_providers.h"
 #include "support/run_task.h"
 
 namespace korvala::testing {

@@ -16,6 +16,7 @@
 #include "providers/settings_providers.h"
 #include "config/id_shortener.h"
 #include "support/run_task.h"
+#include "providers/customer_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

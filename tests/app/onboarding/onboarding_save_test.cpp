@@ -17,7 +17,7 @@
 #include "providers/database_providers.h"
 #include "providers/network_providers.h"
 #include "providers/onboarding_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/settings_repository_providers.h"
 #include "providers/shared_preferences_providers.h"
 #include "presentation/controllers/onboarding_controller.h"
 #include "support/fake_cloud/fake_registration.h"

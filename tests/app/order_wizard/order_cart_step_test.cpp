@@ -20,6 +20,7 @@
 #include "presentation/pages/orders/order_creation_customer_step.h"
 #include "presentation/widgets/customer_picker_widget.h"
 #include "presentation/widgets/sales/discount_dialog.h"
+#include "providers/customer_repository_providers.h"
 #include "support/typed_text.h"
 
 namespace korvala::testing {

@@ -23,6 +23,9 @@
 #include "presentation/widgets/sales/cash_payment_dialog.h"
 #include "presentation/widgets/sales/karma_payment_summary_bar.h"
 #include "presentation/widgets/sales/mixed_payment_editor.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/order_repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "support/dialog_picture.h"
 #include "support/still_step_circles.h"
 

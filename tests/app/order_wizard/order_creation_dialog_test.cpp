@@ -19,6 +19,7 @@
 #include "presentation/pages/orders_page.h"
 #include "presentation/widgets/app_notification_host.h"
 #include "presentation/widgets/pos_form_guard.h"
+#include "providers/customer_repository_providers.h"
 #include "support/run_task.h"
 
 namespace korvala::testing {

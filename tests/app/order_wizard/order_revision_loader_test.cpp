@@ -5,8 +5,9 @@
 #include "order_wizard_fixture.h"
 #include "presentation/controllers/order_revision_loader.h"
 #include "providers/customer_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/ledger_repository_providers.h"
 #include "providers/order_detail_providers.h"
-#include "providers/repository_providers.h"
 #include "support/run_task.h"
 
 namespace korvala::testing {

@@ -13,6 +13,9 @@
 #include "presentation/controllers/cashier_question.h"
 #include "presentation/controllers/orders_controller_order_ops.h"
 #include "providers/auth_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/ledger_repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "support/run_task.h"
 
 namespace korvala::testing {

@@ -8,6 +8,10 @@
 #include "order_save_fixture.h"
 #include "providers/print_documents_providers.h"
 #include "presentation/controllers/orders_notification_helpers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/order_repository_providers.h"
+#include "providers/product_repository_providers.h"
+#include "providers/settings_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

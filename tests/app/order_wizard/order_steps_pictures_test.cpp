@@ -15,6 +15,7 @@
 #include "presentation/pages/orders/order_creation_dialog.h"
 #include "presentation/pages/orders/order_creation_product_step.h"
 #include "presentation/widgets/app_notification_host.h"
+#include "providers/customer_repository_providers.h"
 #include "support/dialog_picture.h"
 #include "support/run_task.h"
 #include "support/still_step_circles.h"

@@ -8,6 +8,9 @@
 #include "presentation/controllers/order_submission.h"
 #include "presentation/controllers/order_wizard_state.h"
 #include "providers/customer_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/order_repository_providers.h"
+#include "providers/product_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

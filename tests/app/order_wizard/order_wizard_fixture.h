@@ -14,6 +14,7 @@
 #include "presentation/controllers/order_wizard_state.h"
 #include "providers/auth_providers.h"
 #include "providers/product_providers.h"
+#include "providers/product_repository_providers.h"
 
 namespace korvala::testing {
 

@@ -4,6 +4,7 @@
 #include "order_writes_fixture.h"
 #include "platform/errors.h"
 #include "presentation/controllers/orders_controller_bulk_ops.h"
+#include "providers/order_repository_providers.h"
 #include "support/run_task.h"
 
 namespace korvala::testing {

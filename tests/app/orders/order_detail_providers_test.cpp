@@ -6,7 +6,10 @@
 #include "domain/repositories/i_financial_transaction_repository.h"
 #include "infrastructure/sync_v4/invalidate_synced_providers.h"
 #include "orders_fixture.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/ledger_repository_providers.h"
 #include "providers/order_detail_providers.h"
+#include "providers/order_repository_providers.h"
 #include "support/run_task.h"
 
 namespace korvala::testing {

@@ -11,6 +11,8 @@
 #include "platform/errors.h"
 #include "providers/hardware_providers.h"
 #include "providers/printing_providers.h"
+#include "providers/product_repository_providers.h"
+#include "providers/settings_repository_providers.h"
 #include <QTest>
 
 #include "support/fake_tcp_printer.h"

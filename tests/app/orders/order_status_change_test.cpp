@@ -9,6 +9,10 @@
 #include "presentation/controllers/orders_notification_helpers.h"
 #include "support/run_task.h"
 #include "app/infrastructure/database/gate_support.h"
+#include "providers/audit_backup_repository_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/ledger_repository_providers.h"
+#include "providers/order_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

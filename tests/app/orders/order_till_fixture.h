@@ -8,6 +8,7 @@
 #include "infrastructure/services/terminal_payment_journal.h"
 #include "order_writes_fixture.h"
 #include "providers/hardware_providers.h"
+#include "providers/ledger_repository_providers.h"
 #include "providers/printing_providers.h"
 #include "support/fake_tcp_printer.h"
 #include "support/fake_terminal_bridge.h"

@@ -6,6 +6,9 @@
 #include "infrastructure/sync_v4/invalidate_synced_providers.h"
 #include "orders_fixture.h"
 #include "platform/errors.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/order_repository_providers.h"
+#include "providers/settings_repository_providers.h"
 #include "support/run_task.h"
 
 namespace korvala::testing {

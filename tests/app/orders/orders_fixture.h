@@ -8,6 +8,8 @@
 #include "domain/repositories/i_order_repository.h"
 #include "domain/repositories/i_product_repository.h"
 #include "providers/order_providers.h"
+#include "providers/order_repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "support/holding_fetch_gate.h"
 #include "support/list_container_fixture.h"
 

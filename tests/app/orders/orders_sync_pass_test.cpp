@@ -3,7 +3,7 @@
 #include "app/sync_scheduler/sync_scheduler_fixture.h"
 #include "domain/repositories/i_order_repository.h"
 #include "providers/order_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/order_repository_providers.h"
 #include "support/run_task.h"
 
 namespace korvala::testing {

@@ -24,6 +24,7 @@
 #include "providers/order_providers.h"
 #include "platform/guarded_task_runner.h"
 #include "support/run_task.h"
+#include "providers/product_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

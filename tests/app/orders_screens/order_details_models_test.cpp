@@ -9,6 +9,7 @@
 #include "presentation/controllers/qr_order_resolver.h"
 #include "presentation/widgets/rbac_guard.h"
 #include "providers/order_detail_providers.h"
+#include "providers/order_repository_providers.h"
 #include "support/run_task.h"
 
 namespace korvala::testing {

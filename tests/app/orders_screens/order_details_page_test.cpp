@@ -26,6 +26,8 @@
 #include "presentation/widgets/home/qr_order_scanner_dialog.h"
 #include "support/run_task.h"
 #include "support/test_paths.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/order_repository_providers.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>

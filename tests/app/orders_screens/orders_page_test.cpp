@@ -16,6 +16,7 @@
 #include "presentation/pages/orders/components/orders_state_views.h"
 #include "presentation/pages/orders/orders_list_view.h"
 #include "presentation/widgets/pos_page_layout.h"
+#include "providers/order_repository_providers.h"
 #include "support/run_task.h"
 #include "support/typed_text.h"
 

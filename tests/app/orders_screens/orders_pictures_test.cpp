@@ -11,7 +11,8 @@
 #include "presentation/pages/orders/components/order_card.h"
 #include "presentation/pages/orders/components/order_date_group_header.h"
 #include "presentation/pages/orders/components/orders_quick_action_bar.h"
-#include "providers/repository_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/order_repository_providers.h"
 #include "support/test_paths.h"
 
 namespace korvala::testing {

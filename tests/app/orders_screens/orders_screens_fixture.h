@@ -13,6 +13,7 @@
 #include "presentation/widgets/app_notification_host.h"
 #include "presentation/widgets/pos_filter_bar.h"
 #include "providers/auth_providers.h"
+#include "providers/order_repository_providers.h"
 
 namespace korvala::testing {
 

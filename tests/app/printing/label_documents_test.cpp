@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "document_records.h"
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/printing/printing_application_service.h"
 #include "printing_fixture.h"
 #include "support/run_task.h"

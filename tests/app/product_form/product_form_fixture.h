@@ -17,8 +17,9 @@
 #include "presentation/controllers/product_form_notifier.h"
 #include "providers/product_form_services.h"
 #include "providers/product_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "providers/settings_providers.h"
+#include "providers/settings_repository_providers.h"
 #include "support/list_container_fixture.h"
 #include "support/run_task.h"
 

@@ -6,6 +6,7 @@
 
 #include "app/product_form/product_form_fixture.h"
 #include "infrastructure/services/audit_service.h"
+#include "providers/audit_backup_repository_providers.h"
 #include "support/temp_dir.h"
 
 namespace korvala::testing {

@@ -8,6 +8,7 @@
 #include "infrastructure/services/audit_service.h"
 #include "presentation/pages/product_form_category_sheet.h"
 #include "presentation/widgets/pos_dialog_footer.h"
+#include "providers/audit_backup_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

@@ -14,6 +14,7 @@
 #include "presentation/widgets/sales/catalog_panel.h"
 #include "presentation/widgets/sales/catalog_product_grid.h"
 #include "providers/product_providers.h"
+#include "providers/product_repository_providers.h"
 #include "support/typed_text.h"
 
 namespace korvala::testing {

@@ -4,6 +4,7 @@
 #include "domain/models/auth_user.h"
 #include "infrastructure/services/audit_service.h"
 #include "presentation/controllers/catalog_settings_controller.h"
+#include "providers/audit_backup_repository_providers.h"
 #include "providers/products_page_services.h"
 
 namespace korvala::testing {

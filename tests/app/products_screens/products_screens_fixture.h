@@ -10,8 +10,9 @@
 #include "domain/repositories/i_settings_repository.h"
 #include "presentation/controllers/products_controller.h"
 #include "providers/product_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "providers/settings_providers.h"
+#include "providers/settings_repository_providers.h"
 #include "support/list_container_fixture.h"
 #include "support/run_task.h"
 

@@ -3,6 +3,7 @@
 #include "app/products_screens/products_screens_fixture.h"
 #include "infrastructure/services/audit_service.h"
 #include "presentation/controllers/product_quick_actions.h"
+#include "providers/audit_backup_repository_providers.h"
 #include "providers/products_page_services.h"
 
 namespace korvala::testing {

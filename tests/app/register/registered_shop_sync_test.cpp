@@ -6,7 +6,7 @@
 #include "presentation/controllers/onboarding_controller.h"
 #include "providers/onboarding_providers.h"
 #include "providers/onboarding_sync_wiring.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "providers/sync_providers.h"
 #include "register_fixture.h"
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "domain/reports/report_period_label.h"
+#include "domain/repositories/product_entity.h"
 #include "presentation/controllers/report_tabs_model.h"
 
 namespace korvala::testing {

@@ -28,7 +28,6 @@
 #include "presentation/pages/sales_page.h"
 #include "providers/core_next_providers.h"
 #include "providers/database_providers.h"
-#include "providers/repository_providers.h"
 #include "providers/sales_providers.h"
 #include "providers/sync_providers.h"
 #include "road_fixture.h"

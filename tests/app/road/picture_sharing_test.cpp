@@ -26,7 +26,7 @@
 #include "providers/auth_providers.h"
 #include "providers/legacy_sync_providers.h"
 #include "providers/network_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "providers/shared_preferences_providers.h"
 #include "providers/sync_providers.h"
 #include "road_driver.h"

@@ -19,7 +19,10 @@
 #include "platform/state/provider_container.h"
 #include "providers/catalogue_source_providers.h"
 #include "providers/core_next_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/order_repository_providers.h"
+#include "providers/product_repository_providers.h"
+#include "providers/sale_repository_providers.h"
 #include "providers/sales_providers.h"
 #include "road_fixture.h"
 

@@ -21,7 +21,8 @@
 #include "platform/state/provider_container.h"
 #include "providers/core_next_providers.h"
 #include "providers/database_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
+#include "providers/sale_repository_providers.h"
 #include "providers/sync_providers.h"
 #include "road_driver.h"
 

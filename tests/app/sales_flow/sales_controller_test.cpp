@@ -18,7 +18,9 @@
 #include "infrastructure/repositories/sqlite_sale_repository.h"
 #include "providers/customer_providers.h"
 #include "providers/core_next_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/product_repository_providers.h"
+#include "providers/sale_repository_providers.h"
 #include "sales_flow_fixture.h"
 
 namespace korvala::testing {

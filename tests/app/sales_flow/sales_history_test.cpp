@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "support/lira.h"
-#include "providers/repository_providers.h"
 #include "sales_flow_fixture.h"
 
 namespace korvala::testing {

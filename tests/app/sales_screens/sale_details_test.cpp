@@ -21,7 +21,7 @@
 #include "presentation/widgets/sales/sale_return_dialog.h"
 #include "providers/core_next_providers.h"
 #include "providers/printing_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/sale_repository_providers.h"
 #include "support/fake_tcp_printer.h"
 #include "support/receipt_printer_route.h"
 #include "screen_picture.h"

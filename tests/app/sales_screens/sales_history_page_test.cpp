@@ -16,7 +16,7 @@
 #include "presentation/controllers/sales_history_controller.h"
 #include "presentation/controllers/sales_history_view.h"
 #include "presentation/pages/sales_history_page.h"
-#include "providers/repository_providers.h"
+#include "providers/sale_repository_providers.h"
 #include "providers/sales_providers.h"
 #include "screen_picture.h"
 

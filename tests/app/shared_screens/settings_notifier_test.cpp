@@ -11,7 +11,6 @@
 #include "platform/state/provider_container.h"
 #include "providers/database_providers.h"
 #include "providers/network_providers.h"
-#include "providers/repository_providers.h"
 #include "providers/settings_providers.h"
 #include "support/run_task.h"
 

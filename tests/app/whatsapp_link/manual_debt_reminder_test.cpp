@@ -19,6 +19,7 @@
 #include "providers/customer_providers.h"
 #include "support/run_task.h"
 #include "support/shown_notices.h"
+#include "providers/customer_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include "presentation/controllers/dataset_import_controller.h"
 #include "providers/database_providers.h"
 #include "providers/product_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
 
 namespace korvala::catalogue_provider_detail {
 

@@ -7,9 +7,14 @@
 #include "domain/repositories/i_order_repository.h"
 #include "domain/repositories/i_product_repository.h"
 #include "domain/repositories/i_sale_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "platform/errors.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/ledger_repository_providers.h"
 #include "providers/notice_subscriptions.h"
-#include "providers/repository_providers.h"
+#include "providers/order_repository_providers.h"
+#include "providers/product_repository_providers.h"
+#include "providers/sale_repository_providers.h"
 
 namespace korvala::customer_provider_detail {
 

@@ -23,7 +23,7 @@
 #include "providers/database_providers.h"
 #include "providers/shared_preferences_providers.h"
 #include "providers/product_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/audit_backup_repository_providers.h"
 #include "providers/sync_providers.h"
 
 namespace korvala {

@@ -14,7 +14,8 @@
 #include "providers/gib_invoice_providers.h"
 #include "providers/hazelnut_controller_providers.h"
 #include "domain/repositories/i_product_repository.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
+#include "domain/repositories/product_entity.h"
 
 namespace korvala {
 

@@ -6,13 +6,14 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/hazelnut_receipt_service.h"
 #include "presentation/controllers/list_controller_support.h"
+#include "providers/customer_repository_providers.h"
 #include "providers/event_providers.h"
 #include "providers/hazelnut_providers.h"
 #include "providers/network_providers.h"
 #include "providers/print_documents_providers.h"
 #include "providers/printing_providers.h"
-#include "providers/repository_providers.h"
 #include "providers/settings_providers.h"
+#include "providers/settings_repository_providers.h"
 #include "providers/shared_preferences_providers.h"
 
 namespace korvala {

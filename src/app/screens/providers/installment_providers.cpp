@@ -8,9 +8,9 @@
 #include "presentation/controllers/list_controller_support.h"
 #include "providers/customer_providers.h"
 #include "providers/hardware_providers.h"
+#include "providers/ledger_repository_providers.h"
 #include "providers/print_documents_providers.h"
 #include "providers/settings_providers.h"
-#include "providers/repository_providers.h"
 
 namespace korvala {
 

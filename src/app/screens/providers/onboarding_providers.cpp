@@ -23,7 +23,11 @@
 #include "providers/legacy_sync_providers.h"
 #include "providers/network_providers.h"
 #include "providers/product_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/order_repository_providers.h"
+#include "providers/product_repository_providers.h"
+#include "providers/sale_repository_providers.h"
+#include "providers/settings_repository_providers.h"
 #include "providers/shared_preferences_providers.h"
 
 namespace korvala::onboarding_providers_detail {

@@ -3,8 +3,10 @@
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_financial_transaction_repository.h"
 #include "domain/repositories/i_order_repository.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/ledger_repository_providers.h"
 #include "providers/order_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/order_repository_providers.h"
 
 namespace korvala::order_detail_provider_detail {
 

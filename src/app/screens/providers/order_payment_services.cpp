@@ -9,12 +9,13 @@
 #include "presentation/controllers/list_controller_support.h"
 #include "presentation/controllers/orders_controller.h"
 #include "providers/customer_providers.h"
+#include "providers/customer_repository_providers.h"
 #include "providers/hardware_providers.h"
 #include "providers/installment_providers.h"
+#include "providers/ledger_repository_providers.h"
 #include "providers/order_detail_providers.h"
 #include "providers/order_providers.h"
 #include "providers/print_documents_providers.h"
-#include "providers/repository_providers.h"
 #include "providers/settings_providers.h"
 
 namespace korvala {

@@ -12,7 +12,12 @@
 #include "providers/printing_providers.h"
 #include "providers/order_detail_providers.h"
 #include "providers/product_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/audit_backup_repository_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/ledger_repository_providers.h"
+#include "providers/order_repository_providers.h"
+#include "providers/product_repository_providers.h"
+#include "providers/settings_repository_providers.h"
 #include "providers/sales_providers.h"
 
 namespace korvala {

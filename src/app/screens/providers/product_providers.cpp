@@ -8,12 +8,13 @@
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/services/audit_log_service.h"
 #include "infrastructure/services/audit_service.h"
+#include "providers/audit_backup_repository_providers.h"
 #include "providers/core_next_providers.h"
 #include "providers/customer_providers.h"
 #include "providers/database_providers.h"
 #include "providers/event_providers.h"
 #include "providers/notice_subscriptions.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "providers/settings_providers.h"
 
 namespace korvala::product_provider_detail {

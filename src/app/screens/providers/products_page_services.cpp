@@ -4,10 +4,11 @@
 #include "infrastructure/printing/printing_application_service.h"
 #include "infrastructure/services/audit_service.h"
 #include "platform/state/provider_container.h"
+#include "providers/audit_backup_repository_providers.h"
 #include "providers/print_documents_providers.h"
 #include "providers/product_providers.h"
-#include "providers/repository_providers.h"
 #include "providers/settings_providers.h"
+#include "providers/settings_repository_providers.h"
 
 namespace korvala {
 

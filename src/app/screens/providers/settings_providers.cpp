@@ -9,7 +9,7 @@
 #include "platform/state/provider_container.h"
 #include "providers/database_providers.h"
 #include "providers/network_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/settings_repository_providers.h"
 #include "providers/shared_preferences_providers.h"
 
 namespace korvala::settings_providers_detail {

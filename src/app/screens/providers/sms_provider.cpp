@@ -19,7 +19,10 @@
 #include "providers/database_providers.h"
 #include "providers/event_providers.h"
 #include "providers/network_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/ledger_repository_providers.h"
+#include "providers/sale_repository_providers.h"
+#include "providers/settings_repository_providers.h"
 #include "providers/settings_providers.h"
 #include "providers/shared_preferences_providers.h"
 

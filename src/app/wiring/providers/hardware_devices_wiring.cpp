@@ -15,7 +15,7 @@
 #include "providers/network_providers.h"
 #include "providers/print_documents_providers.h"
 #include "providers/printing_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/settings_repository_providers.h"
 #include "providers/scale_providers.h"
 #include "providers/scanner_providers.h"
 #include "providers/shared_hardware_presence_hook.h"

@@ -4,7 +4,7 @@
 #include "infrastructure/database/database_manager.h"
 #include "platform/state/provider_container.h"
 #include "providers/database_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/settings_repository_providers.h"
 #include "providers/shared_preferences_providers.h"
 
 namespace korvala::maintenance_release_detail {

@@ -4,6 +4,7 @@
 #include "core_next/infrastructure/repositories/core_next_financial_transaction_repository.h"
 #include "core_next/infrastructure/repositories/core_next_product_repository.h"
 #include "core_repository_fixture.h"
+#include "domain/repositories/product_entity.h"
 #include "platform/errors.h"
 
 namespace korvala::testing {

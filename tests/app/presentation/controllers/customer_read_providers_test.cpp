@@ -7,6 +7,10 @@
 #include "domain/repositories/i_sale_repository.h"
 #include "platform/errors.h"
 #include "providers/customer_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/order_repository_providers.h"
+#include "providers/product_repository_providers.h"
+#include "providers/sale_repository_providers.h"
 #include "support/list_container_fixture.h"
 
 namespace korvala::testing {

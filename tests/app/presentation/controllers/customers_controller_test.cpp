@@ -6,6 +6,7 @@
 #include "domain/repositories/i_order_repository.h"
 #include "platform/errors.h"
 #include "providers/customer_providers.h"
+#include "providers/customer_repository_providers.h"
 #include "support/holding_fetch_gate.h"
 #include "support/list_container_fixture.h"
 #include "support/run_task.h"

@@ -17,6 +17,8 @@
 #include "support/holding_fetch_gate.h"
 #include "support/list_container_fixture.h"
 #include "support/run_task.h"
+#include "providers/audit_backup_repository_providers.h"
+#include "providers/product_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

@@ -9,6 +9,7 @@
 #include "providers/customer_providers.h"
 #include "support/list_container_fixture.h"
 #include "support/run_task.h"
+#include "providers/customer_repository_providers.h"
 
 namespace korvala::testing {
 namespace {

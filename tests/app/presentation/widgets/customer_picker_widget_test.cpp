@@ -17,6 +17,7 @@
 #include "presentation/widgets/country_code_picker.h"
 #include "presentation/widgets/customer_picker_widget.h"
 #include "providers/customer_providers.h"
+#include "providers/customer_repository_providers.h"
 #include "support/list_container_fixture.h"
 #include "support/test_paths.h"
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core_next/infrastructure/repositories/core_next_dashboard_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/utils/flexible_date.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/end_of_day_reading.h"

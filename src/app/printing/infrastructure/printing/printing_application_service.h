@@ -16,12 +16,13 @@
 #include "domain/repositories/gib_invoice_record.h"
 #include "domain/repositories/hazelnut_entities.h"
 #include "domain/repositories/order_entity.h"
-#include "domain/repositories/product_entity.h"
 #include "domain/repositories/sale_entity.h"
 #include "infrastructure/printing/printing_runtime.h"
 #include "platform/json.h"
 
 namespace korvala {
+
+struct ProductEntity;
 
 struct OrderReceiptOptions {
     int copies = 1;

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/printing/print_asset_encoder.h"
 #include "infrastructure/printing/sqlite_printing_application_service_detail.h"
 #include "platform/errors.h"

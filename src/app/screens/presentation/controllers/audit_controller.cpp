@@ -9,9 +9,9 @@
 #include "platform/sqlite.h"
 #include "platform/state/provider_container.h"
 #include "platform/worker_thread.h"
+#include "providers/audit_backup_repository_providers.h"
 #include "providers/auth_providers.h"
 #include "providers/database_providers.h"
-#include "providers/repository_providers.h"
 
 namespace korvala {
 

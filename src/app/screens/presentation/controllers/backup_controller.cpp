@@ -12,9 +12,9 @@
 #include "infrastructure/sync_v4/sync_notifier.h"
 #include "platform/errors.h"
 #include "platform/state/provider_container.h"
+#include "providers/audit_backup_repository_providers.h"
 #include "providers/auth_providers.h"
 #include "providers/core_next_providers.h"
-#include "providers/repository_providers.h"
 #include "providers/sync_providers.h"
 
 namespace korvala {

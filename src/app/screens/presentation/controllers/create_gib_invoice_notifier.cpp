@@ -3,6 +3,7 @@
 #include <QUuid>
 
 #include "config/theme/pos_color_palette.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/utils/turkish_tax_id_validator.h"
 #include "presentation/controllers/controller_errors.h"
 

@@ -27,7 +27,9 @@
 #include "providers/installment_providers.h"
 #include "providers/sales_providers.h"
 #include "providers/event_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/audit_backup_repository_providers.h"
+#include "providers/customer_repository_providers.h"
+#include "providers/ledger_repository_providers.h"
 
 namespace korvala {
 

@@ -7,7 +7,7 @@
 #include "platform/state/provider_container.h"
 #include "providers/catalogue_providers.h"
 #include "providers/product_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
 
 namespace korvala {
 

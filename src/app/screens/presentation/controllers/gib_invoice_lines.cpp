@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "domain/repositories/base_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/utils/turkish_tax_id_validator.h"
 
 namespace korvala {

@@ -7,10 +7,11 @@
 
 #include "domain/models/money_cents.h"
 #include "domain/repositories/gib_invoice_record.h"
-#include "domain/repositories/product_entity.h"
 #include "domain/repositories/sale_entity.h"
 
 namespace korvala {
+
+struct ProductEntity;
 
 // One invoice line with the kuruş it stands for. The gross is what the customer paid for the
 // line (after the sale's discount share); the net is that gross without VAT, rounded once, and

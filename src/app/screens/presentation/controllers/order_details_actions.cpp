@@ -8,6 +8,7 @@
 #include "domain/repositories/i_financial_transaction_repository.h"
 #include "domain/repositories/i_product_repository.h"
 #include "domain/repositories/i_settings_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/services/payment_service.h"
 #include "infrastructure/printing/printing_application_service.h"
 #include "infrastructure/services/physical_card_payment_service.h"

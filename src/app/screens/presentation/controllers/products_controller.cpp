@@ -15,7 +15,7 @@
 #include "infrastructure/services/telemetry_service.h"
 #include "platform/guarded_task_runner.h"
 #include "providers/product_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
 
 namespace korvala {
 

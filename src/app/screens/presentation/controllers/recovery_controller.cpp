@@ -9,7 +9,7 @@
 #include "platform/timestamp.h"
 #include "presentation/controllers/audit_controller.h"
 #include "presentation/controllers/list_controller_support.h"
-#include "providers/repository_providers.h"
+#include "providers/audit_backup_repository_providers.h"
 #include "providers/sync_providers.h"
 
 namespace korvala {

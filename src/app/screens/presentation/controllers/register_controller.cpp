@@ -20,7 +20,7 @@
 #include "providers/network_providers.h"
 #include "providers/settings_providers.h"
 #include "providers/onboarding_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/settings_repository_providers.h"
 #include "providers/shared_preferences_providers.h"
 
 namespace korvala {

@@ -1,8 +1,9 @@
 #include "presentation/controllers/report_controller.h"
 
+#include "domain/repositories/product_entity.h"
 #include "presentation/controllers/controller_errors.h"
+#include "providers/product_repository_providers.h"
 #include "providers/report_providers.h"
-#include "providers/repository_providers.h"
 
 namespace korvala {
 namespace {

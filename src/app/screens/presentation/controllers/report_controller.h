@@ -97,9 +97,9 @@ inline const Provider<ReportController> reportControllerProvider{
 
 }  // namespace korvala
 
-#include "domain/repositories/product_entity.h"
-
 namespace korvala {
+
+struct ProductEntity;
 
 using ProductListValue = AsyncValue<std::vector<ProductEntity>>;
 

@@ -12,8 +12,9 @@
 #include "presentation/controllers/reports_page_model.h"
 #include "providers/end_of_day_providers.h"
 #include "providers/network_providers.h"
+#include "providers/product_repository_providers.h"
 #include "providers/report_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/sale_repository_providers.h"
 
 namespace korvala {
 

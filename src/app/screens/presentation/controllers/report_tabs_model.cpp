@@ -7,6 +7,7 @@
 
 #include "config/number_formatting.h"
 #include "config/turkish_normalization.h"
+#include "domain/repositories/product_entity.h"
 
 namespace korvala::report_tabs {
 

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "domain/reports/report_records.h"
-#include "domain/repositories/product_entity.h"
 
 // The figures, scales and texts of the sales and best-seller tabs, without a widget.
+namespace korvala {
+struct ProductEntity;
+}
+
 namespace korvala::report_tabs {
 
 // Fixed colours of the tabs.

@@ -12,7 +12,6 @@
 
 #include "domain/models/settings.h"
 #include "domain/repositories/customer_entity.h"
-#include "domain/repositories/product_entity.h"
 #include "domain/repositories/sale_entity.h"
 #include "domain/services/sale_recorder.h"
 #include "infrastructure/services/physical_card_payment_service.h"
@@ -30,6 +29,7 @@ class SalesController;
 class SalesFlowNotifier;
 class SettingsNotifier;
 struct AuthUser;
+struct ProductEntity;
 struct SaleInvoiceOffer;
 struct SalesFlowState;
 

@@ -1,3 +1,4 @@
+#include "domain/repositories/product_entity.h"
 #include "presentation/controllers/sales_tab_model.h"
 
 namespace korvala {

@@ -7,8 +7,8 @@
 #include "infrastructure/services/auth_service_user_ops.h"
 #include "platform/json.h"
 #include "platform/state/provider_container.h"
+#include "providers/audit_backup_repository_providers.h"
 #include "providers/auth_providers.h"
-#include "providers/repository_providers.h"
 
 namespace korvala {
 

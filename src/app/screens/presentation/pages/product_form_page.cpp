@@ -33,7 +33,7 @@
 #include "providers/product_form_services.h"
 #include "providers/product_image_providers.h"
 #include "providers/product_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "providers/settings_providers.h"
 
 namespace korvala {

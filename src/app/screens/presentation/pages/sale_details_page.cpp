@@ -30,7 +30,7 @@
 #include "presentation/widgets/sales/sale_return_dialog.h"
 #include "domain/repositories/i_product_repository.h"
 #include "providers/customer_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "providers/sale_invoice_providers.h"
 #include "providers/sales_providers.h"
 #include "providers/settings_providers.h"

@@ -5,9 +5,11 @@
 #include <optional>
 #include <vector>
 
-#include "domain/repositories/product_entity.h"
+#include "domain/repositories/product_inventory_summary.h"
 
 namespace korvala {
+
+struct ProductEntity;
 
 struct ProductListFilter {
     std::optional<QString> category;
@@ -36,12 +38,7 @@ public:
 
     virtual std::optional<ProductEntity> findById(const QString& id) = 0;
     // findById of each id, answer i for ids[i]; a repository may read them all at once.
-    virtual std::vector<std::optional<ProductEntity>> findByIds(const std::vector<QString>& ids) {
-        std::vector<std::optional<ProductEntity>> found;
-        found.reserve(ids.size());
-        for (const QString& id : ids) found.push_back(findById(id));
-        return found;
-    }
+    virtual std::vector<std::optional<ProductEntity>> findByIds(const std::vector<QString>& ids);
     virtual std::optional<ProductEntity> getByBarcode(const QString& barcode) = 0;
     virtual std::vector<ProductEntity> findAll() = 0;
     virtual std::vector<ProductEntity> findFiltered(const ProductListFilter& filter) = 0;

@@ -4,6 +4,7 @@
 
 #include "config/number_formatting.h"
 #include "domain/repositories/base_repository.h"
+#include "domain/repositories/i_product_repository.h"
 #include "platform/errors.h"
 
 namespace korvala {
@@ -101,5 +102,13 @@ bool ProductEntity::isWeighed() const {
 }
 
 QString ProductEntity::formattedQuantity() const { return NumberFormatting::toTurkishQuantity(quantity); }
+
+// Out of line so that the repository's header needs only the record's name.
+std::vector<std::optional<ProductEntity>> IProductRepository::findByIds(const std::vector<QString>& ids) {
+    std::vector<std::optional<ProductEntity>> found;
+    found.reserve(ids.size());
+    for (const QString& id : ids) found.push_back(findById(id));
+    return found;
+}
 
 }  // namespace korvala

@@ -7,6 +7,7 @@
 #include "domain/events/event_publisher.h"
 #include "domain/events/ledger_events.h"
 #include "domain/repositories/i_product_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/services/service_exceptions.h"
 
 namespace korvala {

@@ -2,6 +2,7 @@
 
 #include "domain/repositories/i_db_transaction_runner.h"
 #include "domain/repositories/i_product_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/utils/safe_money.h"
 #include "platform/crypto.h"
 #include "platform/shared_preferences.h"

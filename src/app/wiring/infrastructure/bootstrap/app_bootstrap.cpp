@@ -33,7 +33,7 @@
 #include "providers/auth_providers.h"
 #include "providers/network_providers.h"
 #include "providers/printing_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/settings_repository_providers.h"
 #include "providers/shared_preferences_providers.h"
 #include "providers/core_next_bootstrap_providers.h"
 #include "domain/models/auth_user.h"

@@ -8,6 +8,7 @@
 
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/repositories/core_next_sale_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/utils/flexible_date.h"
 #include "infrastructure/repositories/sql_text.h"
 

@@ -8,6 +8,7 @@
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "core_next/infrastructure/database/core_next_tx_context.h"
 #include "core_next/infrastructure/sync/sync_v4_payload_adapter.h"
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "platform/errors.h"
 

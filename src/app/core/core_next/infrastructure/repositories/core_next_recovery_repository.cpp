@@ -5,6 +5,7 @@
 #include "core_next/infrastructure/repositories/core_next_order_repository.h"
 #include "core_next/infrastructure/repositories/core_next_product_repository.h"
 #include "core_next/infrastructure/sync/sync_v4_payload_adapter.h"
+#include "domain/repositories/product_entity.h"
 #include "platform/errors.h"
 
 namespace korvala {

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "domain/models/money_cents.h"
-#include "domain/repositories/product_entity.h"
 #include "domain/repositories/sale_entity.h"
 
 namespace korvala {
+
+struct ProductEntity;
 
 struct DashboardSummary {
     std::int64_t saleCount = 0;

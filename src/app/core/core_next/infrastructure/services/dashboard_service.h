@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core_next/infrastructure/repositories/i_dashboard_repository.h"
+#include "domain/repositories/product_entity.h"
 
 namespace korvala {
 

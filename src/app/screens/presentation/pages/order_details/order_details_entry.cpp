@@ -18,9 +18,9 @@
 #include "presentation/widgets/card_over_backdrop_frame.h"
 #include "presentation/widgets/dialog_closed.h"
 #include "presentation/widgets/rbac_guard.h"
+#include "providers/customer_repository_providers.h"
 #include "providers/order_providers.h"
 #include "providers/print_documents_providers.h"
-#include "providers/repository_providers.h"
 #include "providers/settings_providers.h"
 
 namespace korvala {

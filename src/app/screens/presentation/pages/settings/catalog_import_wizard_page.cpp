@@ -31,7 +31,7 @@
 #include "presentation/widgets/product_image.h"
 #include "providers/catalogue_providers.h"
 #include "providers/network_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
 
 namespace korvala {
 

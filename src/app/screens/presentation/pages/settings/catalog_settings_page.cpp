@@ -28,7 +28,7 @@
 #include "providers/auth_providers.h"
 #include "providers/product_providers.h"
 #include "providers/products_page_services.h"
-#include "providers/repository_providers.h"
+#include "providers/product_repository_providers.h"
 #include "providers/settings_providers.h"
 
 namespace korvala {

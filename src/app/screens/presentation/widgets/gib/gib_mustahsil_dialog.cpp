@@ -25,10 +25,10 @@
 #include "presentation/widgets/gib/gib_dialog_parts.h"
 #include "presentation/widgets/gib/gib_settings_dialog.h"
 #include "presentation/widgets/pos_form_guard.h"
+#include "providers/customer_repository_providers.h"
 #include "providers/gib_invoice_controller_providers.h"
 #include "providers/gib_invoice_providers.h"
 #include "providers/gib_invoice_screen_providers.h"
-#include "providers/repository_providers.h"
 
 namespace korvala {
 

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "domain/repositories/product_entity.h"
 #include "platform/state/provider_container.h"
 #include "presentation/widgets/dialog_closed.h"
 #include "presentation/widgets/sales/live_scale_dialog.h"

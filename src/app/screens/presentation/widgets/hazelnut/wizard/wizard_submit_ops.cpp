@@ -10,7 +10,7 @@
 #include "presentation/widgets/rbac_guard.h"
 #include "providers/hazelnut_controller_providers.h"
 #include "providers/hazelnut_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/ledger_repository_providers.h"
 #include "providers/whatsapp_sender_provider.h"
 
 namespace korvala {
