@@ -8,6 +8,7 @@
 #include <random>
 
 #include "domain/repositories/i_product_repository.h"
+#include "domain/repositories/product_entity.h"
 
 namespace korvala::bench {
 
