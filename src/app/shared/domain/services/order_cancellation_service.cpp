@@ -68,22 +68,23 @@ void OrderCancellationService::cancel(const QString& orderId) {
         }
         const OrderMoney money = moneyOf(*order);
         const bool hasSaleRow = money.saleRow.has_value();
-        const double total = hasSaleRow ? money.saleRow->amount : order->totalAmount();
+        const std::int64_t total = SafeMoney::toCents(hasSaleRow ? money.saleRow->amount : order->totalAmount());
         // Without a live sale row nothing records an upfront payment, so the whole total is
         // taken as left on account at creation; the payments on record then settle it.
-        const double debtAtSale = hasSaleRow ? money.saleRow->debtAmount : total;
-        const double openDebt = std::max(0.0, debtAtSale - money.laterPayments);
-        const double paidInAll = std::clamp(total - openDebt, 0.0, std::max(total, 0.0));
-        const double creditBack = money.paidIn();
+        const std::int64_t debtAtSale = hasSaleRow ? SafeMoney::toCents(money.saleRow->debtAmount) : total;
+        const std::int64_t openDebt = std::max<std::int64_t>(0, debtAtSale - money.laterPaymentsCents);
+        const std::int64_t paidInAll = std::clamp<std::int64_t>(total - openDebt, 0, std::max<std::int64_t>(total, 0));
+        const std::int64_t creditBack = money.paidInCents();
 
         deps_.orders.updateStatus(orderId, QStringLiteral("cancelled"));
         const auto lines = stockLines(*order);
         if (!lines.empty()) deps_.inventory.increaseStock(lines);
         if (hasSaleRow || money.hasPaymentRow) {
-            deps_.payments.processSaleCancellation(order->customerId, orderId, paidInAll, total);
-            if (SafeMoney::compare(creditBack, 0, SafeMoney::Margin::settled) > 0 && !order->customerId.isEmpty()) {
+            deps_.payments.processSaleCancellation(order->customerId, orderId, SafeMoney::fromCents(paidInAll),
+                                                   SafeMoney::fromCents(total));
+            if (creditBack > 0 && !order->customerId.isEmpty()) {
                 deps_.payments.processRefund(order->customerId, QStringLiteral("refund-cancel-") + orderId,
-                                             QStringLiteral("balance"), orderId, creditBack);
+                                             QStringLiteral("balance"), orderId, SafeMoney::fromCents(creditBack));
             }
         }
         verifyLedger(order->customerId);
@@ -162,11 +163,12 @@ double OrderCancellationService::refund(const std::vector<SaleItemInput>& lines,
                                       : baseReference + QStringLiteral("-p%1").arg(earlier.size() + 1);
         // Money goes out only up to what came in for the order and was not paid back yet; the
         // rest of a return on an order left on account lowers the debt instead.
-        std::optional<double> cashLimit;
+        std::optional<std::int64_t> cashLimit;
         if (!order->customerId.isEmpty()) {
-            double paidOutBefore = 0.0;
-            for (const auto& row : earlier) paidOutBefore += row.paidAmount;
-            cashLimit = SafeMoney::cashRefundShare(moneyOf(*order).paidIn(), paidOutBefore, amount);
+            std::int64_t paidOutBefore = 0;
+            for (const auto& row : earlier) paidOutBefore += SafeMoney::toCents(row.paidAmount);
+            cashLimit = SafeMoney::cashRefundShareCents(moneyOf(*order).paidInCents(), paidOutBefore,
+                                                        SafeMoney::toCents(amount));
         }
         deps_.payments.processRefund(order->customerId, reference, refundMethod, orderId, amount, cashLimit);
         if (!order->customerId.isEmpty()) verifyLedger(order->customerId);
@@ -184,10 +186,14 @@ OrderCancellationService::OrderMoney OrderCancellationService::moneyOf(const Ord
             if (!money.saleRow) money.saleRow = row;
             continue;
         }
-        money.laterPayments += row.paidAmount;
+        money.laterPaymentsCents += SafeMoney::toCents(row.paidAmount);
         money.hasPaymentRow = true;
     }
     return money;
+}
+
+std::int64_t OrderCancellationService::OrderMoney::paidInCents() const {
+    return (saleRow ? SafeMoney::toCents(saleRow->paidAmount) : 0) + laterPaymentsCents;
 }
 
 void OrderCancellationService::verifyLedger(const QString& customerId) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -49,9 +50,9 @@ private:
     // The order's live money rows: its newest sale row and the payments taken on it later.
     struct OrderMoney {
         std::optional<FinancialTransactionEntity> saleRow;
-        double laterPayments = 0.0;
+        std::int64_t laterPaymentsCents = 0;
         bool hasPaymentRow = false;
-        double paidIn() const { return (saleRow ? saleRow->paidAmount : 0.0) + laterPayments; }
+        std::int64_t paidInCents() const;
     };
     OrderMoney moneyOf(const OrderEntity& order);
     void verifyLedger(const QString& customerId) const;

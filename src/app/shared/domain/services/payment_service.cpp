@@ -198,7 +198,7 @@ bool PaymentService::isAccountRefundMethod(const QString& refundMethod) {
 
 void PaymentService::processRefund(const QString& customerId, const QString& referenceId,
                                    const QString& refundMethod, const QString& fallbackId, double amount,
-                                   std::optional<double> cashLimit) {
+                                   std::optional<std::int64_t> cashLimitCents) {
     if (!std::isfinite(amount) || amount <= 0) return;
     QString reference = referenceId.trimmed();
     if (reference.isEmpty()) reference = QStringLiteral("refund-") + fallbackId;
@@ -212,7 +212,7 @@ void PaymentService::processRefund(const QString& customerId, const QString& ref
     const bool toBalance = isAccountRefundMethod(refundMethod);
     const std::int64_t amountCents = SafeMoney::toCents(amount);
     const std::int64_t cashCents =
-        toBalance ? 0 : cashLimit ? SafeMoney::toCents(SafeMoney::cashRefundShare(*cashLimit, 0.0, amount)) : amountCents;
+        toBalance ? 0 : cashLimitCents ? SafeMoney::cashRefundShareCents(*cashLimitCents, 0, amountCents) : amountCents;
     entry.paidAmount = cashCents == amountCents && !toBalance ? amount : SafeMoney::fromCents(cashCents);
     entry.debtAmount = toBalance ? amount : SafeMoney::fromCents(amountCents - cashCents);
     entry.referenceId = reference;

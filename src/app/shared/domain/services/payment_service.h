@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <random>
@@ -51,7 +52,7 @@ public:
     // `cashLimit`: the most a money-out method may pay out (what came in and was not yet paid
     // back); the rest is credited to the account. None: no limit.
     void processRefund(const QString& customerId, const QString& referenceId, const QString& refundMethod,
-                       const QString& fallbackId, double amount, std::optional<double> cashLimit = std::nullopt);
+                       const QString& fallbackId, double amount, std::optional<std::int64_t> cashLimitCents = std::nullopt);
     void processSaleCancellation(const QString& customerId, const QString& referenceId, double paidAmount,
                                  double totalAmount);
     void reviseOrderPayment(const QString& newCustomerId, const QString& previousCustomerId, const QString& orderId,

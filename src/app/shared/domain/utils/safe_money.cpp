@@ -17,8 +17,11 @@ std::int64_t SafeMoney::toCents(double amount) {
 }
 
 double SafeMoney::cashRefundShare(double paidIn, double paidOutBefore, double amount) {
-    const std::int64_t left = toCents(paidIn) - toCents(paidOutBefore);
-    return fromCents(std::clamp<std::int64_t>(left, 0, std::max<std::int64_t>(toCents(amount), 0)));
+    return fromCents(cashRefundShareCents(toCents(paidIn), toCents(paidOutBefore), toCents(amount)));
+}
+
+std::int64_t SafeMoney::cashRefundShareCents(std::int64_t paidIn, std::int64_t paidOutBefore, std::int64_t amount) {
+    return std::clamp<std::int64_t>(paidIn - paidOutBefore, 0, std::max<std::int64_t>(amount, 0));
 }
 
 double SafeMoney::round2(double value) {

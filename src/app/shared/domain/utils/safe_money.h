@@ -50,6 +50,7 @@ public:
     // The cash a refund of `amount` may pay out when `paidIn` was received and `paidOutBefore`
     // already went back: never below 0, never above the amount; worked in kuruş.
     static double cashRefundShare(double paidIn, double paidOutBefore, double amount);
+    static std::int64_t cashRefundShareCents(std::int64_t paidIn, std::int64_t paidOutBefore, std::int64_t amount);
 };
 
 }  // namespace korvala
