@@ -7,7 +7,10 @@ build="$root/build/test"
 # The benchmarks are timed without the sanitizers (scripts/bench-smoke.sh).
 # A suite's batch takes up to three gigabytes under the sanitizers, a library's batch about one:
 # the suites' batches get the memory's share of their own, everything else the rest.
+# Clang builds the sanitized tree in about half of GCC's processor time and memory; the
+# application's Release build and the benchmarks stay on GCC.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVALA_SANITIZE=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKORVALA_BUILD_TESTS=ON -DKORVALA_BUILD_BENCH=OFF \
   -DKORVALA_SUITE_COMPILE_JOBS="$("$root/scripts/build-jobs.sh" 2816)"
 cmake --build "$build" -j "$("$root/scripts/build-jobs.sh" 2048)"

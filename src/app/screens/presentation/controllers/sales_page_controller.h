@@ -22,7 +22,7 @@
 
 namespace korvala {
 
-class HardwareConfig;
+struct HardwareConfig;
 class ICustomerRepository;
 class IProductRepository;
 class ISaleRepository;
