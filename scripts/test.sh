@@ -5,12 +5,15 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 build="$root/build/test"
 # The benchmarks are timed without the sanitizers (scripts/bench-smoke.sh).
-# A suite's batch takes up to three gigabytes under the sanitizers, a library's batch about one:
+# Clang builds the sanitized tree in about half of GCC's processor time and memory; the
+# application's Release build and the benchmarks stay on GCC.
+# Under clang a suite's batch takes up to two gigabytes, a library's batch up to one and a half:
 # the suites' batches get the memory's share of their own, everything else the rest.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVALA_SANITIZE=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKORVALA_BUILD_TESTS=ON -DKORVALA_BUILD_BENCH=OFF \
-  -DKORVALA_SUITE_COMPILE_JOBS="$("$root/scripts/build-jobs.sh" 2816)"
-cmake --build "$build" -j "$("$root/scripts/build-jobs.sh" 2048)"
+  -DKORVALA_SUITE_COMPILE_JOBS="$("$root/scripts/build-jobs.sh" 2048)"
+cmake --build "$build" -j "$("$root/scripts/build-jobs.sh" 1536)"
 export QT_QPA_PLATFORM=offscreen
 export TZ=Europe/Istanbul
 # The sanitizers' reading of a shared library's thread-local blocks (GCC 12) now and then takes a

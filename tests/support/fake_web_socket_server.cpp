@@ -82,8 +82,8 @@ void FakeWebSocketServer::sendBinary(int connection, const QByteArray& data) {
     if (QWebSocket* socket = socketAt(connection)) socket->sendBinaryMessage(data);
 }
 
-void FakeWebSocketServer::close(int connection, QWebSocketProtocol::CloseCode code, const QString& reason) {
-    if (QWebSocket* socket = socketAt(connection)) socket->close(code, reason);
+void FakeWebSocketServer::close(int connection, int code, const QString& reason) {
+    if (QWebSocket* socket = socketAt(connection)) socket->close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);
 }
 
 void FakeWebSocketServer::abort(int connection) {

@@ -52,8 +52,9 @@ public:
 
     void sendText(int connection, const QString& text);
     void sendBinary(int connection, const QByteArray& data);
-    // Closes with a close frame, as a server that ends the session.
-    void close(int connection, QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal,
+    // Closes with a close frame, as a server that ends the session. The code is a number: an
+    // application's own codes (4000 and up) lie outside Qt's enumeration.
+    void close(int connection, int code = QWebSocketProtocol::CloseCodeNormal,
                const QString& reason = {});
     // Drops the connection without a close frame, as a network failure.
     void abort(int connection);

@@ -88,7 +88,7 @@ TEST_F(DatasetLoaderTest, ARememberedVersionIsMountedOnlyWhenItNamesADatasetFile
         bool isMounted;
         bool hasReason;
     };
-    const auto garbage = [this](const QString& path) {
+    const auto garbage = [](const QString& path) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         ASSERT_TRUE(writeFile(path, QByteArray(8192, 'x')));
     };

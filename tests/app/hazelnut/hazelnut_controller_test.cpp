@@ -239,7 +239,7 @@ TEST_P(HazelnutControllerTest, ARefusedWriteRefreshesNothingAndPassesTheRefusalO
         SCOPED_TRACE(name);
         seed();
         const QStringList before = snapshot();
-        EXPECT_FALSE(refusal([&] { write(controller()); }).isEmpty());
+        EXPECT_FALSE(refusal([&, &write = write] { write(controller()); }).isEmpty());
         EXPECT_EQ(drained(), QString());
         EXPECT_EQ(snapshot(), before);
     }

@@ -23,7 +23,7 @@ QString FakeRealtime::webSocketUrl() const { return server_.url(QStringLiteral("
 void FakeRealtime::admit(int connection) {
     const QString ticket = server_.handshakes().at(connection).query.queryItemValue(QStringLiteral("ticket"));
     if (!unusedTickets_.remove(ticket)) {
-        server_.close(connection, static_cast<QWebSocketProtocol::CloseCode>(kInvalidTicketCode), QStringLiteral("invalid_ticket"));
+        server_.close(connection, kInvalidTicketCode, QStringLiteral("invalid_ticket"));
         return;
     }
     ++admitted_;
@@ -47,7 +47,7 @@ void FakeRealtime::push(const Json& event) {
 
 void FakeRealtime::closeLatest(int code, const QString& reason) {
     if (latestOpen_ < 0) return;
-    server_.close(latestOpen_, static_cast<QWebSocketProtocol::CloseCode>(code), reason);
+    server_.close(latestOpen_, code, reason);
     latestOpen_ = -1;
 }
 

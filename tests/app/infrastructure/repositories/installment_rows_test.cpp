@@ -25,8 +25,8 @@ protected:
 TEST_F(InstallmentRowsTest, ACustomersInstalmentsReadFromTheColumnsAsTheMapFormReadsThem) {
     // Numbers as text and text as numbers, a blob, stamps empty, epoch or not a time: as a pull may store them.
     const char* const rows[] = {
-        "'i1', 'p1', 'c1', 1, 100.5, 0, '2026-01-31', 'pending', NULL, NULL, '2026-01-01T10:00:00.000', "
-        "'2026-01-02T10:00:00.000', 0",
+        ("'i1', 'p1', 'c1', 1, 100.5, 0, '2026-01-31', 'pending', NULL, NULL, '2026-01-01T10:00:00.000', "
+         "'2026-01-02T10:00:00.000', 0"),
         "'i2', 'p1', 'c1', '3', '12,5', '3.25', '2026-02-28', 7, '', 42, '', 'x', '1'",
         "'i3', 'p1', 'c1', 2.7, 7, x'00ff', '2026-03-31', 'paid', 1738400000000, 'f9', 1738400000, '', 2",
         "'i4', 'p2', 'c1', 'iki', 1e3, -0.5, '2026-03-31', 'PAID', 'not a time', '', '2026-01-05', '2026-01-05', 'no'",

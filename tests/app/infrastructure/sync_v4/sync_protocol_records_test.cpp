@@ -148,7 +148,7 @@ TEST(SyncPushResponseDto, readsResultsConflictsAndRejections) {
     };
     for (const auto& [answer, error] : broken) {
         SCOPED_TRACE(answer);
-        EXPECT_EQ(formatErrorOf([&] { SyncPushResponseDto::fromJson(parsed(answer)); }), QString::fromUtf8(error));
+        EXPECT_EQ(formatErrorOf([&answer = answer] { SyncPushResponseDto::fromJson(parsed(answer)); }), QString::fromUtf8(error));
     }
 
     const ManualClock clock(Timestamp::fromUtc(2026, 5, 4, 3, 2, 1));

@@ -189,11 +189,12 @@ void OrderWizardState::update(const std::function<void()>& edit) {
     // Over a copy: a listener may close the wizard, and with it its own subscription.
     const auto items = listeners_->items;
     const std::weak_ptr<Listeners> alive = listeners_;
+    // The id is copied into the lambda by name: clang 14 captures no structured binding.
     for (const auto& [id, listener] : items) {
         const auto current = alive.lock();
         if (!current) return;
         const bool isSubscribed = std::any_of(current->items.begin(), current->items.end(),
-                                              [id](const auto& item) { return item.first == id; });
+                                              [id = id](const auto& item) { return item.first == id; });
         if (isSubscribed) listener();
     }
 }

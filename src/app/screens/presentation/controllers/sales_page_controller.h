@@ -21,7 +21,7 @@
 
 namespace korvala {
 
-class HardwareConfig;
+struct HardwareConfig;
 class ICustomerRepository;
 class IProductRepository;
 class ISaleRepository;

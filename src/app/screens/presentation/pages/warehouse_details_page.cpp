@@ -420,7 +420,7 @@ QWidget* WarehouseDetailsPage::buildSummaryCard() {
     };
     for (const auto& [name, text, colour, value] : buttons) {
         QPushButton* button = actionButton(QStringLiteral("warehouseCard_") + name, text, colour, card);
-        connect(button, &QPushButton::clicked, this, [this, value] { runMenuEntry(value); });
+        connect(button, &QPushButton::clicked, this, [this, value = value] { runMenuEntry(value); });
         header->addWidget(button);
     }
     column->addLayout(header);

@@ -60,7 +60,10 @@ PriceSizes priceSizesOf(double start) {
 
 void placePrice(ShelfLabelLayout& out, const TsplLabelInput& input, double scale, const LabelTextMeasurer& measurer) {
     const CanvasLabelGeometry& g = out.geometry;
-    const auto [lira, kurus] = TsplCanvasShelfLabelGenerator::priceParts(input.model.price);
+    // Named, not bound: clang 14 lets no lambda capture a structured binding.
+    const auto parts = TsplCanvasShelfLabelGenerator::priceParts(input.model.price);
+    const auto& lira = parts.first;
+    const auto& kurus = parts.second;
     double size = clampTo(0.235 * g.height * scale, 26.0, 74.0);
     PriceSizes sizes = priceSizesOf(size);
     const auto measure = [&] {

@@ -119,8 +119,8 @@ QWidget* RendimentCalculatorTab::buildSampleCard() {
                                                                   {"Sağlam İçten", RendimentInputMode::separateSoundKernel}};
     for (const auto& [label, mode] : choices) {
         modes->addWidget(makeChip(
-            QString::fromUtf8(label), [mode](const RendimentCalculatorState& s) { return s.inputMode == mode; },
-            [this, mode] { notifier_->switchInputMode(mode); }, card));
+            QString::fromUtf8(label), [mode = mode](const RendimentCalculatorState& s) { return s.inputMode == mode; },
+            [this, mode = mode] { notifier_->switchInputMode(mode); }, card));
     }
     card->body()->addLayout(modes);
     return card;
@@ -142,8 +142,8 @@ QWidget* RendimentCalculatorTab::buildBreakCard() {
     const std::pair<const char*, double> choices[] = {{"%50 TMO", 0.5}, {"%0", 0.0}, {"%100", 1.0}};
     for (const auto& [label, factor] : choices) {
         factors->addWidget(makeChip(
-            QString::fromUtf8(label), [factor](const RendimentCalculatorState& s) { return s.wrinkledFactor == factor; },
-            [this, factor] { notifier_->setWrinkledFactor(factor); }, card));
+            QString::fromUtf8(label), [factor = factor](const RendimentCalculatorState& s) { return s.wrinkledFactor == factor; },
+            [this, factor = factor] { notifier_->setWrinkledFactor(factor); }, card));
     }
     card->body()->addLayout(factors);
     card->installEventFilter(this);
@@ -192,8 +192,8 @@ QWidget* RendimentCalculatorTab::buildMoistureCard() {
     const std::pair<const char*, double> choices[] = {{"%6,0 (TMO)", 6.0}, {"%6,5", 6.5}, {"%7,0", 7.0}};
     for (const auto& [label, threshold] : choices) {
         thresholds->addWidget(makeChip(
-            QString::fromUtf8(label), [threshold](const RendimentCalculatorState& s) { return s.moistureThreshold == threshold; },
-            [this, threshold] { notifier_->setMoistureThreshold(threshold); }, card));
+            QString::fromUtf8(label), [threshold = threshold](const RendimentCalculatorState& s) { return s.moistureThreshold == threshold; },
+            [this, threshold = threshold] { notifier_->setMoistureThreshold(threshold); }, card));
     }
     card->body()->addLayout(thresholds);
     return card;

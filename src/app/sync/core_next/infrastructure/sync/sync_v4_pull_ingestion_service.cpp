@@ -313,7 +313,10 @@ PullIngestionResult SyncV4PullIngestionService::applyChanges(const std::vector<S
             }
         };
 
-        for (const auto& [key, change] : ordered) {
+        for (const auto& entry : ordered) {
+            // Named, not bound: clang 14 lets no lambda capture a structured binding.
+            const QString& key = entry.first;
+            const SyncPullChange& change = entry.second;
             const QString type = change.entityType.toLower();
             const bool isBootstrapChange = bootstrapKeys.contains(key);
             const std::int64_t floor =

@@ -41,7 +41,8 @@ void registerStandardPullIngestors(PullIngestorTable& table) {
              {"customer_hazelnut_escrow", &Aux::ingestCustomerHazelnutEscrow},
              {"warehouse_hazelnut_movement", &Aux::ingestWarehouseHazelnutMovement},
              {"hazelnut_price_cut", &Aux::ingestHazelnutPriceCut}}) {
-        table.set(QString::fromLatin1(type), [ingest](SqliteConnection& transaction, const SyncPullChange& change,
+        // Copied by name: clang 14 captures no structured binding.
+        table.set(QString::fromLatin1(type), [ingest = ingest](SqliteConnection& transaction, const SyncPullChange& change,
                                                      const PullIngestFlags& flags) { ingest(transaction, change, flags.isDelete); });
     }
 }

@@ -185,7 +185,7 @@ DeviceEditorSheet::DeviceEditorSheet(std::shared_ptr<DeviceEditorNotifier> notif
         auto* edit = new QLineEdit(this);
         edit->setObjectName(key + QStringLiteral("Field"));
         edit->hide();
-        connect(edit, &QLineEdit::textEdited, this, [this, key](const QString& text) {
+        connect(edit, &QLineEdit::textEdited, this, [this, key = key](const QString& text) {
             notifier_->edit([&](DeviceEditorDraft& d) { setDraftText(d, key, text); });
         });
         fields_->edits[key] = edit;
