@@ -138,9 +138,8 @@ private:
 
 template <typename Entity>
 std::vector<Entity> readAll(DbExecutor& db, const QString& sql, const std::vector<SqliteValue>& args,
-                            const Clock& clock, std::size_t expected = 0) {
+                            const Clock& clock) {
     std::vector<Entity> result;
-    result.reserve(expected);
     if constexpr (std::is_same_v<Entity, CustomerInstallmentEntity>) {
         InstallmentRowReader reader;
         db.rawQueryEach(sql, args, [&](const SqliteStatement& row) { reader.read(row, clock, result.emplace_back()); });
