@@ -257,7 +257,8 @@ QStringList expectedCoreIndexesAfterOpen() {
             "idx_sync_events_errors", "idx_sync_events_pending", "idx_sync_events_unresolved",
             "idx_hazelnut_movements_warehouse_time",
             "idx_ledger_customer_time", "idx_customers_dup_name_key", "idx_customers_dup_phone_key",
-            "idx_customer_installments_due_open", "idx_installment_plans_live", "idx_customers_live", "idx_customers_live_balance",
+            "idx_customer_installments_due_open", "idx_customer_installments_due_list", "idx_installment_plans_live", "idx_customers_live",
+            "idx_customers_live_balance",
             "idx_orders_status_live", "idx_ledger_customer_balance", "idx_customers_name_folded"};
 }
 

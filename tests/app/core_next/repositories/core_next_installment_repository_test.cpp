@@ -6,6 +6,7 @@
 #include "core_repository_fixture.h"
 #include "platform/errors.h"
 #include "support/closed_instalment_cases.h"
+#include "support/due_order_cases.h"
 
 namespace korvala::testing {
 namespace {
@@ -270,6 +271,49 @@ TEST_F(CoreInstallmentRepositoryTest, RefusesBadPlansBeforeWriting) {
         }
     }
     EXPECT_EQ(outboxCount(), 0);
+}
+
+// The due list and its counts give the same rows in the same order whether the file has the open
+// instalments' index or was made before it, and the open puts the index back.
+TEST_F(CoreInstallmentRepositoryTest, DueListKeepsItsRowsAndOrderWithOrWithoutTheOpenIndex) {
+    db().execute(QStringLiteral("INSERT INTO customers (id, name, is_deleted, updated_at) VALUES ('c2', 'Mehmet', 1, 1)"));
+    const QDate today = QDate(2025, 3, 10);
+    // Blank and spaced customers come from files written without the customer check.
+    db().execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    for (const DueOrderCase& c : kDueOrderCases) {
+        const CustomerInstallmentPlanEntity created = plan(100.0, 1);
+        const QDate day = today.addDays(c.dayFromToday);
+        db().execute(QStringLiteral("UPDATE customer_installments SET id = ?, due_date = ?, status = ?, customer_id = ?, "
+                                    "is_deleted = ?, created_at = 5 WHERE plan_id = ?"),
+                     {QString::fromLatin1(c.id), Timestamp::fromLocal(day.year(), day.month(), day.day(), 12, 0).epochMilliseconds(),
+                      QString::fromLatin1(c.status), QString::fromLatin1(c.customer), std::int64_t{c.isDeleted}, created.id});
+        if (c.plan == DuePlan::cancelled) {
+            db().execute(QStringLiteral("UPDATE customer_installment_plans SET status = 'cancelled' WHERE id = ?"), {created.id});
+        } else if (c.plan == DuePlan::deleted) {
+            db().execute(QStringLiteral("UPDATE customer_installment_plans SET is_deleted = 1 WHERE id = ?"), {created.id});
+        }
+    }
+    db().execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const auto& [id, customer] : kDueOrderListed) expected.emplace_back(id, customer);
+    const std::map<QString, std::int64_t> counts{{"overdue", 1}, {"today", 5}, {"upcoming", 2}};
+    const auto expectListed = [&](const char* file) {
+        SCOPED_TRACE(file);
+        std::vector<std::pair<std::string, std::string>> listed;
+        for (const auto& row : repo().getDueOrOverdueInstallments(7)) listed.emplace_back(row.id.toStdString(), row.customerId.toStdString());
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(repo().getDueSummary(), counts);
+    };
+    const QString hasIndex = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_customer_installments_due_list'");
+    ASSERT_EQ(db().queryInt64(hasIndex), 1);
+    expectListed("with the index");
+    db().execute(QStringLiteral("DROP INDEX idx_customer_installments_due_list"));
+    expectListed("made before it");
+    database_->close();
+    database_ = CoreAppDatabase::open(file(QStringLiteral("core.db")));
+    context_.connection = database_->targetDb();
+    expectListed("opened again");
+    EXPECT_EQ(db().queryInt64(hasIndex), 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "infrastructure/repositories/repository_sql.h"
 #include "infrastructure/repositories/sqlite_installment_repository.h"
 #include "support/closed_instalment_cases.h"
+#include "support/due_order_cases.h"
 
 namespace korvala {
 namespace {
@@ -265,6 +266,54 @@ TEST_F(InstallmentRepositoryTest, DueListReadsEachStoredFormAsTheMapFormDoes) {
     EXPECT_EQ(byId(3).updatedAt, Timestamp::fromLocal(2026, 1, 5));
     EXPECT_EQ(byId(4).createdAt, clock_.now());
     EXPECT_EQ(byId(5).createdAt.microseconds() - byId(0).createdAt.microseconds(), 123);
+}
+
+// The due list and its counts give the same rows in the same order whether the file has the open
+// instalments' index or was made before it, and the open puts the index back.
+TEST_F(InstallmentRepositoryTest, DueListKeepsItsRowsAndOrderWithOrWithoutTheOpenIndex) {
+    addCustomerWith(QStringLiteral("c2"), QStringLiteral("Mehmet"), 0, std::nullopt);
+    db().execute(QStringLiteral("UPDATE customers SET is_deleted = 1 WHERE id = 'c2'"));
+    const QDate today = QDateTime::fromMSecsSinceEpoch(clock_.now().epochMilliseconds()).date();
+    for (const testing::DueOrderCase& c : testing::kDueOrderCases) {
+        const auto created = plan(100, 0, 1);
+        db().execute(QStringLiteral("UPDATE customer_installments SET id = ?, due_date = ?, status = ?, customer_id = ?, "
+                                    "is_deleted = ?, created_at = '2026-01-05T10:00:00.000' WHERE plan_id = ?"),
+                     {QString::fromLatin1(c.id), today.addDays(c.dayFromToday).toString(Qt::ISODate), QString::fromLatin1(c.status),
+                      QString::fromLatin1(c.customer), std::int64_t{c.isDeleted}, created.id});
+        if (c.plan == testing::DuePlan::cancelled) {
+            db().execute(QStringLiteral("UPDATE customer_installment_plans SET status = 'cancelled' WHERE id = ?"), {created.id});
+        } else if (c.plan == testing::DuePlan::deleted) {
+            db().execute(QStringLiteral("UPDATE customer_installment_plans SET is_deleted = 1 WHERE id = ?"), {created.id});
+        }
+    }
+    for (const char* undated : {"", "   "}) {
+        const auto created = plan(100, 0, 1);
+        db().execute(QStringLiteral("UPDATE customer_installments SET due_date = ? WHERE plan_id = ?"),
+                     {QString::fromLatin1(undated), created.id});
+    }
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const auto& [id, customer] : testing::kDueOrderListed) expected.emplace_back(id, customer);
+    const std::map<QString, std::int64_t> counts{{"overdue", 1}, {"today", 5}, {"upcoming", 2}};
+    const auto expectListed = [&](const char* file, SqliteInstallmentRepository& repository) {
+        SCOPED_TRACE(file);
+        std::vector<std::pair<std::string, std::string>> listed;
+        for (const auto& row : repository.getDueOrOverdueInstallments(7)) {
+            listed.emplace_back(row.id.toStdString(), row.customerId.toStdString());
+        }
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(repository.getDueSummary(), counts);
+    };
+    const QString hasIndex = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_customer_installments_due_list'");
+    ASSERT_EQ(countOf(hasIndex), 1);
+    expectListed("with the index", *repository_);
+    db().execute(QStringLiteral("DROP INDEX idx_customer_installments_due_list"));
+    expectListed("made before it", *repository_);
+    manager_->close();
+    const auto reopened = makeManager();
+    DbGatewayImpl gateway(*reopened, events_);
+    SqliteInstallmentRepository repository(gateway, uuids_, clock_);
+    expectListed("opened again", repository);
+    EXPECT_EQ(reopened->getDatabase().queryInt64(hasIndex), 1);
 }
 
 }  // namespace

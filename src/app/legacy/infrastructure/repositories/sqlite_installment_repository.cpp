@@ -16,6 +16,7 @@
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
 #include "platform/errors.h"
 #include "platform/sqlite_shared_texts.h"
+#include "platform/sqlite_tie_order.h"
 #include "platform/uuid.h"
 
 namespace korvala {
@@ -29,6 +30,8 @@ const QString removal = QStringLiteral("DELETE");
 
 // The plan and the customer are checked from indexes that hold what is checked (the schema
 // set-up makes them): their primary keys would read each row as well. NOCASE folds as LOWER does.
+// The instalment's conditions and its customer's expression are, word for word, those of the open
+// instalments' index: the list reads them from it.
 const QString dueJoins = QStringLiteral(
     "FROM customer_installments ci "
     "JOIN customer_installment_plans p INDEXED BY idx_installment_plans_live ON ci.plan_id = p.id "
@@ -36,6 +39,11 @@ const QString dueJoins = QStringLiteral(
     "WHERE COALESCE(ci.status, 'pending') COLLATE NOCASE NOT IN ('paid', 'cancelled') AND COALESCE(ci.is_deleted, 0) = 0 "
     "AND COALESCE(p.is_deleted, 0) = 0 AND COALESCE(p.status, 'active') COLLATE NOCASE != 'cancelled' "
     "AND COALESCE(c.is_deleted, 0) = 0 AND ci.due_date IS NOT NULL AND TRIM(ci.due_date) != '' ");
+
+// Where dueListSql() puts the values its ties are ordered by.
+constexpr int dueDayColumn = 6;
+constexpr int dueStatusColumn = 7;
+constexpr int dueRowidColumn = 14;
 
 QString localDate(Timestamp at) {
     return QDateTime::fromMSecsSinceEpoch(at.epochMilliseconds()).date().toString(QStringLiteral("yyyy-MM-dd"));
@@ -130,9 +138,8 @@ private:
 
 template <typename Entity>
 std::vector<Entity> readAll(DbExecutor& db, const QString& sql, const std::vector<SqliteValue>& args,
-                            const Clock& clock, std::size_t expected = 0) {
+                            const Clock& clock) {
     std::vector<Entity> result;
-    result.reserve(expected);
     if constexpr (std::is_same_v<Entity, CustomerInstallmentEntity>) {
         InstallmentRowReader reader;
         db.rawQueryEach(sql, args, [&](const SqliteStatement& row) { reader.read(row, clock, result.emplace_back()); });
@@ -460,8 +467,15 @@ std::vector<CustomerInstallmentEntity> SqliteInstallmentRepository::getInstallme
 
 std::vector<CustomerInstallmentEntity> SqliteInstallmentRepository::getDueOrOverdueInstallments(int daysAhead) {
     const QString limit = localDate(clock_.now().plusMilliseconds(std::int64_t{daysAhead} * 24 * 3600 * 1000));
-    std::vector<CustomerInstallmentEntity> due =
-        readAll<CustomerInstallmentEntity>(db_, dueListSql(), {limit}, clock_, dueRowsHint_.load(std::memory_order_relaxed));
+    std::vector<CustomerInstallmentEntity> due;
+    due.reserve(dueRowsHint_.load(std::memory_order_relaxed));
+    InstallmentRowReader reader;
+    SqliteTieOrder ties({dueDayColumn, dueStatusColumn}, dueRowidColumn);
+    db_.rawQueryEach(dueListSql(), {limit}, [&](const SqliteStatement& row) {
+        reader.read(row, clock_, due.emplace_back());
+        ties.add(row);
+    });
+    ties.apply(due);
     dueRowsHint_.store(due.size(), std::memory_order_relaxed);
     return due;
 }
@@ -469,7 +483,7 @@ std::vector<CustomerInstallmentEntity> SqliteInstallmentRepository::getDueOrOver
 QString SqliteInstallmentRepository::dueListSql() {
     return QStringLiteral("SELECT ci.id, ci.plan_id, c.id AS customer_id, ci.installment_no, ci.amount, ci.paid_amount, "
                           "ci.due_date, ci.status, ci.paid_at, ci.financial_transaction_id, ci.created_at, ci.updated_at, "
-                          "ci.is_synced, ci.is_deleted ") +
+                          "ci.is_synced, ci.is_deleted, ci.rowid ") +
            dueJoins + QStringLiteral("AND ci.due_date <= ? ORDER BY ci.due_date ASC");
 }
 

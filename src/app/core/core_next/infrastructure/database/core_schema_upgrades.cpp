@@ -313,6 +313,17 @@ void CoreSchemaDefinitions::ensureProjections(SqliteConnection& executor) {
     // customer: these hold what they check, so no row of the three tables is read for it.
     coreSafeCreateIndex(executor, QStringLiteral("idx_customer_installments_due_open"), QStringLiteral("customer_installments"),
                         QStringLiteral("due_date, status, is_deleted, plan_id, customer_id"));
+    // The due list reads every column of the open instalments in due order: this holds them all,
+    // and the customer it is listed for, and no closed one, so the list reads neither the table
+    // nor closed rows, nor works out each row's customer again.
+    if (coreTableExists(executor, QStringLiteral("customer_installments"))) {
+        executor.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_customer_installments_due_list ON customer_installments "
+                                     "(due_date, status, created_at, id, plan_id, customer_id, installment_no, amount_cents, "
+                                     "paid_amount_cents, paid_at, financial_transaction_id, is_deleted, updated_at, "
+                                     "NULLIF(TRIM(customer_id), '')) "
+                                     "WHERE COALESCE(status, 'pending') COLLATE NOCASE NOT IN ('paid', 'cancelled') "
+                                     "AND (is_deleted = 0 OR is_deleted IS NULL);"));
+    }
     coreSafeCreateIndex(executor, QStringLiteral("idx_installment_plans_live"), QStringLiteral("customer_installment_plans"),
                         QStringLiteral("id, is_deleted, status, customer_id"));
     coreSafeCreateIndex(executor, QStringLiteral("idx_customers_live"), QStringLiteral("customers"), QStringLiteral("id, is_deleted"));

@@ -5,6 +5,7 @@
 #include "core_next/infrastructure/database/core_next_tx_context.h"
 #include "core_next/infrastructure/repositories/core_next_installment_repository.h"
 #include "platform/sqlite_shared_texts.h"
+#include "platform/sqlite_tie_order.h"
 
 namespace korvala {
 namespace {
@@ -102,6 +103,8 @@ namespace {
 
 // The plan and the customer are checked from indexes that hold what is checked (the schema
 // set-up makes them): their primary keys would read each row as well. NOCASE folds as LOWER does.
+// The instalment's conditions and its customer's expression are, word for word, those of the open
+// instalments' index: the list reads them from it.
 const QString kDueFrom = QStringLiteral(
     " FROM customer_installments ci "
     "JOIN customer_installment_plans p INDEXED BY idx_installment_plans_live ON ci.plan_id = p.id "
@@ -127,7 +130,7 @@ DueWindow dueWindow(Timestamp now) {
 QString CoreNextInstallmentRepository::dueListSql() {
     return QStringLiteral("SELECT ci.id, ci.plan_id, c.id AS customer_id, ci.installment_no, "
                           "ci.amount_cents, ci.paid_amount_cents, ci.due_date, ci.status, ci.paid_at, "
-                          "ci.financial_transaction_id, ci.is_deleted, ci.created_at, ci.updated_at") +
+                          "ci.financial_transaction_id, ci.is_deleted, ci.created_at, ci.updated_at, ci.rowid") +
            kDueFrom + QStringLiteral(" AND ci.due_date <= ? ORDER BY ci.due_date ASC");
 }
 
@@ -135,7 +138,7 @@ namespace {
 
 // Where dueListSql() puts each value: its own list, so no schema change moves them.
 enum DueColumn { dueId, duePlan, dueCustomer, dueNumber, dueAmount, duePaid, dueDay, dueStatus, duePaidAt, dueTransaction,
-                 dueDeleted, dueCreated, dueUpdated };
+                 dueDeleted, dueCreated, dueUpdated, dueRowid };
 
 // Each due day written out once: the list runs through a few hundred days in order. A day is
 // kept only when it is 24 hours long; a day the clocks change is written out for every row.
@@ -177,6 +180,7 @@ std::vector<CustomerInstallmentEntity> CoreNextInstallmentRepository::getDueOrOv
     items.reserve(dueRowsHint_.load(std::memory_order_relaxed));
     DueDayTexts days;
     SqliteSharedTexts statuses;
+    SqliteTieOrder ties({dueDay, dueStatus}, dueRowid);
     const QString pending = QStringLiteral("pending");
     const auto timeOr = [this](const SqliteStatement& row, int column) {
         const std::optional<std::int64_t> ms = timeAt(row, column);
@@ -199,7 +203,9 @@ std::vector<CustomerInstallmentEntity> CoreNextInstallmentRepository::getDueOrOv
         item.updatedAt = sqlite3_column_type(row.handle(), dueUpdated) == SQLITE_NULL ? item.createdAt : timeOr(row, dueUpdated);
         item.isSynced = 1;
         item.isDeleted = static_cast<int>(int64At(row, dueDeleted, 0));
+        ties.add(row);
     });
+    ties.apply(items);
     dueRowsHint_.store(items.size(), std::memory_order_relaxed);
     return items;
 }

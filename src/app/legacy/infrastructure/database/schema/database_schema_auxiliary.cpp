@@ -300,6 +300,15 @@ void DatabaseSchemaAuxiliary::ensureReadIndexes(SqliteConnection& db) {
         // customer: these hold what they check, so no row of the three tables is read for it.
         {"customer_installments", "CREATE INDEX IF NOT EXISTS idx_customer_installments_due_open ON "
                                   "customer_installments (due_date, status, is_deleted, plan_id, customer_id)"},
+        // The due list reads every column of the open instalments in due order: this holds them
+        // all, and the customer it is listed for, and no closed or undated one, so the list reads
+        // neither the table nor closed rows, nor works out each row's customer again.
+        {"customer_installments", "CREATE INDEX IF NOT EXISTS idx_customer_installments_due_list ON "
+                                  "customer_installments (due_date, status, created_at, id, plan_id, customer_id, "
+                                  "installment_no, amount, paid_amount, paid_at, financial_transaction_id, updated_at, "
+                                  "is_synced, is_deleted, NULLIF(TRIM(customer_id), '')) WHERE COALESCE(status, "
+                                  "'pending') COLLATE NOCASE NOT IN ('paid', 'cancelled') AND COALESCE(is_deleted, 0) = 0 "
+                                  "AND due_date IS NOT NULL AND TRIM(due_date) != ''"},
         {"customer_installment_plans", "CREATE INDEX IF NOT EXISTS idx_installment_plans_live ON "
                                        "customer_installment_plans (id, is_deleted, status, customer_id)"},
         {"customers", "CREATE INDEX IF NOT EXISTS idx_customers_live ON customers (id, is_deleted)"},
