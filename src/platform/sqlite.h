@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+// std::hash<QString> lives here; <QString> alone leaves the keyed maps below unusable.
+#include <QHashFunctions>
 #include <QString>
 #include <cstdint>
 #include <functional>

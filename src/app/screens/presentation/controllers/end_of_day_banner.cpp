@@ -1,5 +1,6 @@
 #include "presentation/controllers/end_of_day_banner.h"
 
+#include <QStringList>
 #include <algorithm>
 
 #include "config/number_formatting.h"
