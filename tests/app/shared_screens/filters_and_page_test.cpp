@@ -340,6 +340,28 @@ protected:
     }
 };
 
+// A page opened and searched by the toggle alone: the field stands right after the toggle, before
+// the page's actions, and Tab goes from the toggle to it.
+TEST_F(PageLayoutTest, TheSearchFieldOpensBesideItsToggle) {
+    PosPageLayoutConfig config;
+    config.title = QStringLiteral("Siparişler");
+    config.hasSearch = true;
+    auto* add = makeHeaderButton(QStringLiteral("+ Ürün Ekle"), QStringLiteral("Ürün Ekle"), nullptr);
+    config.actions = {add};
+    PosPageLayout page(config);
+    page.resize(1280, 720);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(page.searchToggle(), Qt::LeftButton);
+    QLineEdit* field = page.searchField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->isVisible() && field->hasFocus(); }, 5000));
+    EXPECT_GT(field->geometry().left(), page.searchToggle()->geometry().right());
+    EXPECT_LT(field->geometry().right(), add->geometry().left());
+    EXPECT_EQ(page.searchToggle()->nextInFocusChain(), field);
+}
+
 TEST_F(PageLayoutTest, SearchToggleFilterRefreshAndFloatingButton) {
     std::vector<QString> events;
     PosPageLayoutConfig config;
