@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -237,6 +238,54 @@ TEST_F(FiltersTest, FilterBarTakesNewCountsOnTheSameChips) {
     EXPECT_EQ(bar->selectedValue(), QStringLiteral("debt"));
 }
 
+// Chips that fit stand as they are; once they no longer fit, the bar narrowed or their counts
+// grown, they scroll sideways instead of being squeezed, and the bar keeps its height.
+TEST_F(FiltersTest, FilterBarScrollsOnceItsChipsNoLongerFit) {
+    const auto chipsWith = [](int count) {
+        return std::vector<PosFilterChipData>{{"all", "Tümü", count, {}, {}},
+                                              {"ready", "Hazır", count, QColor(0x16, 0xA3, 0x4A), {}},
+                                              {"late", "Taksidi Geciken", count, {}, {}}};
+    };
+    struct Case {
+        const char* name;
+        std::function<void(QWidget& page, PosFilterBar& bar)> step;
+    };
+    const std::vector<Case> cases{
+        {"narrowed", [](QWidget& page, PosFilterBar&) { page.resize(200, 80); }},
+        {"counts grown", [&](QWidget&, PosFilterBar& bar) { bar.setChips(chipsWith(123456789), QStringLiteral("ready")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget page;
+        auto* bar = new PosFilterBar;
+        auto* layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(bar);
+        layout->addStretch(1);
+        bar->setChips(chipsWith(1), QStringLiteral("ready"));
+        page.resize(420, 80);
+        page.show();
+        const auto rightOfLast = [&] {
+            QPushButton* last = bar->chipButtons().back();
+            return last->mapTo(bar, QPoint(last->width(), 0)).x();
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->width() == 420; }, 5000));
+        EXPECT_LE(rightOfLast(), bar->width());
+        const int height = bar->height();
+
+        c.step(page, *bar);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rightOfLast() > bar->width(); }, 5000));
+        for (QPushButton* chip : bar->chipButtons()) EXPECT_GE(chip->width(), chip->sizeHint().width());
+        QScrollBar* sideways = nullptr;
+        for (QScrollBar* scrollBar : bar->findChildren<QScrollBar*>()) {
+            if (scrollBar->orientation() == Qt::Horizontal) sideways = scrollBar;
+        }
+        ASSERT_NE(sideways, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sideways->isVisible() && sideways->maximum() > 0; }, 5000));
+        EXPECT_EQ(bar->height(), height);
+    }
+}
+
 // A chip's own colour shows while it is chosen, whichever way the choice moved, and leaves it
 // with the choice.
 TEST_F(FiltersTest, TheChosenChipAloneWearsItsColour) {
@@ -290,6 +339,28 @@ protected:
         ThemedTest::TearDown();
     }
 };
+
+// A page opened and searched by the toggle alone: the field stands right after the toggle, before
+// the page's actions, and Tab goes from the toggle to it.
+TEST_F(PageLayoutTest, TheSearchFieldOpensBesideItsToggle) {
+    PosPageLayoutConfig config;
+    config.title = QStringLiteral("Siparişler");
+    config.hasSearch = true;
+    auto* add = makeHeaderButton(QStringLiteral("+ Ürün Ekle"), QStringLiteral("Ürün Ekle"), nullptr);
+    config.actions = {add};
+    PosPageLayout page(config);
+    page.resize(1280, 720);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(page.searchToggle(), Qt::LeftButton);
+    QLineEdit* field = page.searchField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->isVisible() && field->hasFocus(); }, 5000));
+    EXPECT_GT(field->geometry().left(), page.searchToggle()->geometry().right());
+    EXPECT_LT(field->geometry().right(), add->geometry().left());
+    EXPECT_EQ(page.searchToggle()->nextInFocusChain(), field);
+}
 
 TEST_F(PageLayoutTest, SearchToggleFilterRefreshAndFloatingButton) {
     std::vector<QString> events;

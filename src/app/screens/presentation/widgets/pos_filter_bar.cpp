@@ -11,8 +11,18 @@ namespace korvala {
 
 namespace {
 
-// A row that scrolls sideways when its chips do not fit; `row` receives them.
-QScrollArea* makeScrollingRow(QWidget* owner, QHBoxLayout*& row) {
+// The chips' strip; `row` receives them.
+QWidget* makeStrip(QWidget* parent, QHBoxLayout*& row) {
+    auto* strip = new QWidget(parent);
+    row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(8);
+    row->addStretch(1);
+    return strip;
+}
+
+// A row that scrolls `strip` sideways when its chips do not fit.
+QScrollArea* makeScrollingRow(QWidget* owner, QWidget* strip) {
     auto* scroll = new QScrollArea(owner);
     scroll->setProperty("posRole", QStringLiteral("plain"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -20,12 +30,6 @@ QScrollArea* makeScrollingRow(QWidget* owner, QHBoxLayout*& row) {
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* strip = new QWidget(scroll);
-    strip->setAutoFillBackground(false);
-    row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 2, 0, 2);
-    row->setSpacing(8);
-    row->addStretch(1);
     scroll->setWidget(strip);
     return scroll;
 }
@@ -38,21 +42,63 @@ void clearRow(QHBoxLayout* row) {
     }
 }
 
-void fitHeight(QScrollArea* scroll, QWidget* sample) {
-    const int bar = scroll->horizontalScrollBar()->sizeHint().height();
-    scroll->setFixedHeight(sample->sizeHint().height() + 4 + bar);
-}
+// A row of chips like `sample`, with room for its sideways bar whether or not it shows one.
+int rowHeight(QWidget* sample, int scrollBarHeight) { return sample->sizeHint().height() + 4 + scrollBarHeight; }
 
 }  // namespace
 
-PosFilterBar::PosFilterBar(QWidget* parent) : QWidget(parent), group_(new QButtonGroup(this)) {
+PosFilterBar::PosFilterBar(QWidget* parent)
+    : QWidget(parent), strip_(makeStrip(this, row_)), group_(new QButtonGroup(this)) {
     setObjectName(QStringLiteral("posFilterBar"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    scroll_ = makeScrollingRow(this, row_);
-    layout->addWidget(scroll_);
+    // Grows sideways as the scrolling row it may become.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // As a scrolling row shows its strip.
+    strip_->setAutoFillBackground(true);
+    strip_->installEventFilter(this);
     group_->setExclusive(true);
     connect(group_, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool) { showChosenColours(); });
+}
+
+QSize PosFilterBar::sizeHint() const {
+    if (scroll_) return QWidget::sizeHint();
+    // What the scrolling row would ask for its strip.
+    const int line = fontMetrics().height();
+    const QSize strip = strip_->sizeHint().boundedTo(QSize(36 * line, 24 * line));
+    return {strip.width(), height_ > 0 ? height_ : strip.height()};
+}
+
+QSize PosFilterBar::minimumSizeHint() const {
+    if (scroll_) return QWidget::minimumSizeHint();
+    return {minimumWidth_, height_ > 0 ? height_ : 0};
+}
+
+void PosFilterBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    isPlaced_ = true;
+    fitStrip();
+}
+
+bool PosFilterBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == strip_ && event->type() == QEvent::LayoutRequest && !scroll_) {
+        updateGeometry();
+        fitStrip();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PosFilterBar::fitStrip() {
+    if (scroll_ || !isPlaced_) return;
+    // Most bars fit their chips: the scrolling row is built only for one that does not.
+    if (strip_->minimumSizeHint().width() <= width()) {
+        strip_->setGeometry(rect());
+        return;
+    }
+    scroll_ = makeScrollingRow(this, strip_);
+    if (height_ > 0) scroll_->setFixedHeight(height_);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll_);
+    scroll_->show();
 }
 
 namespace {
@@ -106,7 +152,17 @@ void PosFilterBar::setChips(std::vector<PosFilterChipData> chips, const QString&
         buttons_.push_back(button);
     }
     showChosenColours();
-    if (!buttons_.empty()) fitHeight(scroll_, buttons_.front());
+    if (buttons_.empty()) return;
+    // The bar the scrolling row would have, measured as it would be styled.
+    const QSize bar = QScrollBar(Qt::Horizontal, this).sizeHint();
+    height_ = rowHeight(buttons_.front(), bar.height());
+    minimumWidth_ = bar.width() + bar.height();
+    if (scroll_) {
+        scroll_->setFixedHeight(height_);
+    } else {
+        updateGeometry();
+        fitStrip();
+    }
 }
 
 void PosFilterBar::showChosenColours() {
@@ -134,7 +190,7 @@ PosActiveFilterBar::PosActiveFilterBar(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    scroll_ = makeScrollingRow(this, row_);
+    scroll_ = makeScrollingRow(this, makeStrip(nullptr, row_));
     layout->addWidget(scroll_, 1);
     clearAll_ = new QPushButton(QStringLiteral("Temizle"), this);
     clearAll_->setObjectName(QStringLiteral("posActiveFilterClear"));
@@ -166,7 +222,9 @@ void PosActiveFilterBar::setFilters(std::vector<PosActiveFilter> filters, std::f
         row_->insertWidget(row_->count() - 1, chip);
         removeButtons_.push_back(chip);
     }
-    if (!removeButtons_.empty()) fitHeight(scroll_, removeButtons_.front());
+    if (!removeButtons_.empty()) {
+        scroll_->setFixedHeight(rowHeight(removeButtons_.front(), scroll_->horizontalScrollBar()->sizeHint().height()));
+    }
     setVisible(!filters_.empty());
 }
 

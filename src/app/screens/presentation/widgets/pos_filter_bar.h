@@ -36,12 +36,23 @@ public:
     void setOnSelected(std::function<void(const QString& value)> onSelected) { onSelected_ = std::move(onSelected); }
     QString selectedValue() const;
     std::vector<QPushButton*> chipButtons() const { return buttons_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showChosenColours();
+    void fitStrip();
 
-    QHBoxLayout* row_;
-    QScrollArea* scroll_;
+    QHBoxLayout* row_ = nullptr;
+    QWidget* strip_;
+    QScrollArea* scroll_ = nullptr;
+    int height_ = 0;
+    int minimumWidth_ = 0;
+    bool isPlaced_ = false;
     QButtonGroup* group_;
     std::vector<PosFilterChipData> chips_;
     std::vector<QPushButton*> buttons_;

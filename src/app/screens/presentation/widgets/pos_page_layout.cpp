@@ -23,20 +23,8 @@ PosPageLayout::PosPageLayout(PosPageLayoutConfig config, QWidget* parent)
         searchToggle_ = makeHeaderButton(QStringLiteral("Ara"), searchClosedTip, nullptr);
         searchToggle_->setObjectName(QStringLiteral("posPageSearchToggle"));
         searchToggle_->setAccessibleName(searchClosedTip);
-        searchField_ = new QLineEdit;
-        searchField_->setObjectName(QStringLiteral("posPageSearch"));
-        searchField_->setPlaceholderText(config_.searchHint);
-        searchField_->setMinimumWidth(160);
-        searchField_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        searchField_->setMaximumWidth(420);
-        searchField_->hide();
-        searchField_->installEventFilter(this);
         header_->addLeadingWidget(searchToggle_);
-        header_->addLeadingWidget(searchField_);
         connect(searchToggle_, &QToolButton::clicked, this, [this] { setSearchOpen(!isSearchOpen_); });
-        connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) {
-            if (config_.onSearchChanged) config_.onSearchChanged(text);
-        });
     }
     for (QWidget* action : config_.actions) header_->addAction(action);
     if (config_.isFilterOpen) {
@@ -67,15 +55,35 @@ PosPageLayout::PosPageLayout(PosPageLayoutConfig config, QWidget* parent)
     }
 }
 
+QLineEdit* PosPageLayout::searchField() {
+    // Most visits never search: the hidden field is built when first asked for.
+    if (searchField_ || !searchToggle_) return searchField_;
+    searchField_ = new QLineEdit;
+    searchField_->setObjectName(QStringLiteral("posPageSearch"));
+    searchField_->setPlaceholderText(config_.searchHint);
+    searchField_->setMinimumWidth(160);
+    searchField_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    searchField_->setMaximumWidth(420);
+    searchField_->hide();
+    searchField_->installEventFilter(this);
+    // Right after the toggle, the only leading widget before it.
+    header_->addLeadingWidget(searchField_);
+    connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (config_.onSearchChanged) config_.onSearchChanged(text);
+    });
+    return searchField_;
+}
+
 void PosPageLayout::setSearchOpen(bool isOpen) {
-    if (!searchField_ || isOpen == isSearchOpen_) return;
+    if (!searchToggle_ || isOpen == isSearchOpen_) return;
+    QLineEdit* field = searchField();
     isSearchOpen_ = isOpen;
     searchToggle_->setToolTip(isOpen ? searchOpenTip : searchClosedTip);
     searchToggle_->setAccessibleName(searchToggle_->toolTip());
     searchToggle_->setText(isOpen ? QStringLiteral("✕") : QStringLiteral("Ara"));
-    if (!isOpen) searchField_->clear();
-    searchField_->setVisible(isOpen);
-    if (isOpen) searchField_->setFocus();
+    if (!isOpen) field->clear();
+    field->setVisible(isOpen);
+    if (isOpen) field->setFocus();
     if (config_.onSearchToggled) config_.onSearchToggled(isOpen);
     if (!isOpen) searchToggle_->setFocus();
 }

@@ -52,7 +52,8 @@ public:
 
     PosHeader* header() const { return header_; }
     QToolButton* searchToggle() const { return searchToggle_; }
-    QLineEdit* searchField() const { return searchField_; }
+    // None without a search.
+    QLineEdit* searchField();
     QToolButton* filterToggle() const { return filterToggle_; }
     QWidget* body() const { return body_; }
     QWidget* floatingButton() const { return floating_; }
