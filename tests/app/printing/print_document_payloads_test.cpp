@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <algorithm>
 
 #include "infrastructure/printing/escpos_receipt_renderer.h"
 #include "infrastructure/printing/print_asset_encoder.h"
@@ -316,7 +317,7 @@ TEST_F(PrintDocumentTest, EArchiveReceiptGolden) {
                              R"("customerPhone":null,"subtotal":90.0,"vat":18.0,"total":108.0,"notes":null,)"
                              R"("qrData":"inv-1a2b3c4d"})"));
     EXPECT_EQ(dumpJson(payload["items"]),
-              QStringLiteral(R"([{"name":"Fındık","quantity":2.0,"unitPrice":50.0,"total":108.0}])"));
+              QStringLiteral(R"([{"name":"Fındık","quantity":2.0,"unitPrice":50.0,"total":108.0,"vat_rate":20.0}])"));
 
     record.gibUuid = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
     record.invoiceType = QStringLiteral("MUSTAHSIL");
@@ -330,6 +331,42 @@ TEST_F(PrintDocumentTest, EArchiveReceiptGolden) {
     record.invoiceNumber = QStringLiteral(" GIB2025000000001 ");
     EXPECT_EQ(payloadOf(runTask(printing.queueGibInvoiceReceipt(record, settings_)))["document"]["number"],
               "GIB2025000000001");
+}
+
+// The printed line carries the invoice line's own rate, VAT on an invoice and withholding on a
+// producer receipt, never a zero the queue made up.
+TEST_F(PrintDocumentTest, EArchiveReceiptPrintsEachLinesRate) {
+    routeReceiptsTo(QStringLiteral("kasa"), 9100);
+    auto printing = service();
+    GibInvoiceRecord record;
+    record.id = QStringLiteral("inv-5e6f7a8b");
+    record.recipient = Json{{"identifier", "11111111111"}, {"titleOrName", "Nihai Tüketici"}};
+    record.items = {Json{{"name", "İç Fındık"}, {"quantity", 0.75}, {"unit", "KGM"}, {"unitPrice", 445.55}, {"vatRate", 1}}};
+    record.totalWithoutVat = 334.16;
+    record.totalVat = 3.34;
+    record.totalAmount = 337.5;
+    record.createdAt = Timestamp::fromLocal(2026, 12, 30, 19, 42);
+    const struct {
+        const char* type;
+        const char* rateHead;
+    } cases[] = {{"SATIS", "KDV"}, {"MUSTAHSIL", "STOP."}};
+    for (const auto& c : cases) {
+        record.invoiceType = QString::fromLatin1(c.type);
+        const PrintJobRecord job = runTask(printing.queueGibInvoiceReceipt(record, settings_));
+        const QString printed = escPosText(
+            EscPosReceiptRenderer::renderBytes(job.payloadJson, job.designSnapshotJson, job.capabilitySnapshotJson));
+        const QStringList lines = printed.split(u'\n');
+        const auto head = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+            return line.startsWith(QLatin1String("MAL/HIZMET"));
+        });
+        const auto row = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+            return line.startsWith(QLatin1String("Ic Findik"));
+        });
+        ASSERT_NE(head, lines.end()) << c.type << "\n" << printed.toStdString();
+        ASSERT_NE(row, lines.end()) << c.type << "\n" << printed.toStdString();
+        EXPECT_TRUE(head->contains(QLatin1String(c.rateHead))) << c.type << "\n" << printed.toStdString();
+        EXPECT_TRUE(row->contains(QStringLiteral(" %1 "))) << c.type << "\n" << printed.toStdString();
+    }
 }
 
 QString pngDataUri(int width) {

@@ -81,11 +81,16 @@ Json SqlitePrintingApplicationService::normalisedItem(const Json& item) {
     const std::optional<double> price = optionalNumber(item, "price");
     const double unit = unitPrice ? *unitPrice : price.value_or(0.0);
     const std::optional<double> total = optionalNumber(item, "total");
-    return Json{{"name", toStd(name)},
-                {"quantity", quantity},
-                {"unitPrice", unit},
-                // A line without its own total prints what the sale charged for it.
-                {"total", total ? *total : SafeMoney::lineAmount(quantity, unit)}};
+    Json normalised{{"name", toStd(name)},
+                    {"quantity", quantity},
+                    {"unitPrice", unit},
+                    // A line without its own total prints what the sale charged for it.
+                    {"total", total ? *total : SafeMoney::lineAmount(quantity, unit)}};
+    // An e-archive line prints its own VAT or withholding rate.
+    if (const auto found = item.find("vat_rate"); found != item.end() && found->is_number()) {
+        normalised["vat_rate"] = found->get<double>();
+    }
+    return normalised;
 }
 
 double SqlitePrintingApplicationService::lineTotal(const Json& item) {
