@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/catalogue_screens/catalogue_screens_fixture.h"
+#include "domain/repositories/product_entity.h"
 #include "platform/documents/export_folder.h"
 #include "presentation/pages/data_transfer/export_progress_dialog.h"
 #include "presentation/widgets/app_notification_host.h"
