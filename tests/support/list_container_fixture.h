@@ -13,7 +13,6 @@
 #include "domain/repositories/customer_entity.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_product_repository.h"
-#include "domain/repositories/product_entity.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "platform/shared_preferences.h"
@@ -22,6 +21,10 @@
 #include "providers/database_providers.h"
 #include "providers/product_repository_providers.h"
 #include "providers/shared_preferences_providers.h"
+
+namespace korvala {
+struct ProductEntity;
+}
 
 namespace korvala::testing {
 
@@ -94,30 +97,15 @@ protected:
         return entity;
     }
 
-    static ProductEntity product(const QString& id, const QString& name, double price = 10.0, double quantity = 5.0) {
-        ProductEntity entity;
-        entity.id = id;
-        entity.name = name;
-        entity.price = price;
-        entity.quantity = quantity;
-        return entity;
-    }
-
+    // Defined in list_container_products.h, which only the suites of products include: the
+    // product record stays out of every other list suite.
+    static ProductEntity product(const QString& id, const QString& name, double price = 10.0, double quantity = 5.0);
     // The counter's two products: A, whose own barcode starts with "2" as scale codes do, and
     // the weighed B, whose code is digits 3 to 7 of A's barcode. A scale reading of A's code
     // would wrongly sell B.
-    static ProductEntity productA() { return product(QStringLiteral("2001234005005"), QStringLiteral("Paket Çay A"), 42.5, 10.0); }
-    static ProductEntity productB() {
-        ProductEntity entity = product(QStringLiteral("01234"), QStringLiteral("Fındık B"), 300.0, 25.0);
-        entity.saleType = QStringLiteral("weighed");
-        entity.unit = QStringLiteral("kg");
-        return entity;
-    }
-    void seedCounterProducts() {
-        const std::shared_ptr<IProductRepository> products = container().read(productRepositoryProvider);
-        products->create(productA());
-        products->create(productB());
-    }
+    static ProductEntity productA();
+    static ProductEntity productB();
+    void seedCounterProducts();
 
     std::shared_ptr<SharedPreferences> preferences_;
     std::shared_ptr<CoreAppDatabase> core_;

@@ -18,6 +18,7 @@
 #include "presentation/widgets/app_notification_host.h"
 #include "providers/customer_repository_providers.h"
 #include "providers/product_repository_providers.h"
+#include "support/list_container_products.h"
 #include "support/shown_notices.h"
 #include "support/test_paths.h"
 

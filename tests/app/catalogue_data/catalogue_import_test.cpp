@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/catalogue_data/catalogue_import_fixture.h"
+#include "domain/repositories/product_entity.h"
 #include "providers/product_providers.h"
 
 namespace korvala::testing {

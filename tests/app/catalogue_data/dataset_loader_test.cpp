@@ -6,6 +6,7 @@
 #include "app/onboarding_screens/debug_capture.h"
 #include "app/sync_scheduler/sync_scheduler_fixture.h"
 #include "domain/events/event_publisher.h"
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/bootstrap/app_bootstrap.h"
 #include "infrastructure/database/db_gateway_impl.h"
 #include "infrastructure/repositories/sqlite_product_repository.h"

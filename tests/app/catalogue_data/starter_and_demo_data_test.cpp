@@ -10,6 +10,7 @@
 #include "core_next/infrastructure/repositories/core_next_sale_repository.h"
 #include "core_next/infrastructure/sales/core_sale_recorder.h"
 #include "domain/models/industry_template.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/services/demo_data_seeder.h"
 #include "domain/services/starter_catalog_service.h"
 #include "domain/utils/safe_money.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/catalogue_screens/catalogue_screens_fixture.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/services/catalogue_export_ops.h"
 #include "providers/product_repository_providers.h"
 

@@ -8,6 +8,7 @@
 
 #include "app/catalogue_data/catalogue_import_fixture.h"
 #include "domain/repositories/i_product_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "platform/xlsx/xlsx_reader.h"
 #include "platform/zip_archive.h"
 #include "presentation/controllers/dataset_import_controller.h"

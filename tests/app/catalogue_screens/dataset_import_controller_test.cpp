@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/catalogue_screens/catalogue_screens_fixture.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/services/dataset_import_service.h"
 #include "providers/product_providers.h"
 #include "providers/product_repository_providers.h"

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "app/catalogue_screens/catalogue_screens_fixture.h"
+#include "config/theme/pos_color_palette.h"
+#include "domain/repositories/product_entity.h"
 #include "platform/documents/export_folder.h"
 #include "presentation/pages/data_transfer/export_progress_dialog.h"
 #include "presentation/widgets/app_notification_host.h"

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDialog>
 #include <cmath>
 #include <functional>
 #include <vector>
 
 #include "config/theme/pos_color_palette.h"
+#include "presentation/pages/collection/collection_parts.h"
 #include "presentation/widgets/sales/catalog_card_view.h"
 #include "presentation/widgets/sales/checkout_customer_bar.h"
 

@@ -5,6 +5,8 @@
 #include <numeric>
 
 #include "app/checkout/sales_page_fixture.h"
+#include "app/sales_flow/sales_flow_products.h"
+#include "domain/repositories/product_entity.h"
 #include "presentation/controllers/sale_details_view.h"
 #include "presentation/controllers/sale_return_form.h"
 #include "presentation/widgets/sales/discount_model.h"

@@ -9,6 +9,9 @@
 
 #include "app/checkout/sales_page_fixture.h"
 
+#include "app/sales_flow/sales_flow_products.h"
+#include "domain/repositories/product_entity.h"
+
 // Readable failures for texts and logs.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const QStringList& list, std::ostream* out) {

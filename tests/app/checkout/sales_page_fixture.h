@@ -9,6 +9,8 @@
 #include <cmath>
 #include <map>
 
+#include "app/sales_flow/sales_flow_products.h"
+#include "domain/repositories/product_entity.h"
 #include "support/lira.h"
 #include "app/sales_flow/sales_flow_fixture.h"
 #include "config/number_formatting.h"

@@ -6,6 +6,7 @@
 #include "collection_page_fixture.h"
 #include "config/theme/my_app.h"
 #include "config/theme/theme_providers.h"
+#include "presentation/pages/collection/collection_parts.h"
 #include "presentation/widgets/fast_collection_bottom_sheet.h"
 #include "providers/customer_repository_providers.h"
 #include "support/dialog_picture.h"

@@ -2,6 +2,8 @@
 
 #include "presentation/widgets/sales/catalog_card_view.h"
 
+#include "domain/repositories/product_entity.h"
+
 namespace korvala::testing {
 namespace {
 

@@ -24,6 +24,7 @@
 #include "providers/product_repository_providers.h"
 #include "support/holding_fetch_gate.h"
 #include "support/list_container_fixture.h"
+#include "support/list_container_products.h"
 #include "support/test_paths.h"
 
 namespace korvala::testing {

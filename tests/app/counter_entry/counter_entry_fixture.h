@@ -7,9 +7,11 @@
 #include <functional>
 
 #include "app/sales_flow/sales_flow_fixture.h"
+#include "app/sales_flow/sales_flow_products.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_product_repository.h"
 #include "domain/repositories/i_settings_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/services/scale_barcode_parser.h"
 #include "presentation/controllers/sales_page_controller.h"
 #include "providers/customer_repository_providers.h"

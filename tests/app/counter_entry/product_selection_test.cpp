@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/counter_entry/counter_entry_fixture.h"
+#include "domain/repositories/product_entity.h"
 #include "providers/shell_providers.h"
 #include "support/run_task.h"
 

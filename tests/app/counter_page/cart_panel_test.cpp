@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include "app/checkout/checkout_widget_fixture.h"
+#include "app/sales_flow/sales_flow_products.h"
+#include "domain/repositories/product_entity.h"
 #include "presentation/widgets/pos_dialog_footer.h"
 #include "presentation/widgets/sales/animated_cart_tab.h"
 #include "presentation/widgets/sales/cart_dialogs.h"

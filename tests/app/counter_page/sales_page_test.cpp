@@ -16,7 +16,9 @@
 #include <QWindow>
 
 #include "app/checkout/checkout_widget_fixture.h"
+#include "app/sales_flow/sales_flow_products.h"
 #include "domain/repositories/i_product_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "presentation/controllers/sales_page_controller.h"
 #include "presentation/pages/app_shell.h"
 #include "presentation/pages/sales_page.h"

@@ -3,9 +3,11 @@
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "config/theme/my_app.h"
@@ -16,6 +18,7 @@
 #include "presentation/pages/customer_details/manual_debt_dialog.h"
 #include "presentation/widgets/export_bottom_sheet.h"
 #include "providers/customer_repository_providers.h"
+#include "providers/hazelnut_providers.h"
 #include "support/dialog_picture.h"
 #include "support/test_paths.h"
 

@@ -7,6 +7,7 @@
 #include "customer_escrow_fixture.h"
 #include "presentation/widgets/hazelnut/customer_escrow_history.h"
 #include "presentation/widgets/hazelnut/customer_escrow_tab_view.h"
+#include "providers/hazelnut_providers.h"
 
 namespace korvala::testing {
 namespace {

@@ -1,3 +1,6 @@
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 #include <QTest>

@@ -16,6 +16,7 @@
 #include "day_driver.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_product_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/hazelnut_controller.h"
 #include "providers/customer_repository_providers.h"

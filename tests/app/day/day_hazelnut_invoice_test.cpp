@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -32,6 +33,7 @@
 #include "presentation/widgets/gib/gib_mustahsil_dialog.h"
 #include "presentation/widgets/gib/sale_invoice_card.h"
 #include "presentation/widgets/hazelnut/customer_escrow_tab_view.h"
+#include "presentation/widgets/hazelnut/wizard/hazelnut_wizard_dialog.h"
 #include "providers/hazelnut_controller_providers.h"
 #include "providers/customer_repository_providers.h"
 #include "support/fake_earsiv_portal/fake_earsiv_portal.h"

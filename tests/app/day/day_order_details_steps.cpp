@@ -12,6 +12,7 @@
 
 #include "day_driver.h"
 #include "day_order_steps.h"
+#include "domain/repositories/product_entity.h"
 #include "presentation/controllers/order_wizard_state.h"
 #include "presentation/pages/order_details/order_details_page.h"
 #include "presentation/pages/order_details/order_payment_dialog.h"

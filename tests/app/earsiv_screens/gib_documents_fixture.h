@@ -7,6 +7,7 @@
 #include "presentation/controllers/gib_invoices_page_notifier.h"
 #include "presentation/controllers/gib_mustahsil_notifier.h"
 #include "providers/gib_invoice_controller_providers.h"
+#include "support/run_task.h"
 
 namespace korvala::testing {
 

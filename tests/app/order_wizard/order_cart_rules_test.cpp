@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "domain/repositories/order_entity.h"
+#include "domain/repositories/product_entity.h"
 #include "presentation/controllers/order_wizard_state.h"
 
 namespace korvala::testing {

@@ -16,6 +16,7 @@
 #include "providers/customer_repository_providers.h"
 #include "providers/ledger_repository_providers.h"
 #include "providers/product_repository_providers.h"
+#include "support/list_container_products.h"
 #include "support/run_task.h"
 
 namespace korvala::testing {

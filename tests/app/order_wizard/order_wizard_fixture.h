@@ -15,6 +15,7 @@
 #include "providers/auth_providers.h"
 #include "providers/product_providers.h"
 #include "providers/product_repository_providers.h"
+#include "support/list_container_products.h"
 
 namespace korvala::testing {
 

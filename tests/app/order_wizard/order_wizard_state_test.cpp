@@ -5,6 +5,7 @@
 
 #include "domain/models/settings.h"
 #include "domain/printing/printer_route.h"
+#include "domain/repositories/product_entity.h"
 #include "presentation/controllers/order_wizard_state.h"
 
 namespace korvala::testing {

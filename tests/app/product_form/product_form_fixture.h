@@ -12,6 +12,7 @@
 #include "app/counter_entry/counter_entry_fixture.h"
 #include "domain/repositories/i_product_repository.h"
 #include "domain/repositories/i_settings_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "platform/timestamp.h"
 #include "platform/uuid.h"
 #include "presentation/controllers/product_form_notifier.h"

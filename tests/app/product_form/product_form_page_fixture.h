@@ -11,6 +11,7 @@
 
 #include "app/product_form/product_form_fixture.h"
 #include "config/theme/pos_color_palette.h"
+#include "domain/repositories/product_entity.h"
 #include "presentation/pages/product_form_page.h"
 #include "presentation/pages/product_form_sections.h"
 #include "presentation/widgets/app_notification_host.h"

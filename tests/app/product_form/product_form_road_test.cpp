@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -8,6 +9,7 @@
 
 #include "app/counter_entry/counter_entry_fixture.h"
 #include "config/router.h"
+#include "domain/repositories/product_entity.h"
 #include "presentation/pages/product_form_page.h"
 #include "presentation/pages/product_form_sections.h"
 #include "presentation/widgets/product_image.h"

@@ -2,6 +2,7 @@
 
 #include "app/products_screens/products_screens_fixture.h"
 #include "domain/models/auth_user.h"
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/services/audit_service.h"
 #include "presentation/controllers/catalog_settings_controller.h"
 #include "providers/audit_backup_repository_providers.h"

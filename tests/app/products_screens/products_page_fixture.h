@@ -10,6 +10,7 @@
 
 #include "app/products_screens/products_screens_fixture.h"
 #include "domain/models/auth_user.h"
+#include "domain/repositories/product_entity.h"
 #include "presentation/pages/products_page.h"
 #include "presentation/widgets/app_notification_host.h"
 #include "providers/auth_providers.h"

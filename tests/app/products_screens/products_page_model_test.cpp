@@ -2,6 +2,8 @@
 
 #include "presentation/pages/products_page_model.h"
 
+#include "domain/repositories/product_entity.h"
+
 namespace korvala::testing {
 namespace {
 

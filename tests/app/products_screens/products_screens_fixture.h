@@ -14,6 +14,7 @@
 #include "providers/settings_providers.h"
 #include "providers/settings_repository_providers.h"
 #include "support/list_container_fixture.h"
+#include "support/list_container_products.h"
 #include "support/run_task.h"
 
 namespace korvala::testing {

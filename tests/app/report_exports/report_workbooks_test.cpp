@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "app/report_exports/report_exports_fixture.h"
+#include "domain/repositories/product_entity.h"
 
 namespace korvala::testing {
 namespace {

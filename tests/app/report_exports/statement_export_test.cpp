@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include "domain/repositories/product_entity.h"
 #include "platform/documents/document_opener.h"
 #include "platform/documents/poppler_tools.h"
 #include "platform/errors.h"

@@ -5,6 +5,7 @@
 #include "app/end_of_day/end_of_day_fixture.h"
 #include "core_next/infrastructure/services/dashboard_service.h"
 #include "core_next/infrastructure/repositories/core_next_dashboard_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/repositories/sqlite_dashboard_repository.h"
 #include "support/temp_dir.h"
 

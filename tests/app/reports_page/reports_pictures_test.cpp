@@ -6,6 +6,7 @@
 #include "config/theme/my_app.h"
 #include "config/theme/theme_providers.h"
 #include "presentation/pages/debt_reminder_report_page.h"
+#include "presentation/pages/reports/receivables_tab.h"
 #include "presentation/pages/reports/reports_controls.h"
 #include "support/dialog_picture.h"
 

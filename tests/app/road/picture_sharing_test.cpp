@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <iostream>
 
 #include "domain/repositories/i_product_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/services/product_image_peer_service.h"
 #include "infrastructure/sync_v4/product_image_sync.h"
 #include "infrastructure/sync_v4/sync_notifier.h"

@@ -8,7 +8,6 @@
 #include <optional>
 #include <vector>
 
-#include "domain/repositories/product_entity.h"
 #include "domain/repositories/sale_entity.h"
 #include "platform/json.h"
 #include "providers/app_composition_root.h"
@@ -17,6 +16,9 @@ class QPushButton;
 class QWidget;
 
 namespace korvala {
+
+struct ProductEntity;
+
 class DatabaseManager;
 class ProviderContainer;
 class SalesPage;

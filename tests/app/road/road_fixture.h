@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "domain/repositories/product_entity.h"
 #include "platform/json.h"
 #include "platform/sqlite.h"
 #include "road_driver.h"

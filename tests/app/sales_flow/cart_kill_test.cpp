@@ -7,6 +7,9 @@
 
 #include "sales_flow_fixture.h"
 
+#include "app/sales_flow/sales_flow_products.h"
+#include "domain/repositories/product_entity.h"
+
 // A counter killed with SIGKILL comes back with the cart of its last write: the idle write, the
 // write at the start of a payment, or the clear after a recorded sale. Each kill is a real child
 // process (this program again, running only CartKillChild) killed by this one.

@@ -7,8 +7,10 @@
 
 #include "support/lira.h"
 #include "app/domain/services/legacy_service_fixture.h"
+#include "app/sales_flow/sales_flow_products.h"
 #include "core_next/infrastructure/sales/core_sale_recorder.h"
 #include "domain/hardware/hardware_status.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/services/service_exceptions.h"
 #include "infrastructure/services/terminal_payment_journal.h"
 #include "providers/hardware_providers.h"

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "support/lira.h"
+#include "app/sales_flow/sales_flow_products.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/services/service_exceptions.h"
 #include "infrastructure/migration/cutoff_maintenance_active_exception.h"
 #include "sales_flow_fixture.h"

@@ -23,6 +23,10 @@
 #include "providers/shared_preferences_providers.h"
 #include "providers/sync_providers.h"
 
+namespace korvala {
+struct ProductEntity;
+}
+
 namespace korvala::testing {
 
 // Version-4 texts in a predictable order: "00000000-0000-4000-8000-000000000001", ...
@@ -165,23 +169,10 @@ protected:
         return row ? parseJson(row->textOr(QStringLiteral("details")))["metadata"] : Json();
     }
 
-    static ProductEntity piece(const QString& id, double price, const QString& name = QStringLiteral("Çay")) {
-        ProductEntity product;
-        product.id = id;
-        product.name = name;
-        product.price = price;
-        return product;
-    }
-    static ProductEntity weighed(const QString& id, double pricePerKilogram, int minimumGrams = 1) {
-        ProductEntity product;
-        product.id = id;
-        product.name = QStringLiteral("Fındık");
-        product.price = pricePerKilogram;
-        product.saleType = QStringLiteral("weighed");
-        product.unit = QStringLiteral("kg");
-        product.minimumWeightGrams = minimumGrams;
-        return product;
-    }
+    // Defined in sales_flow_products.h, which only the suites that put products in a cart
+    // include: the product record stays out of the others.
+    static ProductEntity piece(const QString& id, double price, const QString& name = QStringLiteral("Çay"));
+    static ProductEntity weighed(const QString& id, double pricePerKilogram, int minimumGrams = 1);
     // A sale as a test asks for it: the cart and the payment the controller records.
     struct TestSale {
         QString customerId;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "sales_flow_fixture.h"
+#include "app/sales_flow/sales_flow_products.h"
+#include "domain/repositories/product_entity.h"
 #include "support/run_task.h"
 #include "support/sign_in_session.h"
 

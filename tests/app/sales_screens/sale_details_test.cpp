@@ -13,6 +13,7 @@
 #include "support/lira.h"
 #include "app/domain/services/legacy_service_fixture.h"
 #include "app/sales_flow/sales_flow_fixture.h"
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/repositories/sqlite_sale_repository.h"
 #include "presentation/controllers/sale_details_view.h"
 #include "presentation/pages/sale_details_page.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "config/router.h"

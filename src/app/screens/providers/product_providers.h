@@ -6,13 +6,15 @@
 #include <optional>
 #include <vector>
 
-#include "domain/repositories/product_entity.h"
+#include "domain/repositories/product_inventory_summary.h"
 #include "platform/state/state_notifier_provider.h"
 #include "presentation/controllers/products_controller.h"
 
 class QWidget;
 
 namespace korvala {
+
+struct ProductEntity;
 
 // The products tab's "Depolar" view, filled by the warehouse screens when they land; an empty
 // one leaves the tab on a neutral page.

@@ -1,6 +1,7 @@
 #include "providers/products_page_services.h"
 
 #include "domain/repositories/i_settings_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/printing/printing_application_service.h"
 #include "infrastructure/services/audit_service.h"
 #include "platform/state/provider_container.h"

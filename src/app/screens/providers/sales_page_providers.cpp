@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "domain/repositories/product_entity.h"
 #include "platform/state/provider_container.h"
 #include "presentation/widgets/gib/create_gib_invoice_dialog.h"
 #include "presentation/controllers/products_controller.h"

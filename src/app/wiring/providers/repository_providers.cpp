@@ -2,6 +2,7 @@
 
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "domain/repositories/customer_search_service.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/services/device_manager.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/db_gateway.h"

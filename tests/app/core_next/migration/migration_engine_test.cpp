@@ -12,6 +12,7 @@
 #include "core_next/infrastructure/repositories/core_next_order_repository.h"
 #include "core_next/infrastructure/repositories/core_next_product_repository.h"
 #include "core_next/infrastructure/repositories/core_next_sale_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "migration_fixture.h"
 
 namespace korvala {

@@ -2,6 +2,7 @@
 
 #include "contract_fixture.h"
 #include "core_next/infrastructure/repositories/core_next_product_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/repositories/sqlite_product_repository.h"
 #include "platform/errors.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "domain/services/cart_persistence_service.h"
+#include "domain/repositories/product_entity.h"
 #include "platform/shared_preferences.h"
 #include "support/temp_dir.h"
 

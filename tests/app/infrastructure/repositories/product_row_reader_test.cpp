@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "infrastructure/repositories/product_row_reader.h"
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "platform/sqlite.h"
 

@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "config/turkish_normalization.h"
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/database/product_search_index.h"
 #include "domain/services/barcode_standard.h"
 #include "infrastructure/repositories/sqlite_product_repository.h"

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "infrastructure/repositories/product_dataset_source.h"
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/repositories/sqlite_product_repository.h"
 #include "repository_fixture.h"
 

@@ -16,6 +16,7 @@
 #include "providers/product_providers.h"
 #include "support/holding_fetch_gate.h"
 #include "support/list_container_fixture.h"
+#include "support/list_container_products.h"
 #include "support/run_task.h"
 #include "providers/audit_backup_repository_providers.h"
 #include "providers/product_repository_providers.h"

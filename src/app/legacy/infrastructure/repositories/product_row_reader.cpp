@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "domain/repositories/base_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "platform/sqlite.h"
 
 namespace korvala {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "domain/repositories/product_entity.h"
 #include "infrastructure/repositories/statement_columns.h"
 
 namespace korvala {
 
+struct ProductEntity;
 class SqliteStatement;
 
 // Reads a `products` row straight from a statement's columns into a product, giving exactly

@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "domain/repositories/base_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/services/barcode_standard.h"
 #include "domain/utils/safe_money.h"
 #include "infrastructure/database/db_gateway.h"

@@ -6,6 +6,7 @@
 
 #include "config/turkish_normalization.h"
 #include "domain/repositories/base_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/services/barcode_standard.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/database/product_catalogue_columns.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "config/number_formatting.h"
+#include "domain/repositories/product_entity.h"
 #include "presentation/controllers/order_wizard_state.h"
 
 namespace korvala {

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <exception>
 
+#include "domain/repositories/product_entity.h"
 #include "domain/services/scale_barcode_parser.h"
 #include "infrastructure/bootstrap/error_boundary.h"
 #include "platform/guarded_task_runner.h"

@@ -7,11 +7,11 @@
 #include <memory>
 #include <optional>
 
-#include "domain/repositories/product_entity.h"
 #include "presentation/controllers/order_wizard_state.h"
 
 namespace korvala {
 
+struct ProductEntity;
 class ProductsController;
 
 // Asks how many kilograms of a weighed product the order takes.

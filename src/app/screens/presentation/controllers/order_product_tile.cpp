@@ -1,6 +1,7 @@
 #include "presentation/controllers/order_product_tile.h"
 
 #include "config/number_formatting.h"
+#include "domain/repositories/product_entity.h"
 #include "presentation/controllers/order_wizard_state.h"
 
 namespace korvala {

@@ -2,10 +2,9 @@
 
 #include <QString>
 
-#include "domain/repositories/product_entity.h"
-
 namespace korvala {
 
+struct ProductEntity;
 class OrderWizardState;
 
 // What one tile of the order's product grid shows, from the product and the wizard's cart.

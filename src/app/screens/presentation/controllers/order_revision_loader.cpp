@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "domain/repositories/base_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/utils/math_engine.h"
 #include "presentation/controllers/order_wizard_state.h"
 #include "providers/order_detail_providers.h"

@@ -8,11 +8,11 @@
 #include "domain/repositories/customer_entity.h"
 #include "domain/repositories/financial_transaction_entity.h"
 #include "domain/repositories/order_entity.h"
-#include "domain/repositories/product_entity.h"
 #include "platform/timestamp.h"
 
 namespace korvala {
 
+struct ProductEntity;
 class OrderWizardState;
 struct OrderPaymentInfo;
 

@@ -6,6 +6,7 @@
 #include "config/number_formatting.h"
 #include "domain/hardware/hardware_config.h"
 #include "domain/models/auth_user.h"
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/bootstrap/error_boundary.h"
 #include "infrastructure/services/physical_card_payment_service.h"
 #include "infrastructure/services/telemetry_service.h"

@@ -7,6 +7,7 @@
 #include "domain/models/settings.h"
 #include "domain/printing/printer_route.h"
 #include "domain/repositories/base_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/utils/math_engine.h"
 #include "presentation/controllers/order_revision_loader.h"
 
@@ -20,6 +21,10 @@ constexpr std::int64_t kWizardDayMilliseconds = 86'400'000;
 
 OrderWizardState::OrderWizardState(std::optional<OrderEntity> existingOrder, const Clock& clock)
     : deliveryDate(clock.now().plusMilliseconds(kWizardDayMilliseconds)), existingOrder_(std::move(existingOrder)) {}
+
+OrderWizardState::~OrderWizardState() = default;
+
+bool OrderWizardState::isCartEmpty() const { return cart_.empty(); }
 
 std::vector<OrderWizardState::CartLine>::iterator OrderWizardState::lineOf(const QString& productId) {
     return std::find_if(cart_.begin(), cart_.end(), [&productId](const CartLine& line) { return line.first.id == productId; });

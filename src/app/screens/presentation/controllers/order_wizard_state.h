@@ -12,13 +12,13 @@
 
 #include "domain/repositories/customer_entity.h"
 #include "domain/repositories/order_entity.h"
-#include "domain/repositories/product_entity.h"
 #include "platform/timestamp.h"
 #include "platform/state/state_notifier.h"
 
 namespace korvala {
 
 struct PrinterRoute;
+struct ProductEntity;
 struct Settings;
 
 // A short notice of the wizard: green information or a red refusal.
@@ -40,6 +40,8 @@ public:
 
     explicit OrderWizardState(std::optional<OrderEntity> existingOrder = std::nullopt,
                               const Clock& clock = SystemClock::instance());
+    // Out of line: the cart's product record is needed only where the cart is read or changed.
+    ~OrderWizardState();
 
     // 0 customer, 1 products, 2 cart, 3 payment.
     int currentStep = 0;
@@ -74,7 +76,7 @@ public:
 
     // Insertion order; one line per product id, each quantity above 0.
     const std::vector<CartLine>& cart() const { return cart_; }
-    bool isCartEmpty() const { return cart_.empty(); }
+    bool isCartEmpty() const;
     // The cart's own product of that id (its price counts), or none.
     const ProductEntity* cartProduct(const QString& productId) const;
     double quantityOf(const QString& productId) const;

@@ -9,10 +9,11 @@
 
 #include "domain/models/money_cents.h"
 #include "domain/models/settings.h"
-#include "domain/repositories/product_entity.h"
 #include "platform/state/async_value.h"
 
 namespace korvala {
+
+struct ProductEntity;
 
 // The price change from a product card, without widgets.
 namespace quick_price {

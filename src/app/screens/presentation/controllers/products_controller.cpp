@@ -7,6 +7,7 @@
 #include "domain/repositories/base_repository.h"
 #include "domain/repositories/i_db_transaction_runner.h"
 #include "domain/repositories/i_product_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/services/barcode_standard.h"
 #include "domain/utils/turkish_text.h"
 #include "infrastructure/bootstrap/error_boundary.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "domain/repositories/product_entity.h"
+#include "domain/repositories/product_inventory_summary.h"
 #include "domain/services/pagination_service.h"
 #include "platform/state/async_value.h"
 #include "platform/state/state_notifier.h"
@@ -17,6 +17,7 @@
 
 namespace korvala {
 
+struct ProductEntity;
 class IDbTransactionRunner;
 class IProductRepository;
 class ProviderBase;
@@ -133,7 +134,6 @@ private:
     const ProductListContext context_;
     std::shared_ptr<IProductRepository> repository_;
 };
-
 
 class SalesProductsController : public ProductsController {
 public:

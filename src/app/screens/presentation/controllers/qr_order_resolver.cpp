@@ -1,5 +1,7 @@
 #include "presentation/controllers/qr_order_resolver.h"
 
+#include "domain/repositories/product_entity.h"
+
 #include <QDebug>
 #include <QStringList>
 #include <exception>

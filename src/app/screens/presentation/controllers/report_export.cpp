@@ -6,6 +6,7 @@
 #include "domain/repositories/i_cloud_analytics_repository.h"
 #include "domain/repositories/i_product_repository.h"
 #include "domain/repositories/i_sale_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/repositories/end_of_day_repository.h"
 #include "platform/errors.h"
 #include "presentation/controllers/report_controller.h"

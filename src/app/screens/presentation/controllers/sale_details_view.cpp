@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "domain/repositories/product_entity.h"
 #include "domain/utils/safe_money.h"
 #include "presentation/controllers/sale_return_form.h"
 

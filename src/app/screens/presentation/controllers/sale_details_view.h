@@ -8,11 +8,12 @@
 
 #include "domain/models/money_cents.h"
 #include "domain/repositories/customer_entity.h"
-#include "domain/repositories/product_entity.h"
 #include "domain/repositories/sale_entity.h"
 #include "platform/json.h"
 
 namespace korvala {
+
+struct ProductEntity;
 
 enum class SaleTone { success, orange, warning, muted, violet };
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core_next/domain/services/mixed_payment_calculator.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/services/cart_persistence_service.h"
 #include "domain/services/service_exceptions.h"
 #include "domain/utils/safe_money.h"

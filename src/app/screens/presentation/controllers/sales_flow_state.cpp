@@ -1,9 +1,17 @@
 #include "presentation/controllers/sales_flow_state.h"
 
+#include "domain/repositories/product_entity.h"
 #include "domain/services/cart_persistence_service.h"
 #include "domain/utils/safe_money.h"
 
 namespace korvala {
+
+SalesFlowState::SalesFlowState() = default;
+SalesFlowState::SalesFlowState(const SalesFlowState& other) = default;
+SalesFlowState::SalesFlowState(SalesFlowState&& other) noexcept = default;
+SalesFlowState& SalesFlowState::operator=(const SalesFlowState& other) = default;
+SalesFlowState& SalesFlowState::operator=(SalesFlowState&& other) noexcept = default;
+SalesFlowState::~SalesFlowState() = default;
 
 namespace {
 

@@ -10,12 +10,12 @@
 
 #include "domain/models/money_cents.h"
 #include "domain/repositories/customer_entity.h"
-#include "domain/repositories/product_entity.h"
 #include "domain/services/sale_recorder.h"
 
 namespace korvala {
 
 struct CartSnapshot;
+struct ProductEntity;
 
 // Stored by name in the saved cart and the audit trail: names are frozen.
 enum class SalesFlowStatus { idle, customerSelected, productsAdded, paymentPending, processing, completed, failed };
@@ -66,6 +66,14 @@ const V* findCartLine(const CartLines<V>& lines, const QString& id) {
 // The counter cart as one immutable value, its money in whole kuruş: what the screens show is
 // what the sale records.
 struct SalesFlowState {
+    // Out of line, so that a file which only holds or passes the state needs no product record.
+    SalesFlowState();
+    SalesFlowState(const SalesFlowState& other);
+    SalesFlowState(SalesFlowState&& other) noexcept;
+    SalesFlowState& operator=(const SalesFlowState& other);
+    SalesFlowState& operator=(SalesFlowState&& other) noexcept;
+    ~SalesFlowState();
+
     SalesFlowStatus status = SalesFlowStatus::idle;
     // Pieces, or net grams for a weighed product.
     CartLines<std::int64_t> cartQuantities;

@@ -9,6 +9,7 @@
 #include "domain/models/auth_user.h"
 #include "domain/repositories/i_product_repository.h"
 #include "domain/repositories/i_sale_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/services/sound_feedback_service.h"
 #include "domain/utils/safe_money.h"
 #include "infrastructure/database/database_write_gate.h"

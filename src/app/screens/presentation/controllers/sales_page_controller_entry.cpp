@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "domain/repositories/i_customer_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/services/scale_barcode_parser.h"
 #include "domain/services/sound_feedback_service.h"
 #include "platform/guarded_task_runner.h"

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "presentation/widgets/card_over_backdrop_frame.h"
-#include "domain/repositories/product_entity.h"
 #include "platform/json.h"
 #include "platform/state/state_notifier.h"
 #include "presentation/controllers/product_form_notifier.h"
@@ -24,6 +23,7 @@ class QToolButton;
 
 namespace korvala {
 
+struct ProductEntity;
 class PosFormGuard;
 class ProductFormCategorySheet;
 class ProductFormSections;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "config/number_formatting.h"
+#include "domain/repositories/product_entity.h"
 #include "presentation/widgets/sales/product_filter_sort_choices.h"
 
 namespace korvala::products_page {

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "domain/models/money_cents.h"
-#include "domain/repositories/product_entity.h"
+#include "domain/repositories/product_inventory_summary.h"
 #include "presentation/controllers/products_controller.h"
 
 namespace korvala {
+
+struct ProductEntity;
 
 // The products page's rules without widgets.
 namespace products_page {

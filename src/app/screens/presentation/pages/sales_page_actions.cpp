@@ -9,6 +9,7 @@
 
 #include "config/router.h"
 #include "config/theme/pos_color_palette.h"
+#include "domain/repositories/product_entity.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/sales_flow_notifier.h"

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <cmath>
 
+#include "domain/repositories/product_entity.h"
 #include "domain/utils/safe_money.h"
 #include "platform/errors.h"
 #include "platform/shared_preferences.h"
@@ -56,6 +57,13 @@ MoneyCents storedAmount(const SharedPreferences& preferences, const QString& lir
 void warn(const QString& message) { qDebug().noquote() << QStringLiteral("⚠️ ") + message; }
 
 }  // namespace
+
+CartSnapshot::CartSnapshot() = default;
+CartSnapshot::CartSnapshot(const CartSnapshot& other) = default;
+CartSnapshot::CartSnapshot(CartSnapshot&& other) noexcept = default;
+CartSnapshot& CartSnapshot::operator=(const CartSnapshot& other) = default;
+CartSnapshot& CartSnapshot::operator=(CartSnapshot&& other) noexcept = default;
+CartSnapshot::~CartSnapshot() = default;
 
 void CartPersistenceService::saveCart(const CartSnapshot& cart) {
     Json values = Json::object();

@@ -8,14 +8,22 @@
 
 #include "domain/models/money_cents.h"
 #include "domain/repositories/customer_entity.h"
-#include "domain/repositories/product_entity.h"
 
 namespace korvala {
 
+struct ProductEntity;
 class SharedPreferences;
 
 // The counter sale in progress, as the sales flow saves and restores it.
 struct CartSnapshot {
+    // Out of line, so that a file which only passes the snapshot needs no product record.
+    CartSnapshot();
+    CartSnapshot(const CartSnapshot& other);
+    CartSnapshot(CartSnapshot&& other) noexcept;
+    CartSnapshot& operator=(const CartSnapshot& other);
+    CartSnapshot& operator=(CartSnapshot&& other) noexcept;
+    ~CartSnapshot();
+
     // Product id → pieces, or grams for weighed goods; in cart order.
     std::vector<std::pair<QString, std::int64_t>> cartQuantities;
     std::vector<std::pair<QString, ProductEntity>> cartProducts;

@@ -9,6 +9,7 @@
 #include "domain/repositories/i_product_repository.h"
 #include "domain/repositories/i_sale_repository.h"
 #include "domain/repositories/order_entity.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/repositories/sale_entity.h"
 #include "domain/services/starter_catalog_service.h"
 #include "domain/utils/safe_money.h"

@@ -4,12 +4,12 @@
 #include <optional>
 #include <vector>
 
-#include "domain/repositories/product_entity.h"
 #include "domain/services/sale_recorder.h"
 #include "platform/timestamp.h"
 
 namespace korvala {
 
+struct ProductEntity;
 class ICustomerRepository;
 class IOrderRepository;
 class IProductRepository;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "domain/repositories/product_entity.h"
 #include "domain/utils/turkish_text.h"
 #include "platform/documents/document_opener.h"
 #include "platform/documents/pdf_document.h"

@@ -13,7 +13,6 @@
 #include "domain/reports/report_records.h"
 #include "domain/repositories/customer_entity.h"
 #include "domain/repositories/financial_transaction_entity.h"
-#include "domain/repositories/product_entity.h"
 #include "domain/repositories/sale_entity.h"
 #include "domain/services/customer_statement_exporter.h"
 #include "platform/documents/export_folder.h"
@@ -21,6 +20,8 @@
 #include "platform/timestamp.h"
 
 namespace korvala {
+
+struct ProductEntity;
 
 // The figures of one day's closing workbook, as the reports page gathers them.
 struct EndOfDayExportFigures {

@@ -1,6 +1,15 @@
 #include "core_next/infrastructure/services/dashboard_service.h"
 
+#include "domain/repositories/product_entity.h"
+
 namespace korvala {
+
+DashboardData::DashboardData() = default;
+DashboardData::DashboardData(const DashboardData& other) = default;
+DashboardData::DashboardData(DashboardData&& other) noexcept = default;
+DashboardData& DashboardData::operator=(const DashboardData& other) = default;
+DashboardData& DashboardData::operator=(DashboardData&& other) noexcept = default;
+DashboardData::~DashboardData() = default;
 
 DashboardData DashboardService::getDashboardData() const {
     DashboardData data;

@@ -4,11 +4,20 @@
 #include <vector>
 
 #include "core_next/infrastructure/repositories/i_dashboard_repository.h"
-#include "domain/repositories/product_entity.h"
 
 namespace korvala {
 
+struct ProductEntity;
+
 struct DashboardData {
+    // Out of line, so that only the files that fill or read the low-stock rows need their record.
+    DashboardData();
+    DashboardData(const DashboardData& other);
+    DashboardData(DashboardData&& other) noexcept;
+    DashboardData& operator=(const DashboardData& other);
+    DashboardData& operator=(DashboardData&& other) noexcept;
+    ~DashboardData();
+
     DashboardSummary summary;
     DashboardOrderSummary orderSummary;
     std::vector<DashboardCategoryShare> categoryShares;

@@ -16,6 +16,7 @@
 
 #include "config/number_formatting.h"
 #include "config/theme/pos_color_palette.h"
+#include "domain/repositories/product_entity.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/list_controller_support.h"

@@ -22,6 +22,7 @@
 #include "config/number_formatting.h"
 #include "config/theme/pos_color_palette.h"
 #include "domain/models/money_cents.h"
+#include "domain/repositories/product_entity.h"
 #include "presentation/pages/orders/components/inline_quantity_field.h"
 #include "presentation/pages/orders/order_creation_dialog.h"
 #include "presentation/widgets/sales/catalog_icons.h"

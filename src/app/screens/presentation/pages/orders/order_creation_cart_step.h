@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <map>
 
-#include "domain/repositories/product_entity.h"
 #include "platform/state/state_notifier.h"
 
 class QGridLayout;
@@ -22,6 +21,7 @@ class QVBoxLayout;
 
 namespace korvala {
 
+struct ProductEntity;
 class InlineQuantityField;
 class OrderCreationView;
 

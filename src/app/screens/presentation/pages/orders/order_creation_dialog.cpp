@@ -13,6 +13,7 @@
 #include "config/theme/pos_color_palette.h"
 #include "domain/printing/print_enums.h"
 #include "domain/printing/printing_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/bootstrap/error_boundary.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "config/theme/pos_color_palette.h"
+#include "domain/repositories/product_entity.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/order_product_filters.h"

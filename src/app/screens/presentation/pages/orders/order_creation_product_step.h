@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <memory>
 
-#include "domain/repositories/product_entity.h"
 #include "platform/state/state_notifier.h"
 #include "presentation/controllers/order_wizard_state.h"
 #include "presentation/widgets/sales/product_filter_sort_choices.h"
@@ -18,6 +17,7 @@ class QToolButton;
 
 namespace korvala {
 
+struct ProductEntity;
 class OrderCreationView;
 class OrderProductGridView;
 class OrderProductTileDelegate;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "config/theme/pos_color_palette.h"
+#include "domain/repositories/product_entity.h"
 #include "presentation/controllers/order_product_tile.h"
 #include "presentation/controllers/order_wizard_state.h"
 #include "presentation/pages/orders/components/inline_quantity_field.h"

@@ -6,6 +6,7 @@
 #include <QVariantAnimation>
 
 #include "config/theme/pos_color_palette.h"
+#include "domain/repositories/product_entity.h"
 #include "platform/state/provider_container.h"
 #include "presentation/widgets/sales/cart_panel_model.h"
 #include "providers/sales_providers.h"

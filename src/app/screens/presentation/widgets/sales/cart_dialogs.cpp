@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "config/theme/pos_color_palette.h"
+#include "domain/repositories/product_entity.h"
 #include "presentation/widgets/pos_dialog_footer.h"
 
 namespace korvala {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 
-#include "domain/repositories/product_entity.h"
 #include "presentation/widgets/sales/cart_panel_model.h"
 
 class QLabel;
@@ -12,6 +11,7 @@ class QLineEdit;
 
 namespace korvala {
 
+struct ProductEntity;
 class PosDialogFooter;
 
 // Types the quantity of a counted line. Modal; "Güncelle" stays disabled while the text has an

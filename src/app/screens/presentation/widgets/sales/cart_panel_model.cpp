@@ -1,6 +1,7 @@
 #include "presentation/widgets/sales/cart_panel_model.h"
 
 #include "config/number_formatting.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/utils/safe_money.h"
 
 namespace korvala {

@@ -5,11 +5,11 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
-#include "domain/repositories/product_entity.h"
 #include "presentation/widgets/sales/catalog_card_view.h"
 
 namespace korvala {
 
+struct ProductEntity;
 class CatalogPictureCache;
 
 // Paints one product card and the spinner cell; cards cost nothing until they scroll into

@@ -5,6 +5,7 @@
 
 #include "config/number_formatting.h"
 #include "config/turkish_normalization.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/utils/safe_money.h"
 
 namespace korvala {

@@ -3,9 +3,10 @@
 #include <QString>
 
 #include "config/theme/pos_color_palette.h"
-#include "domain/repositories/product_entity.h"
 
 namespace korvala {
+
+struct ProductEntity;
 
 // How a card is drawn by its stock: dimmed and red when out, amber when low.
 enum class CatalogCardLook { plain, lowStock, outOfStock };

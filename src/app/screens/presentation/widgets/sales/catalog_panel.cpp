@@ -17,6 +17,7 @@
 #include "config/router.h"
 #include "config/theme/pos_color_palette.h"
 #include "config/theme/theme_providers.h"
+#include "domain/repositories/product_entity.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/products_controller.h"

@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 
-#include "domain/repositories/product_entity.h"
 #include "platform/state/state_notifier.h"
 
 class QLabel;
@@ -17,6 +16,7 @@ class QToolButton;
 
 namespace korvala {
 
+struct ProductEntity;
 class CatalogCardDelegate;
 class CatalogProductsModel;
 class PosSpinner;

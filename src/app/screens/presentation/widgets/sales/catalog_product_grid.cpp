@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "config/environment_config.h"
+#include "domain/repositories/product_entity.h"
 #include "presentation/widgets/product_image.h"
 
 namespace korvala {

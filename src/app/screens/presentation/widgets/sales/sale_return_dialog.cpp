@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "config/theme/pos_color_palette.h"
+#include "domain/repositories/product_entity.h"
 #include "platform/state/provider_container.h"
 #include "presentation/widgets/sales/sale_notice.h"
 #include "providers/product_providers.h"

@@ -10,6 +10,7 @@
 
 #include "config/number_formatting.h"
 #include "config/theme/pos_color_palette.h"
+#include "domain/repositories/product_entity.h"
 #include "presentation/widgets/dialog_closed.h"
 
 namespace korvala {

@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <vector>
 
-#include "domain/repositories/product_entity.h"
 #include "presentation/controllers/order_barcode_entry.h"
 #include "presentation/controllers/weight_input_model.h"
 
@@ -13,6 +12,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace korvala {
+
+struct ProductEntity;
 
 // Kilograms of one weighed product for the order: six preset chips and a typed quantity.
 // Accepted only while the quantity is above 0; the answer is read from model() afterwards.
