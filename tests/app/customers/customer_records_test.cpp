@@ -59,6 +59,24 @@ TEST_P(CustomerRecords, UpdatingToAnotherCustomersNameAndPhoneIsRefusedToItsPhon
     EXPECT_EQ(syncRequests(), syncsBefore + 1);
 }
 
+// The details page shows the customer through its detail record: an edit must reach it.
+TEST_P(CustomerRecords, AnUpdateReachesTheCustomersShownDetailRecord) {
+    CustomerEntity record = customer(QStringLiteral("c1"), QStringLiteral("AYŞE KAYA"));
+    record.taxOffice = QStringLiteral("Terme");
+    repository()->create(record);
+    const auto shown = container().read(customerDetailProvider.of(QStringLiteral("c1")));
+    ASSERT_TRUE(shown->has_value());
+    ASSERT_EQ((*shown)->taxOffice, QStringLiteral("Terme"));
+
+    CustomerEntity edited = **shown;
+    edited.taxOffice = QStringLiteral("Ünye");
+    runTask(page().updateCustomer(edited));
+    flushQueued();
+    const auto after = container().read(customerDetailProvider.of(QStringLiteral("c1")));
+    ASSERT_TRUE(after->has_value());
+    EXPECT_EQ((*after)->taxOffice, QStringLiteral("Ünye"));
+}
+
 // The edit route opened without its record, or the customer deleted on another till meanwhile.
 TEST_P(CustomerRecords, AnUpdateThatChangesNoRowFailsAndIsNeverAnnouncedAsSaved) {
     repository()->create(customer(QStringLiteral("gone"), QStringLiteral("SİLİNEN")));

@@ -32,6 +32,17 @@ void seedSales(SqliteConnection& db, int count) {
     }
 }
 
+// A hazelnut bought outright and credited to its producer, as the legacy ledger stores it.
+void seedHazelnutCredit(SqliteConnection& db) {
+    db.execute(QStringLiteral("INSERT INTO customers (id, name, phone, balance, created_at, updated_at) VALUES "
+                              "('c-1', 'Şükrü Öğüt', '', 0, '2025-03-10T07:00:00.000', '2025-03-10T07:00:00.000')"));
+    db.execute(QStringLiteral(
+        "INSERT INTO financial_transactions (id, type, customer_id, amount, paid_amount, debt_amount, payment_method, "
+        "description, created_at) VALUES ('ft-1', 'payment', 'c-1', 500, 500, 0, 'other', "
+        "'Fındık alımı 120 kg | META: {\"source\":\"hazelnut_direct_purchase\",\"kg\":120}', "
+        "'2025-03-10T10:00:00.000')"));
+}
+
 TEST_P(PageTest, ADayWithoutActivityIsAnOpenDrawer) {
     EndOfDayPage& page = openPage();
     EXPECT_TRUE(page.body()->isVisible());
@@ -162,6 +173,17 @@ TEST_P(PageTest, TheMovementListShowsTwentyUntilAskedForAll) {
     EXPECT_EQ(list.chip(MovementFilter::Key::all)->text(), QStringLiteral("Tümü (21)"));
 }
 
+// What the hazelnut desk and an order deposit store for the ledger is not what the card says.
+TEST_P(PageTest, ALedgerMovementShowsItsWordsWithoutTheStoredTag) {
+    seedHazelnutCredit(db());
+    EndOfDayPage& page = openPage();
+    const std::vector<EndOfDayMovementCard>& cards = page.operations()->movements()->cards();
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards.front().titleText, QStringLiteral("Diğer Tahsilat"));
+    EXPECT_EQ(cards.front().methodText, std::optional<QString>(QStringLiteral("Diğer")));
+    EXPECT_EQ(cards.front().detailText, std::optional<QString>(QStringLiteral("Fındık alımı 120 kg")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, PageTest, ::testing::Values(ListBackend::legacy), listBackendName);
 
 DailyMovementLine movementWith(std::optional<QString> detail) {
@@ -249,6 +271,7 @@ TEST_P(PagePictures, EachStateLightAndDark) {
     db().execute(QStringLiteral("ALTER TABLE sales_away RENAME TO sales"));
     seedDay();
     seedSales(db(), 24);
+    seedHazelnutCredit(db());
     each([this](EndOfDayPage& page, const QString& tag) {
         picture(page, QStringLiteral("open_drawer_day_") + tag);
         scrollTo(page, page.operations());

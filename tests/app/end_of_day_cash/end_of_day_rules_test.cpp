@@ -60,6 +60,8 @@ TEST(MovementRules, MethodLabels) {
         {"bank_transfer", "Havale/EFT"}, {"BankTransfer", "Havale/EFT"}, {"karma", "Karma"}, {"mixed", "Karma"},
         {"veresiye", "Veresiye"}, {"debt", "Veresiye"}, {"vadeli", "Veresiye"}, {"onAccount", "Veresiye"},
         {"on_account", "Veresiye"}, {"offset", "Borçtan Düşüm"}, {"adjustment", "Düzeltme"},
+        // The code a hazelnut settlement is stored with, never an English word on the card.
+        {"other", "Diğer"}, {" Other ", "Diğer"},
         // Not in the table: shown as stored, case and blanks kept.
         {"havale", "havale"}, {" Çek ", " Çek "}, {"kartlı", "kartlı"},
     };
@@ -94,6 +96,23 @@ TEST(MovementRules, AStoredUtcTimeIsShownInLocalTime) {
     EXPECT_EQ(MovementFilter::timeText(Timestamp::fromUtc(2025, 3, 10, 20, 30)), QStringLiteral("23:30"));
     EXPECT_EQ(MovementFilter::timeText(Timestamp::fromUtc(2025, 3, 10, 21, 30)), QStringLiteral("00:30"));
     EXPECT_EQ(MovementFilter::timeText(Timestamp::fromUtc(2025, 3, 10, 11, 5)), QStringLiteral("14:05"));
+}
+
+// The ledger's machine tags stay in the store; the card keeps the words around them.
+TEST(MovementRules, StoredTagsNeverReachTheCard) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Fındık alımı 120 kg | META: {\"source\":\"hazelnut_direct_purchase\",\"kg\":120}", "Fındık alımı 120 kg"},
+        {"Sipariş Kaporası #12 | META: {\"source\":\"order_deposit\"}", "Sipariş Kaporası #12"},
+        {"Kapora\n| META: {\"source\":\"order_deposit\",\n\"order\":\"o-1\"}", "Kapora"},
+        {"Hasat Avansı Düşümü (12.0 kg fındık) [adv:a-1=1250]", "Hasat Avansı Düşümü (12.0 kg fındık)"},
+        {"| META: {\"source\":\"hazelnut_direct_purchase\"}", ""},
+    };
+    for (const auto& [stored, shown] : cases) {
+        SCOPED_TRACE(stored);
+        DailyMovementLine line = movement("collection", "in");
+        line.detail = QString::fromUtf8(stored);
+        EXPECT_EQ(MovementFilter::detailText(line).value_or(QString()), QString::fromUtf8(shown));
+    }
 }
 
 TEST(MovementRules, BadInputRendersWithTheDefaults) {

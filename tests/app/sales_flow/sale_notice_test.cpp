@@ -130,6 +130,22 @@ TEST_P(SaleNoticeTest, AReturnRefreshesThatSalesDetailsAndItsCustomerOnly) {
     EXPECT_EQ(container().read(customerTransactionsProvider.of(QStringLiteral("C2"))), ledgerC2);
 }
 
+// The customers page's debt figures follow an on-account sale without a collection or a sync.
+TEST_P(SaleNoticeTest, AnOnAccountSaleMovesTheShopWideDebtSummary) {
+    const auto before = container().read(customerBalanceSummaryProvider);
+    ASSERT_EQ(before->debtorCount, 0);
+    TestSale onAccount = teaFor(QStringLiteral("on-account"), QStringLiteral("C1"));
+    onAccount.paymentMethod = QStringLiteral("debt");
+    onAccount.paidAmount = tl(0.0);
+    sell(onAccount);
+    settle();
+    settle();
+
+    const auto after = container().read(customerBalanceSummaryProvider);
+    EXPECT_EQ(after->debtorCount, 1);
+    EXPECT_DOUBLE_EQ(after->totalDebt, 25.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SaleNoticeTest, ::testing::Values(ListBackend::legacy, ListBackend::core),
                          listBackendName);
 

@@ -109,6 +109,9 @@ std::shared_ptr<std::map<QString, double>> balanceDetails(Ref& ref, const QStrin
 }
 
 std::shared_ptr<CustomerBalanceSummary> balanceSummary(Ref& ref) {
+    // A sale on account or its later change moves the shop's debt totals as much as the list.
+    refreshOnNotice<SaleCreatedEvent>(ref, [](const SaleCreatedEvent& sale) { return hasCustomer(sale); });
+    refreshOnNotice<SaleChangedEvent>(ref, [](const SaleChangedEvent& change) { return hasCustomer(change); });
     const std::shared_ptr<ICustomerRepository> repository = ref.watch(customerRepositoryProvider);
     return std::make_shared<CustomerBalanceSummary>(
         repository->getBalanceSummary(*ref.watch(customerSearchQueryProvider.state)));

@@ -192,6 +192,13 @@ TEST(EscPosReceiptRendererTest, TotalsAndBalanceRules) {
          {QStringLiteral("1.5Findik Ici 1k   2.00     3.00")}, {}},
         {"fourteen letters take a line", R"({})", R"({"items": [{"name": "Findik Ici 1kg", "quantity": 1, "unitPrice": 2}]})",
          {QStringLiteral("Findik Ici 1kg"), row32(QStringLiteral("  1 x 2.00"), QStringLiteral("2.00"))}, {}},
+        // A report row: its label and a four-digit figure would meet with no blank between.
+        {"thirteen letters before a full price take a line", R"({"kind": "report"})",
+         R"({"items": [{"name": "Beklenen Kasa", "quantity": 1, "unitPrice": 1400, "total": 1400}]})",
+         {QStringLiteral("Beklenen Kasa"), row32(QStringLiteral("  1 x 1400.00"), QStringLiteral("1400.00"))},
+         {QStringLiteral("Kasa1400")}},
+        {"twelve letters keep the row", R"({})", R"({"items": [{"name": "Fiili Sayim:", "quantity": 1, "unitPrice": 1400}]})",
+         {QStringLiteral("1  Fiili Sayim: 1400.00  1400.00")}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

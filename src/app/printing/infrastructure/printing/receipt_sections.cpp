@@ -162,14 +162,16 @@ void ReceiptSections::itemTable(ReceiptContext& receipt) {
         const double unit = unitValue ? Layout::decimal(*unitValue) : 0.0;
         const double total = Fields::isPresent(item, "total") ? Fields::number(item, "total") : quantity * unit;
         const QString quantityText = Layout::quantity(quantity);
+        const QString unitText = Layout::amount(unit);
+        // A full name column against a full price column would print as one word.
+        const bool keepsApart = name.size() < 13 || (name.size() == 13 && unitText.size() < 7);
         if (receipt.isWide()) {
-            receipt.line(Layout::productRow(name, quantityText, Layout::amount(unit), Layout::amount(total)));
-        } else if (name.size() <= 13) {
-            receipt.line(Layout::columns4(quantityText, name, Layout::amount(unit), Layout::amount(total)));
+            receipt.line(Layout::productRow(name, quantityText, unitText, Layout::amount(total)));
+        } else if (keepsApart) {
+            receipt.line(Layout::columns4(quantityText, name, unitText, Layout::amount(total)));
         } else {
             receipt.line(name);
-            receipt.row(QStringLiteral("  ") + quantityText + QStringLiteral(" x ") + Layout::amount(unit),
-                        Layout::amount(total));
+            receipt.row(QStringLiteral("  ") + quantityText + QStringLiteral(" x ") + unitText, Layout::amount(total));
         }
     }
     receipt.dashRule();

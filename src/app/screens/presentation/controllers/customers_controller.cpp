@@ -200,6 +200,8 @@ QCoro::Task<> CustomersController::updateCustomer(CustomerEntity customer) {
         logAuditFailure(error);
     }
     co_await reloadAfterWrite(QStringLiteral("[CustomersController] updateCustomer"));
+    // The details page shows this record, not a list row.
+    customerDetailProvider.invalidate(container_, customer.id);
     invalidateAll();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "config/number_formatting.h"
+#include "presentation/controllers/customer_ledger_view.h"
 
 namespace korvala {
 
@@ -90,6 +91,7 @@ std::optional<QString> MovementFilter::methodLabel(const QString& method) {
     if (isOneOf({"veresiye", "debt", "vadeli", "onaccount", "on_account"})) return QStringLiteral("Veresiye");
     if (word == QLatin1String("offset")) return QStringLiteral("Borçtan Düşüm");
     if (word == QLatin1String("adjustment")) return QStringLiteral("Düzeltme");
+    if (word == QLatin1String("other")) return QStringLiteral("Diğer");
     return method;
 }
 
@@ -108,7 +110,8 @@ QString MovementFilter::timeText(const Timestamp& at) {
 std::optional<QString> MovementFilter::detailText(const DailyMovementLine& line) {
     if (!line.detail) return std::nullopt;
     static const QRegularExpression breaks(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]+"));
-    QString text = QString(*line.detail).replace(breaks, QStringLiteral(" ")).trimmed();
+    // Joined first, so that a stored tag spanning lines goes whole.
+    const QString text = customer_ledger::cleanLedgerDisplayText(QString(*line.detail).replace(breaks, QStringLiteral(" ")));
     if (text.isEmpty()) return std::nullopt;
     return text;
 }

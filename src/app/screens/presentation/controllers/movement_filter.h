@@ -45,7 +45,8 @@ public:
     static QString amountText(const DailyMovementLine& line);
     // Local "HH:mm".
     static QString timeText(const Timestamp& at);
-    // One card line: stored line breaks become blanks. None when blank.
+    // One card line: stored line breaks become blanks and stored tags are dropped. None when
+    // blank.
     static std::optional<QString> detailText(const DailyMovementLine& line);
 
     // How many cards show and the "Tümünü Göster (+n)" text (none when every card shows).
