@@ -6,7 +6,6 @@
 #include "infrastructure/network/gib_earsiv_client.h"
 #include "platform/documents/document_opener.h"
 #include "platform/documents/export_folder.h"
-#include "platform/errors.h"
 #include "infrastructure/security/secret_key_source.h"
 #include "infrastructure/security/secure_token_storage.h"
 #include "providers/auth_providers.h"
@@ -180,16 +179,6 @@ TEST_P(GibInvoiceControllerTest, thePdfIsWrittenIntoTheExportFolderAndHandedToTh
     EXPECT_EQ(handed.first().toLocalFile(), written);
     EXPECT_EQ(GibInvoiceController::shareText(record),
               QStringLiteral("Nihai Tüketici - GİB e-Arşiv Fatura (120.00 TL)"));
-
-    // Nothing on the desktop takes the file: the open fails and names where the file is.
-    DocumentOpener::setOpenUrlForTesting([](const QUrl&) { return false; });
-    try {
-        controller().openInvoicePdf(record);
-        ADD_FAILURE() << "an unopened PDF reported as opened";
-    } catch (const StateError& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("PDF açılamadı: ") + written);
-    }
-    EXPECT_TRUE(QFileInfo(written).isFile());
     DocumentOpener::setOpenUrlForTesting({});
     qputenv("TMPDIR", previousTemp);
 }

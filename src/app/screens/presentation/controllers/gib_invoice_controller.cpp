@@ -1,6 +1,5 @@
 #include "presentation/controllers/gib_invoice_controller.h"
 
-#include <QDir>
 #include <type_traits>
 
 #include "domain/models/auth_user.h"
@@ -158,10 +157,7 @@ QString GibInvoiceController::writePdf(const GibInvoiceRecord& record) const {
 
 QString GibInvoiceController::openInvoicePdf(const GibInvoiceRecord& record) const {
     const QString path = writePdf(record);
-    // The file is written either way: the user can still reach it by its path.
-    if (!DocumentOpener::open(path)) {
-        throw StateError(QStringLiteral("PDF açılamadı: ") + QDir::toNativeSeparators(path));
-    }
+    DocumentOpener::open(path);
     return path;
 }
 

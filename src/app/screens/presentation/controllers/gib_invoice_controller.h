@@ -47,8 +47,7 @@ public:
     QCoro::Task<bool> testConnection(bool testMode, QString password, QString userCode);
 
     // Writes the record's PDF into the export folder and opens it (or reveals it, to share);
-    // the written path. PDF and folder failures pass unchanged; a desktop that takes no file
-    // fails the open with the file's path.
+    // the written path. PDF and folder failures pass unchanged.
     QString openInvoicePdf(const GibInvoiceRecord& record) const;
     QString shareInvoicePdf(const GibInvoiceRecord& record) const;
     // The text that goes with a shared PDF: recipient, kind and total in lira.
