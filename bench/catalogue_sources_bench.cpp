@@ -23,6 +23,7 @@
 #include "bench_shops.h"
 #include "core_next/infrastructure/database/core_next_transaction_runner.h"
 #include "core_next/infrastructure/repositories/core_next_product_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/services/starter_catalog_service.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/services/cloud_catalog_service.h"

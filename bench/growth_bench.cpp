@@ -27,6 +27,7 @@
 #include "bench_raw_statement.h"
 #include "bench_shops.h"
 #include "domain/events/event_publisher.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/services/inventory_service.h"
 #include "domain/services/payment_service.h"
 #include "domain/services/sales_service.h"

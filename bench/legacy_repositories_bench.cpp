@@ -13,8 +13,9 @@
 #include <string>
 
 #include "config/turkish_normalization.h"
-#include "infrastructure/database/database_manager.h"
 #include "domain/events/event_publisher.h"
+#include "domain/repositories/product_entity.h"
+#include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/db_gateway_impl.h"
 #include "infrastructure/database/product_search_index.h"
 #include "infrastructure/repositories/sql_text.h"

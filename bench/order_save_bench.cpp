@@ -13,19 +13,20 @@
 #include <map>
 #include <memory>
 
-#include "bench_median_reporter.h"
 #include "bench_engine_shops.h"
+#include "bench_median_reporter.h"
 #include "bench_routed_shop.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_order_repository.h"
 #include "domain/repositories/i_product_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/services/order_lifecycle_service.h"
 #include "presentation/controllers/order_wizard_state.h"
 #include "presentation/controllers/orders_notification_helpers.h"
 #include "presentation/pages/orders/order_creation_checkout_step.h"
 #include "presentation/pages/orders/order_creation_dialog.h"
-#include "providers/order_detail_providers.h"
 #include "providers/customer_repository_providers.h"
+#include "providers/order_detail_providers.h"
 #include "providers/order_repository_providers.h"
 #include "providers/product_repository_providers.h"
 #include "providers/sales_providers.h"

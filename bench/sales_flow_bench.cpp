@@ -11,6 +11,7 @@
 
 #include "bench_shops.h"
 #include "domain/models/auth_user.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/services/sales_service.h"
 #include "platform/shared_preferences.h"
 #include "platform/state/provider_container.h"
