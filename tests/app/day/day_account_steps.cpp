@@ -44,10 +44,15 @@ bool pick(QComboBox* box, const QString& name) {
     if (!box || !box->isVisible()) return false;
     QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return box->view()->isVisible(); }, 15000)) << "the list never opened";
-    // A fresh list takes no release within a double click's time of opening.
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
-    if (!DayDriver::clickRow(box->view(), name)) return false;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !box->view()->isVisible(); }, 15000)) << "the list stayed open";
+    // A fresh list takes no release within a double click's time of opening; on a loaded machine
+    // the popup can still be settling after that, and the click is lost: click the row again.
+    bool isClosed = false;
+    for (int attempt = 0; attempt < 4 && !isClosed; ++attempt) {
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        if (!DayDriver::clickRow(box->view(), name)) return false;
+        isClosed = QTest::qWaitFor([&] { return !box->view()->isVisible(); }, 4000);
+    }
+    EXPECT_TRUE(isClosed) << "the list stayed open";
     return box->currentText() == name;
 }
 
