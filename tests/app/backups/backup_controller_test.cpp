@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "app/backups/backups_fixture.h"
+#include "infrastructure/services/backup_restore_steps.h"
 #include "platform/errors.h"
 #include "support/temp_dir.h"
 
@@ -119,6 +120,22 @@ TEST_P(BackupControllerTest, EachFailureIsInTheStateAndReachesTheCaller) {
     QFile::remove(backupFolder());
     controller()->getBackupFiles();
     EXPECT_FALSE(controller()->state().errorMessage);
+}
+
+// Every step heard, not the relay's samples: the second file of a pair once went back to the
+// first half of the bar after the first file's checks.
+TEST_P(BackupControllerTest, StagingAPairMovesTheProgressForwardOnly) {
+    addCustomer(QStringLiteral("c-1"), QStringLiteral("AYŞE"));
+    const QString backup = await(controller()->backupDatabase());
+    const RestorePlan plan{backup, file(QStringLiteral("elsewhere/legacy.db")), file(QStringLiteral("elsewhere/core.db"))};
+    std::vector<double> fractions;
+    const std::vector<RestoreTarget> staged = backup_restore::stageBackups(plan, [&](double fraction) { fractions.push_back(fraction); });
+    backup_restore::discardStaged(staged);
+
+    EXPECT_EQ(staged.size(), isCore() ? 2u : 1u);
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end())) << ::testing::PrintToString(fractions);
+    EXPECT_DOUBLE_EQ(fractions.back(), 0.9);
 }
 
 TEST_P(BackupControllerTest, ARestoreReconnectsTheShopWithoutARestart) {

@@ -27,10 +27,11 @@ const QString stagedSuffix = QStringLiteral(".restore_incoming");
 const QString discardedSuffix = QStringLiteral(".restore_discarded-");
 const QString unknownSchema = QStringLiteral("Geçersiz yedek dosyası. Ne Legacy ne de Vudu Divu şeması tespit edilemedi.");
 constexpr qint64 chunkSize = 4 * 1024 * 1024;
-// Of the progress, the copy takes the first half and the checks of the copy the next 40 %; the
-// swap by rename is quick.
-constexpr double copyShare = 0.5;
+// Of the progress, the staging takes 90 % and the swap by rename, which is quick, the rest. A
+// file's stretch of the staging is its share of the bytes: its copy takes five ninths of it and
+// the checks of the copy the rest, so the bar never goes back when a second file follows.
 constexpr double stageShare = 0.9;
+constexpr double copyPart = 5.0 / 9.0;
 
 QString causeOf(const std::exception& error) {
     if (const auto* app = dynamic_cast<const AppError*>(&error)) return app->message();
@@ -43,8 +44,8 @@ struct ProgressSpan {
     double from;
     double to;
     qint64 total;
-    void report(qint64 done) const {
-        if (sink && total > 0) sink(from + (to - from) * std::min(1.0, static_cast<double>(done) / static_cast<double>(total)));
+    void report(double done) const {
+        if (sink && total > 0) sink(from + (to - from) * std::min(1.0, done / static_cast<double>(total)));
     }
 };
 
@@ -125,7 +126,7 @@ QByteArray copyToStage(const RestoreTarget& target, QFile& to, const ProgressSpa
         hash.update(chunk);
         if (to.write(chunk) != chunk.size()) throw StateError(notCopied);
         written += chunk.size();
-        span.report(offset + written);
+        span.report(static_cast<double>(offset) + copyPart * static_cast<double>(written));
     }
     if (!to.flush() || written != target.size || to.size() != target.size) throw StateError(notCopied);
     return hash.finish();
@@ -133,8 +134,8 @@ QByteArray copyToStage(const RestoreTarget& target, QFile& to, const ProgressSpa
 
 // The backup copied beside its live file and checked there: the digests its manifests
 // recorded, then the copy's integrity. The copy is removed again on any failure.
-RestoreTarget stageOne(const QString& path, BackupSchema schema, const RestorePlan& plan, const ProgressSpan& copying,
-                       const ProgressSpan& checking, qint64 offset) {
+RestoreTarget stageOne(const QString& path, BackupSchema schema, const RestorePlan& plan, const ProgressSpan& staging,
+                       qint64 offset) {
     RestoreTarget target;
     target.backupPath = path;
     target.size = QFileInfo(path).size();
@@ -149,7 +150,7 @@ RestoreTarget stageOne(const QString& path, BackupSchema schema, const RestorePl
     }
     try {
         QFile staged(target.stagedPath);
-        target.sha256 = copyToStage(target, staged, copying, offset);
+        target.sha256 = copyToStage(target, staged, staging, offset);
         // The copy goes to disk while its checks read it back from memory; the future's end
         // waits for it on every way out.
         std::future<bool> synced = std::async(std::launch::async, [&staged] { return PrivateFiles::syncToDisk(staged); });
@@ -172,7 +173,7 @@ RestoreTarget stageOne(const QString& path, BackupSchema schema, const RestorePl
         // A read-only check may leave empty side files behind; the copy goes live alone.
         QFile::remove(target.stagedPath + QStringLiteral("-wal"));
         QFile::remove(target.stagedPath + QStringLiteral("-shm"));
-        checking.report(offset + target.size);
+        staging.report(static_cast<double>(offset + target.size));
         return target;
     } catch (...) {
         removeWithSideFiles(target.stagedPath);
@@ -198,8 +199,7 @@ std::vector<RestoreTarget> stageBackups(const RestorePlan& plan, const RestorePr
         }
     }
     const qint64 total = info.size() + (pair ? QFileInfo(*pair).size() : 0);
-    const ProgressSpan copying{progress, 0.0, copyShare, total};
-    const ProgressSpan checking{progress, copyShare, stageShare, total};
+    const ProgressSpan staging{progress, 0.0, stageShare, total};
     // Both recognised before anything is copied: a pair of one schema would share a staged file.
     std::optional<BackupSchema> pairSchema;
     BackupSchema schema = BackupSchema::legacy;
@@ -212,10 +212,10 @@ std::vector<RestoreTarget> stageBackups(const RestorePlan& plan, const RestorePr
     } catch (const std::exception& error) {
         throw StateError(notVerified(causeOf(error)));
     }
-    std::vector<RestoreTarget> targets{stageOne(plan.backupPath, schema, plan, copying, checking, 0)};
+    std::vector<RestoreTarget> targets{stageOne(plan.backupPath, schema, plan, staging, 0)};
     if (pair) {
         try {
-            targets.push_back(stageOne(*pair, *pairSchema, plan, copying, checking, targets.front().size));
+            targets.push_back(stageOne(*pair, *pairSchema, plan, staging, targets.front().size));
         } catch (...) {
             discardStaged(targets);
             throw;
