@@ -7,7 +7,6 @@
 #include "app/infrastructure/database/gate_support.h"
 #include "core_next/infrastructure/database/core_next_tx_context.h"
 #include "domain/repositories/i_product_repository.h"
-#include "domain/repositories/product_entity.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/migration/cutoff_maintenance_active_exception.h"
 #include "providers/product_repository_providers.h"

@@ -8,7 +8,6 @@
 
 #include "app/catalogue_data/catalogue_import_fixture.h"
 #include "domain/repositories/i_product_repository.h"
-#include "domain/repositories/product_entity.h"
 #include "platform/xlsx/xlsx_reader.h"
 #include "platform/zip_archive.h"
 #include "presentation/controllers/dataset_import_controller.h"
@@ -73,20 +72,11 @@ protected:
         return target;
     }
 
+    // Out of line (catalogue_screens_fixture.cpp): only the files that call these read the
+    // product record.
     static ProductEntity catalogueProduct(const QString& id, const QString& name, double price, double quantity,
-                                          std::optional<QString> image = std::nullopt) {
-        ProductEntity product;
-        product.id = id;
-        product.name = name;
-        product.price = price;
-        product.quantity = quantity;
-        product.category = QStringLiteral("Kuruyemiş");
-        product.brand = QStringLiteral("Karadeniz");
-        product.vat = 10;
-        product.imageUrl = std::move(image);
-        return product;
-    }
-    void create(const ProductEntity& product) { container().read(productRepositoryProvider)->create(product); }
+                                          std::optional<QString> image = std::nullopt);
+    void create(const ProductEntity& product);
 
     QString archiveFile(const QByteArray& zip, const QString& name = QStringLiteral("katalog.zip")) {
         const QString target = file(name);

@@ -9,7 +9,6 @@
 #include "app/sales_flow/sales_flow_products.h"
 #include "checkout_widget_fixture.h"
 #include "domain/hardware/hardware_config.h"
-#include "domain/repositories/product_entity.h"
 #include "presentation/widgets/pos_kbd_badge.h"
 #include "presentation/widgets/pos_output_toggles.h"
 #include "presentation/widgets/sales/checkout_section.h"

@@ -6,7 +6,6 @@
 
 #include "app/checkout/sales_page_fixture.h"
 #include "app/sales_flow/sales_flow_products.h"
-#include "domain/repositories/product_entity.h"
 #include "presentation/controllers/sale_details_view.h"
 #include "presentation/controllers/sale_return_form.h"
 #include "presentation/widgets/sales/discount_model.h"

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "app/counter_entry/counter_entry_fixture.h"
-#include "domain/repositories/product_entity.h"
 #include "providers/product_providers.h"
 #include "providers/settings_repository_providers.h"
 

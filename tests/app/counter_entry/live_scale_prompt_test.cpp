@@ -7,7 +7,6 @@
 #include <QWidget>
 
 #include "app/counter_entry/counter_entry_fixture.h"
-#include "domain/repositories/product_entity.h"
 #include "presentation/widgets/sales/live_scale_dialog.h"
 #include "presentation/widgets/sales/live_scale_prompt.h"
 #include "support/run_task.h"

@@ -16,7 +16,6 @@
 #include "day_driver.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_product_repository.h"
-#include "domain/repositories/product_entity.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/hazelnut_controller.h"
 #include "providers/customer_repository_providers.h"
@@ -141,10 +140,9 @@ protected:
         // The balance is negative while the customer owes.
         return -qRound64(app_->container().read(customerRepositoryProvider)->getBalance(customerId) * 100.0);
     }
-    double stockOf(const QString& id) const {
-        const std::optional<ProductEntity> product = app_->container().read(productRepositoryProvider)->findById(id);
-        return product ? product->quantity : -1;
-    }
+    // The stock of a product, -1 when there is none. Out of line (day_fixture.cpp), so that only
+    // the suite's files that read the product record themselves are compiled again when it changes.
+    double stockOf(const QString& id) const;
     // What the shop owes a producer, in kuruş: the customer's balance above nought.
     std::int64_t owedCents(const QString& customerId) const { return -debtCents(customerId); }
     double warehouseKg() const {

@@ -18,6 +18,7 @@
 #include "config/number_formatting.h"
 #include "domain/printing/printing_repository.h"
 #include "domain/repositories/i_customer_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/printing/tspl_product_label_renderer.h"
 #include "infrastructure/repositories/repository_sql.h"
 #include "domain/repositories/i_product_repository.h"

@@ -27,6 +27,7 @@
 #include "providers/order_repository_providers.h"
 #include "providers/product_repository_providers.h"
 #include "support/dialog_picture.h"
+#include "support/list_container_products.h"
 #include "support/still_step_circles.h"
 
 namespace korvala::testing {

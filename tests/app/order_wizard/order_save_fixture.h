@@ -16,7 +16,6 @@
 #include "providers/customer_repository_providers.h"
 #include "providers/ledger_repository_providers.h"
 #include "providers/product_repository_providers.h"
-#include "support/list_container_products.h"
 #include "support/run_task.h"
 
 namespace korvala::testing {
@@ -87,7 +86,6 @@ protected:
     }
 
     OrdersControllerOrderOps ops() { return OrdersControllerOrderOps(controller()); }
-    double stockOf(const QString& id) { return container().read(productRepositoryProvider)->findById(id)->quantity; }
     // "kind ×copies" per queued job, oldest first.
     QStringList queuedJobs() {
         QStringList jobs;

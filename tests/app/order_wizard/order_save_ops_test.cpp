@@ -6,12 +6,13 @@
 #include "domain/repositories/i_settings_repository.h"
 #include "domain/services/order_lifecycle_service.h"
 #include "order_save_fixture.h"
-#include "providers/print_documents_providers.h"
 #include "presentation/controllers/orders_notification_helpers.h"
 #include "providers/customer_repository_providers.h"
 #include "providers/order_repository_providers.h"
+#include "providers/print_documents_providers.h"
 #include "providers/product_repository_providers.h"
 #include "providers/settings_repository_providers.h"
+#include "support/list_container_products.h"
 
 namespace korvala::testing {
 namespace {

@@ -11,6 +11,7 @@
 #include "providers/customer_repository_providers.h"
 #include "providers/order_repository_providers.h"
 #include "providers/product_repository_providers.h"
+#include "support/list_container_products.h"
 
 namespace korvala::testing {
 namespace {

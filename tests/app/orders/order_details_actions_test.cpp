@@ -13,6 +13,7 @@
 #include "providers/printing_providers.h"
 #include "providers/product_repository_providers.h"
 #include "providers/settings_repository_providers.h"
+#include "support/list_container_products.h"
 #include <QTest>
 
 #include "support/fake_tcp_printer.h"

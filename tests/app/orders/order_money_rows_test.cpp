@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "domain/repositories/product_entity.h"
 #include "domain/services/order_cancellation_service.h"
 #include "domain/services/order_lifecycle_service.h"
 #include "domain/utils/safe_money.h"

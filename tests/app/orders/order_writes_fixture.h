@@ -129,7 +129,7 @@ protected:
         const auto found = container().read(orderRepositoryProvider)->findById(id);
         return found ? found->status : QStringLiteral("<none>");
     }
-    double stockOfP1() { return container().read(productRepositoryProvider)->findById(QStringLiteral("p1"))->quantity; }
+    double stockOfP1() { return stockOf(QStringLiteral("p1")); }
     int ledgerRows(const QString& reference, const QString& type) {
         int count = 0;
         for (const auto& row : container().read(financialTransactionRepositoryProvider)->getByReferenceId(reference)) {

@@ -12,7 +12,6 @@
 #include "providers/product_repository_providers.h"
 #include "support/holding_fetch_gate.h"
 #include "support/list_container_fixture.h"
-#include "support/list_container_products.h"
 
 namespace korvala::testing {
 
@@ -20,11 +19,11 @@ namespace korvala::testing {
 // are dated a minute apart, so the newest-first order is fixed.
 class OrdersListTest : public ListContainerTest {
 protected:
-    void SetUp() override {
-        ListContainerTest::SetUp();
-        container_ = makeContainer({listFetchGateProvider.overrideWithValue(gate_), syncedScreenActionsOnScreens()});
-        container().read(productRepositoryProvider)->create(product(QStringLiteral("p1"), QStringLiteral("Fındık"), 50.0));
-    }
+    // Out of line (orders_fixture.cpp), as is everything here that reads the product record:
+    // then only the suites' files that read it themselves are compiled again when it changes.
+    void SetUp() override;
+    // The stock of a product, -1 when there is none.
+    double stockOf(const QString& id);
 
     static OrderEntity order(const QString& id, int minute, const QString& status = QStringLiteral("created"),
                              const QString& notes = {}, const QString& customerId = {}) {

@@ -9,7 +9,6 @@
 
 #include "app/products_screens/products_screens_fixture.h"
 #include "domain/models/auth_user.h"
-#include "domain/repositories/product_entity.h"
 #include "presentation/pages/settings/catalog_settings_page.h"
 #include "presentation/pages/settings/widgets/full_screen_settings_page.h"
 #include "presentation/widgets/app_notification_host.h"

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "domain/repositories/product_entity.h"
 #include "platform/json.h"
 #include "platform/sqlite.h"
 #include "road_driver.h"
@@ -79,42 +78,12 @@ inline const QString kHazelnutBarcode = QStringLiteral("8690000000029");
 // What the scale shows, again and again: a stable 750 g.
 inline const QByteArray kScaleReading = "ST,GS,+  0.750kg\r\n";
 
-inline ProductEntity roadTea() {
-    ProductEntity tea;
-    tea.id = kTeaBarcode;
-    tea.name = QStringLiteral("Çaykur Rize Çayı 1 kg");
-    tea.price = 87.40;
-    tea.quantity = 20;
-    return tea;
-}
-
-inline ProductEntity roadHazelnut() {
-    ProductEntity hazelnut;
-    hazelnut.id = kHazelnutBarcode;
-    hazelnut.name = QStringLiteral("Giresun Fındık İçi");
-    hazelnut.price = 240.00;
-    hazelnut.saleType = QStringLiteral("weighed");
-    hazelnut.unit = QStringLiteral("kg");
-    hazelnut.quantity = 50;
-    hazelnut.minimumWeightGrams = 50;
-    return hazelnut;
-}
-
+// In road_products.cpp, the one file of the fixture that reads the product record.
+ProductEntity roadTea();
+ProductEntity roadHazelnut();
 // Rings up the road's sale on the counter page: the tea scanned, the hazelnut scanned and
 // weighed, 300 lira handed over in cash. The sale, or none after a gtest failure.
-inline std::optional<SaleEntity> ringUpRoadSale(RoadDriver& app, FakeScale& scale) {
-    app.addProduct(roadTea());
-    app.addProduct(roadHazelnut());
-    app.scan(kTeaBarcode);
-    EXPECT_EQ(app.cartLines().join(u' '), kTeaBarcode + QStringLiteral("=1"));
-    app.scan(kHazelnutBarcode);
-    if (!app.takeStableWeight([&scale] { scale.send(kScaleReading); })) return std::nullopt;
-    // The weighed line comes once the dialog's answer is taken, on a later turn.
-    const QString cart = QStringList{kTeaBarcode + QStringLiteral("=1"), kHazelnutBarcode + QStringLiteral("=750")}.join(u' ');
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.cartLines().join(u' ') == cart; }, 5000)) << app.cartLines().join(u' ').toStdString();
-    app.shot(QStringLiteral("05_cart"));
-    return app.payCash(QStringLiteral("300"));
-}
+std::optional<SaleEntity> ringUpRoadSale(RoadDriver& app, FakeScale& scale);
 
 // A scale on the network that keeps its connection open and shows what it is sent.
 inline std::unique_ptr<FakeScale> listeningScale() {

@@ -19,6 +19,7 @@
 
 #include "domain/printing/printing_repository.h"
 #include "domain/repositories/i_customer_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/services/debt_reminder_run_log.h"
 #include "presentation/controllers/customers_controller.h"
 #include "presentation/controllers/debt_reminder_tick.h"

@@ -9,6 +9,7 @@
 #include "domain/repositories/i_order_repository.h"
 #include "domain/repositories/i_product_repository.h"
 #include "domain/repositories/i_sale_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/services/dataset_loader_service.h"
 #include "platform/known_folders.h"
 #include "presentation/pages/customers_page.h"

@@ -15,6 +15,7 @@
 
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "domain/repositories/i_product_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/sync_v4/sync_notifier.h"
 #include "platform/sqlite.h"

@@ -6,7 +6,6 @@
 #include "sales_flow_fixture.h"
 
 #include "app/sales_flow/sales_flow_products.h"
-#include "domain/repositories/product_entity.h"
 
 namespace korvala::testing {
 namespace {

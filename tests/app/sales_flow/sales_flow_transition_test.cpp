@@ -4,7 +4,6 @@
 
 #include "domain/services/cart_persistence_service.h"
 #include "app/sales_flow/sales_flow_products.h"
-#include "domain/repositories/product_entity.h"
 #include "infrastructure/migration/cutoff_maintenance_active_exception.h"
 #include "infrastructure/services/audit_logger.h"
 #include "sales_flow_fixture.h"

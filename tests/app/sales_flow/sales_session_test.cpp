@@ -2,7 +2,6 @@
 
 #include "sales_flow_fixture.h"
 #include "app/sales_flow/sales_flow_products.h"
-#include "domain/repositories/product_entity.h"
 #include "support/run_task.h"
 #include "support/sign_in_session.h"
 

@@ -34,7 +34,7 @@ QString legacySaleFilter(const DayBounds& period, DbArguments& arguments) {
            period.filter(QStringLiteral("s.created_at"), arguments);
 }
 
-MoneyCents atLeastZero(MoneyCents amount) { return amount.isNegative() ? MoneyCents::zero : amount; }
+MoneyCents nonNegativeCents(MoneyCents amount) { return amount.isNegative() ? MoneyCents::zero : amount; }
 
 // What a legacy sale took by card: all of what was paid on a card sale, the card part of a
 // mixed one's breakdown.
@@ -139,7 +139,7 @@ ReportSummary SqliteReportRepository::coreSummary(const DayBounds& period) {
             summary.cardCollected = summary.cardCollected + coreCents(row.value(QStringLiteral("amount")));
         }
     }
-    summary.cashCollected = atLeastZero(summary.totalCollected - summary.cardCollected);
+    summary.cashCollected = nonNegativeCents(summary.totalCollected - summary.cardCollected);
 
     const QString dateColumn = customersHaveColumn(QStringLiteral("created_at"))   ? QStringLiteral("created_at")
                                : customersHaveColumn(QStringLiteral("updated_at")) ? QStringLiteral("updated_at")
@@ -209,7 +209,7 @@ ReportSummary SqliteReportRepository::legacySummary(const DayBounds& period) {
     }
     // Card as the sales say, the rest of what was collected in cash, so both files agree.
     summary.cardCollected = std::min(fromSales.cardCollected, summary.totalCollected);
-    summary.cashCollected = atLeastZero(summary.totalCollected - summary.cardCollected);
+    summary.cashCollected = nonNegativeCents(summary.totalCollected - summary.cardCollected);
 
     DbArguments customerArguments;
     const QString inPeriod = period.filter(QStringLiteral("c.created_at"), customerArguments);

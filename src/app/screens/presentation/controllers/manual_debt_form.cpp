@@ -22,7 +22,7 @@ constexpr std::int64_t kDayMicros = 86'400'000'000LL;
 
 QString lira(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
 
-QDateTime localOf(Timestamp at) { return QDateTime::fromMSecsSinceEpoch(at.epochMilliseconds()); }
+QDateTime localDateTimeOf(Timestamp at) { return QDateTime::fromMSecsSinceEpoch(at.epochMilliseconds()); }
 
 Timestamp timestampOf(const QDateTime& local) {
     return Timestamp::fromMilliseconds(local.toMSecsSinceEpoch());
@@ -68,16 +68,16 @@ void ManualDebtForm::setMethod(const QString& method) {
     }
 }
 
-QDate ManualDebtForm::firstDueDay() const { return localOf(firstDueDate_).date(); }
+QDate ManualDebtForm::firstDueDay() const { return localDateTimeOf(firstDueDate_).date(); }
 
-QDate ManualDebtForm::earliestDueDay() const { return localOf(openedAt_.plusMicroseconds(-kDaysBack * kDayMicros)).date(); }
+QDate ManualDebtForm::earliestDueDay() const { return localDateTimeOf(openedAt_.plusMicroseconds(-kDaysBack * kDayMicros)).date(); }
 
-QDate ManualDebtForm::latestDueDay() const { return localOf(openedAt_.plusMicroseconds(kDaysAhead * kDayMicros)).date(); }
+QDate ManualDebtForm::latestDueDay() const { return localDateTimeOf(openedAt_.plusMicroseconds(kDaysAhead * kDayMicros)).date(); }
 
 void ManualDebtForm::setFirstDueDay(const QDate& day) {
     if (!day.isValid()) return;
     const QDate kept = std::clamp(day, earliestDueDay(), latestDueDay());
-    firstDueDate_ = timestampOf(QDateTime(kept, localOf(firstDueDate_).time()));
+    firstDueDate_ = timestampOf(QDateTime(kept, localDateTimeOf(firstDueDate_).time()));
 }
 
 MoneyCents ManualDebtForm::total() const { return readAmount(amountText_).value_or(MoneyCents::zero); }

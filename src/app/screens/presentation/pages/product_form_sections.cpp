@@ -60,9 +60,9 @@ QFrame* surfaceCard(QWidget* parent) {
 }
 
 // One line, cut with an ellipsis at whatever width the layout gives it.
-class ElidedLabel final : public QLabel {
+class ExtrasSubtitleLabel final : public QLabel {
 public:
-    explicit ElidedLabel(QWidget* parent) : QLabel(parent) { setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); }
+    explicit ExtrasSubtitleLabel(QWidget* parent) : QLabel(parent) { setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); }
     void setFullText(const QString& text) {
         full_ = text;
         setToolTip(text);
@@ -273,7 +273,7 @@ QWidget* ProductFormSections::buildExtras() {
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
     auto* title = formLabel(QStringLiteral("Ek Seçenekler"), extrasHeader_);
-    extrasSubtitle_ = new ElidedLabel(extrasHeader_);
+    extrasSubtitle_ = new ExtrasSubtitleLabel(extrasHeader_);
     extrasSubtitle_->setProperty("posRole", QStringLiteral("mutedText"));
     titles->addWidget(title);
     titles->addWidget(extrasSubtitle_);
@@ -400,7 +400,7 @@ void ProductFormSections::render(const ProductFormState& state, const std::vecto
     vatPills_->setSelected(rate ? std::optional<QString>(QStringLiteral("%") + QString::number(*rate)) : std::nullopt);
     const QString subtitle = QStringLiteral("KDV %") + (vatText.isEmpty() ? QStringLiteral("1") : vatText) +
                              QStringLiteral(" · Alış fiyatı, barkod, kritik stok");
-    static_cast<ElidedLabel*>(extrasSubtitle_)->setFullText(subtitle);
+    static_cast<ExtrasSubtitleLabel*>(extrasSubtitle_)->setFullText(subtitle);
     if (auto* arrow = extrasHeader_->findChild<QLabel*>(QStringLiteral("extrasArrow"))) {
         arrow->setText(state.showExtras ? QStringLiteral("▲") : QStringLiteral("▼"));
     }

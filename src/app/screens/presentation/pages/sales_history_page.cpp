@@ -34,7 +34,7 @@ const QColor kRed(0xDC, 0x26, 0x26);
 const QColor kGreen(0x11, 0x87, 0x5D);
 const QColor kMuted(0x6B, 0x72, 0x80);
 // A downward drag this far past the top refreshes the list.
-constexpr int kPullDistance = 80;
+constexpr int kHistoryPullDistance = 80;
 
 // No lookup read yet: every customer is unknown.
 const std::map<QString, QString>& namesOf(const std::shared_ptr<const std::map<QString, QString>>& names) {
@@ -362,7 +362,7 @@ bool SalesHistoryPage::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::MouseButtonRelease && dragStartY_) {
             const int pulled = int(static_cast<QMouseEvent*>(event)->position().y()) - *dragStartY_;
             dragStartY_.reset();
-            if (pulled >= kPullDistance) {
+            if (pulled >= kHistoryPullDistance) {
                 controller().refresh();
                 return true;
             }

@@ -18,8 +18,8 @@ namespace {
 
 const QColor kGreen(0x08, 0x6B, 0x48);
 const QColor kAmber(0x92, 0x40, 0x0E);
-const QColor kDark(0x0F, 0x17, 0x2A);
-const QColor kSlate(0x47, 0x55, 0x69);
+const QColor kMustahsilDark(0x0F, 0x17, 0x2A);
+const QColor kMustahsilSlate(0x47, 0x55, 0x69);
 const QColor kBoxFill(0xF8, 0xFA, 0xFC);
 const QColor kBoxEdge(0xCB, 0xD5, 0xE1);
 constexpr double kPadding = 10;
@@ -41,7 +41,7 @@ QString trimmedOr(const std::optional<QString>& first, const std::optional<QStri
 
 QString shortId(const QString& id) { return id.left(8); }
 
-QString dayTime(const Timestamp& time) {
+QString mustahsilDayTime(const Timestamp& time) {
     return QDateTime::fromMSecsSinceEpoch(time.epochMilliseconds()).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
@@ -96,7 +96,7 @@ void box(const Page& page, const QRectF& rect, bool isFilled, double radius) {
 void header(const Page& page, const HazelnutPriceCutEntity& cut, const std::optional<QString>& reference,
             const Settings& settings) {
     const QString name = settings.businessName.trimmed();
-    std::vector<Line> shop{{name.isEmpty() ? QStringLiteral("Korvala Fındık Ticaret") : name, {15, true, PdfAlign::left, kDark}}};
+    std::vector<Line> shop{{name.isEmpty() ? QStringLiteral("Korvala Fındık Ticaret") : name, {15, true, PdfAlign::left, kMustahsilDark}}};
     const QString taxNumber = taxNumberOf(settings.businessTaxId);
     if (!taxNumber.isEmpty()) shop.push_back({QStringLiteral("Alıcı VKN/TCKN: ") + taxNumber, {9.5}});
     if (!settings.businessPhone.trimmed().isEmpty())
@@ -107,7 +107,7 @@ void header(const Page& page, const HazelnutPriceCutEntity& cut, const std::opti
                                                : QStringLiteral("EMANET FİYAT KESİM / MÜSTAHSİL BORDROSU");
     std::vector<Line> document{{title, {12.5, true, PdfAlign::right, kGreen}},
                                {QStringLiteral("Belge No: #") + shortId(cut.id).toUpper(), {9.5, false, PdfAlign::right}},
-                               {QStringLiteral("Tarih: ") + dayTime(cut.createdAt), {9.5, false, PdfAlign::right}}};
+                               {QStringLiteral("Tarih: ") + mustahsilDayTime(cut.createdAt), {9.5, false, PdfAlign::right}}};
     const QString referenceNo = reference.value_or(QString()).trimmed();
     if (!referenceNo.isEmpty())
         document.push_back({QStringLiteral("Referans Fiş: #") + referenceNo, {9.5, false, PdfAlign::right}});
@@ -129,8 +129,8 @@ void producerBox(const Page& page, const CustomerEntity& producer, const Hazelnu
                  const std::optional<QString>& warehouseName) {
     const QString taxNumber = trimmedOr(producer.taxNumber, cut.customerTaxNumber);
     const QString taxOffice = trimmedOr(producer.taxOffice, cut.customerTaxOffice);
-    std::vector<Line> lines{{QStringLiteral("ÜRETİCİ / MÜSTAHSİL BİLGİLERİ"), {9, true, PdfAlign::left, kSlate}},
-                            {producer.name, {11.5, true, PdfAlign::left, kDark}}};
+    std::vector<Line> lines{{QStringLiteral("ÜRETİCİ / MÜSTAHSİL BİLGİLERİ"), {9, true, PdfAlign::left, kMustahsilSlate}},
+                            {producer.name, {11.5, true, PdfAlign::left, kMustahsilDark}}};
     if (taxNumber.isEmpty()) {
         lines.push_back({QStringLiteral("TCKN / VKN: Belirtilmedi (e-MM öncesi tamamlanmalıdır)"),
                          {9.5, true, PdfAlign::left, kAmber}});
@@ -323,7 +323,7 @@ QByteArray HazelnutMustahsilExportService::buildMustahsilExcelBytes(const std::v
     std::int64_t kgCents = 0, grossCents = 0, stopajCents = 0, borsaCents = 0, netCents = 0;
     int row = 2;
     for (const HazelnutPriceCutEntity& cut : cuts) {
-        writer.writeText(sheet, row, 0, dayTime(cut.createdAt));
+        writer.writeText(sheet, row, 0, mustahsilDayTime(cut.createdAt));
         writer.writeText(sheet, row, 1, cut.isDirectPurchase ? QStringLiteral("Doğrudan Alım") : QStringLiteral("Emanet Kesim"));
         writer.writeText(sheet, row, 2, cut.customerName.value_or(QString()));
         writer.writeText(sheet, row, 3, cut.customerTaxNumber.value_or(QString()));

@@ -12,7 +12,7 @@ namespace {
 
 int dotsOf(double millimetres, int dpi) { return roundHalfAway(millimetres * dpi / 25.4); }
 
-double fontScaleOf(const QString& fontSize) {
+double tsplFontScaleOf(const QString& fontSize) {
     if (fontSize == u"Küçük") return 0.9;
     if (fontSize == u"Büyük") return 1.15;
     return 1.0;
@@ -46,7 +46,7 @@ Geometry geometryOf(const TsplLabelInput& input) {
     g.contentWidth = g.printable - 2 * g.margin;
     g.right = g.printable - g.margin;
     g.verticalScale = g.height / 240.0;
-    g.fontScale = fontScaleOf(input.fontSize);
+    g.fontScale = tsplFontScaleOf(input.fontSize);
     return g;
 }
 

@@ -1,5 +1,7 @@
 #include "domain/utils/password_rule.h"
 
+#include <QList>
+
 namespace korvala {
 
 std::optional<QString> passwordRuleError(const QString& password) {

@@ -14,7 +14,7 @@ using core_repo::localDate;
 using core_repo::localMidnight;
 using core_repo::toLira;
 
-const QString kNotDeleted = QStringLiteral("(is_deleted = 0 OR is_deleted IS NULL)");
+const QString kInstallmentNotDeleted = QStringLiteral("(is_deleted = 0 OR is_deleted IS NULL)");
 
 }  // namespace
 
@@ -78,7 +78,7 @@ std::vector<CustomerInstallmentPlanEntity> CoreNextInstallmentRepository::getPla
     std::vector<CustomerInstallmentPlanEntity> plans;
     for (const SqliteRow& row : CoreNextTxContext::executor(context_.db())
                                     .query(QStringLiteral("SELECT * FROM customer_installment_plans WHERE customer_id = ? AND ") +
-                                               kNotDeleted + QStringLiteral(" ORDER BY created_at DESC"),
+                                               kInstallmentNotDeleted + QStringLiteral(" ORDER BY created_at DESC"),
                                            {customerId})) {
         plans.push_back(rowToPlan(row));
     }
@@ -87,7 +87,7 @@ std::vector<CustomerInstallmentPlanEntity> CoreNextInstallmentRepository::getPla
 
 std::vector<CustomerInstallmentEntity> CoreNextInstallmentRepository::getInstallmentsForPlan(const QString& planId) {
     return mapInstallments(CoreNextTxContext::executor(context_.db())
-                               .query(QStringLiteral("SELECT * FROM customer_installments WHERE plan_id = ? AND ") + kNotDeleted +
+                               .query(QStringLiteral("SELECT * FROM customer_installments WHERE plan_id = ? AND ") + kInstallmentNotDeleted +
                                           QStringLiteral(" ORDER BY installment_no ASC"),
                                       {planId}));
 }
@@ -95,7 +95,7 @@ std::vector<CustomerInstallmentEntity> CoreNextInstallmentRepository::getInstall
 std::vector<CustomerInstallmentEntity> CoreNextInstallmentRepository::getInstallmentsForCustomer(const QString& customerId) {
     return mapInstallments(CoreNextTxContext::executor(context_.db())
                                .query(QStringLiteral("SELECT * FROM customer_installments WHERE customer_id = ? AND ") +
-                                          kNotDeleted + QStringLiteral(" ORDER BY due_date ASC, installment_no ASC"),
+                                          kInstallmentNotDeleted + QStringLiteral(" ORDER BY due_date ASC, installment_no ASC"),
                                       {customerId}));
 }
 

@@ -34,7 +34,7 @@ namespace {
 // A payment may pass the debt by a kuruş, as the controller allows.
 const MoneyCents kTolerance(1);
 
-QString currency(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
+QString currencyText(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
 
 bool printsByDefault(ProviderContainer& container) {
     try {
@@ -400,12 +400,12 @@ void OrderPaymentDialog::render() {
     const MoneyCents effective = controller_->effectiveAmount();
     const MoneyCents left = controller_->newRemainingDebt();
     const bool isOver = effective > controller_->remainingDebt() + kTolerance;
-    effective_->setText(currency(effective));
+    effective_->setText(currencyText(effective));
     effective_->setStyleSheet(isOver ? QStringLiteral("font-weight: bold; color: %1;").arg(PosFixedColors::dangerRed.name())
                                      : QStringLiteral("font-weight: bold;"));
     const bool isDebtLeft = left > kTolerance;
-    newRemaining_->setText(isDebtLeft ? currency(left) + QStringLiteral(" (Vadeli Devam Eder)")
-                                      : currency(MoneyCents::zero) + QStringLiteral(" (Borç Tam Kapanır)"));
+    newRemaining_->setText(isDebtLeft ? currencyText(left) + QStringLiteral(" (Vadeli Devam Eder)")
+                                      : currencyText(MoneyCents::zero) + QStringLiteral(" (Borç Tam Kapanır)"));
     result_->setStyleSheet(isDebtLeft ? QStringLiteral("QFrame#paymentResult { background: rgba(217, 119, 6, 0.12); border: 1px solid "
                                                        "rgba(217, 119, 6, 0.5); border-radius: 10px; }")
                                       : QStringLiteral("QFrame#paymentResult { background: rgba(17, 135, 93, 0.10); border: 1px solid "
@@ -418,7 +418,7 @@ void OrderPaymentDialog::render() {
     if (isBusy) {
         submit_->setText(QStringLiteral("⏳  Ödeme Güncelleniyor..."));
     } else if (effective > kTolerance) {
-        submit_->setText(currency(effective) + QStringLiteral(" Ödemeyi Güncelle"));
+        submit_->setText(currencyText(effective) + QStringLiteral(" Ödemeyi Güncelle"));
     } else {
         submit_->setText(QStringLiteral("Ödemeyi Güncelle"));
     }

@@ -32,7 +32,7 @@ namespace korvala {
 
 namespace {
 
-const QString kTag = QStringLiteral("[OrderProductStep]");
+const QString kProductStepTag = QStringLiteral("[OrderProductStep]");
 
 QToolButton* roundButton(const QString& text, const QString& tip, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -136,7 +136,7 @@ void OrderCreationProductStep::buildTopRow() {
             [self](const QString& code) {
                 if (!self) return;
                 OrderBarcodeEntry& entry = self->wizard_.barcodeEntry();
-                GuardedTaskRunner::start(entry.context(), entry.handleBarcodeSubmit(code), kTag + QStringLiteral(" camera"));
+                GuardedTaskRunner::start(entry.context(), entry.handleBarcodeSubmit(code), kProductStepTag + QStringLiteral(" camera"));
             },
             [self](const QString& text, int durationMs) {
                 if (self) self->wizard_.showFloatingNotice(text, false, std::chrono::milliseconds(durationMs));
@@ -254,7 +254,7 @@ void OrderCreationProductStep::bindProviders() {
         filterSubscriptions_.push_back(container_.listen(ordersProductStockFilterProvider.state, refilter));
         filterSubscriptions_.push_back(container_.listen(ordersProductSortProvider.state, refilter));
     } catch (const std::exception& error) {
-        qWarning().noquote() << kTag << "list unreadable:" << error.what();
+        qWarning().noquote() << kProductStepTag << "list unreadable:" << error.what();
     }
     stateSubscription_ = wizard_.state().addListener([this] {
         model_->refreshTiles();
@@ -304,7 +304,7 @@ void OrderCreationProductStep::openFilters() {
     try {
         inputs.categoryOptions = *container_.read(productCategoriesProvider);
     } catch (const std::exception& error) {
-        qWarning().noquote() << kTag << "categories unreadable:" << error.what();
+        qWarning().noquote() << kProductStepTag << "categories unreadable:" << error.what();
     }
     inputs.currentCategory = choice.category;
     inputs.currentSort = choice.sortBy;
@@ -329,7 +329,7 @@ void OrderCreationProductStep::renderList() {
         value = container_.read(ordersProductsControllerProvider.state);
         isLoadingMore = container_.read(ordersProductLoadingMoreProvider.notifier)->state();
     } catch (const std::exception& error) {
-        qWarning().noquote() << kTag << "list unreadable:" << error.what();
+        qWarning().noquote() << kProductStepTag << "list unreadable:" << error.what();
     }
     const bool hasList = value && value->latest();
     if (!hasList) {
@@ -373,7 +373,7 @@ void OrderCreationProductStep::maybeLoadNextPage() {
     // A page fetched but not drawn yet still counts: the tiles on screen must be the list's.
     const ProductListState& value = list->state();
     if (!value.latest() || value.latest()->size() != model_->productCount()) return;
-    GuardedTaskRunner::start(this, loadNextPageOf(list), kTag + QStringLiteral(" next page"));
+    GuardedTaskRunner::start(this, loadNextPageOf(list), kProductStepTag + QStringLiteral(" next page"));
 }
 
 ProductEntity OrderCreationProductStep::entryOf(const ProductEntity& product) const {
@@ -430,7 +430,7 @@ void OrderCreationProductStep::handleProductTap(const ProductEntity& product) {
     const ProductEntity entry = entryOf(product);
     const double current = state.quantityOf(product.id);
     if (product.isWeighed()) {
-        GuardedTaskRunner::start(this, askWeight(entry, current), kTag + QStringLiteral(" weight"));
+        GuardedTaskRunner::start(this, askWeight(entry, current), kProductStepTag + QStringLiteral(" weight"));
         return;
     }
     std::optional<OrderWizardNotice> refusal;
