@@ -23,6 +23,7 @@
 #include "providers/auth_providers.h"
 #include "providers/order_providers.h"
 #include "platform/guarded_task_runner.h"
+#include "support/list_container_products.h"
 #include "support/run_task.h"
 #include "providers/product_repository_providers.h"
 

@@ -17,6 +17,7 @@
 
 #include "config/router.h"
 #include "config/theme/pos_color_palette.h"
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/sync_v4/sync_notifier.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"

@@ -20,6 +20,7 @@
 #include "presentation/controllers/list_controller_support.h"
 #include "presentation/controllers/orders_controller.h"
 #include "presentation/controllers/products_controller.h"
+#include "presentation/controllers/qr_order_resolver.h"
 #include "presentation/controllers/sales_controller.h"
 #include "presentation/pages/order_details/order_details_page.h"
 #include "presentation/widgets/app_notification_host.h"
@@ -53,7 +54,7 @@ QrOrderResolver::Lookups lookupsOver(ProviderContainer& container) {
 }  // namespace
 
 QrOrderScannerDialog::QrOrderScannerDialog(QWidget* parent, ProviderContainer& container, Options options)
-    : QDialog(parent), container_(container), options_(std::move(options)), resolver_(lookupsOver(container)) {
+    : QDialog(parent), container_(container), options_(std::move(options)), resolver_(std::make_unique<QrOrderResolver>(lookupsOver(container))) {
     setObjectName(QStringLiteral("qrOrderScanner"));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -159,6 +160,8 @@ QrOrderScannerDialog::QrOrderScannerDialog(QWidget* parent, ProviderContainer& c
     render();
 }
 
+QrOrderScannerDialog::~QrOrderScannerDialog() = default;
+
 void QrOrderScannerDialog::render() {
     field_->setEnabled(!isBusy_);
     find_->setEnabled(!isBusy_ && !field_->text().trimmed().isEmpty());
@@ -179,7 +182,7 @@ void QrOrderScannerDialog::submit(const QString& code) {
 
 void QrOrderScannerDialog::resolveNow(const QString& code) {
     using Kind = QrOrderResolver::Resolution::Kind;
-    const QrOrderResolver::Resolution found = resolver_.resolve(code);
+    const QrOrderResolver::Resolution found = resolver_->resolve(code);
     if (found.kind == Kind::blank || found.kind == Kind::notFound || found.kind == Kind::failed) {
         error_->setText(found.errorText);
         isBusy_ = false;

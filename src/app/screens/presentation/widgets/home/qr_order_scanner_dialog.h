@@ -3,8 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <functional>
-
-#include "presentation/controllers/qr_order_resolver.h"
+#include <memory>
 
 class QFrame;
 class QLabel;
@@ -14,6 +13,7 @@ class QPushButton;
 namespace korvala {
 
 class ProviderContainer;
+class QrOrderResolver;
 struct AppNotice;
 
 struct QrOrderScannerOptions {
@@ -31,6 +31,7 @@ class QrOrderScannerDialog final : public QDialog {
 public:
     using Options = QrOrderScannerOptions;
     QrOrderScannerDialog(QWidget* parent, ProviderContainer& container, Options options = {});
+    ~QrOrderScannerDialog() override;
 
     // Over a 65 % black backdrop; ends when the scanner closes.
     static QCoro::Task<> show(QWidget* context, ProviderContainer& container);
@@ -55,7 +56,8 @@ private:
 
     ProviderContainer& container_;
     Options options_;
-    QrOrderResolver resolver_;
+    // Held apart: the resolver reads the product record, which the home page need not.
+    const std::unique_ptr<QrOrderResolver> resolver_;
     QFrame* card_ = nullptr;
     QLineEdit* field_ = nullptr;
     QPushButton* find_ = nullptr;
