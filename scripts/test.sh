@@ -7,12 +7,13 @@ build="$root/build/test"
 # The benchmarks are timed without the sanitizers (scripts/bench-smoke.sh).
 # Clang builds the sanitized tree in about half of GCC's processor time and memory; the
 # application's Release build and the benchmarks stay on GCC.
-# Under clang a suite's batch takes up to two gigabytes, a library's batch up to one and a half:
-# the suites' batches get the memory's share of their own, everything else the rest.
+# Under clang a suite's batch takes up to 1.6 gigabytes (the product record's readers batch eight
+# at most), a library's batch up to one and a half: the suites' batches get the memory's share of
+# their own, everything else the rest.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVALA_SANITIZE=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKORVALA_BUILD_TESTS=ON -DKORVALA_BUILD_BENCH=OFF \
-  -DKORVALA_SUITE_COMPILE_JOBS="$("$root/scripts/build-jobs.sh" 2048)"
+  -DKORVALA_SUITE_COMPILE_JOBS="$("$root/scripts/build-jobs.sh" 1792)"
 cmake --build "$build" -j "$("$root/scripts/build-jobs.sh" 1536)"
 export QT_QPA_PLATFORM=offscreen
 export TZ=Europe/Istanbul
