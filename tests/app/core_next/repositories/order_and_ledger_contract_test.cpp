@@ -88,6 +88,28 @@ TEST_P(OrderContractTest, StatusAndDeletionRulesAgree) {
     EXPECT_EQ(repository_->count(), isCore() ? 0 : 1);
 }
 
+TEST_P(OrderContractTest, TheChipCountsLeaveDeletedOrdersOutThroughTheLiveIndex) {
+    for (const char* id : {"o1", "o2", "o3", "o4"}) repository_->create(order(QString::fromLatin1(id)));
+    repository_->updateStatus(QStringLiteral("o2"), QStringLiteral("preparing"));
+    repository_->updateStatus(QStringLiteral("o3"), QStringLiteral("ready"));
+    repository_->remove(QStringLiteral("o4"));
+    const std::vector<std::pair<QString, std::int64_t>> counts{{"all", 3},   {"created", 1},   {"preparing", 1},
+                                                               {"ready", 1}, {"delivered", 0}, {"cancelled", 0}};
+    EXPECT_EQ(repository_->getStatusCounts({}), counts);
+    // The planner takes the live orders' index with and without the file's statistics.
+    for (const bool isAnalysed : {false, true}) {
+        if (isAnalysed) database().exec(QStringLiteral("ANALYZE"));
+        QStringList plan;
+        for (const SqliteRow& row : database().query(QStringLiteral("EXPLAIN QUERY PLAN SELECT status, COUNT(*) FROM orders "
+                                                                    "WHERE COALESCE(is_deleted, 0) = 0 GROUP BY status"))) {
+            plan << row.textOr(QStringLiteral("detail"));
+        }
+        EXPECT_TRUE(plan.join(QLatin1Char(' ')).contains(QStringLiteral("COVERING INDEX idx_orders_live_status")))
+            << isAnalysed << " " << plan.join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_EQ(repository_->getStatusCounts({}), counts);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDatabases, OrderContractTest, ::testing::Values(Backend::legacy, Backend::core), backendName);
 
 class LedgerContractTest : public ContractTest {
