@@ -282,8 +282,8 @@ void CoreSchemaDefinitions::ensureProjections(SqliteConnection& executor) {
     // so the count walks the index alone.
     coreSafeCreateIndex(executor, QStringLiteral("idx_orders_status_live"), QStringLiteral("orders"),
                         QStringLiteral("status, is_deleted"));
-    // The same count over the live orders alone: its entries need no test of their flag, a
-    // quarter less work for each order than the index above.
+    // The live orders alone: each chip's count is one range of it, with no deleted entry to
+    // step over and no flag to test.
     if (coreTableExists(executor, QStringLiteral("orders"))) {
         executor.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_orders_live_status ON orders(status, is_deleted) "
                                      "WHERE COALESCE(is_deleted, 0) = 0;"));

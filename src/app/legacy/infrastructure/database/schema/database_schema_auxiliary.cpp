@@ -330,8 +330,8 @@ void DatabaseSchemaAuxiliary::ensureReadIndexes(SqliteConnection& db) {
         // The status chips count every live order by status after each new list: this holds
         // both, so the count walks the index alone.
         {"orders", "CREATE INDEX IF NOT EXISTS idx_orders_status_live ON orders (status, is_deleted)"},
-        // The same count over the live orders alone: its entries need no test of their flag, a
-        // quarter less work for each order than the index above.
+        // The live orders alone: each chip's count is one range of it, with no deleted entry to
+        // step over and no flag to test.
         {"orders", "CREATE INDEX IF NOT EXISTS idx_orders_live_status ON orders (status, is_deleted) "
                    "WHERE COALESCE(is_deleted, 0) = 0"},
     };
