@@ -61,6 +61,21 @@ TEST_P(OrdersPageTest, TheStatusQueryChoosesTheChipOnFirstOpening) {
     }
 }
 
+TEST_P(OrdersPageTest, TheChipsCarryTheirCountsBeforeTheEventLoopTurns) {
+    // The first frame is painted before the loop turns again: a chip reading zero there would
+    // show the shop a wrong count until the next one.
+    seedStatuses({QStringLiteral("created"), QStringLiteral("ready"), QStringLiteral("ready")});
+    OrdersPage::Options options;
+    options.clock = &clock_;
+    options.notify = [](AppNotice) {};
+    OrdersPage page(container(), std::move(options));
+    const std::vector<QPushButton*> chips = page.chips()->chipButtons();
+    ASSERT_EQ(chips.size(), 6u);
+    EXPECT_EQ(chips[0]->text(), QStringLiteral("Tümü (3)"));
+    EXPECT_EQ(chips[1]->text(), QStringLiteral("Yeni (1)"));
+    EXPECT_EQ(chips[3]->text(), QStringLiteral("Hazır (2)"));
+}
+
 TEST_P(OrdersPageTest, TheSearchIsWrittenOnceAfterThePauseAndNarrowsTheCounts) {
     seedStatuses({QStringLiteral("created"), QStringLiteral("ready")});
     container().read(orderRepositoryProvider)->create(order(QStringLiteral("o-x"), 9, QStringLiteral("ready"), QStringLiteral("kapıda ödeme")));

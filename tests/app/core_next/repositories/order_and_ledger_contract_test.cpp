@@ -5,6 +5,7 @@
 #include "core_next/infrastructure/repositories/core_next_order_repository.h"
 #include "infrastructure/repositories/sqlite_financial_transaction_repository.h"
 #include "infrastructure/repositories/sqlite_order_repository.h"
+#include "infrastructure/repositories/sql_text.h"
 #include "platform/errors.h"
 
 namespace korvala::testing {
@@ -86,6 +87,41 @@ TEST_P(OrderContractTest, StatusAndDeletionRulesAgree) {
     // The legacy exists and count still see soft-deleted orders; the core ones do not.
     EXPECT_EQ(repository_->exists(QStringLiteral("o1")), !isCore());
     EXPECT_EQ(repository_->count(), isCore() ? 0 : 1);
+}
+
+TEST_P(OrderContractTest, TheChipCountsTakeEachStatusFromTheLiveIndexAndLeaveDeletedOrdersOut) {
+    for (const char* id : {"o1", "o2", "o3", "o4"}) repository_->create(order(QString::fromLatin1(id)));
+    // A status of an older version has no chip of its own but counts among all orders.
+    repository_->create(order(QStringLiteral("o5"), QStringLiteral("shipped")));
+    repository_->create(order(QStringLiteral("o6"), QStringLiteral("Ready")));
+    repository_->updateStatus(QStringLiteral("o2"), QStringLiteral("preparing"));
+    repository_->updateStatus(QStringLiteral("o3"), QStringLiteral("ready"));
+    repository_->remove(QStringLiteral("o4"));
+    const std::vector<std::pair<QString, std::int64_t>> counts{{"all", 5},   {"created", 1},   {"preparing", 1},
+                                                               {"ready", 1}, {"delivered", 0}, {"cancelled", 0}};
+    EXPECT_EQ(repository_->getStatusCounts({}), counts);
+    // A search counts through the grouped form: the same numbers for what it matches.
+    OrderStatusCountQuery search;
+    search.search = QStringLiteral("kapıda");
+    EXPECT_EQ(repository_->getStatusCounts(search), counts);
+
+    // Every count walks a range of the live orders' index, with and without the file's statistics.
+    const sql_text::LiveStatusCounts statement =
+        sql_text::liveOrderStatusCounts({QStringLiteral("created"), QStringLiteral("ready"), QStringLiteral("cancelled")});
+    for (const bool isAnalysed : {false, true}) {
+        if (isAnalysed) database().exec(QStringLiteral("ANALYZE"));
+        int searches = 0;
+        for (const SqliteRow& row : database().query(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.args)) {
+            const QString detail = row.textOr(QStringLiteral("detail"));
+            if (!detail.contains(QStringLiteral("orders"))) continue;
+            EXPECT_TRUE(detail.startsWith(QStringLiteral("SEARCH orders USING COVERING INDEX idx_orders_live_status (status")))
+                << isAnalysed << " " << detail.toStdString();
+            ++searches;
+        }
+        // Three statuses, and the four stretches around them.
+        EXPECT_EQ(searches, 3 + 4) << isAnalysed;
+    }
+    EXPECT_EQ(repository_->getStatusCounts({}), counts);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, OrderContractTest, ::testing::Values(Backend::legacy, Backend::core), backendName);

@@ -1,6 +1,7 @@
 #include "infrastructure/repositories/sql_text.h"
 
 #include <QStringList>
+#include <algorithm>
 
 #include "config/turkish_normalization.h"
 
@@ -15,6 +16,39 @@ QString placeholders(int count) {
 }
 
 QString foldedColumn(const QString& column) { return QStringLiteral("search_fold(%1)").arg(column); }
+
+LiveStatusCounts liveOrderStatusCounts(const std::vector<QString>& statuses) {
+    const QString count = QStringLiteral("(SELECT COUNT(*) FROM orders WHERE COALESCE(is_deleted, 0) = 0 AND %1)");
+    LiveStatusCounts statement;
+    QStringList columns;
+    for (const QString& status : statuses) {
+        columns << count.arg(QStringLiteral("status = ?")) + QStringLiteral(" AS s%1").arg(columns.size());
+        statement.args.emplace_back(status);
+    }
+    // The other statuses lie before, between and after these in the index's byte order.
+    std::vector<QByteArray> bounds;
+    for (const QString& status : statuses) bounds.push_back(status.toUtf8());
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    // Both files hold a status on every order.
+    QStringList others;
+    if (bounds.empty()) {
+        others << count.arg(QStringLiteral("status IS NOT NULL"));
+    } else {
+        others << count.arg(QStringLiteral("status < ?"));
+        statement.args.emplace_back(QString::fromUtf8(bounds.front()));
+        for (std::size_t i = 1; i < bounds.size(); ++i) {
+            others << count.arg(QStringLiteral("status > ? AND status < ?"));
+            statement.args.emplace_back(QString::fromUtf8(bounds[i - 1]));
+            statement.args.emplace_back(QString::fromUtf8(bounds[i]));
+        }
+        others << count.arg(QStringLiteral("status > ?"));
+        statement.args.emplace_back(QString::fromUtf8(bounds.back()));
+    }
+    columns << others.join(QStringLiteral(" + ")) + QStringLiteral(" AS others");
+    statement.sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "));
+    return statement;
+}
 
 
 QString containsPattern(const QString& text) { return QStringLiteral("%") + escapeLike(text) + QStringLiteral("%"); }

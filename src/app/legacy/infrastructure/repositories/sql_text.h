@@ -22,6 +22,16 @@ QString containsPattern(const QString& text);
 // The search form of text: Turkish letters to their ASCII bases, lower case, trimmed.
 QString foldForSearch(const QString& text);
 
+// One statement giving one row: the number of live orders (is_deleted 0 or NULL; the status
+// is never NULL) of each of `statuses`, as s0, s1, ... in order, and of every other status
+// together, as others. Each number is one range of the live orders' status index, so no order
+// is grouped, compared or read from the table.
+struct LiveStatusCounts {
+    QString sql;
+    std::vector<SqliteValue> args;
+};
+LiveStatusCounts liveOrderStatusCounts(const std::vector<QString>& statuses);
+
 // A row as a JSON object (column order kept; blobs as Base64 text).
 Json rowToJson(const SqliteRow& row);
 // One column's value as rowToJson holds it.

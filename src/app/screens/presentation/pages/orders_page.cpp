@@ -221,13 +221,15 @@ OrdersPage::OrdersPage(ProviderContainer& container, Options options, QWidget* p
         container_.read(ordersLoadingMoreProvider.notifier)->addListener([this](const bool&) { render(); }, false);
     initBarcodeScanner();
     bindController();
+    // The chips are built once, with the counts they show first, read while the list's read
+    // has the file's pages at hand.
+    readCounts();
     renderChips();
-    // After the first frame: the route's chip, then the counts.
+    // After the first frame: the route's chip.
     QTimer::singleShot(0, this, [this] {
         if (controller_ && controller_->statusFilter().value_or(orders_page::kAllStatus) != statusFilter_) {
             selectStatus(statusFilter_);
         }
-        refreshCounts();
     });
 }
 
@@ -563,16 +565,20 @@ void OrdersPage::selectStatus(const QString& status) {
     }(held, status), kTag + QStringLiteral(" filter"));
 }
 
-void OrdersPage::refreshCounts() {
-    if (!controller_) return;
+bool OrdersPage::readCounts() {
+    if (!controller_) return false;
     try {
         counts_ = controller_->getStatusCounts();
     } catch (const std::exception& error) {
         // The chips keep their last counts.
         qDebug().noquote() << kTag << "counts:" << error.what();
-        return;
+        return false;
     }
-    renderChips();
+    return true;
+}
+
+void OrdersPage::refreshCounts() {
+    if (readCounts()) renderChips();
 }
 
 QCoro::Task<> OrdersPage::countsAfterWrite() {

@@ -97,6 +97,8 @@ private:
     void bindController();
     void render();
     void renderChips();
+    // False when the counts could not be read: the last ones stay.
+    bool readCounts();
     void renderSelection();
     void applyListLayout();
     void placeQuickBar();

@@ -282,6 +282,12 @@ void CoreSchemaDefinitions::ensureProjections(SqliteConnection& executor) {
     // so the count walks the index alone.
     coreSafeCreateIndex(executor, QStringLiteral("idx_orders_status_live"), QStringLiteral("orders"),
                         QStringLiteral("status, is_deleted"));
+    // The live orders alone: each chip's count is one range of it, with no deleted entry to
+    // step over and no flag to test.
+    if (coreTableExists(executor, QStringLiteral("orders"))) {
+        executor.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_orders_live_status ON orders(status, is_deleted) "
+                                     "WHERE COALESCE(is_deleted, 0) = 0;"));
+    }
     // Queuing a row looks for its pending event by entity; the state index alone scans every
     // pending event while the outbox is not drained. The pull makes the same index.
     coreSafeCreateIndex(executor, QStringLiteral("idx_sync_events_entity"), QStringLiteral("sync_events"),

@@ -155,6 +155,20 @@ std::vector<std::pair<QString, std::int64_t>> CoreNextOrderRepository::getStatus
     std::vector<std::pair<QString, std::int64_t>> counts{{QStringLiteral("all"), 0},       {QStringLiteral("created"), 0},
                                                          {QStringLiteral("preparing"), 0}, {QStringLiteral("ready"), 0},
                                                          {QStringLiteral("delivered"), 0}, {QStringLiteral("cancelled"), 0}};
+    // With no condition but the live one, each chip's count is one range of the live index.
+    if (conditions.size() == 1) {
+        std::vector<QString> statuses;
+        for (std::size_t i = 1; i < counts.size(); ++i) statuses.push_back(counts[i].first);
+        const sql_text::LiveStatusCounts statement = sql_text::liveOrderStatusCounts(statuses);
+        for (const SqliteRow& row : CoreNextTxContext::executor(context_.db()).query(statement.sql, statement.args)) {
+            counts.front().second = row.int64Or(QStringLiteral("others"), 0);
+            for (std::size_t i = 1; i < counts.size(); ++i) {
+                counts[i].second = row.int64Or(QStringLiteral("s%1").arg(i - 1), 0);
+                counts.front().second += counts[i].second;
+            }
+        }
+        return counts;
+    }
     for (const SqliteRow& row : CoreNextTxContext::executor(context_.db())
                                     .query(QStringLiteral("SELECT status, COUNT(*) AS n FROM orders WHERE ") +
                                                conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" GROUP BY status"),

@@ -330,6 +330,10 @@ void DatabaseSchemaAuxiliary::ensureReadIndexes(SqliteConnection& db) {
         // The status chips count every live order by status after each new list: this holds
         // both, so the count walks the index alone.
         {"orders", "CREATE INDEX IF NOT EXISTS idx_orders_status_live ON orders (status, is_deleted)"},
+        // The live orders alone: each chip's count is one range of it, with no deleted entry to
+        // step over and no flag to test.
+        {"orders", "CREATE INDEX IF NOT EXISTS idx_orders_live_status ON orders (status, is_deleted) "
+                   "WHERE COALESCE(is_deleted, 0) = 0"},
     };
     for (const ReadIndex& index : kReadIndexes) {
         try {
