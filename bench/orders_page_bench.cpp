@@ -112,15 +112,17 @@ void BM_FirstBuild(benchmark::State& state, bool isCore) {
     state.counters["list_paints"] = double(paints) / double(std::max<std::int64_t>(1, state.iterations()));
 }
 
-// The first build beside its floor in the same iteration: the page's read, the chips' counts
-// and one paint of the same picture (the page the build left), each done bare. The last page
-// goes before the next build, as the plain figure's page goes at the end of its iteration.
-void BM_FirstBuildBesideFloor(benchmark::State& state, bool isCore) {
+// The first build beside its floor in the same iteration: the page's read, with the chips'
+// counts or without them, and one paint of the same picture (the page the build left), each done
+// bare. Without the counts the floor is the goal's own (the bare read plus painting), taken in
+// the same iterations so that the machine's drift falls on both sides alike. The last page goes
+// before the next build, as the plain figure's page goes at the end of its iteration.
+void BM_FirstBuildBesideFloor(benchmark::State& state, bool isCore, bool withCounts) {
     ProviderContainer& container = *shop(isCore).container;
     const auto orders = container.read(orderRepositoryProvider);
     std::unique_ptr<OrdersPage> built;
     bench::runPaired(
-        state, std::string("first_build_floor/") + (isCore ? "core" : "legacy"),
+        state, std::string(withCounts ? "first_build_floor/" : "first_build_paired/") + (isCore ? "core" : "legacy"),
         [&] {
             built.reset();
             container.invalidate(ordersControllerProvider.notifier);
@@ -130,7 +132,7 @@ void BM_FirstBuildBesideFloor(benchmark::State& state, bool isCore) {
             OrderListFilter filter;
             filter.pageSize = OrdersController::kPageSize;
             benchmark::DoNotOptimize(orders->findFiltered(filter));
-            benchmark::DoNotOptimize(orders->getStatusCounts(OrderStatusCountQuery{}));
+            if (withCounts) benchmark::DoNotOptimize(orders->getStatusCounts(OrderStatusCountQuery{}));
             benchmark::DoNotOptimize(built->grab());
         });
     built.reset();
@@ -257,7 +259,10 @@ void registerAll() {
         benchmark::RegisterBenchmark(("first_build/page/" + db).c_str(), BM_FirstBuild, isCore)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("first_build/bare/" + db).c_str(), BM_BareFirstPage, isCore)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("first_build/paint/" + db).c_str(), BM_Paint, isCore)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("first_build_floor/" + db).c_str(), BM_FirstBuildBesideFloor, isCore)
+        benchmark::RegisterBenchmark(("first_build_floor/" + db).c_str(), BM_FirstBuildBesideFloor, isCore, true)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+        benchmark::RegisterBenchmark(("first_build_paired/" + db).c_str(), BM_FirstBuildBesideFloor, isCore, false)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime();
         benchmark::RegisterBenchmark(("rebuild/page/" + db).c_str(), BM_Rebuild, isCore)->Unit(benchmark::kMillisecond);
@@ -288,13 +293,17 @@ void printRatios() {
                     time / std::max(1e-9, bare + paint), isFirst ? "<= 2x (bare + paint), <= 50 ms" : "<= 16 ms");
     }
     // The reported run is each figure's last call; the calls before it only sized it.
-    for (const char* db : {"legacy", "core"}) {
-        const std::string name = std::string("first_build_floor/") + db;
-        const auto ratios = bench::pairedRatios().find(name);
-        const auto floor = bench::pairedRatios().find(name + " bare_ms");
-        if (ratios == bench::pairedRatios().end() || floor == bench::pairedRatios().end()) continue;
-        std::printf("%-28s %10.3f %10.3f (read, counts and one paint, bare) %8.2f\n", name.c_str(),
-                    ratios->second.back() * floor->second.back(), floor->second.back(), ratios->second.back());
+    for (const char* figure : {"first_build_paired/", "first_build_floor/"}) {
+        const bool isGoal = std::string(figure) == "first_build_paired/";
+        for (const char* db : {"legacy", "core"}) {
+            const std::string name = figure + std::string(db);
+            const auto ratios = bench::pairedRatios().find(name);
+            const auto floor = bench::pairedRatios().find(name + " bare_ms");
+            if (ratios == bench::pairedRatios().end() || floor == bench::pairedRatios().end()) continue;
+            std::printf("%-28s %10.3f %10.3f %-34s %8.2f%s\n", name.c_str(), ratios->second.back() * floor->second.back(),
+                        floor->second.back(), isGoal ? "(read and one paint, bare)" : "(read, counts and one paint, bare)",
+                        ratios->second.back(), isGoal ? " <= 2x" : "");
+        }
     }
     std::printf("scroll_2000: longest frame in the counters above; goal <= 32 ms\n");
 }
