@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -23,8 +24,14 @@ namespace {
 // <build>/screens/orders to be looked at.
 class OrdersPictures : public OrdersScreenTest {
 protected:
+    void TearDown() override {
+        QApplication::setPalette(AppStyleSheet::palette(PosColorPalette::light()));
+        OrdersScreenTest::TearDown();
+    }
     static void theme(QWidget& widget, bool isDark) {
         const PosColorPalette& colors = PosColorPalette::of(isDark);
+        // The cards take the application's theme, as in the running app.
+        QApplication::setPalette(AppStyleSheet::palette(colors));
         widget.setPalette(AppStyleSheet::palette(colors));
         widget.setStyleSheet(AppStyleSheet::build(colors, 1.0));
     }
