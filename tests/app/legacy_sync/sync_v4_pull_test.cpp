@@ -304,6 +304,27 @@ TEST_F(SyncV4PullTest, aPassKilledAroundAPageKeepsPageAndCursorTogether) {
 
 // Device A sells 2 of 10, and its product row (now 8, written after the sale) goes out ahead
 // of the sale. Device B takes the product's 8 and must not lower it again for that sale.
+// The cloud's copy of this device's earlier change comes back while a later change of the same
+// row has not gone out yet (its push failed): the row keeps the later figures. Another device's
+// change in the same page still lands.
+TEST_F(SyncV4PullTest, anOwnEarlierChangeComingBackLeavesAnUnsentLaterOneInPlace) {
+    Device& a = device();
+    cloud_.sync().append(FakeCloud::kCompanyId, {0, QStringLiteral("m-own-c-1"), QStringLiteral("dev-a"), QStringLiteral("customer"),
+                                                 QStringLiteral("c-1"), QStringLiteral("UPSERT"),
+                                                 Json{{"name", "AYŞE"}, {"updated_at", "2026-06-01T09:00:00.000Z"}}, {}});
+    remote(QStringLiteral("customer"), QStringLiteral("c-2"), Json{{"name", "BURAK"}, {"updated_at", "2026-06-01T09:00:00.000Z"}});
+    a.sql().rawInsert(QStringLiteral("INSERT INTO customers (id, name, created_at, updated_at) VALUES ('c-1', 'AYŞE YILMAZ', 'x', 'x')"));
+    a.enqueue(QStringLiteral("c-1"), QStringLiteral("customer"),
+              Json{{"id", "c-1"}, {"name", "AYŞE YILMAZ"}, {"updated_at", "2026-06-01T10:00:00.000Z"}});
+    cloud_.sync().refuseBatchesWith(QStringLiteral("c-1"), 503, QStringLiteral("unavailable"));
+
+    EXPECT_ANY_THROW(a.sync());
+
+    EXPECT_EQ(a.text(QStringLiteral("SELECT name FROM customers WHERE id = 'c-1'")), QStringLiteral("AYŞE YILMAZ"));
+    EXPECT_EQ(a.text(QStringLiteral("SELECT name FROM customers WHERE id = 'c-2'")), QStringLiteral("BURAK"));
+    EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) AS n FROM sync_outbox_v4 WHERE entity_id = 'c-1' AND state = 'PENDING'")), 1);
+}
+
 TEST_F(SyncV4PullTest, anotherDevicesProductChangeBeforeItsSaleKeepsBothDevicesAgreed) {
     Device& a = device();
     Device& b = device(QStringLiteral("dev-b"));

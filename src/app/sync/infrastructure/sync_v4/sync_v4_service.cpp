@@ -37,6 +37,17 @@ QString memberText(const Json& object, const char* key) {
     return found->is_string() ? fromStd(found->get<std::string>()) : fromStd(found->dump());
 }
 
+// The cloud hands a device its own changes back. One that comes while a later change of the same
+// row still waits to be sent is older than the row here; applied, it would put the earlier
+// figures back until that later change comes round in its turn.
+bool isOwnChangeBehindOutbox(DbExecutor& db, const Json& change, const QString& device) {
+    if (device.isEmpty() || memberText(change, "device_id").trimmed() != device) return false;
+    return !db.rawQuery(QStringLiteral("SELECT 1 FROM sync_outbox_v4 WHERE entity_type = ? AND entity_id = ? AND "
+                                       "state IN ('PENDING', 'SENDING', 'IN_FLIGHT', 'FAILED') LIMIT 1"),
+                        {memberText(change, "entity_type"), memberText(change, "entity_id")})
+                .empty();
+}
+
 QString scopeOf(const Json& change) {
     if (memberText(change, "entity_type") != QLatin1String("system_reset")) return {};
     const auto payload = change.find("payload");
@@ -136,7 +147,7 @@ void SyncV4Service::storeCursor(DbExecutor& db, std::int64_t cursor) {
 
 SyncV4PageOutcome SyncV4Service::applyChangeBatchWithQuarantine(SqliteConnection& db, const std::vector<Json>& changes,
                                                                 std::int64_t cursor, QSet<QString>& touched,
-                                                                const QString& source) {
+                                                                const QString& source, const QString& device) {
     if (changes.empty()) {
         inTransaction(db, [&](DbExecutor& executor) { storeCursor(executor, cursor); });
         return {};
@@ -154,6 +165,7 @@ SyncV4PageOutcome SyncV4Service::applyChangeBatchWithQuarantine(SqliteConnection
             for (const Json& change : changes) {
                 const QString type = memberText(change, "entity_type");
                 if (!type.isEmpty()) pageTouched.insert(type);
+                if (isOwnChangeBehindOutbox(executor, change, device)) continue;
                 delta += materializer.apply(executor, change);
             }
             delta += reconcileCustomerBalances(executor);
@@ -176,7 +188,9 @@ SyncV4PageOutcome SyncV4Service::applyChangeBatchWithQuarantine(SqliteConnection
         const QString type = memberText(change, "entity_type");
         if (!type.isEmpty()) touched.insert(type);
         try {
-            outcome.reconciledDelta += inTransaction(db, [&](DbExecutor& executor) { return materializer.apply(executor, change); });
+            outcome.reconciledDelta += inTransaction(db, [&](DbExecutor& executor) {
+                return isOwnChangeBehindOutbox(executor, change, device) ? 0 : materializer.apply(executor, change);
+            });
             ++outcome.applied;
             continue;
         } catch (const std::exception& error) {
@@ -419,7 +433,7 @@ QCoro::Task<> SyncV4Service::pullAll(SqliteConnection& db, const QString& device
         cursor = page.nextCursor;
         step(QStringLiteral("bootstrap %1").arg(changes.size()));
         const SyncV4PageOutcome outcome =
-            applyChangeBatchWithQuarantine(db, changes, cursor, result.touchedEntityTypes, QStringLiteral("bootstrap"));
+            applyChangeBatchWithQuarantine(db, changes, cursor, result.touchedEntityTypes, QStringLiteral("bootstrap"), device);
         result.pulled += static_cast<int>(changes.size());
         result.reconciled += outcome.reconciledDelta;
     }
@@ -432,7 +446,7 @@ QCoro::Task<> SyncV4Service::pullAll(SqliteConnection& db, const QString& device
         noteResets(changes);
         step(QStringLiteral("pull %1").arg(changes.size()));
         const SyncV4PageOutcome outcome =
-            applyChangeBatchWithQuarantine(db, changes, page.nextCursor, result.touchedEntityTypes, QStringLiteral("pull"));
+            applyChangeBatchWithQuarantine(db, changes, page.nextCursor, result.touchedEntityTypes, QStringLiteral("pull"), device);
         result.pulled += static_cast<int>(changes.size());
         result.reconciled += outcome.reconciledDelta;
         if (static_cast<int>(changes.size()) < SyncRequests::kPullLimit || page.nextCursor <= cursor) co_return;

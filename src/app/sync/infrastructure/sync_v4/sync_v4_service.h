@@ -94,8 +94,11 @@ public:
     // A page in one transaction with its cursor; when that fails, change by change, parking
     // each change that still fails. Throws (cursor unchanged) when a change can be neither
     // applied nor parked, or the cursor cannot be stored.
+    // A change this device (`device`) made itself is passed over while a later change of the same
+    // row waits in the outbox.
     SyncV4PageOutcome applyChangeBatchWithQuarantine(SqliteConnection& db, const std::vector<Json>& changes,
-                                                     std::int64_t cursor, QSet<QString>& touched, const QString& source);
+                                                     std::int64_t cursor, QSet<QString>& touched, const QString& source,
+                                                     const QString& device = {});
     // Parked rows up to `bound` that now apply leave the quarantine; the rest stay as they are.
     void replayRecoverableQuarantineRows(SqliteConnection& db, std::int64_t bound, QSet<QString>& touched);
     // Every customer's balance set from the ledger; returns how many changed.
