@@ -31,7 +31,7 @@ constexpr qint64 chunkSize = 4 * 1024 * 1024;
 // file's stretch of the staging is its share of the bytes: its copy takes five ninths of it and
 // the checks of the copy the rest, so the bar never goes back when a second file follows.
 constexpr double stageShare = 0.9;
-constexpr double copyPart = 5.0 / 9.0;
+constexpr qint64 copyNinths = 5;
 
 QString causeOf(const std::exception& error) {
     if (const auto* app = dynamic_cast<const AppError*>(&error)) return app->message();
@@ -44,8 +44,8 @@ struct ProgressSpan {
     double from;
     double to;
     qint64 total;
-    void report(double done) const {
-        if (sink && total > 0) sink(from + (to - from) * std::min(1.0, done / static_cast<double>(total)));
+    void report(qint64 done) const {
+        if (sink && total > 0) sink(from + (to - from) * std::min(1.0, static_cast<double>(done) / static_cast<double>(total)));
     }
 };
 
@@ -126,7 +126,7 @@ QByteArray copyToStage(const RestoreTarget& target, QFile& to, const ProgressSpa
         hash.update(chunk);
         if (to.write(chunk) != chunk.size()) throw StateError(notCopied);
         written += chunk.size();
-        span.report(static_cast<double>(offset) + copyPart * static_cast<double>(written));
+        span.report(offset + written * copyNinths / 9);
     }
     if (!to.flush() || written != target.size || to.size() != target.size) throw StateError(notCopied);
     return hash.finish();
@@ -173,7 +173,7 @@ RestoreTarget stageOne(const QString& path, BackupSchema schema, const RestorePl
         // A read-only check may leave empty side files behind; the copy goes live alone.
         QFile::remove(target.stagedPath + QStringLiteral("-wal"));
         QFile::remove(target.stagedPath + QStringLiteral("-shm"));
-        staging.report(static_cast<double>(offset + target.size));
+        staging.report(offset + target.size);
         return target;
     } catch (...) {
         removeWithSideFiles(target.stagedPath);

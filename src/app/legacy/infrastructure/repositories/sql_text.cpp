@@ -50,6 +50,19 @@ LiveStatusCounts liveOrderStatusCounts(const std::vector<QString>& statuses) {
     return statement;
 }
 
+void readLiveStatusCounts(const std::function<std::vector<SqliteRow>(const LiveStatusCounts&)>& query,
+                          std::vector<std::pair<QString, std::int64_t>>& counts) {
+    std::vector<QString> statuses;
+    for (std::size_t i = 1; i < counts.size(); ++i) statuses.push_back(counts[i].first);
+    for (const SqliteRow& row : query(liveOrderStatusCounts(statuses))) {
+        counts.front().second = row.int64Or(QStringLiteral("others"), 0);
+        for (std::size_t i = 1; i < counts.size(); ++i) {
+            counts[i].second = row.int64Or(QStringLiteral("s%1").arg(i - 1), 0);
+            counts.front().second += counts[i].second;
+        }
+    }
+}
+
 
 QString containsPattern(const QString& text) { return QStringLiteral("%") + escapeLike(text) + QStringLiteral("%"); }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/json.h"
@@ -31,6 +34,10 @@ struct LiveStatusCounts {
     std::vector<SqliteValue> args;
 };
 LiveStatusCounts liveOrderStatusCounts(const std::vector<QString>& statuses);
+// The chips' counts, "all" first and then one entry a status, filled by one liveOrderStatusCounts
+// statement for the statuses after the first entry: "all" is every live order.
+void readLiveStatusCounts(const std::function<std::vector<SqliteRow>(const LiveStatusCounts&)>& query,
+                          std::vector<std::pair<QString, std::int64_t>>& counts);
 
 // A row as a JSON object (column order kept; blobs as Base64 text).
 Json rowToJson(const SqliteRow& row);

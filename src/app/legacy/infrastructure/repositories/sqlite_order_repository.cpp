@@ -279,16 +279,8 @@ std::vector<std::pair<QString, std::int64_t>> SqliteOrderRepository::getStatusCo
     };
     // With no condition but the live one, each chip's count is one range of the live index.
     if (conditions.size() == 1) {
-        std::vector<QString> statuses;
-        for (std::size_t i = 1; i < counts.size(); ++i) statuses.push_back(counts[i].first);
-        const sql_text::LiveStatusCounts statement = sql_text::liveOrderStatusCounts(statuses);
-        for (const SqliteRow& row : db_.rawQuery(statement.sql, statement.args)) {
-            counts.front().second = row.int64Or(QStringLiteral("others"), 0);
-            for (std::size_t i = 1; i < counts.size(); ++i) {
-                counts[i].second = row.int64Or(QStringLiteral("s%1").arg(i - 1), 0);
-                counts.front().second += counts[i].second;
-            }
-        }
+        sql_text::readLiveStatusCounts(
+            [&](const sql_text::LiveStatusCounts& statement) { return db_.rawQuery(statement.sql, statement.args); }, counts);
         return counts;
     }
     for (const SqliteRow& row :
