@@ -28,8 +28,8 @@ const QStringList kOnAccount{QStringLiteral("debt"),   QStringLiteral("vadeli"),
                              QStringLiteral("borc"),   QStringLiteral("borç"),        QStringLiteral("on_account"),
                              QStringLiteral("acik_hesap"), QStringLiteral("açık_hesap")};
 
-QDate localDate(Timestamp time) { return QDate::fromString(time.toLocalDate(), Qt::ISODate); }
-Timestamp midnight(QDate date) { return Timestamp::fromLocal(date.year(), date.month(), date.day()); }
+QDate dayOfTime(Timestamp time) { return QDate::fromString(time.toLocalDate(), Qt::ISODate); }
+Timestamp startOfDay(QDate date) { return Timestamp::fromLocal(date.year(), date.month(), date.day()); }
 
 // Each stored form of `column` on or after `from` with no upper bound: the window's filter.
 std::pair<QString, DbArguments> since(const QString& column, Timestamp from, Timestamp now) {
@@ -41,11 +41,11 @@ std::pair<QString, DbArguments> since(const QString& column, Timestamp from, Tim
 SqliteDashboardRepository::SqliteDashboardRepository(DbGateway& gateway, const Clock& clock) : gateway_(gateway), clock_(clock) {}
 
 SqliteDashboardRepository::Range SqliteDashboardRepository::today() const {
-    const QDate day = localDate(clock_.now());
-    return {midnight(day), midnight(day.addDays(1)).plusMilliseconds(-1)};
+    const QDate day = dayOfTime(clock_.now());
+    return {startOfDay(day), startOfDay(day.addDays(1)).plusMilliseconds(-1)};
 }
 
-Timestamp SqliteDashboardRepository::daysBack(int days) const { return midnight(localDate(clock_.now()).addDays(-days)); }
+Timestamp SqliteDashboardRepository::daysBack(int days) const { return startOfDay(dayOfTime(clock_.now()).addDays(-days)); }
 
 DashboardSummary SqliteDashboardRepository::getTodaySummary() {
     DashboardSummary summary;
@@ -100,12 +100,12 @@ DashboardSummary SqliteDashboardRepository::getTodaySummary() {
 }
 
 std::vector<SalesTrendPoint> SqliteDashboardRepository::getWeeklyTrend() {
-    const QDate first = localDate(clock_.now()).addDays(-6);
+    const QDate first = dayOfTime(clock_.now()).addDays(-6);
     std::vector<SalesTrendPoint> points;
     // The home page shows no figures of the trend; a failing read leaves the days bare.
     std::map<QString, SalesTrendPoint> days;
     try {
-        const auto [condition, arguments] = since(QStringLiteral("s.created_at"), midnight(first), clock_.now());
+        const auto [condition, arguments] = since(QStringLiteral("s.created_at"), startOfDay(first), clock_.now());
         for (const SqliteRow& row : gateway_.rawQuery(
                  QStringLiteral("SELECT s.created_at, s.total_amount FROM sales s WHERE %1 AND %2").arg(kCounterSale, condition),
                  arguments)) {

@@ -72,7 +72,7 @@ const Entry* findCode(const Entry (&entries)[size], const QString& code) {
     return nullptr;
 }
 
-Json optionalJson(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
+Json optionalTextJson(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
 
 Json decodedOr(const Json& map, const char* key, Json fallback) {
     const std::optional<QString> text = map_read::optionalText(map, key);
@@ -129,8 +129,8 @@ Json GibInvoiceRecipient::toMap() const {
     map["address"] = toStd(address);
     map["district"] = toStd(district);
     map["city"] = toStd(city);
-    map["phone"] = optionalJson(phone);
-    map["email"] = optionalJson(email);
+    map["phone"] = optionalTextJson(phone);
+    map["email"] = optionalTextJson(email);
     map["type"] = toStd(gibRecipientTypeCode(type));
     return map;
 }
@@ -201,10 +201,10 @@ GibInvoiceException::GibInvoiceException(QString reason, AppErrorCode code)
 Json GibInvoiceRecord::toMap() const {
     Json map = Json::object();
     map["id"] = toStd(id);
-    map["gib_uuid"] = optionalJson(gibUuid);
-    map["invoice_number"] = optionalJson(invoiceNumber);
-    map["sale_id"] = optionalJson(saleId);
-    map["customer_id"] = optionalJson(customerId);
+    map["gib_uuid"] = optionalTextJson(gibUuid);
+    map["invoice_number"] = optionalTextJson(invoiceNumber);
+    map["sale_id"] = optionalTextJson(saleId);
+    map["customer_id"] = optionalTextJson(customerId);
     map["recipient_json"] = toStd(dumpJson(recipient));
     map["items_json"] = toStd(dumpJson(Json(items)));
     map["total_without_vat"] = totalWithoutVat;
@@ -212,8 +212,8 @@ Json GibInvoiceRecord::toMap() const {
     map["total_amount"] = totalAmount;
     map["invoice_type"] = toStd(invoiceType);
     map["status"] = toStd(gibInvoiceStatusCode(status));
-    map["note"] = optionalJson(note);
-    map["html_content"] = optionalJson(htmlContent);
+    map["note"] = optionalTextJson(note);
+    map["html_content"] = optionalTextJson(htmlContent);
     map["created_at"] = toStd(createdAt.toLocalIso());
     map["signed_at"] = signedAt ? Json(toStd(signedAt->toLocalIso())) : Json(nullptr);
     return map;

@@ -17,13 +17,13 @@ namespace korvala {
 namespace {
 
 const QString kNested = QStringLiteral("İç içe arşiv dosyaları desteklenmiyor.");
-const QString kRatio = QStringLiteral("Yüksek sıkıştırma oranı tespit edildi. Geçersiz arşiv.");
+const QString kRatioRefusal = QStringLiteral("Yüksek sıkıştırma oranı tespit edildi. Geçersiz arşiv.");
 const QString kTooMany = QStringLiteral("Bellek tabanlı aktarımda dosya sayısı çok fazla (Maks 10.000).");
 const QString kTooLarge = QStringLiteral("Sıkıştırılmamış toplam dosya boyutu sınırı aşıldı (Maks 100MB).");
 
-AppError refused(const QString& text) { return AppError(AppErrorCode::corruptFile, text); }
+AppError corruptArchive(const QString& text) { return AppError(AppErrorCode::corruptFile, text); }
 
-void checkStop(const std::atomic_bool* stop) {
+void stopIfAsked(const std::atomic_bool* stop) {
     if (stop && stop->load(std::memory_order_relaxed)) {
         throw StateError(AppErrorCode::cancelled, QStringLiteral("catalog_read_stopped"));
     }
@@ -71,9 +71,9 @@ QByteArray readCounted(const ZipArchive& archive, const ZipEntry& entry, std::ui
         return bytes;
     } catch (const ZipError& error) {
         switch (error.reason()) {
-        case ZipError::Reason::tooLarge: throw refused(kTooLarge);
+        case ZipError::Reason::tooLarge: throw corruptArchive(kTooLarge);
         case ZipError::Reason::tooCompressed:
-        case ZipError::Reason::inflatesPastSize: throw refused(kRatio);
+        case ZipError::Reason::inflatesPastSize: throw corruptArchive(kRatioRefusal);
         default: throw;
         }
     }
@@ -283,15 +283,15 @@ ParsedCatalogData DatasetImportParser::parseArchive(const QByteArray& zip, const
     try {
         archive.emplace(ZipArchive::fromBytes(zip, limits.maxEntries));
     } catch (const ZipError& error) {
-        if (error.reason() == ZipError::Reason::tooManyEntries) throw refused(kTooMany);
+        if (error.reason() == ZipError::Reason::tooManyEntries) throw corruptArchive(kTooMany);
         throw;
     }
     std::uint64_t declaredTotal = 0;
     for (const ZipEntry& entry : archive->entries()) {
-        if (isNestedArchive(entry.storedName)) throw refused(kNested);
-        if (isBeyondRatio(entry, limits.maxRatio)) throw refused(kRatio);
+        if (isNestedArchive(entry.storedName)) throw corruptArchive(kNested);
+        if (isBeyondRatio(entry, limits.maxRatio)) throw corruptArchive(kRatioRefusal);
         declaredTotal += entry.size;
-        if (declaredTotal > limits.maxTotalBytes) throw refused(kTooLarge);
+        if (declaredTotal > limits.maxTotalBytes) throw corruptArchive(kTooLarge);
     }
     report(0.12, QStringLiteral("Arşiv içeriği açılıyor..."));
     report(0.24, QStringLiteral("Excel ve görsel dosyaları bulunuyor..."));
@@ -302,7 +302,7 @@ ParsedCatalogData DatasetImportParser::parseArchive(const QByteArray& zip, const
     const std::uint64_t count = archive->entries().size();
     std::uint64_t step = 0;
     for (const ZipEntry& entry : archive->entries()) {
-        checkStop(stop);
+        stopIfAsked(stop);
         ++step;
         if (isReportStep(step, count)) {
             report(0.24 + 0.16 * static_cast<double>(step) / static_cast<double>(std::max<std::uint64_t>(count, 1)),
@@ -324,16 +324,16 @@ ParsedCatalogData DatasetImportParser::parseArchive(const QByteArray& zip, const
 
     report(0.58, QStringLiteral("Excel tablosu açılıyor..."));
     const XlsxReader reader = XlsxReader::fromBytes(package);
-    if (reader.sheetNames().isEmpty()) throw refused(QStringLiteral("Excel dosyası okunamadı veya boş."));
+    if (reader.sheetNames().isEmpty()) throw corruptArchive(QStringLiteral("Excel dosyası okunamadı veya boş."));
     std::vector<XlsxRow> rows;
     int rowCount = 0;
     reader.readRows(0, [&](const XlsxRow& row) {
-        checkStop(stop);
+        stopIfAsked(stop);
         rows.push_back(row);
         rowCount = row.index + 1;
         return true;
     });
-    if (rowCount < 2) throw refused(QStringLiteral("Excel sayfası boş."));
+    if (rowCount < 2) throw corruptArchive(QStringLiteral("Excel sayfası boş."));
 
     report(0.7, QStringLiteral("Excel satırları okunuyor..."));
     const bool hasHeader = rows.front().index == 0;
@@ -342,7 +342,7 @@ ParsedCatalogData DatasetImportParser::parseArchive(const QByteArray& zip, const
     std::uint64_t lastReported = 0;
     data.rows.reserve(rows.size());
     for (size_t position = hasHeader ? 1 : 0; position < rows.size(); ++position) {
-        checkStop(stop);
+        stopIfAsked(stop);
         const XlsxRow& row = rows[position];
         // Rows without values are absent from the reader: report the steps they would have made.
         const std::uint64_t line = static_cast<std::uint64_t>(row.index);

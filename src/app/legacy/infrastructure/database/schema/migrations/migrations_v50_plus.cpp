@@ -17,7 +17,7 @@ void addColumnsAloneV50(const MigrationSupport& s, int version, const char* tabl
     for (const char* definition : definitions) s.alone(version, MigrationSupport::addColumn(table, definition));
 }
 
-QString index(const char* name, const char* on) {
+QString indexV50(const char* name, const char* on) {
     return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(QLatin1String(name), QLatin1String(on));
 }
 
@@ -27,16 +27,16 @@ void step58(const MigrationSupport& s) {
         "total_amount NUMERIC NOT NULL, down_payment NUMERIC NOT NULL DEFAULT 0, installment_count INTEGER NOT NULL, "
         "description TEXT, status TEXT NOT NULL DEFAULT 'active', created_at TEXT NOT NULL, updated_at TEXT NOT NULL, "
         "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0)"));
-    s.unguarded(index("idx_installment_plans_customer", "customer_installment_plans(customer_id)"));
+    s.unguarded(indexV50("idx_installment_plans_customer", "customer_installment_plans(customer_id)"));
     s.unguarded(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS customer_installments (id TEXT PRIMARY KEY, plan_id TEXT NOT NULL, "
         "customer_id TEXT NOT NULL, installment_no INTEGER NOT NULL, amount NUMERIC NOT NULL, "
         "paid_amount NUMERIC NOT NULL DEFAULT 0, due_date TEXT NOT NULL, status TEXT NOT NULL DEFAULT 'pending', "
         "paid_at TEXT, financial_transaction_id TEXT, created_at TEXT NOT NULL, updated_at TEXT NOT NULL, "
         "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0)"));
-    s.unguarded(index("idx_customer_installments_customer", "customer_installments(customer_id)"));
-    s.unguarded(index("idx_customer_installments_plan", "customer_installments(plan_id)"));
-    s.unguarded(index("idx_customer_installments_due", "customer_installments(due_date, status)"));
+    s.unguarded(indexV50("idx_customer_installments_customer", "customer_installments(customer_id)"));
+    s.unguarded(indexV50("idx_customer_installments_plan", "customer_installments(plan_id)"));
+    s.unguarded(indexV50("idx_customer_installments_due", "customer_installments(due_date, status)"));
 }
 
 // The four postings belong to one shop's ledger. They are zeroed only in a file that holds
@@ -112,8 +112,8 @@ void runStepV50(const MigrationSupport& s, int version) {
                          "auto_debt_reminder_repeat_days INTEGER NOT NULL DEFAULT 7", "auto_debt_reminder_last_run TEXT"});
         break;
     case 55:
-        s.alone(55, index("idx_orders_active_lookup", "orders(is_deleted, status, created_at)"));
-        s.alone(55, index("idx_order_items_composite", "order_items(order_id, product_id)"));
+        s.alone(55, indexV50("idx_orders_active_lookup", "orders(is_deleted, status, created_at)"));
+        s.alone(55, indexV50("idx_order_items_composite", "order_items(order_id, product_id)"));
         break;
     case 56: ProductSearchIndex::ensure(s.db()); break;
     case 58: step58(s); break;
