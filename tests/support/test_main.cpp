@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -16,12 +21,39 @@ class ShardSettingsForThisProcessOnly : public ::testing::EmptyTestEventListener
     }
 };
 
+// ctest runs suites side by side: each gets a home of its own, so none reads or writes the
+// user's real shop data, nor another suite's files while that one uses them. Children started
+// by a test inherit it unless the test gives them their own; a child of this program keeps its
+// parent's, since a killed child would leave its own behind.
+constexpr const char* kSuiteHomeVariable = "KORVALA_TEST_SUITE_HOME";
+
+bool useOwnHome(const QTemporaryDir& home) {
+    if (!home.isValid()) return false;
+    qputenv(kSuiteHomeVariable, QFile::encodeName(home.path()));
+    const std::pair<const char*, const char*> folders[] = {{"HOME", "home"},           {"XDG_DATA_HOME", "data"},
+                                                           {"XDG_CONFIG_HOME", "config"}, {"XDG_CACHE_HOME", "cache"},
+                                                           {"XDG_STATE_HOME", "state"},   {"XDG_RUNTIME_DIR", "runtime"}};
+    for (const auto& [variable, name] : folders) {
+        const QString folder = QDir(home.path()).filePath(QString::fromLatin1(name));
+        if (!QDir().mkpath(folder)) return false;
+        qputenv(variable, QFile::encodeName(folder));
+    }
+    return QFile::setPermissions(QDir(home.path()).filePath(QStringLiteral("runtime")),
+                                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 }  // namespace
 
 // Every suite gets one offscreen QApplication, so widget, network and timer tests share it.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Europe/Istanbul");
+    const bool isChild = !qEnvironmentVariableIsEmpty(kSuiteHomeVariable);
+    const std::unique_ptr<QTemporaryDir> home = isChild ? nullptr : std::make_unique<QTemporaryDir>();
+    if (home && !useOwnHome(*home)) {
+        std::fprintf(stderr, "no home of its own for the suite in %s\n", qPrintable(home->path()));
+        return 1;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ShardSettingsForThisProcessOnly);
     QApplication application(argc, argv);
