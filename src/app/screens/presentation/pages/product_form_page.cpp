@@ -403,3 +403,7 @@ void registerProductFormPages(Router& router, ProviderContainer& container) {
 }
 
 }  // namespace korvala
+
+// Compiled here, not with the other screens' meta-objects: they need not compile again when the
+// product record changes.
+#include "moc_product_form_page.cpp"

@@ -410,3 +410,7 @@ void ProductFormSections::render(const ProductFormState& state, const std::vecto
 }
 
 }  // namespace korvala
+
+// Compiled here, not with the other screens' meta-objects: they need not compile again when the
+// product record changes.
+#include "moc_product_form_sections.cpp"

@@ -1035,3 +1035,7 @@ void registerProductsPage(Router& router, ProviderContainer& container) {
 }
 
 }  // namespace korvala
+
+// Compiled here, not with the other screens' meta-objects: its models hold the product record,
+// which those need not see.
+#include "moc_products_page.cpp"

@@ -397,3 +397,7 @@ void OrderProductGridView::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace korvala
+
+// Compiled here, not with the other screens' meta-objects: they need not compile again when the
+// product record changes.
+#include "moc_order_product_grid.cpp"

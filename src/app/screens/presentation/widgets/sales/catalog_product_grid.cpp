@@ -161,3 +161,7 @@ QPixmap CatalogPictureCache::picture(const ProductEntity& product, int side, qre
 }
 
 }  // namespace korvala
+
+// Compiled here, not with the other screens' meta-objects: they need not compile again when the
+// product record changes.
+#include "moc_catalog_product_grid.cpp"
