@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include "support/own_home.h"
 
 namespace {
 
@@ -30,16 +31,7 @@ constexpr const char* kSuiteHomeVariable = "KORVALA_TEST_SUITE_HOME";
 bool useOwnHome(const QTemporaryDir& home) {
     if (!home.isValid()) return false;
     qputenv(kSuiteHomeVariable, QFile::encodeName(home.path()));
-    const std::pair<const char*, const char*> folders[] = {{"HOME", "home"},           {"XDG_DATA_HOME", "data"},
-                                                           {"XDG_CONFIG_HOME", "config"}, {"XDG_CACHE_HOME", "cache"},
-                                                           {"XDG_STATE_HOME", "state"},   {"XDG_RUNTIME_DIR", "runtime"}};
-    for (const auto& [variable, name] : folders) {
-        const QString folder = QDir(home.path()).filePath(QString::fromLatin1(name));
-        if (!QDir().mkpath(folder)) return false;
-        qputenv(variable, QFile::encodeName(folder));
-    }
-    return QFile::setPermissions(QDir(home.path()).filePath(QStringLiteral("runtime")),
-                                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return korvala::testing::useHomeBelow(home.path());
 }
 
 }  // namespace

@@ -56,6 +56,7 @@
 #include "providers/sales_page_providers.h"
 #include "providers/sales_providers.h"
 #include "providers/sync_providers.h"
+#include "support/own_home.h"
 #include "support/receipt_printer_route.h"
 #include "support/typed_text.h"
 #include "support/test_paths.h"
@@ -99,16 +100,7 @@ void fill(QLineEdit* field, const QString& text) {
 }  // namespace
 
 void RoadDriver::useHome(const QString& home, const QString& apiBaseUrl) {
-    const std::pair<const char*, const char*> folders[] = {{"HOME", "home"},          {"XDG_DATA_HOME", "data"},
-                                                           {"XDG_CONFIG_HOME", "config"}, {"XDG_CACHE_HOME", "cache"},
-                                                           {"XDG_STATE_HOME", "state"},   {"XDG_RUNTIME_DIR", "runtime"}};
-    for (const auto& [variable, folder] : folders) {
-        const QString path = QDir(home).filePath(QString::fromLatin1(folder));
-        QDir().mkpath(path);
-        qputenv(variable, QFile::encodeName(path));
-    }
-    QFile::setPermissions(QDir(home).filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    testing::useHomeBelow(home);
     qputenv("KORVALA_API_BASE_URL", apiBaseUrl.toUtf8());
 }
 
