@@ -65,6 +65,15 @@ QString MigrationSupport::addColumn(const char* table, const char* definition) {
     return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(QLatin1String(table), QString::fromUtf8(definition));
 }
 
+QString MigrationSupport::createIndex(const char* name, const char* on) {
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(QLatin1String(name), QLatin1String(on));
+}
+
+void MigrationSupport::addColumnsAlone(int version, const char* table,
+                                       std::initializer_list<const char*> definitions) const {
+    for (const char* definition : definitions) alone(version, addColumn(table, definition));
+}
+
 void MigrationSupport::recordSuccess(int version) const {
     db_.execute(QStringLiteral("INSERT INTO app_migration_history (version, migrated_at, status) VALUES (?, ?, ?)"),
                 {std::int64_t{version}, now(writesUtcHistory(version)), QStringLiteral("success")});

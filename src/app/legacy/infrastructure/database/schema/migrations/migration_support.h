@@ -31,6 +31,11 @@ public:
 
     // "ALTER TABLE <table> ADD COLUMN <definition>".
     static QString addColumn(const char* table, const char* definition);
+    // "CREATE INDEX IF NOT EXISTS <name> ON <on>".
+    static QString createIndex(const char* name, const char* on);
+    // Each column under its own guard: a column that a file already has must not keep the others
+    // from being added, since later steps and every writer rely on all of them.
+    void addColumnsAlone(int version, const char* table, std::initializer_list<const char*> definitions) const;
 
     // The step's last statement: one "success" row in app_migration_history.
     void recordSuccess(int version) const;

@@ -8,19 +8,8 @@ namespace korvala {
 
 namespace {
 
-QString index(const char* name, const char* on) {
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(QLatin1String(name), QLatin1String(on));
-}
-
 QString uniqueIndex(const char* name, const char* on) {
     return QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2").arg(QLatin1String(name), QLatin1String(on));
-}
-
-// Each column under its own guard: a column that a file already has must not keep the others
-// from being added, since later steps and every writer rely on all of them.
-void addColumnsAlone(const MigrationSupport& s, int version, const char* table,
-                     std::initializer_list<const char*> definitions) {
-    for (const char* definition : definitions) s.alone(version, MigrationSupport::addColumn(table, definition));
 }
 
 const char* const kCreateSmsLogs =
@@ -44,9 +33,9 @@ const char* const kCreatePrintQueue =
     "created_at TEXT NOT NULL, retry_count INTEGER NOT NULL DEFAULT 0, status TEXT NOT NULL, last_error TEXT)";
 
 void step4(const MigrationSupport& s) {
-    s.unguarded(index("idx_sales_created", "sales(created_at)"));
-    s.unguarded(index("idx_ft_created", "financial_transactions(created_at)"));
-    s.unguarded(index("idx_sale_items_sale", "sale_items(sale_id)"));
+    s.unguarded(MigrationSupport::createIndex("idx_sales_created", "sales(created_at)"));
+    s.unguarded(MigrationSupport::createIndex("idx_ft_created", "financial_transactions(created_at)"));
+    s.unguarded(MigrationSupport::createIndex("idx_sale_items_sale", "sale_items(sale_id)"));
 }
 
 void step5(const MigrationSupport& s) {
@@ -56,44 +45,44 @@ void step5(const MigrationSupport& s) {
 }
 
 void step7(const MigrationSupport& s) {
-    s.alone(7, index("idx_sales_synced", "sales(is_synced)"));
-    s.alone(7, index("idx_sale_items_product", "sale_items(product_id)"));
-    s.alone(7, index("idx_ft_reference", "financial_transactions(reference_id)"));
-    s.alone(7, index("idx_audit_logs_action", "audit_logs(action)"));
+    s.alone(7, MigrationSupport::createIndex("idx_sales_synced", "sales(is_synced)"));
+    s.alone(7, MigrationSupport::createIndex("idx_sale_items_product", "sale_items(product_id)"));
+    s.alone(7, MigrationSupport::createIndex("idx_ft_reference", "financial_transactions(reference_id)"));
+    s.alone(7, MigrationSupport::createIndex("idx_audit_logs_action", "audit_logs(action)"));
 }
 
 // The soft-delete columns are guarded one by one: a file whose products already carried
 // is_deleted would otherwise skip every later table and break the ledger triggers.
 void step13(const MigrationSupport& s) {
     s.alone(13, QString::fromUtf8(kCreateAuditEvents));
-    s.alone(13, index("idx_audit_events_timestamp", "audit_events(timestamp)"));
-    s.alone(13, index("idx_audit_events_type", "audit_events(event_type)"));
+    s.alone(13, MigrationSupport::createIndex("idx_audit_events_timestamp", "audit_events(timestamp)"));
+    s.alone(13, MigrationSupport::createIndex("idx_audit_events_type", "audit_events(event_type)"));
     for (const char* table : {"products", "customers", "sales", "orders", "financial_transactions"}) {
-        addColumnsAlone(s, 13, table, {"is_deleted INTEGER DEFAULT 0", "deleted_at TEXT", "deleted_by TEXT"});
+        s.addColumnsAlone(13, table, {"is_deleted INTEGER DEFAULT 0", "deleted_at TEXT", "deleted_by TEXT"});
     }
 }
 
 void step16(const MigrationSupport& s) {
-    addColumnsAlone(s, 16, "settings",
+    s.addColumnsAlone(16, "settings",
                     {"owner_name TEXT DEFAULT ''", "business_email TEXT", "business_city TEXT DEFAULT ''",
                      "business_district TEXT DEFAULT ''", "business_type TEXT DEFAULT ''"});
 }
 
 void step18(const MigrationSupport& s) {
-    addColumnsAlone(s, 18, "users", {"username TEXT", "pin_hash TEXT", "business_code TEXT"});
+    s.addColumnsAlone(18, "users", {"username TEXT", "pin_hash TEXT", "business_code TEXT"});
     s.alone(18, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_users_username ON users(business_code, username) "
                                "WHERE username IS NOT NULL"));
-    addColumnsAlone(s, 18, "users", {"device_token_version INTEGER DEFAULT 1"});
+    s.addColumnsAlone(18, "users", {"device_token_version INTEGER DEFAULT 1"});
 }
 
 void step19(const MigrationSupport& s) {
     s.alone(19, MigrationSupport::addColumn("financial_transactions", "is_synced INTEGER NOT NULL DEFAULT 1"));
     s.alone(19, MigrationSupport::addColumn("customers", "is_synced INTEGER NOT NULL DEFAULT 1"));
-    s.alone(19, index("idx_ft_customer_id", "financial_transactions(customer_id)"));
+    s.alone(19, MigrationSupport::createIndex("idx_ft_customer_id", "financial_transactions(customer_id)"));
 }
 
 void step22(const MigrationSupport& s) {
-    addColumnsAlone(s, 22, "settings",
+    s.addColumnsAlone(22, "settings",
                     {"sound_notification_enabled INTEGER NOT NULL DEFAULT 0",
                      "sms_auto_debt_reminder_enabled INTEGER NOT NULL DEFAULT 0",
                      "sms_auto_debt_reminder_days INTEGER NOT NULL DEFAULT 15",
@@ -104,15 +93,15 @@ void step22(const MigrationSupport& s) {
 }
 
 void step23(const MigrationSupport& s) {
-    s.group(23, {index("idx_orders_customer", "orders(customer_id)"), index("idx_orders_status", "orders(status)"),
-                 index("idx_orders_created", "orders(created_at)"), index("idx_order_items_order", "order_items(order_id)"),
-                 index("idx_order_items_product", "order_items(product_id)")});
+    s.group(23, {MigrationSupport::createIndex("idx_orders_customer", "orders(customer_id)"), MigrationSupport::createIndex("idx_orders_status", "orders(status)"),
+                 MigrationSupport::createIndex("idx_orders_created", "orders(created_at)"), MigrationSupport::createIndex("idx_order_items_order", "order_items(order_id)"),
+                 MigrationSupport::createIndex("idx_order_items_product", "order_items(product_id)")});
 }
 
 // No earlier step adds the two search columns, yet this step and every customer write fill
 // them; they are added here first, each under its own guard.
 void step29(const MigrationSupport& s) {
-    addColumnsAlone(s, 29, "customers", {"normalized_name TEXT", "normalized_email TEXT"});
+    s.addColumnsAlone(29, "customers", {"normalized_name TEXT", "normalized_email TEXT"});
     s.guarded(29, [&] {
         SqliteConnection& db = s.db();
         for (const SqliteRow& row : db.query(QStringLiteral("SELECT id, name, email FROM customers"))) {
@@ -126,9 +115,9 @@ void step29(const MigrationSupport& s) {
 // Each index under its own guard, so a missing search column cannot cost the two unique
 // ledger indexes that keep a sale or a cancellation from being posted twice.
 void step30(const MigrationSupport& s) {
-    s.alone(30, index("idx_customers_normalized_name", "customers(normalized_name COLLATE NOCASE)"));
-    s.alone(30, index("idx_customers_normalized_email", "customers(normalized_email COLLATE NOCASE)"));
-    s.alone(30, index("idx_customers_phone", "customers(phone COLLATE NOCASE)"));
+    s.alone(30, MigrationSupport::createIndex("idx_customers_normalized_name", "customers(normalized_name COLLATE NOCASE)"));
+    s.alone(30, MigrationSupport::createIndex("idx_customers_normalized_email", "customers(normalized_email COLLATE NOCASE)"));
+    s.alone(30, MigrationSupport::createIndex("idx_customers_phone", "customers(phone COLLATE NOCASE)"));
     s.alone(30, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_ft_unique_cancellation ON "
                                "financial_transactions(reference_id) WHERE type = 'cancellation'"));
     s.alone(30, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_ft_unique_sale ON "
@@ -143,35 +132,35 @@ void runStep(const MigrationSupport& s, int version) {
     case 6: s.alone(6, MigrationSupport::addColumn("products", "image_url TEXT")); break;
     case 7: step7(s); break;
     case 8:
-        s.group(8, {QString::fromUtf8(kCreateSmsLogs), index("idx_sms_logs_status", "sms_logs(status)"),
-                    index("idx_sms_logs_created", "sms_logs(created_at)")});
+        s.group(8, {QString::fromUtf8(kCreateSmsLogs), MigrationSupport::createIndex("idx_sms_logs_status", "sms_logs(status)"),
+                    MigrationSupport::createIndex("idx_sms_logs_created", "sms_logs(created_at)")});
         break;
     case 12:
-        addColumnsAlone(s, 12, "financial_transactions", {"logical_clock INTEGER NOT NULL DEFAULT 0", "device_id TEXT"});
-        s.alone(12, index("idx_ft_logical", "financial_transactions(logical_clock, device_id)"));
+        s.addColumnsAlone(12, "financial_transactions", {"logical_clock INTEGER NOT NULL DEFAULT 0", "device_id TEXT"});
+        s.alone(12, MigrationSupport::createIndex("idx_ft_logical", "financial_transactions(logical_clock, device_id)"));
         break;
     case 13: step13(s); break;
     case 15: s.group(15, {QString::fromUtf8(kCreateBusinessProfile)}); break;
     case 16: step16(s); break;
     case 17:
         s.group(17, {MigrationSupport::addColumn("products", "is_synced INTEGER DEFAULT 1"),
-                     index("idx_products_synced", "products(is_synced)")});
+                     MigrationSupport::createIndex("idx_products_synced", "products(is_synced)")});
         break;
     case 18: step18(s); break;
     case 19: step19(s); break;
     case 21:
-        s.group(21, {QString::fromUtf8(kCreatePrintQueue), index("idx_print_queue_status", "print_queue(status)"),
-                     index("idx_print_queue_created", "print_queue(created_at)")});
+        s.group(21, {QString::fromUtf8(kCreatePrintQueue), MigrationSupport::createIndex("idx_print_queue_status", "print_queue(status)"),
+                     MigrationSupport::createIndex("idx_print_queue_created", "print_queue(created_at)")});
         break;
     case 22: step22(s); break;
     case 23: step23(s); break;
     case 24:
-        addColumnsAlone(s, 24, "settings",
+        s.addColumnsAlone(24, "settings",
                         {"sms_sim_subscription_id INTEGER", "sms_sim_slot_index INTEGER", "sms_monthly_limit INTEGER",
                          "sms_sent_this_month INTEGER NOT NULL DEFAULT 0", "sms_limit_reset_month INTEGER"});
         break;
     case 25:
-        addColumnsAlone(s, 25, "users", {"failed_pin_attempts INTEGER NOT NULL DEFAULT 0", "locked_until TEXT"});
+        s.addColumnsAlone(25, "users", {"failed_pin_attempts INTEGER NOT NULL DEFAULT 0", "locked_until TEXT"});
         break;
     case 26: s.alone(26, MigrationSupport::addColumn("business_profile", "version INTEGER NOT NULL DEFAULT 1")); break;
     case 27: s.alone(27, MigrationSupport::addColumn("users", "permissions TEXT")); break;

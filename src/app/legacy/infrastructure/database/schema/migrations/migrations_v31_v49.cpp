@@ -21,11 +21,6 @@ void addMissingColumns(const MigrationSupport& s, const char* table, std::initia
     }
 }
 
-void addColumnsAloneV31(const MigrationSupport& s, int version, const char* table,
-                     std::initializer_list<const char*> definitions) {
-    for (const char* definition : definitions) s.alone(version, column(table, definition));
-}
-
 void step33(const MigrationSupport& s) {
     s.unguarded(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS sync_outbox_v4 (id INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -67,19 +62,19 @@ void step39(const MigrationSupport& s) {
 }
 
 void step46(const MigrationSupport& s) {
-    addColumnsAloneV31(s, 46, "settings",
+    s.addColumnsAlone(46, "settings",
                     {"label_show_business_name INTEGER NOT NULL DEFAULT 1", "label_show_barcode INTEGER NOT NULL DEFAULT 1",
                      "label_show_price INTEGER NOT NULL DEFAULT 1",
                      "active_receipt_printer_id TEXT NOT NULL DEFAULT 'receipt-printer-primary'",
                      "active_label_printer_id TEXT NOT NULL DEFAULT 'label-printer-primary'"});
-    addColumnsAloneV31(s, 46, "print_queue",
+    s.addColumnsAlone(46, "print_queue",
                     {"purpose TEXT NOT NULL DEFAULT 'receipt'", "device_id TEXT NOT NULL DEFAULT 'receipt-printer-primary'"});
     s.unguarded(QStringLiteral("UPDATE settings SET label_show_business_name = print_logo, "
                                "label_show_barcode = print_barcode, label_show_price = print_product_details"));
 }
 
 void step48(const MigrationSupport& s) {
-    addColumnsAloneV31(s, 48, "sales", {"refunded_amount REAL NOT NULL DEFAULT 0", "fsm_state TEXT NOT NULL DEFAULT 'completed'"});
+    s.addColumnsAlone(48, "sales", {"refunded_amount REAL NOT NULL DEFAULT 0", "fsm_state TEXT NOT NULL DEFAULT 'completed'"});
     s.unguarded(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS refunds (id TEXT PRIMARY KEY, "
         "sale_id TEXT NOT NULL REFERENCES sales(id) ON DELETE RESTRICT, amount REAL NOT NULL CHECK (amount > 0), "
@@ -116,7 +111,7 @@ void runStepV31(const MigrationSupport& s, int version) {
     switch (version) {
     case 31:
         // Each alone: the catalogue merge of step 51 reads both columns.
-        addColumnsAloneV31(s, 31, "products",
+        s.addColumnsAlone(31, "products",
                         {"sale_type TEXT NOT NULL DEFAULT 'piece'", "minimum_weight_grams INTEGER NOT NULL DEFAULT 20"});
         break;
     case 32:
@@ -156,13 +151,13 @@ void runStepV31(const MigrationSupport& s, int version) {
                            "shelf_code TEXT NOT NULL DEFAULT ''"});
         break;
     case 44:
-        addColumnsAloneV31(s, 44, "settings",
+        s.addColumnsAlone(44, "settings",
                         {"label_printer_language TEXT NOT NULL DEFAULT 'tspl'", "label_printer_name TEXT",
                          "label_width_mm INTEGER NOT NULL DEFAULT 50", "label_height_mm INTEGER NOT NULL DEFAULT 30",
                          "label_gap_mm INTEGER NOT NULL DEFAULT 2", "label_dpi INTEGER NOT NULL DEFAULT 203"});
         break;
     case 45:
-        addColumnsAloneV31(s, 45, "settings",
+        s.addColumnsAlone(45, "settings",
                         {"label_show_brand INTEGER NOT NULL DEFAULT 1", "label_show_vat INTEGER NOT NULL DEFAULT 1",
                          "label_font_size TEXT NOT NULL DEFAULT 'Orta'",
                          "label_order_show_business_name INTEGER NOT NULL DEFAULT 1",

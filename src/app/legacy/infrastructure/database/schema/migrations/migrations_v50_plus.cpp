@@ -12,31 +12,22 @@ namespace korvala {
 
 namespace {
 
-void addColumnsAloneV50(const MigrationSupport& s, int version, const char* table,
-                     std::initializer_list<const char*> definitions) {
-    for (const char* definition : definitions) s.alone(version, MigrationSupport::addColumn(table, definition));
-}
-
-QString indexV50(const char* name, const char* on) {
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(QLatin1String(name), QLatin1String(on));
-}
-
 void step58(const MigrationSupport& s) {
     s.unguarded(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS customer_installment_plans (id TEXT PRIMARY KEY, customer_id TEXT NOT NULL, "
         "total_amount NUMERIC NOT NULL, down_payment NUMERIC NOT NULL DEFAULT 0, installment_count INTEGER NOT NULL, "
         "description TEXT, status TEXT NOT NULL DEFAULT 'active', created_at TEXT NOT NULL, updated_at TEXT NOT NULL, "
         "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0)"));
-    s.unguarded(indexV50("idx_installment_plans_customer", "customer_installment_plans(customer_id)"));
+    s.unguarded(MigrationSupport::createIndex("idx_installment_plans_customer", "customer_installment_plans(customer_id)"));
     s.unguarded(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS customer_installments (id TEXT PRIMARY KEY, plan_id TEXT NOT NULL, "
         "customer_id TEXT NOT NULL, installment_no INTEGER NOT NULL, amount NUMERIC NOT NULL, "
         "paid_amount NUMERIC NOT NULL DEFAULT 0, due_date TEXT NOT NULL, status TEXT NOT NULL DEFAULT 'pending', "
         "paid_at TEXT, financial_transaction_id TEXT, created_at TEXT NOT NULL, updated_at TEXT NOT NULL, "
         "is_synced INTEGER NOT NULL DEFAULT 0, is_deleted INTEGER NOT NULL DEFAULT 0)"));
-    s.unguarded(indexV50("idx_customer_installments_customer", "customer_installments(customer_id)"));
-    s.unguarded(indexV50("idx_customer_installments_plan", "customer_installments(plan_id)"));
-    s.unguarded(indexV50("idx_customer_installments_due", "customer_installments(due_date, status)"));
+    s.unguarded(MigrationSupport::createIndex("idx_customer_installments_customer", "customer_installments(customer_id)"));
+    s.unguarded(MigrationSupport::createIndex("idx_customer_installments_plan", "customer_installments(plan_id)"));
+    s.unguarded(MigrationSupport::createIndex("idx_customer_installments_due", "customer_installments(due_date, status)"));
 }
 
 // The four postings belong to one shop's ledger. They are zeroed only in a file that holds
@@ -65,28 +56,28 @@ void step59(const MigrationSupport& s) {
 }
 
 void step60(const MigrationSupport& s) {
-    addColumnsAloneV50(s, 60, "products", {"price_minor INTEGER DEFAULT 0", "purchase_price_minor INTEGER DEFAULT 0"});
+    s.addColumnsAlone(60, "products", {"price_minor INTEGER DEFAULT 0", "purchase_price_minor INTEGER DEFAULT 0"});
     s.unguarded(QStringLiteral("UPDATE products SET price_minor = %1, purchase_price_minor = %2")
                     .arg(kurusSql(QStringLiteral("price")), kurusSql(QStringLiteral("purchase_price"))));
-    addColumnsAloneV50(s, 60, "customers", {"balance_minor INTEGER DEFAULT 0", "credit_limit_minor INTEGER"});
+    s.addColumnsAlone(60, "customers", {"balance_minor INTEGER DEFAULT 0", "credit_limit_minor INTEGER"});
     s.unguarded(QStringLiteral("UPDATE customers SET balance_minor = %1, credit_limit_minor = "
                                "CASE WHEN credit_limit IS NOT NULL THEN %2 ELSE NULL END")
                     .arg(kurusSql(QStringLiteral("balance")), kurusSql(QStringLiteral("credit_limit"))));
-    addColumnsAloneV50(s, 60, "financial_transactions",
+    s.addColumnsAlone(60, "financial_transactions",
                     {"amount_minor INTEGER DEFAULT 0", "paid_amount_minor INTEGER DEFAULT 0",
                      "debt_amount_minor INTEGER DEFAULT 0"});
     s.unguarded(QStringLiteral("UPDATE financial_transactions SET amount_minor = %1, paid_amount_minor = %2, "
                                "debt_amount_minor = %3")
                     .arg(kurusSql(QStringLiteral("amount")), kurusSql(QStringLiteral("paid_amount")),
                          kurusSql(QStringLiteral("debt_amount"))));
-    addColumnsAloneV50(s, 60, "sales",
+    s.addColumnsAlone(60, "sales",
                     {"total_amount_minor INTEGER DEFAULT 0", "paid_amount_minor INTEGER DEFAULT 0",
                      "refunded_amount_minor INTEGER DEFAULT 0", "discount_amount_minor INTEGER DEFAULT 0"});
     s.unguarded(QStringLiteral("UPDATE sales SET total_amount_minor = %1, paid_amount_minor = %2, "
                                "refunded_amount_minor = %3, discount_amount_minor = %4")
                     .arg(kurusSql(QStringLiteral("total_amount")), kurusSql(QStringLiteral("paid_amount")),
                          kurusSql(QStringLiteral("refunded_amount")), kurusSql(QStringLiteral("discount_amount"))));
-    addColumnsAloneV50(s, 60, "sale_items", {"unit_price_minor INTEGER DEFAULT 0", "subtotal_minor INTEGER DEFAULT 0"});
+    s.addColumnsAlone(60, "sale_items", {"unit_price_minor INTEGER DEFAULT 0", "subtotal_minor INTEGER DEFAULT 0"});
     s.unguarded(QStringLiteral("UPDATE sale_items SET unit_price_minor = %1, subtotal_minor = %2")
                     .arg(kurusSql(QStringLiteral("unit_price")), kurusSql(QStringLiteral("subtotal"))));
 }
@@ -107,13 +98,13 @@ void runStepV50(const MigrationSupport& s, int version) {
         s.alone(53, MigrationSupport::addColumn("orders", "discount_amount NUMERIC NOT NULL DEFAULT 0.0"));
         break;
     case 54:
-        addColumnsAloneV50(s, 54, "settings",
+        s.addColumnsAlone(54, "settings",
                         {"auto_debt_reminder_channel TEXT NOT NULL DEFAULT 'both'",
                          "auto_debt_reminder_repeat_days INTEGER NOT NULL DEFAULT 7", "auto_debt_reminder_last_run TEXT"});
         break;
     case 55:
-        s.alone(55, indexV50("idx_orders_active_lookup", "orders(is_deleted, status, created_at)"));
-        s.alone(55, indexV50("idx_order_items_composite", "order_items(order_id, product_id)"));
+        s.alone(55, MigrationSupport::createIndex("idx_orders_active_lookup", "orders(is_deleted, status, created_at)"));
+        s.alone(55, MigrationSupport::createIndex("idx_order_items_composite", "order_items(order_id, product_id)"));
         break;
     case 56: ProductSearchIndex::ensure(s.db()); break;
     case 58: step58(s); break;
@@ -123,13 +114,13 @@ void runStepV50(const MigrationSupport& s, int version) {
     case 62: rebuildTablesWithMandatoryCustomer(s.db()); break;
     case 63: step63(s); break;
     case 64:
-        addColumnsAloneV50(s, 64, "settings",
+        s.addColumnsAlone(64, "settings",
                         {"auto_debt_reminder_start_minute INTEGER NOT NULL DEFAULT 600",
                          "auto_debt_reminder_end_minute INTEGER NOT NULL DEFAULT 1200"});
         break;
-    case 65: addColumnsAloneV50(s, 65, "customers", {"tax_number TEXT", "tax_office TEXT"}); break;
+    case 65: s.addColumnsAlone(65, "customers", {"tax_number TEXT", "tax_office TEXT"}); break;
     case 66:
-        addColumnsAloneV50(s, 66, "hazelnut_price_cuts",
+        s.addColumnsAlone(66, "hazelnut_price_cuts",
                         {"is_direct_purchase INTEGER NOT NULL DEFAULT 0", "gross_amount NUMERIC NOT NULL DEFAULT 0",
                          "stopaj_rate NUMERIC NOT NULL DEFAULT 0", "stopaj_amount NUMERIC NOT NULL DEFAULT 0",
                          "borsa_rate NUMERIC NOT NULL DEFAULT 0", "borsa_amount NUMERIC NOT NULL DEFAULT 0"});
