@@ -17,17 +17,10 @@ namespace korvala {
 
 namespace {
 
-const QString kRatio = QStringLiteral("Yüksek sıkıştırma oranı tespit edildi. Geçersiz arşiv.");
 const QString kWorkbookTooLarge = QStringLiteral("Excel dosyası 150 MB sınırını aşıyor.");
 const QString kPictureTooLarge = QStringLiteral("Bir ürün görseli 100 MB sınırını aşıyor.");
 
 AppError refused(const QString& text, AppErrorCode code = AppErrorCode::refusedByRule) { return AppError(code, text); }
-
-void checkStop(const std::atomic_bool* stop) {
-    if (stop && stop->load(std::memory_order_relaxed)) {
-        throw StateError(AppErrorCode::cancelled, QStringLiteral("catalog_read_stopped"));
-    }
-}
 
 bool isReportStep(std::uint64_t step, std::uint64_t total, std::uint64_t parts) {
     return step == 1 || step == total || step % std::max<std::uint64_t>(total / parts, 1) == 0;
@@ -58,7 +51,7 @@ QByteArray readEntry(const ZipArchive& archive, const ZipEntry& entry, std::uint
     } catch (const ZipError& error) {
         if (error.reason() == ZipError::Reason::tooLarge) throw refused(tooLargeText);
         if (error.reason() == ZipError::Reason::tooCompressed || error.reason() == ZipError::Reason::inflatesPastSize) {
-            throw refused(kRatio, AppErrorCode::corruptFile);
+            throw refused(dataset_import::kRatioRefusal, AppErrorCode::corruptFile);
         }
         throw;
     }
@@ -84,6 +77,14 @@ struct RecordedPicture {
 };
 
 }  // namespace
+
+const QString dataset_import::kRatioRefusal = QStringLiteral("Yüksek sıkıştırma oranı tespit edildi. Geçersiz arşiv.");
+
+void dataset_import::stopIfAsked(const std::atomic_bool* stop) {
+    if (stop && stop->load(std::memory_order_relaxed)) {
+        throw StateError(AppErrorCode::cancelled, QStringLiteral("catalog_read_stopped"));
+    }
+}
 
 int DatasetImportArchiveOps::workbookScore(const QString& normalisedName) {
     const QString base = normalisedName.mid(normalisedName.lastIndexOf(u'/') + 1);
@@ -169,7 +170,7 @@ PreparedCatalogFile DatasetImportArchiveOps::prepareFile(const QString& path, co
     for (const ZipEntry& entry : entries) {
         if (entry.compressedSize > 0 &&
             static_cast<double>(entry.size) / static_cast<double>(entry.compressedSize) > limits.maxRatio) {
-            throw refused(kRatio, AppErrorCode::corruptFile);
+            throw refused(dataset_import::kRatioRefusal, AppErrorCode::corruptFile);
         }
     }
 
@@ -180,7 +181,7 @@ PreparedCatalogFile DatasetImportArchiveOps::prepareFile(const QString& path, co
     const std::uint64_t count = entries.size();
     std::uint64_t step = 0;
     for (const ZipEntry& entry : entries) {
-        checkStop(stop);
+        dataset_import::stopIfAsked(stop);
         ++step;
         if (isReportStep(step, count, 100)) {
             report(0.1 + 0.2 * static_cast<double>(step) / static_cast<double>(count),
@@ -248,7 +249,7 @@ PreparedCatalogFile DatasetImportArchiveOps::prepareFile(const QString& path, co
         const std::uint64_t pictureCount = pictures.size();
         std::uint64_t done = 0;
         for (const RecordedPicture& picture : pictures) {
-            checkStop(stop);
+            dataset_import::stopIfAsked(stop);
             ++done;
             const std::optional<QString> fileName = cardFileName(picture.name);
             QString target;

@@ -36,6 +36,14 @@ struct CatalogPreparationLimits {
 
 class Clock;
 
+// What the archive reader and the catalogue parser both say and do.
+namespace dataset_import {
+// The refusal of an archive whose entries inflate past the allowed ratio.
+extern const QString kRatioRefusal;
+// Throws the cancellation a catalogue read ends with once `stop` is set.
+void stopIfAsked(const std::atomic_bool* stop);
+}  // namespace dataset_import
+
 class DatasetImportArchiveOps {
 public:
     // Checks the picked workbook or ZIP against the limits and takes its workbook out. With an

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "domain/services/barcode_standard.h"
+#include "domain/services/dataset_import_archive_ops.h"
 #include "platform/errors.h"
 #include "platform/turkish_locale.h"
 #include "platform/xlsx/xlsx_reader.h"
@@ -17,17 +18,10 @@ namespace korvala {
 namespace {
 
 const QString kNested = QStringLiteral("İç içe arşiv dosyaları desteklenmiyor.");
-const QString kRatioRefusal = QStringLiteral("Yüksek sıkıştırma oranı tespit edildi. Geçersiz arşiv.");
 const QString kTooMany = QStringLiteral("Bellek tabanlı aktarımda dosya sayısı çok fazla (Maks 10.000).");
 const QString kTooLarge = QStringLiteral("Sıkıştırılmamış toplam dosya boyutu sınırı aşıldı (Maks 100MB).");
 
 AppError corruptArchive(const QString& text) { return AppError(AppErrorCode::corruptFile, text); }
-
-void stopIfAsked(const std::atomic_bool* stop) {
-    if (stop && stop->load(std::memory_order_relaxed)) {
-        throw StateError(AppErrorCode::cancelled, QStringLiteral("catalog_read_stopped"));
-    }
-}
 
 bool isNestedArchive(const QByteArray& storedName) {
     const QByteArray lower = storedName.toLower();
@@ -73,7 +67,7 @@ QByteArray readCounted(const ZipArchive& archive, const ZipEntry& entry, std::ui
         switch (error.reason()) {
         case ZipError::Reason::tooLarge: throw corruptArchive(kTooLarge);
         case ZipError::Reason::tooCompressed:
-        case ZipError::Reason::inflatesPastSize: throw corruptArchive(kRatioRefusal);
+        case ZipError::Reason::inflatesPastSize: throw corruptArchive(dataset_import::kRatioRefusal);
         default: throw;
         }
     }
@@ -289,7 +283,7 @@ ParsedCatalogData DatasetImportParser::parseArchive(const QByteArray& zip, const
     std::uint64_t declaredTotal = 0;
     for (const ZipEntry& entry : archive->entries()) {
         if (isNestedArchive(entry.storedName)) throw corruptArchive(kNested);
-        if (isBeyondRatio(entry, limits.maxRatio)) throw corruptArchive(kRatioRefusal);
+        if (isBeyondRatio(entry, limits.maxRatio)) throw corruptArchive(dataset_import::kRatioRefusal);
         declaredTotal += entry.size;
         if (declaredTotal > limits.maxTotalBytes) throw corruptArchive(kTooLarge);
     }
@@ -302,7 +296,7 @@ ParsedCatalogData DatasetImportParser::parseArchive(const QByteArray& zip, const
     const std::uint64_t count = archive->entries().size();
     std::uint64_t step = 0;
     for (const ZipEntry& entry : archive->entries()) {
-        stopIfAsked(stop);
+        dataset_import::stopIfAsked(stop);
         ++step;
         if (isReportStep(step, count)) {
             report(0.24 + 0.16 * static_cast<double>(step) / static_cast<double>(std::max<std::uint64_t>(count, 1)),
@@ -328,7 +322,7 @@ ParsedCatalogData DatasetImportParser::parseArchive(const QByteArray& zip, const
     std::vector<XlsxRow> rows;
     int rowCount = 0;
     reader.readRows(0, [&](const XlsxRow& row) {
-        stopIfAsked(stop);
+        dataset_import::stopIfAsked(stop);
         rows.push_back(row);
         rowCount = row.index + 1;
         return true;
@@ -342,7 +336,7 @@ ParsedCatalogData DatasetImportParser::parseArchive(const QByteArray& zip, const
     std::uint64_t lastReported = 0;
     data.rows.reserve(rows.size());
     for (size_t position = hasHeader ? 1 : 0; position < rows.size(); ++position) {
-        stopIfAsked(stop);
+        dataset_import::stopIfAsked(stop);
         const XlsxRow& row = rows[position];
         // Rows without values are absent from the reader: report the steps they would have made.
         const std::uint64_t line = static_cast<std::uint64_t>(row.index);
