@@ -294,6 +294,9 @@ SqliteConnection::SqliteConnection(const QString& path, OpenMode mode)
         throw SqliteError(QStringLiteral("open failed (%1): %2").arg(path, message), rc);
     }
     sqlite3_extended_result_codes(database_, 1);
+    // Every connection waits out another's short hold (a checkpoint, a worker's snapshot copy)
+    // instead of failing at once; a caller that must not wait sets its own.
+    sqlite3_busy_timeout(database_, 30'000);
     registerSearchFold(database_);
 }
 

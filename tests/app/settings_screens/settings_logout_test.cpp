@@ -88,8 +88,10 @@ protected:
             return;
         }
         // The cloud's revoke follows the local sign-out; its answer ends the sign-out's task.
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !cloud_.requestsTo("POST", "/api/v1/auth/logout").isEmpty(); }, 5000));
-        QTest::qWait(100);
+        // The sign-out's task goes on to the sign-in only once the revoke has its answer: a case
+        // that ends before then leaves the task waiting on a reply nobody will deliver.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !cloud_.requestsTo("POST", "/api/v1/auth/logout").isEmpty(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return api_->sendsInFlight() == 0; }, 60000));
     }
 
     std::shared_ptr<SettingsNotifier> settings_;

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -114,6 +115,8 @@ ApiHeaders ApiClient::buildHeaders(const std::optional<QString>& idempotencyKey)
 QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, std::optional<Json> body,
                                          std::optional<QString> idempotencyKey) {
     if (isSessionInvalidated_ && !isAllowedWhileInvalidated(path)) throw ApiException::sessionExpired();
+    ++sendsInFlight_;
+    const auto answered = qScopeGuard([this] { --sendsInFlight_; });
     if (!idempotencyKey && (method == "POST" || method == "PUT" || method == "DELETE")) idempotencyKey = uuidV4();
     // A GET goes without a body: Qt's HTTP stack leaves such a request hanging.
     const bool hasBody = body.has_value() && method != "GET";

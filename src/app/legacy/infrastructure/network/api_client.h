@@ -77,6 +77,10 @@ public:
     // Drops the pooled connections.
     void dispose();
 
+    // Sends begun and not yet answered (or failed): what a shutdown waits for before it ends
+    // the event loop, since a send cut off there never resumes its caller.
+    int sendsInFlight() const { return sendsInFlight_; }
+
 private:
     struct Exchange {
         QByteArray method;
@@ -97,6 +101,7 @@ private:
     SessionExpired onSessionExpired_;
     VersionSource versionSource_;
     std::shared_ptr<SharedRefresh> refreshInFlight_;
+    int sendsInFlight_ = 0;
 };
 
 }  // namespace korvala
