@@ -6,6 +6,9 @@ namespace korvala {
 
 namespace {
 
+// Main thread only, as every guarded task is.
+int runningBodies = 0;
+
 QCoro::Task<> runGuarded(QPointer<QObject> context, QCoro::Task<> task, QString tag, GuardedTaskRunner::ErrorHandler onError,
                          std::chrono::milliseconds timeLimit) {
     try {
@@ -27,6 +30,13 @@ QCoro::Task<> runGuarded(QPointer<QObject> context, QCoro::Task<> task, QString 
 }
 
 }  // namespace
+
+namespace detail {
+void noteBodyBegun() { ++runningBodies; }
+void noteBodyEnded() { --runningBodies; }
+}  // namespace detail
+
+int GuardedTaskRunner::bodiesRunning() { return runningBodies; }
 
 void GuardedTaskRunner::start(QObject* context, QCoro::Task<> task, const QString& tag, ErrorHandler onError,
                               std::chrono::milliseconds timeLimit) {

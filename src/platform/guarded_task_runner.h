@@ -45,12 +45,19 @@ public:
     static void start(QObject* context, QCoro::Task<> task, const QString& tag, ErrorHandler onError = {},
                       std::chrono::milliseconds timeLimit = std::chrono::milliseconds::zero());
 
+    // Guarded tasks whose body has not ended yet, cancelled or timed-out ones included: what an
+    // orderly exit lets the event loop finish, since a body cut off there never frees its frame.
+    static int bodiesRunning();
+
     // The errors the await ends with: StateErrors with the cancelled and the timeout code.
     static StateError cancelledError() { return StateError(AppErrorCode::cancelled, QStringLiteral("task_cancelled")); }
     static StateError timeoutError() { return StateError(AppErrorCode::timeout, QStringLiteral("task_time_limit")); }
 };
 
 namespace detail {
+
+void noteBodyBegun();
+void noteBodyEnded();
 
 // Resumes a waiter once: when the posted call runs, or, when the event loop is gone and the call
 // is dropped unrun (the application quitting), when the call is destroyed. The waiter then ends
@@ -104,6 +111,7 @@ struct GuardedRace {
 // Takes a plain pointer: the race keeps itself alive (`self`) until the task has ended.
 template <typename T>
 QCoro::Task<> driveGuarded(GuardedRace<T>* race, QCoro::Task<T> task) {
+    noteBodyBegun();
     try {
         if constexpr (std::is_void_v<T>) {
             co_await std::move(task);
@@ -114,6 +122,7 @@ QCoro::Task<> driveGuarded(GuardedRace<T>* race, QCoro::Task<T> task) {
     } catch (...) {
         race->settle(std::current_exception(), std::nullopt, false);
     }
+    noteBodyEnded();
     const auto released = std::move(race->self);
 }
 

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include "platform/guarded_task_runner.h"
 #include "support/own_home.h"
 
 namespace {
@@ -49,5 +51,9 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ShardSettingsForThisProcessOnly);
     QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A network or timer task a test left running (a sync pass the application began as its
+    // window closed) ends by its own time limit; cut off at exit its frame would read as a leak.
+    QTest::qWaitFor([] { return korvala::GuardedTaskRunner::bodiesRunning() == 0; }, 60000);
+    return result;
 }
