@@ -27,6 +27,14 @@ public:
     QCoro::Task<LaunchOutcome> launch(QString, QString) override { co_return LaunchOutcome::failed(5); }
 };
 
+// The application these windows start talks to a cloud on this computer that refuses at once,
+// never to the built-in address: a pass still resolving a name outside when the suite ends
+// would be cut off there.
+const bool kLoopbackCloud = [] {
+    qputenv("KORVALA_API_BASE_URL", "http://127.0.0.1:9/api/v1");
+    return true;
+}();
+
 std::unique_ptr<EngineWindow> engineWindow(EngineProject project) {
     return std::make_unique<EngineWindow>(std::move(project), std::make_unique<NeverLauncher>());
 }
