@@ -1,3 +1,4 @@
+#include "presentation/widgets/deferred_rebuild.h"
 #include "presentation/widgets/hazelnut/wizard/wizard_step_parts.h"
 
 #include <QApplication>
@@ -150,7 +151,7 @@ HazelnutFigureRows::HazelnutFigureRows(QWidget* parent, HazelnutFigureRowWidget:
 
 void HazelnutFigureRows::show(const std::vector<HazelnutFigureRow>& rows) {
     while (widgets_.size() > rows.size()) {
-        delete widgets_.back();
+        discardLater(widgets_.back());
         widgets_.pop_back();
     }
     while (widgets_.size() < rows.size()) {
