@@ -26,7 +26,7 @@ namespace {
 
 QString expenseMoney(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
 
-AppNotice redNotice(QString text) {
+AppNotice expensesRedNotice(QString text) {
     AppNotice notice;
     notice.text = std::move(text);
     notice.backgroundColor = PosFixedColors::dangerRed;
@@ -209,7 +209,7 @@ void AddExpenseDialog::submit() {
         accept();
         return;
     } catch (const std::exception& error) {
-        if (options_.notify) options_.notify(redNotice(ExpenseForm::saveFailurePrefix + userMessageOf(error)));
+        if (options_.notify) options_.notify(expensesRedNotice(ExpenseForm::saveFailurePrefix + userMessageOf(error)));
     }
     isSaving_ = false;
     footer_->setBusy(false);

@@ -32,7 +32,7 @@ QColor mixed(const QColor& from, const QColor& to, double t) {
                             float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
 }
 
-QColor toneColour(HazelnutRowTone tone, const PosColorPalette& colors) {
+QColor stepToneColour(HazelnutRowTone tone, const PosColorPalette& colors) {
     switch (tone) {
         case HazelnutRowTone::plain: return colors.textPrimary;
         case HazelnutRowTone::deduction: return PosFixedColors::dangerRed;
@@ -135,7 +135,7 @@ void HazelnutFigureRowWidget::show(const HazelnutFigureRow& row) {
                               .arg(row.isBold ? 800 : 500));
     value_->setFullText(row.value);
     setStyleSheetIfChanged(value_, QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
-                              .arg(toneColour(row.tone, colors).name())
+                              .arg(stepToneColour(row.tone, colors).name())
                               .arg(isLarge ? 18 : 14)
                               .arg(row.isBold ? 800 : 600));
 }
