@@ -62,7 +62,9 @@ def local_functions(text):
             else:
                 scopes.append('other')
                 found = FUNCTION.search(head)
-                if found and not TYPE_HEAD.match(head) and '=' not in head[:found.start(1)] and found.group(1) not in KEYWORDS:
+                # An all-capitals name is a macro's (TEST_F(...) { ... }), not a function.
+                if (found and not TYPE_HEAD.match(head) and '=' not in head[:found.start(1)] and found.group(1) not in KEYWORDS
+                        and not re.fullmatch(r'[A-Z][A-Z0-9_]*', found.group(1))):
                     before = head[:found.start(1)]
                     is_member = before.rstrip().endswith('::')
                     is_static = re.match(r'(?:(?:template\s*<[^{;]*>|inline|constexpr|\[\[\w+\]\])\s*)*static\b', head)
